@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Configures and builds one tree.
+#   scripts/build.sh [release|asan]   (default: release)
+# release: build/       optimised with debug info and assertions, benchmarks included
+# asan:    build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer, no benchmarks
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind=${1:-release}
+jobs=${BREVANTA_JOBS:-$(nproc)}
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+generator=()
+if command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+
+case "$kind" in
+  release)
+    dir=build
+    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANTA_SANITIZE=OFF -DBREVANTA_BENCH=ON)
+    ;;
+  asan)
+    dir=build-asan
+    opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF)
+    ;;
+  *)
+    echo "usage: $0 [release|asan]" >&2
+    exit 2
+    ;;
+esac
+
+cmake -S . -B "$dir" "${generator[@]}" "${launcher[@]}" "${opts[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs"
