@@ -69,7 +69,9 @@ struct ALLOC_ARRAY {
         if (static_cast<int64_t>(bytes.capacity) >= static_cast<int64_t>(n) * static_cast<int64_t>(sizeof(T)))
             return;
         if (grow) {
-            n = static_cast<int32_t>(static_cast<float>(n) * 1.6666666f);
+            // The single-precision constant, multiplied at higher precision:
+            // 12 requested gives 19, not the 20 that a float product rounds to.
+            n = static_cast<int32_t>(static_cast<double>(n) * static_cast<double>(1.6666666f));
             if (n < 3)
                 n = 3;
         }
