@@ -1,8 +1,7 @@
 // The common heap: the one heap every module of the process allocates from.
 //
-// All containers of the core take their storage here. The object store and
-// the attach protocol that shares the heap between modules live in
-// object_store.h.
+// All containers of the core take their storage here. The attach protocol
+// that shares the heap between modules is in heap_attach.h.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,9 @@
 // The process-wide object store: objects named by a 32-bit identifier that
 // exist once per process whichever module asks for them ("TypeList",
-// "Memories", the "pAlloc%d" slots), and the attach protocol of the common heap.
+// "Memories", the "pAlloc%d" slots). The attach protocol of the common heap is
+// in heap_attach.h.
 //
-// 64-bit: the specification's records were laid out for a 32-bit build.
+// 64-bit: the system's records were first laid out for a 32-bit build.
 // Pointers are native here, and a field that holds "a pointer or an integer"
 // is pointer-sized (the named slots, tree values, thread words); file and wire
 // formats keep their stated sizes.

@@ -9,10 +9,10 @@ EVENT::EVENT(bool manualReset, bool initiallySet) : manual_(manualReset), set_(i
 
 void EVENT::Set()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        set_ = true;
-    }
+    // Notified under the lock: a waiter that saw the signal may destroy the
+    // event at once, and Set must not touch it afterwards.
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_ = true;
     if (manual_)
         cond_.notify_all();
     else

@@ -1,0 +1,130 @@
+// ELEMENT_POOL: chunks, the free list and the live list.
+#include "core/element_pool.h"
+
+#include "core/common_heap.h"
+
+#include <climits>
+#include <cstddef>
+
+namespace {
+
+constexpr size_t kChunkHeaderSize = 2 * sizeof(void*);
+
+uint8_t*& FreeLink(uint8_t* cell)
+{
+    return *reinterpret_cast<uint8_t**>(cell);
+}
+
+uint8_t*& ChunkLink(uint8_t* chunk)
+{
+    return *reinterpret_cast<uint8_t**>(chunk);
+}
+
+} // namespace
+
+void ELEMENT_POOL::Init(int32_t recordSize)
+{
+    liveHead = nullptr;
+    liveCount = 0;
+    chunkHead = nullptr;
+    freeHead = nullptr;
+    cursor = nullptr;
+    end = nullptr;
+    capacity = 0;
+    cellSize = CellSizeFor(recordSize);
+}
+
+uint8_t* ELEMENT_POOL::AddChunk(int32_t n)
+{
+    // A failed or absurd request changes nothing: the next take simply tries
+    // again instead of running over a chunk that does not exist.
+    if (n < 1 || n > INT_MAX - capacity)
+        return nullptr;
+    uint8_t* chunk =
+        static_cast<uint8_t*>(CommonHeapAlloc(kChunkHeaderSize + static_cast<size_t>(n) * static_cast<size_t>(cellSize)));
+    if (!chunk)
+        return nullptr;
+    ChunkLink(chunk) = chunkHead;
+    reinterpret_cast<uint8_t**>(chunk)[1] = nullptr;
+    chunkHead = chunk;
+    capacity += n;
+    return chunk + kChunkHeaderSize;
+}
+
+uint8_t* ELEMENT_POOL::Acquire()
+{
+    if (freeHead) {
+        uint8_t* cell = freeHead;
+        freeHead = FreeLink(cell);
+        return cell;
+    }
+    if (cursor < end) {
+        uint8_t* cell = cursor;
+        cursor += cellSize;
+        return cell;
+    }
+    uint8_t* cell = AddChunk(kChunkCells);
+    if (!cell)
+        return nullptr;
+    cursor = cell + cellSize;
+    end = cell + static_cast<size_t>(kChunkCells) * static_cast<size_t>(cellSize);
+    return cell;
+}
+
+uint8_t* ELEMENT_POOL::Take()
+{
+    uint8_t* cell = Acquire();
+    if (!cell)
+        return nullptr;
+    uint8_t** links = Links(cell);
+    links[1] = nullptr;
+    links[0] = liveHead;
+    if (liveHead)
+        Links(liveHead)[1] = cell;
+    liveHead = cell;
+    ++liveCount;
+    return cell;
+}
+
+void ELEMENT_POOL::Give(void* given)
+{
+    if (!given)
+        return;
+    uint8_t* cell = static_cast<uint8_t*>(given);
+    uint8_t** links = Links(cell);
+    uint8_t* next = links[0];
+    uint8_t* prev = links[1];
+    if (liveHead == cell)
+        liveHead = next;
+    if (prev)
+        Links(prev)[0] = next;
+    if (next)
+        Links(next)[1] = prev;
+    FreeLink(cell) = freeHead;
+    freeHead = cell;
+    --liveCount;
+}
+
+void ELEMENT_POOL::Reserve(int32_t n)
+{
+    uint8_t* cell = AddChunk(n);
+    if (!cell)
+        return;
+    cursor = cell;
+    end = cell + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
+}
+
+void ELEMENT_POOL::FreeChunks()
+{
+    uint8_t* chunk = chunkHead;
+    while (chunk) {
+        uint8_t* previous = ChunkLink(chunk);
+        CommonHeapFree(chunk);
+        chunk = previous;
+    }
+    chunkHead = nullptr;
+    freeHead = nullptr;
+    cursor = nullptr;
+    end = nullptr;
+    capacity = 0;
+}

@@ -1,0 +1,164 @@
+// ID_TREE and its node pool: allocation by serial, insertion with bottom-up
+// AA rebalancing, look-ups.
+#include "core/id_tree.h"
+
+#include <cassert>
+
+//-------------------------------------------------------------------------
+// ID_TREE_POOL
+//-------------------------------------------------------------------------
+
+ID_TREE_POOL::~ID_TREE_POOL()
+{
+    // The blocks array destroys every slot up to its capacity, so blocks kept
+    // past its count by a clear are freed too.
+    blocks.Free();
+    free = nullptr;
+    live = 0;
+    nextSerial = 0;
+}
+
+ID_TREE_NODE* ID_TREE_POOL::NodeAt(int32_t serial) const
+{
+    if (static_cast<uint32_t>(serial) >= static_cast<uint32_t>(nextSerial))
+        return nullptr;
+    uint32_t s = static_cast<uint32_t>(serial);
+    return blocks.data[s / kBlockNodes].data + s % kBlockNodes;
+}
+
+void ID_TREE_POOL::Clear()
+{
+    for (ID_TREE_NODE* node = free; node;) {
+        ID_TREE_NODE* next = node->left;
+        node->left = reinterpret_cast<ID_TREE_NODE*>(kClearedLink);
+        node = next;
+    }
+    free = nullptr;
+    // Counts only: the storage stays, and the blocks array's next push hands
+    // back the kept block with its 1024 nodes of room.
+    for (int32_t i = 0; i < blocks.count; ++i)
+        blocks.data[i].count = 0;
+    blocks.count = 0;
+    live = 0;
+    nextSerial = 0;
+}
+
+//-------------------------------------------------------------------------
+// ID_TREE
+//-------------------------------------------------------------------------
+
+ID_TREE_NODE* ID_TREE::AllocNode(int32_t* outSerial)
+{
+    ++pool.live;
+    if (pool.free) {
+        ID_TREE_NODE* node = pool.free;
+        pool.free = node->left;
+        if (outSerial)
+            *outSerial = -1;
+        return node;
+    }
+    int32_t b = pool.nextSerial / ID_TREE_POOL::kBlockNodes;
+    if (b == pool.blocks.count) {
+        DYN_ARRAY<ID_TREE_NODE>* block = pool.blocks.Push();
+        if (block->capacity < ID_TREE_POOL::kBlockNodes)
+            block->Reserve(ID_TREE_POOL::kBlockNodes);
+    }
+    ++pool.nextSerial;
+    int32_t index = 0;
+    // Never past the reserved 1024: a block is not reallocated, so nodes stay put.
+    ID_TREE_NODE* node = pool.blocks.data[b].Push(&index);
+    if (outSerial)
+        *outSerial = b * ID_TREE_POOL::kBlockNodes + index;
+    return node;
+}
+
+ID_TREE_NODE* ID_TREE::SkewSplit(ID_TREE_NODE* t)
+{
+    ID_TREE_NODE* l = t->left;
+    if (l && l->level == t->level) {
+        // Skew: rotate right, l on top.
+        t->left = l->right;
+        l->right = t;
+        // Split at l: t is now l's right child; two right links of one level
+        // in a row (l, t, t->right) rotate left again, t one level up on top.
+        if (t->right && t->right->level == l->level) {
+            l->right = t->left;
+            t->left = l;
+            ++t->level;
+            return t;
+        }
+        return l;
+    }
+    ID_TREE_NODE* r = t->right;
+    if (r && r->right && r->right->level == t->level) {
+        t->right = r->left;
+        r->left = t;
+        ++r->level;
+        return r;
+    }
+    return t;
+}
+
+ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
+{
+    // The path from the root down to the new node's parent. It is walked
+    // before the node is taken so that the impossible overflow of the stack
+    // would leave the pool untouched.
+    ID_TREE_NODE* path[kPathCapacity];
+    int depth = 0;
+    bool goRight = false;
+    for (ID_TREE_NODE* node = root; node; node = goRight ? node->right : node->left) {
+        if (depth == kPathCapacity) {
+            assert(!"ID_TREE path deeper than an AA tree of 2^31 nodes can be");
+            return nullptr;
+        }
+        path[depth++] = node;
+        goRight = node->key < key;
+    }
+
+    ID_TREE_NODE* fresh = AllocNode(nullptr);
+    fresh->value = value;
+    fresh->key = key;
+    fresh->level = 1;
+    fresh->left = nullptr;
+    fresh->right = nullptr;
+    if (depth == 0) {
+        root = fresh;
+        return fresh;
+    }
+    if (goRight)
+        path[depth - 1]->right = fresh;
+    else
+        path[depth - 1]->left = fresh;
+
+    // Bottom-up: each node on the path is replaced in its parent by its
+    // rebalanced subtree, then the root itself.
+    for (int i = depth - 1; i >= 1; --i) {
+        ID_TREE_NODE* node = path[i];
+        ID_TREE_NODE* parent = path[i - 1];
+        ID_TREE_NODE* top = SkewSplit(node);
+        if (parent->right == node)
+            parent->right = top;
+        else
+            parent->left = top;
+    }
+    root = SkewSplit(root);
+    return fresh;
+}
+
+ID_TREE_NODE* ID_TREE::Find(uint32_t key) const
+{
+    ID_TREE_NODE* node = root;
+    while (node) {
+        if (node->key == key)
+            return node;
+        node = node->key < key ? node->right : node->left;
+    }
+    return nullptr;
+}
+
+uintptr_t ID_TREE::FindValue(uint32_t key) const
+{
+    ID_TREE_NODE* node = Find(key);
+    return node ? node->value : 0;
+}

@@ -1,0 +1,75 @@
+// Text encoding: the Windows-1252 code page and conversions to and from UTF-8.
+//
+// Porting rule: text inside the program is Windows-1252, and names are found by
+// the CRC-32 of those bytes. A literal with a character above 0x7F is written
+// with escapes ("\xE9", never a UTF-8 "é") so that its CRC is the right one.
+// Conversion to and from UTF-8 happens only at the boundaries: the user
+// interface, UTF-8 files and the network.
+//
+// Index of this file:
+// [SECTION] Windows-1252 table
+// [SECTION] UTF-8 to Windows-1252
+// [SECTION] Windows-1252 to UTF-8
+#pragma once
+
+#include <cstdint>
+
+//-------------------------------------------------------------------------
+// [SECTION] Windows-1252 table
+//-------------------------------------------------------------------------
+
+// Code point of every Windows-1252 byte, as the code page is published. The
+// five unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D stand for the control
+// code points of the same value, so that every byte survives a round trip.
+extern const uint16_t kWindows1252CodePoints[256];
+
+//-------------------------------------------------------------------------
+// [SECTION] UTF-8 to Windows-1252
+//-------------------------------------------------------------------------
+
+// What a multi-byte sequence gives when it cannot be decoded into a character:
+// cut short by the end of the input or by a NUL, a 4-byte sequence, or a code
+// point whose Windows-1252 byte would be a NUL and end the text early.
+constexpr char kUnconvertibleChar = '?';
+
+// Decodes the sequence whose lead byte (at least 0x80) is at cursor and leaves
+// the cursor on the sequence's last byte. A lead with its top three bits set
+// starts a 3-byte sequence (4 bytes for 0xF0-0xF7), any other one a 2-byte
+// sequence; following bytes are taken as they are. The result is the
+// Windows-1252 byte of the code point: its own value below 0x100, the table's
+// byte for the 27 code points of 0x80-0x9F, else its low eight bits. The
+// sequence is never read at or past end (one past the last readable byte), nor
+// past a NUL: a sequence cut there gives kUnconvertibleChar with the cursor on
+// the last byte before the cut.
+uint8_t Utf8DecodeChar(uint8_t lead, const char*& cursor, const char* end);
+
+// Converts n bytes of UTF-8 to Windows-1252 into output and returns the number
+// of bytes written (no NUL is added). Bytes below 0x80 are copied, every other
+// byte starts a sequence decoded by Utf8DecodeChar; a byte-order mark at the
+// start is skipped. With a null output it only counts and returns the number
+// of characters plus 1 (room for a NUL). The output is never longer than the
+// input.
+int32_t Utf8ToAnsi(const char* text, int32_t n, char* output);
+
+// 1 when text is UTF-8 that Windows-1252 can hold, so that converting it loses
+// nothing: it begins with the byte-order mark EF BB BF, or every byte from 0x80
+// begins a well-formed 2- or 3-byte sequence whose code point is in the table.
+// 0 for anything else (Windows-1252 text, cut or malformed sequences,
+// characters outside the code page) and for a null text.
+int IsUtf8Text(const char* text);
+
+// The whole text converted by Utf8ToAnsi, NUL-terminated, in a scratch buffer
+// of the calling thread. The result stays valid until the next conversion on
+// the same thread. A null text gives "".
+const char* Utf8ToAnsiScratch(const char* text);
+
+//-------------------------------------------------------------------------
+// [SECTION] Windows-1252 to UTF-8
+//-------------------------------------------------------------------------
+
+// Converts n Windows-1252 bytes to UTF-8 into output and returns the number of
+// bytes written (no NUL is added); with a null output, the number of bytes it
+// would write. A byte below 0x80 is copied; another one becomes its code point
+// as the standard sequence (2 bytes below U+0800, 3 from U+0800), so the
+// output needs at most 3 * n bytes.
+int32_t AnsiToUtf8(const char* text, int32_t n, char* output);

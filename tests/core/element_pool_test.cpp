@@ -1,0 +1,239 @@
+// ELEMENT_POOL: cell layout, chunk growth, the free list (last in, first
+// out), the live list, Reserve and FreeChunks.
+#include "core/element_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kHeader = 2 * static_cast<int32_t>(sizeof(void*));
+
+class ElementPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override { pool.Init(32); }
+    void TearDown() override { pool.FreeChunks(); }
+
+    // Cells in the live list from the head, checking the back links.
+    std::vector<uint8_t*> LiveCells()
+    {
+        std::vector<uint8_t*> cells;
+        uint8_t* previous = nullptr;
+        for (uint8_t* c = pool.liveHead; c && cells.size() < 100000; c = pool.NextLive(c)) {
+            EXPECT_EQ(pool.PrevLive(c), previous) << "back link of live cell " << cells.size();
+            cells.push_back(c);
+            previous = c;
+        }
+        return cells;
+    }
+
+    ELEMENT_POOL pool;
+};
+
+TEST(ElementPoolCells, CellIsRecordRoundedToEightPlusTwoLinks)
+{
+    struct Case {
+        int32_t record;
+        int32_t cell;
+    } cases[] = {
+        {0, 24}, {4, 24}, {8, 24}, {24, 40}, {32, 48}, {36, 56}, {100, 120}, {412, 432}, {1256, 1272},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ELEMENT_POOL::CellSizeFor(c.record), c.cell) << "record " << c.record;
+}
+
+TEST_F(ElementPoolTest, StartsEmpty)
+{
+    EXPECT_EQ(pool.liveHead, nullptr);
+    EXPECT_EQ(pool.liveCount, 0);
+    EXPECT_EQ(pool.chunkHead, nullptr);
+    EXPECT_EQ(pool.freeHead, nullptr);
+    EXPECT_EQ(pool.cursor, nullptr);
+    EXPECT_EQ(pool.end, nullptr);
+    EXPECT_EQ(pool.capacity, 0);
+    EXPECT_EQ(pool.cellSize, 48);
+}
+
+TEST_F(ElementPoolTest, FirstChunkHandsOutConsecutiveCells)
+{
+    uint8_t* first = pool.Take();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pool.capacity, 100);
+    EXPECT_EQ(first, pool.chunkHead + kHeader);
+    EXPECT_EQ(*reinterpret_cast<uint8_t**>(pool.chunkHead), nullptr) << "first chunk links to no older chunk";
+    EXPECT_EQ(pool.end, first + 100 * pool.cellSize);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 8, 0u);
+    for (int i = 1; i < 100; ++i) {
+        uint8_t* cell = pool.Take();
+        EXPECT_EQ(cell, first + i * pool.cellSize) << "take " << i + 1;
+    }
+    EXPECT_EQ(pool.cursor, pool.end);
+    EXPECT_EQ(pool.liveCount, 100);
+    EXPECT_EQ(pool.capacity, 100);
+}
+
+TEST_F(ElementPoolTest, HundredFirstTakeAllocatesTheSecondChunk)
+{
+    for (int i = 0; i < 100; ++i)
+        pool.Take();
+    uint8_t* firstChunk = pool.chunkHead;
+    uint8_t* cell = pool.Take();
+    EXPECT_EQ(pool.capacity, 200);
+    EXPECT_NE(pool.chunkHead, firstChunk);
+    EXPECT_EQ(*reinterpret_cast<uint8_t**>(pool.chunkHead), firstChunk);
+    EXPECT_EQ(cell, pool.chunkHead + kHeader);
+    EXPECT_EQ(pool.liveCount, 101);
+}
+
+TEST_F(ElementPoolTest, GivenCellsComeBackLastInFirstOut)
+{
+    uint8_t* a = pool.Take();
+    uint8_t* b = pool.Take();
+    uint8_t* untouched = pool.cursor;
+    pool.Give(a);
+    pool.Give(b);
+    EXPECT_EQ(pool.liveCount, 0);
+    EXPECT_EQ(pool.Take(), b);
+    EXPECT_EQ(pool.Take(), a);
+    EXPECT_EQ(pool.Take(), untouched) << "free cells are used before never-used ones";
+    EXPECT_EQ(pool.capacity, 100);
+}
+
+TEST(ElementPoolLiveList, GiveUnlinksFromAnyPlace)
+{
+    // Live list after three takes: c3 (head), c2, c1.
+    struct Case {
+        const char* label;
+        int given; // 1, 2 or 3
+        std::vector<int> remaining;
+    } cases[] = {
+        {"head", 3, {2, 1}},
+        {"middle", 2, {3, 1}},
+        {"tail", 1, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        ELEMENT_POOL p;
+        p.Init(24);
+        uint8_t* cells[4] = {nullptr, p.Take(), p.Take(), p.Take()};
+        p.Give(cells[c.given]);
+        std::vector<uint8_t*> expected;
+        for (int i : c.remaining)
+            expected.push_back(cells[i]);
+        std::vector<uint8_t*> live;
+        uint8_t* previous = nullptr;
+        for (uint8_t* cell = p.liveHead; cell && live.size() < 10; cell = p.NextLive(cell)) {
+            EXPECT_EQ(p.PrevLive(cell), previous) << c.label;
+            live.push_back(cell);
+            previous = cell;
+        }
+        EXPECT_EQ(live, expected) << c.label;
+        EXPECT_EQ(p.liveCount, 2) << c.label;
+        EXPECT_EQ(p.freeHead, cells[c.given]) << c.label;
+        p.FreeChunks();
+    }
+}
+
+TEST_F(ElementPoolTest, GivingTheOnlyCellEmptiesTheLiveList)
+{
+    uint8_t* only = pool.Take();
+    pool.Give(only);
+    EXPECT_EQ(pool.liveHead, nullptr);
+    EXPECT_EQ(pool.liveCount, 0);
+    EXPECT_EQ(pool.freeHead, only);
+    pool.Give(nullptr); // ignored
+    EXPECT_EQ(pool.liveCount, 0);
+}
+
+TEST_F(ElementPoolTest, RecordBytesSurviveGiveAndTake)
+{
+    uint8_t* cell = pool.Take();
+    std::memset(cell, 0x5C, 32);
+    pool.Give(cell);
+    ASSERT_EQ(pool.Take(), cell);
+    for (int i = 8; i < 32; ++i)
+        EXPECT_EQ(cell[i], 0x5C) << "byte " << i << " was cleared";
+}
+
+TEST_F(ElementPoolTest, ReserveAbandonsTheRestOfTheCurrentChunk)
+{
+    for (int i = 0; i < 5; ++i)
+        pool.Take();
+    uint8_t* oldChunk = pool.chunkHead;
+    uint8_t* oldCursor = pool.cursor; // 95 never-used cells from here
+    pool.Reserve(10);
+    EXPECT_EQ(pool.capacity, 110);
+    uint8_t* newChunk = pool.chunkHead;
+    ASSERT_NE(newChunk, oldChunk);
+    EXPECT_EQ(*reinterpret_cast<uint8_t**>(newChunk), oldChunk);
+    for (int i = 0; i < 10; ++i) {
+        uint8_t* cell = pool.Take();
+        EXPECT_EQ(cell, newChunk + kHeader + i * pool.cellSize) << "reserved take " << i;
+    }
+    EXPECT_EQ(pool.capacity, 110) << "reserved takes need no allocation";
+    uint8_t* eleventh = pool.Take();
+    EXPECT_EQ(pool.capacity, 210);
+    EXPECT_EQ(eleventh, pool.chunkHead + kHeader);
+    for (uint8_t* cell : LiveCells())
+        EXPECT_FALSE(cell >= oldCursor && cell < oldChunk + kHeader + 100 * pool.cellSize)
+            << "an abandoned cell was handed out";
+}
+
+TEST_F(ElementPoolTest, NonPositiveRequestsChangeNothing)
+{
+    struct Case {
+        int32_t n;
+    } cases[] = {{0}, {-1}, {-100}};
+    for (const Case& c : cases) {
+        pool.Reserve(c.n);
+        EXPECT_EQ(pool.AddChunk(c.n), nullptr) << c.n;
+        EXPECT_EQ(pool.capacity, 0) << c.n;
+        EXPECT_EQ(pool.chunkHead, nullptr) << c.n;
+        EXPECT_EQ(pool.cursor, nullptr) << c.n;
+    }
+    EXPECT_NE(pool.Take(), nullptr);
+    EXPECT_EQ(pool.capacity, 100);
+}
+
+TEST_F(ElementPoolTest, LiveListWalksEveryInstance)
+{
+    std::set<uint8_t*> taken;
+    for (int i = 0; i < 250; ++i)
+        taken.insert(pool.Take());
+    std::vector<uint8_t*> live = LiveCells();
+    EXPECT_EQ(live.size(), 250u);
+    EXPECT_EQ(std::set<uint8_t*>(live.begin(), live.end()), taken);
+    EXPECT_EQ(pool.liveCount, 250);
+    EXPECT_EQ(pool.capacity, 300);
+}
+
+TEST_F(ElementPoolTest, FreeChunksClearsTheChunkPartOnly)
+{
+    uint8_t* a = pool.Take();
+    pool.Take();
+    pool.Give(a);
+    for (int i = 0; i < 150; ++i)
+        pool.Take();
+    uint8_t* liveHead = pool.liveHead;
+    int32_t liveCount = pool.liveCount;
+
+    pool.FreeChunks();
+    EXPECT_EQ(pool.chunkHead, nullptr);
+    EXPECT_EQ(pool.freeHead, nullptr);
+    EXPECT_EQ(pool.cursor, nullptr);
+    EXPECT_EQ(pool.end, nullptr);
+    EXPECT_EQ(pool.capacity, 0);
+    EXPECT_EQ(pool.liveHead, liveHead) << "live list words are left alone";
+    EXPECT_EQ(pool.liveCount, liveCount);
+    EXPECT_EQ(pool.cellSize, 48);
+
+    // The owner forgets the dead live list; the pool then works from scratch.
+    pool.liveHead = nullptr;
+    pool.liveCount = 0;
+    EXPECT_NE(pool.Take(), nullptr);
+    EXPECT_EQ(pool.capacity, 100);
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+// ID_TREE, its node pool and INDEXED_MAP: AA balance and order, duplicate
+// keys, serials across blocks, clearing for reuse, and a random comparison
+// with std::multimap.
+#include "core/id_tree.h"
+#include "core/indexed_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// In-order walk: the nodes in key order.
+void Walk(const ID_TREE_NODE* node, std::vector<const ID_TREE_NODE*>& out)
+{
+    if (!node)
+        return;
+    Walk(node->left, out);
+    out.push_back(node);
+    Walk(node->right, out);
+}
+
+std::vector<const ID_TREE_NODE*> InOrder(const ID_TREE& tree)
+{
+    std::vector<const ID_TREE_NODE*> nodes;
+    Walk(tree.root, nodes);
+    return nodes;
+}
+
+// Longest root-to-leaf path, in nodes.
+int Height(const ID_TREE_NODE* node)
+{
+    if (!node)
+        return 0;
+    int l = Height(node->left);
+    int r = Height(node->right);
+    return 1 + (l > r ? l : r);
+}
+
+// The AA rules; returns an empty text when they all hold.
+std::string CheckAa(const ID_TREE_NODE* t)
+{
+    if (!t)
+        return "";
+    std::string where = " at key " + std::to_string(t->key);
+    if (!t->left && !t->right && t->level != 1)
+        return "leaf level " + std::to_string(t->level) + where;
+    if (t->left && t->left->level != t->level - 1)
+        return "left child level" + where;
+    if (t->right && t->right->level != t->level && t->right->level != t->level - 1)
+        return "right child level" + where;
+    if (t->right && t->right->right && t->right->right->level >= t->level)
+        return "two horizontal links" + where;
+    if (t->level > 1 && (!t->left || !t->right))
+        return "inner node without two children" + where;
+    std::string left = CheckAa(t->left);
+    return left.empty() ? CheckAa(t->right) : left;
+}
+
+std::vector<uint32_t> Keys(uint32_t first, uint32_t step, int n)
+{
+    std::vector<uint32_t> keys;
+    for (int i = 0; i < n; ++i)
+        keys.push_back(first + step * static_cast<uint32_t>(i));
+    return keys;
+}
+
+TEST(IdTree, StaysBalancedAndOrdered)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> keys;
+    } cases[] = {
+        {"ascending 1..1000", Keys(1, 1, 1000)},
+        {"descending 1000..1", Keys(1000, 0xFFFFFFFFu, 1000)},
+        {"ascending across the sign bit", Keys(0x7FFFFE00u, 1, 1024)},
+        {"mixed with keys above 0x80000000", {5, 0x80000001u, 0xFFFFFFFFu, 0, 0x7FFFFFFFu, 0x80000000u, 1, 0x90000000u}},
+        {"single key", {42}},
+    };
+    for (const Case& c : cases) {
+        ID_TREE tree;
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            tree.Insert(c.keys[i], i + 100);
+        size_t n = c.keys.size();
+        EXPECT_LE(Height(tree.root), 2 * std::log2(static_cast<double>(n)) + 1) << c.name;
+        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+        std::vector<const ID_TREE_NODE*> nodes = InOrder(tree);
+        ASSERT_EQ(nodes.size(), n) << c.name;
+        for (size_t i = 1; i < n; ++i)
+            EXPECT_LT(nodes[i - 1]->key, nodes[i]->key) << c.name << " at " << i;
+        for (size_t i = 0; i < n; ++i) {
+            const ID_TREE_NODE* node = tree.Find(c.keys[i]);
+            ASSERT_NE(node, nullptr) << c.name << " key " << c.keys[i];
+            EXPECT_EQ(node->key, c.keys[i]) << c.name;
+            EXPECT_EQ(tree.FindValue(c.keys[i]), i + 100) << c.name << " key " << c.keys[i];
+        }
+        EXPECT_EQ(tree.pool.live, static_cast<int32_t>(n)) << c.name;
+    }
+}
+
+TEST(IdTree, UnsignedKeyOrder)
+{
+    ID_TREE tree;
+    const uint32_t keys[] = {0x80000000u, 3, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000001u, 0};
+    for (uint32_t key : keys)
+        tree.Insert(key, key);
+    std::vector<uint32_t> walked;
+    for (const ID_TREE_NODE* node : InOrder(tree))
+        walked.push_back(node->key);
+    std::vector<uint32_t> expected = {0, 3, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFFu};
+    EXPECT_EQ(walked, expected);
+}
+
+TEST(IdTree, AbsentKeysGiveNull)
+{
+    ID_TREE empty;
+    EXPECT_EQ(empty.Find(0), nullptr);
+    EXPECT_EQ(empty.FindValue(7), 0u);
+
+    ID_TREE tree;
+    for (uint32_t key = 10; key <= 100; key += 10)
+        tree.Insert(key, key * 2);
+    const uint32_t absent[] = {0, 5, 15, 95, 101, 0x80000000u, 0xFFFFFFFFu};
+    for (uint32_t key : absent) {
+        EXPECT_EQ(tree.Find(key), nullptr) << key;
+        EXPECT_EQ(tree.FindValue(key), 0u) << key;
+    }
+}
+
+// A key inserted several times gives one node per insertion; in key order the
+// newer node comes just before the older one.
+TEST(IdTree, DuplicateKeysNewerFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> others; // inserted before the duplicates
+        int copies;
+    } cases[] = {
+        {"alone", {}, 3},
+        {"among smaller and greater keys", {1, 2, 3, 9, 10, 11, 12}, 4},
+        {"in a large tree", Keys(0, 2, 300), 6},
+    };
+    const uint32_t dup = 7;
+    for (const Case& c : cases) {
+        ID_TREE tree;
+        for (uint32_t key : c.others)
+            tree.Insert(key, 0);
+        std::vector<const ID_TREE_NODE*> made;
+        for (int i = 0; i < c.copies; ++i)
+            made.push_back(tree.Insert(dup, 1000 + i));
+        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+        std::vector<uintptr_t> seen;
+        std::vector<const ID_TREE_NODE*> nodes = InOrder(tree);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i > 0) {
+                EXPECT_LE(nodes[i - 1]->key, nodes[i]->key) << c.name;
+            }
+            if (nodes[i]->key == dup)
+                seen.push_back(nodes[i]->value);
+        }
+        std::vector<uintptr_t> expected;
+        for (int i = c.copies - 1; i >= 0; --i)
+            expected.push_back(1000 + i);
+        EXPECT_EQ(seen, expected) << c.name;
+        const ID_TREE_NODE* found = tree.Find(dup);
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->key, dup) << c.name;
+    }
+}
+
+TEST(IdTree, RandomInsertsMatchMultimap)
+{
+    struct Case {
+        const char* name;
+        uint32_t seed;
+        int inserts;
+        uint32_t keyRange; // 0: the whole 32-bit range
+    } cases[] = {
+        {"many duplicates", 1, 3000, 200},
+        {"full range", 2, 5000, 0},
+        {"mostly unique", 3, 4000, 100000},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(c.seed);
+        ID_TREE tree;
+        std::multimap<uint32_t, uintptr_t> reference;
+        for (int i = 0; i < c.inserts; ++i) {
+            uint32_t key = c.keyRange ? static_cast<uint32_t>(random() % c.keyRange) : static_cast<uint32_t>(random());
+            tree.Insert(key, static_cast<uintptr_t>(i));
+            reference.emplace(key, static_cast<uintptr_t>(i));
+        }
+        ASSERT_EQ(CheckAa(tree.root), "") << c.name;
+        EXPECT_LE(Height(tree.root), 2 * std::log2(static_cast<double>(c.inserts)) + 1) << c.name;
+
+        // The multimap keeps equal keys in insertion order; the tree walks them newest first.
+        std::vector<std::pair<uint32_t, uintptr_t>> expected;
+        for (auto it = reference.begin(); it != reference.end();) {
+            auto range = reference.equal_range(it->first);
+            std::vector<std::pair<uint32_t, uintptr_t>> same(range.first, range.second);
+            expected.insert(expected.end(), same.rbegin(), same.rend());
+            it = range.second;
+        }
+        std::vector<std::pair<uint32_t, uintptr_t>> walked;
+        for (const ID_TREE_NODE* node : InOrder(tree))
+            walked.emplace_back(node->key, node->value);
+        EXPECT_EQ(walked, expected) << c.name;
+
+        for (int i = 0; i < 500; ++i) {
+            uint32_t key = c.keyRange ? static_cast<uint32_t>(random() % (c.keyRange + 50)) : static_cast<uint32_t>(random());
+            auto range = reference.equal_range(key);
+            const ID_TREE_NODE* node = tree.Find(key);
+            if (range.first == range.second) {
+                EXPECT_EQ(node, nullptr) << c.name << " key " << key;
+                continue;
+            }
+            ASSERT_NE(node, nullptr) << c.name << " key " << key;
+            bool known = false;
+            for (auto it = range.first; it != range.second; ++it)
+                known = known || it->second == node->value;
+            EXPECT_TRUE(known) << c.name << " key " << key;
+        }
+    }
+}
+
+// The rebalancing step on hand-built shapes: {t, left, right, right's right}
+// with their levels; null levels (0) mean no such node.
+TEST(IdTree, SkewSplitShapes)
+{
+    struct Case {
+        const char* name;
+        int tLevel, leftLevel, rightLevel, rightRightLevel;
+        char expectedTop;     // 't', 'l' or 'r'
+        int expectedTopLevel; // after the step
+    } cases[] = {
+        {"nothing to do", 1, 0, 0, 0, 't', 1},
+        {"lower left child stays", 2, 1, 1, 0, 't', 2},
+        {"skew only", 1, 1, 0, 0, 'l', 1},
+        {"skew then split", 1, 1, 1, 0, 't', 2},
+        {"split only", 1, 0, 1, 1, 'r', 2},
+        {"right chain of lower levels stays", 2, 1, 2, 1, 't', 2},
+    };
+    for (const Case& c : cases) {
+        ID_TREE_NODE t{}, l{}, r{}, rr{};
+        t.level = c.tLevel;
+        t.key = 20;
+        l.key = 10;
+        r.key = 30;
+        rr.key = 40;
+        if (c.leftLevel) {
+            l.level = c.leftLevel;
+            t.left = &l;
+        }
+        if (c.rightLevel) {
+            r.level = c.rightLevel;
+            t.right = &r;
+        }
+        if (c.rightRightLevel) {
+            rr.level = c.rightRightLevel;
+            r.right = &rr;
+        }
+        ID_TREE_NODE* top = ID_TREE::SkewSplit(&t);
+        ID_TREE_NODE* expected = c.expectedTop == 't' ? &t : c.expectedTop == 'l' ? &l : &r;
+        EXPECT_EQ(top, expected) << c.name;
+        EXPECT_EQ(top->level, c.expectedTopLevel) << c.name;
+        // The keys keep their order whatever the rotation.
+        std::vector<const ID_TREE_NODE*> nodes;
+        Walk(top, nodes);
+        for (size_t i = 1; i < nodes.size(); ++i)
+            EXPECT_LT(nodes[i - 1]->key, nodes[i]->key) << c.name;
+        size_t count = 1 + (c.leftLevel != 0) + (c.rightLevel != 0) + (c.rightRightLevel != 0);
+        EXPECT_EQ(nodes.size(), count) << c.name;
+    }
+}
+
+TEST(IdTreePool, SerialsAcrossBlocks)
+{
+    ID_TREE tree;
+    std::vector<ID_TREE_NODE*> made;
+    for (uint32_t i = 0; i < 1025; ++i)
+        made.push_back(tree.Insert(i * 7919u, i));
+    EXPECT_EQ(tree.pool.blocks.count, 2);
+    EXPECT_EQ(tree.pool.live, 1025);
+    EXPECT_EQ(tree.pool.nextSerial, 1025);
+    for (int32_t s = 0; s < 1025; ++s)
+        ASSERT_EQ(tree.pool.NodeAt(s), made[static_cast<size_t>(s)]) << "serial " << s;
+    EXPECT_EQ(tree.pool.NodeAt(1024)->value, 1024u);
+    EXPECT_EQ(tree.pool.NodeAt(1024), tree.pool.blocks[1].data);
+
+    struct Case {
+        int32_t serial;
+    } outside[] = {{1025}, {2047}, {-1}, {INT32_MIN}};
+    for (const Case& c : outside)
+        EXPECT_EQ(tree.pool.NodeAt(c.serial), nullptr) << "serial " << c.serial;
+
+    // The 1025th node's own serial, as the pool hands it out.
+    ID_TREE other;
+    int32_t serial = -2;
+    for (int i = 0; i < 1025; ++i)
+        other.AllocNode(&serial);
+    EXPECT_EQ(serial, 1024);
+}
+
+TEST(IdTreePool, NodesNeverMove)
+{
+    ID_TREE tree;
+    std::vector<ID_TREE_NODE*> made;
+    for (uint32_t i = 0; i < 5000; ++i)
+        made.push_back(tree.Insert(i ^ 0x5A5A5A5Au, i));
+    EXPECT_EQ(tree.pool.blocks.count, 5); // the blocks array itself grew and moved meanwhile
+    for (uint32_t i = 0; i < 5000; ++i) {
+        ASSERT_EQ(tree.Find(i ^ 0x5A5A5A5Au), made[i]) << i;
+        ASSERT_EQ(made[i]->value, i) << i;
+    }
+}
+
+TEST(IdTreePool, ClearKeepsStorageForReuse)
+{
+    ID_TREE tree;
+    for (uint32_t i = 0; i < 1500; ++i)
+        tree.Insert(i, i);
+    ID_TREE_NODE* firstBlock = tree.pool.blocks[0].data;
+    ID_TREE_NODE* secondBlock = tree.pool.blocks[1].data;
+    int32_t blocksCapacity = tree.pool.blocks.capacity;
+
+    tree.pool.Clear();
+    tree.root = nullptr;
+    EXPECT_EQ(tree.pool.live, 0);
+    EXPECT_EQ(tree.pool.nextSerial, 0);
+    EXPECT_EQ(tree.pool.blocks.count, 0);
+    EXPECT_EQ(tree.pool.blocks.capacity, blocksCapacity);
+    EXPECT_EQ(tree.pool.NodeAt(0), nullptr);
+    EXPECT_EQ(tree.Find(5), nullptr);
+
+    int32_t serial = -2;
+    ID_TREE_NODE* node = tree.AllocNode(&serial);
+    EXPECT_EQ(serial, 0);
+    EXPECT_EQ(node, firstBlock);
+    for (int i = 1; i < 1025; ++i)
+        node = tree.AllocNode(&serial);
+    EXPECT_EQ(serial, 1024);
+    EXPECT_EQ(node, secondBlock);
+    EXPECT_EQ(tree.pool.blocks.count, 2);
+    EXPECT_EQ(tree.pool.blocks[1].capacity, ID_TREE_POOL::kBlockNodes);
+
+    // The tree works again from empty on the kept storage.
+    tree.pool.Clear();
+    tree.root = nullptr;
+    for (uint32_t i = 0; i < 100; ++i)
+        tree.Insert(1000 - i, i);
+    EXPECT_EQ(CheckAa(tree.root), "");
+    EXPECT_EQ(tree.FindValue(901), 99u);
+    EXPECT_EQ(tree.FindValue(1000), 0u);
+}
+
+// Nothing in the system frees a node alone, but the pool honours a free list:
+// a node on it is handed out first (serial -1), and a clear marks its link.
+TEST(IdTreePool, FreeListNodes)
+{
+    ID_TREE tree;
+    ID_TREE_NODE* a = tree.AllocNode(nullptr);
+    ID_TREE_NODE* b = tree.AllocNode(nullptr);
+    ID_TREE_NODE* c = tree.AllocNode(nullptr);
+    a->left = nullptr;
+    b->left = a;
+    tree.pool.free = b; // b, then a
+    tree.pool.live -= 2;
+
+    int32_t serial = 5;
+    EXPECT_EQ(tree.AllocNode(&serial), b);
+    EXPECT_EQ(serial, -1);
+    EXPECT_EQ(tree.pool.free, a);
+    EXPECT_EQ(tree.pool.live, 2);
+    EXPECT_EQ(tree.pool.nextSerial, 3);
+
+    c->left = a;
+    tree.pool.free = c; // c, then a
+    tree.pool.Clear();
+    EXPECT_EQ(tree.pool.free, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a->left), ID_TREE_POOL::kClearedLink);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(c->left), ID_TREE_POOL::kClearedLink);
+    EXPECT_NE(reinterpret_cast<uintptr_t>(b->left), ID_TREE_POOL::kClearedLink); // was handed out
+}
+
+// The destructor frees the blocks a clear emptied as well as the ones in use
+// (the sanitiser build reports any block that stays).
+TEST(IdTreePool, DestroysEveryBlock)
+{
+    ID_TREE* tree = new ID_TREE;
+    for (uint32_t i = 0; i < 3000; ++i)
+        tree->Insert(i, i);
+    tree->pool.Clear();
+    tree->root = nullptr;
+    for (uint32_t i = 0; i < 10; ++i)
+        tree->Insert(i, i);
+    // One block in use, two more kept past the count with their storage.
+    EXPECT_EQ(tree->pool.blocks.count, 1);
+    ASSERT_GE(tree->pool.blocks.capacity, 3);
+    EXPECT_EQ(tree->pool.blocks.data[2].capacity, ID_TREE_POOL::kBlockNodes);
+    delete tree;
+}
+
+TEST(IndexedMap, ValuesInInsertionOrder)
+{
+    struct Case {
+        uint32_t key;
+        uintptr_t value;
+    } cases[] = {{50, 500}, {0xF0000000u, 1}, {3, 30}, {50, 501}, {7, 0}};
+    INDEXED_MAP map;
+    for (const Case& c : cases)
+        map.Insert(c.key, c.value);
+    ASSERT_EQ(map.values.count, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(map.values[i], cases[i].value) << "position " << i;
+    EXPECT_EQ(map.FindValue(3), 30u);
+    EXPECT_EQ(map.FindValue(0xF0000000u), 1u);
+    EXPECT_EQ(map.Find(4), nullptr);
+    ASSERT_NE(map.Find(7), nullptr);
+    EXPECT_EQ(map.Find(7)->value, 0u);
+    EXPECT_EQ(map.tree.pool.live, 5);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// Named critical sections: names, re-entrancy, the guard and mutual exclusion
+// between threads.
+#include "core/named_cs.h"
+
+#include "thread_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using test_threads::TEST_THREAD;
+
+// Whether another thread could take the lock right now.
+bool FreeForOthers(NAMED_CS& cs)
+{
+    bool taken = false;
+    TEST_THREAD t([&] {
+        taken = cs.TryEnter();
+        if (taken)
+            cs.Leave();
+    });
+    EXPECT_TRUE(t.Join());
+    return taken;
+}
+
+TEST(NamedCs, NamesDefaultToUnnamedCs)
+{
+    struct Case {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "UnnamedCS"},
+        {"MEMORY.CS", "MEMORY.CS"},
+        {"FRAME_ALLOCATOR CS", "FRAME_ALLOCATOR CS"},
+    };
+    for (const Case& c : cases) {
+        NAMED_CS cs(c.given);
+        EXPECT_STREQ(cs.name, c.expected) << (c.given ? c.given : "null");
+    }
+    NAMED_CS plain;
+    EXPECT_STREQ(plain.name, "UnnamedCS");
+}
+
+TEST(NamedCs, OwnerMayReenterAndOthersWaitForTheLastLeave)
+{
+    NAMED_CS cs("reentry");
+    cs.Enter();
+    cs.Enter();
+    EXPECT_TRUE(cs.TryEnter()); // the owner again
+    EXPECT_FALSE(FreeForOthers(cs));
+    cs.Leave();
+    cs.Leave();
+    EXPECT_FALSE(FreeForOthers(cs)) << "free while still entered once";
+    cs.Leave();
+    EXPECT_TRUE(FreeForOthers(cs));
+}
+
+TEST(CsGuard, LeavesWhenItEnds)
+{
+    NAMED_CS cs;
+    {
+        CS_GUARD byReference(cs);
+        {
+            CS_GUARD byPointer(&cs); // nested on the same thread
+            EXPECT_FALSE(FreeForOthers(cs));
+        }
+        EXPECT_FALSE(FreeForOthers(cs));
+    }
+    EXPECT_TRUE(FreeForOthers(cs));
+    {
+        CS_GUARD none(static_cast<NAMED_CS*>(nullptr)); // guards nothing, breaks nothing
+    }
+    EXPECT_TRUE(FreeForOthers(cs));
+}
+
+TEST(CsGuard, ExcludesOtherThreads)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    NAMED_CS cs("counter CS");
+    long counter = 0;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::vector<std::unique_ptr<TEST_THREAD>> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.push_back(std::make_unique<TEST_THREAD>([&] {
+            for (int r = 0; r < kRounds; ++r) {
+                CS_GUARD outer(cs);
+                CS_GUARD inner(cs);
+                if (inside.fetch_add(1) != 0)
+                    overlaps.fetch_add(1);
+                ++counter;
+                inside.fetch_sub(1);
+            }
+        }));
+    }
+    for (auto& t : threads)
+        ASSERT_TRUE(t->Join(60000));
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(counter, long{kThreads} * kRounds);
+    EXPECT_TRUE(FreeForOthers(cs));
+}
+
+} // namespace
