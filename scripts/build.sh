@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds one tree.
-#   scripts/build.sh [release|asan]   (default: release)
+#   scripts/build.sh [release|asan|fuzz]   (default: release)
 # release: build/       optimised with debug info and assertions, benchmarks included
 # asan:    build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer, no benchmarks
+# fuzz:    build-fuzz/  clang, libFuzzer programs of fuzz/ only (with both sanitizers)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kind=${1:-release}
 jobs=${BREVANTA_JOBS:-$(nproc)}
+targets=()
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
@@ -28,11 +30,17 @@ case "$kind" in
     dir=build-asan
     opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF)
     ;;
+  fuzz)
+    dir=build-fuzz
+    opts=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+          -DBREVANTA_SANITIZE=OFF -DBREVANTA_BENCH=OFF -DBREVANTA_FUZZ=ON)
+    targets=(--target fuzzers)
+    ;;
   *)
-    echo "usage: $0 [release|asan]" >&2
+    echo "usage: $0 [release|asan|fuzz]" >&2
     exit 2
     ;;
 esac
 
 cmake -S . -B "$dir" "${generator[@]}" "${launcher[@]}" "${opts[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

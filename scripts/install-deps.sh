@@ -7,6 +7,8 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
+  rapidjson-dev
 )
 
 missing=()

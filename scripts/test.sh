@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees and runs every test:
 # the optimised tree (tests, then a short pass over the benchmarks so they keep
-# working) and the sanitizer tree. Without a display the tests run under Xvfb.
+# working) and the sanitizer tree; then builds the fuzz tree and runs the
+# fuzzer for a bounded time. Without a display the tests run under Xvfb.
+# The last line sums up both test runs as "N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,8 +23,31 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
+passed=0
+failed=0
+
+# Runs ctest in one tree and adds its counts to the totals.
+run_tests() {
+  local dir=$1 timeout=$2 log
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "$timeout" 2>&1 | tee "$log" || status=1
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    echo "no test result from $dir"
+    status=1
+  else
+    bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+    [ "$bad" -eq 0 ] || status=1
+  fi
+  rm -f "$log"
+}
+
 echo "== tests (optimised) =="
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 || status=1
+run_tests build 600
 
 echo "== benchmarks (smoke run) =="
 for b in build/bench/*; do
@@ -31,6 +56,24 @@ for b in build/bench/*; do
 done
 
 echo "== tests (address and undefined-behaviour sanitizers) =="
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 || status=1
+run_tests build-asan 900
 
+echo "== fuzzing (libFuzzer, bounded time) =="
+# The fuzzer starts from a copy of its seed corpus, so the inputs it finds stay
+# out of the source tree; a crash leaves its input in build-fuzz/.
+scripts/build.sh fuzz >/dev/null
+corpus=$(mktemp -d)
+cp fuzz/core/corpus/json/* "$corpus"/
+if build-fuzz/fuzz/json_reader_fuzz -max_total_time=60 -rss_limit_mb=2048 -timeout=10 \
+     -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/json_reader_fuzz.log; then
+  echo "json_reader_fuzz: $(grep -E '^Done [0-9]+ runs' build-fuzz/json_reader_fuzz.log | tail -n 1)"
+else
+  tail -n 60 build-fuzz/json_reader_fuzz.log
+  echo "fuzzer failed: json_reader_fuzz"
+  status=1
+  failed=$((failed + 1))
+fi
+rm -rf "$corpus"
+
+echo "$passed passed, $failed failed"
 exit $status

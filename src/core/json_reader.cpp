@@ -1,0 +1,888 @@
+// Relaxed JSON reader: levels, the in-place parser, look-ups and documents.
+//
+// Safety rests on one invariant: the parser's text ends with a NUL and holds
+// no NUL before it, so every scan stops at that NUL, and a byte after the
+// cursor is read only once the byte at the cursor proved not to be the NUL.
+// The NULs that parsing writes to end keys and values always lie behind the
+// cursor.
+//
+// Index of this file:
+// [SECTION] Character classes
+// [SECTION] Nodes
+// [SECTION] Levels
+// [SECTION] Blanks and comments
+// [SECTION] Containers
+// [SECTION] Scalars
+// [SECTION] Numbers
+// [SECTION] Document
+// [SECTION] Files
+#include "core/json_reader.h"
+
+#include "core/common_heap.h"
+#include "core/crc32.h"
+#include "core/text_encoding.h"
+#include "platform/stream_size.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+//-------------------------------------------------------------------------
+// [SECTION] Character classes
+//-------------------------------------------------------------------------
+
+namespace {
+
+enum : uint16_t {
+    kClassBlank = 0x001, // tab, space
+    kClassSeparator = 0x002, // ','
+    kClassLineEnd = 0x004, // LF, CR
+    kClassDigit = 0x008,
+    kClassSign = 0x010,
+    kClassNumberMark = 0x020, // '.', 'E', 'e'
+    kClassHexLetter = 0x040,
+    kClassClosing = 0x080, // ']', '}'
+    kClassComment = 0x100, // '#'
+    kClassNul = 0x200,
+    kClassToken = 0x400, // every other byte
+};
+
+struct CHAR_CLASSES {
+    uint16_t mask[256];
+
+    constexpr CHAR_CLASSES() : mask()
+    {
+        for (int c = 0; c < 256; ++c)
+            mask[c] = kClassToken;
+        Set("\t ", kClassBlank);
+        Set(",", kClassSeparator);
+        Set("\n\r", kClassLineEnd);
+        Set("0123456789", kClassDigit);
+        Set("+-", kClassSign);
+        Set("ABCDEFabcdef", kClassHexLetter);
+        Set(".", kClassNumberMark);
+        Add("Ee", kClassNumberMark);
+        Set("]}", kClassClosing);
+        Set("#", kClassComment);
+        mask[0] = kClassNul;
+    }
+    constexpr void Set(const char* bytes, uint16_t classes)
+    {
+        for (; *bytes; ++bytes)
+            mask[static_cast<uint8_t>(*bytes)] = classes;
+    }
+    constexpr void Add(const char* bytes, uint16_t classes)
+    {
+        for (; *bytes; ++bytes)
+            mask[static_cast<uint8_t>(*bytes)] |= classes;
+    }
+};
+
+constexpr CHAR_CLASSES kClasses;
+
+inline bool Is(char c, uint16_t classes)
+{
+    return (kClasses.mask[static_cast<uint8_t>(c)] & classes) != 0;
+}
+
+inline int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// p is at a comment when it is at '#' or "//". p[1] is read only after p[0]
+// proved not to be the NUL.
+inline bool AtComment(const char* p)
+{
+    return *p == '#' || (*p == '/' && p[1] == '/');
+}
+
+// The one byte a \u escape stands for: the Windows-1252 byte of the code
+// point (codes below 0x80 and 0xA0-0xFF are their own byte), or the
+// unconvertible character for a code point the code page cannot hold.
+char EscapedCodeToByte(uint32_t code)
+{
+    if (code < 0x80 || (code >= 0xA0 && code < 0x100))
+        return static_cast<char>(code);
+    for (int b = 0x80; b < 0xA0; ++b)
+        if (kWindows1252CodePoints[b] == code)
+            return static_cast<char>(b);
+    return kUnconvertibleChar;
+}
+
+// After a number, past blanks: what may follow it on its line. Anything else
+// (a second word, a letter glued to the digits, the end of the text) makes
+// the token text. One rule for every number, exponent or not; a single '/'
+// is not a comment, so "5/3" is text rather than 5 followed by a stray "/3".
+bool EndsNumber(const char* p)
+{
+    while (Is(*p, kClassBlank))
+        ++p;
+    return Is(*p, kClassSeparator | kClassLineEnd | kClassClosing) || AtComment(p);
+}
+
+// Whether a keyword that ends just before p ends the value: past blanks and
+// commas, true when a comma was crossed or the next byte is the text's end, a
+// line end, a closing bracket or a comment. Only looks, so that the cursor
+// stays after the keyword and no line is counted twice.
+bool EndsKeyword(const char* p)
+{
+    bool crossedComma = false;
+    while (Is(*p, kClassBlank | kClassSeparator)) {
+        crossedComma |= *p == ',';
+        ++p;
+    }
+    return crossedComma || Is(*p, kClassNul | kClassLineEnd | kClassClosing) || AtComment(p);
+}
+
+double PowerOfTen(int32_t n)
+{
+    // Exact up to 1e22; beyond, one rounding of pow.
+    static const double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (n >= 0 && n <= 22)
+        return kExact[n];
+    return std::pow(10.0, n);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Nodes
+//-------------------------------------------------------------------------
+
+JSON_CHILDREN JSON_NODE::GetChildren(const JSON_NODE* node)
+{
+    if (!node || !node->parser || node->childCount <= 0)
+        return {nullptr, 0};
+    int32_t next = node->level + 1;
+    if (next < 0 || next >= JSON_LEVELS::kLevelCount)
+        return {nullptr, 0};
+    const JSON_LEVEL& level = node->parser->levels.levels[next];
+    if (node->firstChild < 0 || node->firstChild > level.count - node->childCount)
+        return {nullptr, 0};
+    return {level.nodes + node->firstChild, node->childCount};
+}
+
+const JSON_NODE* JSON_NODE::FindChild(const JSON_NODE* node, uint32_t keyId)
+{
+    JSON_CHILDREN children = GetChildren(node);
+    for (int32_t i = 0; i < children.count; ++i)
+        if (children.first[i].keyId == keyId)
+            return &children.first[i];
+    return nullptr;
+}
+
+double JSON_NODE::GetNumber(const JSON_NODE* node, bool allowText)
+{
+    if (!node)
+        return 0;
+    if (node->flags & kJsonInteger)
+        return static_cast<int32_t>(static_cast<uint32_t>(node->value.integer));
+    if (node->flags & kJsonDouble)
+        return node->value.real;
+    if ((node->flags & kJsonText) && allowText && node->value.text.chars)
+        return std::atof(node->value.text.chars);
+    return 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Levels
+//-------------------------------------------------------------------------
+
+JSON_LEVELS::JSON_LEVELS() : levels(), current(-1), highest(-1)
+{
+    shared = static_cast<JSON_NODE*>(CommonHeapAlloc(kSharedBlockSize));
+    // Without the shared block every level allocates its own on first use.
+    if (shared) {
+        for (int32_t i = 0; i < kSharedLevels; ++i) {
+            levels[i].nodes = shared + static_cast<size_t>(i) * kNodesPerLevel;
+            levels[i].capacity = kNodesPerLevel;
+        }
+    }
+}
+
+JSON_LEVELS::~JSON_LEVELS()
+{
+    for (JSON_LEVEL& level : levels)
+        if (level.owned)
+            CommonHeapFree(level.nodes);
+    CommonHeapFree(shared);
+}
+
+void JSON_LEVELS::Reset()
+{
+    for (int32_t i = 0; i <= highest; ++i)
+        levels[i].count = 0;
+    current = -1;
+    highest = -1;
+}
+
+bool JSON_LEVELS::Grow(JSON_LEVEL& level)
+{
+    if (level.capacity == 0) {
+        JSON_NODE* nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(kNodesPerLevel * sizeof(JSON_NODE)));
+        if (!nodes)
+            return false;
+        level.nodes = nodes;
+        level.capacity = kNodesPerLevel;
+        level.owned = 1;
+        return true;
+    }
+    if (level.capacity > std::numeric_limits<int32_t>::max() / 2)
+        return false;
+    int32_t capacity = level.capacity * 2;
+    size_t bytes = static_cast<size_t>(capacity) * sizeof(JSON_NODE);
+    JSON_NODE* nodes;
+    if (level.owned) {
+        nodes = static_cast<JSON_NODE*>(CommonHeapRealloc(level.nodes, bytes));
+    } else {
+        // A full slice of the shared block moves to an allocation of its own.
+        nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(bytes));
+        if (nodes)
+            std::memcpy(nodes, level.nodes, static_cast<size_t>(level.count) * sizeof(JSON_NODE));
+    }
+    if (!nodes)
+        return false;
+    level.nodes = nodes;
+    level.capacity = capacity;
+    level.owned = 1;
+    return true;
+}
+
+JSON_NODE* JSON_LEVELS::Append(int32_t levelIndex, int32_t* index)
+{
+    if (levelIndex < 0 || levelIndex >= kLevelCount)
+        return nullptr;
+    JSON_LEVEL& level = levels[levelIndex];
+    if (level.count == level.capacity && !Grow(level))
+        return nullptr;
+    if (levelIndex > highest)
+        highest = levelIndex;
+    *index = level.count;
+    JSON_NODE* node = &level.nodes[level.count++];
+    std::memset(static_cast<void*>(node), 0, sizeof(JSON_NODE));
+    return node;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Blanks and comments
+//-------------------------------------------------------------------------
+
+JSON_PARSER::JSON_PARSER(char* text, uint32_t flagWord) : cursor(text), crlf(0), line(0), flags(flagWord)
+{
+}
+
+// At a line end: counts one line, a CR LF pair once.
+void JSON_PARSER::SkipLineEnd()
+{
+    if (cursor[0] == '\r' && cursor[1] == '\n')
+        ++cursor;
+    ++cursor;
+    ++line;
+}
+
+void JSON_PARSER::SkipBlanks()
+{
+    for (;;) {
+        char c = *cursor;
+        if (Is(c, kClassBlank | kClassSeparator)) {
+            ++cursor;
+        } else if (Is(c, kClassLineEnd)) {
+            SkipLineEnd();
+        } else if (AtComment(cursor)) {
+            while (!Is(*cursor, kClassNul | kClassLineEnd))
+                ++cursor;
+        } else {
+            return;
+        }
+    }
+}
+
+void JSON_PARSER::InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level,
+                           int32_t parent)
+{
+    node->parser = this;
+    node->key = key;
+    if (key)
+        node->keyId = (flags & kKeysNoCase) ? Crc32NoCase(key, keyLength) : Crc32(key, keyLength);
+    uint32_t shownLine = keyLine < 0 ? 0 : static_cast<uint32_t>(keyLine);
+    if (shownLine > JSON_NODE::kMaxLine)
+        shownLine = JSON_NODE::kMaxLine;
+    uint32_t shownLength = static_cast<uint32_t>(keyLength);
+    if (shownLength > JSON_NODE::kMaxKeyLength)
+        shownLength = JSON_NODE::kMaxKeyLength;
+    node->lineAndKeyLength = shownLine | (shownLength << 24);
+    node->level = level;
+    node->parent = parent;
+    int32_t next = level + 1;
+    node->firstChild = next < JSON_LEVELS::kLevelCount ? levels.levels[next].count : 0;
+    node->childCount = 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Containers
+//-------------------------------------------------------------------------
+
+int JSON_PARSER::ParseRoot(JSON_NODE* root)
+{
+    levels.Reset();
+    line = 0;
+    crlf = 0;
+    std::memset(static_cast<void*>(root), 0, sizeof(JSON_NODE));
+    root->flags = kJsonRoot;
+    root->parser = this;
+    root->level = -1;
+    root->parent = -1;
+    if (!cursor)
+        return 0;
+    SkipBlanks();
+    int ok;
+    if (*cursor == '[')
+        ok = ParseArray(root, 0);
+    else if (*cursor == '{')
+        ok = ParseObject(root, 0);
+    else
+        return 0;
+    if (!ok)
+        return 0;
+    SkipBlanks();
+    return *cursor == 0 ? 1 : 0;
+}
+
+int JSON_PARSER::ParseObject(JSON_NODE* node, int32_t index)
+{
+    int32_t childLevel = node->level + 1;
+    // A container at the last level could not hold a child: too deep.
+    if (childLevel >= JSON_LEVELS::kLevelCount)
+        return 0;
+    node->flags |= kJsonObject;
+    node->firstChild = levels.levels[childLevel].count;
+    levels.current = childLevel;
+    ++cursor;
+    SkipBlanks();
+    int32_t count = 0;
+    for (;;) {
+        if (*cursor == '}') {
+            ++cursor;
+            SkipBlanks();
+            node->childCount = count;
+            levels.current = node->level;
+            return 1;
+        }
+        if (*cursor == 0)
+            return 0;
+        int32_t keyLine = line;
+        const char* key;
+        int32_t keyLength;
+        if (ParseScalar(true, &key, &keyLength) != kScalarText)
+            return 0;
+        int32_t childIndex;
+        JSON_NODE* child = levels.Append(childLevel, &childIndex);
+        if (!child)
+            return 0;
+        InitNode(child, key, keyLength, keyLine, childLevel, index);
+        ++count;
+        // The recursion appends only to deeper levels: child stays valid.
+        if (!ParseValue(child, childIndex))
+            return 0;
+    }
+}
+
+int JSON_PARSER::ParseArray(JSON_NODE* node, int32_t index)
+{
+    int32_t childLevel = node->level + 1;
+    if (childLevel >= JSON_LEVELS::kLevelCount)
+        return 0;
+    node->flags |= kJsonArray;
+    node->firstChild = levels.levels[childLevel].count;
+    levels.current = childLevel;
+    ++cursor;
+    SkipBlanks();
+    int32_t count = 0;
+    for (;;) {
+        if (*cursor == ']') {
+            ++cursor;
+            SkipBlanks();
+            node->childCount = count;
+            levels.current = node->level;
+            return 1;
+        }
+        // The text ended inside the array.
+        if (*cursor == 0)
+            return 0;
+        int32_t childIndex;
+        JSON_NODE* child = levels.Append(childLevel, &childIndex);
+        if (!child)
+            return 0;
+        InitNode(child, nullptr, 0, line, childLevel, index);
+        ++count;
+        if (!ParseValue(child, childIndex))
+            return 0;
+    }
+}
+
+// The value of a member or an element, into node; then the blanks after it.
+int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
+{
+    char c = *cursor;
+    if (c == '{')
+        return ParseObject(node, index);
+    if (c == '[')
+        return ParseArray(node, index);
+    if (Is(c, kClassDigit | kClassSign) && ParseNumberNode(node)) {
+        SkipBlanks();
+        return 1;
+    }
+    // Not a number after all: the same bytes are read as text.
+    const char* text;
+    int32_t length;
+    switch (ParseScalar(false, &text, &length)) {
+    case kScalarFailed:
+        return 0;
+    case kScalarNull:
+        node->flags = kJsonNull;
+        node->value.integer = 0;
+        break;
+    case kScalarTrue:
+        node->flags = kJsonInteger;
+        node->value.integer = 1;
+        break;
+    case kScalarFalse:
+        node->flags = kJsonInteger;
+        node->value.integer = 0;
+        break;
+    case kScalarText:
+        node->flags = kJsonText;
+        node->value.text.chars = text;
+        node->value.text.length = length;
+        break;
+    }
+    SkipBlanks();
+    return 1;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Scalars
+//-------------------------------------------------------------------------
+
+// Key mode: the token ends at ':', which is consumed with the blanks after
+// it. Value mode: a bare token ends at the end of its line.
+JSON_SCALAR JSON_PARSER::ParseScalar(bool keyMode, const char** text, int32_t* length)
+{
+    char* start = cursor;
+    if (*start == '"' || *start == '\'')
+        return ParseQuoted(keyMode, text, length);
+
+    if (!keyMode) {
+        static const struct {
+            const char* word;
+            int32_t length;
+            JSON_SCALAR kind;
+        } kKeywords[] = {{"null", 4, kScalarNull}, {"true", 4, kScalarTrue}, {"false", 5, kScalarFalse}};
+        for (const auto& keyword : kKeywords) {
+            // strncmp stops at the text's NUL, which no keyword holds.
+            if (std::strncmp(start, keyword.word, keyword.length) == 0 && EndsKeyword(start + keyword.length)) {
+                cursor = start + keyword.length;
+                return keyword.kind;
+            }
+        }
+    }
+
+    char* p = start;
+    int32_t lines = 0;
+    if (keyMode) {
+        // A bare key may run over line ends; they still count as lines.
+        while (*p != ':' && *p != 0) {
+            if (*p == '\r' && p[1] == '\n')
+                ++p;
+            if (Is(*p, kClassLineEnd))
+                ++lines;
+            ++p;
+        }
+    } else {
+        while (!Is(*p, kClassLineEnd | kClassNul))
+            ++p;
+    }
+    if (*p == 0)
+        return kScalarFailed;
+
+    char* end = p;
+    while (end > start && Is(end[-1], kClassBlank))
+        --end;
+    char terminator = *p;
+    *end = 0;
+    *p = 0;
+    cursor = p + 1;
+    line += lines;
+    if (!keyMode) {
+        // The line end that ended the value is a line of its own; a CR of a
+        // CR LF pair is not part of the value.
+        crlf = terminator == '\r' && *cursor == '\n';
+        if (crlf)
+            ++cursor;
+        ++line;
+    }
+    SkipBlanks();
+    *text = start;
+    *length = static_cast<int32_t>(end - start);
+    return kScalarText;
+}
+
+// A text between double quotes, or between runs of apostrophes, copied in
+// place with its escapes undone.
+JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* length)
+{
+    char quote = *cursor;
+    char* p = cursor + 1;
+    int32_t run = 1;
+    if (quote == '\'')
+        for (; *p == '\''; ++p)
+            ++run;
+    char* start = p;
+    char* out = p;
+    // Two apostrophes are the empty text: read as an opening run, they would
+    // swallow everything up to the next apostrophe of the file.
+    if (run != 2) {
+        for (;;) {
+            char c = *p;
+            if (c == 0)
+                return kScalarFailed; // the text ended inside the quotes
+            if (c == quote)
+                break;
+            if (c != '\\') {
+                if (c == '\r' && p[1] == '\n') {
+                    *out++ = *p++;
+                    ++line;
+                } else if (c == '\n' || c == '\r') {
+                    ++line;
+                }
+                *out++ = *p++;
+                continue;
+            }
+            char e = p[1];
+            switch (e) {
+            case 0:
+                return kScalarFailed; // a backslash as the text's last byte
+            case 'n':
+                *out++ = '\n';
+                break;
+            case 'r':
+                *out++ = '\r';
+                break;
+            case 't':
+                *out++ = '\t';
+                break;
+            case 'u': {
+                uint32_t code = 0;
+                for (int i = 2; i < 6; ++i) {
+                    // Each digit is read only once the one before proved not
+                    // to be the NUL.
+                    int digit = HexValue(p[i]);
+                    if (digit < 0)
+                        return kScalarFailed;
+                    code = code << 4 | static_cast<uint32_t>(digit);
+                }
+                // A NUL inside a text would silently cut it short.
+                if (code == 0)
+                    return kScalarFailed;
+                *out++ = EscapedCodeToByte(code);
+                p += 6;
+                continue;
+            }
+            default:
+                // Any other escaped byte stands for itself (\\ \" \' \/ ...).
+                if (e == '\r' && p[2] == '\n') {
+                    *out++ = e;
+                    ++p;
+                    e = '\n';
+                }
+                if (e == '\n' || e == '\r')
+                    ++line;
+                *out++ = e;
+                break;
+            }
+            p += 2;
+        }
+        ++p; // the closing quote
+    }
+    // out never passes the closing quote: escapes only shrink the text. With
+    // the empty text it lands on the second apostrophe.
+    if (run == 2)
+        out = start = p - 1;
+    *out = 0;
+    *text = start;
+    *length = static_cast<int32_t>(out - start);
+    cursor = p;
+    if (quote == '\'')
+        while (*cursor == '\'')
+            ++cursor;
+    SkipBlanks();
+    if (keyMode) {
+        if (*cursor != ':')
+            return kScalarFailed;
+        ++cursor;
+        SkipBlanks();
+    }
+    return kScalarText;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Numbers
+//-------------------------------------------------------------------------
+
+// Reads the number at the cursor. On success the cursor is after its last
+// digit; on failure it has not moved, so that the token is read as text.
+bool JSON_PARSER::ParseNumber(JSON_NUMBER* number)
+{
+    const char* p = cursor;
+    *number = {0, 0, 0, false};
+
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+        uint64_t value = 0;
+        int32_t digits = 0;
+        for (int digit; (digit = HexValue(*p)) >= 0; ++p, ++digits) {
+            if (value > (std::numeric_limits<uint64_t>::max() >> 4))
+                return false; // more than 64 bits
+            value = value << 4 | static_cast<uint64_t>(digit);
+        }
+        if (digits == 0 || !EndsNumber(p))
+            return false;
+        // Sixteen hex digits are a bit pattern: 0xFFFFFFFFFFFFFFFF is -1.
+        number->mantissa = value;
+        cursor += p - cursor;
+        return true;
+    }
+
+    if (Is(*p, kClassSign)) {
+        number->negative = *p == '-';
+        ++p;
+    }
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    uint64_t mantissa = 0;
+    uint64_t divisor = 0;
+    bool dot = false;
+    bool ignoring = false;
+    int32_t digits = 0;
+    for (;; ++p) {
+        char c = *p;
+        if (c == '.') {
+            if (dot)
+                return false;
+            dot = true;
+            divisor = 1;
+            continue;
+        }
+        if (!Is(c, kClassDigit))
+            break;
+        ++digits;
+        if (ignoring)
+            continue;
+        uint64_t digit = static_cast<uint64_t>(c - '0');
+        bool fits = mantissa <= (kMax - digit) / 10 && (!dot || divisor <= kMax / 10);
+        if (!fits) {
+            // Too many digits: an integer part fails, extra fraction digits
+            // are below the precision anyway.
+            if (!dot)
+                return false;
+            ignoring = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + digit;
+        if (dot)
+            divisor *= 10;
+    }
+    if (digits == 0)
+        return false;
+
+    bool exponent = false;
+    bool exponentNegative = false;
+    int32_t power = 0;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (Is(*p, kClassSign)) {
+            exponentNegative = *p == '-';
+            ++p;
+        }
+        int32_t exponentDigits = 0;
+        for (; Is(*p, kClassDigit); ++p, ++exponentDigits)
+            if (power < 100000) // far past any double; keeps the sum in range
+                power = power * 10 + (*p - '0');
+        if (exponentDigits == 0)
+            return false;
+        exponent = true;
+    }
+    if (!EndsNumber(p))
+        return false;
+
+    if (!dot && !exponent) {
+        // An integer must fit a signed 64-bit value, else it fails rather
+        // than wrap to another number.
+        uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (number->negative ? 1 : 0);
+        if (mantissa > limit)
+            return false;
+    } else {
+        if (divisor == 0)
+            divisor = 1;
+        // The exponent scales the integers while they can hold it; the rest
+        // is applied in floating point.
+        if (exponentNegative) {
+            while (power > 0 && divisor <= kMax / 10) {
+                divisor *= 10;
+                --power;
+            }
+            power = -power;
+        } else {
+            while (power > 0 && mantissa != 0 && mantissa <= kMax / 10) {
+                mantissa *= 10;
+                --power;
+            }
+        }
+    }
+    number->mantissa = mantissa;
+    number->divisor = divisor;
+    number->scale = power;
+    cursor += p - cursor;
+    return true;
+}
+
+bool JSON_PARSER::ParseNumberNode(JSON_NODE* node)
+{
+    char* start = cursor;
+    JSON_NUMBER number;
+    if (!ParseNumber(&number))
+        return false;
+    if (number.divisor == 0) {
+        node->flags = kJsonInteger;
+        // Two's complement: the negative of 2^63 is the smallest int64.
+        uint64_t bits = number.negative ? 0 - number.mantissa : number.mantissa;
+        node->value.integer = static_cast<int64_t>(bits);
+        return true;
+    }
+    double value = 0;
+    if (number.mantissa != 0) {
+        value = static_cast<double>(number.mantissa) / static_cast<double>(number.divisor);
+        if (number.scale > 0)
+            value *= PowerOfTen(number.scale);
+        else if (number.scale < 0)
+            value /= PowerOfTen(-number.scale);
+    }
+    // Beyond the range of a double the token is text.
+    if (!std::isfinite(value)) {
+        cursor = start;
+        return false;
+    }
+    node->flags = kJsonDouble;
+    node->value.real = number.negative ? -value : value;
+    return true;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Document
+//-------------------------------------------------------------------------
+
+JSON_DOC::JSON_DOC() : parser(nullptr, 0), root(), result(0), text(nullptr), textLength(0), parsed_(false)
+{
+    root.flags = kJsonRoot;
+    root.parser = &parser;
+    root.level = -1;
+    root.parent = -1;
+}
+
+JSON_DOC::JSON_DOC(const char* path) : JSON_DOC()
+{
+    if (!path)
+        return;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return;
+    uint64_t size = GetFileSize64(file);
+    // The whole size, not its low 32 bits: a larger file is refused rather
+    // than read in part.
+    if (size > kMaxTextSize) {
+        std::fclose(file);
+        return;
+    }
+    char* buffer = static_cast<char*>(CommonHeapAlloc(static_cast<size_t>(size) + 1));
+    if (!buffer) {
+        std::fclose(file);
+        return;
+    }
+    size_t read = size ? std::fread(buffer, 1, static_cast<size_t>(size), file) : 0;
+    std::fclose(file);
+    // A short read would parse a cut text.
+    if (read != size) {
+        CommonHeapFree(buffer);
+        return;
+    }
+    buffer[size] = 0;
+    text = buffer;
+    textLength = static_cast<size_t>(size);
+    Parse();
+}
+
+JSON_DOC::JSON_DOC(const char* source, size_t length) : JSON_DOC()
+{
+    SetText(source, length);
+    Parse();
+}
+
+JSON_DOC::~JSON_DOC()
+{
+    CommonHeapFree(text);
+}
+
+void JSON_DOC::SetText(const char* source, size_t length)
+{
+    CommonHeapFree(text);
+    text = nullptr;
+    textLength = 0;
+    parsed_ = false;
+    result = 0;
+    // The old nodes pointed into the old text.
+    root.flags = kJsonRoot;
+    root.childCount = 0;
+    if (!source || length > kMaxTextSize)
+        return;
+    char* buffer = static_cast<char*>(CommonHeapAlloc(length + 1));
+    if (!buffer)
+        return;
+    std::memcpy(buffer, source, length);
+    buffer[length] = 0;
+    text = buffer;
+    textLength = length;
+}
+
+int JSON_DOC::Parse()
+{
+    // The first parse wrote NULs into the text: a second one would misread it.
+    if (parsed_)
+        return result;
+    parsed_ = true;
+    result = 0;
+    // The parser stops at the first NUL: one inside the text would hide the
+    // rest of it.
+    if (!text || std::memchr(text, 0, textLength))
+        return result;
+    parser.SetText(text);
+    result = parser.ParseRoot(&root);
+    return result;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Files
+//-------------------------------------------------------------------------
+
+uint64_t GetFileSize64(std::FILE* stream)
+{
+    int64_t size = platform::StreamFileSize(stream);
+    return size < 0 ? 0 : static_cast<uint64_t>(size);
+}

@@ -1,0 +1,245 @@
+// Relaxed JSON reader: parses the program's data files and service replies in
+// place into nodes stored per depth level, with every key as a CRC-32.
+//
+// The dialect: keys may be bare, commas are optional (they count as blanks
+// everywhere), a bare value runs to the end of its line, texts may be quoted
+// with double quotes or with a run of apostrophes (so '''triple''' works), and
+// '#' or "//" starts a comment that runs to the end of the line. Parsing
+// writes NUL bytes into the text to end keys and values, so a text is parsed
+// once and nodes point into it.
+//
+// Everything read from outside (files, network replies) goes through this
+// reader: any input that does not parse gives a result of 0, never a read or
+// a write outside the text.
+//
+// Index of this file:
+// [SECTION] Nodes
+// [SECTION] Levels
+// [SECTION] Parser
+// [SECTION] Document
+// [SECTION] Files
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class JSON_PARSER;
+
+//-------------------------------------------------------------------------
+// [SECTION] Nodes
+//-------------------------------------------------------------------------
+
+// JSON_NODE::flags. A container of the root carries kJsonRoot as well.
+enum : uint16_t {
+    kJsonRoot = 0x01,
+    kJsonArray = 0x02,
+    kJsonObject = 0x04,
+    kJsonText = 0x08,
+    kJsonInteger = 0x10, // integers and booleans (1 true, 0 false)
+    kJsonDouble = 0x20,
+    kJsonNull = 0x40,
+};
+
+struct JSON_NODE;
+
+// The children of a container: they lie side by side in the next level.
+struct JSON_CHILDREN {
+    const JSON_NODE* first;
+    int32_t count;
+};
+
+struct JSON_NODE {
+    // Lines and key lengths share one word: 24 bits of line, 8 of length.
+    static constexpr uint32_t kMaxLine = 0xFFFFFF;
+    static constexpr uint32_t kMaxKeyLength = 0xFF;
+
+    uint16_t flags;
+    union {
+        int64_t integer;
+        double real;
+        // Inside the document text, NUL-terminated; length excludes the NUL.
+        struct {
+            const char* chars;
+            int32_t length;
+        } text;
+    } value;
+    JSON_PARSER* parser;
+    // Inside the document text, NUL-terminated; null for array elements and
+    // the root.
+    const char* key;
+    uint32_t keyId;
+    // Low 24 bits: 0-based line where the key (or, for an array element, the
+    // value) starts; high 8 bits: key length. Both stop at their largest value
+    // rather than wrap: a key of 300 bytes reads 255, never 44.
+    uint32_t lineAndKeyLength;
+    int32_t level; // -1 for the root
+    int32_t parent; // index in the parent's level; 0 under the root, -1 for the root
+    int32_t firstChild; // index in the next level
+    int32_t childCount;
+
+    uint32_t Line() const { return lineAndKeyLength & kMaxLine; }
+    uint32_t KeyLength() const { return lineAndKeyLength >> 24; }
+
+    // {first child, child count}; {null, 0} for a null node or no children.
+    static JSON_CHILDREN GetChildren(const JSON_NODE* node);
+    // The first child whose key identifier is keyId, in file order; null when
+    // there is none or node is null.
+    static const JSON_NODE* FindChild(const JSON_NODE* node, uint32_t keyId);
+    // Integer (and boolean) node: its low 32 bits as a signed number; double
+    // node: its value; text node when allowText: the text read by atof;
+    // anything else, a null node included: 0.
+    static double GetNumber(const JSON_NODE* node, bool allowText);
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Levels
+//-------------------------------------------------------------------------
+
+struct JSON_LEVEL {
+    JSON_NODE* nodes;
+    int32_t count;
+    int32_t capacity;
+    int32_t owned; // 1: nodes is an allocation of its own, else a slice of the shared block
+};
+
+// Nodes of one depth, from every container, lie in one level array; a
+// container's own level never grows while its children are parsed, so node
+// addresses stay valid during a parse. Growth doubles a level.
+class JSON_LEVELS {
+public:
+    // The deepest nesting: a container at the last level could hold no child.
+    static constexpr int32_t kLevelCount = 256;
+    static constexpr int32_t kSharedLevels = 16;
+    static constexpr int32_t kNodesPerLevel = 1024;
+    // One allocation serves documents up to 16 levels deep and 1024 nodes per
+    // level; its size follows the node's size on this platform.
+    static constexpr size_t kSharedBlockSize = static_cast<size_t>(kSharedLevels) * kNodesPerLevel * sizeof(JSON_NODE);
+
+    JSON_LEVEL levels[kLevelCount];
+    int32_t current; // -1 when none
+    int32_t highest; // -1 when none
+    JSON_NODE* shared;
+
+    JSON_LEVELS();
+    ~JSON_LEVELS();
+    JSON_LEVELS(const JSON_LEVELS&) = delete;
+    JSON_LEVELS& operator=(const JSON_LEVELS&) = delete;
+
+    // Empties every used level, keeping its storage.
+    void Reset();
+    // Appends a zeroed node to level and gives its index; null when the
+    // storage cannot grow.
+    JSON_NODE* Append(int32_t level, int32_t* index);
+
+private:
+    bool Grow(JSON_LEVEL& level);
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Parser
+//-------------------------------------------------------------------------
+
+// What JSON_PARSER::ParseScalar read.
+enum JSON_SCALAR : int32_t {
+    kScalarFailed = 0,
+    kScalarText,
+    kScalarNull,
+    kScalarTrue,
+    kScalarFalse,
+};
+
+// A number as read: mantissa / divisor (divisor 0: an integer), then times
+// ten to the power scale, for the part of an exponent that 64-bit integers
+// cannot hold.
+struct JSON_NUMBER {
+    uint64_t mantissa;
+    uint64_t divisor;
+    int32_t scale;
+    bool negative;
+};
+
+class JSON_PARSER {
+public:
+    // Flag word: hash keys with Crc32NoCase instead of Crc32.
+    static constexpr uint32_t kKeysNoCase = 1;
+
+    char* cursor;
+    int32_t crlf; // the last bare value ended at a CR LF pair
+    int32_t line;
+    uint32_t flags;
+    JSON_LEVELS levels;
+
+    // A parser on a caller's NUL-terminated text, which parsing changes.
+    explicit JSON_PARSER(char* text = nullptr, uint32_t flags = 0);
+    JSON_PARSER(const JSON_PARSER&) = delete;
+    JSON_PARSER& operator=(const JSON_PARSER&) = delete;
+
+    // Points the parser at another NUL-terminated text.
+    void SetText(char* text) { cursor = text; }
+
+    // Parses the whole text into root: a "{" object or a "[" array, then
+    // nothing but blanks and comments. 1 parsed, 0 not. Nodes built before a
+    // failure stay in the levels until the next parse.
+    int ParseRoot(JSON_NODE* root);
+
+private:
+    int ParseObject(JSON_NODE* node, int32_t index);
+    int ParseArray(JSON_NODE* node, int32_t index);
+    int ParseValue(JSON_NODE* node, int32_t index);
+    JSON_SCALAR ParseScalar(bool keyMode, const char** text, int32_t* length);
+    JSON_SCALAR ParseQuoted(bool keyMode, const char** text, int32_t* length);
+    bool ParseNumber(JSON_NUMBER* number);
+    bool ParseNumberNode(JSON_NODE* node);
+    void SkipBlanks();
+    void SkipLineEnd();
+    void InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level, int32_t parent);
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Document
+//-------------------------------------------------------------------------
+
+// A parsed text with its parser and root. Test result before reading.
+class JSON_DOC {
+public:
+    // Larger texts are refused: node indexes and text lengths are 32-bit.
+    static constexpr size_t kMaxTextSize = 0x7FFFFFFE;
+
+    JSON_PARSER parser;
+    JSON_NODE root;
+    int32_t result; // 1 parsed, 0 not
+    char* text; // the document's own NUL-terminated copy; null when none
+    size_t textLength;
+
+    // No text yet: SetText, then Parse.
+    JSON_DOC();
+    // Reads the whole file (mode "rb") and parses it; result 0 when the file
+    // cannot be opened or read whole.
+    explicit JSON_DOC(const char* path);
+    // Parses a copy of length bytes of text (a network reply, an embedded
+    // blob); the caller's bytes are not changed.
+    JSON_DOC(const char* text, size_t length);
+    ~JSON_DOC();
+    JSON_DOC(const JSON_DOC&) = delete;
+    JSON_DOC& operator=(const JSON_DOC&) = delete;
+
+    // Replaces the held text with a copy of length bytes and forgets the
+    // nodes of the old one; result 0 until Parse.
+    void SetText(const char* text, size_t length);
+    // Parses the held text and stores the result, which it returns. A text is
+    // parsed once: parsing it again returns the first result. A text with a
+    // NUL byte inside does not parse.
+    int Parse();
+
+private:
+    bool parsed_;
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Files
+//-------------------------------------------------------------------------
+
+// The size of the file open on stream, without moving its position; 0 when
+// the system cannot tell.
+uint64_t GetFileSize64(std::FILE* stream);

@@ -1,0 +1,54 @@
+// Test folders for the file and module tests: a fresh folder per test under
+// the system's temporary folder, removed with everything in it at the end.
+// Set-up and checks go through the standard library, not the code under test.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+class SCOPED_TEST_FOLDER {
+public:
+    SCOPED_TEST_FOLDER()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brevanta-files-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~SCOPED_TEST_FOLDER()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    SCOPED_TEST_FOLDER(const SCOPED_TEST_FOLDER&) = delete;
+    SCOPED_TEST_FOLDER& operator=(const SCOPED_TEST_FOLDER&) = delete;
+
+    bool Made() const { return !path_.empty(); }
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void WriteTestFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::string ReadTestFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool TestPathExists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}

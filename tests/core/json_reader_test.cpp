@@ -1,0 +1,627 @@
+// Relaxed JSON reader: the grammar, numbers and escapes, failures, nesting
+// limits, look-ups by key identifier, line numbers and documents from files.
+#include "core/json_reader.h"
+
+#include "core/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A node tree as one line: objects {k=v ...}, arrays [v ...], integers and
+// booleans as numbers, doubles as d<%g>, texts quoted with control and
+// non-ASCII bytes as escapes, null as null.
+std::string Render(const JSON_NODE* node)
+{
+    std::string out;
+    if (node->flags & (kJsonObject | kJsonArray)) {
+        bool object = node->flags & kJsonObject;
+        out += object ? '{' : '[';
+        JSON_CHILDREN children = JSON_NODE::GetChildren(node);
+        for (int32_t i = 0; i < children.count; ++i) {
+            const JSON_NODE* child = &children.first[i];
+            if (i)
+                out += ' ';
+            if (object)
+                out += std::string(child->key) + '=';
+            out += Render(child);
+        }
+        out += object ? '}' : ']';
+        return out;
+    }
+    char buffer[64];
+    if (node->flags & kJsonInteger) {
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(node->value.integer));
+        return buffer;
+    }
+    if (node->flags & kJsonDouble) {
+        std::snprintf(buffer, sizeof buffer, "d%g", node->value.real);
+        return buffer;
+    }
+    if (node->flags & kJsonNull)
+        return "null";
+    if (node->flags & kJsonText) {
+        out += '"';
+        for (int32_t i = 0; i < node->value.text.length; ++i) {
+            unsigned char c = static_cast<unsigned char>(node->value.text.chars[i]);
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\t')
+                out += "\\t";
+            else if (c < 0x20 || c >= 0x7F) {
+                std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+                out += buffer;
+            } else
+                out += static_cast<char>(c);
+        }
+        return out + '"';
+    }
+    return "?";
+}
+
+// The rendering of a parsed text, or "FAIL".
+std::string Parse(const std::string& text)
+{
+    JSON_DOC doc(text.data(), text.size());
+    return doc.result ? Render(&doc.root) : "FAIL";
+}
+
+std::string Nested(int depth, const char* open, const char* close, const char* inner = "")
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+struct TEMP_FILE {
+    std::string path;
+    explicit TEMP_FILE(const std::string& content)
+    {
+        char name[] = "/tmp/json_reader_test_XXXXXX";
+        int fd = mkstemp(name);
+        path = name;
+        if (fd >= 0) {
+            ssize_t written = write(fd, content.data(), content.size());
+            (void)written;
+            close(fd);
+        }
+    }
+    ~TEMP_FILE() { std::remove(path.c_str()); }
+};
+
+TEST(JsonReader, RelaxedGrammar)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"{a:1, b:'x', c:true}", "{a=1 b=\"x\" c=1}"},
+        {"{\"Bools\":3}", "{Bools=3}"},
+        {"{}", "{}"},
+        {"[]", "[]"},
+        {"{a:{},b:[]}", "{a={} b=[]}"},
+        // Bare values run to the end of the line, blanks and brackets included.
+        {"{a: hello world \n}", "{a=\"hello world\"}"},
+        {"{a: x [1, 2] }\n}", "{a=\"x [1, 2] }\"}"},
+        {"{my key : 1}", "{my key=1}"},
+        {"{a:\n  5\n}", "{a=5}"},
+        // Commas are optional, trailing or doubled.
+        {"[1,2,3]", "[1 2 3]"},
+        {"[1,2,3,]", "[1 2 3]"},
+        {"[1\n2\n3\n]", "[1 2 3]"},
+        {"{,a:1,,b:2,}", "{a=1 b=2}"},
+        {"{a:1\nb:2\n}", "{a=1 b=2}"},
+        {"{}\n,", "{}"},
+        // Comments, on their own line and after a value.
+        {"# head\n{\n# c\n// d\na:1 # tail\nb:2 // tail\n}\n// end", "{a=1 b=2}"},
+        {"{Type:2                  // Type : 0=NO_PROXY\r\n}", "{Type=2}"},
+        // A number followed on its line by more than a comment is text.
+        {"[1 2\n]", "[\"1 2\"]"},
+        {"[5/3\n]", "[\"5/3\"]"},
+        {"[1e5 x\n]", "[\"1e5 x\"]"},
+        {"[1.2.3\n]", "[\"1.2.3\"]"},
+        {"[-\n]", "[\"-\"]"},
+        {"[1e\n]", "[\"1e\"]"},
+        {"[0x\n]", "[\"0x\"]"},
+        {"[0x1Fzz\n]", "[\"0x1Fzz\"]"},
+        {"[-0x10\n]", "[\"-0x10\"]"},
+        // Keywords end at a comma, a line end, a bracket or a comment.
+        {"[true, false, null]", "[1 0 null]"},
+        {"[true\nfalse\nnull\n]", "[1 0 null]"},
+        {"{a:true # yes\n}", "{a=1}"},
+        {"[true2\n]", "[\"true2\"]"},
+        {"{a:true x\n}", "{a=\"true x\"}"},
+        {"{a:nullable\n}", "{a=\"nullable\"}"},
+        {"{a:\"true\"}", "{a=\"true\"}"},
+        // Quoted texts.
+        {"{\"k\":\"v\", 'x' : 'y'}", "{k=\"v\" x=\"y\"}"},
+        {"{a:\"\"}", "{a=\"\"}"},
+        {"{a:'', b:'x'}", "{a=\"\" b=\"x\"}"},
+        {"{a:'He said \"hi\"'}", "{a=\"He said \"hi\"\"}"},
+        {"{a:'''two\nlines''' b:1}", "{a=\"two\\nlines\" b=1}"},
+        {"{a:'it\\'s'}", "{a=\"it's\"}"},
+        {"{a:\"x\" b:\"y\"}", "{a=\"x\" b=\"y\"}"},
+        {"{a:\"# not a comment // nor this\"}", "{a=\"# not a comment // nor this\"}"},
+        // CR LF line ends stay out of bare values.
+        {"{a: x \r\nb:1\r\n}\r\n", "{a=\"x\" b=1}"},
+        // Nesting and roots of either kind.
+        {"{a:{b:[1,{c:2}]}}", "{a={b=[1 {c=2}]}}"},
+        {"[{t:1},{t:2}]", "[{t=1} {t=2}]"},
+        {"[[1,2],[3],[]]", "[[1 2] [3] []]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.text), c.expected) << "text: " << c.text;
+}
+
+TEST(JsonReader, Escapes)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"[\"\\\\ \\n \\r \\t\"]", "[\"\\ \\n \\r \\t\"]"},
+        {"[\"\\q\\/\\\"\\'\"]", "[\"q/\"'\"]"},
+        {"[\"\\u0041\\u00e9\\u00E9\"]", "[\"A\\xE9\\xE9\"]"},
+        {"[\"\\u20AC\\u0178\\u2122\"]", "[\"\\x80\\x9F\\x99\"]"}, // punctuation of 0x80-0x9F
+        {"[\"\\u0081\\u009D\"]", "[\"\\x81\\x9D\"]"}, // the unassigned bytes stand for themselves
+        {"[\"\\u0101\\u0080\\uD800\"]", "[\"???\"]"}, // not in the code page
+        {"[\"\\u000A\\u0063\"]", "[\"\\nc\"]"},
+        {"[\"\\u00e9t\\u00e9\"]", "[\"\\xE9t\\xE9\"]"},
+        {"['a\\'b']", "[\"a'b\"]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.text), c.expected) << "text: " << c.text;
+}
+
+TEST(JsonReader, Numbers)
+{
+    struct Case {
+        const char* token;
+        uint16_t flags;
+        int64_t integer;
+        double real;
+    } cases[] = {
+        {"0", kJsonInteger, 0, 0},
+        {"-12", kJsonInteger, -12, 0},
+        {"+5", kJsonInteger, 5, 0},
+        {"0x1F", kJsonInteger, 31, 0},
+        {"0X1f", kJsonInteger, 31, 0},
+        {"0xFFFFFFFFFFFFFFFF", kJsonInteger, -1, 0},
+        {"9223372036854775807", kJsonInteger, INT64_MAX, 0},
+        {"-9223372036854775808", kJsonInteger, INT64_MIN, 0},
+        {"1.5e3", kJsonDouble, 0, 1500},
+        {"1e-3", kJsonDouble, 0, 0.001},
+        {"1E2", kJsonDouble, 0, 100},
+        {"2.5", kJsonDouble, 0, 2.5},
+        {"-0.25", kJsonDouble, 0, -0.25},
+        {"-.5", kJsonDouble, 0, -0.5},
+        {"1.", kJsonDouble, 0, 1},
+        {"0.1", kJsonDouble, 0, 0.1},
+        {"1e+06", kJsonDouble, 0, 1e6},
+        {"3.40282e+38", kJsonDouble, 0, 3.40282e38}, // FLT_MAX as %g writes it
+        {"1.4013e-45", kJsonDouble, 0, 1.4013e-45},
+        {"1e-400", kJsonDouble, 0, 0},
+        {"0e99999", kJsonDouble, 0, 0},
+        // Fraction digits past 64 bits are dropped, not wrapped.
+        {"0.12345678901234567890123456789", kJsonDouble, 0, 0.12345678901234567890123456789},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("[") + c.token + "]";
+        JSON_DOC doc(text.data(), text.size());
+        ASSERT_EQ(doc.result, 1) << c.token;
+        const JSON_NODE* node = JSON_NODE::GetChildren(&doc.root).first;
+        ASSERT_NE(node, nullptr) << c.token;
+        EXPECT_EQ(node->flags, c.flags) << c.token;
+        if (c.flags == kJsonInteger) {
+            EXPECT_EQ(node->value.integer, c.integer) << c.token;
+        } else {
+            EXPECT_NEAR(node->value.real, c.real, std::fabs(c.real) * 1e-15) << c.token;
+        }
+    }
+}
+
+// Numbers that do not fit are read as text rather than wrapped to another value.
+TEST(JsonReader, OverlongNumbersAreText)
+{
+    const char* tokens[] = {
+        "9223372036854775808",
+        "18446744073709551615",
+        "-9223372036854775809",
+        "123456789012345678901234567890",
+        "99999999999999999999.5",
+        "0x10000000000000000",
+        "1e400",
+        "-1.5e99999",
+    };
+    for (const char* token : tokens) {
+        std::string text = std::string("{v:") + token + "\n}";
+        EXPECT_EQ(Parse(text), std::string("{v=\"") + token + "\"}") << token;
+    }
+}
+
+TEST(JsonReader, MalformedInputsFail)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"blanks only", "  \n\t, "},
+        {"comment only", "# nothing\n"},
+        {"bare root", "x"},
+        {"number root", "1"},
+        {"text root", "\"text\""},
+        {"open object", "{"},
+        {"open array", "["},
+        {"object cut after value", "{a:1"},
+        {"object cut after key", "{a:"},
+        {"object cut in key", "{a"},
+        {"quoted key without colon", "{\"a\" 1}"},
+        {"quoted key cut", "{\"a\""},
+        {"array cut", "[1,2"},
+        {"array cut after nested", "[[1]"},
+        {"bare value without line end", "{a: hello}"},
+        {"bare value at the end", "[x"},
+        {"unterminated double quote", "{a:\"abc}"},
+        {"unterminated apostrophe", "{a:'abc}"},
+        {"unterminated triple quote", "{a:'''abc}"},
+        {"backslash at the end", "[\"abc\\"},
+        {"short unicode escape", "[\"\\u12\"]"},
+        {"bad unicode digit", "[\"\\u12G4\"]"},
+        {"unicode escape cut", "[\"\\u00"},
+        {"escaped NUL", "[\"a\\u0000b\"]"},
+        {"comment eats the closing brace", "{a:1 # }"},
+        {"comment eats the closing bracket", "[1 // ]"},
+        {"trailing text", "{} x"},
+        {"two roots", "{}{}"},
+        {"extra closing bracket", "[]]"},
+        {"extra closing brace", "{a:1}}"},
+        {"wrong closing bracket", "{]"},
+        {"array closed by a brace", "[}"},
+        {"NUL after the root", std::string("{a:1}\0", 6)},
+        {"NUL inside", std::string("{a:\0 1}", 7)},
+        {"NUL inside a text", std::string("{a:\"x\0y\"}", 9)},
+        {"byte-order mark", "\xEF\xBB\xBF{}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.text), "FAIL") << c.name;
+
+    JSON_DOC none(nullptr, 0);
+    EXPECT_EQ(none.result, 0);
+}
+
+TEST(JsonReader, NestingLimit)
+{
+    // The root and 255 containers below it put their children in levels
+    // 0-255: 256 nested containers parse, 257 do not.
+    struct Case {
+        const char* open;
+        const char* close;
+        const char* innermost;
+    } cases[] = {{"[", "]", "[]"}, {"[", "]", "[1]"}, {"{a:", "}", "{}"}, {"{a:", "}", "{b:'x'}"}, {"[", "]", "{}"}};
+    for (const Case& c : cases) {
+        std::string deepest = Nested(JSON_LEVELS::kLevelCount - 1, c.open, c.close, c.innermost);
+        std::string tooDeep = Nested(JSON_LEVELS::kLevelCount, c.open, c.close, c.innermost);
+        JSON_DOC ok(deepest.data(), deepest.size());
+        EXPECT_EQ(ok.result, 1) << c.open << c.innermost << " x256";
+        EXPECT_EQ(ok.parser.levels.highest, c.innermost[1] == ']' || c.innermost[1] == '}' ? 254 : 255) << c.innermost;
+        JSON_DOC deep(tooDeep.data(), tooDeep.size());
+        EXPECT_EQ(deep.result, 0) << c.open << c.innermost << " x257";
+    }
+    EXPECT_EQ(Parse(Nested(100000, "[", "]")), "FAIL");
+    EXPECT_EQ(Parse(Nested(100000, "{a:", "}", "{}")), "FAIL");
+}
+
+// Levels 0-15 use slices of the shared block; level 16 gets an allocation of its own.
+TEST(JsonReader, SeventeenLevelsUseAnOwnLevel)
+{
+    std::string text = Nested(17, "[", "]", "7");
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    const JSON_LEVELS& levels = doc.parser.levels;
+    EXPECT_EQ(levels.highest, 16);
+    EXPECT_EQ(levels.current, -1);
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(levels.levels[i].owned, 0) << "level " << i;
+        EXPECT_EQ(levels.levels[i].count, 1) << "level " << i;
+    }
+    EXPECT_EQ(levels.levels[16].owned, 1);
+    ASSERT_EQ(levels.levels[16].count, 1);
+    EXPECT_EQ(levels.levels[16].nodes[0].value.integer, 7);
+    EXPECT_EQ(levels.levels[16].nodes[0].level, 16);
+}
+
+// More than 1024 nodes in a level: the slice moves to its own storage and
+// later grows again, while the level above keeps its children in order.
+TEST(JsonReader, LevelsGrowPastTheirSlice)
+{
+    const int rows = 700;
+    std::string text = "[";
+    for (int r = 0; r < rows; ++r)
+        text += "[" + std::to_string(r) + "," + std::to_string(r * 2) + "," + std::to_string(r * 3) + "],";
+    text += "]";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    EXPECT_EQ(doc.parser.levels.levels[1].count, rows * 3);
+    EXPECT_EQ(doc.parser.levels.levels[1].owned, 1);
+    EXPECT_GE(doc.parser.levels.levels[1].capacity, rows * 3);
+    JSON_CHILDREN rowNodes = JSON_NODE::GetChildren(&doc.root);
+    ASSERT_EQ(rowNodes.count, rows);
+    for (int r = 0; r < rows; ++r) {
+        JSON_CHILDREN cells = JSON_NODE::GetChildren(&rowNodes.first[r]);
+        ASSERT_EQ(cells.count, 3) << "row " << r;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(cells.first[c].value.integer, r * (c + 1)) << "row " << r << " cell " << c;
+            EXPECT_EQ(cells.first[c].parent, r) << "row " << r << " cell " << c;
+        }
+    }
+}
+
+TEST(JsonReader, NodeLinks)
+{
+    std::string text = "[[1,2],[3],{k:[4]}]";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    EXPECT_EQ(doc.root.flags, kJsonRoot | kJsonArray);
+    EXPECT_EQ(doc.root.level, -1);
+    EXPECT_EQ(doc.root.parent, -1);
+    struct Case {
+        int32_t level;
+        int32_t index;
+        uint16_t flags;
+        int32_t parent;
+        int32_t firstChild;
+        int32_t childCount;
+    } cases[] = {
+        {0, 0, kJsonArray, 0, 0, 2},   {0, 1, kJsonArray, 0, 2, 1},  {0, 2, kJsonObject, 0, 3, 1},
+        {1, 0, kJsonInteger, 0, 0, 0}, {1, 1, kJsonInteger, 0, 0, 0}, {1, 2, kJsonInteger, 1, 0, 0},
+        {1, 3, kJsonArray, 2, 0, 1},   {2, 0, kJsonInteger, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const JSON_NODE& node = doc.parser.levels.levels[c.level].nodes[c.index];
+        EXPECT_EQ(node.flags, c.flags) << c.level << "/" << c.index;
+        EXPECT_EQ(node.level, c.level) << c.level << "/" << c.index;
+        EXPECT_EQ(node.parent, c.parent) << c.level << "/" << c.index;
+        EXPECT_EQ(node.childCount, c.childCount) << c.level << "/" << c.index;
+        if (c.childCount) {
+            EXPECT_EQ(node.firstChild, c.firstChild) << c.level << "/" << c.index;
+        }
+        EXPECT_EQ(node.parser, &doc.parser) << c.level << "/" << c.index;
+    }
+}
+
+TEST(JsonReader, FindChildByKeyId)
+{
+    std::string text = "{Bools:3, accumulations:[{t:1}], b:1, b:2, 'quoted key':4, \"\xE9t\xE9\":5}";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    struct Case {
+        uint32_t keyId;
+        int64_t expected; // -1: not found
+    } cases[] = {
+        {0xC49B9351u, 3}, // "Bools"
+        {Crc32("b"), 1}, // the first of two
+        {Crc32("quoted key"), 4},
+        {Crc32("\xE9t\xE9"), 5},
+        {Crc32("B"), -1},
+        {Crc32("missing"), -1},
+    };
+    for (const Case& c : cases) {
+        const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, c.keyId);
+        if (c.expected < 0) {
+            EXPECT_EQ(node, nullptr) << std::hex << c.keyId;
+        } else if (node) {
+            EXPECT_EQ(node->value.integer, c.expected) << std::hex << c.keyId;
+        } else {
+            ADD_FAILURE() << "not found: " << std::hex << c.keyId;
+        }
+    }
+    const JSON_NODE* accumulations = JSON_NODE::FindChild(&doc.root, 0xA72C5219u);
+    ASSERT_NE(accumulations, nullptr);
+    const JSON_NODE* item = JSON_NODE::GetChildren(accumulations).first;
+    ASSERT_NE(item, nullptr);
+    const JSON_NODE* t = JSON_NODE::FindChild(item, 0x856A5AA8u);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->value.integer, 1);
+    EXPECT_EQ(JSON_NODE::FindChild(nullptr, 0xC49B9351u), nullptr);
+    EXPECT_EQ(JSON_NODE::FindChild(t, 0), nullptr); // a scalar has no children
+    EXPECT_EQ(JSON_NODE::GetChildren(nullptr).count, 0);
+}
+
+TEST(JsonReader, KeysAndKeyLengths)
+{
+    std::string longKey(300, 'k');
+    std::string text = "{a:1, \"abc\":2, '  spaced ':3, bare key  :4, " + longKey + ":5}";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    struct Case {
+        std::string key;
+        uint32_t shownLength;
+    } cases[] = {{"a", 1}, {"abc", 3}, {"  spaced ", 9}, {"bare key", 8}, {longKey, 255}};
+    JSON_CHILDREN children = JSON_NODE::GetChildren(&doc.root);
+    ASSERT_EQ(children.count, 5);
+    for (int i = 0; i < children.count; ++i) {
+        const JSON_NODE& node = children.first[i];
+        const Case& c = cases[i];
+        EXPECT_EQ(std::string(node.key), c.key) << i;
+        EXPECT_EQ(node.KeyLength(), c.shownLength) << c.key;
+        EXPECT_EQ(node.keyId, Crc32(c.key.data(), static_cast<int32_t>(c.key.size()))) << c.key;
+    }
+}
+
+TEST(JsonReader, LineNumbers)
+{
+    const char* text = "# header comment\r\n"   // line 0
+                       "{\r\n"                   // 1
+                       "  a: 1,\r\n"             // 2
+                       "  // a comment\n"        // 3
+                       "  b: bare text   \n"     // 4
+                       "  c: '''one\n"           // 5
+                       "two''', d: \"x\\\ny\"\n" // 6, 7
+                       "  e: [\n"                // 8
+                       "    10,\r"               // 9
+                       "    20\n"                // 10
+                       "  ]\n"                   // 11
+                       "  f\n"                   // 12
+                       "  g: 5\n"                // 13: the key f\n  g runs over a line
+                       "  h: true\n"             // 14
+                       "}\n";
+    JSON_DOC doc(text, std::strlen(text));
+    ASSERT_EQ(doc.result, 1);
+    struct Case {
+        const char* path; // key of the root's member, or member/index
+        uint32_t line;
+    } cases[] = {{"a", 2}, {"b", 4}, {"c", 5}, {"d", 6}, {"e", 8}, {"e/0", 9}, {"e/1", 10}, {"f\n  g", 12}, {"h", 14}};
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        size_t slash = path.find('/');
+        const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, Crc32(path.substr(0, slash).c_str()));
+        ASSERT_NE(node, nullptr) << c.path;
+        if (slash != std::string::npos) {
+            JSON_CHILDREN items = JSON_NODE::GetChildren(node);
+            int index = std::stoi(path.substr(slash + 1));
+            ASSERT_LT(index, items.count) << c.path;
+            node = &items.first[index];
+        }
+        EXPECT_EQ(node->Line(), c.line) << c.path;
+    }
+    EXPECT_EQ(Render(&doc.root), "{a=1 b=\"bare text\" c=\"one\\ntwo\" d=\"x\\ny\" e=[10 20] f\n  g=5 h=1}");
+}
+
+TEST(JsonReader, GetNumber)
+{
+    std::string text = "{i:-7, big:0x100000005, d:2.5, t:true, f:false, n:null, s:'3.25', w:word\n}";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    struct Case {
+        const char* key;
+        bool allowText;
+        double expected;
+    } cases[] = {
+        {"i", false, -7},     {"big", false, 5}, // low 32 bits of an integer
+        {"d", false, 2.5},    {"t", false, 1},    {"f", false, 0},    {"n", true, 0},
+        {"s", false, 0},      {"s", true, 3.25},  {"w", true, 0},
+    };
+    for (const Case& c : cases) {
+        const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, Crc32(c.key));
+        ASSERT_NE(node, nullptr) << c.key;
+        EXPECT_EQ(JSON_NODE::GetNumber(node, c.allowText), c.expected) << c.key << " allowText " << c.allowText;
+    }
+    EXPECT_EQ(JSON_NODE::GetNumber(nullptr, true), 0);
+}
+
+// The shapes of the program's own files.
+TEST(JsonReader, ProgramFileShapes)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"vote cache",
+         "{\n\t\"accumulations\":[\n\t\t{\n\t\t\t\"t\":1700000000,\n\t\t\t\"b\":1,\n\t\t\t\"r\":2,\n"
+         "\t\t\t\"avg\":0.53125,\n\t\t\t\"n\":\"Borda 5\",\n\t\t\t\"pts\":[100,52.5,1e+06,],\n\t\t},\n\t],\n}\n",
+         "{accumulations=[{t=1700000000 b=1 r=2 avg=d0.53125 n=\"Borda 5\" pts=[100 d52.5 d1e+06]}]}"},
+        {"memory dump", "{Cfg:[{t:5,p:3}\n],\nMemU:[{u:1,i:2,t:1700000000,T:\"\"},\n],\nCon:[{I:7,F:\"!#}\",D:[]},\n],\n}",
+         "{Cfg=[{t=5 p=3}] MemU=[{u=1 i=2 t=1700000000 T=\"\"}] Con=[{I=7 F=\"!#}\" D=[]}]}"},
+        {"proxy settings",
+         "{\r\n\tAddress:\"10.0.0.1\"\r\n\tPort:8080\r\n"
+         "\tType:2                  // Type : 0=NO_PROXY, 1=AUTO_PROXY, 2=CONNECT_PROXY\r\n"
+         "\tLogin:user name                  \r\n\tPassword:p@ss,word               \r\n}\r\n",
+         "{Address=\"10.0.0.1\" Port=8080 Type=2 Login=\"user name\" Password=\"p@ss,word\"}"},
+        {"lock reply", "{\"user\":0,\"pid\":-3}", "{user=0 pid=-3}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.text), c.expected) << c.name;
+}
+
+TEST(JsonReader, DocumentFromFile)
+{
+    TEMP_FILE file("{a:1\nb:'two'\n}\n");
+    JSON_DOC doc(file.path.c_str());
+    ASSERT_EQ(doc.result, 1);
+    EXPECT_EQ(Render(&doc.root), "{a=1 b=\"two\"}");
+
+    std::FILE* stream = std::fopen(file.path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(GetFileSize64(stream), 15u);
+    EXPECT_EQ(std::ftell(stream), 0); // the size is read without moving the stream
+    std::fclose(stream);
+    EXPECT_EQ(GetFileSize64(nullptr), 0u);
+
+    TEMP_FILE bad("{a:1\n");
+    EXPECT_EQ(JSON_DOC(bad.path.c_str()).result, 0);
+    TEMP_FILE empty("");
+    EXPECT_EQ(JSON_DOC(empty.path.c_str()).result, 0);
+    EXPECT_EQ(JSON_DOC("/nonexistent/json_reader_test.json").result, 0);
+    EXPECT_EQ(JSON_DOC("/tmp").result, 0); // a directory opens but does not read
+    EXPECT_EQ(JSON_DOC(static_cast<const char*>(nullptr)).result, 0);
+}
+
+TEST(JsonReader, DocumentTextIsCopiedAndParsedOnce)
+{
+    const char source[] = "{a:1}";
+    JSON_DOC doc(source, 5);
+    ASSERT_EQ(doc.result, 1);
+    EXPECT_STREQ(source, "{a:1}"); // the caller's bytes are not changed
+    // A second parse keeps the first result instead of reading the changed text.
+    EXPECT_EQ(doc.Parse(), 1);
+    EXPECT_EQ(Render(&doc.root), "{a=1}");
+
+    doc.SetText("[2,3]", 5);
+    EXPECT_EQ(doc.result, 0);
+    EXPECT_EQ(JSON_NODE::GetChildren(&doc.root).count, 0); // no node of the old text
+    EXPECT_EQ(doc.Parse(), 1);
+    EXPECT_EQ(Render(&doc.root), "[2 3]");
+
+    doc.SetText("{", 1);
+    EXPECT_EQ(doc.Parse(), 0);
+
+    JSON_DOC later;
+    EXPECT_EQ(later.result, 0);
+    EXPECT_EQ(later.Parse(), 0); // no text
+}
+
+// A parser on a caller's text, reused, and with keys hashed without case.
+TEST(JsonReader, ParserOnCallerText)
+{
+    JSON_PARSER parser;
+    JSON_NODE root;
+    char first[] = "{user:12, pid:34}";
+    parser.SetText(first);
+    ASSERT_EQ(parser.ParseRoot(&root), 1);
+    EXPECT_EQ(JSON_NODE::GetNumber(JSON_NODE::FindChild(&root, Crc32("pid")), false), 34);
+
+    char second[] = "[5]";
+    parser.SetText(second);
+    ASSERT_EQ(parser.ParseRoot(&root), 1);
+    EXPECT_EQ(Render(&root), "[5]");
+
+    char cut[] = "[5";
+    parser.SetText(cut);
+    EXPECT_EQ(parser.ParseRoot(&root), 0);
+    EXPECT_EQ(JSON_NODE::GetChildren(&root).count, 0);
+
+    char mixed[] = "{Content-Length:7}";
+    JSON_PARSER noCase(mixed, JSON_PARSER::kKeysNoCase);
+    ASSERT_EQ(noCase.ParseRoot(&root), 1);
+    EXPECT_NE(JSON_NODE::FindChild(&root, Crc32("CONTENT-LENGTH")), nullptr);
+    EXPECT_EQ(JSON_NODE::FindChild(&root, Crc32("Content-Length")), nullptr);
+
+    JSON_PARSER empty;
+    EXPECT_EQ(empty.ParseRoot(&root), 0);
+}
+
+} // namespace

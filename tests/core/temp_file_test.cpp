@@ -1,0 +1,315 @@
+// Temporary files: name choice and reservation, and the file that replaces
+// its target only when committed.
+#include "core/temp_file.h"
+
+#include "file_test_folder.h"
+#include "platform/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets or clears "TMP" for one test and puts the old value back.
+class SCOPED_TMP {
+public:
+    explicit SCOPED_TMP(const char* value)
+    {
+        const char* old = std::getenv("TMP");
+        hadOld_ = old != nullptr;
+        if (old)
+            old_ = old;
+        if (value)
+            setenv("TMP", value, 1);
+        else
+            unsetenv("TMP");
+    }
+    ~SCOPED_TMP()
+    {
+        if (hadOld_)
+            setenv("TMP", old_.c_str(), 1);
+        else
+            unsetenv("TMP");
+    }
+
+private:
+    bool hadOld_;
+    std::string old_;
+};
+
+// The number at the end of a temporary name.
+unsigned long NameNumber(const std::string& name, const std::string& stem)
+{
+    return std::stoul(name.substr(stem.size()));
+}
+
+TEST(TempFileName, NamesFollowTheCounterAndAreReserved)
+{
+    SCOPED_TEST_FOLDER folder;
+    ASSERT_TRUE(folder.Made());
+    SCOPED_TMP tmp(folder.Path().c_str());
+    char first[kTempNameCapacity];
+    char second[kTempNameCapacity];
+    ASSERT_EQ(MakeTempFileName(nullptr, "thumb_library", first), 1);
+    ASSERT_EQ(MakeTempFileName(nullptr, "thumb_library", second), 1);
+    std::string stem = folder / "thumb_library";
+    ASSERT_EQ(std::string(first).rfind(stem, 0), 0u) << first;
+    ASSERT_EQ(std::string(second).rfind(stem, 0), 0u) << second;
+    EXPECT_EQ(NameNumber(second, stem), NameNumber(first, stem) + 1);
+
+    // Reserved: the file exists, empty, for the owner only.
+    struct stat st;
+    ASSERT_EQ(stat(first, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(TempFileName, TakenNamesAreSkipped)
+{
+    SCOPED_TEST_FOLDER folder;
+    ASSERT_TRUE(folder.Made());
+    SCOPED_TMP tmp(folder.Path().c_str());
+    char probe[kTempNameCapacity];
+    ASSERT_EQ(MakeTempFileName(nullptr, "taken", probe), 1);
+    std::string stem = folder / "taken";
+    unsigned long next = NameNumber(probe, stem) + 1;
+    // Someone else holds the next two numbers.
+    WriteTestFile(stem + std::to_string(next), "theirs");
+    WriteTestFile(stem + std::to_string(next + 1), "theirs");
+    char name[kTempNameCapacity];
+    ASSERT_EQ(MakeTempFileName(nullptr, "taken", name), 1);
+    EXPECT_EQ(NameNumber(name, stem), next + 2);
+    EXPECT_EQ(ReadTestFile(stem + std::to_string(next)), "theirs");
+}
+
+TEST(TempFileName, FolderChoice)
+{
+    SCOPED_TEST_FOLDER folder;
+    ASSERT_TRUE(folder.Made());
+    fs::create_directory(folder / "tmp");
+    fs::create_directory(folder / "default");
+    std::string tmpFolder = folder / "tmp";
+    std::string defaultFolder = folder / "default";
+    std::string missing = folder / "missing";
+    // The root folder when files can be made there (as for the administrator),
+    // else the current folder.
+    std::string last = access("/", W_OK) == 0 ? "/" : "./";
+    struct {
+        const char* name;
+        const char* tmp; // null: "TMP" unset
+        const char* defaultFolder;
+        std::string expectedFolder;
+    } cases[] = {
+        {"TMP", tmpFolder.c_str(), nullptr, tmpFolder + "/"},
+        {"TMP in quotes", nullptr, nullptr, tmpFolder + "/"},
+        {"TMP with trailing separator", nullptr, nullptr, tmpFolder + "/"},
+        {"TMP missing: default folder", missing.c_str(), defaultFolder.c_str(), defaultFolder + "/"},
+        {"no TMP: default folder", nullptr, defaultFolder.c_str(), defaultFolder + "/"},
+        {"nothing usable", missing.c_str(), missing.c_str(), last},
+    };
+    std::string quoted = "\"" + tmpFolder + "\"";
+    std::string trailing = tmpFolder + "/";
+    cases[1].tmp = quoted.c_str();
+    cases[2].tmp = trailing.c_str();
+    for (const auto& c : cases) {
+        SCOPED_TMP tmp(c.tmp);
+        char name[kTempNameCapacity];
+        ASSERT_EQ(MakeTempFileName(c.defaultFolder, "brevanta_temp_name_test", name), 1) << c.name;
+        std::string made = name;
+        EXPECT_EQ(made.rfind(c.expectedFolder + "brevanta_temp_name_test", 0), 0u) << c.name << ": " << made;
+        EXPECT_TRUE(TestPathExists(made)) << c.name;
+        std::remove(name);
+    }
+}
+
+TEST(TempFileName, TooLongOrRefused)
+{
+    SCOPED_TEST_FOLDER folder;
+    ASSERT_TRUE(folder.Made());
+    std::string longPrefix(kTempNameCapacity - 12 - folder.Path().size() + 1, 'p');
+    struct {
+        const char* name;
+        std::string prefix;
+    } cases[] = {
+        {"folder, prefix and 12 over 260", longPrefix},
+        {"the folder refuses new files", "missing/sub"},
+    };
+    SCOPED_TMP tmp(folder.Path().c_str());
+    for (const auto& c : cases) {
+        char name[kTempNameCapacity] = "untouched";
+        EXPECT_EQ(MakeTempFileName(nullptr, c.prefix.c_str(), name), 0) << c.name;
+        EXPECT_STREQ(name, "") << c.name;
+    }
+}
+
+uint32_t MakeNames(void* argument)
+{
+    auto* names = static_cast<std::vector<std::string>*>(argument);
+    for (int i = 0; i < 50; ++i) {
+        char name[kTempNameCapacity];
+        if (MakeTempFileName(nullptr, "race", name) == 1)
+            names->push_back(name);
+    }
+    return 0;
+}
+
+TEST(TempFileName, ThreadsNeverShareAName)
+{
+    SCOPED_TEST_FOLDER folder;
+    ASSERT_TRUE(folder.Made());
+    SCOPED_TMP tmp(folder.Path().c_str());
+    constexpr int kThreads = 4;
+    std::vector<std::string> names[kThreads];
+    platform::THREAD* threads[kThreads];
+    for (int i = 0; i < kThreads; ++i)
+        threads[i] = platform::CreateThread(MakeNames, &names[i]);
+    std::set<std::string> all;
+    for (int i = 0; i < kThreads; ++i) {
+        ASSERT_NE(threads[i], nullptr);
+        ASSERT_TRUE(platform::WaitThread(threads[i], 20000));
+        platform::Release(threads[i]);
+        EXPECT_EQ(names[i].size(), 50u) << "thread " << i;
+        all.insert(names[i].begin(), names[i].end());
+    }
+    EXPECT_EQ(all.size(), size_t{kThreads * 50});
+}
+
+class TempFileCommit : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.Made());
+        target_ = folder_ / "target.json";
+        WriteTestFile(target_, "old");
+    }
+
+    SCOPED_TEST_FOLDER folder_;
+    std::string target_;
+};
+
+TEST_F(TempFileCommit, ReplacesTheTargetOnlyOnCommit)
+{
+    TEMP_FILE temp;
+    ASSERT_NE(temp.Open(target_.c_str(), "wb"), 0);
+    EXPECT_STREQ(temp.tempName, (target_ + ".tmp").c_str());
+    std::fputs("new content", temp.file);
+    EXPECT_EQ(ReadTestFile(target_), "old") << "the target stays whole while the new file is written";
+    EXPECT_EQ(temp.Commit(), 1);
+    EXPECT_EQ(ReadTestFile(target_), "new content");
+    EXPECT_FALSE(TestPathExists(target_ + ".tmp"));
+    EXPECT_EQ(temp.file, nullptr);
+    EXPECT_EQ(temp.Commit(), 1) << "nothing open";
+}
+
+TEST_F(TempFileCommit, GivenTemporaryName)
+{
+    std::string tempName = folder_ / "elsewhere.part";
+    TEMP_FILE temp;
+    ASSERT_NE(temp.Open(target_.c_str(), "wb", tempName.c_str()), 0);
+    std::fputs("via given name", temp.file);
+    EXPECT_EQ(temp.Commit(), 1);
+    EXPECT_EQ(ReadTestFile(target_), "via given name");
+    EXPECT_FALSE(TestPathExists(tempName));
+}
+
+TEST_F(TempFileCommit, WithoutFinalNameTheOutputIsDropped)
+{
+    std::string tempName = folder_ / "dropped.tmp";
+    TEMP_FILE temp;
+    ASSERT_NE(temp.Open(nullptr, "wb", tempName.c_str()), 0);
+    std::fputs("dropped", temp.file);
+    EXPECT_EQ(temp.Commit(), 1);
+    EXPECT_FALSE(TestPathExists(tempName));
+}
+
+TEST_F(TempFileCommit, FailedStepsLeaveTheTargetIntact)
+{
+    std::string missingTarget = folder_ / "missing/target.json";
+    struct {
+        const char* name;
+        std::string finalName;
+        std::string tempName;
+        bool tempStays;
+    } cases[] = {
+        // The rename has no folder to go to.
+        {"final name in a missing folder", missingTarget, folder_ / "stays.tmp", true},
+        // The data never reaches the disk: writing to the full device fails.
+        {"write fails on a full device", target_, "/dev/full", true},
+        // The final name is a folder: it cannot be replaced by a file.
+        {"final name is a folder", folder_.Path(), folder_ / "stays2.tmp", true},
+    };
+    for (const auto& c : cases) {
+        TEMP_FILE temp;
+        ASSERT_NE(temp.Open(c.finalName.c_str(), "wb", c.tempName.c_str()), 0) << c.name;
+        std::fputs("half-written", temp.file);
+        EXPECT_EQ(temp.Commit(), 0) << c.name;
+        EXPECT_EQ(temp.file, nullptr) << c.name << ": closed after a failure";
+        EXPECT_EQ(ReadTestFile(target_), "old") << c.name;
+        if (c.tempStays) {
+            EXPECT_TRUE(TestPathExists(c.tempName)) << c.name;
+        }
+    }
+    EXPECT_EQ(ReadTestFile(folder_ / "stays.tmp"), "half-written");
+    EXPECT_FALSE(TestPathExists(missingTarget));
+}
+
+TEST_F(TempFileCommit, OpenRefusals)
+{
+    std::string longFinal = folder_ / std::string(kTempNameCapacity - folder_.Path().size() - 4, 'f');
+    std::string tooLongTemp(kTempNameCapacity, 't');
+    struct {
+        const char* name;
+        const char* finalName;
+        const char* mode;
+        const char* tempName;
+    } cases[] = {
+        {"final name too long for .tmp", longFinal.c_str(), "wb", nullptr},
+        {"temporary name of 260 bytes", target_.c_str(), "wb", tooLongTemp.c_str()},
+        {"empty temporary name", target_.c_str(), "wb", ""},
+        {"no name at all", nullptr, "wb", nullptr},
+        {"no mode", target_.c_str(), nullptr, nullptr},
+        {"temporary file cannot be opened", target_.c_str(), "wb", "/no/such/folder/x.tmp"},
+    };
+    for (const auto& c : cases) {
+        TEMP_FILE temp;
+        EXPECT_EQ(temp.Open(c.finalName, c.mode, c.tempName), 0) << c.name;
+        EXPECT_EQ(temp.file, nullptr) << c.name;
+    }
+}
+
+TEST_F(TempFileCommit, SecondOpenWhileOpenChangesNothing)
+{
+    TEMP_FILE temp;
+    ASSERT_NE(temp.Open(target_.c_str(), "wb"), 0);
+    std::string other = folder_ / "other.json";
+    EXPECT_EQ(temp.Open(other.c_str(), "wb"), 0);
+    std::fputs("first", temp.file);
+    EXPECT_EQ(temp.Commit(), 1);
+    EXPECT_EQ(ReadTestFile(target_), "first");
+    EXPECT_FALSE(TestPathExists(other));
+    EXPECT_FALSE(TestPathExists(other + ".tmp"));
+}
+
+TEST_F(TempFileCommit, UncommittedFileIsClosedAndKept)
+{
+    {
+        TEMP_FILE temp;
+        ASSERT_NE(temp.Open(target_.c_str(), "wb"), 0);
+        std::fputs("abandoned", temp.file);
+    }
+    EXPECT_EQ(ReadTestFile(target_), "old");
+    EXPECT_EQ(ReadTestFile(target_ + ".tmp"), "abandoned");
+}
+
+} // namespace
