@@ -19,6 +19,21 @@ int FormatBounded(char* buffer, size_t room, const char* format, va_list args)
     return std::vsnprintf(buffer, room, format, args);
 }
 
+// The body of BoundedPrintf and FormatString512 over room bytes (at least 1):
+// the length of a text that fits, else a NUL at room - 1 and room. An encoding
+// error counts as a text that does not fit.
+int32_t BoundedPrintfV(char* buffer, ptrdiff_t room, const char* format, va_list args)
+{
+    // The result is a 32-bit count: a larger room is used only up to INT_MAX.
+    if (room > INT_MAX)
+        room = INT_MAX;
+    int result = FormatBounded(buffer, static_cast<size_t>(room), format, args);
+    if (result >= 0 && result < room)
+        return result;
+    buffer[room - 1] = 0;
+    return static_cast<int32_t>(room);
+}
+
 } // namespace
 
 char* VsprintfTo(char* buffer, size_t size, const char* format, va_list args)
@@ -53,30 +68,20 @@ int32_t BoundedPrintf(char* buffer, char* end, const char* format, ...)
 {
     if (!buffer || !end || end - buffer < 1)
         return 0;
-    ptrdiff_t room = end - buffer;
-    // The result is a 32-bit count: a larger room is used only up to INT_MAX.
-    if (room > INT_MAX)
-        room = INT_MAX;
     va_list args;
     va_start(args, format);
-    int result = FormatBounded(buffer, static_cast<size_t>(room), format, args);
+    int32_t result = BoundedPrintfV(buffer, end - buffer, format, args);
     va_end(args);
-    if (result >= 0 && result < room)
-        return result;
-    buffer[room - 1] = 0;
-    return static_cast<int32_t>(room);
+    return result;
 }
 
 int32_t FormatString512(char (&buffer)[512], const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    int result = FormatBounded(buffer, sizeof buffer, format, args);
+    int32_t result = BoundedPrintfV(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (result >= 0 && result < static_cast<int>(sizeof buffer))
-        return result;
-    buffer[sizeof buffer - 1] = 0;
-    return static_cast<int32_t>(sizeof buffer);
+    return result;
 }
 
 char* FormatAlloc(const char* format, ...)

@@ -1,11 +1,11 @@
 // Texts on the calling thread's frame allocator. They hold no frame: their
 // block is a live allocation, which keeps the allocator from going idle until
 // the text is released.
+#include "core/format.h"
 #include "core/frame_allocator.h"
 #include "core/text.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 STRING STRING::CreateOnFrame(int32_t n)
 {
@@ -24,12 +24,9 @@ STRING STRING::CreateOnFrameFormatted(const char* format, ...)
     char buffer[kFormatBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    // A longer text is cut at the buffer's end; a format error leaves "".
+    VsprintfTo(buffer, format, arguments);
     va_end(arguments);
-    // A format error leaves nothing to assign; vsnprintf has already cut a
-    // longer text at the buffer's end.
-    if (written < 0)
-        buffer[0] = 0;
     s.Assign(buffer, -1);
     return s;
 }

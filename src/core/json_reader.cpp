@@ -109,12 +109,8 @@ inline bool AtComment(const char* p)
 // unconvertible character for a code point the code page cannot hold.
 char EscapedCodeToByte(uint32_t code)
 {
-    if (code < 0x80 || (code >= 0xA0 && code < 0x100))
-        return static_cast<char>(code);
-    for (int b = 0x80; b < 0xA0; ++b)
-        if (kWindows1252CodePoints[b] == code)
-            return static_cast<char>(b);
-    return kUnconvertibleChar;
+    int byte = Windows1252ByteOf(code);
+    return byte < 0 ? kUnconvertibleChar : static_cast<char>(byte);
 }
 
 // After a number, past blanks: what may follow it on its line. Anything else
@@ -227,27 +223,24 @@ void JSON_LEVELS::Reset()
 
 bool JSON_LEVELS::Grow(JSON_LEVEL& level)
 {
-    if (level.capacity == 0) {
-        JSON_NODE* nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(kNodesPerLevel * sizeof(JSON_NODE)));
-        if (!nodes)
-            return false;
-        level.nodes = nodes;
-        level.capacity = kNodesPerLevel;
-        level.owned = 1;
-        return true;
-    }
-    if (level.capacity > std::numeric_limits<int32_t>::max() / 2)
-        return false;
-    int32_t capacity = level.capacity * 2;
-    size_t bytes = static_cast<size_t>(capacity) * sizeof(JSON_NODE);
+    int32_t capacity;
     JSON_NODE* nodes;
-    if (level.owned) {
-        nodes = static_cast<JSON_NODE*>(CommonHeapRealloc(level.nodes, bytes));
+    if (level.capacity == 0) {
+        capacity = kNodesPerLevel;
+        nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(kNodesPerLevel * sizeof(JSON_NODE)));
     } else {
-        // A full slice of the shared block moves to an allocation of its own.
-        nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(bytes));
-        if (nodes)
-            std::memcpy(nodes, level.nodes, static_cast<size_t>(level.count) * sizeof(JSON_NODE));
+        if (level.capacity > std::numeric_limits<int32_t>::max() / 2)
+            return false;
+        capacity = level.capacity * 2;
+        size_t bytes = static_cast<size_t>(capacity) * sizeof(JSON_NODE);
+        if (level.owned) {
+            nodes = static_cast<JSON_NODE*>(CommonHeapRealloc(level.nodes, bytes));
+        } else {
+            // A full slice of the shared block moves to an allocation of its own.
+            nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(bytes));
+            if (nodes)
+                std::memcpy(nodes, level.nodes, static_cast<size_t>(level.count) * sizeof(JSON_NODE));
+        }
     }
     if (!nodes)
         return false;
@@ -359,30 +352,44 @@ int JSON_PARSER::ParseRoot(JSON_NODE* root)
 
 int JSON_PARSER::ParseObject(JSON_NODE* node, int32_t index)
 {
+    return ParseContainer(node, index, true);
+}
+
+int JSON_PARSER::ParseArray(JSON_NODE* node, int32_t index)
+{
+    return ParseContainer(node, index, false);
+}
+
+// The body of ParseObject and ParseArray, cursor on the opening bracket: the
+// two differ only in the closing bracket and in the key before each member.
+int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
+{
     int32_t childLevel = node->level + 1;
     // A container at the last level could not hold a child: too deep.
     if (childLevel >= JSON_LEVELS::kLevelCount)
         return 0;
-    node->flags |= kJsonObject;
+    node->flags |= isObject ? kJsonObject : kJsonArray;
     node->firstChild = levels.levels[childLevel].count;
     levels.current = childLevel;
+    const char closing = isObject ? '}' : ']';
     ++cursor;
     SkipBlanks();
     int32_t count = 0;
     for (;;) {
-        if (*cursor == '}') {
+        if (*cursor == closing) {
             ++cursor;
             SkipBlanks();
             node->childCount = count;
             levels.current = node->level;
             return 1;
         }
+        // The text ended inside the container.
         if (*cursor == 0)
             return 0;
         int32_t keyLine = line;
-        const char* key;
-        int32_t keyLength;
-        if (ParseScalar(true, &key, &keyLength) != kScalarText)
+        const char* key = nullptr;
+        int32_t keyLength = 0;
+        if (isObject && ParseScalar(true, &key, &keyLength) != kScalarText)
             return 0;
         int32_t childIndex;
         JSON_NODE* child = levels.Append(childLevel, &childIndex);
@@ -391,39 +398,6 @@ int JSON_PARSER::ParseObject(JSON_NODE* node, int32_t index)
         InitNode(child, key, keyLength, keyLine, childLevel, index);
         ++count;
         // The recursion appends only to deeper levels: child stays valid.
-        if (!ParseValue(child, childIndex))
-            return 0;
-    }
-}
-
-int JSON_PARSER::ParseArray(JSON_NODE* node, int32_t index)
-{
-    int32_t childLevel = node->level + 1;
-    if (childLevel >= JSON_LEVELS::kLevelCount)
-        return 0;
-    node->flags |= kJsonArray;
-    node->firstChild = levels.levels[childLevel].count;
-    levels.current = childLevel;
-    ++cursor;
-    SkipBlanks();
-    int32_t count = 0;
-    for (;;) {
-        if (*cursor == ']') {
-            ++cursor;
-            SkipBlanks();
-            node->childCount = count;
-            levels.current = node->level;
-            return 1;
-        }
-        // The text ended inside the array.
-        if (*cursor == 0)
-            return 0;
-        int32_t childIndex;
-        JSON_NODE* child = levels.Append(childLevel, &childIndex);
-        if (!child)
-            return 0;
-        InitNode(child, nullptr, 0, line, childLevel, index);
-        ++count;
         if (!ParseValue(child, childIndex))
             return 0;
     }

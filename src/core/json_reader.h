@@ -186,6 +186,7 @@ public:
 private:
     int ParseObject(JSON_NODE* node, int32_t index);
     int ParseArray(JSON_NODE* node, int32_t index);
+    int ParseContainer(JSON_NODE* node, int32_t index, bool isObject);
     int ParseValue(JSON_NODE* node, int32_t index);
     JSON_SCALAR ParseScalar(bool keyMode, const char** text, int32_t* length);
     JSON_SCALAR ParseQuoted(bool keyMode, const char** text, int32_t* length);

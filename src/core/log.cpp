@@ -1,6 +1,7 @@
 // The log on the debugger output and the standard output.
 #include "core/log.h"
 
+#include "core/format.h"
 #include "platform/debug_output.h"
 
 #include <atomic>
@@ -44,8 +45,7 @@ void LogPrintf(const char* format, ...)
     va_list args;
     va_start(args, format);
     // Cuts and terminates a longer text; an encoding error leaves it empty.
-    if (std::vsnprintf(text, sizeof text, format, args) < 0)
-        text[0] = 0;
+    VsprintfTo(text, format, args);
     va_end(args);
     sink(text);
 }

@@ -13,6 +13,31 @@ namespace {
 // Longest text a STRING holds: count (length + 1) must stay a signed 32-bit value.
 constexpr int32_t kMaxLength = INT32_MAX - 1;
 
+// The body of Format and AppendFormat: formats into a kFormatBufferSize
+// buffer, then assigns the text to s or appends it.
+void PutFormatted(STRING& s, bool append, const char* format, va_list args)
+{
+    char buffer[STRING::kFormatBufferSize];
+    VsprintfTo(buffer, format, args);
+    if (!append) {
+        s.Assign(buffer, -1);
+        return;
+    }
+    int32_t added = static_cast<int32_t>(std::strlen(buffer));
+    if (added > kMaxLength - s.Length())
+        added = kMaxLength - s.Length();
+
+    ALLOC_ARRAY<char>& text = s.text;
+    bool wasEmpty = text.count == 0;
+    int32_t count = wasEmpty ? added + 1 : text.count + added;
+    text.Reserve(count, false);
+    char* at = text.Data() + (wasEmpty ? 0 : text.count - 1); // over the old NUL
+    std::memcpy(at, buffer, static_cast<size_t>(added));
+    at[added] = 0;
+    text.count = count;
+    text.bytes.size = count;
+}
+
 } // namespace
 
 STRING::STRING(int32_t length)
@@ -121,31 +146,16 @@ void STRING::AssignFromUtf8(const char* source)
 
 void STRING::Format(const char* format, ...)
 {
-    char buffer[kFormatBufferSize];
     va_list args;
     va_start(args, format);
-    VsprintfTo(buffer, format, args);
+    PutFormatted(*this, false, format, args);
     va_end(args);
-    Assign(buffer, -1);
 }
 
 void STRING::AppendFormat(const char* format, ...)
 {
-    char buffer[kFormatBufferSize];
     va_list args;
     va_start(args, format);
-    VsprintfTo(buffer, format, args);
+    PutFormatted(*this, true, format, args);
     va_end(args);
-    int32_t added = static_cast<int32_t>(std::strlen(buffer));
-    if (added > kMaxLength - Length())
-        added = kMaxLength - Length();
-
-    bool wasEmpty = text.count == 0;
-    int32_t count = wasEmpty ? added + 1 : text.count + added;
-    text.Reserve(count, false);
-    char* at = text.Data() + (wasEmpty ? 0 : text.count - 1); // over the old NUL
-    std::memcpy(at, buffer, static_cast<size_t>(added));
-    at[added] = 0;
-    text.count = count;
-    text.bytes.size = count;
 }

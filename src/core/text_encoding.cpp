@@ -62,20 +62,19 @@ int PunctuationByteOf(uint32_t cp)
     return -1;
 }
 
-// The Windows-1252 byte that holds cp, or -1 when the code page has none.
-int Windows1252ByteOf(uint32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    return PunctuationByteOf(cp);
-}
-
 bool IsContinuation(uint8_t byte)
 {
     return (byte & 0xC0) == 0x80;
 }
 
 } // namespace
+
+int Windows1252ByteOf(uint32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    return PunctuationByteOf(cp);
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] UTF-8 to Windows-1252

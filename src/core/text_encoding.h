@@ -23,6 +23,13 @@
 // code points of the same value, so that every byte survives a round trip.
 extern const uint16_t kWindows1252CodePoints[256];
 
+// The Windows-1252 byte that holds code point cp, or -1 when the code page has
+// none. Below 0x80 and from 0xA0 to 0xFF the code point is its own byte; any
+// other one is looked up among bytes 0x80-0x9F of the table, so the controls
+// of the five unassigned bytes (U+0081 ...) keep their byte while the other
+// C1 controls (U+0080, U+0082 ...) have none.
+int Windows1252ByteOf(uint32_t cp);
+
 //-------------------------------------------------------------------------
 // [SECTION] UTF-8 to Windows-1252
 //-------------------------------------------------------------------------

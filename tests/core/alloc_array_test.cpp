@@ -2,38 +2,13 @@
 #include "core/alloc_array.h"
 #include "core/small_array.h"
 
+#include "counting_allocator.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-// Counts what goes through it; storage from malloc.
-struct COUNTING_ALLOCATOR : ALLOCATOR {
-    int allocs = 0, frees = 0, reallocs = 0;
-    size_t lastOldSize = 0;
-    void* Alloc(size_t size) override
-    {
-        ++allocs;
-        return std::malloc(size);
-    }
-    void Free(void* block) override
-    {
-        ++frees;
-        std::free(block);
-    }
-    void* Realloc(void* block, size_t newSize, size_t oldSize) override
-    {
-        ++reallocs;
-        lastOldSize = oldSize;
-        void* fresh = std::malloc(newSize);
-        std::memcpy(fresh, block, oldSize);
-        std::free(block);
-        return fresh;
-    }
-};
 
 TEST(AllocArray, PushGrowthSequence)
 {

@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -83,26 +80,14 @@ TEST(CsGuard, ExcludesOtherThreads)
     constexpr int kThreads = 4;
     constexpr int kRounds = 20000;
     NAMED_CS cs("counter CS");
-    long counter = 0;
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    std::vector<std::unique_ptr<TEST_THREAD>> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.push_back(std::make_unique<TEST_THREAD>([&] {
-            for (int r = 0; r < kRounds; ++r) {
-                CS_GUARD outer(cs);
-                CS_GUARD inner(cs);
-                if (inside.fetch_add(1) != 0)
-                    overlaps.fetch_add(1);
-                ++counter;
-                inside.fetch_sub(1);
-            }
-        }));
-    }
-    for (auto& t : threads)
-        ASSERT_TRUE(t->Join(60000));
-    EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_EQ(counter, long{kThreads} * kRounds);
+    test_threads::EXCLUSION_RUN run = test_threads::RunExclusion(kThreads, kRounds, [&](const auto& section) {
+        CS_GUARD outer(cs);
+        CS_GUARD inner(cs);
+        section();
+    });
+    ASSERT_TRUE(run.joined);
+    EXPECT_EQ(run.overlaps, 0);
+    EXPECT_EQ(run.counter, long{kThreads} * kRounds);
     EXPECT_TRUE(FreeForOthers(cs));
 }
 

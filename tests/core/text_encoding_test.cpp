@@ -1,6 +1,6 @@
-// Text encoding: the Windows-1252 table against glibc's iconv, both converters
-// with their counting mode, cut and malformed sequences, IsUtf8Text and the
-// per-thread scratch.
+// Text encoding: the Windows-1252 table against glibc's iconv and the byte of
+// a code point, both converters with their counting mode, cut and malformed
+// sequences, IsUtf8Text and the per-thread scratch.
 #include "core/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +105,23 @@ TEST(Windows1252Table, WholeCodePageInOneText)
     for (int b = 1; b < 256; ++b)
         all += static_cast<char>(b);
     EXPECT_EQ(Hex(ToAnsi(ToUtf8(all))), Hex(all));
+}
+
+TEST(Windows1252Table, ByteOfCodePoint)
+{
+    struct Case {
+        uint32_t cp;
+        int byte; // -1: the code page has none
+    } cases[] = {
+        {0x00, 0x00},   {0x41, 0x41},   {0x7F, 0x7F},   {0xA0, 0xA0},   {0xE9, 0xE9},   {0xFF, 0xFF},
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0178, 0x9F}, {0x0081, 0x81}, {0x009D, 0x9D}, {0x0080, -1},
+        {0x0082, -1},   {0x009F, -1},   {0x0100, -1},   {0xFFFF, -1},   {0x1F600, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Windows1252ByteOf(c.cp), c.byte) << "code point " << std::hex << c.cp;
+    // Every byte's own code point leads back to it.
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(Windows1252ByteOf(kWindows1252CodePoints[b]), b) << "byte " << b;
 }
 
 TEST(AnsiToUtf8, KnownBytes)

@@ -2,10 +2,11 @@
 // with 64-bit values and long texts, moves, and storage through an allocator.
 #include "core/text.h"
 
+#include "counting_allocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,33 +17,6 @@ std::string Bytes(const STRING& s)
 {
     return s.text.count > 0 ? std::string(s.text.Data(), static_cast<size_t>(s.text.count)) : std::string();
 }
-
-// Counts every call and keeps track of live blocks; the storage is malloc's.
-class COUNTING_ALLOCATOR : public ALLOCATOR {
-public:
-    int allocs = 0;
-    int reallocs = 0;
-    int frees = 0;
-    size_t lastOldSize = 0;
-
-    void* Alloc(size_t size) override
-    {
-        ++allocs;
-        return std::malloc(size);
-    }
-    void Free(void* block) override
-    {
-        ++frees;
-        std::free(block);
-    }
-    void* Realloc(void* block, size_t newSize, size_t oldSize) override
-    {
-        ++reallocs;
-        lastOldSize = oldSize;
-        return std::realloc(block, newSize);
-    }
-    int Live() const { return allocs - frees; }
-};
 
 TEST(STRING, AssignCounts)
 {
