@@ -1,0 +1,317 @@
+// CONCEPT: naming, the relation-end array and the dump record.
+//
+// Index of this file:
+// [SECTION] Element
+// [SECTION] Naming
+// [SECTION] Relation ends
+// [SECTION] Dump record
+#include "memory/model/concept.h"
+
+#include "core/crc32.h"
+#include "core/json_reader.h"
+#include "memory/model/dump_values.h"
+#include "memory/model/element_create.h"
+#include "memory/model/memory.h"
+#include "memory/model/static_types.h"
+
+#include <cstdarg>
+#include <cstring>
+
+//-------------------------------------------------------------------------
+// [SECTION] Element
+//-------------------------------------------------------------------------
+
+TYPE_DESC* CONCEPT::GetType() const
+{
+    return StaticType(ST_CONCEPT);
+}
+
+CONCEPT* CONCEPT::Create(vMEMORY* memory)
+{
+    return CreateElement<CONCEPT>(StaticType(ST_CONCEPT), memory);
+}
+
+CONCEPT* CONCEPT::GetInterface(INTERFACEABLE* element)
+{
+    return static_cast<CONCEPT*>(GetFacet(element, StaticType(ST_CONCEPT)));
+}
+
+CONCEPT* AsConcept(INTERFACEABLE* element)
+{
+    return CONCEPT::GetInterface(element);
+}
+
+CONCEPT::~CONCEPT()
+{
+    MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    if (memory && !(memory->internalFlags & (kMemoryStopping | kMemoryClearing))) {
+        if (ProcessRunFlag()) {
+            // The concept's relation face leaves its cluster, then every
+            // relation with this concept as an end goes, first end after first end.
+            if (RELATION* face = RELATION::GetInterface(this); face && face != static_cast<INTERFACEABLE*>(this))
+                INTERFACEABLE::CLUSTER::Remove(face->cluster, face, 1, 0);
+            for (;;) {
+                COMPLETE_RELATION* first = FirstRelationEnd(this);
+                RELATION* relation = first->relation;
+                if (!relation)
+                    break;
+                int32_t before = RelationEndCount();
+                vMEMORY::DestroyOwnedElement(relation);
+                // A relation that could not be destroyed still lets go of this end.
+                if (RelationEndCount() == before)
+                    RemoveRelationEnd(this, relation, first->EndIndex());
+            }
+        } else {
+            conceptFlags = 0;
+            relationalEnergy = inheritanceEnergy = derivedEnergy = 0.0f;
+            level = 0;
+            ownerKnowledge = nullptr;
+        }
+    }
+    relationEnds.Free();
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Naming
+//-------------------------------------------------------------------------
+
+void CONCEPT::SetName(const char* format, ...)
+{
+    // 110 characters, and room for the clash suffix "(%x)".
+    char text[110 + 12];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, 111, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    if (std::strcmp(text, INTERFACEABLE::GetName(this)) == 0)
+        return;
+    MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    TYPE_DESC* type = StaticType(ST_CONCEPT);
+    uint32_t key = Crc32(text, -1, 0);
+    if (memory) {
+        void* holder = vMEMORY::FindByNameId(memory, type, &key);
+        // An entry left by this concept's own earlier name is no clash.
+        if (holder && holder != this) {
+            size_t length = std::strlen(text);
+            std::snprintf(text + length, sizeof(text) - length, "(%x)", static_cast<uint32_t>(id));
+        }
+    }
+    if (!text[0])
+        return;
+    TYPE_TABLE* table = memory && (flags & kElementMemoryOwned) ? memory->GetTableFor(type) : nullptr;
+    if (table && cluster && cluster->HasSavedName()) {
+        // The former name no longer finds this concept (its concept is kept,
+        // emptied, since the map removes nothing).
+        ID_TREE_NODE* former = table->keyMap.Find(cluster->nameId);
+        if (former && former->value == reinterpret_cast<uintptr_t>(this))
+            former->value = 0;
+    }
+    INTERFACEABLE::SetName(this, text);
+    {
+        if (table) {
+            uint32_t newKey = cluster ? cluster->nameId : Crc32(text, -1, 0);
+            // A name identifier leads to the concept that bears the name now:
+            // an entry left under a former name would keep answering for it.
+            ID_TREE_NODE* node = table->keyMap.Find(newKey);
+            if (node)
+                node->value = reinterpret_cast<uintptr_t>(this);
+            else
+                table->keyMap.Insert(newKey, reinterpret_cast<uintptr_t>(this));
+        }
+    }
+    // Relations without a concept face of their own are named after their ends.
+    for (COMPLETE_RELATION* entry : relationEnds) {
+        if (!entry)
+            break;
+        RELATION* relation = entry->relation;
+        if (!relation || CONCEPT::GetInterface(relation) || !relation->cluster)
+            continue;
+        if (relation->cluster->name.Length() == 0)
+            continue;
+        char printed[256];
+        relation->data.Print(printed, sizeof(printed));
+        if (printed[0])
+            relation->cluster->SetNameText(printed, 0);
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Relation ends
+//-------------------------------------------------------------------------
+
+int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot, int check)
+{
+    if (!node || !relation || slot < 0 || slot > 3)
+        return 0;
+    bool record = slot == 1 || !check || !relation->IsReflexiveInheritance() || CONCEPT::GetInterface(relation);
+    if (!record)
+        return 0; // the bare reflexive inheritance goes to the relation engine's parent-cluster rule
+    COMPLETE_RELATION* entry = NewRelationEnd(&node->relationEnds, relation, slot, 1, node);
+    if (!entry)
+        return 0;
+    relation->endEntries[slot] = entry;
+    return 1;
+}
+
+COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, RELATION* relation, int32_t slot,
+                                           int inherit, CONCEPT* node)
+{
+    vMEMORY* memory = INTERFACEABLE::GetMemory(relation);
+    COMPLETE_RELATION* entry = COMPLETE_RELATION::Create(memory ? memory : relation->owner);
+    if (!entry)
+        return nullptr;
+    entry->relation = relation;
+    entry->SetEndIndex(slot);
+    if (ends->count == 0) {
+        ends->EnsureCapacity(5);
+        *ends->Push() = nullptr;
+    }
+    // The record takes the place of the terminating null; a new null follows.
+    int32_t position = ends->count - 1;
+    (*ends)[position] = entry;
+    if (ends->capacity < 5)
+        ends->EnsureCapacity(5);
+    *ends->Push() = nullptr;
+    entry->SetPosition(position);
+    entry->SetInheritanceBit((ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0);
+    if (inherit && !(slot == 1 && !CONCEPT::GetInterface(relation))) {
+        INTERFACEABLE* stamped = relation->data.End(slot);
+        uint32_t* counter = INTERFACEABLE::GetStampCounter(relation);
+        if (stamped && counter) {
+            stamped->versionStamp = *counter;
+        }
+    }
+    (void)node;
+    return entry;
+}
+
+int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot)
+{
+    if (!node || !relation)
+        return 0;
+    int32_t i = -1;
+    for (int32_t k = 0; k < node->relationEnds.count; ++k) {
+        COMPLETE_RELATION* entry = node->relationEnds[k];
+        if (!entry)
+            break;
+        if (entry->relation == relation && entry->EndIndex() == slot) {
+            i = k;
+            break;
+        }
+    }
+    if (i < 0)
+        return 0;
+    COMPLETE_RELATION* entry = node->relationEnds[i];
+    DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    // Swap removal: the terminating null moves into i, then i and the last
+    // position are exchanged so that the null ends the array again.
+    int32_t last = ends.count - 1;
+    ends[i] = ends[last];
+    ends.count -= 1;
+    last = ends.count - 1;
+    if (i != last) {
+        COMPLETE_RELATION* moved = ends[last];
+        ends[last] = ends[i];
+        ends[i] = moved;
+        if (moved)
+            moved->SetPosition(i);
+    }
+    if (relation->endEntries[slot] == entry)
+        relation->endEntries[slot] = nullptr;
+    MEMORY* memory = INTERFACEABLE::GetMemory(relation);
+    TYPE_DESC* type = StaticType(ST_COMPLETE_RELATION);
+    if (memory && memory->GetTableFor(type))
+        vMEMORY::DeleteElement(memory, entry, type);
+    else if (type && type->destroyHook)
+        type->destroyHook(type, entry);
+    return 1;
+}
+
+COMPLETE_RELATION* CONCEPT::FirstRelationEnd(const CONCEPT* node)
+{
+    if (!node || node->relationEnds.count == 0 || !node->relationEnds[0])
+        return SharedEndEntry();
+    return node->relationEnds[0];
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Dump record
+//-------------------------------------------------------------------------
+
+int32_t FormatDumpConcept(const CONCEPT* node, char* buffer, int32_t size)
+{
+    // "{", three values and the close: well inside the bound.
+    if (!node || !buffer || size < 1 + 3 * kDumpValueMax + 2)
+        return -1;
+    int32_t n = 0;
+    buffer[n++] = '{';
+    buffer[n] = 0;
+    n += DumpWriteInt64(buffer + n, "I", node->id, 0);
+    n += DumpWriteInt64(buffer + n, "F", node->conceptFlags & ~kConceptRunTimeBits, 1);
+    n += DumpWriteInt64(buffer + n, "D", node->level, 1);
+    n += DumpCloseRecord(buffer, n, '}');
+    return n;
+}
+
+int32_t WriteDumpConcept(const CONCEPT* node, std::FILE* file)
+{
+    char buffer[256];
+    int32_t n = FormatDumpConcept(node, buffer, sizeof(buffer));
+    if (n < 0 || !file)
+        return 0;
+    return std::fwrite(buffer, 1, static_cast<size_t>(n), file) == static_cast<size_t>(n) ? 1 : 0;
+}
+
+MEMORY* ReadDumpConcept(CONCEPT* node, MEMORY* memory, const JSON_NODE* record)
+{
+    if (!node || !record)
+        return memory;
+    const uint32_t keyI = Crc32("I", -1, 0), keyF = Crc32("F", -1, 0), keyD = Crc32("D", -1, 0);
+    const uint32_t keyM = Crc32("m", -1, 0), keyN = Crc32("n", -1, 0), keyLp = Crc32("lp", -1, 0);
+    const uint32_t keyLpi = Crc32("lpi", -1, 0), keyIp = Crc32("ip", -1, 0);
+    JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
+    for (int32_t f = 0; f < fields.count; ++f) {
+        const JSON_NODE* field = fields.first + f;
+        uint32_t key = field->keyId;
+        if (key == keyI) {
+            int32_t wanted = static_cast<int32_t>(DumpReadInt64(field));
+            TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_CONCEPT)) : nullptr;
+            if (table)
+                table->GetIdIndex()->Insert(node, &node->id, wanted);
+            else
+                node->id = wanted;
+        } else if (key == keyF) {
+            node->conceptFlags = static_cast<uint32_t>(DumpReadInt64(field));
+        } else if (key == keyD) {
+            node->level = static_cast<uint16_t>(DumpReadInt64(field));
+        } else if (key == keyM) {
+            uint64_t bits = static_cast<uint64_t>(DumpReadInt64(field));
+            WEIGHT_RECORD weight;
+            std::memcpy(static_cast<void*>(&weight), &bits, sizeof(weight));
+            INTERFACEABLE::SetWeightRecord(node, weight);
+        } else if (key == keyN) {
+            INTERFACEABLE::SetInstanceLevel(node, static_cast<int32_t>(DumpReadInt64(field)), 0);
+        } else if (key == keyLp) {
+            node->relationalEnergy = static_cast<float>(JSON_NODE::GetNumber(field, true));
+        } else if (key == keyLpi) {
+            node->inheritanceEnergy = static_cast<float>(JSON_NODE::GetNumber(field, true));
+        } else if (key == keyIp) {
+            node->derivedEnergy = static_cast<float>(JSON_NODE::GetNumber(field, true));
+        }
+    }
+    if (memory && memory->highestLevel < node->level)
+        memory->highestLevel = node->level;
+    return memory;
+}
+
+INTERFACEABLE* FindConceptOfDumpRecord(vMEMORY* memory, const JSON_NODE* record)
+{
+    const JSON_NODE* idNode = JSON_NODE::FindChild(record, Crc32("I", -1, 0));
+    MEMORY* owner = vMEMORY::FindMemory(memory);
+    if (!idNode || !owner)
+        return nullptr;
+    TYPE_TABLE* table = owner->GetTableFor(StaticType(ST_CONCEPT));
+    return IdIndexFindExact(table, static_cast<int32_t>(DumpReadInt64(idNode)), 1);
+}

@@ -1,0 +1,452 @@
+// Relation records: record operations, end entries and the relation element.
+#include "memory/model/relation.h"
+
+#include "core/crc32.h"
+#include "core/json_reader.h"
+#include "memory/model/concept.h"
+#include "memory/model/element_create.h"
+#include "memory/model/memory.h"
+#include "memory/model/static_types.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+//-------------------------------------------------------------------------
+// [SECTION] RELATION_DATA_t
+//-------------------------------------------------------------------------
+
+uint32_t ConceptFlagsOf(INTERFACEABLE* element)
+{
+    CONCEPT* node = CONCEPT::Cast(element);
+    return node ? node->conceptFlags : 0;
+}
+
+RELATION_DATA_t::RELATION_DATA_t(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth,
+                                 uint32_t recordFlags)
+{
+    Clear();
+    flags = recordFlags & ~kRelationHeld;
+    Set(s, l, t, p, truth);
+}
+
+RELATION_DATA_t::RELATION_DATA_t(const RELATION_DATA_t& other)
+    : S(other.S), L(other.L), T(other.T), P(other.P), fTruth(other.fTruth), flags(other.flags & ~kRelationHeld),
+      level(other.level)
+{
+}
+
+RELATION_DATA_t& RELATION_DATA_t::operator=(const RELATION_DATA_t& other)
+{
+    S = other.S;
+    L = other.L;
+    T = other.T;
+    P = other.P;
+    fTruth = other.fTruth;
+    flags = other.flags & ~kRelationHeld;
+    level = other.level;
+    return *this;
+}
+
+INTERFACEABLE* RELATION_DATA_t::End(int32_t i) const
+{
+    switch (i) {
+    case 0:
+        return S;
+    case 1:
+        return L;
+    case 2:
+        return T;
+    case 3:
+        return P;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t RELATION_DATA_t::EndCount() const
+{
+    return (S != nullptr) + (L != nullptr) + (T != nullptr) + (P != nullptr);
+}
+
+RELATION* RELATION_DATA_t::Holder() const
+{
+    if (!(flags & kRelationHeld))
+        return nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t offset = offsetof(RELATION, data);
+#pragma GCC diagnostic pop
+    return reinterpret_cast<RELATION*>(reinterpret_cast<uintptr_t>(this) - offset);
+}
+
+void RELATION_DATA_t::Clear()
+{
+    S = L = T = P = nullptr;
+    fTruth = 1.0f;
+    flags = 0;
+    level = 0;
+}
+
+void RELATION_DATA_t::Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth)
+{
+    S = s;
+    L = l;
+    T = t;
+    P = p;
+    RecomputeLevel();
+    SetTruthPropagated(truth);
+    if (RELATION* holder = Holder())
+        holder->ComputePower(0);
+}
+
+void RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element)
+{
+    if (i < 0 || i > 3)
+        return;
+    (&S)[i] = element;
+}
+
+void RELATION_DATA_t::SetEndNoLink(int32_t i, INTERFACEABLE* element)
+{
+    if (i < 0 || i > 3 || (&S)[i] == element)
+        return;
+    (&S)[i] = element;
+    NoteEnd(element);
+}
+
+uint32_t RELATION_DATA_t::NoteEnd(INTERFACEABLE* element)
+{
+    uint32_t previous = level;
+    if (element) {
+        uint32_t elementLevel = INTERFACEABLE::GetInstanceLevel(element);
+        if (elementLevel > level)
+            level = elementLevel;
+    }
+    return previous;
+}
+
+void RELATION_DATA_t::RecomputeLevel()
+{
+    level = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        if (INTERFACEABLE* end = End(i))
+            NoteEnd(end);
+}
+
+void RELATION_DATA_t::SetTruth(float truth, int propagate)
+{
+    (void)propagate; // the walk over the face's parent relations belongs to the relation engine
+    if (truth == fTruth)
+        return;
+    if (truth == kTruthUnset)
+        fTruth = truth;
+    else
+        fTruth = truth < -1.0f ? -1.0f : (truth > 1.0f ? 1.0f : truth);
+    if (RELATION* holder = Holder())
+        holder->ComputePower(1);
+}
+
+bool RELATION_DATA_t::IsTruthNull() const
+{
+    return std::fabs(fTruth) < 0.0001f;
+}
+
+float RELATION_DATA_t::GetPower() const
+{
+    RELATION* holder = Holder();
+    return holder ? holder->fPower : 0.0f;
+}
+
+int32_t RELATION_DATA_t::FindFlaggedEnd() const
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        INTERFACEABLE* end = End(i);
+        if (end && (ConceptFlagsOf(end) & 0x1))
+            return i;
+    }
+    return -1;
+}
+
+bool RELATION_DATA_t::HasTransientEnd() const
+{
+    int32_t count = EndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        INTERFACEABLE* end = End(i);
+        if (!end)
+            continue;
+        if (!(end->flags & kElementMemoryOwned) || end->id == -1)
+            return true;
+    }
+    return false;
+}
+
+bool RELATION_DATA_t::IsInheritance(INTERFACEABLE* subject, INTERFACEABLE* target) const
+{
+    if (!(ConceptFlagsOf(L) & kConceptInheritanceLink))
+        return false;
+    return (!subject || subject == S) && (!target || target == T);
+}
+
+int32_t RELATION_DATA_t::IndexOfEnd(const INTERFACEABLE* element) const
+{
+    for (int32_t i = 0; i < 4; ++i)
+        if (element && End(i) == element)
+            return i;
+    return -1;
+}
+
+bool RELATION_DATA_t::SameEnds(const RELATION_DATA_t& other) const
+{
+    int32_t count = EndCount();
+    if (count != other.EndCount())
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (End(i) != other.End(i))
+            return false;
+    return true;
+}
+
+bool RELATION_DATA_t::MatchEndNames(const char* s, const char* l, const char* t, const char* p) const
+{
+    const char* texts[4] = {s, l, t, p};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!texts[i])
+            continue;
+        if (i == 3 && !P)
+            continue;
+        INTERFACEABLE* end = End(i);
+        if (!end || !std::strstr(INTERFACEABLE::GetName(end), texts[i]))
+            return false;
+    }
+    return true;
+}
+
+bool RELATION_DATA_t::MatchEndIds(uint32_t s, uint32_t l, uint32_t t, uint32_t p) const
+{
+    const uint32_t keys[4] = {s, l, t, p};
+    for (int32_t i = 0; i < 4; ++i) {
+        INTERFACEABLE* end = End(i);
+        if (!end) {
+            if (i < 3 && keys[i] != 0)
+                return false;
+            continue;
+        }
+        uint32_t key = end->cluster ? end->cluster->nameId : 0;
+        if (keys[i] != 0 && keys[i] != key)
+            return false;
+    }
+    return true;
+}
+
+char* RELATION_DATA_t::Print(char* buffer, int32_t size) const
+{
+    if (!buffer || size <= 0)
+        return buffer;
+    int32_t used = 0;
+    buffer[0] = 0;
+    auto append = [&](const char* format, auto... args) {
+        if (used >= size - 1)
+            return;
+        int n = std::snprintf(buffer + used, static_cast<size_t>(size - used), format, args...);
+        if (n > 0)
+            used = n < size - used ? used + n : size - 1;
+    };
+    append("%s", "<");
+    for (int32_t i = 0; i < 4; ++i) {
+        INTERFACEABLE* end = End(i);
+        append("%s,", end ? INTERFACEABLE::GetName(end) : "NULL");
+    }
+    append("%0.1f, pwr=%.1f>", static_cast<double>(fTruth), static_cast<double>(GetPower()));
+    return buffer;
+}
+
+int32_t RELATION_DATA_t::ReadJson(vMEMORY* memory, const JSON_NODE* object, SLOT_ORDER_t* order)
+{
+    MEMORY* owner = vMEMORY::FindMemory(memory);
+    const uint32_t endKeys[4] = {Crc32("actor", -1, 0), Crc32("action", -1, 0), Crc32("target", -1, 0),
+                                 Crc32("object", -1, 0)};
+    const uint32_t truthKey = Crc32("truth", -1, 0);
+    JSON_CHILDREN fields = JSON_NODE::GetChildren(object);
+    for (int32_t f = 0; f < fields.count; ++f) {
+        const JSON_NODE* field = fields.first + f;
+        if (field->keyId == truthKey) {
+            fTruth = static_cast<float>(JSON_NODE::GetNumber(field, true));
+            continue;
+        }
+        for (int32_t i = 0; i < 4; ++i) {
+            if (field->keyId != endKeys[i])
+                continue;
+            const char* name = (field->flags & kJsonText) ? field->value.text.chars : nullptr;
+            (&S)[i] = owner ? owner->FindConceptByName(name) : nullptr;
+            if (order)
+                order->Push(i);
+        }
+    }
+    return 1;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] COMPLETE_RELATION
+//-------------------------------------------------------------------------
+
+namespace {
+
+void RemoveFrom(DYN_ARRAY<COMPLETE_RELATION*>& list, const COMPLETE_RELATION* entry)
+{
+    int32_t i;
+    while ((i = list.IndexOf(const_cast<COMPLETE_RELATION*>(entry))) >= 0)
+        list.RemoveAtSwap(i);
+}
+
+// Lists grow by (capacity*3+3)/2, the push factor of DYN_ARRAY.
+void AddOnce(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* entry)
+{
+    if (list.IndexOf(entry) < 0)
+        *list.Push() = entry;
+}
+
+} // namespace
+
+COMPLETE_RELATION::~COMPLETE_RELATION()
+{
+    for (COMPLETE_RELATION* overridden : overrides)
+        RemoveFrom(overridden->overriddenBy, this);
+    for (COMPLETE_RELATION* overrider : overriddenBy)
+        RemoveFrom(overrider->overrides, this);
+    for (COMPLETE_RELATION* overridden : overrides) {
+        for (COMPLETE_RELATION* overrider : overriddenBy) {
+            AddOnce(overrider->overrides, overridden);
+            AddOnce(overridden->overriddenBy, overrider);
+        }
+    }
+    overrides.Free();
+    overriddenBy.Free();
+    slotWord |= kEndFinished;
+}
+
+COMPLETE_RELATION* COMPLETE_RELATION::Create(vMEMORY* memory)
+{
+    return CreateElement<COMPLETE_RELATION>(StaticType(ST_COMPLETE_RELATION), memory);
+}
+
+COMPLETE_RELATION* SharedEndEntry()
+{
+    static COMPLETE_RELATION entry(nullptr);
+    return &entry;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] RELATION
+//-------------------------------------------------------------------------
+
+namespace {
+
+int32_t PrintRelationFacet(INTERFACEABLE* relation, char* buffer, int32_t size)
+{
+    static_cast<RELATION*>(relation)->data.Print(buffer, size);
+    return static_cast<int32_t>(std::strlen(buffer));
+}
+
+void RefreshRelationPower(INTERFACEABLE* relation)
+{
+    static_cast<RELATION*>(relation)->ComputePower(1);
+}
+
+// Clusters name a relation's cluster after its text and refresh its power.
+struct RELATION_HOOKS_INSTALLER {
+    RELATION_HOOKS_INSTALLER()
+    {
+        g_RelationFacetHooks.printText = PrintRelationFacet;
+        g_RelationFacetHooks.refreshPower = RefreshRelationPower;
+    }
+} g_relationHooksInstaller;
+
+} // namespace
+
+RELATION::RELATION(vMEMORY* owner) : INTERFACEABLE(owner)
+{
+    data.Clear();
+    data.flags = kRelationHeld;
+    data.SetTruthPropagated(1.0f);
+}
+
+RELATION::~RELATION()
+{
+    MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    bool clearing = memory && (memory->internalFlags & (kMemoryClearing | kMemoryStopping));
+    if (ProcessRunFlag() && !clearing) {
+        for (int32_t i = 0; i < 4; ++i) {
+            CONCEPT* end = CONCEPT::Cast(data.End(i));
+            if (end && FindEndEntry(i)->relation == this)
+                CONCEPT::RemoveRelationEnd(end, this, i);
+        }
+    }
+    data.Clear();
+}
+
+TYPE_DESC* RELATION::GetType() const
+{
+    return StaticType(ST_RELATION);
+}
+
+RELATION* RELATION::Create(vMEMORY* memory)
+{
+    return CreateElement<RELATION>(StaticType(ST_RELATION), memory);
+}
+
+RELATION* RELATION::GetInterface(INTERFACEABLE* element)
+{
+    return static_cast<RELATION*>(GetFacet(element, StaticType(ST_RELATION)));
+}
+
+float RELATION::ComputePower(int notify)
+{
+    (void)notify; // the energy sums of the end concepts belong to the concept energies
+    float t = std::fabs(data.fTruth);
+    float w = INTERFACEABLE::GetWeight(this);
+    fPower = (w * 0.1f + 1.0f) * t;
+    return fPower;
+}
+
+bool RELATION::IsReflexiveInheritance() const
+{
+    return data.S && data.S == data.T && (ConceptFlagsOf(data.L) & kConceptInheritanceLink);
+}
+
+COMPLETE_RELATION* RELATION::FindEndEntry(int32_t i) const
+{
+    if (i < 0 || i > 3)
+        return SharedEndEntry();
+    if (endEntries[i] && endEntries[i]->relation == this)
+        return endEntries[i];
+    if (CONCEPT* end = CONCEPT::Cast(data.End(i))) {
+        for (COMPLETE_RELATION* entry : end->relationEnds) {
+            if (!entry)
+                break;
+            if (entry->relation == this && entry->EndIndex() == i)
+                return entry;
+        }
+    }
+    return SharedEndEntry();
+}
+
+COMPLETE_RELATION* RELATION::FindEndEntryOf(const INTERFACEABLE* element) const
+{
+    int32_t i = data.IndexOfEnd(element);
+    return i < 0 ? SharedEndEntry() : FindEndEntry(i);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Small records
+//-------------------------------------------------------------------------
+
+void SLOT_ORDER_t::Push(int32_t endIndex)
+{
+    int32_t count = Count();
+    if (count >= 8)
+        count = 0;
+    indices = (indices & ~(0xFu << (4 * count))) | ((static_cast<uint32_t>(endIndex) & 0xF) << (4 * count));
+    countWord = (countWord & 0x0FFFFFFFu) | (static_cast<uint32_t>(count + 1) << 28);
+}

@@ -1,0 +1,200 @@
+// Type registry: registration into TypeList, lookups, id index and per-type tables.
+#include "memory/model/type_registry.h"
+
+#include "core/crc32.h"
+#include "core/format.h"
+#include "memory/model/interfaceable.h"
+
+#include <cstdlib>
+#include <new>
+
+//-------------------------------------------------------------------------
+// [SECTION] Registration and lookup
+//-------------------------------------------------------------------------
+
+int32_t TypeFlagHookOne()
+{
+    return 1;
+}
+
+namespace {
+
+// The descriptors this registry built, by identifier: TypeList also holds the
+// plain record-pool descriptors of the core, which are not TYPE_DESCs.
+ID_TREE& OwnDescriptors()
+{
+    static ID_TREE* tree = new ID_TREE();
+    return *tree;
+}
+
+} // namespace
+
+TYPE_DESC* TypeDescFindById(uint32_t id)
+{
+    TYPE_DESC_BASE* found = TypeListFind(id);
+    if (!found)
+        return nullptr;
+    uintptr_t own = OwnDescriptors().FindValue(id);
+    return own == reinterpret_cast<uintptr_t>(found) ? static_cast<TYPE_DESC*>(found) : nullptr;
+}
+
+TYPE_DESC* TypeDescFindByName(const char* name)
+{
+    return name ? TypeDescFindById(Crc32(name, -1, 0)) : nullptr;
+}
+
+TYPE_DESC* RegisterType(TYPE_INIT_CALLBACK callback, const TYPE_REGISTRATION& registration)
+{
+    if (registration.name) {
+        uint32_t id = Crc32(registration.name, -1, 0);
+        if (TYPE_DESC* found = TypeDescFindById(id))
+            return found;
+        // The name belongs to a descriptor of another kind (a core record
+        // pool): a second descriptor of the same name would never be found.
+        if (TypeListFind(id))
+            return nullptr;
+    }
+    bool pooled = registration.kind == TYPE_KIND_RECORD_POOL || registration.kind == TYPE_KIND_POOLED_ELEMENT;
+    char* lockName = nullptr;
+    if (pooled) {
+        lockName = FormatAlloc("%s CS", registration.name ? registration.name : "");
+        if (!lockName)
+            return nullptr;
+    }
+    TYPE_DESC* desc = new (std::nothrow) TYPE_DESC(registration.kind, registration.name, registration.objectSize, lockName);
+    if (!desc) {
+        std::free(lockName);
+        return nullptr;
+    }
+    if (registration.firstFlagHook)
+        desc->firstFlagHook = registration.firstFlagHook;
+    if (registration.secondFlagHook)
+        desc->secondFlagHook = registration.secondFlagHook;
+    desc->destroyHook = registration.destroyHook;
+    if (callback)
+        callback(desc);
+    TypeListPush(desc);
+    if (desc->id != 0)
+        OwnDescriptors().Insert(desc->id, reinterpret_cast<uintptr_t>(desc));
+    if (desc->HasClassTable())
+        desc->factory = registration.factory;
+    if (desc->AsElementType()) {
+        desc->baseOffset = 0;
+        desc->dumpReadHook = registration.dumpReadHook;
+    }
+    return desc;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] ID_INDEX
+//-------------------------------------------------------------------------
+
+void* ID_INDEX::Find(int32_t id, int shift) const
+{
+    return reinterpret_cast<void*>(tree.FindValue(static_cast<uint32_t>(ShiftedKey(id, shift))));
+}
+
+ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
+{
+    int32_t id;
+    // The taken test uses the identifier as given, without the shift.
+    if (wanted < 0 || Find(wanted, 0)) {
+        id = nextFree;
+        nextFree += 1;
+    } else {
+        id = wanted + offset;
+        if (nextFree <= id)
+            nextFree = id + 1;
+    }
+    if (outId)
+        *outId = id;
+    return tree.Insert(static_cast<uint32_t>(id), reinterpret_cast<uintptr_t>(element));
+}
+
+void ID_INDEX::SetEntry(int32_t id, void* element)
+{
+    if (ID_TREE_NODE* node = tree.Find(static_cast<uint32_t>(id)))
+        node->value = reinterpret_cast<uintptr_t>(element);
+    else
+        tree.Insert(static_cast<uint32_t>(id), reinterpret_cast<uintptr_t>(element));
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] TYPE_TABLE
+//-------------------------------------------------------------------------
+
+void TableSetSlotFlags(void* element, int32_t slot)
+{
+    auto* e = static_cast<INTERFACEABLE*>(element);
+    e->flags = (e->flags & ((1u << kElementSlotShift) - 1)) | (static_cast<uint32_t>(slot) << kElementSlotShift);
+}
+
+int32_t TableGetSlotFlags(const void* element)
+{
+    return static_cast<int32_t>(static_cast<const INTERFACEABLE*>(element)->flags >> kElementSlotShift);
+}
+
+void TableSetSlotFirstWord(void* record, int32_t slot)
+{
+    static_cast<int32_t*>(record)[0] = slot;
+}
+
+int32_t TableGetSlotFirstWord(const void* record)
+{
+    return static_cast<const int32_t*>(record)[0];
+}
+
+void TableSetSlotSecondWord(void* record, int32_t slot)
+{
+    static_cast<int32_t*>(record)[1] = slot;
+}
+
+int32_t TableGetSlotSecondWord(const void* record)
+{
+    return static_cast<const int32_t*>(record)[1];
+}
+
+TYPE_TABLE::~TYPE_TABLE()
+{
+    delete idIndex;
+}
+
+ID_INDEX* TYPE_TABLE::GetIdIndex()
+{
+    if (!idIndex)
+        idIndex = new ID_INDEX();
+    return idIndex;
+}
+
+void* TYPE_TABLE::Add(void* object, uint32_t key)
+{
+    *elements.Push() = object;
+    setSlot(object, elements.count - 1);
+    if (key != 0)
+        keyMap.Insert(key, reinterpret_cast<uintptr_t>(object));
+    return object;
+}
+
+void TYPE_TABLE::Remove(void* object)
+{
+    int32_t slot = getSlot(object);
+    // The slot must name this very object: a stale slot would take another
+    // element out of the table.
+    if (slot >= 0 && slot < elements.count && elements[slot] == object) {
+        elements.RemoveAtSwap(slot);
+        if (slot < elements.count)
+            setSlot(elements[slot], slot);
+    }
+    if (type && type->destroyHook)
+        type->destroyHook(type, object);
+}
+
+INTERFACEABLE* IdIndexFindExact(TYPE_TABLE* table, int32_t id, int shift)
+{
+    if (!table || !table->idIndex)
+        return nullptr;
+    auto* element = static_cast<INTERFACEABLE*>(table->idIndex->Find(id, shift));
+    if (!element)
+        return nullptr;
+    return element->id == table->idIndex->ShiftedKey(id, shift) ? element : nullptr;
+}

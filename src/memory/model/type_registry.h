@@ -1,0 +1,174 @@
+// Type registry: the descriptor kinds built on TYPE_DESC_BASE, registration by
+// name into `TypeList`, per-type tables of an owner object and their id index.
+//
+// Index of this file:
+// [SECTION] Descriptors
+// [SECTION] Registration and lookup
+// [SECTION] ID_INDEX
+// [SECTION] TYPE_TABLE
+//
+// The program has no compiler type information: a descriptor is a type's
+// identity. In place of a class table read from a temporary object, an
+// element descriptor carries the factory that constructs an instance in a
+// cell; an object's type is what its GetType answers. Nothing here locks:
+// callers hold the memory lock; the type lock guards only the pool.
+#pragma once
+
+#include "core/id_tree.h"
+#include "core/type_list.h"
+
+#include <cstdint>
+
+struct INTERFACEABLE;
+struct JSON_NODE;
+struct vMEMORY;
+
+//-------------------------------------------------------------------------
+// [SECTION] Descriptors
+//-------------------------------------------------------------------------
+
+enum TYPE_KIND : int32_t {
+    TYPE_KIND_SINGLETON = 0,      // heap-made objects, one or few per process
+    TYPE_KIND_ELEMENT = 1,        // bare element descriptor (a handle's own)
+    TYPE_KIND_RECORD_POOL = 2,    // plain pooled records
+    TYPE_KIND_POOLED_ELEMENT = 3, // pooled classes derived from INTERFACEABLE
+};
+
+// Constructs one instance in storage with owner as its memory; answers the
+// instance. Stands in for the class table of singleton and element kinds.
+using TYPE_FACTORY = void* (*)(void* storage, vMEMORY* owner);
+// Builds or finds the element a dump record names; null when none.
+using TYPE_DUMP_READ_HOOK = INTERFACEABLE* (*)(vMEMORY* memory, const JSON_NODE* record);
+using TYPE_OBJECT_HOOK = void (*)(void* object);
+
+struct POOL_COUNTS {
+    int32_t live;
+    int32_t capacity;
+};
+
+struct TYPE_DESC : TYPE_DESC_BASE {
+    TYPE_KIND kind;
+    TYPE_OBJECT_HOOK copyHook = nullptr;    // set by no type of this program
+    TYPE_OBJECT_HOOK displayHook = nullptr; // installed by the memory panels
+    int32_t memoryOwned = 1;                // 0 only for the owner-access handle's type
+    int32_t tableIndex = -1;                // meaningful only for ownerClassId's class
+    uint32_t ownerClassId = 0;
+    TYPE_FACTORY factory = nullptr; // singleton and element kinds
+    int32_t baseOffset = 0;         // of the INTERFACEABLE part; 0 for every class here
+    TYPE_DUMP_READ_HOOK dumpReadHook = nullptr;
+
+    TYPE_DESC(TYPE_KIND typeKind, const char* typeName, int32_t recordSize, char* ownedLockName)
+        : TYPE_DESC_BASE(typeName, recordSize, ownedLockName), kind(typeKind)
+    {
+    }
+
+    // The five operations of a descriptor, answered by kind.
+    int32_t HasClassTable() const { return kind == TYPE_KIND_SINGLETON || kind == TYPE_KIND_ELEMENT || kind == TYPE_KIND_POOLED_ELEMENT; }
+    int32_t IsPooled() const { return kind == TYPE_KIND_RECORD_POOL || kind == TYPE_KIND_POOLED_ELEMENT; }
+    POOL_COUNTS GetPoolCounts() const
+    {
+        if (!IsPooled())
+            return {0, 0};
+        return {pool.liveCount, pool.capacity};
+    }
+    TYPE_DESC* AsElementType() { return (kind == TYPE_KIND_ELEMENT || kind == TYPE_KIND_POOLED_ELEMENT) ? this : nullptr; }
+    void ReservePool(int32_t n)
+    {
+        if (IsPooled())
+            Reserve(n);
+    }
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Registration and lookup
+//-------------------------------------------------------------------------
+
+// What one registration states about its type.
+struct TYPE_REGISTRATION {
+    const char* name;
+    TYPE_KIND kind;
+    int32_t objectSize;
+    TYPE_DESTROY_HOOK destroyHook;
+    TYPE_FACTORY factory;
+    TYPE_DUMP_READ_HOOK dumpReadHook;
+    TYPE_FLAG_HOOK firstFlagHook;  // null: the default (answers 0)
+    TYPE_FLAG_HOOK secondFlagHook; // null: the default (answers 0)
+};
+
+using TYPE_INIT_CALLBACK = void (*)(TYPE_DESC* desc);
+
+// Registers a type by name: an already registered name answers its
+// descriptor (nothing built, callback not called). Null when the descriptor
+// cannot be allocated.
+TYPE_DESC* RegisterType(TYPE_INIT_CALLBACK callback, const TYPE_REGISTRATION& registration);
+
+// First descriptor of TypeList with that identifier, or null.
+TYPE_DESC* TypeDescFindById(uint32_t id);
+TYPE_DESC* TypeDescFindByName(const char* name);
+
+// Flag hooks that answer 1 (the per-type constants).
+int32_t TypeFlagHookOne();
+
+//-------------------------------------------------------------------------
+// [SECTION] ID_INDEX
+//-------------------------------------------------------------------------
+
+struct ID_INDEX {
+    int32_t lowest = 0; // identifiers above it are shifted on lookup when asked
+    int32_t offset = 0; // the shift; 0 = none
+    int32_t nextFree = 0;
+    ID_TREE tree;
+
+    int32_t ShiftedKey(int32_t id, int shift) const
+    {
+        return (offset != 0 && id > lowest && shift) ? id + offset : id;
+    }
+    void* Find(int32_t id, int shift) const;
+    // Gives the element an identifier (the wanted one when free, else the next
+    // free one), writes it to *outId and enters it.
+    ID_TREE_NODE* Insert(void* element, int32_t* outId, int32_t wanted);
+    // Sets the entry of id to element, inserting it when missing.
+    void SetEntry(int32_t id, void* element);
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] TYPE_TABLE
+//-------------------------------------------------------------------------
+
+using TYPE_TABLE_SET_SLOT = void (*)(void* element, int32_t slot);
+using TYPE_TABLE_GET_SLOT = int32_t (*)(const void* element);
+
+// Slot stores: the element's flag bits 9-31, or a record's first or second word.
+void TableSetSlotFlags(void* element, int32_t slot);
+int32_t TableGetSlotFlags(const void* element);
+void TableSetSlotFirstWord(void* record, int32_t slot);
+int32_t TableGetSlotFirstWord(const void* record);
+void TableSetSlotSecondWord(void* record, int32_t slot);
+int32_t TableGetSlotSecondWord(const void* record);
+
+struct TYPE_TABLE {
+    ID_TREE keyMap;
+    DYN_ARRAY<void*> elements;
+    TYPE_TABLE_SET_SLOT setSlot;
+    TYPE_TABLE_GET_SLOT getSlot;
+    TYPE_DESC* type;
+    ID_INDEX* idIndex = nullptr;
+
+    TYPE_TABLE(TYPE_DESC* desc, TYPE_TABLE_SET_SLOT set, TYPE_TABLE_GET_SLOT get)
+        : setSlot(set), getSlot(get), type(desc)
+    {
+    }
+    TYPE_TABLE(const TYPE_TABLE&) = delete;
+    TYPE_TABLE& operator=(const TYPE_TABLE&) = delete;
+    ~TYPE_TABLE();
+
+    ID_INDEX* GetIdIndex();
+    void* Add(void* object, uint32_t key);
+    // Takes the object out (the last element fills its slot) and runs the
+    // type's destroy hook on it.
+    void Remove(void* object);
+};
+
+// Element of the table's id index whose own identifier is id (after the
+// shift), or null.
+INTERFACEABLE* IdIndexFindExact(TYPE_TABLE* table, int32_t id, int shift);

@@ -1,0 +1,212 @@
+// Tests of relation records: truth and power, end queries, text form,
+// reading from JSON, end entries and their override lists.
+#include "core/json_reader.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation.h"
+#include "memory/model/static_types.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CONCEPT* Named(MEMORY& memory, const char* name)
+{
+    CONCEPT* c = CONCEPT::Create(&memory);
+    c->SetName("%s", name);
+    return c;
+}
+
+TEST(RelationRecord, SetTruthClampsAndRecomputesThePower)
+{
+    struct {
+        float truth;
+        float stored;
+    } cases[] = {{5.0f, 1.0f}, {-3.0f, -1.0f}, {-2.0f, -2.0f}, {0.25f, 0.25f}};
+    MEMORY memory;
+    for (const auto& c : cases) {
+        RELATION* r = RELATION::Create(&memory);
+        r->data.SetTruth(c.truth, 1);
+        EXPECT_FLOAT_EQ(r->data.fTruth, c.stored) << c.truth;
+        RELATION_DATA_t alone;
+        alone.SetTruth(c.truth, 0);
+        EXPECT_FLOAT_EQ(alone.fTruth, c.stored) << c.truth;
+    }
+    RELATION* r = RELATION::Create(&memory);
+    r->data.SetTruth(0.5f, 1);
+    r->fPower = 42.0f;
+    r->data.SetTruth(0.5f, 1);
+    EXPECT_FLOAT_EQ(r->fPower, 42.0f) << "an unchanged truth recomputes nothing";
+}
+
+TEST(RelationRecord, PowerFollowsTruthAndClusterWeight)
+{
+    MEMORY memory;
+    RELATION* weighted = RELATION::Create(&memory);
+    INTERFACEABLE::GetCluster(weighted)->weight.weight = 3.0f;
+    weighted->data.SetTruth(-0.5f, 1);
+    EXPECT_FLOAT_EQ(weighted->fPower, 0.65f);
+    RELATION* bare = RELATION::Create(&memory);
+    bare->data.SetTruth(-0.5f, 1);
+    EXPECT_FLOAT_EQ(bare->fPower, 0.55f);
+    EXPECT_FLOAT_EQ(bare->data.GetPower(), 0.55f);
+    // A weight change on the cluster refreshes the relation's power.
+    INTERFACEABLE::SetWeight(bare, 3.0f);
+    EXPECT_FLOAT_EQ(bare->fPower, 0.5f * (INTERFACEABLE::GetWeight(bare) * 0.1f + 1.0f));
+    RELATION_DATA_t alone;
+    EXPECT_FLOAT_EQ(alone.GetPower(), 0.0f);
+}
+
+TEST(RelationRecord, TruthNullBound)
+{
+    struct {
+        float truth;
+        bool isNull;
+    } cases[] = {{0.00009f, true}, {0.0001f, false}, {-0.00009f, true}, {0.0f, true}, {1.0f, false}};
+    for (const auto& c : cases) {
+        RELATION_DATA_t record;
+        record.fTruth = c.truth;
+        EXPECT_EQ(record.IsTruthNull(), c.isNull) << c.truth;
+    }
+}
+
+TEST(RelationRecord, EndsOfARecordThatStandsAlone)
+{
+    MEMORY memory;
+    CONCEPT* a = Named(memory, "a");
+    CONCEPT* b = Named(memory, "b");
+    CONCEPT* c = Named(memory, "c");
+    CONCEPT* x = Named(memory, "x");
+    RELATION_DATA_t record(a, b, c, nullptr, 1.0f, kRelationHeld | kRelationMarked);
+    EXPECT_EQ(record.flags, kRelationMarked) << "a record outside an element is not held";
+    EXPECT_EQ(record.EndCount(), 3);
+    record.SetEnd(1, x);
+    EXPECT_EQ(record.L, x);
+    EXPECT_EQ(record.T, c);
+    EXPECT_EQ(record.IndexOfEnd(c), 2);
+    EXPECT_EQ(record.IndexOfEnd(b), -1);
+    RELATION_DATA_t same(a, x, c, nullptr, 0.5f, 0);
+    EXPECT_TRUE(record.SameEnds(same));
+    RELATION_DATA_t other(a, x, c, b, 0.5f, 0);
+    EXPECT_FALSE(record.SameEnds(other));
+    EXPECT_TRUE(record.MatchEndNames("a", nullptr, "c", "zz")) << "no fourth end: its text is not tested";
+    EXPECT_FALSE(record.MatchEndNames("b", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(record.MatchEndIds(a->cluster->nameId, 0, 0, 12345));
+    EXPECT_TRUE(record.HasTransientEnd()) << "unregistered ends (id -1)";
+    a->id = 1;
+    x->id = 2;
+    c->id = 3;
+    EXPECT_FALSE(record.HasTransientEnd());
+    CONCEPT stray(&memory); // not memory-owned
+    record.SetEnd(3, &stray);
+    EXPECT_TRUE(record.HasTransientEnd());
+
+    RELATION* held = RELATION::Create(&memory);
+    RELATION_DATA_t copy = held->data;
+    EXPECT_EQ(held->data.flags & kRelationHeld, kRelationHeld);
+    EXPECT_EQ(copy.flags & kRelationHeld, 0u);
+    EXPECT_EQ(copy.Holder(), nullptr);
+    EXPECT_EQ(held->data.Holder(), held);
+}
+
+TEST(RelationRecord, InheritanceAndPlainness)
+{
+    MEMORY memory;
+    CONCEPT* a = Named(memory, "a");
+    CONCEPT* inherit = Named(memory, "inheriteAction");
+    inherit->conceptFlags |= kConceptInheritanceLink;
+    RELATION* r = RELATION::Create(&memory);
+    r->data.Set(a, inherit, a, nullptr, 1.0f);
+    EXPECT_TRUE(r->IsReflexiveInheritance());
+    EXPECT_TRUE(r->data.IsInheritance(nullptr, nullptr));
+    EXPECT_TRUE(r->data.IsInheritance(a, a));
+    EXPECT_FALSE(r->data.IsInheritance(inherit, nullptr));
+    EXPECT_TRUE(r->IsPlain());
+    r->data.flags |= kRelationFlag80;
+    EXPECT_FALSE(r->IsPlain());
+    EXPECT_EQ(r->IsFlag80(), 1);
+    // A bare reflexive inheritance is not recorded at its subject.
+    EXPECT_EQ(CONCEPT::LinkRelationEnd(a, r, 0, 1), 0);
+    EXPECT_EQ(a->RelationEndCount(), 0);
+    EXPECT_EQ(CONCEPT::LinkRelationEnd(inherit, r, 1, 1), 1);
+}
+
+TEST(RelationRecord, Print)
+{
+    MEMORY memory;
+    CONCEPT* cat = Named(memory, "cat");
+    CONCEPT* eat = Named(memory, "eat");
+    CONCEPT* mouse = Named(memory, "mouse");
+    RELATION* r = RELATION::Create(&memory);
+    r->data.Set(cat, eat, mouse, nullptr, 1.0f);
+    char buffer[256];
+    EXPECT_STREQ(r->data.Print(buffer, sizeof(buffer)), "<cat,eat,mouse,NULL,1.0, pwr=1.1>");
+    RELATION_DATA_t alone(cat, eat, mouse, nullptr, 1.0f, 0);
+    EXPECT_STREQ(alone.Print(buffer, sizeof(buffer)), "<cat,eat,mouse,NULL,1.0, pwr=0.0>");
+    char small[8];
+    EXPECT_STREQ(alone.Print(small, sizeof(small)), "<cat,ea") << "bounded by the buffer";
+}
+
+TEST(RelationRecord, ReadJson)
+{
+    MEMORY memory;
+    CONCEPT* cat = Named(memory, "cat");
+    CONCEPT* eat = Named(memory, "eat");
+    std::string json = "{\"target\":\"cat\",\"actor\":\"#NULL\",\"action\":\"eat\",\"object\":\"nobody\",\"truth\":0.5,\"x\":1}";
+    std::vector<char> text(json.begin(), json.end());
+    text.push_back(0);
+    JSON_PARSER parser(text.data());
+    JSON_NODE root{};
+    ASSERT_EQ(parser.ParseRoot(&root), 1);
+    RELATION_DATA_t record;
+    record.S = eat;
+    SLOT_ORDER_t order;
+    EXPECT_EQ(record.ReadJson(&memory, &root, &order), 1);
+    EXPECT_EQ(record.S, nullptr) << "#NULL gives no end";
+    EXPECT_EQ(record.L, eat);
+    EXPECT_EQ(record.T, cat);
+    EXPECT_EQ(record.P, nullptr) << "an unknown name gives no end";
+    EXPECT_FLOAT_EQ(record.fTruth, 0.5f);
+    ASSERT_EQ(order.Count(), 4);
+    int expected[4] = {2, 0, 1, 3};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(order.At(i), expected[i]) << i;
+}
+
+TEST(RelationRecord, SlotOrderWrapsAfterEightPushes)
+{
+    SLOT_ORDER_t order;
+    for (int i = 0; i < 8; ++i)
+        order.Push(i % 4);
+    EXPECT_EQ(order.Count(), 8);
+    order.Push(3);
+    EXPECT_EQ(order.Count(), 1);
+    EXPECT_EQ(order.At(0), 3);
+}
+
+TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
+{
+    MEMORY memory;
+    COMPLETE_RELATION* low = COMPLETE_RELATION::Create(&memory);
+    COMPLETE_RELATION* middle = COMPLETE_RELATION::Create(&memory);
+    COMPLETE_RELATION* high = COMPLETE_RELATION::Create(&memory);
+    ASSERT_NE(high, nullptr);
+    EXPECT_EQ(middle->index, memory.GetTableFor(StaticType(ST_COMPLETE_RELATION))->elements.count - 2);
+    EXPECT_EQ(middle->EndIndex(), 7);
+    // high overrides middle, middle overrides low.
+    *high->overrides.Push() = middle;
+    *middle->overriddenBy.Push() = high;
+    *middle->overrides.Push() = low;
+    *low->overriddenBy.Push() = middle;
+    vMEMORY::DeleteElement(&memory, middle, StaticType(ST_COMPLETE_RELATION));
+    EXPECT_TRUE(middle->slotWord & kEndFinished);
+    ASSERT_EQ(high->overrides.count, 1);
+    EXPECT_EQ(high->overrides[0], low);
+    ASSERT_EQ(low->overriddenBy.count, 1);
+    EXPECT_EQ(low->overriddenBy[0], high);
+}
+
+} // namespace

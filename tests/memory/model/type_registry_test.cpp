@@ -1,0 +1,339 @@
+// Tests of the type registry: static list order, identifiers, kinds and their
+// operations, run-time registration, the id index and per-type tables.
+#include "core/crc32.h"
+#include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+#include "memory/model/static_types.h"
+#include "memory/model/type_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace {
+
+TEST(TypeRegistry, StaticListHoldsTheFixedOrder)
+{
+    struct {
+        STATIC_TYPE type;
+        const char* name;
+    } cases[] = {
+        {ST_IM_DESC_WINDOW, "IM_DESC_WINDOW"},
+        {ST_PERSONAL_REF, "PERSONAL_REF"},
+        {ST_PERSONAL_MEMORY, "PERSONAL_MEMORY"},
+        {ST_MEMORYGUI, "MEMORYGUI"},
+        {ST_CONCEPT_GRAPH_C, "CONCEPT_GRAPH::C"},
+        {ST_CONCEPT_GRAPH_ELEM, "CONCEPT_GRAPH::ELEM"},
+        {ST_CONCEPT_GRAPH_NETWORK_ELEM, "CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM"},
+        {ST_CONCEPT_GRAPH, "CONCEPT_GRAPH"},
+        {ST_BEHAVIOUR, "BEHAVIOUR"},
+        {ST_CONCEPT_GRAPH_CAPSULE, "CONCEPT_GRAPH::DEMO_DATA::INFERENCE_ELEM::CAPSULE"},
+        {ST_ICONCEPT_UIDATA, "ICONCEPT_UIDATA"},
+        {ST_PROXIMITY_DATA, "PROXIMITY_DATA"},
+        {ST_NOTE, "NOTE"},
+        {ST_TODO_PANEL, "TODO_PANEL"},
+        {ST_PEMROD, "PEMROD"},
+        {ST_CONCEPT, "CONCEPT"},
+        {ST_DOUBLOON_t, "DOUBLOON_t"},
+        {ST_IFLOAT, "IFLOAT"},
+        {ST_ILINK, "ILINK"},
+        {ST_CLUSTER, "INTERFACEABLE::CLUSTER"},
+        {ST_MEMORY_UPDATE, "MEMORY_UPDATE"},
+        {ST_IGARBAGE_COLLECTOR, "IGARBAGE_COLLECTOR"},
+        {ST_ACCESS_STRUCT_t, "ACCESS_STRUCT_t"},
+        {ST_vMEMORY, "vMEMORY"},
+        {ST_INTERFACEABLE, "INTERFACEABLE"},
+        {ST_BASE_TYPE_t, "BASE_TYPE_t"},
+        {ST_USER, "USER"},
+        {ST_PIPELINE_ELEM, "PIPELINE_ELEM"},
+        {ST_BRACKET, "BRACKET"},
+        {ST_INFO_SOURCE, "INFO_SOURCE"},
+        {ST_MEMORY, "MEMORY"},
+        {ST_IEMOTION, "IEMOTION"},
+        {ST_RITER_CHAIN, "RITER_CHAIN"},
+        {ST_RELATION, "RELATION"},
+        {ST_SENSOR, "SENSOR"},
+        {ST_ACTUATOR, "ACTUATOR"},
+        {ST_COMPLETE_RELATION, "COMPLETE_RELATION"},
+        {ST_NLG_TEST, "NLG::NLG_TEST"},
+        {ST_TEST, "TEST"},
+        {ST_CONJUGATION_TEST, "CONJUGATION_TEST"},
+        {ST_ITIME, "ITIME"},
+        {ST_IPOSITION3D, "IPOSITION3D"},
+        {ST_TAL_INSTANCE, "TAL::INSTANCE"},
+        {ST_TAL_MODEL_STRUCTURE, "TAL::MODEL::STRUCTURE"},
+        {ST_TAL_MODEL, "TAL::MODEL"},
+        {ST_DIALOG_SCENARIO, "DIALOG::SCENARIO"},
+        {ST_DIALOG_SITUATION, "DIALOG::SITUATION"},
+        {ST_GENERATED_SENTENCE, "GENERATED_SENTENCE"},
+        {ST_GENERATED_WORD_GROUP, "GENERATED_WORD_GROUP"},
+        {ST_GENERATED_WORD, "GENERATED_WORD"},
+        {ST_NLG_HARDCODE, "NLG::HARDCODE"},
+        {ST_WORD_SNIPPET, "WORD_SNIPPET"},
+        {ST_WORD_PREFIX, "WORD_PREFIX"},
+        {ST_WORD_ROOT, "WORD_ROOT"},
+        {ST_WORD_SUFFIX, "WORD_SUFFIX"},
+        {ST_ENDING_TAB, "ENDING_TAB"},
+        {ST_ASSOCIATION, "ASSOCIATION"},
+        {ST_WORD_TYPE, "WORD_TYPE"},
+        {ST_COMPARISON_HISTORY, "COMPARISON_HISTORY"},
+        {ST_PTR_ARRAY, "PTR_ARRAY"},
+        {ST_REL_CORE_PTR, "REL_CORE_PTR"},
+        {ST_MEMORY_DEBUGGER, "MEMORY_DEBUGGER"},
+    };
+    ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), static_cast<size_t>(ST_COUNT));
+    TYPE_LIST* list = GetTypeList();
+    ASSERT_GE(list->count, ST_COUNT);
+    int32_t position = 0;
+    for (const auto& c : cases) {
+        TYPE_DESC_BASE* desc = StaticTypeBase(c.type);
+        ASSERT_NE(desc, nullptr) << c.name;
+        EXPECT_STREQ(desc->name, c.name) << c.name;
+        EXPECT_EQ(desc->id, Crc32(c.name, -1, 0)) << c.name;
+        // The list index is the position in the fixed order.
+        EXPECT_EQ(desc->listIndex, position) << c.name;
+        EXPECT_EQ((*list)[position], desc) << c.name;
+        ++position;
+    }
+}
+
+TEST(TypeRegistry, KindsAnswerTheirOperations)
+{
+    struct {
+        STATIC_TYPE type;
+        TYPE_KIND kind;
+        int32_t hasClassTable;
+        int32_t pooled;
+        bool elementType;
+    } cases[] = {
+        {ST_MEMORY, TYPE_KIND_SINGLETON, 1, 0, false},
+        {ST_vMEMORY, TYPE_KIND_SINGLETON, 1, 0, false},
+        {ST_CLUSTER, TYPE_KIND_RECORD_POOL, 0, 1, false},
+        {ST_MEMORY_UPDATE, TYPE_KIND_RECORD_POOL, 0, 1, false},
+        {ST_IFLOAT, TYPE_KIND_POOLED_ELEMENT, 1, 1, true},
+        {ST_CONCEPT, TYPE_KIND_POOLED_ELEMENT, 1, 1, true},
+        {ST_PEMROD, TYPE_KIND_SINGLETON, 1, 0, false},
+        {ST_TAL_MODEL, TYPE_KIND_RECORD_POOL, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        TYPE_DESC* desc = StaticType(c.type);
+        ASSERT_NE(desc, nullptr) << StaticTypeName(c.type);
+        EXPECT_EQ(desc->kind, c.kind) << StaticTypeName(c.type);
+        EXPECT_EQ(desc->HasClassTable(), c.hasClassTable) << StaticTypeName(c.type);
+        EXPECT_EQ(desc->IsPooled(), c.pooled) << StaticTypeName(c.type);
+        EXPECT_EQ(desc->AsElementType() == desc, c.elementType) << StaticTypeName(c.type);
+        EXPECT_EQ(desc->memoryOwned, 1) << StaticTypeName(c.type);
+        if (!c.pooled) {
+            POOL_COUNTS counts = desc->GetPoolCounts();
+            EXPECT_EQ(counts.live, 0) << StaticTypeName(c.type);
+            EXPECT_EQ(counts.capacity, 0) << StaticTypeName(c.type);
+        }
+    }
+    // A pooled type's lock carries its name.
+    EXPECT_STREQ(StaticType(ST_IFLOAT)->lockName, "IFLOAT CS");
+}
+
+TEST(TypeRegistry, FlagHooksAnswerThePerTypeConstants)
+{
+    struct {
+        STATIC_TYPE type;
+        int32_t first;
+        int32_t second;
+    } cases[] = {
+        {ST_CONCEPT, 1, 1},     {ST_MEMORY_UPDATE, 1, 0}, {ST_RELATION, 1, 0}, {ST_WORD_PREFIX, 0, 1},
+        {ST_WORD_ROOT, 0, 1},   {ST_WORD_SUFFIX, 0, 1},   {ST_IFLOAT, 0, 0},   {ST_MEMORY, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TYPE_DESC* desc = StaticType(c.type);
+        ASSERT_NE(desc->firstFlagHook, nullptr) << StaticTypeName(c.type);
+        EXPECT_EQ(desc->firstFlagHook(), c.first) << StaticTypeName(c.type);
+        EXPECT_EQ(desc->secondFlagHook(), c.second) << StaticTypeName(c.type);
+    }
+    EXPECT_EQ(StaticType(ST_BASE_TYPE_t)->firstFlagHook, nullptr);
+    EXPECT_EQ(StaticType(ST_BASE_TYPE_t)->secondFlagHook, nullptr);
+}
+
+TEST(TypeRegistry, LookupByIdentifier)
+{
+    EXPECT_EQ(Crc32("MEMORY", -1, 0), 0x1A95F3B3u);
+    EXPECT_EQ(Crc32("MEMORYGUI", -1, 0), 0x3AB48794u);
+    EXPECT_EQ(TypeDescFindById(0x1A95F3B3u), StaticType(ST_MEMORY));
+    EXPECT_EQ(TypeDescFindById(0x3AB48794u), StaticType(ST_MEMORYGUI));
+    EXPECT_EQ(TypeDescFindByName("IFLOAT"), StaticType(ST_IFLOAT));
+    EXPECT_EQ(TypeDescFindById(Crc32("NO SUCH TYPE", -1, 0)), nullptr);
+    // The core's plain record pool is in the list but is not a typed descriptor.
+    EXPECT_EQ(TypeDescFindByName("COMPARISON_HISTORY"), nullptr);
+}
+
+int g_callbackCalls = 0;
+void CountCallback(TYPE_DESC* desc)
+{
+    ++g_callbackCalls;
+    desc->memoryOwned = 1;
+}
+
+TEST(TypeRegistry, RegistrationOfANameIsDoneOnce)
+{
+    TYPE_LIST* list = GetTypeList();
+    int32_t before = list->count;
+    g_callbackCalls = 0;
+    // A name of its own for each run of the test: descriptors keep the text.
+    static std::deque<std::string> names;
+    names.push_back("TEST_RUNTIME_TYPE_" + std::to_string(names.size()));
+    const char* name = names.back().c_str();
+    TYPE_REGISTRATION registration = {name, TYPE_KIND_RECORD_POOL, 24, nullptr, nullptr, nullptr, nullptr, nullptr};
+    TYPE_DESC* first = RegisterType(CountCallback, registration);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(g_callbackCalls, 1);
+    EXPECT_EQ(list->count, before + 1);
+    EXPECT_EQ(first->listIndex, before);
+    EXPECT_EQ(std::string(first->lockName), std::string(name) + " CS");
+
+    TYPE_DESC* second = RegisterType(CountCallback, registration);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(g_callbackCalls, 1) << "the second registration's callback must not run";
+    EXPECT_EQ(list->count, before + 1);
+
+    // A static name registered again answers its descriptor.
+    TYPE_REGISTRATION again = {"IFLOAT", TYPE_KIND_POOLED_ELEMENT, 4, nullptr, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(RegisterType(nullptr, again), StaticType(ST_IFLOAT));
+    // A name held by the core's plain pool cannot get a second descriptor.
+    TYPE_REGISTRATION clash = {"COMPARISON_HISTORY", TYPE_KIND_RECORD_POOL, 4, nullptr, nullptr, nullptr, nullptr,
+                               nullptr};
+    EXPECT_EQ(RegisterType(nullptr, clash), nullptr);
+    EXPECT_EQ(list->count, before + 1);
+
+    first->ReservePool(10);
+    POOL_COUNTS counts = first->GetPoolCounts();
+    EXPECT_EQ(counts.live, 0);
+    EXPECT_EQ(counts.capacity, 10);
+}
+
+TEST(TypeRegistry, PoolCountsFollowCreation)
+{
+    MEMORY memory;
+    TYPE_DESC* desc = StaticType(ST_IFLOAT);
+    POOL_COUNTS before = desc->GetPoolCounts();
+    IFLOAT* a = IFLOAT::Create(&memory, 1.0f);
+    IFLOAT* b = IFLOAT::Create(&memory, 2.0f);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    POOL_COUNTS after = desc->GetPoolCounts();
+    EXPECT_EQ(after.live, before.live + 2);
+    EXPECT_GE(after.capacity, after.live);
+    INTERFACEABLE::Destroy(a);
+    EXPECT_EQ(desc->GetPoolCounts().live, before.live + 1);
+}
+
+//-------------------------------------------------------------------------
+// ID_INDEX
+//-------------------------------------------------------------------------
+
+TEST(IdIndex, FindAppliesTheShiftAboveTheLowestIdentifier)
+{
+    ID_INDEX index;
+    index.lowest = 100;
+    index.offset = 50;
+    int tagged[3];
+    index.tree.Insert(170, reinterpret_cast<uintptr_t>(&tagged[0]));
+    index.tree.Insert(100, reinterpret_cast<uintptr_t>(&tagged[1]));
+    index.tree.Insert(120, reinterpret_cast<uintptr_t>(&tagged[2]));
+    struct {
+        int32_t id;
+        int shift;
+        void* expected;
+    } cases[] = {
+        {120, 1, &tagged[0]}, // looks up 170
+        {100, 1, &tagged[1]}, // not above the lowest: no shift
+        {120, 0, &tagged[2]}, // no shift asked
+        {999, 1, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(index.Find(c.id, c.shift), c.expected) << "id " << c.id << " shift " << c.shift;
+}
+
+TEST(IdIndex, InsertGivesTheWantedOrTheNextFreeIdentifier)
+{
+    ID_INDEX index;
+    int a, b, c, d;
+    int32_t id = 0;
+    index.Insert(&a, &id, -1);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(index.nextFree, 1);
+
+    index.nextFree = 3;
+    index.Insert(&b, &id, 7);
+    EXPECT_EQ(id, 7);
+    EXPECT_EQ(index.nextFree, 8);
+
+    index.Insert(&c, &id, 7); // taken
+    EXPECT_EQ(id, 8);
+    EXPECT_EQ(index.nextFree, 9);
+
+    index.offset = 10;
+    index.Insert(&d, &id, 2); // the offset is added whatever the lowest identifier
+    EXPECT_EQ(id, 12);
+    EXPECT_EQ(index.nextFree, 13);
+    EXPECT_EQ(index.Find(7, 0), &b);
+}
+
+TEST(IdIndex, FindExactRefusesAnEntryWhoseElementChangedIdentifier)
+{
+    MEMORY memory;
+    TYPE_TABLE* table = memory.GetTableFor(StaticType(ST_USER));
+    ASSERT_NE(table, nullptr);
+    USER* user = USER::Create(&memory);
+    ASSERT_NE(user, nullptr);
+    table->GetIdIndex()->Insert(user, &user->id, 5);
+    EXPECT_EQ(IdIndexFindExact(table, 5, 0), user);
+    user->id = kDestroyedMark;
+    EXPECT_EQ(IdIndexFindExact(table, 5, 0), nullptr);
+    user->id = 5;
+}
+
+//-------------------------------------------------------------------------
+// TYPE_TABLE
+//-------------------------------------------------------------------------
+
+TEST(TypeTable, RemoveMovesTheLastElementIntoTheSlot)
+{
+    MEMORY memory;
+    TYPE_TABLE* table = memory.GetTableFor(StaticType(ST_IFLOAT));
+    ASSERT_NE(table, nullptr);
+    IFLOAT* e[4];
+    for (int i = 0; i < 4; ++i) {
+        e[i] = IFLOAT::Create(&memory, static_cast<float>(i));
+        ASSERT_NE(e[i], nullptr);
+        EXPECT_EQ(TableGetSlotFlags(e[i]), i);
+    }
+    // The middle one: the last takes its slot and is renumbered.
+    table->Remove(e[1]);
+    ASSERT_EQ(table->elements.count, 3);
+    EXPECT_EQ(table->elements[1], e[3]);
+    EXPECT_EQ(TableGetSlotFlags(e[3]), 1);
+    // The last one: nothing is renumbered.
+    table->Remove(e[2]);
+    ASSERT_EQ(table->elements.count, 2);
+    EXPECT_EQ(table->elements[0], e[0]);
+    EXPECT_EQ(table->elements[1], e[3]);
+    EXPECT_EQ(TableGetSlotFlags(e[3]), 1);
+}
+
+TEST(TypeTable, AddWithAKeyEntersTheKeyMap)
+{
+    MEMORY memory;
+    TYPE_TABLE* table = memory.GetTableFor(StaticType(ST_USER));
+    USER* user = USER::Create(&memory);
+    ASSERT_NE(user, nullptr);
+    // Create entered it without a key; a second table entry with a key.
+    uint32_t key = Crc32("Someone", -1, 0);
+    table->keyMap.Insert(key, reinterpret_cast<uintptr_t>(user));
+    EXPECT_EQ(vMEMORY::FindByNameId(&memory, StaticType(ST_USER), &key), user);
+    uint32_t other = key + 1;
+    EXPECT_EQ(vMEMORY::FindByNameId(&memory, StaticType(ST_USER), &other), nullptr);
+    EXPECT_EQ(vMEMORY::FindByNameId(&memory, StaticType(ST_MEMORY), &key), nullptr) << "no table of that type";
+}
+
+} // namespace
