@@ -1,0 +1,768 @@
+// Platform windows and OpenGL contexts on SDL2: the video service thread, the
+// window records with their event queues, and the context calls.
+//
+// Index of this file:
+// [SECTION] Service thread
+// [SECTION] Windows
+// [SECTION] Event queues
+// [SECTION] OpenGL contexts
+#include "platform/gl_window.h"
+
+#include "platform/event.h"
+#include "platform/sdl_video.h"
+#include "platform/thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+
+struct NATIVE_WINDOW {
+    SDL_Window* sdl = nullptr;
+    uint32_t id = 0;
+    GL_PIXEL_FORMAT format;
+    std::mutex queueLock;
+    std::condition_variable queueSignal;
+    std::deque<WINDOW_EVENT> queue;
+};
+
+namespace {
+
+// Bound of every request to the service thread: window creation under a busy
+// X server can take a while, but nothing may wait forever.
+constexpr uint32_t kRequestTimeoutMs = 10000;
+constexpr uint32_t kInitTimeoutMs = 15000;
+// Period of the service loop's event pump when no request wakes it.
+constexpr uint32_t kPumpPeriodMs = 4;
+
+//-------------------------------------------------------------------------
+// [SECTION] Service thread
+//-------------------------------------------------------------------------
+
+struct REQUEST {
+    std::function<void()> function;
+    std::mutex lock;
+    std::condition_variable signal;
+    bool done = false;
+};
+
+struct VIDEO_SERVICE {
+    std::mutex lock;             // requests, state, error text
+    std::deque<std::shared_ptr<REQUEST>> requests;
+    THREAD* thread = nullptr;
+    uint32_t threadId = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> quitSdl{true}; // SDL_Quit when the loop ends
+    bool started = false;        // InitVideo ran once
+    bool available = false;      // SDL video is up
+    std::condition_variable wake; // a request was queued, or stop
+    std::string error;
+
+    std::mutex windowsLock;      // the routing table
+    std::unordered_map<uint32_t, NATIVE_WINDOW*> windows;
+};
+
+VIDEO_SERVICE& Service()
+{
+    static VIDEO_SERVICE* service = new VIDEO_SERVICE; // outlives exit-time calls
+    return *service;
+}
+
+thread_local std::string t_error;
+
+void SetError(const char* what)
+{
+    t_error = what;
+    if (const char* sdl = SDL_GetError(); sdl && *sdl) {
+        t_error += ": ";
+        t_error += sdl;
+    }
+}
+
+uint32_t EventWindowId(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE: return e.drop.windowID;
+    default: return 0;
+    }
+}
+
+void FreeEventData(const SDL_Event& e)
+{
+    if ((e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) && e.drop.file)
+        SDL_free(e.drop.file);
+}
+
+void PushToWindow(NATIVE_WINDOW* window, const WINDOW_EVENT& record)
+{
+    {
+        std::lock_guard<std::mutex> guard(window->queueLock);
+        window->queue.push_back(record);
+    }
+    window->queueSignal.notify_all();
+}
+
+void RouteEvent(const SDL_Event& e)
+{
+    VIDEO_SERVICE& s = Service();
+    const uint32_t id = EventWindowId(e);
+    std::lock_guard<std::mutex> guard(s.windowsLock);
+    auto it = id ? s.windows.find(id) : s.windows.end();
+    if (it == s.windows.end()) {
+        FreeEventData(e); // no window of ours: nobody would free a dropped file name
+        return;
+    }
+    WINDOW_EVENT record = {};
+    std::memcpy(record.bytes, &e, sizeof(e));
+    PushToWindow(it->second, record);
+}
+
+void RunQueuedRequests()
+{
+    VIDEO_SERVICE& s = Service();
+    for (;;) {
+        std::shared_ptr<REQUEST> request;
+        {
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (s.requests.empty())
+                return;
+            request = s.requests.front();
+            s.requests.pop_front();
+        }
+        request->function();
+        {
+            std::lock_guard<std::mutex> guard(request->lock);
+            request->done = true;
+        }
+        request->signal.notify_all();
+    }
+}
+
+struct INIT_RESULT {
+    EVENT ready{true};
+};
+
+uint32_t ServiceMain(void* argument)
+{
+    INIT_RESULT* init = static_cast<INIT_RESULT*>(argument);
+    VIDEO_SERVICE& s = Service();
+    SetCurrentThreadName("SDL Service");
+    // The process keeps its own signal handling; SDL must not take SIGINT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.threadId = CurrentThreadId();
+        if (ok) {
+            s.available = true;
+        } else {
+            s.error = std::string("SDL video unavailable: ") + SDL_GetError();
+        }
+    }
+    init->ready.Set(); // init lives on InitVideo's frame until this signal is seen
+    if (!ok)
+        return 1;
+
+    while (!s.stop.load()) {
+        RunQueuedRequests();
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            RouteEvent(e);
+        // SDL's own wake-up of a waiting thread sends an X event to a window
+        // that another request may just have destroyed (BadWindow ends the
+        // process), so the loop waits on its request queue instead, briefly
+        // enough to keep input latency low.
+        std::unique_lock<std::mutex> guard(s.lock);
+        s.wake.wait_for(guard, std::chrono::milliseconds(kPumpPeriodMs),
+                        [&] { return !s.requests.empty() || s.stop.load(); });
+    }
+    RunQueuedRequests();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.available = false;
+    }
+    if (s.quitSdl.load())
+        SDL_Quit();
+    return 0;
+}
+
+void WakeService()
+{
+    VIDEO_SERVICE& s = Service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.wake.notify_all();
+}
+
+// Runs function on the service thread (inline when already there). False when
+// video is down or the bound passed.
+bool RunOnService(std::function<void()> function, uint32_t timeoutMs = kRequestTimeoutMs)
+{
+    if (!InitVideo())
+        return false;
+    VIDEO_SERVICE& s = Service();
+    if (CurrentThreadId() == s.threadId) {
+        function();
+        return true;
+    }
+    auto request = std::make_shared<REQUEST>();
+    request->function = std::move(function);
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.available)
+            return false;
+        s.requests.push_back(request);
+    }
+    WakeService();
+    std::unique_lock<std::mutex> guard(request->lock);
+    return request->signal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return request->done; });
+}
+
+// At process exit the service thread stops but SDL stays up: SDL_Quit would
+// close the display and unload the GL driver while the driver still holds
+// blocks of its own, and the process is ending anyway.
+void ShutdownAtExit()
+{
+    Service().quitSdl.store(false);
+    ShutdownVideo();
+}
+
+} // namespace
+
+bool InitVideo()
+{
+    VIDEO_SERVICE& s = Service();
+    static std::mutex initLock;
+    std::lock_guard<std::mutex> once(initLock);
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.started)
+            return s.available;
+        s.started = true;
+    }
+    auto* init = new INIT_RESULT;
+    s.thread = CreateThread(ServiceMain, init);
+    if (!s.thread) {
+        delete init;
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.error = "cannot start the video service thread";
+        return false;
+    }
+    const bool signalled = init->ready.Wait(kInitTimeoutMs);
+    if (signalled)
+        delete init; // else the thread may still touch it: leak it rather than crash
+    std::atexit(ShutdownAtExit);
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!signalled)
+        s.error = "the video service did not start in time";
+    return s.available;
+}
+
+const char* LastVideoError()
+{
+    if (!t_error.empty())
+        return t_error.c_str();
+    VIDEO_SERVICE& s = Service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    static thread_local std::string copy;
+    copy = s.error;
+    return copy.c_str();
+}
+
+void ShutdownVideo()
+{
+    VIDEO_SERVICE& s = Service();
+    THREAD* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        thread = s.thread;
+        s.thread = nullptr;
+    }
+    if (!thread)
+        return;
+    s.stop.store(true);
+    WakeService();
+    WaitThread(thread, 5000);
+    Release(thread);
+}
+
+int DisplayCount()
+{
+    int count = 0;
+    RunOnService([&count] { count = SDL_GetNumVideoDisplays(); });
+    return count < 0 ? 0 : count;
+}
+
+bool DisplayBounds(int index, int32_t* x, int32_t* y, int32_t* width, int32_t* height)
+{
+    SDL_Rect r = {};
+    int rc = -1;
+    if (!RunOnService([&] { rc = SDL_GetDisplayBounds(index, &r); }) || rc != 0)
+        return false;
+    *x = r.x;
+    *y = r.y;
+    *width = r.w;
+    *height = r.h;
+    return true;
+}
+
+bool DisplayDesktopSize(int index, int32_t* width, int32_t* height)
+{
+    SDL_DisplayMode mode = {};
+    int rc = -1;
+    if (!RunOnService([&] { rc = SDL_GetDesktopDisplayMode(index, &mode); }) || rc != 0)
+        return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
+}
+
+SDL_Window* SdlWindowOf(const NATIVE_WINDOW* window)
+{
+    return window ? window->sdl : nullptr;
+}
+
+bool RunOnVideoThread(void (*function)(void* argument), void* argument, uint32_t timeoutMs)
+{
+    return RunOnService([function, argument] { function(argument); }, timeoutMs);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Windows
+//-------------------------------------------------------------------------
+
+namespace {
+
+void ApplyPixelFormat(const GL_PIXEL_FORMAT& f)
+{
+    const int channel = f.colorBits >= 24 ? 8 : f.colorBits / 3;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, f.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, f.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, f.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, f.accumBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, f.accumBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, f.accumBits);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, f.accumBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, f.doubleBuffer ? 1 : 0);
+}
+
+int CountFallbacks(const GL_PIXEL_FORMAT& request, GL_PIXEL_FORMAT* out)
+{
+    // Depth and stencil as asked, then what common drivers offer, keeping a
+    // stencil buffer when one was asked for; accumulation and alpha go last.
+    int n = 0;
+    auto add = [&](int depth, int stencil, int accum, int alpha) {
+        GL_PIXEL_FORMAT f = request;
+        f.depthBits = depth;
+        f.stencilBits = stencil;
+        f.accumBits = accum;
+        f.alphaBits = alpha;
+        for (int i = 0; i < n; ++i)
+            if (std::memcmp(&out[i], &f, sizeof(f)) == 0)
+                return;
+        out[n++] = f;
+    };
+    const int d = request.depthBits, st = request.stencilBits;
+    add(d, st, request.accumBits, request.alphaBits);
+    add(d, st, 0, request.alphaBits);
+    if (st > 0) {
+        add(d > 0 ? 24 : 0, 8, 0, request.alphaBits);
+        add(24, 8, 0, request.alphaBits);
+        add(d, 0, 0, request.alphaBits);
+    } else {
+        add(d > 24 ? 24 : d, 0, 0, request.alphaBits);
+        add(d > 0 ? 24 : 0, 8, 0, request.alphaBits);
+    }
+    add(d > 0 ? 16 : 0, 0, 0, request.alphaBits);
+    add(d > 0 ? 16 : 0, 0, 0, 0);
+    add(0, 0, 0, 0);
+    return n;
+}
+
+} // namespace
+
+NATIVE_WINDOW* CreateNativeWindow(const WINDOW_DESC& desc)
+{
+    if (!InitVideo()) {
+        t_error = LastVideoError();
+        return nullptr;
+    }
+    auto* window = new NATIVE_WINDOW;
+    std::string title = desc.title ? desc.title : "";
+    std::string error;
+    const bool ran = RunOnService([&] {
+        uint32_t sdlFlags = SDL_WINDOW_OPENGL;
+        sdlFlags |= (desc.flags & WINDOW_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        if (desc.flags & WINDOW_BORDERLESS) sdlFlags |= SDL_WINDOW_BORDERLESS;
+        if (desc.flags & WINDOW_RESIZABLE) sdlFlags |= SDL_WINDOW_RESIZABLE;
+        if (desc.flags & WINDOW_FULLSCREEN) sdlFlags |= SDL_WINDOW_FULLSCREEN;
+        if (desc.flags & WINDOW_FULLSCREEN_DESKTOP) sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (desc.flags & WINDOW_MAXIMIZED) sdlFlags |= SDL_WINDOW_MAXIMIZED;
+        if (desc.flags & WINDOW_ALWAYS_ON_TOP) sdlFlags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (desc.flags & WINDOW_SKIP_TASKBAR) sdlFlags |= SDL_WINDOW_SKIP_TASKBAR;
+        const int x = desc.x == WINDOW_POS_CENTERED ? int(SDL_WINDOWPOS_CENTERED)
+                      : desc.x == WINDOW_POS_UNDEFINED ? int(SDL_WINDOWPOS_UNDEFINED) : desc.x;
+        const int y = desc.y == WINDOW_POS_CENTERED ? int(SDL_WINDOWPOS_CENTERED)
+                      : desc.y == WINDOW_POS_UNDEFINED ? int(SDL_WINDOWPOS_UNDEFINED) : desc.y;
+        GL_PIXEL_FORMAT formats[12];
+        const int count = CountFallbacks(desc.pixelFormat, formats);
+        for (int i = 0; i < count && !window->sdl; ++i) {
+            ApplyPixelFormat(formats[i]);
+            window->sdl = SDL_CreateWindow(title.c_str(), x, y, desc.width, desc.height, sdlFlags);
+            if (window->sdl)
+                window->format = formats[i];
+        }
+        if (!window->sdl) {
+            error = std::string("cannot create the window: ") + SDL_GetError();
+            return;
+        }
+        window->id = SDL_GetWindowID(window->sdl);
+        std::lock_guard<std::mutex> guard(Service().windowsLock);
+        Service().windows[window->id] = window;
+    });
+    if (!ran || !window->sdl) {
+        t_error = ran ? error : std::string("the video service did not answer");
+        if (!ran)
+            return nullptr; // the request may still run: the record must stay valid
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+void DestroyNativeWindow(NATIVE_WINDOW* window)
+{
+    if (!window)
+        return;
+    const bool ran = RunOnService([window] {
+        {
+            std::lock_guard<std::mutex> guard(Service().windowsLock);
+            Service().windows.erase(window->id);
+        }
+        SDL_DestroyWindow(window->sdl);
+        window->sdl = nullptr;
+    });
+    if (!ran)
+        return; // still in use by a late request: leaking is the safe choice
+    for (const WINDOW_EVENT& e : window->queue)
+        FreeEventData(SdlEventOf(e));
+    delete window;
+}
+
+GL_PIXEL_FORMAT WindowPixelFormat(const NATIVE_WINDOW* window)
+{
+    return window ? window->format : GL_PIXEL_FORMAT{};
+}
+
+void ShowNativeWindow(NATIVE_WINDOW* window, bool show)
+{
+    if (window)
+        RunOnService([=] { show ? SDL_ShowWindow(window->sdl) : SDL_HideWindow(window->sdl); });
+}
+
+void RaiseNativeWindow(NATIVE_WINDOW* window)
+{
+    if (window)
+        RunOnService([=] { SDL_RaiseWindow(window->sdl); });
+}
+
+void SetNativeWindowTitle(NATIVE_WINDOW* window, const char* title)
+{
+    if (!window)
+        return;
+    std::string copy = title ? title : "";
+    RunOnService([window, copy] { SDL_SetWindowTitle(window->sdl, copy.c_str()); });
+}
+
+void SetNativeWindowPosition(NATIVE_WINDOW* window, int32_t x, int32_t y)
+{
+    if (window)
+        RunOnService([=] { SDL_SetWindowPosition(window->sdl, x, y); });
+}
+
+void SetNativeWindowSize(NATIVE_WINDOW* window, int32_t width, int32_t height)
+{
+    if (window)
+        RunOnService([=] { SDL_SetWindowSize(window->sdl, width, height); });
+}
+
+void SetNativeWindowMinimumSize(NATIVE_WINDOW* window, int32_t width, int32_t height)
+{
+    if (window)
+        RunOnService([=] { SDL_SetWindowMinimumSize(window->sdl, width, height); });
+}
+
+void SetNativeWindowMaximumSize(NATIVE_WINDOW* window, int32_t width, int32_t height)
+{
+    if (window)
+        RunOnService([=] { SDL_SetWindowMaximumSize(window->sdl, width, height); });
+}
+
+void SetNativeWindowBordered(NATIVE_WINDOW* window, bool bordered)
+{
+    if (window)
+        RunOnService([=] { SDL_SetWindowBordered(window->sdl, bordered ? SDL_TRUE : SDL_FALSE); });
+}
+
+bool SetNativeWindowFullscreen(NATIVE_WINDOW* window, uint32_t mode)
+{
+    if (!window)
+        return false;
+    const uint32_t sdlMode = (mode & WINDOW_FULLSCREEN_DESKTOP) ? uint32_t(SDL_WINDOW_FULLSCREEN_DESKTOP)
+                             : (mode & WINDOW_FULLSCREEN)       ? uint32_t(SDL_WINDOW_FULLSCREEN)
+                                                                : 0u;
+    int rc = -1;
+    return RunOnService([&] { rc = SDL_SetWindowFullscreen(window->sdl, sdlMode); }) && rc == 0;
+}
+
+// SDL keeps the size, position and flags in the window record; reading them
+// makes no call to the window system.
+void NativeWindowSize(const NATIVE_WINDOW* window, int32_t* width, int32_t* height)
+{
+    int w = 0, h = 0;
+    if (window)
+        SDL_GetWindowSize(window->sdl, &w, &h);
+    *width = w;
+    *height = h;
+}
+
+void NativeWindowDrawableSize(const NATIVE_WINDOW* window, int32_t* width, int32_t* height)
+{
+    int w = 0, h = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+    *width = w;
+    *height = h;
+}
+
+void NativeWindowPosition(const NATIVE_WINDOW* window, int32_t* x, int32_t* y)
+{
+    int px = 0, py = 0;
+    if (window)
+        SDL_GetWindowPosition(window->sdl, &px, &py);
+    *x = px;
+    *y = py;
+}
+
+uint32_t NativeWindowState(const NATIVE_WINDOW* window)
+{
+    if (!window)
+        return 0;
+    const uint32_t f = SDL_GetWindowFlags(window->sdl);
+    uint32_t state = 0;
+    if (f & SDL_WINDOW_SHOWN) state |= WINDOW_VISIBLE;
+    if (f & SDL_WINDOW_BORDERLESS) state |= WINDOW_BORDERLESS;
+    if (f & SDL_WINDOW_RESIZABLE) state |= WINDOW_RESIZABLE;
+    if ((f & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) state |= WINDOW_FULLSCREEN_DESKTOP;
+    else if (f & SDL_WINDOW_FULLSCREEN) state |= WINDOW_FULLSCREEN;
+    if (f & SDL_WINDOW_MAXIMIZED) state |= WINDOW_MAXIMIZED;
+    if (f & SDL_WINDOW_ALWAYS_ON_TOP) state |= WINDOW_ALWAYS_ON_TOP;
+    if (f & SDL_WINDOW_INPUT_FOCUS) state |= WINDOW_HAS_INPUT_FOCUS;
+    if (f & SDL_WINDOW_MOUSE_FOCUS) state |= WINDOW_HAS_MOUSE_FOCUS;
+    if (f & SDL_WINDOW_MINIMIZED) state |= WINDOW_MINIMIZED;
+    return state;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Event queues
+//-------------------------------------------------------------------------
+
+static_assert(WINDOW_USER_EVENT == SDL_USEREVENT, "the user event type is SDL's");
+
+bool PollWindowEvent(NATIVE_WINDOW* window, WINDOW_EVENT* out)
+{
+    if (!window)
+        return false;
+    std::lock_guard<std::mutex> guard(window->queueLock);
+    if (window->queue.empty())
+        return false;
+    *out = window->queue.front();
+    window->queue.pop_front();
+    return true;
+}
+
+bool PeekWindowEvent(NATIVE_WINDOW* window, WINDOW_EVENT* out)
+{
+    if (!window)
+        return false;
+    std::lock_guard<std::mutex> guard(window->queueLock);
+    if (window->queue.empty())
+        return false;
+    *out = window->queue.front();
+    return true;
+}
+
+bool WaitWindowEvent(NATIVE_WINDOW* window, WINDOW_EVENT* out, uint32_t timeoutMs)
+{
+    if (!window)
+        return false;
+    std::unique_lock<std::mutex> guard(window->queueLock);
+    if (!window->queueSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                      [&] { return !window->queue.empty(); }))
+        return false;
+    *out = window->queue.front();
+    window->queue.pop_front();
+    return true;
+}
+
+bool PostWindowUserEvent(NATIVE_WINDOW* window, int32_t code, uintptr_t a, uintptr_t b)
+{
+    if (!window)
+        return false;
+    SDL_Event e = {};
+    e.type = SDL_USEREVENT;
+    e.user.windowID = window->id;
+    e.user.code = code;
+    e.user.data1 = reinterpret_cast<void*>(a);
+    e.user.data2 = reinterpret_cast<void*>(b);
+    WINDOW_EVENT record = {};
+    std::memcpy(record.bytes, &e, sizeof(e));
+    PushToWindow(window, record);
+    return true;
+}
+
+bool ReadWindowUserEvent(const WINDOW_EVENT& event, WINDOW_USER_MESSAGE* out)
+{
+    const SDL_Event& e = SdlEventOf(event);
+    if (e.type != SDL_USEREVENT)
+        return false;
+    out->code = e.user.code;
+    out->a = reinterpret_cast<uintptr_t>(e.user.data1);
+    out->b = reinterpret_cast<uintptr_t>(e.user.data2);
+    return true;
+}
+
+int WindowEventCount(NATIVE_WINDOW* window)
+{
+    if (!window)
+        return 0;
+    std::lock_guard<std::mutex> guard(window->queueLock);
+    return static_cast<int>(window->queue.size());
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] OpenGL contexts
+//-------------------------------------------------------------------------
+
+NATIVE_GL_CONTEXT* CreateGLContext(NATIVE_WINDOW* window, const GL_CONTEXT_REQUEST& request)
+{
+    if (!window) {
+        t_error = "no window";
+        return nullptr;
+    }
+    // Made on the service thread, where SDL's process-wide attributes and the
+    // window's visual live, then released there and made current here.
+    SDL_GLContext context = nullptr;
+    std::string error;
+    const bool ran = RunOnService([&] {
+        ApplyPixelFormat(window->format);
+        auto attempt = [&](int major, int minor, bool versioned) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                                request.core ? SDL_GL_CONTEXT_PROFILE_CORE : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, request.debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, versioned ? major : 2);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, versioned ? minor : 1);
+            context = SDL_GL_CreateContext(window->sdl);
+        };
+        attempt(request.major, request.minor, true);
+        if (!context && !request.core)
+            attempt(0, 0, false);
+        if (!context) {
+            error = std::string("cannot create the OpenGL context: ") + SDL_GetError();
+            return;
+        }
+        SDL_GL_MakeCurrent(window->sdl, nullptr);
+    });
+    if (!ran || !context) {
+        t_error = ran ? error : std::string("the video service did not answer");
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(window->sdl, context) != 0) {
+        SetError("cannot make the new OpenGL context current");
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    return reinterpret_cast<NATIVE_GL_CONTEXT*>(context);
+}
+
+bool MakeGLContextCurrent(NATIVE_WINDOW* window, NATIVE_GL_CONTEXT* context)
+{
+    if (!InitVideo())
+        return false;
+    if (SDL_GL_MakeCurrent(window ? window->sdl : nullptr, reinterpret_cast<SDL_GLContext>(context)) != 0) {
+        SetError("cannot make the OpenGL context current");
+        return false;
+    }
+    return true;
+}
+
+void DeleteGLContext(NATIVE_GL_CONTEXT* context)
+{
+    if (!context)
+        return;
+    // SDL releases it first when it is current on this thread.
+    SDL_GL_DeleteContext(reinterpret_cast<SDL_GLContext>(context));
+}
+
+NATIVE_GL_CONTEXT* CurrentGLContext()
+{
+    return reinterpret_cast<NATIVE_GL_CONTEXT*>(SDL_GL_GetCurrentContext());
+}
+
+void SwapWindowBuffers(NATIVE_WINDOW* window)
+{
+    if (window)
+        SDL_GL_SwapWindow(window->sdl);
+}
+
+void* GetProcAddress(const char* name)
+{
+    if (!name || !InitVideo())
+        return nullptr;
+    return SDL_GL_GetProcAddress(name);
+}
+
+bool SetSwapInterval(int32_t interval)
+{
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+int32_t GetSwapInterval()
+{
+    return SDL_GL_GetSwapInterval();
+}
+
+void QuerySwapControl(bool* available, bool* adaptive)
+{
+    const int32_t current = SDL_GL_GetSwapInterval();
+    *available = SDL_GL_SetSwapInterval(current) == 0;
+    *adaptive = *available && SDL_GL_SetSwapInterval(-1) == 0;
+    if (*adaptive)
+        SDL_GL_SetSwapInterval(current);
+}
+
+} // namespace platform

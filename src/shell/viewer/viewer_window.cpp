@@ -1,0 +1,310 @@
+// Viewer windows: creation by style code, placement on the monitor that
+// shows most of the window, the size handler with its limits, and the two
+// full-screen modes. The window manager draws the frame: frameless and
+// blur-behind windows are plain borderless windows here.
+//
+// Index of this file:
+// [SECTION] Placement
+// [SECTION] Creation and destruction
+// [SECTION] Size
+// [SECTION] Full screen
+#include "shell/viewer/generic_viewer.h"
+
+#include "platform/window_events.h"
+
+#include <algorithm>
+
+//-------------------------------------------------------------------------
+// [SECTION] Placement
+//-------------------------------------------------------------------------
+
+VIEWER_RECT InitialWindowRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t screenWidth,
+                              int32_t screenHeight)
+{
+    if (width > 0)
+        return {x, y, x + width, y + height};
+    const int32_t marginX = -width;
+    const int32_t marginY = height < 0 ? -height : -width;
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return {marginX, y, marginX + width, y + height}; // no screen size: the configured values stay
+    return {marginX, marginY, screenWidth - marginX, screenHeight - marginY};
+}
+
+bool PlaceRectOnMonitors(const VIEWER_RECT& w, const VIEWER_RECT* monitors, int32_t count, int32_t* x, int32_t* y)
+{
+    if (count <= 0)
+        return false;
+    auto empty = [](const VIEWER_RECT& r) { return r.right <= r.left || r.bottom <= r.top; };
+    int32_t best = -1;
+    int64_t bestArea = 0;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const VIEWER_RECT& m = monitors[i];
+        if (empty(w) || empty(m))
+            continue;
+        const int32_t l = std::max(w.left, m.left), t = std::max(w.top, m.top);
+        const int32_t r = std::min(w.right, m.right), b = std::min(w.bottom, m.bottom);
+        if (r <= l || b <= t)
+            continue;
+        const int64_t area = int64_t(r - l) * int64_t(b - t);
+        if (area > bestArea) {
+            bestArea = area;
+            best = i;
+        }
+    }
+    int32_t nx = w.left, ny = w.top;
+    if (best < 0) {
+        nx = monitors[0].left;
+        ny = monitors[0].top;
+    } else {
+        const VIEWER_RECT& m = monitors[best];
+        auto clamp = [](int32_t start, int32_t end, int32_t mStart, int32_t mEnd) {
+            if (start < mStart)
+                return mStart;
+            if (end > mEnd)
+                return (end - start) >= (mEnd - mStart) ? mStart : mEnd - (end - start);
+            return start;
+        };
+        nx = clamp(w.left, w.right, m.left, m.right);
+        ny = clamp(w.top, w.bottom, m.top, m.bottom);
+    }
+    *x = nx;
+    *y = ny;
+    return nx != w.left || ny != w.top;
+}
+
+namespace {
+
+constexpr int32_t kMaxMonitors = 100;
+
+void PlaceWindowOnMonitors(platform::NATIVE_WINDOW* window)
+{
+    VIEWER_RECT monitors[kMaxMonitors];
+    int32_t count = platform::DisplayCount();
+    if (count > kMaxMonitors)
+        count = kMaxMonitors; // the table's size; monitors beyond it are ignored
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t x, y, w, h;
+        if (platform::DisplayBounds(i, &x, &y, &w, &h))
+            monitors[n++] = {x, y, x + w, y + h};
+    }
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    platform::NativeWindowPosition(window, &x, &y);
+    platform::NativeWindowSize(window, &w, &h);
+    int32_t nx, ny;
+    if (PlaceRectOnMonitors({x, y, x + w, y + h}, monitors, n, &nx, &ny))
+        platform::SetNativeWindowPosition(window, nx, ny);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Creation and destruction
+//-------------------------------------------------------------------------
+
+platform::NATIVE_WINDOW* GENERICVIEWER::CreateViewerWindow(int32_t x, int32_t y, int32_t width, int32_t height,
+                                                           int32_t code, platform::NATIVE_WINDOW* parent,
+                                                           const char* titleText)
+{
+    (void)parent; // child windows are not offered by the window layer: a parent only owns
+    const bool framed = (windowFlags & VIEWER_WINDOW_FRAMED) && !(code & 0x8);
+    platform::WINDOW_DESC desc;
+    desc.title = titleText;
+    desc.width = width > 0 ? width : 1;
+    desc.height = height > 0 ? height : 1;
+    desc.x = x;
+    desc.y = y;
+    if (code == 2) {
+        desc.x = platform::WINDOW_POS_CENTERED;
+        desc.y = platform::WINDOW_POS_CENTERED;
+    }
+    desc.flags = 0;
+    if (framed)
+        desc.flags |= platform::WINDOW_RESIZABLE;
+    else
+        desc.flags |= platform::WINDOW_BORDERLESS;
+    if (code == 4)
+        desc.flags |= platform::WINDOW_MAXIMIZED;
+    desc.pixelFormat = PixelFormatFromFlags(pixelFormatOptions);
+    platform::NATIVE_WINDOW* made = platform::CreateNativeWindow(desc);
+    if (!made)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(postLock);
+        window = made;
+    }
+    devicePointer = &device;
+    if (!OnCreateWindow(made)) {
+        DestroyViewerWindow();
+        return nullptr;
+    }
+    switch (code) {
+    case 1:
+    case 2:
+    case 4:
+        platform::ShowNativeWindow(made, true);
+        if (code != 4)
+            PlaceWindowOnMonitors(made);
+        break;
+    case 8:
+        platform::ShowNativeWindow(made, true);
+        ToggleFullScreen(false, -1, -1);
+        break;
+    case 24:
+        platform::ShowNativeWindow(made, true);
+        ToggleFullScreen(true, width, height);
+        break;
+    default:
+        break;
+    }
+    Invalidate(); // a new window is painted once shown
+    return made;
+}
+
+int32_t GENERICVIEWER::OnCreateWindow(platform::NATIVE_WINDOW* w)
+{
+    return GL_WINDOW::OnCreateWindow(w);
+}
+
+int32_t GL_WINDOW::OnCreateWindow(platform::NATIVE_WINDOW* w)
+{
+    // No capture library is loaded from a fixed path: a debugger attaches on
+    // its own.
+    device.CreateContextOnWindow(w, pixelFormatOptions, (windowFlags & VIEWER_WINDOW_SWAP_INTERVAL) != 0,
+                                 (windowFlags & VIEWER_WINDOW_GL_LOADING) != 0);
+    if (!device.context)
+        return 0;
+    stateFlags.fetch_or(VIEWER_STATE_GL_CONTEXT);
+    return 1;
+}
+
+void GENERICVIEWER::DestroyViewerWindow()
+{
+    if (device.context)
+        device.DeleteContext(device.context);
+    stateFlags.fetch_and(~VIEWER_STATE_GL_CONTEXT);
+    platform::NATIVE_WINDOW* gone;
+    {
+        std::lock_guard<std::mutex> guard(postLock);
+        gone = window;
+        window = nullptr;
+    }
+    platform::DestroyNativeWindow(gone);
+    if (hasFocus) {
+        hasFocus = 0;
+        platform::NoteWindowFocus(false);
+    }
+    quitPosted = 1; // WM_DESTROY posts the loop's quit
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Size
+//-------------------------------------------------------------------------
+
+void GENERICVIEWER::SetClientSize(int32_t width, int32_t height)
+{
+    platform::SetNativeWindowSize(window, width, height);
+}
+
+void GENERICVIEWER::OnSize(int32_t width, int32_t height)
+{
+    bool clamped = false;
+    if (width < minWidth) {
+        width = minWidth;
+        clamped = true;
+    }
+    if (maxWidth > 0 && width > maxWidth) {
+        width = maxWidth;
+        clamped = true;
+    }
+    if (height < minHeight) {
+        SetClientSize(width, minHeight);
+        RequestRedraw();
+        return; // a new size event follows
+    }
+    if (maxHeight > 0 && height > maxHeight) {
+        SetClientSize(width, maxHeight);
+        RequestRedraw();
+        return;
+    }
+    if (clamped) {
+        SetClientSize(width, height);
+        RequestRedraw();
+        return;
+    }
+    for (int32_t i = interfaces.count - 1; i >= 0; --i)
+        interfaces[i]->OnSize(width, height);
+    ResizeViewport(width, height);
+    RequestRedraw();
+}
+
+void VIEWPORT_WINDOW::ViewportOnSize(int32_t width, int32_t height)
+{
+    (void)width;
+    (void)height;
+}
+
+void GENERICVIEWER::ResizeViewport(int32_t width, int32_t height)
+{
+    if (!device.context)
+        return;
+    const int32_t rect[4] = {0, 0, width, height};
+    device.SetViewport(rect);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Full screen
+//-------------------------------------------------------------------------
+
+void GENERICVIEWER::ToggleFullScreen(bool changeDisplayMode, int32_t width, int32_t height)
+{
+    if (!window)
+        return;
+    if (windowFlags & VIEWER_WINDOW_BORDERLESS_MONITOR)
+        ToggleBorderlessMonitor();
+    if (windowFlags & VIEWER_WINDOW_FULL_SCREEN) {
+        platform::SetNativeWindowFullscreen(window, 0);
+        windowFlags &= ~VIEWER_WINDOW_FULL_SCREEN;
+        return;
+    }
+    int32_t dw = 0, dh = 0;
+    platform::DisplayDesktopSize(0, &dw, &dh);
+    // The display mode changes only when asked, or for a size other than the
+    // monitor's own.
+    const bool change = changeDisplayMode || (width != -1 && height != -1 && (width != dw || height != dh));
+    if (change && width > 0 && height > 0) {
+        platform::SetNativeWindowSize(window, width, height);
+        if (platform::SetNativeWindowFullscreen(window, platform::WINDOW_FULLSCREEN))
+            windowFlags |= VIEWER_WINDOW_FULL_SCREEN;
+        return;
+    }
+    if (platform::SetNativeWindowFullscreen(window, platform::WINDOW_FULLSCREEN_DESKTOP))
+        windowFlags |= VIEWER_WINDOW_FULL_SCREEN;
+}
+
+void GENERICVIEWER::ToggleBorderlessMonitor()
+{
+    if (!window)
+        return;
+    if (windowFlags & VIEWER_WINDOW_BORDERLESS_MONITOR) {
+        platform::SetNativeWindowBordered(window, true);
+        platform::SetNativeWindowPosition(window, savedRect[0], savedRect[1]);
+        platform::SetNativeWindowSize(window, savedRect[2] - savedRect[0], savedRect[3] - savedRect[1]);
+        windowFlags &= ~VIEWER_WINDOW_BORDERLESS_MONITOR;
+        return;
+    }
+    int32_t x, y, w, h;
+    platform::NativeWindowPosition(window, &x, &y);
+    platform::NativeWindowSize(window, &w, &h);
+    savedRect[0] = x;
+    savedRect[1] = y;
+    savedRect[2] = x + w;
+    savedRect[3] = y + h;
+    int32_t mx = 0, my = 0, mw = 0, mh = 0;
+    if (!platform::DisplayBounds(0, &mx, &my, &mw, &mh))
+        return;
+    platform::SetNativeWindowBordered(window, false);
+    platform::SetNativeWindowPosition(window, mx, my);
+    platform::SetNativeWindowSize(window, mw, mh);
+    windowFlags |= VIEWER_WINDOW_BORDERLESS_MONITOR;
+}

@@ -1,0 +1,225 @@
+// A generic viewer for the tests: it counts paints and UI frames, records the
+// keys and wheel turns it is handed, runs code on its own thread on request,
+// and runs on a thread of its own with bounded waits everywhere.
+#pragma once
+
+#include "platform/thread.h"
+#include "platform/window_events.h"
+#include "shell/viewer/generic_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace viewer_test {
+
+// Marker moves carry x = kMarkerBase + sequence number.
+constexpr int32_t kMarkerBase = 20000; // positions travel as 16-bit values
+
+struct KEY_RECORD {
+    uint32_t message;
+    uint32_t key;
+    uint32_t keyCode;
+};
+
+class TEST_VIEWER : public GENERICVIEWER {
+public:
+    std::atomic<int> paints{0};
+    std::atomic<int> uiFrames{0};
+    std::atomic<int> mouseMoves{0};
+    std::atomic<int> marker{0};
+    std::atomic<int> redrawDuringNextPaint{0};
+    std::atomic<int> wheelCalls{0};
+    std::atomic<int> wheelDelta{0};
+    uint32_t uiContent = 0;   // what the UI "draws": changes the draw hash
+
+    // Test windows stay unmapped (style code 0): the display then sends them
+    // no exposures, focus changes or pointer moves of its own, and only the
+    // injected events drive them, even with other test programs' windows on
+    // the same display.
+    TEST_VIEWER() { styleCode = 0; }
+    std::mutex recordLock;
+    std::vector<KEY_RECORD> keys;
+
+    void OnRender() override
+    {
+        GENERICVIEWER::OnRender();
+        paints.fetch_add(1);
+        if (redrawDuringNextPaint.exchange(0))
+            RequestRedraw();
+    }
+    void DrawUI() override
+    {
+        uiFrames.fetch_add(1);
+        gui.HashDrawData(&uiContent, sizeof(uiContent));
+    }
+    void OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode, int32_t* handled) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(recordLock);
+            keys.push_back({message, key, keyCode});
+        }
+        GENERICVIEWER::OnKey(message, key, lparam, keyCode, handled);
+    }
+    // Moves to the test's own positions (the display may add moves of its own).
+    int32_t watchX = -1000, watchY = -1000;
+    void OnMouseMove(uint32_t message, uint32_t k, int32_t x, int32_t y, int32_t* handled) override
+    {
+        if (x == watchX && y == watchY)
+            mouseMoves.fetch_add(1);
+        GENERICVIEWER::OnMouseMove(message, k, x, y, handled);
+    }
+    void OnMouseWheel(uint32_t message, uintptr_t wparam, intptr_t lparam, int32_t* handled) override
+    {
+        wheelCalls.fetch_add(1);
+        wheelDelta.fetch_add(static_cast<int16_t>((wparam >> 16) & 0xFFFF));
+        GENERICVIEWER::OnMouseWheel(message, wparam, lparam, handled);
+    }
+    void OnMove(int32_t x, int32_t y) override
+    {
+        (void)y;
+        if (x >= kMarkerBase)
+            marker.store(x - kMarkerBase);
+    }
+    void OnViewerCommand(uintptr_t wparam, int32_t* handled) override
+    {
+        (*reinterpret_cast<std::function<void()>*>(wparam))();
+        *handled = 1;
+    }
+};
+
+// Waits at most timeoutMs for the condition.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A viewer running ViewerMain on a thread of its own.
+struct VIEWER_RUN {
+    GENERICVIEWER* viewer = nullptr;
+    platform::THREAD* thread = nullptr;
+    std::atomic<int32_t> result{1};
+    std::string title;
+    int sequence = 0;
+
+    static uint32_t Main(void* a)
+    {
+        auto* run = static_cast<VIEWER_RUN*>(a);
+        run->result.store(ViewerMain(run->viewer, run->title.c_str(), nullptr, nullptr));
+        return 0;
+    }
+
+    bool Start(GENERICVIEWER* v, const char* t = "viewer test")
+    {
+        viewer = v;
+        title = t;
+        thread = platform::CreateThread(Main, this);
+        if (!thread)
+            return false;
+        // Initialised, or ViewerMain gave up.
+        return WaitFor([&] { return viewer->initialisedEvent.IsSet() || result.load() != 1; }, 20000) &&
+               viewer->initialisedEvent.IsSet();
+    }
+
+    // True once the thread has ended.
+    bool Join(uint32_t timeoutMs = 15000)
+    {
+        if (!thread)
+            return true;
+        if (!platform::WaitThread(thread, timeoutMs))
+            return false;
+        platform::Release(thread);
+        thread = nullptr;
+        return true;
+    }
+
+    ~VIEWER_RUN()
+    {
+        if (thread) {
+            viewer->Close(0, 1);
+            Join();
+        }
+    }
+
+    bool Inject(const platform::INPUT_EVENT& e) { return platform::InjectInputEvent(viewer->window, e); }
+
+    // Returns once every event injected before has been dispatched.
+    bool Sync()
+    {
+        auto* tv = static_cast<TEST_VIEWER*>(viewer);
+        platform::INPUT_EVENT e;
+        e.kind = platform::INPUT_MOVED;
+        e.x = kMarkerBase + ++sequence;
+        const int want = sequence;
+        return Inject(e) && WaitFor([&] { return tv->marker.load() == want; });
+    }
+
+    // Runs f on the viewer's thread and waits for it (bounded).
+    bool RunOnViewer(std::function<void()> f)
+    {
+        std::atomic<bool> done{false};
+        std::function<void()> call = [&] {
+            f();
+            done.store(true);
+        };
+        if (!viewer->PostMessage(WM_VIEWER_COMMAND, reinterpret_cast<uintptr_t>(&call), 0))
+            return false;
+        if (WaitFor([&] { return done.load(); }))
+            return true;
+        ADD_FAILURE() << "the viewer did not run the call in time";
+        // call must outlive a late run: wait for the end of the viewer.
+        viewer->Close(0, 1);
+        Join();
+        return false;
+    }
+
+    bool Focus()
+    {
+        platform::INPUT_EVENT e;
+        e.kind = platform::INPUT_FOCUS_GAINED;
+        return Inject(e) && Sync();
+    }
+
+    // Waits until the paint counter has stood still for quietMs.
+    bool Settle(int quietMs = 300)
+    {
+        auto* tv = static_cast<TEST_VIEWER*>(viewer);
+        int last = tv->paints.load();
+        auto since = std::chrono::steady_clock::now();
+        return WaitFor([&] {
+            const int now = tv->paints.load();
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(quietMs);
+        }, 10000);
+    }
+};
+
+inline platform::INPUT_EVENT KeyEvent(bool down, uint32_t vk, uint32_t modifiers)
+{
+    platform::INPUT_EVENT e;
+    e.kind = down ? platform::INPUT_KEY_DOWN : platform::INPUT_KEY_UP;
+    e.virtualKey = vk;
+    e.modifiers = modifiers;
+    return e;
+}
+
+#define REQUIRE_VIDEO()                                                                                      \
+    ASSERT_TRUE(platform::InitVideo()) << "no display for the viewer tests (run under xvfb-run): "           \
+                                       << platform::LastVideoError()
+
+} // namespace viewer_test
