@@ -71,6 +71,28 @@ CONCEPT::~CONCEPT()
     relationEnds.Free();
 }
 
+void CONCEPT::MergeFrom(INTERFACEABLE* other)
+{
+    CONCEPT* source = CONCEPT::Cast(other);
+    if (!source || source == this)
+        return;
+    if (source->mergeValue > mergeValue)
+        mergeValue = source->mergeValue;
+    // Each step moves or deletes one end; the bound ends a relation that
+    // would not let go of the other concept.
+    for (int32_t guard = source->RelationEndCount() * 2 + 2; guard > 0; --guard) {
+        COMPLETE_RELATION* first = FirstRelationEnd(source);
+        RELATION* relation = first->relation;
+        if (!relation)
+            break;
+        int32_t slot = first->EndIndex();
+        if (relation->data.SetEnd(slot, this, 1) == 0)
+            RemoveRelationEnd(source, relation, slot);
+    }
+    // No merge context names this pair yet: the duplicates fold.
+    RemoveDuplicateRelations(this, 0);
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Naming
 //-------------------------------------------------------------------------
@@ -146,12 +168,24 @@ int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot
     if (!node || !relation || slot < 0 || slot > 3)
         return 0;
     bool record = slot == 1 || !check || !relation->IsReflexiveInheritance() || CONCEPT::GetInterface(relation);
-    if (!record)
-        return 0; // the bare reflexive inheritance goes to the relation engine's parent-cluster rule
+    if (!record) {
+        // A bare reflexive inheritance joins the cluster of the concept's
+        // strongest parent relation (which absorbs it), or goes: either way
+        // the relation is destroyed and the caller must not touch it again.
+        relation->data.flags |= kRelationMarked;
+        MAIN_PARENT parent = GetMainParent(node);
+        if (parent.entry->relation && parent.entry->relation != relation)
+            INTERFACEABLE::Attach(parent.entry->relation, relation, 1);
+        else if (MEMORY* memory = INTERFACEABLE::GetMemory(relation))
+            memory->DeleteRelation(relation);
+        return 0;
+    }
     COMPLETE_RELATION* entry = NewRelationEnd(&node->relationEnds, relation, slot, 1, node);
     if (!entry)
         return 0;
     relation->endEntries[slot] = entry;
+    AddEnergyContribution(node, relation->fPower, relation, slot, nullptr, 1);
+    NoteRelationsChanged();
     return 1;
 }
 
@@ -176,6 +210,11 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
     *ends->Push() = nullptr;
     entry->SetPosition(position);
     entry->SetInheritanceBit((ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0);
+    if (inherit && node && slot == 0 && relation->data.IsInheritance(node, nullptr)) {
+        // The entry is in place first: the walks below see the new parent.
+        PropagateLevels(node, relation);
+        RecomputeInheritedFlags(node);
+    }
     if (inherit && !(slot == 1 && !CONCEPT::GetInterface(relation))) {
         INTERFACEABLE* stamped = relation->data.End(slot);
         uint32_t* counter = INTERFACEABLE::GetStampCounter(relation);
@@ -183,7 +222,6 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
             stamped->versionStamp = *counter;
         }
     }
-    (void)node;
     return entry;
 }
 
@@ -203,6 +241,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     }
     if (i < 0)
         return 0;
+    AddEnergyContribution(node, -relation->fPower, relation, slot, nullptr, 1);
     COMPLETE_RELATION* entry = node->relationEnds[i];
     DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
     // Swap removal: the terminating null moves into i, then i and the last
@@ -220,7 +259,10 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     }
     if (relation->endEntries[slot] == entry)
         relation->endEntries[slot] = nullptr;
+    NoteRelationsChanged();
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);
+    if (memory && memory->deferredChanges.count > 0)
+        memory->DropDeferredChanges(entry);
     TYPE_DESC* type = StaticType(ST_COMPLETE_RELATION);
     if (memory && memory->GetTableFor(type))
         vMEMORY::DeleteElement(memory, entry, type);

@@ -1,6 +1,11 @@
 // CONCEPT: the concept of the knowledge memory, a named element that relations
 // connect. Its record, naming with the clash suffix, its array of relation
-// ends and the concept's record in the memory dump.
+// ends and the concept's record in the memory dump; and the graph operations
+// on concepts, each implemented in its own file: relation creation and the
+// is-a tests (relation_create.cpp, is_a.cpp), parents and definitions
+// (relation_life.cpp), categories, levels and energies (concept_levels.cpp),
+// walks (graph_walk.cpp, concept_walk.cpp), searches (relation_search.cpp)
+// and overrides (relation_overrides.cpp).
 //
 // The relation-end array ends with exactly one null once it has held a
 // record: a concept with n ends has count n + 1, and iteration stops at the
@@ -12,6 +17,12 @@
 
 #include <cstdint>
 #include <cstdio>
+
+struct CONCEPT;
+struct RITER;
+struct CONCEPT_WALK;
+struct ANCESTOR_ENERGIES;
+using CONCEPT_VISITOR = int32_t (*)(CONCEPT* node, RELATION* through, CONCEPT_WALK* walk);
 
 // Concept flag bits that the concept code gives a meaning.
 constexpr uint32_t kConceptCategories = 0xFFFF;
@@ -37,12 +48,18 @@ struct CONCEPT : INTERFACEABLE {
     RELATION* ownerKnowledge = nullptr;
     uint32_t visitMark[3] = {};
     uint32_t mergeValue = 0;
+    // Breadth-first walks: walkScratch[0] the previous walk tag, [1] the
+    // current one, [2] the distance; the predecessor is pointer-sized.
+    CONCEPT* walkPredecessor = nullptr;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the
     // memory is stopping or being cleared), then frees the end array.
     ~CONCEPT() override;
     TYPE_DESC* GetType() const override;
+    // Another concept of the same cluster: its relations move here, then
+    // this concept's duplicate relations fold.
+    void MergeFrom(INTERFACEABLE* other) override;
 
     static CONCEPT* Create(vMEMORY* memory);
     static CONCEPT* GetInterface(INTERFACEABLE* element);
@@ -58,7 +75,141 @@ struct CONCEPT : INTERFACEABLE {
     static COMPLETE_RELATION* FirstRelationEnd(const CONCEPT* node);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
+
+    // Relation creation and inheritance (is_a.cpp, relation_create.cpp).
+    static RELATION* CreateRelation(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth,
+                                    int32_t creationFlags);
+    static RELATION* AddParent(CONCEPT* child, CONCEPT* parent, float truth, int32_t creationFlags = 0);
+    static RELATION* AddGeoPos(CONCEPT* node, CONCEPT* place, float truth, int32_t creationFlags = 0);
+    static int32_t RemoveParent(CONCEPT* node, CONCEPT* parent, RELATION* relation);
+    static int32_t StrengthenParentLink(CONCEPT* child, CONCEPT* parent);
+
+    static int32_t IsA(CONCEPT* child, CONCEPT* parent);
+    static int32_t IsAWithMemo(CONCEPT* child, CONCEPT* parent, int32_t* memo);
+    struct IS_A_STRENGTH {
+        COMPLETE_RELATION* entry;
+        float strength;
+        int32_t found;
+    };
+    static IS_A_STRENGTH* IsAWithStrength(CONCEPT* child, IS_A_STRENGTH* result, CONCEPT* parent);
+    static int32_t IsNotA(CONCEPT* node, CONCEPT* cls, int acceptNullTruth, int acceptReverse, int requireNoPositive);
+
+    // Parents and definitions (relation_life.cpp).
+    struct MAIN_PARENT {
+        COMPLETE_RELATION* entry;
+        CONCEPT* parent;
+    };
+    static MAIN_PARENT GetMainParent(CONCEPT* node);
+    static CONCEPT* GetEffectiveParent(INTERFACEABLE* element);
+    static RELATION* GetDefiningRelation(CONCEPT* node);
+
+    // The next relation end record of the iterator's walk, or the end
+    // sentinel (whose relation is null) when the walk is over (riter.cpp).
+    static COMPLETE_RELATION* NextRelation(INTERFACEABLE* element, RITER* iterator);
+
+    // Categories, levels and energies (concept_levels.cpp).
+    static void RecomputeInheritedFlags(CONCEPT* node);
+    static void RefreshFromRelationFace(CONCEPT* node);
+    static void PropagateLevels(CONCEPT* node, RELATION* relation);
+    static bool RecomputeEnergies(CONCEPT* node);
+    // The relation face to compare with: a concept's own face or the relation,
+    // computed per relation when null is passed with compute set.
+    static void AddEnergyContribution(CONCEPT* node, float power, RELATION* relation, int32_t slot, RELATION* face,
+                                      int compute);
+    static float ComputeEnergy(CONCEPT* node, int asked);
+    static RELATION* SetUnknownToOwner(CONCEPT* node, int on);
+    static void NoteOwnerKnowledge(RELATION* relation);
+    static CONCEPT* FindUnknownRelative(CONCEPT* node);
+
+    // Inheritance steps and breadth-first walks (graph_walk.cpp). Flags: 0
+    // plain; 4 and 0x1000 choose which truths the filtered road accepts.
+    static COMPLETE_RELATION* NextChild(CONCEPT* node, RITER* iterator, uint32_t flags);
+    static COMPLETE_RELATION* NextParent(CONCEPT* node, RITER* iterator, uint32_t flags);
+    static CONCEPT* NextChildConcept(CONCEPT* node, RITER* iterator);
+    static CONCEPT* NextParentConcept(CONCEPT* node, RITER* iterator);
+    static int32_t HasParent(CONCEPT* node);
+    static int32_t HasChild(CONCEPT* node);
+    // Visitor answers: 0 stops the walk, 1 does not pass through the concept,
+    // any other value passes through it. Answers the tag used (-1 asks a new one).
+    using BREADTH_VISITOR = int32_t (*)(CONCEPT* node, void* data);
+    static int32_t BreadthFirstUp(CONCEPT* start, BREADTH_VISITOR visitor, void* data, int32_t tag);
+    static int32_t BreadthFirstDown(CONCEPT* start, BREADTH_VISITOR visitor, void* data, int32_t tag);
+    static CONCEPT* NearestCommonAncestor(CONCEPT* a, CONCEPT* b, uint32_t* distance, uint32_t* distanceFromA,
+                                          int32_t option);
+    static CONCEPT* NearestCommonDescendant(CONCEPT* a, CONCEPT* b, uint32_t* distance, uint32_t* distanceFromA,
+                                            int32_t option);
+    static CONCEPT* FindNearestCommonAncestor(CONCEPT* a, CONCEPT* b, uint32_t* distance, int32_t option,
+                                              uint32_t* distanceFromA)
+    {
+        return NearestCommonAncestor(a, b, distance, distanceFromA, option);
+    }
+    static CONCEPT* FindNearestCommonDescendant(CONCEPT* a, CONCEPT* b, uint32_t* distance, int32_t option,
+                                                uint32_t* distanceFromA)
+    {
+        return NearestCommonDescendant(a, b, distance, distanceFromA, option);
+    }
+
+    // Depth-first walks (concept_walk.cpp). MarkVisited: 0 when the concept
+    // already carries the mark, else it is written (the previous one kept in
+    // the walk's undo list) and 1 answered.
+    static int32_t MarkVisited(CONCEPT_WALK* walk, CONCEPT* node, const uint32_t mark[3]);
+    // An upward walk from a with visitorA, then one from b with visitorB
+    // whose user data is a COMMON_WALK_DATA naming the first walk's mark.
+    static void* WalkAncestorsOfBoth(CONCEPT* a, CONCEPT* b, void* value, CONCEPT_VISITOR visitorA,
+                                     CONCEPT_VISITOR visitorB, void* user);
+    static ANCESTOR_ENERGIES AncestorEnergies(CONCEPT* a, CONCEPT* b, CONCEPT* excluded);
+    static ANCESTOR_ENERGIES GetAncestorEnergies(CONCEPT* a, CONCEPT* b);
+    // The most specific common ancestor (highest level), or null.
+    static CONCEPT* FindCommonAncestor(CONCEPT* a, CONCEPT* b);
+    // Every common ancestor of a and b that c is not yet a kind of becomes a parent of c.
+    static void AddCommonAncestorsAsParents(CONCEPT* c, CONCEPT* a, CONCEPT* b);
+
+    // Relation search (relation_search.cpp): the next relation of the concept
+    // holding, at an allowed slot, a kind of the class; {end sentinel, null}
+    // when none. The iterator keeps the position between calls.
+    struct SEARCH_RESULT {
+        COMPLETE_RELATION* entry;
+        CONCEPT* element;
+    };
+    static SEARCH_RESULT* FindRelation(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* cls, uint32_t flags,
+                                       RITER* iterator);
+    // The next relation of the concept matching the pattern; the element
+    // answered is the record's link. Without iterator a local one is used
+    // (plain with flag 0x1). Collect mode and time contexts are not kept yet.
+    static SEARCH_RESULT* SearchRelations(CONCEPT* node, SEARCH_RESULT* result, const RELATION_DATA_t* pattern,
+                                          RITER* iterator, uint32_t flags);
+
+    // Overrides and duplicates (relation_overrides.cpp).
+    // 1 when every relation end was computed (no deadline is kept yet).
+    static int32_t ComputeAllOverrides(CONCEPT* node);
+    static int32_t RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides);
 };
+
+// Number of child relations NextChild yields with the flags on a plain iterator.
+int32_t CountInstances(CONCEPT* node, uint32_t flags);
+// The actions-only switch of the breadth-first walks.
+int32_t BreadthFirstActionsOnly();
+
+// The built-in categories of the base vocabulary's element ids.
+uint32_t BuiltInCategories(int32_t id);
+// 0x40 joins a plain action's flags (0x20 without 0x40, 0x80, 0x400, not a root).
+uint32_t ApplyActionRule(uint32_t flags);
+
+// The is-a shortcut test: yes, no, or open (walk on).
+enum IS_A_SHORTCUT : int32_t { IS_A_NO = 0, IS_A_YES = 1, IS_A_OPEN = 2 };
+IS_A_SHORTCUT IsAShortcut(const CONCEPT* child, const CONCEPT* parent);
+// The process-wide pruning switch of the is-a tests (on at start).
+int32_t IsAPruning();
+void SetIsAPruning(int32_t on);
+// Generation of the inheritance graph: advanced whenever a relation end is
+// recorded or removed, an end replaced or a held truth changed, so that the
+// is-a memo never answers for a graph that has changed since.
+uint32_t RelationGeneration();
+void NoteRelationsChanged();
+
+// A plain parent relation of the concept: an inheritance in which it is the
+// subject, whose target differs from it, of truth > 0 and relation flag 0x20 clear.
+bool IsPlainParentEntry(const CONCEPT* node, const COMPLETE_RELATION* entry);
 
 CONCEPT* AsConcept(INTERFACEABLE* element);
 

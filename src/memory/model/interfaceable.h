@@ -100,6 +100,9 @@ struct INTERFACEABLE {
     virtual const char* GetDescription() const { return kNoDescription; }
     virtual int32_t IsWrittenWithCluster() const { return 1; }
     virtual int32_t PinsCluster() const { return 0; }
+    // An inheritance from this element's entity to the former parent's was
+    // removed; each attachment type decides what that means to it.
+    virtual void OnParentDetached(INTERFACEABLE* formerParent) { (void)formerParent; }
 
     uint32_t GetStage() const { return (flags & kElementStageMask) >> kElementStageShift; }
     int32_t IsHidden() const { return (flags & kElementHidden) != 0; }

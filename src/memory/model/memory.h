@@ -1,10 +1,16 @@
 // MEMORY: the knowledge memory's owner object, as far as the object model
 // needs it: its 33 per-type tables in their fixed order, the list of pending
-// clusters, its internal flags and its current update record. The memory's
-// services (construction road, lock, load and save, update step) complete it.
+// clusters, its internal flags and its current update record; the well-known
+// concepts and the deferred relation changes that the relation engine needs.
+// The memory's services (construction road, lock, load and save, update step)
+// complete it.
 #pragma once
 
+#include "core/named_cs.h"
 #include "memory/model/interfaceable.h"
+#include "memory/model/relation.h"
+
+#include <atomic>
 
 #include <cstdint>
 
@@ -12,11 +18,19 @@ struct CONCEPT;
 struct IEMOTION;
 struct IFLOAT;
 struct RELATION;
+struct RELATION_DATA_t;
+struct RITER;
 
 // Internal flags of a memory.
 constexpr uint32_t kMemoryStopping = 0x4;
 constexpr uint32_t kMemoryClearing = 0x40;
 constexpr uint32_t kMemoryNoLock = 0x80;
+constexpr uint32_t kMemoryProcessAtOnce = 0x2;  // new relations are processed at once, not queued
+constexpr uint32_t kMemoryNoDerivation = 0x20;  // no derivation after creation, no inheritance reinforcing
+constexpr uint32_t kMemoryNoQueueing = 0x400;   // new relations are stamped but not queued
+constexpr uint32_t kMemoryReady = 0x200;        // initialised: searches may report their hits
+// Option bits of a memory.
+constexpr uint32_t kMemoryOptionPipeline = 0x001; // new relations go through the pipeline queue
 
 struct MEMORY : vMEMORY {
     static constexpr uint32_t kTypeId = 0x1A95F3B3; // Crc32("MEMORY")
@@ -27,6 +41,31 @@ struct MEMORY : vMEMORY {
     uint32_t internalFlags = 0;
     MEMORY_UPDATE* currentUpdate = nullptr;
     int32_t highestLevel = 0; // highest concept level met
+    uint32_t options = 0;
+    int32_t reactivationCounter = 0;
+    int32_t walkTagCounter = 0; // 0: no tag given yet (the first clears the concepts' walk words)
+    // Well-known concepts the relation engine needs; the memory's handle table
+    // fills them (tests set them by hand). Null: the rules that need them are off.
+    CONCEPT* inheriteAction = nullptr;
+    CONCEPT* resultAction = nullptr;
+    CONCEPT* genericAction = nullptr; // "Action"
+    CONCEPT* timePosAction = nullptr;
+    CONCEPT* geoPosAction = nullptr;
+    CONCEPT* attributeAction = nullptr;
+    CONCEPT* situationAction = nullptr;
+    CONCEPT* followAction = nullptr;
+    CONCEPT* positionAction = nullptr;
+    CONCEPT* knowledgeAction = nullptr;
+    CONCEPT* ownerConcept = nullptr; // the concept of the owner access
+    // Deferred relation changes: applied only while no relation iterator of
+    // this memory is alive (the last one to end flushes them).
+    DYN_ARRAY<RELATION_CHANGE_t> deferredChanges;
+    int32_t changeContext[2] = {0, 0}; // current values new change records take
+    std::atomic<int32_t> liveIterators{0};
+    NAMED_CS changeLock{"MEMORY Changes"};
+    void (*reactivationCallback)(COMPLETE_RELATION* entry, const RELATION_CHANGE_t* change) = nullptr;
+    // The pipeline step that processes a new relation at once; null: none.
+    INTERFACEABLE* (*processRelation)(MEMORY* memory, RELATION* relation, int32_t creationFlags) = nullptr;
 
     // Builds the tables and stamps their descriptors.
     MEMORY();
@@ -53,6 +92,35 @@ struct MEMORY : vMEMORY {
     // The concept whose name identifier is the CRC-32 of name; null for
     // "#NULL", a null name or no such concept.
     CONCEPT* FindConceptByName(const char* name);
+
+    // Relation creation without the checks of CONCEPT::CreateRelation: a
+    // relation made from the record, its ends recorded; null when the pool
+    // cannot supply one.
+    RELATION* NewRelation(const RELATION_DATA_t& record, int32_t creationFlags);
+    // Destroys the relation through the relation table; its end entries go with it.
+    void DeleteRelation(RELATION* relation);
+    // Reinforcing instead of creating an inheritance to a universal parent or
+    // to S itself. 1 reinforced (*out set), 0 applied with nothing to
+    // reinforce, -1 does not apply.
+    int32_t ReinforceInheritance(const RELATION_DATA_t& pattern, RELATION** out);
+
+    // Queues a reactivation (energy 20) of the iterator's current record and
+    // of the records it came through; flushed at once (forced) when the
+    // iterator asks for it.
+    void DeferRelationChanges(RITER* iterator);
+    // Appends a change to the deferred queue.
+    void QueueRelationChange(const RELATION_CHANGE_t& change);
+    // Applies the queued changes first .. end - 1 (end -1: all). 1 when the
+    // queue was empty or applied, 0 when postponed (an iterator is alive or
+    // the memory runs without locking) unless forced.
+    int32_t FlushDeferredChanges(int32_t first, int32_t end, int force);
+    void ApplyRelationChange(const RELATION_CHANGE_t& change);
+    // Forgets the queued changes of an end entry that is going away: applied
+    // later they would reach a record given back to its pool.
+    void DropDeferredChanges(const COMPLETE_RELATION* entry);
+    // The next walk tag of the breadth-first walks (the first is 1).
+    int32_t NewWalkTag();
+    static constexpr int32_t kDeferredChangesReserved = 20000;
 };
 
 // Table index of each type in a memory (the fixed order of the table list).

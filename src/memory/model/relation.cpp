@@ -101,11 +101,49 @@ void RELATION_DATA_t::Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, 
         holder->ComputePower(0);
 }
 
-void RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element)
+int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
 {
     if (i < 0 || i > 3)
-        return;
-    (&S)[i] = element;
+        return 0;
+    RELATION* holder = Holder();
+    if (!holder) {
+        (&S)[i] = element;
+        return 1;
+    }
+    INTERFACEABLE* old = (&S)[i];
+    if (old == element)
+        return 0;
+    if (ConceptFlagsOf(L) & kConceptInheritanceLink) {
+        CONCEPT* s = CONCEPT::Cast(S);
+        CONCEPT* t = CONCEPT::Cast(T);
+        CONCEPT* e = CONCEPT::Cast(element);
+        if (e && ((i == 0 && t && CONCEPT::IsA(t, e)) || (i == 2 && s && CONCEPT::IsA(e, s)))) {
+            if (MEMORY* memory = INTERFACEABLE::GetMemory(holder))
+                memory->DeleteRelation(holder);
+            else
+                vMEMORY::DestroyOwnedElement(holder);
+            return -1;
+        }
+    }
+    if (CONCEPT* oldEnd = CONCEPT::Cast(old))
+        CONCEPT::RemoveRelationEnd(oldEnd, holder, i);
+    SetEndNoLink(i, element);
+    CONCEPT* newEnd = CONCEPT::Cast(element);
+    // Recorded at a main end, a bare reflexive inheritance is absorbed or deleted.
+    const bool vanishes = newEnd && i != 1 && link && holder->IsReflexiveInheritance() && !CONCEPT::GetInterface(holder);
+    if (newEnd)
+        CONCEPT::LinkRelationEnd(newEnd, holder, i, link);
+    NoteRelationsChanged();
+    if (vanishes)
+        return -1;
+    uint32_t* counter = INTERFACEABLE::GetStampCounter(holder);
+    if (counter)
+        *counter += 1;
+    if (i == 1 && !CONCEPT::GetInterface(holder))
+        return 1;
+    if (element && counter)
+        element->versionStamp = *counter;
+    return 1;
 }
 
 void RELATION_DATA_t::SetEndNoLink(int32_t i, INTERFACEABLE* element)
@@ -137,15 +175,44 @@ void RELATION_DATA_t::RecomputeLevel()
 
 void RELATION_DATA_t::SetTruth(float truth, int propagate)
 {
-    (void)propagate; // the walk over the face's parent relations belongs to the relation engine
     if (truth == fTruth)
         return;
+    const float before = fTruth;
     if (truth == kTruthUnset)
         fTruth = truth;
     else
         fTruth = truth < -1.0f ? -1.0f : (truth > 1.0f ? 1.0f : truth);
-    if (RELATION* holder = Holder())
-        holder->ComputePower(1);
+    RELATION* holder = Holder();
+    if (!holder)
+        return;
+    holder->ComputePower(1);
+    NoteRelationsChanged();
+    if (!propagate)
+        return;
+    // The relation's concept face is a kind of its parents with the relation's
+    // truth: its parent relations follow. Each step changes a truth that
+    // differs, so a cycle of faces ends once the truths agree.
+    CONCEPT* face = CONCEPT::GetInterface(holder);
+    if (!face)
+        return;
+    bool hasParent = false;
+    for (int32_t k = 0; k < face->relationEnds.count; ++k) {
+        COMPLETE_RELATION* entry = face->relationEnds[k];
+        if (!entry)
+            break;
+        RELATION* parentRelation = entry->relation;
+        if (!parentRelation || parentRelation == holder || entry->EndIndex() != 0 ||
+            !parentRelation->data.IsInheritance(face, nullptr) || parentRelation->data.T == face)
+            continue;
+        hasParent = true;
+        parentRelation->data.SetTruthPropagated(fTruth);
+        if (!(before > 0.0f)) {
+            CONCEPT::PropagateLevels(face, parentRelation);
+            CONCEPT::RecomputeInheritedFlags(face);
+        }
+    }
+    if (!hasParent)
+        CONCEPT::RecomputeInheritedFlags(face);
 }
 
 bool RELATION_DATA_t::IsTruthNull() const
@@ -351,7 +418,7 @@ int32_t PrintRelationFacet(INTERFACEABLE* relation, char* buffer, int32_t size)
 
 void RefreshRelationPower(INTERFACEABLE* relation)
 {
-    static_cast<RELATION*>(relation)->ComputePower(1);
+    static_cast<RELATION*>(relation)->RefreshPower();
 }
 
 // Clusters name a relation's cluster after its text and refresh its power.
@@ -377,6 +444,11 @@ RELATION::~RELATION()
     MEMORY* memory = INTERFACEABLE::GetMemory(this);
     bool clearing = memory && (memory->internalFlags & (kMemoryClearing | kMemoryStopping));
     if (ProcessRunFlag() && !clearing) {
+        if ((data.flags & kRelationHeld) && data.IsInheritance(nullptr, nullptr) && data.fTruth > 0.0f)
+            NotifyInheritanceRemoved(data.S, data.T);
+        // The owner-knowledge field of the target must not outlive the relation.
+        if (CONCEPT* target = CONCEPT::Cast(data.T); target && target->ownerKnowledge == this)
+            target->ownerKnowledge = nullptr;
         for (int32_t i = 0; i < 4; ++i) {
             CONCEPT* end = CONCEPT::Cast(data.End(i));
             if (end && FindEndEntry(i)->relation == this)
@@ -391,6 +463,36 @@ TYPE_DESC* RELATION::GetType() const
     return StaticType(ST_RELATION);
 }
 
+void RELATION::NotifyInheritanceRemoved(INTERFACEABLE* s, INTERFACEABLE* t)
+{
+    if (!s || !t || !s->cluster || !ProcessRunFlag())
+        return;
+    auto live = [](INTERFACEABLE* m) { return m->cluster && !m->IsHidden(); };
+    DYN_ARRAY<INTERFACEABLE*>& members = s->cluster->members;
+    if (!t->cluster) {
+        TYPE_DESC* type = t->GetType();
+        for (int32_t i = members.count - 1; i >= 0; --i) {
+            if (live(members[i]) && members[i]->GetType() == type) {
+                members[i]->OnParentDetached(t);
+                return;
+            }
+        }
+        return;
+    }
+    DYN_ARRAY<INTERFACEABLE*>& parents = t->cluster->members;
+    for (int32_t i = 0; i < members.count; ++i) {
+        INTERFACEABLE* m = members[i];
+        if (!live(m))
+            continue;
+        for (int32_t k = parents.count - 1; k >= 0; --k) {
+            if (live(parents[k]) && parents[k]->GetType() == m->GetType()) {
+                m->OnParentDetached(parents[k]);
+                break;
+            }
+        }
+    }
+}
+
 RELATION* RELATION::Create(vMEMORY* memory)
 {
     return CreateElement<RELATION>(StaticType(ST_RELATION), memory);
@@ -403,11 +505,22 @@ RELATION* RELATION::GetInterface(INTERFACEABLE* element)
 
 float RELATION::ComputePower(int notify)
 {
-    (void)notify; // the energy sums of the end concepts belong to the concept energies
+    float before = fPower;
     float t = std::fabs(data.fTruth);
     float w = INTERFACEABLE::GetWeight(this);
     fPower = (w * 0.1f + 1.0f) * t;
+    if (notify && fPower != before && (data.flags & kRelationHeld))
+        ApplyPowerDelta(fPower - before);
     return fPower;
+}
+
+void RELATION::ApplyPowerDelta(float delta)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        CONCEPT* end = CONCEPT::Cast(data.End(i));
+        if (end && FindEndEntry(i)->relation == this)
+            CONCEPT::AddEnergyContribution(end, delta, this, i, nullptr, 1);
+    }
 }
 
 bool RELATION::IsReflexiveInheritance() const

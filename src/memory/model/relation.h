@@ -21,6 +21,7 @@ struct CONCEPT;
 struct COMPLETE_RELATION;
 struct JSON_NODE;
 struct RELATION;
+struct RITER;
 struct SLOT_ORDER_t;
 
 //-------------------------------------------------------------------------
@@ -59,9 +60,11 @@ struct RELATION_DATA_t {
 
     void Clear();
     void Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth);
-    // On a record that stands alone: stores the end. Held records relink
-    // their ends through the relation engine's SetEnd.
-    void SetEnd(int32_t i, INTERFACEABLE* element);
+    // Replaces end i. A held record unlinks the old end's entry and records
+    // the new one; a change that would close an inheritance cycle deletes the
+    // relation. 1 replaced, 0 nothing to do, -1 the relation was deleted (the
+    // caller must not touch it again).
+    int32_t SetEnd(int32_t i, INTERFACEABLE* element, int link = 1);
     void SetEndNoLink(int32_t i, INTERFACEABLE* element);
     uint32_t NoteEnd(INTERFACEABLE* element);
     void RecomputeLevel();
@@ -78,9 +81,50 @@ struct RELATION_DATA_t {
     bool MatchEndIds(uint32_t s, uint32_t l, uint32_t t, uint32_t p) const;
     // "<S,L,T,P,truth, pwr=power>", bounded by size; answers buffer.
     char* Print(char* buffer, int32_t size) const;
+    // False when a set end is an instance (instance level 0 and no child).
+    bool IsGeneric() const;
+    // End i when it is a kind of the element, else null.
+    INTERFACEABLE* GetEndIfA(INTERFACEABLE* element, int32_t i) const;
+    // For three ends whose T is the face of a relation <S', L', T'> with L' a
+    // kind of L and S' a kind of S: the record becomes <S', L', T'>.
+    void FillFromFaceDefinition();
+    // The relation made from the record (CONCEPT::CreateRelation); a truth of
+    // -2.0 takes the record's own.
+    RELATION* CreateRelation(int32_t creationFlags, float truth) const;
+
+    // Matching (relation_match.cpp): 0.0 or 1.0 for a full match of this
+    // candidate against the pattern; the skipped end (-1 none) is not tested.
+    float MatchScore(const RELATION_DATA_t* pattern, int loose) const;
+    float MatchPair(const RELATION_DATA_t* pattern, int32_t skippedEnd) const;
+    static float LinkMatch(INTERFACEABLE* candidateLink, INTERFACEABLE* patternLink, const RELATION_DATA_t* candidate,
+                           int loose);
+    float SimilarityScore(const RELATION_DATA_t* pattern, int loose) const;
+    bool MatchesAnyOf(const DYN_ARRAY<RELATION*>& relations) const;
+    // Same ends and compatible truth signs.
+    bool Equals(const RELATION_DATA_t& other) const;
+    // The end that best stands for the concept, or null; threshold in/out (default 0.5).
+    INTERFACEABLE* FindSimilar(INTERFACEABLE* element, int32_t* outIndex, float* threshold) const;
     // Ends and truth from a JSON object: "actor", "action", "target",
     // "object" name concepts of the memory, "truth" the truth.
     int32_t ReadJson(vMEMORY* memory, const JSON_NODE* object, SLOT_ORDER_t* order);
+};
+
+// x and y agree in sign: both above 0, or both not (a y of 0 only with an x of 0).
+bool SameTruthSign(float x, float y);
+
+// The comparison of two relation records end by end.
+struct RELATION_COMPARE_t {
+    float value = 1.0f;
+    const RELATION_DATA_t* a = nullptr;
+    const RELATION_DATA_t* b = nullptr;
+    float partialValue = 1.0f;
+    float endSimilarity[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t excludedEnd = -1;
+    float powerA = 0.0f;
+    float powerB = 0.0f;
+
+    RELATION_COMPARE_t(const RELATION_DATA_t* first, const RELATION_DATA_t* second, int32_t excluded);
+    void Compute(uint32_t mode);
 };
 
 // The concept flags of an element's concept facet; 0 without one.
@@ -121,7 +165,24 @@ struct COMPLETE_RELATION {
     bool IsInheritanceEnd() const { return (slotWord & kEndInheritanceBit) != 0; }
 
     static COMPLETE_RELATION* Create(vMEMORY* memory);
+
+    // Reactivation: the rank the entry moves to for an energy, and the move.
+    static int32_t ComputeReactivatedRank(COMPLETE_RELATION* entry, int32_t rank, int64_t energy);
+    static void Reactivate(COMPLETE_RELATION* entry, int64_t energy, int reset);
+
+    // Overrides (relation_overrides.cpp): rebuilds the entry's lists from the
+    // relations its end concept sees, folding duplicate inheritances; the last
+    // record it overrode or kept, or null.
+    static COMPLETE_RELATION* ComputeOverrides(COMPLETE_RELATION* entry);
+    static MEMORY* GetMemory(const COMPLETE_RELATION* entry);
+    bool IsOverridden() const { return overriddenBy.count > 0; }
 };
+// The record as the override computation names it.
+using RELATION_ENTRY = COMPLETE_RELATION;
+
+// Keeps the first occurrence of each pointer (a later duplicate is replaced
+// by the list's last pointer); the last index reached.
+int32_t RemovePointerDuplicates(DYN_ARRAY<COMPLETE_RELATION*>& list);
 
 // The shared end entry with no relation: searches and iterators answer it in
 // place of a null pointer.
@@ -151,16 +212,83 @@ struct RELATION : INTERFACEABLE {
 
     float GetTruth() const { return data.fTruth; }
     float ComputePower(int notify);
+    // Adds a power change to the energy sums of the ends where the relation
+    // is recorded (an end recorded later adds the power it finds then).
+    void ApplyPowerDelta(float delta);
     bool IsReflexiveInheritance() const;
     bool IsPlain() const { return (data.flags & 0xC0) == 0; }
     int32_t IsFlag80() const { return (data.flags & kRelationFlag80) ? 1 : 0; }
     COMPLETE_RELATION* FindEndEntry(int32_t i) const;
     COMPLETE_RELATION* FindEndEntryOf(const INTERFACEABLE* element) const;
+
+    // Tells the members of S's cluster that T's matching members are no
+    // longer their parents.
+    static void NotifyInheritanceRemoved(INTERFACEABLE* s, INTERFACEABLE* t);
+
+    // Life cycle (relation_life.cpp).
+    RELATION* QueueAfterCreation(int32_t flags);
+    void AfterCreation();
+    int32_t ReplaceEnd(INTERFACEABLE* oldElement, INTERFACEABLE* newElement);
+    void MergeFrom(INTERFACEABLE* other) override;
+    void MergeRecord(const RELATION_DATA_t& other, const WEIGHT_RECORD* otherWeight);
+    void SyncTruthWithFace();
+    void Reinforce(int32_t levelIncrease, float weight);
+    // After a change of the cluster's weight: the power follows, and ends
+    // lighter than the relation are raised to its weight.
+    void RefreshPower();
+    // A concept face that joined the relation's cluster becomes its link.
+    void OnClusterChanged() override;
+    RELATION* GetActionModel();
+    // The equal relation of the same end, folded into this one; null when none.
+    RELATION* FindDuplicate(RITER* iterator);
+    float Similarity(INTERFACEABLE* other, uint32_t mode) override;
+    static RELATION* FindMatchIn(RELATION* relation, const DYN_ARRAY<RELATION*>& relations);
 };
+
+// Makes each end of the relation other than the link a child of the model's
+// end at the same index (reinforcing an existing inheritance instead).
+void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32_t flags);
 
 //-------------------------------------------------------------------------
 // [SECTION] Small records
 //-------------------------------------------------------------------------
+
+// A deferred relation change: a reactivation of one end entry, filed while
+// relation iterators are alive and applied by the memory when none is.
+struct RELATION_CHANGE_t {
+    COMPLETE_RELATION* entry = nullptr;
+    uint32_t reserved = 0;
+    int64_t energy = 0;
+    int32_t notify = 0;
+    int32_t reset = 0;
+    int32_t context1 = 0;
+    int32_t context2 = 0;
+    float power = 0.0f;
+    uint32_t last = 0;
+
+    RELATION_CHANGE_t() = default;
+    // Context words of -1 take the current values of the memory's change queue.
+    RELATION_CHANGE_t(COMPLETE_RELATION* changed, int32_t notifyFlag, int32_t resetFlag, int64_t changeEnergy,
+                      int32_t firstContext, int32_t secondContext);
+};
+
+// A temporary relation for one block: the relation arrays of its ends that
+// are full get larger copies for the scope, so that iterators walking the
+// former storage keep it valid; the former storage comes back at the end.
+class RELATION_SCOPE {
+public:
+    RELATION_SCOPE(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth);
+    ~RELATION_SCOPE();
+    RELATION_SCOPE(const RELATION_SCOPE&) = delete;
+    RELATION_SCOPE& operator=(const RELATION_SCOPE&) = delete;
+
+    RELATION* relation = nullptr;
+
+private:
+    uint32_t swapped_ = 0; // bit i: end i's storage was swapped
+    CONCEPT* ends_[4] = {};
+    DYN_ARRAY<COMPLETE_RELATION*> saved_[4];
+};
 
 struct SLOT_ORDER_t {
     uint32_t indices = 0; // 4-bit end indices from the low end

@@ -52,6 +52,8 @@ struct PROBE : INTERFACEABLE {
         return comparison;
     }
     const char* GetDescription() const override { return description; }
+    void OnParentDetached(INTERFACEABLE* formerParent) override { lastDetached = formerParent; }
+    INTERFACEABLE* lastDetached = nullptr;
     uint32_t lastMode = 0xFFFFFFFFu;
 };
 

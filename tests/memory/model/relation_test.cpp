@@ -128,10 +128,15 @@ TEST(RelationRecord, InheritanceAndPlainness)
     r->data.flags |= kRelationFlag80;
     EXPECT_FALSE(r->IsPlain());
     EXPECT_EQ(r->IsFlag80(), 1);
-    // A bare reflexive inheritance is not recorded at its subject.
+    // A bare reflexive inheritance is not recorded at its subject; without a
+    // parent relation to absorb it, it is deleted.
+    int32_t relations = memory.GetTableFor(StaticType(ST_RELATION))->elements.count;
     EXPECT_EQ(CONCEPT::LinkRelationEnd(a, r, 0, 1), 0);
     EXPECT_EQ(a->RelationEndCount(), 0);
-    EXPECT_EQ(CONCEPT::LinkRelationEnd(inherit, r, 1, 1), 1);
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_RELATION))->elements.count, relations - 1);
+    RELATION* linked = RELATION::Create(&memory);
+    linked->data.Set(a, inherit, a, nullptr, 1.0f);
+    EXPECT_EQ(CONCEPT::LinkRelationEnd(inherit, linked, 1, 1), 1) << "at the link slot it is recorded";
 }
 
 TEST(RelationRecord, Print)

@@ -1,0 +1,153 @@
+// Benchmarks of the relation engine: IsA on a 100,000-concept hierarchy of
+// depth 12 (memo hit, memo miss, negative answers) and a filtered iteration
+// over a concept that inherits 10,000 relations.
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
+#include "memory/model/static_types.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+CONCEPT* MakeRegistered(MEMORY& memory, uint16_t level)
+{
+    CONCEPT* c = CONCEPT::Create(&memory);
+    memory.GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(c, &c->id, -1);
+    c->level = level;
+    return c;
+}
+
+// Node i > 0 is a child of node (i - 1) / 3: a ternary tree whose levels
+// follow the depth, so that the level pruning lets every true answer through.
+struct HIERARCHY {
+    static constexpr int32_t kConcepts = 100000;
+    std::unique_ptr<MEMORY> memory = std::make_unique<MEMORY>();
+    std::vector<CONCEPT*> nodes;
+    std::vector<int32_t> depth;
+    int32_t maxDepth = 0;
+
+    HIERARCHY()
+    {
+        CONCEPT* inherit = MakeRegistered(*memory, 0);
+        inherit->conceptFlags |= kConceptInheritanceLink;
+        memory->inheriteAction = inherit;
+        nodes.reserve(kConcepts);
+        depth.reserve(kConcepts);
+        for (int32_t i = 0; i < kConcepts; ++i) {
+            int32_t d = i == 0 ? 0 : depth[static_cast<size_t>((i - 1) / 3)] + 1;
+            depth.push_back(d);
+            maxDepth = d > maxDepth ? d : maxDepth;
+            CONCEPT* node = MakeRegistered(*memory, static_cast<uint16_t>(d + 1));
+            nodes.push_back(node);
+            if (i > 0)
+                CONCEPT::AddParent(node, nodes[static_cast<size_t>((i - 1) / 3)], 1.0f, 0x80);
+        }
+    }
+    CONCEPT* Ancestor(int32_t i, int32_t steps) const
+    {
+        for (int32_t s = 0; s < steps && i > 0; ++s)
+            i = (i - 1) / 3;
+        return nodes[static_cast<size_t>(i)];
+    }
+    static HIERARCHY& Get()
+    {
+        static HIERARCHY hierarchy;
+        return hierarchy;
+    }
+};
+
+void BM_IsAMemoHit(benchmark::State& state)
+{
+    HIERARCHY& h = HIERARCHY::Get();
+    CONCEPT* leaf = h.nodes.back();
+    CONCEPT* ancestor = h.Ancestor(HIERARCHY::kConcepts - 1, 10);
+    int64_t yes = 0;
+    for (auto _ : state)
+        yes += CONCEPT::IsA(leaf, ancestor);
+    state.counters["depth"] = h.maxDepth;
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (yes != state.iterations())
+        state.SkipWithError("wrong answer");
+}
+
+// Each call asks about another leaf: the memo never answers, the walk climbs
+// up to ten levels.
+void BM_IsAMemoMiss(benchmark::State& state)
+{
+    HIERARCHY& h = HIERARCHY::Get();
+    const int32_t first = HIERARCHY::kConcepts - 30000;
+    int32_t i = first;
+    int64_t yes = 0;
+    for (auto _ : state) {
+        CONCEPT* ancestor = h.Ancestor(i, static_cast<int32_t>(state.range(0)));
+        yes += CONCEPT::IsA(h.nodes[static_cast<size_t>(i)], ancestor);
+        i = i + 1 < HIERARCHY::kConcepts ? i + 1 : first;
+    }
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (yes != state.iterations())
+        state.SkipWithError("wrong answer");
+}
+
+// A negative answer: the walk climbs the leaf's whole ancestor chain.
+void BM_IsANegativeMiss(benchmark::State& state)
+{
+    HIERARCHY& h = HIERARCHY::Get();
+    CONCEPT* other = h.nodes[2]; // depth 1: no ancestor of the leaves under node 1
+    std::vector<CONCEPT*> leaves;
+    for (int32_t i = HIERARCHY::kConcepts - 30000; i < HIERARCHY::kConcepts; ++i)
+        if (h.Ancestor(i, h.depth[static_cast<size_t>(i)] - 1) == h.nodes[1])
+            leaves.push_back(h.nodes[static_cast<size_t>(i)]);
+    size_t i = 0;
+    int64_t yes = 0;
+    for (auto _ : state) {
+        yes += CONCEPT::IsA(leaves[i], other);
+        i = i + 1 < leaves.size() ? i + 1 : 0;
+    }
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (yes != 0)
+        state.SkipWithError("wrong answer");
+}
+
+// A child of a class that holds 10,000 relations: the filtered walk answers
+// the child's own records, then every inherited one through its view.
+void BM_FilteredIterationOverInheritedRelations(benchmark::State& state)
+{
+    const int32_t relations = static_cast<int32_t>(state.range(0));
+    auto memory = std::make_unique<MEMORY>();
+    CONCEPT* inherit = MakeRegistered(*memory, 0);
+    inherit->conceptFlags |= kConceptInheritanceLink;
+    memory->inheriteAction = inherit;
+    CONCEPT* has = MakeRegistered(*memory, 0);
+    CONCEPT* cls = MakeRegistered(*memory, 1);
+    CONCEPT* child = MakeRegistered(*memory, 2);
+    CONCEPT::AddParent(child, cls, 1.0f, 0x80);
+    for (int32_t i = 0; i < relations; ++i)
+        CONCEPT::CreateRelation(cls, has, MakeRegistered(*memory, 0), nullptr, 1.0f, 0x80);
+    int64_t seen = 0;
+    double truthSum = 0.0;
+    for (auto _ : state) {
+        RITER it(child, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        for (;;) {
+            COMPLETE_RELATION* entry = CONCEPT::NextRelation(child, &it);
+            if (!entry->relation)
+                break;
+            truthSum += it.GetCurrentView()->fTruth;
+            ++seen;
+        }
+    }
+    benchmark::DoNotOptimize(truthSum);
+    state.counters["relations/s"] = benchmark::Counter(static_cast<double>(seen), benchmark::Counter::kIsRate);
+    if (seen != state.iterations() * (relations + 1))
+        state.SkipWithError("wrong count");
+}
+
+} // namespace
+
+BENCHMARK(BM_IsAMemoHit);
+BENCHMARK(BM_IsAMemoMiss)->Arg(1)->Arg(5)->Arg(10);
+BENCHMARK(BM_IsANegativeMiss);
+BENCHMARK(BM_FilteredIterationOverInheritedRelations)->Arg(10000);

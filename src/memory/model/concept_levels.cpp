@@ -1,0 +1,368 @@
+// Values a concept derives from the inheritance graph: its categories (the
+// low 16 flag bits, inherited from parents), its level (depth below its
+// parents), its two energy sums over its relations' powers, the energy derived
+// from its ancestors, and the relation that says whether the owner knows it.
+//
+// Index of this file:
+// [SECTION] Categories
+// [SECTION] Levels
+// [SECTION] Energies
+// [SECTION] Owner knowledge
+//
+// Callers hold the memory lock. The walks here keep explicit work lists on
+// the thread's frame allocator and bound their steps, so an inheritance cycle
+// in loaded data ends them instead of exhausting the stack or looping.
+#include "core/frame_array.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+
+namespace {
+
+constexpr uint32_t kLowBits = 0xFFFF;
+// Upper bound of the steps of one propagation: beyond it the data holds a cycle.
+constexpr int32_t kMaxWalkSteps = 1 << 20;
+
+bool IsInheritanceLink(INTERFACEABLE* link)
+{
+    return (ConceptFlagsOf(link) & kConceptInheritanceLink) != 0;
+}
+
+// The concept's parent relations of any truth (mode 4 of the parent walk).
+template <typename VISIT>
+void ForEachParentRelation(CONCEPT* node, VISIT visit)
+{
+    for (int32_t k = 0; k < node->relationEnds.count; ++k) {
+        COMPLETE_RELATION* entry = node->relationEnds[k];
+        if (!entry)
+            break;
+        RELATION* relation = entry->relation;
+        if (!relation || entry->EndIndex() != 0 || !IsInheritanceLink(relation->data.L))
+            continue;
+        CONCEPT* parent = CONCEPT::Cast(relation->data.T);
+        if (parent && parent != node)
+            visit(relation, parent);
+    }
+}
+
+// The concept's plain child relations: positive inheritances toward it whose
+// relation flag 0x20 is clear.
+template <typename VISIT>
+void ForEachChild(CONCEPT* node, VISIT visit)
+{
+    for (int32_t k = 0; k < node->relationEnds.count; ++k) {
+        COMPLETE_RELATION* entry = node->relationEnds[k];
+        if (!entry)
+            break;
+        RELATION* relation = entry->relation;
+        if (!relation || entry->EndIndex() != 2 || !IsInheritanceLink(relation->data.L) ||
+            relation->data.fTruth <= 0.0f || (relation->data.flags & kRelationNoExpand))
+            continue;
+        CONCEPT* child = CONCEPT::Cast(relation->data.S);
+        if (child && child != node)
+            visit(relation, child);
+    }
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Categories
+//-------------------------------------------------------------------------
+
+uint32_t BuiltInCategories(int32_t id)
+{
+    switch (id) {
+    case 0:
+        return 0x20;
+    case 9:
+        return 0x1A0;
+    case 12:
+        return 0x22A0;
+    case 13:
+        return 0x2;
+    case 15:
+        return 0x2A0;
+    case 17:
+        return 0x42A0;
+    case 20:
+        return 0x420;
+    case 24:
+        return 0x60;
+    case 28:
+        return 0x10A0;
+    case 32:
+        return 0xA0;
+    case 48:
+        return 0x1;
+    case 53:
+        return 0x8A0;
+    case 151:
+    case 174:
+    case 178:
+        return 0x4;
+    case 1198:
+        return 0x8000;
+    default:
+        return 0;
+    }
+}
+
+uint32_t ApplyActionRule(uint32_t flags)
+{
+    if ((flags & kConceptAction) && !(flags & (0x40 | 0x80 | 0x400)) && !(flags & kConceptRoot))
+        flags |= 0x40;
+    return flags;
+}
+
+namespace {
+
+// One concept's recomputation; true when its categories changed.
+bool RecomputeOne(CONCEPT* node)
+{
+    uint32_t before = node->conceptFlags & kLowBits;
+    uint32_t flags = node->conceptFlags;
+    if (!(flags & kConceptFrozen))
+        flags = (flags & ~kLowBits) | BuiltInCategories(node->id);
+    ForEachParentRelation(node, [&](RELATION* relation, CONCEPT* parent) {
+        float truth = relation->data.fTruth;
+        if (truth > 0.0f || (parent->conceptFlags & kConceptAction)) {
+            flags |= parent->conceptFlags & kLowBits;
+            if (flags & kConceptNotAction)
+                flags &= ~kConceptAction;
+            flags = ApplyActionRule(flags);
+        }
+        if (truth <= 0.0f)
+            flags |= kConceptNegativeParent;
+    });
+    node->conceptFlags = flags;
+    CONCEPT::RefreshFromRelationFace(node);
+    return (node->conceptFlags & kLowBits) != before;
+}
+
+} // namespace
+
+void CONCEPT::RecomputeInheritedFlags(CONCEPT* node)
+{
+    if (!node)
+        return;
+    // Depth first over the children whose parent changed.
+    FRAME_ARRAY<CONCEPT*> pending = FRAME_ARRAY<CONCEPT*>::CreateReserved(16);
+    *pending.Push() = node;
+    for (int32_t steps = 0; pending.Count() > 0 && steps < kMaxWalkSteps; ++steps) {
+        CONCEPT* at = pending[pending.Count() - 1];
+        pending.array.count -= 1;
+        if (!RecomputeOne(at))
+            continue;
+        ForEachChild(at, [&](RELATION*, CONCEPT* child) { *pending.Push() = child; });
+    }
+}
+
+void CONCEPT::RefreshFromRelationFace(CONCEPT* node)
+{
+    RELATION* face = node ? RELATION::GetInterface(node) : nullptr;
+    if (!face)
+        return;
+    node->conceptFlags |= kConceptAction;
+    MEMORY* memory = INTERFACEABLE::GetMemory(node);
+    if (!memory || !(memory->internalFlags & kMemoryNoLock)) {
+        int32_t ends = face->data.EndCount();
+        for (int32_t i = 0; i < ends; ++i) {
+            COMPLETE_RELATION* entry = face->FindEndEntry(i);
+            if (entry->relation)
+                entry->SetInheritanceBit((node->conceptFlags & kConceptInheritanceLink) != 0);
+        }
+    }
+    if (face->data.fTruth <= 0.0f)
+        node->conceptFlags |= kConceptFalseRelation;
+    else
+        node->conceptFlags &= ~kConceptFalseRelation;
+    if (node->conceptFlags & kConceptFalseRelation) {
+        ForEachParentRelation(node, [&](RELATION* relation, CONCEPT* parent) {
+            if (relation->data.fTruth < 0.0f && (parent->conceptFlags & kConceptAction)) {
+                node->conceptFlags |= parent->conceptFlags & kLowBits;
+                if (node->conceptFlags & kConceptNotAction)
+                    node->conceptFlags &= ~kConceptAction;
+                node->conceptFlags = ApplyActionRule(node->conceptFlags);
+            }
+        });
+    }
+    node->conceptFlags = ApplyActionRule(node->conceptFlags);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Levels
+//-------------------------------------------------------------------------
+
+namespace {
+
+void RaiseLevel(CONCEPT* node, int32_t level)
+{
+    if (level > 0xFFFF)
+        level = 0xFFFF;
+    node->level = static_cast<uint16_t>(level);
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->relation)
+            entry->relation->data.RecomputeLevel();
+    }
+    MEMORY* memory = INTERFACEABLE::GetMemory(node);
+    if (memory && memory->highestLevel < level)
+        memory->highestLevel = level;
+}
+
+} // namespace
+
+void CONCEPT::PropagateLevels(CONCEPT* node, RELATION* relation)
+{
+    if (!node)
+        return;
+    if (relation) {
+        CONCEPT* parent = CONCEPT::Cast(relation->data.T);
+        if (parent && parent != node && parent->level >= node->level)
+            RaiseLevel(node, parent->level + 1);
+    }
+    // Only a concept whose level rose can push its children further down;
+    // the step bound ends a cycle, whose levels would otherwise rise forever.
+    FRAME_ARRAY<CONCEPT*> pending = FRAME_ARRAY<CONCEPT*>::CreateReserved(16);
+    *pending.Push() = node;
+    for (int32_t steps = 0; pending.Count() > 0 && steps < kMaxWalkSteps; ++steps) {
+        CONCEPT* at = pending[pending.Count() - 1];
+        pending.array.count -= 1;
+        ForEachChild(at, [&](RELATION*, CONCEPT* child) {
+            if (child->level < at->level && at->level < 0xFFFF) {
+                RaiseLevel(child, at->level + 1);
+                *pending.Push() = child;
+            }
+        });
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Energies
+//-------------------------------------------------------------------------
+
+void CONCEPT::AddEnergyContribution(CONCEPT* node, float power, RELATION* relation, int32_t slot, RELATION* face,
+                                    int compute)
+{
+    if (!node || !relation || power == 0.0f)
+        return;
+    RELATION* c = face;
+    if (compute)
+        c = RELATION::GetInterface(relation->data.L) ? RELATION::GetInterface(node) : relation;
+    bool inheritance = IsInheritanceLink(relation->data.L);
+    if ((inheritance && slot != 0) || (slot == 1 && relation != c))
+        return;
+    if (inheritance)
+        node->inheritanceEnergy += power;
+    else
+        node->relationalEnergy += power;
+}
+
+bool CONCEPT::RecomputeEnergies(CONCEPT* node)
+{
+    if (!node)
+        return false;
+    float relational = node->relationalEnergy;
+    float inherited = node->inheritanceEnergy;
+    node->relationalEnergy = node->inheritanceEnergy = node->derivedEnergy = 0.0f;
+    RELATION* face = RELATION::GetInterface(node);
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->relation)
+            AddEnergyContribution(node, entry->relation->fPower, entry->relation, entry->EndIndex(), face, 0);
+    }
+    return relational != node->relationalEnergy || inherited != node->inheritanceEnergy;
+}
+
+float CONCEPT::ComputeEnergy(CONCEPT* node, int asked)
+{
+    if (!node)
+        return 0.0f;
+    MEMORY* memory = INTERFACEABLE::GetMemory(node);
+    if (!asked || (memory && (memory->internalFlags & kMemoryNoLock)))
+        return node->derivedEnergy;
+    // Upward, the concept first: the sum over its ancestors.
+    float derived = -(node->relationalEnergy + node->inheritanceEnergy);
+    FRAME_ARRAY<CONCEPT*> reached = FRAME_ARRAY<CONCEPT*>::CreateReserved(16);
+    *reached.Push() = node;
+    for (int32_t head = 0; head < reached.Count() && head < kMaxWalkSteps; ++head) {
+        CONCEPT* at = reached[head];
+        derived += at->relationalEnergy + at->inheritanceEnergy;
+        for (COMPLETE_RELATION* entry : at->relationEnds) {
+            if (!entry)
+                break;
+            if (!IsPlainParentEntry(at, entry))
+                continue;
+            CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+            bool seen = false;
+            for (CONCEPT* r : reached)
+                seen = seen || r == parent;
+            if (parent && !seen)
+                *reached.Push() = parent;
+        }
+    }
+    node->derivedEnergy = derived < 0.0f ? 0.0f : derived;
+    return node->derivedEnergy;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Owner knowledge
+//-------------------------------------------------------------------------
+
+RELATION* CONCEPT::SetUnknownToOwner(CONCEPT* node, int on)
+{
+    if (!node)
+        return nullptr;
+    MEMORY* memory = INTERFACEABLE::GetMemory(node);
+    if (on) {
+        if (!node->ownerKnowledge && memory && memory->ownerConcept && memory->knowledgeAction)
+            node->ownerKnowledge =
+                CreateRelation(memory->ownerConcept, memory->knowledgeAction, node, nullptr, -1.0f, 0);
+        return node->ownerKnowledge;
+    }
+    RELATION* stored = node->ownerKnowledge;
+    node->ownerKnowledge = nullptr;
+    if (stored && (stored->data.flags & kRelationHeld) && memory)
+        memory->DeleteRelation(stored);
+    return nullptr;
+}
+
+void CONCEPT::NoteOwnerKnowledge(RELATION* relation)
+{
+    MEMORY* memory = relation ? INTERFACEABLE::GetMemory(relation) : nullptr;
+    if (!memory || !memory->knowledgeAction || relation->data.fTruth <= 0.0f)
+        return;
+    if (relation->data.L != memory->knowledgeAction || relation->data.S != memory->ownerConcept ||
+        !memory->ownerConcept)
+        return;
+    if (CONCEPT* target = CONCEPT::Cast(relation->data.T))
+        target->ownerKnowledge = relation;
+}
+
+CONCEPT* CONCEPT::FindUnknownRelative(CONCEPT* node)
+{
+    if (!node)
+        return nullptr;
+    FRAME_ARRAY<CONCEPT*> reached = FRAME_ARRAY<CONCEPT*>::CreateReserved(16);
+    *reached.Push() = node;
+    for (int32_t head = 0; head < reached.Count() && head < kMaxWalkSteps; ++head) {
+        CONCEPT* at = reached[head];
+        if (at->ownerKnowledge)
+            return at;
+        for (COMPLETE_RELATION* entry : at->relationEnds) {
+            if (!entry)
+                break;
+            if (!IsPlainParentEntry(at, entry))
+                continue;
+            CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+            bool seen = false;
+            for (CONCEPT* r : reached)
+                seen = seen || r == parent;
+            if (parent && !seen)
+                *reached.Push() = parent;
+        }
+    }
+    return nullptr;
+}

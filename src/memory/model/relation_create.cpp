@@ -1,0 +1,265 @@
+// Relation creation: CONCEPT::CreateRelation with its cycle refusal and
+// inheritance reinforcing, the inheritance shortcuts built on it, and the
+// memory's unchecked NewRelation and DeleteRelation.
+//
+// Index of this file:
+// [SECTION] Memory side
+// [SECTION] CreateRelation and the inheritance shortcuts
+// [SECTION] Record helpers and the scoped relation
+//
+// Callers hold the memory lock.
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+
+#include <utility>
+
+//-------------------------------------------------------------------------
+// [SECTION] Memory side
+//-------------------------------------------------------------------------
+
+RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFlags)
+{
+    RELATION* relation = ConstructRelation();
+    if (!relation)
+        return nullptr;
+    relation->data.Set(record.S, record.L, record.T, record.P, record.fTruth);
+    relation->data.flags = record.flags | kRelationHeld;
+    relation->creationFlags = creationFlags;
+    stampCounter += 1;
+    relation->versionStamp = stampCounter;
+    // Any non-zero time: the relation was allocated by the memory.
+    relation->creationTime = static_cast<int32_t>(stampCounter | 1);
+    // A bare reflexive inheritance is absorbed or deleted when its subject
+    // records it: nothing of it may be touched afterwards.
+    const bool vanishes = relation->IsReflexiveInheritance() && !CONCEPT::GetInterface(relation) &&
+                          CONCEPT::Cast(record.S) != nullptr;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (CONCEPT* end = CONCEPT::Cast(record.End(i)))
+            CONCEPT::LinkRelationEnd(end, relation, i, 1);
+        if (vanishes && i == 0)
+            return nullptr;
+    }
+    if (!(creationFlags & 0x80))
+        relation->AfterCreation();
+    return relation;
+}
+
+void MEMORY::DeleteRelation(RELATION* relation)
+{
+    if (relation)
+        vMEMORY::DestroyOwnedElement(relation);
+}
+
+int32_t MEMORY::ReinforceInheritance(const RELATION_DATA_t& pattern, RELATION** out)
+{
+    CONCEPT* s = CONCEPT::Cast(pattern.S);
+    if (!(ConceptFlagsOf(pattern.L) & kConceptInheritanceLink) || (internalFlags & kMemoryNoDerivation) || !s)
+        return -1;
+    if (!(ConceptFlagsOf(pattern.T) & kConceptUniversalParent) && pattern.T != pattern.S)
+        return -1;
+    // Only the inheritance asked for is reinforced: S's first relation could
+    // be any relation, and strengthening it would change unrelated knowledge.
+    for (COMPLETE_RELATION* entry : s->relationEnds) {
+        if (!entry)
+            break;
+        RELATION* relation = entry->relation;
+        if (relation && relation->data.S == pattern.S && relation->data.L == pattern.L &&
+            relation->data.T == pattern.T) {
+            INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::GetCluster(relation);
+            if (cluster) {
+                WEIGHT_RECORD unit;
+                cluster->weight.Combine(unit, 1, 1);
+                INTERFACEABLE::SetWeightRecord(relation, cluster->weight);
+            }
+            *out = relation;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] CreateRelation and the inheritance shortcuts
+//-------------------------------------------------------------------------
+
+RELATION* CONCEPT::CreateRelation(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth,
+                                  int32_t creationFlags)
+{
+    MEMORY* memory = s ? INTERFACEABLE::GetMemory(s) : nullptr;
+    if (!memory)
+        return nullptr;
+    uint32_t recordFlags = 0;
+    if (creationFlags & 0x40)
+        recordFlags |= kRelationNoExpand;
+    if (creationFlags & 0x100)
+        recordFlags |= kRelationFlag80;
+    RELATION_DATA_t pattern(s, l, t, p, truth, recordFlags);
+    bool inheritance = (ConceptFlagsOf(l) & kConceptInheritanceLink) != 0;
+    CONCEPT* target = CONCEPT::Cast(t);
+    if (inheritance && pattern.fTruth > 0.0f && target && IsA(target, s))
+        return nullptr; // a cycle, or a positive <S, L, S>
+    if (inheritance && s->RelationEndCount() == 0 && t != s)
+        return memory->NewRelation(pattern, creationFlags);
+    bool registered = !pattern.HasTransientEnd();
+    if (registered) {
+        RELATION* reinforced = nullptr;
+        int32_t applied = memory->ReinforceInheritance(pattern, &reinforced);
+        if (applied == 1)
+            return reinforced;
+        if (applied == 0)
+            return nullptr;
+    }
+    RELATION* relation = memory->NewRelation(pattern, creationFlags);
+    if (relation)
+        NoteOwnerKnowledge(relation);
+    if (!relation || !registered)
+        return relation;
+    return relation->QueueAfterCreation(creationFlags);
+}
+
+RELATION* CONCEPT::AddParent(CONCEPT* child, CONCEPT* parent, float truth, int32_t creationFlags)
+{
+    MEMORY* memory = child ? INTERFACEABLE::GetMemory(child) : nullptr;
+    if (!memory || !memory->inheriteAction || !parent)
+        return nullptr;
+    return CreateRelation(child, memory->inheriteAction, parent, nullptr, truth, creationFlags);
+}
+
+RELATION* CONCEPT::AddGeoPos(CONCEPT* node, CONCEPT* place, float truth, int32_t creationFlags)
+{
+    MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
+    if (!memory || !memory->geoPosAction || !place)
+        return nullptr;
+    return CreateRelation(node, memory->geoPosAction, place, nullptr, truth, creationFlags);
+}
+
+int32_t CONCEPT::RemoveParent(CONCEPT* node, CONCEPT* parent, RELATION* relation)
+{
+    if (!node)
+        return 0;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        RELATION* candidate = entry->relation;
+        if (!candidate || !(ConceptFlagsOf(candidate->data.L) & kConceptInheritanceLink))
+            continue;
+        if (candidate->data.S != node || candidate->data.T != parent || (relation && candidate != relation))
+            continue;
+        MEMORY* memory = INTERFACEABLE::GetMemory(candidate);
+        if (memory)
+            memory->DeleteRelation(candidate);
+        else
+            vMEMORY::DestroyOwnedElement(candidate);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t CONCEPT::StrengthenParentLink(CONCEPT* child, CONCEPT* parent)
+{
+    if (!child || !parent)
+        return 0;
+    for (COMPLETE_RELATION* entry : child->relationEnds) {
+        if (!entry)
+            break;
+        RELATION* relation = entry->relation;
+        if (!relation || entry->EndIndex() != 0 || !relation->data.IsInheritance(child, parent) ||
+            relation->data.fTruth <= 0.0f)
+            continue;
+        INTERFACEABLE::SetInstanceLevel(relation, static_cast<int32_t>(INTERFACEABLE::GetWeight(child)) + 1, 0);
+        return 1;
+    }
+    return 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Record helpers and the scoped relation
+//-------------------------------------------------------------------------
+
+bool RELATION_DATA_t::IsGeneric() const
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        INTERFACEABLE* end = End(i);
+        if (!end || INTERFACEABLE::GetInstanceLevel(end) != 0)
+            continue;
+        CONCEPT* node = CONCEPT::Cast(end);
+        if (!node || !CONCEPT::HasChild(node))
+            return false;
+    }
+    return true;
+}
+
+INTERFACEABLE* RELATION_DATA_t::GetEndIfA(INTERFACEABLE* element, int32_t i) const
+{
+    INTERFACEABLE* end = End(i);
+    if (!end || !element)
+        return nullptr;
+    if (end == element)
+        return end;
+    CONCEPT* child = CONCEPT::Cast(end);
+    CONCEPT* parent = CONCEPT::Cast(element);
+    return child && parent && CONCEPT::IsA(child, parent) ? end : nullptr;
+}
+
+void RELATION_DATA_t::FillFromFaceDefinition()
+{
+    if (EndCount() != 3 || !S || !L || !T)
+        return;
+    RELATION* face = RELATION::GetInterface(T);
+    if (!face || &face->data == this)
+        return;
+    const RELATION_DATA_t& d = face->data;
+    CONCEPT* l = CONCEPT::Cast(L);
+    CONCEPT* s = CONCEPT::Cast(S);
+    CONCEPT* dl = CONCEPT::Cast(d.L);
+    CONCEPT* ds = CONCEPT::Cast(d.S);
+    if (!l || !s || !dl || !ds || !CONCEPT::IsA(dl, l) || !CONCEPT::IsA(ds, s))
+        return;
+    Set(d.S, d.L, d.T, nullptr, fTruth);
+}
+
+RELATION* RELATION_DATA_t::CreateRelation(int32_t creationFlags, float truth) const
+{
+    CONCEPT* s = CONCEPT::Cast(S);
+    return s ? CONCEPT::CreateRelation(s, L, T, P, truth == kTruthUnset ? fTruth : truth, creationFlags) : nullptr;
+}
+
+RELATION_SCOPE::RELATION_SCOPE(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth)
+{
+    INTERFACEABLE* given[4] = {s, l, t, p};
+    for (int32_t i = 0; i < 4; ++i) {
+        CONCEPT* end = CONCEPT::Cast(given[i]);
+        if (!end || end->relationEnds.count == 0 || end->relationEnds.count != end->relationEnds.capacity)
+            continue;
+        // The concept works on a larger copy; the full storage stays untouched.
+        DYN_ARRAY<COMPLETE_RELATION*>& copy = saved_[i];
+        copy.Reserve(end->relationEnds.count + 1);
+        for (COMPLETE_RELATION* entry : end->relationEnds)
+            *copy.Push() = entry;
+        std::swap(copy.data, end->relationEnds.data);
+        std::swap(copy.count, end->relationEnds.count);
+        std::swap(copy.capacity, end->relationEnds.capacity);
+        ends_[i] = end;
+        swapped_ |= 1u << i;
+    }
+    RELATION_DATA_t record(s, l, t, p, truth, 0);
+    relation = record.CreateRelation(0, kTruthUnset);
+}
+
+RELATION_SCOPE::~RELATION_SCOPE()
+{
+    if (relation) {
+        if (MEMORY* memory = INTERFACEABLE::GetMemory(relation))
+            memory->DeleteRelation(relation);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!(swapped_ & (1u << i)))
+            continue;
+        CONCEPT* end = ends_[i];
+        std::swap(saved_[i].data, end->relationEnds.data);
+        std::swap(saved_[i].count, end->relationEnds.count);
+        std::swap(saved_[i].capacity, end->relationEnds.capacity);
+        end->relationEnds.capacity = end->relationEnds.count;
+        saved_[i].Free();
+    }
+}

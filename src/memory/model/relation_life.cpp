@@ -1,0 +1,383 @@
+// The life of a RELATION between allocation and destruction: queueing after
+// creation, the derivation from its action model, replacing and merging ends
+// and records, reinforcing, reactivation (its rank in the end concepts'
+// relation arrays); and the definitions the derivation reads: main and
+// effective parents, a concept's defining relation.
+//
+// Index of this file:
+// [SECTION] Parents and definitions
+// [SECTION] Queueing and derivation
+// [SECTION] Ends, merges and reinforcing
+// [SECTION] Reactivation
+//
+// Callers hold the memory lock.
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+
+#include <cmath>
+
+//-------------------------------------------------------------------------
+// [SECTION] Parents and definitions
+//-------------------------------------------------------------------------
+
+namespace {
+
+bool IsAction(const CONCEPT* node)
+{
+    return (node->conceptFlags & kConceptAction) != 0;
+}
+
+// Derivations create inheritance relations, whose own derivation may derive
+// again: bounded, so that cyclic definitions end instead of exhausting the stack.
+constexpr int32_t kMaxDerivationDepth = 32;
+thread_local int32_t t_derivationDepth = 0;
+
+} // namespace
+
+CONCEPT::MAIN_PARENT CONCEPT::GetMainParent(CONCEPT* node)
+{
+    MAIN_PARENT kept = {SharedEndEntry(), nullptr};
+    if (!node)
+        return kept;
+    float keptPower = 0.0f;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (!IsPlainParentEntry(node, entry))
+            continue;
+        CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+        if (!parent || (IsAction(node) && !IsAction(parent)))
+            continue;
+        // A more general parent never replaces a more specific one.
+        if (entry->relation->fPower > keptPower && !(kept.parent && IsA(kept.parent, parent))) {
+            kept = {entry, parent};
+            keptPower = entry->relation->fPower;
+        }
+    }
+    return kept;
+}
+
+CONCEPT* CONCEPT::GetEffectiveParent(INTERFACEABLE* element)
+{
+    CONCEPT* node = CONCEPT::Cast(element);
+    if (!node)
+        return nullptr;
+    RELATION* face = RELATION::GetInterface(node);
+    if (!face || face->data.fTruth > 0.0f)
+        return GetMainParent(node).parent;
+    RELATION* best = nullptr;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        RELATION* relation = entry->relation;
+        if (!relation || relation == face || entry->EndIndex() != 0 || !relation->data.IsInheritance(node, nullptr) ||
+            relation->data.fTruth != face->data.fTruth)
+            continue;
+        float power = relation->fPower;
+        if (power < 0.0f)
+            continue;
+        // Equal zero powers: the later relation is taken.
+        if (!best || power > best->fPower || (power == 0.0f && best->fPower == 0.0f))
+            best = relation;
+    }
+    return best ? CONCEPT::Cast(best->data.T) : nullptr;
+}
+
+RELATION* CONCEPT::GetDefiningRelation(CONCEPT* node)
+{
+    // Iterative: a chain of action parents that leads back to a concept met
+    // before (or "Action" without a face) ends with null.
+    MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
+    CONCEPT* genericAction = memory ? memory->genericAction : nullptr;
+    constexpr int32_t kMaxSteps = 256;
+    for (int32_t step = 0; node && step < kMaxSteps; ++step) {
+        if (RELATION* face = RELATION::GetInterface(node))
+            return face;
+        CONCEPT* next = nullptr;
+        for (COMPLETE_RELATION* entry : node->relationEnds) {
+            if (!entry)
+                break;
+            if (!IsPlainParentEntry(node, entry))
+                continue;
+            CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+            if (parent && IsAction(parent)) {
+                next = parent;
+                break;
+            }
+        }
+        if (!next)
+            next = node == genericAction ? nullptr : genericAction;
+        node = next;
+    }
+    return nullptr;
+}
+
+RELATION* RELATION::GetActionModel()
+{
+    CONCEPT* link = CONCEPT::Cast(data.L);
+    if (!link)
+        return nullptr;
+    if (CONCEPT::GetInterface(this))
+        if (CONCEPT* parent = CONCEPT::GetEffectiveParent(link))
+            link = parent;
+    return CONCEPT::GetDefiningRelation(link);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Queueing and derivation
+//-------------------------------------------------------------------------
+
+RELATION* RELATION::QueueAfterCreation(int32_t flags)
+{
+    if ((flags & 0x20) || !(data.flags & kRelationHeld) || (data.HasTransientEnd() && !(flags & 0x10)))
+        return this;
+    MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    if (!memory)
+        return this;
+    versionStamp = memory->stampCounter;
+    if (memory->internalFlags & kMemoryNoQueueing)
+        return this;
+    bool atOnce = (flags & 0x10) || !(memory->options & kMemoryOptionPipeline) ||
+                  (memory->internalFlags & kMemoryProcessAtOnce);
+    if (atOnce && memory->processRelation)
+        return RELATION::Cast(memory->processRelation(memory, this, flags));
+    // Queued processing belongs to the memory's pipeline; until one is set
+    // the relation stays as created.
+    return this;
+}
+
+void RELATION::AfterCreation()
+{
+    MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    if (!memory || (memory->internalFlags & kMemoryNoDerivation))
+        return;
+    CONCEPT* link = CONCEPT::Cast(data.L);
+    if (!link || (memory->resultAction && CONCEPT::IsA(link, memory->resultAction)))
+        return;
+    if (t_derivationDepth >= kMaxDerivationDepth)
+        return;
+    struct DEPTH_SCOPE {
+        DEPTH_SCOPE() { ++t_derivationDepth; }
+        ~DEPTH_SCOPE() { --t_derivationDepth; }
+    } depth;
+    if (link->conceptFlags & kConceptInheritanceLink) {
+        RELATION* subjectFace = RELATION::GetInterface(data.S);
+        RELATION* targetFace = RELATION::GetInterface(data.T);
+        if (!subjectFace || !targetFace || subjectFace == this || targetFace == this)
+            return;
+        RELATION_DATA_t model = targetFace->data;
+        AlignDefinitionEnds(subjectFace, model, creationFlags);
+        return;
+    }
+    RELATION* model = GetActionModel();
+    if (!model || model == this)
+        return;
+    if (data.fTruth > 0.0f) {
+        RELATION_DATA_t copy = model->data;
+        AlignDefinitionEnds(this, copy, creationFlags);
+        return;
+    }
+    CONCEPT* subject = CONCEPT::Cast(data.S);
+    CONCEPT* modelSubject = CONCEPT::Cast(model->data.S);
+    if (model->data.T == data.T && subject && modelSubject)
+        CONCEPT::AddParent(subject, modelSubject, data.fTruth, creationFlags);
+}
+
+void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32_t flags)
+{
+    MEMORY* memory = relation ? INTERFACEABLE::GetMemory(relation) : nullptr;
+    if (!memory || !memory->inheriteAction)
+        return;
+    constexpr uint32_t kShortcutFlags = kConceptRoot | kConceptUniversalParent;
+    const float truth = relation->data.fTruth;
+    // The ends are read first: a creation below may change the relation.
+    CONCEPT* ends[4] = {CONCEPT::Cast(relation->data.S), nullptr, CONCEPT::Cast(relation->data.T),
+                        CONCEPT::Cast(relation->data.P)};
+    for (int32_t i : {0, 2, 3}) {
+        CONCEPT* end = ends[i];
+        CONCEPT* modelEnd = CONCEPT::Cast(model.End(i));
+        if (!end || !modelEnd || end == modelEnd)
+            continue;
+        if ((modelEnd->conceptFlags & kShortcutFlags) || (end->conceptFlags & kShortcutFlags))
+            continue;
+        RELATION* existing = nullptr;
+        for (COMPLETE_RELATION* entry : end->relationEnds) {
+            if (!entry)
+                break;
+            RELATION* candidate = entry->relation;
+            if (candidate && entry->EndIndex() == 0 && candidate->data.S == end &&
+                candidate->data.L == memory->inheriteAction && candidate->data.T == modelEnd &&
+                candidate->data.fTruth == truth) {
+                existing = candidate;
+                break;
+            }
+        }
+        if (existing) {
+            existing->Reinforce(1, 0.5f);
+        } else if (RELATION* created = CONCEPT::AddParent(end, modelEnd, truth, flags | 0x20)) {
+            INTERFACEABLE::SetWeight(created, 0.5f);
+        }
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Ends, merges and reinforcing
+//-------------------------------------------------------------------------
+
+int32_t RELATION::ReplaceEnd(INTERFACEABLE* oldElement, INTERFACEABLE* newElement)
+{
+    if (oldElement == newElement)
+        return -1;
+    int32_t last = -1;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (data.End(i) != oldElement)
+            continue;
+        int32_t done = data.SetEnd(i, newElement, 1);
+        if (done < 0)
+            return last; // the relation is gone
+        last = i;
+    }
+    return last;
+}
+
+void RELATION::MergeFrom(INTERFACEABLE* other)
+{
+    RELATION* source = RELATION::GetInterface(other);
+    if (!source || source == this || (source->data.flags & kRelationMerging))
+        return;
+    data.flags |= kRelationMerging;
+    source->data.flags |= kRelationMerging;
+    INTERFACEABLE::CLUSTER* sourceCluster = source->cluster;
+    MergeRecord(source->data, sourceCluster ? &sourceCluster->weight : nullptr);
+    data.flags &= ~kRelationMerging;
+    source->data.flags &= ~kRelationMerging;
+    if (ConceptFlagsOf(data.L) & kConceptInheritanceLink)
+        SyncTruthWithFace();
+}
+
+void RELATION::MergeRecord(const RELATION_DATA_t& other, const WEIGHT_RECORD* otherWeight)
+{
+    if (other.flags & kRelationMarked)
+        return;
+    float a = otherWeight ? otherWeight->weight : 1.0f;
+    INTERFACEABLE::CLUSTER* own = INTERFACEABLE::GetCluster(this);
+    float b = own ? own->weight.weight : 1.0f;
+    float d = (a + b) != 0.0f ? b / (a + b) : 0.5f;
+    data.SetTruthPropagated(d * data.fTruth + (1.0f - d) * other.fTruth);
+    ComputePower(1);
+    // Differing ends are merged by the concept merge; the link never is.
+}
+
+void RELATION::SyncTruthWithFace()
+{
+    CONCEPT* face = CONCEPT::GetInterface(this);
+    if (!face)
+        return;
+    CONCEPT::MAIN_PARENT parent = CONCEPT::GetMainParent(face);
+    float truth = parent.entry->relation ? parent.entry->relation->data.fTruth : -1.0f;
+    data.SetTruthPropagated(truth);
+}
+
+void RELATION::RefreshPower()
+{
+    if (data.IsTruthNull())
+        return;
+    float before = fPower;
+    if (ComputePower(0) == before)
+        return;
+    ApplyPowerDelta(fPower - before);
+    if (ConceptFlagsOf(data.L) & kConceptInheritanceLink)
+        SyncTruthWithFace();
+    float weight = INTERFACEABLE::GetWeight(this);
+    for (int32_t i = 0; i < 4; ++i) {
+        INTERFACEABLE* end = data.End(i);
+        if (!end || INTERFACEABLE::GetWeight(end) >= weight)
+            continue;
+        if (INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::GetCluster(end))
+            cluster->weight.weight = weight;
+    }
+}
+
+void RELATION::OnClusterChanged()
+{
+    CONCEPT* face = CONCEPT::GetInterface(this);
+    if (face && static_cast<INTERFACEABLE*>(face) != data.L)
+        data.SetEnd(1, face, 1);
+}
+
+void RELATION::Reinforce(int32_t levelIncrease, float weight)
+{
+    if (uint32_t* counter = INTERFACEABLE::GetStampCounter(this)) {
+        *counter += 1;
+        versionStamp = *counter;
+    }
+    int32_t level = INTERFACEABLE::GetInstanceLevel(this);
+    INTERFACEABLE::SetInstanceLevel(this, level + levelIncrease, 0);
+    INTERFACEABLE::SetWeight(this, weight);
+    if (ConceptFlagsOf(data.L) & kConceptInheritanceLink)
+        CONCEPT::RecomputeInheritedFlags(CONCEPT::Cast(data.S));
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Reactivation
+//-------------------------------------------------------------------------
+
+int32_t COMPLETE_RELATION::ComputeReactivatedRank(COMPLETE_RELATION* entry, int32_t rank, int64_t energy)
+{
+    RELATION* relation = entry ? entry->relation : nullptr;
+    CONCEPT* node = relation ? CONCEPT::Cast(relation->data.End(entry->EndIndex())) : nullptr;
+    if (!node)
+        return rank;
+    // The powers of the relations that make children of the concept.
+    float childPower = 0.0f;
+    for (COMPLETE_RELATION* other : node->relationEnds) {
+        if (!other)
+            break;
+        RELATION* child = other->relation;
+        if (child && other->EndIndex() == 2 && child->data.S != node && child->data.fTruth > 0.0f &&
+            (ConceptFlagsOf(child->data.L) & kConceptInheritanceLink) && !(child->data.flags & kRelationNoExpand))
+            childPower += child->fPower;
+    }
+    float total = node->relationalEnergy + node->inheritanceEnergy + childPower;
+    int32_t n = node->RelationEndCount();
+    // Without any power to share the rank stays: a zero total would make the step infinite.
+    if (!(total > 0.0f))
+        return rank;
+    double step = static_cast<double>(energy) * (static_cast<double>(relation->fPower) / total) * n;
+    if (!(step > 0.0))
+        return rank;
+    if (step >= static_cast<double>(rank))
+        return 0;
+    return rank - static_cast<int32_t>(step);
+}
+
+void COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, int reset)
+{
+    RELATION* relation = entry ? entry->relation : nullptr;
+    CONCEPT* node = relation ? CONCEPT::Cast(relation->data.End(entry->EndIndex())) : nullptr;
+    if (!node)
+        return;
+    DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    int32_t i = ends.IndexOf(entry);
+    if (i >= 0) {
+        int32_t j = ComputeReactivatedRank(entry, i, energy);
+        if (j < i) {
+            for (int32_t k = i; k > j; --k) {
+                ends[k] = ends[k - 1];
+                ends[k]->SetPosition(k);
+            }
+            ends[j] = entry;
+            entry->SetPosition(j);
+        }
+    }
+    if (reset) {
+        relation->reactivationCount = 0;
+        relation->reactivationStamp = 0;
+        return;
+    }
+    if (MEMORY* memory = INTERFACEABLE::GetMemory(relation)) {
+        memory->reactivationCounter += 1;
+        relation->reactivationStamp = memory->reactivationCounter;
+    }
+    relation->reactivationCount += 1;
+}

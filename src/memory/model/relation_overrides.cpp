@@ -1,0 +1,196 @@
+// Relation overrides and duplicates: the override computation of an end
+// entry over what its end concept sees (own records and inherited ones), the
+// folding of duplicate inheritances, and the per-concept passes.
+//
+// Index of this file:
+// [SECTION] Lists
+// [SECTION] Override computation
+// [SECTION] Duplicates and per-concept passes
+//
+// Callers hold the memory lock.
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
+
+//-------------------------------------------------------------------------
+// [SECTION] Lists
+//-------------------------------------------------------------------------
+
+int32_t RemovePointerDuplicates(DYN_ARRAY<COMPLETE_RELATION*>& list)
+{
+    int32_t i = 0;
+    for (; i < list.count; ++i) {
+        for (int32_t j = 0; j < i; ++j) {
+            if (list[j] != list[i])
+                continue;
+            list[i] = list[list.count - 1];
+            list.count -= 1;
+            i -= 1; // look at the pointer moved into place
+            break;
+        }
+    }
+    return i;
+}
+
+MEMORY* COMPLETE_RELATION::GetMemory(const COMPLETE_RELATION* entry)
+{
+    return entry && entry->relation ? INTERFACEABLE::GetMemory(entry->relation) : nullptr;
+}
+
+namespace {
+
+void AddOnce(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* entry)
+{
+    if (list.IndexOf(entry) < 0)
+        *list.Push() = entry;
+}
+
+bool IsShortcutConcept(INTERFACEABLE* element)
+{
+    return (ConceptFlagsOf(element) & (kConceptRoot | kConceptUniversalParent)) != 0;
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Override computation
+//-------------------------------------------------------------------------
+
+COMPLETE_RELATION* COMPLETE_RELATION::ComputeOverrides(COMPLETE_RELATION* entry)
+{
+    if (!entry || !entry->relation)
+        return nullptr;
+    RemovePointerDuplicates(entry->overriddenBy);
+    RemovePointerDuplicates(entry->overrides);
+    const int32_t slot = entry->EndIndex();
+    if (slot == 1)
+        return nullptr; // links do not override
+    RELATION* own = entry->relation;
+    CONCEPT* node = CONCEPT::Cast(own->data.End(slot));
+    if (!node)
+        return nullptr;
+    COMPLETE_RELATION* remembered = nullptr;
+    // Each fold removes a relation of the concept: the walk restarts at most
+    // once per relation it had.
+    for (int32_t restarts = node->RelationEndCount(); restarts >= 0; --restarts) {
+        RELATION* folded = nullptr;
+        RELATION* staying = nullptr;
+        {
+            RITER it(node, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+            for (;;) {
+                COMPLETE_RELATION* p = CONCEPT::NextRelation(node, &it);
+                if (!p->relation)
+                    break;
+                if (p == entry || p->EndIndex() != slot)
+                    continue;
+                const RELATION_DATA_t* seen = it.GetCurrentView();
+                bool matches = own->data.MatchScore(&p->relation->data, 0) != 0.0f || (seen && seen->Equals(own->data));
+                if (!matches)
+                    continue;
+                if (it.IsInherited()) {
+                    AddOnce(p->overriddenBy, entry);
+                    AddOnce(entry->overrides, p);
+                    remembered = p;
+                    continue;
+                }
+                RELATION* other = p->relation;
+                if (other == own || !(ConceptFlagsOf(other->data.L) & kConceptInheritanceLink))
+                    continue;
+                if (IsShortcutConcept(other->data.S) || IsShortcutConcept(other->data.T))
+                    continue;
+                // Duplicates: the record at the parent side (slot 2) is folded.
+                folded = slot == 2 ? own : other;
+                staying = slot == 2 ? other : own;
+                remembered = slot == 2 ? p : entry;
+                break;
+            }
+        }
+        // Folded once the iterator is gone: its marks must not outlive the records.
+        if (!folded)
+            return remembered;
+        if (folded->versionStamp > staying->versionStamp)
+            staying->versionStamp = folded->versionStamp;
+        folded->data.flags |= kRelationMarked;
+        INTERFACEABLE::Attach(staying, folded, 1);
+        if (folded == own)
+            return remembered;
+    }
+    return remembered;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Duplicates and per-concept passes
+//-------------------------------------------------------------------------
+
+RELATION* RELATION::FindDuplicate(RITER* iterator)
+{
+    CONCEPT* node = nullptr;
+    int32_t from = 0;
+    if (iterator && iterator->CurrentEntry() && iterator->CurrentEntry()->relation) {
+        COMPLETE_RELATION* at = iterator->CurrentEntry();
+        node = CONCEPT::Cast(at->relation->data.End(at->EndIndex()));
+        from = iterator->cursor < 0 ? 0 : iterator->cursor;
+    } else {
+        int32_t fewest = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            CONCEPT* end = CONCEPT::Cast(data.End(i));
+            if (end && (!node || end->RelationEndCount() < fewest)) {
+                node = end;
+                fewest = end->RelationEndCount();
+            }
+        }
+    }
+    if (!node)
+        return nullptr;
+    for (int32_t k = from; k < node->relationEnds.count; ++k) {
+        COMPLETE_RELATION* entry = node->relationEnds[k];
+        if (!entry)
+            break;
+        RELATION* other = entry->relation;
+        if (!other || other == this || other->id == kDestroyedMark || !other->data.Equals(data))
+            continue;
+        // The duplicate merges into this relation and is destroyed: the
+        // survivor is what a caller may still use.
+        INTERFACEABLE::Attach(this, other, 1);
+        return this;
+    }
+    return nullptr;
+}
+
+int32_t CONCEPT::ComputeAllOverrides(CONCEPT* node)
+{
+    if (!node)
+        return 1;
+    int32_t count = node->RelationEndCount();
+    RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (;;) {
+        COMPLETE_RELATION* entry = NextRelation(node, &it);
+        if (!entry->relation)
+            break;
+        COMPLETE_RELATION::ComputeOverrides(entry);
+        if (node->RelationEndCount() != count)
+            break; // a fold removed one
+    }
+    return 1;
+}
+
+int32_t CONCEPT::RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides)
+{
+    if (!node)
+        return 1;
+    {
+        RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        for (int32_t guard = node->RelationEndCount() * 2 + 2; guard > 0; --guard) {
+            COMPLETE_RELATION* entry = NextRelation(node, &it);
+            if (!entry->relation)
+                break;
+            if (entry->relation->FindDuplicate(nullptr)) {
+                // The array lost a record: step back so that the one moved
+                // into this place is not skipped.
+                it.cursor -= 1;
+                it.Resync();
+            }
+        }
+    }
+    return alsoOverrides ? ComputeAllOverrides(node) : 1;
+}

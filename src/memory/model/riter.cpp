@@ -1,0 +1,463 @@
+// RITER: set-up and release, the plain and filtered steps, the history
+// queue, override marks, the view, and the memory's deferred relation
+// changes that live iterators hold back.
+//
+// Index of this file:
+// [SECTION] Masks
+// [SECTION] Set-up and release
+// [SECTION] Steps
+// [SECTION] View and position
+// [SECTION] Deferred relation changes
+#include "memory/model/riter.h"
+
+#include "memory/model/memory.h"
+
+#include <atomic>
+
+//-------------------------------------------------------------------------
+// [SECTION] Masks
+//-------------------------------------------------------------------------
+
+const uint32_t RITER_FILTERS[13] = {0x20,  0,     0x100, 0x500, 0x1100, 0x2540, 0x4540,
+                                    0x180, 0x300, 0x900, 0x140, 0x6000, 0x6400};
+
+namespace {
+
+std::atomic<uint32_t> g_iteratorSerial{0};
+
+bool IsDestroyed(const RELATION* relation)
+{
+    // The destroyed state is the identifier mark alone: element flag 0x2
+    // only hides an element for a guarded call.
+    return !relation || relation->id == kDestroyedMark;
+}
+
+bool IsKindOf(CONCEPT* handle, CONCEPT* link)
+{
+    return handle && link && CONCEPT::IsA(handle, link);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Set-up and release
+//-------------------------------------------------------------------------
+
+RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint32_t* exclusionMaskAddress)
+    : memory_(element ? INTERFACEABLE::GetMemory(element) : nullptr),
+      history_(FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(walkMaskAddress && *walkMaskAddress ? 200 : 0)),
+      undo_(FRAME_ARRAY<UNDO_PAIR>::CreateReserved(0)), queued_(FRAME_ARRAY<INTERFACEABLE*>::CreateReserved(0))
+{
+    exclusionMask = exclusionMaskAddress ? *exclusionMaskAddress : 0;
+    state = {nullptr, nullptr, 0, 1.0f, nullptr, kRiterFreshState, 0};
+    serial = g_iteratorSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    start = element;
+    current = element;
+    walkMask = walkMaskAddress ? *walkMaskAddress : 0;
+    cursor = -1;
+    if (walkMask) {
+        flags = (flags & ~(kRiterGroupWalk | 0xFFFFu)) | 0xFF | kRiterHistory;
+        filterLink = nullptr;
+        if (CONCEPT* node = CONCEPT::Cast(element))
+            for (COMPLETE_RELATION* entry : node->relationEnds) {
+                if (!entry)
+                    break;
+                HideOverridden(entry);
+            }
+    }
+    if (memory_)
+        memory_->liveIterators.fetch_add(1);
+    stepCount = 0;
+    // The process-wide hit-report switch is off: bit 0x80000 stays clear.
+    flags &= ~(0x20000u | 0x40000u | kRiterReportHits | kRiterWriteChanges | kRiterFlushAtOnce);
+}
+
+RITER::~RITER()
+{
+    bool last = true;
+    if (memory_)
+        last = memory_->liveIterators.fetch_sub(1) == 1;
+    for (int32_t i = undo_.Count() - 1; i >= 0; --i)
+        *undo_[i].address = undo_[i].previous;
+    undo_.array.count = 0;
+    // The changes held back while iterators lived are applied by the last
+    // one to end (a flush postpones itself while others are alive).
+    if (memory_ && ((flags & (kRiterWriteChanges | kRiterReportHits)) || (last && memory_->deferredChanges.count > 0)))
+        memory_->FlushDeferredChanges(0, -1, 0);
+}
+
+bool RITER::IsHiddenFromMe(const COMPLETE_RELATION* entry) const
+{
+    return entry->walkScratch[4] == serial && serial != 0;
+}
+
+int32_t RITER::HideOverridden(COMPLETE_RELATION* entry)
+{
+    if (!entry || entry->overrides.count == 0)
+        return 0;
+    int32_t direct = entry->overrides.count;
+    // Explicit stack: an override graph that loops (bad data) ends at the marks.
+    FRAME_ARRAY<COMPLETE_RELATION*> pending = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(8);
+    *pending.Push() = entry;
+    while (pending.Count() > 0) {
+        COMPLETE_RELATION* at = pending[pending.Count() - 1];
+        pending.array.count -= 1;
+        for (COMPLETE_RELATION* overridden : at->overrides) {
+            if (!overridden || IsHiddenFromMe(overridden))
+                continue;
+            *undo_.Push() = {&overridden->walkScratch[4], overridden->walkScratch[4]};
+            overridden->walkScratch[4] = serial;
+            *pending.Push() = overridden;
+        }
+    }
+    return direct;
+}
+
+int32_t RITER::IsEntryBlocked(const COMPLETE_RELATION* entry)
+{
+    const RELATION* relation = entry->relation;
+    if (!relation || entry->EndIndex() == 1 || relation->data.fTruth == 0.0f)
+        return 1;
+    if ((ConceptFlagsOf(relation->data.L) & 0x80) && relation->data.P)
+        return 1;
+    if (relation->IsReflexiveInheritance())
+        return 1;
+    if (entry->IsInheritanceEnd() && entry->EndIndex() == 0 && relation->data.fTruth <= 0.0f)
+        return 1;
+    return 0;
+}
+
+void RITER::SetLinkFilter(CONCEPT* link, uint32_t endArgument)
+{
+    flags = (flags & ~0xFFFFu) | (endArgument & 0xFFFF);
+    filterLink = link;
+    exclusionMask = 0;
+    MEMORY* memory = memory_;
+    uint32_t f = link ? link->conceptFlags : 0;
+    auto kind = [&](CONCEPT* MEMORY::*handle) { return memory && IsKindOf(memory->*handle, link); };
+    int32_t index = 0;
+    if ((f & 0x80) && (f & 0x200) && (f & 0x4000)) {
+        index = 6;
+    } else if ((f & 0x80) && (f & 0x200) && (f & 0x2000)) {
+        index = 5;
+    } else if ((f & 0x80) && (f & 0x200)) {
+        index = 8;
+        if (!kind(&MEMORY::timePosAction))
+            exclusionMask |= 0x2;
+        if (!kind(&MEMORY::geoPosAction))
+            exclusionMask |= 0x4000;
+    } else if ((f & 0x80) && (f & 0x100)) {
+        index = 2;
+    } else if ((f & 0x80) && (f & 0x1000)) {
+        index = 4;
+    } else if ((f & 0x80) && (f & 0x400)) {
+        index = 3;
+    } else if ((f & 0x80) && (f & 0x800)) {
+        index = 9;
+    } else if (f & 0x80) {
+        index = 7;
+        if (!kind(&MEMORY::attributeAction))
+            exclusionMask |= 0x1000;
+        if (!kind(&MEMORY::situationAction))
+            exclusionMask |= 0x1000;
+        if (!kind(&MEMORY::followAction))
+            exclusionMask |= 0x800;
+        if (!kind(&MEMORY::positionAction))
+            exclusionMask |= 0x200;
+    } else if (f & 0x40) {
+        index = 10;
+    }
+    walkMask = RITER_FILTERS[index];
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Steps
+//-------------------------------------------------------------------------
+
+DYN_ARRAY<COMPLETE_RELATION*>* RITER::WalkedArray() const
+{
+    CONCEPT* node = CONCEPT::Cast(state.element ? state.element : start);
+    return node ? &node->relationEnds : nullptr;
+}
+
+COMPLETE_RELATION* CONCEPT::NextRelation(INTERFACEABLE* element, RITER* iterator)
+{
+    (void)element; // the iterator knows its start element
+    return iterator ? iterator->Next() : SharedEndEntry();
+}
+
+COMPLETE_RELATION* RITER::Next()
+{
+    if (!walkMask)
+        return PlainStep();
+    if (ended_)
+        return SharedEndEntry();
+    for (;;) {
+        if (StepCore()) {
+            stepCount += 1;
+            return currentEntry_;
+        }
+        if (!PopHistory()) {
+            ended_ = true;
+            currentEntry_ = nullptr;
+            return SharedEndEntry();
+        }
+    }
+}
+
+COMPLETE_RELATION* RITER::PlainStep()
+{
+    DYN_ARRAY<COMPLETE_RELATION*>* array = WalkedArray();
+    if (!array || !array->data)
+        return SharedEndEntry(); // the element never had a relation end
+    for (;;) {
+        if (cursor + 1 >= array->count || !(*array)[cursor + 1]) {
+            cursor = array->count > 0 ? array->count - 1 : -1; // rests on the terminating null
+            currentEntry_ = nullptr;
+            return SharedEndEntry();
+        }
+        cursor += 1;
+        COMPLETE_RELATION* entry = (*array)[cursor];
+        if (IsDestroyed(entry->relation))
+            continue;
+        stepCount += 1;
+        currentEntry_ = entry;
+        current = entry->relation->data.End(entry->EndIndex());
+        return entry;
+    }
+}
+
+bool RITER::StepCore()
+{
+    DYN_ARRAY<COMPLETE_RELATION*>* array = WalkedArray();
+    if (!array || !array->data)
+        return false;
+    while (cursor + 1 < array->count) {
+        COMPLETE_RELATION* entry = (*array)[cursor + 1];
+        if (!entry)
+            return false;
+        cursor += 1;
+        RELATION* relation = entry->relation;
+        if (IsDestroyed(relation))
+            continue;
+        bool accepted;
+        if (!state.element) {
+            accepted = !IsHiddenFromMe(entry);
+        } else {
+            if (entry == state.entry || entry->EndIndex() == 1)
+                continue;
+            // From an ancestor: its relations as the start's own, and its own
+            // parents; its children are no knowledge of the start element.
+            bool visible = entry->IsInheritanceEnd() ? entry->EndIndex() == 0 : true;
+            if (!visible)
+                continue;
+            accepted = !IsHiddenFromMe(entry);
+        }
+        QueueFarEnd(entry);
+        if (!accepted)
+            continue;
+        HideOverridden(entry);
+        current = relation->data.End(entry->EndIndex());
+        currentEntry_ = entry;
+        flags |= kRiterStaleView;
+        return true;
+    }
+    return false;
+}
+
+bool RITER::AlreadyQueued(const INTERFACEABLE* element) const
+{
+    for (INTERFACEABLE* queued : queued_)
+        if (queued == element)
+            return true;
+    return false;
+}
+
+void RITER::QueueFarEnd(COMPLETE_RELATION* entry)
+{
+    RELATION* relation = entry->relation;
+    if (entry == state.entry || (relation->data.flags & kRelationNoExpand) || IsEntryBlocked(entry))
+        return;
+    // Up through inheritance: the walked element is the subject.
+    uint32_t linkFlags = ConceptFlagsOf(relation->data.L);
+    if (!(linkFlags & kConceptInheritanceLink) || entry->EndIndex() != 0 || !(linkFlags & walkMask) ||
+        (linkFlags & exclusionMask))
+        return;
+    if (filterLink && (filterLink->conceptFlags & kConceptInheritanceLink) == 0 &&
+        !CONCEPT::IsA(CONCEPT::Cast(relation->data.L), filterLink))
+        return;
+    INTERFACEABLE* far = relation->data.T;
+    if (!far || far == start || far == state.element || AlreadyQueued(far))
+        return;
+    *queued_.Push() = far;
+    uint32_t parentIndex = state.element ? static_cast<uint32_t>(historyRead_ - 1) : 0xFFFFFu;
+    uint32_t bits = (static_cast<uint32_t>(entry->EndIndex()) << 6) | ((parentIndex & 0xFFFFFu) << 10);
+    *history_.Push() = {entry, far, 0, state.weight * relation->data.fTruth, relation->data.L, bits, 0};
+}
+
+bool RITER::PopHistory()
+{
+    if (historyRead_ >= history_.Count())
+        return false;
+    state = history_[historyRead_++];
+    stateWord = (stateWord & 1u) | (state.spare & ~1u);
+    cursor = state.position - 1;
+    return true;
+}
+
+void RITER::Resync()
+{
+    if (!walkMask || (memory_ && (memory_->internalFlags & kMemoryNoLock)))
+        return;
+    for (int32_t i = history_.Count() - 1; i >= historyRead_; --i) {
+        COMPLETE_RELATION* entry = history_[i].entry;
+        if (entry && entry->relation && !(entry->slotWord & kEndFinished))
+            continue;
+        for (int32_t k = i; k + 1 < history_.Count(); ++k)
+            history_[k] = history_[k + 1];
+        history_.array.count -= 1;
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] View and position
+//-------------------------------------------------------------------------
+
+const RELATION_DATA_t* RITER::GetCurrentView()
+{
+    if (!currentEntry_ || !currentEntry_->relation)
+        return nullptr;
+    const RELATION_DATA_t& data = currentEntry_->relation->data;
+    if (!state.element) {
+        viewSlot = currentEntry_->EndIndex();
+        return &data; // a record of the start element: its own relation
+    }
+    if (flags & kRiterStaleView) {
+        int32_t s = currentEntry_->EndIndex();
+        INTERFACEABLE* walked = state.element;
+        INTERFACEABLE* opposite = data.S == walked ? data.T : data.S;
+        view.Clear(); // a copy: no flags, held by no element, recorded at no end
+        view.L = data.L;
+        if (s == 0 || s == 2)
+            view.P = data.P;
+        if (s == 3)
+            view.T = data.T;
+        (&view.S)[s] = start;
+        if (s == 0)
+            view.T = opposite;
+        else
+            view.S = opposite;
+        view.fTruth = state.weight * data.fTruth;
+        viewSlot = s;
+        flags &= ~kRiterStaleView;
+    }
+    return &view;
+}
+
+int32_t RITER::GetCurrentSlot()
+{
+    if (!currentEntry_)
+        return static_cast<int32_t>(kEndIndexNone);
+    if (!state.element)
+        return currentEntry_->EndIndex();
+    GetCurrentView();
+    return viewSlot;
+}
+
+INTERFACEABLE* RITER::GetOtherEnd()
+{
+    if (!currentEntry_ || !currentEntry_->relation)
+        return nullptr;
+    const RELATION_DATA_t& data = currentEntry_->relation->data;
+    INTERFACEABLE* walked = state.element ? state.element : start;
+    return data.S == walked ? data.T : data.S;
+}
+
+void RITER::CollectEntries(FRAME_ARRAY<COMPLETE_RELATION*>& out) const
+{
+    if (currentEntry_)
+        *out.Push() = currentEntry_;
+    if (!state.element)
+        return;
+    const ITER_FILTER_t* at = &state;
+    // Parent indices point backwards into the history: the chain ends.
+    for (int32_t guard = history_.Count() + 1; at && guard > 0; --guard) {
+        if (at->entry && at->position == 0)
+            *out.Push() = at->entry;
+        uint32_t parent = (at->bits >> 10) & 0xFFFFFu;
+        at = parent < static_cast<uint32_t>(history_.Count()) ? &history_[static_cast<int32_t>(parent)] : nullptr;
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Deferred relation changes
+//-------------------------------------------------------------------------
+
+void MEMORY::DeferRelationChanges(RITER* iterator)
+{
+    if (!iterator)
+        return;
+    FRAME_ARRAY<COMPLETE_RELATION*> entries = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(8);
+    iterator->CollectEntries(entries);
+    int32_t first = deferredChanges.count;
+    for (COMPLETE_RELATION* entry : entries)
+        QueueRelationChange(RELATION_CHANGE_t(entry, 0, 0, 20, -1, -1));
+    if (iterator->flags & kRiterFlushAtOnce)
+        FlushDeferredChanges(first, deferredChanges.count, 1);
+}
+
+RELATION_CHANGE_t::RELATION_CHANGE_t(COMPLETE_RELATION* changed, int32_t notifyFlag, int32_t resetFlag,
+                                     int64_t changeEnergy, int32_t firstContext, int32_t secondContext)
+    : entry(changed), energy(changeEnergy), notify(notifyFlag), reset(resetFlag)
+{
+    RELATION* relation = changed ? changed->relation : nullptr;
+    MEMORY* memory = relation ? INTERFACEABLE::GetMemory(relation) : nullptr;
+    context1 = firstContext != -1 ? firstContext : (memory ? memory->changeContext[0] : 0);
+    context2 = secondContext != -1 ? secondContext : (memory ? memory->changeContext[1] : 0);
+    power = relation ? relation->fPower : 0.0f;
+}
+
+void MEMORY::QueueRelationChange(const RELATION_CHANGE_t& change)
+{
+    CS_GUARD guard(changeLock);
+    if (deferredChanges.capacity == 0)
+        deferredChanges.Reserve(kDeferredChangesReserved);
+    *deferredChanges.Push() = change;
+}
+
+int32_t MEMORY::FlushDeferredChanges(int32_t first, int32_t end, int force)
+{
+    CS_GUARD guard(changeLock);
+    if (deferredChanges.count == 0)
+        return 1;
+    if (!force && ((internalFlags & kMemoryNoLock) || liveIterators.load() > 0))
+        return 0;
+    if (end < 0 || end > deferredChanges.count)
+        end = deferredChanges.count;
+    if (first < 0)
+        first = 0;
+    for (int32_t i = first; i < end; ++i)
+        ApplyRelationChange(deferredChanges[i]);
+    // An applied change may have queued more: only the applied range goes.
+    if (end > first)
+        deferredChanges.RemoveRangeOrdered(first, end - first);
+    return 1;
+}
+
+void MEMORY::ApplyRelationChange(const RELATION_CHANGE_t& change)
+{
+    RELATION_CHANGE_t copy = change;
+    if (!copy.entry || !copy.entry->relation)
+        return;
+    COMPLETE_RELATION::Reactivate(copy.entry, copy.energy, copy.reset);
+    if (copy.notify && reactivationCallback)
+        reactivationCallback(copy.entry, &copy);
+}
+
+void MEMORY::DropDeferredChanges(const COMPLETE_RELATION* entry)
+{
+    CS_GUARD guard(changeLock);
+    for (int32_t i = deferredChanges.count - 1; i >= 0; --i)
+        if (deferredChanges[i].entry == entry)
+            deferredChanges.RemoveRangeOrdered(i, 1);
+}

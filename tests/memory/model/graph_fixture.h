@@ -1,0 +1,67 @@
+// A small hand-built concept graph for the relation engine tests: a memory
+// with its inheritance link, registered concepts with chosen levels and
+// flags, and helpers that count what the tests look at.
+#pragma once
+
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/static_types.h"
+
+#include <vector>
+
+struct GRAPH {
+    MEMORY memory;
+    CONCEPT* inherit;
+
+    GRAPH()
+    {
+        inherit = Make("inheriteAction", 0, kConceptInheritanceLink);
+        memory.inheriteAction = inherit;
+    }
+
+    // A registered concept (an identifier in the concept table), so that the
+    // memo and the queueing treat it as a memory element.
+    CONCEPT* Make(const char* name, uint16_t level, uint32_t flags = 0)
+    {
+        CONCEPT* c = CONCEPT::Create(&memory);
+        c->SetName("%s", name);
+        memory.GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(c, &c->id, -1);
+        c->level = level;
+        c->conceptFlags |= flags;
+        all.push_back(c);
+        return c;
+    }
+
+    RELATION* Parent(CONCEPT* child, CONCEPT* parent, float truth = 1.0f)
+    {
+        return CONCEPT::AddParent(child, parent, truth, 0);
+    }
+
+    // A relation made without any of the creation checks (data as a loaded
+    // file may hold it).
+    RELATION* Raw(CONCEPT* s, INTERFACEABLE* l, CONCEPT* t, float truth)
+    {
+        RELATION_DATA_t record(s, l, t, nullptr, truth, 0);
+        return memory.NewRelation(record, 0x80);
+    }
+
+    // The inheritance relations from child to parent recorded at the child.
+    int32_t CountParentRelations(CONCEPT* child, CONCEPT* parent)
+    {
+        int32_t n = 0;
+        for (COMPLETE_RELATION* e : child->relationEnds)
+            if (e && e->relation && e->EndIndex() == 0 && e->relation->data.IsInheritance(child, parent))
+                ++n;
+        return n;
+    }
+
+    std::vector<std::vector<uint32_t>> VisitMarks() const
+    {
+        std::vector<std::vector<uint32_t>> marks;
+        for (CONCEPT* c : all)
+            marks.push_back({c->visitMark[0], c->visitMark[1], c->visitMark[2], c->walkScratch[0], c->walkScratch[1]});
+        return marks;
+    }
+
+    std::vector<CONCEPT*> all;
+};
