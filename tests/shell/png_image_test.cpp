@@ -170,3 +170,39 @@ TEST(PngImage, LoadsFromMemoryAndFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The test program holds tests/shell/data/tiny_rgba_2x2.png as blob 256/9101:
+// top row red, green at alpha 0x80; bottom row blue, {1, 2, 3, 4}.
+TEST(PngImage, ResourceForm)
+{
+    struct { const char* name; const void* source; bool flip; bool ok; } cases[] = {
+        {"resource", GX_PNG_RESOURCE_ID(9101), false, true},
+        {"resource flipped", GX_PNG_RESOURCE_ID(9101), true, true},
+        {"no such resource", GX_PNG_RESOURCE_ID(9102), false, false},
+        {"a name is not an id", "9101", false, false},
+    };
+    for (const auto& c : cases) {
+        GX_IMAGE* image = LoadPngImage(0, c.source, 0, c.flip);
+        ASSERT_EQ(image != nullptr, c.ok) << c.name;
+        if (!image)
+            continue;
+        EXPECT_EQ(image->width, 2) << c.name;
+        EXPECT_EQ(image->height, 2) << c.name;
+        // Bottom-up records: without flip the image's top row is record row 1.
+        const int top = c.flip ? 0 : 1, bottom = 1 - top;
+        EXPECT_EQ(PixelAt(image, 0, top), 0xFFFF0000u) << c.name;
+        EXPECT_EQ(PixelAt(image, 1, top), 0x8000FF00u) << c.name;
+        EXPECT_EQ(PixelAt(image, 0, bottom), 0xFF0000FFu) << c.name;
+        EXPECT_EQ(PixelAt(image, 1, bottom), 0x04010203u) << c.name;
+        FreeImage(image);
+    }
+}
+
+TEST(PngImage, FileFormRejectsFolders)
+{
+    EXPECT_EQ(LoadPngImage(0, "/tmp", GX_PNG_FROM_FILE, false), nullptr);
+}
+
+} // namespace

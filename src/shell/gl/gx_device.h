@@ -292,6 +292,21 @@ struct GX_DEVICE {
     uint64_t missingEntries[(GX_ENTRY_COUNT + 63) / 64] = {};
     GX_GL11 gl11;
     GX_RENDER_STATE renderState;
+    // Switches and values of the standard uniforms (0 = off). The exposure,
+    // material values and emissive power are the render state's
+    // uniformValues[0], [1..2] and [3], the emissive colour its
+    // uniformVectors[0], the bloom thresholds the device's uniformValues.
+    int32_t reversedZ = 0;
+    int32_t useSSAO = 0;
+    int32_t useNormalMapping = 0;
+    int32_t useToneMapping = 0;
+    int32_t useBloom = 0;
+    int32_t useGammaCorrection = 0;
+    int32_t unlighted = 0;
+    int32_t useTextureAtlas = 0;
+    float time = 0.0f;                       // seconds, written once per frame
+    int32_t ssaoViewport[4] = {};
+    MAT4D shadowTextureMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
     // --- Context (creation, current, deletion) ---
     // Makes the window's context (compatibility profile with the debug flag, or

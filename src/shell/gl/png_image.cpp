@@ -2,6 +2,8 @@
 #include "shell/gl/png_image.h"
 
 #include "core/common_heap.h"
+#include "core/resource_blob.h"
+#include "platform/file_system.h"
 
 #include <png.h>
 
@@ -178,7 +180,19 @@ GX_IMAGE* LoadPngImage(size_t size, const void* source, uint32_t flags, bool fli
         return nullptr;
     if (flags & GX_PNG_FROM_MEMORY)
         return DecodePngToDib(static_cast<const uint8_t*>(source), size, flipRows);
-    if (!(flags & GX_PNG_FROM_FILE))
+    if (!(flags & GX_PNG_FROM_FILE)) {
+        // Resource form: source carries the blob's id as an integer. Blobs
+        // have numeric ids only, so a value that could be a pointer (a name)
+        // finds nothing and is never read.
+        const uintptr_t id = reinterpret_cast<uintptr_t>(source);
+        if (id > 0xFFFF)
+            return nullptr;
+        size_t length = 0;
+        const uint8_t* bytes = FindResourceBlob(GX_PNG_RESOURCE_TYPE, uint32_t(id), &length);
+        return bytes ? DecodePngToDib(bytes, length, flipRows) : nullptr;
+    }
+    // Only regular files: a folder opens as a stream whose "size" is huge.
+    if (platform::GetPathKind(static_cast<const char*>(source), true) != platform::PATH_KIND::kFile)
         return nullptr;
     FILE* file = fopen(static_cast<const char*>(source), "rb");
     if (!file)

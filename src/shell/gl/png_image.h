@@ -32,7 +32,18 @@ constexpr uint32_t GX_PNG_FROM_MEMORY = 0x20000;
 // record row height-1-r (upright in a bottom-up record); with flip, row r.
 GX_IMAGE* DecodePngToDib(const uint8_t* bytes, size_t size, bool flipRows);
 
+// Resource blobs holding PNG images are of this type (see core/resource_blob.h).
+constexpr uint32_t GX_PNG_RESOURCE_TYPE = 256;
+
 // GX_PNG_FROM_MEMORY: source points to size PNG bytes. GX_PNG_FROM_FILE:
-// source is a path (size unused); the file must be longer than 8 bytes and
-// start with the PNG signature. Other flags: null.
+// source is a path (size unused) of a regular file that must be longer than 8
+// bytes and start with the PNG signature. Neither: a resource blob of type
+// GX_PNG_RESOURCE_TYPE whose id is the integer value of source (ids up to
+// 0xFFFF, as GX_PNG_RESOURCE_ID makes them; size unused), decoded in place.
 GX_IMAGE* LoadPngImage(size_t size, const void* source, uint32_t flags, bool flipRows);
+
+// The source argument of LoadPngImage's resource form.
+inline const void* GX_PNG_RESOURCE_ID(uint16_t id)
+{
+    return reinterpret_cast<const void*>(uintptr_t(id));
+}

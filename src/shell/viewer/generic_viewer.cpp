@@ -130,6 +130,7 @@ GENERICVIEWER::~GENERICVIEWER()
         delete ownedObjects[i];
     ownedObjects.count = 0;
     gui.Shutdown();
+    resources.Release();
 }
 
 void GENERICVIEWER::AddInterface(VIEWER_INTERFACE* face)

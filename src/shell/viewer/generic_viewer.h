@@ -25,6 +25,7 @@
 #include "shell/gl/gx_device.h"
 #include "shell/viewer/gui_slot.h"
 #include "shell/viewer/input_state.h"
+#include "shell/viewer/postprocess_data.h"
 #include "shell/viewer/viewer_interface.h"
 #include "shell/viewer/window_messages.h"
 
@@ -357,6 +358,10 @@ public:
     int64_t frameCounter = 0;          // frames rendered (the title marker steps with it)
     // Times the interface focus moved (the help window's WM_USER+7).
     int32_t helpFocusNotices = 0;
+    // The post-processing chain's records and the viewer resource record,
+    // built with the viewer; the resource record is released by the destructor.
+    TAV::POSTPROCESS::DATA postprocess;
+    VIEWER_RESOURCES resources;
 };
 
 // Key commands of the viewer (acting on key release); true when the code is

@@ -1,16 +1,22 @@
 // Shader program base: compilation and linking, error reports, introspection,
-// uniform binding and upload, uniform blocks, Use/Unbind, and GuiShader.
+// uniform binding and upload, uniform blocks, Use/Unbind, the upload helpers,
+// the vertex-attribute binder, stage source files, and GuiShader.
 //
 // Index of this file:
 // [SECTION] Uniform upload
 // [SECTION] Compilation
 // [SECTION] Binding and standard uniforms
 // [SECTION] Use, blocks, release
+// [SECTION] Upload helpers
+// [SECTION] Vertex-attribute binder
+// [SECTION] Source files
 // [SECTION] GuiShader
 #include "shell/viewer/shader_program.h"
 
 #include "core/common_heap.h"
 #include "core/crc32.h"
+#include "core/exe_path.h"
+#include "platform/file_system.h"
 
 #include <cstdio>
 #include <cstring>
@@ -124,10 +130,21 @@ struct ATTRIBUTE_BINDING {
     const char* name;
 };
 
+bool CompileStages(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC_t* desc, const char* name,
+                   bool bindAttributes);
+
 } // namespace
 
 bool SHADER_PROGRAM::CompileProgram(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC_t* desc,
                                     const SHADER_INTERFACE_RECORD*, int, const char* name)
+{
+    return CompileStages(program, device, desc, name, true);
+}
+
+namespace {
+
+bool CompileStages(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC_t* desc, const char* name,
+                   bool bindAttributes)
 {
     static const ATTRIBUTE_BINDING bindings[] = {
         {SHADER_LOC_COLOR, "a_Color3"}, {SHADER_LOC_COLOR, "a_Color4"}, {SHADER_LOC_POS, "a_Pos"},
@@ -164,8 +181,9 @@ bool SHADER_PROGRAM::CompileProgram(SHADER_PROGRAM* program, GX_DEVICE* device, 
     const GLuint id = device->CreateProgram();
     for (int i = 0; i < count; ++i)
         device->gl.glAttachShader(id, stages[i]);
-    for (const ATTRIBUTE_BINDING& b : bindings)
-        device->gl.glBindAttribLocation(id, GLuint(b.location), b.name);
+    if (bindAttributes)
+        for (const ATTRIBUTE_BINDING& b : bindings)
+            device->gl.glBindAttribLocation(id, GLuint(b.location), b.name);
     device->gl.glLinkProgram(id);
     GLint linked = 0;
     device->gl.glGetProgramiv(id, GL_LINK_STATUS, &linked);
@@ -193,6 +211,12 @@ bool SHADER_PROGRAM::CompileProgram(SHADER_PROGRAM* program, GX_DEVICE* device, 
     return true;
 }
 
+// Fills the block, uniform and attribute tables (at most limit records each)
+// and hands them to the program's BindUniformLocations.
+int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int limit);
+
+} // namespace
+
 int SHADER_PROGRAM::CompileByName(GX_DEVICE* device, SHADER_PROGRAM* program, const SHADER_DESC_t* desc,
                                   const char* name)
 {
@@ -203,9 +227,28 @@ int SHADER_PROGRAM::CompileByName(GX_DEVICE* device, SHADER_PROGRAM* program, co
         program->Release(device);
     if (!CompileProgram(program, device, desc, nullptr, 0, name))
         return -1;
-    const GLuint id = GLuint(program->programId);
+    return Introspect(device, program, 1024);
+}
 
-    constexpr int kMax = 1024;
+int SHADER_PROGRAM::CompileFromSources(GX_DEVICE* device, SHADER_PROGRAM* program, const char* fragment,
+                                       const char* vertex)
+{
+    if (!fragment && !vertex)
+        return -1;
+    const SHADER_DESC_t desc = {program->programName, vertex, nullptr, nullptr, nullptr, fragment, nullptr};
+    if (program->programId != -1)
+        program->Release(device);
+    if (!CompileStages(program, device, &desc, desc.name, false))
+        return -1;
+    // A debug program has few inputs: small tables suffice.
+    return Introspect(device, program, 64);
+}
+
+namespace {
+
+int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int kMax)
+{
+    const GLuint id = GLuint(program->programId);
     auto blocks = std::make_unique<SHADER_BLOCK[]>(kMax);
     auto uniforms = std::make_unique<SHADER_INTERFACE_RECORD[]>(kMax);
     auto attributes = std::make_unique<SHADER_INTERFACE_RECORD[]>(kMax);
@@ -286,6 +329,8 @@ int SHADER_PROGRAM::CompileByName(GX_DEVICE* device, SHADER_PROGRAM* program, co
     return program->BindUniformLocations(device, info);
 }
 
+} // namespace
+
 //-------------------------------------------------------------------------
 // [SECTION] Binding and standard uniforms
 //-------------------------------------------------------------------------
@@ -307,6 +352,19 @@ const STANDARD_UNIFORM_DESC kStandard[SSU_COUNT] = {
     {"u_DepthRange", 0, SU_VEC3},        {"u_Material", 0, SU_VEC4},            {"u_SSAO", 0, SU_INT},
     {"u_CubeMap", 0, SU_INT},            {"u_Irradiance", 0, SU_INT},           {"u_EnvMapPrefiltered", 0, SU_INT},
     {"u_BRDFLut", 0, SU_INT},            {"u_MetallicRoughness", 0, SU_INT},    {"u_NormalMap", 0, SU_INT},
+    {"u_Light0.SourcePos", 0, SU_VEC3},  {"u_Light0.SpotDirection", 0, SU_VEC3}, {"u_Light0.Ambient", 0, SU_VEC4},
+    {"u_Light0.Diffuse", 0, SU_VEC4},
+    {"u_Light1.SourcePos", 0, SU_VEC3},  {"u_Light1.SpotDirection", 0, SU_VEC3}, {"u_Light1.Ambient", 0, SU_VEC4},
+    {"u_Light1.Diffuse", 0, SU_VEC4},
+    {"u_Light2.SourcePos", 0, SU_VEC3},  {"u_Light2.SpotDirection", 0, SU_VEC3}, {"u_Light2.Ambient", 0, SU_VEC4},
+    {"u_Light2.Diffuse", 0, SU_VEC4},
+    {"u_Light3.SourcePos", 0, SU_VEC3},  {"u_Light3.SpotDirection", 0, SU_VEC3}, {"u_Light3.Ambient", 0, SU_VEC4},
+    {"u_Light3.Diffuse", 0, SU_VEC4},
+    {"u_ReversedZ", 0, SU_INT},          {"u_UseSSAO", 0, SU_INT},              {"u_UseNormalMapping", 0, SU_INT},
+    {"u_UseToneMapping", 0, SU_INT},     {"u_UseBloom", 0, SU_INT},             {"u_UseGammaCorrection", 0, SU_INT},
+    {"u_Unlighted", 0, SU_INT},          {"u_UseTextureAtlas", 0, SU_INT},
+    {"u_Exposure", 0, SU_FLOAT},         {"u_EmissivePower", 0, SU_FLOAT},      {"u_BloomThreshold", 0, SU_FLOAT},
+    {"u_BloomSoftThreshold", 0, SU_FLOAT}, {"u_Time", 0, SU_FLOAT},             {"u_EmissiveColor", 0, SU_VEC4},
 };
 
 void ToFloat(const MAT4D& m, float out[16])
@@ -405,64 +463,57 @@ int SHADER_PROGRAM::BindUniformLocations(GX_DEVICE* device, const SHADER_PROGRAM
 
 void SHADER_PROGRAM::ApplyUniforms(GX_DEVICE* device)
 {
-    float m[16];
-    MAT4D t, inverse;
-    auto wanted = [&](int i) { return standard[i].info.location >= 0; };
-    if (wanted(SSU_NormalMatrix) && device->model.Invert(inverse)) {
-        // Transpose of the inverse, fourth row and column 0.
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                m[c * 4 + r] = (r == 3 || c == 3) ? 0.0f : float(inverse.m[r * 4 + c]);
-        UploadUniform(device, &standard[SSU_NormalMatrix], m);
-    }
-    if (wanted(SSU_ViewMatrix)) { ToFloat(device->view, m); UploadUniform(device, &standard[SSU_ViewMatrix], m); }
-    if (wanted(SSU_PreviousViewMatrix)) { ToFloat(device->previousView, m); UploadUniform(device, &standard[SSU_PreviousViewMatrix], m); }
-    if (wanted(SSU_InvViewMatrix) && device->view.Invert(inverse)) { ToFloat(inverse, m); UploadUniform(device, &standard[SSU_InvViewMatrix], m); }
-    if (wanted(SSU_ModelMatrix)) { ToFloat(device->model, m); UploadUniform(device, &standard[SSU_ModelMatrix], m); }
-    if (wanted(SSU_PreviousModelMatrix)) { ToFloat(device->model, m); UploadUniform(device, &standard[SSU_PreviousModelMatrix], m); }
-    if (wanted(SSU_ModelViewMatrix)) {
-        MAT4D::Multiply(device->view, device->model, t);
-        ToFloat(t, m);
-        UploadUniform(device, &standard[SSU_ModelViewMatrix], m);
-    }
-    if (wanted(SSU_ProjectionMatrix)) { ToFloat(device->projection, m); UploadUniform(device, &standard[SSU_ProjectionMatrix], m); }
-    if (wanted(SSU_InvProjectionMatrix) && device->projection.Invert(inverse)) { ToFloat(inverse, m); UploadUniform(device, &standard[SSU_InvProjectionMatrix], m); }
-    if (wanted(SSU_ModelViewProjection)) {
+    // Each helper skips a record with a negative location, so products and
+    // inverses are only formed for uniforms the program declares.
+    UploadNormalMatrix(device, &standard[SSU_NormalMatrix]);
+    UploadViewMatrix(device, &standard[SSU_ViewMatrix]);
+    UploadPreviousViewMatrix(device, &standard[SSU_PreviousViewMatrix]);
+    UploadInvViewMatrix(device, &standard[SSU_InvViewMatrix]);
+    UploadModelMatrix(device, &standard[SSU_ModelMatrix]);
+    UploadMat4Uniform(device, &standard[SSU_PreviousModelMatrix], device->model);
+    UploadModelViewMatrix(device, &standard[SSU_ModelViewMatrix]);
+    UploadProjectionMatrix(device, &standard[SSU_ProjectionMatrix]);
+    UploadInvProjectionMatrix(device, &standard[SSU_InvProjectionMatrix]);
+    if (standard[SSU_ModelViewProjection].info.location >= 0) {
+        MAT4D t;
         MAT4D::Multiply(device->projection, device->view, t);
         MAT4D::Multiply(t, device->model, t);
-        ToFloat(t, m);
-        UploadUniform(device, &standard[SSU_ModelViewProjection], m);
+        UploadMat4Uniform(device, &standard[SSU_ModelViewProjection], t);
     }
-    const GX_RENDER_STATE& rs = device->renderState;
-    if (wanted(SSU_FrontMaterialAmbient)) UploadUniform(device, &standard[SSU_FrontMaterialAmbient], rs.frontAmbient);
-    if (wanted(SSU_FrontMaterialDiffuse)) UploadUniform(device, &standard[SSU_FrontMaterialDiffuse], rs.frontDiffuse);
-    if (wanted(SSU_ModelAmbient)) UploadUniform(device, &standard[SSU_ModelAmbient], rs.backAmbient);
-    if (wanted(SSU_Viewport)) {
-        const float v[4] = {float(device->viewport[0]), float(device->viewport[1]), float(device->viewport[2]),
-                            float(device->viewport[3])};
-        UploadUniform(device, &standard[SSU_Viewport], v);
+    GX_RENDER_STATE& rs = device->renderState;
+    for (int light = 0; light < 4; ++light) {
+        SHADER_UNIFORM* members = &standard[SSU_Light0 + light * SSU_LIGHT_MEMBERS];
+        const GX_LIGHT& l = rs.lights[light];
+        UploadUniform(device, &members[SSU_LIGHT_SOURCE_POS], l.direction);
+        UploadUniform(device, &members[SSU_LIGHT_SPOT_DIRECTION], l.normalizedDirection);
+        UploadUniform(device, &members[SSU_LIGHT_AMBIENT], l.ambient);
+        UploadUniform(device, &members[SSU_LIGHT_DIFFUSE], l.diffuse);
     }
-    if (wanted(SSU_DepthLimits)) {
-        const float n = device->clipNear, f = device->clipFar;
-        const float v[4] = {n, f, f - n, f + n};
-        UploadUniform(device, &standard[SSU_DepthLimits], v);
+    UploadUniform(device, &standard[SSU_FrontMaterialAmbient], rs.frontAmbient);
+    UploadUniform(device, &standard[SSU_FrontMaterialDiffuse], rs.frontDiffuse);
+    UploadUniform(device, &standard[SSU_ModelAmbient], rs.backAmbient);
+    UploadViewportUniform(device, &standard[SSU_Viewport]);
+    UploadDepthLimitsUniform(device, &standard[SSU_DepthLimits]);
+    UploadDepthRangeUniform(device, &standard[SSU_DepthRange]);
+    UploadMaterialUniform(device, &standard[SSU_Material]);
+    const int32_t switches[8] = {device->reversedZ,      device->useSSAO,           device->useNormalMapping,
+                                 device->useToneMapping, device->useBloom,          device->useGammaCorrection,
+                                 device->unlighted,      device->useTextureAtlas};
+    for (int i = 0; i < 8; ++i) {
+        const int32_t on = switches[i] ? 1 : 0;
+        UploadUniform(device, &standard[SSU_ReversedZ + i], &on);
     }
-    if (wanted(SSU_DepthRange)) {
-        float range[2] = {0.0f, 1.0f};
-        device->gl11.glGetFloatv(GL_DEPTH_RANGE, range);
-        const float v[3] = {range[0], range[1], range[1] - range[0]};
-        UploadUniform(device, &standard[SSU_DepthRange], v);
-    }
-    if (wanted(SSU_Material)) {
-        const float v[4] = {rs.uniformValues[0], rs.uniformValues[1], 0.0f, 0.0f};
-        UploadUniform(device, &standard[SSU_Material], v);
-    }
+    UploadUniform(device, &standard[SSU_Exposure], &rs.uniformValues[0]);
+    UploadUniform(device, &standard[SSU_EmissivePower], &rs.uniformValues[3]);
+    UploadUniform(device, &standard[SSU_BloomThreshold], &device->uniformValues[0]);
+    UploadUniform(device, &standard[SSU_BloomSoftThreshold], &device->uniformValues[1]);
+    UploadUniform(device, &standard[SSU_Time], &device->time);
+    UploadUniform(device, &standard[SSU_EmissiveColor], rs.uniformVectors[0]);
     // Samplers on their fixed units 17 to 23.
-    for (int i = SSU_SSAO; i <= SSU_NormalMap; ++i)
-        if (wanted(i)) {
-            const int32_t unit = 17 + (i - SSU_SSAO);
-            UploadUniform(device, &standard[i], &unit);
-        }
+    for (int i = SSU_SSAO; i <= SSU_NormalMap; ++i) {
+        const int32_t unit = 17 + (i - SSU_SSAO);
+        UploadUniform(device, &standard[i], &unit);
+    }
 }
 
 void SHADER_PROGRAM::EnsureCompiled(GX_DEVICE* device)
@@ -529,6 +580,219 @@ void SHADER_PROGRAM::Release(GX_DEVICE* device)
     blocks = nullptr;
     blockCount = 0;
     blockCapacity = 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Upload helpers
+//-------------------------------------------------------------------------
+
+void UploadVec4Uniform(GX_DEVICE* device, SHADER_UNIFORM* uniform, const float value[4])
+{
+    UploadUniform(device, uniform, value);
+}
+
+void UploadMat4Uniform(GX_DEVICE* device, SHADER_UNIFORM* uniform, const MAT4D& matrix)
+{
+    if (uniform->info.location < 0)
+        return;
+    float m[16];
+    ToFloat(matrix, m);
+    UploadUniform(device, uniform, m);
+}
+
+void UploadProjectionMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->projection); }
+void UploadViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->view); }
+void UploadPreviousViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->previousView); }
+void UploadModelMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->model); }
+void UploadShadowTextureMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->shadowTextureMatrix); }
+
+// A singular matrix has no inverse: the uniform keeps its last value.
+void UploadInvViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    MAT4D inverse;
+    if (uniform->info.location >= 0 && device->view.Invert(inverse))
+        UploadMat4Uniform(device, uniform, inverse);
+}
+
+void UploadInvProjectionMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    MAT4D inverse;
+    if (uniform->info.location >= 0 && device->projection.Invert(inverse))
+        UploadMat4Uniform(device, uniform, inverse);
+}
+
+void UploadModelViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    if (uniform->info.location < 0)
+        return;
+    MAT4D t;
+    MAT4D::Multiply(device->view, device->model, t);
+    UploadMat4Uniform(device, uniform, t);
+}
+
+void UploadNormalMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    MAT4D inverse;
+    if (uniform->info.location < 0 || !device->model.Invert(inverse))
+        return;
+    float m[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            m[c * 4 + r] = (r == 3 || c == 3) ? 0.0f : float(inverse.m[r * 4 + c]);
+    UploadUniform(device, uniform, m);
+}
+
+void UploadShadowInvViewInvProjMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    MAT4D inverseView, inverseProjection, t;
+    if (uniform->info.location < 0 || !device->view.Invert(inverseView) || !device->projection.Invert(inverseProjection))
+        return;
+    MAT4D::Multiply(device->shadowTextureMatrix, inverseView, t);
+    MAT4D::Multiply(t, inverseProjection, t);
+    UploadMat4Uniform(device, uniform, t);
+}
+
+namespace {
+
+void UploadRect(GX_DEVICE* device, SHADER_UNIFORM* uniform, const int32_t rect[4])
+{
+    const float v[4] = {float(rect[0]), float(rect[1]), float(rect[2]), float(rect[3])};
+    UploadUniform(device, uniform, v);
+}
+
+} // namespace
+
+void UploadViewportUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadRect(device, uniform, device->viewport); }
+void UploadSSAOViewportUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadRect(device, uniform, device->ssaoViewport); }
+
+void UploadDepthLimitsUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    const float n = device->clipNear, f = device->clipFar;
+    const float v[4] = {n, f, f - n, f + n};
+    UploadUniform(device, uniform, v);
+}
+
+void UploadDepthRangeUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    if (uniform->info.location < 0)
+        return;
+    float range[2] = {0.0f, 1.0f};
+    device->gl11.glGetFloatv(GL_DEPTH_RANGE, range);
+    const float v[3] = {range[0], range[1], range[1] - range[0]};
+    UploadUniform(device, uniform, v);
+}
+
+// The two material values follow the exposure in the render state.
+void UploadMaterialUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+{
+    const float v[4] = {device->renderState.uniformValues[1], device->renderState.uniformValues[2], 0.0f, 0.0f};
+    UploadUniform(device, uniform, v);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Vertex-attribute binder
+//-------------------------------------------------------------------------
+
+void SHADER_ATTRIBUTE_BINDER::Enable(const SHADER_INTERFACE_RECORD& attribute, GLint size, GLenum type,
+                                     GLboolean normalized, GLuint buffer, GLsizei stride, uintptr_t offset)
+{
+    if (attribute.location < 0 || count_ >= 256)
+        return;
+    const GLuint location = GLuint(attribute.location);
+    device_->gl.glEnableVertexAttribArray(location);
+    locations_[count_++] = location;
+    device_->gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    device_->gl.glVertexAttribPointer(location, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+    device_->gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void SHADER_ATTRIBUTE_BINDER::EnableFloat2(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride, uintptr_t offset)
+{
+    Enable(a, 2, GL_FLOAT, GL_FALSE, buffer, stride, offset);
+}
+
+void SHADER_ATTRIBUTE_BINDER::EnableFloat3(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride, uintptr_t offset)
+{
+    Enable(a, 3, GL_FLOAT, GL_FALSE, buffer, stride, offset);
+}
+
+void SHADER_ATTRIBUTE_BINDER::EnableFloat4(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride, uintptr_t offset)
+{
+    Enable(a, 4, GL_FLOAT, GL_FALSE, buffer, stride, offset);
+}
+
+void SHADER_ATTRIBUTE_BINDER::EnableUByte4Normalized(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride,
+                                                     uintptr_t offset)
+{
+    Enable(a, 4, GL_UNSIGNED_BYTE, GL_TRUE, buffer, stride, offset);
+}
+
+void SHADER_ATTRIBUTE_BINDER::DisableAll()
+{
+    for (int i = 0; i < count_; ++i)
+        device_->gl.glDisableVertexAttribArray(locations_[i]);
+    count_ = 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Source files
+//-------------------------------------------------------------------------
+
+char* ReadShaderSourceFile(const char* path, size_t* size)
+{
+    if (size)
+        *size = 0;
+    // Only regular files: a folder opens as a stream whose "size" is huge.
+    if (!path || !path[0] || platform::GetPathKind(path, true) != platform::PATH_KIND::kFile)
+        return nullptr;
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    char* text = nullptr;
+    long length = -1;
+    if (fseek(file, 0, SEEK_END) == 0)
+        length = ftell(file);
+    if (length >= 0 && fseek(file, 0, SEEK_SET) == 0) {
+        text = static_cast<char*>(CommonHeapAlloc(size_t(length) + 1));
+        if (text && fread(text, 1, size_t(length), file) != size_t(length)) {
+            CommonHeapFree(text);
+            text = nullptr;
+        }
+    }
+    fclose(file);
+    if (!text)
+        return nullptr;
+    text[length] = 0;
+    if (size)
+        *size = size_t(length);
+    return text;
+}
+
+// The folder is given by the caller or is the executable's own, never a
+// shared temporary folder that anyone could write; the working folder is
+// left alone, since other threads resolve relative paths through it.
+int ReadShaderStageFiles(const char* folder, const char* const names[6], char* sources[6])
+{
+    char exeFolder[kExeDirectoryCapacity];
+    if (!folder) {
+        if (GetExeDirectory(int32_t(sizeof(exeFolder)), exeFolder) <= 0)
+            exeFolder[0] = 0;
+        folder = exeFolder;
+    }
+    int read = 0;
+    for (int i = 0; i < 6; ++i) {
+        sources[i] = nullptr;
+        if (!names || !names[i] || !names[i][0])
+            continue;
+        char path[1024];
+        const int n = snprintf(path, sizeof(path), "%s/%s", folder, names[i]);
+        if (n <= 0 || size_t(n) >= sizeof(path))
+            continue; // a cut path would name another file
+        sources[i] = ReadShaderSourceFile(path, nullptr);
+        if (sources[i])
+            ++read;
+    }
+    return read;
 }
 
 //-------------------------------------------------------------------------

@@ -2,16 +2,21 @@
 // to six stages with fixed attribute locations, error reports, introspection
 // by CRC-32 name identifiers, the standard uniforms uploaded from the device,
 // uniform blocks kept as CPU copies and streamed through the device's upload
-// ring, and the UI program (GuiShader).
+// ring, the upload helpers of the generated classes, the vertex-attribute
+// binder, stage source files, and the UI program (GuiShader).
 //
 // Index of this file:
 // [SECTION] Records
 // [SECTION] SHADER_PROGRAM
+// [SECTION] Upload helpers
+// [SECTION] Vertex-attribute binder
+// [SECTION] Source files
 // [SECTION] GuiShader
 #pragma once
 
 #include "shell/gl/gx_device.h"
 
+#include <cstddef>
 #include <cstdint>
 
 //-------------------------------------------------------------------------
@@ -104,6 +109,11 @@ enum SHADER_STANDARD_UNIFORM {
     SSU_ModelViewProjection, SSU_FrontMaterialAmbient, SSU_FrontMaterialDiffuse, SSU_ModelAmbient,
     SSU_Viewport, SSU_DepthLimits, SSU_DepthRange, SSU_Material,
     SSU_SSAO, SSU_CubeMap, SSU_Irradiance, SSU_EnvMapPrefiltered, SSU_BRDFLut, SSU_MetallicRoughness, SSU_NormalMap,
+    // u_Light0 .. u_Light3: four members each, in this order.
+    SSU_Light0, SSU_LightLast = SSU_Light0 + 15,
+    SSU_ReversedZ, SSU_UseSSAO, SSU_UseNormalMapping, SSU_UseToneMapping, SSU_UseBloom, SSU_UseGammaCorrection,
+    SSU_Unlighted, SSU_UseTextureAtlas,
+    SSU_Exposure, SSU_EmissivePower, SSU_BloomThreshold, SSU_BloomSoftThreshold, SSU_Time, SSU_EmissiveColor,
     SSU_COUNT
 };
 
@@ -142,10 +152,93 @@ public:
     int32_t applied = 0;
     SHADER_UNIFORM standard[SSU_COUNT];
 
+    // CompileByName with a descriptor made here from the two sources, no
+    // attribute bindings and smaller introspection tables. Same result.
+    static int CompileFromSources(GX_DEVICE* device, SHADER_PROGRAM* program, const char* fragment, const char* vertex);
+
 protected:
     // Takes the record of the table whose identifier is the uniform's.
     static void BindUniform(SHADER_UNIFORM* uniform, const SHADER_PROGRAM_INFO& info);
 };
+
+// Light member order inside the four records of a light.
+constexpr int SSU_LIGHT_SOURCE_POS = 0;
+constexpr int SSU_LIGHT_SPOT_DIRECTION = 1;
+constexpr int SSU_LIGHT_AMBIENT = 2;
+constexpr int SSU_LIGHT_DIFFUSE = 3;
+constexpr int SSU_LIGHT_MEMBERS = 4;
+
+//-------------------------------------------------------------------------
+// [SECTION] Upload helpers
+//-------------------------------------------------------------------------
+
+// Each forms its value from the device and uploads it by the upload rule;
+// nothing for a record whose location is negative. Matrices are the device's
+// float64 matrices as float32, column-major.
+void UploadVec4Uniform(GX_DEVICE* device, SHADER_UNIFORM* uniform, const float value[4]);
+void UploadMat4Uniform(GX_DEVICE* device, SHADER_UNIFORM* uniform, const MAT4D& matrix);
+void UploadProjectionMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadPreviousViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadInvViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadModelMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadModelViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+// Transpose of the inverse model matrix, fourth row and column 0.
+void UploadNormalMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadInvProjectionMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadViewportUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadSSAOViewportUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+// {near, far, far - near, far + near} of the clip distances.
+void UploadDepthLimitsUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+// {near, far, far - near} of the driver's GL_DEPTH_RANGE.
+void UploadDepthRangeUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadMaterialUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+void UploadShadowTextureMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+// Shadow texture matrix x inverse view x inverse projection.
+void UploadShadowInvViewInvProjMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform);
+
+//-------------------------------------------------------------------------
+// [SECTION] Vertex-attribute binder
+//-------------------------------------------------------------------------
+
+// Enables and points vertex attributes for one draw and disables them all at
+// its end. Records with a negative location are skipped; beyond 256 enabled
+// locations nothing more is enabled (so nothing is left enabled unknown).
+class SHADER_ATTRIBUTE_BINDER {
+public:
+    explicit SHADER_ATTRIBUTE_BINDER(GX_DEVICE* device) : device_(device) {}
+    SHADER_ATTRIBUTE_BINDER(const SHADER_ATTRIBUTE_BINDER&) = delete;
+    SHADER_ATTRIBUTE_BINDER& operator=(const SHADER_ATTRIBUTE_BINDER&) = delete;
+    ~SHADER_ATTRIBUTE_BINDER() { DisableAll(); }
+
+    void EnableFloat2(const SHADER_INTERFACE_RECORD& attribute, GLuint buffer, GLsizei stride, uintptr_t offset);
+    void EnableFloat3(const SHADER_INTERFACE_RECORD& attribute, GLuint buffer, GLsizei stride, uintptr_t offset);
+    void EnableFloat4(const SHADER_INTERFACE_RECORD& attribute, GLuint buffer, GLsizei stride, uintptr_t offset);
+    void EnableUByte4Normalized(const SHADER_INTERFACE_RECORD& attribute, GLuint buffer, GLsizei stride, uintptr_t offset);
+    void DisableAll();
+    int Count() const { return count_; }
+
+private:
+    void Enable(const SHADER_INTERFACE_RECORD& attribute, GLint size, GLenum type, GLboolean normalized, GLuint buffer,
+                GLsizei stride, uintptr_t offset);
+    GX_DEVICE* device_;
+    int count_ = 0;
+    GLuint locations_[256];
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Source files
+//-------------------------------------------------------------------------
+
+// A whole file as a NUL-terminated common-heap copy (free with
+// CommonHeapFree); *size (may be null) takes its length. Null when the file
+// cannot be read.
+char* ReadShaderSourceFile(const char* path, size_t* size);
+// Reads the stage files named in names (null: stage absent) from folder, or
+// from the executable's folder when folder is null; the current folder is
+// never changed. sources[i] is null for an absent or unreadable stage.
+// Returns the number of stages read.
+int ReadShaderStageFiles(const char* folder, const char* const names[6], char* sources[6]);
 
 // Stage names: 1 "VERTEX", 2 "TESS_CONTROL", 4 "TESS_EVALUATION", 8
 // "GEOMETRY", 16 "FRAGMENT", 32 "COMPUTE"; a mask joined with " | ".
