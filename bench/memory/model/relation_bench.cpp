@@ -1,6 +1,7 @@
 // Benchmarks of the relation engine: IsA on a 100,000-concept hierarchy of
 // depth 12 (memo hit, memo miss, negative answers) and a filtered iteration
-// over a concept that inherits 10,000 relations.
+// over a concept that inherits 10,000 relations; pattern searches over a
+// concept with 10,000 relations, first match and collect mode.
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
@@ -145,9 +146,60 @@ void BM_FilteredIterationOverInheritedRelations(benchmark::State& state)
         state.SkipWithError("wrong count");
 }
 
+// A concept with n relations <node, has, x>, then one <node, owns, x>: the
+// pattern <node, owns, ?> is matched against every record before the hit.
+void BM_SearchRelationsByPattern(benchmark::State& state)
+{
+    const int32_t relations = static_cast<int32_t>(state.range(0));
+    auto memory = std::make_unique<MEMORY>();
+    CONCEPT* has = MakeRegistered(*memory, 0);
+    CONCEPT* owns = MakeRegistered(*memory, 0);
+    CONCEPT* node = MakeRegistered(*memory, 2);
+    for (int32_t i = 0; i < relations; ++i)
+        CONCEPT::CreateRelation(node, has, MakeRegistered(*memory, 1), nullptr, 1.0f, 0x80);
+    RELATION* last = CONCEPT::CreateRelation(node, owns, MakeRegistered(*memory, 1), nullptr, 1.0f, 0x80);
+    RELATION_DATA_t pattern(node, owns, nullptr, nullptr, 1.0f, 0);
+    int64_t wrong = 0;
+    for (auto _ : state) {
+        CONCEPT::SEARCH_RESULT result;
+        CONCEPT::SearchRelations(node, &result, &pattern, nullptr, 0x1);
+        wrong += result.entry->relation != last;
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * (relations + 1), benchmark::Counter::kIsRate);
+    if (wrong)
+        state.SkipWithError("wrong answer");
+}
+
+// Collect mode: every one of the n matching relations is saved with its time
+// score (all equal: none has a time), and the best is answered.
+void BM_SearchRelationsCollect(benchmark::State& state)
+{
+    const int32_t relations = static_cast<int32_t>(state.range(0));
+    auto memory = std::make_unique<MEMORY>();
+    CONCEPT* has = MakeRegistered(*memory, 0);
+    CONCEPT* node = MakeRegistered(*memory, 2);
+    CONCEPT* when = MakeRegistered(*memory, 0);
+    for (int32_t i = 0; i < relations; ++i)
+        CONCEPT::CreateRelation(node, has, MakeRegistered(*memory, 1), nullptr, 1.0f, 0x80);
+    RELATION_DATA_t pattern(node, has, nullptr, nullptr, 1.0f, 0);
+    int64_t found = 0;
+    for (auto _ : state) {
+        CONCEPT::SEARCH_RESULT result;
+        CONCEPT::SearchRelations(node, &result, &pattern, nullptr, 0x10001, when);
+        found += result.entry->relation != nullptr;
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * relations, benchmark::Counter::kIsRate);
+    if (found != state.iterations())
+        state.SkipWithError("nothing found");
+}
+
 } // namespace
 
 BENCHMARK(BM_IsAMemoHit);
 BENCHMARK(BM_IsAMemoMiss)->Arg(1)->Arg(5)->Arg(10);
 BENCHMARK(BM_IsANegativeMiss);
 BENCHMARK(BM_FilteredIterationOverInheritedRelations)->Arg(10000);
+BENCHMARK(BM_SearchRelationsByPattern)->Arg(10000);
+BENCHMARK(BM_SearchRelationsCollect)->Arg(1000)->Arg(10000);

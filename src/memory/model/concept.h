@@ -175,9 +175,27 @@ struct CONCEPT : INTERFACEABLE {
                                        RITER* iterator);
     // The next relation of the concept matching the pattern; the element
     // answered is the record's link. Without iterator a local one is used
-    // (plain with flag 0x1). Collect mode and time contexts are not kept yet.
+    // (plain with flag 0x1). With a time context, a relation counts when it
+    // has no time or that time; in collect mode (0x10000) every match is
+    // saved in the iterator with its time score and the best is answered,
+    // then the next best on each further call.
     static SEARCH_RESULT* SearchRelations(CONCEPT* node, SEARCH_RESULT* result, const RELATION_DATA_t* pattern,
-                                          RITER* iterator, uint32_t flags);
+                                          RITER* iterator, uint32_t flags, INTERFACEABLE* timeContext = nullptr);
+    // Queries on the searches: the time position {record, element at T}; the
+    // next result {record, far end} that is a kind of cls (any with null);
+    // the relation <predecessor, followAction, node> or null.
+    static SEARCH_RESULT* GetTimePos(CONCEPT* node, SEARCH_RESULT* result, RITER* iterator);
+    static SEARCH_RESULT* FindResult(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* cls);
+    // The far end of the first result whose far end has category 0x1000; null when none.
+    static CONCEPT* FindCategoryResult(CONCEPT* node);
+    static RELATION* FindFollowRelation(CONCEPT* node, CONCEPT* predecessor, uint32_t flags);
+    // The record of the positive relation with the link, of the concept's
+    // time (a concept without time takes any), of highest element id; the
+    // end sentinel when none.
+    static COMPLETE_RELATION* FindLatestRelationByLink(CONCEPT* node, CONCEPT* link, uint32_t flags);
+    // The next relation <node, link, role (default Actor)> carrying relation
+    // flag 0x80, as {record, its link}.
+    static SEARCH_RESULT* FindActionRelation(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* link, CONCEPT* role);
 
     // Overrides and duplicates (relation_overrides.cpp).
     // 1 when every relation end was computed (no deadline is kept yet).
@@ -187,6 +205,19 @@ struct CONCEPT : INTERFACEABLE {
 
 // Number of child relations NextChild yields with the flags on a plain iterator.
 int32_t CountInstances(CONCEPT* node, uint32_t flags);
+// Number of parent relations NextParent yields with the flags on a plain iterator.
+int32_t CountRelations(CONCEPT* node, uint32_t flags);
+
+// A parent relation put out of play: its truth is kept here and set to 0.
+struct SUSPENDED_PARENT {
+    CONCEPT* child = nullptr;
+    RELATION* relation = nullptr;
+    float truth = 0.0f;
+};
+// The first parent relation of the child whose parent is the given one is
+// stored in the record with its truth, which becomes 0 (not propagated).
+// Nothing is done with a null child or parent, or when there is none.
+void SuspendParentRelation(SUSPENDED_PARENT* record, CONCEPT* child, CONCEPT* parent);
 // The actions-only switch of the breadth-first walks.
 int32_t BreadthFirstActionsOnly();
 

@@ -109,6 +109,35 @@ int32_t CountInstances(CONCEPT* node, uint32_t flags)
     return n;
 }
 
+int32_t CountRelations(CONCEPT* node, uint32_t flags)
+{
+    if (!node)
+        return 0;
+    RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    int32_t n = 0;
+    while (CONCEPT::NextParent(node, &it, flags)->relation)
+        ++n;
+    return n;
+}
+
+void SuspendParentRelation(SUSPENDED_PARENT* record, CONCEPT* child, CONCEPT* parent)
+{
+    if (!record || !child || !parent)
+        return;
+    RITER it(child, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (;;) {
+        COMPLETE_RELATION* entry = CONCEPT::NextParent(child, &it, 0);
+        RELATION* relation = entry->relation;
+        if (!relation)
+            return;
+        if (relation->data.T != parent)
+            continue;
+        *record = {child, relation, relation->data.fTruth};
+        relation->data.SetTruth(0.0f, 0);
+        return;
+    }
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Breadth-first walks
 //-------------------------------------------------------------------------

@@ -56,6 +56,7 @@ struct MEMORY : vMEMORY {
     CONCEPT* followAction = nullptr;
     CONCEPT* positionAction = nullptr;
     CONCEPT* knowledgeAction = nullptr;
+    CONCEPT* actorConcept = nullptr; // "Actor": the default role of action relations
     CONCEPT* ownerConcept = nullptr; // the concept of the owner access
     // Deferred relation changes: applied only while no relation iterator of
     // this memory is alive (the last one to end flushes them).

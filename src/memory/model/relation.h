@@ -243,7 +243,14 @@ struct RELATION : INTERFACEABLE {
     RELATION* FindDuplicate(RITER* iterator);
     float Similarity(INTERFACEABLE* other, uint32_t mode) override;
     static RELATION* FindMatchIn(RELATION* relation, const DYN_ARRAY<RELATION*>& relations);
+    // The time position of the relation's concept face; null without one
+    // (relation_search.cpp).
+    CONCEPT* GetTimeConcept();
 };
+
+// The time score of two time elements: 1.0 for the same (both missing
+// included), 0.5 when one is missing, else 1 / |difference|, at most 1.0.
+float TimeMatch(INTERFACEABLE* a, INTERFACEABLE* b);
 
 // Makes each end of the relation other than the link a child of the model's
 // end at the same index (reinforcing an existing inheritance instead).

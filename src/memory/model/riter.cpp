@@ -46,7 +46,8 @@ bool IsKindOf(CONCEPT* handle, CONCEPT* link)
 RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint32_t* exclusionMaskAddress)
     : memory_(element ? INTERFACEABLE::GetMemory(element) : nullptr),
       history_(FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(walkMaskAddress && *walkMaskAddress ? 200 : 0)),
-      undo_(FRAME_ARRAY<UNDO_PAIR>::CreateReserved(0)), queued_(FRAME_ARRAY<INTERFACEABLE*>::CreateReserved(0))
+      undo_(FRAME_ARRAY<UNDO_PAIR>::CreateReserved(0)), queued_(FRAME_ARRAY<INTERFACEABLE*>::CreateReserved(0)),
+      saved_(FRAME_ARRAY<SAVED_RESULT>::CreateReserved(0))
 {
     exclusionMask = exclusionMaskAddress ? *exclusionMaskAddress : 0;
     state = {nullptr, nullptr, 0, 1.0f, nullptr, kRiterFreshState, 0};
@@ -302,6 +303,66 @@ bool RITER::PopHistory()
     state = history_[historyRead_++];
     stateWord = (stateWord & 1u) | (state.spare & ~1u);
     cursor = state.position - 1;
+    return true;
+}
+
+bool RITER::AbandonBranch()
+{
+    if (!walkMask)
+        return false;
+    if (!state.element) {
+        history_.array.count = historyRead_;
+    } else {
+        const uint32_t self = static_cast<uint32_t>(historyRead_ - 1);
+        int32_t kept = historyRead_;
+        for (int32_t i = historyRead_; i < history_.Count(); ++i) {
+            const ITER_FILTER_t& pending = history_[i];
+            const bool sameBranch = pending.entry == state.entry || pending.element == state.element ||
+                                    ((pending.bits >> 10) & 0xFFFFFu) == self;
+            if (!sameBranch)
+                history_[kept++] = pending;
+        }
+        history_.array.count = kept;
+        // Keep the mark in the stored state too: the path records read it.
+        history_[historyRead_ - 1].bits |= 1u;
+    }
+    state.bits |= 1u;
+    if (PopHistory())
+        return true;
+    ended_ = true;
+    currentEntry_ = nullptr;
+    return false;
+}
+
+void RITER::SaveResult(float score)
+{
+    if (!currentEntry_)
+        return;
+    int32_t at = saved_.Count();
+    while (at > savedRead_ && saved_[at - 1].score < score)
+        --at;
+    saved_.Push();
+    for (int32_t k = saved_.Count() - 1; k > at; --k)
+        saved_[k] = saved_[k - 1];
+    saved_[at] = {score, currentEntry_, cursor, state, stateWord, walkBits, current};
+}
+
+bool RITER::TakeBestResult()
+{
+    if (savedRead_ >= saved_.Count())
+        return false;
+    const SAVED_RESULT best = saved_[savedRead_++];
+    if (savedRead_ == saved_.Count()) {
+        saved_.array.count = 0;
+        savedRead_ = 0;
+    }
+    currentEntry_ = best.entry;
+    cursor = best.cursor;
+    state = best.state;
+    stateWord = best.stateWord;
+    walkBits = best.walkBits;
+    current = best.current;
+    flags |= kRiterStaleView;
     return true;
 }
 

@@ -114,7 +114,31 @@ struct RITER {
     // The walk itself: CONCEPT::NextRelation.
     COMPLETE_RELATION* Next();
 
+    // Drops the branch being walked: on a queued element, the pending states
+    // reached through the same record, the same element or the element
+    // itself; on the start element, every pending state. The walk state is
+    // marked abandoned and the next pending state is taken; false when none
+    // is left (the walk is over).
+    bool AbandonBranch();
+
+    // Collect-mode results of a pattern search: the current position with
+    // its score. Among equal scores the earlier found is taken first.
+    void SaveResult(float score);
+    // Restores the best saved position (record, cursor, walk state; the view
+    // is recomputed) and drops it; false when none is saved.
+    bool TakeBestResult();
+    int32_t SavedResultCount() const { return saved_.Count() - savedRead_; }
+
 private:
+    struct SAVED_RESULT {
+        float score;
+        COMPLETE_RELATION* entry;
+        int32_t cursor;
+        ITER_FILTER_t state;
+        uint32_t stateWord;
+        uint32_t walkBits;
+        INTERFACEABLE* current;
+    };
     struct UNDO_PAIR {
         uint32_t* address;
         uint32_t previous;
@@ -137,4 +161,8 @@ private:
     FRAME_ARRAY<UNDO_PAIR> undo_;
     // Elements queued by this iterator: each is walked once.
     FRAME_ARRAY<INTERFACEABLE*> queued_;
+    // Kept best first (descending, a new one after its equals) and taken
+    // from the read index: a run of equal scores costs no moves.
+    FRAME_ARRAY<SAVED_RESULT> saved_;
+    int32_t savedRead_ = 0;
 };

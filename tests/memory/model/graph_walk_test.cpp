@@ -54,6 +54,56 @@ TEST(GraphWalk, PlainAndFilteredParentRoads)
     EXPECT_EQ(CONCEPT::HasChild(p2), 0) << "a negative relation is no plain child";
 }
 
+TEST(GraphWalk, CountRelationsAndSuspendParentRelation)
+{
+    GRAPH g;
+    CONCEPT* node = g.Make("Node", 3);
+    CONCEPT* p1 = g.Make("P1", 1);
+    CONCEPT* p2 = g.Make("P2", 1);
+    CONCEPT* p3 = g.Make("P3", 1);
+    CONCEPT* other = g.Make("Other", 1);
+    RELATION* toP1 = g.Parent(node, p1, 1.0f);
+    g.Parent(node, p2, 0.5f);
+    g.Raw(node, g.inherit, p3, 0.0f);
+    CONCEPT::CreateRelation(node, other, p1, nullptr, 1.0f, 0);
+    struct {
+        CONCEPT* node;
+        uint32_t flags;
+        int32_t count;
+        const char* what;
+    } counts[] = {
+        {node, 0, 2, "plain: the positive parents"},
+        {node, 0x1004, 3, "0x1004: the parent of truth 0 too"},
+        {p1, 0, 0, "a parent has no parent"},
+        {nullptr, 0, 0, "no element"},
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(CountRelations(c.node, c.flags), c.count) << c.what;
+
+    struct {
+        CONCEPT* child;
+        CONCEPT* parent;
+        RELATION* relation;
+        float truth;
+        const char* what;
+    } suspensions[] = {
+        {nullptr, p1, nullptr, 0.0f, "no child: nothing"},
+        {node, nullptr, nullptr, 0.0f, "no parent: nothing"},
+        {node, other, nullptr, 0.0f, "no such parent: nothing"},
+        {node, p1, toP1, 1.0f, "the relation with its truth"},
+        {node, p1, nullptr, 0.0f, "suspended already: no positive parent left"},
+    };
+    for (const auto& c : suspensions) {
+        SUSPENDED_PARENT record;
+        SuspendParentRelation(&record, c.child, c.parent);
+        EXPECT_EQ(record.relation, c.relation) << c.what;
+        EXPECT_EQ(record.child, c.relation ? c.child : nullptr) << c.what;
+        EXPECT_FLOAT_EQ(record.truth, c.truth) << c.what;
+    }
+    EXPECT_FLOAT_EQ(toP1->data.fTruth, 0.0f);
+    EXPECT_EQ(CountRelations(node, 0), 1) << "P2 only";
+}
+
 TEST(GraphWalk, ChildrenCountsAndReflexiveRelations)
 {
     GRAPH g;
