@@ -211,6 +211,24 @@ void RaiseLevel(CONCEPT* node, int32_t level)
         memory->highestLevel = level;
 }
 
+// Appends to the breadth-first list the plain parents of at that it does not
+// hold yet: the upward walks of energies and owner knowledge share it.
+void PushUnreachedParents(CONCEPT* at, FRAME_ARRAY<CONCEPT*>& reached)
+{
+    for (COMPLETE_RELATION* entry : at->relationEnds) {
+        if (!entry)
+            break;
+        if (!IsPlainParentEntry(at, entry))
+            continue;
+        CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+        bool seen = false;
+        for (CONCEPT* r : reached)
+            seen = seen || r == parent;
+        if (parent && !seen)
+            *reached.Push() = parent;
+    }
+}
+
 } // namespace
 
 void CONCEPT::PropagateLevels(CONCEPT* node, RELATION* relation)
@@ -290,18 +308,7 @@ float CONCEPT::ComputeEnergy(CONCEPT* node, int asked)
     for (int32_t head = 0; head < reached.Count() && head < kMaxWalkSteps; ++head) {
         CONCEPT* at = reached[head];
         derived += at->relationalEnergy + at->inheritanceEnergy;
-        for (COMPLETE_RELATION* entry : at->relationEnds) {
-            if (!entry)
-                break;
-            if (!IsPlainParentEntry(at, entry))
-                continue;
-            CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
-            bool seen = false;
-            for (CONCEPT* r : reached)
-                seen = seen || r == parent;
-            if (parent && !seen)
-                *reached.Push() = parent;
-        }
+        PushUnreachedParents(at, reached);
     }
     node->derivedEnergy = derived < 0.0f ? 0.0f : derived;
     return node->derivedEnergy;
@@ -351,18 +358,7 @@ CONCEPT* CONCEPT::FindUnknownRelative(CONCEPT* node)
         CONCEPT* at = reached[head];
         if (at->ownerKnowledge)
             return at;
-        for (COMPLETE_RELATION* entry : at->relationEnds) {
-            if (!entry)
-                break;
-            if (!IsPlainParentEntry(at, entry))
-                continue;
-            CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
-            bool seen = false;
-            for (CONCEPT* r : reached)
-                seen = seen || r == parent;
-            if (parent && !seen)
-                *reached.Push() = parent;
-        }
+        PushUnreachedParents(at, reached);
     }
     return nullptr;
 }
