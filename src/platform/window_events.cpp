@@ -59,20 +59,23 @@ uint32_t SdlMaskFromButtons(uint32_t bits)
 
 uint16_t SdlModFromBits(uint32_t modifiers, uint32_t sides)
 {
+    struct SIDED {
+        uint32_t leftSide, rightSide, modifier;
+        uint32_t leftMod, rightMod, eitherMod;
+    };
+    static const SIDED sided[] = {
+        {KEYSIDE_LEFT_CTRL, KEYSIDE_RIGHT_CTRL, KEYMOD_CTRL, KMOD_LCTRL, KMOD_RCTRL, KMOD_CTRL},
+        {KEYSIDE_LEFT_SHIFT, KEYSIDE_RIGHT_SHIFT, KEYMOD_SHIFT, KMOD_LSHIFT, KMOD_RSHIFT, KMOD_SHIFT},
+        {KEYSIDE_LEFT_ALT, KEYSIDE_RIGHT_ALT, KEYMOD_ALT, KMOD_LALT, KMOD_RALT, KMOD_ALT},
+        {KEYSIDE_LEFT_WIN, KEYSIDE_RIGHT_WIN, KEYMOD_WIN, KMOD_LGUI, KMOD_RGUI, KMOD_GUI},
+    };
     uint32_t mod = 0;
-    // A modifier given without a side counts as the left key.
-    if (sides & KEYSIDE_LEFT_CTRL) mod |= KMOD_LCTRL;
-    if (sides & KEYSIDE_RIGHT_CTRL) mod |= KMOD_RCTRL;
-    if ((modifiers & KEYMOD_CTRL) && !(mod & KMOD_CTRL)) mod |= KMOD_LCTRL;
-    if (sides & KEYSIDE_LEFT_SHIFT) mod |= KMOD_LSHIFT;
-    if (sides & KEYSIDE_RIGHT_SHIFT) mod |= KMOD_RSHIFT;
-    if ((modifiers & KEYMOD_SHIFT) && !(mod & KMOD_SHIFT)) mod |= KMOD_LSHIFT;
-    if (sides & KEYSIDE_LEFT_ALT) mod |= KMOD_LALT;
-    if (sides & KEYSIDE_RIGHT_ALT) mod |= KMOD_RALT;
-    if ((modifiers & KEYMOD_ALT) && !(mod & KMOD_ALT)) mod |= KMOD_LALT;
-    if (sides & KEYSIDE_LEFT_WIN) mod |= KMOD_LGUI;
-    if (sides & KEYSIDE_RIGHT_WIN) mod |= KMOD_RGUI;
-    if ((modifiers & KEYMOD_WIN) && !(mod & KMOD_GUI)) mod |= KMOD_LGUI;
+    for (const SIDED& k : sided) {
+        if (sides & k.leftSide) mod |= k.leftMod;
+        if (sides & k.rightSide) mod |= k.rightMod;
+        // A modifier given without a side counts as the left key.
+        if ((modifiers & k.modifier) && !(mod & k.eitherMod)) mod |= k.leftMod;
+    }
     if (modifiers & KEYMOD_CAPS_LOCK) mod |= KMOD_CAPS;
     if (modifiers & KEYMOD_NUM_LOCK) mod |= KMOD_NUM;
     if (modifiers & KEYMOD_SCROLL_LOCK) mod |= KMOD_SCROLL;

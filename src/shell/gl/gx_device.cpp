@@ -253,6 +253,26 @@ int GX_DEVICE::CreateContextOnWindow(platform::NATIVE_WINDOW* w, uint32_t pixelF
     return SetVSync(swap);
 }
 
+namespace {
+
+// A new context, already recorded on the device, becomes current and gets the
+// device's state caches; one that cannot be made current is deleted and the
+// record cleared, so window and context stay both set or both null.
+platform::NATIVE_GL_CONTEXT* AdoptContext(GX_DEVICE* device, platform::NATIVE_WINDOW* w,
+                                          platform::NATIVE_GL_CONTEXT* made)
+{
+    if (!platform::MakeGLContextCurrent(w, made)) {
+        platform::DeleteGLContext(made);
+        device->window = nullptr;
+        device->context = nullptr;
+        return nullptr;
+    }
+    device->InitState();
+    return made;
+}
+
+} // namespace
+
 platform::NATIVE_GL_CONTEXT* GX_DEVICE::CreateCompatibilityContext(platform::NATIVE_WINDOW* w)
 {
     platform::GL_CONTEXT_REQUEST request; // 4.5 compatibility with the debug flag
@@ -269,14 +289,7 @@ platform::NATIVE_GL_CONTEXT* GX_DEVICE::CreateCompatibilityContext(platform::NAT
     }
     window = w;
     context = made;
-    if (!platform::MakeGLContextCurrent(w, made)) {
-        platform::DeleteGLContext(made);
-        window = nullptr;
-        context = nullptr;
-        return nullptr;
-    }
-    InitState();
-    return made;
+    return AdoptContext(this, w, made);
 }
 
 platform::NATIVE_GL_CONTEXT* GX_DEVICE::CreateVersionedContext(platform::NATIVE_WINDOW* w, int major, int minor,
@@ -292,14 +305,7 @@ platform::NATIVE_GL_CONTEXT* GX_DEVICE::CreateVersionedContext(platform::NATIVE_
     context = made;
     if (!made)
         return nullptr;
-    if (!platform::MakeGLContextCurrent(w, made)) {
-        platform::DeleteGLContext(made);
-        window = nullptr;
-        context = nullptr;
-        return nullptr;
-    }
-    InitState();
-    return made;
+    return AdoptContext(this, w, made);
 }
 
 bool GX_DEVICE::MakeCurrent(platform::NATIVE_WINDOW* w, platform::NATIVE_GL_CONTEXT* c)
@@ -699,14 +705,26 @@ int GX_DEVICE::SetDepthFunc(GLenum func)
     return 1;
 }
 
-double GX_DEVICE::SetClearDepth(double depth)
+namespace {
+
+// Cached GL state: the call reaches the driver only when the value changes;
+// the caller gets the value it replaced.
+template <class T, class APPLY>
+T SwapCachedState(T& cached, T value, APPLY apply)
 {
-    const double previous = clearDepth;
-    if (previous != depth) {
-        clearDepth = depth;
-        gl11.glClearDepth(depth);
+    const T previous = cached;
+    if (previous != value) {
+        cached = value;
+        apply(value);
     }
     return previous;
+}
+
+} // namespace
+
+double GX_DEVICE::SetClearDepth(double depth)
+{
+    return SwapCachedState(clearDepth, depth, gl11.glClearDepth);
 }
 
 void GX_DEVICE::SetPolygonOffset(float factor, float units)
@@ -760,32 +778,17 @@ void GX_DEVICE::SetCurrentProgram(SHADER_PROGRAM* program, GLuint id)
 
 GLenum GX_RENDER_STATE::SetPolygonMode(GLenum mode)
 {
-    const GLenum previous = polygonMode;
-    if (previous != mode) {
-        polygonMode = mode;
-        device->gl11.glPolygonMode(GL_FRONT_AND_BACK, mode);
-    }
-    return previous;
+    return SwapCachedState(polygonMode, mode, [this](GLenum m) { device->gl11.glPolygonMode(GL_FRONT_AND_BACK, m); });
 }
 
 float GX_RENDER_STATE::SetLineWidth(float width)
 {
-    const float previous = lineWidth;
-    if (previous != width) {
-        lineWidth = width;
-        device->gl11.glLineWidth(width);
-    }
-    return previous;
+    return SwapCachedState(lineWidth, width, device->gl11.glLineWidth);
 }
 
 float GX_RENDER_STATE::SetPointSize(float size)
 {
-    const float previous = pointSize;
-    if (previous != size) {
-        pointSize = size;
-        device->gl11.glPointSize(size);
-    }
-    return previous;
+    return SwapCachedState(pointSize, size, device->gl11.glPointSize);
 }
 
 void GX_RENDER_STATE::SetBlendFuncSeparate(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha)

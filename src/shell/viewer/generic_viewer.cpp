@@ -18,6 +18,7 @@
 #include "shell/viewer/generic_viewer.h"
 
 #include "core/frame_scratch.h"
+#include "core/log.h"
 #include "platform/thread.h"
 #include "platform/window_events.h"
 #include "shell/viewer/message_box.h"
@@ -245,15 +246,32 @@ bool GENERICVIEWER::Init(const char* titleText, platform::NATIVE_WINDOW* parent,
     return true;
 }
 
+namespace {
+
+// Teardown takes the viewer lock (once a window exists) and then lets a frame
+// being painted finish, so no frame runs on what is about to go away.
+// Returns whether the lock was taken.
+bool LockOutsideFrame(GENERICVIEWER* viewer)
+{
+    if (!viewer->window)
+        return false;
+    viewer->LockViewer();
+    // Bounded like Close: a frame that never ends must not hang the teardown.
+    int32_t waited = 0;
+    while ((viewer->stateFlags.load() & VIEWER_STATE_RENDERING) && waited < 10000) {
+        platform::SleepMs(1);
+        ++waited;
+    }
+    if (waited >= 10000)
+        LogPrintf("GENERICVIEWER: frame still rendering after 10 s; tearing down anyway\n");
+    return true;
+}
+
+} // namespace
+
 void GENERICVIEWER::Shutdown()
 {
-    bool locked = false;
-    if (window) {
-        LockViewer();
-        locked = true;
-        while (stateFlags.load() & VIEWER_STATE_RENDERING)
-            platform::SleepMs(1);
-    }
+    const bool locked = LockOutsideFrame(this);
     for (int32_t i = interfaces.count - 1; i >= 0; --i) {
         VIEWER_INTERFACE* face = interfaces[i];
         face->Shutdown();
@@ -281,13 +299,7 @@ void GENERICVIEWER::Destroy(int32_t token)
                        "ERROR : Viewer Destroy", MB_ICONERROR | MB_OK);
         return;
     }
-    bool locked = false;
-    if (window) {
-        LockViewer();
-        locked = true;
-        while (stateFlags.load() & VIEWER_STATE_RENDERING)
-            platform::SleepMs(1);
-    }
+    const bool locked = LockOutsideFrame(this);
     --registrationCount;
     ownerToken = -1;
     for (int32_t i = 0; i < interfaces.count; ++i)

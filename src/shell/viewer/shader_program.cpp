@@ -246,6 +246,35 @@ int SHADER_PROGRAM::CompileFromSources(GX_DEVICE* device, SHADER_PROGRAM* progra
 
 namespace {
 
+// Reads one active uniform or attribute into its record: name (cut to 255
+// characters and always terminated, whatever length the driver reports),
+// location, type, array size and the name's CRC-32. Both kinds are queried
+// through calls of the same signatures.
+template <class GET_ACTIVE, class GET_LOCATION>
+void ReadActiveRecord(GET_ACTIVE getActive, GET_LOCATION getLocation, GLuint program, GLuint index,
+                      SHADER_INTERFACE_RECORD& r)
+{
+    char text[256];
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    getActive(program, index, 255, &length, &size, &type, text);
+    text[length < 255 ? (length > 0 ? length : 0) : 255] = 0;
+    r.location = getLocation(program, text);
+    r.type = type;
+    r.arraySize = size;
+    r.id = Crc32(text);
+}
+
+// How many active uniforms or attributes the program has, at most limit (the
+// size of the tables they are read into).
+GLint ActiveCount(GX_DEVICE* device, GLuint program, GLenum what, int limit)
+{
+    GLint count = 0;
+    device->gl.glGetProgramiv(program, what, &count);
+    return count > limit ? limit : count;
+}
+
 int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int kMax)
 {
     const GLuint id = GLuint(program->programId);
@@ -279,24 +308,12 @@ int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int kMax)
                 b.stageMask |= 1u << s;
     }
 
-    GLint uniformCount = 0;
-    device->gl.glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &uniformCount);
-    if (uniformCount > kMax)
-        uniformCount = kMax;
+    const GLint uniformCount = ActiveCount(device, id, GL_ACTIVE_UNIFORMS, kMax);
     for (GLint i = 0; i < uniformCount; ++i) {
-        char text[256];
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        device->gl.glGetActiveUniform(id, GLuint(i), 255, &length, &size, &type, text);
-        text[length < 255 ? (length > 0 ? length : 0) : 255] = 0;
         SHADER_INTERFACE_RECORD& r = uniforms[i];
-        r.location = device->gl.glGetUniformLocation(id, text);
+        ReadActiveRecord(device->gl.glGetActiveUniform, device->gl.glGetUniformLocation, id, GLuint(i), r);
         r.inBlock = 0;
         r.blockIndex = -1;
-        r.type = type;
-        r.arraySize = size;
-        r.id = Crc32(text);
         if (r.location < 0) {
             const GLenum props[2] = {GL_OFFSET, GL_BLOCK_INDEX};
             GLint values[2] = {-1, -1};
@@ -307,22 +324,9 @@ int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int kMax)
         }
     }
 
-    GLint attributeCount = 0;
-    device->gl.glGetProgramiv(id, GL_ACTIVE_ATTRIBUTES, &attributeCount);
-    if (attributeCount > kMax)
-        attributeCount = kMax;
+    const GLint attributeCount = ActiveCount(device, id, GL_ACTIVE_ATTRIBUTES, kMax);
     for (GLint i = 0; i < attributeCount; ++i) {
-        char text[256];
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        device->gl.glGetActiveAttrib(id, GLuint(i), 255, &length, &size, &type, text);
-        text[length < 255 ? (length > 0 ? length : 0) : 255] = 0;
-        SHADER_INTERFACE_RECORD& r = attributes[i];
-        r.location = device->gl.glGetAttribLocation(id, text);
-        r.type = type;
-        r.arraySize = size;
-        r.id = Crc32(text);
+        ReadActiveRecord(device->gl.glGetActiveAttrib, device->gl.glGetAttribLocation, id, GLuint(i), attributes[i]);
     }
 
     SHADER_PROGRAM_INFO info = {uniforms.get(), blocks.get(), attributes.get(), blockCount, uniformCount, attributeCount};
