@@ -35,7 +35,7 @@ struct HIERARCHY {
     {
         CONCEPT* inherit = MakeRegistered(*memory, 0);
         inherit->conceptFlags |= kConceptInheritanceLink;
-        memory->inheriteAction = inherit;
+        inherit->SetName("inheriteAction"); // found by the memory's handle
         nodes.reserve(kConcepts);
         depth.reserve(kConcepts);
         for (int32_t i = 0; i < kConcepts; ++i) {
@@ -121,7 +121,7 @@ void BM_FilteredIterationOverInheritedRelations(benchmark::State& state)
     auto memory = std::make_unique<MEMORY>();
     CONCEPT* inherit = MakeRegistered(*memory, 0);
     inherit->conceptFlags |= kConceptInheritanceLink;
-    memory->inheriteAction = inherit;
+    inherit->SetName("inheriteAction"); // found by the memory's handle
     CONCEPT* has = MakeRegistered(*memory, 0);
     CONCEPT* cls = MakeRegistered(*memory, 1);
     CONCEPT* child = MakeRegistered(*memory, 2);

@@ -324,9 +324,9 @@ RELATION* CONCEPT::SetUnknownToOwner(CONCEPT* node, int on)
         return nullptr;
     MEMORY* memory = INTERFACEABLE::GetMemory(node);
     if (on) {
-        if (!node->ownerKnowledge && memory && memory->ownerConcept && memory->knowledgeAction)
+        if (!node->ownerKnowledge && memory && memory->GetOwnerConcept() && memory->GetAccessConcept(AX_knowledgeAction))
             node->ownerKnowledge =
-                CreateRelation(memory->ownerConcept, memory->knowledgeAction, node, nullptr, -1.0f, 0);
+                CreateRelation(memory->GetOwnerConcept(), memory->GetAccessConcept(AX_knowledgeAction), node, nullptr, -1.0f, 0);
         return node->ownerKnowledge;
     }
     RELATION* stored = node->ownerKnowledge;
@@ -339,10 +339,10 @@ RELATION* CONCEPT::SetUnknownToOwner(CONCEPT* node, int on)
 void CONCEPT::NoteOwnerKnowledge(RELATION* relation)
 {
     MEMORY* memory = relation ? INTERFACEABLE::GetMemory(relation) : nullptr;
-    if (!memory || !memory->knowledgeAction || relation->data.fTruth <= 0.0f)
+    if (!memory || !memory->GetAccessConcept(AX_knowledgeAction) || relation->data.fTruth <= 0.0f)
         return;
-    if (relation->data.L != memory->knowledgeAction || relation->data.S != memory->ownerConcept ||
-        !memory->ownerConcept)
+    if (relation->data.L != memory->GetAccessConcept(AX_knowledgeAction) || relation->data.S != memory->GetOwnerConcept() ||
+        !memory->GetOwnerConcept())
         return;
     if (CONCEPT* target = CONCEPT::Cast(relation->data.T))
         target->ownerKnowledge = relation;

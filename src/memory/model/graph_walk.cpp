@@ -32,7 +32,7 @@ COMPLETE_RELATION* NextInheritance(CONCEPT* node, RITER* iterator, uint32_t flag
     bool plain = iterator->walkMask == 0 && flags == 0;
     if (!plain && iterator->stepCount == 0 && iterator->cursor < 0 && iterator->walkMask == RITER_FILTERS[0]) {
         MEMORY* memory = INTERFACEABLE::GetMemory(node);
-        iterator->SetLinkFilter(memory ? memory->inheriteAction : nullptr, endArgument);
+        iterator->SetLinkFilter(memory ? memory->GetAccessConcept(AX_inheriteAction) : nullptr, endArgument);
     }
     for (;;) {
         COMPLETE_RELATION* entry = iterator->Next();

@@ -50,6 +50,21 @@ INTERFACEABLE* RelationFacet(INTERFACEABLE* element)
     return GetFacet(element, StaticType(ST_RELATION));
 }
 
+// A destroyed element must not stay behind its name id in the concept
+// table's key map: a lookup by name would hand out freed memory.
+void ForgetNameKey(INTERFACEABLE::CLUSTER* cluster, INTERFACEABLE* element)
+{
+    if (!cluster || !cluster->HasSavedName() || cluster->memory == ClearedClusterMemory())
+        return;
+    MEMORY* memory = vMEMORY::FindMemory(cluster->memory);
+    TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_CONCEPT)) : nullptr;
+    if (!table)
+        return;
+    ID_TREE_NODE* node = table->keyMap.Find(cluster->nameId);
+    if (node && node->value == reinterpret_cast<uintptr_t>(element))
+        node->value = 0;
+}
+
 // Names the cluster after the element's description when it has one.
 void NameFromDescription(INTERFACEABLE::CLUSTER* cluster, INTERFACEABLE* element)
 {
@@ -100,6 +115,7 @@ INTERFACEABLE::~INTERFACEABLE()
             if (i >= 0)
                 currentUpdate->elementList->RemoveAtSwap(i);
         }
+        ForgetNameKey(cluster, this);
         CLUSTER::Remove(cluster, this, 1, 0);
         flags = 0;
     }
@@ -593,8 +609,10 @@ INTERFACEABLE::CLUSTER::~CLUSTER()
             if (member->cluster) {
                 member->cluster = nullptr;
                 TYPE_DESC* type = member->GetType();
-                if (type && type->memoryOwned && (member->flags & kElementMemoryOwned))
+                if (type && type->memoryOwned && (member->flags & kElementMemoryOwned)) {
+                    ForgetNameKey(this, member);
                     vMEMORY::DeleteElement(member->owner, member, type);
+                }
             }
             if (flags & kClusterCleared)
                 break;

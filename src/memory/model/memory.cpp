@@ -2,11 +2,15 @@
 #include "memory/model/memory.h"
 
 #include "core/crc32.h"
+#include "memory/model/access_struct.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/type_registry.h"
 #include "memory/model/concept.h"
 #include "memory/model/emotion.h"
 #include "memory/model/static_types.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -59,13 +63,35 @@ constexpr TABLE_ROW kTableRows[MEMORY::kTableCount] = {
 MEMORY::MEMORY()
 {
     BuildTypeTables();
+    InitLinkAccesses();
+    InitRoleAccesses();
+    InitWhAccesses();
+    InitLanguageAccesses();
+    InitDialogAccesses();
+    InitTimeAccesses();
+    InitMathAccesses();
+    InitPlanningAccesses();
+    ownerAccess = new (std::nothrow) ACCESS_STRUCT_t(this, ACCESS_STRUCT_t::CACHE_CONCEPT);
+    userAccess = new (std::nothrow) ACCESS_STRUCT_t(this, ACCESS_STRUCT_t::CACHE_USER);
+    lockHolderAccess = new (std::nothrow) ACCESS_STRUCT_t(this, ACCESS_STRUCT_t::CACHE_CONCEPT);
+    // The owner access's type is what binds the owner concept through a dump.
+    if (ownerAccess) {
+        MEMORY_LOCK lock(this);
+        ownerAccess->RegisterTypeName("MemoryOwnerAccess");
+    }
 }
 
 MEMORY::~MEMORY()
 {
+    DestroyAccesses();
     ClearTables();
     for (TYPE_TABLE* table : tables)
         delete table;
+    for (THREAD_RECORD_t& owner : lockOwners) {
+        if (owner.handle)
+            platform::Release(owner.handle);
+        owner.handle = nullptr;
+    }
 }
 
 TYPE_DESC* MEMORY::GetType() const
@@ -143,4 +169,81 @@ RELATION* MEMORY::ConstructRelation()
 IEMOTION* MEMORY::ConstructEmotion()
 {
     return IEMOTION::Create(this);
+}
+
+namespace {
+
+void InitAccessGroup(MEMORY* memory, int32_t group)
+{
+    const ACCESS_GROUP_t& g = kAccessGroups[group];
+    for (int32_t i = g.first; i < g.first + g.count; ++i)
+        memory->accesses[i] = new (std::nothrow) ACCESS_STRUCT_t(memory, kAccessNames[i]);
+}
+
+} // namespace
+
+void MEMORY::InitLinkAccesses() { InitAccessGroup(this, 0); }
+void MEMORY::InitRoleAccesses() { InitAccessGroup(this, 1); }
+void MEMORY::InitWhAccesses() { InitAccessGroup(this, 2); }
+void MEMORY::InitLanguageAccesses() { InitAccessGroup(this, 3); }
+void MEMORY::InitDialogAccesses() { InitAccessGroup(this, 4); }
+void MEMORY::InitTimeAccesses() { InitAccessGroup(this, 5); }
+void MEMORY::InitMathAccesses() { InitAccessGroup(this, 6); }
+void MEMORY::InitPlanningAccesses() { InitAccessGroup(this, 7); }
+
+void MEMORY::DestroyAccesses()
+{
+    // The key map must not keep the owner access past its life.
+    TYPE_TABLE* accessTable = GetTableFor(StaticType(ST_ACCESS_STRUCT_t));
+    if (ownerAccess && ownerAccess->descriptor && accessTable) {
+        ID_TREE_NODE* node = accessTable->keyMap.Find(ownerAccess->descriptor->id);
+        if (node && node->value == reinterpret_cast<uintptr_t>(ownerAccess))
+            node->value = 0;
+    }
+    for (ACCESS_STRUCT_t*& access : accesses) {
+        delete access;
+        access = nullptr;
+    }
+    for (ACCESS_STRUCT_t** unnamed : {&ownerAccess, &userAccess, &lockHolderAccess}) {
+        delete *unnamed;
+        *unnamed = nullptr;
+    }
+    if (grammarAccesses) {
+        for (int32_t i = 0; i < GX_COUNT; ++i)
+            delete grammarAccesses[i];
+        delete[] grammarAccesses;
+        grammarAccesses = nullptr;
+    }
+}
+
+ACCESS_STRUCT_t** MEMORY::GetGrammarAccesses()
+{
+    if (!grammarAccesses) {
+        grammarAccesses = new (std::nothrow) ACCESS_STRUCT_t*[GX_COUNT];
+        if (!grammarAccesses)
+            return nullptr;
+        for (int32_t i = 0; i < GX_COUNT; ++i)
+            grammarAccesses[i] = new (std::nothrow) ACCESS_STRUCT_t(this, kGrammarAccessNames[i]);
+    }
+    return grammarAccesses;
+}
+
+CONCEPT* MEMORY::GetAccessConcept(ACCESS_INDEX index)
+{
+    if (index < 0 || index >= AX_COUNT || !accesses[index])
+        return nullptr;
+    return CONCEPT::GetInterface(accesses[index]->Get());
+}
+
+CONCEPT* MEMORY::GetGrammarConcept(GRAMMAR_ACCESS_INDEX index)
+{
+    ACCESS_STRUCT_t** block = GetGrammarAccesses();
+    if (index < 0 || index >= GX_COUNT || !block)
+        return nullptr;
+    return CONCEPT::GetInterface(block[index]->Get());
+}
+
+CONCEPT* MEMORY::GetOwnerConcept()
+{
+    return ownerAccess ? CONCEPT::GetInterface(ownerAccess->Get()) : nullptr;
 }

@@ -6,7 +6,10 @@
 // complete it.
 #pragma once
 
+#include "core/dyn_array.h"
 #include "core/named_cs.h"
+#include "core/thread_record.h"
+#include "memory/model/access_names.h"
 #include "memory/model/interfaceable.h"
 #include "memory/model/relation.h"
 
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 
+struct ACCESS_STRUCT_t;
 struct CONCEPT;
 struct IEMOTION;
 struct IFLOAT;
@@ -32,6 +36,16 @@ constexpr uint32_t kMemoryReady = 0x200;        // initialised: searches may rep
 // Option bits of a memory.
 constexpr uint32_t kMemoryOptionPipeline = 0x001; // new relations go through the pipeline queue
 
+// Periods and resume positions of the update step; the update thread reads
+// the period and the minimum pause again at every cycle.
+struct MEMORY_UPDATE_BUDGETS_t {
+    uint32_t periodMs = 100;
+    uint16_t updateBudgetMs = 50;
+    uint16_t minPauseMs = 10;
+    uint32_t resumePositions[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+    uint32_t passFlags = 0x6; // bit 0 clear, bits 1 and 2 set: the timed passes that run
+};
+
 struct MEMORY : vMEMORY {
     static constexpr uint32_t kTypeId = 0x1A95F3B3; // Crc32("MEMORY")
     static constexpr int32_t kTableCount = 33;
@@ -44,20 +58,6 @@ struct MEMORY : vMEMORY {
     uint32_t options = 0;
     int32_t reactivationCounter = 0;
     int32_t walkTagCounter = 0; // 0: no tag given yet (the first clears the concepts' walk words)
-    // Well-known concepts the relation engine needs; the memory's handle table
-    // fills them (tests set them by hand). Null: the rules that need them are off.
-    CONCEPT* inheriteAction = nullptr;
-    CONCEPT* resultAction = nullptr;
-    CONCEPT* genericAction = nullptr; // "Action"
-    CONCEPT* timePosAction = nullptr;
-    CONCEPT* geoPosAction = nullptr;
-    CONCEPT* attributeAction = nullptr;
-    CONCEPT* situationAction = nullptr;
-    CONCEPT* followAction = nullptr;
-    CONCEPT* positionAction = nullptr;
-    CONCEPT* knowledgeAction = nullptr;
-    CONCEPT* actorConcept = nullptr; // "Actor": the default role of action relations
-    CONCEPT* ownerConcept = nullptr; // the concept of the owner access
     // Deferred relation changes: applied only while no relation iterator of
     // this memory is alive (the last one to end flushes them).
     DYN_ARRAY<RELATION_CHANGE_t> deferredChanges;
@@ -68,6 +68,30 @@ struct MEMORY : vMEMORY {
     // The pipeline step that processes a new relation at once; null: none.
     INTERFACEABLE* (*processRelation)(MEMORY* memory, RELATION* relation, int32_t creationFlags) = nullptr;
 
+    // The one lock all subsystems share (MEMORY_LOCK), re-entrant.
+    NAMED_CS cs{"MEMORY.CS"};
+    // Every thread that ever took the lock, in the order of its first lock;
+    // each entry holds its own reference on the thread handle (released when
+    // the memory ends), so the record stays usable after the thread is gone.
+    DYN_ARRAY<THREAD_RECORD_t> lockOwners;
+    MEMORY_UPDATE_BUDGETS_t updateBudgets;
+    // The update step run by the update thread under the lock; null: none yet.
+    void (*updateHook)(MEMORY* memory) = nullptr;
+    // Handles on the base vocabulary: the 75 named ones by ACCESS_INDEX, the
+    // three bound by attachment, and the grammar block (built on first use).
+    // Made by the constructor, destroyed first by the destructor (while the
+    // clusters they belong to still live).
+    ACCESS_STRUCT_t* accesses[AX_COUNT] = {};
+    ACCESS_STRUCT_t* ownerAccess = nullptr;
+    ACCESS_STRUCT_t* userAccess = nullptr;
+    ACCESS_STRUCT_t* lockHolderAccess = nullptr;
+    ACCESS_STRUCT_t** grammarAccesses = nullptr;
+    // Why the memory must not be written back (with the block kind, bits 6-10
+    // of options); not owned: callers pass static texts.
+    const char* blockReason = nullptr;
+    // Name of the update thread: the thread keeps a pointer to it.
+    char updateThreadName[96] = {0};
+
     // Builds the tables and stamps their descriptors.
     MEMORY();
     ~MEMORY() override;
@@ -77,6 +101,50 @@ struct MEMORY : vMEMORY {
     TYPE_DESC* GetType() const override;
     TYPE_TABLE* GetTableByIndex(int32_t index) override;
     int32_t GetTableCount() const override { return tables.count; }
+
+    // Handle groups, in construction order.
+    void InitLinkAccesses();
+    void InitRoleAccesses();
+    void InitWhAccesses();
+    void InitLanguageAccesses();
+    void InitDialogAccesses();
+    void InitTimeAccesses();
+    void InitMathAccesses();
+    void InitPlanningAccesses();
+    void DestroyAccesses();
+    // The grammar block of GX_COUNT handles; built by the first call (null
+    // when it cannot be allocated).
+    ACCESS_STRUCT_t** GetGrammarAccesses();
+    // The concept a named handle designates, resolved when needed; null when
+    // the memory holds no concept of that name.
+    CONCEPT* GetAccessConcept(ACCESS_INDEX index);
+    CONCEPT* GetGrammarConcept(GRAMMAR_ACCESS_INDEX index);
+    // The block kind, sign-extended (negative: the memory service's refusal codes).
+    int32_t GetBlockKind() const;
+    // Records kind & 0x1F and the reason text when no kind is set yet; the
+    // first reason wins for the memory's life. 1 when recorded, else 0.
+    int32_t SetBlockReason(int32_t kind, const char* reason);
+    // Concept creation by name: flags 0x200 instance, 0x400 not registered
+    // (the flags also go to the inheritance relation). Null when the pool
+    // cannot supply a concept.
+    CONCEPT* AllocConcept(int registered);
+    CONCEPT* CreateConcept(CONCEPT* parent, const char* name, uint32_t flags, float truth);
+    // The concept of a name id: the owner's and the user's for their fixed ids.
+    CONCEPT* FindConceptByNameId(uint32_t nameId);
+    // Finds or makes the concept a pattern token names; null for "#NULL".
+    CONCEPT* ResolveConceptName(const char* token);
+    // The concept named name; when absent, made: under the concept named
+    // parentName (created set to 1), or unknown to the owner without parent
+    // when no parent name is given.
+    CONCEPT* FindOrCreateConcept(const char* name, const char* parentName, int32_t* created);
+    // A concept the owner does not know yet: without parent (or under a
+    // parent with concept flag 0x10000) a registered concept of that name,
+    // else an instance of the parent.
+    CONCEPT* CreateUnknownConcept(const char* name, CONCEPT* parent);
+    // The concept "figure:%g" of a number, made under "numberResult" when new.
+    CONCEPT* GetNumberConcept(float value);
+    // The concept of the owner access (bound by attachment); null while unbound.
+    CONCEPT* GetOwnerConcept();
 
     // Creates the table list in the fixed order and stamps each descriptor with
     // its table index and this class's identifier.

@@ -120,17 +120,17 @@ RELATION* CONCEPT::CreateRelation(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t
 RELATION* CONCEPT::AddParent(CONCEPT* child, CONCEPT* parent, float truth, int32_t creationFlags)
 {
     MEMORY* memory = child ? INTERFACEABLE::GetMemory(child) : nullptr;
-    if (!memory || !memory->inheriteAction || !parent)
+    if (!memory || !memory->GetAccessConcept(AX_inheriteAction) || !parent)
         return nullptr;
-    return CreateRelation(child, memory->inheriteAction, parent, nullptr, truth, creationFlags);
+    return CreateRelation(child, memory->GetAccessConcept(AX_inheriteAction), parent, nullptr, truth, creationFlags);
 }
 
 RELATION* CONCEPT::AddGeoPos(CONCEPT* node, CONCEPT* place, float truth, int32_t creationFlags)
 {
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    if (!memory || !memory->geoPosAction || !place)
+    if (!memory || !memory->GetAccessConcept(AX_geoPosAction) || !place)
         return nullptr;
-    return CreateRelation(node, memory->geoPosAction, place, nullptr, truth, creationFlags);
+    return CreateRelation(node, memory->GetAccessConcept(AX_geoPosAction), place, nullptr, truth, creationFlags);
 }
 
 int32_t CONCEPT::RemoveParent(CONCEPT* node, CONCEPT* parent, RELATION* relation)

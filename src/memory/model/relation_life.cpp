@@ -88,7 +88,7 @@ RELATION* CONCEPT::GetDefiningRelation(CONCEPT* node)
     // Iterative: a chain of action parents that leads back to a concept met
     // before (or "Action" without a face) ends with null.
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    CONCEPT* genericAction = memory ? memory->genericAction : nullptr;
+    CONCEPT* genericAction = memory ? memory->GetAccessConcept(AX_Action) : nullptr;
     constexpr int32_t kMaxSteps = 256;
     for (int32_t step = 0; node && step < kMaxSteps; ++step) {
         if (RELATION* face = RELATION::GetInterface(node))
@@ -152,7 +152,7 @@ void RELATION::AfterCreation()
     if (!memory || (memory->internalFlags & kMemoryNoDerivation))
         return;
     CONCEPT* link = CONCEPT::Cast(data.L);
-    if (!link || (memory->resultAction && CONCEPT::IsA(link, memory->resultAction)))
+    if (!link || (memory->GetAccessConcept(AX_resultAction) && CONCEPT::IsA(link, memory->GetAccessConcept(AX_resultAction))))
         return;
     if (t_derivationDepth >= kMaxDerivationDepth)
         return;
@@ -186,7 +186,7 @@ void RELATION::AfterCreation()
 void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32_t flags)
 {
     MEMORY* memory = relation ? INTERFACEABLE::GetMemory(relation) : nullptr;
-    if (!memory || !memory->inheriteAction)
+    if (!memory || !memory->GetAccessConcept(AX_inheriteAction))
         return;
     constexpr uint32_t kShortcutFlags = kConceptRoot | kConceptUniversalParent;
     const float truth = relation->data.fTruth;
@@ -206,7 +206,7 @@ void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32
                 break;
             RELATION* candidate = entry->relation;
             if (candidate && entry->EndIndex() == 0 && candidate->data.S == end &&
-                candidate->data.L == memory->inheriteAction && candidate->data.T == modelEnd &&
+                candidate->data.L == memory->GetAccessConcept(AX_inheriteAction) && candidate->data.T == modelEnd &&
                 candidate->data.fTruth == truth) {
                 existing = candidate;
                 break;

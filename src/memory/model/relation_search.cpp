@@ -243,13 +243,13 @@ CONCEPT::SEARCH_RESULT* CONCEPT::GetTimePos(CONCEPT* node, SEARCH_RESULT* result
         return nullptr;
     *result = {SharedEndEntry(), nullptr};
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    if (!memory || !memory->timePosAction)
+    if (!memory || !memory->GetAccessConcept(AX_timePosAction))
         return result;
     if (iterator) {
-        FindRelation(node, result, memory->timePosAction, 0x11B0u | (iterator->walkMask ? 0u : 0x1u), iterator);
+        FindRelation(node, result, memory->GetAccessConcept(AX_timePosAction), 0x11B0u | (iterator->walkMask ? 0u : 0x1u), iterator);
     } else {
         RITER local(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        FindRelation(node, result, memory->timePosAction, 0x11B0u, &local);
+        FindRelation(node, result, memory->GetAccessConcept(AX_timePosAction), 0x11B0u, &local);
     }
     if (result->entry->relation) {
         RELATION_SLOT_CONCEPT pair;
@@ -264,11 +264,11 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindResult(CONCEPT* node, SEARCH_RESULT* result
         return nullptr;
     *result = {SharedEndEntry(), nullptr};
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    if (!memory || !memory->resultAction)
+    if (!memory || !memory->GetAccessConcept(AX_resultAction))
         return result;
     RITER local(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     for (;;) {
-        FindRelation(node, result, memory->resultAction, 0x1B0, &local);
+        FindRelation(node, result, memory->GetAccessConcept(AX_resultAction), 0x1B0, &local);
         if (!result->entry->relation)
             return result;
         RELATION_SLOT_CONCEPT pair;
@@ -284,12 +284,12 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindResult(CONCEPT* node, SEARCH_RESULT* result
 CONCEPT* CONCEPT::FindCategoryResult(CONCEPT* node)
 {
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    if (!memory || !memory->resultAction)
+    if (!memory || !memory->GetAccessConcept(AX_resultAction))
         return nullptr;
     RITER local(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     for (;;) {
         SEARCH_RESULT found;
-        FindRelation(node, &found, memory->resultAction, 0x1B0, &local);
+        FindRelation(node, &found, memory->GetAccessConcept(AX_resultAction), 0x1B0, &local);
         if (!found.entry->relation)
             return nullptr;
         RELATION_SLOT_CONCEPT pair;
@@ -303,9 +303,9 @@ CONCEPT* CONCEPT::FindCategoryResult(CONCEPT* node)
 RELATION* CONCEPT::FindFollowRelation(CONCEPT* node, CONCEPT* predecessor, uint32_t flags)
 {
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    if (!memory || !memory->followAction || !predecessor)
+    if (!memory || !memory->GetAccessConcept(AX_followAction) || !predecessor)
         return nullptr;
-    RELATION_DATA_t pattern(predecessor, memory->followAction, node, nullptr, 1.0f, 1);
+    RELATION_DATA_t pattern(predecessor, memory->GetAccessConcept(AX_followAction), node, nullptr, 1.0f, 1);
     SEARCH_RESULT found;
     SearchRelations(node, &found, &pattern, nullptr, flags);
     return found.entry->relation;
@@ -351,7 +351,7 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindActionRelation(CONCEPT* node, SEARCH_RESULT
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
     if (!memory || !link)
         return result;
-    RELATION_DATA_t pattern(node, link, role ? role : memory->actorConcept, nullptr, 1.0f, 0);
+    RELATION_DATA_t pattern(node, link, role ? role : memory->GetAccessConcept(AX_Actor), nullptr, 1.0f, 0);
     RITER local(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     for (;;) {
         SearchRelations(node, result, &pattern, &local, 0);

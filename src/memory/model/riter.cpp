@@ -135,7 +135,7 @@ void RITER::SetLinkFilter(CONCEPT* link, uint32_t endArgument)
     exclusionMask = 0;
     MEMORY* memory = memory_;
     uint32_t f = link ? link->conceptFlags : 0;
-    auto kind = [&](CONCEPT* MEMORY::*handle) { return memory && IsKindOf(memory->*handle, link); };
+    auto kind = [&](ACCESS_INDEX handle) { return memory && IsKindOf(memory->GetAccessConcept(handle), link); };
     int32_t index = 0;
     if ((f & 0x80) && (f & 0x200) && (f & 0x4000)) {
         index = 6;
@@ -143,9 +143,9 @@ void RITER::SetLinkFilter(CONCEPT* link, uint32_t endArgument)
         index = 5;
     } else if ((f & 0x80) && (f & 0x200)) {
         index = 8;
-        if (!kind(&MEMORY::timePosAction))
+        if (!kind(AX_timePosAction))
             exclusionMask |= 0x2;
-        if (!kind(&MEMORY::geoPosAction))
+        if (!kind(AX_geoPosAction))
             exclusionMask |= 0x4000;
     } else if ((f & 0x80) && (f & 0x100)) {
         index = 2;
@@ -157,13 +157,13 @@ void RITER::SetLinkFilter(CONCEPT* link, uint32_t endArgument)
         index = 9;
     } else if (f & 0x80) {
         index = 7;
-        if (!kind(&MEMORY::attributeAction))
+        if (!kind(AX_attributeAction))
             exclusionMask |= 0x1000;
-        if (!kind(&MEMORY::situationAction))
+        if (!kind(AX_situationAction))
             exclusionMask |= 0x1000;
-        if (!kind(&MEMORY::followAction))
+        if (!kind(AX_followAction))
             exclusionMask |= 0x800;
-        if (!kind(&MEMORY::positionAction))
+        if (!kind(AX_positionAction))
             exclusionMask |= 0x200;
     } else if (f & 0x40) {
         index = 10;

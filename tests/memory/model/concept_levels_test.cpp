@@ -2,6 +2,7 @@
 // categories with the built-in table and the action rule, level propagation,
 // energy sums and owner knowledge.
 #include "graph_fixture.h"
+#include "memory/model/access_struct.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +142,8 @@ TEST(ConceptOwnerKnowledge, UnknownToOwner)
     GRAPH g;
     CONCEPT* owner = g.Make("Owner", 0);
     CONCEPT* knows = g.Make("knowledgeAction", 0);
-    g.memory.ownerConcept = owner;
-    g.memory.knowledgeAction = knows;
+    INTERFACEABLE::Attach(owner, g.memory.ownerAccess, 1); // the owner access is bound by attachment
+    ASSERT_EQ(g.memory.GetAccessConcept(AX_knowledgeAction), knows);
     CONCEPT* topic = g.Make("Topic", 2);
     CONCEPT* child = g.Make("Child", 3);
     g.Parent(child, topic);

@@ -15,8 +15,8 @@ struct GRAPH {
 
     GRAPH()
     {
+        // Found by the memory's "inheriteAction" handle through its name.
         inherit = Make("inheriteAction", 0, kConceptInheritanceLink);
-        memory.inheriteAction = inherit;
     }
 
     // A registered concept (an identifier in the concept table), so that the

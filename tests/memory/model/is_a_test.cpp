@@ -330,11 +330,11 @@ TEST(CreateRelation, AddGeoPosUsesTheHandle)
     CONCEPT* thing = g.Make("Thing", 1);
     CONCEPT* paris = g.Make("Paris", 1);
     EXPECT_EQ(CONCEPT::AddGeoPos(thing, paris, 1.0f), nullptr) << "no geoPosAction handle";
-    g.memory.geoPosAction = g.Make("geoPosAction", 0);
+    CONCEPT* geoPos = g.Make("geoPosAction", 0);
     RELATION* r = CONCEPT::AddGeoPos(thing, paris, 0.5f);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->data.S, thing);
-    EXPECT_EQ(r->data.L, g.memory.geoPosAction);
+    EXPECT_EQ(r->data.L, geoPos);
     EXPECT_EQ(r->data.T, paris);
     EXPECT_FLOAT_EQ(r->data.fTruth, 0.5f);
 }

@@ -3,6 +3,7 @@
 // deletion leaving no end entry, queueing and the derivation from the
 // action model.
 #include "graph_fixture.h"
+#include "memory/model/access_struct.h"
 #include "probe_element.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,6 @@ struct DEFINITIONS : GRAPH {
     {
         definition = Face(eat, animal, food);
         genericDefinition = Face(genericAction, nullptr, nullptr);
-        memory.genericAction = genericAction;
         Parent(devour, eat);
     }
     // A relation face: the relation joins the concept's cluster.
@@ -256,7 +256,12 @@ TEST(RelationLife, DefiningRelationAndActionModel)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CONCEPT::GetDefiningRelation(c.node), c.expected) << c.what;
-    g.memory.genericAction = nullptr;
+    // No "Action" any more: renamed, and its handle let go of it.
+    g.genericAction->SetName("Plain");
+    ACCESS_STRUCT_t* action = g.memory.accesses[AX_Action];
+    INTERFACEABLE::CLUSTER::Remove(action->cluster, action, 0, 0);
+    action->element = nullptr;
+    ASSERT_EQ(g.memory.GetAccessConcept(AX_Action), nullptr);
     EXPECT_EQ(CONCEPT::GetDefiningRelation(plain), nullptr) << "no \"Action\" to fall back on";
 
     RELATION* r = g.memory.NewRelation(RELATION_DATA_t(g.rex, g.devour, g.bone, nullptr, 1.0f, 0), 0x80);

@@ -140,7 +140,7 @@ TEST(RelationSearch, SearchRelationsByPattern)
 // Rex walked four times; each walk is an instance link (the walk relation's
 // concept face) that may have a time position whose float face is its value.
 struct WALKS : GRAPH {
-    CONCEPT* timePos = Make("timePos", 0);
+    CONCEPT* timePos = Make("timePosAction", 0);
     CONCEPT* walks = Make("walks", 1);
     CONCEPT* eats = Make("eats", 1);
     CONCEPT* rex = Make("Rex", 4);
@@ -154,7 +154,6 @@ struct WALKS : GRAPH {
     RELATION* later = Walk("walk4", fourteen);
     RELATION* meal = CONCEPT::CreateRelation(rex, eats, park, nullptr, 1.0f, 0);
 
-    WALKS() { memory.timePosAction = timePos; }
 
     CONCEPT* Time(const char* name, float value)
     {
@@ -339,7 +338,6 @@ TEST(RelationSearch, FindActionRelation)
     RELATION* actedOnBone = g.Raw(rex, eats, bone, 1.0f);
     actedByChef->data.flags |= kRelationFlag80;
     actedOnBone->data.flags |= kRelationFlag80;
-    g.memory.actorConcept = actor;
     struct {
         CONCEPT* link;
         CONCEPT* role;
@@ -426,15 +424,13 @@ TEST(RelationSearch, TypeConstraintAbandonsBranches)
 TEST(RelationSearch, Queries)
 {
     WALKS g;
-    CONCEPT* follow = g.Make("follow", 0);
-    CONCEPT* result = g.Make("result", 0);
+    CONCEPT* follow = g.Make("followAction", 0);
+    CONCEPT* result = g.Make("resultAction", 0);
     CONCEPT* sit = g.Make("sit", 1);
     CONCEPT* treat = g.Make("treat", 1);
     CONCEPT* toy = g.Make("toy", 1);
     CONCEPT* ball = g.Make("ball", 2);
     g.Parent(ball, toy);
-    g.memory.followAction = follow;
-    g.memory.resultAction = result;
     RELATION* sitFollowsWalk = CONCEPT::CreateRelation(g.walks, follow, sit, nullptr, 1.0f, 0);
     CONCEPT::CreateRelation(sit, result, treat, nullptr, 1.0f, 0);
     CONCEPT::CreateRelation(sit, result, ball, nullptr, 1.0f, 0);

@@ -1,0 +1,127 @@
+// ACCESS_STRUCT_t: construction with its own descriptor, resolution by name
+// id and the cache kept by the cluster notifications.
+#include "memory/model/access_struct.h"
+
+#include "core/crc32.h"
+#include "memory/model/concept.h"
+#include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+#include "memory/model/static_types.h"
+#include "memory/model/type_registry.h"
+
+#include "core/type_list.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+ACCESS_STRUCT_t::ACCESS_STRUCT_t(vMEMORY* owner) : INTERFACEABLE(owner)
+{
+    if (vMEMORY::IsLive(owner)) {
+        descriptor = new (std::nothrow) TYPE_DESC(TYPE_KIND_ELEMENT, nullptr, sizeof(ACCESS_STRUCT_t), nullptr);
+        if (descriptor)
+            descriptor->memoryOwned = 0;
+    }
+}
+
+ACCESS_STRUCT_t::ACCESS_STRUCT_t(vMEMORY* owner, const char* name) : ACCESS_STRUCT_t(owner)
+{
+    targetType = StaticType(ST_CONCEPT);
+    nameId = name ? Crc32(name, -1, 0) : 0;
+    cacheKind = CACHE_CONCEPT;
+}
+
+ACCESS_STRUCT_t::ACCESS_STRUCT_t(vMEMORY* owner, CACHE_KIND kind) : ACCESS_STRUCT_t(owner)
+{
+    targetType = StaticType(kind == CACHE_USER ? ST_USER : ST_CONCEPT);
+    cacheKind = kind;
+}
+
+ACCESS_STRUCT_t::~ACCESS_STRUCT_t()
+{
+    // Leave the cluster while the descriptor still answers GetType.
+    if (cluster)
+        CLUSTER::Remove(cluster, this, 1, 0);
+    element = nullptr;
+    if (descriptor && descriptor->listIndex == -1)
+        delete descriptor;
+    descriptor = nullptr;
+}
+
+TYPE_DESC* ACCESS_STRUCT_t::GetType() const
+{
+    // A handle without a live owner has no descriptor of its own; the
+    // registered type keeps the cluster code from meeting a null type.
+    return descriptor ? descriptor : StaticType(ST_ACCESS_STRUCT_t);
+}
+
+void ACCESS_STRUCT_t::OnClusterChanged()
+{
+    switch (cacheKind) {
+    case CACHE_CONCEPT:
+        element = CONCEPT::GetInterface(this);
+        break;
+    case CACHE_USER:
+        element = INTERFACEABLE::GetInterface(this, StaticType(ST_USER));
+        break;
+    case CACHE_NOTHING:
+        break;
+    }
+}
+
+float ACCESS_STRUCT_t::Similarity(INTERFACEABLE*, uint32_t mode)
+{
+    return (mode & 1) ? 1.0f : 0.0f;
+}
+
+float ACCESS_STRUCT_t::Compare(INTERFACEABLE*, uint32_t)
+{
+    return -1.0f;
+}
+
+void ACCESS_STRUCT_t::Resolve()
+{
+    MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    if (!memory || !targetType || nameId == 0)
+        return;
+    auto* found = static_cast<INTERFACEABLE*>(vMEMORY::FindByNameId(memory, targetType, &nameId));
+    if (!found)
+        return;
+    INTERFACEABLE::Attach(found, this, 1);
+    element = found;
+}
+
+void ACCESS_STRUCT_t::RegisterTypeName(const char* typeName)
+{
+    if (!typeName || !*typeName)
+        return;
+    const uint32_t typeId = Crc32(typeName, -1, 0);
+    // The type list holds descriptors of several kinds; only one entered here
+    // is known to be a TYPE_DESC, so the handles keep their own record of it.
+    static std::mutex registeredLock;
+    static TYPE_DESC* registered = nullptr;
+    std::lock_guard<std::mutex> guard(registeredLock);
+    TYPE_DESC* found = registered && registered->id == typeId && TypeListFind(typeId) == registered ? registered : nullptr;
+    if (found) {
+        if (descriptor && descriptor->listIndex == -1)
+            delete descriptor;
+        descriptor = found;
+    } else if (descriptor) {
+        descriptor->name = typeName;
+        descriptor->nameLength = static_cast<int32_t>(std::strlen(typeName));
+        descriptor->id = typeId;
+        descriptor->objectSize = sizeof(ACCESS_STRUCT_t);
+        descriptor->memoryOwned = 0;
+        TypeListPush(descriptor);
+        if (!registered && descriptor->listIndex != -1)
+            registered = descriptor; // entered: lives as long as the process
+    }
+    MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_ACCESS_STRUCT_t)) : nullptr;
+    if (!table || !descriptor)
+        return;
+    if (ID_TREE_NODE* node = table->keyMap.Find(descriptor->id))
+        node->value = reinterpret_cast<uintptr_t>(this);
+    else
+        table->keyMap.Insert(descriptor->id, reinterpret_cast<uintptr_t>(this));
+}

@@ -1,0 +1,141 @@
+// The memory lock's guard and owner records, the update thread's cycle and
+// the time-budget queries.
+#include "memory/model/memory_lock.h"
+
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+#include <cstdio>
+
+namespace {
+
+// Step of the bounded wait for the lock: short enough that a stop request is
+// seen at once, long enough not to spin.
+constexpr uint32_t kLockPollMs = 2;
+
+uint32_t LoadFlags(const MEMORY* memory)
+{
+    return __atomic_load_n(&memory->internalFlags, __ATOMIC_ACQUIRE);
+}
+
+// Called with the lock held: the owner list is only touched under it.
+void RecordLockOwner(MEMORY* memory)
+{
+    THREAD_RECORD_t copy{};
+    GetThreadRecordCopy(&copy);
+    for (const THREAD_RECORD_t& owner : memory->lockOwners) {
+        if (owner.threadId == copy.threadId)
+            return;
+    }
+    THREAD_RECORD_t* entry = memory->lockOwners.Push();
+    *entry = THREAD_RECORD_t{kThreadIdNotFilled, nullptr, nullptr, 0, nullptr, nullptr};
+    // The copy's handle belongs to the thread's own record, which dies with
+    // the thread; the owner entry outlives it, so it takes its own reference.
+    if (copy.handle)
+        platform::Retain(copy.handle);
+    *entry = copy;
+}
+
+} // namespace
+
+MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory) : memory_(nullptr)
+{
+    if (!memory || (LoadFlags(memory) & kMemoryNoLock))
+        return;
+    memory->cs.Enter();
+    memory_ = memory;
+    RecordLockOwner(memory);
+}
+
+MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag) : memory_(nullptr)
+{
+    if (!memory || (LoadFlags(memory) & kMemoryNoLock))
+        return;
+    while (!(LoadFlags(memory) & stopFlag)) {
+        if (memory->cs.TryEnter()) {
+            memory_ = memory;
+            RecordLockOwner(memory);
+            return;
+        }
+        platform::SleepMs(kLockPollMs);
+    }
+}
+
+MEMORY_LOCK::~MEMORY_LOCK()
+{
+    if (memory_)
+        memory_->cs.Leave();
+}
+
+void TimeBudgetStart(TIME_BUDGET* budget, int64_t budgetUs)
+{
+    budget->start = platform::PerformanceCounter();
+    budget->budget = budgetUs;
+    budget->remaining = budgetUs;
+}
+
+bool TimeBudgetIsExpired(TIME_BUDGET* budget)
+{
+    budget->GetRemainingMs();
+    return budget->remaining <= 0;
+}
+
+double TimeBudgetGetUsedRatio(TIME_BUDGET* budget)
+{
+    budget->GetRemainingMs();
+    if (budget->budget <= 0)
+        return 1.0;
+    return static_cast<double>(budget->budget - budget->remaining) / static_cast<double>(budget->budget);
+}
+
+uint32_t MemoryUpdateThread(uintptr_t argument)
+{
+    MEMORY* memory = reinterpret_cast<MEMORY*>(argument);
+    for (;;) {
+        TIME_BUDGET cycle;
+        TimeBudgetStart(&cycle, static_cast<int64_t>(memory->updateBudgets.periodMs) * 1000);
+        if (LoadFlags(memory) & kMemoryStopping)
+            return 1;
+        {
+            MEMORY_LOCK lock(memory, kMemoryStopping);
+            if (!lock.Held() && (LoadFlags(memory) & kMemoryStopping))
+                return 1;
+            if (memory->updateHook)
+                memory->updateHook(memory);
+        }
+        cycle.GetRemainingMs();
+        // Whole milliseconds left, truncated; compared unsigned with the
+        // minimum pause, so an overrun (negative) wins and then, read signed,
+        // means no sleep: the next cycle starts at once.
+        const uint32_t leftMs = static_cast<uint32_t>(static_cast<int32_t>(cycle.remaining / 1000));
+        const uint32_t minPause = memory->updateBudgets.minPauseMs;
+        const uint32_t pause = leftMs > minPause ? leftMs : minPause;
+        if (static_cast<int32_t>(pause) > 0)
+            platform::SleepMs(pause);
+    }
+}
+
+int StartMemoryUpdateThread(MEMORY* memory, const char* memoryName, THREAD_RECORD_t* record)
+{
+    if (!memory || !record)
+        return 0;
+    std::snprintf(memory->updateThreadName, sizeof memory->updateThreadName, "%s - Memory Update",
+                  memoryName ? memoryName : "");
+    *record = THREAD_RECORD_t{};
+    record->threadId = kThreadIdNotFilled;
+    record->name = memory->updateThreadName;
+    record->argument = reinterpret_cast<uintptr_t>(memory);
+    record->function = MemoryUpdateThread;
+    return StartNamedThread(record);
+}
+
+int StopMemoryUpdateThread(MEMORY* memory, THREAD_RECORD_t* record, uint32_t timeoutMs)
+{
+    if (!memory || !record || !record->handle)
+        return 0;
+    __atomic_fetch_or(&memory->internalFlags, kMemoryStopping, __ATOMIC_ACQ_REL);
+    const bool ended = platform::WaitThread(record->handle, timeoutMs);
+    platform::Release(record->handle);
+    record->handle = nullptr;
+    return ended ? 1 : 0;
+}

@@ -1,0 +1,57 @@
+// The memory lock and the update thread: the scoped guard every subsystem
+// takes around its work on a memory (re-entrant, recording each thread that
+// ever took it), the "%s - Memory Update" thread that runs the update step at
+// a fixed period under that lock, and the two time-budget queries the update
+// step uses.
+//
+// Lock order: the memory lock is always the outer lock.
+#pragma once
+
+#include "core/thread_record.h"
+#include "core/time_budget.h"
+#include "memory/model/memory.h"
+
+#include <cstdint>
+
+// Scoped guard on a memory's lock. With the memory's no-lock flag set it
+// neither locks nor records (the memory debugger's inspection copies).
+class MEMORY_LOCK {
+public:
+    explicit MEMORY_LOCK(MEMORY* memory);
+    // Waits for the lock in short bounded steps and gives up as soon as the
+    // memory's stop flag is set: the update thread must end on request even
+    // while another thread holds the lock. Held() tells which happened.
+    MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag);
+    ~MEMORY_LOCK();
+    MEMORY_LOCK(const MEMORY_LOCK&) = delete;
+    MEMORY_LOCK& operator=(const MEMORY_LOCK&) = delete;
+
+    bool Held() const { return memory_ != nullptr; }
+
+private:
+    MEMORY* memory_; // null: nothing to leave (no-lock flag, or given up)
+};
+
+// Entry of the "%s - Memory Update" thread; argument: the memory. Returns 1
+// when it ends (at the first cycle that sees the stop flag).
+uint32_t MemoryUpdateThread(uintptr_t argument);
+
+// Starts the update thread named "<memoryName> - Memory Update". On success
+// returns 1 and fills record (its handle is one reference the caller
+// releases, or hands to StopMemoryUpdateThread); 0 when it could not start.
+int StartMemoryUpdateThread(MEMORY* memory, const char* memoryName, THREAD_RECORD_t* record);
+
+// Sets the stop flag and waits at most timeoutMs for the thread to end;
+// releases the record's handle either way. 1 when it ended in time.
+int StopMemoryUpdateThread(MEMORY* memory, THREAD_RECORD_t* record, uint32_t timeoutMs);
+
+// The time-budget queries of the update step (kept beside it: the budget
+// record itself is core's). Each stores the remaining microseconds.
+// True when the budget is spent (remaining 0 or less).
+bool TimeBudgetIsExpired(TIME_BUDGET* budget);
+// (budget - remaining) / budget: the used share; 1 for an empty budget
+// (which would otherwise divide by zero).
+double TimeBudgetGetUsedRatio(TIME_BUDGET* budget);
+
+// Starts a budget of budgetUs microseconds now.
+void TimeBudgetStart(TIME_BUDGET* budget, int64_t budgetUs);

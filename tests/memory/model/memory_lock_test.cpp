@@ -1,0 +1,268 @@
+// Tests of the memory lock (re-entrancy, owner records, no-lock flag), the
+// update thread (cycle timing, stop flag, behaviour while another thread
+// holds the lock) and the time-budget queries.
+#include "memory/model/memory_lock.h"
+
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+namespace {
+
+// Bound of every wait for a helper thread.
+constexpr uint32_t kJoinMs = 5000;
+
+uint32_t TakeLockOnce(void* argument)
+{
+    MEMORY_LOCK lock(static_cast<MEMORY*>(argument));
+    return lock.Held() ? 1 : 0;
+}
+
+uint32_t TryRawLock(void* argument)
+{
+    MEMORY* memory = static_cast<MEMORY*>(argument);
+    if (!memory->cs.TryEnter())
+        return 0;
+    memory->cs.Leave();
+    return 1;
+}
+
+// Runs function(memory) on a helper thread and returns its result; 0xDEAD
+// when it did not end within the bound.
+uint32_t RunOnThread(uint32_t (*function)(void*), MEMORY* memory)
+{
+    platform::THREAD* thread = platform::CreateThread(function, memory);
+    if (!thread)
+        return 0xDEAD;
+    uint32_t result = platform::WaitThread(thread, kJoinMs) ? platform::ThreadExitCode(thread) : 0xDEAD;
+    platform::Release(thread);
+    return result;
+}
+
+int64_t NowUs()
+{
+    return platform::PerformanceCounter() * 1000000 / platform::PerformanceFrequency();
+}
+
+TEST(MemoryLock, ReentrantAndRecordedOnce)
+{
+    MEMORY memory;
+    {
+        MEMORY_LOCK outer(&memory);
+        {
+            MEMORY_LOCK inner(&memory);
+            EXPECT_TRUE(inner.Held());
+            EXPECT_EQ(RunOnThread(TryRawLock, &memory), 0u) << "held twice: another thread must not get it";
+        }
+        EXPECT_EQ(RunOnThread(TryRawLock, &memory), 0u) << "one guard left: still held";
+    }
+    EXPECT_EQ(RunOnThread(TryRawLock, &memory), 1u) << "both guards left: the lock is free";
+    ASSERT_EQ(memory.lockOwners.count, 1);
+    EXPECT_EQ(memory.lockOwners[0].threadId, platform::CurrentThreadId());
+    EXPECT_NE(memory.lockOwners[0].handle, nullptr);
+}
+
+TEST(MemoryLock, TenThreadsLeaveTenOwnersInOrderOfFirstLock)
+{
+    MEMORY memory;
+    // The constructing thread took the lock first (to register the owner access's type).
+    ASSERT_EQ(memory.lockOwners.count, 1);
+    EXPECT_EQ(memory.lockOwners[0].threadId, platform::CurrentThreadId());
+    // Growth (capacity x 3 + 3) / 2: 1, 3, 6, 10, 16.
+    const int32_t expectedCapacity[] = {3, 3, 6, 6, 6, 10, 10, 10, 10, 16};
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(RunOnThread(TakeLockOnce, &memory), 1u) << "thread " << i;
+        EXPECT_EQ(memory.lockOwners.count, i + 2) << "thread " << i;
+        EXPECT_EQ(memory.lockOwners.capacity, expectedCapacity[i]) << "thread " << i;
+    }
+    std::set<uint32_t> ids;
+    for (const THREAD_RECORD_t& owner : memory.lockOwners) {
+        EXPECT_NE(owner.threadId, kThreadIdNotFilled);
+        // The entry holds its own reference: the handle stays valid after the
+        // thread ended and its own record was freed.
+        ASSERT_NE(owner.handle, nullptr);
+        EXPECT_EQ(platform::ThreadId(owner.handle), owner.threadId);
+        ids.insert(owner.threadId);
+    }
+    EXPECT_EQ(ids.size(), 11u);
+    // A thread met before is not recorded again.
+    { MEMORY_LOCK again(&memory); }
+    { MEMORY_LOCK again(&memory); }
+    EXPECT_EQ(memory.lockOwners.count, 11);
+}
+
+TEST(MemoryLock, NoLockFlagNeitherBlocksNorRecords)
+{
+    MEMORY memory;
+    const int32_t before = memory.lockOwners.count;
+    memory.internalFlags |= kMemoryNoLock;
+    memory.cs.Enter(); // held here, unrecorded: a locking guard elsewhere would block
+    EXPECT_EQ(RunOnThread(TakeLockOnce, &memory), 0u) << "the guard must return at once, holding nothing";
+    memory.cs.Leave();
+    EXPECT_EQ(memory.lockOwners.count, before);
+}
+
+// Update-hook probe: cycle start times and a chosen amount of work.
+struct UPDATE_PROBE {
+    static constexpr int kMax = 64;
+    std::atomic<int> cycles{0};
+    int64_t startUs[kMax] = {};
+    uint32_t workMs = 0;
+};
+UPDATE_PROBE* gProbe = nullptr;
+
+void ProbeHook(MEMORY*)
+{
+    int i = gProbe->cycles.load();
+    if (i < UPDATE_PROBE::kMax)
+        gProbe->startUs[i] = NowUs();
+    if (gProbe->workMs)
+        platform::SleepMs(gProbe->workMs);
+    gProbe->cycles.store(i + 1);
+}
+
+bool WaitForCycles(const UPDATE_PROBE& probe, int n, uint32_t boundMs)
+{
+    const int64_t deadline = NowUs() + int64_t(boundMs) * 1000;
+    while (probe.cycles.load() < n) {
+        if (NowUs() > deadline)
+            return false;
+        platform::SleepMs(1);
+    }
+    return true;
+}
+
+TEST(MemoryUpdateThread, CycleSleepsRestOfPeriodButAtLeastMinimumPause)
+{
+    // Lower bounds only: a loaded machine may stretch any gap.
+    struct {
+        uint32_t periodMs;
+        uint32_t workMs;
+        int64_t minGapMs; // between two cycle starts
+    } cases[] = {
+        {60, 20, 60},  // finished early: sleeps to the end of the period
+        {60, 55, 65},  // short of the period: still the 10 ms minimum pause
+        {30, 0, 30},   // idle cycle
+        {20, 15, 25},  // minimum pause wins
+    };
+    for (const auto& c : cases) {
+        MEMORY memory;
+        UPDATE_PROBE probe;
+        probe.workMs = c.workMs;
+        gProbe = &probe;
+        memory.updateBudgets.periodMs = c.periodMs;
+        memory.updateHook = ProbeHook;
+        THREAD_RECORD_t record;
+        ASSERT_EQ(StartMemoryUpdateThread(&memory, "Test", &record), 1);
+        EXPECT_TRUE(WaitForCycles(probe, 4, 10000)) << "period " << c.periodMs << " work " << c.workMs;
+        ASSERT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
+        const int n = std::min(probe.cycles.load(), int(UPDATE_PROBE::kMax));
+        for (int i = 1; i < n; ++i) {
+            // 1 ms slack: the time left is truncated to whole milliseconds.
+            EXPECT_GE(probe.startUs[i] - probe.startUs[i - 1], (c.minGapMs - 1) * 1000)
+                << "period " << c.periodMs << " work " << c.workMs << " cycle " << i;
+        }
+        gProbe = nullptr;
+    }
+}
+
+TEST(MemoryUpdateThread, NamedAndRecordedAsOwnerAtFirstCycle)
+{
+    MEMORY memory;
+    UPDATE_PROBE probe;
+    gProbe = &probe;
+    memory.updateHook = ProbeHook;
+    THREAD_RECORD_t record;
+    ASSERT_EQ(StartMemoryUpdateThread(&memory, "Brevanta", &record), 1);
+    EXPECT_STREQ(memory.updateThreadName, "Brevanta - Memory Update");
+    const uint32_t id = record.threadId;
+    ASSERT_TRUE(WaitForCycles(probe, 1, 5000));
+    ASSERT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
+    ASSERT_EQ(memory.lockOwners.count, 2) << "the constructing thread, then the update thread";
+    EXPECT_EQ(memory.lockOwners[1].threadId, id);
+    gProbe = nullptr;
+}
+
+TEST(MemoryUpdateThread, StopFlagEndsWithResultOne)
+{
+    MEMORY memory;
+    memory.updateBudgets.periodMs = 50;
+    THREAD_RECORD_t record;
+    ASSERT_EQ(StartMemoryUpdateThread(&memory, "Stop", &record), 1);
+    platform::Retain(record.handle); // keep one to read the exit code
+    platform::THREAD* handle = record.handle;
+    platform::SleepMs(20);
+    EXPECT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
+    EXPECT_EQ(platform::ThreadExitCode(handle), 1u);
+    EXPECT_EQ(record.handle, nullptr);
+    platform::Release(handle);
+}
+
+// While another thread holds the memory lock the update thread waits for it
+// (no cycle runs); cycles resume once the lock is released.
+TEST(MemoryUpdateThread, WaitsWhileLockHeldElsewhereThenResumes)
+{
+    MEMORY memory;
+    UPDATE_PROBE probe;
+    gProbe = &probe;
+    memory.updateBudgets.periodMs = 20;
+    memory.updateHook = ProbeHook;
+    THREAD_RECORD_t record;
+    {
+        MEMORY_LOCK held(&memory);
+        ASSERT_EQ(StartMemoryUpdateThread(&memory, "Held", &record), 1);
+        platform::SleepMs(150);
+        EXPECT_EQ(probe.cycles.load(), 0) << "no cycle may run while the lock is held elsewhere";
+    }
+    EXPECT_TRUE(WaitForCycles(probe, 2, 5000)) << "cycles resume after release";
+    ASSERT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
+    gProbe = nullptr;
+}
+
+TEST(MemoryUpdateThread, StopWhileLockHeldElsewhereEndsWithinBound)
+{
+    MEMORY memory;
+    UPDATE_PROBE probe;
+    gProbe = &probe;
+    memory.updateHook = ProbeHook;
+    MEMORY_LOCK held(&memory);
+    THREAD_RECORD_t record;
+    ASSERT_EQ(StartMemoryUpdateThread(&memory, "HeldStop", &record), 1);
+    platform::SleepMs(50);
+    EXPECT_EQ(StopMemoryUpdateThread(&memory, &record, 2000), 1) << "the update thread must not wait forever for the lock";
+    EXPECT_EQ(probe.cycles.load(), 0);
+    gProbe = nullptr;
+}
+
+TEST(TimeBudget, ExpiredAndUsedRatio)
+{
+    const int64_t freq = platform::PerformanceFrequency();
+    struct {
+        const char* name;
+        int64_t budgetUs;
+        int64_t startedAgoUs;
+        bool expired;
+        double ratioMin, ratioMax;
+    } cases[] = {
+        {"fresh one-second budget", 1000000, 0, false, 0.0, 0.5},
+        {"half spent", 2000000, 1000000, false, 0.5, 0.9},
+        {"overrun", 1000, 2000000, true, 1.0, 1e9},
+        {"empty budget", 0, 0, true, 1.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        TIME_BUDGET budget;
+        TimeBudgetStart(&budget, c.budgetUs);
+        budget.start -= c.startedAgoUs * freq / 1000000;
+        EXPECT_EQ(TimeBudgetIsExpired(&budget), c.expired) << c.name;
+        const double ratio = TimeBudgetGetUsedRatio(&budget);
+        EXPECT_GE(ratio, c.ratioMin) << c.name;
+        EXPECT_LE(ratio, c.ratioMax) << c.name;
+        EXPECT_LE(budget.remaining, c.budgetUs - c.startedAgoUs) << c.name << ": remaining stored";
+    }
+}
+
+} // namespace
