@@ -14,7 +14,7 @@
 
 namespace {
 
-struct PNG_SPEC {
+struct PNG_SOURCE {
     int width, height, depth, colorType;
     std::vector<std::vector<uint8_t>> rows; // packed rows as libpng expects them
     std::vector<png_color> palette;
@@ -29,7 +29,7 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t n)
 
 void NoFlush(png_structp) {}
 
-std::vector<uint8_t> EncodePng(const PNG_SPEC& s)
+std::vector<uint8_t> EncodePng(const PNG_SOURCE& s)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -65,7 +65,7 @@ TEST(PngImage, DecodesEachPixelLayout)
 {
     struct {
         const char* name;
-        PNG_SPEC spec;
+        PNG_SOURCE source;
         std::vector<uint32_t> expected; // image order: row 0 first, left to right
     } cases[] = {
         {"1-bit grey", {3, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xA0}}, {}, {}}, {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
@@ -84,18 +84,18 @@ TEST(PngImage, DecodesEachPixelLayout)
         {"48-bit RGB stays zero", {1, 1, 16, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 4, 5, 6}}, {}, {}}, {0}},
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> bytes = EncodePng(c.spec);
+        const std::vector<uint8_t> bytes = EncodePng(c.source);
         ASSERT_FALSE(bytes.empty()) << c.name;
         for (bool flip : {false, true}) {
             GX_IMAGE* image = DecodePngToDib(bytes.data(), bytes.size(), flip);
             ASSERT_NE(image, nullptr) << c.name;
-            EXPECT_EQ(image->width, c.spec.width) << c.name;
-            EXPECT_EQ(image->height, c.spec.height) << c.name;
+            EXPECT_EQ(image->width, c.source.width) << c.name;
+            EXPECT_EQ(image->height, c.source.height) << c.name;
             EXPECT_EQ(image->bitsPerPixel, 32) << c.name;
-            for (int y = 0; y < c.spec.height; ++y)
-                for (int x = 0; x < c.spec.width; ++x) {
-                    const int recordRow = flip ? y : c.spec.height - 1 - y;
-                    EXPECT_EQ(PixelAt(image, x, recordRow), c.expected[size_t(y * c.spec.width + x)])
+            for (int y = 0; y < c.source.height; ++y)
+                for (int x = 0; x < c.source.width; ++x) {
+                    const int recordRow = flip ? y : c.source.height - 1 - y;
+                    EXPECT_EQ(PixelAt(image, x, recordRow), c.expected[size_t(y * c.source.width + x)])
                         << c.name << " flip " << flip << " at " << x << "," << y;
                 }
             FreeImage(image);
@@ -105,8 +105,8 @@ TEST(PngImage, DecodesEachPixelLayout)
 
 TEST(PngImage, BadInputsGiveNull)
 {
-    PNG_SPEC spec = {2, 2, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {}, {}};
-    const std::vector<uint8_t> good = EncodePng(spec);
+    PNG_SOURCE source = {2, 2, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {}, {}};
+    const std::vector<uint8_t> good = EncodePng(source);
     std::vector<uint8_t> noSignature = good;
     noSignature[1] = 'X';
     std::vector<uint8_t> corrupt = good;
@@ -126,8 +126,8 @@ TEST(PngImage, BadInputsGiveNull)
 TEST(PngImage, HugeDeclaredSizeIsRefused)
 {
     // A header claiming 100000 x 100000 pixels must not be decoded.
-    PNG_SPEC spec = {1, 1, 8, PNG_COLOR_TYPE_GRAY, {{0}}, {}, {}};
-    std::vector<uint8_t> bytes = EncodePng(spec);
+    PNG_SOURCE source = {1, 1, 8, PNG_COLOR_TYPE_GRAY, {{0}}, {}, {}};
+    std::vector<uint8_t> bytes = EncodePng(source);
     const uint8_t big[4] = {0x00, 0x01, 0x86, 0xA0};
     std::memcpy(&bytes[16], big, 4);
     std::memcpy(&bytes[20], big, 4);
@@ -140,8 +140,8 @@ TEST(PngImage, HugeDeclaredSizeIsRefused)
 
 TEST(PngImage, LoadsFromMemoryAndFiles)
 {
-    PNG_SPEC spec = {1, 1, 8, PNG_COLOR_TYPE_RGB, {{9, 8, 7}}, {}, {}};
-    const std::vector<uint8_t> bytes = EncodePng(spec);
+    PNG_SOURCE source = {1, 1, 8, PNG_COLOR_TYPE_RGB, {{9, 8, 7}}, {}, {}};
+    const std::vector<uint8_t> bytes = EncodePng(source);
     GX_IMAGE* fromMemory = LoadPngImage(bytes.size(), bytes.data(), GX_PNG_FROM_MEMORY, false);
     ASSERT_NE(fromMemory, nullptr);
     EXPECT_EQ(PixelAt(fromMemory, 0, 0), 0xFF090807u);
