@@ -45,21 +45,6 @@ bool IsIntegerText(const char* text)
     return true;
 }
 
-double ParseFloatComma(const char* text)
-{
-    if (!text)
-        return 0.0;
-    // Works on a bounded copy: the caller's text is left as it is.
-    char buffer[128];
-    std::strncpy(buffer, text, sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = '\0';
-    for (char* p = buffer; *p; ++p) {
-        if (*p == ',')
-            *p = '.';
-    }
-    return std::strtod(buffer, nullptr);
-}
-
 //-------------------------------------------------------------------------
 // Concepts by name and number
 //-------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // written back, and the text helpers of the relation patterns.
 #pragma once
 
+#include "core/key_text.h" // ParseFloatComma: truths may be written with a decimal comma
 #include "memory/model/memory.h"
 
 #include <cstdint>
@@ -15,9 +16,6 @@ constexpr uint32_t kMemoryBlockMask = 0x1Fu << kMemoryBlockShift;
 // True for an optional minus sign followed by one or more decimal digits and
 // nothing else.
 bool IsIntegerText(const char* text);
-// The text read as a decimal number with ',' taken as '.', up to the first
-// character that cannot continue it; 0 when none.
-double ParseFloatComma(const char* text);
 
 // A parsed relation pattern "<S, L, T, P, truth>". Each slot holds a CONCEPT
 // (bit clear in nestedMask), a nested BRACKET (bit set) or nothing (null).
