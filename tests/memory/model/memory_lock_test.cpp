@@ -1,6 +1,7 @@
 // Tests of the memory lock (re-entrancy, owner records, no-lock flag), the
 // update thread (cycle timing, stop flag, behaviour while another thread
 // holds the lock) and the time-budget queries.
+#include "core/clock.h"
 #include "memory/model/memory_lock.h"
 
 #include "platform/clock.h"
@@ -45,7 +46,7 @@ uint32_t RunOnThread(uint32_t (*function)(void*), MEMORY* memory)
 
 int64_t NowUs()
 {
-    return platform::PerformanceCounter() * 1000000 / platform::PerformanceFrequency();
+    return CounterToUnits(platform::PerformanceCounter(), 1000000);
 }
 
 TEST(MemoryLock, ReentrantAndRecordedOnce)
