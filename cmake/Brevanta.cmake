@@ -3,11 +3,15 @@
 
 set(BREVANTA_WARNINGS -Wall -Wextra)
 
-# brevanta_library(<name> DEPENDS <targets...>)
-# Builds every .cpp of the calling folder into the static library <name>.
+# brevanta_library(<name> DEPENDS <targets...> [EXCLUDE <files...>])
+# Builds every .cpp of the calling folder into the static library <name>,
+# except the EXCLUDE files (named relative to the folder), such as a program's entry.
 function(brevanta_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM_DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     return() # a folder whose first sources are still to come
   endif()
@@ -21,9 +25,12 @@ endfunction()
 # Links whole static libraries: objects that only register themselves at
 # static initialisation (types, exports, pools) must not be left out by the
 # linker because nothing names them.
+# The override also covers the library where it comes in as another one's
+# dependency, so a program can name every library it links whole.
 function(brevanta_link_whole target)
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_libraries(${target} PRIVATE ${lib})
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
   endforeach()
 endfunction()
 

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   rapidjson-dev
   libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libpng-dev zlib1g-dev
+  libimgui-dev libstb-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()
