@@ -1,0 +1,24 @@
+// The memory's services that live in the memory engine (load and save of the
+// dump, repair passes, the update step): the object model calls them through
+// this table, which the engine fills when the program starts. An empty entry
+// means the engine is not linked in; the caller then does without it.
+#pragma once
+
+#include <cstdint>
+
+struct MEMORY;
+
+struct MEMORY_SERVICES_t {
+    // Fills the memory from its dump (called with the memory lock held).
+    void (*load)(MEMORY* memory) = nullptr;
+    // Writes the memory's dump; mode 1 writes while online, ask lets it ask
+    // the memory service for its lock first. The result is informative only.
+    int32_t (*save)(MEMORY* memory, int32_t mode, int32_t ask) = nullptr;
+    // The repair passes run once after loading (full: the panel's full pass).
+    void (*repair)(MEMORY* memory, int32_t full) = nullptr;
+    // One update step, run by the update thread under the lock.
+    void (*update)(MEMORY* memory) = nullptr;
+};
+
+// The process's table, zero until the engine registers its entries.
+MEMORY_SERVICES_t& GetMemoryServices();
