@@ -59,21 +59,28 @@ echo "== tests (address and undefined-behaviour sanitizers) =="
 run_tests build-asan 900
 
 echo "== fuzzing (libFuzzer, bounded time) =="
-# The fuzzer starts from a copy of its seed corpus, so the inputs it finds stay
-# out of the source tree; a crash leaves its input in build-fuzz/.
+# Each fuzzer starts from a copy of its seed corpus, so the inputs it finds
+# stay out of the source tree; a crash leaves its input in build-fuzz/.
 scripts/build.sh fuzz >/dev/null
-corpus=$(mktemp -d)
-cp fuzz/core/corpus/json/* "$corpus"/
-if build-fuzz/fuzz/json_reader_fuzz -max_total_time=60 -rss_limit_mb=2048 -timeout=10 \
-     -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/json_reader_fuzz.log; then
-  echo "json_reader_fuzz: $(grep -E '^Done [0-9]+ runs' build-fuzz/json_reader_fuzz.log | tail -n 1)"
-else
-  tail -n 60 build-fuzz/json_reader_fuzz.log
-  echo "fuzzer failed: json_reader_fuzz"
-  status=1
-  failed=$((failed + 1))
-fi
-rm -rf "$corpus"
+
+# run_fuzzer <program> <seed corpus folder>
+run_fuzzer() {
+  local name=$1 seeds=$2 corpus
+  corpus=$(mktemp -d)
+  cp "$seeds"/* "$corpus"/
+  if build-fuzz/fuzz/"$name" -max_total_time=60 -rss_limit_mb=2048 -timeout=10 \
+       -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/"$name".log; then
+    echo "$name: $(grep -E '^Done [0-9]+ runs' build-fuzz/"$name".log | tail -n 1)"
+  else
+    tail -n 60 build-fuzz/"$name".log
+    echo "fuzzer failed: $name"
+    status=1
+    failed=$((failed + 1))
+  fi
+  rm -rf "$corpus"
+}
+
+run_fuzzer json_reader_fuzz fuzz/core/corpus/json
 
 echo "$passed passed, $failed failed"
 exit $status
