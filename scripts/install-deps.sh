@@ -11,6 +11,7 @@ packages=(
   rapidjson-dev
   libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libpng-dev zlib1g-dev
   libimgui-dev libstb-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
+  xdotool x11-apps
 )
 
 missing=()
