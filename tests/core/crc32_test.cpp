@@ -67,3 +67,23 @@ TEST(Crc32NoCase, FoldsOnlyAsciiLetters)
 }
 
 } // namespace
+
+// The eight-byte step must give what the byte step gives, at every length
+// around its block size and at every alignment of the text.
+TEST(Crc32, BlockStepMatchesByteStepAtEveryLengthAndAlignment)
+{
+    uint8_t data[160];
+    uint32_t s = 12345;
+    for (uint8_t& b : data) {
+        s = s * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(s >> 16);
+    }
+    for (int32_t offset = 0; offset < 8; ++offset) {
+        for (int32_t length = 0; length <= 100; ++length) {
+            uint32_t byByte = 0x5A5A5A5Au;
+            for (int32_t i = 0; i < length; ++i)
+                byByte = Crc32(data + offset + i, 1, byByte);
+            EXPECT_EQ(Crc32(data + offset, length, 0x5A5A5A5Au), byByte) << "offset " << offset << ", length " << length;
+        }
+    }
+}
