@@ -81,6 +81,7 @@ run_fuzzer() {
 }
 
 run_fuzzer json_reader_fuzz fuzz/core/corpus/json
+run_fuzzer dump_reader_fuzz fuzz/memory/engine/corpus/dump
 
 echo "$passed passed, $failed failed"
 exit $status

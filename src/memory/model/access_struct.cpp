@@ -3,8 +3,10 @@
 #include "memory/model/access_struct.h"
 
 #include "core/crc32.h"
+#include "core/json_reader.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
+#include "memory/model/dump_values.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 #include "memory/model/type_registry.h"
@@ -19,8 +21,10 @@ ACCESS_STRUCT_t::ACCESS_STRUCT_t(vMEMORY* owner) : INTERFACEABLE(owner)
 {
     if (vMEMORY::IsLive(owner)) {
         descriptor = new (std::nothrow) TYPE_DESC(TYPE_KIND_ELEMENT, nullptr, sizeof(ACCESS_STRUCT_t), nullptr);
-        if (descriptor)
+        if (descriptor) {
             descriptor->memoryOwned = 0;
+            descriptor->dumpReadHook = &ACCESS_STRUCT_t::ReadDumpHook;
+        }
     }
 }
 
@@ -112,9 +116,13 @@ void ACCESS_STRUCT_t::RegisterTypeName(const char* typeName)
         descriptor->id = typeId;
         descriptor->objectSize = sizeof(ACCESS_STRUCT_t);
         descriptor->memoryOwned = 0;
+        descriptor->dumpReadHook = &ACCESS_STRUCT_t::ReadDumpHook;
         TypeListPush(descriptor);
-        if (!registered && descriptor->listIndex != -1)
+        if (!registered && descriptor->listIndex != -1) {
             registered = descriptor; // entered: lives as long as the process
+            // The dump names the handle's type by id: make it findable.
+            AdoptTypeDesc(descriptor);
+        }
     }
     MEMORY* memory = INTERFACEABLE::GetMemory(this);
     TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_ACCESS_STRUCT_t)) : nullptr;
@@ -124,4 +132,27 @@ void ACCESS_STRUCT_t::RegisterTypeName(const char* typeName)
         node->value = reinterpret_cast<uintptr_t>(this);
     else
         table->keyMap.Insert(descriptor->id, reinterpret_cast<uintptr_t>(this));
+}
+
+int32_t ACCESS_STRUCT_t::WriteDumpFields(char* buffer, int32_t size)
+{
+    if (!buffer || size < kDumpValueMax)
+        return -1;
+    buffer[0] = 0;
+    if (!descriptor || descriptor->id == 0)
+        return 0;
+    return DumpWriteInt64(buffer, "NC", static_cast<int64_t>(descriptor->id), 0);
+}
+
+INTERFACEABLE* ACCESS_STRUCT_t::ReadDumpHook(vMEMORY* owner, const JSON_NODE* record)
+{
+    static const uint32_t kNcKey = Crc32("NC", -1, 0);
+    MEMORY* memory = owner ? vMEMORY::FindMemory(owner) : nullptr;
+    const JSON_NODE* field = record ? JSON_NODE::FindChild(record, kNcKey) : nullptr;
+    if (!memory || !field)
+        return nullptr;
+    const uint32_t id = static_cast<uint32_t>(DumpReadInt64(field));
+    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_ACCESS_STRUCT_t));
+    ID_TREE_NODE* node = (table && id != 0) ? table->keyMap.Find(id) : nullptr;
+    return node ? reinterpret_cast<INTERFACEABLE*>(node->value) : nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct JSON_NODE;
 struct TYPE_DESC;
 
 struct ACCESS_STRUCT_t : INTERFACEABLE {
@@ -42,6 +43,12 @@ struct ACCESS_STRUCT_t : INTERFACEABLE {
     float Compare(INTERFACEABLE* other, uint32_t mode) override;
     int32_t IsWrittenWithCluster() const override { return 1; }
     int32_t PinsCluster() const override { return 1; }
+    // One field "NC": the id of the handle's own descriptor.
+    int32_t WriteDumpFields(char* buffer, int32_t size) override;
+    // Dump-read hook of a named handle descriptor: the handle of the memory
+    // that the record's "NC" field designates (the key map of the memory's
+    // handle table); null without "NC" or for an unknown id.
+    static INTERFACEABLE* ReadDumpHook(vMEMORY* memory, const JSON_NODE* record);
 
     // The designated element, resolved first when not cached; null when the
     // memory holds no such element (looked up again at the next call).

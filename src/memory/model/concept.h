@@ -22,6 +22,7 @@ struct CONCEPT;
 struct RITER;
 struct CONCEPT_WALK;
 struct ANCESTOR_ENERGIES;
+struct POSITION_HOLDER_t;
 using CONCEPT_VISITOR = int32_t (*)(CONCEPT* node, RELATION* through, CONCEPT_WALK* walk);
 
 // Concept flag bits that the concept code gives a meaning.
@@ -196,6 +197,22 @@ struct CONCEPT : INTERFACEABLE {
     // The next relation <node, link, role (default Actor)> carrying relation
     // flag 0x80, as {record, its link}.
     static SEARCH_RESULT* FindActionRelation(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* link, CONCEPT* role);
+
+    // Defined by the relation engine (memory/engine/relation_routines.cpp):
+    // FindRelation with fixed options (0x40 the link end is no candidate, 0
+    // every end is, 0x160 only the target end is), the best match of a
+    // pattern among the concept's relations, and the element that carries
+    // the concept's 3D position.
+    static SEARCH_RESULT* FindRelationNotAtLink(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* ancestor,
+                                                RITER* iterator);
+    static SEARCH_RESULT* FindRelationAtAnySlot(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* ancestor,
+                                                RITER* iterator);
+    static SEARCH_RESULT* FindRelationAtTarget(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* ancestor,
+                                               RITER* iterator);
+    static RELATION_COMPARE_t* FindBestPatternMatch(CONCEPT* node, RELATION_COMPARE_t* out,
+                                                    const RELATION_DATA_t* pattern, int32_t slot, uint32_t mode,
+                                                    const RELATION_DATA_t* excluded, uint32_t walkMask);
+    static POSITION_HOLDER_t* FindPositionHolder(CONCEPT* node, POSITION_HOLDER_t* out, int useGeoPosHandle);
 
     // Overrides and duplicates (relation_overrides.cpp).
     // 1 when every relation end was computed (no deadline is kept yet).

@@ -90,8 +90,19 @@ int64_t DumpReadInt64(const JSON_NODE* node)
         return 0;
     if (node->flags & kJsonText)
         return static_cast<int64_t>(DecodeBase91(node->value.text.chars));
-    if (node->flags & kJsonDouble)
-        return static_cast<int64_t>(node->value.real);
+    if (node->flags & kJsonDouble) {
+        // Dump files come from outside: a double beyond the 64-bit range (or
+        // not a number) must not reach the conversion, whose result would be
+        // undefined.
+        double real = node->value.real;
+        if (!(real == real))
+            return 0;
+        if (real >= 9223372036854775807.0)
+            return INT64_MAX;
+        if (real <= -9223372036854775808.0)
+            return INT64_MIN;
+        return static_cast<int64_t>(real);
+    }
     return node->value.integer;
 }
 

@@ -1,4 +1,5 @@
-// MEMORY: the table list in its fixed order and the teardown of its elements.
+// MEMORY: the construction road, InitSemantic, Clear, Shutdown, the table
+// list in its fixed order and the teardown of its elements.
 #include "memory/model/memory.h"
 
 #include "core/crc32.h"
@@ -8,8 +9,19 @@
 #include "memory/model/concept.h"
 #include "memory/model/emotion.h"
 #include "memory/model/static_types.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/memory_services.h"
+#include "memory/model/core_types.h"
+#include "core/exports.h"
+#include "core/log.h"
+#include "core/trace.h"
+#include "platform/clock.h"
+#include "platform/debug_output.h"
+#include "platform/thread.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 namespace {
@@ -60,8 +72,55 @@ constexpr TABLE_ROW kTableRows[MEMORY::kTableCount] = {
 
 } // namespace
 
+//-------------------------------------------------------------------------
+// [SECTION] Options and construction
+//-------------------------------------------------------------------------
+
+void MakeMemoryOptions(MEMORY_OPTIONS_t* out, uint32_t entryBits)
+{
+    if (!out)
+        return;
+    *out = MEMORY_OPTIONS_t{};
+    if (!(entryBits & 0x01))
+        out->options |= kMemoryOptionUpdateThread;
+    if (!(entryBits & 0x02))
+        out->options |= kMemoryOptionConceptPasses;
+    if (entryBits & 0x04) {
+        out->options |= 2u << kMemoryBlockShift;
+        out->reason = "le client est bloqu\xE9 par d\xE9" "faut";
+    }
+    if (entryBits & 0x08)
+        out->options |= kMemoryOptionOffline;
+    if (!(entryBits & 0x10))
+        out->options |= kMemoryOptionPipeline;
+    if (!(entryBits & 0x20))
+        out->options |= kMemoryOptionAudio;
+    if (!(entryBits & 0x40))
+        out->options |= kMemoryOptionUdpLink;
+}
+
 MEMORY::MEMORY()
 {
+    BuildMembers(nullptr, nullptr);
+    cs.Leave();
+}
+
+MEMORY::MEMORY(const char* memoryName, const MEMORY_OPTIONS_t& startOptions)
+{
+    BuildMembers(memoryName, &startOptions);
+    InitSemantic();
+    cs.Leave();
+}
+
+MEMORY::MEMORY(vMEMORY::TEMPORARY_TAG tag) : vMEMORY(tag)
+{
+    cs.name = "FakeCS";
+}
+
+void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startOptions)
+{
+    // The vMEMORY base has joined "Memories". Tables first, then the eight
+    // handle groups and the three unnamed handles.
     BuildTypeTables();
     InitLinkAccesses();
     InitRoleAccesses();
@@ -74,15 +133,54 @@ MEMORY::MEMORY()
     ownerAccess = new (std::nothrow) ACCESS_STRUCT_t(this, ACCESS_STRUCT_t::CACHE_CONCEPT);
     userAccess = new (std::nothrow) ACCESS_STRUCT_t(this, ACCESS_STRUCT_t::CACHE_USER);
     lockHolderAccess = new (std::nothrow) ACCESS_STRUCT_t(this, ACCESS_STRUCT_t::CACHE_CONCEPT);
-    // The owner access's type is what binds the owner concept through a dump.
-    if (ownerAccess) {
-        MEMORY_LOCK lock(this);
-        ownerAccess->RegisterTypeName("MemoryOwnerAccess");
+    if (startOptions) {
+        options = startOptions->options;
+        blockReason = startOptions->reason;
     }
+    updateDeadline = platform::PerformanceCounter();
+    deferredChanges.Reserve(kDeferredChangesReserved);
+    clientIdentity = CLIENT_IDENTITY_t{0, 0, 0};
+    moduleRecord = &MODULE_RECORD::Own();
+    // The pipeline belongs to this memory; no element yet.
+    pipeline = PIPELINE{this, nullptr, nullptr};
+    // The lock under its lasting name, taken by the constructing thread
+    // (its first recorded owner) and kept until the construction ends.
+    cs.name = "MEMORY.CS";
+    cs.Enter();
+    { MEMORY_LOCK record(this); }
+    // The owner access's type is what binds the owner concept through a dump.
+    if (ownerAccess)
+        ownerAccess->RegisterTypeName("MemoryOwnerAccess");
+    highestLevel = 0;
+    timeOffset = 0;
+    name.Assign(memoryName ? memoryName : "", -1);
+    __atomic_fetch_or(&internalFlags, kMemoryRunning | kMemoryExtraLookup, __ATOMIC_ACQ_REL);
+    currentUpdate = nullptr;
+    clock = static_cast<int32_t>(std::time(nullptr));
+    activeStamp = platform::PerformanceCounter();
+    activeTime = 0;
+    // Post-creation first, then behaviour.
+    postCreationLoop = POST_CREATION_LOOP::Make();
+    pipeline.Append(postCreationLoop, nullptr);
+    behaviourLoop = BEHAVIOUR_LOOP::Make();
+    pipeline.Append(behaviourLoop, nullptr);
+    // The user key comes from the engine's key file: its load fills it in
+    // (before the current user is attached); without the engine it stays 0,
+    // which names no user.
+    clientIdentity = CLIENT_IDENTITY_t{0, moduleRecord->processId, 0};
+    similarityThreshold = 0.0f;
 }
 
 MEMORY::~MEMORY()
 {
+    if (!vMEMORY::IsLive(this))
+        return; // the registry temporary: nothing was built
+    Shutdown();
+    PIPELINE_ELEM::Destroy(postCreationLoop);
+    PIPELINE_ELEM::Destroy(behaviourLoop);
+    postCreationLoop = nullptr;
+    behaviourLoop = nullptr;
+    pipeline = PIPELINE{this, nullptr, nullptr};
     DestroyAccesses();
     ClearTables();
     for (TYPE_TABLE* table : tables)
@@ -92,7 +190,242 @@ MEMORY::~MEMORY()
             platform::Release(owner.handle);
         owner.handle = nullptr;
     }
+    if (updateThread.handle)
+        platform::Release(updateThread.handle);
+    updateThread.handle = nullptr;
 }
+
+//-------------------------------------------------------------------------
+// [SECTION] InitSemantic, Clear, Reset, Shutdown
+//-------------------------------------------------------------------------
+
+namespace {
+
+// A service the engine did not register: said once per call on the debugger
+// output, at the trace's indentation.
+void TraceSkipped(const char* what)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%s%s skipped: no engine service\n", TraceIndent(0), what);
+    platform::DebugOutput(line);
+}
+
+} // namespace
+
+void MEMORY::InitSemantic()
+{
+    MEMORY_LOCK lock(this);
+    TimedTraceScope scope("MEMORY::InitSemantic", true);
+    MEMORY_SERVICES_t& services = GetMemoryServices();
+    // The refresh of "Res/" from the developers' tree exists only on the
+    // developers' machines; a shipped program has no such tree.
+    stampCounter = 0;
+    if (services.load)
+        services.load(this);
+    else
+        TraceSkipped("MEMORY::Load");
+    if (ownerAccess && !ownerAccess->element)
+        ownerAccess->Get();
+    // The conjugation tables (lexicon) and the viewer link thread (option
+    // 0x800) have no service entry yet: neither is started from here.
+    // Started once: Reset runs this again and must not start a second thread.
+    if ((options & kMemoryOptionUpdateThread) && !updateThread.handle)
+        StartMemoryUpdateThread(this, name.c_str(), &updateThread);
+    ResolveAccesses();
+    if (services.repair)
+        services.repair(this, 0);
+    else
+        TraceSkipped("MemoryFix::RunAll");
+    AttachCurrentUser();
+    __atomic_fetch_or(&internalFlags, kMemoryReady, __ATOMIC_ACQ_REL);
+}
+
+void MEMORY::ResolveAccesses()
+{
+    for (ACCESS_STRUCT_t* access : accesses)
+        if (access && access->nameId != 0 && !access->element)
+            access->Resolve();
+    if (grammarAccesses)
+        for (int32_t i = 0; i < GX_COUNT; ++i)
+            if (grammarAccesses[i] && grammarAccesses[i]->nameId != 0 && !grammarAccesses[i]->element)
+                grammarAccesses[i]->Resolve();
+    // Then group by group, each handle again: link, language, role, wh-word,
+    // dialog, time.
+    for (int32_t group : {0, 3, 1, 2, 4, 5}) {
+        const ACCESS_GROUP_t& g = kAccessGroups[group];
+        for (int32_t i = g.first; i < g.first + g.count; ++i)
+            if (accesses[i])
+                accesses[i]->Resolve();
+    }
+}
+
+INTERFACEABLE* MEMORY::AttachCurrentUser()
+{
+    const uint64_t key = clientIdentity.userKey;
+    if (static_cast<int64_t>(key) <= 0 || !userAccess)
+        return nullptr;
+    TYPE_TABLE* users = GetTableFor(StaticType(ST_USER));
+    if (!users)
+        return nullptr;
+    for (void* element : users->elements) {
+        USER* user = AsUser(static_cast<INTERFACEABLE*>(element));
+        if (user && static_cast<uint64_t>(user->key) == key) {
+            // Attaching carries the handle's whole cluster along: out of a
+            // former user's cluster first, or the two users would be merged.
+            if (userAccess->cluster && userAccess->cluster != user->cluster)
+                INTERFACEABLE::CLUSTER::Remove(userAccess->cluster, userAccess, 1, 0);
+            INTERFACEABLE::Attach(user, userAccess, 1);
+            return user;
+        }
+    }
+    return nullptr;
+}
+
+void MEMORY::ResetAccesses()
+{
+    auto reset = [](ACCESS_STRUCT_t* access) {
+        if (!access)
+            return;
+        if (access->cluster)
+            INTERFACEABLE::CLUSTER::Remove(access->cluster, access, 1, 0);
+        access->cluster = nullptr;
+        access->element = nullptr;
+    };
+    for (ACCESS_STRUCT_t* access : accesses)
+        reset(access);
+    for (ACCESS_STRUCT_t* access : {ownerAccess, userAccess, lockHolderAccess})
+        reset(access);
+    if (grammarAccesses)
+        for (int32_t i = 0; i < GX_COUNT; ++i)
+            reset(grammarAccesses[i]);
+}
+
+void MEMORY::Clear()
+{
+    __atomic_fetch_or(&internalFlags, kMemoryClearing, __ATOMIC_ACQ_REL);
+    ClearTablePass(true);
+    // Before the clusters go: a handle is a member of its element's cluster.
+    ResetAccesses();
+    ClearTablePass(false);
+    // The queues would otherwise keep the destroyed elements.
+    pipeline.ClearQueues();
+    pipeline.current = nullptr;
+    currentUpdate = nullptr;
+    __atomic_fetch_and(&internalFlags, ~kMemoryClearing, __ATOMIC_ACQ_REL);
+}
+
+void MEMORY::Reset()
+{
+    MEMORY_LOCK lock(this);
+    Clear();
+    InitSemantic();
+}
+
+void MEMORY::Shutdown()
+{
+    if (shutDown)
+        return;
+    shutDown = 1;
+    __atomic_fetch_or(&internalFlags, kMemoryStopping, __ATOMIC_ACQ_REL);
+    if (options & kMemoryOptionWritePermission) {
+        if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.save)
+            services.save(this, 1, 0);
+        else
+            TraceSkipped("MEMORY::Save");
+    }
+    // Only the memory service's lock client can hold the service lock; the
+    // object model has none, so there is nothing to unlock here.
+    JoinLockOwners();
+    Clear();
+}
+
+namespace {
+
+struct JOIN_ENTRY {
+    uint32_t threadId;
+    platform::THREAD* handle;
+};
+
+void JoinOne(const JOIN_ENTRY& entry, uint32_t waitMs, const char* memoryName)
+{
+    if (!entry.handle)
+        return;
+    // A thread cannot be stopped from outside without leaving the locks and
+    // heaps it holds broken: one that does not end in time is reported and
+    // left running.
+    if (!platform::WaitThread(entry.handle, waitMs))
+        LogPrintf("MEMORY::Shutdown(%s): thread %u did not end within %u ms; left running\n", memoryName,
+                  entry.threadId, waitMs);
+    platform::Release(entry.handle);
+}
+
+} // namespace
+
+void MEMORY::JoinLockOwners()
+{
+    const uint32_t self = platform::CurrentThreadId();
+    // The owner list is only read under the lock; another thread may hold it
+    // (and never give it back), so it is asked for with the same bound.
+    DYN_ARRAY<JOIN_ENTRY> pending;
+    bool locked = false;
+    const int64_t start = platform::PerformanceCounter();
+    const int64_t bound = platform::PerformanceFrequency() / 1000 * shutdownWaitMs;
+    for (;;) {
+        if (cs.TryEnter()) {
+            locked = true;
+            break;
+        }
+        if (platform::PerformanceCounter() - start >= bound)
+            break;
+        platform::SleepMs(2);
+    }
+    if (locked) {
+        for (THREAD_RECORD_t& owner : lockOwners) {
+            if (owner.threadId == self || owner.threadId == kThreadIdNotFilled)
+                continue;
+            *pending.Push() = JOIN_ENTRY{owner.threadId, owner.handle};
+            owner.threadId = kThreadIdNotFilled;
+            owner.handle = nullptr;
+        }
+        cs.Leave();
+    } else {
+        LogPrintf("MEMORY::Shutdown(%s): the lock stayed held for %u ms; its owners are not joined\n", name.c_str(),
+                  shutdownWaitMs);
+    }
+    // The update thread may never have had the lock (another thread held it
+    // all along): it is joined from its own record.
+    if (updateThread.handle && updateThread.threadId != self) {
+        JoinOne(JOIN_ENTRY{updateThread.threadId, updateThread.handle}, shutdownWaitMs, name.c_str());
+        updateThread.handle = nullptr;
+        updateThread.threadId = kThreadIdNotFilled;
+    }
+    for (const JOIN_ENTRY& entry : pending)
+        JoinOne(entry, shutdownWaitMs, name.c_str());
+}
+
+void MEMORY::Update()
+{
+    if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.update)
+        services.update(this);
+}
+
+void MEMORY::SetTime(int32_t seconds)
+{
+    clock = static_cast<int32_t>(std::time(nullptr));
+    timeOffset = seconds - clock;
+}
+
+void MEMORY::AccumulateActiveTime()
+{
+    const int64_t now = platform::PerformanceCounter();
+    if (__atomic_load_n(&internalFlags, __ATOMIC_ACQUIRE) & kMemoryRunning)
+        activeTime += now - activeStamp;
+    activeStamp = now;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Tables
+//-------------------------------------------------------------------------
 
 TYPE_DESC* MEMORY::GetType() const
 {
@@ -128,19 +461,25 @@ void MEMORY::BuildTypeTables()
 
 void MEMORY::ClearTables()
 {
-    internalFlags |= kMemoryClearing;
+    __atomic_fetch_or(&internalFlags, kMemoryClearing, __ATOMIC_ACQ_REL);
     // Element types first: their destructors still reach clusters and update records.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (TYPE_TABLE* table : tables) {
-            if (!table->type || (table->type->AsElementType() != nullptr) != (pass == 0))
-                continue;
-            // A type without destroy hook (a class still to come) holds nothing.
-            while (table->elements.count > 0 && table->type->destroyHook)
-                table->Remove(table->elements[table->elements.count - 1]);
-        }
-    }
+    ClearTablePass(true);
+    ClearTablePass(false);
     currentUpdate = nullptr;
-    internalFlags &= ~kMemoryClearing;
+    __atomic_fetch_and(&internalFlags, ~kMemoryClearing, __ATOMIC_ACQ_REL);
+}
+
+void MEMORY::ClearTablePass(bool elementTypes)
+{
+    TYPE_DESC* handles = StaticType(ST_ACCESS_STRUCT_t);
+    for (TYPE_TABLE* table : tables) {
+        if (!table || !table->type || table->type == handles ||
+            (table->type->AsElementType() != nullptr) != elementTypes)
+            continue;
+        // A type without destroy hook (a class still to come) holds nothing.
+        while (table->elements.count > 0 && table->type->destroyHook)
+            table->Remove(table->elements[table->elements.count - 1]);
+    }
 }
 
 CONCEPT* MEMORY::FindConceptByName(const char* name)

@@ -1,16 +1,19 @@
-// MEMORY: the knowledge memory's owner object, as far as the object model
-// needs it: its 33 per-type tables in their fixed order, the list of pending
-// clusters, its internal flags and its current update record; the well-known
-// concepts and the deferred relation changes that the relation engine needs.
-// The memory's services (construction road, lock, load and save, update step)
-// complete it.
+// MEMORY: the knowledge memory as one object: its 33 per-type tables in their
+// fixed order, the well-known concept handles, the lock and its owners, the
+// processing pipeline, the client identity, the options and block state, the
+// deferred relation changes; its construction road (MakeMemoryOptions, the
+// constructor, MEMORY::InitSemantic) and its end (MEMORY::Shutdown, Clear).
+// The engine's services (load and save, repair passes, update step) are
+// reached through the table of memory_services.h.
 #pragma once
 
 #include "core/dyn_array.h"
 #include "core/named_cs.h"
+#include "core/text.h"
 #include "core/thread_record.h"
 #include "memory/model/access_names.h"
 #include "memory/model/interfaceable.h"
+#include "memory/model/pipeline.h"
 #include "memory/model/relation.h"
 
 #include <atomic>
@@ -25,16 +28,47 @@ struct RELATION;
 struct RELATION_DATA_t;
 struct RITER;
 
+struct MODULE_RECORD;
+
 // Internal flags of a memory.
 constexpr uint32_t kMemoryStopping = 0x4;
+constexpr uint32_t kMemoryRunning = 0x8;        // cleared while paused: no update step, no active time
+constexpr uint32_t kMemoryExtraLookup = 0x10;   // set at construction, never cleared
 constexpr uint32_t kMemoryClearing = 0x40;
 constexpr uint32_t kMemoryNoLock = 0x80;
 constexpr uint32_t kMemoryProcessAtOnce = 0x2;  // new relations are processed at once, not queued
 constexpr uint32_t kMemoryNoDerivation = 0x20;  // no derivation after creation, no inheritance reinforcing
 constexpr uint32_t kMemoryNoQueueing = 0x400;   // new relations are stamped but not queued
 constexpr uint32_t kMemoryReady = 0x200;        // initialised: searches may report their hits
-// Option bits of a memory.
-constexpr uint32_t kMemoryOptionPipeline = 0x001; // new relations go through the pipeline queue
+// Option bits of a memory (bits 6-10 hold the block kind, memory_api.h).
+constexpr uint32_t kMemoryOptionPipeline = 0x001;     // new relations go through the pipeline queue
+constexpr uint32_t kMemoryOptionUpdateThread = 0x002; // start "%s - Memory Update"
+constexpr uint32_t kMemoryOptionOffline = 0x004;      // no exchange with the memory service
+constexpr uint32_t kMemoryOptionConceptPasses = 0x008; // the update step runs its concept passes
+constexpr uint32_t kMemoryOptionWritePermission = 0x010; // granted by the memory service
+constexpr uint32_t kMemoryOptionAudio = 0x020;        // audio recorder and listening loop
+constexpr uint32_t kMemoryOptionUdpLink = 0x800;      // "MEM - Listening Viewer Thread"
+
+// The options record handed to the constructor.
+struct MEMORY_OPTIONS_t {
+    uint32_t options = 0;
+    const char* reason = nullptr; // static text, not copied
+};
+
+// Fills the record (cleared first) from the program entry's option bits:
+// 0x01 clear: update thread; 0x02 clear: concept passes; 0x04 set: block kind
+// 2 with the reason "le client est bloqu\xE9 par d\xE9faut"; 0x08 set: offline;
+// 0x10 clear: pipeline queueing; 0x20 clear: audio; 0x40 clear: UDP link.
+// The entry passes 0x6c, which gives the options word 0x08F.
+void MakeMemoryOptions(MEMORY_OPTIONS_t* out, uint32_t entryBits);
+inline constexpr uint32_t kEntryMemoryOptions = 0x6c;
+
+// Who this process is to the memory service.
+struct CLIENT_IDENTITY_t {
+    uint64_t userKey;
+    uint32_t processId;
+    uint32_t reserved; // always 0
+};
 
 // Periods and resume positions of the update step; the update thread reads
 // the period and the minimum pause again at every cycle.
@@ -69,7 +103,9 @@ struct MEMORY : vMEMORY {
     INTERFACEABLE* (*processRelation)(MEMORY* memory, RELATION* relation, int32_t creationFlags) = nullptr;
 
     // The one lock all subsystems share (MEMORY_LOCK), re-entrant.
-    NAMED_CS cs{"MEMORY.CS"};
+    // Named "Memory CS" while the constructor initialises it, "MEMORY.CS" from
+    // then on ("FakeCS" in the registry temporary).
+    NAMED_CS cs{"Memory CS"};
     // Every thread that ever took the lock, in the order of its first lock;
     // each entry holds its own reference on the thread handle (released when
     // the memory ends), so the record stays usable after the thread is gone.
@@ -90,11 +126,77 @@ struct MEMORY : vMEMORY {
     // of options); not owned: callers pass static texts.
     const char* blockReason = nullptr;
     // Name of the update thread: the thread keeps a pointer to it.
-    char updateThreadName[96] = {0};
+    char updateThreadName[256] = {0};
+    // The update thread this memory started (handle: one reference), or none.
+    THREAD_RECORD_t updateThread{kThreadIdNotFilled, nullptr, nullptr, 0, nullptr, nullptr};
+    STRING name;
+    CLIENT_IDENTITY_t clientIdentity{0, 0, 0};
+    MODULE_RECORD* moduleRecord = nullptr;
+    // Memory time = clock + timeOffset (seconds).
+    int32_t clock = 0;
+    int32_t timeOffset = 0;
+    int64_t activeTime = 0;   // performance-counter ticks while running
+    int64_t activeStamp = 0;  // counter at the last accumulation
+    int64_t updateDeadline = 0; // counter deadline of the current update step
+    float similarityThreshold = 0.0f;
+    PIPELINE pipeline;
+    POST_CREATION_LOOP* postCreationLoop = nullptr;
+    BEHAVIOUR_LOOP* behaviourLoop = nullptr;
+    // How long MEMORY::Shutdown waits for each other thread that took the
+    // lock; a thread still running after it is logged and left running.
+    uint32_t shutdownWaitMs = 2000;
+    int32_t shutDown = 0; // 1 once MEMORY::Shutdown ran
 
-    // Builds the tables and stamps their descriptors.
+    // A bare memory: the construction road without a name, options or
+    // MEMORY::InitSemantic (nothing loaded, no thread started, not ready).
     MEMORY();
+    // The memory as the program builds it: the construction road, then
+    // MEMORY::InitSemantic under the lock taken by the constructing thread,
+    // which leaves it at the end. The name is copied unchanged.
+    MEMORY(const char* memoryName, const MEMORY_OPTIONS_t& startOptions);
+    // The registry's temporary: owner registry and stamp counter -1, no
+    // tables, handles, name, identity or pipeline; lock "FakeCS", never in
+    // "Memories", never locked; its destruction neither saves nor waits.
+    explicit MEMORY(vMEMORY::TEMPORARY_TAG tag);
     ~MEMORY() override;
+
+    // Loads the memory and makes it ready, under its lock: stamp counter 0,
+    // the engine's load, the owner access, the update thread when asked
+    // (once), the handles, the repair passes, the current user's element,
+    // then the ready flag.
+    void InitSemantic();
+    // Empties the memory: every table but the handles' (the handles stay,
+    // unbound), the pipeline's queues.
+    void Clear();
+    // Clear and InitSemantic again, under the lock.
+    void Reset();
+    // The orderly end: stop flag, save when the service granted write
+    // permission, the other lock-taking threads joined (each wait bounded by
+    // shutdownWaitMs), then Clear. Run by the destructor; runs once (a
+    // second run would save the emptied memory over the saved one).
+    void Shutdown();
+    // The construction shared by the bare and the named memory, in its fixed
+    // order (tables, handles, options, containers, lock, pipeline, identity);
+    // returns with the lock taken by the constructing thread (left by the
+    // caller).
+    void BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startOptions);
+    // Waits (bounded) for the update thread and every other thread that ever
+    // took the lock; clears their records.
+    void JoinLockOwners();
+    // One update step: the engine's, when it is linked in.
+    void Update();
+    void UpdateStep() override { Update(); }
+    // Clock := now; offset := seconds - clock, so that clock + offset is the
+    // given memory time.
+    void SetTime(int32_t seconds);
+    // Adds the ticks since the active stamp while running; takes a new stamp.
+    void AccumulateActiveTime();
+    // Attaches the user handle to the USER element of the client's user key
+    // (the first in table order with that key). The element, or null for a
+    // key that is 0 or negative or has no element.
+    INTERFACEABLE* AttachCurrentUser();
+    // The current update thread state: 1 while started and not yet joined.
+    int32_t HasUpdateThread() const { return updateThread.handle != nullptr; }
 
     uint32_t GetTypeId() const override { return kTypeId; }
     MEMORY* GetMemorySelf() override { return this; }
@@ -151,6 +253,14 @@ struct MEMORY : vMEMORY {
     void BuildTypeTables();
     // Destroys every element of every table, element types first.
     void ClearTables();
+    // Destroys the elements of the tables of one kind: element types
+    // (elementTypes set) or the others; the handles' table is never touched.
+    void ClearTablePass(bool elementTypes);
+    // Every handle leaves its cluster and drops its cached element.
+    void ResetAccesses();
+    // Resolves the handles after a load (unresolved ones first, then the
+    // link, language, role, wh-word, dialog and time groups once more).
+    void ResolveAccesses();
     // Factories: the new element, entered in this memory's table of its type
     // (when it has one) without a key; null when the pool cannot supply it.
     IFLOAT* ConstructIFloat(float value);

@@ -100,8 +100,14 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
             MEMORY_LOCK lock(memory, kMemoryStopping);
             if (!lock.Held() && (LoadFlags(memory) & kMemoryStopping))
                 return 1;
+            // A hook set by a caller stands in for the update step; a memory
+            // owned by a module registry updates the registry's modules.
             if (memory->updateHook)
                 memory->updateHook(memory);
+            else if (memory->ownerRegistry)
+                CallModulesUpdate(memory->ownerRegistry);
+            else
+                memory->Update();
         }
         cycle.GetRemainingMs();
         // Whole milliseconds left, truncated; compared unsigned with the
@@ -112,6 +118,17 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
         const uint32_t pause = leftMs > minPause ? leftMs : minPause;
         if (static_cast<int32_t>(pause) > 0)
             platform::SleepMs(pause);
+    }
+}
+
+void CallModulesUpdate(OWNER_REGISTRY* registry)
+{
+    if (!registry || registry == NotLiveRegistry())
+        return;
+    for (int32_t serial = 0; serial < registry->pool.nextSerial; ++serial) {
+        ID_TREE_NODE* node = registry->pool.NodeAt(serial);
+        if (node && node->value)
+            reinterpret_cast<vMEMORY*>(node->value)->UpdateStep();
     }
 }
 

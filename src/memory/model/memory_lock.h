@@ -36,6 +36,11 @@ private:
 // when it ends (at the first cycle that sees the stop flag).
 uint32_t MemoryUpdateThread(uintptr_t argument);
 
+// Calls the update operation of every object of a module registry, in the
+// order the entries were made (null entries skipped). Nothing for a null
+// registry or the temporaries' marker.
+void CallModulesUpdate(OWNER_REGISTRY* registry);
+
 // Starts the update thread named "<memoryName> - Memory Update". On success
 // returns 1 and fills record (its handle is one reference the caller
 // releases, or hands to StopMemoryUpdateThread); 0 when it could not start.

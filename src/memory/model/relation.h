@@ -22,6 +22,7 @@ struct COMPLETE_RELATION;
 struct JSON_NODE;
 struct RELATION;
 struct RITER;
+struct SENSOR;
 struct SLOT_ORDER_t;
 
 //-------------------------------------------------------------------------
@@ -107,6 +108,9 @@ struct RELATION_DATA_t {
     // Ends and truth from a JSON object: "actor", "action", "target",
     // "object" name concepts of the memory, "truth" the truth.
     int32_t ReadJson(vMEMORY* memory, const JSON_NODE* object, SLOT_ORDER_t* order);
+    // The relation engine's copy (memory/engine/relation_routines.cpp): all
+    // seven words, then bit 0 cleared, so the copy stands alone.
+    static RELATION_DATA_t* AssignDetached(RELATION_DATA_t* destination, const RELATION_DATA_t* source);
 };
 
 // x and y agree in sign: both above 0, or both not (a y of 0 only with an x of 0).
@@ -246,6 +250,10 @@ struct RELATION : INTERFACEABLE {
     // The time position of the relation's concept face; null without one
     // (relation_search.cpp).
     CONCEPT* GetTimeConcept();
+    // The sensor of the relation's link, else the first one found depth first
+    // through the link's parents; defined with the sensors
+    // (memory/engine/relations/engine_types.cpp).
+    static SENSOR* GetLinkSensor(RELATION* relation);
 };
 
 // The time score of two time elements: 1.0 for the same (both missing

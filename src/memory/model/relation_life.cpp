@@ -139,10 +139,14 @@ RELATION* RELATION::QueueAfterCreation(int32_t flags)
         return this;
     bool atOnce = (flags & 0x10) || !(memory->options & kMemoryOptionPipeline) ||
                   (memory->internalFlags & kMemoryProcessAtOnce);
-    if (atOnce && memory->processRelation)
-        return RELATION::Cast(memory->processRelation(memory, this, flags));
-    // Queued processing belongs to the memory's pipeline; until one is set
-    // the relation stays as created.
+    if (atOnce) {
+        if (memory->processRelation)
+            return RELATION::Cast(memory->processRelation(memory, this, flags));
+        return this;
+    }
+    // Waits on the first loop of the memory's pipeline for the update step.
+    if (memory->pipeline.first)
+        memory->pipeline.first->Enqueue(this, 0);
     return this;
 }
 

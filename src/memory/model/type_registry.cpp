@@ -38,6 +38,12 @@ TYPE_DESC* TypeDescFindById(uint32_t id)
     return own == reinterpret_cast<uintptr_t>(found) ? static_cast<TYPE_DESC*>(found) : nullptr;
 }
 
+void AdoptTypeDesc(TYPE_DESC* desc)
+{
+    if (desc && desc->id != 0 && TypeListFind(desc->id) == desc)
+        OwnDescriptors().Insert(desc->id, reinterpret_cast<uintptr_t>(desc));
+}
+
 TYPE_DESC* TypeDescFindByName(const char* name)
 {
     return name ? TypeDescFindById(Crc32(name, -1, 0)) : nullptr;
@@ -108,6 +114,12 @@ ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
     }
     if (outId)
         *outId = id;
+    // The entry a removed element left (value 0) is taken over, not doubled.
+    ID_TREE_NODE* node = tree.Find(static_cast<uint32_t>(id));
+    if (node && node->value == 0) {
+        node->value = reinterpret_cast<uintptr_t>(element);
+        return node;
+    }
     return tree.Insert(static_cast<uint32_t>(id), reinterpret_cast<uintptr_t>(element));
 }
 
@@ -177,6 +189,14 @@ void* TYPE_TABLE::Add(void* object, uint32_t key)
 
 void TYPE_TABLE::Remove(void* object)
 {
+    // An element leaves the id index with the table: an entry left behind
+    // would hand the destroyed element to every look-up of its identifier.
+    if (idIndex && object && type && type->AsElementType()) {
+        auto* element = static_cast<INTERFACEABLE*>(object);
+        ID_TREE_NODE* node = idIndex->tree.Find(static_cast<uint32_t>(element->id));
+        if (node && node->value == reinterpret_cast<uintptr_t>(object))
+            node->value = 0;
+    }
     int32_t slot = getSlot(object);
     // The slot must name this very object: a stale slot would take another
     // element out of the table.

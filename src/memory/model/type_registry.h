@@ -105,6 +105,9 @@ TYPE_DESC* RegisterType(TYPE_INIT_CALLBACK callback, const TYPE_REGISTRATION& re
 // First descriptor of TypeList with that identifier, or null.
 TYPE_DESC* TypeDescFindById(uint32_t id);
 TYPE_DESC* TypeDescFindByName(const char* name);
+// Makes a descriptor that was entered into TypeList by other means (a
+// handle's own type, named at run time) known to the lookups above.
+void AdoptTypeDesc(TYPE_DESC* desc);
 
 // Flag hooks that answer 1 (the per-type constants).
 int32_t TypeFlagHookOne();

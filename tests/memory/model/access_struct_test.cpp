@@ -3,6 +3,7 @@
 #include "memory/model/access_struct.h"
 
 #include "core/crc32.h"
+#include "core/json_reader.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -173,3 +175,36 @@ TEST(AccessStruct, GrammarBlockBuiltOnceAndUnnamedHandlesBoundByAttachment)
 }
 
 } // namespace
+
+// The owner access survives a dump through its own type: written as "NC" =
+// its descriptor's id, found back by that id from the record.
+TEST(AccessStruct, OwnerAccessDumpFieldFindsTheHandleBack)
+{
+    MEMORY memory;
+    ACCESS_STRUCT_t* owner = memory.ownerAccess;
+    ASSERT_NE(owner, nullptr);
+    const uint32_t typeId = Crc32("MemoryOwnerAccess", -1, 0);
+    EXPECT_EQ(TypeDescFindById(typeId), owner->GetType()) << "the dump reader finds the handle's type by id";
+
+    char fields[64];
+    int32_t length = owner->WriteDumpFields(fields, sizeof fields);
+    ASSERT_GT(length, 0);
+    std::string written = std::string("{") + fields;
+    written.back() = '}'; // the field list ends with its separator
+    char unknown[64];
+    std::snprintf(unknown, sizeof unknown, "{NC:%u}", typeId + 1);
+    struct {
+        std::string record;
+        INTERFACEABLE* expected;
+    } cases[] = {
+        {written, owner},
+        {"{}", nullptr},
+        {unknown, nullptr},
+        {"{NC:0}", nullptr},
+    };
+    for (const auto& c : cases) {
+        JSON_DOC doc(c.record.data(), c.record.size());
+        ASSERT_EQ(doc.Parse(), 1) << c.record;
+        EXPECT_EQ(ACCESS_STRUCT_t::ReadDumpHook(&memory, &doc.root), c.expected) << c.record;
+    }
+}

@@ -1,0 +1,785 @@
+// Memory dump format: record text, escaped texts, update and cluster
+// records, the writer's sections and the reader's passes.
+//
+// Index of this file:
+// [SECTION] Configuration and record text
+// [SECTION] Update records
+// [SECTION] Cluster records
+// [SECTION] Writer
+// [SECTION] Reader
+#include "memory/engine/dump_format.h"
+
+#include "core/crc32.h"
+#include "core/json_reader.h"
+#include "core/log.h"
+#include "core/resource_blob.h"
+#include "core/trace.h"
+#include "memory/engine/relation_dump.h"
+#include "memory/model/concept.h"
+#include "memory/model/core_types.h"
+#include "memory/model/dump_values.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation.h"
+#include "memory/model/static_types.h"
+
+#include <cmath>
+#include <cstring>
+
+//-------------------------------------------------------------------------
+// [SECTION] Configuration and record text
+//-------------------------------------------------------------------------
+
+DUMP_CONFIG* GetProcessDumpConfig()
+{
+    static DUMP_CONFIG config;
+    return &config;
+}
+
+DUMP_LEXICON_HOOKS* GetDumpLexiconHooks()
+{
+    static DUMP_LEXICON_HOOKS hooks;
+    return &hooks;
+}
+
+char* DUMP_RECORD::Reserve(int32_t n)
+{
+    const int32_t needed = length + n + 1;
+    if (text.capacity < needed) {
+        int32_t capacity = text.capacity > 0 ? text.capacity : 1024;
+        while (capacity < needed)
+            capacity *= 2;
+        text.EnsureCapacity(capacity);
+        text.count = capacity;
+    }
+    return text.data + length;
+}
+
+void DUMP_RECORD::Append(const char* bytes, int32_t n)
+{
+    char* at = Reserve(n);
+    std::memcpy(at, bytes, static_cast<size_t>(n));
+    at[n] = 0;
+    length += n;
+}
+
+void DUMP_RECORD::AppendInt64(const char* key, int64_t value, int skip)
+{
+    length += DumpWriteInt64(Reserve(kDumpValueMax), key, value, skip);
+}
+
+void DUMP_RECORD::AppendFloat(const char* key, double value, int skip)
+{
+    length += DumpWriteFloat(Reserve(kDumpValueMax), key, value, skip);
+}
+
+void DUMP_RECORD::AppendString(const char* key, const char* value, int skip)
+{
+    length += DumpWriteString(Reserve(DumpStringRoom(key, value)), key, value, skip);
+}
+
+void DUMP_RECORD::Close(char closing)
+{
+    Reserve(1);
+    length += DumpCloseRecord(text.data, length, closing);
+}
+
+int32_t DumpStringRoom(const char* key, const char* text)
+{
+    const size_t keyLength = key ? std::strlen(key) : 0;
+    const size_t textLength = text ? std::strlen(text) : 0;
+    return static_cast<int32_t>(keyLength + 2 * textLength + 6);
+}
+
+int32_t DumpWriteString(char* buffer, const char* key, const char* text, int skip)
+{
+    buffer[0] = 0;
+    if (skip && (!text || !text[0]))
+        return 0;
+    int32_t n = 0;
+    if (key) {
+        const size_t keyLength = std::strlen(key);
+        std::memcpy(buffer, key, keyLength);
+        n = static_cast<int32_t>(keyLength);
+        buffer[n++] = ':';
+    }
+    buffer[n++] = '"';
+    // Written raw, a quote would end the text early and the rest of it would
+    // be read as keys of the record: every character that the reader treats
+    // specially inside quotes is escaped.
+    for (const char* p = text ? text : ""; *p; ++p) {
+        switch (*p) {
+        case '"':
+            buffer[n++] = '\\';
+            buffer[n++] = '"';
+            break;
+        case '\\':
+            buffer[n++] = '\\';
+            buffer[n++] = '\\';
+            break;
+        case '\n':
+            buffer[n++] = '\\';
+            buffer[n++] = 'n';
+            break;
+        case '\r':
+            buffer[n++] = '\\';
+            buffer[n++] = 'r';
+            break;
+        default:
+            buffer[n++] = *p;
+            break;
+        }
+    }
+    buffer[n++] = '"';
+    buffer[n++] = ',';
+    buffer[n] = 0;
+    return n;
+}
+
+const char* DumpReadText(const JSON_NODE* node, int32_t* length)
+{
+    if (!node || !(node->flags & kJsonText) || !node->value.text.chars)
+        return nullptr;
+    if (length)
+        *length = node->value.text.length;
+    return node->value.text.chars;
+}
+
+namespace {
+
+bool WriteAll(std::FILE* file, const char* bytes, size_t n)
+{
+    return std::fwrite(bytes, 1, n, file) == n;
+}
+
+bool WriteText(std::FILE* file, const char* text)
+{
+    return WriteAll(file, text, std::strlen(text));
+}
+
+bool WriteRecord(std::FILE* file, DUMP_RECORD* record)
+{
+    return WriteAll(file, record->c_str(), static_cast<size_t>(record->length));
+}
+
+bool IsDefaultWeight(const WEIGHT_RECORD& w)
+{
+    return w.level == 0 && w.tag == 0xFFFF && w.weight == 1.0f;
+}
+
+// Key ids the reader dispatches on, computed once.
+struct DUMP_KEYS {
+    uint32_t Cfg, MemU, Sni, Con, Rel, Clu;
+    uint32_t t, p, u, i, T, N, I, m, D, Up;
+
+    DUMP_KEYS()
+    {
+        Cfg = Crc32("Cfg");
+        MemU = Crc32("MemU");
+        Sni = Crc32("Sni");
+        Con = Crc32("Con");
+        Rel = Crc32("Rel");
+        Clu = Crc32("Clu");
+        t = Crc32("t");
+        p = Crc32("p");
+        u = Crc32("u");
+        i = Crc32("i");
+        T = Crc32("T");
+        N = Crc32("N");
+        I = Crc32("I");
+        m = Crc32("m");
+        D = Crc32("D");
+        Up = Crc32("Up");
+    }
+};
+
+const DUMP_KEYS& Keys()
+{
+    static const DUMP_KEYS keys;
+    return keys;
+}
+
+// Top-level sections that the reader passes over without a call, also when a
+// foreign-section callback is set.
+constexpr uint32_t kSkippedSections[2] = {0x88E1C92D, 0x6044F9D7};
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Update records
+//-------------------------------------------------------------------------
+
+int32_t FormatDumpUpdate(const MEMORY_UPDATE* update, DUMP_RECORD* record)
+{
+    record->Clear();
+    record->Append("{", 1);
+    int64_t userId = update->userConcept;
+    if (CONCEPT* user = CONCEPT::Cast(update->user))
+        userId = user->id;
+    record->AppendInt64("u", userId, 0);
+    record->AppendInt64("i", update->id, 0);
+    record->AppendInt64("t", update->time, 0);
+    record->AppendString("T", update->text.c_str(), 0);
+    record->Close('}');
+    return 1;
+}
+
+int32_t WriteDumpUpdate(const MEMORY_UPDATE* update, std::FILE* file)
+{
+    DUMP_RECORD record;
+    FormatDumpUpdate(update, &record);
+    return WriteRecord(file, &record) ? 1 : 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Cluster records
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The member's own fields at the end of the entry. A writer that reports no
+// room (-1) is given a larger one, so that long texts are never cut.
+void AppendMemberFields(INTERFACEABLE* member, DUMP_RECORD* record)
+{
+    constexpr int32_t kLargestFields = 1 << 24;
+    int32_t room = 256;
+    int32_t written = -1;
+    while (room <= kLargestFields) {
+        char* at = record->Reserve(room);
+        written = member->WriteDumpFields(at, room);
+        if (written >= 0 && written < room) {
+            at[written] = 0;
+            break;
+        }
+        written = -1;
+        room *= 2;
+    }
+    if (written < 0) {
+        record->text.data[record->length] = 0;
+        LogPrintf("Memory dump: the fields of element %d do not fit in %d bytes and are left out\n", member->id,
+                  kLargestFields);
+        return;
+    }
+    record->Commit(written);
+    // A user is known by its key: written here when its type writes nothing.
+    if (written == 0 && member->GetType() == StaticType(ST_USER))
+        record->AppendInt64("K", static_cast<USER*>(member)->key, 0);
+}
+
+} // namespace
+
+int32_t FormatDumpCluster(INTERFACEABLE::CLUSTER* cluster, DUMP_RECORD* record)
+{
+    record->Clear();
+    const int32_t count = cluster->members.count;
+    if (count == 0)
+        return 0;
+    if (count == 1 && (cluster->nameId == 0 || (cluster->flags & kClusterDerivedName)))
+        return 0;
+    record->Append("{", 1);
+    if (cluster->HasSavedName())
+        record->AppendString("N", cluster->name.c_str(), 0);
+    record->AppendInt64("I", cluster->clusterId, 0);
+    if (!IsDefaultWeight(cluster->weight)) {
+        uint64_t bits;
+        std::memcpy(&bits, static_cast<const void*>(&cluster->weight), sizeof(bits));
+        record->AppendInt64("m", static_cast<int64_t>(bits), 0);
+    }
+    record->Append("D:[", 3);
+    for (int32_t k = 0; k < count; ++k) {
+        INTERFACEABLE* member = cluster->members[k];
+        TYPE_DESC* type = member ? member->GetType() : nullptr;
+        if (!type || type->id == 0 || !member->IsWrittenWithCluster())
+            continue;
+        const int32_t entryStart = record->length;
+        record->Append("{", 1);
+        record->AppendInt64("T", static_cast<int64_t>(type->id), 0);
+        if (member->id != -1)
+            record->AppendInt64("I", member->id, 0);
+        if (member->currentUpdate && !member->PinsCluster())
+            record->AppendInt64("Up", member->currentUpdate->id, 0);
+        if (member->versionStamp != 0)
+            record->AppendInt64("m", static_cast<int64_t>(member->versionStamp), 0);
+        AppendMemberFields(member, record);
+        // The entry is closed on its own text: its last comma becomes "}".
+        record->Reserve(1);
+        record->length += DumpCloseRecord(record->text.data + entryStart, record->length - entryStart, '}');
+        if (k != count - 1)
+            record->Append(",", 1);
+    }
+    record->Append("]}", 2);
+    return 1;
+}
+
+int32_t WriteDumpCluster(INTERFACEABLE::CLUSTER* cluster, std::FILE* file)
+{
+    DUMP_RECORD record;
+    if (!FormatDumpCluster(cluster, &record))
+        return 0;
+    return WriteRecord(file, &record) ? 1 : 0;
+}
+
+int32_t ReadDumpCluster(INTERFACEABLE::CLUSTER* cluster, MEMORY* memory, const JSON_NODE* record)
+{
+    if (!cluster || !memory)
+        return 0;
+    const DUMP_KEYS& keys = Keys();
+    int32_t wantedId = -1;
+    JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
+    for (int32_t f = 0; f < fields.count; ++f) {
+        const JSON_NODE* field = fields.first + f;
+        const uint32_t key = field->keyId;
+        if (key == keys.N) {
+            if (const char* name = DumpReadText(field, nullptr))
+                cluster->SetNameText(name, 0);
+        } else if (key == keys.I) {
+            wantedId = static_cast<int32_t>(DumpReadInt64(field));
+        } else if (key == keys.m) {
+            uint64_t bits = static_cast<uint64_t>(DumpReadInt64(field));
+            std::memcpy(static_cast<void*>(&cluster->weight), &bits, sizeof(bits));
+        } else if (key == keys.D) {
+            JSON_CHILDREN entries = JSON_NODE::GetChildren(field);
+            for (int32_t e = 0; e < entries.count; ++e) {
+                const JSON_NODE* entry = entries.first + e;
+                if (!(entry->flags & kJsonObject))
+                    continue;
+                const JSON_NODE* typeNode = JSON_NODE::FindChild(entry, keys.T);
+                if (!typeNode)
+                    continue;
+                TYPE_DESC* type = TypeDescFindById(static_cast<uint32_t>(DumpReadInt64(typeNode)));
+                if (!type || !type->dumpReadHook)
+                    continue;
+                INTERFACEABLE* element = type->dumpReadHook(memory, entry);
+                if (!element)
+                    continue;
+                // Absorbed by a member of the same type, the element is gone:
+                // its stamp and update record are not applied.
+                if (INTERFACEABLE::CLUSTER::Add(cluster, element))
+                    continue;
+                if (const JSON_NODE* stamp = JSON_NODE::FindChild(entry, keys.m)) {
+                    element->versionStamp = static_cast<uint32_t>(DumpReadInt64(stamp));
+                    if (memory->stampCounter < element->versionStamp)
+                        memory->stampCounter = element->versionStamp;
+                }
+                if (const JSON_NODE* up = JSON_NODE::FindChild(entry, keys.Up)) {
+                    if (MEMORY_UPDATE* update = FindUpdateRecord(memory, static_cast<int32_t>(DumpReadInt64(up))))
+                        element->currentUpdate = update;
+                }
+            }
+        }
+    }
+    for (INTERFACEABLE* member : cluster->members) {
+        if (member->PinsCluster()) {
+            cluster->flags |= kClusterPinned;
+            member->OnClusterChanged();
+        }
+    }
+    if (TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_CLUSTER)))
+        table->GetIdIndex()->Insert(cluster, &cluster->clusterId, wantedId);
+    return 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Writer
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The filter of an incremental dump for one type: kWriteAll (empty
+// configuration), kWriteNone (type not listed), else the last id saved.
+constexpr int64_t kWriteAll = -(int64_t{1} << 40);
+constexpr int64_t kWriteNone = -(int64_t{1} << 41);
+
+int64_t TypeFilter(const DUMP_CONFIG* config, const TYPE_DESC* type)
+{
+    if (!config || config->entries.count == 0)
+        return kWriteAll;
+    for (const DUMP_CONFIG_ENTRY& entry : config->entries)
+        if (entry.type == type)
+            return entry.lastId;
+    return kWriteNone;
+}
+
+bool Passes(int64_t filter, int32_t id)
+{
+    if (filter == kWriteAll)
+        return true;
+    if (filter == kWriteNone)
+        return false;
+    return id > filter;
+}
+
+struct SECTION_WRITER {
+    MEMORY* memory;
+    std::FILE* file;
+    DUMP_CONFIG* config;
+    DUMP_RECORD record;
+    bool ok = true;
+
+    void Text(const char* text) { ok = WriteText(file, text) && ok; }
+
+    // Formats the record and writes it with its separator in one write.
+    template <typename FORMAT>
+    void Record(FORMAT format)
+    {
+        if (format(&record)) {
+            record.Append(",\n", 2);
+            ok = WriteRecord(file, &record) && ok;
+        }
+    }
+
+    TYPE_TABLE* Table(STATIC_TYPE type) { return memory->GetTableFor(StaticType(type)); }
+};
+
+} // namespace
+
+int32_t WriteDumpToFile(MEMORY* memory, std::FILE* file, DUMP_CONFIG* config)
+{
+    if (!memory || !file)
+        return 0;
+    SECTION_WRITER w{memory, file, config, {}};
+
+    w.Text("{Cfg:[");
+    if (config) {
+        for (const DUMP_CONFIG_ENTRY& entry : config->entries) {
+            char line[48];
+            std::snprintf(line, sizeof line, "{t:%d,p:%d}\n", entry.type ? static_cast<int32_t>(entry.type->id) : 0,
+                          entry.lastId);
+            w.Text(line);
+        }
+    }
+    w.Text("],\n");
+    std::fflush(file);
+
+    w.Text("MemU:[");
+    if (TYPE_TABLE* table = w.Table(ST_MEMORY_UPDATE)) {
+        const int64_t filter = TypeFilter(config, table->type);
+        for (void* element : table->elements) {
+            auto* update = static_cast<MEMORY_UPDATE*>(element);
+            if (Passes(filter, update->id))
+                w.Record([&](DUMP_RECORD* r) { return FormatDumpUpdate(update, r); });
+        }
+    }
+    w.Text("],\n");
+
+    w.Text("Sni:[");
+    DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks();
+    for (STATIC_TYPE type : {ST_WORD_PREFIX, ST_WORD_ROOT, ST_WORD_SUFFIX}) {
+        TYPE_TABLE* table = w.Table(type);
+        if (!table || !lexicon->writeSnippet)
+            continue;
+        const int64_t filter = TypeFilter(config, table->type);
+        for (void* element : table->elements) {
+            auto* snippet = static_cast<INTERFACEABLE*>(element);
+            if (Passes(filter, snippet->id) && lexicon->writeSnippet(snippet, file))
+                w.Text(",\n");
+        }
+    }
+    w.Text("],\n");
+    std::fflush(file);
+
+    w.Text("Con:[");
+    if (TYPE_TABLE* table = w.Table(ST_CONCEPT)) {
+        const int64_t filter = TypeFilter(config, table->type);
+        char buffer[256];
+        for (void* element : table->elements) {
+            auto* node = static_cast<CONCEPT*>(element);
+            if (!Passes(filter, node->id))
+                continue;
+            int32_t n = FormatDumpConcept(node, buffer, static_cast<int32_t>(sizeof(buffer) - 2));
+            if (n <= 0)
+                continue;
+            buffer[n++] = ',';
+            buffer[n++] = '\n';
+            w.ok = WriteAll(file, buffer, static_cast<size_t>(n)) && w.ok;
+        }
+    }
+    w.Text("],\n");
+    std::fflush(file);
+
+    w.Text("Rel:[");
+    if (TYPE_TABLE* table = w.Table(ST_RELATION)) {
+        const int64_t filter = TypeFilter(config, table->type);
+        for (void* element : table->elements) {
+            auto* relation = static_cast<RELATION*>(element);
+            if (Passes(filter, relation->id))
+                w.Record([&](DUMP_RECORD* r) { return FormatDumpRelation(relation, r); });
+        }
+    }
+    w.Text("],\n");
+
+    w.Text("Clu:[");
+    if (TYPE_TABLE* table = w.Table(ST_CLUSTER)) {
+        const int64_t filter = TypeFilter(config, table->type);
+        for (void* element : table->elements) {
+            auto* cluster = static_cast<INTERFACEABLE::CLUSTER*>(element);
+            if (Passes(filter, cluster->clusterId))
+                w.Record([&](DUMP_RECORD* r) { return FormatDumpCluster(cluster, r); });
+        }
+    }
+    w.Text("],\n");
+
+    if (config && config->writeCallback)
+        config->writeCallback(memory, file, config);
+    w.Text("}");
+    if (std::fflush(file) != 0 || std::ferror(file))
+        w.ok = false;
+    return w.ok ? 1 : 0;
+}
+
+int32_t MemoryWriteDump(MEMORY* memory, std::FILE* file, DUMP_CONFIG* config)
+{
+    if (!file)
+        return -1;
+    const int32_t written = WriteDumpToFile(memory, file, config);
+    const int closed = std::fclose(file);
+    return written && closed == 0 ? 0 : -1;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Reader
+//-------------------------------------------------------------------------
+
+namespace {
+
+int32_t TableCount(MEMORY* memory, STATIC_TYPE type)
+{
+    TYPE_TABLE* table = memory->GetTableFor(StaticType(type));
+    return table ? table->elements.count : 0;
+}
+
+void ReadConfigSection(MEMORY* memory, const JSON_NODE* section, DUMP_CONFIG* config)
+{
+    const DUMP_KEYS& keys = Keys();
+    JSON_CHILDREN entries = JSON_NODE::GetChildren(section);
+    for (int32_t e = 0; e < entries.count; ++e) {
+        const JSON_NODE* entry = entries.first + e;
+        const JSON_NODE* p = JSON_NODE::FindChild(entry, keys.p);
+        const JSON_NODE* t = JSON_NODE::FindChild(entry, keys.t);
+        if (!t)
+            continue;
+        TYPE_DESC* type = TypeDescFindById(static_cast<uint32_t>(DumpReadInt64(t)));
+        int32_t lastId = 0;
+        if (config && type)
+            for (const DUMP_CONFIG_ENTRY& known : config->entries)
+                if (known.type == type)
+                    lastId = known.lastId;
+        TYPE_TABLE* table = type ? memory->GetTableFor(type) : nullptr;
+        if (lastId == 0 || !table)
+            continue;
+        const int32_t lowest = static_cast<int32_t>(DumpReadInt64(p));
+        ID_INDEX* index = table->GetIdIndex();
+        index->lowest = lowest;
+        // Ids above the dump's last id move past the ids already in memory.
+        index->offset = static_cast<int32_t>(static_cast<uint32_t>(lastId) - static_cast<uint32_t>(lowest));
+    }
+}
+
+void ReadUpdateSection(MEMORY* memory, const JSON_NODE* section)
+{
+    const DUMP_KEYS& keys = Keys();
+    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_MEMORY_UPDATE));
+    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
+    for (int32_t r = 0; r < records.count; ++r) {
+        const JSON_NODE* record = records.first + r;
+        if (!(record->flags & kJsonObject))
+            continue;
+        MEMORY_UPDATE* update = MEMORY_UPDATE::Create(memory);
+        if (!update)
+            continue;
+        JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
+        for (int32_t f = 0; f < fields.count; ++f) {
+            const JSON_NODE* field = fields.first + f;
+            if (field->keyId == keys.u) {
+                update->userConcept = static_cast<int32_t>(DumpReadInt64(field));
+            } else if (field->keyId == keys.i) {
+                // Registered once: a second "i" would leave a stale entry.
+                if (table && update->id == -1)
+                    table->GetIdIndex()->Insert(update, &update->id, static_cast<int32_t>(DumpReadInt64(field)));
+            } else if (field->keyId == keys.t) {
+                update->time = static_cast<int32_t>(DumpReadInt64(field));
+            } else if (field->keyId == keys.T) {
+                int32_t length = 0;
+                if (const char* text = DumpReadText(field, &length))
+                    update->text.Assign(text, length);
+            }
+        }
+    }
+}
+
+void ReadConceptSection(MEMORY* memory, const JSON_NODE* section)
+{
+    TimedTraceScope scope("-Loading concepts", false);
+    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
+    for (int32_t r = 0; r < records.count; ++r) {
+        const JSON_NODE* record = records.first + r;
+        if (!(record->flags & kJsonObject))
+            continue;
+        if (CONCEPT* node = memory->AllocConcept(0))
+            ReadDumpConcept(node, memory, record);
+    }
+}
+
+void ReadRelationSection(MEMORY* memory, const JSON_NODE* section, DUMP_CONFIG* config,
+                         DUMP_PENDING_OVERRIDES* pending)
+{
+    TimedTraceScope scope("-Loading relations", false);
+    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
+    for (int32_t r = 0; r < records.count; ++r) {
+        const JSON_NODE* record = records.first + r;
+        if (!(record->flags & kJsonObject))
+            continue;
+        RELATION* relation = RELATION::Create(memory);
+        if (!relation)
+            continue;
+        // Until its "t" is read, the relation was made now.
+        relation->creationTime = static_cast<int32_t>(memory->stampCounter | 1);
+        ReadDumpRelation(relation, memory, record, config, pending);
+    }
+}
+
+void ReadClusterSection(MEMORY* memory, const JSON_NODE* section)
+{
+    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
+    for (int32_t r = 0; r < records.count; ++r) {
+        const JSON_NODE* record = records.first + r;
+        if (!(record->flags & kJsonObject))
+            continue;
+        if (INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::CLUSTER::Create(memory))
+            ReadDumpCluster(cluster, memory, record);
+    }
+}
+
+// Concepts read by this load are found by their names.
+void ResolveConceptNames(MEMORY* memory, int32_t firstNew)
+{
+    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_CONCEPT));
+    if (!table)
+        return;
+    for (int32_t k = firstNew; k < table->elements.count; ++k) {
+        auto* node = static_cast<CONCEPT*>(table->elements[k]);
+        INTERFACEABLE::CLUSTER* cluster = node->cluster;
+        // A concept without a saved name has no entry: an entry under 0 would
+        // answer for every unnamed look-up.
+        if (!cluster || cluster->nameId == 0)
+            continue;
+        cluster->members.EnsureCapacity(cluster->members.count + 1);
+        const uintptr_t value = reinterpret_cast<uintptr_t>(node);
+        if (ID_TREE_NODE* entry = table->keyMap.Find(cluster->nameId))
+            entry->value = value;
+        else
+            table->keyMap.Insert(cluster->nameId, value);
+    }
+}
+
+void ResolveUpdateUsers(MEMORY* memory)
+{
+    TYPE_TABLE* updates = memory->GetTableFor(StaticType(ST_MEMORY_UPDATE));
+    TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
+    if (!updates)
+        return;
+    for (void* element : updates->elements) {
+        auto* update = static_cast<MEMORY_UPDATE*>(element);
+        if (update == memory->currentUpdate || update->user)
+            continue;
+        INTERFACEABLE* user = IdIndexFindExact(concepts, update->userConcept, 1);
+        if (!user) {
+            const uint32_t key = static_cast<uint32_t>(update->userConcept);
+            user = static_cast<INTERFACEABLE*>(vMEMORY::FindByNameId(memory, StaticType(ST_CONCEPT), &key));
+        }
+        update->user = user;
+    }
+    if (memory->currentUpdate && memory->currentUpdate->id < 0)
+        updates->GetIdIndex()->Insert(memory->currentUpdate, &memory->currentUpdate->id, -1);
+}
+
+} // namespace
+
+int32_t ReadDumpDocument(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config)
+{
+    if (!memory || !doc || !doc->result || !(doc->root.flags & kJsonObject))
+        return 0;
+    const DUMP_KEYS& keys = Keys();
+    const int32_t conceptsBefore = TableCount(memory, ST_CONCEPT);
+    const int32_t lexiconBefore[3] = {TableCount(memory, ST_ASSOCIATION), TableCount(memory, ST_WORD_ROOT),
+                                      TableCount(memory, ST_WORD_SUFFIX)};
+    DUMP_PENDING_OVERRIDES pending;
+    {
+        TimedTraceScope scope("-Loading structures", true);
+        JSON_CHILDREN sections = JSON_NODE::GetChildren(&doc->root);
+        for (int32_t s = 0; s < sections.count; ++s) {
+            const JSON_NODE* section = sections.first + s;
+            const uint32_t key = section->keyId;
+            if (key == keys.Cfg) {
+                ReadConfigSection(memory, section, config);
+            } else if (key == keys.MemU) {
+                ReadUpdateSection(memory, section);
+            } else if (key == keys.Sni) {
+                DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks();
+                JSON_CHILDREN records = JSON_NODE::GetChildren(section);
+                for (int32_t r = 0; r < records.count && lexicon->parseSnippet; ++r)
+                    if (records.first[r].flags & kJsonObject)
+                        lexicon->parseSnippet(memory, records.first + r);
+            } else if (key == keys.Con) {
+                ReadConceptSection(memory, section);
+            } else if (key == keys.Rel) {
+                ReadRelationSection(memory, section, config, &pending);
+            } else if (key == keys.Clu) {
+                ReadClusterSection(memory, section);
+            } else if (key == kSkippedSections[0] || key == kSkippedSections[1]) {
+                continue;
+            } else if (config && config->foreignSection) {
+                config->foreignSection(memory, section, config);
+            }
+        }
+    }
+    ResolveConceptNames(memory, conceptsBefore);
+    if (DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks(); lexicon->resolve)
+        lexicon->resolve(memory, lexiconBefore);
+    ResolveDumpOverrides(memory, &pending);
+    ResolveUpdateUsers(memory);
+    // The end entries were made without the linking steps: the is-a memo
+    // must not answer for the graph as it was before the load.
+    NoteRelationsChanged();
+    return 1;
+}
+
+int32_t ParseDumpText(MEMORY* memory, const char* text, size_t length, DUMP_CONFIG* config)
+{
+    if (!memory || !text)
+        return 0;
+    JSON_DOC doc(text, length);
+    doc.Parse();
+    return ReadDumpDocument(memory, &doc, config);
+}
+
+int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, DUMP_PARSE_RESULT* result)
+{
+    DUMP_PARSE_RESULT local;
+    DUMP_PARSE_RESULT* out = result ? result : &local;
+    *out = DUMP_PARSE_RESULT{};
+    if (!memory)
+        return 0;
+    TimedTraceScope scope("-MEMORY::ParseDump", true);
+    if (path && path[0]) {
+        if (std::FILE* probe = std::fopen(path, "rb")) {
+            out->fileExists = 1;
+            std::fclose(probe);
+            JSON_DOC doc(path);
+            if (ReadDumpDocument(memory, &doc, config)) {
+                out->source = DUMP_SOURCE_FILE;
+                return 1;
+            }
+            out->fileUnreadable = 1;
+        }
+    }
+    size_t size = 0;
+    const uint8_t* blob = FindResourceBlob(kBaseDumpResourceType, kBaseDumpResourceId, &size);
+    if (!blob)
+        return 0;
+    JSON_DOC doc(reinterpret_cast<const char*>(blob), size);
+    doc.Parse();
+    if (!ReadDumpDocument(memory, &doc, config))
+        return 0;
+    out->source = DUMP_SOURCE_EMBEDDED;
+    return 1;
+}

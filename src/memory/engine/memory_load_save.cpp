@@ -1,0 +1,366 @@
+// Memory load and save: the local roads of the dump, the load report, the
+// user key and USER elements, and the registration of the engine's services.
+//
+// Index of this file:
+// [SECTION] Paths and the load report
+// [SECTION] Load and save
+// [SECTION] The local user
+// [SECTION] Registration
+#include "memory/engine/memory_load_save.h"
+
+#include "core/crc32.h"
+#include "core/exe_path.h"
+#include "core/json_reader.h"
+#include "core/log.h"
+#include "core/temp_file.h"
+#include "core/trace.h"
+#include "memory/engine/dump_format.h"
+#include "memory/engine/relation_dump.h"
+#include "memory/model/concept.h"
+#include "memory/model/core_types.h"
+#include "memory/model/dump_values.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/memory_services.h"
+#include "memory/model/static_types.h"
+#include "platform/file_system.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+//-------------------------------------------------------------------------
+// [SECTION] Paths and the load report
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The developers' tree of this build: a fixed folder that other machines do
+// not have. Only the default user name and the key file's place depend on it.
+constexpr const char* kDevelopmentTree = "/opt/brevanta-dev";
+
+std::mutex g_reportLock;
+// The last load problem of each memory that had one.
+std::vector<std::pair<const MEMORY*, std::string>> g_loadWarnings;
+// Dumps that did not parse at a load: not overwritten while they still do not.
+std::vector<std::string> g_protectedDumps;
+
+void SetLoadWarning(const MEMORY* memory, const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_reportLock);
+    for (auto& warning : g_loadWarnings) {
+        if (warning.first == memory) {
+            if (text)
+                warning.second = text;
+            else
+                warning.second.clear();
+            return;
+        }
+    }
+    if (text)
+        g_loadWarnings.emplace_back(memory, text);
+}
+
+void SetProtected(const char* path, bool on)
+{
+    std::lock_guard<std::mutex> guard(g_reportLock);
+    for (size_t i = 0; i < g_protectedDumps.size(); ++i) {
+        if (g_protectedDumps[i] == path) {
+            if (!on)
+                g_protectedDumps.erase(g_protectedDumps.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+    if (on)
+        g_protectedDumps.emplace_back(path);
+}
+
+bool IsProtected(const char* path)
+{
+    std::lock_guard<std::mutex> guard(g_reportLock);
+    for (const std::string& known : g_protectedDumps)
+        if (known == path)
+            return true;
+    return false;
+}
+
+// True when the file at path exists and does not parse as a dump object.
+bool IsUnreadableDump(const char* path)
+{
+    if (platform::GetPathKind(path, true) == platform::PATH_KIND::kMissing)
+        return false;
+    JSON_DOC doc(path);
+    return !doc.result || !(doc.root.flags & kJsonObject);
+}
+
+} // namespace
+
+const char* GetLocalDumpPath()
+{
+    static const std::string path = [] {
+        char buffer[platform::kMaxPathBytes];
+        MakeExePath(buffer, "Res/MemDumpV2.json");
+        return std::string(buffer);
+    }();
+    return path.c_str();
+}
+
+const char* GetDumpLoadWarning(const MEMORY* memory)
+{
+    std::lock_guard<std::mutex> guard(g_reportLock);
+    for (const auto& warning : g_loadWarnings)
+        if (warning.first == memory && !warning.second.empty())
+            return warning.second.c_str();
+    return nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Load and save
+//-------------------------------------------------------------------------
+
+int32_t MemoryLoadFrom(MEMORY* memory, const char* path)
+{
+    if (!memory)
+        return 0;
+    SetLoadWarning(memory, nullptr);
+    DUMP_PARSE_RESULT result;
+    const int32_t read = MemoryParseDump(memory, path, GetProcessDumpConfig(), &result);
+    if (result.fileUnreadable) {
+        // The file may hold everything the user taught the memory: it stays
+        // as it is, and no save replaces it with what was loaded instead.
+        SetProtected(path, true);
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "The memory file %s could not be read; %s. The file is kept unchanged and will not be "
+                      "overwritten until it is repaired or removed.",
+                      path, read ? "the base memory was loaded instead" : "the memory starts empty");
+        LogPrintf("Memory dump: %s\n", text);
+        SetLoadWarning(memory, text);
+    } else if (!read) {
+        LogPrintf("Memory dump: no dump could be read (%s, embedded base dump)\n", path ? path : "no file");
+    }
+    return read;
+}
+
+void MemoryLoad(MEMORY* memory)
+{
+    if (!memory)
+        return;
+    TimedTraceScope scope("Loading Memory", true);
+    MemoryLoadFrom(memory, GetLocalDumpPath());
+    // The constructor leaves the user key to the engine, which keeps its file.
+    if (memory->clientIdentity.userKey == 0)
+        memory->clientIdentity.userKey = static_cast<uint64_t>(TAV::GetUKey());
+    FindUserElement(memory, static_cast<int64_t>(memory->clientIdentity.userKey));
+}
+
+int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask)
+{
+    (void)ask; // asking the service for its lock belongs to the service exchange
+    if (!memory || !path || !path[0])
+        return 0;
+    // A blocked memory keeps its dump locally; an unblocked one writes only
+    // while it holds the service's lock, which the local roads never take.
+    const bool blocked = memory->GetBlockKind() != 0;
+    const bool holdsServiceLock = false;
+    if (!blocked && !(mode == 1 && holdsServiceLock))
+        return 0;
+    if (IsProtected(path)) {
+        if (IsUnreadableDump(path)) {
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "The memory was not saved: %s could not be read when the memory was loaded and is "
+                          "kept until it is repaired or removed.",
+                          path);
+            LogPrintf("Memory dump: %s\n", text);
+            SetLoadWarning(memory, text);
+            return 0;
+        }
+        SetProtected(path, false);
+    }
+    TEMP_FILE out;
+    if (!out.Open(path, "wb")) {
+        LogPrintf("Memory dump: %s.tmp cannot be created: the memory was not saved\n", path);
+        return 0;
+    }
+    std::setvbuf(out.file, nullptr, _IOFBF, 1 << 20);
+    if (!WriteDumpToFile(memory, out.file, GetProcessDumpConfig())) {
+        // Dropped whole: the dump in place stays the last complete one.
+        out.finalName[0] = 0;
+        out.Commit();
+        LogPrintf("Memory dump: writing %s failed: the memory was not saved\n", path);
+        return 0;
+    }
+    if (!out.Commit()) {
+        LogPrintf("Memory dump: %s could not be put in place: the memory was not saved\n", path);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t MemorySave(MEMORY* memory, int32_t mode, int32_t ask)
+{
+    return MemorySaveTo(memory, GetLocalDumpPath(), mode, ask);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] The local user
+//-------------------------------------------------------------------------
+
+const char* const kUserNoName = "\x01no name";
+
+bool IsDevelopmentRoot()
+{
+    return platform::GetPathKind(kDevelopmentTree, true) == platform::PATH_KIND::kDirectory;
+}
+
+bool IsDevelopmentTree()
+{
+    static const bool present = [] {
+        std::string marker = std::string(kDevelopmentTree) + "/Code/Interfaces.cpp";
+        return platform::GetPathKind(marker.c_str(), true) == platform::PATH_KIND::kFile;
+    }();
+    return present;
+}
+
+const char* GetUserKeyPath()
+{
+    // In the developers' tree the key lives in its "Out" folder; elsewhere
+    // beside the dump, so that an installation keeps one user.
+    static const std::string path = [] {
+        if (IsDevelopmentTree())
+            return std::string(kDevelopmentTree) + "/Out/Brevanta.ukey";
+        char buffer[platform::kMaxPathBytes];
+        MakeExePath(buffer, "Res/User.ukey");
+        return std::string(buffer);
+    }();
+    return path.c_str();
+}
+
+int32_t ReadUserKeyFile(const char* path, int64_t* key)
+{
+    if (!path || !path[0] || !key)
+        return 0;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return 0;
+    uint8_t bytes[8];
+    const bool whole = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    std::fclose(file);
+    if (!whole)
+        return 0;
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    *key = static_cast<int64_t>(value);
+    return 1;
+}
+
+int32_t WriteUserKeyFile(const char* path, int64_t key)
+{
+    if (!path || !path[0])
+        return 0;
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return 0;
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(key) >> (8 * i));
+    const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    return std::fclose(file) == 0 && written ? 1 : 0;
+}
+
+void SaveUserKey(int64_t key)
+{
+    WriteUserKeyFile(GetUserKeyPath(), key);
+}
+
+int64_t TAV::GetUKey()
+{
+    static std::mutex lock;
+    static int64_t cached = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    if (cached != 0)
+        return cached;
+    int64_t key = 0;
+    if (ReadUserKeyFile(GetUserKeyPath(), &key) && key != 0) {
+        cached = key;
+        return cached;
+    }
+    cached = static_cast<int64_t>(static_cast<int32_t>(std::time(nullptr)));
+    SaveUserKey(cached);
+    return cached;
+}
+
+USER* CreateUserElement(MEMORY* memory, const char* name, int64_t key)
+{
+    if (!memory)
+        return nullptr;
+    USER* user = USER::Create(memory);
+    if (!user)
+        return nullptr;
+    user->key = key;
+    if (name == kUserNoName)
+        return user;
+    char text[64];
+    if (!name || !name[0]) {
+        std::snprintf(text, sizeof text, "TavUser_%llx", static_cast<unsigned long long>(key));
+        name = text;
+    }
+    INTERFACEABLE::SetName(user, name);
+    if (CONCEPT* face = memory->CreateConcept(memory->GetAccessConcept(AX_person), name, 0, 1.0f))
+        INTERFACEABLE::Attach(user, face, 1);
+    return user;
+}
+
+USER* FindUserElement(MEMORY* memory, int64_t key)
+{
+    if (!memory || key <= 0)
+        return nullptr;
+    if (TYPE_TABLE* users = memory->GetTableFor(StaticType(ST_USER))) {
+        for (void* element : users->elements) {
+            auto* user = static_cast<USER*>(element);
+            if (user->key == key)
+                return user;
+        }
+    }
+    return CreateUserElement(memory, IsDevelopmentTree() ? nullptr : "Guest", key);
+}
+
+INTERFACEABLE* ReadDumpUser(vMEMORY* memory, const JSON_NODE* record)
+{
+    MEMORY* owner = vMEMORY::FindMemory(memory);
+    if (!owner)
+        return nullptr;
+    static const uint32_t keyK = Crc32("K");
+    return CreateUserElement(owner, kUserNoName, DumpReadInt64(JSON_NODE::FindChild(record, keyK)));
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Registration
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The object model reaches load and save through its services table, and the
+// dump's cluster records reach relations and users through their types'
+// dump-read hooks: both are filled when the program starts.
+struct DUMP_SERVICES_REGISTRAR {
+    DUMP_SERVICES_REGISTRAR()
+    {
+        MEMORY_SERVICES_t& services = GetMemoryServices();
+        services.load = MemoryLoad;
+        services.save = MemorySave;
+        if (TYPE_DESC* relation = StaticType(ST_RELATION))
+            relation->dumpReadHook = ReadDumpRelationReference;
+        if (TYPE_DESC* user = StaticType(ST_USER))
+            user->dumpReadHook = ReadDumpUser;
+    }
+};
+DUMP_SERVICES_REGISTRAR g_dumpServicesRegistrar;
+
+} // namespace

@@ -1,0 +1,93 @@
+// Memory load and save: where the dump comes from (the local file
+// "Res/MemDumpV2.json" beside the program, else the base dump embedded in the
+// program), when it is written back, the identity of the local user (the
+// 64-bit user key kept in an 8-byte file, the USER elements) and the engine's
+// registration of these services with the object model.
+//
+// Saving writes a temporary file and renames it over the dump, so that a
+// crash or a full disk never leaves a cut dump. A local dump that does not
+// parse is reported, kept as it is on disk, and never overwritten while it
+// still does not parse: the base dump is loaded in its place.
+//
+// The exchanges with the memory service (download, upload, lock, permission)
+// are not part of this file: an online memory that holds no service lock
+// does not write.
+//
+// Load and save run under the memory lock held by their callers.
+#pragma once
+
+#include <cstdint>
+
+struct INTERFACEABLE;
+struct MEMORY;
+struct USER;
+
+//-------------------------------------------------------------------------
+// Paths and the load report
+//-------------------------------------------------------------------------
+
+// The local dump: the program's folder + "Res/MemDumpV2.json"; "" when the
+// folder cannot be told.
+const char* GetLocalDumpPath();
+
+// The last load problem of the memory, ready for a toast (at most 511
+// characters); null when its last load had none.
+const char* GetDumpLoadWarning(const MEMORY* memory);
+
+//-------------------------------------------------------------------------
+// Load and save
+//-------------------------------------------------------------------------
+
+// `MEMORY::Load`: the local dump, else the embedded base dump, then the
+// element of the local user. Registered as the memory's load service.
+void MemoryLoad(MEMORY* memory);
+// The dump at path, else the embedded base dump, into the memory. A file
+// that exists but does not parse is reported (log line and load warning) and
+// protected from the next saves. 1 when a dump was read.
+int32_t MemoryLoadFrom(MEMORY* memory, const char* path);
+
+// `MEMORY::Save`: writes the local dump when the memory is blocked (any block
+// kind) or, with mode 1, when it holds the service lock. 1 when written.
+int32_t MemorySave(MEMORY* memory, int32_t mode, int32_t ask);
+// The same, to path.
+int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask);
+
+//-------------------------------------------------------------------------
+// The local user
+//-------------------------------------------------------------------------
+
+// The user-key file: 8 bytes, the key in little-endian order.
+const char* GetUserKeyPath();
+// 1 with *key read from an 8-byte file, 0 when it cannot be read whole.
+int32_t ReadUserKeyFile(const char* path, int64_t* key);
+// 1 when the 8 bytes were written.
+int32_t WriteUserKeyFile(const char* path, int64_t key);
+// Writes the key to the user-key file; nothing happens when it cannot be made.
+void SaveUserKey(int64_t key);
+
+namespace TAV {
+// The user key of this installation, cached after the first call: read from
+// the user-key file, else the current time in seconds (sign-extended from 32
+// bits), which is then saved.
+int64_t GetUKey();
+} // namespace TAV
+
+// True when the developers' tree exists as a directory (not cached); true
+// when its marker file exists (tested once, cached).
+bool IsDevelopmentRoot();
+bool IsDevelopmentTree();
+
+// Name argument of CreateUserElement for a user read from a dump: its name
+// comes with its cluster.
+extern const char* const kUserNoName;
+
+// A new USER element with the key. Without a name: "TavUser_%llx" of the key;
+// with a name: that name; either way named, with a concept of that name under
+// "person" attached. With kUserNoName: nothing more than the key.
+USER* CreateUserElement(MEMORY* memory, const char* name, int64_t key);
+// The first USER of the memory with the key, created when missing ("TavUser_"
+// and the key in the developers' tree, "Guest" elsewhere); null for a key that
+// is 0 or negative.
+USER* FindUserElement(MEMORY* memory, int64_t key);
+// The USER type's dump-read hook: a USER with the record's "K".
+INTERFACEABLE* ReadDumpUser(struct vMEMORY* memory, const struct JSON_NODE* record);

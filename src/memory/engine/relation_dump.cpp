@@ -1,0 +1,273 @@
+// Relation dump record: writer, reader, override resolution and the
+// relation resolver of cluster records.
+#include "memory/engine/relation_dump.h"
+
+#include "core/crc32.h"
+#include "core/json_reader.h"
+#include "core/log.h"
+#include "memory/model/concept.h"
+#include "memory/model/dump_values.h"
+#include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation.h"
+#include "memory/model/static_types.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+const char* const kEndKeys[4] = {"S", "L", "T", "P"};
+const char* const kOverrideKeys[4] = {"So", "Lo", "To", "Po"};
+
+// Key ids of the record, computed once.
+struct RELATION_KEYS {
+    uint32_t I, U, m, f, t;
+    uint32_t ends[4];
+    uint32_t overrides[4];
+
+    RELATION_KEYS()
+    {
+        I = Crc32("I");
+        U = Crc32("U");
+        m = Crc32("m");
+        f = Crc32("f");
+        t = Crc32("t");
+        for (int32_t i = 0; i < 4; ++i) {
+            ends[i] = Crc32(kEndKeys[i]);
+            overrides[i] = Crc32(kOverrideKeys[i]);
+        }
+    }
+};
+
+const RELATION_KEYS& Keys()
+{
+    static const RELATION_KEYS keys;
+    return keys;
+}
+
+bool IsDefaultWeight(const WEIGHT_RECORD& w)
+{
+    return w.level == 0 && w.tag == 0xFFFF && w.weight == 1.0f;
+}
+
+uint64_t WeightBits(const WEIGHT_RECORD& w)
+{
+    uint64_t bits;
+    std::memcpy(&bits, static_cast<const void*>(&w), sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// Writing
+//-------------------------------------------------------------------------
+
+int32_t FormatDumpRelation(RELATION* relation, DUMP_RECORD* record)
+{
+    record->Clear();
+    record->Append("{", 1);
+    record->AppendInt64("I", relation->id, 0);
+    const int32_t count = relation->data.EndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        INTERFACEABLE* end = relation->data.End(i);
+        // Ends are packed from S; a hole cannot be written (the reader would
+        // give the later ends the wrong places).
+        if (!end)
+            break;
+        record->AppendInt64(kEndKeys[i], end->id, 0);
+        COMPLETE_RELATION* entry = relation->FindEndEntry(i);
+        if (!entry->relation)
+            continue;
+        for (COMPLETE_RELATION* overridden : entry->overrides)
+            if (overridden && overridden->relation)
+                record->AppendInt64(kOverrideKeys[i], overridden->relation->id, 0);
+    }
+    if (INTERFACEABLE::IsBare(relation)) {
+        if (relation->currentUpdate)
+            record->AppendInt64("U", relation->currentUpdate->id, 0);
+        if (relation->cluster && !IsDefaultWeight(relation->cluster->weight))
+            record->AppendInt64("m", static_cast<int64_t>(WeightBits(relation->cluster->weight)), 0);
+    }
+    if (relation->data.fTruth != 1.0f)
+        record->AppendFloat("f", static_cast<double>(relation->data.fTruth), 0);
+    record->AppendInt64("t", relation->creationTime, 0);
+    record->Close('}');
+    return 1;
+}
+
+int32_t WriteDumpRelation(RELATION* relation, std::FILE* file)
+{
+    if (!relation || !file)
+        return 0;
+    DUMP_RECORD record;
+    FormatDumpRelation(relation, &record);
+    return std::fwrite(record.c_str(), 1, static_cast<size_t>(record.length), file) ==
+                   static_cast<size_t>(record.length)
+               ? 1
+               : 0;
+}
+
+//-------------------------------------------------------------------------
+// Reading
+//-------------------------------------------------------------------------
+
+int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
+                         DUMP_PENDING_OVERRIDES* pending)
+{
+    (void)config;
+    if (!relation)
+        return 0;
+    if (!memory || !record) {
+        vMEMORY::DestroyOwnedElement(relation);
+        return 0;
+    }
+    const RELATION_KEYS& keys = Keys();
+    TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
+
+    // Every key is read first (a key met twice keeps its last value, the
+    // override keys add up), so that a record that is dropped never enters
+    // the id index.
+    const JSON_NODE* idNode = nullptr;
+    const JSON_NODE* weightNode = nullptr;
+    const JSON_NODE* updateNode = nullptr;
+    const JSON_NODE* truthNode = nullptr;
+    const JSON_NODE* timeNode = nullptr;
+    CONCEPT* ends[4] = {};
+    int32_t endGiven[4] = {};
+    DYN_ARRAY<int32_t> overrideIds[4];
+    JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
+    for (int32_t k = 0; k < fields.count; ++k) {
+        const JSON_NODE* field = fields.first + k;
+        const uint32_t key = field->keyId;
+        if (key == keys.I) {
+            idNode = field;
+        } else if (key == keys.m) {
+            weightNode = field;
+        } else if (key == keys.U) {
+            updateNode = field;
+        } else if (key == keys.f) {
+            truthNode = field;
+        } else if (key == keys.t) {
+            timeNode = field;
+        } else {
+            for (int32_t i = 0; i < 4; ++i) {
+                if (key == keys.ends[i]) {
+                    endGiven[i] = 1;
+                    ends[i] = CONCEPT::Cast(
+                        IdIndexFindExact(concepts, static_cast<int32_t>(DumpReadInt64(field)), 1));
+                    break;
+                }
+                if (key == keys.overrides[i]) {
+                    *overrideIds[i].Push() = static_cast<int32_t>(DumpReadInt64(field));
+                    break;
+                }
+            }
+        }
+    }
+
+    // S, L and T must all resolve: with a hole among them the end entries
+    // would be made for a missing concept.
+    if (!ends[0] || !ends[1] || !ends[2]) {
+        const int32_t missing = !ends[0] ? 0 : (!ends[1] ? 1 : 2);
+        LogPrintf("Memory dump: relation %d dropped: its %s end %s\n",
+                  idNode ? static_cast<int32_t>(DumpReadInt64(idNode)) : -1, kEndKeys[missing],
+                  endGiven[missing] ? "names no concept" : "is missing");
+        vMEMORY::DestroyOwnedElement(relation);
+        return 0;
+    }
+
+    // The weight makes the relation's own cluster. Made before the relation
+    // has its id, that cluster takes no cluster id: it would take the id of a
+    // cluster that a later record of the dump names, and the ids of the
+    // clusters would change at every load.
+    if (weightNode) {
+        uint64_t bits = static_cast<uint64_t>(DumpReadInt64(weightNode));
+        WEIGHT_RECORD weight;
+        std::memcpy(static_cast<void*>(&weight), &bits, sizeof(weight));
+        INTERFACEABLE::SetWeightRecord(relation, weight);
+    }
+    if (idNode) {
+        if (TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_RELATION)))
+            table->GetIdIndex()->Insert(relation, &relation->id, static_cast<int32_t>(DumpReadInt64(idNode)));
+    }
+    if (updateNode) {
+        if (MEMORY_UPDATE* update = FindUpdateRecord(memory, static_cast<int32_t>(DumpReadInt64(updateNode))))
+            relation->currentUpdate = update;
+    }
+    // The truth is set while the relation has no ends yet: no energy reaches
+    // the end concepts, as the record is read without linking side effects.
+    float truth = 1.0f;
+    if (truthNode) {
+        double value = JSON_NODE::GetNumber(truthNode, true);
+        if (std::isfinite(value))
+            truth = static_cast<float>(value);
+    }
+    relation->data.SetTruth(truth, 0);
+    if (timeNode)
+        relation->creationTime = static_cast<int32_t>(DumpReadInt64(timeNode));
+
+    int32_t count = ends[3] ? 4 : 3;
+    for (int32_t j = 0; j < count; ++j)
+        (&relation->data.S)[j] = ends[j];
+    relation->data.RecomputeLevel();
+    for (int32_t j = 0; j < count; ++j) {
+        COMPLETE_RELATION* entry = CONCEPT::NewRelationEnd(&ends[j]->relationEnds, relation, j, 0, ends[j]);
+        relation->endEntries[j] = entry;
+        if (!entry)
+            continue;
+        if (pending) {
+            for (int32_t id : overrideIds[j])
+                *pending->Push() = {relation, j, id};
+        }
+    }
+    relation->ComputePower(0);
+    return 1;
+}
+
+void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)
+{
+    if (!pending || pending->count == 0)
+        return;
+    TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_RELATION)) : nullptr;
+    if (!table) {
+        pending->count = 0;
+        return;
+    }
+    // Only relations still in the table count: a relation folded into another
+    // by a cluster record after it was read is gone.
+    std::unordered_set<const void*> live;
+    live.reserve(static_cast<size_t>(table->elements.count));
+    for (void* element : table->elements)
+        live.insert(element);
+    for (const DUMP_PENDING_OVERRIDE& p : *pending) {
+        if (!live.count(p.relation))
+            continue;
+        COMPLETE_RELATION* entry = p.relation->endEntries[p.endIndex];
+        if (!entry || entry->relation != p.relation)
+            continue;
+        auto* other = static_cast<RELATION*>(IdIndexFindExact(table, p.id, 1));
+        if (!other || !live.count(other))
+            continue;
+        COMPLETE_RELATION* target = other->endEntries[p.endIndex];
+        if (!target || target->relation != other || target == entry)
+            continue;
+        if (entry->overrides.IndexOf(target) < 0)
+            *entry->overrides.Push() = target;
+        if (target->overriddenBy.IndexOf(entry) < 0)
+            *target->overriddenBy.Push() = entry;
+    }
+    pending->count = 0;
+}
+
+INTERFACEABLE* ReadDumpRelationReference(vMEMORY* memory, const JSON_NODE* record)
+{
+    const JSON_NODE* idNode = JSON_NODE::FindChild(record, Keys().I);
+    MEMORY* owner = vMEMORY::FindMemory(memory);
+    if (!idNode || !owner)
+        return nullptr;
+    TYPE_TABLE* table = owner->GetTableFor(StaticType(ST_RELATION));
+    return IdIndexFindExact(table, static_cast<int32_t>(DumpReadInt64(idNode)), 1);
+}

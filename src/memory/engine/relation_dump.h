@@ -1,0 +1,54 @@
+// Relation dump record: the record of one RELATION in the dump's "Rel:["
+// section ({I,S,So,L,Lo,T,To,P,Po,U,m,f,t}), its writer, its reader, the
+// resolution of the override ids it leaves for after the section, and the
+// resolver that finds a relation named by a cluster record.
+//
+// Runs under the memory lock held by the dump's reader and writer.
+#pragma once
+
+#include "core/dyn_array.h"
+#include "memory/engine/dump_format.h"
+
+#include <cstdint>
+#include <cstdio>
+
+struct JSON_NODE;
+struct MEMORY;
+struct RELATION;
+struct vMEMORY;
+
+// One override id read for end endIndex of a relation: resolved once every
+// relation of the dump exists. The reader keeps these aside rather than in
+// the end entries' lists, so that an entry destroyed before the resolution
+// never holds an id where a pointer is expected.
+struct DUMP_PENDING_OVERRIDE {
+    RELATION* relation;
+    int32_t endIndex;
+    int32_t id;
+};
+using DUMP_PENDING_OVERRIDES = DYN_ARRAY<DUMP_PENDING_OVERRIDE>;
+
+// The relation's record into record (cleared first); 1.
+int32_t FormatDumpRelation(RELATION* relation, DUMP_RECORD* record);
+// Formats the record and writes it with one write; 1 when written.
+int32_t WriteDumpRelation(RELATION* relation, std::FILE* file);
+
+// Fills a fresh, unregistered relation from its record. A record whose S, L
+// or T does not resolve to a concept of the memory is dropped: the relation
+// is deleted (never registered) and 0 answered. Otherwise the relation is
+// registered under its "I", its end entries are made without the side
+// effects of linking, its override ids go to pending (when given) and 1 is
+// answered. The configuration is not used.
+int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
+                         DUMP_PENDING_OVERRIDES* pending);
+
+// Links each pending override: the end entry of the relation overrides the
+// entry of the same end index of the relation with that id, which notes it
+// in its overriddenBy list. Ids that find no live relation or no such entry
+// are dropped. pending is emptied.
+void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending);
+
+// The relation whose id is the record's "I" (exact lookup with the load's id
+// shift); null without "I" or when none has it. The RELATION type's dump-read
+// hook.
+INTERFACEABLE* ReadDumpRelationReference(vMEMORY* memory, const JSON_NODE* record);

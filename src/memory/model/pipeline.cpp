@@ -1,0 +1,186 @@
+// The memory's processing pipeline: pooled loop elements, queueing, chaining.
+#include "memory/model/pipeline.h"
+
+#include "core/named_cs.h"
+#include "memory/model/interfaceable.h"
+#include "memory/model/static_types.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+//-------------------------------------------------------------------------
+// [SECTION] PIPELINE_ELEM
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The registration enters "PIPELINE_ELEM" by name only; its record size is
+// given here, before the first cell is taken. Null when the type is missing
+// or its pool already serves smaller records.
+TYPE_DESC* PipelineElemType()
+{
+    TYPE_DESC* desc = StaticType(ST_PIPELINE_ELEM);
+    if (!desc)
+        return nullptr;
+    CS_GUARD guard(desc->lock);
+    if (desc->objectSize < kPipelineElemRecordSize) {
+        if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
+            return nullptr;
+        desc->objectSize = kPipelineElemRecordSize;
+        desc->pool.Init(kPipelineElemRecordSize);
+    }
+    return desc;
+}
+
+// A queued element may have been destroyed since: its cell is back in its
+// pool and no longer an object (the pool's link overwrites its class word),
+// so its identifier is read as plain bytes.
+bool IsDestroyedElement(const INTERFACEABLE* element)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t kIdOffset = offsetof(INTERFACEABLE, id);
+#pragma GCC diagnostic pop
+    int32_t id;
+    std::memcpy(&id, reinterpret_cast<const unsigned char*>(element) + kIdOffset, sizeof id);
+    return id == kDestroyedMark;
+}
+
+} // namespace
+
+PIPELINE_ELEM::PIPELINE_ELEM(const char* elementName) : name(elementName) {}
+
+PIPELINE_ELEM::~PIPELINE_ELEM()
+{
+    workList.FreeOnce();
+}
+
+int32_t PIPELINE_ELEM::Enqueue(INTERFACEABLE* queued, int force)
+{
+    if (!queued)
+        return 0;
+    if (queued->GetStage() != kElementNotQueued && !force)
+        return 0;
+    *workList.Push() = queued;
+    queued->flags = (queued->flags & ~kElementStageMask) |
+                    ((static_cast<uint32_t>(index) & kElementNotQueued) << kElementStageShift);
+    return 1;
+}
+
+void* PIPELINE_ELEM::Take()
+{
+    TYPE_DESC* desc = PipelineElemType();
+    return desc ? desc->Take() : nullptr;
+}
+
+void PIPELINE_ELEM::Release(void* cell)
+{
+    if (!cell)
+        return;
+    if (TYPE_DESC* desc = PipelineElemType())
+        desc->Give(cell);
+}
+
+void PIPELINE_ELEM::Destroy(PIPELINE_ELEM* element)
+{
+    if (!element)
+        return;
+    element->~PIPELINE_ELEM();
+    Release(element);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] The two loops
+//-------------------------------------------------------------------------
+
+POST_CREATION_LOOP::POST_CREATION_LOOP() : PIPELINE_ELEM("PostCreation Loop")
+{
+    privateData = new (std::nothrow) POST_CREATION_STATE_t();
+}
+
+POST_CREATION_LOOP::~POST_CREATION_LOOP()
+{
+    // The state record would otherwise outlive its loop: every memory that is
+    // destroyed would leak one.
+    delete static_cast<POST_CREATION_STATE_t*>(privateData);
+    privateData = nullptr;
+}
+
+void POST_CREATION_LOOP::Process(INTERFACEABLE* queued)
+{
+    // The post-creation steps belong to the behaviour subsystem; without them
+    // an element passes through unchanged and goes on to the next loop.
+    (void)queued;
+}
+
+POST_CREATION_LOOP* POST_CREATION_LOOP::Make()
+{
+    void* cell = PIPELINE_ELEM::Take();
+    return cell ? new (cell) POST_CREATION_LOOP() : nullptr;
+}
+
+BEHAVIOUR_LOOP::BEHAVIOUR_LOOP() : PIPELINE_ELEM("Behhaviour Loop") {}
+
+void BEHAVIOUR_LOOP::Process(INTERFACEABLE* queued)
+{
+    // The behaviour steps belong to the behaviour subsystem.
+    (void)queued;
+}
+
+BEHAVIOUR_LOOP* BEHAVIOUR_LOOP::Make()
+{
+    void* cell = PIPELINE_ELEM::Take();
+    return cell ? new (cell) BEHAVIOUR_LOOP() : nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] PIPELINE
+//-------------------------------------------------------------------------
+
+PIPELINE_ELEM* PIPELINE::Append(PIPELINE_ELEM* element, PIPELINE_ELEM* after)
+{
+    if (!element)
+        return nullptr;
+    // An `after` of another pipeline would link the element where the
+    // renumbering from this pipeline's first element never reaches it.
+    if (after && after->pipeline != this)
+        after = nullptr;
+    if (after) {
+        element->next = after->next;
+        after->next = element;
+    } else if (!first) {
+        element->next = nullptr;
+        first = element;
+    } else {
+        PIPELINE_ELEM* last = first;
+        while (last->next)
+            last = last->next;
+        element->next = nullptr;
+        last->next = element;
+    }
+    int32_t i = 0;
+    for (PIPELINE_ELEM* e = first; e; e = e->next)
+        e->index = i++;
+    element->pipeline = this;
+    return element;
+}
+
+int32_t PIPELINE::Count() const
+{
+    int32_t n = 0;
+    for (const PIPELINE_ELEM* e = first; e; e = e->next)
+        ++n;
+    return n;
+}
+
+void PIPELINE::ClearQueues()
+{
+    for (PIPELINE_ELEM* e = first; e; e = e->next) {
+        for (INTERFACEABLE* queued : e->workList) {
+            if (queued && !IsDestroyedElement(queued))
+                queued->flags |= kElementStageMask;
+        }
+        e->workList.Resize(0);
+    }
+}

@@ -1,0 +1,123 @@
+// The memory's processing pipeline: the pooled PIPELINE_ELEM records (a loop
+// with its work list of queued elements), the two loops every memory holds
+// ("PostCreation Loop" first, then "Behhaviour Loop"), the PIPELINE that
+// chains them, and the queueing rule through the element's stage field.
+//
+// Index of this file:
+// [SECTION] PIPELINE_ELEM
+// [SECTION] The two loops
+// [SECTION] PIPELINE
+//
+// The loops' own steps belong to the behaviour subsystem; here they have
+// their default operations. The pool is shared by every memory of the process
+// and guarded by its type lock ("PIPELINE_ELEM CS"); everything else runs
+// under the owning memory's lock.
+#pragma once
+
+#include "core/alloc_array.h"
+#include "core/time_budget.h"
+
+#include <cstdint>
+
+struct INTERFACEABLE;
+struct MEMORY;
+struct PIPELINE;
+
+//-------------------------------------------------------------------------
+// [SECTION] PIPELINE_ELEM
+//-------------------------------------------------------------------------
+
+struct PIPELINE_ELEM {
+    const char* name;                      // static text
+    ALLOC_ARRAY<INTERFACEABLE*> workList;  // queued elements, in queue order
+    PIPELINE_ELEM* next = nullptr;
+    int32_t index = 0;                     // position in its pipeline, from 0
+    PIPELINE* pipeline = nullptr;
+    void* privateData = nullptr;           // the loop's state record, or null
+
+    explicit PIPELINE_ELEM(const char* elementName);
+    // Frees the work list once (its destroyed flag guards a second release).
+    virtual ~PIPELINE_ELEM();
+    PIPELINE_ELEM(const PIPELINE_ELEM&) = delete;
+    PIPELINE_ELEM& operator=(const PIPELINE_ELEM&) = delete;
+
+    // A cycle starts; non-zero when it is to run.
+    virtual int32_t Begin() { return 1; }
+    // Handles one queued element.
+    virtual void Process(INTERFACEABLE* queued) = 0;
+    // The cycle ends.
+    virtual void End(TIME_BUDGET* budget) { (void)budget; }
+
+    // Appends queued to the work list and writes this element's index into
+    // its stage field when it is on no element yet (stage 0x1F) or force is
+    // set; otherwise nothing. 1 when appended.
+    int32_t Enqueue(INTERFACEABLE* queued, int force);
+
+    // A raw cell of the "PIPELINE_ELEM" pool, taken under the pool's lock;
+    // null when the pool cannot supply one. Release gives a cell back under the
+    // same lock (after its object was destroyed); nothing for null.
+    static void* Take();
+    static void Release(void* cell);
+    // Destroys the element and gives its cell back; nothing for null.
+    static void Destroy(PIPELINE_ELEM* element);
+};
+
+// Size of one pool cell's record: room for either loop (64-bit: the record
+// of pointers and the work list outgrow the 48 bytes of a 32-bit build).
+inline constexpr int32_t kPipelineElemRecordSize = 96;
+
+//-------------------------------------------------------------------------
+// [SECTION] The two loops
+//-------------------------------------------------------------------------
+
+// State of the post-creation loop: nine words, all zero but the seventh.
+struct POST_CREATION_STATE_t {
+    uint32_t words[6] = {0, 0, 0, 0, 0, 0};
+    float rate = 1.0f;
+    uint32_t more[2] = {0, 0};
+};
+static_assert(sizeof(POST_CREATION_STATE_t) == 36, "nine 32-bit words");
+
+struct POST_CREATION_LOOP : PIPELINE_ELEM {
+    POST_CREATION_LOOP();
+    // The state record goes with the loop.
+    ~POST_CREATION_LOOP() override;
+    void Process(INTERFACEABLE* queued) override;
+
+    // A new loop in a cell of the pool; null when the pool cannot supply one.
+    static POST_CREATION_LOOP* Make();
+};
+
+struct BEHAVIOUR_LOOP : PIPELINE_ELEM {
+    BEHAVIOUR_LOOP();
+    void Process(INTERFACEABLE* queued) override;
+
+    static BEHAVIOUR_LOOP* Make();
+};
+
+static_assert(sizeof(POST_CREATION_LOOP) <= kPipelineElemRecordSize, "a loop fits its pool cell");
+static_assert(sizeof(BEHAVIOUR_LOOP) <= kPipelineElemRecordSize, "a loop fits its pool cell");
+
+//-------------------------------------------------------------------------
+// [SECTION] PIPELINE
+//-------------------------------------------------------------------------
+
+struct PIPELINE {
+    MEMORY* memory = nullptr;
+    PIPELINE_ELEM* first = nullptr;
+    PIPELINE_ELEM* current = nullptr; // where the next update step resumes; null: the first
+
+    // Links element right after `after` when `after` is in this pipeline,
+    // else after the last element; then renumbers every element from the
+    // first and sets the element's pipeline. Returns the element (null for a
+    // null element).
+    PIPELINE_ELEM* Append(PIPELINE_ELEM* element, PIPELINE_ELEM* after);
+    // Elements in the pipeline.
+    int32_t Count() const;
+    // Drops every pending processing: each element queued on any loop is
+    // marked not queued (stage 0x1F) and every work list is emptied. Entries
+    // already destroyed are only dropped.
+    void ClearQueues();
+    // The name the data-set loaders use for the same thing.
+    void MarkAllFree() { ClearQueues(); }
+};

@@ -1,0 +1,447 @@
+// Memory dump format: the file frame, escaped texts, update and cluster
+// records, the incremental filter and id shift, the reader's dispatch of
+// sections, and whole round trips.
+#include "dump_test_support.h"
+
+#include "core/json_reader.h"
+#include "memory/engine/memory_load_save.h"
+#include "memory/engine/relation_dump.h"
+#include "memory/model/core_types.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const std::string kEmptyDump = "{Cfg:[],\nMemU:[],\nSni:[],\nCon:[],\nRel:[],\nClu:[],\n}";
+
+CONCEPT* Named(MEMORY* memory, const char* name)
+{
+    return memory->FindConceptByName(name);
+}
+
+} // namespace
+
+TEST(DumpFormat, EmptyMemoryWritesTheSixSectionHeadsOnly)
+{
+    MEMORY memory;
+    EXPECT_EQ(DumpToString(&memory), kEmptyDump);
+
+    // Read back, it adds nothing.
+    MEMORY loaded;
+    ASSERT_EQ(ParseDumpText(&loaded, kEmptyDump.data(), kEmptyDump.size(), GetProcessDumpConfig()), 1);
+    EXPECT_EQ(DumpToString(&loaded), kEmptyDump);
+}
+
+TEST(DumpFormat, WriteFailuresAreReported)
+{
+    MEMORY memory;
+    for (int i = 0; i < 2000; ++i)
+        MakeConcept(&memory, "a name long enough to fill the stream buffer of a full device");
+    // Every write to /dev/full fails with "no space left on device".
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(WriteDumpToFile(&memory, full, GetProcessDumpConfig()), 0);
+    std::fclose(full);
+    full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_NE(MemoryWriteDump(&memory, full, GetProcessDumpConfig()), 0) << "MemoryWriteDump closes the file";
+    EXPECT_NE(MemoryWriteDump(&memory, nullptr, GetProcessDumpConfig()), 0) << "no file: nothing written";
+
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(MemoryWriteDump(&memory, sink, GetProcessDumpConfig()), 0);
+}
+
+TEST(DumpFormat, TextsAreEscapedSoThatTheFileKeepsItsShape)
+{
+    struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"plain", "N:\"plain\","},
+        {"say \"hi\"", "N:\"say \\\"hi\\\"\","},
+        {"C:\\dir\\", "N:\"C:\\\\dir\\\\\","},
+        {"two\nlines\r\n", "N:\"two\\nlines\\r\\n\","},
+        {"\",I:99,D:[]},{", "N:\"\\\",I:99,D:[]},{\","},
+        {"caf\xE9 'x'", "N:\"caf\xE9 'x'\","},
+        {"", "N:\"\","},
+    };
+    for (const auto& c : cases) {
+        char buffer[128];
+        ASSERT_LT(DumpStringRoom("N", c.text), static_cast<int32_t>(sizeof buffer));
+        int32_t n = DumpWriteString(buffer, "N", c.text, 0);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), c.written) << "text: " << c.text;
+    }
+    char buffer[16];
+    EXPECT_EQ(DumpWriteString(buffer, "N", "", 1), 0) << "skip writes nothing for an empty text";
+    EXPECT_EQ(DumpWriteString(buffer, "N", nullptr, 1), 0) << "skip writes nothing for a null text";
+}
+
+TEST(DumpFormat, NamesWithQuotesBackslashesAndLineBreaksSurviveSaveAndLoad)
+{
+    const char* names[] = {
+        "quote\"inside", "back\\slash", "ends with backslash\\", "line\nbreak", "cr\rlf\r\n",
+        "\",I:7,D:[{T:1}]},\n{N:\"forged", "\\\"", "caf\xE9",
+    };
+    MEMORY memory;
+    for (const char* name : names)
+        MakeConcept(&memory, name);
+    std::string text = DumpToString(&memory);
+
+    MEMORY loaded;
+    ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1) << text;
+    for (const char* name : names) {
+        CONCEPT* c = Named(&loaded, name);
+        ASSERT_NE(c, nullptr) << "lost: " << name;
+        EXPECT_STREQ(INTERFACEABLE::GetName(c), name);
+    }
+    EXPECT_EQ(loaded.GetTableFor(StaticType(ST_CLUSTER))->elements.count, static_cast<int32_t>(std::size(names)))
+        << "no record was forged by a name";
+    EXPECT_EQ(DumpToString(&loaded), text);
+}
+
+TEST(DumpFormat, FilesWrittenWithoutEscapesStayReadable)
+{
+    // Before texts were escaped, a line break was written raw inside the quotes.
+    const std::string old = "{Cfg:[],\nMemU:[{u:0,i:0,t:5,T:\"first\nsecond\"},\n],\nSni:[],\nCon:[{I:0},\n],\n"
+                            "Rel:[],\nClu:[{N:\"caf\xE9 au lait\",I:0,D:[{T:\"Vq=9>\",I:0}]},\n],\n}";
+    MEMORY memory;
+    ASSERT_EQ(ParseDumpText(&memory, old.data(), old.size(), GetProcessDumpConfig()), 1);
+    EXPECT_NE(Named(&memory, "caf\xE9 au lait"), nullptr);
+    MEMORY_UPDATE* update = FindUpdateRecord(&memory, 0);
+    ASSERT_NE(update, nullptr);
+    EXPECT_STREQ(update->text.c_str(), "first\nsecond");
+    EXPECT_EQ(update->time, 5);
+}
+
+TEST(DumpFormat, UpdateRecordsWriteIntegersAsDecimalOrBase91)
+{
+    struct {
+        int32_t id;
+        int32_t time;
+        const char* text;
+        std::string expected;
+    } cases[] = {
+        {0, 0, "", "{u:0,i:0,t:0,T:\"\"}"},
+        {99999, 12, "a", "{u:0,i:99999,t:12,T:\"a\"}"},
+        {100000, -1, "x\"y", "{u:0,i:\".(u\",t:\"" + Base91Text(~uint64_t{0}) + "\",T:\"x\\\"y\"}"},
+        {-1, 1700000000, "", "{u:0,i:\"" + Base91Text(~uint64_t{0}) + "\",t:\"" + Base91Text(1700000000) + "\",T:\"\"}"},
+    };
+    MEMORY memory;
+    for (const auto& c : cases) {
+        MEMORY_UPDATE* update = MEMORY_UPDATE::Create(&memory);
+        ASSERT_NE(update, nullptr);
+        update->id = c.id;
+        update->time = c.time;
+        update->text.Assign(c.text, -1);
+        DUMP_RECORD record;
+        EXPECT_EQ(FormatDumpUpdate(update, &record), 1);
+        EXPECT_EQ(std::string(record.c_str(), static_cast<size_t>(record.length)), c.expected) << "id " << c.id;
+    }
+    EXPECT_EQ(Base91Text(~uint64_t{0}).size(), 10u) << "-1 is a 10-character code";
+    EXPECT_EQ(Base91Text(0xFFFFFFFFull).size(), 5u);
+}
+
+TEST(DumpFormat, UpdateRecordsRoundTrip)
+{
+    const std::string text = "{Cfg:[],\nMemU:[{u:3,i:4,t:\"" + Base91Text(1700000000) +
+                             "\",T:\"session\"},\n{u:0,t:9,T:\"\"},\n],\nSni:[],\nCon:[{I:3},\n],\nRel:[],\nClu:[],\n}";
+    MEMORY memory;
+    ASSERT_EQ(ParseDumpText(&memory, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    MEMORY_UPDATE* update = FindUpdateRecord(&memory, 4);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->time, 1700000000);
+    EXPECT_STREQ(update->text.c_str(), "session");
+    EXPECT_EQ(update->userConcept, 3);
+    ASSERT_NE(update->user, nullptr) << "the user concept id is resolved";
+    EXPECT_EQ(update->user->id, 3);
+    // The record without "i" is not registered; the session's own record is.
+    TYPE_TABLE* updates = memory.GetTableFor(StaticType(ST_MEMORY_UPDATE));
+    int32_t unregistered = 0;
+    for (void* element : updates->elements)
+        unregistered += static_cast<MEMORY_UPDATE*>(element)->id == -1;
+    EXPECT_EQ(unregistered, 1);
+    ASSERT_NE(memory.currentUpdate, nullptr);
+    EXPECT_GE(memory.currentUpdate->id, 0);
+}
+
+TEST(DumpFormat, ClusterRecords)
+{
+    MEMORY memory;
+    CONCEPT* bare = CONCEPT::Create(&memory);
+    memory.GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(bare, &bare->id, -1);
+    INTERFACEABLE::CLUSTER* unnamed = INTERFACEABLE::GetCluster(bare);
+    CONCEPT* named = MakeConcept(&memory, "named");
+    CONCEPT* heavy = MakeConcept(&memory, "heavy");
+    WEIGHT_RECORD w;
+    w.level = 1;
+    w.weight = 2.0f;
+    INTERFACEABLE::SetWeightRecord(heavy, w);
+
+    DUMP_RECORD record;
+    EXPECT_EQ(FormatDumpCluster(unnamed, &record), 0) << "one member and no name: bare";
+    EXPECT_EQ(record.length, 0);
+
+    ASSERT_EQ(FormatDumpCluster(named->cluster, &record), 1);
+    std::string text(record.c_str(), static_cast<size_t>(record.length));
+    EXPECT_EQ(text.find("m:"), std::string::npos) << "default weight writes no m: " << text;
+    EXPECT_EQ(text.rfind("{N:\"named\",I:", 0), 0u) << text;
+    EXPECT_NE(text.find("D:[{T:\"" + Base91Text(Crc32("CONCEPT")) + "\",I:" + std::to_string(named->id)),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.substr(text.size() - 3), "}]}") << text;
+
+    ASSERT_EQ(FormatDumpCluster(heavy->cluster, &record), 1);
+    text.assign(record.c_str(), static_cast<size_t>(record.length));
+    uint64_t bits;
+    std::memcpy(&bits, static_cast<const void*>(&w), sizeof bits);
+    EXPECT_NE(text.find(",m:\"" + Base91Text(bits) + "\","), std::string::npos) << text;
+    EXPECT_EQ(Base91Text(bits).size(), 10u);
+}
+
+TEST(DumpFormat, SkippedLastMemberLeavesATrailingCommaThatReadsBack)
+{
+    MEMORY memory;
+    CONCEPT* face = MakeConcept(&memory, "with handle");
+    // A handle bound by attachment has a type without id: never written.
+    ACCESS_STRUCT_t* handle = memory.lockHolderAccess;
+    ASSERT_NE(handle, nullptr);
+    INTERFACEABLE::CLUSTER::Add(face->cluster, reinterpret_cast<INTERFACEABLE*>(handle));
+    DUMP_RECORD record;
+    ASSERT_EQ(FormatDumpCluster(face->cluster, &record), 1);
+    std::string text(record.c_str(), static_cast<size_t>(record.length));
+    EXPECT_EQ(text.substr(text.size() - 4), "},]}") << text;
+    INTERFACEABLE::CLUSTER::Remove(face->cluster, reinterpret_cast<INTERFACEABLE*>(handle), 0, 0);
+
+    std::string dump = DumpToString(&memory);
+    MEMORY loaded;
+    ASSERT_EQ(ParseDumpText(&loaded, dump.data(), dump.size(), GetProcessDumpConfig()), 1);
+    EXPECT_NE(Named(&loaded, "with handle"), nullptr);
+}
+
+namespace {
+
+std::vector<std::string> g_foreignKeys;
+
+void NoteForeignSection(MEMORY* memory, const JSON_NODE* section, DUMP_CONFIG* config)
+{
+    (void)memory;
+    (void)config;
+    g_foreignKeys.emplace_back(section->key ? section->key : "?");
+}
+
+} // namespace
+
+TEST(DumpFormat, UnknownSectionsGoToTheForeignCallbackExceptTheTwoSkippedOnes)
+{
+    std::string text = "{Cfg:[],\nExtra:[{a:1}],\nSkipA:[],\nSkipB:{x:2},\nCon:[{I:0},\n],\nLater:7,\nRel:[],\nClu:[],\n}";
+    DUMP_CONFIG config;
+    config.foreignSection = NoteForeignSection;
+    g_foreignKeys.clear();
+
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.Parse(), 1);
+    // Two sections take the ids that are passed over without a call.
+    JSON_CHILDREN sections = JSON_NODE::GetChildren(&doc.root);
+    ASSERT_EQ(sections.count, 8);
+    const_cast<JSON_NODE*>(sections.first + 2)->keyId = 0x88E1C92D;
+    const_cast<JSON_NODE*>(sections.first + 3)->keyId = 0x6044F9D7;
+
+    MEMORY memory;
+    ASSERT_EQ(ReadDumpDocument(&memory, &doc, &config), 1);
+    EXPECT_EQ(g_foreignKeys, (std::vector<std::string>{"Extra", "Later"}));
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count, 1) << "known sections still read";
+
+    // Without a callback, unknown sections are simply passed over.
+    MEMORY plain;
+    EXPECT_EQ(ParseDumpText(&plain, text.data(), text.size(), GetProcessDumpConfig()), 1);
+}
+
+TEST(DumpFormat, UnknownAttachmentTypesAreSkipped)
+{
+    const std::string text = "{Cfg:[],\nMemU:[],\nSni:[],\nCon:[{I:0},\n],\nRel:[],\nClu:[{N:\"kept\",I:0,D:["
+                             "{T:\"zzzzz\",I:0},{T:7},{I:0},5,{T:\"Vq=9>\",I:0}]},\n],\n}";
+    MEMORY memory;
+    ASSERT_EQ(ParseDumpText(&memory, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    CONCEPT* c = Named(&memory, "kept");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->cluster->members.count, 1);
+}
+
+TEST(DumpFormat, InvalidTextsAreRefusedAndLeaveTheMemoryUnchanged)
+{
+    struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"cut", "{Cfg:[],\nCon:[{I:0},\n"},
+        {"array root", "[1,2]"},
+        {"unclosed text", "{Con:[{I:\"abc}]}"},
+        {"garbage", "\x01\x02\xFF not json"},
+    };
+    for (const auto& c : cases) {
+        MEMORY memory;
+        EXPECT_EQ(ParseDumpText(&memory, c.text.data(), c.text.size(), GetProcessDumpConfig()), 0) << c.name;
+        EXPECT_EQ(DumpToString(&memory), kEmptyDump) << c.name;
+    }
+}
+
+TEST(DumpFormat, HostileNumbersDoNotBreakTheReader)
+{
+    const std::string text = "{Cfg:[{t:1e300,p:-1e300}],\n"
+                             "MemU:[{u:1e300,i:-1e300,t:-1e300,T:5}],\n"
+                             "Con:[{I:1e300,F:-1e99,D:1e20},\n"
+                             "{I:\"\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\"}],\n"
+                             "Rel:[{I:1e300,S:0,L:0,T:0,f:1e300,t:1e300,m:-1e300}],\n"
+                             "Clu:[{I:1e300,m:1e300,D:[{T:1e300}]}],\n}";
+    MEMORY memory;
+    EXPECT_EQ(ParseDumpText(&memory, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    std::string written = DumpToString(&memory);
+    MEMORY again;
+    EXPECT_EQ(ParseDumpText(&again, written.data(), written.size(), GetProcessDumpConfig()), 1) << written;
+}
+
+TEST(DumpFormat, IncrementalConfigurationFiltersTypesAndIds)
+{
+    MEMORY memory;
+    CONCEPT* a = MakeConcept(&memory, "a");
+    CONCEPT* b = MakeConcept(&memory, "b");
+    CONCEPT* c = MakeConcept(&memory, "c");
+    MakeRelation(&memory, a, b, c);
+    DUMP_CONFIG config;
+    *config.entries.Push() = {StaticType(ST_CONCEPT), a->id};
+    std::string text = DumpToString(&memory, &config);
+    const std::string head = "{Cfg:[{t:" + std::to_string(static_cast<int32_t>(Crc32("CONCEPT"))) + ",p:" +
+                             std::to_string(a->id) + "}\n],\n";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    EXPECT_EQ(text.find("{I:" + std::to_string(a->id) + "}"), std::string::npos) << "at or below the last id: " << text;
+    EXPECT_NE(text.find("{I:" + std::to_string(b->id) + "}"), std::string::npos) << text;
+    EXPECT_NE(text.find("{I:" + std::to_string(c->id) + "}"), std::string::npos) << text;
+    EXPECT_NE(text.find("Rel:[],\nClu:[],\n}"), std::string::npos) << "types not listed are skipped: " << text;
+}
+
+TEST(DumpFormat, ConfigurationEntryShiftsTheIdsAboveTheDumpsLastId)
+{
+    const std::string conceptType = std::to_string(static_cast<int32_t>(Crc32("CONCEPT")));
+    const std::string text = "{Cfg:[{t:" + conceptType + ",p:5}\n],\nCon:[{I:3},\n{I:7},\n],\nRel:[],\nClu:[],\n}";
+    // (Ids at or below the dump's last id are not checked: the id index adds
+    // its offset to every identifier it enters.)
+    struct {
+        int32_t lastId;
+        int32_t expectedHigh;
+    } cases[] = {
+        {0, 7},      // not listed in the load configuration: no shift
+        {1000, 1002}, // ids above 5 move by 1000 - 5
+    };
+    for (const auto& c : cases) {
+        MEMORY memory;
+        DUMP_CONFIG config;
+        if (c.lastId)
+            *config.entries.Push() = {StaticType(ST_CONCEPT), c.lastId};
+        ASSERT_EQ(ParseDumpText(&memory, text.data(), text.size(), &config), 1);
+        TYPE_TABLE* concepts = memory.GetTableFor(StaticType(ST_CONCEPT));
+        ASSERT_EQ(concepts->elements.count, 2);
+        EXPECT_EQ(static_cast<CONCEPT*>(concepts->elements[1])->id, c.expectedHigh) << "last id " << c.lastId;
+    }
+}
+
+namespace {
+
+// A memory with what the dump holds: named and unnamed concepts with flags
+// and levels, relations of three and four ends with truths, weights and
+// overrides, a relation with a named concept face, and a user.
+struct SAMPLE_MEMORY {
+    MEMORY memory;
+    CONCEPT *actor, *likes, *apple, *place, *unnamed;
+    RELATION *r1, *r2, *r3, *r4;
+
+    SAMPLE_MEMORY()
+    {
+        actor = MakeConcept(&memory, "Actor \"the\" one", 0x20, 2);
+        likes = MakeConcept(&memory, "likes\\loves", 0x1A0, 1);
+        apple = MakeConcept(&memory, "apple\nred", 0, 0);
+        place = MakeConcept(&memory, "place", 0x10000, 3);
+        unnamed = MakeConcept(&memory, nullptr, 0x40, 1);
+        r1 = MakeRelation(&memory, actor, likes, apple);
+        r2 = MakeRelation(&memory, actor, likes, apple, place, 0.5f);
+        r3 = MakeRelation(&memory, unnamed, likes, apple, nullptr, -0.25f);
+        r4 = MakeRelation(&memory, apple, likes, place);
+        MakeOverride(r2, r1, 0);
+        MakeOverride(r2, r3, 1);
+        MakeOverride(r3, r1, 1);
+        WEIGHT_RECORD w;
+        w.level = 2;
+        w.weight = 3.0f;
+        INTERFACEABLE::SetWeightRecord(r3, w);
+        // r4 has a concept face: one named cluster holding both.
+        CONCEPT* face = MakeConcept(&memory, nullptr);
+        INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::CLUSTER::Create(&memory);
+        memory.GetTableFor(StaticType(ST_CLUSTER))->GetIdIndex()->Insert(cluster, &cluster->clusterId, -1);
+        cluster->SetNameText("apple is at place", 0);
+        INTERFACEABLE::CLUSTER::Add(cluster, face);
+        INTERFACEABLE::CLUSTER::Add(cluster, r4);
+        // A user known by its key, in a named cluster.
+        USER* user = USER::Create(&memory);
+        user->key = 0x123456789ABCLL;
+        INTERFACEABLE::CLUSTER* userCluster = INTERFACEABLE::CLUSTER::Create(&memory);
+        memory.GetTableFor(StaticType(ST_CLUSTER))->GetIdIndex()->Insert(userCluster, &userCluster->clusterId, -1);
+        userCluster->SetNameText("Guest", 0);
+        INTERFACEABLE::CLUSTER::Add(userCluster, user);
+    }
+};
+
+RELATION* RelationById(MEMORY* memory, int32_t id)
+{
+    return static_cast<RELATION*>(IdIndexFindExact(memory->GetTableFor(StaticType(ST_RELATION)), id, 0));
+}
+
+} // namespace
+
+TEST(DumpFormat, SaveLoadSaveGivesIdenticalBytes)
+{
+    SAMPLE_MEMORY sample;
+    const std::string first = DumpToString(&sample.memory);
+
+    MEMORY loaded;
+    ASSERT_EQ(ParseDumpText(&loaded, first.data(), first.size(), GetProcessDumpConfig()), 1) << first;
+    const std::string second = DumpToString(&loaded);
+    EXPECT_EQ(second, first);
+
+    // What the bytes stand for came back too.
+    CONCEPT* actor = Named(&loaded, "Actor \"the\" one");
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->conceptFlags, sample.actor->conceptFlags);
+    EXPECT_EQ(actor->level, sample.actor->level);
+    RELATION* r2 = RelationById(&loaded, sample.r2->id);
+    RELATION* r1 = RelationById(&loaded, sample.r1->id);
+    RELATION* r3 = RelationById(&loaded, sample.r3->id);
+    RELATION* r4 = RelationById(&loaded, sample.r4->id);
+    ASSERT_TRUE(r1 && r2 && r3 && r4);
+    EXPECT_EQ(r2->data.S, actor);
+    EXPECT_EQ(r2->data.P, Named(&loaded, "place"));
+    EXPECT_FLOAT_EQ(r2->data.fTruth, 0.5f);
+    EXPECT_FLOAT_EQ(r3->data.fTruth, -0.25f);
+    EXPECT_EQ(INTERFACEABLE::GetWeightRecord(r3)->level, 2);
+    EXPECT_FLOAT_EQ(INTERFACEABLE::GetWeightRecord(r3)->weight, 3.0f);
+    EXPECT_EQ(r2->creationTime, sample.r2->creationTime);
+    // Overrides in both directions.
+    ASSERT_EQ(r2->FindEndEntry(0)->overrides.count, 1);
+    EXPECT_EQ(r2->FindEndEntry(0)->overrides[0], r1->FindEndEntry(0));
+    EXPECT_EQ(r1->FindEndEntry(0)->overriddenBy.count, 1);
+    EXPECT_EQ(r1->FindEndEntry(1)->overriddenBy.count, 1);
+    EXPECT_EQ(r3->FindEndEntry(1)->overriddenBy.count, 1);
+    // End entries sit in the end concepts' arrays.
+    EXPECT_EQ(actor->RelationEndCount(), 2);
+    EXPECT_EQ(Named(&loaded, "likes\\loves")->RelationEndCount(), 4);
+    // The face and the relation share their named cluster again.
+    CONCEPT* face = Named(&loaded, "apple is at place");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->cluster, r4->cluster);
+    // The user is known by its key.
+    TYPE_TABLE* users = loaded.GetTableFor(StaticType(ST_USER));
+    ASSERT_EQ(users->elements.count, 1);
+    EXPECT_EQ(static_cast<USER*>(users->elements[0])->key, 0x123456789ABCLL);
+    EXPECT_STREQ(INTERFACEABLE::GetName(static_cast<USER*>(users->elements[0])), "Guest");
+}

@@ -1,0 +1,222 @@
+// Relation dump record: the keys the writer emits, the records the reader
+// drops, the override ids resolved after the section, and the writer's
+// growing buffer.
+#include "dump_test_support.h"
+
+#include "core/json_reader.h"
+#include "memory/engine/relation_dump.h"
+
+#include <string>
+
+namespace {
+
+// Memory with four concepts of ids 0-3: s, l, t, p.
+struct FOUR_CONCEPTS {
+    MEMORY memory;
+    CONCEPT* c[4];
+
+    FOUR_CONCEPTS()
+    {
+        const char* names[4] = {"s", "l", "t", "p"};
+        for (int i = 0; i < 4; ++i)
+            c[i] = MakeConcept(&memory, names[i]);
+    }
+
+    std::string Record(RELATION* relation)
+    {
+        DUMP_RECORD record;
+        FormatDumpRelation(relation, &record);
+        return std::string(record.c_str(), static_cast<size_t>(record.length));
+    }
+
+    int32_t RelationCount() { return memory.GetTableFor(StaticType(ST_RELATION))->elements.count; }
+};
+
+// Strips the ever-changing "U" and "t" values from a record for comparison.
+std::string KeysOf(const std::string& record)
+{
+    std::string keys;
+    bool inKey = true;
+    bool quoted = false;
+    for (size_t i = 1; i < record.size(); ++i) {
+        char ch = record[i];
+        if (ch == '"')
+            quoted = !quoted;
+        if (quoted || ch == '"')
+            continue;
+        if (ch == ':') {
+            inKey = false;
+            keys += ' ';
+        } else if (ch == ',' || ch == '}') {
+            inKey = true;
+        } else if (inKey) {
+            keys += ch;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST(RelationDump, WriterKeys)
+{
+    FOUR_CONCEPTS g;
+    RELATION* three = MakeRelation(&g.memory, g.c[0], g.c[1], g.c[2]);
+    RELATION* four = MakeRelation(&g.memory, g.c[0], g.c[1], g.c[2], g.c[3], 0.5f);
+    RELATION* other = MakeRelation(&g.memory, g.c[3], g.c[1], g.c[0]);
+    MakeOverride(four, three, 1);
+    MakeOverride(four, other, 1);
+    EXPECT_EQ(KeysOf(g.Record(three)), "I S L T U t ") << g.Record(three);
+    EXPECT_EQ(KeysOf(g.Record(four)), "I S L Lo Lo T P U f t ") << g.Record(four);
+    EXPECT_NE(g.Record(four).find(",L:1,Lo:" + std::to_string(three->id) + ",Lo:" + std::to_string(other->id) + ","),
+              std::string::npos)
+        << g.Record(four);
+    EXPECT_NE(g.Record(four).find(",f:0.5,"), std::string::npos) << g.Record(four);
+    EXPECT_EQ(g.Record(three).rfind("{I:" + std::to_string(three->id) + ",S:0,L:1,T:2,", 0), 0u);
+}
+
+TEST(RelationDump, WeightAndUpdateOnlyForBareClusters)
+{
+    FOUR_CONCEPTS g;
+    RELATION* weighted = MakeRelation(&g.memory, g.c[0], g.c[1], g.c[2]);
+    WEIGHT_RECORD w;
+    w.level = 2;
+    w.weight = 3.0f;
+    INTERFACEABLE::SetWeightRecord(weighted, w);
+    uint64_t bits;
+    std::memcpy(&bits, static_cast<const void*>(&w), sizeof bits);
+    EXPECT_EQ(KeysOf(g.Record(weighted)), "I S L T U m t ");
+    EXPECT_NE(g.Record(weighted).find(",m:\"" + Base91Text(bits) + "\","), std::string::npos);
+    EXPECT_EQ(bits >> 32, 0x40400000u) << "the high word is the bits of 3.0";
+
+    RELATION* plain = MakeRelation(&g.memory, g.c[0], g.c[1], g.c[3]);
+    INTERFACEABLE::SetWeightRecord(plain, WEIGHT_RECORD{});
+    EXPECT_EQ(KeysOf(g.Record(plain)), "I S L T U t ") << "default weight record: no m";
+
+    RELATION* faced = MakeRelation(&g.memory, g.c[3], g.c[1], g.c[2]);
+    CONCEPT* face = MakeConcept(&g.memory, nullptr);
+    INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::CLUSTER::Create(&g.memory);
+    cluster->SetNameText("a face", 0);
+    INTERFACEABLE::CLUSTER::Add(cluster, face);
+    INTERFACEABLE::CLUSTER::Add(cluster, faced);
+    cluster->weight = w;
+    EXPECT_EQ(KeysOf(g.Record(faced)), "I S L T t ") << "named face: neither U nor m";
+}
+
+TEST(RelationDump, ReaderDropsRecordsWhoseEndsDoNotResolve)
+{
+    struct {
+        const char* record;
+        bool kept;
+    } cases[] = {
+        {"{I:10,S:0,L:1,T:2}", true},
+        {"{I:10,S:0,L:1,T:2,P:3}", true},
+        {"{I:10,S:0,L:1,T:2,P:99}", true}, // an unknown P is left out
+        {"{I:10,S:0,L:1}", false},
+        {"{I:10,S:0,T:2,P:3}", false}, // a hole at L
+        {"{I:10,S:0,L:77,T:2,P:3}", false}, // L names no concept
+        {"{I:10,L:1,T:2}", false},
+        {"{I:10}", false},
+        {"{S:0,L:1,T:2}", true}, // without id: kept, unregistered
+    };
+    for (const auto& c : cases) {
+        FOUR_CONCEPTS g;
+        JSON_DOC doc(c.record, std::strlen(c.record));
+        ASSERT_EQ(doc.Parse(), 1) << c.record;
+        RELATION* relation = RELATION::Create(&g.memory);
+        DUMP_PENDING_OVERRIDES pending;
+        EXPECT_EQ(ReadDumpRelation(relation, &g.memory, &doc.root, nullptr, &pending), c.kept ? 1 : 0) << c.record;
+        EXPECT_EQ(g.RelationCount(), c.kept ? 1 : 0) << c.record;
+        int32_t ends = 0;
+        for (CONCEPT* node : g.c)
+            ends += node->RelationEndCount();
+        EXPECT_EQ(ends, c.kept ? relation->data.EndCount() : 0) << c.record;
+        // A dropped record never entered the id index.
+        EXPECT_EQ(IdIndexFindExact(g.memory.GetTableFor(StaticType(ST_RELATION)), 10, 0) != nullptr,
+                  c.kept && std::strstr(c.record, "I:10") != nullptr)
+            << c.record;
+    }
+}
+
+TEST(RelationDump, ReaderKeysLastValueWinsAndOverridesAccumulate)
+{
+    FOUR_CONCEPTS g;
+    const std::string text = "{Cfg:[],\nCon:[],\nRel:["
+                             "{I:20,S:0,L:1,T:2},\n"
+                             "{I:21,S:3,L:1,T:2},\n"
+                             "{I:22,To:20,To:21,S:0,L:1,T:3,T:2,f:0.1,f:0.75,Lo:99,Lo:22},\n"
+                             "],\nClu:[],\n}";
+    ASSERT_EQ(ParseDumpText(&g.memory, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    auto find = [&](int32_t id) {
+        return static_cast<RELATION*>(IdIndexFindExact(g.memory.GetTableFor(StaticType(ST_RELATION)), id, 0));
+    };
+    RELATION* r = find(22);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->data.T, g.c[2]) << "the last T";
+    EXPECT_FLOAT_EQ(r->data.fTruth, 0.75f) << "the last f";
+    COMPLETE_RELATION* target = r->FindEndEntry(2);
+    ASSERT_EQ(target->overrides.count, 2) << "To read before T still belongs to end 2";
+    EXPECT_EQ(target->overrides[0], find(20)->FindEndEntry(2));
+    EXPECT_EQ(target->overrides[1], find(21)->FindEndEntry(2));
+    EXPECT_EQ(find(20)->FindEndEntry(2)->overriddenBy.count, 1);
+    EXPECT_EQ(r->FindEndEntry(1)->overrides.count, 0) << "unknown id and the relation itself are dropped";
+}
+
+TEST(RelationDump, OverridesOfRelationsGoneBeforeResolutionAreDropped)
+{
+    FOUR_CONCEPTS g;
+    // The cluster record folds relation 31 into 30 before the overrides are
+    // resolved: 31's override and the override of 31 must not be linked.
+    const std::string relationType = Base91Text(Crc32("RELATION"));
+    const std::string text = "{Cfg:[],\nCon:[],\nRel:[{I:30,S:0,L:1,T:2},\n{I:31,S:0,L:1,T:3,So:30},\n"
+                             "{I:32,S:0,L:1,T:2,So:31},\n],\nClu:[{N:\"folded\",I:5,D:[{T:\"" + relationType +
+                             "\",I:30},{T:\"" + relationType + "\",I:31}]},\n],\n}";
+    ASSERT_EQ(ParseDumpText(&g.memory, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    TYPE_TABLE* relations = g.memory.GetTableFor(StaticType(ST_RELATION));
+    for (void* element : relations->elements) {
+        auto* relation = static_cast<RELATION*>(element);
+        for (int32_t i = 0; i < relation->data.EndCount(); ++i) {
+            for (COMPLETE_RELATION* o : relation->FindEndEntry(i)->overrides)
+                EXPECT_EQ(relations->elements.IndexOf(o->relation) >= 0, true) << "override of a live relation";
+        }
+    }
+}
+
+TEST(RelationDump, WriterBufferGrowsForManyOverrides)
+{
+    FOUR_CONCEPTS g;
+    RELATION* top = MakeRelation(&g.memory, g.c[0], g.c[1], g.c[2]);
+    const int32_t kCount = 300;
+    for (int32_t i = 0; i < kCount; ++i)
+        MakeOverride(top, MakeRelation(&g.memory, g.c[3], g.c[1], g.c[2]), 2);
+    const std::string record = g.Record(top);
+    EXPECT_GT(record.size(), 1024u);
+    EXPECT_EQ(record.back(), '}');
+
+    const std::string text = DumpToString(&g.memory);
+    MEMORY loaded;
+    ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    auto* again = static_cast<RELATION*>(IdIndexFindExact(loaded.GetTableFor(StaticType(ST_RELATION)), top->id, 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->FindEndEntry(2)->overrides.count, kCount);
+    EXPECT_EQ(DumpToString(&loaded), text);
+}
+
+TEST(RelationDump, ClusterRecordsFindRelationsById)
+{
+    FOUR_CONCEPTS g;
+    RELATION* r = MakeRelation(&g.memory, g.c[0], g.c[1], g.c[2]);
+    const std::string found = "{T:1,I:" + std::to_string(r->id) + "}";
+    const std::string missing = "{T:1,I:4242}";
+    const std::string noId = "{T:1}";
+    struct {
+        const std::string* record;
+        RELATION* expected;
+    } cases[] = {{&found, r}, {&missing, nullptr}, {&noId, nullptr}};
+    for (const auto& c : cases) {
+        JSON_DOC doc(c.record->data(), c.record->size());
+        ASSERT_EQ(doc.Parse(), 1);
+        EXPECT_EQ(ReadDumpRelationReference(&g.memory, &doc.root), c.expected) << *c.record;
+    }
+    EXPECT_EQ(StaticType(ST_RELATION)->dumpReadHook, ReadDumpRelationReference);
+}
