@@ -138,8 +138,8 @@ TEST(ViewerRun, KeyChordsReachTheHandlersAsOneCode)
     EXPECT_EQ(v.helpFocusNotices, 1);
     uint8_t uiF5 = 9, uiS = 9;
     ASSERT_TRUE(run.RunOnViewer([&] {
-        uiF5 = v.gui.keysDown[0x74];
-        uiS = v.gui.keysDown['S'];
+        uiF5 = v.gui.IsKeyDown(0x74) ? 1 : 0;
+        uiS = v.gui.IsKeyDown('S') ? 1 : 0;
     }));
     EXPECT_EQ(uiF5, 0) << "a plain function key reached the UI";
     EXPECT_EQ(uiS, 1) << "the UI did not see S go down";

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "imgui.h"
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -56,7 +59,10 @@ public:
     void DrawUI() override
     {
         uiFrames.fetch_add(1);
-        gui.HashDrawData(&uiContent, sizeof(uiContent));
+        // Drawn on the background list: no window that could take the mouse.
+        char text[16];
+        std::snprintf(text, sizeof(text), "%u", uiContent);
+        ImGui::GetBackgroundDrawList()->AddText(ImVec2(4, 4), 0xFFFFFFFFu, text);
     }
     void OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode, int32_t* handled) override
     {

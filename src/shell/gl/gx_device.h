@@ -391,7 +391,7 @@ struct GX_DEVICE {
     // the matrix is singular or w is 0 (the point must not be used then).
     bool UnprojectPoint(float point[3]) const;
 
-    // --- Textures (Part of the texture side) ---
+    // --- Textures ---
     int BindTextureIfChanged(int unit, int32_t name, GLenum target) { return textureUnits.BindTextureIfChanged(unit, name, target); }
     void DeleteTexture(int32_t* name) { textureUnits.DeleteTexture(name); }
     void TexSubImage2D(GLenum unitEnum, int32_t width, int32_t height, GLenum format, GLenum type, const void* pixels);

@@ -196,7 +196,7 @@ bool GENERICVIEWER::Init(const char* titleText, platform::NATIVE_WINDOW* parent,
     input.Clear();
     input.Refresh(currentButtons, currentModifiers);
     gui.CreateContext();
-    gui.modifiers = input.modifiers;
+    gui.SetModifiers(input.modifiers);
     viewerLockCount.store(1);
     settings.initGuard = 1;
     owner = this;
@@ -325,7 +325,7 @@ uint32_t GENERICVIEWER::Close(int32_t spin, int32_t wait)
 
 int32_t GENERICVIEWER::CanClose()
 {
-    if (!gui.contextCreated)
+    if (!gui.HasContext())
         gui.CreateContext();
     gui.Shutdown();
     OnCanClose();

@@ -23,7 +23,7 @@
 #include "platform/event.h"
 #include "platform/gl_window.h"
 #include "shell/gl/gx_device.h"
-#include "shell/viewer/gui_slot.h"
+#include "shell/ui/gui_backend.h"
 #include "shell/viewer/input_state.h"
 #include "shell/viewer/postprocess_data.h"
 #include "shell/viewer/viewer_interface.h"

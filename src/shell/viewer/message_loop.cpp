@@ -278,7 +278,7 @@ void GENERICVIEWER::OnTick()
 
 void GENERICVIEWER::DrawGUI(int32_t fromPaint)
 {
-    if (!gui.contextCreated)
+    if (!gui.HasContext())
         gui.CreateContext();
     if (!gui.IsInitialised())
         return;
@@ -295,7 +295,10 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
     if (device.context)
         device.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     lastInputCrc = c;
-    gui.NewFrame(input, device.viewport[2], device.viewport[3]);
+    // The viewer's key record stands in for the system's key state: a key the
+    // UI holds down but the window saw released is let go.
+    if (!gui.NewFrame(input, device.viewport[2], device.viewport[3], keyDown))
+        return; // no UI frame could start: no UI code may run
     DrawUI();
     if (interfaces.count > 0) {
         if (device.context) {
@@ -309,7 +312,7 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
                     interfaces[i]->DrawUI();
         }
     }
-    if (gui.busy)
+    if (const GUI_CONTEXT_DATA* uiData = gui.Data(); uiData && uiData->busy)
         MarkUiDirty();
     const uint32_t h = gui.EndFrame();
     if (settings.hashCompare) {
@@ -451,7 +454,14 @@ void GENERICVIEWER::Render2D()
 void GENERICVIEWER::RenderImGUI()
 {
     if (!gui.IsInitialised()) {
-        gui.Setup();
+        if (!gui.HasContext())
+            gui.CreateContext();
+        gui.Setup(nullptr, &device);
+        if (!gui.IsInitialised())
+            return;
         OnGuiInitialised();
     }
+    const GLenum previousMode = gui.ResetPolygonMode(&device);
+    gui.DrawFrame(&device);
+    device.renderState.SetPolygonMode(previousMode);
 }

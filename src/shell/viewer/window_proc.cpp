@@ -192,10 +192,9 @@ intptr_t GENERICVIEWER::WindowProc(const VIEWER_MSG& msg)
 int32_t GENERICVIEWER::OnKeyMessage(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode)
 {
     (void)lparam;
-    if (!gui.contextCreated)
+    if (!gui.HasContext())
         gui.CreateContext();
-    gui.modifiers = input.modifiers & (INPUT_MOD_CTRL | INPUT_MOD_SHIFT | INPUT_MOD_ALT | INPUT_MOD_CAPS_LOCK |
-                                       INPUT_MOD_NUM_LOCK | INPUT_MOD_SCROLL_LOCK);
+    gui.SetModifiers(input.modifiers);
     int state = -1;
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
         state = 1;
@@ -204,11 +203,10 @@ int32_t GENERICVIEWER::OnKeyMessage(uint32_t message, uint32_t key, intptr_t lpa
     if (keyCode >= VK_F1 && keyCode <= VK_F12)
         return 0; // plain function keys never reach the UI
     if (state >= 0)
-        gui.keysDown[key & 0xFF] = static_cast<uint8_t>(state);
-    if (!gui.wantsKeyboard)
-        return 0;
-    gui.KeyCallback(message, keyCode);
-    return 1;
+        gui.SetKeyDown(key & 0xFF, state == 1);
+    // The stock UI library has no per-window key callbacks: a key the UI
+    // wants is simply consumed.
+    return gui.WantsKeyboard() ? 1 : 0;
 }
 
 void GENERICVIEWER::OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode, int32_t* handled)
@@ -386,7 +384,7 @@ void GENERICVIEWER::OnChar(uint32_t character, int32_t* handled)
     if (*handled)
         return;
     gui.AddInputCharacter(character);
-    if (gui.wantsKeyboard) {
+    if (gui.WantsKeyboard()) {
         *handled = 1;
         return;
     }
@@ -402,16 +400,24 @@ void GENERICVIEWER::OnSetCursor(uint32_t message, uintptr_t wparam, intptr_t lpa
     (void)message; (void)wparam; (void)lparam;
     if (*handled)
         return;
-    if (!gui.contextCreated)
+    if (!gui.HasContext())
         gui.CreateContext();
-    // The UI asks for no cursor of its own yet: the arrow, unhandled.
+    // The library's cursors (arrow, text, move, the four resizes, hand) are
+    // the platform's in the same order; any other (none, not allowed) is the
+    // arrow, unhandled.
+    const int32_t cursor = gui.RequestedCursor();
+    if (cursor >= 0 && cursor < platform::CURSOR_KIND_COUNT) {
+        *handled = 1;
+        platform::SetSystemCursor(static_cast<platform::CURSOR_KIND>(cursor));
+        return;
+    }
     platform::SetSystemCursor(platform::CURSOR_ARROW);
 }
 
 void GENERICVIEWER::OnMouseMove(uint32_t message, uint32_t keys, int32_t x, int32_t y, int32_t* handled)
 {
     MarkUiDirty();
-    if (gui.wantsMouse) {
+    if (gui.WantsMouse()) {
         *handled = 1;
         return;
     }
@@ -431,7 +437,7 @@ void GENERICVIEWER::OnMouseMove(uint32_t message, uint32_t keys, int32_t x, int3
 void GENERICVIEWER::OnMouseButton(uint32_t message, uint32_t keys, int32_t x, int32_t y, int32_t* handled)
 {
     MarkUiDirty();
-    if (gui.wantsMouse) {
+    if (gui.WantsMouse()) {
         *handled = 1;
         return;
     }
@@ -472,9 +478,9 @@ void VIEWPORT_WINDOW::ViewportOnMouseButton(uint32_t message, uint32_t keys, int
 
 void GENERICVIEWER::OnMouseWheel(uint32_t message, uintptr_t wparam, intptr_t lparam, int32_t* handled)
 {
-    if (gui.wantsMouse) {
+    if (gui.WantsMouse()) {
         *handled = 1;
-        gui.wheel = static_cast<float>(static_cast<int16_t>((wparam >> 16) & 0xFFFF)) * 0.01f;
+        gui.SetWheel(static_cast<float>(static_cast<int16_t>((wparam >> 16) & 0xFFFF)) * 0.01f);
         MarkUiDirty();
         return;
     }

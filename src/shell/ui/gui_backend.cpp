@@ -1,0 +1,714 @@
+// The UI backend (GUI): context life, set-up, new frame and input, the GL
+// draw of the draw lists, panel helpers and text conversion at the UI edge.
+//
+// This is the one file that reads the library's internal context record
+// (imgui_internal.h): the busy flag needs the window-switching targets, and
+// the input routing reads and writes the context's input record without
+// making the context current (the current context is one process-wide
+// pointer that another viewer thread may be using).
+//
+// Index of this file:
+// [SECTION] Context lock and additions
+// [SECTION] Context life and set-up
+// [SECTION] New frame and input
+// [SECTION] End of frame and draw
+// [SECTION] Input routing
+// [SECTION] Panel helpers
+// [SECTION] Text at the UI boundary
+#include "shell/ui/gui_backend.h"
+
+#include "core/exe_path.h"
+#include "core/text_encoding.h"
+#include "platform/clock.h"
+#include "shell/gl/gx_device.h"
+#include "shell/gl/png_image.h"
+#include "shell/ui/gui_draw_hash.h"
+#include "shell/viewer/shader_program.h"
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include <cfloat>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+static_assert(sizeof(ImDrawVert) == 20, "20-byte vertices: position, texture coordinates, colour");
+static_assert(sizeof(ImDrawIdx) == 2, "the stock library draws 16-bit indices");
+
+//-------------------------------------------------------------------------
+// [SECTION] Context lock and additions
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The library's current context is one pointer for the whole process: every
+// operation that makes a context current holds this lock, a UI frame from
+// NewFrame to EndFrame. Waits are bounded; a frame that cannot have the lock
+// is skipped.
+std::recursive_timed_mutex g_contextLock;
+constexpr auto kContextLockWait = std::chrono::milliseconds(1000);
+
+bool LockContexts()
+{
+    return g_contextLock.try_lock_for(kContextLockWait);
+}
+
+void UnlockContexts()
+{
+    g_contextLock.unlock();
+}
+
+// Scoped form for the short operations.
+class CONTEXT_LOCK {
+public:
+    CONTEXT_LOCK() : locked_(LockContexts()) {}
+    ~CONTEXT_LOCK()
+    {
+        if (locked_)
+            UnlockContexts();
+    }
+    CONTEXT_LOCK(const CONTEXT_LOCK&) = delete;
+    CONTEXT_LOCK& operator=(const CONTEXT_LOCK&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    bool locked_;
+};
+
+// Identifies the contexts made here (their additions record is ours).
+const char kBackendName[] = "brevanta_gl";
+
+// The system's double-click and caret blink times have no equivalent here:
+// the usual desktop values.
+constexpr float kDoubleClickTimeMs = 500.0f;
+
+// The library keeps pointers to the file names: they live for the process.
+const char* SettingsFilePath(bool log)
+{
+    static char ini[kExeDirectoryCapacity + 32];
+    static char txt[kExeDirectoryCapacity + 32];
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MakeExePath(ini, sizeof(ini), "%s", "imgui.ini");
+        MakeExePath(txt, sizeof(txt), "%s", "imgui_log.txt");
+        // An unknown folder: the library's own relative names.
+        if (!ini[0])
+            std::snprintf(ini, sizeof(ini), "imgui.ini");
+        if (!txt[0])
+            std::snprintf(txt, sizeof(txt), "imgui_log.txt");
+    });
+    return log ? txt : ini;
+}
+
+} // namespace
+
+GUI_CONTEXT_DATA* GetGuiContextData(ImGuiContext* ctx)
+{
+    if (!ctx)
+        ctx = ImGui::GetCurrentContext();
+    if (!ctx || ctx->IO.BackendRendererName != kBackendName)
+        return nullptr;
+    return static_cast<GUI_CONTEXT_DATA*>(ctx->IO.BackendRendererUserData);
+}
+
+GUI_STYLE_EXTRA* GetGuiStyleExtra(ImGuiContext* ctx)
+{
+    GUI_CONTEXT_DATA* data = GetGuiContextData(ctx);
+    return data ? &data->style : nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Context life and set-up
+//-------------------------------------------------------------------------
+
+bool GUI::CreateContext()
+{
+    if (context)
+        return true;
+    CONTEXT_LOCK lock;
+    if (!lock.Locked())
+        return false;
+    auto* data = new (std::nothrow) GUI_CONTEXT_DATA;
+    if (!data)
+        return false;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* ctx = ImGui::CreateContext();
+    if (!ctx) {
+        delete data;
+        return false;
+    }
+    ImGui::SetCurrentContext(previous);
+    ImGuiIO& io = ctx->IO;
+    io.BackendRendererName = kBackendName;
+    io.BackendRendererUserData = data;
+    // Draw lists may pass 64K vertices: commands then carry vertex offsets,
+    // which the draw honours with base vertices.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    io.IniFilename = SettingsFilePath(false);
+    io.LogFilename = SettingsFilePath(true);
+    InstallTheme(&ctx->Style, &data->style);
+    context = ctx;
+    return true;
+}
+
+void GUI::Setup(ImGuiContext* ctx, GX_DEVICE* device)
+{
+    SetupStyle(ctx, device);
+}
+
+void GUI::SetupStyle(ImGuiContext* ctx, GX_DEVICE* device)
+{
+    if (initialised)
+        return;
+    // Only a context made by a backend carries the additions: another one is
+    // not taken over.
+    if (ctx && ctx != context && !GetGuiContextData(ctx))
+        return;
+    if (ctx)
+        context = ctx;
+    if (!context && !CreateContext())
+        return;
+    GUI_CONTEXT_DATA* data = GetGuiContextData(context);
+    initialised = 1;
+    ImGuiIO& io = context->IO;
+    // This platform counts as a recent system: thin window borders, no
+    // older-system frame.
+    ApplyStyleValues(&context->Style, data ? &data->style : nullptr, true);
+    InstallTheme(&context->Style, data ? &data->style : nullptr);
+
+    // Virtual-key codes; Page Up and Page Down stay unmapped.
+    static const struct {
+        int key;
+        int virtualKey;
+    } kKeyMap[] = {
+        {ImGuiKey_Tab, 0x09},    {ImGuiKey_LeftArrow, 0x25}, {ImGuiKey_RightArrow, 0x27}, {ImGuiKey_UpArrow, 0x26},
+        {ImGuiKey_DownArrow, 0x28}, {ImGuiKey_Home, 0x24},   {ImGuiKey_End, 0x23},        {ImGuiKey_Insert, 0x2D},
+        {ImGuiKey_Delete, 0x2E}, {ImGuiKey_Backspace, 0x08}, {ImGuiKey_Space, 0x20},      {ImGuiKey_Enter, 0x0D},
+        {ImGuiKey_Escape, 0x1B}, {ImGuiKey_A, 0x41},         {ImGuiKey_C, 0x43},          {ImGuiKey_V, 0x56},
+        {ImGuiKey_X, 0x58},      {ImGuiKey_Y, 0x59},         {ImGuiKey_Z, 0x5A},
+    };
+    for (int i = 0; i < ImGuiKey_COUNT; ++i)
+        io.KeyMap[i] = -1;
+    for (const auto& k : kKeyMap)
+        io.KeyMap[k.key] = k.virtualKey;
+
+    io.MouseDoubleClickTime = kDoubleClickTimeMs * 0.0005f;
+    io.MouseDoubleClickMaxDist = 6.0f;
+    io.MouseDragThreshold = 6.0f;
+    io.KeyRepeatDelay = 0.25f;
+    io.KeyRepeatRate = 0.05f;
+    io.IniFilename = SettingsFilePath(false);
+    io.LogFilename = SettingsFilePath(true);
+    Init(device);
+}
+
+void GUI::Init(GX_DEVICE* device)
+{
+    UploadFontTexture(device);
+}
+
+void GUI::UploadFontTexture(GX_DEVICE* device)
+{
+    if (!context)
+        return;
+    CONTEXT_LOCK lock; // the atlas allocates through the library's allocator
+    if (!lock.Locked())
+        return;
+    ImFontAtlas* atlas = context->IO.Fonts;
+    // With no font of its own the atlas takes the library's default
+    // (ProggyClean, 13 pixels): the panels' default font.
+    if (atlas->Fonts.Size == 0)
+        atlas->AddFontDefault();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    if (!pixels || !device || !device->context)
+        return;
+    int32_t name = static_cast<int32_t>(reinterpret_cast<intptr_t>(atlas->TexID));
+    if (name <= 0)
+        name = device->NewTextureName();
+    GX_SCOPED_PIXEL_STORE store(device, GX_PIXEL_STORE::Defaults());
+    device->BindTextureIfChanged(0, name, GL_TEXTURE_2D);
+    device->textureUnits.AllocRGBA8(GL_TEXTURE0, width, height, pixels);
+    device->textureUnits.SetTexture2DParameters(GL_TEXTURE0, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)));
+}
+
+void GUI::Shutdown()
+{
+    if (!context)
+        return;
+    std::unique_lock<std::recursive_timed_mutex> lock(g_contextLock, kContextLockWait);
+    if (!lock.owns_lock()) {
+        // Another thread keeps the library's current context for longer than
+        // a frame: leaking this context is safer than switching under it.
+        context = nullptr;
+        initialised = 0;
+        frameEnded = 0;
+        drawData = nullptr;
+        return;
+    }
+    GUI_CONTEXT_DATA* data = GetGuiContextData(context);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    if (inFrame) {
+        ImGui::EndFrame();
+        inFrame = 0;
+        UnlockContexts(); // the lock the frame held
+    }
+    // The library's shut-down, then the destruction; the current context
+    // goes back to the one before unless it was this one.
+    ImGui::DestroyContext(context);
+    ImGui::SetCurrentContext(previous == context ? nullptr : previous);
+    delete data;
+    context = nullptr;
+    initialised = 0;
+    frameEnded = 0;
+    drawData = nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] New frame and input
+//-------------------------------------------------------------------------
+
+bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const uint32_t* heldKeys)
+{
+    if (!context || !initialised || inFrame)
+        return false;
+    if (!LockContexts())
+        return false;
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = context->IO;
+    // Time step of this backend: since its previous frame (one value for the
+    // whole process would give each of several viewers the time since any
+    // other's frame). Never 0 or negative: the library refuses such a step.
+    const int64_t counter = platform::PerformanceCounter();
+    const int64_t frequency = platform::PerformanceFrequency();
+    if (previousCounter == 0)
+        previousCounter = counter;
+    float step = frequency > 0 ? static_cast<float>(static_cast<double>(counter - previousCounter) /
+                                                    static_cast<double>(frequency))
+                               : 0.0f;
+    if (!(step >= GUI_MIN_TIME_STEP))
+        step = GUI_MIN_TIME_STEP;
+    previousCounter = counter;
+    io.DeltaTime = step;
+    frameEnded = 0;
+    drawData = nullptr;
+    // A font added since the last build leaves the atlas unbuilt, which the
+    // library does not accept at a new frame: build it now, upload it at the
+    // next draw (the device is not at hand here).
+    if (!io.Fonts->IsBuilt()) {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        fontUploadPending = 1;
+    }
+    UpdateInput(input, width, height, heldKeys);
+    inFrame = 1;
+    return true;
+}
+
+void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const uint32_t* heldKeys)
+{
+    ImGuiIO& io = context->IO;
+    GUI_CONTEXT_DATA* data = GetGuiContextData(context);
+    // Keys released while the window had no focus must not stick.
+    if (heldKeys) {
+        for (uint32_t vk = 0; vk < 256; ++vk)
+            if (io.KeysDown[vk] && !(heldKeys[vk >> 5] & (1u << (vk & 31))))
+                io.KeysDown[vk] = false;
+    }
+    // An unknown position is an absent mouse for the library.
+    if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN)
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    else
+        io.MousePos = ImVec2(static_cast<float>(input.x), static_cast<float>(input.y));
+    const bool pen = (input.modifiers & INPUT_MOD_PEN) != 0;
+    if (pen) {
+        // Last in, first out; an empty queue reads as up.
+        auto pop = [](int32_t* queue, int32_t& count) -> bool {
+            if (count <= 0)
+                return false;
+            if (count > 10)
+                count = 10;
+            return queue[--count] != 0;
+        };
+        io.MouseDown[0] = pop(input.leftQueue, input.leftCount);
+        io.MouseDown[1] = pop(input.rightQueue, input.rightCount);
+    } else {
+        for (int b = 0; b < 5; ++b)
+            io.MouseDown[b] = ((input.buttons >> b) & 1u) != 0;
+    }
+    const float w = width > 0 ? static_cast<float>(width) : 0.0f;
+    const float h = height > 0 ? static_cast<float>(height) : 0.0f;
+    if (data) {
+        data->displaySizeChanged = w != data->previousDisplaySize[0] || h != data->previousDisplaySize[1];
+        data->previousDisplaySize[0] = w;
+        data->previousDisplaySize[1] = h;
+    }
+    io.DisplaySize = ImVec2(w, h);
+    SetModifiers(input.modifiers);
+    if (pen && input.penReleaseCountdown > 0 && --input.penReleaseCountdown == 0)
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // hover effects end after a pen tap
+
+    if (data)
+        data->drawHash = 0;
+    ImGui::NewFrame();
+    if (data) {
+        // The library asks for text input while a text field is active (its
+        // cursor blinks), and its window-switching overlay fades without input.
+        data->busy = (context->NavWindowingTarget || context->NavWindowingTargetAnim || io.WantTextInput) ? 1 : 0;
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] End of frame and draw
+//-------------------------------------------------------------------------
+
+uint32_t GUI::EndFrame()
+{
+    if (!inFrame || !context)
+        return 0;
+    ImGui::SetCurrentContext(context);
+    ImGui::Render();
+    drawData = ImGui::GetDrawData();
+    const uint32_t hash = ComputeDrawHash(drawData);
+    if (GUI_CONTEXT_DATA* data = GetGuiContextData(context))
+        data->drawHash = hash;
+    frameEnded = 1;
+    inFrame = 0;
+    UnlockContexts();
+    return hash;
+}
+
+GLenum GUI::ResetPolygonMode(GX_DEVICE* device)
+{
+    if (!device)
+        return GL_FILL;
+    return device->renderState.SetPolygonMode(GL_FILL);
+}
+
+namespace {
+
+struct ATTRIBUTE_LOCATIONS {
+    GLuint position, texCoord, color;
+};
+
+ATTRIBUTE_LOCATIONS GuiAttributeLocations(const GuiShader* shader)
+{
+    auto pick = [](const SHADER_INTERFACE_RECORD& r, int32_t fixed) {
+        return static_cast<GLuint>(r.location >= 0 ? r.location : fixed);
+    };
+    return {pick(shader->attributes[SHADER_ATTRIBUTES::ATTR_POS], SHADER_LOC_POS),
+            pick(shader->attributes[SHADER_ATTRIBUTES::ATTR_TEXCOORD], SHADER_LOC_TEXCOORD),
+            pick(shader->attributes[SHADER_ATTRIBUTES::ATTR_COLOR], SHADER_LOC_COLOR)};
+}
+
+bool HasAttributeFormat(const GX_DEVICE* device)
+{
+    return device->HasEntryPoint(GX_ENTRY_glVertexAttribFormat) && device->HasEntryPoint(GX_ENTRY_glVertexAttribBinding) &&
+           device->HasEntryPoint(GX_ENTRY_glBindVertexBuffer);
+}
+
+// Copies every list's part into the buffer bound at target, re-specified
+// (orphaned) and mapped with invalidation; false when it could not be mapped.
+template <typename PART>
+bool UploadLists(GX_DEVICE* device, GLenum target, const ImDrawData* data, size_t totalBytes, PART part)
+{
+    device->BufferData(target, static_cast<GLsizeiptr>(totalBytes), nullptr, GL_DYNAMIC_DRAW);
+    auto* out = static_cast<uint8_t*>(device->gl.glMapBufferRange(
+        target, 0, static_cast<GLsizeiptr>(totalBytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+    if (!out)
+        return false;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const void* bytes;
+        size_t size;
+        part(data->CmdLists[n], &bytes, &size);
+        if (size)
+            std::memcpy(out, bytes, size);
+        out += size;
+    }
+    return device->gl.glUnmapBuffer(target) == GL_TRUE;
+}
+
+} // namespace
+
+void GUI::Draw(GX_DEVICE* device)
+{
+    const ImDrawData* data = frameEnded ? drawData : nullptr;
+    if (!data || !data->Valid || data->CmdListsCount <= 0 || data->TotalVtxCount <= 0 || !device || !device->context)
+        return;
+    GuiShader* shader = GetThreadGuiShader();
+    if (!shader)
+        return;
+    if (fontUploadPending) {
+        fontUploadPending = 0;
+        UploadFontTexture(device);
+    }
+    int32_t savedScissor[4];
+    std::memcpy(savedScissor, device->scissor, sizeof(savedScissor));
+    // Destination alpha stays as it is. Through the device's cache: the blend
+    // is left set for the passes that follow, and the cache must know it.
+    device->renderState.SetBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    {
+        GX_SCOPED_ENABLE blend(device, GL_BLEND);
+        GX_SCOPED_DISABLE depth(device, GL_DEPTH_TEST);
+        GX_SCOPED_DISABLE cull(device, GL_CULL_FACE);
+        GX_SCOPED_MATRICES matrices(device);
+        device->SetPixelViewMatrix(true);
+        GX_SCOPED_ENABLE scissorTest(device, GL_SCISSOR_TEST);
+        GX_SCOPED_PROGRAM program(device, shader, "GuiShader");
+        if (shader->programId == -1)
+            return; // the program did not build: the guards restore the state
+        device->gl.glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        const bool attributeFormat = HasAttributeFormat(device);
+        const ATTRIBUTE_LOCATIONS loc = GuiAttributeLocations(shader);
+        if (vertexArray == -1) {
+            vertexArray = static_cast<int32_t>(device->NewVertexArrayName());
+            vertexBuffer = static_cast<uint32_t>(device->NewBufferName());
+            indexBuffer = static_cast<uint32_t>(device->NewBufferName());
+            GX_SCOPED_VERTEX_ARRAY vao(device, static_cast<GLuint>(vertexArray));
+            if (attributeFormat) {
+                device->gl.glVertexAttribFormat(loc.position, 2, GL_FLOAT, GL_FALSE, 0);
+                device->gl.glVertexAttribFormat(loc.texCoord, 2, GL_FLOAT, GL_FALSE, 8);
+                device->gl.glVertexAttribFormat(loc.color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16);
+                device->gl.glVertexAttribBinding(loc.position, 0);
+                device->gl.glVertexAttribBinding(loc.texCoord, 0);
+                device->gl.glVertexAttribBinding(loc.color, 0);
+            } else {
+                device->BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+                device->gl.glVertexAttribPointer(loc.position, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
+                device->gl.glVertexAttribPointer(loc.texCoord, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(8));
+                device->gl.glVertexAttribPointer(loc.color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 20, reinterpret_cast<void*>(16));
+                device->BindBuffer(GL_ARRAY_BUFFER, 0);
+            }
+            device->gl.glEnableVertexAttribArray(loc.position);
+            device->gl.glEnableVertexAttribArray(loc.texCoord);
+            device->gl.glEnableVertexAttribArray(loc.color);
+        }
+        // The index buffer binding belongs to the vertex array: bind it first
+        // so that the upload does not touch the device's default one.
+        GX_SCOPED_VERTEX_ARRAY vao(device, static_cast<GLuint>(vertexArray));
+        device->BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        const bool vertices = UploadLists(device, GL_ARRAY_BUFFER, data,
+                                          static_cast<size_t>(data->TotalVtxCount) * sizeof(ImDrawVert),
+                                          [](const ImDrawList* l, const void** b, size_t* s) {
+                                              *b = l->VtxBuffer.Data;
+                                              *s = static_cast<size_t>(l->VtxBuffer.Size) * sizeof(ImDrawVert);
+                                          });
+        device->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        const bool indices = UploadLists(device, GL_ELEMENT_ARRAY_BUFFER, data,
+                                         static_cast<size_t>(data->TotalIdxCount) * sizeof(ImDrawIdx),
+                                         [](const ImDrawList* l, const void** b, size_t* s) {
+                                             *b = l->IdxBuffer.Data;
+                                             *s = static_cast<size_t>(l->IdxBuffer.Size) * sizeof(ImDrawIdx);
+                                         });
+        if (attributeFormat)
+            device->gl.glBindVertexBuffer(0, vertexBuffer, 0, 20);
+        device->BindBuffer(GL_ARRAY_BUFFER, 0);
+        if (vertices && indices) {
+            const float displayHeight = data->DisplaySize.y;
+            int32_t listVertex = 0, listIndex = 0;
+            for (int n = 0; n < data->CmdListsCount; ++n) {
+                const ImDrawList* list = data->CmdLists[n];
+                for (int c = 0; c < list->CmdBuffer.Size; ++c) {
+                    const ImDrawCmd& cmd = list->CmdBuffer[c];
+                    const float x1 = cmd.ClipRect.x - data->DisplayPos.x, y1 = cmd.ClipRect.y - data->DisplayPos.y;
+                    const float x2 = cmd.ClipRect.z - data->DisplayPos.x, y2 = cmd.ClipRect.w - data->DisplayPos.y;
+                    // An empty clip rectangle draws nothing (and a negative
+                    // scissor size is an error).
+                    if (cmd.ElemCount == 0 || !(x2 > x1) || !(y2 > y1))
+                        continue;
+                    const int32_t box[4] = {static_cast<int32_t>(x1), static_cast<int32_t>(displayHeight - y2),
+                                            static_cast<int32_t>(x2 - x1), static_cast<int32_t>(y2 - y1)};
+                    device->SetScissor(box);
+                    const intptr_t texture = reinterpret_cast<intptr_t>(cmd.TextureId);
+                    if (texture != GUI_NO_TEXTURE)
+                        device->BindTextureIfChanged(0, static_cast<int32_t>(texture), GL_TEXTURE_2D);
+                    device->DrawElementsBaseVertex(
+                        GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), GL_UNSIGNED_SHORT,
+                        static_cast<uintptr_t>(listIndex + static_cast<int32_t>(cmd.IdxOffset)) * sizeof(ImDrawIdx),
+                        listVertex + static_cast<GLint>(cmd.VtxOffset), true);
+                }
+                listIndex += list->IdxBuffer.Size;
+                listVertex += list->VtxBuffer.Size;
+            }
+            ++drawCount;
+        }
+    }
+    device->SetScissor(savedScissor);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Input routing
+//-------------------------------------------------------------------------
+
+void GUI::SetModifiers(uint32_t inputModifiers)
+{
+    if (!context)
+        return;
+    ImGuiIO& io = context->IO;
+    io.KeyCtrl = (inputModifiers & INPUT_MOD_CTRL) != 0;
+    io.KeyShift = (inputModifiers & INPUT_MOD_SHIFT) != 0;
+    io.KeyAlt = (inputModifiers & INPUT_MOD_ALT) != 0;
+    // The Windows key is not passed.
+    if (GUI_CONTEXT_DATA* data = GetGuiContextData(context)) {
+        data->capsLock = (inputModifiers & INPUT_MOD_CAPS_LOCK) ? 1 : 0;
+        data->numLock = (inputModifiers & INPUT_MOD_NUM_LOCK) ? 1 : 0;
+        data->scrollLock = (inputModifiers & INPUT_MOD_SCROLL_LOCK) ? 1 : 0;
+    }
+}
+
+void GUI::SetKeyDown(uint32_t virtualKey, bool down)
+{
+    if (context && virtualKey < 256)
+        context->IO.KeysDown[virtualKey] = down;
+}
+
+bool GUI::IsKeyDown(uint32_t virtualKey) const
+{
+    return context && virtualKey < 256 && context->IO.KeysDown[virtualKey];
+}
+
+void GUI::AddInputCharacter(uint32_t character)
+{
+    if (!context || character == 0 || Windows1252ByteOf(character) < 0)
+        return;
+    CONTEXT_LOCK lock; // the queue allocates through the library's allocator
+    if (lock.Locked())
+        context->IO.AddInputCharacter(character);
+}
+
+bool GUI::WantsKeyboard() const
+{
+    return context && context->IO.WantCaptureKeyboard;
+}
+
+bool GUI::WantsMouse() const
+{
+    return context && context->IO.WantCaptureMouse;
+}
+
+void GUI::SetWheel(float value)
+{
+    if (context)
+        context->IO.MouseWheel = value;
+}
+
+int32_t GUI::RequestedCursor() const
+{
+    return context ? context->MouseCursor : ImGuiMouseCursor_None;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Panel helpers
+//-------------------------------------------------------------------------
+
+void GetWindowSizeOf(ImGuiContext* ctx, float* width, float* height)
+{
+    (void)ctx; // the panel's context is the current one during its frame
+    float w = 0.0f, h = 0.0f;
+    if (ImGui::GetCurrentContext()) {
+        if (const ImGuiWindow* window = ImGui::GetCurrentContext()->CurrentWindow) {
+            w = window->ContentSize.x;
+            h = window->ContentSize.y;
+        }
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+float SplitWidth(ImGuiContext* ctx, float* x, float share, float maximum)
+{
+    (void)ctx;
+    if (!x || !ImGui::GetCurrentContext())
+        return 0.0f;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float line = ImGui::GetTextLineHeight();
+    float width = share * display.x;
+    if (*x + width > display.x)
+        width = display.x - *x;
+    if (width > maximum)
+        width = maximum;
+    ImGui::SetNextWindowPos(ImVec2(*x, line), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(width, display.y - line), ImGuiCond_Always);
+    *x += width;
+    return width;
+}
+
+const GUI_PNG_TEXTURE& LoadPngTexture(GX_DEVICE* device, const void* data, size_t length)
+{
+    static GUI_PNG_TEXTURE record = {0, 0, 0};
+    record = {0, 0, 0};
+    if (!device || !data || length == 0)
+        return record;
+    // Rows top first: texture coordinate 0 is the image's top row, as the UI
+    // draws images.
+    GX_IMAGE* image = LoadPngImage(length, data, GX_PNG_FROM_MEMORY, true);
+    if (!image)
+        return record;
+    int32_t w = 0, h = 0;
+    record.texture = device->TextureFromImage(image, &w, &h);
+    record.width = w;
+    record.height = h;
+    return record;
+}
+
+SCOPED_INDENT::~SCOPED_INDENT()
+{
+    if (ImGui::GetCurrentContext())
+        ImGui::Unindent(ImGui::GetStyle().IndentSpacing);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Text at the UI boundary
+//-------------------------------------------------------------------------
+
+const char* UiText(const char* ansi)
+{
+    if (!ansi)
+        return "";
+    const char* p = ansi;
+    while (*p && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (!*p)
+        return ansi; // ASCII is the same in both
+    thread_local std::string buffers[4];
+    thread_local int next = 0;
+    std::string& out = buffers[next];
+    next = (next + 1) & 3;
+    const int32_t n = static_cast<int32_t>(std::strlen(ansi));
+    out.resize(static_cast<size_t>(AnsiToUtf8(ansi, n, nullptr)));
+    AnsiToUtf8(ansi, n, out.data());
+    return out.c_str();
+}
+
+int32_t AnsiFromUiText(const char* utf8, char* output, int32_t size)
+{
+    if (!output || size <= 0)
+        return 0;
+    output[0] = 0;
+    if (!utf8)
+        return 0;
+    const int32_t n = static_cast<int32_t>(std::strlen(utf8));
+    // The conversion never lengthens the text: convert in place of a copy
+    // only when it fits.
+    if (n < size) {
+        const int32_t written = Utf8ToAnsi(utf8, n, output);
+        output[written] = 0;
+        return written;
+    }
+    std::string whole(static_cast<size_t>(n) + 1, '\0');
+    int32_t written = Utf8ToAnsi(utf8, n, whole.data());
+    if (written > size - 1)
+        written = size - 1;
+    std::memcpy(output, whole.data(), static_cast<size_t>(written));
+    output[written] = 0;
+    return written;
+}

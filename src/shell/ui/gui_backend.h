@@ -1,0 +1,186 @@
+// The UI backend (GUI): connects one Dear ImGui context to one viewer window.
+// It makes the context and its GPU resources on the viewer's thread, feeds the
+// context with time, display size, mouse and keyboard at the start of each UI
+// frame, and draws the context's draw lists with OpenGL through the viewer's
+// device and the thread's GuiShader. It also carries the two signals with
+// which the viewer paints only on change: the frame's draw hash and the busy
+// flag (the UI animates without input).
+//
+// Every GENERICVIEWER embeds one GUI; all of it runs on that viewer's thread.
+// The library keeps its current context in one process-wide pointer, so the
+// backend binds its context under a process-wide lock for every operation
+// that needs it (a whole UI frame, from NewFrame to EndFrame, holds it).
+//
+// Text: the program's text is Windows-1252 and the library's UTF-8; UiText
+// converts where text enters the UI, AnsiFromUiText where typed text leaves it.
+//
+// Index of this file:
+// [SECTION] Context additions
+// [SECTION] GUI
+// [SECTION] Panel helpers
+// [SECTION] Text at the UI boundary
+#pragma once
+
+#include "shell/ui/ui_theme.h"
+#include "shell/viewer/input_state.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct ImDrawData;
+struct ImFont;
+struct ImGuiContext;
+struct GX_DEVICE;
+typedef unsigned int GLenum;
+
+//-------------------------------------------------------------------------
+// [SECTION] Context additions
+//-------------------------------------------------------------------------
+
+// What the program keeps with each UI context made by the backend (the
+// library's io.UserData points at it).
+struct GUI_CONTEXT_DATA {
+    uint32_t drawHash = 0;          // of the last ended frame (0 while a frame is being built)
+    int32_t busy = 0;               // window-switching overlay open or fading, or a text field active
+    int32_t capsLock = 0;           // lock-key toggles of the current input
+    int32_t numLock = 0;
+    int32_t scrollLock = 0;
+    int32_t displaySizeChanged = 0; // 1 when the display size differs from the previous frame's
+    float previousDisplaySize[2] = {-1.0f, -1.0f};
+    GUI_STYLE_EXTRA style;
+};
+
+// The additions of ctx (of the current context when null); null when ctx was
+// not made by the backend.
+GUI_CONTEXT_DATA* GetGuiContextData(ImGuiContext* ctx = nullptr);
+
+//-------------------------------------------------------------------------
+// [SECTION] GUI
+//-------------------------------------------------------------------------
+
+// Time steps below this are raised to it: the library refuses a step of 0.
+constexpr float GUI_MIN_TIME_STEP = 1e-6f;
+// Texture id of a draw command that keeps the texture bound on unit 0.
+constexpr intptr_t GUI_NO_TEXTURE = -1;
+
+struct GUI {
+    GUI() = default;
+    GUI(const GUI&) = delete;
+    GUI& operator=(const GUI&) = delete;
+    ~GUI() { Shutdown(); }
+
+    // Fields, in the order of the record.
+    int32_t initialised = 0;          // set by SetupStyle; while 0 no UI frame is drawn
+    ImGuiContext* context = nullptr;  // owned; made on first use, destroyed by Shutdown
+    uint32_t vertexBuffer = 0;        // GL names made at the first draw
+    uint32_t indexBuffer = 0;
+    int32_t vertexArray = -1;         // -1 until the first draw
+    // Backend state the record needs on this platform.
+    int64_t previousCounter = 0;      // performance counter of the last NewFrame; 0 before the first
+    int32_t inFrame = 0;              // between NewFrame and EndFrame (the context lock is held)
+    int32_t frameEnded = 0;           // drawData belongs to an ended frame
+    ImDrawData* drawData = nullptr;
+    int32_t drawCount = 0;            // frames drawn with at least one draw list (tests read it)
+    int32_t fontUploadPending = 0;    // the atlas was rebuilt after a font was added: upload at the next draw
+
+    // Makes the context (the library's creation and initialisation, then the
+    // theme) when there is none; false when it could not be made.
+    bool CreateContext();
+    bool HasContext() const { return context != nullptr; }
+    int IsInitialised() const { return initialised; }
+
+    // The render pass's set-up: forwards to SetupStyle (with the own context
+    // when ctx is null). device may be null (no GL: the font atlas is built but
+    // not uploaded), for frames drawn only to be hashed.
+    void Setup(ImGuiContext* ctx, GX_DEVICE* device);
+    void SetupStyle(ImGuiContext* ctx, GX_DEVICE* device);
+    void Init(GX_DEVICE* device);
+    void UploadFontTexture(GX_DEVICE* device);
+
+    // Starts a UI frame: time step, input, the library's new frame. heldKeys
+    // (256 bits, may be null) tells which keys are still held, in place of the
+    // system's key state: a key the library holds down but heldKeys does not
+    // is released. Pen mode takes the queued button states out of input.
+    // False when no frame was started (no context, not initialised, or the
+    // context lock could not be had): the caller must not draw UI then.
+    bool NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const uint32_t* heldKeys = nullptr);
+    void UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const uint32_t* heldKeys);
+    // Ends the frame (the library's render step) and returns its draw hash; 0
+    // when no frame was started.
+    uint32_t EndFrame();
+
+    // Polygon mode of both faces to GL_FILL through the device's cache;
+    // returns the previous mode.
+    GLenum ResetPolygonMode(GX_DEVICE* device);
+    void DrawFrame(GX_DEVICE* device) { Draw(device); }
+    // Draws the draw data of the last ended frame; nothing without draw lists.
+    void Draw(GX_DEVICE* device);
+
+    // The library's shut-down and destruction of the context. GL names are
+    // left to the context that owns them (released with it).
+    void Shutdown();
+
+    // --- Input routing (the window procedure) ---
+    // Ctrl, Shift, Alt and the three lock keys from INPUT_MOD_* bits.
+    void SetModifiers(uint32_t inputModifiers);
+    // The library's down flag of a virtual key (0-255).
+    void SetKeyDown(uint32_t virtualKey, bool down);
+    bool IsKeyDown(uint32_t virtualKey) const;
+    // A typed character (code point). Characters that Windows-1252 cannot
+    // hold are dropped: typed text goes back into the program's text.
+    void AddInputCharacter(uint32_t character);
+    // The library's capture flags of the last frame.
+    bool WantsKeyboard() const;
+    bool WantsMouse() const;
+    // The wheel value of the next frame (each call replaces it).
+    void SetWheel(float value);
+    // The cursor the UI asks for (ImGuiMouseCursor_: -1 none, 0 arrow ...).
+    int32_t RequestedCursor() const;
+    // This context's additions (null without a context).
+    GUI_CONTEXT_DATA* Data() const { return GetGuiContextData(context); }
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Panel helpers
+//-------------------------------------------------------------------------
+
+// Content size of the current window (what its contents took in the
+// previous frame).
+void GetWindowSizeOf(ImGuiContext* ctx, float* width, float* height);
+
+// Lays the next window out as a full-height column at (*x, text line height)
+// of width share x display width, cut to the display's right edge and to
+// maximum; *x advances by the width, which is returned.
+float SplitWidth(ImGuiContext* ctx, float* x, float share, float maximum);
+
+struct GUI_PNG_TEXTURE {
+    int32_t texture;
+    int32_t width;
+    int32_t height;
+};
+// Decodes a PNG held in memory into a texture. The result lives in one
+// process-wide record that every call overwrites; texture 0 on failure.
+const GUI_PNG_TEXTURE& LoadPngTexture(GX_DEVICE* device, const void* data, size_t length);
+
+// Ends an indentation with the library's unindent by the style's indent
+// spacing when the scope ends.
+class SCOPED_INDENT {
+public:
+    SCOPED_INDENT() = default;
+    ~SCOPED_INDENT();
+    SCOPED_INDENT(const SCOPED_INDENT&) = delete;
+    SCOPED_INDENT& operator=(const SCOPED_INDENT&) = delete;
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Text at the UI boundary
+//-------------------------------------------------------------------------
+
+// Windows-1252 text as UTF-8 for the library, in a scratch buffer of the
+// calling thread: four buffers take turns, so a result stays valid through
+// the next three calls on the thread. ASCII text comes back as it is (no
+// copy). Null gives "".
+const char* UiText(const char* ansi);
+// UTF-8 typed into the UI back to Windows-1252, into output (size bytes,
+// always NUL-terminated when size > 0); returns the length written.
+int32_t AnsiFromUiText(const char* utf8, char* output, int32_t size);

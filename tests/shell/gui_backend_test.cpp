@@ -1,0 +1,424 @@
+// The UI backend without GL: set-up (key map, input timing), the new frame's
+// time step and input (pen queues, lock keys, held keys), typed characters,
+// the busy flag, the draw hash of frames, and text at the UI boundary.
+#include "shell/ui/gui_backend.h"
+#include "shell/ui/gui_draw_hash.h"
+
+#include "imgui.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A backend set up without a device: the font atlas is built, nothing is
+// uploaded, frames can be run and hashed.
+class GuiFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        input.Clear();
+        ASSERT_TRUE(gui.CreateContext());
+        gui.Setup(nullptr, nullptr);
+        ASSERT_TRUE(gui.IsInitialised());
+        // The test reads the context's input record between frames.
+        ImGui::SetCurrentContext(gui.context);
+    }
+
+    ImGuiIO& Io() { return ImGui::GetIO(); }
+
+    // One UI frame at the display size drawing ui; returns its draw hash.
+    uint32_t Frame(const std::function<void()>& ui, int32_t width = 320, int32_t height = 200)
+    {
+        if (!gui.NewFrame(input, width, height, held)) {
+            ADD_FAILURE() << "no frame started";
+            return 0;
+        }
+        if (ui)
+            ui();
+        return gui.EndFrame();
+    }
+
+    // A small panel with a frame widget and a text.
+    static void Panel(float x, float y, const char* text, uint32_t windowBg = 0)
+    {
+        if (windowBg)
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, windowBg);
+        ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(160, 80), ImGuiCond_Always);
+        ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::TextUnformatted(text);
+        bool on = false;
+        ImGui::Checkbox("box", &on);
+        ImGui::End();
+        if (windowBg)
+            ImGui::PopStyleColor();
+    }
+
+    GUI gui;
+    INPUT_STATE_t input;
+    const uint32_t* held = nullptr;
+};
+
+TEST_F(GuiFrames, SetupMapsTheKeysAndTheInputTiming)
+{
+    struct {
+        const char* name;
+        int key;
+        int virtualKey;
+    } cases[] = {
+        {"Tab", ImGuiKey_Tab, 0x09},         {"Left", ImGuiKey_LeftArrow, 0x25}, {"Right", ImGuiKey_RightArrow, 0x27},
+        {"Up", ImGuiKey_UpArrow, 0x26},      {"Down", ImGuiKey_DownArrow, 0x28}, {"Home", ImGuiKey_Home, 0x24},
+        {"End", ImGuiKey_End, 0x23},         {"Insert", ImGuiKey_Insert, 0x2D},  {"Delete", ImGuiKey_Delete, 0x2E},
+        {"Backspace", ImGuiKey_Backspace, 0x08}, {"Space", ImGuiKey_Space, 0x20}, {"Enter", ImGuiKey_Enter, 0x0D},
+        {"Escape", ImGuiKey_Escape, 0x1B},   {"A", ImGuiKey_A, 0x41},            {"C", ImGuiKey_C, 0x43},
+        {"V", ImGuiKey_V, 0x56},             {"X", ImGuiKey_X, 0x58},            {"Y", ImGuiKey_Y, 0x59},
+        {"Z", ImGuiKey_Z, 0x5A},
+        {"Page Up stays unmapped", ImGuiKey_PageUp, -1}, {"Page Down stays unmapped", ImGuiKey_PageDown, -1},
+    };
+    const ImGuiIO& io = Io();
+    for (const auto& c : cases)
+        EXPECT_EQ(io.KeyMap[c.key], c.virtualKey) << c.name;
+    EXPECT_FLOAT_EQ(io.MouseDoubleClickTime, 0.25f) << "half the double-click time";
+    EXPECT_EQ(io.MouseDoubleClickMaxDist, 6.0f);
+    EXPECT_EQ(io.MouseDragThreshold, 6.0f);
+    EXPECT_EQ(io.KeyRepeatDelay, 0.25f);
+    EXPECT_EQ(io.KeyRepeatRate, 0.05f);
+    const std::string ini = io.IniFilename, log = io.LogFilename;
+    EXPECT_EQ(ini.substr(ini.size() - 9), "imgui.ini");
+    EXPECT_EQ(log.substr(log.size() - 13), "imgui_log.txt");
+    EXPECT_NE(io.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset, 0) << "large lists come with vertex offsets";
+    EXPECT_NE(io.Fonts->Fonts.Size, 0) << "the default font went into the atlas";
+    EXPECT_TRUE(io.Fonts->IsBuilt());
+}
+
+TEST_F(GuiFrames, TimeStepStartsNearZeroAndIsNeverZero)
+{
+    Frame(nullptr);
+    EXPECT_EQ(Io().DeltaTime, GUI_MIN_TIME_STEP) << "the first step of a backend";
+    for (int i = 0; i < 3; ++i) {
+        Frame(nullptr);
+        EXPECT_GE(Io().DeltaTime, GUI_MIN_TIME_STEP) << "frame " << i;
+        EXPECT_LT(Io().DeltaTime, 5.0f) << "frame " << i;
+    }
+}
+
+TEST_F(GuiFrames, NoFrameBeforeSetupOrInsideAFrame)
+{
+    GUI fresh;
+    EXPECT_FALSE(fresh.NewFrame(input, 100, 100)) << "no context";
+    ASSERT_TRUE(fresh.CreateContext());
+    EXPECT_FALSE(fresh.NewFrame(input, 100, 100)) << "not set up";
+    EXPECT_EQ(fresh.EndFrame(), 0u) << "no frame to end";
+    ASSERT_TRUE(gui.NewFrame(input, 100, 100));
+    EXPECT_FALSE(gui.NewFrame(input, 100, 100)) << "a frame is already running";
+    gui.EndFrame();
+}
+
+TEST_F(GuiFrames, PenModeTakesQueuedButtonsLastInFirstOut)
+{
+    input.modifiers = INPUT_MOD_PEN;
+    input.x = 10;
+    input.y = 20;
+    input.buttons = 0x4; // middle: kept from before in pen mode
+    input.leftQueue[0] = 1;
+    input.leftQueue[1] = 0;
+    input.leftQueue[2] = 1;
+    input.leftCount = 3;
+    input.rightCount = 0;
+    Io().MouseDown[2] = true;
+    struct {
+        bool left;
+        int32_t countAfter;
+    } steps[] = {{true, 2}, {false, 1}, {true, 0}, {false, 0}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        Frame(nullptr);
+        EXPECT_EQ(Io().MouseDown[0], steps[i].left) << "frame " << i;
+        EXPECT_EQ(input.leftCount, steps[i].countAfter) << "frame " << i;
+        EXPECT_FALSE(Io().MouseDown[1]) << "an empty right queue reads as up, frame " << i;
+        EXPECT_TRUE(Io().MouseDown[2]) << "the middle button keeps its state, frame " << i;
+    }
+}
+
+TEST_F(GuiFrames, PenReleaseCountdownHidesTheMouse)
+{
+    input.modifiers = INPUT_MOD_PEN;
+    input.x = 30;
+    input.y = 40;
+    input.penReleaseCountdown = 2;
+    Frame(nullptr);
+    EXPECT_EQ(Io().MousePos.x, 30.0f) << "one frame still hovers";
+    EXPECT_EQ(input.penReleaseCountdown, 1);
+    Frame(nullptr);
+    EXPECT_EQ(input.penReleaseCountdown, 0);
+    EXPECT_EQ(Io().MousePos.x, -FLT_MAX) << "the mouse is gone after a pen tap";
+    // Outside pen mode the countdown is not touched and buttons come from the word.
+    input.modifiers = 0;
+    input.penReleaseCountdown = 2;
+    input.buttons = 0x1B;
+    Frame(nullptr);
+    EXPECT_EQ(input.penReleaseCountdown, 2);
+    EXPECT_EQ(Io().MousePos.x, 30.0f);
+    const bool expected[5] = {true, true, false, true, true};
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ(Io().MouseDown[b], expected[b]) << "button " << b;
+}
+
+TEST_F(GuiFrames, ModifiersAndLockKeysComeFromTheModifierByte)
+{
+    struct {
+        const char* name;
+        uint32_t modifiers;
+        bool ctrl, shift, alt;
+        int32_t caps, num, scroll;
+    } cases[] = {
+        {"nothing", 0, false, false, false, 0, 0, 0},
+        {"Ctrl", INPUT_MOD_CTRL, true, false, false, 0, 0, 0},
+        {"Shift and Alt", INPUT_MOD_SHIFT | INPUT_MOD_ALT, false, true, true, 0, 0, 0},
+        {"the Windows key is not passed", INPUT_MOD_WIN, false, false, false, 0, 0, 0},
+        {"lock keys", INPUT_MOD_CAPS_LOCK | INPUT_MOD_NUM_LOCK | INPUT_MOD_SCROLL_LOCK, false, false, false, 1, 1, 1},
+        {"Num Lock alone", INPUT_MOD_NUM_LOCK, false, false, false, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        input.modifiers = c.modifiers;
+        Frame(nullptr);
+        EXPECT_EQ(Io().KeyCtrl, c.ctrl) << c.name;
+        EXPECT_EQ(Io().KeyShift, c.shift) << c.name;
+        EXPECT_EQ(Io().KeyAlt, c.alt) << c.name;
+        EXPECT_FALSE(Io().KeySuper) << c.name;
+        EXPECT_EQ(gui.Data()->capsLock, c.caps) << c.name;
+        EXPECT_EQ(gui.Data()->numLock, c.num) << c.name;
+        EXPECT_EQ(gui.Data()->scrollLock, c.scroll) << c.name;
+    }
+}
+
+TEST_F(GuiFrames, KeysNotHeldAnyMoreAreReleased)
+{
+    uint32_t keys[8] = {};
+    held = keys;
+    gui.SetKeyDown('S', true);
+    gui.SetKeyDown(0x25, true);
+    keys['S' >> 5] |= 1u << ('S' & 31);
+    Frame(nullptr);
+    EXPECT_TRUE(gui.IsKeyDown('S')) << "still held";
+    EXPECT_FALSE(gui.IsKeyDown(0x25)) << "released while the window was away";
+    EXPECT_FALSE(gui.IsKeyDown(300)) << "out of range";
+    gui.SetKeyDown(300, true); // ignored
+}
+
+TEST_F(GuiFrames, DisplaySizeChangeIsNoted)
+{
+    struct {
+        int32_t w, h;
+        int32_t changed;
+    } steps[] = {{320, 200, 1}, {320, 200, 0}, {321, 200, 1}, {321, 201, 1}, {321, 201, 0}, {-5, 201, 1}};
+    for (const auto& s : steps) {
+        Frame(nullptr, s.w, s.h);
+        EXPECT_EQ(gui.Data()->displaySizeChanged, s.changed) << s.w << " x " << s.h;
+        EXPECT_GE(Io().DisplaySize.x, 0.0f) << "a negative size is 0";
+    }
+}
+
+TEST_F(GuiFrames, TypedCharactersOutsideTheCodePageAreDropped)
+{
+    struct {
+        const char* name;
+        uint32_t character;
+        bool kept;
+    } cases[] = {
+        {"ASCII", 'a', true},
+        {"e acute", 0xE9, true},
+        {"euro sign (byte 0x80)", 0x20AC, true},
+        {"CJK character", 0x4E2D, false},
+        {"emoji", 0x1F600, false},
+        {"NUL", 0, false},
+    };
+    for (const auto& c : cases) {
+        const int before = Io().InputQueueCharacters.Size;
+        gui.AddInputCharacter(c.character);
+        EXPECT_EQ(Io().InputQueueCharacters.Size - before, c.kept ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(GuiFrames, AnActiveTextFieldKeepsTheUiBusy)
+{
+    static char text[32] = "abc";
+    auto field = [](bool focus) {
+        return [focus] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+            ImGui::Begin("Field", nullptr, ImGuiWindowFlags_NoSavedSettings);
+            if (focus)
+                ImGui::SetKeyboardFocusHere();
+            ImGui::InputText("##t", text, sizeof(text));
+            ImGui::End();
+        };
+    };
+    Frame(field(false));
+    Frame(field(false));
+    EXPECT_EQ(gui.Data()->busy, 0) << "an idle panel is not busy";
+    Frame(field(true));
+    Frame(field(false));
+    Frame(field(false));
+    EXPECT_EQ(gui.Data()->busy, 1) << "the text cursor blinks";
+    EXPECT_TRUE(gui.WantsKeyboard());
+}
+
+TEST_F(GuiFrames, DrawHashFollowsWhatIsDrawn)
+{
+    auto hashOf = [&](const std::function<void()>& ui, int32_t w = 320, int32_t h = 200) {
+        Frame(ui, w, h); // windows settle in their first frame
+        return Frame(ui, w, h);
+    };
+    const uint32_t base = hashOf([] { Panel(20, 30, "votes"); });
+    EXPECT_EQ(Frame([] { Panel(20, 30, "votes"); }), base) << "identical frames, identical hashes";
+    EXPECT_EQ(gui.Data()->drawHash, base) << "kept with the context";
+    struct {
+        const char* name;
+        std::function<void()> ui;
+        int32_t w, h;
+    } changed[] = {
+        {"window moved one pixel right", [] { Panel(21, 30, "votes"); }, 320, 200},
+        {"window moved one pixel down", [] { Panel(20, 31, "votes"); }, 320, 200},
+        {"another background colour", [] { Panel(20, 30, "votes", 0xFF474646u); }, 320, 200},
+        {"another text", [] { Panel(20, 30, "voter"); }, 320, 200},
+        {"a longer text", [] { Panel(20, 30, "votes!"); }, 320, 200},
+        {"another display height", [] { Panel(20, 30, "votes"); }, 320, 201},
+        {"a textured image", [] {
+             Panel(20, 30, "votes");
+             ImGui::GetForegroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(7), ImVec2(0, 0), ImVec2(4, 4));
+         }, 320, 200},
+    };
+    for (const auto& c : changed)
+        EXPECT_NE(hashOf(c.ui, c.w, c.h), base) << c.name;
+    // Another texture alone, same geometry.
+    auto image = [](intptr_t id) {
+        return [id] {
+            Panel(20, 30, "votes");
+            ImGui::GetForegroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(id), ImVec2(0, 0), ImVec2(4, 4));
+        };
+    };
+    EXPECT_NE(hashOf(image(7)), hashOf(image(8))) << "only the texture differs";
+    // What draws nothing changes nothing.
+    struct {
+        const char* name;
+        std::function<void()> ui;
+    } same[] = {
+        {"text with alpha 0", [] {
+             Panel(20, 30, "votes");
+             ImGui::GetForegroundDrawList()->AddText(ImVec2(5, 5), 0x00FFFFFFu, "hidden");
+         }},
+        {"empty text", [] {
+             Panel(20, 30, "votes");
+             ImGui::GetForegroundDrawList()->AddText(ImVec2(5, 5), 0xFFFFFFFFu, "");
+         }},
+    };
+    for (const auto& c : same)
+        EXPECT_EQ(hashOf(c.ui), base) << c.name;
+    EXPECT_EQ(hashOf([] { Panel(20, 30, "votes"); }), base) << "back to the first content";
+}
+
+TEST_F(GuiFrames, AFrameWithoutWindowsHasNoDrawLists)
+{
+    const uint32_t h = Frame(nullptr);
+    ASSERT_NE(gui.drawData, nullptr);
+    EXPECT_EQ(gui.drawData->CmdListsCount, 0);
+    EXPECT_EQ(h, ComputeDrawHash(gui.drawData));
+    EXPECT_EQ(Frame(nullptr), h);
+    EXPECT_NE(Frame(nullptr, 321, 200), h) << "the display size is part of the hash";
+    gui.Draw(nullptr); // no device, no lists: nothing, no crash
+    EXPECT_EQ(gui.drawCount, 0);
+}
+
+TEST_F(GuiFrames, PanelHelpersLayColumnsAndReadContentSizes)
+{
+    float widths[3] = {};
+    float x = 0.0f;
+    Frame([&] {
+        // 0.4 of 320 = 128; then 128 again; the third is cut by the right edge.
+        for (int i = 0; i < 3; ++i) {
+            widths[i] = SplitWidth(gui.context, &x, 0.4f, 1000.0f);
+            char name[8] = {'C', char('0' + i), 0};
+            ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoSavedSettings);
+            ImGui::End();
+        }
+    });
+    EXPECT_FLOAT_EQ(widths[0], 128.0f);
+    EXPECT_FLOAT_EQ(widths[1], 128.0f);
+    EXPECT_FLOAT_EQ(widths[2], 64.0f) << "cut at the display's right edge";
+    EXPECT_FLOAT_EQ(x, 320.0f);
+    x = 0.0f;
+    float capped = 0.0f;
+    Frame([&] { capped = SplitWidth(gui.context, &x, 0.9f, 100.0f); });
+    EXPECT_FLOAT_EQ(capped, 100.0f) << "cut to the maximum";
+
+    float w = -1.0f, h = -1.0f;
+    auto content = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::Begin("Sized", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::Dummy(ImVec2(50, 30));
+        GetWindowSizeOf(gui.context, &w, &h);
+        ImGui::End();
+    };
+    Frame(content);
+    Frame(content);
+    EXPECT_FLOAT_EQ(w, 50.0f) << "the contents of the previous frame";
+    EXPECT_FLOAT_EQ(h, 30.0f);
+    float indentAfter = -1.0f, indentStart = -1.0f;
+    Frame([&] {
+        ImGui::Begin("Indent", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        indentStart = ImGui::GetCursorPosX();
+        {
+            ImGui::Indent(ImGui::GetStyle().IndentSpacing);
+            SCOPED_INDENT scope;
+        }
+        ImGui::NewLine();
+        indentAfter = ImGui::GetCursorPosX();
+        ImGui::End();
+    });
+    EXPECT_EQ(indentAfter, indentStart) << "the guard ended the indentation";
+}
+
+TEST(GuiText, Windows1252EntersAsUtf8AndLeavesAsItCame)
+{
+    struct {
+        const char* name;
+        const char* ansi;
+        const char* utf8;
+    } cases[] = {
+        {"ASCII", "votes", "votes"},
+        {"e acute", "caf\xE9", "caf\xC3\xA9"},
+        {"euro sign", "5 \x80", "5 \xE2\x82\xAC"},
+        {"micro sign", "\xB5s", "\xC2\xB5s"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(UiText(c.ansi), c.utf8) << c.name;
+        char back[32];
+        EXPECT_EQ(AnsiFromUiText(c.utf8, back, sizeof(back)), static_cast<int32_t>(std::strlen(c.ansi))) << c.name;
+        EXPECT_STREQ(back, c.ansi) << c.name;
+    }
+    const char* ascii = "plain";
+    EXPECT_EQ(UiText(ascii), ascii) << "ASCII is not copied";
+    EXPECT_STREQ(UiText(nullptr), "");
+    // Four results stay valid together.
+    const char* a = UiText("\xE9");
+    const char* b = UiText("\xE8");
+    const char* c = UiText("\xE0");
+    const char* d = UiText("\xF9");
+    EXPECT_STREQ(a, "\xC3\xA9");
+    EXPECT_STREQ(b, "\xC3\xA8");
+    EXPECT_STREQ(c, "\xC3\xA0");
+    EXPECT_STREQ(d, "\xC3\xB9");
+    char small[4];
+    EXPECT_EQ(AnsiFromUiText("caf\xC3\xA9s", small, sizeof(small)), 3) << "cut to the room";
+    EXPECT_STREQ(small, "caf");
+    EXPECT_EQ(AnsiFromUiText("x", small, 0), 0);
+    EXPECT_EQ(AnsiFromUiText(nullptr, small, sizeof(small)), 0);
+    EXPECT_STREQ(small, "");
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The program's widgets rendered through the UI backend on a GL context (run
+// under Xvfb): what reaches the screen for a disabled check box, a bevelled
+// button, a radio button's dot and the plot's bars.
+#include "gl_test_context.h"
+
+#include "shell/ui/gui_backend.h"
+#include "shell/ui/param_widgets.h"
+#include "shell/ui/plot_ex.h"
+#include "shell/viewer/shader_program.h"
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include <GL/gl.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 256;
+constexpr int32_t kHeight = 128;
+
+class WidgetScreenshot : public GL_TEST {
+protected:
+    void SetUp() override
+    {
+        GL_TEST::SetUp();
+        if (HasFatalFailure())
+            return;
+        input.Clear();
+        target.Create(&device, kWidth, kHeight);
+        ASSERT_NE(target.framebuffer, -1);
+        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
+        device.SetViewport(viewport);
+        ASSERT_TRUE(gui.CreateContext());
+        gui.Setup(nullptr, &device);
+        ASSERT_TRUE(gui.IsInitialised());
+    }
+
+    void TearDown() override
+    {
+        gui.Shutdown();
+        if (device.context) {
+            GetThreadGuiShader()->Release(&device);
+            target.Release(&device);
+        }
+        GL_TEST::TearDown();
+    }
+
+    // Two UI frames of body inside a borderless panel filling the target (the
+    // first one lays the window out); the second is drawn and read back.
+    void Shoot(const std::function<void()>& body)
+    {
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(gui.NewFrame(input, kWidth, kHeight));
+            ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+            ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight), ImGuiCond_Always);
+            ImGui::Begin("Widgets", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            body();
+            ImGui::End();
+            gui.EndFrame();
+        }
+        GX_SCOPED_FRAMEBUFFER bind(&device, target.framebuffer);
+        device.gl11.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        device.gl11.glClear(GL_COLOR_BUFFER_BIT);
+        const GLenum previous = gui.ResetPolygonMode(&device);
+        gui.DrawFrame(&device);
+        device.renderState.SetPolygonMode(previous);
+        pixels.assign(kWidth * kHeight * 4, 0);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+
+    // Red, green and blue of the pixel at UI position (x, y), as 0x00BBGGRR.
+    uint32_t Rgb(float x, float y) const
+    {
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        const uint8_t* p = pixels.data() + ((kHeight - 1 - py) * kWidth + px) * 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+
+    static int Brightness(uint32_t rgb) { return int(rgb & 0xFF) + int((rgb >> 8) & 0xFF) + int((rgb >> 16) & 0xFF); }
+
+    GUI gui;
+    INPUT_STATE_t input;
+    GX_RENDER_TARGET target;
+    std::vector<uint8_t> pixels;
+};
+
+} // namespace
+
+TEST_F(WidgetScreenshot, DisabledCheckBoxShowsItsBoxAndMarkColours)
+{
+    int32_t on = 1, off = 0;
+    ImRect first, second;
+    Shoot([&] {
+        CheckboxEx(nullptr, "Locked on", nullptr, &on, 0);
+        first = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        CheckboxEx(nullptr, "Locked off", nullptr, &off, 0);
+        second = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    });
+    const float box = first.GetHeight(); // the box is as tall as the line, and square
+    struct {
+        const char* name;
+        float x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"mark of the set box", first.Min.x + box / 2, first.Min.y + box / 2, kDisabledMarkColour & 0xFFFFFF},
+        {"frame of the set box", first.Min.x + 1, first.Min.y + box / 2, kDisabledFrameColour & 0xFFFFFF},
+        {"centre of the clear box", second.Min.x + box / 2, second.Min.y + box / 2, kDisabledFrameColour & 0xFFFFFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rgb(c.x, c.y), c.rgb) << c.name << std::hex << ": 0x" << Rgb(c.x, c.y);
+}
+
+TEST_F(WidgetScreenshot, BevelIsLightTopLeftAndDarkBottomRight)
+{
+    ImRect button;
+    Shoot([&] {
+        DrawButton(nullptr, "Re-do votes");
+        button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    });
+    const float midX = button.GetCenter().x, midY = button.GetCenter().y;
+    // Inside the frame away from the label: the button colour.
+    const int face = Brightness(Rgb(button.Min.x + 2, midY));
+    EXPECT_GT(Brightness(Rgb(midX, button.Min.y)), face) << "top edge";
+    EXPECT_GT(Brightness(Rgb(button.Min.x, midY)), face) << "left edge";
+    EXPECT_LT(Brightness(Rgb(midX, button.Max.y - 1)), face) << "bottom edge";
+    EXPECT_LT(Brightness(Rgb(button.Max.x - 1, midY)), face) << "right edge";
+}
+
+TEST_F(WidgetScreenshot, RadioButtonDotShowsOnlyWhenActive)
+{
+    ImRect active, inactive;
+    Shoot([&] {
+        RadioButton(nullptr, "Plural", 1);
+        active = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        RadioButton(nullptr, "Borda", 0);
+        inactive = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    });
+    const float half = active.GetHeight() / 2;
+    EXPECT_EQ(Rgb(active.Min.x + half, active.Min.y + half), kThemeColors[THEME_CHECK_MARK] & 0xFFFFFF);
+    EXPECT_EQ(Rgb(inactive.Min.x + half, inactive.Min.y + half), kThemeColors[THEME_FRAME_BG] & 0xFFFFFF);
+}
+
+TEST_F(WidgetScreenshot, PlotBarsRiseFromTheBottom)
+{
+    const float values[4] = {1, 4, 2, 3};
+    ImVec2 at;
+    Shoot([&] {
+        at = ImGui::GetCursorScreenPos();
+        PLOT_BAR_DESC_t desc;
+        desc.Init();
+        desc.kind = PLOT_BARS;
+        desc.values = values;
+        desc.count = 4;
+        desc.scaleMin = 0;
+        desc.scaleMax = 4;
+        desc.graphWidth = 200;
+        desc.graphHeight = 80;
+        PlotEx(nullptr, desc);
+    });
+    const uint32_t bar = kThemeColors[THEME_PLOT_HISTOGRAM] & 0xFFFFFF;
+    const uint32_t frame = kThemeColors[THEME_FRAME_BG] & 0xFFFFFF;
+    struct {
+        const char* name;
+        float x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"tall bar near the top", at.x + 75, at.y + 2, bar},
+        {"short bar near the bottom", at.x + 25, at.y + 78, bar},
+        {"above the short bar", at.x + 25, at.y + 40, frame},
+        {"third bar at half height", at.x + 125, at.y + 42, bar},
+        {"above the third bar", at.x + 125, at.y + 38, frame},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rgb(c.x, c.y), c.rgb) << c.name << std::hex << ": 0x" << Rgb(c.x, c.y);
+}
