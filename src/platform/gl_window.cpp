@@ -32,6 +32,7 @@ struct NATIVE_WINDOW {
     std::mutex queueLock;
     std::condition_variable queueSignal;
     std::deque<WINDOW_EVENT> queue;
+    std::atomic<WINDOW_HIT_TEST> hitTest{nullptr}; // read by SDL's hook on the service thread
 };
 
 namespace {
@@ -537,6 +538,63 @@ bool SetNativeWindowFullscreen(NATIVE_WINDOW* window, uint32_t mode)
                                                                 : 0u;
     int rc = -1;
     return RunOnService([&] { rc = SDL_SetWindowFullscreen(window->sdl, sdlMode); }) && rc == 0;
+}
+
+namespace {
+
+static_assert(int(WINDOW_HIT_NORMAL) == int(SDL_HITTEST_NORMAL) && int(WINDOW_HIT_DRAGGABLE) == int(SDL_HITTEST_DRAGGABLE) &&
+                  int(WINDOW_HIT_RESIZE_TOP_LEFT) == int(SDL_HITTEST_RESIZE_TOPLEFT) &&
+                  int(WINDOW_HIT_RESIZE_LEFT) == int(SDL_HITTEST_RESIZE_LEFT),
+              "hit areas are SDL's hit-test results");
+
+// The one entry SDL calls for every window with a hit test.
+SDL_HitTestResult HitTestHook(SDL_Window* sdl, const SDL_Point* point, void* data)
+{
+    auto* window = static_cast<NATIVE_WINDOW*>(data);
+    const WINDOW_HIT_TEST test = window ? window->hitTest.load() : nullptr;
+    if (!test || !point)
+        return SDL_HITTEST_NORMAL;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    const int32_t area = test(point->x, point->y, w, h, NativeWindowState(window));
+    // Anything outside SDL's range would be undefined for SDL: normal handling.
+    return area >= WINDOW_HIT_NORMAL && area <= WINDOW_HIT_RESIZE_LEFT ? static_cast<SDL_HitTestResult>(area)
+                                                                      : SDL_HITTEST_NORMAL;
+}
+
+} // namespace
+
+bool SetNativeWindowHitTest(NATIVE_WINDOW* window, WINDOW_HIT_TEST test)
+{
+    if (!window)
+        return false;
+    int rc = -1;
+    std::string error;
+    // SDL wants the hook set where it runs its video calls: the service thread.
+    const bool ran = RunOnService([&] {
+        window->hitTest.store(test);
+        rc = test ? SDL_SetWindowHitTest(window->sdl, HitTestHook, window)
+                  : SDL_SetWindowHitTest(window->sdl, nullptr, nullptr);
+        if (rc != 0)
+            error = std::string("cannot install the window's hit test: ") + SDL_GetError();
+    });
+    if (!ran || rc != 0) {
+        t_error = ran ? error : std::string("the video service did not answer");
+        return false;
+    }
+    return true;
+}
+
+WINDOW_HIT_AREA NativeWindowHitTest(NATIVE_WINDOW* window, int32_t x, int32_t y)
+{
+    if (!window)
+        return WINDOW_HIT_NORMAL;
+    SDL_HitTestResult result = SDL_HITTEST_NORMAL;
+    RunOnService([&] {
+        const SDL_Point point = {x, y};
+        result = HitTestHook(window->sdl, &point, window);
+    });
+    return static_cast<WINDOW_HIT_AREA>(result);
 }
 
 // SDL keeps the size, position and flags in the window record; reading them

@@ -18,7 +18,8 @@
 //     makes its context current, swaps and deletes it itself (GLX allows it;
 //     SDL keeps the current context per thread).
 //
-// Extension points for the viewer layer (input mapping, cursors, hit tests):
+// Extension points for the viewer layer (input mapping, cursors; hit tests go
+// through SetNativeWindowHitTest):
 //   - the per-window queue: PollWindowEvent / PeekWindowEvent / WaitWindowEvent
 //     hand out WINDOW_EVENT records whose bytes are a copy of the SDL event;
 //     platform files reinterpret them with platform/sdl_video.h, which also
@@ -127,6 +128,31 @@ void SetNativeWindowMaximumSize(NATIVE_WINDOW* window, int32_t width, int32_t he
 void SetNativeWindowBordered(NATIVE_WINDOW* window, bool bordered);
 // mode: 0 windowed, WINDOW_FULLSCREEN or WINDOW_FULLSCREEN_DESKTOP; true on success.
 bool SetNativeWindowFullscreen(NATIVE_WINDOW* window, uint32_t mode);
+
+// What a press at a point of a window does (the window system then moves or
+// resizes the window itself). The values are SDL's hit-test results.
+enum WINDOW_HIT_AREA : int32_t {
+    WINDOW_HIT_NORMAL = 0,         // client area: the press goes to the window
+    WINDOW_HIT_DRAGGABLE = 1,      // moves the window
+    WINDOW_HIT_RESIZE_TOP_LEFT = 2,
+    WINDOW_HIT_RESIZE_TOP = 3,
+    WINDOW_HIT_RESIZE_TOP_RIGHT = 4,
+    WINDOW_HIT_RESIZE_RIGHT = 5,
+    WINDOW_HIT_RESIZE_BOTTOM_RIGHT = 6,
+    WINDOW_HIT_RESIZE_BOTTOM = 7,
+    WINDOW_HIT_RESIZE_BOTTOM_LEFT = 8,
+    WINDOW_HIT_RESIZE_LEFT = 9,
+};
+// A window's hit test: (x, y) in client coordinates, the client size and the
+// window's NativeWindowState bits of the moment. It runs on the service thread
+// (where SDL asks it), so it must not touch state of the window's owner.
+using WINDOW_HIT_TEST = WINDOW_HIT_AREA (*)(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t state);
+// Installs the hit test through SDL's hook (null removes it); false when the
+// window system offers none.
+bool SetNativeWindowHitTest(NATIVE_WINDOW* window, WINDOW_HIT_TEST test);
+// Asks the window's hit test about a point through the entry that SDL calls,
+// on the service thread; WINDOW_HIT_NORMAL without one.
+WINDOW_HIT_AREA NativeWindowHitTest(NATIVE_WINDOW* window, int32_t x, int32_t y);
 
 // Client size in window coordinates, and the drawable size in pixels.
 void NativeWindowSize(const NATIVE_WINDOW* window, int32_t* width, int32_t* height);

@@ -20,6 +20,7 @@
 #include "core/frame_scratch.h"
 #include "core/log.h"
 #include "platform/thread.h"
+#include "platform/thread_priority.h"
 #include "platform/window_events.h"
 #include "shell/viewer/message_box.h"
 
@@ -189,8 +190,10 @@ int32_t GENERICVIEWER::Create(int32_t* ownerTokenOut)
 
 bool GENERICVIEWER::Init(const char* titleText, platform::NATIVE_WINDOW* parent, void* icon, int32_t threadPriority)
 {
-    (void)icon;           // the window manager draws its own icon
-    (void)threadPriority; // viewer threads keep the process's priority
+    (void)icon; // the window manager draws its own icon
+    // Below normal for ViewerMain's -1; a level the system refuses (raising
+    // needs a privilege) leaves the thread as it was.
+    platform::SetCurrentThreadPriority(threadPriority);
     if (settings.initGuard)
         return window != nullptr;
     input.Clear();
@@ -228,6 +231,9 @@ bool GENERICVIEWER::Init(const char* titleText, platform::NATIVE_WINDOW* parent,
 
     device.SetClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     ApplyLightPreset(0);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     InitShaderNames();
     device.Enable(GL_CULL_FACE);
     if (sceneRange[1] >= -FLT_MAX)

@@ -7,27 +7,49 @@
 // at first), Left, Right and Tab move the focus, Esc cancels where the box
 // allows it; a click on a button presses it.
 //
+// Drawing: the box paints on a thread of its own ("Message Box") with its own
+// device, OpenGL context and UI context, in the UI font. The caller's thread
+// may be a viewer's, whose context is current there and whose thread-wide
+// UI shader belongs to that context: the box must disturb neither. The
+// painter lays the box out with its font before the window is shown and
+// paints again when the focus, the text or the window's exposure changes. A
+// box whose window gets no device still works (keys, clicks, answers) with
+// the layout of fixed cell metrics.
+//
 // Index of this file:
-// [SECTION] Button sets and layout
+// [SECTION] Button sets
 // [SECTION] Live boxes
+// [SECTION] Painter
 // [SECTION] Modal loop
 // [SECTION] Short forms and hooks
 #include "shell/viewer/message_box.h"
 
+#include "core/log.h"
 #include "core/text_encoding.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "platform/window_events.h"
 #include "shell/gl/gx_device.h"
+#include "shell/ui/gui_backend.h"
+#include "shell/ui/gui_font.h"
+#include "shell/viewer/message_box_view.h"
+
+#include "imgui.h"
+#include "imgui_internal.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
-#include <cstring>
 #include <string>
+#include <vector>
 
 //-------------------------------------------------------------------------
-// [SECTION] Button sets and layout
+// [SECTION] Button sets
 //-------------------------------------------------------------------------
 
 int32_t MessageBoxButtons(uint32_t style, int32_t buttons[5], int32_t* defaultIndex)
@@ -68,65 +90,18 @@ const char* MessageBoxButtonText(int32_t id)
     }
 }
 
-namespace {
-
-// Text metrics of the box until it draws with the UI's font.
-constexpr int32_t kCharWidth = 7;
-constexpr int32_t kLineHeight = 15;
-
-struct BOX_LAYOUT {
-    int32_t width, height;
-    int32_t buttonX[5], buttonY, buttonW, buttonH;
-};
-
-BOX_LAYOUT LayoutBox(const std::string& text, int32_t buttonCount, const int32_t* buttons, bool icon,
-                     int32_t screenWidth)
-{
-    BOX_LAYOUT l = {};
-    int32_t widest = 0;
-    for (int32_t i = 0; i < buttonCount; ++i)
-        widest = std::max<int32_t>(widest, static_cast<int32_t>(std::char_traits<char>::length(MessageBoxButtonText(buttons[i]))) * kCharWidth);
-    l.buttonW = std::max(75, widest + 12);
-    l.buttonH = 23;
-    const int32_t iconSize = 32;
-    int32_t limit = (screenWidth > 0 ? screenWidth : 1280) * 4 / 5 - (icon ? iconSize + 16 : 0);
-    // Wrap by characters at the width limit; an empty text counts as 1 x 1.
-    int32_t lines = 1, column = 0, longest = 0;
-    for (char c : text) {
-        if (c == '\n' || (column + 1) * kCharWidth > limit) {
-            ++lines;
-            column = c == '\n' ? 0 : 1;
-        } else {
-            ++column;
-        }
-        longest = std::max(longest, column);
-    }
-    const int32_t w = text.empty() ? 1 : longest * kCharWidth + 1;
-    const int32_t h = text.empty() ? 1 : lines * kLineHeight;
-    const int32_t v = buttonCount * (l.buttonW + 6);
-    const int32_t textLeft = icon ? iconSize + 28 : 12;
-    const int32_t leastRow = icon ? iconSize + 28 : 0;
-    const int32_t c = icon ? w + iconSize + 17 : w + 1;
-    const int32_t start = c < v - 6 ? 12 : c / 2 - (v - 6) / 2 + 12;
-    const int32_t textTop = std::max(12, (icon ? iconSize : 0) / 2 - h / 2 + 12);
-    l.buttonY = std::max(leastRow, textTop + h + 16);
-    for (int32_t i = 0; i < buttonCount; ++i)
-        l.buttonX[i] = start + i * (l.buttonW + 6);
-    l.height = buttonCount ? l.buttonY + l.buttonH + 12 : l.buttonY;
-    l.width = std::max(textLeft + w + 1, start + v - 6) + 12;
-    return l;
-}
-
 //-------------------------------------------------------------------------
 // [SECTION] Live boxes
 //-------------------------------------------------------------------------
 
-} // namespace
+struct BOX_PAINTER;
 
 struct MESSAGE_BOX {
     platform::NATIVE_WINDOW* window = nullptr;
     std::string text;        // replaced from other threads under the live lock
     uint32_t style = 0;
+    BOX_PAINTER* painter = nullptr;          // null when the box has no painter thread
+    std::shared_ptr<BOX_PAINTER> painterRef; // keeps it for captures from other threads
 };
 
 namespace {
@@ -188,6 +163,222 @@ platform::NATIVE_WINDOW* MessageBoxWindow(MESSAGE_BOX* box)
 }
 
 //-------------------------------------------------------------------------
+// [SECTION] Painter
+//-------------------------------------------------------------------------
+
+namespace {
+
+// Set on a painter's thread: a device error box raised while the painter
+// makes its context is logged, never shown (it would start a painter of its
+// own, and so on).
+thread_local bool t_boxPainter = false;
+
+// Bounds of the painter's hand-overs.
+constexpr uint32_t kPainterStartMs = 5000;
+constexpr uint32_t kPainterStopMs = 5000;
+constexpr uint32_t kCaptureMs = 5000;
+
+} // namespace
+
+struct BOX_PAINTER {
+    platform::NATIVE_WINDOW* window = nullptr;
+    int32_t buttons[5] = {};
+    int32_t buttonCount = 0;
+    uint32_t iconKind = 0;
+    int32_t screenWidth = 0;
+    platform::EVENT laidOut{true};
+
+    std::mutex lock;                 // everything below
+    std::condition_variable wake;    // work for the painter
+    std::condition_variable done;    // a capture was taken
+    std::string text;                // UTF-8
+    int32_t focus = 0;
+    bool dirty = true;
+    bool relayout = false;
+    bool stop = false;
+    bool hasDevice = false;
+    MESSAGE_BOX_LAYOUT layout;
+    int32_t captureWanted = 0, captureTaken = 0;
+    std::vector<uint8_t> pixels;     // RGBA rows, top row first
+    int32_t pixelWidth = 0, pixelHeight = 0;
+};
+
+namespace {
+
+using PAINTER_REF = std::shared_ptr<BOX_PAINTER>;
+
+MESSAGE_BOX_LAYOUT LayoutFor(BOX_PAINTER& p, const std::string& text, ImFont* font)
+{
+    return LayoutMessageBox(text.c_str(), p.buttons, p.buttonCount, p.iconKind != 0, p.screenWidth,
+                            font ? MeasureWithFont : MeasureWithCells, font);
+}
+
+// One frame of the box: UI frame, clear to the theme's window colour, draw,
+// optionally read the pixels back, show.
+void PaintBox(BOX_PAINTER& p, GX_DEVICE* device, GUI& gui, ImFont* font, const MESSAGE_BOX_LAYOUT& layout,
+              const std::string& text, int32_t focus, bool capture)
+{
+    int32_t w = 0, h = 0;
+    platform::NativeWindowDrawableSize(p.window, &w, &h);
+    if (w <= 0 || h <= 0) {
+        w = layout.width;
+        h = layout.height;
+    }
+    INPUT_STATE_t input;
+    input.Clear(); // the box takes its input in the modal loop, not through the UI
+    if (!gui.NewFrame(input, w, h, nullptr))
+        return;
+    const ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    MESSAGE_BOX_PAINT paint;
+    paint.text = text.c_str();
+    paint.buttons = p.buttons;
+    paint.focus = focus;
+    paint.iconKind = p.iconKind;
+    DrawMessageBox(ImGui::GetBackgroundDrawList(), font, layout, paint);
+    gui.EndFrame();
+    const int32_t rect[4] = {0, 0, w, h};
+    device->SetViewport(rect);
+    device->gl11.glClearColor(background.x, background.y, background.z, 1.0f);
+    device->gl11.glClear(GL_COLOR_BUFFER_BIT);
+    gui.Draw(device);
+    if (capture) {
+        std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        std::vector<uint8_t> flipped(rows.size());
+        const size_t stride = static_cast<size_t>(w) * 4;
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(&flipped[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(h - 1 - y) * stride], stride);
+        std::lock_guard<std::mutex> guard(p.lock);
+        p.pixels.swap(flipped);
+        p.pixelWidth = w;
+        p.pixelHeight = h;
+    }
+    platform::SwapWindowBuffers(p.window);
+}
+
+uint32_t PainterMain(void* argument)
+{
+    std::unique_ptr<PAINTER_REF> ref(static_cast<PAINTER_REF*>(argument));
+    BOX_PAINTER& p = **ref;
+    platform::SetCurrentThreadName("Message Box");
+    t_boxPainter = true;
+    auto device = std::make_unique<GX_DEVICE>();
+    GUI gui;
+    ImFont* font = nullptr;
+    device->CreateContextOnWindow(p.window, GX_PF_DOUBLE_BUFFER, false, false);
+    if (device->context && gui.CreateContext()) {
+        // The system's message font; the library's own when none is found.
+        char path[1024];
+        if (FindFontFile("Tahoma", path, sizeof(path)))
+            font = AddFontFromFile(gui.context->IO.Fonts, path, MESSAGE_BOX_FONT_PIXELS);
+        gui.Setup(nullptr, device.get());
+        if (!gui.IsInitialised())
+            font = nullptr;
+        else if (!font && gui.context->IO.Fonts->Fonts.Size > 0)
+            font = gui.context->IO.Fonts->Fonts[0];
+    }
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        p.hasDevice = font != nullptr;
+        p.layout = LayoutFor(p, p.text, font);
+    }
+    p.laidOut.Set();
+    for (;;) {
+        std::unique_lock<std::mutex> guard(p.lock);
+        p.wake.wait_for(guard, std::chrono::milliseconds(100), [&] {
+            return p.stop || p.dirty || p.relayout || p.captureWanted != p.captureTaken;
+        });
+        if (p.stop)
+            break;
+        if (p.relayout) {
+            // A new text grows the box as needed, never shrinks it.
+            p.relayout = false;
+            MESSAGE_BOX_LAYOUT l = LayoutFor(p, p.text, font);
+            const bool grows = l.width > p.layout.width || l.height > p.layout.height;
+            l.width = std::max(l.width, p.layout.width);
+            l.height = std::max(l.height, p.layout.height);
+            l.textWidth = l.width - 12 - l.textLeft;
+            p.layout = l;
+            p.dirty = true;
+            if (grows) {
+                guard.unlock();
+                platform::SetNativeWindowSize(p.window, l.width, l.height);
+                guard.lock();
+            }
+        }
+        const int32_t want = p.captureWanted;
+        const bool capture = want != p.captureTaken;
+        if (!p.dirty && !capture)
+            continue;
+        p.dirty = false;
+        const std::string text = p.text;
+        const int32_t focus = p.focus;
+        const MESSAGE_BOX_LAYOUT layout = p.layout;
+        guard.unlock();
+        if (font)
+            PaintBox(p, device.get(), gui, font, layout, text, focus, capture);
+        if (capture) {
+            std::lock_guard<std::mutex> relock(p.lock);
+            p.captureTaken = want;
+            p.done.notify_all();
+        }
+    }
+    gui.Shutdown();
+    if (device->context)
+        device->DeleteContext(device->context);
+    return 0;
+}
+
+template <typename F>
+void WithPainter(BOX_PAINTER* p, F change)
+{
+    if (!p)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(p->lock);
+        change(*p);
+    }
+    p->wake.notify_all();
+}
+
+} // namespace
+
+bool MessageBoxGetLayout(MESSAGE_BOX* box, MESSAGE_BOX_LAYOUT* out)
+{
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    if (!g_liveBoxes.count(box) || !box->painter || !out)
+        return false;
+    std::lock_guard<std::mutex> painterGuard(box->painter->lock);
+    *out = box->painter->layout;
+    return true;
+}
+
+bool MessageBoxCapturePixels(MESSAGE_BOX* box, std::vector<uint8_t>* rgba, int32_t* width, int32_t* height)
+{
+    PAINTER_REF painter;
+    {
+        std::lock_guard<std::mutex> guard(g_liveLock);
+        if (!g_liveBoxes.count(box) || !box->painter)
+            return false;
+        painter = box->painterRef;
+    }
+    std::unique_lock<std::mutex> guard(painter->lock);
+    if (!painter->hasDevice)
+        return false;
+    const int32_t want = ++painter->captureWanted;
+    painter->wake.notify_all();
+    if (!painter->done.wait_for(guard, std::chrono::milliseconds(kCaptureMs),
+                                [&] { return painter->captureTaken - want >= 0 || painter->stop; }) ||
+        painter->captureTaken - want < 0 || painter->pixels.empty())
+        return false;
+    *rgba = painter->pixels;
+    *width = painter->pixelWidth;
+    *height = painter->pixelHeight;
+    return true;
+}
+
+//-------------------------------------------------------------------------
 // [SECTION] Modal loop
 //-------------------------------------------------------------------------
 
@@ -209,10 +400,19 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
         return hook(request);
 
     const bool noTimeout = timeoutMs == 0 || timeoutMs == MESSAGE_BOX_NO_TIMEOUT;
-    const bool icon = (style & 0xF0) >= MB_ICONHAND && (style & 0xF0) <= MB_ICONASTERISK;
-    int32_t screenW = 0, screenH = 0;
-    platform::DisplayDesktopSize(0, &screenW, &screenH);
-    const BOX_LAYOUT layout = LayoutBox(text, request.buttonCount, request.buttons, icon, screenW);
+    int32_t screenX = 0, screenY = 0, screenW = 0, screenH = 0;
+    if (!platform::DisplayBounds(0, &screenX, &screenY, &screenW, &screenH))
+        screenX = screenY = screenW = screenH = 0;
+    auto painter = std::make_shared<BOX_PAINTER>();
+    std::memcpy(painter->buttons, request.buttons, sizeof(request.buttons));
+    painter->buttonCount = request.buttonCount;
+    painter->iconKind = MessageBoxIconKind(style);
+    painter->screenWidth = screenW;
+    painter->text = text;
+    painter->focus = request.defaultButton;
+    // Cell metrics until the painter has measured with its font.
+    MESSAGE_BOX_LAYOUT layout = LayoutFor(*painter, painter->text, nullptr);
+    painter->layout = layout;
 
     platform::WINDOW_DESC desc;
     desc.title = caption;
@@ -220,7 +420,8 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
     desc.y = platform::WINDOW_POS_CENTERED;
     desc.width = layout.width;
     desc.height = layout.height;
-    desc.flags = platform::WINDOW_VISIBLE | ((style & MB_TOPMOST) ? platform::WINDOW_ALWAYS_ON_TOP : 0u);
+    // Shown once laid out with its font; its frame buffer needs no depth.
+    desc.flags = (style & MB_TOPMOST) ? platform::WINDOW_ALWAYS_ON_TOP : 0u;
     desc.pixelFormat.depthBits = 0;
     desc.pixelFormat.stencilBits = 0;
     MESSAGE_BOX* box = new MESSAGE_BOX;
@@ -231,6 +432,21 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
         delete box;
         return 0;
     }
+    painter->window = box->window;
+    platform::THREAD* painterThread = platform::CreateThread(PainterMain, new PAINTER_REF(painter));
+    if (painterThread && painter->laidOut.Wait(kPainterStartMs)) {
+        std::lock_guard<std::mutex> guard(painter->lock);
+        layout = painter->layout;
+    }
+    if (layout.width != desc.width || layout.height != desc.height) {
+        platform::SetNativeWindowSize(box->window, layout.width, layout.height);
+        if (screenW > 0 && screenH > 0)
+            platform::SetNativeWindowPosition(box->window, screenX + (screenW - layout.width) / 2,
+                                              screenY + (screenH - layout.height) / 2);
+    }
+    platform::ShowNativeWindow(box->window, true);
+    box->painter = painterThread ? painter.get() : nullptr;
+    box->painterRef = painter;
     {
         std::lock_guard<std::mutex> guard(g_liveLock);
         g_liveBoxes.insert(box);
@@ -242,6 +458,7 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
     if (params->initCallback)
         params->initCallback(box);
 
+    BOX_PAINTER* live = box->painter;
     const bool notDismissable = (style & MB_NOT_DISMISSABLE) != 0;
     const uint32_t set = style & 0xF;
     // The system removes the close command from these two: the close box and
@@ -270,6 +487,13 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
             *boxOut = nullptr;
         result = IDCANCEL;
     };
+    auto moveFocus = [&](int32_t to) {
+        focus = to;
+        WithPainter(live, [&](BOX_PAINTER& p) {
+            p.focus = to;
+            p.dirty = true;
+        });
+    };
     while (result < 0) {
         uint32_t slice = 100;
         if (!noTimeout) {
@@ -287,13 +511,29 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
         if (platform::TranslateWindowEvent(ev, &in)) {
             switch (in.kind) {
             case platform::INPUT_USER:
-                if (in.user.code == kBoxCommand)
+                if (in.user.code == kBoxCommand) {
                     press(static_cast<int32_t>(in.user.a));
-                else if (in.user.code == kBoxClose)
+                } else if (in.user.code == kBoxClose) {
                     close();
+                } else if (in.user.code == static_cast<int32_t>(WM_MESSAGE_BOX_SET_TEXT)) {
+                    std::string replaced;
+                    {
+                        std::lock_guard<std::mutex> guard(g_liveLock);
+                        replaced = box->text;
+                    }
+                    WithPainter(live, [&](BOX_PAINTER& p) {
+                        p.text = replaced;
+                        p.relayout = true;
+                    });
+                }
                 break;
             case platform::INPUT_CLOSE:
                 close();
+                break;
+            case platform::INPUT_EXPOSED:
+            case platform::INPUT_RESIZED:
+            case platform::INPUT_FOCUS_GAINED:
+                WithPainter(live, [](BOX_PAINTER& p) { p.dirty = true; });
                 break;
             case platform::INPUT_KEY_DOWN:
                 if (in.virtualKey == 0x0D || in.virtualKey == 0x20) {
@@ -304,17 +544,22 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
                     if (hasCancel || !closeRemoved)
                         press(IDCANCEL);
                 } else if (request.buttonCount > 0 && (in.virtualKey == 0x27 || in.virtualKey == 0x09)) {
-                    focus = (focus + 1) % request.buttonCount;
+                    moveFocus((focus + 1) % request.buttonCount);
                 } else if (request.buttonCount > 0 && in.virtualKey == 0x25) {
-                    focus = (focus + request.buttonCount - 1) % request.buttonCount;
+                    moveFocus((focus + request.buttonCount - 1) % request.buttonCount);
                 }
                 break;
             case platform::INPUT_BUTTON_UP:
-                if (in.button == platform::INPUT_BUTTON_LEFT && in.y >= layout.buttonY &&
-                    in.y < layout.buttonY + layout.buttonH)
-                    for (int32_t i = 0; i < request.buttonCount; ++i)
-                        if (in.x >= layout.buttonX[i] && in.x < layout.buttonX[i] + layout.buttonW)
-                            press(request.buttons[i]);
+                if (in.button == platform::INPUT_BUTTON_LEFT) {
+                    if (live) {
+                        std::lock_guard<std::mutex> guard(live->lock);
+                        layout = live->layout; // the text may have grown the box
+                    }
+                    if (in.y >= layout.buttonY && in.y < layout.buttonY + layout.buttonH)
+                        for (int32_t i = 0; i < request.buttonCount; ++i)
+                            if (in.x >= layout.buttonX[i] && in.x < layout.buttonX[i] + layout.buttonW)
+                                press(request.buttons[i]);
+                }
                 break;
             default:
                 break;
@@ -328,7 +573,19 @@ int32_t MessageBoxIndirectTimeout(const MSGBOXPARAMS* params, uint32_t timeoutMs
     }
     if (boxOut)
         *boxOut = nullptr;
-    platform::DestroyNativeWindow(box->window);
+    bool painterEnded = true;
+    if (painterThread) {
+        WithPainter(painter.get(), [](BOX_PAINTER& p) {
+            p.stop = true;
+            p.done.notify_all();
+        });
+        painterEnded = platform::WaitThread(painterThread, kPainterStopMs);
+        platform::Release(painterThread);
+    }
+    if (painterEnded)
+        platform::DestroyNativeWindow(box->window);
+    else
+        LogPrintf("MessageBox: the painter did not stop in time; its window is left to it\n");
     delete box;
     return result;
 }
@@ -378,6 +635,10 @@ namespace {
 
 void DeviceMessageBox(const char* text, const char* caption, uint32_t style, uint32_t timeoutMs)
 {
+    if (t_boxPainter) {
+        LogPrintf("%s: %s\n", caption ? caption : "", text ? text : "");
+        return;
+    }
     MessageBoxTimeout(nullptr, text, caption, style, timeoutMs);
 }
 

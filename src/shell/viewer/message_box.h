@@ -11,13 +11,15 @@
 // Index of this file:
 // [SECTION] Styles and results
 // [SECTION] Boxes
-// [SECTION] Layout
+// [SECTION] Button sets
 #pragma once
 
 #include "platform/event.h"
 #include "platform/gl_window.h"
+#include "shell/viewer/message_box_view.h"
 
 #include <cstdint>
+#include <vector>
 
 //-------------------------------------------------------------------------
 // [SECTION] Styles and results
@@ -116,6 +118,13 @@ bool MessageBoxGetText(MESSAGE_BOX* box, char* buffer, int32_t size);
 // The box's window (for input injection); valid while the box is shown.
 platform::NATIVE_WINDOW* MessageBoxWindow(MESSAGE_BOX* box);
 
+// The box's layout in pixels, as measured with its font (cell metrics when
+// its window got no device); false when the box is gone.
+bool MessageBoxGetLayout(MESSAGE_BOX* box, MESSAGE_BOX_LAYOUT* out);
+// Paints the box once more and reads that frame back (RGBA, top row first);
+// false when the box is gone, has no device or did not paint in time.
+bool MessageBoxCapturePixels(MESSAGE_BOX* box, std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
+
 // What a test hook sees of a box that is about to be shown.
 struct MESSAGE_BOX_REQUEST {
     const char* text;
@@ -140,7 +149,7 @@ void InstallViewerMessageBoxes();
 void RemoveViewerMessageBoxes();
 
 //-------------------------------------------------------------------------
-// [SECTION] Layout
+// [SECTION] Button sets
 //-------------------------------------------------------------------------
 
 // Button ids of a style, in order, and the index of the default one.

@@ -1,7 +1,10 @@
 // Viewer windows: creation by style code, placement on the monitor that
 // shows most of the window, the size handler with its limits, and the two
-// full-screen modes. The window manager draws the frame: frameless and
-// blur-behind windows are plain borderless windows here.
+// full-screen modes. The window manager draws the frame: frameless windows
+// are borderless windows whose edges resize them through the frameless hit
+// test; blur behind the window has no portable form under X11 and SDL (it
+// belongs to each compositor), so a blur window is a borderless window with
+// an alpha channel, as when composition is missing.
 //
 // Index of this file:
 // [SECTION] Placement
@@ -11,6 +14,7 @@
 #include "shell/viewer/generic_viewer.h"
 
 #include "platform/window_events.h"
+#include "shell/viewer/window_frame.h"
 
 #include <algorithm>
 
@@ -119,9 +123,10 @@ platform::NATIVE_WINDOW* GENERICVIEWER::CreateViewerWindow(int32_t x, int32_t y,
         desc.y = platform::WINDOW_POS_CENTERED;
     }
     desc.flags = 0;
-    if (framed)
-        desc.flags |= platform::WINDOW_RESIZABLE;
-    else
+    // Unframed windows resize through their edges (the hit test below), so
+    // the window manager must allow resizing them too.
+    desc.flags |= platform::WINDOW_RESIZABLE;
+    if (!framed)
         desc.flags |= platform::WINDOW_BORDERLESS;
     if (code == 4)
         desc.flags |= platform::WINDOW_MAXIMIZED;
@@ -134,6 +139,11 @@ platform::NATIVE_WINDOW* GENERICVIEWER::CreateViewerWindow(int32_t x, int32_t y,
         window = made;
     }
     devicePointer = &device;
+    // Every viewer window answers hit tests: the test itself gives the
+    // default handling while the window has a frame or is full screen, and
+    // the edge bands once it has none (frameless, unframed, borderless
+    // monitor mode). A window layer without the hook keeps the default.
+    InstallFramelessHitTest(made);
     if (!OnCreateWindow(made)) {
         DestroyViewerWindow();
         return nullptr;

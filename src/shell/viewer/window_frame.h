@@ -1,6 +1,9 @@
 // Frameless windows: which part of a window without a frame a point hits, so
-// that its edges and corners still resize it.
+// that its edges and corners still resize it, and the wiring of that test to
+// live windows through the window layer's hit-test hook.
 #pragma once
+
+#include "platform/gl_window.h"
 
 #include <cstdint>
 
@@ -26,3 +29,15 @@ constexpr int32_t kFramelessEdge = 8;
 // corner; anything else is client area. Bordered or full-screen windows give
 // HIT_DEFAULT.
 WINDOW_HIT FramelessHitTest(int32_t x, int32_t y, int32_t width, int32_t height, bool bordered, bool fullScreen);
+
+// The hit code as the window layer's hit area (default handling and client
+// area are both its normal area).
+platform::WINDOW_HIT_AREA WindowHitArea(WINDOW_HIT hit);
+
+// The window layer's hit test of a viewer window: FramelessHitTest with the
+// frame and full-screen state of the moment (platform WINDOW_STATE bits).
+platform::WINDOW_HIT_AREA FramelessWindowHitTest(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t state);
+
+// Installs FramelessWindowHitTest on a live window; false when the window
+// layer offers no hit test (the window then keeps the default handling).
+bool InstallFramelessHitTest(platform::NATIVE_WINDOW* window);
