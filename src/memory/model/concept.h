@@ -23,6 +23,8 @@ struct RITER;
 struct CONCEPT_WALK;
 struct ANCESTOR_ENERGIES;
 struct POSITION_HOLDER_t;
+struct ITIME;
+struct IPOSITION3D;
 using CONCEPT_VISITOR = int32_t (*)(CONCEPT* node, RELATION* through, CONCEPT_WALK* walk);
 
 // Concept flag bits that the concept code gives a meaning.
@@ -213,6 +215,22 @@ struct CONCEPT : INTERFACEABLE {
                                                     const RELATION_DATA_t* pattern, int32_t slot, uint32_t mode,
                                                     const RELATION_DATA_t* excluded, uint32_t walkMask);
     static POSITION_HOLDER_t* FindPositionHolder(CONCEPT* node, POSITION_HOLDER_t* out, int useGeoPosHandle);
+
+    // Defined by the relation engine (memory/engine/structure/time_attachments.cpp):
+    // the concept's own ITIME, else a new one attached, copied from the
+    // inherited one and carried into the frame of the concept's time (a
+    // stamp >= 0 is then set); its position, created when missing.
+    static ITIME* GetOrCreateITIME(CONCEPT* node, int64_t stamp);
+    static IPOSITION3D* SetIPosition3D(CONCEPT* node, double x, double y, double z);
+
+    // Defined by the relation engine (memory/engine/structure/accessors.cpp):
+    // the well-known links of order, situation, context and result.
+    static RELATION* AddContextualExistence(CONCEPT* node, CONCEPT* context, CONCEPT* link);
+    static RELATION* AddResult(CONCEPT* action, CONCEPT* element, float truth);
+    static SEARCH_RESULT* FindSituationRelation(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* situation);
+    static void CollectSituations(CONCEPT* node, DYN_ARRAY<RELATION*>* out, uint32_t flags);
+    static CONCEPT* GetAdjacentAction(CONCEPT* node, int next);
+    static CONCEPT* AddSensedResult(CONCEPT* node, RELATION* relation);
 
     // Overrides and duplicates (relation_overrides.cpp).
     // 1 when every relation end was computed (no deadline is kept yet).

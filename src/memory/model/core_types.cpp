@@ -4,6 +4,7 @@
 // Index of this file:
 // [SECTION] MEMORY_UPDATE
 // [SECTION] USER and IFLOAT
+// [SECTION] DOUBLOON_t
 // [SECTION] ILINK
 // [SECTION] IGARBAGE_COLLECTOR
 // [SECTION] MergeDistribution
@@ -13,6 +14,7 @@
 #include "core/crc32.h"
 #include "core/exports.h"
 #include "core/json_reader.h"
+#include "memory/model/concept.h"
 #include "memory/model/dump_values.h"
 #include "memory/model/element_create.h"
 #include "memory/model/memory.h"
@@ -45,6 +47,18 @@ MEMORY_UPDATE* MEMORY_UPDATE::Create(vMEMORY* memory)
     return CreateElement<MEMORY_UPDATE>(StaticType(ST_MEMORY_UPDATE), memory, nullptr);
 }
 
+MEMORY_UPDATE* MEMORY_UPDATE::ResolveUser(MEMORY* memory, MEMORY_UPDATE* record)
+{
+    if (!memory || !record || record->user || !memory->userAccess || !memory->userAccess->element)
+        return record;
+    record->user = memory->userAccess->element;
+    // A user entity without concept keeps the id it had.
+    if (CONCEPT* node = CONCEPT::Cast(memory->userAccess))
+        record->userConcept = node->id;
+    record->flags |= kUpdateUserResolved;
+    return record;
+}
+
 MEMORY_UPDATE* GetCurrentUpdate(vMEMORY* object)
 {
     MEMORY* memory = vMEMORY::IsLive(object) ? vMEMORY::FindMemory(object) : nullptr;
@@ -56,7 +70,7 @@ MEMORY_UPDATE* GetCurrentUpdate(vMEMORY* object)
                     memory->currentUpdate = fresh;
             }
             if (memory->currentUpdate)
-                return memory->currentUpdate;
+                return MEMORY_UPDATE::ResolveUser(memory, memory->currentUpdate);
         }
     }
     // Built once, kept for the process's life.
@@ -145,6 +159,24 @@ int32_t IFLOAT::WriteDumpFields(char* buffer, int32_t size)
     if (!buffer || size < kDumpValueMax)
         return -1;
     return DumpWriteFloat(buffer, "v", static_cast<double>(value), 0);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] DOUBLOON_t
+//-------------------------------------------------------------------------
+
+TYPE_DESC* DOUBLOON_t::GetType() const
+{
+    return StaticType(ST_DOUBLOON_t);
+}
+
+DOUBLOON_t* DOUBLOON_t::Create(vMEMORY* memory)
+{
+    TYPE_DESC* desc = StaticType(ST_DOUBLOON_t);
+    // A registration without the class's size has cells too small for it.
+    if (!desc || desc->objectSize < static_cast<int32_t>(sizeof(DOUBLOON_t)))
+        return nullptr;
+    return CreateElement<DOUBLOON_t>(desc, memory);
 }
 
 //-------------------------------------------------------------------------

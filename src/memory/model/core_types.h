@@ -6,6 +6,7 @@
 // Index of this file:
 // [SECTION] MEMORY_UPDATE
 // [SECTION] USER
+// [SECTION] DOUBLOON_t
 // [SECTION] IFLOAT
 // [SECTION] ILINK
 // [SECTION] IGARBAGE_COLLECTOR
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "memory/model/access_struct.h"
 #include "memory/model/interfaceable.h"
 
 #include <cstdint>
@@ -42,6 +44,11 @@ struct MEMORY_UPDATE {
     ~MEMORY_UPDATE();
 
     static MEMORY_UPDATE* Create(vMEMORY* memory);
+    // Gives a record without user the element cached by the memory's user
+    // handle and the id of that entity's concept (flag kUpdateUserResolved).
+    // Nothing without memory, with a user already set, or while the handle
+    // is unresolved. Answers the record.
+    static MEMORY_UPDATE* ResolveUser(MEMORY* memory, MEMORY_UPDATE* record);
 };
 
 // The memory's current update record, or the process-wide default record.
@@ -62,6 +69,25 @@ struct USER : INTERFACEABLE {
     static USER* Create(vMEMORY* memory);
 };
 USER* AsUser(INTERFACEABLE* element);
+
+//-------------------------------------------------------------------------
+// [SECTION] DOUBLOON_t
+//-------------------------------------------------------------------------
+
+// The duplicate marker merges attach to a duplicated concept: a plain handle
+// of the same owner. It never reaches the dump and never pins its cluster.
+// Members go in reverse order: the handle's destructor runs first.
+struct DOUBLOON_t : INTERFACEABLE {
+    ACCESS_STRUCT_t handle;
+
+    explicit DOUBLOON_t(vMEMORY* owner) : INTERFACEABLE(owner), handle(owner) {}
+    TYPE_DESC* GetType() const override;
+    int32_t IsWrittenWithCluster() const override { return 0; }
+    int32_t PinsCluster() const override { return 0; }
+
+    // Null while the type's registration gives no cell of this size.
+    static DOUBLOON_t* Create(vMEMORY* memory);
+};
 
 //-------------------------------------------------------------------------
 // [SECTION] IFLOAT

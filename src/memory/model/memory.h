@@ -113,6 +113,10 @@ struct MEMORY : vMEMORY {
     MEMORY_UPDATE_BUDGETS_t updateBudgets;
     // The update step run by the update thread under the lock; null: none yet.
     void (*updateHook)(MEMORY* memory) = nullptr;
+    // Asked before every pass of a relation search after the first (the
+    // searched element's cluster id, the pass number); 1 runs the pass. The
+    // program installs none, so its searches run one pass.
+    int32_t (*searchHook)(int32_t clusterWord, int32_t pass) = nullptr;
     // Handles on the base vocabulary: the 75 named ones by ACCESS_INDEX, the
     // three bound by attachment, and the grammar block (built on first use).
     // Made by the constructor, destroyed first by the destructor (while the
@@ -247,6 +251,24 @@ struct MEMORY : vMEMORY {
     CONCEPT* GetNumberConcept(float value);
     // The concept of the owner access (bound by attachment); null while unbound.
     CONCEPT* GetOwnerConcept();
+    // A relation from the pool, its record held (bit 0), created at the
+    // memory time; registered: entered in the relation table with a new id.
+    RELATION* AllocRelation(int registered);
+    // Destroys the concept through the concept table; the relations that end
+    // at it go with it.
+    void DeleteConcept(CONCEPT* node);
+    // Pass control of the relation searches: 1 when the pass runs (the
+    // counter is then advanced), 0 when the search stops. The first pass
+    // always runs; a later one only when noMore is 0 and the search hook agrees.
+    int32_t ContinueSearch(INTERFACEABLE* element, int32_t* passCounter, int32_t noMore);
+    // Among the children of "dayPart" with an ITIME of their own that are
+    // instances or classes with children, the one whose time of day (hours +
+    // minutes / 60) is the latest not after hour; else the latest of them;
+    // null when none qualifies. Defined by the relation engine, which holds
+    // the time attachments (memory/engine/day_part.cpp).
+    CONCEPT* FindDayPart(float hour);
+    // Clock plus time offset, in seconds.
+    int32_t GetMemoryTime() const { return clock + timeOffset; }
 
     // Creates the table list in the fixed order and stamps each descriptor with
     // its table index and this class's identifier.
@@ -299,6 +321,15 @@ struct MEMORY : vMEMORY {
     void DropDeferredChanges(const COMPLETE_RELATION* entry);
     // The next walk tag of the breadth-first walks (the first is 1).
     int32_t NewWalkTag();
+    // Well-known accessors, defined by the relation engine
+    // (memory/engine/structure/accessors.cpp): the concepts "day" and
+    // "wantAction", and this memory's default situation ("defaultSituation"
+    // under "Action", made on first request). SetDefaultSituation answers the
+    // reference it replaces.
+    CONCEPT* GetDayClass();
+    CONCEPT* GetWantAction();
+    CONCEPT* GetDefaultSituation();
+    CONCEPT* SetDefaultSituation(CONCEPT* situation);
     static constexpr int32_t kDeferredChangesReserved = 20000;
 };
 

@@ -6,6 +6,7 @@
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
+#include "memory/model/riter.h"
 #include "memory/model/static_types.h"
 #include "memory/model/type_registry.h"
 
@@ -106,7 +107,12 @@ CONCEPT* MEMORY::ResolveConceptName(const char* token)
         return nullptr;
     if (CONCEPT* found = FindConceptByNameId(Crc32(token, -1, 0)))
         return found;
-    if (const char* hash = std::strchr(token, '#')) {
+    if (const char* wh = std::strstr(token, "WH$")) {
+        if (CONCEPT* kind = FindConceptByNameId(Crc32(wh + 3, -1, 0))) {
+            if (CONCEPT* placeholder = CreateWhWordConcept(this, kind, kCreateInstance))
+                return placeholder;
+        }
+    } else if (const char* hash = std::strchr(token, '#')) {
         uint32_t parentId = Crc32(hash + 1, -1, 0);
         if (CONCEPT* parent = FindConceptByNameId(parentId)) {
             char name[kBracketTokenMax + 1];
@@ -150,13 +156,74 @@ CONCEPT* MEMORY::FindOrCreateConcept(const char* name, const char* parentName, i
     return c;
 }
 
+CONCEPT* CreateWhWordConcept(MEMORY* memory, CONCEPT* parent, uint32_t flags)
+{
+    if (!memory || !parent)
+        return nullptr;
+    CONCEPT* c = memory->CreateConcept(parent, nullptr, flags, 1.0f);
+    if (!c)
+        return nullptr;
+    if (CONCEPT* whWord = memory->GetAccessConcept(AX_whWord))
+        CONCEPT::AddParent(c, whWord, 1.0f);
+    c->conceptFlags |= kConceptWhWord;
+    // Named after the parent itself: the name the instance took may carry the
+    // suffix that told it from its parent ("person(7)").
+    const char* parentName = INTERFACEABLE::GetName(parent);
+    c->SetName("WH:%s", parentName ? parentName : "");
+    return c;
+}
+
+RELATION* MEMORY::AllocRelation(int registered)
+{
+    RELATION* relation = RELATION::Create(this);
+    if (!relation)
+        return nullptr;
+    relation->data.flags |= kRelationHeld;
+    if (registered)
+        GetTableFor(StaticType(ST_RELATION))->GetIdIndex()->Insert(relation, &relation->id, -1);
+    relation->creationTime = GetMemoryTime();
+    return relation;
+}
+
+void MEMORY::DeleteConcept(CONCEPT* node)
+{
+    if (node)
+        vMEMORY::DestroyOwnedElement(node);
+}
+
+int32_t MEMORY::ContinueSearch(INTERFACEABLE* element, int32_t* passCounter, int32_t noMore)
+{
+    if (!passCounter)
+        return 0;
+    if (*passCounter > 0) {
+        if (noMore || !searchHook)
+            return 0;
+        INTERFACEABLE::CLUSTER* cluster = element ? element->cluster : nullptr;
+        if (!searchHook(cluster ? cluster->clusterId : -1, *passCounter))
+            return 0;
+    }
+    *passCounter += 1;
+    return 1;
+}
+
 CONCEPT* MEMORY::GetNumberConcept(float value)
 {
     char name[64];
     std::snprintf(name, sizeof name, "figure:%g", static_cast<double>(value));
     if (CONCEPT* found = FindConceptByName(name))
         return found;
-    CONCEPT* c = CreateConcept(GetAccessConcept(AX_numberResult), name, 0, 1.0f);
+    // A number concept may bear another name ("two", or a renamed figure):
+    // its value finds it.
+    CONCEPT* numberResult = GetAccessConcept(AX_numberResult);
+    if (numberResult) {
+        RITER children(numberResult, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        while (CONCEPT* child = CONCEPT::NextChildConcept(numberResult, &children)) {
+            IFLOAT* number = IFLOAT::GetInterface(child);
+            if (number && number->value == value)
+                return child;
+        }
+    }
+    CONCEPT* c = CreateConcept(numberResult, name, 0, 1.0f);
     if (c) {
         if (IFLOAT* number = ConstructIFloat(value))
             INTERFACEABLE::Attach(c, number, 1);
@@ -301,4 +368,37 @@ BRACKET* ParseBracket(MEMORY* memory, const char* text)
     if (!p)
         return nullptr;
     return ParsePattern(memory, p, 0);
+}
+
+void BRACKET_ENTRY::Clear()
+{
+    BRACKET::Free(bracket);
+    std::memset(this, 0, sizeof *this);
+}
+
+int32_t BRACKET_ENTRY::Parse(MEMORY* memory, const char* patternText)
+{
+    Clear();
+    if (!memory || !patternText)
+        return 0;
+    std::snprintf(text, sizeof text, "%s", patternText);
+    const char* p = std::strchr(text, '<');
+    bracket = p ? ParsePattern(memory, p, 0) : nullptr;
+    if (!bracket) {
+        Clear();
+        return 0;
+    }
+    // p is past the pattern: a '|' later on the same line opens the comment.
+    for (; *p && *p != '\n' && *p != '\r'; ++p) {
+        if (*p != '|')
+            continue;
+        const char* start = p + 1;
+        int32_t length = 0;
+        while (start[length] && start[length] != '\n' && start[length] != '\r' && length < kBracketCommentMax)
+            ++length;
+        std::memcpy(comment, start, static_cast<size_t>(length));
+        comment[length] = '\0';
+        break;
+    }
+    return 1;
 }

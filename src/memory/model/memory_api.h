@@ -1,5 +1,6 @@
 // Memory API helpers: the block state that says why a memory must not be
-// written back, and the text helpers of the relation patterns.
+// written back, the text helpers of the relation patterns, the pattern parser
+// and the bracket-stack entry it fills, and the question placeholders.
 #pragma once
 
 #include "core/key_text.h" // ParseFloatComma: truths may be written with a decimal comma
@@ -39,3 +40,33 @@ struct BRACKET {
 inline constexpr int32_t kBracketMaxDepth = 16;
 inline constexpr int32_t kBracketTokenMax = 127;
 BRACKET* ParseBracket(MEMORY* memory, const char* text);
+
+// One entry of the memory's bracket stack: a pattern text, its comment, the
+// parsed pattern and the relation built from it. Plain storage (the stack
+// moves entries as bytes): Clear gives the parsed pattern back.
+inline constexpr int32_t kBracketTextMax = 2047;
+inline constexpr int32_t kBracketCommentMax = 511;
+struct BRACKET_ENTRY {
+    char text[kBracketTextMax + 1];
+    char comment[kBracketCommentMax + 1];
+    int64_t buildTime;
+    int32_t queryFlag; // set: the entry is not built
+    int32_t eFlag;
+    uint32_t reserved;
+    BRACKET* bracket;
+    RELATION* relation;
+
+    // Gives the held pattern back and empties the entry; the pattern pointer
+    // must be null or a pattern the entry holds.
+    void Clear();
+    // Clears the entry (as above), copies the text (at most kBracketTextMax characters), parses the pattern
+    // at its first '<' and takes the comment after a '|' that follows the
+    // pattern on the same line. 0 (entry cleared) when there is no pattern.
+    int32_t Parse(MEMORY* memory, const char* patternText);
+};
+
+// A new question placeholder under parent: an instance (with the given
+// creation flags) that is also a "whWord", carries concept flag bit 0 and is
+// named "WH:" with the parent's name. Null without parent.
+constexpr uint32_t kConceptWhWord = 0x1;
+CONCEPT* CreateWhWordConcept(MEMORY* memory, CONCEPT* parent, uint32_t flags);

@@ -254,6 +254,9 @@ struct RELATION : INTERFACEABLE {
     // through the link's parents; defined with the sensors
     // (memory/engine/relations/engine_types.cpp).
     static SENSOR* GetLinkSensor(RELATION* relation);
+    // The T end of the element's relation face, or null; defined by the
+    // relation engine (memory/engine/structure/accessors.cpp).
+    static CONCEPT* GetTargetOf(INTERFACEABLE* element);
 };
 
 // The time score of two time elements: 1.0 for the same (both missing

@@ -1,18 +1,20 @@
 // The life of a RELATION between allocation and destruction: queueing after
 // creation, the derivation from its action model, replacing and merging ends
 // and records, reinforcing, reactivation (its rank in the end concepts'
-// relation arrays); and the definitions the derivation reads: main and
-// effective parents, a concept's defining relation.
+// relation arrays); its concept face; and the definitions the derivation
+// reads: main and effective parents, a concept's defining relation.
 //
 // Index of this file:
 // [SECTION] Parents and definitions
 // [SECTION] Queueing and derivation
+// [SECTION] Concept face
 // [SECTION] Ends, merges and reinforcing
 // [SECTION] Reactivation
 //
 // Callers hold the memory lock.
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/relation_face.h"
 
 #include <cmath>
 
@@ -222,6 +224,60 @@ void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32
             INTERFACEABLE::SetWeight(created, 0.5f);
         }
     }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Concept face
+//-------------------------------------------------------------------------
+
+CONCEPT* GetOrCreateRelationConcept(RELATION* relation, CONCEPT* given)
+{
+    if (!relation)
+        return nullptr;
+    CONCEPT* face = CONCEPT::GetInterface(relation);
+    if (face) {
+        if (!given)
+            return face;
+        if (given != face)
+            INTERFACEABLE::Attach(face, given, 1);
+        return given;
+    }
+    INTERFACEABLE* link = relation->data.L;
+    if (given) {
+        if (static_cast<INTERFACEABLE*>(given) != link)
+            relation->ReplaceEnd(link, given);
+        INTERFACEABLE::Attach(given, relation, 1);
+        return CONCEPT::Cast(relation->data.L);
+    }
+    MEMORY* memory = INTERFACEABLE::GetMemory(relation);
+    if (!memory)
+        return nullptr;
+    const bool unregistered = relation->id == -1;
+    const uint32_t flags = (relation->data.IsGeneric() ? 0x200u : 0u) | (unregistered ? 0x400u : 0u);
+    float truth = relation->data.fTruth;
+    // A link that stands for a relation itself: the face agrees or disagrees
+    // with it (a relation of truth exactly 0 keeps 0).
+    if (RELATION* linkRelation = RELATION::GetInterface(link); linkRelation && truth != 0.0f)
+        truth = SameTruthSign(truth, linkRelation->data.fTruth) ? 1.0f : -1.0f;
+    face = memory->CreateConcept(CONCEPT::Cast(link), nullptr, flags, truth);
+    if (!face)
+        return nullptr;
+    if (unregistered) {
+        relation->flags |= kElementUnregisteredFace;
+        face->flags |= kElementUnregisteredFace;
+    }
+    if (link)
+        relation->ReplaceEnd(link, face);
+    INTERFACEABLE::Attach(face, relation, 1);
+    return CONCEPT::Cast(relation->data.L);
+}
+
+RELATION* AddLinkGeoPos(RELATION* relation, CONCEPT* place)
+{
+    CONCEPT* face = GetOrCreateRelationConcept(relation, nullptr);
+    if (!face || !place)
+        return nullptr;
+    return CONCEPT::AddGeoPos(face, place, 1.0f);
 }
 
 //-------------------------------------------------------------------------

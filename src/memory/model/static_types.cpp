@@ -112,7 +112,7 @@ struct STATIC_TYPES {
             {Singleton<vMEMORY>("TODO_PANEL"), nullptr},
             {Later("PEMROD", kSingleton), nullptr},
             {PooledElement<CONCEPT>("CONCEPT", FindConceptOfDumpRecord, TypeFlagHookOne, TypeFlagHookOne), nullptr},
-            {Later("DOUBLOON_t", kPooled), nullptr},
+            {PooledElement<DOUBLOON_t>("DOUBLOON_t"), nullptr},
             {PooledElement<IFLOAT>("IFLOAT"), nullptr},
             {PooledElement<ILINK>("ILINK", ILINK::ReadDump), nullptr},
             {RecordPool<INTERFACEABLE::CLUSTER>("INTERFACEABLE::CLUSTER"), nullptr},

@@ -3,6 +3,7 @@
 // distribution merge and the exported info block.
 #include "core/exports.h"
 #include "core/json_reader.h"
+#include "memory/model/concept.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
@@ -214,6 +215,98 @@ TEST(UpdateRecords, DefaultRecordUntilTheMemoryHasOne)
     memory.GetTableFor(StaticType(ST_MEMORY_UPDATE))->GetIdIndex()->Insert(first, &first->id, 7);
     EXPECT_EQ(FindUpdateRecord(&memory, 7), first);
     EXPECT_EQ(FindUpdateRecord(&memory, 8), nullptr);
+}
+
+// A memory whose user entity holds a USER and, when asked, a concept.
+struct USER_ENTITY {
+    MEMORY memory;
+    USER* user = USER::Create(&memory);
+    CONCEPT* userNode = nullptr;
+
+    explicit USER_ENTITY(bool withConcept, bool attached)
+    {
+        user->key = 0x4242;
+        if (withConcept) {
+            userNode = memory.AllocConcept(1);
+            INTERFACEABLE::Attach(user, userNode, 1);
+        }
+        if (attached) {
+            memory.clientIdentity.userKey = 0x4242;
+            memory.AttachCurrentUser();
+        }
+    }
+};
+
+TEST(UpdateRecords, ResolveUser)
+{
+    INTERFACEABLE* const kOther = reinterpret_cast<INTERFACEABLE*>(uintptr_t{0x1000});
+    struct {
+        const char* name;
+        bool withMemory;
+        bool withConcept;
+        bool attached;      // the memory's user handle is bound to the user
+        bool userAlreadySet;
+        bool resolved;
+    } cases[] = {
+        {"user and concept", true, true, true, false, true},
+        {"user without concept keeps the concept id", true, false, true, false, true},
+        {"handle not bound", true, true, false, false, false},
+        {"no memory", false, true, true, false, false},
+        {"a user already set is kept", true, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        USER_ENTITY e(c.withConcept, c.attached);
+        MEMORY_UPDATE record(&e.memory, c.userAlreadySet ? kOther : nullptr);
+        record.userConcept = 77;
+        EXPECT_EQ(MEMORY_UPDATE::ResolveUser(c.withMemory ? &e.memory : nullptr, &record), &record) << c.name;
+        EXPECT_EQ(record.user, c.resolved ? e.user : (c.userAlreadySet ? kOther : nullptr)) << c.name;
+        EXPECT_EQ(record.userConcept, c.resolved && c.withConcept ? e.userNode->id : 77) << c.name;
+        EXPECT_EQ((record.flags & kUpdateUserResolved) != 0, c.resolved) << c.name;
+        record.user = nullptr; // the destructor of a record never touches its user
+    }
+    EXPECT_EQ(MEMORY_UPDATE::ResolveUser(nullptr, nullptr), nullptr);
+}
+
+TEST(UpdateRecords, TheMemorysRecordNamesItsUser)
+{
+    USER_ENTITY e(true, true);
+    MEMORY_UPDATE::Create(&e.memory);
+    CONCEPT* made = e.memory.AllocConcept(1);
+    ASSERT_NE(made->currentUpdate, nullptr);
+    EXPECT_EQ(made->currentUpdate, e.memory.currentUpdate);
+    EXPECT_EQ(made->currentUpdate->user, e.user);
+    EXPECT_EQ(made->currentUpdate->userConcept, e.userNode->id);
+
+    // The process-wide default record never takes a user.
+    MEMORY bare;
+    CONCEPT* early = bare.AllocConcept(1);
+    EXPECT_EQ(early->currentUpdate->user, nullptr);
+    EXPECT_FALSE(early->currentUpdate->flags & kUpdateUserResolved);
+}
+
+TEST(Doubloon, NeverWrittenNeverPinning)
+{
+    MEMORY memory;
+    {
+        DOUBLOON_t marker(&memory);
+        EXPECT_EQ(marker.GetType(), StaticType(ST_DOUBLOON_t));
+        EXPECT_STREQ(StaticTypeName(ST_DOUBLOON_t), "DOUBLOON_t");
+        EXPECT_EQ(marker.IsWrittenWithCluster(), 0) << "a duplicate marker never reaches the dump";
+        EXPECT_EQ(marker.PinsCluster(), 0);
+        EXPECT_EQ(marker.handle.owner, &memory) << "the handle has the marker's owner";
+        EXPECT_EQ(marker.handle.cacheKind, ACCESS_STRUCT_t::CACHE_NOTHING);
+        EXPECT_EQ(marker.handle.nameId, 0u);
+    }
+    // Made in a memory only when the type's cells can hold it.
+    TYPE_DESC* desc = StaticType(ST_DOUBLOON_t);
+    DOUBLOON_t* made = DOUBLOON_t::Create(&memory);
+    if (desc->objectSize >= static_cast<int32_t>(sizeof(DOUBLOON_t))) {
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->handle.owner, &memory);
+        INTERFACEABLE::Destroy(made);
+    } else {
+        EXPECT_EQ(made, nullptr) << "cells of " << desc->objectSize << " bytes cannot hold " << sizeof(DOUBLOON_t);
+    }
 }
 
 TEST(UpdateRecords, DestroyedElementLeavesTheRecordsList)

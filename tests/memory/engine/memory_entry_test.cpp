@@ -1,0 +1,183 @@
+// The memory as the program's entry builds it: the entry's option bits, the
+// name "Brevanta", the engine's services, and the authored base dump in place
+// of the local dump file. Checks the options word, the block reason, the
+// start-up trace lines and that every well-known handle finds its concept.
+#include "core/log.h"
+#include "core/trace.h"
+#include "memory/engine/memory_load_save.h"
+#include "memory/model/access_struct.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/memory_services.h"
+#include "platform/debug_output.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string BaseDumpPath()
+{
+    // This file lies in tests/memory/engine/ of the source tree.
+    std::string path = __FILE__;
+    for (int up = 0; up < 4; ++up)
+        path = path.substr(0, path.find_last_of('/'));
+    return path + "/data/memory/base_dump.json";
+}
+
+std::mutex g_textLock;
+std::string g_trace;
+std::string g_log;
+
+void TraceSink(const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_textLock);
+    g_trace += text;
+}
+
+void LogSink(const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_textLock);
+    g_log += text;
+}
+
+// The engine's load with the base dump in place of "Res/MemDumpV2.json":
+// the same trace scope, no user-key file touched (the key stays 0, which
+// names no user).
+void LoadBaseDump(MEMORY* memory)
+{
+    TimedTraceScope scope("Loading Memory", true);
+    MemoryLoadFrom(memory, BaseDumpPath().c_str());
+}
+
+// Splits the trace into lines with the elapsed milliseconds blanked out.
+std::vector<std::string> TraceLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        size_t open = line.find(" done (");
+        if (open != std::string::npos)
+            line = line.substr(0, open) + " done (Nms)";
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+class MemoryEntry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = GetMemoryServices();
+        GetMemoryServices().load = LoadBaseDump;
+        {
+            std::lock_guard<std::mutex> guard(g_textLock);
+            g_trace.clear();
+            g_log.clear();
+        }
+        platform::SetDebugOutputSink(TraceSink);
+        SetLogSink(LogSink);
+    }
+    void TearDown() override
+    {
+        GetMemoryServices() = saved;
+        platform::SetDebugOutputSink(nullptr);
+        SetLogSink(nullptr);
+    }
+    static std::string Trace()
+    {
+        std::lock_guard<std::mutex> guard(g_textLock);
+        return g_trace;
+    }
+    static std::string Log()
+    {
+        std::lock_guard<std::mutex> guard(g_textLock);
+        return g_log;
+    }
+
+    MEMORY_SERVICES_t saved;
+};
+
+TEST_F(MemoryEntry, BuiltAsTheProgramBuildsIt)
+{
+    MEMORY_OPTIONS_t options;
+    MakeMemoryOptions(&options, kEntryMemoryOptions);
+    MEMORY* memory = new MEMORY("Brevanta", options);
+    const std::vector<std::string> lines = TraceLines(Trace());
+
+    // Update thread, concept passes, no pipeline queueing, offline, block kind 2.
+    EXPECT_EQ(memory->options, 0x08Fu);
+    EXPECT_EQ(memory->GetBlockKind(), 2);
+    EXPECT_STREQ(memory->blockReason, "le client est bloqu\xE9 par d\xE9"
+                                      "faut");
+    EXPECT_EQ(memory->HasUpdateThread(), 1);
+    EXPECT_TRUE(memory->internalFlags & kMemoryReady);
+    EXPECT_STREQ(memory->cs.name, "MEMORY.CS");
+    EXPECT_STREQ(memory->name.c_str(), "Brevanta");
+
+    const std::vector<std::string> expected = {
+        "MEMORY::InitSemantic start...",
+        "\tLoading Memory start...",
+        "\t\t-MEMORY::ParseDump start...",
+        "\t\t\t-Loading structures start...",
+        "\t\t\t\t-Loading concepts done (Nms)",
+        "\t\t\t\t-Loading relations done (Nms)",
+        "\t\t\t-Loading structures done (Nms)",
+        "\t\t-MEMORY::ParseDump done (Nms)",
+        "\tLoading Memory done (Nms)",
+        "\tMemoryFix::RunAll skipped: no engine service",
+        "MEMORY::InitSemantic done (Nms)",
+    };
+    EXPECT_EQ(lines, expected) << Trace();
+    EXPECT_EQ(Log(), "") << "the base dump loads without a problem";
+    EXPECT_EQ(GetDumpLoadWarning(memory), nullptr);
+
+    // Every well-known handle finds the concept of its name.
+    for (int32_t i = 0; i < AX_COUNT; ++i) {
+        CONCEPT* node = memory->GetAccessConcept(static_cast<ACCESS_INDEX>(i));
+        ASSERT_NE(node, nullptr) << kAccessNames[i];
+        EXPECT_EQ(memory->accesses[i]->element, static_cast<INTERFACEABLE*>(node)) << kAccessNames[i] << ": cached";
+        EXPECT_STREQ(INTERFACEABLE::GetName(node), kAccessNames[i]);
+    }
+    for (int32_t i = 0; i < GX_COUNT; ++i) {
+        CONCEPT* node = memory->GetGrammarConcept(static_cast<GRAMMAR_ACCESS_INDEX>(i));
+        ASSERT_NE(node, nullptr) << kGrammarAccessNames[i];
+        EXPECT_STREQ(INTERFACEABLE::GetName(node), kGrammarAccessNames[i]);
+    }
+    CONCEPT* owner = memory->GetOwnerConcept();
+    ASSERT_NE(owner, nullptr) << "the dump binds the owner access";
+    EXPECT_EQ(memory->FindConceptByNameId(0x4A8A3C57), owner);
+
+    // The helpers on the real vocabulary.
+    {
+        MEMORY_LOCK lock(memory);
+        CONCEPT* person = memory->GetAccessConcept(AX_person);
+        CONCEPT* question = memory->ResolveConceptName("WH$person");
+        ASSERT_NE(question, nullptr);
+        EXPECT_STREQ(INTERFACEABLE::GetName(question), "WH:person");
+        EXPECT_TRUE(CONCEPT::IsA(question, person));
+        EXPECT_TRUE(CONCEPT::IsA(question, memory->GetAccessConcept(AX_whWord)));
+        CONCEPT* two = memory->GetNumberConcept(2.0f);
+        EXPECT_TRUE(CONCEPT::IsA(two, memory->GetAccessConcept(AX_numberResult)));
+        EXPECT_EQ(memory->GetNumberConcept(2.0f), two);
+        BRACKET_ENTRY entry{};
+        ASSERT_EQ(entry.Parse(memory, "<Actor, inheriteAction, person> | who is a person"), 1);
+        EXPECT_EQ(entry.bracket->GetConcept(0), memory->GetAccessConcept(AX_Actor));
+        EXPECT_EQ(entry.bracket->GetConcept(2), person);
+        EXPECT_STREQ(entry.comment, " who is a person");
+        entry.Clear();
+    }
+    delete memory;
+}
+
+} // namespace
