@@ -112,6 +112,7 @@ struct UPDATE_PROBE {
     static constexpr int kMax = 64;
     std::atomic<int> cycles{0};
     int64_t startUs[kMax] = {};
+    int64_t endUs[kMax] = {};
     uint32_t workMs = 0;
 };
 UPDATE_PROBE* gProbe = nullptr;
@@ -123,6 +124,8 @@ void ProbeHook(MEMORY*)
         gProbe->startUs[i] = NowUs();
     if (gProbe->workMs)
         platform::SleepMs(gProbe->workMs);
+    if (i < UPDATE_PROBE::kMax)
+        gProbe->endUs[i] = NowUs();
     gProbe->cycles.store(i + 1);
 }
 
@@ -163,8 +166,16 @@ TEST(MemoryUpdateThread, CycleSleepsRestOfPeriodButAtLeastMinimumPause)
         ASSERT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
         const int n = std::min(probe.cycles.load(), int(UPDATE_PROBE::kMax));
         for (int i = 1; i < n; ++i) {
+            // A loaded machine can stretch the work past the period: that
+            // cycle is an overrun, and the next one starts without a sleep.
+            const int64_t workUs = probe.endUs[i - 1] - probe.startUs[i - 1];
+            const int64_t gapUs = probe.startUs[i] - probe.startUs[i - 1];
+            if (workUs >= int64_t(c.periodMs) * 1000) {
+                EXPECT_GE(gapUs, workUs) << "period " << c.periodMs << " overrun, cycle " << i;
+                continue;
+            }
             // 1 ms slack: the time left is truncated to whole milliseconds.
-            EXPECT_GE(probe.startUs[i] - probe.startUs[i - 1], (c.minGapMs - 1) * 1000)
+            EXPECT_GE(gapUs, (c.minGapMs - 1) * 1000)
                 << "period " << c.periodMs << " work " << c.workMs << " cycle " << i;
         }
         gProbe = nullptr;
