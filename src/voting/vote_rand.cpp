@@ -1,0 +1,17 @@
+// The workbench's private rand(): the classic recurrence, seed 1.
+#include "voting/vote_rand.h"
+
+namespace {
+uint32_t g_VoteRandState = kVoteRandSeed;
+}
+
+int32_t VoteRand()
+{
+    g_VoteRandState = g_VoteRandState * 214013u + 2531011u;
+    return static_cast<int32_t>((g_VoteRandState >> 16) & 0x7FFFu);
+}
+
+void VoteSrand(uint32_t seed)
+{
+    g_VoteRandState = seed;
+}

@@ -1,0 +1,223 @@
+// One vote simulation and the social welfare of its result.
+//
+// A voter's grades are the weights of its relations <voter, "Finds best",
+// option>; an option's aggregated grade is the weight of the type relation
+// <"Participant", "Finds best", option>. The temporary arrays live on the
+// thread's frame allocator and are released in the reverse order of their
+// creation.
+#include "voting/vote_simulation.h"
+
+#include "core/frame_array.h"
+#include "core/sorting.h"
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+#include "memory/model/riter.h"
+#include "voting/grading_model.h"
+#include "voting/random_law.h"
+#include "voting/vote_rand.h"
+
+namespace {
+
+// The option order's law: centred on a drawn option of the first simulation
+// that has options, spread 10, and never rebuilt.
+RANDOM_LAW_t g_referenceLaw;
+bool g_referenceLawMade = false;
+
+bool IsInheritanceRelation(const RELATION* relation)
+{
+    return (ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0;
+}
+
+INTERFACEABLE* OtherEnd(const RELATION* relation, const INTERFACEABLE* from)
+{
+    return relation->data.S == from ? relation->data.T : relation->data.S;
+}
+
+} // namespace
+
+void ResetReferenceLaw()
+{
+    g_referenceLaw = RANDOM_LAW_t{};
+    g_referenceLawMade = false;
+}
+
+float RelativeWelfare(CONCEPT* participantType, CONCEPT* option)
+{
+    if (!participantType || !option)
+        return 0.0f;
+    const float total = INTERFACEABLE::GetWeight(participantType);
+    if (!(total > 0.0f))
+        return 0.0f;
+    for (COMPLETE_RELATION* entry : participantType->relationEnds) {
+        if (!entry || !entry->relation)
+            continue;
+        if (OtherEnd(entry->relation, participantType) == option)
+            return INTERFACEABLE::GetWeight(entry->relation) / total;
+    }
+    return 0.0f;
+}
+
+float BestRelativeWelfare(CONCEPT* participantType, CONCEPT* optionType)
+{
+    if (!participantType || !optionType)
+        return 0.0f;
+    const float total = INTERFACEABLE::GetWeight(participantType);
+    if (!(total > 0.0f))
+        return 0.0f;
+    float best = 0.0f;
+    for (COMPLETE_RELATION* entry : participantType->relationEnds) {
+        if (!entry || !entry->relation)
+            continue;
+        // The voters' inheritance relations are most of the array and are
+        // never options: skip them before the is-a test.
+        if (IsInheritanceRelation(entry->relation))
+            continue;
+        CONCEPT* other = AsConcept(OtherEnd(entry->relation, participantType));
+        if (!other || !CONCEPT::IsA(other, optionType))
+            continue;
+        const float value = INTERFACEABLE::GetWeight(entry->relation) / total;
+        if (value > best)
+            best = value;
+    }
+    return best;
+}
+
+float SocialWelfare(CONCEPT* participantType, CONCEPT* optionType, CONCEPT* elected)
+{
+    if (!elected)
+        return 0.0f;
+    const float best = BestRelativeWelfare(participantType, optionType);
+    // Every aggregated grade 0 (no voter, or no grade): 0 rather than 0 / 0.
+    if (!(best > 0.0f))
+        return 0.0f;
+    return RelativeWelfare(participantType, elected) / best;
+}
+
+void SimulateVote(CONCEPT* participantType, CONCEPT* optionType, VOTE_RECORD_t* record)
+{
+    record->welfare = 0.0f;
+    record->elected = nullptr;
+    if (!participantType)
+        return;
+
+    // 1. The data set of the record.
+    if (record->generationSwitch &&
+        (record->forceRegeneration || !VOTE_RECORD_t::SameDataset(*record, LastGeneratedRecord()))) {
+        RegenerateDataset(participantType, *record);
+        LastGeneratedRecord() = *record;
+    }
+
+    DYN_ARRAY<RELATION*> listed;
+    const int32_t n = ListOptions(participantType, listed);
+    // No option: nobody can vote and nobody is elected (and the reference
+    // law, centred on a drawn option, cannot be made).
+    if (n <= 0)
+        return;
+    const float nf = static_cast<float>(n);
+
+    // 2. The option order and the scores of both rules.
+    FRAME_ARRAY<RELATION*> options = FRAME_ARRAY<RELATION*>::CreateReserved(n);
+    for (int32_t i = 0; i < n; ++i)
+        *options.Push() = listed[i];
+    FRAME_ARRAY<double> pluralScores = FRAME_ARRAY<double>::CreateReserved(n);
+    FRAME_ARRAY<double> bordaScores = FRAME_ARRAY<double>::CreateReserved(n);
+    for (int32_t i = 0; i < n; ++i) {
+        *pluralScores.Push() = 0.0;
+        *bordaScores.Push() = 0.0;
+    }
+
+    // 3. How many options each voter ranks.
+    RANDOM_LAW_t research;
+    research.lower = 0.0f;
+    research.upper = nf;
+    const float researchCentre = nf * record->slots[7];
+    research.Set(researchCentre, researchCentre + record->slots[6] * 0.33333334f,
+                 researchCentre + record->slots[6] * 2.5f);
+    if (research.outerRight >= 1.0f) {
+        // 4. The study order of each voter, and the option order.
+        RANDOM_LAW_t show;
+        show.lower = 0.0f;
+        show.upper = nf;
+        show.Set(0.0f, record->slots[5] * 0.33333334f, record->slots[5] * 2.5f);
+        if (!g_referenceLawMade) {
+            g_referenceLaw.SetCentred(static_cast<float>(VoteRand() % n), 10.0f, 0.0f, nf);
+            g_referenceLawMade = true;
+        }
+        // 5. The permuted order indexes the scores and breaks ties.
+        DrawPermutation(g_referenceLaw, options.Data(), n);
+
+        // 6. Every voter studies, ranks and votes.
+        FRAME_ARRAY<RELATION*> ranked = FRAME_ARRAY<RELATION*>::CreateReserved(n + 1);
+        RITER children(participantType, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        while (CONCEPT* voter = CONCEPT::NextChildConcept(participantType, &children)) {
+            const float drawn = research.DrawWithin(0.0f, nf);
+            const int32_t amount = static_cast<int32_t>(drawn);
+            if (amount == 0)
+                continue;
+            ReorderByRanking(voter, options.Data(), n);
+            // All entries but the last, the array's terminating null.
+            const int32_t entryCount = voter->relationEnds.count - 1;
+            if (entryCount > 0) {
+                DrawPermutation(show, voter->relationEnds.data, entryCount);
+                for (int32_t k = 0; k < entryCount; ++k)
+                    if (voter->relationEnds[k])
+                        voter->relationEnds[k]->SetPosition(k);
+            }
+            const int32_t wanted = amount + (drawn - static_cast<float>(amount) > 0.5f ? 1 : 0);
+            ranked.array.count = 0;
+            for (int32_t k = 0; k < entryCount && ranked.Count() < wanted && ranked.Count() < n + 1; ++k) {
+                COMPLETE_RELATION* entry = voter->relationEnds[k];
+                if (entry && entry->relation && !IsInheritanceRelation(entry->relation))
+                    *ranked.Push() = entry->relation;
+            }
+            const int32_t rankedCount = ranked.Count();
+            if (rankedCount == 0)
+                continue;
+            GnomeSortPointers(ranked.Data(), rankedCount, CompareGradeDesc);
+
+            float sum = 0.0f;
+            for (int32_t k = 0; k < rankedCount; ++k)
+                sum += INTERFACEABLE::GetWeight(ranked[k]);
+            const float unranked = UnrankedOptionGrade(ranked.Data(), rankedCount, n, record->linearGrading);
+            const float total = static_cast<float>(n - rankedCount) * unranked + sum;
+            // A voter whose grades add up to nothing has no share to give:
+            // 1 / 0 would turn every BORDA score into infinity or NaN.
+            if (total > 0.0f) {
+                const float share = 1.0f / total;
+                for (int32_t i = 0; i < n; ++i) {
+                    const INTERFACEABLE* option = options[i]->data.T;
+                    float grade = unranked;
+                    for (int32_t k = 0; k < rankedCount; ++k) {
+                        if (OtherEnd(ranked[k], voter) == option) {
+                            grade = INTERFACEABLE::GetWeight(ranked[k]);
+                            break;
+                        }
+                    }
+                    bordaScores[i] += static_cast<double>(grade * share);
+                }
+            }
+            const INTERFACEABLE* best = OtherEnd(ranked[0], voter);
+            for (int32_t i = 0; i < n; ++i) {
+                if (options[i]->data.T == best) {
+                    pluralScores[i] += 1.0;
+                    break;
+                }
+            }
+        }
+    }
+
+    // 7. The first option whose score beats every earlier one and 0.
+    const FRAME_ARRAY<double>& scores = record->rule == kVoteRulePlural ? pluralScores : bordaScores;
+    double bestScore = 0.0;
+    CONCEPT* elected = nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        if (scores[i] > bestScore) {
+            bestScore = scores[i];
+            elected = AsConcept(options[i]->data.T);
+        }
+    }
+
+    // 8. Social welfare.
+    record->elected = elected;
+    record->welfare = SocialWelfare(participantType, optionType, elected);
+}

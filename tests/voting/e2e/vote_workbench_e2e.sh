@@ -1,0 +1,289 @@
+#!/usr/bin/env bash
+# End-to-end test of the vote workbench: starts the real program on the
+# current X display and drives it with real X input (xdotool), as a user
+# would: ticks "Use Dataset Generation parameters", runs "Re-do votes" under
+# "PLURAL" and under "BORDA", hides one graph, shows the three views of
+# "Display type", presses "Save" and closes the window. Then it checks the
+# cache file, starts the program again and checks that it lists the same
+# graphs with the same shown flags, and that typing 13 options shows the
+# toast and keeps the count.
+#
+#   vote_workbench_e2e.sh <folder of the built program> <artefact folder>
+#
+# The program runs from a temporary copy of its folder, so that it neither
+# reads nor writes the repository's data. Screenshots (xwd) of each view are
+# kept in the artefact folder. Every wait is bounded.
+#
+# Positions are window coordinates of the panel's layout in a 1280 x 720
+# window with the UI's built-in font; they are checked by what they change.
+set -uo pipefail
+
+bin_dir=${1:?folder of the built program}
+artefacts=${2:?artefact folder}
+mkdir -p "$artefacts"
+rm -f "$artefacts"/*.xwd "$artefacts"/*.log "$artefacts"/*.hjon
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: run under xvfb (scripts/test.sh provides one)"
+  exit 77
+fi
+for tool in xdotool xwd od md5sum; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/brevanta-e2e-XXXXXX)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$bin_dir"/. "$work"/
+# No data set file beside the program: the embedded one is used.
+rm -f "$work/Res/VotingCache.hjon" "$work/Res/ED-00014-00000001.soc"
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/run.log" ] && tail -n 30 "$work/run.log"
+  exit 1
+}
+
+wid=
+X=0
+Y=0
+# Starts the program and waits (at most 180 s: a sanitizer build on a busy
+# machine loads slowly) for its window.
+start_program() {
+  (cd "$work" && exec ./brevanta >>"$work/run.log" 2>&1) &
+  pid=$!
+  wid=
+  for _ in $(seq 900); do
+    wid=$(xdotool search --onlyvisible --name '^Brevanti' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened"
+    sleep 0.2
+  done
+  [ -n "$wid" ] || fail "no window within 180 s"
+  xdotool windowraise "$wid" 2>/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "unexpected window size ${WIDTH}x${HEIGHT}"
+  # The first frame is painted once the window shows something other than
+  # black at the "Save" button.
+  for _ in $(seq 300); do
+    band_painted 8 20 && return 0
+    sleep 0.2
+  done
+  fail "nothing painted within 60 s"
+}
+
+# A 32-bit big-endian field of the xwd header at byte offset $2 of file $1.
+xwd_field() {
+  od -An -tu1 -j"$2" -N4 "$1" | awk '{print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4}'
+}
+# The pixel bytes of rows y .. y+h-1 (window coordinates) of the window, on
+# standard output. Whole rows: the header gives where they start and how long
+# they are, so no image tool is needed.
+band_bytes() {
+  local shot="$work/band.xwd"
+  xwd -silent -id "$wid" >"$shot" 2>/dev/null || return 1
+  local header line colours
+  header=$(xwd_field "$shot" 0)
+  line=$(xwd_field "$shot" 48)
+  colours=$(xwd_field "$shot" 76)
+  tail -c +$((header + colours * 12 + $1 * line + 1)) "$shot" | head -c $(($2 * line))
+}
+band_hash() {
+  band_bytes "$1" "$2" | md5sum | cut -d' ' -f1
+}
+# True when rows y .. y+h-1 hold anything but black.
+band_painted() {
+  [ "$(band_bytes "$1" "$2" | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
+}
+# Waits (at most $3 s) until rows y .. y+h-1 differ from the hash $4.
+wait_change() {
+  local tries=$(($3 * 5))
+  for _ in $(seq "$tries"); do
+    [ "$(band_hash "$1" "$2")" != "$4" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    sleep 0.2
+  done
+  return 1
+}
+# A press and a release a few frames apart (the UI sees each in its own frame).
+click() {
+  xdotool mousemove $((X + $1)) $((Y + $2))
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.5
+}
+# Off every widget and off the plot (the window's bottom-left padding).
+park_mouse() {
+  xdotool mousemove $((X + 3)) $((Y + 716))
+  sleep 0.3
+}
+shot() {
+  xwd -silent -id "$wid" >"$artefacts/$1.xwd" || fail "no screenshot $1"
+}
+# Sends Escape until the program ends (at most 20 s), then checks its exit code.
+close_program() {
+  park_mouse
+  for _ in 1 2 3 4; do
+    xdotool key Escape
+    for _ in $(seq 25); do
+      kill -0 "$pid" 2>/dev/null || break 2
+      sleep 0.2
+    done
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the window did not close within 20 s"
+  fi
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
+}
+
+# Layout, window coordinates (after the generation switch is on, but for the
+# check box). Bands are rows: y and height.
+CHECKBOX="14 66"
+SAVE="862 18"
+RULE_COMBO="400 15"
+RULE_PLURAL="100 35"
+RULE_BORDA="100 52"
+VIEW_COMBO="190 197"
+REDO="342 201"
+LIST_BAND="190 40"
+# The plot's rows, below the "Re-do votes" button (whose look changes with the
+# mouse): a batch's new curve shows there.
+PLOT_BAND="240 400"
+FIRST_ROW="420 198"
+OPTIONS_INPUT="300 139"
+OPTIONS_BAND="131 16"
+TOAST_BAND="640 78"
+
+# View item y = combo y + 20, 37, 54.
+view_item_y() { echo $((197 + 20 + 17 * $1)); }
+
+# Presses "Save" and waits (at most 30 s) for the cache file to be written.
+save_cache() {
+  local file="$work/Res/VotingCache.hjon" before
+  before=$(stat -c %y "$file" 2>/dev/null)
+  click $SAVE
+  for _ in $(seq 150); do
+    [ -s "$file" ] && [ "$(stat -c %y "$file" 2>/dev/null)" != "$before" ] && return 0
+    sleep 0.2
+  done
+  fail "\"Save\" wrote no cache file"
+}
+
+# Runs one batch and waits (at most 240 s) for its curve to show.
+redo_votes() {
+  local before
+  before=$(band_hash $PLOT_BAND)
+  click $REDO
+  park_mouse
+  wait_change $PLOT_BAND 240 "$before" || fail "no new curve after \"Re-do votes\" ($1)"
+  # The frame of the batch is painted: the window answers again.
+  sleep 0.5
+}
+
+#----------------------------------------------------------------------------
+# First run: two batches, one graph hidden, the three views, Save.
+#----------------------------------------------------------------------------
+echo "== first run"
+start_program
+before=$(band_hash 60 120)
+click $CHECKBOX
+park_mouse
+wait_change 60 120 10 "$before" || fail "\"Use Dataset Generation parameters\" did not open the generation cells"
+
+click $RULE_COMBO
+click $RULE_PLURAL
+redo_votes PLURAL
+click $RULE_COMBO
+click $RULE_BORDA
+redo_votes BORDA
+
+# Hide the first graph (PLURAL): its entry loses its mark.
+before=$(band_hash $LIST_BAND)
+click $FIRST_ROW
+park_mouse
+wait_change $LIST_BAND 10 "$before" || fail "clicking a list entry changed nothing"
+
+for view in 0 1 2; do
+  read -r vx vy <<<"$VIEW_COMBO"
+  before=$(band_hash 215 500)
+  click "$vx" "$vy"
+  click 120 "$(view_item_y $view)"
+  park_mouse
+  wait_change 215 500 10 "$before" || fail "view $view drew nothing new"
+  shot "view$view"
+done
+
+save_cache
+shown_list=$(band_hash $LIST_BAND)
+xwd -silent -id "$wid" >"$artefacts/first-run-list.xwd"
+close_program
+cp "$work/Res/VotingCache.hjon" "$artefacts/VotingCache.hjon"
+
+#----------------------------------------------------------------------------
+# The cache file.
+#----------------------------------------------------------------------------
+echo "== cache file"
+cache="$work/Res/VotingCache.hjon"
+printf '{\n\t"accumulations":[\n' >"$work/head.txt"
+printf '\t],\n}\n' >"$work/tail.txt"
+head -c "$(wc -c <"$work/head.txt")" "$cache" | cmp -s - "$work/head.txt" || fail "cache does not start with the accumulations array"
+tail -c "$(wc -c <"$work/tail.txt")" "$cache" | cmp -s - "$work/tail.txt" || fail "cache does not end with the array's and the document's ends"
+[ "$(grep -c $'^\t\t{$' "$cache")" -eq 2 ] || fail "cache does not hold two graphs"
+[ "$(grep -c $'^\t\t\t"r":0,$' "$cache")" -eq 1 ] || fail "no PLURAL graph"
+[ "$(grep -c $'^\t\t\t"r":1,$' "$cache")" -eq 1 ] || fail "no BORDA graph"
+# Graph list order is creation order: PLURAL (hidden) first, BORDA (shown).
+mapfile -t shown_flags < <(grep -o $'^\t\t\t"b":[0-9]*' "$cache" | cut -d: -f2)
+[ "${shown_flags[*]}" = "0 1" ] || fail "shown flags ${shown_flags[*]}, expected 0 1"
+while IFS= read -r line; do
+  # Every point ends with a comma, inside the brackets.
+  points=$(sed -E 's/.*\[(.*)\].*/\1/' <<<"$line" | tr -cd ',' | wc -c)
+  [ "$points" -eq 101 ] || fail "a graph holds $points points, expected 101"
+  first=$(sed -E 's/.*"pts":\[([^,]*),.*/\1/' <<<"$line")
+  [ "$first" = "125" ] || fail "point 0 is $first, expected the 125 simulations of the batch"
+done < <(grep '"pts":\[' "$cache")
+grep -qE $'^\t\t\t"avg":(0(\\.[0-9]+)?|1|[0-9.]+e-[0-9]+),$' "$cache" || fail "no average welfare in [0, 1]"
+
+#----------------------------------------------------------------------------
+# Second run: the same graphs, the same shown flags; 13 options refused.
+#----------------------------------------------------------------------------
+echo "== second run"
+start_program
+cp "$cache" "$work/first.hjon"
+save_cache
+cmp -s "$cache" "$work/first.hjon" || fail "saving the loaded graphs again changed the cache"
+
+# With the switch on, the panel has the first run's layout: the list must
+# look the same, pixel for pixel.
+click $CHECKBOX
+park_mouse
+[ "$(band_hash $LIST_BAND)" = "$shown_list" ] || {
+  xwd -silent -id "$wid" >"$artefacts/second-run-list.xwd"
+  fail "the second run lists other graphs or other shown flags (see the list screenshots)"
+}
+options_before=$(band_hash $OPTIONS_BAND)
+toast_before=$(band_hash $TOAST_BAND)
+# A click in the input selects its text; Ctrl+A makes sure of it.
+click $OPTIONS_INPUT
+xdotool key ctrl+a
+sleep 0.2
+xdotool type --delay 80 13
+sleep 0.2
+xdotool key Return
+sleep 0.3
+park_mouse
+wait_change $TOAST_BAND 5 "$toast_before" || fail "no toast after typing 13 options"
+shot toast-13-options
+sleep 0.5
+[ "$(band_hash $OPTIONS_BAND)" = "$options_before" ] || fail "the option count changed after typing 13"
+close_program
+echo "PASS"

@@ -1,0 +1,65 @@
+// Small fixtures of the vote tests: a folder for the files of one test, a
+// preference data set written there, and the restart of the process-wide
+// random state so that a test replays a run from start-up.
+#pragma once
+
+#include "voting/random_law.h"
+#include "voting/vote_rand.h"
+#include "voting/vote_record.h"
+#include "voting/vote_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct VOTE_TEST_FOLDER {
+    char path[64] = "/tmp/brevanta-vote-test-XXXXXX";
+    std::vector<std::string> files;
+
+    VOTE_TEST_FOLDER() { EXPECT_NE(mkdtemp(path), nullptr); }
+    ~VOTE_TEST_FOLDER()
+    {
+        for (const std::string& f : files)
+            std::remove(f.c_str());
+        rmdir(path);
+    }
+    // The path of a file of the folder, removed with it (its ".tmp" too).
+    std::string File(const char* name)
+    {
+        files.push_back(std::string(path) + "/" + name);
+        files.push_back(files.back() + ".tmp");
+        return files[files.size() - 2];
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        const std::string file = File(name);
+        if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        return file;
+    }
+};
+
+// Three options where plurality and Borda disagree: Alpha has the most first
+// places (3 of 7), Beta the greatest Borda count (16 against 13 and 13).
+inline const char* kPluralityVsBordaSoc = "3\n"
+                                          "1, Alpha\n"
+                                          "2, Beta\n"
+                                          "3, Gamma\n"
+                                          "7,7,3\n"
+                                          "3,1,2,3\n"
+                                          "2,2,3,1\n"
+                                          "2,3,2,1\n";
+
+// The process-wide random state as at start-up.
+inline void RestartVoteRun()
+{
+    g_RandomLawState = kLawRandomSeed;
+    VoteSrand(kVoteRandSeed);
+    ResetReferenceLaw();
+    ResetLastGeneratedRecord();
+}
