@@ -25,6 +25,11 @@ struct ANCESTOR_ENERGIES;
 struct POSITION_HOLDER_t;
 struct ITIME;
 struct IPOSITION3D;
+struct ROLE_SLOTS_t;
+struct SLOT_GROUPS_t;
+struct LINKED_CHILD_t;
+struct MATCH_BUDGET;
+struct COLLECTED_RELATION;
 using CONCEPT_VISITOR = int32_t (*)(CONCEPT* node, RELATION* through, CONCEPT_WALK* walk);
 
 // Concept flag bits that the concept code gives a meaning.
@@ -232,10 +237,73 @@ struct CONCEPT : INTERFACEABLE {
     static CONCEPT* GetAdjacentAction(CONCEPT* node, int next);
     static CONCEPT* AddSensedResult(CONCEPT* node, RELATION* relation);
 
+    // Defined by the relation engine (memory/engine/structure/sub_elements.cpp):
+    // the structure of an action concept. Role indices 0 subject, 1 link,
+    // 2 target, 3 fourth end, 4 tool, 5 result, 6 place; roles 3-6 are made
+    // on demand when create is set, never without it (sub_elements.h).
+    static CONCEPT* GetSubElement(CONCEPT* node, int32_t index, int create);
+    static ROLE_SLOTS_t GetRoleSlots(CONCEPT* node);
+    static SLOT_GROUPS_t GetSlotGroups(CONCEPT* node);
+    static RELATION* AddPrecondition(CONCEPT* instance, RELATION* relation, float truth, int32_t flags);
+    static int32_t ActionParentsUseFourth(CONCEPT* node);
+    static SEARCH_RESULT* NextResultSource(CONCEPT* node, SEARCH_RESULT* result, RITER* iterator, uint32_t flags);
+    static SEARCH_RESULT* NextRelatedAction(CONCEPT* node, SEARCH_RESULT* result, RITER* iterator, uint32_t flags);
+    static RELATION* FindLinkedRelation(CONCEPT* node, RITER* iterator, CONCEPT* link, uint32_t flags);
+    static CONCEPT* FindChildOfRelation(CONCEPT* node, const RELATION_DATA_t* record);
+    static CONCEPT* IsQuantifiedFourth(CONCEPT* node);
+    static float GetRelationTruthWith(CONCEPT* node, INTERFACEABLE* element);
+    static RELATION* GetOrCreateInstanceRelation(CONCEPT* node, CONCEPT* link, CONCEPT* cls);
+    static CONCEPT* GetModelIfInstance(CONCEPT* node);
+    static SEARCH_RESULT* GetGeoPos(CONCEPT* node, SEARCH_RESULT* result, RITER* iterator, CONCEPT* link);
+    static CONCEPT* GetLinkedAction(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags);
+    static CONCEPT* FindResultOwner(CONCEPT* node);
+    // Appends {concept, linked action} for the concept, then for its children
+    // whose relation is compatible with the record (X's own face when null);
+    // a stamp other than -1 visits each concept once per stamp.
+    static void CollectLinkedChildren(CONCEPT* node, DYN_ARRAY<LINKED_CHILD_t>* out, CONCEPT* link, int32_t sign,
+                                      const RELATION_DATA_t* record, int32_t stamp);
+
     // Overrides and duplicates (relation_overrides.cpp).
     // 1 when every relation end was computed (no deadline is kept yet).
     static int32_t ComputeAllOverrides(CONCEPT* node);
     static int32_t RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides);
+
+    // Similarity and relation matching (similarity.cpp): the similarity score
+    // of this concept and the other element's concept.
+    float Similarity(INTERFACEABLE* other, uint32_t mode) override;
+    static int32_t MatchRelations(CONCEPT* a, CONCEPT* b, float* sharedOfA, float* sharedOfB, uint32_t mode,
+                                  MATCH_BUDGET* budget);
+    static RELATION_COMPARE_t BestRelationMatch(CONCEPT* a, const RELATION_DATA_t* q, int32_t slot,
+                                                DYN_ARRAY<COLLECTED_RELATION>* list, uint32_t mode);
+    static RELATION_COMPARE_t* MatchRelation(CONCEPT* a, RELATION_COMPARE_t* out, const RELATION_DATA_t* q,
+                                             int32_t slot, uint32_t mode, const RELATION_DATA_t* excluded,
+                                             uint32_t walkMask);
+    static void CollectRelations(CONCEPT* node, DYN_ARRAY<COLLECTED_RELATION>* list, const RELATION_DATA_t* excluded,
+                                 uint32_t walkMask);
+    // Queries (concept_queries.cpp).
+    static RELATION_DATA_t FindBestRelationTo(CONCEPT* node, CONCEPT* cls, CONCEPT* link);
+    static CONCEPT* GetOrCreateRelated(CONCEPT* node, CONCEPT* cls, int create);
+    static CONCEPT* GetNumberResult(CONCEPT* node);
+    static RELATION* GetActionRelation(CONCEPT* node);
+    static RELATION* NextChildRelation(CONCEPT* node, RITER* iterator);
+    static CONCEPT* GetLatestChild(CONCEPT* node);
+    using DESCENDANT_VISITOR = CONCEPT* (*)(CONCEPT* child, CONCEPT* kept, void* data);
+    static CONCEPT* FoldDescendants(CONCEPT* node, int all, DESCENDANT_VISITOR visitor, void* data);
+    static CONCEPT* FindLatestDescendant(CONCEPT* node, int all, INTERFACEABLE* limit);
+    static int32_t IsEquivalent(CONCEPT* a, CONCEPT* b, uint32_t options);
+    static float RelationMatchScore(CONCEPT* node, CONCEPT* other);
+    static int32_t SemanticDistance(float result[3], CONCEPT* a, CONCEPT* b, uint32_t options);
+    static RELATION* TouchParent(CONCEPT* node, CONCEPT* parent);
+    static CONCEPT* RelateToClass(CONCEPT* node, CONCEPT* cls, const char* name);
+    static CONCEPT* FindFirstRelativeNotA(CONCEPT* node, CONCEPT* cls);
+    static CONCEPT* FindFirstRelativeNotAIfA(CONCEPT* node, CONCEPT* cls);
+    using RELATIVE_VISITOR = intptr_t (*)(CONCEPT* node, CONCEPT* relative, void* data);
+    static intptr_t VisitRelatives(CONCEPT* node, RELATIVE_VISITOR visitor, void* data);
+    static CONCEPT* FindSimilarRelative(CONCEPT* node);
+    static INTERFACEABLE* GetStrongestLink(CONCEPT* node);
+    static int32_t IsExpiredWordInstance(CONCEPT* node);
+    // Appends the rare relations of the concept (as S) to out; the count appended.
+    static int32_t CollectRareRelations(CONCEPT* node, DYN_ARRAY<RELATION*>* out, int32_t limit);
 };
 
 // Number of child relations NextChild yields with the flags on a plain iterator.

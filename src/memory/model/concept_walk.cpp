@@ -9,6 +9,7 @@
 
 #include "memory/model/memory.h"
 #include "memory/model/visit_list.h"
+#include "platform/clock.h"
 
 #include <cstring>
 
@@ -90,6 +91,39 @@ struct WALK_FRAME {
     int32_t next;
 };
 
+constexpr int64_t kNoDeadline = -1; // both 32-bit words all ones
+
+// The timed walks end when the memory's update step is out of time.
+bool DeadlinePassed(const MEMORY* memory)
+{
+    if (!memory || memory->updateDeadline == kNoDeadline)
+        return false;
+    return memory->updateDeadline - platform::PerformanceCounter() <= 0;
+}
+
+// Suspends the memory's update deadline for a search that must finish.
+class NO_DEADLINE {
+public:
+    explicit NO_DEADLINE(MEMORY* memory) : memory_(memory)
+    {
+        if (memory_) {
+            saved_ = memory_->updateDeadline;
+            memory_->updateDeadline = kNoDeadline;
+        }
+    }
+    ~NO_DEADLINE()
+    {
+        if (memory_)
+            memory_->updateDeadline = saved_;
+    }
+    NO_DEADLINE(const NO_DEADLINE&) = delete;
+    NO_DEADLINE& operator=(const NO_DEADLINE&) = delete;
+
+private:
+    MEMORY* memory_;
+    int64_t saved_ = kNoDeadline;
+};
+
 } // namespace
 
 int32_t CONCEPT_WALK::StepUp(CONCEPT* node, RELATION* through)
@@ -128,10 +162,15 @@ int32_t CONCEPT_WALK::Walk(CONCEPT* start, RELATION* through, bool up, bool mark
         }
         return false;
     };
+    // The upward and downward steps are timed: after each step into a
+    // neighbour returns, a passed deadline ends the walk with the continue
+    // code. The marked upward walk runs to its end.
+    const MEMORY* memory = markAfterVisit ? nullptr : INTERFACEABLE::GetMemory(start);
+    bool timedOut = false;
     FRAME_ARRAY<WALK_FRAME> path = FRAME_ARRAY<WALK_FRAME>::CreateReserved(32);
     if (enter(start, through))
         *path.Push() = {start, 0};
-    while (!stopped && path.Count() > 0) {
+    while (!stopped && !timedOut && path.Count() > 0) {
         WALK_FRAME& top = path[path.Count() - 1];
         CONCEPT* at = top.node;
         COMPLETE_RELATION* entry = nullptr;
@@ -146,6 +185,9 @@ int32_t CONCEPT_WALK::Walk(CONCEPT* start, RELATION* through, bool up, bool mark
         }
         if (!entry) {
             path.array.count -= 1;
+            // The step into this concept returned to the one below it.
+            if (path.Count() > 0 && DeadlinePassed(memory))
+                timedOut = true;
             continue;
         }
         RELATION* relation = entry->relation;
@@ -166,6 +208,8 @@ int32_t CONCEPT_WALK::Walk(CONCEPT* start, RELATION* through, bool up, bool mark
         }
         if (enter(next, relation))
             *path.Push() = {next, 0};
+        else if (!stopped && DeadlinePassed(memory))
+            timedOut = true;
     }
     return stopped ? stop : continueCode;
 }
@@ -234,7 +278,8 @@ void* CONCEPT::WalkAncestorsOfBoth(CONCEPT* a, CONCEPT* b, void* value, CONCEPT_
 {
     if (!a || !b)
         return user;
-    // No deadline is kept by the memory yet: the search always runs to its end.
+    // The search always runs to its end.
+    NO_DEADLINE untimed(INTERFACEABLE::GetMemory(a));
     CONCEPT_WALK first(1, a, visitorA, user, kGoOn, kSkip);
     first.StepUp(a, nullptr);
     COMMON_WALK_DATA data;

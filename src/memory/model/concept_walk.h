@@ -40,11 +40,13 @@ struct CONCEPT_WALK {
     CONCEPT_WALK& operator=(const CONCEPT_WALK&) = delete;
 
     bool Carries(const CONCEPT* node) const;
-    // Upward from the concept: the visitor's answer code of the walk.
+    // Upward from the concept: the visitor's answer code of the walk. Both
+    // steps are timed: once the memory's update deadline has passed, the walk
+    // ends after the step into a neighbour returns, answering the continue code.
     int32_t StepUp(CONCEPT* node, RELATION* through);
     int32_t StepDown(CONCEPT* node, RELATION* through);
     // The upward walk that calls the visitor before marking a concept, so the
-    // visitor still sees another walk's mark on it.
+    // visitor still sees another walk's mark on it. Not timed.
     int32_t StepUpMarked(CONCEPT* node, RELATION* through);
 
 private:

@@ -137,6 +137,9 @@ struct INTERFACEABLE {
     // Similarity over matching attachments and attachment comparison.
     static float ComputeSimilarity(INTERFACEABLE* a, INTERFACEABLE* b, uint32_t mode);
     static float AttachmentSimilarity(INTERFACEABLE* a, INTERFACEABLE* b, uint32_t mode);
+    // Weight of b's cluster over weight of a's, at most 1.0; 0 when a weighs
+    // nothing (concept_queries.cpp).
+    static float WeightRatio(const INTERFACEABLE* a, const INTERFACEABLE* b);
 };
 
 // The panels' colour parameters, at their start values.

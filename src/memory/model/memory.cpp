@@ -303,6 +303,8 @@ void MEMORY::ResetAccesses()
 void MEMORY::Clear()
 {
     __atomic_fetch_or(&internalFlags, kMemoryClearing, __ATOMIC_ACQ_REL);
+    // The bracket entries point at relations the passes below destroy.
+    io.ClearBrackets();
     ClearTablePass(true);
     // Before the clusters go: a handle is a member of its element's cluster.
     ResetAccesses();

@@ -13,8 +13,11 @@
 #include "core/thread_record.h"
 #include "memory/model/access_names.h"
 #include "memory/model/interfaceable.h"
+#include "memory/model/memory_interface.h"
+#include "memory/model/memory_output.h"
 #include "memory/model/pipeline.h"
 #include "memory/model/relation.h"
+#include "memory/model/similarity_state.h"
 
 #include <atomic>
 
@@ -27,6 +30,7 @@ struct IFLOAT;
 struct RELATION;
 struct RELATION_DATA_t;
 struct RITER;
+struct ROLE_SLOTS_t;
 
 struct MODULE_RECORD;
 
@@ -80,7 +84,9 @@ struct MEMORY_UPDATE_BUDGETS_t {
     uint32_t passFlags = 0x6; // bit 0 clear, bits 1 and 2 set: the timed passes that run
 };
 
-struct MEMORY : vMEMORY {
+// The plug-in interface is the second base: its pointer is the memory seen
+// through it (memory_interface.h).
+struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     static constexpr uint32_t kTypeId = 0x1A95F3B3; // Crc32("MEMORY")
     static constexpr int32_t kTableCount = 33;
 
@@ -143,6 +149,8 @@ struct MEMORY : vMEMORY {
     int64_t activeStamp = 0;  // counter at the last accumulation
     int64_t updateDeadline = 0; // counter deadline of the current update step
     float similarityThreshold = 0.0f;
+    // Similarity cache, merge context and distance cache (similarity.cpp).
+    SIMILARITY_STATE similarityState;
     PIPELINE pipeline;
     POST_CREATION_LOOP* postCreationLoop = nullptr;
     BEHAVIOUR_LOOP* behaviourLoop = nullptr;
@@ -330,7 +338,39 @@ struct MEMORY : vMEMORY {
     CONCEPT* GetWantAction();
     CONCEPT* GetDefaultSituation();
     CONCEPT* SetDefaultSituation(CONCEPT* situation);
+    // Action instantiation and naming, defined by the relation engine
+    // (memory/engine/structure/action_instantiation.cpp): one concept per role
+    // of an action, the role concepts named from the action's name.
+    RELATION* InstantiateAction(CONCEPT* action, const ROLE_SLOTS_t* initial);
+    CONCEPT* DeriveActionConcept(CONCEPT* node, int32_t index);
+    CONCEPT* CreateSubElementConcept(CONCEPT* action, int32_t index);
+    RELATION* CreateResultAction(CONCEPT* result);
+    // Defined with the naming helpers (memory/model/action_naming.cpp).
+    CONCEPT* FindNamedChild(uint32_t nameId, const char* childName);
+    CONCEPT* CreateConceptTimed(CONCEPT* parent, const char* conceptName, uint32_t flags);
+    RELATION* CreateRelationTimed(CONCEPT* s, CONCEPT* l, CONCEPT* t, CONCEPT* p, int32_t creationFlags);
+    // The element becomes the fourth end of the concept's defining relation;
+    // 1 when the end was recorded.
+    int32_t SetFourthEnd(CONCEPT* node, INTERFACEABLE* element);
     static constexpr int32_t kDeferredChangesReserved = 20000;
+
+    // Output list, bracket stack, plug-in callbacks (memory_output.cpp,
+    // memory_interface.cpp).
+    MEMORY_IO_STATE io;
+    // Hands an utterance to the output list; without a relation, the
+    // utterance relation from the owner to the user is made first.
+    void Output(const char* text, RELATION* relation);
+    // Parses the text into a new top bracket entry and builds it: 1 when a
+    // relation was built (it stays in the top entry), else 0 (entry popped).
+    int32_t CreateRelationFromText(const char* text);
+    // Builds another entry's pattern through a new top entry.
+    int32_t CreateRelationFromBracket(const BRACKET_ENTRY* entry);
+    BRACKET_ENTRY* GetTopBracket();
+    void PopBracket();
+    // Registers a typed or spoken text: 0 for an empty text or one that
+    // begins with a line feed; relation notation as a relation sentence,
+    // anything else as a dialog event, from the user to the owner.
+    int32_t InputText(const char* text) override;
 };
 
 // Table index of each type in a memory (the fixed order of the table list).

@@ -29,6 +29,13 @@ struct BRACKET {
     BRACKET* GetNested(int32_t slot) const;
     // Frees the pattern and its nested patterns (the concepts stay).
     static void Free(BRACKET* bracket);
+    // Stamps the entry with the time and builds its pattern's relation, which
+    // gets its concept and stays in the entry: 1 when built. A failed build
+    // pops the memory's top entry; a query entry is not built (memory_output.cpp).
+    static int32_t Build(struct BRACKET_ENTRY* entry, MEMORY* memory);
+    // The relation of a pattern, nested patterns first (each gives its
+    // relation's concept to the slot); null unless S, L and T are set.
+    static RELATION* BuildRelation(const BRACKET* pattern);
 };
 
 // Parses the pattern that starts at the first '<' of text. Null (and nothing

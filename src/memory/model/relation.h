@@ -127,6 +127,8 @@ struct RELATION_COMPARE_t {
     float powerA = 0.0f;
     float powerB = 0.0f;
 
+    // Empty, for the slots of comparison lists.
+    RELATION_COMPARE_t() = default;
     RELATION_COMPARE_t(const RELATION_DATA_t* first, const RELATION_DATA_t* second, int32_t excluded);
     void Compute(uint32_t mode);
 };
@@ -180,6 +182,11 @@ struct COMPLETE_RELATION {
     static COMPLETE_RELATION* ComputeOverrides(COMPLETE_RELATION* entry);
     static MEMORY* GetMemory(const COMPLETE_RELATION* entry);
     bool IsOverridden() const { return overriddenBy.count > 0; }
+    // The weight ratio of the element at the record's slot and the record's
+    // relation; 1 when the element stands at the record's own slot
+    // (concept_queries.cpp).
+    static float EndWeightRatio(const COMPLETE_RELATION* entry);
+    static int32_t HasElement(const INTERFACEABLE* element, const COMPLETE_RELATION* entry);
 };
 // The record as the override computation names it.
 using RELATION_ENTRY = COMPLETE_RELATION;
@@ -232,7 +239,10 @@ struct RELATION : INTERFACEABLE {
     // Life cycle (relation_life.cpp).
     RELATION* QueueAfterCreation(int32_t flags);
     void AfterCreation();
-    int32_t ReplaceEnd(INTERFACEABLE* oldElement, INTERFACEABLE* newElement);
+    // Replaces every end equal to oldElement; the last index replaced, -1 for
+    // none. *gone (when given) is set to 1 when the change folded the relation
+    // into another one and it must not be read any more, else 0.
+    int32_t ReplaceEnd(INTERFACEABLE* oldElement, INTERFACEABLE* newElement, int32_t* gone = nullptr);
     void MergeFrom(INTERFACEABLE* other) override;
     void MergeRecord(const RELATION_DATA_t& other, const WEIGHT_RECORD* otherWeight);
     void SyncTruthWithFace();
@@ -250,6 +260,9 @@ struct RELATION : INTERFACEABLE {
     // The time position of the relation's concept face; null without one
     // (relation_search.cpp).
     CONCEPT* GetTimeConcept();
+    // The time filter of the relation search (similarity.cpp): 1 when the
+    // relation has no time concept, the time is null or it is that concept.
+    static int32_t MatchesTime(CONCEPT* time, RELATION* relation);
     // The sensor of the relation's link, else the first one found depth first
     // through the link's parents; defined with the sensors
     // (memory/engine/relations/engine_types.cpp).

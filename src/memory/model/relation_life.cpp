@@ -243,9 +243,14 @@ CONCEPT* GetOrCreateRelationConcept(RELATION* relation, CONCEPT* given)
         return given;
     }
     INTERFACEABLE* link = relation->data.L;
+    // Replacing the link can fold the relation into an equal one, which
+    // frees it: it is not read after that, and it has no face to answer.
+    int32_t gone = 0;
     if (given) {
         if (static_cast<INTERFACEABLE*>(given) != link)
-            relation->ReplaceEnd(link, given);
+            relation->ReplaceEnd(link, given, &gone);
+        if (gone)
+            return nullptr;
         INTERFACEABLE::Attach(given, relation, 1);
         return CONCEPT::Cast(relation->data.L);
     }
@@ -267,7 +272,9 @@ CONCEPT* GetOrCreateRelationConcept(RELATION* relation, CONCEPT* given)
         face->flags |= kElementUnregisteredFace;
     }
     if (link)
-        relation->ReplaceEnd(link, face);
+        relation->ReplaceEnd(link, face, &gone);
+    if (gone)
+        return nullptr;
     INTERFACEABLE::Attach(face, relation, 1);
     return CONCEPT::Cast(relation->data.L);
 }
@@ -284,8 +291,10 @@ RELATION* AddLinkGeoPos(RELATION* relation, CONCEPT* place)
 // [SECTION] Ends, merges and reinforcing
 //-------------------------------------------------------------------------
 
-int32_t RELATION::ReplaceEnd(INTERFACEABLE* oldElement, INTERFACEABLE* newElement)
+int32_t RELATION::ReplaceEnd(INTERFACEABLE* oldElement, INTERFACEABLE* newElement, int32_t* gone)
 {
+    if (gone)
+        *gone = 0;
     if (oldElement == newElement)
         return -1;
     int32_t last = -1;
@@ -293,8 +302,11 @@ int32_t RELATION::ReplaceEnd(INTERFACEABLE* oldElement, INTERFACEABLE* newElemen
         if (data.End(i) != oldElement)
             continue;
         int32_t done = data.SetEnd(i, newElement, 1);
-        if (done < 0)
+        if (done < 0) {
+            if (gone)
+                *gone = 1;
             return last; // the relation is gone
+        }
         last = i;
     }
     return last;

@@ -126,7 +126,15 @@ RELATION* RELATION::FindMatchIn(RELATION* relation, const DYN_ARRAY<RELATION*>& 
 
 bool RELATION_DATA_t::Equals(const RELATION_DATA_t& other) const
 {
-    return SameEnds(other) && SameTruthSign(fTruth, other.fTruth);
+    if (this == &other)
+        return true;
+    if (!SameEnds(other))
+        return false;
+    // An unset truth agrees with any; otherwise both positive or both not
+    // (so 0.0 and -1.0 agree, whichever side holds which).
+    if (fTruth == kTruthUnset || other.fTruth == kTruthUnset)
+        return true;
+    return (fTruth > 0.0f) == (other.fTruth > 0.0f);
 }
 
 //-------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "memory/model/riter.h"
 
 #include "memory/model/memory.h"
+#include "memory/model/memory_output.h"
 
 #include <atomic>
 
@@ -57,6 +58,8 @@ RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint
     walkMask = walkMaskAddress ? *walkMaskAddress : 0;
     cursor = -1;
     if (walkMask) {
+        walkHistory.states.array.Reserve(200, false);
+        walkHistory.claims.array.Reserve(200, false);
         flags = (flags & ~(kRiterGroupWalk | 0xFFFFu)) | 0xFF | kRiterHistory;
         filterLink = nullptr;
         if (CONCEPT* node = CONCEPT::Cast(element))
@@ -81,6 +84,8 @@ RITER::~RITER()
     for (int32_t i = undo_.Count() - 1; i >= 0; --i)
         *undo_[i].address = undo_[i].previous;
     undo_.array.count = 0;
+    // The claimed scratch words go back after the marks they covered.
+    walkHistory.Reset();
     // The changes held back while iterators lived are applied by the last
     // one to end (a flush postpones itself while others are alive).
     if (memory_ && ((flags & (kRiterWriteChanges | kRiterReportHits)) || (last && memory_->deferredChanges.count > 0)))
@@ -89,7 +94,8 @@ RITER::~RITER()
 
 bool RITER::IsHiddenFromMe(const COMPLETE_RELATION* entry) const
 {
-    return entry->walkScratch[4] == serial && serial != 0;
+    // Word 5 names the scratch's owner, word 4 is its hidden mark.
+    return serial != 0 && entry->walkScratch[5] == serial && entry->walkScratch[4] != 0;
 }
 
 int32_t RITER::HideOverridden(COMPLETE_RELATION* entry)
@@ -107,7 +113,8 @@ int32_t RITER::HideOverridden(COMPLETE_RELATION* entry)
             if (!overridden || IsHiddenFromMe(overridden))
                 continue;
             *undo_.Push() = {&overridden->walkScratch[4], overridden->walkScratch[4]};
-            overridden->walkScratch[4] = serial;
+            ClaimScratch(overridden->walkScratch, this);
+            overridden->walkScratch[4] = 1;
             *pending.Push() = overridden;
         }
     }
@@ -242,21 +249,32 @@ bool RITER::StepCore()
         if (IsDestroyed(relation))
             continue;
         bool accepted;
+        uint32_t bits = 0;
+        RITER_VIEW view;
         if (!state.element) {
+            view.element = start;
             accepted = !IsHiddenFromMe(entry);
         } else {
             if (entry == state.entry || entry->EndIndex() == 1)
                 continue;
-            // From an ancestor: its relations as the start's own, and its own
-            // parents; its children are no knowledge of the start element.
-            bool visible = entry->IsInheritanceEnd() ? entry->EndIndex() == 0 : true;
-            if (!visible)
+            // The walk-through test: from an ancestor, its relations as the
+            // start's own and its own parents; its children are no knowledge
+            // of the start element.
+            view.entry = state.entry;
+            view.from = state.element;
+            view.weight = state.weight;
+            view.element = state.link;
+            view.SetEndIndex(state.Slot());
+            view.viewFlags |= kViewInherited;
+            if (!AcceptEntry(entry, &view, &bits, this))
                 continue;
             accepted = !IsHiddenFromMe(entry);
         }
         QueueFarEnd(entry);
         if (!accepted)
             continue;
+        walkBits = bits;
+        currentView = view;
         HideOverridden(entry);
         current = relation->data.End(entry->EndIndex());
         currentEntry_ = entry;
@@ -279,21 +297,32 @@ void RITER::QueueFarEnd(COMPLETE_RELATION* entry)
     RELATION* relation = entry->relation;
     if (entry == state.entry || (relation->data.flags & kRelationNoExpand) || IsEntryBlocked(entry))
         return;
-    // Up through inheritance: the walked element is the subject.
+    // Through inheritance: up from the subject, down from the target, as
+    // the end-index mask of the inheritance step allows.
     uint32_t linkFlags = ConceptFlagsOf(relation->data.L);
-    if (!(linkFlags & kConceptInheritanceLink) || entry->EndIndex() != 0 || !(linkFlags & walkMask) ||
-        (linkFlags & exclusionMask))
+    if (!(linkFlags & kConceptInheritanceLink) || (entry->EndIndex() != 0 && entry->EndIndex() != 2))
         return;
-    if (filterLink && (filterLink->conceptFlags & kConceptInheritanceLink) == 0 &&
-        !CONCEPT::IsA(CONCEPT::Cast(relation->data.L), filterLink))
-        return;
-    INTERFACEABLE* far = relation->data.T;
+    INTERFACEABLE* far = entry->EndIndex() == 0 ? relation->data.T : relation->data.S;
     if (!far || far == start || far == state.element || AlreadyQueued(far))
+        return;
+    // The inheritance step decides with the masks, the end-index mask and
+    // the filter link's rules; the view carries the path weight on.
+    RITER_VIEW view;
+    view.entry = state.entry;
+    view.from = state.element ? state.element : start;
+    view.weight = state.weight;
+    view.element = state.element ? state.link : start;
+    view.viewFlags = currentView.viewFlags & kViewFlag8;
+    if (!TryInheritanceStep(entry, &view, stepFlags, this))
+        return;
+    // One state per {record, element, position} key through each entry.
+    const RITER_KEY12 key = {entry, far, 0};
+    if (!ID_SET::AddKey12(entry->walkScratch, &key, this))
         return;
     *queued_.Push() = far;
     uint32_t parentIndex = state.element ? static_cast<uint32_t>(historyRead_ - 1) : 0xFFFFFu;
     uint32_t bits = (static_cast<uint32_t>(entry->EndIndex()) << 6) | ((parentIndex & 0xFFFFFu) << 10);
-    *history_.Push() = {entry, far, 0, state.weight * relation->data.fTruth, relation->data.L, bits, 0};
+    *history_.Push() = {entry, far, 0, view.weight, relation->data.L, bits, 0};
 }
 
 bool RITER::PopHistory()
@@ -301,6 +330,7 @@ bool RITER::PopHistory()
     if (historyRead_ >= history_.Count())
         return false;
     state = history_[historyRead_++];
+    castElement_ = nullptr;
     stateWord = (stateWord & 1u) | (state.spare & ~1u);
     cursor = state.position - 1;
     return true;
@@ -368,6 +398,7 @@ bool RITER::TakeBestResult()
 
 void RITER::Resync()
 {
+    castElement_ = nullptr;
     if (!walkMask || (memory_ && (memory_->internalFlags & kMemoryNoLock)))
         return;
     for (int32_t i = history_.Count() - 1; i >= historyRead_; --i) {
@@ -434,20 +465,29 @@ INTERFACEABLE* RITER::GetOtherEnd()
     return data.S == walked ? data.T : data.S;
 }
 
+void RITER::CopyHistory(FRAME_ARRAY<ITER_FILTER_t>& out) const
+{
+    if (!state.element)
+        return;
+    const ITER_FILTER_t* at = &state;
+    // Parent indices point backwards into the history: the chain ends; the
+    // guard also ends a chain that loops (a damaged index).
+    for (int32_t guard = history_.Count() + 1; at && guard > 0; --guard) {
+        if (at->entry && at->position == 0)
+            *out.Push() = *at;
+        uint32_t parent = (at->bits >> 10) & 0xFFFFFu;
+        at = parent < static_cast<uint32_t>(history_.Count()) ? &history_[static_cast<int32_t>(parent)] : nullptr;
+    }
+}
+
 void RITER::CollectEntries(FRAME_ARRAY<COMPLETE_RELATION*>& out) const
 {
     if (currentEntry_)
         *out.Push() = currentEntry_;
-    if (!state.element)
-        return;
-    const ITER_FILTER_t* at = &state;
-    // Parent indices point backwards into the history: the chain ends.
-    for (int32_t guard = history_.Count() + 1; at && guard > 0; --guard) {
-        if (at->entry && at->position == 0)
-            *out.Push() = at->entry;
-        uint32_t parent = (at->bits >> 10) & 0xFFFFFu;
-        at = parent < static_cast<uint32_t>(history_.Count()) ? &history_[static_cast<int32_t>(parent)] : nullptr;
-    }
+    FRAME_ARRAY<ITER_FILTER_t> path = FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(8);
+    CopyHistory(path);
+    for (const ITER_FILTER_t& at : path)
+        *out.Push() = at.entry;
 }
 
 //-------------------------------------------------------------------------
@@ -493,12 +533,15 @@ int32_t MEMORY::FlushDeferredChanges(int32_t first, int32_t end, int force)
         return 1;
     if (!force && ((internalFlags & kMemoryNoLock) || liveIterators.load() > 0))
         return 0;
+    const int32_t requestedEnd = end;
     if (end < 0 || end > deferredChanges.count)
         end = deferredChanges.count;
     if (first < 0)
         first = 0;
+    CallChangeBeginHook(this, requestedEnd);
     for (int32_t i = first; i < end; ++i)
         ApplyRelationChange(deferredChanges[i]);
+    CallChangeEndHook(this);
     // An applied change may have queued more: only the applied range goes.
     if (end > first)
         deferredChanges.RemoveRangeOrdered(first, end - first);
@@ -511,8 +554,7 @@ void MEMORY::ApplyRelationChange(const RELATION_CHANGE_t& change)
     if (!copy.entry || !copy.entry->relation)
         return;
     COMPLETE_RELATION::Reactivate(copy.entry, copy.energy, copy.reset);
-    if (copy.notify && reactivationCallback)
-        reactivationCallback(copy.entry, &copy);
+    FinishRelationChange(this, copy);
 }
 
 void MEMORY::DropDeferredChanges(const COMPLETE_RELATION* entry)

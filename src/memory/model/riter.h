@@ -4,11 +4,15 @@
 // presents each inherited relation through a view as if it were the start
 // element's own, hiding the relations that a relation it answered overrides.
 // While any iterator of a memory is alive, the memory postpones its deferred
-// relation changes; the last one to end flushes them.
+// relation changes; the last one to end flushes them. The support of the
+// filtered step (scratch claims, visited keys, history states and the
+// traversal decisions) is in riter_support.cpp.
 //
 // Index of this file:
 // [SECTION] Masks and walk state
+// [SECTION] Views, history states and work arrays
 // [SECTION] RITER
+// [SECTION] Visited keys
 //
 // Iterators are stack objects of one thread, used under the memory lock;
 // their work arrays live on the thread's frame allocator.
@@ -38,6 +42,8 @@ constexpr uint32_t kRiterFlushAtOnce = 0x200000;
 constexpr uint32_t kRiterGroupWalk = 0x800000;
 constexpr uint32_t kRiterStaleView = 0x1000000;
 constexpr uint32_t kRiterFreshState = 0x3FFFFFC0;
+// Mode word: history and budget mode of the acceptance rules (set-up clears it).
+constexpr uint32_t kRiterBudgetMode = 0x40000;
 
 // How the element being walked was reached.
 struct ITER_FILTER_t {
@@ -50,6 +56,84 @@ struct ITER_FILTER_t {
     uint32_t spare;
 
     int32_t Slot() const { return static_cast<int32_t>((bits >> 6) & 0xF); }
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Views, history states and work arrays
+//-------------------------------------------------------------------------
+
+// View flag bits.
+constexpr uint32_t kViewStop = 0x1;
+constexpr uint32_t kViewPlainAction = 0x2; // link flag 0x40 without 0x80
+constexpr uint32_t kViewInherited = 0x4;
+constexpr uint32_t kViewFlag8 = 0x8;
+constexpr uint32_t kViewLinkFace = 0x10;
+constexpr uint32_t kViewBudgetStep = 0x20;
+constexpr uint32_t kViewNoHistory = 0x20000000;
+
+// Where a walk stands: a history state is a view followed by a copy of the
+// step flags.
+struct RITER_VIEW {
+    COMPLETE_RELATION* entry = nullptr; // the entry through which the view was reached
+    INTERFACEABLE* from = nullptr;      // the element the step came from
+    uint32_t auxiliary = 0;
+    float weight = 1.0f;                // product of the truths along the walk
+    INTERFACEABLE* element = nullptr;   // a link concept after a link-face step
+    uint32_t viewFlags = kViewNoHistory;
+    float power = 0.0f;                 // accumulated relation power (budget mode)
+
+    // Bits 6-9: a 4-bit signed end index.
+    int32_t EndIndex() const { return static_cast<int32_t>(static_cast<int8_t>(((viewFlags >> 6) & 0xF) << 4) >> 4); }
+    void SetEndIndex(int32_t i) { viewFlags = (viewFlags & ~0x3C0u) | ((static_cast<uint32_t>(i) & 0xF) << 6); }
+    // Bits 10-28.
+    int32_t HistoryIndex() const { return static_cast<int32_t>((viewFlags >> 10) & 0x7FFFF); }
+    void SetHistoryIndex(int32_t i)
+    {
+        viewFlags = (viewFlags & ~(0x7FFFFu << 10) & ~kViewNoHistory) | ((static_cast<uint32_t>(i) & 0x7FFFF) << 10);
+    }
+};
+
+struct RITER_HISTORY_STATE {
+    RITER_VIEW view;
+    uint32_t stepFlags = 0;
+};
+
+// The scratch words an iterator took over, written back when it ends.
+struct RITER_CLAIM_RECORD {
+    uint32_t* scratch;
+    uint32_t words[6];
+};
+
+struct RITER_UNDO_PAIR {
+    uint32_t* address;
+    uint32_t previous;
+};
+
+// Work arrays live on the creating thread's frame allocator; growth reserves
+// 5/3 of the needed count, at least 3 (the frame array's own growth).
+template <typename T>
+using RITER_WORK_ARRAY = FRAME_ARRAY<T>;
+
+// The history states, the scratch claims and the lists the scratch words name.
+// 64-bit port: the scratch words stay 32-bit, so words 1-3 hold 1-based
+// handles into the owner's list tables instead of pointers, and word 5 holds
+// the owner's serial.
+struct RITER_HISTORY {
+    RITER_WORK_ARRAY<RITER_HISTORY_STATE> states;
+    RITER_WORK_ARRAY<RITER_CLAIM_RECORD> claims;
+    int32_t read = 0; // the next unread state
+    RITER_WORK_ARRAY<FRAME_ARRAY<COMPLETE_RELATION*>> entryLists; // scratch word 1
+    RITER_WORK_ARRAY<FRAME_ARRAY<uint32_t>> idLists;              // scratch words 2 and 3
+
+    RITER_HISTORY() = default;
+    // Undoes the claims.
+    ~RITER_HISTORY();
+    RITER_HISTORY(const RITER_HISTORY&) = delete;
+    RITER_HISTORY& operator=(const RITER_HISTORY&) = delete;
+
+    // Empty again: every claimed scratch gets its six words back, newest
+    // claim first, after the lists were released.
+    void Reset();
 };
 
 //-------------------------------------------------------------------------
@@ -104,6 +188,47 @@ struct RITER {
     bool IsHiddenFromMe(const COMPLETE_RELATION* entry) const;
     // 1 when the walk cannot pass through the entry's relation.
     static int32_t IsEntryBlocked(const COMPLETE_RELATION* entry);
+
+    // Support of the filtered step (riter_support.cpp).
+    // The iterator when it already owns the scratch; otherwise claims it
+    // (saving its six words, clearing words 0-3) and answers null.
+    static RITER* ClaimScratch(uint32_t* scratch, RITER* iterator);
+    // The entries from which the scratch's entry was reached (word 1),
+    // created when missing. Valid until the iterator creates another list.
+    static FRAME_ARRAY<COMPLETE_RELATION*>* GetPredecessorList(uint32_t* scratch, RITER* iterator);
+    // Files a history state (a copy of the view with the step flags) and
+    // records its index on the view entry's scratch (word 2); the index.
+    static int32_t RecordHistoryState(RITER_VIEW* view, uint32_t stepFlags, RITER* iterator);
+    // A state recorded on the scratch that stands where the current view
+    // stands (same from and element, same truth sign, in history mode the
+    // same budget bit), or null.
+    static RITER_HISTORY_STATE* FindEquivalentVisit(uint32_t* scratch, RITER* iterator);
+    static RITER_HISTORY_STATE* GetViewHistoryState(const RITER_VIEW* view, RITER* iterator);
+    // 1 when the walk continues through the entry's relation (view updated).
+    static int32_t TryInheritanceStep(COMPLETE_RELATION* entry, RITER_VIEW* view, uint32_t stepFlags, RITER* iterator);
+    // The link concept when the walk continues onto it (view updated), else null.
+    static INTERFACEABLE* TryLinkFaceStep(COMPLETE_RELATION* entry, RITER_VIEW* view, uint32_t stepFlags,
+                                          RITER* iterator);
+    // 1 when the entry is returned; the step flags say how.
+    static int32_t AcceptEntry(COMPLETE_RELATION* entry, RITER_VIEW* view, uint32_t* stepFlags, RITER* iterator);
+    static RITER_HISTORY_STATE* PopHistoryState(RITER_HISTORY* history);
+    static void RemoveHistoryStates(RITER_HISTORY* history, int32_t index, int32_t count);
+    static int32_t AppendHistoryStates(RITER_WORK_ARRAY<RITER_HISTORY_STATE>* array, int32_t n);
+    static int32_t AppendClaimRecords(RITER_WORK_ARRAY<RITER_CLAIM_RECORD>* array, int32_t n);
+    static int32_t AppendUndoPairs(RITER_WORK_ARRAY<RITER_UNDO_PAIR>* array, int32_t n);
+    // Copies of the walk states of the path by which the walked element was
+    // reached, nearest first (those whose record is set and resume position 0).
+    void CopyHistory(FRAME_ARRAY<ITER_FILTER_t>& out) const;
+
+    // Where the acceptance rules stand, and the budget of history mode.
+    RITER_VIEW currentView;
+    uint32_t resultFlags = 0;
+    uint32_t stepFlags = 0;
+    float accumulatedPower = 0.0f;
+    float powerThreshold = 0.0f;
+    float budget = 0.0f;
+    int32_t budgetOverflows = 0;
+    RITER_HISTORY walkHistory;
     // The record last answered; null before the first and after the last.
     COMPLETE_RELATION* CurrentEntry() const { return currentEntry_; }
 
@@ -139,10 +264,7 @@ private:
         uint32_t walkBits;
         INTERFACEABLE* current;
     };
-    struct UNDO_PAIR {
-        uint32_t* address;
-        uint32_t previous;
-    };
+    using UNDO_PAIR = RITER_UNDO_PAIR;
     DYN_ARRAY<COMPLETE_RELATION*>* WalkedArray() const;
     COMPLETE_RELATION* PlainStep();
     bool StepCore();
@@ -152,6 +274,10 @@ private:
     void ReleaseWork();
 
     MEMORY* memory_ = nullptr;
+    // The view element's concept as the acceptance test last cast it;
+    // dropped at each new walk state, while that element is held by a relation.
+    INTERFACEABLE* castElement_ = nullptr;
+    CONCEPT* castConcept_ = nullptr;
     COMPLETE_RELATION* currentEntry_ = nullptr;
     bool ended_ = false;
     // Breadth-first queue of the elements still to walk, with its read index.
@@ -165,4 +291,21 @@ private:
     // from the read index: a run of equal scores costs no moves.
     FRAME_ARRAY<SAVED_RESULT> saved_;
     int32_t savedRead_ = 0;
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Visited keys
+//-------------------------------------------------------------------------
+
+// The three leading words of a view (entry, from, auxiliary) as a key.
+struct RITER_KEY12 {
+    const void* entry;
+    const void* from;
+    uint32_t auxiliary;
+};
+
+struct ID_SET {
+    // Adds the key's CRC-32 to the scratch's key set (word 3) for the
+    // iterator: 1 when added, 0 when already present.
+    static int32_t AddKey12(uint32_t* scratch, const RITER_KEY12* key, RITER* iterator);
 };

@@ -54,6 +54,9 @@ int32_t Record(CONCEPT* node, RELATION*, CONCEPT_WALK* walk)
 TEST(ConceptWalk, AnswerCodesAndMarks)
 {
     TREE g;
+    // A memory starts with its deadline at its construction (passed): these
+    // walks are timed, so they run without one here.
+    g.memory.updateDeadline = -1;
     struct {
         std::string skipAt;
         std::string stopAt;

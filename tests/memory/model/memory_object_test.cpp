@@ -53,6 +53,18 @@ uint32_t RunOnThread(uint32_t (*function)(void*), MEMORY* memory)
     return result;
 }
 
+// The lock is free when another thread can take it within a short bound: the
+// memory's own update thread takes it for each cycle, so one try can meet it.
+uint32_t LockFreeWithinBound(MEMORY* memory)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (RunOnThread(TryRawLock, memory) == 1)
+            return 1;
+        platform::SleepMs(2);
+    }
+    return 0;
+}
+
 int64_t NowMs()
 {
     return platform::PerformanceCounter() / (platform::PerformanceFrequency() / 1000);
@@ -276,7 +288,7 @@ TEST_F(MemoryObject, ConstructionOrderSeenByTheServices)
         // Constructed: ready, the lock left, running.
         EXPECT_NE(memory.internalFlags & kMemoryReady, 0u);
         EXPECT_EQ(memory.internalFlags & (kMemoryRunning | kMemoryExtraLookup), kMemoryRunning | kMemoryExtraLookup);
-        EXPECT_EQ(RunOnThread(TryRawLock, &memory), 1u) << "the constructor leaves the lock";
+        EXPECT_EQ(LockFreeWithinBound(&memory), 1u) << "the constructor leaves the lock";
         EXPECT_STREQ(memory.cs.name, "MEMORY.CS");
         EXPECT_EQ(memory.options, 0x08Fu);
         EXPECT_GE(GetMemoriesList()->IndexOf(&memory), 0);

@@ -85,22 +85,6 @@ bool IsInstanceConcept(CONCEPT* node)
     return node && INTERFACEABLE::GetInstanceLevel(node) == 0 && !CONCEPT::HasChild(node);
 }
 
-CONCEPT* GetModelIfInstance(CONCEPT* node)
-{
-    if (!IsInstanceConcept(node))
-        return node;
-    CONCEPT* parent = CONCEPT::GetMainParent(node).parent;
-    return parent ? parent : node;
-}
-
-CONCEPT* GetLinkRole(CONCEPT* link, int32_t index)
-{
-    if (!link || index < 0 || index > 2)
-        return nullptr;
-    RELATION* definition = CONCEPT::GetDefiningRelation(link);
-    return definition ? CONCEPT::Cast(definition->data.End(index)) : nullptr;
-}
-
 //-------------------------------------------------------------------------
 // [SECTION] Creators
 //-------------------------------------------------------------------------
@@ -129,40 +113,11 @@ RELATION* CONCEPT::AddContextualExistence(CONCEPT* node, CONCEPT* context, CONCE
     return CreateRelation(node, used, context, nullptr, 1.0f, 0);
 }
 
-namespace {
-
-// Role 5 (result) of an action: the X of <X, resultAction, action>, made on
-// demand as an unnamed concept (the memory's role concepts with their names
-// and parents come with the sub-element operations).
-CONCEPT* GetOrCreateResultRole(CONCEPT* action, int create)
-{
-    MEMORY* memory = MemoryOf(action);
-    CONCEPT* link = Handle(action, AX_resultAction);
-    if (!memory || !link)
-        return nullptr;
-    RITER it(action, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    CONCEPT::SEARCH_RESULT found;
-    CONCEPT::FindRelation(action, &found, link, 0x1A0 | 0x8, &it);
-    if (found.entry->relation) {
-        const RELATION_DATA_t* view = it.GetCurrentView();
-        return CONCEPT::Cast(view ? view->S : found.entry->relation->data.S);
-    }
-    if (!create)
-        return nullptr;
-    CONCEPT* role = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
-    if (!role)
-        return nullptr;
-    CONCEPT::CreateRelation(role, link, action, nullptr, 1.0f, 0);
-    return role;
-}
-
-} // namespace
-
 RELATION* CONCEPT::AddResult(CONCEPT* action, CONCEPT* element, float truth)
 {
     if (!element)
         return nullptr;
-    CONCEPT* role = GetOrCreateResultRole(action, 1);
+    CONCEPT* role = action ? GetSubElement(action, 5, 1) : nullptr;
     return role ? AddParent(element, role, truth, 0) : nullptr;
 }
 
@@ -170,7 +125,8 @@ CONCEPT* CONCEPT::AddSensedResult(CONCEPT* node, RELATION* relation)
 {
     if (!node || !relation)
         return nullptr;
-    CONCEPT* role = GetOrCreateResultRole(CONCEPT::Cast(relation->data.L), 1);
+    CONCEPT* link = CONCEPT::Cast(relation->data.L);
+    CONCEPT* role = link ? GetSubElement(link, 5, 1) : nullptr;
     CONCEPT* sense = role ? GetSenseLink(role) : nullptr;
     CONCEPT* target = sense ? GetOrCreateRelationConcept(relation, nullptr) : nullptr;
     if (!target)
@@ -290,7 +246,7 @@ INTERFACEABLE* FindSimilarEnd(const RELATION_DATA_t* record, INTERFACEABLE* elem
 
 CONCEPT* GetGeoPositionTarget(MEMORY* memory)
 {
-    return memory ? GetLinkRole(memory->GetAccessConcept(AX_geoPosAction), 2) : nullptr;
+    return memory ? CONCEPT::GetSubElement(memory->GetAccessConcept(AX_geoPosAction), 2, 0) : nullptr;
 }
 
 CONCEPT* GetSenseLink(CONCEPT* node)
@@ -304,7 +260,7 @@ CONCEPT* GetSenseLink(CONCEPT* node)
     if (!found.entry->relation)
         return nullptr;
     const RELATION_DATA_t* view = it.GetCurrentView();
-    return GetModelIfInstance(CONCEPT::Cast(view ? view->L : found.entry->relation->data.L));
+    return CONCEPT::GetModelIfInstance(CONCEPT::Cast(view ? view->L : found.entry->relation->data.L));
 }
 
 CONCEPT* RELATION::GetTargetOf(INTERFACEABLE* element)
@@ -363,7 +319,7 @@ bool AcceptedInGroup(RITER* it, COMPLETE_RELATION* entry, uint32_t flags, CONCEP
     }
     if (groupLink == groupAction || !followLink || !situation)
         return false;
-    CONCEPT* situationTarget = GetLinkRole(situation, 2);
+    CONCEPT* situationTarget = CONCEPT::GetSubElement(situation, 2, 0);
     if (!situationTarget || !CONCEPT::IsA(followLink, situationTarget))
         return false;
     RELATION_DATA_t pattern(groupLink, situation, followLink, nullptr, 1.0f, 0);
@@ -403,7 +359,7 @@ COMPLETE_RELATION* FindFollowRelation(CONCEPT* element, CONCEPT* cls, uint32_t f
     if (!follow || !cls)
         return SharedEndEntry();
     // Only a kind of the target role has a successor, of the subject role a predecessor.
-    CONCEPT* role = GetLinkRole(follow, (flags & kFollowSuccessor) ? 2 : 0);
+    CONCEPT* role = CONCEPT::GetSubElement(follow, (flags & kFollowSuccessor) ? 2 : 0, 0);
     if (!role || !CONCEPT::IsA(element, role))
         return SharedEndEntry();
     if (group && !groupLink) {

@@ -32,16 +32,8 @@ constexpr uint32_t kFollowPredecessor = 0x10;
 // null for the null entry.
 CONCEPT* EntryEnd(COMPLETE_RELATION* entry, int32_t slot);
 
-// Role 0 (subject), 1 (link) or 2 (target) of a link concept: the end of its
-// defining relation; null for another index or without definition.
-CONCEPT* GetLinkRole(CONCEPT* link, int32_t index);
-
 // An instance: instance level 0 and no child.
 bool IsInstanceConcept(CONCEPT* node);
-
-// The model of a concept: an instance answers its main parent (itself when it
-// has none), a class itself.
-CONCEPT* GetModelIfInstance(CONCEPT* node);
 
 // <a, followAction, b> (a after b) and <element, situationAction, situation>
 // with the caller's truth and creation flags.

@@ -348,7 +348,7 @@ CONCEPT* GetCurrentGroupElement(CONCEPT* group, CONCEPT** out)
         if (next)
             return next;
     }
-    CONCEPT* subjectRole = GetLinkRole(groupAction, 0);
+    CONCEPT* subjectRole = CONCEPT::GetSubElement(groupAction, 0, 0);
     if (subjectRole && CONCEPT::IsA(group, subjectRole)) {
         RELATION_PAIR found;
         return FindGroupElement(group, &found, group, 0, 0)->element;
