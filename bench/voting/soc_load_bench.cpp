@@ -9,6 +9,8 @@
 #include "voting/grading_model.h"
 #include "voting/soc_dataset.h"
 
+#include "peak_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,28 +39,6 @@ std::string DatasetText()
         std::fclose(f);
     }
     return text;
-}
-
-double PeakResidentKb()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1.0;
-    char line[256];
-    double kb = -1.0;
-    while (std::fgets(line, sizeof(line), f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb;
-}
-
-void ResetPeakResident()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
 }
 
 struct LOAD_TARGET {

@@ -10,6 +10,8 @@
 #include "voting/vote_simulation.h"
 #include "voting/vote_viewer.h"
 
+#include "peak_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,30 +28,6 @@ std::string DatasetPath()
     std::string here = __FILE__;
     here = here.substr(0, here.find_last_of('/'));
     return here + "/../../data/voting/ED-synthetic.soc";
-}
-
-// Peak resident memory of the process in kB; -1 when unknown.
-double PeakResidentKb()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1.0;
-    char line[256];
-    double kb = -1.0;
-    while (std::fgets(line, sizeof(line), f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb;
-}
-
-// Resets the peak to the current resident size (Linux 4.0 and later).
-void ResetPeakResident()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
 }
 
 struct BENCH_WORKBENCH {

@@ -3,7 +3,7 @@
 // as it found it, scissor boxes count from the display's bottom, a command
 // without texture draws with the texture of unit 0, and a frame without
 // windows draws nothing.
-#include "gl_test_context.h"
+#include "gui_gl_test.h"
 
 #include "core/resource_blob.h"
 #include "shell/ui/gui_backend.h"
@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 256;
-constexpr int32_t kHeight = 128;
 
 // Every glScissor the backend makes, in order.
 std::vector<std::array<int32_t, 4>> g_scissors;
@@ -33,21 +31,13 @@ void RecordScissor(GLint x, GLint y, GLsizei w, GLsizei h)
     g_realScissor(x, y, w, h);
 }
 
-class GuiBackendGl : public GL_TEST {
+class GuiBackendGl : public GUI_GL_TEST {
 protected:
     void SetUp() override
     {
-        GL_TEST::SetUp();
+        GUI_GL_TEST::SetUp();
         if (HasFatalFailure())
             return;
-        input.Clear();
-        target.Create(&device, kWidth, kHeight);
-        ASSERT_NE(target.framebuffer, -1);
-        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
-        device.SetViewport(viewport);
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, &device);
-        ASSERT_TRUE(gui.IsInitialised());
         g_scissors.clear();
         g_realScissor = device.gl11.glScissor;
         device.gl11.glScissor = RecordScissor;
@@ -57,14 +47,7 @@ protected:
     {
         if (g_realScissor)
             device.gl11.glScissor = g_realScissor;
-        gui.Shutdown();
-        if (device.context) {
-            // The thread's program belongs to this context: the next test
-            // makes another one.
-            GetThreadGuiShader()->Release(&device);
-            target.Release(&device);
-        }
-        GL_TEST::TearDown();
+        GUI_GL_TEST::TearDown();
     }
 
     // Builds one frame of ui and draws it into the target cleared to blue;
@@ -74,14 +57,7 @@ protected:
         ASSERT_TRUE(gui.NewFrame(input, kWidth, kHeight));
         ui();
         gui.EndFrame();
-        GX_SCOPED_FRAMEBUFFER bind(&device, target.framebuffer);
-        device.gl11.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        device.gl11.glClear(GL_COLOR_BUFFER_BIT);
-        const GLenum previous = gui.ResetPolygonMode(&device);
-        gui.DrawFrame(&device);
-        device.renderState.SetPolygonMode(previous);
-        pixels.assign(kWidth * kHeight * 4, 0);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        DrawAndReadBack();
     }
 
     // The pixel at UI position (x, y), y growing downwards, as 0xAABBGGRR.
@@ -91,10 +67,6 @@ protected:
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
 
-    GUI gui;
-    INPUT_STATE_t input;
-    GX_RENDER_TARGET target;
-    std::vector<uint8_t> pixels;
 };
 
 // Colours compared without alpha (the target's alpha is what was cleared).

@@ -2,6 +2,8 @@
 // time step and input (pen queues, lock keys, held keys), typed characters,
 // the busy flag, the draw hash of frames, and text at the UI boundary.
 #include "shell/ui/gui_backend.h"
+
+#include "core/exe_path.h"
 #include "shell/ui/gui_draw_hash.h"
 
 #include "imgui.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -88,8 +91,8 @@ TEST_F(GuiFrames, SetupMapsTheKeysAndTheInputTiming)
     EXPECT_EQ(io.MouseDragThreshold, 6.0f);
     EXPECT_EQ(io.KeyRepeatDelay, 0.25f);
     EXPECT_EQ(io.KeyRepeatRate, 0.05f);
-    const std::string ini = io.IniFilename, log = io.LogFilename;
-    EXPECT_EQ(ini.substr(ini.size() - 9), "imgui.ini");
+    EXPECT_EQ(io.IniFilename, nullptr) << "the backend reads and writes the window settings itself";
+    const std::string log = io.LogFilename;
     EXPECT_EQ(log.substr(log.size() - 13), "imgui_log.txt");
     EXPECT_NE(io.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset, 0) << "large lists come with vertex offsets";
     EXPECT_NE(io.Fonts->Fonts.Size, 0) << "the default font went into the atlas";
@@ -422,3 +425,26 @@ TEST(GuiText, Windows1252EntersAsUtf8AndLeavesAsItCame)
 }
 
 } // namespace
+
+// The library reads an empty settings file past its end: the backend reads
+// the file itself and skips an empty one (the sanitizer tree checks the
+// reading), and frames run as usual.
+TEST(GuiSettings, AnEmptySettingsFileIsSkipped)
+{
+    char path[4096];
+    MakeExePath(path, sizeof path, "%s", "imgui.ini");
+    ASSERT_NE(path[0], 0);
+    std::FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    GUI gui;
+    INPUT_STATE_t input;
+    input.Clear();
+    ASSERT_TRUE(gui.CreateContext());
+    gui.Setup(nullptr, nullptr);
+    ASSERT_TRUE(gui.NewFrame(input, 320, 200));
+    ImGui::Begin("Kept");
+    ImGui::End();
+    EXPECT_NE(gui.EndFrame(), 0u);
+    gui.Shutdown();
+}

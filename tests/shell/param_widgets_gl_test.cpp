@@ -1,7 +1,7 @@
 // The program's widgets rendered through the UI backend on a GL context (run
 // under Xvfb): what reaches the screen for a disabled check box, a bevelled
 // button, a radio button's dot and the plot's bars.
-#include "gl_test_context.h"
+#include "gui_gl_test.h"
 
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/param_widgets.h"
@@ -18,36 +18,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 256;
-constexpr int32_t kHeight = 128;
-
-class WidgetScreenshot : public GL_TEST {
+class WidgetScreenshot : public GUI_GL_TEST {
 protected:
-    void SetUp() override
-    {
-        GL_TEST::SetUp();
-        if (HasFatalFailure())
-            return;
-        input.Clear();
-        target.Create(&device, kWidth, kHeight);
-        ASSERT_NE(target.framebuffer, -1);
-        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
-        device.SetViewport(viewport);
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, &device);
-        ASSERT_TRUE(gui.IsInitialised());
-    }
-
-    void TearDown() override
-    {
-        gui.Shutdown();
-        if (device.context) {
-            GetThreadGuiShader()->Release(&device);
-            target.Release(&device);
-        }
-        GL_TEST::TearDown();
-    }
-
     // Two UI frames of body inside a borderless panel filling the target (the
     // first one lays the window out); the second is drawn and read back.
     void Shoot(const std::function<void()>& body)
@@ -61,30 +33,14 @@ protected:
             ImGui::End();
             gui.EndFrame();
         }
-        GX_SCOPED_FRAMEBUFFER bind(&device, target.framebuffer);
-        device.gl11.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        device.gl11.glClear(GL_COLOR_BUFFER_BIT);
-        const GLenum previous = gui.ResetPolygonMode(&device);
-        gui.DrawFrame(&device);
-        device.renderState.SetPolygonMode(previous);
-        pixels.assign(kWidth * kHeight * 4, 0);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        DrawAndReadBack();
     }
 
     // Red, green and blue of the pixel at UI position (x, y), as 0x00BBGGRR.
-    uint32_t Rgb(float x, float y) const
-    {
-        const int px = static_cast<int>(x), py = static_cast<int>(y);
-        const uint8_t* p = pixels.data() + ((kHeight - 1 - py) * kWidth + px) * 4;
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    }
+    uint32_t Rgb(float x, float y) const { return RgbAtPixel(static_cast<int32_t>(x), static_cast<int32_t>(y)); }
 
     static int Brightness(uint32_t rgb) { return int(rgb & 0xFF) + int((rgb >> 8) & 0xFF) + int((rgb >> 16) & 0xFF); }
 
-    GUI gui;
-    INPUT_STATE_t input;
-    GX_RENDER_TARGET target;
-    std::vector<uint8_t> pixels;
 };
 
 } // namespace

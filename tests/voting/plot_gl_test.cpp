@@ -1,6 +1,6 @@
 // The plot rendered through the UI backend on a GL context (run under Xvfb):
 // its dots, axes and the out-of-range greying reach the pixels.
-#include "../shell/gl_test_context.h"
+#include "../shell/gui_gl_test.h"
 
 #include "voting/plots/plot_widget.h"
 
@@ -18,36 +18,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 256;
-constexpr int32_t kHeight = 128;
-
-class PlotGl : public GL_TEST {
+class PlotGl : public GUI_GL_TEST {
 protected:
-    void SetUp() override
-    {
-        GL_TEST::SetUp();
-        if (HasFatalFailure())
-            return;
-        input.Clear();
-        target.Create(&device, kWidth, kHeight);
-        ASSERT_NE(target.framebuffer, -1);
-        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
-        device.SetViewport(viewport);
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, &device);
-        ASSERT_TRUE(gui.IsInitialised());
-    }
-
-    void TearDown() override
-    {
-        gui.Shutdown();
-        if (device.context) {
-            GetThreadGuiShader()->Release(&device);
-            target.Release(&device);
-        }
-        GL_TEST::TearDown();
-    }
-
     // One frame with the plot filling a window over the whole target, drawn
     // into the target cleared to blue; the layout of the frame is kept.
     void DrawFrame(PLOT_SERIES& series, PLOT_STATE& state)
@@ -63,29 +35,15 @@ protected:
         DrawPlot(gui.context, series, state);
         ImGui::End();
         gui.EndFrame();
-        GX_SCOPED_FRAMEBUFFER bind(&device, target.framebuffer);
-        device.gl11.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        device.gl11.glClear(GL_COLOR_BUFFER_BIT);
-        const GLenum previous = gui.ResetPolygonMode(&device);
-        gui.DrawFrame(&device);
-        device.renderState.SetPolygonMode(previous);
-        pixels.assign(kWidth * kHeight * 4, 0);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        DrawAndReadBack();
     }
 
     // The pixel at UI position q, y growing downwards, as 0x00BBGGRR.
     uint32_t RgbAt(ImVec2 q) const
     {
-        int x = static_cast<int>(std::floor(q.x));
-        int y = static_cast<int>(std::floor(q.y));
-        const uint8_t* p = pixels.data() + ((kHeight - 1 - y) * kWidth + x) * 4;
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        return RgbAtPixel(static_cast<int32_t>(std::floor(q.x)), static_cast<int32_t>(std::floor(q.y)));
     }
 
-    GUI gui;
-    INPUT_STATE_t input;
-    GX_RENDER_TARGET target;
-    std::vector<uint8_t> pixels;
     PLOT_LAYOUT layout;
 };
 

@@ -7,6 +7,8 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 
+#include "peak_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,33 +22,6 @@ namespace {
 constexpr int32_t kConcepts = 100000;
 constexpr int32_t kRelations = 500000;
 constexpr int32_t kLinks = 50;
-
-// Peak resident set of the process in MB, from /proc/self/status.
-double PeakResidentMb()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0.0;
-    char line[256];
-    double kb = 0.0;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) {
-            kb = std::atof(line + 6);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kb / 1024.0;
-}
-
-// Starts a new peak measurement (Linux: "5" resets VmHWM to the current RSS).
-void ResetPeak()
-{
-    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-}
 
 // The memory every benchmark saves, built once.
 MEMORY* SampleMemory()
@@ -102,7 +77,7 @@ void BM_DumpSave(benchmark::State& state)
 {
     MEMORY* memory = SampleMemory();
     const std::string path = "/tmp/brevanta_dump_bench.json";
-    ResetPeak();
+    ResetPeakResident();
     size_t bytes = 0;
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -119,14 +94,14 @@ void BM_DumpSave(benchmark::State& state)
     std::remove(path.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     state.counters["dump_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-    state.counters["peak_MB"] = PeakResidentMb();
+    state.counters["peak_MB"] = (PeakResidentKb() / 1024.0);
 }
 BENCHMARK(BM_DumpSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DumpLoad(benchmark::State& state)
 {
     const std::string text = SampleText();
-    ResetPeak();
+    ResetPeakResident();
     double peak = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,7 +113,7 @@ void BM_DumpLoad(benchmark::State& state)
                 state.SkipWithError("the dump did not parse");
         }
         state.PauseTiming();
-        const double now = PeakResidentMb();
+        const double now = (PeakResidentKb() / 1024.0);
         if (now > peak)
             peak = now;
         TYPE_TABLE* relations = memory->GetTableFor(StaticType(ST_RELATION));

@@ -4,6 +4,8 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 
+#include "peak_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,16 +18,8 @@ namespace {
 // Peak resident size of the process in bytes (VmHWM), 0 when unknown.
 int64_t PeakResidentBytes()
 {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    int64_t kb = 0;
-    while (std::fgets(line, sizeof(line), status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            std::sscanf(line + 6, "%ld", &kb);
-    std::fclose(status);
-    return kb * 1024;
+    const double kb = PeakResidentKb();
+    return kb < 0 ? 0 : static_cast<int64_t>(kb) * 1024;
 }
 
 void BM_CreateConceptsAndRelations(benchmark::State& state)

@@ -18,6 +18,7 @@
 #include "shell/ui/gui_backend.h"
 
 #include "core/exe_path.h"
+#include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/clock.h"
 #include "shell/gl/gx_device.h"
@@ -34,6 +35,8 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+
+#include <unistd.h>
 
 static_assert(sizeof(ImDrawVert) == 20, "20-byte vertices: position, texture coordinates, colour");
 static_assert(sizeof(ImDrawIdx) == 2, "the stock library draws 16-bit indices");
@@ -103,6 +106,50 @@ const char* SettingsFilePath(bool log)
     return log ? txt : ini;
 }
 
+// The window settings are read and written by the backend, not the library:
+// the library reads an empty settings file past its end (it measures a
+// zero-length buffer with strlen), and several processes of the program may
+// share the file, so it is replaced whole, never rewritten in place.
+constexpr long kMaxSettingsBytes = 1 << 20;
+
+// Loads the settings file into the current context; nothing when it is
+// missing, empty or larger than kMaxSettingsBytes.
+void LoadWindowSettings()
+{
+    std::FILE* f = std::fopen(SettingsFilePath(false), "rb");
+    if (!f)
+        return;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && static_cast<long>(text.size()) <= kMaxSettingsBytes)
+        text.append(buffer, n);
+    std::fclose(f);
+    if (!text.empty() && static_cast<long>(text.size()) <= kMaxSettingsBytes)
+        ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+}
+
+// Writes the current context's settings under a name of this process, then
+// renames the file over the settings file.
+void SaveWindowSettings()
+{
+    size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    const char* path = SettingsFilePath(false);
+    char temp[kTempNameCapacity];
+    if (!text || std::snprintf(temp, sizeof temp, "%s.%d.tmp", path, static_cast<int>(getpid())) >= static_cast<int>(sizeof temp))
+        return;
+    TEMP_FILE file;
+    if (!file.Open(path, "wb", temp))
+        return;
+    // A short write leaves the old file: without a final name, Commit deletes
+    // the temporary file; a failed Commit leaves it, so it is removed here.
+    if (size > 0 && std::fwrite(text, 1, size, file.file) != size)
+        file.finalName[0] = 0;
+    if (!file.Commit())
+        std::remove(temp);
+}
+
 } // namespace
 
 GUI_CONTEXT_DATA* GetGuiContextData(ImGuiContext* ctx)
@@ -140,6 +187,9 @@ bool GUI::CreateContext()
         delete data;
         return false;
     }
+    ImGui::SetCurrentContext(ctx);
+    ctx->IO.IniFilename = nullptr;
+    LoadWindowSettings();
     ImGui::SetCurrentContext(previous);
     ImGuiIO& io = ctx->IO;
     io.BackendRendererName = kBackendName;
@@ -147,7 +197,6 @@ bool GUI::CreateContext()
     // Draw lists may pass 64K vertices: commands then carry vertex offsets,
     // which the draw honours with base vertices.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    io.IniFilename = SettingsFilePath(false);
     io.LogFilename = SettingsFilePath(true);
     InstallTheme(&ctx->Style, &data->style);
     context = ctx;
@@ -200,7 +249,6 @@ void GUI::SetupStyle(ImGuiContext* ctx, GX_DEVICE* device)
     io.MouseDragThreshold = 6.0f;
     io.KeyRepeatDelay = 0.25f;
     io.KeyRepeatRate = 0.05f;
-    io.IniFilename = SettingsFilePath(false);
     io.LogFilename = SettingsFilePath(true);
     Init(device);
 }
@@ -259,6 +307,8 @@ void GUI::Shutdown()
         inFrame = 0;
         UnlockContexts(); // the lock the frame held
     }
+    if (context->SettingsLoaded)
+        SaveWindowSettings();
     // The library's shut-down, then the destruction; the current context
     // goes back to the one before unless it was this one.
     ImGui::DestroyContext(context);
@@ -375,6 +425,10 @@ uint32_t GUI::EndFrame()
         return 0;
     ImGui::SetCurrentContext(context);
     ImGui::Render();
+    if (context->IO.WantSaveIniSettings) {
+        SaveWindowSettings();
+        context->IO.WantSaveIniSettings = false;
+    }
     drawData = ImGui::GetDrawData();
     const uint32_t hash = ComputeDrawHash(drawData);
     if (GUI_CONTEXT_DATA* data = GetGuiContextData(context))

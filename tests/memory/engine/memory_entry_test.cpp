@@ -13,6 +13,8 @@
 #include "memory/model/memory_services.h"
 #include "platform/debug_output.h"
 
+#include "../model/trace_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -53,25 +55,6 @@ void LoadBaseDump(MEMORY* memory)
 {
     TimedTraceScope scope("Loading Memory", true);
     MemoryLoadFrom(memory, BaseDumpPath().c_str());
-}
-
-// Splits the trace into lines with the elapsed milliseconds blanked out.
-std::vector<std::string> TraceLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        size_t open = line.find(" done (");
-        if (open != std::string::npos)
-            line = line.substr(0, open) + " done (Nms)";
-        lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
 }
 
 class MemoryEntry : public ::testing::Test {

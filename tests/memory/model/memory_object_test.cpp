@@ -17,6 +17,8 @@
 #include "platform/modules.h"
 #include "platform/thread.h"
 
+#include "trace_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -203,25 +205,6 @@ protected:
 
     PROBE probe;
 };
-
-// Splits the trace into lines with the elapsed milliseconds blanked out.
-std::vector<std::string> TraceLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        size_t open = line.find(" done (");
-        if (open != std::string::npos)
-            line = line.substr(0, open) + " done (Nms)";
-        lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
 
 //-------------------------------------------------------------------------
 // Options

@@ -12,6 +12,7 @@
 #include "core/exports.h"
 #include "core/json_reader.h"
 #include "core/log.h"
+#include "memory/engine/least_type.h"
 #include "memory/model/element_create.h"
 #include "memory/model/static_types.h"
 
@@ -29,27 +30,6 @@ TYPE_DESC* g_CompleteRelationType = nullptr;
 //-------------------------------------------------------------------------
 
 namespace {
-
-// Gives a type that the object model entered in its least form (no record
-// size) its record, pool cells and hooks. A descriptor that already has a
-// size is left alone: registering twice answers the same descriptor.
-void CompleteLeastType(TYPE_DESC* desc, int32_t objectSize, TYPE_DESTROY_HOOK destroyHook, TYPE_FACTORY factory,
-                       TYPE_DUMP_READ_HOOK readHook)
-{
-    if (!desc || desc->objectSize != 0)
-        return;
-    CS_GUARD guard(desc->lock);
-    // Cells of the least size handed out already would be too small.
-    if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
-        return;
-    desc->pool.Init(objectSize);
-    desc->objectSize = objectSize;
-    desc->destroyHook = destroyHook;
-    if (desc->HasClassTable())
-        desc->factory = factory;
-    if (readHook && desc->AsElementType())
-        desc->dumpReadHook = readHook;
-}
 
 void DestroyChainRecord(TYPE_DESC_BASE* type, void* object)
 {

@@ -1,0 +1,32 @@
+// Peak resident memory of a benchmark process (VmHWM), read from
+// /proc/self/status, and its reset before a measurement.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Peak resident memory of the process in kB; -1 when unknown.
+inline double PeakResidentKb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1.0;
+    char line[256];
+    double kb = -1.0;
+    while (std::fgets(line, sizeof(line), f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+// Resets the peak to the current resident size (Linux 4.0 and later; nothing
+// where the system does not allow it).
+inline void ResetPeakResident()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}

@@ -1,0 +1,74 @@
+// Test fixture of the UI drawn on a GL context (run under Xvfb): a UI
+// backend, a 256 x 128 render target, and one drawn frame read back.
+#pragma once
+
+#include "gl_test_context.h"
+
+#include "shell/gl/render_target.h"
+#include "shell/ui/gui_backend.h"
+#include "shell/viewer/shader_program.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+class GUI_GL_TEST : public GL_TEST {
+protected:
+    static constexpr int32_t kWidth = 256;
+    static constexpr int32_t kHeight = 128;
+
+    void SetUp() override
+    {
+        GL_TEST::SetUp();
+        if (HasFatalFailure())
+            return;
+        input.Clear();
+        target.Create(&device, kWidth, kHeight);
+        ASSERT_NE(target.framebuffer, -1);
+        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
+        device.SetViewport(viewport);
+        ASSERT_TRUE(gui.CreateContext());
+        gui.Setup(nullptr, &device);
+        ASSERT_TRUE(gui.IsInitialised());
+    }
+
+    void TearDown() override
+    {
+        gui.Shutdown();
+        if (device.context) {
+            // The thread's program belongs to this context: the next test
+            // makes another one.
+            GetThreadGuiShader()->Release(&device);
+            target.Release(&device);
+        }
+        GL_TEST::TearDown();
+    }
+
+    // Draws the ended UI frame into the target cleared to blue; pixels
+    // receives the target (rows from the bottom).
+    void DrawAndReadBack()
+    {
+        GX_SCOPED_FRAMEBUFFER bind(&device, target.framebuffer);
+        device.gl11.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        device.gl11.glClear(GL_COLOR_BUFFER_BIT);
+        const GLenum previous = gui.ResetPolygonMode(&device);
+        gui.DrawFrame(&device);
+        device.renderState.SetPolygonMode(previous);
+        pixels.assign(kWidth * kHeight * 4, 0);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+
+    // Red, green and blue of the pixel at UI position (x, y), y growing
+    // downwards, as 0x00BBGGRR.
+    uint32_t RgbAtPixel(int32_t x, int32_t y) const
+    {
+        const uint8_t* p = pixels.data() + ((kHeight - 1 - y) * kWidth + x) * 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+
+    GUI gui;
+    INPUT_STATE_t input;
+    GX_RENDER_TARGET target;
+    std::vector<uint8_t> pixels;
+};
