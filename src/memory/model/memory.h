@@ -345,6 +345,9 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     CONCEPT* DeriveActionConcept(CONCEPT* node, int32_t index);
     CONCEPT* CreateSubElementConcept(CONCEPT* action, int32_t index);
     RELATION* CreateResultAction(CONCEPT* result);
+    // A new instance of parent named name (flags 0x200, truth 1.0), then
+    // instantiated; the concept, null when it could not be made.
+    CONCEPT* CreateAndInstantiate(CONCEPT* parent, const char* name);
     // Defined with the naming helpers (memory/model/action_naming.cpp).
     CONCEPT* FindNamedChild(uint32_t nameId, const char* childName);
     CONCEPT* CreateConceptTimed(CONCEPT* parent, const char* conceptName, uint32_t flags);

@@ -89,6 +89,20 @@ TEST(ActionInstantiation, AFreshInstanceOfAnActionGetsItsRelation)
     EXPECT_EQ(EndOf(made, 3), nullptr);
 }
 
+TEST(ActionInstantiation, CreateAndInstantiateMakesTheInstanceAndItsRelation)
+{
+    ROLES r;
+    CONCEPT* eat = r.s.Act("eat");
+    r.s.Define(eat, r.eater, r.food);
+    CONCEPT* supper = r.memory.CreateAndInstantiate(eat, "supperAction");
+    ASSERT_NE(supper, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(supper, eat));
+    RELATION* made = RELATION::GetInterface(supper);
+    ASSERT_NE(made, nullptr) << "the new instance stands for its relation";
+    EXPECT_EQ(N(EndOf(made, 0)), "supperActor");
+    EXPECT_EQ(EndOf(made, 2), r.food);
+}
+
 TEST(ActionInstantiation, SlotsOfOneGroupShareOneInstance)
 {
     ROLES r;

@@ -83,6 +83,14 @@ CONCEPT* MEMORY::CreateSubElementConcept(CONCEPT* action, int32_t index)
 // [SECTION] Instantiation
 //-------------------------------------------------------------------------
 
+CONCEPT* MEMORY::CreateAndInstantiate(CONCEPT* parent, const char* name)
+{
+    CONCEPT* node = CreateConcept(parent, name, 0x200, 1.0f);
+    if (node)
+        InstantiateAction(node, nullptr);
+    return node;
+}
+
 RELATION* MEMORY::InstantiateAction(CONCEPT* action, const ROLE_SLOTS_t* initial)
 {
     if (!action)
