@@ -188,10 +188,13 @@ TEST(MemoryUpdateThread, CycleSleepsRestOfPeriodButAtLeastMinimumPause)
                     << "period " << c.periodMs << " work " << c.workMs << " cycle " << i;
             }
         }
-        if (!overrun && n > 1) {
-            // Every cycle lasts at least the period; only the first cycle's
-            // delay before its hook can shorten the total.
-            EXPECT_GE(probe.startUs[n - 1] - probe.startUs[0], int64_t(n - 1) * c.periodMs * 1000 - 5000)
+        if (!overrun && n > 2) {
+            // Every cycle lasts at least the period. The first cycle records
+            // its thread as a lock owner before the hook runs, so the total
+            // is taken from the second cycle on; only that cycle's delay
+            // before its hook can shorten it (10 ms of slack: sleeping only
+            // the minimum pause would fall short by far more).
+            EXPECT_GE(probe.startUs[n - 1] - probe.startUs[1], int64_t(n - 2) * c.periodMs * 1000 - 10000)
                 << "period " << c.periodMs << " work " << c.workMs;
         }
         gProbe = nullptr;
