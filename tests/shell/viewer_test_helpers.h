@@ -198,13 +198,15 @@ struct VIEWER_RUN {
     }
 
     // Waits until the paint counter has stood still for quietMs.
-    bool Settle(int quietMs = 300)
+    // Quiet: neither a paint nor a UI frame for quietMs (a loaded machine
+    // can deliver the new window's last events late).
+    bool Settle(int quietMs = 600)
     {
         auto* tv = static_cast<TEST_VIEWER*>(viewer);
-        int last = tv->paints.load();
+        int last = tv->paints.load() + tv->uiFrames.load();
         auto since = std::chrono::steady_clock::now();
         return WaitFor([&] {
-            const int now = tv->paints.load();
+            const int now = tv->paints.load() + tv->uiFrames.load();
             if (now != last) {
                 last = now;
                 since = std::chrono::steady_clock::now();
