@@ -9,7 +9,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   rapidjson-dev
-  libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libpng-dev zlib1g-dev
+  libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libpng-dev zlib1g-dev libssl-dev
   libimgui-dev libstb-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   xdotool x11-apps
 )

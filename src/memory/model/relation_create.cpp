@@ -19,7 +19,9 @@
 
 RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFlags)
 {
-    RELATION* relation = ConstructRelation();
+    // A relation with an end outside the memory's tables stays out of the
+    // relation table too: a registered relation must name registered ends.
+    RELATION* relation = AllocRelation(record.HasTransientEnd() ? 0 : 1);
     if (!relation)
         return nullptr;
     relation->data.Set(record.S, record.L, record.T, record.P, record.fTruth);
@@ -27,8 +29,6 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
     relation->creationFlags = creationFlags;
     stampCounter += 1;
     relation->versionStamp = stampCounter;
-    // Any non-zero time: the relation was allocated by the memory.
-    relation->creationTime = static_cast<int32_t>(stampCounter | 1);
     // A bare reflexive inheritance is absorbed or deleted when its subject
     // records it: nothing of it may be touched afterwards.
     const bool vanishes = relation->IsReflexiveInheritance() && !CONCEPT::GetInterface(relation) &&

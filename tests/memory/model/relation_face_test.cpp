@@ -17,11 +17,24 @@ struct FACES : GRAPH {
     CONCEPT* geoPos = Make("geoPosAction", 0, kConceptPositionLink);
     CONCEPT* jardin = Make("jardin", 1);
 
-    // Registered as a memory-made relation is.
+    // Registered as a memory-made relation between registered ends is.
     RELATION* Registered(CONCEPT* s, INTERFACEABLE* l, CONCEPT* t, float truth)
     {
         RELATION* r = Raw(s, l, t, truth);
-        memory.GetTableFor(StaticType(ST_RELATION))->GetIdIndex()->Insert(r, &r->id, -1);
+        EXPECT_NE(r->id, -1) << "a relation between registered ends is registered";
+        return r;
+    }
+
+    // A relation with a transient end (a concept outside the concept table)
+    // stays out of the relation table.
+    RELATION* Unregistered(CONCEPT* s, INTERFACEABLE* l, const char* targetName, float truth)
+    {
+        CONCEPT* transient = CONCEPT::Create(&memory);
+        transient->SetName("%s", targetName);
+        transient->level = 1;
+        all.push_back(transient);
+        RELATION* r = Raw(s, l, transient, truth);
+        EXPECT_EQ(r->id, -1) << "a relation with a transient end is not registered";
         return r;
     }
 
@@ -53,7 +66,7 @@ TEST(RelationFace, MadeOnceUnderTheLinkAndBecomesL)
             g.Parent(g.Make("devore", 1), g.mange);
             g.Parent(g.Make("mulot", 1), g.souris);
         }
-        RELATION* r = c.registered ? g.Registered(g.chat, g.mange, g.souris, 0.5f) : g.Raw(g.chat, g.mange, g.souris, 0.5f);
+        RELATION* r = c.registered ? g.Registered(g.chat, g.mange, g.souris, 0.5f) : g.Unregistered(g.chat, g.mange, "souris", 0.5f);
         ASSERT_EQ(r->data.IsGeneric(), !c.instanceEnds) << c.name;
         const int32_t linkEnds = g.mange->RelationEndCount();
         CONCEPT* face = GetOrCreateRelationConcept(r, nullptr);

@@ -7,6 +7,7 @@
 // [SECTION] SENSOR
 // [SECTION] ACTUATOR
 #include "memory/engine/relations/engine_types.h"
+#include "memory/engine/inherited_facet.h"
 
 #include "core/crc32.h"
 #include "core/exports.h"
@@ -194,51 +195,8 @@ SENSOR* SENSOR::FindInherited(INTERFACEABLE* element, CONCEPT* cls)
         return nullptr;
     if (SENSOR* own = GetInterface(element))
         return own;
-    // Depth first over the parents in the order of each relation array, with
-    // an explicit stack: a loaded graph may hold an inheritance cycle, and
-    // every concept is searched once.
-    struct FRAME {
-        CONCEPT* node;
-        int32_t next; // index in node's relation array
-    };
-    DYN_ARRAY<FRAME> stack;
-    DYN_ARRAY<CONCEPT*> searched;
-    CONCEPT* start = CONCEPT::Cast(element);
-    if (!start)
-        return nullptr;
-    *stack.Push() = {start, 0};
-    *searched.Push() = start;
-    while (stack.count > 0) {
-        FRAME& top = stack[stack.count - 1];
-        CONCEPT* node = top.node;
-        CONCEPT* parent = nullptr;
-        while (top.next < node->relationEnds.count) {
-            COMPLETE_RELATION* entry = node->relationEnds[top.next++];
-            if (!entry)
-                break;
-            if (!IsPlainParentEntry(node, entry))
-                continue;
-            CONCEPT* candidate = CONCEPT::Cast(entry->relation->data.T);
-            if (!candidate || (cls && !CONCEPT::IsA(candidate, cls)))
-                continue;
-            bool seen = false;
-            for (CONCEPT* done : searched)
-                seen = seen || done == candidate;
-            if (!seen) {
-                parent = candidate;
-                break;
-            }
-        }
-        if (!parent) {
-            stack.count -= 1;
-            continue;
-        }
-        if (SENSOR* found = GetInterface(parent))
-            return found;
-        *searched.Push() = parent;
-        *stack.Push() = {parent, 0};
-    }
-    return nullptr;
+    return static_cast<SENSOR*>(
+        FindInheritedFacet(CONCEPT::Cast(element), cls, [](CONCEPT* c) -> void* { return GetInterface(c); }));
 }
 
 SENSOR* RELATION::GetLinkSensor(RELATION* relation)

@@ -8,6 +8,7 @@
 // [SECTION] IPOSITION3D
 // [SECTION] IFLOAT dump fields
 #include "memory/engine/structure/time_attachments.h"
+#include "memory/engine/inherited_facet.h"
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
@@ -206,52 +207,8 @@ INTERFACEABLE* ITIME::ReadDump(vMEMORY* memory, const JSON_NODE* record)
 
 ITIME* FindInheritedITIME(CONCEPT* node, CONCEPT* cls)
 {
-    if (!node)
-        return nullptr;
-    if (ITIME* own = ITIME::GetInterface(node))
-        return own;
-    // Depth first over the parents in the order of each relation array, with
-    // an explicit stack: a loaded graph may hold an inheritance cycle, and
-    // every concept is searched once.
-    struct FRAME {
-        CONCEPT* node;
-        int32_t next; // index in node's relation array
-    };
-    DYN_ARRAY<FRAME> stack;
-    DYN_ARRAY<CONCEPT*> searched;
-    *stack.Push() = {node, 0};
-    *searched.Push() = node;
-    while (stack.count > 0) {
-        FRAME& top = stack[stack.count - 1];
-        CONCEPT* current = top.node;
-        CONCEPT* parent = nullptr;
-        while (top.next < current->relationEnds.count) {
-            COMPLETE_RELATION* entry = current->relationEnds[top.next++];
-            if (!entry)
-                break;
-            if (!IsPlainParentEntry(current, entry))
-                continue;
-            CONCEPT* candidate = CONCEPT::Cast(entry->relation->data.T);
-            if (!candidate || (cls && !CONCEPT::IsA(candidate, cls)))
-                continue;
-            bool seen = false;
-            for (CONCEPT* done : searched)
-                seen = seen || done == candidate;
-            if (!seen) {
-                parent = candidate;
-                break;
-            }
-        }
-        if (!parent) {
-            stack.count -= 1;
-            continue;
-        }
-        if (ITIME* found = ITIME::GetInterface(parent))
-            return found;
-        *searched.Push() = parent;
-        *stack.Push() = {parent, 0};
-    }
-    return nullptr;
+    return static_cast<ITIME*>(
+        FindInheritedFacet(node, cls, [](CONCEPT* c) -> void* { return ITIME::GetInterface(c); }));
 }
 
 ITIME* CONCEPT::GetOrCreateITIME(CONCEPT* node, int64_t stamp)
