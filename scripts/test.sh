@@ -63,12 +63,12 @@ echo "== fuzzing (libFuzzer, bounded time) =="
 # stay out of the source tree; a crash leaves its input in build-fuzz/.
 scripts/build.sh fuzz >/dev/null
 
-# run_fuzzer <program> <seed corpus folder>
+# run_fuzzer <program> <seed corpus folder> [seconds, default 60]
 run_fuzzer() {
-  local name=$1 seeds=$2 corpus
+  local name=$1 seeds=$2 seconds=${3:-60} corpus
   corpus=$(mktemp -d)
   cp "$seeds"/* "$corpus"/
-  if build-fuzz/fuzz/"$name" -max_total_time=60 -rss_limit_mb=2048 -timeout=10 \
+  if build-fuzz/fuzz/"$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
        -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/"$name".log; then
     echo "$name: $(grep -E '^Done [0-9]+ runs' build-fuzz/"$name".log | tail -n 1)"
   else
@@ -82,6 +82,8 @@ run_fuzzer() {
 
 run_fuzzer json_reader_fuzz fuzz/core/corpus/json
 run_fuzzer dump_reader_fuzz fuzz/memory/engine/corpus/dump
+run_fuzzer http_reply_head_fuzz fuzz/core/corpus/http_head 30
+run_fuzzer http_chunked_fuzz fuzz/core/corpus/http_chunked 30
 
 echo "$passed passed, $failed failed"
 exit $status

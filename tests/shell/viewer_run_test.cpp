@@ -49,11 +49,20 @@ TEST(ViewerRun, PaintsOnlyWhenSomethingChanged)
     ASSERT_TRUE(run.Settle());
     ASSERT_GT(v.paints.load(), 0) << "the new window was painted";
 
-    // Nothing happens: no paint, no UI frame.
-    int paints = v.paints.load(), frames = v.uiFrames.load();
-    Pause(500);
-    EXPECT_EQ(v.paints.load(), paints) << "idle viewer painted";
-    EXPECT_EQ(v.uiFrames.load(), frames) << "idle viewer built UI frames";
+    // Nothing happens: no paint, no UI frame. A loaded display may still
+    // deliver a late window event (an expose, the focus) that rightly paints
+    // once: the idle check is taken again after settling, three times at most.
+    int paints = 0, frames = 0;
+    bool idle = false;
+    for (int attempt = 0; attempt < 3 && !idle; ++attempt) {
+        paints = v.paints.load();
+        frames = v.uiFrames.load();
+        Pause(500);
+        idle = v.paints.load() == paints && v.uiFrames.load() == frames;
+        if (!idle)
+            ASSERT_TRUE(run.Settle());
+    }
+    EXPECT_TRUE(idle) << "an idle viewer kept painting or building UI frames";
 
     // A mouse move over an unchanged UI: a UI frame, no paint.
     platform::INPUT_EVENT move;

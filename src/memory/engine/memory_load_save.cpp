@@ -16,17 +16,22 @@
 #include "core/trace.h"
 #include "memory/engine/dump_format.h"
 #include "memory/engine/relation_dump.h"
+#include "memory/engine/service_exchange.h"
+#include "memory/engine/service_lock_client.h"
+#include "memory/engine/update_step.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
 #include "memory/model/dump_values.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_api.h"
+#include "memory/model/memory_lock.h"
 #include "memory/model/memory_services.h"
 #include "memory/model/static_types.h"
 #include "platform/file_system.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -146,28 +151,77 @@ int32_t MemoryLoadFrom(MEMORY* memory, const char* path)
     return read;
 }
 
-void MemoryLoad(MEMORY* memory)
+namespace {
+
+// Set at start: the first online load of the process downloads the dump.
+std::atomic<bool> g_dumpDownloadPending{true};
+
+// The reason a refused upload blocks the memory with.
+constexpr const char* kBlockReasonUpload = "car le fichier ";
+
+bool IsOnline(const MEMORY* memory)
+{
+    return !(memory->options & kMemoryOptionOffline);
+}
+
+} // namespace
+
+void SetDumpDownloadPending(bool pending)
+{
+    g_dumpDownloadPending.store(pending);
+}
+
+bool IsDumpDownloadPending()
+{
+    return g_dumpDownloadPending.load();
+}
+
+void MemoryLoadAt(MEMORY* memory, const char* localPath)
 {
     if (!memory)
         return;
     TimedTraceScope scope("Loading Memory", true);
-    MemoryLoadFrom(memory, GetLocalDumpPath());
+    if (IsOnline(memory) && g_dumpDownloadPending.exchange(false)) {
+        // A download that fails leaves the local dump as it was.
+        RESULT_TRACE_SCOPE download("-Getting dump from memory...", false, TraceSuccessOrFail);
+        download.result = ServiceGetFile(SF_MEM_DUMP, localPath) != 0;
+    }
+    MemoryLoadFrom(memory, localPath);
     // The constructor leaves the user key to the engine, which keeps its file.
     if (memory->clientIdentity.userKey == 0)
         memory->clientIdentity.userKey = static_cast<uint64_t>(TAV::GetUKey());
     FindUserElement(memory, static_cast<int64_t>(memory->clientIdentity.userKey));
+    // An offline memory never contacts the service.
+    if (!IsOnline(memory))
+        return;
+    if (memory->GetBlockKind() == 0) {
+        TimedTraceScope ask("-Asking for permission", false);
+        memory->AskPermission();
+    }
+    if (memory->GetBlockKind() == 0)
+        StartLockPollThread(memory);
+}
+
+void MemoryLoad(MEMORY* memory)
+{
+    MemoryLoadAt(memory, GetLocalDumpPath());
 }
 
 int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask)
 {
-    (void)ask; // asking the service for its lock belongs to the service exchange
     if (!memory || !path || !path[0])
         return 0;
+    const bool online = IsOnline(memory);
+    if (online && memory->GetBlockKind() == 0) {
+        memory->PollLock();
+        if (ask && memory->IsLockFree())
+            memory->AskLock();
+    }
     // A blocked memory keeps its dump locally; an unblocked one writes only
-    // while it holds the service's lock, which the local roads never take.
+    // while it holds the service's lock.
     const bool blocked = memory->GetBlockKind() != 0;
-    const bool holdsServiceLock = false;
-    if (!blocked && !(mode == 1 && holdsServiceLock))
+    const bool holdsServiceLock = !blocked && mode == 1 && online && memory->HoldsLock();
+    if (!blocked && !holdsServiceLock)
         return 0;
     if (IsProtected(path)) {
         if (IsUnreadableDump(path)) {
@@ -198,6 +252,14 @@ int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask
     if (!out.Commit()) {
         LogPrintf("Memory dump: %s could not be put in place: the memory was not saved\n", path);
         return 0;
+    }
+    if (blocked)
+        return 1;
+    SERVICE_STATUS status;
+    ServiceUploadFile(&status, memory->clientIdentity, path, SF_MEM_DUMP, nullptr);
+    if (status.wordCode != kServiceWordOk) {
+        MEMORY_LOCK lock(memory);
+        memory->SetBlockReason(2, kBlockReasonUpload);
     }
     return 1;
 }

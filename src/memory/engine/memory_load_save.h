@@ -9,9 +9,11 @@
 // parse is reported, kept as it is on disk, and never overwritten while it
 // still does not parse: the base dump is loaded in its place.
 //
-// The exchanges with the memory service (download, upload, lock, permission)
-// are not part of this file: an online memory that holds no service lock
-// does not write.
+// An online memory (options without 0x4) also exchanges with the memory
+// service: the dump is downloaded once per process at the first load, the
+// permission is asked and the lock poll started (service_lock_client.h),
+// and a save writes only while this process holds the service lock, then
+// uploads the dump. A blocked memory writes locally and never uploads.
 //
 // Load and save run under the memory lock held by their callers.
 #pragma once
@@ -41,13 +43,24 @@ const char* GetDumpLoadWarning(const MEMORY* memory);
 // `MEMORY::Load`: the local dump, else the embedded base dump, then the
 // element of the local user. Registered as the memory's load service.
 void MemoryLoad(MEMORY* memory);
+// The same with the local dump at localPath. Online: first the once-per-
+// process download of "MemDump" into localPath; after the read, unless
+// blocked, the permission request and the lock poll thread.
+void MemoryLoadAt(MEMORY* memory, const char* localPath);
+// The once-per-process download: set at start, cleared by the first online
+// load (which tries the download). Tests set it again.
+void SetDumpDownloadPending(bool pending);
+bool IsDumpDownloadPending();
 // The dump at path, else the embedded base dump, into the memory. A file
 // that exists but does not parse is reported (log line and load warning) and
 // protected from the next saves. 1 when a dump was read.
 int32_t MemoryLoadFrom(MEMORY* memory, const char* path);
 
 // `MEMORY::Save`: writes the local dump when the memory is blocked (any block
-// kind) or, with mode 1, when it holds the service lock. 1 when written.
+// kind) or, with mode 1, when it holds the service lock. Online and not
+// blocked, the lock holder is polled first and, with ask, the lock asked
+// for when free; a dump written under the service lock is uploaded, and a
+// refused upload blocks the memory (kind 2). 1 when written.
 int32_t MemorySave(MEMORY* memory, int32_t mode, int32_t ask);
 // The same, to path.
 int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask);

@@ -30,6 +30,12 @@ struct SLOT_GROUPS_t;
 struct LINKED_CHILD_t;
 struct MATCH_BUDGET;
 struct COLLECTED_RELATION;
+struct ACTUATOR;
+// Merge records (concept_merge.h).
+struct MERGE_STRATEGY;
+struct MERGE_PLAN;
+struct MERGE_STATS;
+struct DOUBLOON_t;
 using CONCEPT_VISITOR = int32_t (*)(CONCEPT* node, RELATION* through, CONCEPT_WALK* walk);
 
 // Concept flag bits that the concept code gives a meaning.
@@ -93,6 +99,9 @@ struct CONCEPT : INTERFACEABLE {
     static int32_t StrengthenParentLink(CONCEPT* child, CONCEPT* parent);
 
     static int32_t IsA(CONCEPT* child, CONCEPT* parent);
+    // IsA on any two elements: an element is itself; otherwise both must be
+    // concepts. False for a null end.
+    static bool ElementIsA(INTERFACEABLE* child, INTERFACEABLE* parent);
     static int32_t IsAWithMemo(CONCEPT* child, CONCEPT* parent, int32_t* memo);
     struct IS_A_STRENGTH {
         COMPLETE_RELATION* entry;
@@ -204,6 +213,36 @@ struct CONCEPT : INTERFACEABLE {
     // The next relation <node, link, role (default Actor)> carrying relation
     // flag 0x80, as {record, its link}.
     static SEARCH_RESULT* FindActionRelation(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* link, CONCEPT* role);
+    // The subject of the next relation whose link is an action that is a kind
+    // of link (default "linkAction") and in which node stands elsewhere than
+    // at S; the caller's iterator resumes the search. Null when none.
+    static CONCEPT* FindLinkingSubject(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags);
+    // Among the places of node (GetGeoPos with link), the record whose time is
+    // nearest to the reference time (time, else the memory's time), as
+    // {record, place}; the first among equals. Defined by the relation engine.
+    static SEARCH_RESULT* FindNearestInTime(CONCEPT* node, SEARCH_RESULT* result, CONCEPT* link, CONCEPT* time);
+    // The group base is the subject role of "groupAction" (its sub-element 0,
+    // never created here): node made a child of it, or tested for being one.
+    // Defined by the relation engine.
+    static RELATION* AddParentToGroupBase(CONCEPT* node);
+    static int32_t IsGroupMember(CONCEPT* node);
+    // The words that mean an element (relations <word, "meanAction",
+    // element>), as {record, word}: resumed by the caller's iterator; with
+    // cls only words that are a cls; with stopBranch the walk goes no deeper
+    // along the branch of an inherited word; with requireAssociation only
+    // words with a lexical association. For an element that stands for a
+    // relation of truth <= 0, the words of its effective parent. Defined by
+    // the relation engine, with the three questions built on it.
+    static SEARCH_RESULT* FindMeaningRelation(INTERFACEABLE* element, SEARCH_RESULT* result, RITER* iterator,
+                                              CONCEPT* cls, int stopBranch, int requireAssociation);
+    // 1 when a word means the element (with an association when asked).
+    static int32_t HasMeaningWord(INTERFACEABLE* element, int needAssociation);
+    // Fills words (when empty) with the words of the element; 1 when one of
+    // them is a kind of other or is grouped with it (<word, groupAction, other>).
+    static int32_t WordsMatch(INTERFACEABLE* element, CONCEPT* other, DYN_ARRAY<CONCEPT*>* words);
+    // 1 when the two elements share a meaning word (direct: a word of the
+    // element reached through other); also when they are one.
+    static int32_t SharesMeaning(INTERFACEABLE* element, CONCEPT* other, int direct);
 
     // Defined by the relation engine (memory/engine/relation_routines.cpp):
     // FindRelation with fixed options (0x40 the link end is no candidate, 0
@@ -227,6 +266,18 @@ struct CONCEPT : INTERFACEABLE {
     // stamp >= 0 is then set); its position, created when missing.
     static ITIME* GetOrCreateITIME(CONCEPT* node, int64_t stamp);
     static IPOSITION3D* SetIPosition3D(CONCEPT* node, double x, double y, double z);
+
+    // Defined by the relation engine (memory/engine/time_concepts.cpp,
+    // event_compare.cpp): time, place and duration of a concept, and whether
+    // its event is over or lies within another's time (time_concepts.h).
+    static RELATION* AddTimePos(CONCEPT* node, CONCEPT* time, float truth, int32_t creationFlags = 0);
+    static CONCEPT* GetOrCreateTime(CONCEPT* node, CONCEPT* proposed, int64_t stamp);
+    static CONCEPT* GetOrCreatePlace(CONCEPT* node, CONCEPT* proposed);
+    static RELATION* AddDuration(CONCEPT* node, CONCEPT* duration);
+    static RELATION* AddDurationMinutes(CONCEPT* node, float minutes);
+    static SEARCH_RESULT* GetDuration(CONCEPT* node, SEARCH_RESULT* result, int firstOnly);
+    static int32_t IsOver(CONCEPT* node);
+    static int32_t IsDuring(CONCEPT* node, CONCEPT* other);
 
     // Defined by the relation engine (memory/engine/structure/accessors.cpp):
     // the well-known links of order, situation, context and result.
@@ -262,6 +313,23 @@ struct CONCEPT : INTERFACEABLE {
     // a stamp other than -1 visits each concept once per stamp.
     static void CollectLinkedChildren(CONCEPT* node, DYN_ARRAY<LINKED_CHILD_t>* out, CONCEPT* link, int32_t sign,
                                       const RELATION_DATA_t* record, int32_t stamp);
+
+    // Text values and word groups: IsWordGroup (concept_text_value.cpp); the
+    // text value and the actuator binding are defined by the relation engine
+    // (memory/engine/text_value.cpp, memory/engine/negated_is_a.cpp).
+    static int32_t IsWordGroup(CONCEPT* node);
+    static CONCEPT* SetTextValue(CONCEPT* node, const char* text, int fromUtf8, CONCEPT* category);
+    static ACTUATOR* SetActuatorCallback(CONCEPT* node, const char* exportName);
+    // Concept comparison over weighted chains, defined by the relation engine
+    // (memory/engine/concept_comparison.cpp): how first and second stand under
+    // the comparison link; the relation the inference made, or null, with the
+    // outcome in the memory's comparison context. The element comparison of
+    // the base stays visible beside it.
+    static RELATION* Compare(CONCEPT* first, CONCEPT* second, CONCEPT* link);
+    using INTERFACEABLE::Compare;
+    // The cluster members of the concept meet their counterparts in the first
+    // parent's cluster (memory_utilities.cpp).
+    static void MatchMembersWithParent(CONCEPT* node, CONCEPT* parent);
 
     // Overrides and duplicates (relation_overrides.cpp).
     // 1 when every relation end was computed (no deadline is kept yet).
@@ -304,6 +372,24 @@ struct CONCEPT : INTERFACEABLE {
     static int32_t IsExpiredWordInstance(CONCEPT* node);
     // Appends the rare relations of the concept (as S) to out; the count appended.
     static int32_t CollectRareRelations(CONCEPT* node, DYN_ARRAY<RELATION*>* out, int32_t limit);
+
+    // Merges of doubled concepts (concept_merge.cpp, merge_plan.cpp,
+    // near_identical_merge.cpp, aggregate_relations.cpp, concept_grouping.cpp;
+    // records in concept_merge.h). Answers are the element the action made or
+    // kept, null when nothing was merged.
+    static CONCEPT* TryMerge(CONCEPT* first, CONCEPT* second, const MERGE_STRATEGY* strategy);
+    static CONCEPT* PlanMerge(CONCEPT* first, CONCEPT* second, const MERGE_STRATEGY* strategy, MERGE_PLAN* plan,
+                              MERGE_STATS* statsOut);
+    // 1 when one concept is a kind of the other (ratio from the weights, plan
+    // left empty), else 0 after the merge plan was computed.
+    static int32_t SemanticDistance(MERGE_STATS* stats, CONCEPT* first, CONCEPT* second, MERGE_PLAN* plan);
+    static void ComputeMergePlan(CONCEPT* x, CONCEPT* y, MERGE_PLAN* plan, MERGE_STATS* stats);
+    static CONCEPT* DecideMerge(CONCEPT* first, CONCEPT* second, const MERGE_STRATEGY* strategy, MERGE_PLAN* plan,
+                                const MERGE_STATS* stats);
+    static CONCEPT* MergeIfNearIdentical(CONCEPT* node, CONCEPT* other, uint32_t mode);
+    static void AggregateChildRelations(CONCEPT* node);
+    static CONCEPT* GroupUnderCommonAncestor(CONCEPT* first, CONCEPT* second, INTERFACEABLE* ignored);
+    static DOUBLOON_t* AddDuplicateMarker(CONCEPT* node);
 };
 
 // Number of child relations NextChild yields with the flags on a plain iterator.

@@ -16,6 +16,7 @@
 #include "memory/model/concept_queries.h"
 
 #include "core/frame_array.h"
+#include "memory/model/concept_merge.h"
 #include "memory/model/concept_walk.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
@@ -29,17 +30,6 @@ namespace {
 constexpr int32_t kMaxFoldDepth = 256;
 constexpr uint32_t kSlotShift = 9;
 constexpr uint32_t kSlotBits = 0xFu << kSlotShift;
-
-bool ElementIsA(INTERFACEABLE* child, INTERFACEABLE* parent)
-{
-    if (!child || !parent)
-        return false;
-    if (child == parent)
-        return true;
-    CONCEPT* c = CONCEPT::Cast(child);
-    CONCEPT* p = CONCEPT::Cast(parent);
-    return c && p && CONCEPT::IsA(c, p);
-}
 
 CONCEPT* SlotConcept(INTERFACEABLE* element)
 {
@@ -66,14 +56,14 @@ RELATION_DATA_t CONCEPT::FindBestRelationTo(CONCEPT* node, CONCEPT* cls, CONCEPT
         const RELATION_DATA_t* view = it.GetCurrentView();
         if (!view || view->fTruth == 0.0f || view->L == node || view->P)
             continue;
-        if (link && !ElementIsA(view->L, link))
+        if (link && !CONCEPT::ElementIsA(view->L, link))
             continue;
         INTERFACEABLE* far = it.GetOtherEnd();
-        if (!link && !(ElementIsA(far, cls) || ElementIsA(cls, far)))
+        if (!link && !(CONCEPT::ElementIsA(far, cls) || CONCEPT::ElementIsA(cls, far)))
             continue;
         float power = entry->relation->fPower;
-        bool replace = !found || (far != keptFar && ElementIsA(far, keptFar)) ||
-                       (power > keptPower && !ElementIsA(keptFar, far));
+        bool replace = !found || (far != keptFar && CONCEPT::ElementIsA(far, keptFar)) ||
+                       (power > keptPower && !CONCEPT::ElementIsA(keptFar, far));
         if (!replace)
             continue;
         kept = *view;
@@ -89,7 +79,7 @@ CONCEPT* CONCEPT::GetOrCreateRelated(CONCEPT* node, CONCEPT* cls, int create)
 {
     if (!node || !cls)
         return nullptr;
-    if (ElementIsA(node, cls))
+    if (CONCEPT::ElementIsA(node, cls))
         return node;
     RELATION_DATA_t best = FindBestRelationTo(node, cls, nullptr);
     if (best.S && best.L && best.T) {
@@ -99,7 +89,7 @@ CONCEPT* CONCEPT::GetOrCreateRelated(CONCEPT* node, CONCEPT* cls, int create)
         if (result.entry && result.entry->relation) {
             const RELATION_DATA_t& data = result.entry->relation->data;
             CONCEPT* related = SlotConcept(slot == 0 ? data.T : data.S);
-            if (related && ElementIsA(related, cls))
+            if (related && CONCEPT::ElementIsA(related, cls))
                 return related;
         }
     }
@@ -117,7 +107,7 @@ CONCEPT* CONCEPT::GetNumberResult(CONCEPT* node)
     CONCEPT* numberResult = memory ? memory->GetAccessConcept(AX_numberResult) : nullptr;
     if (!numberResult)
         return nullptr;
-    if (ElementIsA(node, numberResult))
+    if (CONCEPT::ElementIsA(node, numberResult))
         return node;
     return GetOrCreateRelated(node, numberResult, 0);
 }
@@ -274,26 +264,18 @@ CONCEPT* CONCEPT::FindLatestDescendant(CONCEPT* node, int all, INTERFACEABLE* li
 
 int32_t CONCEPT::SemanticDistance(float result[3], CONCEPT* a, CONCEPT* b, uint32_t options)
 {
+    // 64-bit port: the plan no longer travels in the options word (a pointer
+    // does not fit); this form plans on its own and gives the stats as floats.
     (void)options;
     if (!result)
         return 0;
-    result[0] = result[1] = result[2] = 0.0f;
-    if (!a || !b)
-        return 0;
-    float wa = SIMILARITY_t::Weight(a);
-    float wb = SIMILARITY_t::Weight(b);
-    float sum = wa + wb;
-    if (IsA(b, a) || a == b) {
-        // Two weightless concepts weigh alike: half each.
-        result[2] = sum > 0.0f ? 1.0f - wb / sum : 0.5f;
-        return 1;
-    }
-    if (IsA(a, b)) {
-        result[2] = sum > 0.0f ? 1.0f - wa / sum : 0.5f;
-        return 1;
-    }
-    // Unrelated concepts take the merge plan, which the merges provide.
-    return 0;
+    MERGE_STATS stats;
+    MERGE_PLAN plan;
+    int32_t answered = SemanticDistance(&stats, a, b, &plan);
+    result[0] = static_cast<float>(stats.comparisons);
+    result[1] = static_cast<float>(stats.mergeable);
+    result[2] = stats.ratio;
+    return answered;
 }
 
 float CONCEPT::RelationMatchScore(CONCEPT* node, CONCEPT* other)
@@ -412,7 +394,7 @@ struct FIRST_NOT_A {
 int32_t StopAtFirstNotA(CONCEPT* node, void* data)
 {
     FIRST_NOT_A* search = static_cast<FIRST_NOT_A*>(data);
-    if (node != search->start && !ElementIsA(node, search->cls)) {
+    if (node != search->start && !CONCEPT::ElementIsA(node, search->cls)) {
         search->found = node;
         return 0;
     }
@@ -434,7 +416,7 @@ CONCEPT* CONCEPT::FindFirstRelativeNotA(CONCEPT* node, CONCEPT* cls)
 
 CONCEPT* CONCEPT::FindFirstRelativeNotAIfA(CONCEPT* node, CONCEPT* cls)
 {
-    if (!node || !cls || !ElementIsA(node, cls))
+    if (!node || !cls || !CONCEPT::ElementIsA(node, cls))
         return node;
     return FindFirstRelativeNotA(node, cls);
 }
@@ -587,7 +569,7 @@ INTERFACEABLE* CONCEPT::GetStrongestLink(CONCEPT* node)
             candidate = relation;
         } else if (entry->EndIndex() == 0 && resultAction) {
             CONCEPT* target = SlotConcept(relation->data.T);
-            if (target && (target->conceptFlags & kConceptAction) && ElementIsA(relation->data.L, resultAction))
+            if (target && (target->conceptFlags & kConceptAction) && CONCEPT::ElementIsA(relation->data.L, resultAction))
                 candidate = RELATION::GetInterface(target);
         }
         if (candidate && (!best || candidate->fPower > best->fPower))
@@ -607,7 +589,7 @@ int32_t CONCEPT::IsExpiredWordInstance(CONCEPT* node)
 {
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
     CONCEPT* word = memory ? memory->GetAccessConcept(AX_word) : nullptr;
-    if (!word || !ElementIsA(node, word) || node->RelationEndCount() != 1)
+    if (!word || !CONCEPT::ElementIsA(node, word) || node->RelationEndCount() != 1)
         return 0;
     if (node->relationalEnergy + node->inheritanceEnergy > 1.0f)
         return 0;

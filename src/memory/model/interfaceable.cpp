@@ -835,3 +835,15 @@ float INTERFACEABLE::AttachmentSimilarity(INTERFACEABLE* a, INTERFACEABLE* b, ui
     INTERFACEABLE* m = CLUSTER::FindMember(ca, b->GetType());
     return m ? m->Compare(b, mode) / static_cast<float>(ca->members.count) : -1.0f;
 }
+
+int32_t ElementIdOf(const void* element)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t offset = offsetof(INTERFACEABLE, id);
+#pragma GCC diagnostic pop
+    int32_t id = kDestroyedMark;
+    if (element)
+        std::memcpy(&id, static_cast<const char*>(element) + offset, sizeof(id));
+    return id;
+}

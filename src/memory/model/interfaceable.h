@@ -103,6 +103,10 @@ struct INTERFACEABLE {
     // An inheritance from this element's entity to the former parent's was
     // removed; each attachment type decides what that means to it.
     virtual void OnParentDetached(INTERFACEABLE* formerParent) { (void)formerParent; }
+    // The concept of this element's entity got its first parent: this is the
+    // same-type member of that parent's cluster (or the parent itself), from
+    // which an attachment type may take over data.
+    virtual void OnParentMatched(INTERFACEABLE* counterpart) { (void)counterpart; }
 
     uint32_t GetStage() const { return (flags & kElementStageMask) >> kElementStageShift; }
     int32_t IsHidden() const { return (flags & kElementHidden) != 0; }
@@ -141,6 +145,15 @@ struct INTERFACEABLE {
     // nothing (concept_queries.cpp).
     static float WeightRatio(const INTERFACEABLE* a, const INTERFACEABLE* b);
 };
+
+// The identifier word of an element that may have been destroyed: its cell
+// stays in its pool with the destroyed mark, but the object is gone, so the
+// word is read as bytes, never through the object. kDestroyedMark for null.
+int32_t ElementIdOf(const void* element);
+inline bool IsDestroyedElement(const void* element)
+{
+    return !element || ElementIdOf(element) == kDestroyedMark;
+}
 
 // The panels' colour parameters, at their start values.
 extern float g_ElementColourValueAmount;

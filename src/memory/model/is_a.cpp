@@ -301,3 +301,14 @@ int32_t CONCEPT::IsNotA(CONCEPT* node, CONCEPT* cls, int acceptNullTruth, int ac
     }
     return 0;
 }
+
+bool CONCEPT::ElementIsA(INTERFACEABLE* child, INTERFACEABLE* parent)
+{
+    if (!child || !parent)
+        return false;
+    if (child == parent)
+        return true;
+    CONCEPT* c = CONCEPT::Cast(child);
+    CONCEPT* p = CONCEPT::Cast(parent);
+    return c && p && CONCEPT::IsA(c, p);
+}

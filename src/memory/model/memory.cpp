@@ -226,8 +226,9 @@ void MEMORY::InitSemantic()
         TraceSkipped("MEMORY::Load");
     if (ownerAccess && !ownerAccess->element)
         ownerAccess->Get();
-    // The conjugation tables (lexicon) and the viewer link thread (option
-    // 0x800) have no service entry yet: neither is started from here.
+    // The conjugation tables (lexicon) have no service entry yet.
+    if ((options & kMemoryOptionUdpLink) && services.startViewerLink)
+        services.startViewerLink(this);
     // Started once: Reset runs this again and must not start a second thread.
     if ((options & kMemoryOptionUpdateThread) && !updateThread.handle)
         StartMemoryUpdateThread(this, name.c_str(), &updateThread);
@@ -313,6 +314,10 @@ void MEMORY::Clear()
     pipeline.ClearQueues();
     pipeline.current = nullptr;
     currentUpdate = nullptr;
+    // What the last comparison and the activity plot remember points at
+    // elements that are gone.
+    comparison.Reset();
+    activity.Clear();
     __atomic_fetch_and(&internalFlags, ~kMemoryClearing, __ATOMIC_ACQ_REL);
 }
 
@@ -329,14 +334,18 @@ void MEMORY::Shutdown()
         return;
     shutDown = 1;
     __atomic_fetch_or(&internalFlags, kMemoryStopping, __ATOMIC_ACQ_REL);
+    if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.stopViewerLink)
+        services.stopViewerLink(this);
     if (options & kMemoryOptionWritePermission) {
         if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.save)
             services.save(this, 1, 0);
         else
             TraceSkipped("MEMORY::Save");
     }
-    // Only the memory service's lock client can hold the service lock; the
-    // object model has none, so there is nothing to unlock here.
+    // The lock client's poll thread is stopped and the service lock released
+    // by the engine, which holds the exchange.
+    if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.endServiceExchange)
+        services.endServiceExchange(this);
     JoinLockOwners();
     Clear();
 }

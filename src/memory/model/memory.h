@@ -12,12 +12,15 @@
 #include "core/text.h"
 #include "core/thread_record.h"
 #include "memory/model/access_names.h"
+#include "memory/model/activity_history.h"
 #include "memory/model/interfaceable.h"
 #include "memory/model/memory_interface.h"
 #include "memory/model/memory_output.h"
 #include "memory/model/pipeline.h"
 #include "memory/model/relation.h"
 #include "memory/model/similarity_state.h"
+// The concept comparison's context (memory/engine/concept_comparison.h).
+#include "memory/model/comparison_context.h"
 
 #include <atomic>
 
@@ -27,6 +30,7 @@ struct ACCESS_STRUCT_t;
 struct CONCEPT;
 struct IEMOTION;
 struct IFLOAT;
+struct LOCK_HOLDER; // memory/engine/service_lock_client.h
 struct RELATION;
 struct RELATION_DATA_t;
 struct RITER;
@@ -338,6 +342,15 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     CONCEPT* GetWantAction();
     CONCEPT* GetDefaultSituation();
     CONCEPT* SetDefaultSituation(CONCEPT* situation);
+    // Time, day, duration and place concepts, defined by the relation engine
+    // (memory/engine/time_concepts.cpp, time_concepts.h).
+    CONCEPT* GetOwnerPlace();
+    CONCEPT* CreateTimeConcept();
+    CONCEPT* GetNowConcept();
+    CONCEPT* FindNearestTime(int64_t value, float* score);
+    CONCEPT* GetOrCreateDay(int32_t day, int32_t month, int32_t year);
+    CONCEPT* GetTodayConcept();
+    CONCEPT* CreateDuration(int32_t minutes);
     // Action instantiation and naming, defined by the relation engine
     // (memory/engine/structure/action_instantiation.cpp): one concept per role
     // of an action, the role concepts named from the action's name.
@@ -355,11 +368,35 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // The element becomes the fourth end of the concept's defining relation;
     // 1 when the end was recorded.
     int32_t SetFourthEnd(CONCEPT* node, INTERFACEABLE* element);
+    // The concept that stands for the relation, its S or its T, or null
+    // (memory_utilities.cpp).
+    CONCEPT* PickRelationEnd(RELATION* relation);
     static constexpr int32_t kDeferredChangesReserved = 20000;
+    // Update step (memory/engine/update_step.cpp): the activity history it
+    // appends to, its timing, its concept passes and the owner's desires.
+    MEMORY_ACTIVITY_HISTORY activity;
+    static void InitUpdateBudgets(MEMORY_UPDATE_BUDGETS_t* budgets, MEMORY* memory);
+    int32_t GetTimeLeft();
+    float RunConceptPass(TYPE_TABLE* table, uint32_t cursor[2], int32_t (*step)(CONCEPT* node, int32_t timeLeftMs),
+                         int32_t budgetMs);
+    RELATION* AddOwnerRelation(INTERFACEABLE* element, float truth);
+    // Memory-service lock client and write permission, defined by the
+    // relation engine (memory/engine/service_lock_client.cpp).
+    void AskLock();
+    void PollLock();
+    void ApplyLockHolder(const LOCK_HOLDER& holder);
+    bool IsLockHolder(const LOCK_HOLDER& holder);
+    bool HoldsLock();
+    bool IsLockFree();
+    int32_t AskPermission();
+    static uint32_t LockPollThread(uintptr_t argument);
 
     // Output list, bracket stack, plug-in callbacks (memory_output.cpp,
     // memory_interface.cpp).
     MEMORY_IO_STATE io;
+    // The outcome of the last concept comparison (CONCEPT::Compare, defined by
+    // the relation engine in memory/engine/concept_comparison.cpp).
+    COMPARISON_CONTEXT comparison;
     // Hands an utterance to the output list; without a relation, the
     // utterance relation from the owner to the user is made first.
     void Output(const char* text, RELATION* relation);

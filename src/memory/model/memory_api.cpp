@@ -3,6 +3,7 @@
 #include "memory/model/memory_api.h"
 
 #include "core/crc32.h"
+#include "core/named_cs.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
@@ -249,13 +250,51 @@ BRACKET* BRACKET::GetNested(int32_t slot) const
     return static_cast<BRACKET*>(slots[slot]);
 }
 
+namespace {
+
+// The registration enters "BRACKET" by name only; its record size is given
+// here, before the first cell is taken. Null when the type is missing or its
+// pool already serves smaller records.
+TYPE_DESC* BracketType()
+{
+    TYPE_DESC* desc = StaticType(ST_BRACKET);
+    if (!desc)
+        return nullptr;
+    CS_GUARD guard(desc->lock);
+    if (desc->objectSize < static_cast<int32_t>(sizeof(BRACKET))) {
+        if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
+            return nullptr;
+        desc->objectSize = static_cast<int32_t>(sizeof(BRACKET));
+        desc->pool.Init(static_cast<int32_t>(sizeof(BRACKET)));
+    }
+    return desc;
+}
+
+} // namespace
+
+BRACKET* BRACKET::Create()
+{
+    TYPE_DESC* desc = BracketType();
+    void* cell = desc ? desc->Take() : nullptr;
+    return cell ? new (cell) BRACKET : nullptr;
+}
+
+void BRACKET::Release(BRACKET* bracket)
+{
+    if (!bracket)
+        return;
+    bracket->~BRACKET();
+    if (TYPE_DESC* desc = BracketType())
+        desc->Give(bracket);
+}
+
 void BRACKET::Free(BRACKET* bracket)
 {
     if (!bracket)
         return;
     for (int32_t i = 0; i < 4; ++i)
         Free(bracket->GetNested(i));
-    delete bracket;
+    Release(bracket);
 }
 
 namespace {
@@ -292,7 +331,7 @@ BRACKET* ParsePattern(MEMORY* memory, const char*& p, int32_t depth)
 {
     if (depth >= kBracketMaxDepth)
         return nullptr;
-    BRACKET* bracket = new (std::nothrow) BRACKET;
+    BRACKET* bracket = BRACKET::Create();
     if (!bracket)
         return nullptr;
     ++p;

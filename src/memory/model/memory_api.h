@@ -27,6 +27,11 @@ struct BRACKET {
 
     CONCEPT* GetConcept(int32_t slot) const;
     BRACKET* GetNested(int32_t slot) const;
+    // A new empty pattern from the "BRACKET" pool; null when the pool
+    // cannot supply one.
+    static BRACKET* Create();
+    // Gives one record back to its pool (nested patterns are not followed).
+    static void Release(BRACKET* bracket);
     // Frees the pattern and its nested patterns (the concepts stay).
     static void Free(BRACKET* bracket);
     // Stamps the entry with the time and builds its pattern's relation, which

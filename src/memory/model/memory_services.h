@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct INTERFACEABLE;
 struct MEMORY;
 
 struct MEMORY_SERVICES_t {
@@ -18,6 +19,16 @@ struct MEMORY_SERVICES_t {
     void (*repair)(MEMORY* memory, int32_t full) = nullptr;
     // One update step, run by the update thread under the lock.
     void (*update)(MEMORY* memory) = nullptr;
+    // The time value of the element's time attachment into *value; false
+    // when the element has none.
+    bool (*timeValue)(INTERFACEABLE* element, double* value) = nullptr;
+    // The process's UDP viewer link, started by the first memory with the
+    // link option and stopped with the memory that started it.
+    int32_t (*startViewerLink)(MEMORY* memory) = nullptr;
+    int32_t (*stopViewerLink)(MEMORY* memory) = nullptr;
+    // The end of the memory's exchange with the memory service (its lock
+    // poll stopped, the service lock released when held), run by Shutdown.
+    void (*endServiceExchange)(MEMORY* memory) = nullptr;
 };
 
 // The process's table, zero until the engine registers its entries.

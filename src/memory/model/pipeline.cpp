@@ -33,20 +33,6 @@ TYPE_DESC* PipelineElemType()
     return desc;
 }
 
-// A queued element may have been destroyed since: its cell is back in its
-// pool and no longer an object (the pool's link overwrites its class word),
-// so its identifier is read as plain bytes.
-bool IsDestroyedElement(const INTERFACEABLE* element)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    constexpr size_t kIdOffset = offsetof(INTERFACEABLE, id);
-#pragma GCC diagnostic pop
-    int32_t id;
-    std::memcpy(&id, reinterpret_cast<const unsigned char*>(element) + kIdOffset, sizeof id);
-    return id == kDestroyedMark;
-}
-
 } // namespace
 
 PIPELINE_ELEM::PIPELINE_ELEM(const char* elementName) : name(elementName) {}

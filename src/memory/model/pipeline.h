@@ -48,6 +48,12 @@ struct PIPELINE_ELEM {
     // The cycle ends.
     virtual void End(TIME_BUDGET* budget) { (void)budget; }
 
+    // One timed step of the element (memory_utilities.cpp): Begin, Process
+    // for each queued element still staged here, then End; 0 when the work
+    // list was processed to its end, 1 when the budget (milliseconds) or the
+    // memory's stop ended the step early.
+    int32_t Step(int32_t budgetMs);
+
     // Appends queued to the work list and writes this element's index into
     // its stage field when it is on no element yet (stage 0x1F) or force is
     // set; otherwise nothing. 1 when appended.
@@ -120,4 +126,7 @@ struct PIPELINE {
     void ClearQueues();
     // The name the data-set loaders use for the same thing.
     void MarkAllFree() { ClearQueues(); }
+    // Runs the elements' steps from the current one within budgetMs (update
+    // step, memory/engine/update_step.cpp); the last step's answer.
+    int32_t Run(int32_t budgetMs);
 };

@@ -24,6 +24,9 @@ struct RELATION;
 struct RITER;
 struct SENSOR;
 struct SLOT_ORDER_t;
+// Instantiation records (memory/engine/relation_instantiation.h).
+struct ELEMENT_PATH_t;
+using RELATION_SCORER = float (*)(INTERFACEABLE* s, INTERFACEABLE* t, INTERFACEABLE* p);
 
 //-------------------------------------------------------------------------
 // [SECTION] RELATION_DATA_t
@@ -111,6 +114,33 @@ struct RELATION_DATA_t {
     // The relation engine's copy (memory/engine/relation_routines.cpp): all
     // seven words, then bit 0 cleared, so the copy stands alone.
     static RELATION_DATA_t* AssignDetached(RELATION_DATA_t* destination, const RELATION_DATA_t* source);
+
+    // Instantiation from patterns and roles, and semantic queries; defined by
+    // the relation engine (memory/engine/relation_instantiation.h, relation_semantics.h).
+    static RELATION* FindMatching(RELATION_DATA_t* output, const RELATION_DATA_t* pattern, INTERFACEABLE* const* roles,
+                                  uint32_t flags, const RELATION_DATA_t* model, int32_t kind, float threshold);
+    static RELATION* FindMatchingAmong(RELATION_DATA_t* output, const DYN_ARRAY<INTERFACEABLE*>* candidates,
+                                       INTERFACEABLE* const* roles, uint32_t flags, int32_t kind, float threshold);
+    static RELATION* MatchCandidates(RELATION_DATA_t* output, const RELATION_DATA_t* pattern,
+                                     INTERFACEABLE* const* roles, uint32_t flags, const RELATION_DATA_t* model,
+                                     int32_t kind, float threshold);
+    static void PrepareCreate(RELATION_DATA_t* output, INTERFACEABLE* const* roles, int32_t kind);
+    static RELATION* FindOrCreateFrom(RELATION* pattern, RELATION* roles);
+    void AdaptEndsToRoles(INTERFACEABLE* const* roles, const RELATION_DATA_t* source);
+    INTERFACEABLE* GetRoleElement(INTERFACEABLE* const* roles, int32_t i) const;
+    INTERFACEABLE* FindRoleFiller(const RELATION_DATA_t* model, INTERFACEABLE* role, float threshold,
+                                  int trySimilar) const;
+    bool ContainsElement(INTERFACEABLE* element, ELEMENT_PATH_t* path, int nested) const;
+    INTERFACEABLE* FollowPath(ELEMENT_PATH_t* path) const;
+    RELATION* GetModelRelation() const;
+    int32_t GetAge() const;
+    void InstantiateByScore(RELATION_SCORER scorer);
+    RELATION* FindAtTime(CONCEPT* time, INTERFACEABLE* element) const;
+    bool IsMalformed(MEMORY* memory) const;
+    CONCEPT* GetEffectiveClass(int32_t i) const;
+    bool IsCompatibleWith(const RELATION_DATA_t* other) const;
+    int32_t Generalise(RELATION_DATA_t* out) const;
+    bool CheckEndsFlag4() const;
 };
 
 // x and y agree in sign: both above 0, or both not (a y of 0 only with an x of 0).
@@ -270,6 +300,23 @@ struct RELATION : INTERFACEABLE {
     // The T end of the element's relation face, or null; defined by the
     // relation engine (memory/engine/structure/accessors.cpp).
     static CONCEPT* GetTargetOf(INTERFACEABLE* element);
+
+    // Instantiation and semantic queries; defined by the relation engine
+    // (memory/engine/relation_instantiation.h, relation_semantics.h).
+    static ELEMENT_PATH_t GetElementPath(RELATION* relation, INTERFACEABLE* element);
+    static bool LinkParentHasPrecondFor(RELATION* relation, INTERFACEABLE* element, INTERFACEABLE* other);
+    static CONCEPT* GetTimeConcept(INTERFACEABLE* element);
+    static RELATION* FindPrecedingAction(RELATION* relation, RITER* iterator);
+    static int32_t AnswerWith(RELATION* question, RELATION* answer, int32_t* out, const RELATION_DATA_t* generalised,
+                              int32_t openIndex);
+    static int32_t TakeTruthFrom(RELATION* relation, const RELATION_DATA_t* record);
+    static void ScaleInstanceLevel(COMPLETE_RELATION* entry, float factor);
+    static CONCEPT* GetLinkResult(RELATION* relation, int create);
+    static int32_t IsLinkOver(RELATION* relation);
+    static CONCEPT* FindLinkUtteranceMeaning(RELATION* relation, COMPLETE_RELATION** entryOut, CONCEPT* speaker);
+    static float GetLinkDesireTruth(RELATION* relation, INTERFACEABLE* element);
+    static INTERFACEABLE* NoElement(INTERFACEABLE* any);
+    static uint32_t ConstantFlags10000();
 };
 
 // The time score of two time elements: 1.0 for the same (both missing

@@ -98,8 +98,13 @@ RELATION* CONCEPT::CreateRelation(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t
     CONCEPT* target = CONCEPT::Cast(t);
     if (inheritance && pattern.fTruth > 0.0f && target && IsA(target, s))
         return nullptr; // a cycle, or a positive <S, L, S>
-    if (inheritance && s->RelationEndCount() == 0 && t != s)
+    if (inheritance && s->RelationEndCount() == 0 && t != s) {
+        // The first parent of a fresh concept: the members of its entity take
+        // their places beside those of the parent's.
+        if (target)
+            MatchMembersWithParent(s, target);
         return memory->NewRelation(pattern, creationFlags);
+    }
     bool registered = !pattern.HasTransientEnd();
     if (registered) {
         RELATION* reinforced = nullptr;

@@ -13,6 +13,7 @@
 //
 // Callers hold the memory lock.
 #include "memory/model/concept.h"
+#include "memory/model/concept_merge.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 
@@ -337,7 +338,15 @@ void RELATION::MergeRecord(const RELATION_DATA_t& other, const WEIGHT_RECORD* ot
     float d = (a + b) != 0.0f ? b / (a + b) : 0.5f;
     data.SetTruthPropagated(d * data.fTruth + (1.0f - d) * other.fTruth);
     ComputePower(1);
-    // Differing ends are merged by the concept merge; the link never is.
+    // Differing ends (the link never) are merged as concepts. Queued: the
+    // concept merge could destroy this relation or the other one while the
+    // cluster merge that called this still holds them.
+    for (int32_t j = 0; j < 4; ++j) {
+        INTERFACEABLE* mine = data.End(j);
+        INTERFACEABLE* theirs = other.End(j);
+        if (j != 1 && mine && theirs && mine != theirs)
+            QueueRelationEndMerge(this, j, mine, theirs);
+    }
 }
 
 void RELATION::SyncTruthWithFace()

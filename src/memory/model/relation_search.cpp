@@ -13,6 +13,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_services.h"
 #include "memory/model/riter.h"
 #include "memory/model/visit_list.h"
 
@@ -38,42 +39,47 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindRelation(CONCEPT* node, SEARCH_RESULT* resu
     if (firstCall && (flags & (0x20 | 0x80 | 0x100)) && iterator->walkMask == RITER_FILTERS[0])
         iterator->SetLinkFilter(cls, 0xFF);
     bool skipOwn = firstCall && (flags & 0x2);
-    // One pass: further passes belong to the memory's search hook.
     const uint16_t classLevel = INTERFACEABLE::GetInstanceLevel(cls);
-    for (;;) {
-        COMPLETE_RELATION* entry = NextRelation(node, iterator);
-        RELATION* relation = entry->relation;
-        if (!relation)
-            return result;
-        if (skipOwn && !iterator->IsInherited())
-            continue;
-        skipOwn = false;
-        int32_t slot = iterator->GetCurrentSlot();
-        if (((flags & 0x8) && slot == 0) || ((flags & 0x10) && (slot == 2 || slot == 3)))
-            continue;
-        if (!(flags & 0x4) && (relation->data.flags & kRelationNoExpand))
-            continue;
-        const RELATION_DATA_t* data = iterator->GetCurrentView();
-        if (!data || data->level < classLevel)
-            continue;
-        for (int32_t i = 0; i < 4; ++i) {
-            INTERFACEABLE* e = data->End(i);
-            if (!e || (flags & (0x20u << i)))
+    MEMORY* memory = INTERFACEABLE::GetMemory(node);
+    // The first pass always runs; a further one only when the memory's search
+    // hook asks for it (and 0x200 does not forbid it).
+    int32_t pass = 0;
+    while (memory ? memory->ContinueSearch(node, &pass, (flags & 0x200) ? 1 : 0) : pass++ == 0) {
+        for (;;) {
+            COMPLETE_RELATION* entry = NextRelation(node, iterator);
+            RELATION* relation = entry->relation;
+            if (!relation)
+                break;
+            if (skipOwn && !iterator->IsInherited())
                 continue;
-            if (i == slot && (flags & 0x1000) && !(data->fTruth > 0.0f))
+            skipOwn = false;
+            int32_t slot = iterator->GetCurrentSlot();
+            if (((flags & 0x8) && slot == 0) || ((flags & 0x10) && (slot == 2 || slot == 3)))
                 continue;
-            CONCEPT* concept_ = CONCEPT::Cast(e);
-            bool match = (flags & 0x8000) ? e == cls : (concept_ && IsA(concept_, cls));
-            if (!match)
+            if (!(flags & 0x4) && (relation->data.flags & kRelationNoExpand))
                 continue;
-            MEMORY* memory = INTERFACEABLE::GetMemory(node);
-            if (memory && (iterator->flags & kRiterReportHits) && (memory->internalFlags & kMemoryReady))
-                memory->DeferRelationChanges(iterator);
-            RELATION_SLOT_CONCEPT pair;
-            *result = {entry, GetRelationSlotConcept(&pair, entry, i)->concept_};
-            return result;
+            const RELATION_DATA_t* data = iterator->GetCurrentView();
+            if (!data || data->level < classLevel)
+                continue;
+            for (int32_t i = 0; i < 4; ++i) {
+                INTERFACEABLE* e = data->End(i);
+                if (!e || (flags & (0x20u << i)))
+                    continue;
+                if (i == slot && (flags & 0x1000) && !(data->fTruth > 0.0f))
+                    continue;
+                CONCEPT* concept_ = CONCEPT::Cast(e);
+                bool match = (flags & 0x8000) ? e == cls : (concept_ && IsA(concept_, cls));
+                if (!match)
+                    continue;
+                if (memory && (iterator->flags & kRiterReportHits) && (memory->internalFlags & kMemoryReady))
+                    memory->DeferRelationChanges(iterator);
+                RELATION_SLOT_CONCEPT pair;
+                *result = {entry, GetRelationSlotConcept(&pair, entry, i)->concept_};
+                return result;
+            }
         }
     }
+    return result;
 }
 
 //-------------------------------------------------------------------------
@@ -82,15 +88,12 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindRelation(CONCEPT* node, SEARCH_RESULT* resu
 
 namespace {
 
-// Time elements carry their value in their float face until the time
-// attachment joins the object model.
+// The time attachment is an engine type: its value comes through the
+// memory's services (none without the engine).
 bool TimeValueOf(INTERFACEABLE* element, double* value)
 {
-    IFLOAT* face = element ? IFLOAT::Cast(element) : nullptr;
-    if (!face)
-        return false;
-    *value = face->value;
-    return true;
+    auto timeValue = GetMemoryServices().timeValue;
+    return element && timeValue && timeValue(element, value);
 }
 
 } // namespace
@@ -358,5 +361,31 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindActionRelation(CONCEPT* node, SEARCH_RESULT
         RELATION* relation = result->entry->relation;
         if (!relation || relation->IsFlag80())
             return result;
+    }
+}
+
+CONCEPT* CONCEPT::FindLinkingSubject(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags)
+{
+    MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
+    if (!memory)
+        return nullptr;
+    if (!link)
+        link = memory->GetAccessConcept(AX_linkAction);
+    if (!link)
+        return nullptr;
+    RITER local(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    RITER* it = iterator ? iterator : &local;
+    for (;;) {
+        SEARCH_RESULT found;
+        FindRelation(node, &found, link, flags | 0x1A8, it);
+        RELATION* relation = found.entry->relation;
+        if (!relation)
+            return nullptr;
+        if (it->GetCurrentSlot() == 0)
+            continue;
+        CONCEPT* linkConcept = CONCEPT::Cast(relation->data.L);
+        if (!linkConcept || !(linkConcept->conceptFlags & kConceptAction))
+            continue;
+        return CONCEPT::Cast(relation->data.S);
     }
 }

@@ -22,6 +22,7 @@
 #include "core/matrix.h"
 #include "platform/gl_window.h"
 #include "shell/gl/gl_entry_point_list.h"
+#include "shell/gl/gx_immediate_batch.h"
 #include "shell/gl/png_image.h"
 #include "shell/gl/render_target.h"
 
@@ -29,6 +30,11 @@
 #include <cstdint>
 
 class SHADER_PROGRAM;
+class SHADER_ATTRIBUTES;
+class SHADER_ATTRIBUTE_BINDER;
+struct GX_FRUSTUM_POINTS;
+struct GX_GL_FONT;
+struct GX_FONT_FACE;
 
 //-------------------------------------------------------------------------
 // [SECTION] Error boxes
@@ -307,6 +313,7 @@ struct GX_DEVICE {
     float time = 0.0f;                       // seconds, written once per frame
     int32_t ssaoViewport[4] = {};
     MAT4D shadowTextureMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    GX_IMMEDIATE_BATCH immediateBatch{this}; // the default batch (gx_immediate.h)
 
     // --- Context (creation, current, deletion) ---
     // Makes the window's context (compatibility profile with the debug flag, or
@@ -414,6 +421,32 @@ struct GX_DEVICE {
     bool StreamUpload(uint32_t count, uint32_t size, uint32_t stride, const void* source, GLuint* buffer,
                       uint32_t* offset);
     void ReleaseUploadRing();
+
+    // --- Immediate-mode drawing and figures (gx_immediate.cpp) ---
+    GX_IMMEDIATE_BATCH* GetImmediateBatch() { return &immediateBatch; }
+    void UploadVec2Buffer(GLuint name, const float* data, int32_t count);
+    void UploadVec3Buffer(GLuint name, const float* data, int32_t count);
+    void UploadVec4Buffer(GLuint name, const float* data, int32_t count);
+    void BuildInterleavedBuffer(SHADER_ATTRIBUTE_BINDER* binder, const SHADER_ATTRIBUTES* program, GLuint buffer,
+                                const float* positions, int32_t count, const float* texCoords, int32_t texCount,
+                                const float* normals, int32_t normalCount, const float* colors, int32_t colorCount);
+    void DrawAxes();
+    void DrawAxisGizmo(float size);
+    void DrawArrow(const float color[4], float x, float y, float z, const float direction[3], float length,
+                   float headSize);
+    void DrawArrowAt(const float color[4], const float position[3], const float direction[3], float length,
+                     float headSize);
+    void DrawFrustum(const MAT4D& matrix, bool useMaterialColors, bool drawAxis);
+    void DrawFrustumKeystone(const MAT4D& matrix, bool useMaterialColors, bool drawAxis, float keystone);
+    bool ComputeFrustumPoints(const MAT4D& matrix, GX_FRUSTUM_POINTS* out, float keystone);
+    void DrawDisk(double outerRadius, int32_t slices, double innerRadius);
+
+    // --- GL fonts (gx_font.cpp) ---
+    int32_t CreateGLFont(const char* face, int32_t points, GX_GL_FONT* font, bool bold, int32_t spaceWidth,
+                         bool underline, bool flipRows, bool uncompressed);
+    int32_t CreateFontTexture(GX_FONT_FACE* font, GX_GL_FONT* record, int32_t spaceWidth, bool flipRows,
+                              bool uncompressed);
+    uint32_t* RasterizeFont(GX_FONT_FACE* font, GX_GL_FONT* record, int32_t spaceWidth, bool flipRows);
 
 private:
     void InstallMissingStubs();

@@ -24,6 +24,7 @@
 #include "shell/gl/gx_device.h"
 #include "shell/gl/png_image.h"
 #include "shell/ui/gui_draw_hash.h"
+#include "shell/ui/gui_font.h"
 #include "shell/viewer/shader_program.h"
 
 #include "imgui.h"
@@ -272,7 +273,9 @@ void GUI::UploadFontTexture(GX_DEVICE* device)
         atlas->AddFontDefault();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
+    const ImTextureID previous = atlas->TexID; // a build clears it
     atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    atlas->SetTexID(previous);
     if (!pixels || !device || !device->context)
         return;
     int32_t name = static_cast<int32_t>(reinterpret_cast<intptr_t>(atlas->TexID));
@@ -309,6 +312,8 @@ void GUI::Shutdown()
     }
     if (context->SettingsLoaded)
         SaveWindowSettings();
+    // The font cache's atlas of this context goes with it.
+    ReleaseFontCache(context);
     // The library's shut-down, then the destruction; the current context
     // goes back to the one before unless it was this one.
     ImGui::DestroyContext(context);
@@ -354,7 +359,11 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
     if (!io.Fonts->IsBuilt()) {
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
+        // The library's build forgets the texture id: kept, so that the
+        // upload reuses the texture name rather than leaking it.
+        const ImTextureID name = io.Fonts->TexID;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.Fonts->SetTexID(name);
         fontUploadPending = 1;
     }
     UpdateInput(input, width, height, heldKeys);

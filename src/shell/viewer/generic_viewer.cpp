@@ -23,6 +23,7 @@
 #include "platform/thread_priority.h"
 #include "platform/window_events.h"
 #include "shell/viewer/message_box.h"
+#include "shell/viewer/video_recorder.h"
 
 #include <atomic>
 #include <cfloat>
@@ -131,6 +132,9 @@ GENERICVIEWER::~GENERICVIEWER()
     for (int32_t i = ownedObjects.count - 1; i >= 0; --i)
         delete ownedObjects[i];
     ownedObjects.count = 0;
+    helpWindow = nullptr;
+    VIDEO_RECORDER::Unload(static_cast<VIDEO_RECORDER*>(videoRecorder));
+    videoRecorder = nullptr;
     gui.Shutdown();
     resources.Release();
 }
@@ -247,6 +251,9 @@ bool GENERICVIEWER::Init(const char* titleText, platform::NATIVE_WINDOW* parent,
     settings.initialised = 1;
     initialisedEvent.Set();
     viewerLockCount.store(0);
+    // Only a viewer that asks for it touches the encoder library.
+    if (settings.checkVideoLibraries)
+        CheckVideoRecordingDll(1, nullptr);
     OnInitDone();
     settings.running = 1;
     return true;
@@ -289,6 +296,12 @@ void GENERICVIEWER::Shutdown()
     if (device.context) {
         device.shadowMap.Release();
         device.FreeExtensions();
+    }
+    if (auto* recorder = static_cast<VIDEO_RECORDER*>(videoRecorder)) {
+        recorder->End();
+        recorder->ReleaseGL(&device);
+        VIDEO_RECORDER::Unload(recorder);
+        videoRecorder = nullptr;
     }
     ReleaseShaders();
     OnShutdown();
@@ -333,6 +346,8 @@ int32_t GENERICVIEWER::CanClose()
 {
     if (!gui.HasContext())
         gui.CreateContext();
+    if (videoRecorder)
+        static_cast<VIDEO_RECORDER*>(videoRecorder)->End();
     gui.Shutdown();
     OnCanClose();
     return 1;

@@ -178,7 +178,8 @@ class VIEWPORT_WINDOW : public GL_WINDOW {
 public:
     VIEWPORT_WINDOW();
 
-    virtual void GetHelpText(HELP_LINES* lines) { (void)lines; }
+    // The 16 view-key lines (help_window.cpp).
+    virtual void GetHelpText(HELP_LINES* lines);
 
     // The view keys (Esc, 0-9, G, H ...).
     void ViewportOnKey(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode, int32_t* handled);
@@ -253,7 +254,9 @@ public:
     int32_t RequestRedraw() override;
     void OnClose() override {}
     void DrawGUI(int32_t fromPaint) override;
-    void GetHelpText(HELP_LINES* lines) override { (void)lines; }
+    // The view keys, the 14 command lines, then each enabled interface's
+    // lines (help_window.cpp).
+    void GetHelpText(HELP_LINES* lines) override;
 
     // Slots of GENERICVIEWER, in order.
     virtual void DrawUI() {}
@@ -300,6 +303,11 @@ public:
     // Appends an interface, hands it the viewer and asks for a redraw.
     void AddInterface(VIEWER_INTERFACE* face);
     void ApplyLightPreset(int64_t step);
+    // Loads the video encoder from the program's folder and attaches a
+    // recorder (video_recorder.h); 1 when one is attached. Without the
+    // library, and when the caller asked for a dialogue (askToCopy or a
+    // callback), the user is told that recording is unavailable.
+    int32_t CheckVideoRecordingDll(int32_t askToCopy, void (*callback)(GENERICVIEWER* viewer));
     void MarkUiDirty() { uiRedrawWanted = 1; }
 
     // --- Loop, frame and window procedure ---
@@ -358,6 +366,9 @@ public:
     int64_t frameCounter = 0;          // frames rendered (the title marker steps with it)
     // Times the interface focus moved (the help window's WM_USER+7).
     int32_t helpFocusNotices = 0;
+    // The help window (help_window.h), made at its first showing; one of
+    // ownedObjects.
+    VIEWER_OWNED* helpWindow = nullptr;
     // The post-processing chain's records and the viewer resource record,
     // built with the viewer; the resource record is released by the destructor.
     TAV::POSTPROCESS::DATA postprocess;

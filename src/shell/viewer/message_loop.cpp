@@ -17,6 +17,7 @@
 #include "platform/key_map.h"
 #include "platform/thread.h"
 #include "platform/window_events.h"
+#include "shell/viewer/help_window.h"
 
 #include <GL/gl.h>
 
@@ -312,6 +313,7 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
                     interfaces[i]->DrawUI();
         }
     }
+    DrawHelpWindow(this); // over everything else the frame drew
     if (const GUI_CONTEXT_DATA* uiData = gui.Data(); uiData && uiData->busy)
         MarkUiDirty();
     const uint32_t h = gui.EndFrame();

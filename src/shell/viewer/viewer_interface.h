@@ -68,5 +68,23 @@ public:
 class ShadowDebugInterface : public VIEWER_INTERFACE {
 public:
     ShadowDebugInterface() { hotKey = 'S'; }
-    void GetHelpText(HELP_LINES* lines) override { (void)lines; }
+    // Its header line and ten key lines (help_window.cpp).
+    void GetHelpText(HELP_LINES* lines) override;
+    // Key-down only: C, D, F, L, O, T toggle the debug views, the numeric-pad
+    // plus and minus double and halve the locked camera's far distance, Scroll
+    // Lock locks the shadow camera, Ctrl+Alt+S asks for one depth-map save.
+    void OnKey(GENERICVIEWER* window, uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode,
+               int32_t* handled) override;
+
+    char header[260] = {};               // the header line the help points at
+    // Words read by the shadow passes.
+    int32_t showCameraFrustum = 0;
+    int32_t showShadowDepth = 0;
+    int32_t showFrustumInfo = 0;
+    int32_t showLightFrustum = 0;
+    int32_t groundOrtho = 0;
+    int32_t showTransformInCube = 0;
+    int32_t lockShadowCamera = 0;
+    int32_t saveDepthMap = 0;
+    double lockedCameraZFar = 1000.0;
 };

@@ -12,6 +12,7 @@
 // [SECTION] Size
 // [SECTION] Full screen
 #include "shell/viewer/generic_viewer.h"
+#include "shell/viewer/video_recorder.h"
 
 #include "platform/window_events.h"
 #include "shell/viewer/window_frame.h"
@@ -241,6 +242,12 @@ void GENERICVIEWER::OnSize(int32_t width, int32_t height)
         SetClientSize(width, height);
         RequestRedraw();
         return;
+    }
+    // A resize ends a running recording; the capture follows the new size.
+    if (auto* recorder = static_cast<VIDEO_RECORDER*>(videoRecorder)) {
+        if (recorder->Stop())
+            RecordingStopped(this);
+        recorder->SetCaptureSize(width, height);
     }
     for (int32_t i = interfaces.count - 1; i >= 0; --i)
         interfaces[i]->OnSize(width, height);

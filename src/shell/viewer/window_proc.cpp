@@ -12,6 +12,7 @@
 
 #include "platform/window_events.h"
 #include "platform/window_input.h"
+#include "shell/viewer/help_window.h"
 
 namespace {
 
@@ -478,6 +479,14 @@ void VIEWPORT_WINDOW::ViewportOnMouseButton(uint32_t message, uint32_t keys, int
 
 void GENERICVIEWER::OnMouseWheel(uint32_t message, uintptr_t wparam, intptr_t lparam, int32_t* handled)
 {
+    // The help window scrolls under the wheel when it shows its scroll bar.
+    if (HelpWindowOnWheel(this, PointParamX(lparam), PointParamY(lparam),
+                          static_cast<int16_t>((wparam >> 16) & 0xFFFF))) {
+        *handled = 1;
+        MarkUiDirty();
+        RequestRedraw();
+        return;
+    }
     if (gui.WantsMouse()) {
         *handled = 1;
         gui.SetWheel(static_cast<float>(static_cast<int16_t>((wparam >> 16) & 0xFFFF)) * 0.01f);

@@ -118,7 +118,12 @@ TEST_F(MemoryEntry, BuiltAsTheProgramBuildsIt)
         "\t\t\t-Loading structures done (Nms)",
         "\t\t-MEMORY::ParseDump done (Nms)",
         "\tLoading Memory done (Nms)",
-        "\tMemoryFix::RunAll skipped: no engine service",
+        "\tMemoryFix::RunAll start...",
+        "\t\t-FixNonActionLinks done (Nms)",
+        "\t\t-ReCalcPowers done (Nms)",
+        "\t\t-SuppressUnusedGrammarItems done (Nms)",
+        "\t\t-FixUpdates done (Nms)",
+        "\tMemoryFix::RunAll done (Nms)",
         "MEMORY::InitSemantic done (Nms)",
     };
     EXPECT_EQ(lines, expected) << Trace();

@@ -2,6 +2,7 @@
 // the pattern text helpers, concepts by name and number, and the relation
 // pattern parser.
 #include "memory/model/memory_api.h"
+#include "memory/model/static_types.h"
 
 #include "graph_fixture.h"
 
@@ -117,12 +118,19 @@ TEST(Bracket, PatternCases)
         {"<chat, <b, c>, souris>", false, nullptr, nullptr, nullptr, nullptr, 0},
         {"", false, nullptr, nullptr, nullptr, nullptr, 0},
     };
+    // Patterns are records of the "BRACKET" pool: every case, parsed or
+    // refused half-way, gives back all it took.
+    auto liveBrackets = [] { return StaticType(ST_BRACKET)->GetPoolCounts().live; };
     for (const auto& c : cases) {
         PATTERNS g;
+        const int32_t liveBefore = liveBrackets();
         BRACKET* b = ParseBracket(&g.memory, c.text);
         ASSERT_EQ(b != nullptr, c.parsed) << c.text;
-        if (!b)
+        if (!b) {
+            EXPECT_EQ(liveBrackets(), liveBefore) << c.text << ": a refused pattern keeps no record";
             continue;
+        }
+        EXPECT_GT(liveBrackets(), liveBefore) << c.text << ": taken from the pool";
         const char* expected[4] = {c.s, c.l, c.t, c.p};
         for (int32_t i = 0; i < 4; ++i) {
             if (std::strcmp(expected[i], "<>") == 0) {
@@ -134,6 +142,7 @@ TEST(Bracket, PatternCases)
         }
         EXPECT_FLOAT_EQ(b->truth, c.truth) << c.text;
         BRACKET::Free(b);
+        EXPECT_EQ(liveBrackets(), liveBefore) << c.text << ": nested patterns given back too";
     }
 }
 

@@ -4,6 +4,7 @@
 // mode, the type constraint, and the queries built on the searches.
 #include "graph_fixture.h"
 #include "memory/model/core_types.h"
+#include "memory/model/memory_services.h"
 #include "memory/model/riter.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,45 @@ TEST(RelationSearch, FindRelationFlags)
     EXPECT_EQ(FindAll(g.rex, g.dog, 0x1004).size(), 3u) << "0x1000: Rex's slot counts only in positive relations";
 }
 
+// The memory's search hook is asked after each pass that found nothing;
+// flag 0x200 keeps a search to one pass. It is asked with the pass number.
+TEST(RelationSearch, FurtherPassesAskTheSearchHook)
+{
+    static std::vector<int32_t> asked;
+    static int32_t accept;
+    struct {
+        uint32_t flags;
+        int32_t accepted;
+        std::vector<int32_t> expectedAsks;
+        const char* what;
+    } cases[] = {
+        {0, 0, {1}, "asked once after the first pass; refuses"},
+        {0, 2, {1, 2, 3}, "two more passes, then refused"},
+        {0x200, 2, {}, "0x200: one pass, never asked"},
+    };
+    for (const auto& c : cases) {
+        COLOURED g;
+        asked.clear();
+        accept = c.accepted;
+        g.memory.searchHook = [](int32_t, int32_t pass) -> int32_t {
+            asked.push_back(pass);
+            return accept-- > 0 ? 1 : 0;
+        };
+        RITER it(g.rex, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        CONCEPT::SEARCH_RESULT result;
+        CONCEPT::FindRelation(g.rex, &result, g.bone, c.flags | 0x80, &it);
+        EXPECT_EQ(result.entry->relation, nullptr) << c.what << ": Bone stands at T only";
+        EXPECT_EQ(asked, c.expectedAsks) << c.what;
+        // A match ends the search before the hook is asked.
+        asked.clear();
+        RITER again(g.rex, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        CONCEPT::FindRelation(g.rex, &result, g.colourClass, c.flags, &again);
+        EXPECT_EQ(result.element, g.black) << c.what;
+        EXPECT_TRUE(asked.empty()) << c.what;
+        g.memory.searchHook = nullptr;
+    }
+}
+
 TEST(RelationSearch, HitsAreReportedAsDeferredChanges)
 {
     COLOURED g;
@@ -137,9 +177,26 @@ TEST(RelationSearch, SearchRelationsByPattern)
 }
 
 
+// The time attachment is an engine type: in these tests a float face stands
+// for it, installed as the memory's time service for the test's length.
+struct FLOAT_TIME_SERVICE {
+    bool (*saved)(INTERFACEABLE*, double*) = GetMemoryServices().timeValue;
+    FLOAT_TIME_SERVICE()
+    {
+        GetMemoryServices().timeValue = [](INTERFACEABLE* element, double* value) {
+            IFLOAT* face = IFLOAT::Cast(element);
+            if (face)
+                *value = face->value;
+            return face != nullptr;
+        };
+    }
+    ~FLOAT_TIME_SERVICE() { GetMemoryServices().timeValue = saved; }
+};
+
 // Rex walked four times; each walk is an instance link (the walk relation's
 // concept face) that may have a time position whose float face is its value.
 struct WALKS : GRAPH {
+    FLOAT_TIME_SERVICE timeService;
     CONCEPT* timePos = Make("timePosAction", 0);
     CONCEPT* walks = Make("walks", 1);
     CONCEPT* eats = Make("eats", 1);
@@ -191,6 +248,7 @@ struct WALKS : GRAPH {
 
 TEST(RelationSearch, TimeMatch)
 {
+    FLOAT_TIME_SERVICE timeService;
     MEMORY memory;
     auto timeOf = [&](float v) {
         CONCEPT* c = CONCEPT::Create(&memory);
@@ -471,6 +529,52 @@ TEST(RelationSearch, Queries)
     EXPECT_EQ(found.entry->relation, nullptr) << "resumed: one time position only";
     CONCEPT::GetTimePos(g.rex, &found, nullptr);
     EXPECT_EQ(found.element, nullptr) << "Rex has no time";
+}
+
+} // namespace
+
+namespace {
+
+// Rex and Bob own the bone, the bone owns nothing but is at S of one relation,
+// Alice likes it (a link that is no action).
+TEST(RelationSearch, FindLinkingSubject)
+{
+    GRAPH g;
+    CONCEPT* linkAction = g.Make("linkAction", 0, kConceptAction);
+    CONCEPT* owns = g.Make("owns", 0, kConceptAction);
+    CONCEPT* sells = g.Make("sells", 0, kConceptAction);
+    CONCEPT* likes = g.Make("likes", 0);
+    g.Parent(owns, linkAction);
+    g.Parent(sells, linkAction);
+    g.Parent(likes, linkAction);
+    // Parenting under an action makes an action: a link that is none is one
+    // whose flag was taken away.
+    likes->conceptFlags &= ~kConceptAction;
+    CONCEPT* bone = g.Make("bone", 2);
+    CONCEPT* rex = g.Make("Rex", 4);
+    CONCEPT* bob = g.Make("Bob", 4);
+    CONCEPT* alice = g.Make("Alice", 4);
+    CONCEPT* ball = g.Make("ball", 2);
+    CONCEPT::CreateRelation(bone, owns, ball, nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(alice, likes, bone, nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(rex, owns, bone, nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(bob, owns, bone, nullptr, 1.0f, 0);
+
+    CONCEPT* firstSubject = CONCEPT::FindLinkingSubject(bone, nullptr, nullptr, 0);
+    EXPECT_EQ(firstSubject, rex) << "the bone at S and a link that is no action are passed over; got "
+                                 << (firstSubject ? INTERFACEABLE::GetName(firstSubject) : "none");
+    RITER it(bone, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    std::vector<CONCEPT*> subjects;
+    for (int guard = 0; guard < 10; ++guard) {
+        CONCEPT* subject = CONCEPT::FindLinkingSubject(bone, owns, &it, 0);
+        if (!subject)
+            break;
+        subjects.push_back(subject);
+    }
+    EXPECT_EQ(subjects, (std::vector<CONCEPT*>{rex, bob})) << "resumed by the caller's iterator";
+    EXPECT_EQ(CONCEPT::FindLinkingSubject(bone, sells, nullptr, 0), nullptr) << "nobody sells the bone";
+    EXPECT_EQ(CONCEPT::FindLinkingSubject(ball, nullptr, nullptr, 0), bone);
+    EXPECT_EQ(CONCEPT::FindLinkingSubject(nullptr, nullptr, nullptr, 0), nullptr);
 }
 
 } // namespace

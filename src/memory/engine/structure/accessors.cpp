@@ -15,6 +15,7 @@
 // CONCEPT::CreateRelation and MEMORY::CreateConcept.
 #include "memory/engine/structure/accessors.h"
 
+#include "memory/engine/relation_questions.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
@@ -216,24 +217,14 @@ RELATION_PAIR* SearchRelationPattern(CONCEPT* node, RELATION_PAIR* out, CONCEPT*
 
 CONCEPT* QueryTimeTarget(CONCEPT* node, CONCEPT* fourth)
 {
-    // The memory's one-open-end query walks the relation verifier; the time
-    // relations it answers here are the concept's own timePosAction links.
+    // The target question <node, timePosAction, ?, fourth>, answered by the
+    // closest similar time relation of the concept (a question word stands
+    // for what it asks about); a fourth end given must hold in the answer.
     CONCEPT* link = Handle(node, AX_timePosAction);
     if (!link)
         return nullptr;
-    RITER it(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    for (;;) {
-        CONCEPT::SEARCH_RESULT found;
-        CONCEPT::FindRelation(node, &found, link, 0x11B0, &it);
-        if (!found.entry->relation)
-            return nullptr;
-        const RELATION_DATA_t* view = it.GetCurrentView();
-        const RELATION_DATA_t& data = view ? *view : found.entry->relation->data;
-        if (data.S != node)
-            continue;
-        if (!fourth || data.P == fourth)
-            return CONCEPT::Cast(data.T);
-    }
+    RELATION* answer = QueryTarget(node, link, nullptr, fourth, 0);
+    return answer ? CONCEPT::Cast(answer->data.T) : nullptr;
 }
 
 INTERFACEABLE* FindSimilarEnd(const RELATION_DATA_t* record, INTERFACEABLE* element, float threshold)

@@ -75,3 +75,9 @@ INTERFACEABLE* FindSimilarEnd(const RELATION_DATA_t* record, INTERFACEABLE* elem
 CONCEPT* GetGeoPositionTarget(MEMORY* memory);
 // The model of the link of the first relation of the concept that holds senseAction; null when none.
 CONCEPT* GetSenseLink(CONCEPT* node);
+
+// CreateResultRelation (result_relation.cpp): a new relation (creation flags
+// 1, the given truth) from R's record with V's ends as roles and A's record as
+// model, class roles made new instances; with addResult its concept becomes
+// a result of R's concept. Null when nothing could be made.
+RELATION* CreateResultRelation(RELATION* r, RELATION* v, RELATION* a, float truth, int addResult);

@@ -57,6 +57,9 @@ struct ITIME : INTERFACEABLE, TIME_INTERVAL {
     static ITIME* Create(vMEMORY* memory);
     static ITIME* GetInterface(INTERFACEABLE* element);
     static ITIME* Cast(INTERFACEABLE* element) { return GetInterface(element); }
+    // How near the times of two elements are: 1.0 for the same attachment or
+    // none on either, 0.5 when one has none, else 1 / |t1 - t2| capped at 1.0.
+    static float Proximity(INTERFACEABLE* a, INTERFACEABLE* b);
 
     // t := value and the calendar rebuilt from it; -1 stands for the memory
     // time (nothing changes for an ITIME outside any memory).

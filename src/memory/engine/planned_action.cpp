@@ -1,0 +1,129 @@
+// Planned actions: the action relation made (or found) for a planned record
+// and placed in its situation after its predecessor, the record filled from a
+// relation, and the search for the action that realises a relation's link,
+// going on through the actions at the relation's time.
+//
+// Relies on the accessors (AddSituation, AddFollower, NextActionAtTime), the
+// relation's concept face (GetOrCreateRelationConcept) and the sub-element
+// searches (CONCEPT::FindResultOwner).
+#include "memory/engine/relation_questions.h"
+
+#include "memory/engine/structure/accessors.h"
+#include "memory/model/concept.h"
+#include "memory/model/relation_face.h"
+#include "memory/model/riter.h"
+
+#include <cstdint>
+
+namespace {
+
+// Creation flags of a planned action relation: relation flag 0x80 (0x100)
+// and processed at once (0x10).
+constexpr int32_t kPlannedCreationFlags = 272;
+
+// The action that realises a link: the action whose result the link is.
+// No group is reported.
+CONCEPT* FindRealisingAction(CONCEPT* link, CONCEPT** group)
+{
+    *group = nullptr;
+    return link ? CONCEPT::FindResultOwner(link) : nullptr;
+}
+
+// The relation an action concept stands for: its own face, else its definition.
+RELATION* ActionRelationOf(CONCEPT* action)
+{
+    if (RELATION* face = RELATION::GetInterface(action))
+        return face;
+    return CONCEPT::GetDefiningRelation(action);
+}
+
+} // namespace
+
+RELATION* CreatePlannedAction(const PLANNED_ACTION_t* record, PLANNED_RELATIONS* out)
+{
+    if (out)
+        *out = PLANNED_RELATIONS{};
+    CONCEPT* s = record ? CONCEPT::Cast(record->data.S) : nullptr;
+    if (!s)
+        return nullptr;
+    // An equal relation already held is reused rather than doubled.
+    CONCEPT::SEARCH_RESULT found;
+    CONCEPT::SearchRelations(s, &found, &record->data, nullptr, 0);
+    RELATION* relation = found.entry->relation;
+    if (!relation)
+        relation = record->data.CreateRelation(kPlannedCreationFlags, kTruthUnset);
+    if (!relation)
+        return nullptr;
+    CONCEPT* face = GetOrCreateRelationConcept(relation, nullptr);
+    RELATION* situation = nullptr;
+    RELATION* follower = nullptr;
+    if (face) {
+        situation = record->situation ? AddSituation(face, record->situation, 1.0f, 0) : nullptr;
+        follower = record->predecessor ? AddFollower(face, record->predecessor, 1.0f, 0) : nullptr;
+    }
+    if (out)
+        *out = PLANNED_RELATIONS{relation, situation, follower};
+    return relation;
+}
+
+void FillActionRecord(PLANNED_ACTION_t* record, RELATION* relation, CONCEPT* time)
+{
+    if (!record)
+        return;
+    record->time = time;
+    record->source = relation;
+    if (relation) {
+        const RELATION_DATA_t& data = relation->data;
+        record->data.Set(data.S, data.L, data.T, data.P, data.fTruth);
+    } else {
+        record->data.Set(nullptr, nullptr, nullptr, nullptr, 1.0f);
+    }
+}
+
+int32_t FindActionChain(RELATION* relation, PLANNED_ACTION_t* record)
+{
+    if (!record)
+        return 0;
+    record->group = nullptr;
+    if (!relation)
+        return 0;
+    CONCEPT* time = relation->GetTimeConcept();
+    // One walk through the actions at that time: each is tried once, so a
+    // time whose actions realise nothing ends the chain.
+    CONCEPT* walked = time ? time : CONCEPT::Cast(relation->data.S);
+    RITER atTime(walked, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    RELATION* current = relation;
+    for (int32_t step = 0; current && step < kMaxActionChainSteps; ++step) {
+        CONCEPT* group = nullptr;
+        CONCEPT* link = CONCEPT::Cast(current->data.L);
+        if (CONCEPT* action = FindRealisingAction(link, &group)) {
+            record->group = group;
+            FillActionRecord(record, ActionRelationOf(action), time);
+            return 1;
+        }
+        if (!time)
+            return 0;
+        RELATION* next = nullptr;
+        while (!next) {
+            RELATION_PAIR pair;
+            NextActionAtTime(time, &pair, &atTime, 0);
+            if (!pair.entry->relation)
+                return 0;
+            RELATION* face = pair.element ? RELATION::GetInterface(pair.element) : nullptr;
+            if (face && face != current)
+                next = face;
+        }
+        current = next;
+    }
+    return 0;
+}
+
+int32_t FindNextAction(CONCEPT* node, CONCEPT* link, PLANNED_ACTION_t* record)
+{
+    if (!node || !link || !record)
+        return 0;
+    COMPLETE_RELATION* latest = CONCEPT::FindLatestRelationByLink(node, link, 0);
+    if (!latest->relation)
+        return 0;
+    return FindActionChain(latest->relation, record);
+}

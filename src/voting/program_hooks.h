@@ -1,0 +1,8 @@
+// The hooks the program installs into its libraries at start-up, where the
+// memory engine or the HTTP client asks for something that only the shell
+// can show: the proxy's credential window and the table importers' message box.
+#pragma once
+
+// Installs the hooks; called once by the program's entry before the memory
+// is built.
+void InstallProgramHooks();

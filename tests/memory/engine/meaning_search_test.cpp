@@ -1,0 +1,132 @@
+// Tests of the search for the words that mean an element and of the
+// questions built on it: own words first, then words of the ancestors;
+// class and association filters; a negated relation's words taken from its
+// effective parent; words matching and shared meanings.
+#include "word_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using NAMES = std::vector<std::string>;
+
+// chien ("dog", with association), toutou (a nursery word, none) mean dog;
+// animal means animal; dog is an animal; cat is an animal with no word.
+struct MEANINGS : WORD_GRAPH {
+    CONCEPT* animal = Meaning("animal");
+    CONCEPT* dog = Meaning("dog");
+    CONCEPT* cat = Meaning("cat");
+    CONCEPT* rex = Meaning("Rex");
+    CONCEPT* chien = LexWord("chien", {kWordNoun, 0});
+    CONCEPT* toutou = LexWord("toutou", {0, 0});
+    CONCEPT* bete = LexWord("bete", {kWordNoun, 0});
+
+    MEANINGS()
+    {
+        g.Parent(dog, animal);
+        g.Parent(cat, animal);
+        g.Parent(rex, dog);
+        AddMeaning(chien, dog, 0);
+        AddMeaning(toutou, dog, 0);
+        AddMeaning(bete, animal, 0);
+    }
+
+    NAMES Words(INTERFACEABLE* element, CONCEPT* cls, int stopBranch, int requireAssociation)
+    {
+        NAMES names;
+        RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        for (int guard = 0; guard < 50; ++guard) {
+            CONCEPT::SEARCH_RESULT found;
+            CONCEPT::FindMeaningRelation(element, &found, &it, cls, stopBranch, requireAssociation);
+            if (!found.entry->relation)
+                break;
+            names.push_back(Name(found.element));
+        }
+        return names;
+    }
+};
+
+TEST(MeaningSearch, OwnWordsThenInheritedWithFilters)
+{
+    MEANINGS m;
+    struct {
+        CONCEPT* element;
+        CONCEPT* cls;
+        int stopBranch;
+        int requireAssociation;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {m.dog, nullptr, 0, 0, {"chien", "toutou", "bete"}, "own words first, then the ancestor's"},
+        {m.dog, nullptr, 0, 1, {"chien", "bete"}, "only words with an association"},
+        {m.rex, nullptr, 0, 0, {"chien", "toutou", "bete"}, "Rex has no word of its own"},
+        {m.cat, nullptr, 0, 0, {"bete"}, "the animal's word"},
+        {m.animal, nullptr, 0, 0, {"bete"}, "never a child's word"},
+        {m.dog, m.chien, 0, 0, {"chien"}, "a class filters the words"},
+        {m.word, nullptr, 0, 0, {}, "the definition of meanAction is no word of Word"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m.Words(c.element, c.cls, c.stopBranch, c.requireAssociation), c.expected) << c.what;
+
+    EXPECT_EQ(m.Words(m.rex, nullptr, 1, 0).front(), "chien") << "stop branch: the first inherited word still comes";
+}
+
+TEST(MeaningSearch, ANegatedRelationTakesItsEffectiveParentsWords)
+{
+    MEANINGS m;
+    CONCEPT* barks = m.Act("barks");
+    AddMeaning(m.LexWord("aboie", {kWordVerb, 0}), barks, 0);
+    // "Rex does not bark": the relation's face is a child of barks.
+    RELATION* negated = CONCEPT::CreateRelation(m.rex, barks, m.rex, nullptr, -1.0f, 0);
+    ASSERT_NE(negated, nullptr);
+    // Its face is a negated kind of barks: its effective parent.
+    CONCEPT* face = m.g.Make("notBarking", 2);
+    ASSERT_NE(CONCEPT::AddParent(face, barks, -1.0f), nullptr);
+    INTERFACEABLE::Attach(face, negated, 0);
+    ASSERT_EQ(CONCEPT::GetEffectiveParent(face), barks);
+    EXPECT_EQ(m.Words(face, nullptr, 0, 1), (NAMES{"aboie"})) << "the words of its effective parent";
+    EXPECT_EQ(CONCEPT::HasMeaningWord(face, 1), 1);
+}
+
+TEST(MeaningSearch, Questions)
+{
+    MEANINGS m;
+    EXPECT_EQ(CONCEPT::HasMeaningWord(m.dog, 0), 1);
+    EXPECT_EQ(CONCEPT::HasMeaningWord(m.cat, 0), 0) << "a plain walk sees no inherited word";
+    EXPECT_EQ(CONCEPT::HasMeaningWord(m.rex, 0), 0);
+    EXPECT_EQ(CONCEPT::HasMeaningWord(nullptr, 0), 0);
+    CONCEPT* mot = m.LexWord("mot", {0, 0});
+    AddMeaning(mot, m.cat, 0);
+    EXPECT_EQ(CONCEPT::HasMeaningWord(m.cat, 0), 1);
+    EXPECT_EQ(CONCEPT::HasMeaningWord(m.cat, 1), 0) << "mot has no association";
+
+    DYN_ARRAY<CONCEPT*> words;
+    EXPECT_EQ(CONCEPT::WordsMatch(m.dog, m.word, &words), 1) << "chien is a word";
+    EXPECT_EQ(words.count, 3) << "the list is filled once";
+    EXPECT_EQ(CONCEPT::WordsMatch(m.dog, m.cat, &words), 0);
+    CONCEPT* phrase = m.Phrase("le chien");
+    CONCEPT::CreateRelation(m.chien, m.groupAction, phrase, nullptr, 1.0f, 0);
+    EXPECT_EQ(CONCEPT::WordsMatch(m.dog, phrase, &words), 1) << "<chien, groupAction, le chien>";
+
+    struct {
+        CONCEPT* element;
+        CONCEPT* other;
+        int direct;
+        int expected;
+        const char* what;
+    } shares[] = {
+        {m.dog, m.dog, 0, 1, "one element"},
+        {m.dog, m.animal, 1, 1, "direct: the dog's word bete is reached through animal"},
+        {m.rex, m.dog, 1, 1, "direct: Rex's words come through dog"},
+        {m.cat, m.dog, 1, 0, "direct: no word of cat comes through dog"},
+        {m.rex, m.dog, 0, 1, "a word of dog is a word of Rex"},
+        {m.cat, m.dog, 0, 1, "bete, a word of dog, is also cat's"},
+    };
+    for (const auto& c : shares)
+        EXPECT_EQ(CONCEPT::SharesMeaning(c.element, c.other, c.direct), c.expected) << c.what;
+}
+
+} // namespace

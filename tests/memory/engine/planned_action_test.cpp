@@ -1,0 +1,146 @@
+// Tests of the planned actions and the numeric value: the action relation
+// made once and placed in its situation after its predecessor, the record
+// filled from a relation, the action chain through the realising action, and
+// the numeric value taken from the concept or its first valued parent.
+#include "memory/engine/relation_questions.h"
+
+#include "memory/model/core_types.h"
+#include "memory/model/relation_face.h"
+#include "structure_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PLANS {
+    STRUCTURE_GRAPH s;
+    CONCEPT* cook = s.Link("cookAction");
+    CONCEPT* cooked = s.Link("cookedAction");
+    CONCEPT* chef = s.Plain("chef", 3, s.entity);
+    CONCEPT* soup = s.Plain("soup", 3, s.entity);
+    CONCEPT* kitchen = s.Act("kitchen");
+    CONCEPT* shopping = s.Act("shopping");
+
+    PLANS() { s.g.memory.internalFlags |= kMemoryNoDerivation; }
+
+    PLANNED_ACTION_t Record(CONCEPT* predecessor)
+    {
+        PLANNED_ACTION_t record;
+        record.data.Set(chef, cook, soup, nullptr, 1.0f);
+        record.situation = kitchen;
+        record.predecessor = predecessor;
+        return record;
+    }
+};
+
+TEST(PlannedAction, MadeOnceAndPlacedInItsSituation)
+{
+    struct {
+        const char* what;
+        bool withPredecessor;
+    } cases[] = {{"after shopping", true}, {"no predecessor", false}};
+    for (const auto& c : cases) {
+        PLANS p;
+        PLANNED_ACTION_t record = p.Record(c.withPredecessor ? p.shopping : nullptr);
+        PLANNED_RELATIONS made;
+        RELATION* relation = CreatePlannedAction(&record, &made);
+        ASSERT_NE(relation, nullptr) << c.what;
+        EXPECT_EQ(made.relation, relation) << c.what;
+        // The relation's concept has taken the place of its link.
+        CONCEPT* face = GetOrCreateRelationConcept(relation, nullptr);
+        EXPECT_EQ(relation->data.S, p.chef) << c.what;
+        EXPECT_EQ(relation->data.T, p.soup) << c.what;
+        EXPECT_EQ(relation->data.L, face) << c.what;
+        EXPECT_TRUE(CONCEPT::IsA(face, p.cook)) << c.what;
+        ASSERT_NE(made.situation, nullptr) << c.what;
+        EXPECT_EQ(made.situation->data.S, face) << c.what;
+        EXPECT_EQ(made.situation->data.T, p.kitchen) << c.what;
+        if (c.withPredecessor) {
+            ASSERT_NE(made.follower, nullptr) << c.what;
+            EXPECT_EQ(made.follower->data.S, face) << "the action comes after its predecessor: " << c.what;
+            EXPECT_EQ(made.follower->data.T, p.shopping) << c.what;
+        } else {
+            EXPECT_EQ(made.follower, nullptr) << c.what;
+        }
+        PLANNED_RELATIONS again;
+        EXPECT_EQ(CreatePlannedAction(&record, &again), relation) << "an equal relation is reused: " << c.what;
+    }
+    PLANNED_RELATIONS none;
+    EXPECT_EQ(CreatePlannedAction(nullptr, &none), nullptr);
+    EXPECT_EQ(none.relation, nullptr);
+}
+
+TEST(PlannedAction, RecordFilledFromARelation)
+{
+    PLANS p;
+    RELATION* relation = CONCEPT::CreateRelation(p.chef, p.cook, p.soup, nullptr, -0.5f, 0);
+    PLANNED_ACTION_t record;
+    FillActionRecord(&record, relation, p.kitchen);
+    EXPECT_EQ(record.source, relation);
+    EXPECT_EQ(record.time, p.kitchen);
+    EXPECT_TRUE(record.data.SameEnds(relation->data));
+    EXPECT_FLOAT_EQ(record.data.fTruth, -0.5f);
+}
+
+TEST(PlannedAction, ActionChainFindsTheRealisingAction)
+{
+    // <cookedAction, resultAction, cookAction>: being cooked is what cooking
+    // realises; cooking is defined as <Actor, cook, Target>.
+    PLANS p;
+    RELATION* definition = p.s.Define(p.cook, p.s.actor, p.s.target);
+    CONCEPT::CreateRelation(p.cooked, p.s.resultAction, p.cook, nullptr, 1.0f, 0);
+    RELATION* wanted = CONCEPT::CreateRelation(p.chef, p.cooked, p.soup, nullptr, 1.0f, 0);
+    RELATION* other = CONCEPT::CreateRelation(p.chef, p.s.wantAction, p.soup, nullptr, 1.0f, 0);
+    struct {
+        const char* what;
+        RELATION* relation;
+        int32_t found;
+    } cases[] = {{"cooked soup is realised by cooking", wanted, 1}, {"nothing realises a wish", other, 0},
+                 {"no relation", nullptr, 0}};
+    for (const auto& c : cases) {
+        PLANNED_ACTION_t record;
+        record.group = p.kitchen;
+        EXPECT_EQ(FindActionChain(c.relation, &record), c.found) << c.what;
+        EXPECT_EQ(record.group, nullptr) << "the found group is cleared: " << c.what;
+        if (c.found) {
+            EXPECT_EQ(record.source, definition) << c.what;
+            EXPECT_EQ(CONCEPT::Cast(record.data.L), p.cook) << c.what;
+        }
+    }
+    PLANNED_ACTION_t record;
+    EXPECT_EQ(FindNextAction(p.chef, p.cooked, &record), 1);
+    EXPECT_EQ(FindNextAction(p.chef, p.cook, &record), 0) << "the chef cooks nothing yet";
+}
+
+TEST(NumericValue, OwnValueElseFirstValuedParent)
+{
+    STRUCTURE_GRAPH s;
+    auto valued = [&](const char* name, float value) {
+        CONCEPT* c = s.Plain(name, 2, s.entity);
+        INTERFACEABLE::Attach(c, IFLOAT::Create(&s.g.memory, value), 1);
+        return c;
+    };
+    CONCEPT* three = valued("three", 3.0f);
+    CONCEPT* plain = s.Plain("plain", 2, s.entity);
+    CONCEPT* seven = valued("seven", 7.0f);
+    CONCEPT* second = s.Plain("second parent valued", 4, plain);
+    s.g.Parent(second, seven);
+    CONCEPT* own = s.Plain("own value", 4, three);
+    INTERFACEABLE::Attach(own, IFLOAT::Create(&s.g.memory, 1.5f), 1);
+    CONCEPT* none = s.Plain("no value", 4, plain);
+    CONCEPT* grandchild = s.Plain("grandchild", 5, none);
+    struct {
+        INTERFACEABLE* element;
+        float expected;
+    } cases[] = {{three, 3.0f},
+                 {own, 1.5f},
+                 {second, 7.0f},
+                 {none, kNoNumericValue},
+                 {grandchild, kNoNumericValue},
+                 {nullptr, kNoNumericValue}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetNumericValue(c.element), c.expected) << STRUCTURE_GRAPH::Name(c.element);
+    EXPECT_EQ(kNoNumericValue, -842150464.0f);
+}
+
+} // namespace
