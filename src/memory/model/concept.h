@@ -266,6 +266,11 @@ struct CONCEPT : INTERFACEABLE {
     // stamp >= 0 is then set); its position, created when missing.
     static ITIME* GetOrCreateITIME(CONCEPT* node, int64_t stamp);
     static IPOSITION3D* SetIPosition3D(CONCEPT* node, double x, double y, double z);
+    // The concept's position through the link: a position link (0x4000)
+    // sets its 3D position (the attachment answered); a place link (0x1000)
+    // relates it to its place, its main parent, else the link's place role
+    // (the relation answered); another link is answered and nothing changes.
+    static INTERFACEABLE* SetPosition3D(CONCEPT* node, CONCEPT* link, const float position[3]);
 
     // Defined by the relation engine (memory/engine/time_concepts.cpp,
     // event_compare.cpp): time, place and duration of a concept, and whether

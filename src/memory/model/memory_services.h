@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct CONCEPT;
 struct INTERFACEABLE;
 struct MEMORY;
 
@@ -26,6 +27,9 @@ struct MEMORY_SERVICES_t {
     // link option and stopped with the memory that started it.
     int32_t (*startViewerLink)(MEMORY* memory) = nullptr;
     int32_t (*stopViewerLink)(MEMORY* memory) = nullptr;
+    // Gives an attribute's result with no action that makes it its result
+    // action (asked when a search for its category result found none).
+    void (*ensureResultAction)(CONCEPT* node) = nullptr;
     // The end of the memory's exchange with the memory service (its lock
     // poll stopped, the service lock released when held), run by Shutdown.
     void (*endServiceExchange)(MEMORY* memory) = nullptr;

@@ -293,8 +293,12 @@ CONCEPT* CONCEPT::FindCategoryResult(CONCEPT* node)
     for (;;) {
         SEARCH_RESULT found;
         FindRelation(node, &found, memory->GetAccessConcept(AX_resultAction), 0x1B0, &local);
-        if (!found.entry->relation)
+        if (!found.entry->relation) {
+            // An attribute's result that nothing makes gets its result action.
+            if (auto ensureResultAction = GetMemoryServices().ensureResultAction)
+                ensureResultAction(node);
             return nullptr;
+        }
         RELATION_SLOT_CONCEPT pair;
         const int32_t far = local.GetCurrentSlot() == 0 ? 2 : 0;
         CONCEPT* farEnd = GetRelationSlotConcept(&pair, found.entry, far)->concept_;

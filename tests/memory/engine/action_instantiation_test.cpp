@@ -261,3 +261,30 @@ TEST(ActionInstantiation, DerivedConceptsCapitaliseTheRoleAndReuseAnExistingOne)
 }
 
 } // namespace
+
+namespace {
+
+// A kind of an attribute's result with no category result gets its result
+// action once; the search still answers null.
+TEST(ActionInstantiation, AnAttributeResultWithoutCategoryResultGetsItsResultAction)
+{
+    ROLES r;
+    CONCEPT* attribute = r.s.Act("attributeAction");
+    CONCEPT* attributeResult = CONCEPT::GetSubElement(attribute, 5, 1);
+    ASSERT_NE(attributeResult, nullptr);
+    CONCEPT* colour = r.s.Plain("colour", 3, attributeResult);
+    CONCEPT* plain = r.s.Plain("plain", 3, r.s.entity);
+    ASSERT_EQ(CONCEPT::FindResultOwner(colour), nullptr);
+
+    EXPECT_EQ(CONCEPT::FindCategoryResult(colour), nullptr);
+    CONCEPT* owner = CONCEPT::FindResultOwner(colour);
+    ASSERT_NE(owner, nullptr) << "the result action was made";
+    EXPECT_EQ(N(owner), "colourAction");
+    EXPECT_EQ(CONCEPT::FindCategoryResult(colour), nullptr);
+    EXPECT_EQ(CONCEPT::FindResultOwner(colour), owner) << "made once";
+
+    EXPECT_EQ(CONCEPT::FindCategoryResult(plain), nullptr);
+    EXPECT_EQ(CONCEPT::FindResultOwner(plain), nullptr) << "not an attribute's result: nothing made";
+}
+
+} // namespace
