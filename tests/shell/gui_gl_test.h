@@ -1,5 +1,6 @@
 // Test fixture of the UI drawn on a GL context (run under Xvfb): a UI
-// backend, a 256 x 128 render target, and one drawn frame read back.
+// backend, a render target (256 x 128 unless a test asks for another size),
+// and one drawn frame read back.
 #pragma once
 
 #include "gl_test_context.h"
@@ -10,13 +11,15 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-class GUI_GL_TEST : public GL_TEST {
+template <int32_t Width, int32_t Height>
+class GUI_GL_TEST_SIZED : public GL_TEST {
 protected:
-    static constexpr int32_t kWidth = 256;
-    static constexpr int32_t kHeight = 128;
+    static constexpr int32_t kWidth = Width;
+    static constexpr int32_t kHeight = Height;
 
     void SetUp() override
     {
@@ -67,8 +70,20 @@ protected:
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
     }
 
+    // The pixels read back with the top row first (as image files keep them).
+    std::vector<uint8_t> TopRowFirst() const
+    {
+        std::vector<uint8_t> rows(pixels.size());
+        const size_t stride = static_cast<size_t>(kWidth) * 4;
+        for (int32_t y = 0; y < kHeight; ++y)
+            std::copy_n(pixels.data() + (kHeight - 1 - y) * stride, stride, rows.data() + y * stride);
+        return rows;
+    }
+
     GUI gui;
     INPUT_STATE_t input;
     GX_RENDER_TARGET target;
     std::vector<uint8_t> pixels;
 };
+
+using GUI_GL_TEST = GUI_GL_TEST_SIZED<256, 128>;

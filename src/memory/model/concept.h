@@ -217,6 +217,12 @@ struct CONCEPT : INTERFACEABLE {
     // of link (default "linkAction") and in which node stands elsewhere than
     // at S; the caller's iterator resumes the search. Null when none.
     static CONCEPT* FindLinkingSubject(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags);
+    // The walk both searches above share: FindRelation with the link (default
+    // "linkAction") and flags | 0x1A8, records where node stands at S passed
+    // over; pick answers the concept a record gives, or null to go on.
+    using LINKED_PICK = CONCEPT* (*)(RITER* iterator, COMPLETE_RELATION* entry);
+    static CONCEPT* NextLinkedConcept(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags,
+                                      LINKED_PICK pick);
     // Among the places of node (GetGeoPos with link), the record whose time is
     // nearest to the reference time (time, else the memory's time), as
     // {record, place}; the first among equals. Defined by the relation engine.

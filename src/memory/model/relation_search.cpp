@@ -368,10 +368,11 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindActionRelation(CONCEPT* node, SEARCH_RESULT
     }
 }
 
-CONCEPT* CONCEPT::FindLinkingSubject(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags)
+CONCEPT* CONCEPT::NextLinkedConcept(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags,
+                                    LINKED_PICK pick)
 {
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    if (!memory)
+    if (!memory || !pick)
         return nullptr;
     if (!link)
         link = memory->GetAccessConcept(AX_linkAction);
@@ -382,14 +383,20 @@ CONCEPT* CONCEPT::FindLinkingSubject(CONCEPT* node, CONCEPT* link, RITER* iterat
     for (;;) {
         SEARCH_RESULT found;
         FindRelation(node, &found, link, flags | 0x1A8, it);
-        RELATION* relation = found.entry->relation;
-        if (!relation)
+        if (!found.entry->relation)
             return nullptr;
         if (it->GetCurrentSlot() == 0)
             continue;
-        CONCEPT* linkConcept = CONCEPT::Cast(relation->data.L);
-        if (!linkConcept || !(linkConcept->conceptFlags & kConceptAction))
-            continue;
-        return CONCEPT::Cast(relation->data.S);
+        if (CONCEPT* picked = pick(it, found.entry))
+            return picked;
     }
+}
+
+CONCEPT* CONCEPT::FindLinkingSubject(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags)
+{
+    return NextLinkedConcept(node, link, iterator, flags, [](RITER*, COMPLETE_RELATION* entry) -> CONCEPT* {
+        const RELATION_DATA_t& data = entry->relation->data;
+        CONCEPT* linkConcept = CONCEPT::Cast(data.L);
+        return linkConcept && (linkConcept->conceptFlags & kConceptAction) ? CONCEPT::Cast(data.S) : nullptr;
+    });
 }

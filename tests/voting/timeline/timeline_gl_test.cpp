@@ -2,19 +2,16 @@
 // under Xvfb): a titled window with two tracks, then with every track hidden.
 // Each frame is kept as a PNG screenshot under the test program's folder
 // (artefacts/timeline/), and its pixels are checked.
-#include "../../shell/gl_test_context.h"
+#include "../../shell/gui_gl_test.h"
 
 #include "two_track_window.h"
 
 #include "core/exe_path.h"
-#include "shell/gl/render_target.h"
-#include "shell/ui/gui_backend.h"
-#include "shell/viewer/shader_program.h"
+#include "shell/viewer/video_recorder.h"
 
 #include "imgui.h"
 
 #include <GL/gl.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -24,36 +21,8 @@
 
 namespace {
 
-class TimelineGl : public GL_TEST {
+class TimelineGl : public GUI_GL_TEST_SIZED<640, 400> {
 protected:
-    static constexpr int32_t kWidth = 640;
-    static constexpr int32_t kHeight = 400;
-
-    void SetUp() override
-    {
-        GL_TEST::SetUp();
-        if (HasFatalFailure())
-            return;
-        input.Clear();
-        target.Create(&device, kWidth, kHeight);
-        ASSERT_NE(target.framebuffer, -1);
-        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
-        device.SetViewport(viewport);
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, &device);
-        ASSERT_TRUE(gui.IsInitialised());
-    }
-
-    void TearDown() override
-    {
-        gui.Shutdown();
-        if (device.context) {
-            GetThreadGuiShader()->Release(&device);
-            target.Release(&device);
-        }
-        GL_TEST::TearDown();
-    }
-
     // One UI frame with the timeline as a titled window over the target,
     // drawn into the target and read back.
     void DrawFrame()
@@ -64,22 +33,13 @@ protected:
         window.DrawWindow(gui.context, "Concepts timeline", ImGuiWindowFlags_NoSavedSettings, true, &open,
                           TWO_TRACK_WINDOW::kEnd, TWO_TRACK_WINDOW::kBegin);
         gui.EndFrame();
-        GX_SCOPED_FRAMEBUFFER bind(&device, target.framebuffer);
-        device.gl11.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        device.gl11.glClear(GL_COLOR_BUFFER_BIT);
-        const GLenum previous = gui.ResetPolygonMode(&device);
-        gui.DrawFrame(&device);
-        device.renderState.SetPolygonMode(previous);
-        pixels.assign(kWidth * kHeight * 4, 0);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        DrawAndReadBack();
     }
 
     // Red, green and blue at UI position (x, y), as 0x00BBGGRR.
     uint32_t RgbAt(float fx, float fy) const
     {
-        const int32_t x = static_cast<int32_t>(std::floor(fx)), y = static_cast<int32_t>(std::floor(fy));
-        const uint8_t* p = pixels.data() + ((kHeight - 1 - y) * kWidth + x) * 4;
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        return RgbAtPixel(static_cast<int32_t>(std::floor(fx)), static_cast<int32_t>(std::floor(fy)));
     }
 
     // Writes the last frame read back as artefacts/timeline/<name> beside the
@@ -95,33 +55,12 @@ protected:
         mkdir(path.c_str(), 0755);
         path += "/";
         path += name;
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f)
+        const std::vector<uint8_t> rows = TopRowFirst();
+        if (!WritePngFile(path.c_str(), rows.data(), kWidth, kHeight))
             return "";
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png ? png_create_info_struct(png) : nullptr;
-        if (!png || !info || setjmp(png_jmpbuf(png))) {
-            png_destroy_write_struct(&png, &info);
-            fclose(f);
-            return "";
-        }
-        png_init_io(png, f);
-        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        // GL rows run from the bottom.
-        for (int32_t y = 0; y < kHeight; ++y)
-            png_write_row(png, const_cast<png_bytep>(pixels.data() + (kHeight - 1 - y) * kWidth * 4));
-        png_write_end(png, nullptr);
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
         return path;
     }
 
-    GUI gui;
-    INPUT_STATE_t input;
-    GX_RENDER_TARGET target;
-    std::vector<uint8_t> pixels;
     TWO_TRACK_WINDOW window;
     bool open = true;
 };

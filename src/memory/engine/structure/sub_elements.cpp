@@ -390,22 +390,10 @@ CONCEPT::SEARCH_RESULT* CONCEPT::GetGeoPos(CONCEPT* node, SEARCH_RESULT* result,
 
 CONCEPT* CONCEPT::GetLinkedAction(CONCEPT* node, CONCEPT* link, RITER* iterator, uint32_t flags)
 {
-    CONCEPT* used = link ? link : Handle(node, AX_linkAction);
-    if (!node || !used)
-        return nullptr;
-    RITER local(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    RITER* it = iterator ? iterator : &local;
-    for (;;) {
-        SEARCH_RESULT found;
-        FindRelation(node, &found, used, flags | 0x1A8, it);
-        if (!found.entry->relation)
-            return nullptr;
-        if (it->GetCurrentSlot() == 0)
-            continue;
-        CONCEPT* subject = Cast(ViewOf(it, found.entry).S);
-        if (IsActionConcept(subject))
-            return subject;
-    }
+    return NextLinkedConcept(node, link, iterator, flags, [](RITER* it, COMPLETE_RELATION* entry) -> CONCEPT* {
+        CONCEPT* subject = Cast(ViewOf(it, entry).S);
+        return IsActionConcept(subject) ? subject : nullptr;
+    });
 }
 
 //-------------------------------------------------------------------------
