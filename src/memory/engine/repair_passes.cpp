@@ -21,6 +21,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/memory_services.h"
 #include "memory/model/relation_face.h"
+#include "memory/model/update_deadline.h"
 #include "memory/model/static_types.h"
 #include "platform/debug_output.h"
 
@@ -196,8 +197,7 @@ void SuppressRedundancy(MEMORY* memory)
     FIX_SCOPE scope("-SuppressRedundancy", false);
     if (!memory)
         return;
-    const int64_t savedDeadline = memory->updateDeadline;
-    memory->updateDeadline = kFixNoDeadline;
+    NO_DEADLINE untimed(memory);
     const int32_t before = RelationCount(memory);
     ELEMENT_SNAPSHOT concepts(memory, ST_CONCEPT);
     for (int32_t i = 0; i < concepts.Count(); ++i)
@@ -207,7 +207,6 @@ void SuppressRedundancy(MEMORY* memory)
     // An empty memory has nothing to compress: the ratio is 1, not 0 / 0.
     const double compression = after > 0 ? static_cast<double>(before) / after : 1.0;
     LogPrintf("SuppressRedundancy Compression=%g\n", compression);
-    memory->updateDeadline = savedDeadline;
 }
 
 //-------------------------------------------------------------------------

@@ -15,9 +15,6 @@ struct TYPE_TABLE;
 
 namespace MemoryFix {
 
-// "No deadline" for the memory's update deadline: both 32-bit words all ones.
-constexpr int64_t kFixNoDeadline = -1;
-
 // A timed trace scope whose end line carries ": N fixed" with the count.
 class FIX_SCOPE : public TimedTraceScope {
 public:

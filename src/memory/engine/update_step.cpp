@@ -23,10 +23,8 @@
 #include "memory/model/relation_face.h"
 #include "memory/model/similarity.h"
 #include "memory/model/static_types.h"
-#include "platform/clock.h"
 #include "platform/debug_output.h"
 
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -36,8 +34,6 @@
 
 namespace {
 
-std::atomic<UPDATE_COUNTER> g_updateCounter{platform::PerformanceCounter};
-
 // Milliseconds in performance-counter counts.
 int64_t MsToCounts(int64_t ms)
 {
@@ -45,16 +41,6 @@ int64_t MsToCounts(int64_t ms)
 }
 
 } // namespace
-
-UPDATE_COUNTER SetUpdateCounter(UPDATE_COUNTER counter)
-{
-    return g_updateCounter.exchange(counter ? counter : platform::PerformanceCounter);
-}
-
-int64_t UpdateCounterNow()
-{
-    return g_updateCounter.load(std::memory_order_relaxed)();
-}
 
 int32_t MEMORY::GetTimeLeft()
 {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/trace.h"
+#include "memory/model/update_deadline.h"
 
 #include <cstdint>
 
@@ -24,17 +25,10 @@ constexpr uint32_t kUpdatePassDuplicates = 0x4;  // pass 1: duplicate relations 
 // Each concept pass runs for at most this long per cycle (and never past the
 // cycle's deadline), leaving the rest of the budget to the pipeline.
 constexpr int32_t kConceptPassBudgetMs = 1;
-// The deadline value that means "no deadline" (both 32-bit words all ones).
-constexpr int64_t kNoUpdateDeadline = -1;
 
 // One update cycle (the engine's `update` service; MEMORY::Update calls it).
 void MemoryUpdateStep(MEMORY* memory);
 
-// The counter the update step reads; null restores the performance counter.
-// Answers the previous one (never null).
-using UPDATE_COUNTER = int64_t (*)();
-UPDATE_COUNTER SetUpdateCounter(UPDATE_COUNTER counter);
-int64_t UpdateCounterNow();
 
 // A timed trace scope that carries a result word for its end callback; it
 // ends itself (printing the line) while the word is still alive.

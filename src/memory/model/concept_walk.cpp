@@ -8,6 +8,7 @@
 #include "memory/model/concept_walk.h"
 
 #include "memory/model/memory.h"
+#include "memory/model/update_deadline.h"
 #include "memory/model/visit_list.h"
 #include "platform/clock.h"
 
@@ -91,38 +92,6 @@ struct WALK_FRAME {
     int32_t next;
 };
 
-constexpr int64_t kNoDeadline = -1; // both 32-bit words all ones
-
-// The timed walks end when the memory's update step is out of time.
-bool DeadlinePassed(const MEMORY* memory)
-{
-    if (!memory || memory->updateDeadline == kNoDeadline)
-        return false;
-    return memory->updateDeadline - platform::PerformanceCounter() <= 0;
-}
-
-// Suspends the memory's update deadline for a search that must finish.
-class NO_DEADLINE {
-public:
-    explicit NO_DEADLINE(MEMORY* memory) : memory_(memory)
-    {
-        if (memory_) {
-            saved_ = memory_->updateDeadline;
-            memory_->updateDeadline = kNoDeadline;
-        }
-    }
-    ~NO_DEADLINE()
-    {
-        if (memory_)
-            memory_->updateDeadline = saved_;
-    }
-    NO_DEADLINE(const NO_DEADLINE&) = delete;
-    NO_DEADLINE& operator=(const NO_DEADLINE&) = delete;
-
-private:
-    MEMORY* memory_;
-    int64_t saved_ = kNoDeadline;
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "memory/model/memory_api.h"
 #include "memory/model/memory_services.h"
 #include "memory/model/core_types.h"
+#include "memory/model/update_deadline.h"
 #include "core/exports.h"
 #include "core/log.h"
 #include "core/trace.h"
@@ -137,7 +138,7 @@ void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startO
         options = startOptions->options;
         blockReason = startOptions->reason;
     }
-    updateDeadline = platform::PerformanceCounter();
+    updateDeadline = UpdateCounterNow();
     deferredChanges.Reserve(kDeferredChangesReserved);
     clientIdentity = CLIENT_IDENTITY_t{0, 0, 0};
     moduleRecord = &MODULE_RECORD::Own();

@@ -11,6 +11,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
+#include "memory/model/update_deadline.h"
 
 //-------------------------------------------------------------------------
 // [SECTION] Lists
@@ -161,6 +162,7 @@ int32_t CONCEPT::ComputeAllOverrides(CONCEPT* node)
 {
     if (!node)
         return 1;
+    MEMORY* memory = INTERFACEABLE::GetMemory(node);
     int32_t count = node->RelationEndCount();
     RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     for (;;) {
@@ -170,6 +172,10 @@ int32_t CONCEPT::ComputeAllOverrides(CONCEPT* node)
         COMPLETE_RELATION::ComputeOverrides(entry);
         if (node->RelationEndCount() != count)
             break; // a fold removed one
+        // The update step's budget holds here too: a root with thousands of
+        // children would otherwise keep the memory locked for seconds.
+        if (DeadlinePassed(memory))
+            return 0;
     }
     return 1;
 }
@@ -178,6 +184,7 @@ int32_t CONCEPT::RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides)
 {
     if (!node)
         return 1;
+    MEMORY* memory = INTERFACEABLE::GetMemory(node);
     {
         RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
         for (int32_t guard = node->RelationEndCount() * 2 + 2; guard > 0; --guard) {
@@ -190,6 +197,9 @@ int32_t CONCEPT::RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides)
                 it.cursor -= 1;
                 it.Resync();
             }
+            // Out of time: the pass resumes with this concept in a later cycle.
+            if (DeadlinePassed(memory))
+                return 0;
         }
     }
     return alsoOverrides ? ComputeAllOverrides(node) : 1;

@@ -354,11 +354,12 @@ TEST(UpdateStepCycle, DisabledUpdatesDoNothing)
     UPDATE_CASE u;
     u.m.options |= kMemoryOptionConceptPasses;
     __atomic_fetch_and(&u.m.internalFlags, ~kMemoryRunning, __ATOMIC_ACQ_REL);
+    const int64_t readsBefore = UPDATE_TEST_CLOCK::reads.load(); // the memory's own start reads it once
     MemoryUpdateStep(&u.m);
     EXPECT_EQ(u.m.activity.rows.count, 0) << "no history entry";
     EXPECT_EQ(u.tail.begins, 0) << "no pipeline run";
     EXPECT_EQ(u.Cursor(0), 0u);
-    EXPECT_EQ(UPDATE_TEST_CLOCK::reads.load(), 0);
+    EXPECT_EQ(UPDATE_TEST_CLOCK::reads.load(), readsBefore) << "the clock is not read";
 }
 
 TEST(UpdateStepCycle, WithoutTheConceptPassesOnlyThePipelineRuns)

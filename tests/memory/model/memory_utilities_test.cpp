@@ -7,6 +7,7 @@
 #include "graph_fixture.h"
 #include "memory/model/element_create.h"
 #include "memory/model/pipeline.h"
+#include "memory/model/update_deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,7 @@ TEST(ConceptPassSteps, TheStepsForwardToTheirConceptOperations)
     g.Parent(child, parent);
     g.Raw(child, g.inherit, parent, 1.0f); // a duplicate, as a loaded file may hold it
     ASSERT_EQ(g.CountParentRelations(child, parent), 2);
+    NO_DEADLINE untimed(&g.memory); // as inside an update step with time left
     EXPECT_EQ(RemoveDuplicatesPass(child, 0), 1);
     EXPECT_EQ(g.CountParentRelations(child, parent), 1) << "the duplicate was folded";
 

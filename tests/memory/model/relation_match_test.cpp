@@ -4,6 +4,7 @@
 // list upkeep.
 #include "graph_fixture.h"
 #include "memory/model/riter.h"
+#include "memory/model/update_deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -351,9 +352,79 @@ TEST(RelationOverrides, RemoveDuplicateRelations)
     EXPECT_EQ(b->RelationEndCount(), 2);
     EXPECT_EQ(kept->FindDuplicate(nullptr), nullptr);
     CONCEPT::CreateRelation(a, likes, c, nullptr, 1.0f, 0);
+    NO_DEADLINE untimed(&g.memory);
     EXPECT_EQ(CONCEPT::RemoveDuplicateRelations(a, 1), 1);
     EXPECT_EQ(c->RelationEndCount(), 1);
     EXPECT_EQ(a->RelationEndCount(), 3);
+}
+
+// The folding pass keeps to the update step's budget: with the deadline
+// gone it stops after the relation it is on and says so; with time left it
+// folds everything. The clock is the test's own.
+int64_t g_testNow = 0;
+int64_t TestNow()
+{
+    return g_testNow;
+}
+
+TEST(RelationOverrides, RemoveDuplicateRelationsKeepsToTheDeadline)
+{
+    struct {
+        const char* name;
+        int64_t deadline; // relative to the test clock; kNoUpdateDeadline for none
+        int alsoOverrides;
+        int32_t answer;
+        bool allFolded;
+    } cases[] = {
+        {"no deadline", kNoUpdateDeadline, 0, 1, true},
+        {"no deadline, with overrides", kNoUpdateDeadline, 1, 1, true},
+        {"time left", 1000, 1, 1, true},
+        {"deadline now", 0, 0, 0, false},
+        {"deadline passed", -1000, 1, 0, false},
+    };
+    constexpr int32_t kTargets = 40;
+    for (const auto& c : cases) {
+        GRAPH g;
+        CONCEPT* a = g.Make("A", 1);
+        CONCEPT* likes = g.Make("likes", 0);
+        std::vector<CONCEPT*> targets;
+        for (int32_t i = 0; i < kTargets; ++i) {
+            targets.push_back(g.Make(("T" + std::to_string(i)).c_str(), 1));
+            CONCEPT::CreateRelation(a, likes, targets.back(), nullptr, 1.0f, 0);
+            CONCEPT::CreateRelation(a, likes, targets.back(), nullptr, 1.0f, 0);
+        }
+        ASSERT_EQ(a->RelationEndCount(), 2 * kTargets) << c.name;
+        g_testNow = 5000;
+        UPDATE_COUNTER previous = SetUpdateCounter(TestNow);
+        const int64_t saved = g.memory.updateDeadline;
+        g.memory.updateDeadline = c.deadline == kNoUpdateDeadline ? kNoUpdateDeadline : g_testNow + c.deadline;
+        EXPECT_EQ(CONCEPT::RemoveDuplicateRelations(a, c.alsoOverrides), c.answer) << c.name;
+        g.memory.updateDeadline = saved;
+        SetUpdateCounter(previous);
+        int32_t folded = 2 * kTargets - a->RelationEndCount();
+        if (c.allFolded)
+            EXPECT_EQ(folded, kTargets) << c.name;
+        else
+            EXPECT_LE(folded, 1) << c.name << ": out of time after the first relation";
+    }
+}
+
+TEST(RelationOverrides, ComputeAllOverridesKeepsToTheDeadline)
+{
+    GRAPH g;
+    CONCEPT* a = g.Make("A", 1);
+    CONCEPT* likes = g.Make("likes", 0);
+    for (int32_t i = 0; i < 5; ++i)
+        CONCEPT::CreateRelation(a, likes, g.Make(("T" + std::to_string(i)).c_str(), 1), nullptr, 1.0f, 0);
+    g_testNow = 5000;
+    UPDATE_COUNTER previous = SetUpdateCounter(TestNow);
+    g.memory.updateDeadline = g_testNow - 1;
+    EXPECT_EQ(CONCEPT::ComputeAllOverrides(a), 0) << "out of time";
+    g.memory.updateDeadline = g_testNow + 1;
+    EXPECT_EQ(CONCEPT::ComputeAllOverrides(a), 1) << "time left";
+    g.memory.updateDeadline = kNoUpdateDeadline;
+    EXPECT_EQ(CONCEPT::ComputeAllOverrides(a), 1) << "no deadline";
+    SetUpdateCounter(previous);
 }
 
 } // namespace
