@@ -61,6 +61,15 @@ void GatherPairs(CONCEPT* node, NEXT next, DYN_ARRAY<CONCEPT*>* out)
     }
 }
 
+// Appends the relation unless the array already holds it.
+void AppendOnce(DYN_ARRAY<RELATION*>* out, RELATION* relation)
+{
+    for (RELATION* r : *out)
+        if (r == relation)
+            return;
+    *out->Push() = relation;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -273,10 +282,13 @@ void CollectNewSituationRelations(CONCEPT* action, DYN_ARRAY<RELATION*>* out, BI
         CollectPreconditions(situation, &preconditions, 0, 0);
         for (RELATION* x : preconditions) {
             BindInstanceEnds(x, set);
+            // Situations of one class share its preconditions, and a situation may
+            // require what the action does: each relation is listed once, or the
+            // classification would count it twice.
             if (RELATION* prior = FindRelationInPriorSituation(x, action, situation))
                 BindInstanceEnds(prior, set);
             else
-                *out->Push() = x;
+                AppendOnce(out, x);
         }
     }
 }

@@ -229,11 +229,18 @@ RELATION* DeriveRelation(const RELATION_DATA_t* relation, const RELATION_DATA_t*
     if (!relation || !pattern || !patternRecord)
         return nullptr;
     BindDefinitionEnds(relation, patternRecord, set);
+    // The derived link is the main parent of the pattern's link; it is put
+    // in before the ends are built, so that no new concept is made for an
+    // instance link only to be replaced by its parent.
+    RELATION_DATA_t record;
+    RELATION_DATA_t::AssignDetached(&record, pattern);
+    CONCEPT* parent = CONCEPT::Cast(pattern->L) ? CONCEPT::GetMainParent(CONCEPT::Cast(pattern->L)).parent : nullptr;
+    if (parent)
+        record.SetEndNoLink(1, parent);
     INTERFACEABLE* ends[4];
-    BuildDerivedEnds(pattern, set, truth, ends, nullptr);
-    if (CONCEPT* link = CONCEPT::Cast(ends[1]))
-        if (CONCEPT* parent = CONCEPT::GetMainParent(link).parent)
-            ends[1] = parent;
+    BuildDerivedEnds(&record, set, truth, ends, nullptr);
+    if (parent)
+        ends[1] = parent;
     CONCEPT* s = CONCEPT::Cast(ends[0]);
     if (!s || !ends[1])
         return nullptr;
@@ -509,8 +516,10 @@ int32_t ClassifyRelation(RELATION* relation, int withResults)
         RELATION* childDefinition = CONCEPT::GetDefiningRelation(child);
         if (linkDefinition && childDefinition)
             BindDefinitionEnds(&linkDefinition->data, &childDefinition->data, &set);
+        // Each candidate class is scored by its own preconditions: those of
+        // R's link would be the same for every candidate.
         DYN_ARRAY<RELATION*> patterns;
-        CollectPreconditions(link, &patterns, 0, 0);
+        CollectPreconditions(child, &patterns, 0, 0);
         DYN_ARRAY<BINDING_SET*> bindings;
         int32_t bestIndex = -1;
         const float score =
@@ -625,7 +634,14 @@ CONCEPT* AlignImpliedAction(INTERFACEABLE* element, RELATION* relation)
     CONCEPT* resultAction = Handle(relation, AX_resultAction);
     if ((resultAction && CONCEPT::IsA(link, resultAction)) || IsInheritanceLinkConcept(link))
         return target;
-    // The implied action (MEMORY::GetImpliedAction) is not available in this
-    // build: nothing is aligned, the answer stays the T end.
+    CONCEPT* action = memory->GetImpliedAction(relation);
+    CONCEPT* parent = action ? CONCEPT::GetMainParent(action).parent : nullptr;
+    RELATION* definition = action ? CONCEPT::GetDefiningRelation(action) : nullptr;
+    RELATION* model = parent ? CONCEPT::GetDefiningRelation(parent) : nullptr;
+    if (definition && model && definition != model) {
+        // A copy of the model's record: an inheritance created below may change the model relation.
+        const RELATION_DATA_t modelRecord = model->data;
+        AlignDefinitionEnds(definition, modelRecord, relation->creationFlags);
+    }
     return target;
 }

@@ -11,6 +11,7 @@
 
 #include "core/text_encoding.h"
 #include "memory/engine/structure/groups.h"
+#include "memory/engine/word_for_concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_interface.h"
 
@@ -60,12 +61,7 @@ int32_t Tokenize(MEMORY* memory, const char* text, FRAME_ARRAY<CONCEPT*>* words,
         char token[kWordTextMax + 1];
         std::memcpy(token, start, static_cast<size_t>(length));
         token[length] = 0;
-        CONCEPT* word = FindWordByText(memory, token);
-        if (!word) {
-            char name[256];
-            std::snprintf(name, sizeof(name), "word:%s", token);
-            word = memory->CreateConcept(wordClass, name, 0, 1.0f);
-        }
+        CONCEPT* word = FindWordConcept(memory, token, 0);
         if (!word)
             continue;
         *words->Push() = word;

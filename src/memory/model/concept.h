@@ -331,6 +331,11 @@ struct CONCEPT : INTERFACEABLE {
     static int32_t IsWordGroup(CONCEPT* node);
     static CONCEPT* SetTextValue(CONCEPT* node, const char* text, int fromUtf8, CONCEPT* category);
     static ACTUATOR* SetActuatorCallback(CONCEPT* node, const char* exportName);
+    // Words for the concept, defined by the relation engine
+    // (memory/engine/word_for_concept.h, which defines the word form).
+    static RELATION* AddWordForText(CONCEPT* node, const char* text);
+    static CONCEPT* AddWordForToken(const struct WORD_FORM* token, CONCEPT* node);
+    static CONCEPT* AddWordForWord(CONCEPT* node, const char* text);
     // Concept comparison over weighted chains, defined by the relation engine
     // (memory/engine/concept_comparison.cpp): how first and second stand under
     // the comparison link; the relation the inference made, or null, with the
@@ -379,6 +384,11 @@ struct CONCEPT : INTERFACEABLE {
     using RELATIVE_VISITOR = intptr_t (*)(CONCEPT* node, CONCEPT* relative, void* data);
     static intptr_t VisitRelatives(CONCEPT* node, RELATIVE_VISITOR visitor, void* data);
     static CONCEPT* FindSimilarRelative(CONCEPT* node);
+    // The most similar sibling under the main parent (similar_sibling.cpp):
+    // the best children are appended to out (may be null); with a marker,
+    // its handle moves to the one best, which is answered; without one, the
+    // main parent; null with no or several best.
+    static CONCEPT* FindSimilarSibling(CONCEPT* node, DYN_ARRAY<CONCEPT*>* out, int onlyMarked);
     static INTERFACEABLE* GetStrongestLink(CONCEPT* node);
     static int32_t IsExpiredWordInstance(CONCEPT* node);
     // Appends the rare relations of the concept (as S) to out; the count appended.

@@ -371,6 +371,10 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // The concept that stands for the relation, its S or its T, or null
     // (memory_utilities.cpp).
     CONCEPT* PickRelationEnd(RELATION* relation);
+    // The action concept the relation implies: the action subject of a
+    // position link, the subject of a situation that is a use, the target of
+    // a result relation; null otherwise (implied_action.cpp).
+    CONCEPT* GetImpliedAction(RELATION* relation);
     static constexpr int32_t kDeferredChangesReserved = 20000;
     // Update step (memory/engine/update_step.cpp): the activity history it
     // appends to, its timing, its concept passes and the owner's desires.
