@@ -257,17 +257,25 @@ bool RITER::StepCore()
         } else {
             if (entry == state.entry || entry->EndIndex() == 1)
                 continue;
-            // The walk-through test: from an ancestor, its relations as the
-            // start's own and its own parents; its children are no knowledge
-            // of the start element.
             view.entry = state.entry;
             view.from = state.element;
             view.weight = state.weight;
             view.element = state.link;
             view.SetEndIndex(state.Slot());
-            view.viewFlags |= kViewInherited;
-            if (!AcceptEntry(entry, &view, &bits, this))
+            view.viewFlags |= state.bits & kStateViewFlags;
+            if (state.bits & kStateNested) {
+                // A member of a nested group: only its records like the one
+                // it was reached through (its own members) are the start's.
+                if (entry->EndIndex() != state.Slot() ||
+                    !IsKindOf(CONCEPT::Cast(relation->data.L), CONCEPT::Cast(state.link)))
+                    continue;
+            } else if (!AcceptEntry(entry, &view, &bits, this)) {
+                // The walk-through test: from an ancestor, its relations as
+                // the start's own and its own parents (its children are no
+                // knowledge of the start element); from a link concept, the
+                // relations of the face that the view flag 0x10 lets through.
                 continue;
+            }
             accepted = !IsHiddenFromMe(entry);
         }
         QueueFarEnd(entry);
@@ -297,8 +305,15 @@ void RITER::QueueFarEnd(COMPLETE_RELATION* entry)
     RELATION* relation = entry->relation;
     if (entry == state.entry || (relation->data.flags & kRelationNoExpand) || IsEntryBlocked(entry))
         return;
+    QueueInheritanceStep(entry);
+    QueueLinkFace(entry);
+}
+
+void RITER::QueueInheritanceStep(COMPLETE_RELATION* entry)
+{
     // Through inheritance: up from the subject, down from the target, as
     // the end-index mask of the inheritance step allows.
+    RELATION* relation = entry->relation;
     uint32_t linkFlags = ConceptFlagsOf(relation->data.L);
     if (!(linkFlags & kConceptInheritanceLink) || (entry->EndIndex() != 0 && entry->EndIndex() != 2))
         return;
@@ -315,14 +330,47 @@ void RITER::QueueFarEnd(COMPLETE_RELATION* entry)
     view.viewFlags = currentView.viewFlags & kViewFlag8;
     if (!TryInheritanceStep(entry, &view, stepFlags, this))
         return;
-    // One state per {record, element, position} key through each entry.
-    const RITER_KEY12 key = {entry, far, 0};
-    if (!ID_SET::AddKey12(entry->walkScratch, &key, this))
+    QueueThrough(entry, far, relation->data.L, view.weight, entry->EndIndex(), kViewInherited);
+}
+
+void RITER::QueueLinkFace(COMPLETE_RELATION* entry)
+{
+    // Onto the link concept of a plain action link (0x40 without 0x80), when
+    // the masks, the mode's bit 0x1 and the filter link allow it; the link
+    // concept's relations are then judged through a view with flag 0x10.
+    RITER_VIEW view;
+    view.entry = state.entry;
+    view.from = state.element ? state.element : start;
+    view.weight = state.weight;
+    view.element = state.element ? state.link : start;
+    view.viewFlags = (currentView.viewFlags & kViewFlag8) | (state.element ? kViewInherited : 0u);
+    INTERFACEABLE* link = TryLinkFaceStep(entry, &view, stepFlags, this);
+    if (!link)
         return;
-    *queued_.Push() = far;
+    // The walk on the link concept starts from the relation's truth: the
+    // face's relations say something of the link itself, not of the path
+    // that led to the relation.
+    QueueThrough(entry, link, link, view.weight, view.EndIndex(),
+                 view.viewFlags & (kViewLinkFace | kViewInherited));
+}
+
+bool RITER::QueueThrough(COMPLETE_RELATION* entry, INTERFACEABLE* element, INTERFACEABLE* link, float weight,
+                         int32_t slot, uint32_t stateBits)
+{
+    if (!walkMask || !entry || !entry->relation || !element)
+        return false;
+    if (element == start || element == state.element || AlreadyQueued(element))
+        return false;
+    // One state per {record, element, position} key through each entry.
+    const RITER_KEY12 key = {entry, element, 0};
+    if (!ID_SET::AddKey12(entry->walkScratch, &key, this))
+        return false;
+    *queued_.Push() = element;
     uint32_t parentIndex = state.element ? static_cast<uint32_t>(historyRead_ - 1) : 0xFFFFFu;
-    uint32_t bits = (static_cast<uint32_t>(entry->EndIndex()) << 6) | ((parentIndex & 0xFFFFFu) << 10);
-    *history_.Push() = {entry, far, 0, view.weight, relation->data.L, bits, 0};
+    uint32_t bits = (stateBits & (kStateViewFlags | kStateNested)) | ((static_cast<uint32_t>(slot) & 0xFu) << 6) |
+                    ((parentIndex & 0xFFFFFu) << 10);
+    *history_.Push() = {entry, element, 0, weight, link, bits, 0};
+    return true;
 }
 
 bool RITER::PopHistory()

@@ -1,7 +1,8 @@
 // RITER: the relation iterator. A plain iterator steps through an element's
 // own relation-end array; a filtered one (walk mask not 0) then walks on,
-// breadth first, through inheritance relations into the ancestors and
-// presents each inherited relation through a view as if it were the start
+// breadth first, through inheritance relations into the ancestors and onto
+// the link concepts of plain action links (the relation's face), and
+// presents each relation met there through a view as if it were the start
 // element's own, hiding the relations that a relation it answered overrides.
 // While any iterator of a memory is alive, the memory postpones its deferred
 // relation changes; the last one to end flushes them. The support of the
@@ -52,11 +53,19 @@ struct ITER_FILTER_t {
     int32_t position;          // where to resume in its array
     float weight;              // product of the truths along the path
     INTERFACEABLE* link;       // the link of the record the walk came through
-    uint32_t bits;             // bit 0 abandoned; bits 6-9 slot; bits 10-29 parent state
+    // Bit 0 abandoned; bits 1-5 view flags; bits 6-9 slot; bits 10-29 parent
+    // state; bit 30 nested.
+    uint32_t bits;
     uint32_t spare;
 
     int32_t Slot() const { return static_cast<int32_t>((bits >> 6) & 0xF); }
 };
+
+// Walk-state bits beside the slot and the parent index: the view flags the
+// element was queued with (0x4 inherited, 0x10 link face), and the mark of an
+// element queued by a nested group walk.
+constexpr uint32_t kStateViewFlags = 0x3E;
+constexpr uint32_t kStateNested = 0x40000000;
 
 //-------------------------------------------------------------------------
 // [SECTION] Views, history states and work arrays
@@ -188,6 +197,18 @@ struct RITER {
     bool IsHiddenFromMe(const COMPLETE_RELATION* entry) const;
     // 1 when the walk cannot pass through the entry's relation.
     static int32_t IsEntryBlocked(const COMPLETE_RELATION* entry);
+    // Queues the element for a walk of its own, reached through the entry
+    // (an ancestor through an inheritance relation, a link concept through
+    // its relation, a group's member through its membership): its state
+    // holds the entry, the link, the path weight, the slot and the state
+    // bits (kStateViewFlags, kStateNested). On a state marked nested, the
+    // element's records at that slot whose link is a kind of the state's
+    // link are presented as the start element's own. Each element is walked
+    // once and each {entry, element} key queued once; never the start
+    // element nor the element being walked. False when nothing was queued
+    // (always on a plain walk, which keeps no history).
+    bool QueueThrough(COMPLETE_RELATION* entry, INTERFACEABLE* element, INTERFACEABLE* link, float weight,
+                      int32_t slot, uint32_t stateBits);
 
     // Support of the filtered step (riter_support.cpp).
     // The iterator when it already owns the scratch; otherwise claims it
@@ -270,6 +291,8 @@ private:
     bool StepCore();
     bool PopHistory();
     void QueueFarEnd(COMPLETE_RELATION* entry);
+    void QueueInheritanceStep(COMPLETE_RELATION* entry);
+    void QueueLinkFace(COMPLETE_RELATION* entry);
     bool AlreadyQueued(const INTERFACEABLE* element) const;
     void ReleaseWork();
 

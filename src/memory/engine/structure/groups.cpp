@@ -116,7 +116,7 @@ RELATION* AddGroupElement(CONCEPT* group, CONCEPT* element, CONCEPT* cls, CONCEP
 
 namespace {
 
-RELATION_PAIR* NextElementWith(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls, RITER* it)
+RELATION_PAIR* NextElementWith(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls, RITER* it, bool nested)
 {
     CONCEPT* groupAction = Handle(group, AX_groupAction);
     CONCEPT* target = Handle(group, AX_Target);
@@ -140,6 +140,14 @@ RELATION_PAIR* NextElementWith(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls,
             continue;
         const RELATION_DATA_t* view = it->GetCurrentView();
         CONCEPT* element = CONCEPT::Cast(view ? view->T : entry->relation->data.T);
+        // Nested: the element is queued once, whatever its class, so that the
+        // walk goes on into the members of a group that is an element (a
+        // group holding itself, or holding its holder, is not queued again).
+        // The state's link is groupAction, so that the memberships of the
+        // inner group under their own faces stand as the group's own.
+        if (nested && element)
+            it->QueueThrough(entry, element, groupAction, view ? view->fTruth : entry->relation->data.fTruth,
+                             entry->EndIndex(), kStateNested);
         if (element && (!cls || CONCEPT::IsA(element, cls))) {
             *out = {entry, element};
             return out;
@@ -151,15 +159,14 @@ RELATION_PAIR* NextElementWith(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls,
 
 RELATION_PAIR* NextGroupElement(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls, RITER* iterator, int nested)
 {
-    // The nested walk goes on through the groups of the elements by the
-    // iterator's history; the flattening recurses on its own instead.
-    (void)nested;
     if (!NullPair(out) || !group)
         return out;
+    // The nested walk needs the caller's iterator: it goes on from one call
+    // to the next through the iterator's history.
     if (iterator)
-        return NextElementWith(group, out, cls, iterator);
+        return NextElementWith(group, out, cls, iterator, nested != 0);
     RITER local(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    return NextElementWith(group, out, cls, &local);
+    return NextElementWith(group, out, cls, &local, false);
 }
 
 RELATION_PAIR* NextGroupElementPair(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls, RITER* iterator, int nested)

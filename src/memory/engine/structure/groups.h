@@ -33,7 +33,10 @@ struct GROUP_WALK_MARK {
 RELATION* AddGroupElement(CONCEPT* group, CONCEPT* element, CONCEPT* cls, CONCEPT* previous, int32_t flags);
 
 // The next element of the group that is a kind of the class (any with null),
-// as {membership entry, element}; the null pair at the end.
+// as {membership entry, element}; the null pair at the end. With nested and
+// the caller's iterator, each element found is queued in the iterator's
+// history once, so that the members of groups held as elements follow the
+// group's own (breadth first); without an iterator, nested has no effect.
 RELATION_PAIR* NextGroupElement(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls, RITER* iterator, int nested);
 RELATION_PAIR* NextGroupElementPair(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls, RITER* iterator, int nested);
 
