@@ -307,6 +307,7 @@ void RITER::QueueFarEnd(COMPLETE_RELATION* entry)
         return;
     QueueInheritanceStep(entry);
     QueueLinkFace(entry);
+    QueueGroupMember(entry);
 }
 
 void RITER::QueueInheritanceStep(COMPLETE_RELATION* entry)
@@ -352,6 +353,22 @@ void RITER::QueueLinkFace(COMPLETE_RELATION* entry)
     // that led to the relation.
     QueueThrough(entry, link, link, view.weight, view.EndIndex(),
                  view.viewFlags & (kViewLinkFace | kViewInherited));
+}
+
+void RITER::QueueGroupMember(COMPLETE_RELATION* entry)
+{
+    // A group walk (a search asked for it) goes on into the member of each
+    // group link it meets from the group's side, so that the members of the
+    // groups nested in a group are found with the group's own; the member's
+    // state is a nested one, which shows only its own memberships.
+    if (!(flags & kRiterGroupWalk) || entry->EndIndex() != 0 || !memory_)
+        return;
+    const RELATION* relation = entry->relation;
+    CONCEPT* groupAction = memory_->GetAccessConcept(AX_groupAction);
+    if (!groupAction || !IsKindOf(CONCEPT::Cast(relation->data.L), groupAction))
+        return;
+    if (INTERFACEABLE* member = relation->data.T)
+        QueueThrough(entry, member, groupAction, state.weight * relation->data.fTruth, 0, kStateNested);
 }
 
 bool RITER::QueueThrough(COMPLETE_RELATION* entry, INTERFACEABLE* element, INTERFACEABLE* link, float weight,

@@ -293,6 +293,7 @@ private:
     void QueueFarEnd(COMPLETE_RELATION* entry);
     void QueueInheritanceStep(COMPLETE_RELATION* entry);
     void QueueLinkFace(COMPLETE_RELATION* entry);
+    void QueueGroupMember(COMPLETE_RELATION* entry);
     bool AlreadyQueued(const INTERFACEABLE* element) const;
     void ReleaseWork();
 

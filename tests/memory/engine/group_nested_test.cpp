@@ -2,7 +2,8 @@
 // the caller's iterator, the members of groups held as elements follow the
 // group's own, breadth first, each inner group walked once; the class filter
 // does not stop the walk into a group it skips; groups that hold themselves
-// or their holders end the walk; a walk leaves no mark behind.
+// or their holders end the walk; a walk leaves no mark behind; a search
+// asked for a group walk finds the inner memberships the same way.
 #include "memory/engine/structure/groups.h"
 
 #include "structure_fixture.h"
@@ -213,6 +214,44 @@ TEST(GroupNested, AWalkLeavesNoMarksAndASecondWalkSeesTheSame)
     }
     EXPECT_EQ(s.Scratch(), scratch) << "every scratch word back";
     EXPECT_EQ(WalkElements(s.text, nullptr, 1), full) << "a later walk sees the same";
+}
+
+} // namespace
+
+namespace {
+
+// A search asked for a group walk (flag 0x20000) goes on into the members of
+// the group links it finds: the memberships of the inner groups are found
+// with the group's own, each once; without the flag only the group's own.
+TEST(GroupNested, AGroupWalkSearchFindsTheInnerMemberships)
+{
+    NESTED s;
+    struct {
+        uint32_t flags;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {0x20000, {"first", "second", "w1", "w2", "w3", "w4"}, "group walk"},
+        {0, {"first", "second"}, "no group walk"},
+    };
+    for (const auto& c : cases) {
+        // The walk NextGroupElement makes: inheritance filter, the pattern
+        // <group, groupAction, Target>.
+        RITER it(s.text, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        RELATION_DATA_t pattern(s.text, s.groupAction, s.target, nullptr, 1.0f, 0);
+        NAMES seen;
+        for (int32_t i = 0; i < 50; ++i) {
+            CONCEPT::SEARCH_RESULT found;
+            CONCEPT::SearchRelations(s.text, &found, &pattern, &it, c.flags);
+            if (!found.entry || !found.entry->relation)
+                break;
+            const RELATION_DATA_t* view = it.GetCurrentView();
+            CONCEPT* element = CONCEPT::Cast(view ? view->T : found.entry->relation->data.T);
+            if (element != s.target) // groupAction's own definition
+                seen.push_back(STRUCTURE_GRAPH::Name(element));
+        }
+        EXPECT_EQ(seen, c.expected) << c.what << ": saw " << Joined(seen);
+    }
 }
 
 } // namespace
