@@ -281,6 +281,8 @@ bool RITER::StepCore()
         QueueFarEnd(entry);
         if (!accepted)
             continue;
+        if ((flags & kRiterWriteChanges) && memory_)
+            WriteChangeRecords(entry);
         walkBits = bits;
         currentView = view;
         HideOverridden(entry);
@@ -290,6 +292,21 @@ bool RITER::StepCore()
         return true;
     }
     return false;
+}
+
+void RITER::WriteChangeRecords(COMPLETE_RELATION* entry)
+{
+    // The record returned and the relation's other end entries; the queue
+    // is applied when the last iterator ends.
+    memory_->QueueRelationChange(RELATION_CHANGE_t(entry, 0, 0, 0, -1, -1));
+    RELATION* relation = entry->relation;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (i == entry->EndIndex() || !relation->data.End(i))
+            continue;
+        COMPLETE_RELATION* other = relation->FindEndEntry(i);
+        if (other && other->relation)
+            memory_->QueueRelationChange(RELATION_CHANGE_t(other, 0, 0, 0, -1, -1));
+    }
 }
 
 bool RITER::AlreadyQueued(const INTERFACEABLE* element) const

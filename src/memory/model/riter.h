@@ -294,6 +294,7 @@ private:
     void QueueInheritanceStep(COMPLETE_RELATION* entry);
     void QueueLinkFace(COMPLETE_RELATION* entry);
     void QueueGroupMember(COMPLETE_RELATION* entry);
+    void WriteChangeRecords(COMPLETE_RELATION* entry);
     bool AlreadyQueued(const INTERFACEABLE* element) const;
     void ReleaseWork();
 

@@ -297,6 +297,39 @@ TEST(RelationIterator, ChangesWaitForTheLastIterator)
     EXPECT_EQ(g.memory.FlushDeferredChanges(0, -1, 0), 1) << "an empty queue";
 }
 
+// An iterator asked to write changes files one record for each relation it
+// returns and one for each of that relation's other ends; the queue is
+// applied when the iterator ends.
+TEST(RelationIterator, WritingChangesFilesTheRelationAndItsOtherEnds)
+{
+    CHANGES g;
+    const int32_t before = g.memory.deferredChanges.count;
+    {
+        RITER it(g.k, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        it.flags |= kRiterWriteChanges;
+        std::vector<COMPLETE_RELATION*> returned;
+        for (COMPLETE_RELATION* e = CONCEPT::NextRelation(g.k, &it); e->relation; e = CONCEPT::NextRelation(g.k, &it))
+            returned.push_back(e);
+        ASSERT_EQ(returned.size(), 3u);
+        // S, L and T of each of K's three relations.
+        ASSERT_EQ(g.memory.deferredChanges.count - before, 9);
+        for (int32_t i = 0; i < 3; ++i) {
+            const RELATION_CHANGE_t* filed = &g.memory.deferredChanges[before + 3 * i];
+            EXPECT_EQ(filed[0].entry, returned[static_cast<size_t>(i)]) << "the record returned first";
+            for (int32_t j = 0; j < 3; ++j)
+                EXPECT_EQ(filed[j].entry->relation, returned[static_cast<size_t>(i)]->relation) << i << "," << j;
+            EXPECT_NE(filed[1].entry, filed[2].entry);
+        }
+    }
+    EXPECT_EQ(g.memory.deferredChanges.count, 0) << "applied when the iterator ended";
+    {
+        RITER plain(g.k, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        while (CONCEPT::NextRelation(g.k, &plain)->relation) {
+        }
+        EXPECT_EQ(g.memory.deferredChanges.count, 0) << "without the flag nothing is filed";
+    }
+}
+
 TEST(RelationIterator, ForcedFlushOfARangeAndChangesOfDeletedRelations)
 {
     CHANGES g;
