@@ -63,16 +63,6 @@ struct NESTED : STRUCTURE_GRAPH {
         AddGroupElement(text, first, word, nullptr, 0);
         AddGroupElement(text, second, word, nullptr, 0);
     }
-
-    std::vector<std::vector<uint32_t>> Scratch() const
-    {
-        std::vector<std::vector<uint32_t>> words;
-        for (CONCEPT* c : g.all)
-            for (COMPLETE_RELATION* e : c->relationEnds)
-                if (e)
-                    words.push_back(std::vector<uint32_t>(e->walkScratch, e->walkScratch + 6));
-        return words;
-    }
 };
 
 TEST(GroupNested, TheInnerMembersFollowTheOuterOnes)
@@ -200,7 +190,7 @@ TEST(GroupNested, AWalkLeavesNoMarksAndASecondWalkSeesTheSame)
 {
     NESTED s;
     const NAMES full = {"first", "second", "w1", "w2", "w3", "w4"};
-    const auto scratch = s.Scratch();
+    const auto scratch = s.g.EntryScratch();
     {
         RITER first(s.text, &RITER_FILTERS[0], &RITER_FILTERS[1]);
         NAMES seen = WalkElements(s.text, nullptr, &first, 1, 3);
@@ -212,7 +202,7 @@ TEST(GroupNested, AWalkLeavesNoMarksAndASecondWalkSeesTheSame)
         seen.insert(seen.end(), rest.begin(), rest.end());
         EXPECT_EQ(seen, full) << "the first goes on as if alone: " << Joined(seen);
     }
-    EXPECT_EQ(s.Scratch(), scratch) << "every scratch word back";
+    EXPECT_EQ(s.g.EntryScratch(), scratch) << "every scratch word back";
     EXPECT_EQ(WalkElements(s.text, nullptr, 1), full) << "a later walk sees the same";
 }
 

@@ -5,6 +5,7 @@
 
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/riter.h"
 #include "memory/model/static_types.h"
 
 #include <vector>
@@ -55,6 +56,17 @@ struct GRAPH {
         return n;
     }
 
+    // The six scratch words of every relation end of the graph's concepts.
+    std::vector<std::vector<uint32_t>> EntryScratch() const
+    {
+        std::vector<std::vector<uint32_t>> words;
+        for (CONCEPT* c : all)
+            for (COMPLETE_RELATION* e : c->relationEnds)
+                if (e)
+                    words.push_back(std::vector<uint32_t>(e->walkScratch, e->walkScratch + 6));
+        return words;
+    }
+
     std::vector<std::vector<uint32_t>> VisitMarks() const
     {
         std::vector<std::vector<uint32_t>> marks;
@@ -65,3 +77,17 @@ struct GRAPH {
 
     std::vector<CONCEPT*> all;
 };
+
+// The relations an iterator returns from where it stands to the end of its
+// walk, up to a bound that a walk that never ends would reach.
+inline std::vector<RELATION*> WalkAll(RITER& it, int32_t limit = 1000)
+{
+    std::vector<RELATION*> seen;
+    for (int32_t i = 0; i < limit; ++i) {
+        COMPLETE_RELATION* entry = CONCEPT::NextRelation(it.start, &it);
+        if (!entry->relation)
+            break;
+        seen.push_back(entry->relation);
+    }
+    return seen;
+}

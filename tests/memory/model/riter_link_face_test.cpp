@@ -16,18 +16,6 @@ namespace {
 
 using RELATIONS = std::vector<RELATION*>;
 
-RELATIONS WalkAll(RITER& it, int32_t limit = 1000)
-{
-    RELATIONS seen;
-    for (int32_t i = 0; i < limit; ++i) {
-        COMPLETE_RELATION* entry = CONCEPT::NextRelation(it.start, &it);
-        if (!entry->relation)
-            break;
-        seen.push_back(entry->relation);
-    }
-    return seen;
-}
-
 std::string Describe(const RELATIONS& relations)
 {
     std::string text;
@@ -61,16 +49,6 @@ struct FACES : GRAPH {
     RELATION* faceLikes = Raw(eat, likes, Make("y", 1), 1.0f);
     RELATION* faceClass = Raw(eat, inherit, eatClass, 1.0f);
     RELATION* classWhen = Raw(eatClass, when, Make("t3", 1), 1.0f);
-
-    std::vector<std::vector<uint32_t>> Scratch() const
-    {
-        std::vector<std::vector<uint32_t>> words;
-        for (CONCEPT* c : all)
-            for (COMPLETE_RELATION* e : c->relationEnds)
-                if (e)
-                    words.push_back(std::vector<uint32_t>(e->walkScratch, e->walkScratch + 6));
-        return words;
-    }
 };
 
 TEST(RiterLinkFace, TheWalkShowsTheFaceRelationsThatTheRulesAccept)
@@ -211,7 +189,7 @@ TEST(RiterLinkFace, AWalkLeavesNoMarksAndASecondWalkSeesTheSame)
 {
     FACES g;
     const RELATIONS full = {g.own, g.faceWhen, g.faceWhere};
-    const auto scratch = g.Scratch();
+    const auto scratch = g.EntryScratch();
     const auto marks = g.VisitMarks();
     {
         RITER first(g.start, &RITER_FILTERS[10], &RITER_FILTERS[1]);
@@ -224,7 +202,7 @@ TEST(RiterLinkFace, AWalkLeavesNoMarksAndASecondWalkSeesTheSame)
         seen.insert(seen.end(), rest.begin(), rest.end());
         EXPECT_EQ(seen, full) << "the first goes on as if alone";
     }
-    EXPECT_EQ(g.Scratch(), scratch) << "every scratch word back";
+    EXPECT_EQ(g.EntryScratch(), scratch) << "every scratch word back";
     EXPECT_EQ(g.VisitMarks(), marks);
     RITER again(g.start, &RITER_FILTERS[10], &RITER_FILTERS[1]);
     EXPECT_EQ(WalkAll(again), full) << "a later walk sees the same";

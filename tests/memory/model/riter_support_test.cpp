@@ -514,18 +514,6 @@ TEST(RiterSupport, HistoryQueueOperations)
     EXPECT_EQ(claims[0].words[5], 0u);
 }
 
-std::vector<RELATION*> WalkAll(RITER& it, int32_t limit = 1000)
-{
-    std::vector<RELATION*> seen;
-    for (int32_t i = 0; i < limit; ++i) {
-        COMPLETE_RELATION* entry = CONCEPT::NextRelation(it.start, &it);
-        if (!entry->relation)
-            break;
-        seen.push_back(entry->relation);
-    }
-    return seen;
-}
-
 // The queued keys live in the entries' scratch: an iterator started while
 // another is halfway through the same graph still walks all of it, and the
 // first one then goes on where it was.

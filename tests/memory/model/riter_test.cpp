@@ -154,23 +154,14 @@ TEST(RelationIterator, WalksLeaveMarksAndScratchUnchanged)
 {
     KENNEL g;
     g.Override();
-    std::vector<std::vector<uint32_t>> before;
-    auto scratch = [&g]() {
-        std::vector<std::vector<uint32_t>> words;
-        for (CONCEPT* c : g.all)
-            for (COMPLETE_RELATION* e : c->relationEnds)
-                if (e)
-                    words.push_back(std::vector<uint32_t>(e->walkScratch, e->walkScratch + 6));
-        return words;
-    };
-    before = scratch();
+    const auto before = g.EntryScratch();
     auto marks = g.VisitMarks();
     {
         RITER it(g.rex, &RITER_FILTERS[2], &RITER_FILTERS[1]);
         Walk(it);
         CONCEPT::IsA(g.rex, g.thing);
     }
-    EXPECT_EQ(scratch(), before);
+    EXPECT_EQ(g.EntryScratch(), before);
     EXPECT_EQ(g.VisitMarks(), marks);
 }
 
