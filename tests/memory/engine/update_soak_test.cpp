@@ -61,11 +61,14 @@ struct SOAK {
 
     SOAK()
     {
-        // No common root above the classes: folding the duplicates of one
-        // concept walks every relation it inherits down to, and a root over
-        // 10,000 concepts takes seconds in one uninterruptible call.
-        for (int i = 0; i < kClasses; ++i)
+        // One root above the classes: the passes on it (folding duplicates,
+        // recomputing overrides over 10,000 concepts below) must keep to the
+        // update deadline, or the readers stall behind the memory lock.
+        CONCEPT* root = g.Make("root", 0);
+        for (int i = 0; i < kClasses; ++i) {
             classes.push_back(g.Make(("class" + std::to_string(i)).c_str(), 1));
+            g.Parent(classes.back(), root);
+        }
         const int rest = kConcepts - static_cast<int>(g.all.size());
         for (int i = 0; i < rest; ++i) {
             members.push_back(g.Make(("member" + std::to_string(i)).c_str(), 2));
