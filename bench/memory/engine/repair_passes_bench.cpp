@@ -10,20 +10,14 @@
 #include "memory/model/static_types.h"
 #include "platform/debug_output.h"
 
+#include "../../../tests/memory/engine/base_dump_path.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 namespace {
-
-std::string BaseDumpPath()
-{
-    std::string path = __FILE__;
-    for (int up = 0; up < 4; ++up)
-        path = path.substr(0, path.find_last_of('/'));
-    return path + "/data/memory/base_dump.json";
-}
 
 // The trace lines are not what is measured.
 void QuietSink(const char*) {}

@@ -15,6 +15,7 @@
 #include "memory/engine/time_concepts.h"
 
 #include "core/dyn_array.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
@@ -32,17 +33,6 @@ constexpr int32_t kMaxNesting = 32;
 //-------------------------------------------------------------------------
 // [SECTION] Small helpers
 //-------------------------------------------------------------------------
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = MemoryOf(element);
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
 
 // <node, timePosAction (or a kind of it), time> among node's own relations, of positive truth.
 bool HasTimePos(CONCEPT* node, CONCEPT* time)

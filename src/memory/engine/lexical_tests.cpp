@@ -9,17 +9,12 @@
 #include "memory/engine/word_meanings.h"
 
 #include "memory/engine/structure/groups.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
 
 namespace {
-
-CONCEPT* Handle(CONCEPT* node, ACCESS_INDEX index)
-{
-    MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
 
 bool IsAHandle(CONCEPT* node, ACCESS_INDEX index)
 {

@@ -79,7 +79,7 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEA
     RELATION_DATA_t pattern(GetSubElement(mean, 0, 0), mean, node, nullptr, 1.0f, kRelationHeld);
     // A default walk is narrowed to the meaning link on its first call; a
     // plain one stays on the element's own relations.
-    const bool firstCall = it->stepCount == 0 && it->cursor < 0 && !it->IsInherited();
+    const bool firstCall = it->NotStarted();
     if (firstCall && it->walkMask == RITER_FILTERS[0]) {
         it->SetLinkFilter(mean, 0xFF);
         it->walkMask = RITER_FILTERS[2];

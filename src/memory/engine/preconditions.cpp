@@ -14,6 +14,7 @@
 #include "memory/engine/preconditions.h"
 
 #include "memory/engine/structure/accessors.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
@@ -24,17 +25,6 @@
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = MemoryOf(element);
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
 
 bool Listed(const DYN_ARRAY<CONCEPT*>& list, const CONCEPT* node)
 {

@@ -13,6 +13,7 @@
 
 #include "memory/engine/preconditions.h"
 #include "memory/engine/structure/accessors.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
@@ -25,17 +26,6 @@
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = MemoryOf(element);
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
 
 bool IsInheritanceLinkConcept(INTERFACEABLE* link)
 {

@@ -20,6 +20,7 @@
 #include "core/frame_array.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/word_meanings.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
@@ -32,11 +33,6 @@
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
 
 // FindRelation with an iterator of its own on the default filtered walk.
 bool FindRelationInFrame(CONCEPT* node, CONCEPT* cls, uint32_t flags)

@@ -20,6 +20,7 @@
 #include "memory/engine/structure/sub_elements.h"
 #include "memory/engine/time_concepts.h"
 #include "memory/engine/word_meanings.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
@@ -31,11 +32,6 @@
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
 
 // The time of a relation as FindAtTime reads it: its face's time, else the
 // time of its T.

@@ -15,6 +15,7 @@
 #include "memory/engine/time_concepts.h"
 
 #include "memory/engine/structure/accessors.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
@@ -49,17 +50,6 @@ int64_t WallClockSeconds()
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = MemoryOf(element);
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
 
 // The concept's weight is not above the other's (weight fractions of their clusters).
 bool WeightNotAbove(CONCEPT* node, CONCEPT* other)

@@ -10,6 +10,7 @@
 
 #include "core/crc32.h"
 #include "memory/engine/least_type.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/element_create.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
@@ -93,20 +94,6 @@ WORD_TYPE* WORD_TYPE::GetInterface(INTERFACEABLE* element)
 // [SECTION] Meanings
 //-------------------------------------------------------------------------
 
-namespace {
-
-MEMORY* MemoryOf(CONCEPT* node)
-{
-    return node ? INTERFACEABLE::GetMemory(node) : nullptr;
-}
-
-bool HasMoved(const RITER* iterator)
-{
-    return iterator->stepCount != 0 || iterator->cursor >= 0 || iterator->IsInherited();
-}
-
-} // namespace
-
 MEANING_PAIR* NextMeaning(CONCEPT* word, MEANING_PAIR* out, RITER* iterator)
 {
     if (!out)
@@ -121,7 +108,7 @@ MEANING_PAIR* NextMeaning(CONCEPT* word, MEANING_PAIR* out, RITER* iterator)
     RELATION* definition = CONCEPT::GetDefiningRelation(mean);
     RITER local(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     RITER* it = iterator ? iterator : &local;
-    if (iterator && !HasMoved(iterator) && iterator->walkMask == RITER_FILTERS[0])
+    if (iterator && iterator->NotStarted() && iterator->walkMask == RITER_FILTERS[0])
         iterator->SetLinkFilter(mean, 255);
     // Only the link end is a candidate; relations where the word is not the
     // subject are skipped.

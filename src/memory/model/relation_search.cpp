@@ -35,7 +35,7 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindRelation(CONCEPT* node, SEARCH_RESULT* resu
         iterator->flags |= kRiterGroupWalk;
     else
         iterator->flags &= ~kRiterGroupWalk;
-    const bool firstCall = iterator->stepCount == 0 && iterator->cursor < 0 && !iterator->IsInherited();
+    const bool firstCall = iterator->NotStarted();
     if (firstCall && (flags & (0x20 | 0x80 | 0x100)) && iterator->walkMask == RITER_FILTERS[0])
         iterator->SetLinkFilter(cls, 0xFF);
     bool skipOwn = firstCall && (flags & 0x2);
@@ -165,7 +165,7 @@ CONCEPT::SEARCH_RESULT* SearchWith(CONCEPT* node, CONCEPT::SEARCH_RESULT* result
     if (iterator->TakeBestResult())
         return Answer(result, pattern, iterator);
     int32_t slot = pattern.S == node ? 0 : pattern.T == node ? 2 : pattern.P == node ? 3 : -1;
-    const bool firstCall = iterator->stepCount == 0 && iterator->cursor < 0 && !iterator->IsInherited();
+    const bool firstCall = iterator->NotStarted();
     bool skipOwn = firstCall && (flags & 0x2);
     if (firstCall && iterator->walkMask == RITER_FILTERS[0])
         iterator->SetLinkFilter(CONCEPT::Cast(pattern.L), 0xFF);

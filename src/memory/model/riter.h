@@ -186,6 +186,9 @@ struct RITER {
     INTERFACEABLE* GetOtherEnd();
     // Whether the current record came from an element other than the start.
     bool IsInherited() const { return state.element != nullptr; }
+    // Whether the walk has not moved yet (nothing returned, still on the
+    // start element before its first record): a search's first call.
+    bool NotStarted() const { return stepCount == 0 && cursor < 0 && !IsInherited(); }
     // After relations changed during the walk: drops the queued states whose
     // records left their arrays (the cursor is an index, so a moved array
     // needs no re-alignment).

@@ -276,16 +276,7 @@ void GUI::UploadFontTexture(GX_DEVICE* device)
     const ImTextureID previous = atlas->TexID; // a build clears it
     atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
     atlas->SetTexID(previous);
-    if (!pixels || !device || !device->context)
-        return;
-    int32_t name = static_cast<int32_t>(reinterpret_cast<intptr_t>(atlas->TexID));
-    if (name <= 0)
-        name = device->NewTextureName();
-    GX_SCOPED_PIXEL_STORE store(device, GX_PIXEL_STORE::Defaults());
-    device->BindTextureIfChanged(0, name, GL_TEXTURE_2D);
-    device->textureUnits.AllocRGBA8(GL_TEXTURE0, width, height, pixels);
-    device->textureUnits.SetTexture2DParameters(GL_TEXTURE0, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
-    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)));
+    UploadFontAtlasPixels(device, atlas, pixels, width, height);
 }
 
 void GUI::Shutdown()

@@ -768,17 +768,22 @@ ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, 
     int width = 0, height = 0;
     BuildFontAtlas(atlas, &pixels, &width, &height);
     atlas->SetTexID(reinterpret_cast<ImTextureID>(previousName));
-    if (pixels && device && device->context) {
-        int32_t name = static_cast<int32_t>(previousName);
-        if (name <= 0)
-            name = device->NewTextureName();
-        GX_SCOPED_PIXEL_STORE store(device, GX_PIXEL_STORE::Defaults());
-        device->BindTextureIfChanged(0, name, GL_TEXTURE_2D);
-        device->textureUnits.AllocRGBA8(GL_TEXTURE0, width, height, pixels);
-        device->textureUnits.SetTexture2DParameters(GL_TEXTURE0, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
-        atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)));
-    }
+    UploadFontAtlasPixels(device, atlas, pixels, width, height);
     return font;
+}
+
+void UploadFontAtlasPixels(GX_DEVICE* device, ImFontAtlas* atlas, const unsigned char* pixels, int width, int height)
+{
+    if (!pixels || !atlas || !device || !device->context)
+        return;
+    int32_t name = static_cast<int32_t>(reinterpret_cast<intptr_t>(atlas->TexID));
+    if (name <= 0)
+        name = device->NewTextureName();
+    GX_SCOPED_PIXEL_STORE store(device, GX_PIXEL_STORE::Defaults());
+    device->BindTextureIfChanged(0, name, GL_TEXTURE_2D);
+    device->textureUnits.AllocRGBA8(GL_TEXTURE0, width, height, pixels);
+    device->textureUnits.SetTexture2DParameters(GL_TEXTURE0, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)));
 }
 
 void ReleaseFontCache(ImGuiContext* ctx)

@@ -109,6 +109,11 @@ ImFont* AddRasterFontFromResource(ImFontAtlas* atlas, uint32_t resourceId, float
 // gives its RGBA32 pixels; false when it could not be built.
 bool BuildFontAtlas(ImFontAtlas* atlas, unsigned char** pixels, int* width, int* height);
 
+// Uploads the atlas's RGBA32 pixels into its texture on the device: the
+// texture name the atlas already holds is reused (a rebuild leaks none), a
+// new one is made otherwise, and the atlas takes the name as its texture id.
+void UploadFontAtlasPixels(GX_DEVICE* device, ImFontAtlas* atlas, const unsigned char* pixels, int width, int height);
+
 // Forgets the raster fonts of the atlas (before the atlas is destroyed).
 void ReleaseRasterFonts(ImFontAtlas* atlas);
 

@@ -12,6 +12,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 
+#include "base_dump_path.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,15 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string BaseDumpPath()
-{
-    // This file lies in tests/memory/engine/ of the source tree.
-    std::string path = __FILE__;
-    for (int up = 0; up < 4; ++up)
-        path = path.substr(0, path.find_last_of('/'));
-    return path + "/data/memory/base_dump.json";
-}
 
 std::string ReadWhole(const std::string& path)
 {

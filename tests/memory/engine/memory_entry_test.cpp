@@ -14,39 +14,17 @@
 #include "platform/debug_output.h"
 
 #include "../model/trace_lines.h"
+#include "../model/text_capture.h"
+#include "base_dump_path.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string BaseDumpPath()
-{
-    // This file lies in tests/memory/engine/ of the source tree.
-    std::string path = __FILE__;
-    for (int up = 0; up < 4; ++up)
-        path = path.substr(0, path.find_last_of('/'));
-    return path + "/data/memory/base_dump.json";
-}
-
-std::mutex g_textLock;
-std::string g_trace;
-std::string g_log;
-
-void TraceSink(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_textLock);
-    g_trace += text;
-}
-
-void LogSink(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_textLock);
-    g_log += text;
-}
 
 // The engine's load with the base dump in place of "Res/MemDumpV2.json":
 // the same trace scope, no user-key file touched (the key stays 0, which
@@ -63,32 +41,18 @@ protected:
     {
         saved = GetMemoryServices();
         GetMemoryServices().load = LoadBaseDump;
-        {
-            std::lock_guard<std::mutex> guard(g_textLock);
-            g_trace.clear();
-            g_log.clear();
-        }
-        platform::SetDebugOutputSink(TraceSink);
-        SetLogSink(LogSink);
+        capture = std::make_unique<TEXT_CAPTURE>();
     }
     void TearDown() override
     {
         GetMemoryServices() = saved;
-        platform::SetDebugOutputSink(nullptr);
-        SetLogSink(nullptr);
+        capture.reset();
     }
-    static std::string Trace()
-    {
-        std::lock_guard<std::mutex> guard(g_textLock);
-        return g_trace;
-    }
-    static std::string Log()
-    {
-        std::lock_guard<std::mutex> guard(g_textLock);
-        return g_log;
-    }
+    static std::string Trace() { return TEXT_CAPTURE::Trace(); }
+    static std::string Log() { return TEXT_CAPTURE::Log(); }
 
     MEMORY_SERVICES_t saved;
+    std::unique_ptr<TEXT_CAPTURE> capture;
 };
 
 TEST_F(MemoryEntry, BuiltAsTheProgramBuildsIt)

@@ -16,7 +16,9 @@
 #include "platform/debug_output.h"
 
 #include "../model/graph_fixture.h"
+#include "../model/text_capture.h"
 #include "../model/trace_lines.h"
+#include "base_dump_path.h"
 
 #include <gtest/gtest.h>
 
@@ -31,47 +33,8 @@ namespace {
 // Captured trace and log
 //-------------------------------------------------------------------------
 
-std::mutex g_textLock;
-std::string g_trace;
-std::string g_log;
-
-void TraceSink(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_textLock);
-    g_trace += text;
-}
-
-void LogSink(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_textLock);
-    g_log += text;
-}
-
-class CAPTURE {
+class CAPTURE : public TEXT_CAPTURE {
 public:
-    CAPTURE()
-    {
-        std::lock_guard<std::mutex> guard(g_textLock);
-        g_trace.clear();
-        g_log.clear();
-        platform::SetDebugOutputSink(TraceSink);
-        SetLogSink(LogSink);
-    }
-    ~CAPTURE()
-    {
-        platform::SetDebugOutputSink(nullptr);
-        SetLogSink(nullptr);
-    }
-    std::string Trace() const
-    {
-        std::lock_guard<std::mutex> guard(g_textLock);
-        return g_trace;
-    }
-    std::string Log() const
-    {
-        std::lock_guard<std::mutex> guard(g_textLock);
-        return g_log;
-    }
     // The count a pass printed: "<pass> done (Nms): N fixed"; -1 when absent.
     int32_t Fixed(const char* pass) const
     {
@@ -84,14 +47,6 @@ public:
         return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 3);
     }
 };
-
-std::string BaseDumpPath()
-{
-    std::string path = __FILE__;
-    for (int up = 0; up < 4; ++up)
-        path = path.substr(0, path.find_last_of('/'));
-    return path + "/data/memory/base_dump.json";
-}
 
 // A graph whose concepts take ids above the base vocabulary's built-in
 // categories, with the well-known kinds the flag table tests.

@@ -18,9 +18,11 @@
 #include "platform/thread.h"
 
 #include "trace_lines.h"
+#include "text_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -70,23 +72,6 @@ uint32_t LockFreeWithinBound(MEMORY* memory)
 int64_t NowMs()
 {
     return platform::PerformanceCounter() / (platform::PerformanceFrequency() / 1000);
-}
-
-// Debugger output and log text, gathered while a test runs.
-std::mutex g_textLock;
-std::string g_trace;
-std::string g_log;
-
-void TraceSink(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_textLock);
-    g_trace += text;
-}
-
-void LogSink(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_textLock);
-    g_log += text;
 }
 
 // What the engine's services saw, and in which order.
@@ -163,19 +148,12 @@ protected:
     {
         g_probe = &probe;
         g_constructingThread = platform::CurrentThreadId();
-        {
-            std::lock_guard<std::mutex> guard(g_textLock);
-            g_trace.clear();
-            g_log.clear();
-        }
-        platform::SetDebugOutputSink(TraceSink);
-        SetLogSink(LogSink);
+        capture = std::make_unique<TEXT_CAPTURE>();
     }
     void TearDown() override
     {
         GetMemoryServices() = MEMORY_SERVICES_t{};
-        platform::SetDebugOutputSink(nullptr);
-        SetLogSink(nullptr);
+        capture.reset();
         g_probe = nullptr;
     }
     void InstallServices()
@@ -186,16 +164,8 @@ protected:
         services.repair = ProbeRepair;
         services.update = ProbeUpdate;
     }
-    static std::string Trace()
-    {
-        std::lock_guard<std::mutex> guard(g_textLock);
-        return g_trace;
-    }
-    static std::string Log()
-    {
-        std::lock_guard<std::mutex> guard(g_textLock);
-        return g_log;
-    }
+    static std::string Trace() { return TEXT_CAPTURE::Trace(); }
+    static std::string Log() { return TEXT_CAPTURE::Log(); }
     static MEMORY_OPTIONS_t Options(uint32_t entryBits)
     {
         MEMORY_OPTIONS_t options;
@@ -204,6 +174,7 @@ protected:
     }
 
     PROBE probe;
+    std::unique_ptr<TEXT_CAPTURE> capture;
 };
 
 //-------------------------------------------------------------------------
@@ -297,10 +268,7 @@ TEST_F(MemoryObject, StartUpTraceLines)
         GetMemoryServices() = MEMORY_SERVICES_t{};
         if (c.services)
             InstallServices();
-        {
-            std::lock_guard<std::mutex> guard(g_textLock);
-            g_trace.clear();
-        }
+        TEXT_CAPTURE::ClearTrace();
         std::vector<std::string> lines;
         {
             MEMORY memory("Brevanta", Options(0x6c | 0x01)); // no update thread: its trace would interleave
@@ -655,10 +623,7 @@ TEST_F(MemoryObject, ShutdownJoinsTheOtherLockOwnersWithinItsBound)
         {"still running", LockOnceThenLinger, false},
     };
     for (const auto& c : cases) {
-        {
-            std::lock_guard<std::mutex> guard(g_textLock);
-            g_log.clear();
-        }
+        TEXT_CAPTURE::ClearLog();
         MEMORY memory;
         memory.shutdownWaitMs = 150;
         { MEMORY_LOCK mine(&memory); } // the calling thread is an owner too

@@ -17,6 +17,7 @@
 
 #include "memory/engine/relation_questions.h"
 #include "memory/engine/structure/groups.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
@@ -32,29 +33,6 @@
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = MemoryOf(element);
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
-
-RELATION_PAIR* NullPair(RELATION_PAIR* out)
-{
-    if (out)
-        *out = {SharedEndEntry(), nullptr};
-    return out;
-}
-
-bool NotMoved(const RITER* iterator)
-{
-    return iterator->stepCount == 0 && iterator->cursor < 0 && !iterator->IsInherited();
-}
 
 // A pattern search whose pair element is the end at slot of the relation as
 // the iterator sees it (the caller's iterator, else one of its own).
@@ -72,6 +50,13 @@ RELATION_PAIR* SearchEnd(CONCEPT* node, RELATION_PAIR* out, const RELATION_DATA_
 }
 
 } // namespace
+
+RELATION_PAIR* NullPair(RELATION_PAIR* out)
+{
+    if (out)
+        *out = {SharedEndEntry(), nullptr};
+    return out;
+}
 
 CONCEPT* EntryEnd(COMPLETE_RELATION* entry, int32_t slot)
 {
@@ -322,7 +307,7 @@ bool AcceptedInGroup(RITER* it, COMPLETE_RELATION* entry, uint32_t flags, CONCEP
 COMPLETE_RELATION* FollowSearch(CONCEPT* element, CONCEPT* cls, uint32_t flags, CONCEPT* group, RITER* it,
                                 CONCEPT* groupLink, CONCEPT* follow)
 {
-    if (NotMoved(it) && it->walkMask == RITER_FILTERS[0]) {
+    if (it->NotStarted() && it->walkMask == RITER_FILTERS[0]) {
         it->walkMask = RITER_FILTERS[2];
         it->exclusionMask = RITER_FILTERS[1];
     }

@@ -23,6 +23,10 @@ struct RITER;
 // {entry, element} as the relation searches answer it.
 using RELATION_PAIR = CONCEPT::SEARCH_RESULT;
 
+// Sets out (when given) to the pair that stands for "none": the null entry
+// and no element; answers out.
+RELATION_PAIR* NullPair(RELATION_PAIR* out);
+
 // Follow query flags: a successor query (what comes after the element), a
 // predecessor query (what the element comes after).
 constexpr uint32_t kFollowSuccessor = 0x8;

@@ -13,6 +13,7 @@
 // spinning under the memory lock.
 #include "memory/engine/structure/groups.h"
 
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
@@ -28,19 +29,6 @@ namespace {
 constexpr int32_t kChainStepLimit = 100000;
 // Nested groups deeper than this are listed as they are.
 constexpr int32_t kFlattenDepthLimit = 64;
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = element ? INTERFACEABLE::GetMemory(element) : nullptr;
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
-
-RELATION_PAIR* NullPair(RELATION_PAIR* out)
-{
-    if (out)
-        *out = {SharedEndEntry(), nullptr};
-    return out;
-}
 
 // The defining relation of groupAction itself: never an element.
 RELATION* GroupDefinition(CONCEPT* groupAction)
@@ -122,7 +110,7 @@ RELATION_PAIR* NextElementWith(CONCEPT* group, RELATION_PAIR* out, CONCEPT* cls,
     CONCEPT* target = Handle(group, AX_Target);
     if (!groupAction || !target)
         return out;
-    if (it->stepCount == 0 && it->cursor < 0 && !it->IsInherited() && it->walkMask == RITER_FILTERS[0]) {
+    if (it->NotStarted() && it->walkMask == RITER_FILTERS[0]) {
         it->walkMask = RITER_FILTERS[2];
         it->exclusionMask = RITER_FILTERS[1];
     }

@@ -18,6 +18,7 @@
 #include "memory/engine/structure/sub_elements.h"
 
 #include "memory/engine/structure/accessors.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
@@ -29,24 +30,6 @@
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = MemoryOf(element);
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
-
-CONCEPT::SEARCH_RESULT* NullPair(CONCEPT::SEARCH_RESULT* out)
-{
-    if (out)
-        *out = {SharedEndEntry(), nullptr};
-    return out;
-}
 
 // The relation the iterator stands on, as seen from its start element.
 const RELATION_DATA_t& ViewOf(RITER* it, COMPLETE_RELATION* entry)
