@@ -19,6 +19,8 @@ function(brevanta_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${BREVANTA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_SYSTEM_DEPENDS})
+  # The program links every library whole (src/CMakeLists.txt).
+  set_property(GLOBAL APPEND PROPERTY BREVANTA_LIBRARIES ${name})
 endfunction()
 
 # brevanta_link_whole(<target> <libraries...>)
