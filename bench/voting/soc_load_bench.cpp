@@ -22,14 +22,13 @@
 namespace {
 
 // The embedded copy when the program holds it, else the repository's file
-// (found from this file's place).
+// (read from the source tree).
 std::string DatasetText()
 {
     size_t size = 0;
     if (const uint8_t* blob = FindResourceBlob(kSocResourceType, kSocResourceId, &size))
         return std::string(reinterpret_cast<const char*>(blob), size);
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/')) + "/../../data/voting/ED-synthetic.soc";
+    const std::string path = std::string(BREVANTA_SOURCE_DIR) + "/data/voting/ED-synthetic.soc";
     std::string text;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         char buffer[65536];

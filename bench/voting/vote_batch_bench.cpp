@@ -22,12 +22,10 @@
 
 namespace {
 
-// The synthetic data set of the repository, found from this file's place.
+// The synthetic data set of the repository.
 std::string DatasetPath()
 {
-    std::string here = __FILE__;
-    here = here.substr(0, here.find_last_of('/'));
-    return here + "/../../data/voting/ED-synthetic.soc";
+    return std::string(BREVANTA_SOURCE_DIR) + "/data/voting/ED-synthetic.soc";
 }
 
 struct BENCH_WORKBENCH {

@@ -23,9 +23,7 @@ namespace {
 
 std::string DatasetPath()
 {
-    std::string here = __FILE__;
-    here = here.substr(0, here.find_last_of('/'));
-    return here + "/../../data/voting/ED-synthetic.soc";
+    return std::string(BREVANTA_SOURCE_DIR) + "/data/voting/ED-synthetic.soc";
 }
 
 void BM_VotePanelFrame(benchmark::State& state)

@@ -6,9 +6,6 @@
 
 inline std::string BaseDumpPath()
 {
-    // This file lies in tests/memory/engine/ of the source tree.
-    std::string path = __FILE__;
-    for (int up = 0; up < 4; ++up)
-        path = path.substr(0, path.find_last_of('/'));
-    return path + "/data/memory/base_dump.json";
+    // The build names the source tree: __FILE__ may be relative to the build folder.
+    return std::string(BREVANTA_SOURCE_DIR) + "/data/memory/base_dump.json";
 }
