@@ -20,6 +20,7 @@
 
 #include "core/common_heap.h"
 #include "core/crc32.h"
+#include "core/data_file.h"
 #include "core/text_encoding.h"
 #include "platform/stream_size.h"
 
@@ -329,6 +330,8 @@ int JSON_PARSER::ParseRoot(JSON_NODE* root)
     levels.Reset();
     line = 0;
     crlf = 0;
+    nodeCount = 0;
+    nodeLimitHit = 0;
     std::memset(static_cast<void*>(root), 0, sizeof(JSON_NODE));
     root->flags = kJsonRoot;
     root->parser = this;
@@ -391,6 +394,11 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
         int32_t keyLength = 0;
         if (isObject && ParseScalar(true, &key, &keyLength) != kScalarText)
             return 0;
+        if (maxNodes > 0 && nodeCount >= maxNodes) {
+            nodeLimitHit = 1;
+            return 0;
+        }
+        ++nodeCount;
         int32_t childIndex;
         JSON_NODE* child = levels.Append(childLevel, &childIndex);
         if (!child)
@@ -775,7 +783,9 @@ JSON_DOC::JSON_DOC(const char* path) : JSON_DOC()
 {
     if (!path)
         return;
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file: a pipe in a data file's place would hold the
+    // reader in its open.
+    std::FILE* file = OpenDataFile(path);
     if (!file)
         return;
     uint64_t size = GetFileSize64(file);

@@ -168,6 +168,12 @@ public:
     int32_t crlf; // the last bare value ended at a CR LF pair
     int32_t line;
     uint32_t flags;
+    // Nodes a parse may make (the root not counted); 0: no limit. A text
+    // holding more does not parse: the memory a parse takes stays bounded
+    // whatever the text holds.
+    int32_t maxNodes = 0;
+    int32_t nodeCount = 0;    // nodes made by the last parse
+    int32_t nodeLimitHit = 0; // 1 when the last parse stopped at maxNodes
     JSON_LEVELS levels;
 
     // A parser on a caller's NUL-terminated text, which parsing changes.
@@ -216,7 +222,7 @@ public:
     // No text yet: SetText, then Parse.
     JSON_DOC();
     // Reads the whole file (mode "rb") and parses it; result 0 when the file
-    // cannot be opened or read whole.
+    // cannot be opened or read whole, or is not a regular file (logged).
     explicit JSON_DOC(const char* path);
     // Parses a copy of length bytes of text (a network reply, an embedded
     // blob); the caller's bytes are not changed.

@@ -2,8 +2,11 @@
 #include "core/temp_file.h"
 
 #include "core/file_helpers.h"
+#include "platform/held_file.h"
+#include "platform/thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +39,49 @@ const char* ChooseTempFolder(const char* defaultFolder, char* stripped, int32_t 
     if (platform::IsWritableDirectory("/"))
         return "/";
     return ".";
+}
+
+// Private temporary names: "<final name>.<8 hex digits>.tmp".
+constexpr int32_t kPrivateSuffixDigits = 8;
+constexpr const char* kPrivateSuffixEnd = ".tmp";
+// Names a private save tries before it gives up (each taken name is another
+// save's file, or a stale one).
+constexpr int32_t kPrivateNameTries = 64;
+// A temporary file changed less than this long ago may be one whose save has
+// created it and not yet taken hold of it: it is left alone.
+constexpr int32_t kAbandonedAgeSeconds = 2;
+
+std::atomic<uint32_t> g_privateNameCounter{0};
+
+// Eight hex digits that differ between the saves of every thread and process
+// running at one time: the thread's system-wide id, a counter and the clock.
+uint32_t PrivateNameNumber()
+{
+    const uint64_t clock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t x = clock ^ (static_cast<uint64_t>(platform::CurrentThreadId()) << 32) ^
+                 (static_cast<uint64_t>(g_privateNameCounter.fetch_add(1, std::memory_order_relaxed)) * 0x9E3779B97F4A7C15ull);
+    // A final mix, so that neighbouring counters give unrelated names.
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return static_cast<uint32_t>(x);
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// True when entry is a private temporary name of the file called base.
+bool IsPrivateTempName(const char* entry, const char* base, size_t baseLength)
+{
+    if (std::strncmp(entry, base, baseLength) != 0 || entry[baseLength] != '.')
+        return false;
+    const char* digits = entry + baseLength + 1;
+    for (int32_t i = 0; i < kPrivateSuffixDigits; ++i)
+        if (!IsHexDigit(digits[i]))
+            return false;
+    return std::strcmp(digits + kPrivateSuffixDigits, kPrivateSuffixEnd) == 0;
 }
 
 bool CopyName(char* output, size_t outputSize, const char* name)
@@ -78,33 +124,92 @@ int MakeTempFileName(const char* defaultFolder, const char* prefix, char* output
     return 0;
 }
 
+int32_t RemoveAbandonedTempFiles(const char* finalName)
+{
+    if (!finalName || !*finalName)
+        return 0;
+    const char* slash = std::strrchr(finalName, '/');
+    const char* base = slash ? slash + 1 : finalName;
+    const size_t baseLength = std::strlen(base);
+    if (baseLength == 0)
+        return 0;
+    char folder[platform::kMaxPathBytes];
+    if (slash) {
+        const size_t folderLength = slash == finalName ? 1 : static_cast<size_t>(slash - finalName);
+        if (folderLength >= sizeof folder)
+            return 0;
+        std::memcpy(folder, finalName, folderLength);
+        folder[folderLength] = 0;
+    } else {
+        std::memcpy(folder, ".", 2);
+    }
+    platform::DIRECTORY_LISTING* listing = platform::OpenDirectoryListing(folder);
+    if (!listing)
+        return 0;
+    int32_t removed = 0;
+    platform::DIRECTORY_ENTRY entry;
+    char path[platform::kMaxPathBytes];
+    while (platform::NextDirectoryEntry(listing, &entry) == 1) {
+        if (entry.isDirectory || entry.isLink || !IsPrivateTempName(entry.name, base, baseLength))
+            continue;
+        const int length = std::snprintf(path, sizeof path, "%s/%s", folder, entry.name);
+        if (length > 0 && length < static_cast<int>(sizeof path) &&
+            platform::RemoveAbandonedFile(path, kAbandonedAgeSeconds))
+            ++removed;
+    }
+    platform::CloseDirectoryListing(listing);
+    return removed;
+}
+
 TEMP_FILE::~TEMP_FILE()
 {
-    if (file)
-        std::fclose(file);
+    if (!file)
+        return;
+    std::fclose(file);
+    file = nullptr;
+    // An abandoned save: the final file stays as it was, and nothing of the
+    // unfinished one is left behind.
+    if (privateName)
+        platform::RemoveFile(tempName);
 }
 
 int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tempNameIn)
 {
     if (file || !modeIn)
         return 0;
-    char temp[kTempNameCapacity];
-    if (tempNameIn) {
-        if (!*tempNameIn || !CopyName(temp, sizeof temp, tempNameIn))
-            return 0;
-    } else {
-        int length = finalNameIn && *finalNameIn ? std::snprintf(temp, sizeof temp, "%s.tmp", finalNameIn) : -1;
-        if (length < 0 || length >= static_cast<int>(sizeof temp))
-            return 0;
-    }
     char final[sizeof finalName];
     if (!CopyName(final, sizeof final, finalNameIn))
         return 0;
-    FILE* opened = std::fopen(temp, modeIn);
+    char temp[kTempNameCapacity];
+    FILE* opened = nullptr;
+    if (tempNameIn) {
+        if (!*tempNameIn || !CopyName(temp, sizeof temp, tempNameIn))
+            return 0;
+        opened = std::fopen(temp, modeIn);
+    } else {
+        if (!final[0])
+            return 0;
+        // The name must fit whatever the number: checked once, before any
+        // stale file is touched.
+        const int length = std::snprintf(temp, sizeof temp, "%s.%0*x%s", final, kPrivateSuffixDigits, 0u,
+                                         kPrivateSuffixEnd);
+        if (length < 0 || length >= static_cast<int>(sizeof temp))
+            return 0;
+        RemoveAbandonedTempFiles(final);
+        for (int32_t tries = 0; tries < kPrivateNameTries && !opened; ++tries) {
+            std::snprintf(temp, sizeof temp, "%s.%0*x%s", final, kPrivateSuffixDigits, PrivateNameNumber(),
+                          kPrivateSuffixEnd);
+            int taken = 0;
+            opened = platform::CreateHeldFile(temp, modeIn, &taken);
+            if (!opened && !taken)
+                break; // the folder refuses new files: no other name would do
+        }
+    }
     if (!opened)
         return 0;
     file = opened;
     mode = modeIn;
+    privateName = tempNameIn ? 0 : 1;
     std::memcpy(finalName, final, sizeof finalName);
     std::memcpy(tempName, temp, sizeof tempName);
     return 1;
@@ -118,13 +223,20 @@ int TEMP_FILE::Commit()
     file = nullptr;
     if (!finalName[0]) {
         // The output is dropped: nothing needs to reach the disk.
-        if (std::fclose(open) != 0)
-            return 0;
+        const bool closed = std::fclose(open) == 0;
         platform::RemoveFile(tempName);
-        return 1;
+        return closed ? 1 : 0;
     }
-    bool flushed = platform::FlushFileToDisk(open);
-    if (std::fclose(open) != 0 || !flushed)
-        return 0;
-    return platform::ReplaceFile(tempName, finalName) ? 1 : 0;
+    const bool flushed = platform::FlushFileToDisk(open);
+    // Renamed while still open (and held): no other save can take the file
+    // for an abandoned one between the close and the rename.
+    const bool replaced = flushed && platform::ReplaceFile(tempName, finalName);
+    // Once flushed to disk the close has nothing left to write: the file in
+    // place is whole whatever it answers.
+    std::fclose(open);
+    if (replaced)
+        return 1;
+    if (privateName)
+        platform::RemoveFile(tempName);
+    return 0;
 }

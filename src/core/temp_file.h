@@ -24,27 +24,44 @@ int MakeTempFileName(const char* defaultFolder, const char* prefix, char* output
 // A file written under a temporary name. Commit puts it in place of its final
 // name in one step, so that the final file is always either the old one or
 // the complete new one, even if the program stops half-way.
+//
+// Without a given temporary name every save writes a private file of its own
+// beside the final one ("<final name>.<8 hex digits>.tmp"), made new and held
+// by this process while it is written: two saves of one file, in one process
+// or in two, never write into the same temporary file, and the last complete
+// save wins. A private temporary file that does not become the final file is
+// removed; one left by a save that was killed is removed by the next save of
+// the same final name.
 struct TEMP_FILE {
     FILE* file = nullptr;
     char finalName[platform::kMaxPathBytes] = {}; // "" when the output is to be dropped
     const char* mode = nullptr;                   // not owned: a literal such as "wb"
     char tempName[kTempNameCapacity] = {};
+    int32_t privateName = 0; // 1: tempName is this record's own file, removed unless committed
 
     TEMP_FILE() = default;
     TEMP_FILE(const TEMP_FILE&) = delete;
     TEMP_FILE& operator=(const TEMP_FILE&) = delete;
-    // An uncommitted file is closed and left under its temporary name.
+    // An uncommitted file is closed; a private temporary file is removed, a
+    // given one is left under its name.
     ~TEMP_FILE();
 
     // Opens the temporary file with mode: tempName when given (shorter than
-    // kTempNameCapacity bytes), else finalName followed by ".tmp". Returns
-    // non-zero when it is open. Fails, changing nothing, while another file is
-    // open or when a name is too long (a cut name would be another file).
+    // kTempNameCapacity bytes, opened with fopen), else a new private file
+    // beside finalName. Returns non-zero when it is open. Fails, changing
+    // nothing, while another file is open or when a name is too long (a cut
+    // name would be another file).
     int Open(const char* finalName, const char* mode, const char* tempName = nullptr);
 
     // Writes the file out to disk, closes it and renames it over the final
     // name. Returns 1, also when no file is open; 0 when a step failed: the
-    // file is then closed, the temporary file stays and the final file is
-    // untouched. Without a final name the temporary file is deleted.
+    // file is then closed, the final file is untouched, and the temporary
+    // file stays when its name was given (a private one is removed). Without
+    // a final name the temporary file is deleted.
     int Commit();
 };
+
+// Removes the private temporary files of finalName that no save holds any
+// more (left by a save that was killed). The number removed. TEMP_FILE::Open
+// runs it before each private save.
+int32_t RemoveAbandonedTempFiles(const char* finalName);

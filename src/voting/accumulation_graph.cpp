@@ -7,14 +7,23 @@
 // can change the file's structure or make it unreadable.
 #include "voting/accumulation_graph.h"
 
+#include "core/common_heap.h"
 #include "core/crc32.h"
+#include "core/data_file.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "core/temp_file.h"
+#include "platform/file_system.h"
+#include "voting/vote_record.h"
 
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 //-------------------------------------------------------------------------
 // [SECTION] Graphs and their lists
@@ -131,10 +140,51 @@ static int32_t WriteQuoted(std::FILE* stream, const char* text)
     return ok;
 }
 
+// True when the value may be written and read back as a float: finite and
+// within float range (a wider value turns into infinity as a float).
+static bool IsCacheValue(double value)
+{
+    return std::fabs(value) <= static_cast<double>(FLT_MAX);
+}
+
+// A value of a graph item as read: a number within float range; a text
+// counts as 0 (an earlier writer's "inf" and "nan" excepted: they stood for a
+// value out of range). False for a value out of range.
+static bool ReadCacheValue(const JSON_NODE* node, double* value)
+{
+    if (node->flags & kJsonText) {
+        const double named = std::strtod(node->value.text.chars, nullptr);
+        *value = 0.0;
+        return std::isfinite(named);
+    }
+    *value = JSON_NODE::GetNumber(node, false);
+    return IsCacheValue(*value);
+}
+
+// The reason a graph cannot be kept in the cache, or null.
+static const char* GraphFault(const ACCUMULATION_GRAPH* graph)
+{
+    if (graph->points.count > kWelfareBinCount)
+        return "more points than welfare levels";
+    if (!IsCacheValue(graph->averageWelfare))
+        return "an average welfare out of range";
+    for (float value : graph->points)
+        if (!IsCacheValue(value))
+            return "a point out of range";
+    return nullptr;
+}
+
 int32_t WriteAccumulationCache(const ACCUMULATION_LISTS& lists, std::FILE* stream)
 {
     int32_t ok = std::fputs("{\n\t\"accumulations\":[\n", stream) >= 0;
+    int32_t leftOut = 0;
     for (const ACCUMULATION_GRAPH* graph : lists.graphs) {
+        // "%g" writes an infinity as "inf", which no reader takes: such a
+        // graph would make the whole file unreadable.
+        if (GraphFault(graph)) {
+            ++leftOut;
+            continue;
+        }
         ok &= std::fprintf(stream, "\t\t{\n\t\t\t\"t\":%d,\n\t\t\t\"b\":%d,\n\t\t\t\"r\":%d,\n\t\t\t\"avg\":%g,\n",
                            graph->timeStamp, graph->shown, graph->rule,
                            static_cast<double>(graph->averageWelfare)) > 0;
@@ -154,6 +204,8 @@ int32_t WriteAccumulationCache(const ACCUMULATION_LISTS& lists, std::FILE* strea
         ok &= std::fputs("],\n\t\t},\n", stream) >= 0;
     }
     ok &= std::fputs("\t],\n}\n", stream) >= 0;
+    if (leftOut)
+        LogPrintf("Vote cache: %d graph(s) with values out of range left out of the file\n", leftOut);
     return ok;
 }
 
@@ -169,15 +221,14 @@ int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path)
         return 0;
     }
     if (!WriteAccumulationCache(lists, file.file) || std::fflush(file.file) != 0) {
-        // An incomplete file must not replace the old one, nor stay behind.
-        std::fclose(file.file);
-        file.file = nullptr;
-        std::remove(file.tempName);
+        // Dropped: an incomplete file must not replace the old one, nor stay
+        // behind.
+        file.finalName[0] = 0;
+        file.Commit();
         LogPrintf("Vote cache not saved: writing \"%s\" failed\n", path);
         return 0;
     }
     if (!file.Commit()) {
-        std::remove(file.tempName);
         LogPrintf("Vote cache not saved: \"%s\" could not be replaced\n", path);
         return 0;
     }
@@ -204,7 +255,77 @@ static void ReadText(STRING* out, const JSON_NODE* node)
         out->Assign(node->value.text.chars, node->value.text.length);
 }
 
-int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array)
+// The graph of one object item; null (and *why) when it fails the checks of
+// a graph. *shown receives its "b".
+static ACCUMULATION_GRAPH* ReadGraphItem(const JSON_NODE* item, int32_t* shown, const char** why)
+{
+    *shown = 0;
+    *why = nullptr;
+    ACCUMULATION_GRAPH* graph = new ACCUMULATION_GRAPH;
+    const JSON_CHILDREN fields = JSON_NODE::GetChildren(item);
+    for (int32_t f = 0; f < fields.count && !*why; ++f) {
+        const JSON_NODE* field = fields.first + f;
+        switch (field->keyId) {
+        case kKeyTime:
+            graph->timeStamp = ReadInt32(field);
+            break;
+        case kKeyShown:
+            *shown = JSON_NODE::GetNumber(field, false) != 0.0 ? 1 : 0;
+            break;
+        case kKeyRule:
+            graph->rule = ReadInt32(field);
+            break;
+        case kKeyAverage: {
+            // Checked as read: a double beyond float range has no float.
+            double value = 0.0;
+            if (ReadCacheValue(field, &value))
+                graph->averageWelfare = static_cast<float>(value);
+            else
+                *why = "an average welfare out of range";
+            break;
+        }
+        case kKeyName:
+            ReadText(&graph->name, field);
+            break;
+        case kKeyDescription:
+            ReadText(&graph->description, field);
+            break;
+        case kKeyPoints: {
+            const JSON_CHILDREN values = JSON_NODE::GetChildren(field);
+            if (values.count > kWelfareBinCount) {
+                *why = "more points than welfare levels";
+                break;
+            }
+            graph->points.count = 0;
+            graph->points.EnsureCapacity(values.count);
+            for (int32_t v = 0; v < values.count && !*why; ++v) {
+                double value = 0.0;
+                if (ReadCacheValue(values.first + v, &value))
+                    *graph->points.Push() = static_cast<float>(value);
+                else
+                    *why = "a point out of range";
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (*why) {
+        delete graph;
+        return nullptr;
+    }
+    return graph;
+}
+
+static void AppendReadGraph(ACCUMULATION_LISTS* lists, ACCUMULATION_GRAPH* graph, int32_t shown)
+{
+    AppendAccumulation(lists, graph);
+    if (shown)
+        ToggleAccumulationShown(lists, lists->graphs.count - 1);
+}
+
+int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int32_t* dropped)
 {
     int32_t read = 0;
     const JSON_CHILDREN items = JSON_NODE::GetChildren(array);
@@ -212,61 +333,214 @@ int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array)
         const JSON_NODE* item = items.first + i;
         if (!(item->flags & kJsonObject))
             continue;
-        ACCUMULATION_GRAPH* graph = new ACCUMULATION_GRAPH;
         int32_t shown = 0;
-        const JSON_CHILDREN fields = JSON_NODE::GetChildren(item);
-        for (int32_t f = 0; f < fields.count; ++f) {
-            const JSON_NODE* field = fields.first + f;
-            switch (field->keyId) {
-            case kKeyTime:
-                graph->timeStamp = ReadInt32(field);
-                break;
-            case kKeyShown:
-                shown = JSON_NODE::GetNumber(field, false) != 0.0 ? 1 : 0;
-                break;
-            case kKeyRule:
-                graph->rule = ReadInt32(field);
-                break;
-            case kKeyAverage:
-                graph->averageWelfare = static_cast<float>(JSON_NODE::GetNumber(field, false));
-                break;
-            case kKeyName:
-                ReadText(&graph->name, field);
-                break;
-            case kKeyDescription:
-                ReadText(&graph->description, field);
-                break;
-            case kKeyPoints: {
-                const JSON_CHILDREN values = JSON_NODE::GetChildren(field);
-                graph->points.count = 0;
-                graph->points.EnsureCapacity(values.count);
-                for (int32_t v = 0; v < values.count; ++v)
-                    *graph->points.Push() = static_cast<float>(JSON_NODE::GetNumber(values.first + v, false));
-                break;
-            }
-            default:
-                break;
-            }
+        const char* why = nullptr;
+        ACCUMULATION_GRAPH* graph = ReadGraphItem(item, &shown, &why);
+        if (!graph) {
+            LogPrintf("Vote cache: the graph at line %u is left out: %s\n", item->Line() + 1, why);
+            if (dropped)
+                ++*dropped;
+            continue;
         }
-        AppendAccumulation(lists, graph);
-        if (shown)
-            ToggleAccumulationShown(lists, lists->graphs.count - 1);
+        AppendReadGraph(lists, graph, shown);
         ++read;
     }
     return read;
 }
 
-int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path)
+namespace {
+
+// The head of a cache as the writer lays it out; each graph item then runs
+// from a line kItemOpen to a line kItemClose, and the file ends with the
+// lines kListClose and "}".
+constexpr const char kWriterHead[] = "{\n\t\"accumulations\":[\n";
+constexpr const char kItemOpen[] = "\t\t{";
+constexpr const char kItemClose[] = "\t\t},";
+constexpr const char kListClose[] = "\t],";
+
+struct TEXT_LINE {
+    const char* start;
+    size_t length;
+};
+
+bool LineIs(const TEXT_LINE& line, const char* text)
 {
+    const size_t length = std::strlen(text);
+    return line.length == length && std::memcmp(line.start, text, length) == 0;
+}
+
+// The line at *at (without its line feed); *at moves past it.
+TEXT_LINE NextLine(const char* text, size_t size, size_t* at)
+{
+    const char* start = text + *at;
+    const void* feed = std::memchr(start, '\n', size - *at);
+    const size_t length = feed ? static_cast<size_t>(static_cast<const char*>(feed) - start) : size - *at;
+    *at += feed ? length + 1 : length;
+    return {start, length};
+}
+
+// Reads the items of a cache in the writer's layout one by one, each parsed
+// alone with a bounded number of nodes: a damaged item costs only its own
+// graph, and the items before a cut are kept.
+void ReadWriterLayout(ACCUMULATION_LISTS* lists, const char* text, size_t size, ACCUMULATION_CACHE_REPORT* report)
+{
+    JSON_DOC item;
+    size_t at = sizeof kWriterHead - 1;
+    bool closed = false;
+    uint32_t lineNumber = 2;
+    while (at < size && !closed) {
+        const size_t itemStart = at;
+        const uint32_t itemLine = ++lineNumber;
+        const TEXT_LINE line = NextLine(text, size, &at);
+        if (LineIs(line, kListClose)) {
+            // Only "}" and blanks may follow.
+            for (size_t i = at; i < size; ++i) {
+                if (text[i] != '}' && text[i] != '\n' && text[i] != '\r' && text[i] != ' ' && text[i] != '\t') {
+                    LogPrintf("Vote cache: bytes after the end of the graph list (line %u)\n", lineNumber + 1);
+                    report->damaged = 1;
+                    break;
+                }
+            }
+            closed = true;
+            break;
+        }
+        if (!LineIs(line, kItemOpen)) {
+            LogPrintf("Vote cache: line %u is no graph\n", itemLine);
+            report->damaged = 1;
+            continue;
+        }
+        // The item runs to its closing line; another opening line, the end
+        // of the list or of the file before it means the item was cut.
+        bool complete = false;
+        size_t itemEnd = at;
+        while (at < size) {
+            const size_t lineStart = at;
+            const TEXT_LINE inner = NextLine(text, size, &at);
+            ++lineNumber;
+            if (LineIs(inner, kItemClose)) {
+                complete = true;
+                itemEnd = at;
+                break;
+            }
+            if (LineIs(inner, kItemOpen) || LineIs(inner, kListClose)) {
+                at = lineStart; // read again as the next line of the list
+                --lineNumber;
+                break;
+            }
+        }
+        if (!complete) {
+            LogPrintf("Vote cache: the graph at line %u is cut short and left out\n", itemLine);
+            ++report->dropped;
+            continue;
+        }
+        item.SetText(text + itemStart, itemEnd - itemStart);
+        item.parser.maxNodes = kCacheMaxItemNodes;
+        if (!item.Parse() || !(item.root.flags & kJsonObject)) {
+            LogPrintf("Vote cache: the graph at line %u is left out: %s\n", itemLine,
+                      item.parser.nodeLimitHit ? "it holds more values than a graph can" : "it does not parse");
+            ++report->dropped;
+            continue;
+        }
+        int32_t shown = 0;
+        const char* why = nullptr;
+        ACCUMULATION_GRAPH* graph = ReadGraphItem(&item.root, &shown, &why);
+        if (!graph) {
+            LogPrintf("Vote cache: the graph at line %u is left out: %s\n", itemLine, why);
+            ++report->dropped;
+            continue;
+        }
+        AppendReadGraph(lists, graph, shown);
+        ++report->read;
+    }
+    if (!closed) {
+        LogPrintf("Vote cache: the file ends before its graph list does\n");
+        report->damaged = 1;
+    }
+    if (report->dropped > 0)
+        report->damaged = 1;
+}
+
+} // namespace
+
+int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUMULATION_CACHE_REPORT* reportOut)
+{
+    ACCUMULATION_CACHE_REPORT local;
+    ACCUMULATION_CACHE_REPORT* report = reportOut ? reportOut : &local;
+    *report = ACCUMULATION_CACHE_REPORT{};
     if (!path || !*path)
         return 0;
-    JSON_DOC doc(path);
-    if (!doc.result)
+    char* text = nullptr;
+    size_t size = 0;
+    // Measured before anything is read: a cache of a hundred thousand graphs
+    // stays far below the cap.
+    switch (ReadDataFile(path, kCacheMaxBytes, &text, &size)) {
+    case DATA_FILE_READ_OK:
+        break;
+    case DATA_FILE_MISSING:
+    case DATA_FILE_NOT_REGULAR: // logged by the reader, skipped like a missing file
         return 0;
-    int32_t read = 0;
-    const JSON_CHILDREN children = JSON_NODE::GetChildren(&doc.root);
-    for (int32_t i = 0; i < children.count; ++i)
-        if (children.first[i].keyId == kKeyAccumulations)
-            read += ReadAccumulations(lists, children.first + i);
-    return read;
+    case DATA_FILE_TOO_LARGE:
+        LogPrintf("Vote cache: \"%s\" is larger than %u MB: it is not read\n", path,
+                  static_cast<unsigned>(kCacheMaxBytes >> 20));
+        report->damaged = 1;
+        return 0;
+    case DATA_FILE_READ_FAILED:
+        LogPrintf("Vote cache: \"%s\" could not be read\n", path);
+        report->damaged = 1;
+        return 0;
+    }
+    if (size >= sizeof kWriterHead - 1 && std::memcmp(text, kWriterHead, sizeof kWriterHead - 1) == 0) {
+        ReadWriterLayout(lists, text, size, report);
+    } else {
+        JSON_DOC doc;
+        doc.SetText(text, size);
+        doc.parser.maxNodes = kCacheMaxNodes;
+        if (doc.Parse()) {
+            const JSON_CHILDREN children = JSON_NODE::GetChildren(&doc.root);
+            for (int32_t i = 0; i < children.count; ++i)
+                if (children.first[i].keyId == kKeyAccumulations)
+                    report->read += ReadAccumulations(lists, children.first + i, &report->dropped);
+            report->damaged = report->dropped > 0;
+        } else if (size > 0) {
+            LogPrintf("Vote cache: \"%s\" %s\n", path,
+                      doc.parser.nodeLimitHit ? "holds more values than a cache can" : "does not parse");
+            report->damaged = 1;
+        }
+    }
+    CommonHeapFree(text);
+    if (report->damaged)
+        LogPrintf("Vote cache: \"%s\" is damaged: %d graph(s) read, %d left out\n", path, report->read,
+                  report->dropped);
+    return report->read;
+}
+
+int32_t SetAsideDamagedCache(const char* path, char* aside, size_t asideSize)
+{
+    if (aside && asideSize)
+        aside[0] = 0;
+    if (!path || !*path || !aside || asideSize == 0)
+        return 0;
+    if (platform::GetPathKind(path, false) == platform::PATH_KIND::kMissing)
+        return 1;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "unknown-date";
+    if (localtime_r(&now, &local))
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int32_t n = 1; n < 100; ++n) {
+        const int length = n == 1 ? std::snprintf(aside, asideSize, "%s.damaged-%s", path, stamp)
+                                  : std::snprintf(aside, asideSize, "%s.damaged-%s-%d", path, stamp, n);
+        if (length < 0 || static_cast<size_t>(length) >= asideSize)
+            break;
+        if (platform::GetPathKind(aside, false) != platform::PATH_KIND::kMissing)
+            continue;
+        if (platform::ReplaceFile(path, aside)) {
+            LogPrintf("Vote cache: the damaged file is kept as \"%s\"\n", aside);
+            return 1;
+        }
+        break;
+    }
+    LogPrintf("Vote cache: the damaged file \"%s\" could not be set aside\n", path);
+    aside[0] = 0;
+    return 0;
 }

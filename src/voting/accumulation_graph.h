@@ -10,6 +10,7 @@
 #include "core/dyn_array.h"
 #include "core/text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -74,15 +75,50 @@ uint32_t VoteSeriesColour(int32_t index);
 // The cache file beside the executable ("<exe folder>/Res/VotingCache.hjon"),
 // made once; "" when the executable's folder cannot be told.
 const char* VoteCachePath();
-// Writes the cache text of the lists to the stream; 1 when every write succeeded.
+
+// Limits of the reader. A cache larger than kCacheMaxBytes is not read; a
+// graph holds one point per welfare level (kWelfareBinCount), and one item
+// of the file may make at most kCacheMaxItemNodes parser nodes, so that a
+// graph of ten million points is refused at once, in bounded memory.
+constexpr size_t kCacheMaxBytes = 64u << 20;
+constexpr int32_t kCacheMaxItemNodes = 1024;
+// Nodes of a whole cache read at once (a file not laid out as the writer
+// lays it out, such as one edited by hand).
+constexpr int32_t kCacheMaxNodes = 1 << 20;
+
+// Writes the cache text of the lists to the stream; 1 when every write
+// succeeded. A graph holding a value that is not a finite float is left out
+// (one log line): the file never holds a value its reader refuses.
 int32_t WriteAccumulationCache(const ACCUMULATION_LISTS& lists, std::FILE* stream);
-// Writes the cache under a temporary name and renames it over path only
-// once complete: a cache that cannot be written leaves the old file intact.
-// 1 written; 0 not (logged).
+// Writes the cache under a private temporary name and renames it over path
+// only once complete: a cache that cannot be written leaves the old file
+// intact, and of two saves at once the last complete one wins. 1 written;
+// 0 not (logged).
 int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path);
-// Appends the graphs of the cache file; a missing or unreadable file adds
-// nothing. The number of graphs read.
-int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path);
-// Appends one graph per object item of the "accumulations" array node; the
-// number of graphs read.
-int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array);
+
+// What a load found.
+struct ACCUMULATION_CACHE_REPORT {
+    int32_t read = 0;    // graphs appended
+    int32_t dropped = 0; // graphs left out (damaged, too many points, values out of range)
+    // 1 when the file holds something the load did not take (a dropped graph,
+    // bytes that are no graph, a cut end, a file too large): the next save
+    // would lose it, so the file is set aside first (SetAsideDamagedCache).
+    int32_t damaged = 0;
+};
+
+// Appends the graphs of the cache file; a missing file, or one that is not a
+// regular file (logged), adds nothing. A file laid out as the writer lays it
+// out is read graph by graph: a damaged graph is dropped and the others kept,
+// a cut file keeps the graphs before the cut. Every loss is logged. The
+// number of graphs read; report (optional) tells the rest.
+int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUMULATION_CACHE_REPORT* report = nullptr);
+// Appends one graph per object item of the "accumulations" array node; items
+// that fail the checks of a graph are counted in *dropped (optional) and
+// left out. The number of graphs read.
+int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int32_t* dropped = nullptr);
+
+// Renames the damaged cache at path to "<path>.damaged-YYYYMMDD-HHMMSS" (a
+// free name: "-2", "-3"... follow when taken), so that the save that follows
+// does not replace it. 1 when set aside (the name in aside, asideSize bytes)
+// or when there is no file at path any more; 0 when it could not be moved.
+int32_t SetAsideDamagedCache(const char* path, char* aside, size_t asideSize);

@@ -8,6 +8,7 @@
 #include "voting/soc_dataset.h"
 
 #include "core/common_heap.h"
+#include "core/data_file.h"
 #include "core/dyn_array.h"
 #include "core/exe_path.h"
 #include "core/log.h"
@@ -20,13 +21,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
 // Files larger than this are no data set of the reader's shape (a row holds
 // at most 13 fields of 62 characters).
-constexpr long kSocMaxFileBytes = 64L * 1024 * 1024;
+constexpr size_t kSocMaxFileBytes = 64u * 1024 * 1024;
 
 struct SOC_ROW {
     int32_t count;
@@ -216,26 +216,13 @@ bool CheckSocText(const char* text, size_t size, SOC_CONTENT* content, const cha
 }
 
 // Reads a whole file into a buffer on the common heap (NUL added); null when
-// it cannot be read.
+// it cannot be read, is too large, or is not a regular file (logged: a pipe
+// in the data set's place would hold the start-up in its open).
 char* ReadWholeFile(const char* path, size_t* size)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return nullptr;
-    struct stat info;
     char* buffer = nullptr;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kSocMaxFileBytes) {
-        const size_t n = static_cast<size_t>(info.st_size);
-        buffer = static_cast<char*>(CommonHeapAlloc(n + 1));
-        if (buffer && std::fread(buffer, 1, n, file) == n) {
-            buffer[n] = '\0';
-            *size = n;
-        } else if (buffer) {
-            CommonHeapFree(buffer);
-            buffer = nullptr;
-        }
-    }
-    std::fclose(file);
+    if (ReadDataFile(path, kSocMaxFileBytes, &buffer, size) != DATA_FILE_READ_OK)
+        return nullptr;
     return buffer;
 }
 

@@ -9,10 +9,12 @@
 #include "voting/vote_viewer.h"
 
 #include "core/common_heap.h"
+#include "memory/engine/memory_load_save.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "voting/grading_model.h"
 #include "voting/soc_dataset.h"
+#include "voting/toasts.h"
 #include "voting/vote_simulation.h"
 
 #include <cstdio>
@@ -56,6 +58,10 @@ VOTE_VIEWER::VOTE_VIEWER(MEMORY* owner, const char* datasetPath, const char* cac
     }
     AppendVoteParameters(&parameters);
     PlanGrid();
+    // A memory file that was refused at the load is told where the user
+    // looks, not only in the log.
+    if (const char* warning = memory ? GetDumpLoadWarning(memory) : nullptr)
+        PushToast(warning, nullptr);
     LoadCache();
 }
 
@@ -222,10 +228,26 @@ void VOTE_VIEWER::RedoVotes()
 
 int32_t VOTE_VIEWER::SaveCache()
 {
+    if (cacheDamaged) {
+        char aside[sizeof cachePath + 64];
+        if (!SetAsideDamagedCache(cachePath, aside, sizeof aside)) {
+            PushToastF("The damaged vote cache %s could not be set aside: the graphs were not saved.", cachePath);
+            return 0;
+        }
+        cacheDamaged = 0;
+    }
     return SaveAccumulationCache(accumulations, cachePath);
 }
 
 int32_t VOTE_VIEWER::LoadCache()
 {
-    return LoadAccumulationCache(&accumulations, cachePath);
+    ACCUMULATION_CACHE_REPORT report;
+    const int32_t read = LoadAccumulationCache(&accumulations, cachePath, &report);
+    if (report.damaged) {
+        cacheDamaged = 1;
+        PushToastF("The vote cache %s is damaged: %d graph(s) read, %d could not be. The file is kept: it is set "
+                   "aside under a dated name before the next save.",
+                   cachePath, report.read, report.dropped);
+    }
+    return read;
 }

@@ -76,7 +76,10 @@ public:
     VOTE_RECORD_t MakeTemplateRecord() const;
 
     // The vote cache: written only on request, read once by the constructor.
-    // SaveCache answers 1 when written; 0 leaves the old file as it was.
+    // SaveCache answers 1 when written; 0 leaves the old file as it was. A
+    // cache the load found damaged is told in a toast, and set aside under a
+    // dated name by the first save before it writes (no save replaces it
+    // while it cannot be set aside).
     int32_t SaveCache();
     int32_t LoadCache();
 
@@ -151,4 +154,5 @@ public:
     int32_t datasetStable = 1;
     int32_t gridProduct = 1;
     char cachePath[1024] = {};
+    int32_t cacheDamaged = 0; // the loaded cache held more than was read: kept aside before the next save
 };

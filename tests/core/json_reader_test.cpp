@@ -624,4 +624,39 @@ TEST(JsonReader, ParserOnCallerText)
     EXPECT_EQ(empty.ParseRoot(&root), 0);
 }
 
+// A bound on the nodes of a parse: a text holding more does not parse, and
+// stops at the bound whatever its size.
+TEST(JsonReader, NodeLimit)
+{
+    const std::string million = "[" + [] {
+        std::string values;
+        for (int i = 0; i < 1000000; ++i)
+            values += "1,";
+        return values;
+    }() + "]";
+    struct {
+        const char* name;
+        std::string text;
+        int32_t maxNodes;
+        int parsed;
+        int32_t nodeLimitHit;
+    } cases[] = {
+        {"no limit", "{a:[1,2,3],b:{c:4}}", 0, 1, 0},
+        {"exactly at the limit", "{a:[1,2,3],b:{c:4}}", 6, 1, 0},
+        {"one node over", "{a:[1,2,3],b:{c:4}}", 5, 0, 1},
+        {"a million values, limit 100", million, 100, 0, 1},
+        {"a failure before the limit", "{a:[1,2", 100, 0, 0},
+    };
+    for (const auto& c : cases) {
+        JSON_DOC doc;
+        doc.SetText(c.text.data(), c.text.size());
+        doc.parser.maxNodes = c.maxNodes;
+        EXPECT_EQ(doc.Parse(), c.parsed) << c.name;
+        EXPECT_EQ(doc.parser.nodeLimitHit, c.nodeLimitHit) << c.name;
+        if (c.maxNodes > 0) {
+            EXPECT_LE(doc.parser.nodeCount, c.maxNodes) << c.name;
+        }
+    }
+}
+
 } // namespace

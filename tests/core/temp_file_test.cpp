@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,20 +196,51 @@ protected:
         WriteTestFile(target_, "old");
     }
 
+    // The names in the folder besides the target.
+    std::set<std::string> Others() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_.Path()))
+            if (entry.path().filename() != "target.json")
+                names.insert(entry.path().filename().string());
+        return names;
+    }
+
     SCOPED_TEST_FOLDER folder_;
     std::string target_;
 };
+
+// True when name is a private temporary name of the target: the target's
+// name, a dot, eight lower-case hex digits and ".tmp".
+bool IsPrivateName(const std::string& name, const std::string& target)
+{
+    if (name.size() != target.size() + 13 || name.compare(0, target.size(), target) != 0 || name[target.size()] != '.')
+        return false;
+    for (size_t i = target.size() + 1; i < target.size() + 9; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return name.compare(target.size() + 9, 4, ".tmp") == 0;
+}
+
+// Puts the file's change time back by seconds, as if a save long gone had
+// left it.
+void AgeFile(const std::string& path, int seconds)
+{
+    const auto time = fs::last_write_time(path);
+    fs::last_write_time(path, time - std::chrono::seconds(seconds));
+}
 
 TEST_F(TempFileCommit, ReplacesTheTargetOnlyOnCommit)
 {
     TEMP_FILE temp;
     ASSERT_NE(temp.Open(target_.c_str(), "wb"), 0);
-    EXPECT_STREQ(temp.tempName, (target_ + ".tmp").c_str());
+    EXPECT_TRUE(IsPrivateName(temp.tempName, target_)) << temp.tempName;
+    EXPECT_EQ(temp.privateName, 1);
     std::fputs("new content", temp.file);
     EXPECT_EQ(ReadTestFile(target_), "old") << "the target stays whole while the new file is written";
     EXPECT_EQ(temp.Commit(), 1);
     EXPECT_EQ(ReadTestFile(target_), "new content");
-    EXPECT_FALSE(TestPathExists(target_ + ".tmp"));
+    EXPECT_TRUE(Others().empty()) << "no temporary file is left";
     EXPECT_EQ(temp.file, nullptr);
     EXPECT_EQ(temp.Commit(), 1) << "nothing open";
 }
@@ -298,18 +331,95 @@ TEST_F(TempFileCommit, SecondOpenWhileOpenChangesNothing)
     EXPECT_EQ(temp.Commit(), 1);
     EXPECT_EQ(ReadTestFile(target_), "first");
     EXPECT_FALSE(TestPathExists(other));
-    EXPECT_FALSE(TestPathExists(other + ".tmp"));
+    EXPECT_TRUE(Others().empty());
 }
 
-TEST_F(TempFileCommit, UncommittedFileIsClosedAndKept)
+TEST_F(TempFileCommit, UncommittedFileIsClosed)
 {
+    // A private temporary file is removed with the abandoned save; a given
+    // name is the caller's and stays.
+    std::string given = folder_ / "given.part";
     {
         TEMP_FILE temp;
         ASSERT_NE(temp.Open(target_.c_str(), "wb"), 0);
         std::fputs("abandoned", temp.file);
+        TEMP_FILE named;
+        ASSERT_NE(named.Open(target_.c_str(), "wb", given.c_str()), 0);
+        std::fputs("abandoned too", named.file);
     }
     EXPECT_EQ(ReadTestFile(target_), "old");
-    EXPECT_EQ(ReadTestFile(target_ + ".tmp"), "abandoned");
+    EXPECT_EQ(Others(), std::set<std::string>{"given.part"});
+    EXPECT_EQ(ReadTestFile(given), "abandoned too");
+}
+
+TEST_F(TempFileCommit, OverlappingSavesEachWriteTheirOwnFile)
+{
+    // Two saves of one target at once (as two processes sharing "Res/"): the
+    // second neither truncates nor reuses the first one's file, and the last
+    // complete save wins.
+    TEMP_FILE first;
+    TEMP_FILE second;
+    ASSERT_NE(first.Open(target_.c_str(), "wb"), 0);
+    std::fputs("first save, written slowly ", first.file);
+    std::fflush(first.file);
+    ASSERT_NE(second.Open(target_.c_str(), "wb"), 0);
+    EXPECT_STRNE(first.tempName, second.tempName);
+    std::fputs("second save", second.file);
+    EXPECT_EQ(second.Commit(), 1);
+    EXPECT_EQ(ReadTestFile(target_), "second save");
+    std::fputs("and finished", first.file);
+    EXPECT_EQ(first.Commit(), 1);
+    EXPECT_EQ(ReadTestFile(target_), "first save, written slowly and finished");
+    EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(TempFileCommit, FailedPrivateSaveLeavesNothing)
+{
+    // The final name is a folder: the rename fails, the target folder stays,
+    // and the private temporary file goes.
+    std::string folderTarget = folder_ / "a-folder";
+    ASSERT_TRUE(fs::create_directory(folderTarget));
+    TEMP_FILE temp;
+    ASSERT_NE(temp.Open(folderTarget.c_str(), "wb"), 0);
+    std::fputs("half-written", temp.file);
+    EXPECT_EQ(temp.Commit(), 0);
+    EXPECT_EQ(Others(), std::set<std::string>{"a-folder"});
+    EXPECT_EQ(ReadTestFile(target_), "old");
+}
+
+TEST_F(TempFileCommit, NextSaveRemovesWhatKilledSavesLeft)
+{
+    const std::string base = "target.json";
+    struct {
+        const char* name;
+        std::string file;
+        int ageSeconds;
+        bool removed;
+    } cases[] = {
+        {"stale private file", base + ".0badf00d.tmp", 60, true},
+        {"one just made (maybe not yet held)", base + ".0123abcd.tmp", 0, false},
+        {"another target's file", "other.json.0badf00d.tmp", 60, false},
+        {"upper-case digits are not ours", base + ".0BADF00D.tmp", 60, false},
+        {"seven digits are not ours", base + ".0badf00.tmp", 60, false},
+        {"a file the user named", base + ".tmp.bak", 60, false},
+    };
+    for (const auto& c : cases) {
+        WriteTestFile(folder_ / c.file, "left");
+        AgeFile(folder_ / c.file, c.ageSeconds);
+    }
+    // A save still running holds its file: it is not taken for a stale one,
+    // however old it looks.
+    TEMP_FILE running;
+    ASSERT_NE(running.Open(target_.c_str(), "wb"), 0);
+    AgeFile(running.tempName, 60);
+
+    TEMP_FILE next;
+    ASSERT_NE(next.Open(target_.c_str(), "wb"), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(TestPathExists(folder_ / c.file), !c.removed) << c.name;
+    EXPECT_TRUE(TestPathExists(running.tempName)) << "the running save's file";
+    EXPECT_EQ(next.Commit(), 1);
+    EXPECT_EQ(running.Commit(), 1) << "the running save still completes";
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <csignal>
+#include <cstring>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,24 +20,27 @@
 
 namespace {
 
-// A fresh folder for the cache files of one test, removed with its files.
+// A fresh folder for the cache files of one test, removed with everything
+// in it.
 struct CACHE_FOLDER {
     char path[64] = "/tmp/brevanta-vote-cache-XXXXXX";
-    std::vector<std::string> files;
 
     CACHE_FOLDER() { EXPECT_NE(mkdtemp(path), nullptr); }
     ~CACHE_FOLDER()
     {
-        for (const std::string& f : files)
-            std::remove(f.c_str());
         chmod(path, 0700);
-        rmdir(path);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
-    std::string File(const char* name)
+    std::string File(const char* name) const { return std::string(path) + "/" + name; }
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const
     {
-        files.push_back(std::string(path) + "/" + name);
-        files.push_back(files.back() + ".tmp");
-        return files[files.size() - 2];
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -302,7 +310,7 @@ TEST(VoteCache, FailedWriteKeepsTheOldFile)
         std::signal(SIGXFSZ, previous);
         EXPECT_EQ(saved1, 0);
         EXPECT_EQ(ReadAll(path), old);
-        EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "the incomplete file is removed";
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"VotingCache.hjon"}) << "the incomplete file is removed";
     }
 
 }
@@ -331,7 +339,217 @@ TEST(VoteCache, SaveReplacesTheOldFileWhole)
     ACCUMULATION_LISTS lists;
     ASSERT_EQ(SaveAccumulationCache(lists, path.c_str()), 1);
     EXPECT_EQ(ReadAll(path), "{\n\t\"accumulations\":[\n\t],\n}\n");
-    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "no temporary file is left behind";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"VotingCache.hjon"}) << "no temporary file is left behind";
+}
+
+// The text of a cache of three healthy graphs "A", "B" and "C" (the shape
+// every damage below starts from), as the writer writes it.
+std::string ThreeGraphCache()
+{
+    ACCUMULATION_LISTS lists;
+    for (const char* name : {"A", "B", "C"}) {
+        ACCUMULATION_GRAPH* graph = NewGraph(&lists, name, 1);
+        graph->averageWelfare = 0.5f;
+        for (int32_t i = 0; i < 101; ++i)
+            *graph->points.Push() = static_cast<float>(101 - i);
+    }
+    return CacheText(lists);
+}
+
+// The text with the first occurrence of what replaced by with.
+std::string Replaced(std::string text, const std::string& what, const std::string& with)
+{
+    const size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+std::string Names(const ACCUMULATION_LISTS& lists)
+{
+    std::string names;
+    for (const ACCUMULATION_GRAPH* graph : lists.graphs)
+        names += graph->name.c_str();
+    return names;
+}
+
+TEST(VoteCache, DamageCostsOnlyWhatIsDamaged)
+{
+    const std::string healthy = ThreeGraphCache();
+    const std::string bGraph = "\"n\":\"B\",\n\t\t\t\"pts\":[101,";
+    const size_t lastGraph = healthy.rfind("\t\t{\n");
+    std::string random(3000, '\0');
+    uint32_t x = 99;
+    for (char& c : random) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    struct {
+        const char* name;
+        std::string text;
+        const char* kept;
+        int32_t dropped;
+        int32_t damaged;
+    } cases[] = {
+        {"healthy", healthy, "ABC", 0, 0},
+        // An earlier writer printed values beyond float range as "inf".
+        {"a point written as inf", Replaced(healthy, bGraph, "\"n\":\"B\",\n\t\t\t\"pts\":[inf,"), "AC", 1, 1},
+        {"a point beyond float range", Replaced(healthy, bGraph, "\"n\":\"B\",\n\t\t\t\"pts\":[3.5e38,"), "AC", 1, 1},
+        {"an average written as -nan", Replaced(healthy, "\"avg\":0.5,\n\t\t\t\"n\":\"B\"", "\"avg\":-nan,\n\t\t\t\"n\":\"B\""),
+         "AC", 1, 1},
+        {"an average beyond float range",
+         Replaced(healthy, "\"avg\":0.5,\n\t\t\t\"n\":\"B\"", "\"avg\":-1e39,\n\t\t\t\"n\":\"B\""), "AC", 1, 1},
+        {"102 points", Replaced(healthy, bGraph, bGraph + "101,"), "AC", 1, 1},
+        {"cut inside the last graph", healthy.substr(0, lastGraph + 30), "AB", 1, 1},
+        {"cut after the last graph", healthy.substr(0, lastGraph), "AB", 0, 1},
+        {"cut before the closing brace", healthy.substr(0, healthy.size() - 2), "ABC", 0, 0},
+        {"a stray line between graphs", Replaced(healthy, "\t\t},\n\t\t{\n", "\t\t},\ngarbage\n\t\t{\n"), "ABC", 0, 1},
+        {"bytes after the end", healthy + "more", "ABC", 0, 1},
+        {"a NUL inside a graph", Replaced(healthy, "\"n\":\"B\"", std::string("\"n\":\"B\0\"", 8)), "AC", 1, 1},
+        {"random bytes", random, "", 0, 1},
+        {"random bytes after the head", healthy.substr(0, 21) + random, "", 0, 1},
+        {"empty file", "", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        CACHE_FOLDER folder;
+        const std::string path = folder.File("VotingCache.hjon");
+        WriteAll(path, c.text);
+        ACCUMULATION_LISTS lists;
+        ACCUMULATION_CACHE_REPORT report;
+        EXPECT_EQ(LoadAccumulationCache(&lists, path.c_str(), &report), static_cast<int32_t>(std::strlen(c.kept)))
+            << c.name;
+        EXPECT_EQ(Names(lists), c.kept) << c.name;
+        EXPECT_EQ(report.read, lists.graphs.count) << c.name;
+        EXPECT_EQ(report.dropped, c.dropped) << c.name;
+        EXPECT_EQ(report.damaged, c.damaged) << c.name;
+        EXPECT_EQ(ReadAll(path), c.text) << c.name << ": the file itself is never changed by a load";
+        // What was kept is written again without a non-finite value.
+        const std::string again = CacheText(lists);
+        EXPECT_EQ(again.find("inf"), std::string::npos) << c.name;
+        EXPECT_EQ(again.find("nan"), std::string::npos) << c.name;
+    }
+}
+
+TEST(VoteCache, NoValueOutOfRangeIsWritten)
+{
+    // A value of 3.5e38 read as a float is infinite; "%g" would write "inf",
+    // which made the whole file unreadable.
+    ACCUMULATION_LISTS lists;
+    struct {
+        const char* name;
+        float point;
+        float average;
+    } graphs[] = {
+        {"healthy", 7.0f, 0.5f},
+        {"infinite point", std::numeric_limits<float>::infinity(), 0.5f},
+        {"NaN average", 7.0f, std::numeric_limits<float>::quiet_NaN()},
+        {"largest float", std::numeric_limits<float>::max(), 1.0f},
+    };
+    for (const auto& g : graphs) {
+        ACCUMULATION_GRAPH* graph = NewGraph(&lists, g.name, 1);
+        graph->averageWelfare = g.average;
+        for (int32_t i = 0; i < 101; ++i)
+            *graph->points.Push() = i == 50 ? g.point : 1.0f;
+    }
+    CACHE_FOLDER folder;
+    const std::string path = folder.File("VotingCache.hjon");
+    ASSERT_EQ(SaveAccumulationCache(lists, path.c_str()), 1);
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    ACCUMULATION_LISTS read;
+    ACCUMULATION_CACHE_REPORT report;
+    EXPECT_EQ(LoadAccumulationCache(&read, path.c_str(), &report), 2);
+    ASSERT_EQ(read.graphs.count, 2);
+    EXPECT_STREQ(read.graphs[0]->name.c_str(), "healthy");
+    EXPECT_STREQ(read.graphs[1]->name.c_str(), "largest float");
+    EXPECT_GT(read.graphs[1]->points[50], 3.4e38f) << "the largest float comes back as the largest float";
+    EXPECT_EQ(report.damaged, 0) << "the file written is whole";
+}
+
+TEST(VoteCache, HugeGraphsAreRefusedAtOnce)
+{
+    // Ten million points in one graph: refused from its first thousand
+    // values, in either layout; the healthy graph beside it is kept.
+    std::string points;
+    points.reserve(20000000);
+    for (int32_t i = 0; i < 10000000; ++i)
+        points += "1,";
+    const std::string healthy = ThreeGraphCache();
+    struct {
+        const char* name;
+        std::string text;
+        int32_t kept;
+    } cases[] = {
+        {"writer layout", Replaced(healthy, "\"pts\":[101,", "\"pts\":[" + points + "101,"), 2},
+        {"one line", "{accumulations:[{n:\"ok\",pts:[1,2]},{n:\"huge\",pts:[" + points + "]}]}", 0},
+    };
+    for (const auto& c : cases) {
+        CACHE_FOLDER folder;
+        const std::string path = folder.File("VotingCache.hjon");
+        WriteAll(path, c.text);
+        struct rusage before;
+        getrusage(RUSAGE_SELF, &before);
+        ACCUMULATION_LISTS lists;
+        ACCUMULATION_CACHE_REPORT report;
+        EXPECT_EQ(LoadAccumulationCache(&lists, path.c_str(), &report), c.kept) << c.name;
+        EXPECT_EQ(report.damaged, 1) << c.name;
+        struct rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        // The text itself (20 MB) and a bounded parse, never one node per value.
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << c.name << ": kilobytes of peak growth";
+    }
+}
+
+TEST(VoteCache, FilesThatAreNotReadAtAll)
+{
+    CACHE_FOLDER folder;
+    const std::string pipe = folder.File("pipe.hjon");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string large = folder.File("large.hjon");
+    {
+        std::FILE* f = std::fopen(large.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(kCacheMaxBytes) + 1), 0);
+        std::fclose(f);
+    }
+    struct {
+        const char* name;
+        std::string path;
+        int32_t damaged;
+    } cases[] = {
+        // Nothing is lost in a pipe: it is skipped like a missing file, and
+        // the open does not wait for a writer.
+        {"named pipe", pipe, 0},
+        // Too large to be a cache of ours, but maybe the user's: kept.
+        {"larger than the cap", large, 1},
+        {"missing", folder.File("missing.hjon"), 0},
+    };
+    for (const auto& c : cases) {
+        ACCUMULATION_LISTS lists;
+        ACCUMULATION_CACHE_REPORT report;
+        EXPECT_EQ(LoadAccumulationCache(&lists, c.path.c_str(), &report), 0) << c.name;
+        EXPECT_EQ(report.damaged, c.damaged) << c.name;
+    }
+}
+
+TEST(VoteCache, DamagedFileIsSetAsideUnderADatedName)
+{
+    CACHE_FOLDER folder;
+    const std::string path = folder.File("VotingCache.hjon");
+    char aside[512];
+    EXPECT_EQ(SetAsideDamagedCache(path.c_str(), aside, sizeof aside), 1) << "nothing to set aside";
+    EXPECT_STREQ(aside, "");
+    for (int round = 0; round < 3; ++round) {
+        WriteAll(path, "damaged " + std::to_string(round));
+        ASSERT_EQ(SetAsideDamagedCache(path.c_str(), aside, sizeof aside), 1) << round;
+        EXPECT_EQ(ReadAll(aside), "damaged " + std::to_string(round)) << round;
+        EXPECT_EQ(access(path.c_str(), F_OK), -1) << round;
+        const std::string name = std::string(aside).substr(std::strlen(folder.path) + 1);
+        EXPECT_EQ(name.rfind("VotingCache.hjon.damaged-", 0), 0u) << name;
+    }
+    EXPECT_EQ(folder.Names().size(), 3u) << "three rounds in one second: three names";
 }
 
 TEST(VoteCache, SeriesColour)

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -20,18 +22,18 @@ struct VOTE_TEST_FOLDER {
     std::vector<std::string> files;
 
     VOTE_TEST_FOLDER() { EXPECT_NE(mkdtemp(path), nullptr); }
+    // The folder goes with everything in it (temporary files, a damaged
+    // cache set aside).
     ~VOTE_TEST_FOLDER()
     {
-        for (const std::string& f : files)
-            std::remove(f.c_str());
-        rmdir(path);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
-    // The path of a file of the folder, removed with it (its ".tmp" too).
+    // The path of a file of the folder, removed with it.
     std::string File(const char* name)
     {
         files.push_back(std::string(path) + "/" + name);
-        files.push_back(files.back() + ".tmp");
-        return files[files.size() - 2];
+        return files.back();
     }
     std::string Write(const char* name, const std::string& text)
     {

@@ -12,7 +12,6 @@
 
 #include <zlib.h>
 
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -22,19 +21,36 @@ namespace {
 
 const char* const kMethodNames[] = {"GET", "POST", "PUT", "PATCH"};
 
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+constexpr int64_t kDefaultMaxReplyBytes = 256ll << 20;
+constexpr int32_t kDefaultRequestDeadlineMs = 120000;
+std::atomic<int64_t> g_maxReplyBytes{kDefaultMaxReplyBytes};
+std::atomic<int32_t> g_requestDeadlineMs{kDefaultRequestDeadlineMs};
 
-void Append(DYN_ARRAY<uint8_t>* array, const void* bytes, int32_t length)
+// Appends length bytes; false (nothing appended) when the result would pass
+// maxBytes.
+bool Append(DYN_ARRAY<uint8_t>* array, const void* bytes, int32_t length, int64_t maxBytes)
 {
     if (length <= 0)
-        return;
-    array->EnsureCapacity(array->count + length + 1);
+        return true;
+    if (array->count + static_cast<int64_t>(length) > maxBytes ||
+        !HttpMakeRoom(array, static_cast<int64_t>(array->count) + length + 1))
+        return false;
     std::memcpy(array->data + array->count, bytes, static_cast<size_t>(length));
     array->count += length;
+    return true;
+}
+
+int64_t MaxReplyBytes(const HTTP_REQUEST* request)
+{
+    int64_t bound = request->maxReplyBytes > 0 ? request->maxReplyBytes : GetHttpMaxReplyBytes();
+    return bound > INT32_MAX - 1 ? INT32_MAX - 1 : bound;
+}
+
+// The request's deadline: its own when one is running, else one from now.
+int64_t DeadlineFromNow(const HTTP_REQUEST* request)
+{
+    const int32_t span = request->deadlineMs > 0 ? request->deadlineMs : GetHttpRequestDeadlineMs();
+    return HttpNowMs() + span;
 }
 
 // "\r\n\r\n" in data[from, count); the index of its first byte, or -1.
@@ -51,6 +67,28 @@ int32_t FindHeadEnd(const uint8_t* data, int32_t from, int32_t count)
 const char* HttpMethodName(int32_t method)
 {
     return method >= HTTP_GET && method <= HTTP_PATCH ? kMethodNames[method] : "";
+}
+
+void SetHttpMaxReplyBytes(int64_t bytes)
+{
+    if (bytes < 1)
+        bytes = kDefaultMaxReplyBytes;
+    g_maxReplyBytes.store(bytes > INT32_MAX - 1 ? INT32_MAX - 1 : bytes);
+}
+
+int64_t GetHttpMaxReplyBytes()
+{
+    return g_maxReplyBytes.load();
+}
+
+void SetHttpRequestDeadlineMs(int32_t milliseconds)
+{
+    g_requestDeadlineMs.store(milliseconds < 1 ? kDefaultRequestDeadlineMs : milliseconds);
+}
+
+int32_t GetHttpRequestDeadlineMs()
+{
+    return g_requestDeadlineMs.load();
 }
 
 //-------------------------------------------------------------------------
@@ -122,19 +160,24 @@ struct REPLY_READER {
     z_stream inflater{};
     bool inflaterReady = false;
     int64_t deadlineBase = 0;   // the time the time-out counts from
+    int64_t maxBytes = 0;       // the body's bound
 
     // The wait of the next read: from the last data, or from the start of
-    // the reply with totalTimeout. 0 when the time is used up.
+    // the reply with totalTimeout, and never past the request's deadline
+    // (data that keeps trickling in cannot hold a request). 0 when the time
+    // is used up.
     int32_t NextWait() const
     {
         int32_t timeout = request->timeoutMs > 0 ? request->timeoutMs : GetHttpDefaultIoTimeoutMs();
-        int64_t left = deadlineBase + timeout - NowMs();
+        int64_t left = deadlineBase + timeout - HttpNowMs();
+        if (request->deadlineAt > 0 && request->deadlineAt - HttpNowMs() < left)
+            left = request->deadlineAt - HttpNowMs();
         return left <= 0 ? 0 : static_cast<int32_t>(left);
     }
     void GotData()
     {
         if (!request->totalTimeout)
-            deadlineBase = NowMs();
+            deadlineBase = HttpNowMs();
     }
     ~REPLY_READER()
     {
@@ -155,6 +198,25 @@ void InflateProgress(void* context, int32_t bytes)
         progress->request->onDownload(progress->request, bytes, progress->expected);
 }
 
+// Sets the request's deadline for the scope when none is running, so that a
+// request run through Perform keeps one deadline over its retry.
+struct DEADLINE_SCOPE {
+    HTTP_REQUEST* request;
+    bool own;
+    explicit DEADLINE_SCOPE(HTTP_REQUEST* r) : request(r), own(r->deadlineAt == 0)
+    {
+        if (own)
+            request->deadlineAt = DeadlineFromNow(request);
+    }
+    ~DEADLINE_SCOPE()
+    {
+        if (own)
+            request->deadlineAt = 0;
+    }
+    DEADLINE_SCOPE(const DEADLINE_SCOPE&) = delete;
+    DEADLINE_SCOPE& operator=(const DEADLINE_SCOPE&) = delete;
+};
+
 // A reply to which no body belongs, whatever its head says.
 bool HasNoBody(int32_t status)
 {
@@ -164,7 +226,8 @@ bool HasNoBody(int32_t status)
 int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
 {
     REPLY_READER reader{request, connection};
-    reader.deadlineBase = NowMs();
+    reader.deadlineBase = HttpNowMs();
+    reader.maxBytes = MaxReplyBytes(request);
     DYN_ARRAY<uint8_t>* result = request->result;
     result->count = 0;
     if (inflateInit2(&reader.inflater, 47) != Z_OK)
@@ -220,11 +283,25 @@ int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
     if (HasNoBody(status)) {
         // Nothing follows the head.
     } else if (response.chunked == 0) {
-        if (!ReadChunkedBody(connection, gzip, &reader.inflater, &received, result, reader.NextWait()))
-            return -10;
+        const int32_t wait = reader.NextWait();
+        if (wait == 0)
+            return -11;
+        HTTP_BODY_LIMITS limits;
+        limits.maxBytes = reader.maxBytes;
+        limits.deadlineMs = request->deadlineAt;
+        const int32_t code = ReadChunkedBodyWithin(connection, gzip, &reader.inflater, &received, result, wait, limits);
+        if (code != 0) {
+            if (gzip && (code == -3 || code == -4 || code == HTTP_REPLY_TOO_LARGE))
+                reader.inflaterReady = false;   // ended by the inflater
+            return code;
+        }
     } else {
         if (response.contentLengthText && contentLength < 0)
             return -1;   // a negative length is no length
+        // A length beyond the bound is refused before a byte of the body is
+        // read; nothing is reserved for the length the peer announces.
+        if (contentLength > reader.maxBytes && !gzip)
+            return HTTP_REPLY_TOO_LARGE;
         closeDelimited = contentLength < 0;
         int64_t expected = closeDelimited ? -1 : contentLength;
         PROGRESS progress{request, expected};
@@ -236,13 +313,15 @@ int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
             expected -= already;
         progress.expected = expected;
         if (gzip) {
-            int32_t code = HttpInflate(&reader.inflater, received.data, already, result, InflateProgress, &progress);
+            int32_t code = HttpInflate(&reader.inflater, received.data, already, result, InflateProgress, &progress,
+                                       reader.maxBytes);
             if (code != 0) {
                 reader.inflaterReady = false;
                 return code;
             }
         } else if (already > 0) {
-            Append(result, received.data, already);
+            if (!Append(result, received.data, already, reader.maxBytes))
+                return HTTP_REPLY_TOO_LARGE;
             if (request->onDownload)
                 request->onDownload(request, already, expected);
         }
@@ -259,7 +338,14 @@ int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
             if (gzip) {
                 into = received.data;
             } else {
-                result->EnsureCapacity(result->count + ask + 1);
+                // Room as the bytes come: a close-delimited body stops at
+                // the bound, and the buffer grows by doubling.
+                if (closeDelimited && result->count + static_cast<int64_t>(ask) > reader.maxBytes)
+                    ask = static_cast<int32_t>(reader.maxBytes - result->count);
+                if (ask <= 0)
+                    return HTTP_REPLY_TOO_LARGE;
+                if (!HttpMakeRoom(result, static_cast<int64_t>(result->count) + ask + 1))
+                    return HTTP_REPLY_TOO_LARGE;
                 into = result->data + result->count;
             }
             int32_t got = connection->Receive(into, ask, wait);
@@ -276,7 +362,8 @@ int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
                 expected -= got;
             progress.expected = expected;
             if (gzip) {
-                int32_t code = HttpInflate(&reader.inflater, received.data, got, result, InflateProgress, &progress);
+                int32_t code = HttpInflate(&reader.inflater, received.data, got, result, InflateProgress, &progress,
+                                           reader.maxBytes);
                 if (code != 0) {
                     reader.inflaterReady = false;
                     return code;
@@ -302,6 +389,7 @@ int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
 
 int32_t HTTP_REQUEST::Execute(SSL_CONNECTION* connection)
 {
+    DEADLINE_SCOPE deadline(this);
     char host[256];
     char head[HTTP_HEAD_SIZE];
     int32_t headLength = 0;
@@ -325,6 +413,12 @@ int32_t HTTP_REQUEST::Execute(SSL_CONNECTION* connection)
     if (body) {
         for (int32_t sent = 0; sent < bodyLength;) {
             int32_t piece = bodyLength - sent < HTTP_SEND_PIECE ? bodyLength - sent : HTTP_SEND_PIECE;
+            // A peer that takes the body slowly holds the request no longer
+            // than one that sends its reply slowly.
+            if (HttpNowMs() >= deadlineAt) {
+                connection->Close();
+                return -11;
+            }
             if (connection->Send(body + sent, piece, 1) < 1)
                 return 0;
             sent += piece;
@@ -341,6 +435,8 @@ int32_t HTTP_REQUEST::Execute(SSL_CONNECTION* connection)
 
 int32_t HTTP_REQUEST::Perform(SSL_CONNECTION* connection)
 {
+    // One deadline for the request and its retry.
+    DEADLINE_SCOPE deadline(this);
     result->count = 0;
     result->EnsureCapacity(65536);
     result->data[0] = 0;
@@ -353,7 +449,7 @@ int32_t HTTP_REQUEST::Perform(SSL_CONNECTION* connection)
         useTls = 0;
     }
     int32_t outcome = Execute(connection);
-    if (outcome == -9) {
+    if (outcome == -9 && HttpNowMs() < deadlineAt) {
         connection->Close();
         outcome = Execute(connection);
     }
@@ -366,6 +462,13 @@ int32_t HTTP_REQUEST::Perform(SSL_CONNECTION* connection)
 
 int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection)
 {
+    DEADLINE_SCOPE deadline(request);
+    const int64_t maxBytes = MaxReplyBytes(request);
+    // Each read waits the request's time-out, within its deadline.
+    auto receive = [&](void* into, int32_t length) {
+        const int32_t wait = HttpWaitWithin(request->timeoutMs, request->deadlineAt);
+        return wait < 0 ? HTTP_RECEIVE_TIMEOUT : connection->Receive(into, length, wait);
+    };
     HTTP_RESPONSE& response = request->response;
     DYN_ARRAY<uint8_t>* result = request->result;
     result->count = 0;
@@ -407,7 +510,7 @@ int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection)
     while (headEnd < 0) {
         if (count >= kHeadRoom)
             return -1;
-        int32_t got = connection->Receive(headBytes + count, kHeadRoom - count, request->timeoutMs);
+        int32_t got = receive(headBytes + count, kHeadRoom - count);
         if (got == HTTP_RECEIVE_TIMEOUT)
             return -11;
         if (got < 0)
@@ -427,15 +530,25 @@ int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection)
     int32_t alreadyCount = count - headEnd - 4;
     int64_t length = response.contentLength;
     if (length >= 0) {
-        if (length > INT32_MAX - 1)
-            return -9;
+        // Nothing is reserved for the announced length: the body's room
+        // grows as its bytes arrive.
+        if (length > maxBytes) {
+            connection->Close();
+            return HTTP_REPLY_TOO_LARGE;
+        }
         int32_t total = static_cast<int32_t>(length);
-        result->EnsureCapacity(total + 1);
         if (alreadyCount > total)
             alreadyCount = total;
-        Append(result, already, alreadyCount);
+        Append(result, already, alreadyCount, maxBytes);
         while (result->count < total) {
-            int32_t got = connection->Receive(result->data + result->count, total - result->count, request->timeoutMs);
+            int32_t ask = total - result->count;
+            if (ask > 65536)
+                ask = 65536;
+            if (!HttpMakeRoom(result, static_cast<int64_t>(result->count) + ask + 1)) {
+                connection->Close();
+                return HTTP_REPLY_TOO_LARGE;
+            }
+            int32_t got = receive(result->data + result->count, ask);
             if (got == HTTP_RECEIVE_TIMEOUT) {
                 connection->Close();
                 return -11;
@@ -452,12 +565,24 @@ int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection)
         if (response.connectionMode != 1)
             connection->Close();
     } else {
-        Append(result, already, alreadyCount);
+        if (!Append(result, already, alreadyCount, maxBytes)) {
+            connection->Close();
+            return HTTP_REPLY_TOO_LARGE;
+        }
         for (;;) {
-            if (result->capacity - result->count < 4096)
-                result->Reserve(result->capacity * 2);
-            int32_t got = connection->Receive(result->data + result->count, result->capacity - result->count - 1,
-                                              request->timeoutMs);
+            if (result->count >= maxBytes) {
+                connection->Close();
+                return HTTP_REPLY_TOO_LARGE;
+            }
+            if (result->capacity - result->count < 4096 &&
+                !HttpMakeRoom(result, static_cast<int64_t>(result->capacity) + 4096)) {
+                connection->Close();
+                return HTTP_REPLY_TOO_LARGE;
+            }
+            int64_t room = result->capacity - result->count - 1;
+            if (room > maxBytes - result->count)
+                room = maxBytes - result->count;
+            int32_t got = receive(result->data + result->count, static_cast<int32_t>(room));
             if (got == 0)
                 break;
             if (got < 0) {
@@ -470,7 +595,7 @@ int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection)
         }
         connection->Close();
     }
-    result->EnsureCapacity(result->count + 1);
+    HttpMakeRoom(result, static_cast<int64_t>(result->count) + 1);
     result->data[result->count] = 0;
     return result->count;
 }

@@ -20,8 +20,14 @@
 // built or the reply had no valid head, -3/-4 a gzip body could not be
 // inflated, -9 the peer failed or closed before the reply was complete
 // (Perform closes the connection and runs the request once more), -10 a bad
-// chunked body, -11 time-out, -12 the proxy did not answer CONNECT, 522 no
-// connection, or a proxy's refusal status (407).
+// chunked body, -11 time-out (a read, or the whole request's deadline), -12
+// the proxy did not answer CONNECT, -13 a reply body larger than its bound
+// (HTTP_REPLY_TOO_LARGE), 522 no connection, or a proxy's refusal status (407).
+//
+// Every reply is bounded: its body may not pass maxReplyBytes (counted after
+// inflating), a request may not last past deadlineMs from its start however
+// slowly its peer keeps sending, and the result buffer grows only as the
+// body's bytes arrive, whatever length the reply announces.
 //
 // The reply's head stays in `response` (status, headers by name through
 // response.Find) until the next call. Another thread may call Cancel(): the
@@ -36,6 +42,7 @@
 //
 // Index of this file:
 // [SECTION] Constants
+// [SECTION] Reply bounds
 // [SECTION] Request record
 // [SECTION] Keep-alive GET
 #pragma once
@@ -76,6 +83,20 @@ constexpr int32_t HTTP_HEAD_SIZE = 4096;
 constexpr int32_t HTTP_AUTH_SIZE = 1024;
 constexpr int32_t HTTP_RECEIVE_SIZE = 51200;
 constexpr int32_t HTTP_SEND_PIECE = 8192;
+
+//-------------------------------------------------------------------------
+// [SECTION] Reply bounds
+//-------------------------------------------------------------------------
+
+// Process-wide settings, any thread; a request's own field, when set, takes
+// their place. The largest reply body (after inflating; default 256 MB, at
+// most INT32_MAX - 1) and the longest a request may take from its start to
+// the end of its reply, retry included (default 120,000 ms). Values below 1
+// restore the defaults.
+void SetHttpMaxReplyBytes(int64_t bytes);
+int64_t GetHttpMaxReplyBytes();
+void SetHttpRequestDeadlineMs(int32_t milliseconds);
+int32_t GetHttpRequestDeadlineMs();
 
 //-------------------------------------------------------------------------
 // [SECTION] Request record
@@ -132,6 +153,9 @@ struct HTTP_REQUEST {
     float retryDelayMs = 0;
     int64_t rangeStart = 0;
     int64_t rangeEnd = 0;              // 0: no Range line
+    int64_t maxReplyBytes = 0;         // 0: GetHttpMaxReplyBytes()
+    int32_t deadlineMs = 0;            // 0: GetHttpRequestDeadlineMs()
+    int64_t deadlineAt = 0;            // set while a request runs: HttpNowMs() time it must end by
     HTTP_RESPONSE response;
 
     explicit HTTP_REQUEST(DYN_ARRAY<uint8_t>* resultBuffer = nullptr);
@@ -173,5 +197,6 @@ struct HTTP_REQUEST {
 // 200; 0 when the authorization lines or the connection failed, -1 for a URL
 // without a path or a reply without a complete head, -2 for another status
 // (empty body), -9 for a receive error or a body shorter than its
-// Content-Length, -11 for a time-out.
+// Content-Length, -11 for a time-out (a read, or the request's deadline),
+// -13 for a body larger than the request's bound.
 int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection);

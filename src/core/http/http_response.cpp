@@ -4,6 +4,7 @@
 // [SECTION] Known headers
 // [SECTION] Head parser
 // [SECTION] Number parsers
+// [SECTION] Bounds and buffers
 // [SECTION] Inflater
 // [SECTION] Chunked bodies
 #include "core/http/http_response.h"
@@ -12,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -255,11 +257,49 @@ int64_t ParseInt64(const char* text)
 }
 
 //-------------------------------------------------------------------------
+// [SECTION] Bounds and buffers
+//-------------------------------------------------------------------------
+
+int64_t HttpNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int32_t HttpWaitWithin(int32_t timeoutMs, int64_t deadlineMs)
+{
+    if (deadlineMs == 0)
+        return timeoutMs;
+    const int64_t left = deadlineMs - HttpNowMs();
+    if (left <= 0)
+        return -1;
+    if (timeoutMs <= 0 || timeoutMs > left)
+        return static_cast<int32_t>(left);
+    return timeoutMs;
+}
+
+bool HttpMakeRoom(DYN_ARRAY<uint8_t>* buffer, int64_t needed)
+{
+    constexpr int64_t kLargest = INT32_MAX - 1;
+    if (needed <= buffer->capacity)
+        return true;
+    if (needed > kLargest)
+        return false;
+    int64_t grown = buffer->capacity < 4096 ? 4096 : static_cast<int64_t>(buffer->capacity) * 2;
+    if (grown < needed)
+        grown = needed;
+    if (grown > kLargest)
+        grown = kLargest;
+    buffer->Reserve(static_cast<int32_t>(grown));
+    return buffer->data != nullptr;
+}
+
+//-------------------------------------------------------------------------
 // [SECTION] Inflater
 //-------------------------------------------------------------------------
 
 int32_t HttpInflate(z_stream* inflater, const uint8_t* input, int32_t length, DYN_ARRAY<uint8_t>* result,
-                    HTTP_INFLATE_PROGRESS progress, void* context)
+                    HTTP_INFLATE_PROGRESS progress, void* context, int64_t maxBytes)
 {
     if (length <= 0)
         return 0;
@@ -280,7 +320,13 @@ int32_t HttpInflate(z_stream* inflater, const uint8_t* input, int32_t length, DY
         }
         int32_t produced = static_cast<int32_t>(sizeof(window) - inflater->avail_out);
         if (produced > 0) {
-            result->EnsureCapacity(result->count + produced + 1);
+            // The bound counts what the body becomes: a few kilobytes of
+            // gzip may stand for gigabytes.
+            if (result->count + static_cast<int64_t>(produced) > maxBytes ||
+                !HttpMakeRoom(result, static_cast<int64_t>(result->count) + produced + 1)) {
+                inflateEnd(inflater);
+                return HTTP_REPLY_TOO_LARGE;
+            }
             std::memcpy(result->data + result->count, window, static_cast<size_t>(produced));
             result->count += produced;
             if (progress)
@@ -299,12 +345,38 @@ int32_t HttpInflate(z_stream* inflater, const uint8_t* input, int32_t length, DY
 
 namespace {
 
+// Bytes of chunk data read from the peer at once.
+constexpr int32_t kChunkPiece = 16 * 1024;
+
 struct CHUNK_READER {
     HTTP_STREAM* connection;
     DYN_ARRAY<uint8_t>* received;
     int32_t position;   // first byte of received not yet consumed
     int32_t timeoutMs;
+    int64_t deadlineMs;
+    int32_t failure;    // the result a failed read gives: -10, or -11 for a time-out
 };
+
+// One receive within the reader's time-out and deadline; what Receive gives,
+// or HTTP_RECEIVE_TIMEOUT once the deadline has passed.
+int32_t ReceiveWithin(CHUNK_READER& reader, void* buffer, int32_t length)
+{
+    const int32_t wait = HttpWaitWithin(reader.timeoutMs, reader.deadlineMs);
+    const int32_t got = wait < 0 ? HTTP_RECEIVE_TIMEOUT : reader.connection->Receive(buffer, length, wait);
+    if (got == HTTP_RECEIVE_TIMEOUT)
+        reader.failure = -11;
+    return got;
+}
+
+// The next byte of the body: buffered first, then from the connection.
+bool ReadByte(CHUNK_READER& reader, uint8_t* c)
+{
+    if (reader.position < reader.received->count) {
+        *c = reader.received->data[reader.position++];
+        return true;
+    }
+    return ReceiveWithin(reader, c, 1) == 1;
+}
 
 // One line (without its CR LF) into line: from the buffered bytes first,
 // then from the connection one byte at a time, so that nothing past the body
@@ -316,13 +388,8 @@ int32_t ReadLine(CHUNK_READER& reader, char* line, int32_t room)
     bool sawCr = false;
     for (;;) {
         uint8_t c;
-        if (reader.position < reader.received->count) {
-            c = reader.received->data[reader.position++];
-        } else {
-            int32_t got = reader.connection->Receive(&c, 1, reader.timeoutMs);
-            if (got != 1)
-                return -1;
-        }
+        if (!ReadByte(reader, &c))
+            return -1;
         if (c == '\n') {
             line[length] = 0;
             return length;
@@ -339,35 +406,62 @@ int32_t ReadLine(CHUNK_READER& reader, char* line, int32_t room)
     }
 }
 
-// Reads from the connection until received holds count bytes after the
-// position. False when the peer stops first.
-bool FillTo(CHUNK_READER& reader, int32_t needed)
+// Hands one piece of chunk data to the result: appended, or inflated. 0, or
+// the failure's result.
+int32_t TakeChunkData(const uint8_t* bytes, int32_t length, int gzip, z_stream* inflater, DYN_ARRAY<uint8_t>* result,
+                      int64_t maxBytes)
 {
-    DYN_ARRAY<uint8_t>& buffer = *reader.received;
-    int64_t target = static_cast<int64_t>(reader.position) + needed;
-    if (target > INT32_MAX - 1)
-        return false;
-    buffer.EnsureCapacity(static_cast<int32_t>(target) + 1);
-    while (buffer.count < target) {
-        int32_t got = reader.connection->Receive(buffer.data + buffer.count,
-                                                 static_cast<int32_t>(target - buffer.count), reader.timeoutMs);
-        if (got <= 0)
-            return false;
-        buffer.count += got;
+    if (gzip)
+        return HttpInflate(inflater, bytes, length, result, nullptr, nullptr, maxBytes);
+    if (result->count + static_cast<int64_t>(length) > maxBytes ||
+        !HttpMakeRoom(result, static_cast<int64_t>(result->count) + length + 1))
+        return HTTP_REPLY_TOO_LARGE;
+    std::memcpy(result->data + result->count, bytes, static_cast<size_t>(length));
+    result->count += length;
+    return 0;
+}
+
+// The data of one chunk of size bytes, as it arrives: the buffered bytes
+// first, then pieces read from the peer, never past the chunk's end. 0, or
+// the failure's result.
+int32_t ReadChunkData(CHUNK_READER& reader, int32_t size, int gzip, z_stream* inflater, DYN_ARRAY<uint8_t>* result,
+                      int64_t maxBytes)
+{
+    int32_t left = size;
+    const int32_t buffered = reader.received->count - reader.position;
+    if (buffered > 0) {
+        const int32_t take = buffered < left ? buffered : left;
+        const int32_t code =
+            TakeChunkData(reader.received->data + reader.position, take, gzip, inflater, result, maxBytes);
+        if (code != 0)
+            return code;
+        reader.position += take;
+        left -= take;
     }
-    return true;
+    uint8_t piece[kChunkPiece];
+    while (left > 0) {
+        const int32_t ask = left < kChunkPiece ? left : kChunkPiece;
+        const int32_t got = ReceiveWithin(reader, piece, ask);
+        if (got <= 0)
+            return reader.failure;
+        const int32_t code = TakeChunkData(piece, got, gzip, inflater, result, maxBytes);
+        if (code != 0)
+            return code;
+        left -= got;
+    }
+    return 0;
 }
 
 } // namespace
 
-int ReadChunkedBody(HTTP_STREAM* connection, int gzip, z_stream* inflater, DYN_ARRAY<uint8_t>* received,
-                    DYN_ARRAY<uint8_t>* result, int32_t timeoutMs)
+int32_t ReadChunkedBodyWithin(HTTP_STREAM* connection, int gzip, z_stream* inflater, DYN_ARRAY<uint8_t>* received,
+                              DYN_ARRAY<uint8_t>* result, int32_t timeoutMs, const HTTP_BODY_LIMITS& limits)
 {
-    CHUNK_READER reader{connection, received, 0, timeoutMs};
+    CHUNK_READER reader{connection, received, 0, timeoutMs, limits.deadlineMs, -10};
     char line[HTTP_MAX_CHUNK_LINE];
     for (;;) {
         if (ReadLine(reader, line, sizeof(line)) < 0)
-            return 0;
+            return reader.failure;
         // A chunk extension (";name=value") and the blanks before it are not
         // part of the size.
         char* stop = std::strchr(line, ';');
@@ -378,28 +472,23 @@ int ReadChunkedBody(HTTP_STREAM* connection, int gzip, z_stream* inflater, DYN_A
         *stop = 0;
         int32_t size = ParseHexSize(line);
         if (size < 0)
-            return 0;
+            return -10;
         if (size == 0)
             break;
-        if (size > INT32_MAX - 2 || !FillTo(reader, size + 2))
-            return 0;
-        const uint8_t* chunk = received->data + reader.position;
-        if (chunk[size] != '\r' || chunk[size + 1] != '\n')
-            return 0;
-        if (gzip) {
-            if (HttpInflate(inflater, chunk, size, result) != 0)
-                return 0;
-        } else {
-            result->EnsureCapacity(result->count + size + 1);
-            std::memcpy(result->data + result->count, chunk, static_cast<size_t>(size));
-            result->count += size;
-        }
-        // Drop the consumed bytes: the buffer holds at most one chunk.
-        int32_t consumed = reader.position + size + 2;
-        int32_t rest = received->count - consumed;
+        // The size line is the peer's word only: nothing is reserved for it,
+        // the data is taken as it comes and bounded by the limits.
+        if (const int32_t code = ReadChunkData(reader, size, gzip, inflater, result, limits.maxBytes); code != 0)
+            return code;
+        uint8_t cr = 0, lf = 0;
+        if (!ReadByte(reader, &cr) || !ReadByte(reader, &lf))
+            return reader.failure;
+        if (cr != '\r' || lf != '\n')
+            return -10;
+        // Drop the consumed bytes.
+        int32_t rest = received->count - reader.position;
         if (rest > 0)
-            std::memmove(received->data, received->data + consumed, static_cast<size_t>(rest));
-        received->count = rest;
+            std::memmove(received->data, received->data + reader.position, static_cast<size_t>(rest));
+        received->count = rest > 0 ? rest : 0;
         reader.position = 0;
     }
     // The trailer: header lines up to the blank line that ends the body.
@@ -407,16 +496,23 @@ int ReadChunkedBody(HTTP_STREAM* connection, int gzip, z_stream* inflater, DYN_A
     for (;;) {
         int32_t length = ReadLine(reader, line, sizeof(line));
         if (length < 0)
-            return 0;
+            return reader.failure;
         if (length == 0)
             break;
         trailer += length;
         if (trailer > HTTP_MAX_TRAILER)
-            return 0;
+            return -10;
     }
     int32_t rest = received->count - reader.position;
     if (rest > 0)
         std::memmove(received->data, received->data + reader.position, static_cast<size_t>(rest));
     received->count = rest > 0 ? rest : 0;
-    return 1;
+    return 0;
+}
+
+int ReadChunkedBody(HTTP_STREAM* connection, int gzip, z_stream* inflater, DYN_ARRAY<uint8_t>* received,
+                    DYN_ARRAY<uint8_t>* result, int32_t timeoutMs)
+{
+    return ReadChunkedBodyWithin(connection, gzip, inflater, received, result, timeoutMs, HTTP_BODY_LIMITS{}) == 0 ? 1
+                                                                                                                  : 0;
 }

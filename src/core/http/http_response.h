@@ -36,6 +36,31 @@ protected:
 // Result of a receive that timed out.
 constexpr int32_t HTTP_RECEIVE_TIMEOUT = -11;
 
+// Result of a reply whose body is larger than its bound (HTTP_BODY_LIMITS),
+// counted after inflating.
+constexpr int32_t HTTP_REPLY_TOO_LARGE = -13;
+
+// Bounds of one reply body: the most bytes it may put into the result (after
+// inflating: a small compressed body may stand for gigabytes), and the time
+// of the steady clock (HttpNowMs) by which it must be read whole (0: none).
+struct HTTP_BODY_LIMITS {
+    int64_t maxBytes = INT32_MAX - 1;
+    int64_t deadlineMs = 0;
+};
+
+// Milliseconds of the steady clock the deadlines count in.
+int64_t HttpNowMs();
+
+// The wait one receive may take: timeoutMs (0: the connection's default),
+// cut to what is left before deadlineMs (0: no deadline). -1 when the
+// deadline has passed.
+int32_t HttpWaitWithin(int32_t timeoutMs, int64_t deadlineMs);
+
+// Makes room for needed bytes in buffer. The capacity at least doubles at
+// each growth, so that a body read piece by piece is copied a bounded number
+// of times whatever its size. False when needed is beyond INT32_MAX - 1.
+bool HttpMakeRoom(DYN_ARRAY<uint8_t>* buffer, int64_t needed);
+
 //-------------------------------------------------------------------------
 // [SECTION] Reply head
 //-------------------------------------------------------------------------
@@ -103,10 +128,12 @@ using HTTP_INFLATE_PROGRESS = void (*)(void* context, int32_t bytes);
 
 // Inflates length bytes into result in windows of 1,024 bytes. Returns 0 when
 // the input was taken (or the stream ended), -3 on a data error or a
-// dictionary request, -4 when the inflater ran out of memory; the inflater is
+// dictionary request, -4 when the inflater ran out of memory,
+// HTTP_REPLY_TOO_LARGE when result would pass maxBytes; the inflater is
 // ended on an error.
 int32_t HttpInflate(z_stream* inflater, const uint8_t* input, int32_t length, DYN_ARRAY<uint8_t>* result,
-                    HTTP_INFLATE_PROGRESS progress = nullptr, void* context = nullptr);
+                    HTTP_INFLATE_PROGRESS progress = nullptr, void* context = nullptr,
+                    int64_t maxBytes = INT32_MAX - 1);
 
 // Longest chunk-size line (extensions included) and trailer taken from a peer.
 constexpr int32_t HTTP_MAX_CHUNK_LINE = 1024;
@@ -115,8 +142,14 @@ constexpr int32_t HTTP_MAX_TRAILER = 8192;
 // Decodes a chunked body into result, inflating each chunk when gzip is set.
 // received holds the body bytes that came with the head; the rest is read
 // from connection, never past the body's end (the trailer and its blank line
-// are consumed). Returns 1 when the last chunk and the trailer were read, 0
+// are consumed). A chunk is taken as its bytes arrive: its size line reserves
+// nothing. Returns 1 when the last chunk and the trailer were read, 0
 // when the body failed: a bad size line, a chunk cut short, a missing CR LF
 // after a chunk, a read error or time-out, or an inflate error.
 int ReadChunkedBody(HTTP_STREAM* connection, int gzip, z_stream* inflater, DYN_ARRAY<uint8_t>* received,
                     DYN_ARRAY<uint8_t>* result, int32_t timeoutMs);
+// The same within limits; the result as the request gives it: 0 decoded,
+// -10 a bad body or a peer that stopped, -11 a read timed out or the
+// deadline passed, HTTP_REPLY_TOO_LARGE, or the inflater's -3 and -4.
+int32_t ReadChunkedBodyWithin(HTTP_STREAM* connection, int gzip, z_stream* inflater, DYN_ARRAY<uint8_t>* received,
+                              DYN_ARRAY<uint8_t>* result, int32_t timeoutMs, const HTTP_BODY_LIMITS& limits);

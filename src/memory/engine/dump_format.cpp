@@ -10,6 +10,7 @@
 #include "memory/engine/dump_format.h"
 
 #include "core/crc32.h"
+#include "core/data_file.h"
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "core/resource_blob.h"
@@ -332,7 +333,7 @@ int32_t ReadDumpCluster(INTERFACEABLE::CLUSTER* cluster, MEMORY* memory, const J
             if (const char* name = DumpReadText(field, nullptr))
                 cluster->SetNameText(name, 0);
         } else if (key == keys.I) {
-            wantedId = static_cast<int32_t>(DumpReadInt64(field));
+            wantedId = DumpReadWantedId(field, "cluster");
         } else if (key == keys.m) {
             uint64_t bits = static_cast<uint64_t>(DumpReadInt64(field));
             std::memcpy(static_cast<void*>(&cluster->weight), &bits, sizeof(bits));
@@ -594,7 +595,7 @@ void ReadUpdateSection(MEMORY* memory, const JSON_NODE* section)
             } else if (field->keyId == keys.i) {
                 // Registered once: a second "i" would leave a stale entry.
                 if (table && update->id == -1)
-                    table->GetIdIndex()->Insert(update, &update->id, static_cast<int32_t>(DumpReadInt64(field)));
+                    table->GetIdIndex()->Insert(update, &update->id, DumpReadWantedId(field, "update"));
             } else if (field->keyId == keys.t) {
                 update->time = static_cast<int32_t>(DumpReadInt64(field));
             } else if (field->keyId == keys.T) {
@@ -761,7 +762,7 @@ int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, D
         return 0;
     TimedTraceScope scope("-MEMORY::ParseDump", true);
     if (path && path[0]) {
-        if (std::FILE* probe = std::fopen(path, "rb")) {
+        if (std::FILE* probe = OpenDataFile(path)) {
             out->fileExists = 1;
             std::fclose(probe);
             JSON_DOC doc(path);

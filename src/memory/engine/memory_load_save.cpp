@@ -9,6 +9,7 @@
 #include "memory/engine/memory_load_save.h"
 
 #include "core/crc32.h"
+#include "core/data_file.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
 #include "core/log.h"
@@ -93,16 +94,51 @@ bool IsProtected(const char* path)
     return false;
 }
 
-// True when the file at path exists and does not parse as a dump object.
-bool IsUnreadableDump(const char* path)
+// The concepts a local dump must hold (SetRequiredDumpConcepts).
+std::vector<ACCESS_INDEX> g_requiredConcepts;
+
+// True when the file at path exists and does not parse as a dump object, or
+// parses without a required concept (read into a scratch memory to tell).
+bool IsUnusableDump(const char* path)
 {
     if (platform::GetPathKind(path, true) == platform::PATH_KIND::kMissing)
         return false;
     JSON_DOC doc(path);
-    return !doc.result || !(doc.root.flags & kJsonObject);
+    if (!doc.result || !(doc.root.flags & kJsonObject))
+        return true;
+    {
+        std::lock_guard<std::mutex> guard(g_reportLock);
+        if (g_requiredConcepts.empty())
+            return false;
+    }
+    MEMORY scratch;
+    MEMORY_LOCK lock(&scratch);
+    return !ReadDumpDocument(&scratch, &doc, GetProcessDumpConfig()) || FindMissingDumpConcept(&scratch) != nullptr;
 }
 
 } // namespace
+
+void SetRequiredDumpConcepts(const ACCESS_INDEX* handles, int32_t count)
+{
+    std::lock_guard<std::mutex> guard(g_reportLock);
+    g_requiredConcepts.clear();
+    for (int32_t i = 0; handles && i < count && i < AX_COUNT; ++i)
+        if (handles[i] >= 0 && handles[i] < AX_COUNT)
+            g_requiredConcepts.push_back(handles[i]);
+}
+
+const char* FindMissingDumpConcept(MEMORY* memory)
+{
+    std::vector<ACCESS_INDEX> required;
+    {
+        std::lock_guard<std::mutex> guard(g_reportLock);
+        required = g_requiredConcepts;
+    }
+    for (ACCESS_INDEX handle : required)
+        if (!memory || !memory->FindConceptByName(kAccessNames[handle]))
+            return kAccessNames[handle];
+    return nullptr;
+}
 
 const char* GetLocalDumpPath()
 {
@@ -133,16 +169,31 @@ int32_t MemoryLoadFrom(MEMORY* memory, const char* path)
         return 0;
     SetLoadWarning(memory, nullptr);
     DUMP_PARSE_RESULT result;
-    const int32_t read = MemoryParseDump(memory, path, GetProcessDumpConfig(), &result);
+    int32_t read = MemoryParseDump(memory, path, GetProcessDumpConfig(), &result);
+    // A dump that parses may still lack what the program runs on ("{}", a
+    // list of bare records): it is refused like one that does not parse, and
+    // the memory starts again from the base dump.
+    const char* missing = nullptr;
+    if (read && result.source == DUMP_SOURCE_FILE && (missing = FindMissingDumpConcept(memory)) != nullptr) {
+        memory->Clear();
+        DUMP_PARSE_RESULT base;
+        read = MemoryParseDump(memory, nullptr, GetProcessDumpConfig(), &base);
+        result.fileUnreadable = 1;
+    }
     if (result.fileUnreadable) {
         // The file may hold everything the user taught the memory: it stays
         // as it is, and no save replaces it with what was loaded instead.
         SetProtected(path, true);
+        char why[160];
+        if (missing)
+            std::snprintf(why, sizeof why, "lacks the concept \"%s\" the program needs", missing);
+        else
+            std::snprintf(why, sizeof why, "could not be read");
         char text[512];
         std::snprintf(text, sizeof text,
-                      "The memory file %s could not be read; %s. The file is kept unchanged and will not be "
+                      "The memory file %s %s; %s. The file is kept unchanged and will not be "
                       "overwritten until it is repaired or removed.",
-                      path, read ? "the base memory was loaded instead" : "the memory starts empty");
+                      path, why, read ? "the base memory was loaded instead" : "the memory starts empty");
         LogPrintf("Memory dump: %s\n", text);
         SetLoadWarning(memory, text);
     } else if (!read) {
@@ -224,7 +275,7 @@ int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask
     if (!blocked && !holdsServiceLock)
         return 0;
     if (IsProtected(path)) {
-        if (IsUnreadableDump(path)) {
+        if (IsUnusableDump(path)) {
             char text[512];
             std::snprintf(text, sizeof text,
                           "The memory was not saved: %s could not be read when the memory was loaded and is "
@@ -238,7 +289,7 @@ int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask
     }
     TEMP_FILE out;
     if (!out.Open(path, "wb")) {
-        LogPrintf("Memory dump: %s.tmp cannot be created: the memory was not saved\n", path);
+        LogPrintf("Memory dump: no temporary file can be made beside %s: the memory was not saved\n", path);
         return 0;
     }
     std::setvbuf(out.file, nullptr, _IOFBF, 1 << 20);
@@ -307,7 +358,7 @@ int32_t ReadUserKeyFile(const char* path, int64_t* key)
 {
     if (!path || !path[0] || !key)
         return 0;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = OpenDataFile(path);
     if (!file)
         return 0;
     uint8_t bytes[8];
@@ -326,14 +377,17 @@ int32_t WriteUserKeyFile(const char* path, int64_t key)
 {
     if (!path || !path[0])
         return 0;
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
+    // Replaced whole: a cut key file would read as no key, and the user would
+    // become another one at the next start.
+    TEMP_FILE file;
+    if (!file.Open(path, "wb"))
         return 0;
     uint8_t bytes[8];
     for (int i = 0; i < 8; ++i)
         bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(key) >> (8 * i));
-    const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    return std::fclose(file) == 0 && written ? 1 : 0;
+    if (std::fwrite(bytes, 1, sizeof bytes, file.file) != sizeof bytes)
+        file.finalName[0] = 0; // dropped: the file in place stays
+    return file.finalName[0] && file.Commit() ? 1 : 0;
 }
 
 void SaveUserKey(int64_t key)

@@ -18,6 +18,8 @@
 // Load and save run under the memory lock held by their callers.
 #pragma once
 
+#include "memory/model/access_names.h"
+
 #include <cstdint>
 
 struct INTERFACEABLE;
@@ -52,9 +54,19 @@ void MemoryLoadAt(MEMORY* memory, const char* localPath);
 void SetDumpDownloadPending(bool pending);
 bool IsDumpDownloadPending();
 // The dump at path, else the embedded base dump, into the memory. A file
-// that exists but does not parse is reported (log line and load warning) and
-// protected from the next saves. 1 when a dump was read.
+// that exists but does not parse, or parses without a concept the program
+// needs (SetRequiredDumpConcepts), is reported (log line and load warning),
+// protected from the next saves, and the embedded dump is read in its place.
+// 1 when a dump was read.
 int32_t MemoryLoadFrom(MEMORY* memory, const char* path);
+
+// The well-known concepts (named handles) the program cannot run without;
+// none until the program states them. A local dump that lacks one is refused
+// like one that does not parse. Copies the list (at most AX_COUNT entries).
+void SetRequiredDumpConcepts(const ACCESS_INDEX* handles, int32_t count);
+// The name of the first required concept the memory holds no concept of;
+// null when it holds them all.
+const char* FindMissingDumpConcept(MEMORY* memory);
 
 // `MEMORY::Save`: writes the local dump when the memory is blocked (any block
 // kind) or, with mode 1, when it holds the service lock. Online and not

@@ -191,7 +191,7 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
     }
     if (idNode) {
         if (TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_RELATION)))
-            table->GetIdIndex()->Insert(relation, &relation->id, static_cast<int32_t>(DumpReadInt64(idNode)));
+            table->GetIdIndex()->Insert(relation, &relation->id, DumpReadWantedId(idNode, "relation"));
     }
     if (updateNode) {
         if (MEMORY_UPDATE* update = FindUpdateRecord(memory, static_cast<int32_t>(DumpReadInt64(updateNode))))

@@ -9,6 +9,7 @@
 #include "memory/engine/service_exchange.h"
 
 #include "core/crc32.h"
+#include "core/data_file.h"
 #include "core/http/http_request.h"
 #include "core/json_reader.h"
 #include "core/named_cs.h"
@@ -445,7 +446,7 @@ void ServiceUploadFile(SERVICE_STATUS* status, const CLIENT_IDENTITY_t& identity
     if (!ServiceFileIdName(fileIndex))
         return;
     *status = SERVICE_STATUS{kServiceFileUnreadable, 0};
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = path ? OpenDataFile(path) : nullptr;
     if (!file)
         return;
     const uint64_t size = GetFileSize64(file);

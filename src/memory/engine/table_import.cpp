@@ -12,6 +12,7 @@
 
 #include "core/crc32.h"
 #include "core/csv_reader.h"
+#include "core/data_file.h"
 #include "core/key_text.h"
 #include "core/log.h"
 #include "memory/model/access_names.h"
@@ -72,12 +73,13 @@ void AppendMessage(std::string* out, const char* format, ...)
     va_end(again);
 }
 
-// The whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, const char* mode, std::string* out)
+// The whole file; false when it cannot be opened or read, or is not a
+// regular file (a pipe would hold the import in its open).
+bool ReadWholeFile(const char* path, std::string* out)
 {
     if (!path)
         return false;
-    std::FILE* file = std::fopen(path, mode);
+    std::FILE* file = OpenDataFile(path);
     if (!file)
         return false;
     out->clear();
@@ -428,7 +430,7 @@ int32_t ImportWordValueTable(MEMORY* memory, const char* path)
     if (!memory || !path)
         return 0;
     std::string text;
-    if (!ReadWholeFile(path, "rb", &text))
+    if (!ReadWholeFile(path, &text))
         return 0;
     size_t skip = 0;
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
@@ -643,7 +645,7 @@ TABLE_IMPORT_RESULT RunTableImport(TABLE_IMPORT_JOB* job)
         return job->result = TI_NO_CLASS;
     ResetCreationTimings(1000);
     std::string text;
-    if (!ReadWholeFile(job->path.c_str(), "r", &text))
+    if (!ReadWholeFile(job->path.c_str(), &text))
         return job->result = TI_NO_FILE;
     IMPORT_TABLE table;
     // Checked whole before anything is made: a refused table leaves the

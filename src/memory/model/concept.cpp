@@ -318,7 +318,7 @@ MEMORY* ReadDumpConcept(CONCEPT* node, MEMORY* memory, const JSON_NODE* record)
         const JSON_NODE* field = fields.first + f;
         uint32_t key = field->keyId;
         if (key == keyI) {
-            int32_t wanted = static_cast<int32_t>(DumpReadInt64(field));
+            int32_t wanted = DumpReadWantedId(field, "concept");
             TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_CONCEPT)) : nullptr;
             if (table)
                 table->GetIdIndex()->Insert(node, &node->id, wanted);

@@ -2,6 +2,8 @@
 #include "memory/model/dump_values.h"
 
 #include "core/json_reader.h"
+#include "core/log.h"
+#include "memory/model/type_registry.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -118,4 +120,15 @@ int32_t DumpCloseRecord(char* buffer, int32_t length, char closing)
     buffer[length] = closing;
     buffer[length + 1] = 0;
     return 1;
+}
+
+int32_t DumpReadWantedId(const JSON_NODE* field, const char* recordKind)
+{
+    const int64_t wanted = DumpReadInt64(field);
+    if (wanted >= 0 && wanted <= ID_INDEX::kMaxWantedId)
+        return static_cast<int32_t>(wanted);
+    LogPrintf("Memory dump: the %s record at line %u asks for the id %" PRId64
+              ", outside 0..%d: it takes a new id\n",
+              recordKind ? recordKind : "", field ? field->Line() + 1 : 0u, wanted, ID_INDEX::kMaxWantedId);
+    return -1;
 }

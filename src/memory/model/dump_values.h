@@ -29,6 +29,12 @@ int32_t DumpWriteFloat(char* buffer, const char* key, double value, int skip);
 // A text node decoded as base-91, else the node's 64-bit integer; 0 for null.
 int64_t DumpReadInt64(const JSON_NODE* node);
 
+// The identifier a record's field asks for. One outside 0..0x3FFFFFFF (the
+// type registry's range, ID_INDEX::kMaxWantedId) is refused with a log line
+// naming the record (its kind and line in the dump): -1, so that the element
+// takes a new identifier.
+int32_t DumpReadWantedId(const JSON_NODE* field, const char* recordKind);
+
 // Closes a record whose text has length characters: a final comma or blank
 // (or a line feed after a double quote) becomes closing, else closing is
 // appended. 1 when appended, 0 when replaced.

@@ -139,7 +139,8 @@ void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startO
         blockReason = startOptions->reason;
     }
     updateDeadline = UpdateCounterNow();
-    deferredChanges.Reserve(kDeferredChangesReserved);
+    // The deferred-change queue takes its room at its first change
+    // (QueueRelationChange): most memories never defer one.
     clientIdentity = CLIENT_IDENTITY_t{0, 0, 0};
     moduleRecord = &MODULE_RECORD::Own();
     // The pipeline belongs to this memory; no element yet.

@@ -103,8 +103,15 @@ void* ID_INDEX::Find(int32_t id, int shift) const
 ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
 {
     int32_t id;
-    // The taken test uses the identifier as given, without the shift.
-    if (wanted < 0 || Find(wanted, 0)) {
+    // The taken test uses the identifier as given, without the shift. An
+    // identifier out of range is refused like a taken one: id + 1 must stay
+    // a 32-bit number.
+    if (!IsWantedInRange(wanted) || Find(wanted, 0)) {
+        if (nextFree < 0 || nextFree == INT32_MAX) {
+            if (outId)
+                *outId = -1;
+            return nullptr;
+        }
         id = nextFree;
         nextFree += 1;
     } else {

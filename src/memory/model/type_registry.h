@@ -117,6 +117,11 @@ int32_t TypeFlagHookOne();
 //-------------------------------------------------------------------------
 
 struct ID_INDEX {
+    // The highest identifier an element may ask for (a dump's record): the
+    // identifiers above it stay for the elements made while the program
+    // runs, and nextFree never passes the 32-bit range.
+    static constexpr int32_t kMaxWantedId = 0x3FFFFFFF;
+
     int32_t lowest = 0; // identifiers above it are shifted on lookup when asked
     int32_t offset = 0; // the shift; 0 = none
     int32_t nextFree = 0;
@@ -124,11 +129,23 @@ struct ID_INDEX {
 
     int32_t ShiftedKey(int32_t id, int shift) const
     {
-        return (offset != 0 && id > lowest && shift) ? id + offset : id;
+        // Computed in 64 bits: a shift past the range finds nothing rather
+        // than wrapping onto another identifier.
+        const int64_t shifted = static_cast<int64_t>(id) + offset;
+        if (offset == 0 || id <= lowest || !shift)
+            return id;
+        return shifted > INT32_MAX || shifted < INT32_MIN ? -1 : static_cast<int32_t>(shifted);
+    }
+    // True when wanted, shifted by the offset, lies in 0..kMaxWantedId.
+    bool IsWantedInRange(int32_t wanted) const
+    {
+        const int64_t shifted = static_cast<int64_t>(wanted) + offset;
+        return wanted >= 0 && shifted >= 0 && shifted <= kMaxWantedId;
     }
     void* Find(int32_t id, int shift) const;
-    // Gives the element an identifier (the wanted one when free, else the next
-    // free one), writes it to *outId and enters it.
+    // Gives the element an identifier (the wanted one when free and in range,
+    // else the next free one), writes it to *outId and enters it. Null, with
+    // *outId -1, when no identifier is left.
     ID_TREE_NODE* Insert(void* element, int32_t* outId, int32_t wanted);
     // Sets the entry of id to element, inserting it when missing.
     void SetEntry(int32_t id, void* element);

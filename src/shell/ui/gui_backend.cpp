@@ -17,6 +17,7 @@
 // [SECTION] Text at the UI boundary
 #include "shell/ui/gui_backend.h"
 
+#include "core/data_file.h"
 #include "core/exe_path.h"
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
@@ -36,8 +37,6 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-
-#include <unistd.h>
 
 static_assert(sizeof(ImDrawVert) == 20, "20-byte vertices: position, texture coordinates, colour");
 static_assert(sizeof(ImDrawIdx) == 2, "the stock library draws 16-bit indices");
@@ -117,7 +116,8 @@ constexpr long kMaxSettingsBytes = 1 << 20;
 // missing, empty or larger than kMaxSettingsBytes.
 void LoadWindowSettings()
 {
-    std::FILE* f = std::fopen(SettingsFilePath(false), "rb");
+    // Only a regular file: a pipe in its place would hold the start-up.
+    std::FILE* f = OpenDataFile(SettingsFilePath(false));
     if (!f)
         return;
     std::string text;
@@ -130,25 +130,22 @@ void LoadWindowSettings()
         ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
 }
 
-// Writes the current context's settings under a name of this process, then
-// renames the file over the settings file.
+// Writes the current context's settings under a private temporary name,
+// then renames the file over the settings file.
 void SaveWindowSettings()
 {
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
-    const char* path = SettingsFilePath(false);
-    char temp[kTempNameCapacity];
-    if (!text || std::snprintf(temp, sizeof temp, "%s.%d.tmp", path, static_cast<int>(getpid())) >= static_cast<int>(sizeof temp))
+    if (!text)
         return;
     TEMP_FILE file;
-    if (!file.Open(path, "wb", temp))
+    if (!file.Open(SettingsFilePath(false), "wb"))
         return;
     // A short write leaves the old file: without a final name, Commit deletes
-    // the temporary file; a failed Commit leaves it, so it is removed here.
+    // the temporary file (as a failed Commit does).
     if (size > 0 && std::fwrite(text, 1, size, file.file) != size)
         file.finalName[0] = 0;
-    if (!file.Commit())
-        std::remove(temp);
+    file.Commit();
 }
 
 } // namespace

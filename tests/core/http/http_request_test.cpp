@@ -647,3 +647,182 @@ TEST_F(HttpRequestTest, KeepAliveGet)
     EXPECT_EQ(HttpsGetKeepAlive(&request, &connection), -1);
     EXPECT_FALSE(connection.IsOpen());
 }
+
+TEST_F(HttpRequestTest, RepliesAreBounded)
+{
+    constexpr int64_t kBound = 1 << 20;
+    const std::string bomb = Gzip(std::string(64 << 20, '\0'));
+    const std::string overBound(kBound + 1, 'o');
+    const std::string atBound(kBound, 'a');
+    // Head, then the body, then the peer waits for the client to go.
+    auto send = [](std::string reply) {
+        return [reply](TEST_PEER& peer) {
+            peer.ReadHead();
+            peer.Write(reply);
+            peer.ReadHead();
+        };
+    };
+    struct {
+        const char* name;
+        TEST_HTTP_SERVER::HANDLER serve;
+        int32_t expected;
+        size_t body;   // bytes of the result on success
+    } cases[] = {
+        {"Content-Length at the bound", send(Reply("HTTP/1.1 200 OK", "Content-Length: 1048576\r\n", atBound)), 200,
+         atBound.size()},
+        // Refused from the head alone: the client neither reads nor reserves
+        // the announced ten gigabytes.
+        {"Content-Length of 10 GB", send(Reply("HTTP/1.1 200 OK", "Content-Length: 10000000000\r\n", "")),
+         HTTP_REPLY_TOO_LARGE, 0},
+        {"close-delimited past the bound",
+         [overBound](TEST_PEER& peer) {
+             peer.ReadHead();
+             peer.Write(Reply("HTTP/1.1 200 OK", "Connection: close\r\n", overBound));
+         },
+         HTTP_REPLY_TOO_LARGE, 0},
+        {"chunked past the bound", send(Reply("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", Chunked(overBound, 60000))),
+         HTTP_REPLY_TOO_LARGE, 0},
+        {"gzip bomb with Content-Length",
+         send(Reply("HTTP/1.1 200 OK",
+                    "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n", bomb)),
+         HTTP_REPLY_TOO_LARGE, 0},
+        {"gzip bomb, chunked",
+         send(Reply("HTTP/1.1 200 OK", "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n",
+                    Chunked(bomb, 8192))),
+         HTTP_REPLY_TOO_LARGE, 0},
+        // A chunk of 0x66666666 bytes announced, three sent, then the close.
+        {"huge chunk header",
+         [](TEST_PEER& peer) {
+             peer.ReadHead();
+             peer.Write(Reply("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", "66666666\r\nabc"));
+         },
+         -10, 0},
+    };
+    for (auto& c : cases) {
+        TEST_HTTP_SERVER server;
+        ASSERT_TRUE(server.Start(c.serve)) << c.name;
+        std::string url = server.Url("http", "/");
+        SSL_CONNECTION connection;
+        HTTP_REQUEST request;
+        request.url = url.c_str();
+        request.timeoutMs = 3000;
+        request.maxReplyBytes = kBound;
+        EXPECT_EQ(request.Perform(&connection), c.expected) << c.name;
+        if (c.expected == 200) {
+            EXPECT_EQ(static_cast<size_t>(request.result->count), c.body) << c.name;
+        } else {
+            EXPECT_LE(request.result->count, kBound) << c.name;
+        }
+        // The result's room follows what arrived, never what was announced.
+        EXPECT_LE(request.result->capacity, 4 * kBound) << c.name;
+        connection.Close();
+    }
+}
+
+TEST_F(HttpRequestTest, ProcessWideBoundsAndTheirDefaults)
+{
+    EXPECT_EQ(GetHttpMaxReplyBytes(), int64_t{256} << 20);
+    EXPECT_EQ(GetHttpRequestDeadlineMs(), 120000);
+    SetHttpMaxReplyBytes(10);
+    SetHttpRequestDeadlineMs(500);
+    EXPECT_EQ(GetHttpMaxReplyBytes(), 10);
+    EXPECT_EQ(GetHttpRequestDeadlineMs(), 500);
+    TEST_HTTP_SERVER server;
+    ASSERT_TRUE(server.Start(Answer(Reply("HTTP/1.1 200 OK", "Content-Length: 11\r\n", "eleven byte"))));
+    std::string url = server.Url("http", "/");
+    SSL_CONNECTION connection;
+    HTTP_REQUEST request;
+    request.url = url.c_str();
+    EXPECT_EQ(request.Perform(&connection), HTTP_REPLY_TOO_LARGE) << "the process-wide bound applies";
+    SetHttpMaxReplyBytes(int64_t{1} << 40);
+    EXPECT_EQ(GetHttpMaxReplyBytes(), INT32_MAX - 1) << "a bound a result buffer can hold";
+    SetHttpMaxReplyBytes(0);
+    SetHttpRequestDeadlineMs(0);
+    EXPECT_EQ(GetHttpMaxReplyBytes(), int64_t{256} << 20);
+    EXPECT_EQ(GetHttpRequestDeadlineMs(), 120000);
+    connection.Close();
+}
+
+TEST_F(HttpRequestTest, DeadlineEndsAReplyThatTrickles)
+{
+    // One byte at a time, well within each read's time-out: only the whole
+    // request's deadline can end it. The server stops at the first write
+    // that fails (the client left) or after 1,000 bytes.
+    std::atomic<int32_t> sent{0};
+    auto trickle = [&sent](TEST_PEER& peer) {
+        peer.ReadHead();
+        if (!peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"))
+            return;
+        for (int32_t i = 0; i < 1000 && peer.Write("x"); ++i) {
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    TEST_CERTIFICATE certificate;
+    ASSERT_TRUE(certificate.Make());
+    SetHttpTrustedCertificateFile(certificate.pemPath.c_str());
+    struct {
+        const char* name;
+        bool keepAliveGet;
+    } cases[] = {
+        {"Perform", false},
+        {"keep-alive GET", true},
+    };
+    for (const auto& c : cases) {
+        sent = 0;
+        TEST_HTTP_SERVER server;
+        ASSERT_TRUE(server.Start(trickle, &certificate)) << c.name;
+        std::string url = server.Url("https", "/slow", "localhost");
+        SSL_CONNECTION connection;
+        HTTP_REQUEST request;
+        request.url = url.c_str();
+        request.timeoutMs = 5000;
+        request.deadlineMs = 400;
+        const int32_t outcome = c.keepAliveGet ? HttpsGetKeepAlive(&request, &connection) : request.Perform(&connection);
+        EXPECT_EQ(outcome, -11) << c.name;
+        EXPECT_LT(request.result->count, 1000) << c.name;
+        EXPECT_EQ(request.deadlineAt, 0) << c.name << ": no deadline is left set after the request";
+        connection.Close();
+        server.Stop();
+        EXPECT_LT(sent.load(), 1000) << c.name << ": the client left before the body was complete";
+    }
+}
+
+TEST_F(HttpRequestTest, LargeBodiesArriveWhole)
+{
+    // 4 MB in each framing: the body grows by doubling, not by fixed steps
+    // (bench/core/http_reply_bench.cpp measures the rate on 64 MB).
+    std::string big(4 << 20, '\0');
+    uint32_t x = 7;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (x >> 24) % 26);
+    }
+    const std::string packed = Gzip(big);
+    struct {
+        const char* name;
+        std::string reply;
+    } cases[] = {
+        {"Content-Length", Reply("HTTP/1.1 200 OK", "Content-Length: " + std::to_string(big.size()) + "\r\n", big)},
+        {"close-delimited", Reply("HTTP/1.1 200 OK", "Connection: close\r\n", big)},
+        {"chunked", Reply("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", Chunked(big, 300000))},
+        {"gzip", Reply("HTTP/1.1 200 OK",
+                       "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) + "\r\n", packed)},
+    };
+    for (const auto& c : cases) {
+        TEST_HTTP_SERVER server;
+        std::string reply = c.reply;
+        ASSERT_TRUE(server.Start([reply](TEST_PEER& peer) {
+            peer.ReadHead();
+            peer.Write(reply);
+        }));
+        std::string url = server.Url("http", "/");
+        SSL_CONNECTION connection;
+        HTTP_REQUEST request;
+        request.url = url.c_str();
+        request.timeoutMs = 10000;
+        EXPECT_EQ(request.Perform(&connection), 200) << c.name;
+        EXPECT_TRUE(Text(request.result) == big) << c.name << ": " << request.result->count << " bytes";
+        connection.Close();
+    }
+}

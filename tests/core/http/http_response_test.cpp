@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -345,4 +348,135 @@ TEST(HttpInflate, ErrorsAndProgress)
     const uint8_t junk[] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3, 0xff, 0xff, 0xff, 0xff};
     DYN_ARRAY<uint8_t> out;
     EXPECT_EQ(HttpInflate(&broken, junk, sizeof(junk), &out), -3);   // the inflater is ended by the call
+}
+
+// A peer that answers the same byte for ever, one byte per read, slowly
+// enough (a sleep per read) that a deadline can pass while it sends.
+struct TRICKLE_STREAM : HTTP_STREAM {
+    int32_t reads = 0;
+    int32_t Receive(void* buffer, int32_t length, int32_t timeoutMs) override
+    {
+        ++reads;
+        EXPECT_GT(timeoutMs, 0) << "every wait is bounded";
+        if (length <= 0)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        static_cast<uint8_t*>(buffer)[0] = 'x';
+        return 1;
+    }
+};
+
+TEST(HttpChunked, BoundedBodies)
+{
+    // A size line announces 0x66666666 bytes, then the peer sends a few and
+    // stops: nothing near the announced size is ever reserved.
+    {
+        PIECE_STREAM stream;
+        stream.pieces = {"66666666\r\n", "abc"};
+        DYN_ARRAY<uint8_t> received;
+        DYN_ARRAY<uint8_t> result;
+        EXPECT_EQ(ReadChunkedBodyWithin(&stream, 0, nullptr, &received, &result, 1000, HTTP_BODY_LIMITS{}), -10);
+        EXPECT_EQ(Text(result), "abc");
+        EXPECT_LT(received.capacity, 1 << 16);
+        EXPECT_LT(result.capacity, 1 << 16);
+    }
+    // The input that once held the fuzzer for seconds.
+    {
+        PIECE_STREAM stream;
+        stream.pieces = {"66666666666\n6\n"};
+        DYN_ARRAY<uint8_t> received;
+        DYN_ARRAY<uint8_t> result;
+        EXPECT_EQ(ReadChunkedBody(&stream, 0, nullptr, &received, &result, 1000), 0);
+        EXPECT_LT(result.capacity, 1 << 16);
+    }
+    std::string bomb = Gzip(std::string(4 << 20, '\0'));
+    char sizeLine[32];
+    std::snprintf(sizeLine, sizeof sizeLine, "%zX\r\n", bomb.size());
+    const std::string bombChunk = sizeLine + bomb + "\r\n0\r\n\r\n";
+    struct {
+        const char* name;
+        std::string body;
+        int gzip;
+        int64_t maxBytes;
+        int32_t expected;
+        int32_t resultAtMost;
+    } cases[] = {
+        {"plain body within the bound", "5\r\nhello\r\n0\r\n\r\n", 0, 5, 0, 5},
+        {"plain body one byte over", "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", 0, 5, HTTP_REPLY_TOO_LARGE, 5},
+        {"gzip bomb stopped at the bound", bombChunk, 1, 64 << 10, HTTP_REPLY_TOO_LARGE, 64 << 10},
+        {"gzip bomb within a larger bound", bombChunk, 1, 8 << 20, 0, 4 << 20},
+    };
+    for (const auto& c : cases) {
+        PIECE_STREAM stream;
+        stream.pieces = {c.body};
+        z_stream inflater{};
+        ASSERT_EQ(inflateInit2(&inflater, 47), Z_OK);
+        DYN_ARRAY<uint8_t> received;
+        DYN_ARRAY<uint8_t> result;
+        HTTP_BODY_LIMITS limits;
+        limits.maxBytes = c.maxBytes;
+        const int32_t code = ReadChunkedBodyWithin(&stream, c.gzip, &inflater, &received, &result, 1000, limits);
+        EXPECT_EQ(code, c.expected) << c.name;
+        EXPECT_LE(result.count, c.resultAtMost) << c.name;
+        // The inflater is ended by a failed inflate, else by its owner.
+        if (!(c.gzip && code != 0))
+            inflateEnd(&inflater);
+    }
+}
+
+TEST(HttpChunked, DeadlineEndsATrickle)
+{
+    // A chunk of 0x100000 bytes sent one byte per read: without a deadline it
+    // would take minutes; each read alone is quick, so only the deadline
+    // ends it.
+    TRICKLE_STREAM trickle;
+    DYN_ARRAY<uint8_t> received;
+    const char head[] = "100000\r\n";
+    received.EnsureCapacity(sizeof head);
+    std::memcpy(received.data, head, sizeof head - 1);
+    received.count = sizeof head - 1;
+    DYN_ARRAY<uint8_t> result;
+    HTTP_BODY_LIMITS limits;
+    limits.deadlineMs = HttpNowMs() + 200;
+    EXPECT_EQ(ReadChunkedBodyWithin(&trickle, 0, nullptr, &received, &result, 5000, limits), -11);
+    EXPECT_LT(result.count, 0x100000);
+    EXPECT_EQ(result.count, trickle.reads) << "every byte read before the deadline is kept";
+}
+
+TEST(HttpBodyBounds, WaitsAndRoom)
+{
+    const int64_t now = HttpNowMs();
+    struct {
+        const char* name;
+        int32_t timeoutMs;
+        int64_t deadline;
+        int32_t least;
+        int32_t most;
+    } waits[] = {
+        {"no deadline keeps the time-out", 700, 0, 700, 700},
+        {"no deadline, default time-out", 0, 0, 0, 0},
+        {"deadline far away", 700, now + 100000, 700, 700},
+        {"deadline nearer than the time-out", 100000, now + 1000, 1, 1000},
+        {"default time-out within a deadline", 0, now + 1000, 1, 1000},
+        {"deadline passed", 700, now - 1, -1, -1},
+    };
+    for (const auto& w : waits) {
+        const int32_t wait = HttpWaitWithin(w.timeoutMs, w.deadline);
+        EXPECT_GE(wait, w.least) << w.name;
+        EXPECT_LE(wait, w.most) << w.name;
+    }
+
+    // Growth by appends of 1,000 bytes: the buffer is moved a few times, not
+    // once per append.
+    DYN_ARRAY<uint8_t> buffer;
+    int32_t moves = 0;
+    for (int32_t i = 0; i < 10000; ++i) {
+        const int32_t before = buffer.capacity;
+        ASSERT_TRUE(HttpMakeRoom(&buffer, static_cast<int64_t>(buffer.count) + 1001));
+        moves += buffer.capacity != before;
+        buffer.count += 1000;
+    }
+    EXPECT_LE(moves, 20);
+    EXPECT_GE(buffer.capacity, buffer.count + 1);
+    EXPECT_FALSE(HttpMakeRoom(&buffer, int64_t{INT32_MAX}));
 }

@@ -2,15 +2,20 @@
 // file that is reported and kept, the atomic save, the user key file and the
 // USER elements.
 #include "dump_test_support.h"
+#include "../model/text_capture.h"
 
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory_api.h"
+#include "memory/model/memory_lock.h"
 #include "memory/model/memory_services.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -27,7 +32,18 @@ bool Exists(const std::string& path)
 
 } // namespace
 
-class MemoryLoadSave : public DumpFolderTest {};
+class MemoryLoadSave : public DumpFolderTest {
+protected:
+    // The names in the test's folder, sorted.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
 
 TEST_F(MemoryLoadSave, TheEngineRegistersItsServices)
 {
@@ -77,12 +93,83 @@ TEST_F(MemoryLoadSave, CorruptLocalFileFallsBackAndIsNeverOverwritten)
     Block(&memory);
     EXPECT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 0), 0);
     EXPECT_EQ(ReadWholeFile(path), corrupt);
-    EXPECT_FALSE(Exists(path + ".tmp"));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"MemDumpV2.json"});
 
     // Once the file is repaired (here: removed), saving writes again.
     std::remove(path.c_str());
     EXPECT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 0), 1);
     EXPECT_EQ(ReadWholeFile(path), DumpToString(&memory));
+}
+
+TEST_F(MemoryLoadSave, DumpWithoutTheRequiredConceptsIsRefusedAndKept)
+{
+    // The program states what it runs on; here a concept named "person".
+    const ACCESS_INDEX required[] = {AX_person};
+    SetRequiredDumpConcepts(required, 1);
+    const std::string path = Path("MemDumpV2.json");
+    const std::string withPerson =
+        "{Cfg:[],\nCon:[{I:0},\n],\nClu:[{N:\"person\",I:0,D:[{T:\"Vq=9>\",I:0}]},\n],\n}";
+    struct {
+        const char* name;
+        std::string text;
+        bool refused;
+        const char* logged;   // in the log when refused
+    } cases[] = {
+        {"empty object", "{}", true, "lacks the concept \"person\""},
+        {"a bare concept record", "{Con:[{I:5}]}", true, "lacks the concept \"person\""},
+        {"an id past the registry's range", "{Con:[{I:2147483647}]}", true, "the concept record at line 1 asks for the id 2147483647"},
+        {"sections of the wrong kind", "{Con:5,Rel:\"x\",Clu:{}}", true, "lacks the concept \"person\""},
+        {"the concept is there", withPerson, false, ""},
+    };
+    for (const auto& c : cases) {
+        TEXT_CAPTURE capture;
+        WriteWholeFile(path, c.text);
+        {
+            MEMORY memory;
+            MEMORY_LOCK lock(&memory);
+            ASSERT_EQ(MemoryLoadFrom(&memory, path.c_str()), 1) << c.name;
+            EXPECT_EQ(memory.FindConceptByName("EmbeddedMarker") != nullptr, c.refused)
+                << c.name << ": the embedded dump replaces a refused one";
+            EXPECT_EQ(memory.FindConceptByName("person") != nullptr, !c.refused) << c.name;
+            const char* warning = GetDumpLoadWarning(&memory);
+            EXPECT_EQ(warning != nullptr, c.refused) << c.name;
+            if (warning) {
+                EXPECT_NE(std::string(warning).find(path), std::string::npos) << c.name << ": " << warning;
+            }
+            EXPECT_NE(capture.Log().find(c.logged), std::string::npos) << c.name << ": " << capture.Log();
+            // Refused, it is kept: no save replaces it while it is unchanged.
+            Block(&memory);
+            EXPECT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 0), c.refused ? 0 : 1) << c.name;
+        }
+        if (c.refused) {
+            EXPECT_EQ(ReadWholeFile(path), c.text) << c.name;
+        }
+        std::remove(path.c_str());
+    }
+    SetRequiredDumpConcepts(nullptr, 0);
+}
+
+TEST_F(MemoryLoadSave, PipesInPlaceOfTheFilesAreSkippedAtOnce)
+{
+    // A named pipe nobody writes to: an ordinary open would wait for ever.
+    const std::string dump = Path("MemDumpV2.json");
+    const std::string key = Path("User.ukey");
+    ASSERT_EQ(mkfifo(dump.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+    TEXT_CAPTURE capture;
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    ASSERT_EQ(MemoryLoadFrom(&memory, dump.c_str()), 1);
+    EXPECT_NE(memory.FindConceptByName("EmbeddedMarker"), nullptr);
+    int64_t read = 5;
+    EXPECT_EQ(ReadUserKeyFile(key.c_str(), &read), 0);
+    EXPECT_EQ(read, 5);
+    EXPECT_NE(capture.Log().find(dump), std::string::npos) << capture.Log();
+    EXPECT_NE(capture.Log().find(key), std::string::npos) << capture.Log();
+    // Saving puts a dump in the pipe's place.
+    Block(&memory);
+    EXPECT_EQ(MemorySaveTo(&memory, dump.c_str(), 1, 0), 1);
+    EXPECT_EQ(ReadWholeFile(dump), DumpToString(&memory));
 }
 
 TEST_F(MemoryLoadSave, SaveWritesOnlyWhenBlockedAndReplacesTheFileWhole)
@@ -97,7 +184,7 @@ TEST_F(MemoryLoadSave, SaveWritesOnlyWhenBlockedAndReplacesTheFileWhole)
     WriteWholeFile(path, "old content that is much longer than the new dump will ever be ...........");
     ASSERT_EQ(MemorySaveTo(&memory, path.c_str(), 0, 0), 1) << "a blocked memory writes whatever the mode";
     EXPECT_EQ(ReadWholeFile(path), DumpToString(&memory));
-    EXPECT_FALSE(Exists(path + ".tmp"));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"MemDumpV2.json"}) << "no temporary file is left";
 
     // Save, load, save again: the same bytes (no update record in play).
     MEMORY loaded;
@@ -114,10 +201,12 @@ TEST_F(MemoryLoadSave, FailedSaveLeavesTheDumpInPlace)
     WriteWholeFile(path, "{Cfg:[],\n}");
     MEMORY memory;
     Block(&memory);
-    // A folder where the temporary file should go: it cannot be created.
-    const std::string blocked = path + ".tmp";
-    ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
-    EXPECT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 0), 0);
+    // A folder in place of the dump: the new file cannot replace it, and
+    // nothing is left behind.
+    const std::string folderPath = Path("folder.json");
+    ASSERT_EQ(mkdir(folderPath.c_str(), 0700), 0);
+    EXPECT_EQ(MemorySaveTo(&memory, folderPath.c_str(), 1, 0), 0);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"MemDumpV2.json", "folder.json"}));
     EXPECT_EQ(ReadWholeFile(path), "{Cfg:[],\n}");
 }
 

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -232,7 +233,8 @@ TEST_F(MemoryServiceRoads, AFailedDownloadLeavesTheLocalDump)
         MemoryLoadAt(&memory, local.c_str());
         EXPECT_EQ(ReadWholeFile(local), kLocalDump) << c.name;
         EXPECT_NE(memory.FindConceptByName("LocalOnly"), nullptr) << c.name;
-        EXPECT_EQ(ReadWholeFile(local + ".tmp"), "<missing>") << c.name;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            EXPECT_NE(entry.path().extension(), ".tmp") << c.name << ": no temporary file is left";
         Settle(&memory);
     }
 }

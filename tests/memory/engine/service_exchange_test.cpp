@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -451,7 +452,8 @@ TEST_F(ServiceExchange, DownloadReplacesTheLocalFileOnlyWhenWhole)
         service.SetResponder([reply = c.reply](const FORM_REQUEST&) { return reply; });
         EXPECT_EQ(ServiceGetFile(c.fileIndex, local.c_str()), c.result) << c.name;
         EXPECT_EQ(ReadFile(local), c.after.empty() ? old : c.after) << c.name;
-        EXPECT_FALSE(Exists(local + ".tmp")) << c.name << ": no temporary file is left";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().extension(), ".tmp") << c.name << ": no temporary file is left";
         const auto requests = service.Requests();
         ASSERT_FALSE(requests.empty()) << c.name;
         EXPECT_EQ(requests[0].Part("reason"), "get") << c.name;

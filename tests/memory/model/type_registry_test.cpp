@@ -279,6 +279,52 @@ TEST(IdIndex, InsertGivesTheWantedOrTheNextFreeIdentifier)
     EXPECT_EQ(index.Find(7, 0), &b);
 }
 
+TEST(IdIndex, IdentifiersStayInTheirRange)
+{
+    // A wanted identifier out of range is refused like a taken one: the
+    // element takes the next free identifier, and nextFree never passes the
+    // 32-bit range (id + 1 of 2147483647 overflowed).
+    struct {
+        const char* name;
+        int32_t nextFree;
+        int32_t offset;
+        int32_t wanted;
+        int32_t expectedId;
+        int32_t expectedNextFree;
+        bool entered;
+    } cases[] = {
+        {"highest wanted identifier", 0, 0, ID_INDEX::kMaxWantedId, ID_INDEX::kMaxWantedId,
+         ID_INDEX::kMaxWantedId + 1, true},
+        {"INT32_MAX wanted", 5, 0, INT32_MAX, 5, 6, true},
+        {"just above the range", 5, 0, ID_INDEX::kMaxWantedId + 1, 5, 6, true},
+        {"offset pushes it out", 5, 10, ID_INDEX::kMaxWantedId - 5, 5, 6, true},
+        {"offset wraps below zero", 5, INT32_MIN, 3, 5, 6, true},
+        {"no identifier left", INT32_MAX, 0, -1, -1, INT32_MAX, false},
+        {"no identifier left for an unfit wish", INT32_MAX, 0, INT32_MAX, -1, INT32_MAX, false},
+        {"one identifier left", INT32_MAX - 1, 0, -1, INT32_MAX - 1, INT32_MAX, true},
+    };
+    for (const auto& c : cases) {
+        ID_INDEX index;
+        index.nextFree = c.nextFree;
+        index.offset = c.offset;
+        int element = 0;
+        int32_t id = 12345;
+        ID_TREE_NODE* node = index.Insert(&element, &id, c.wanted);
+        EXPECT_EQ(node != nullptr, c.entered) << c.name;
+        EXPECT_EQ(id, c.expectedId) << c.name;
+        EXPECT_EQ(index.nextFree, c.expectedNextFree) << c.name;
+        if (c.entered) {
+            EXPECT_EQ(index.tree.FindValue(static_cast<uint32_t>(id)), reinterpret_cast<uintptr_t>(&element)) << c.name;
+        }
+    }
+    // A shifted look-up past the range finds nothing instead of wrapping.
+    ID_INDEX shifted;
+    shifted.offset = INT32_MAX;
+    int element = 0;
+    shifted.tree.Insert(static_cast<uint32_t>(INT32_MIN + 4), reinterpret_cast<uintptr_t>(&element));
+    EXPECT_EQ(shifted.Find(5, 1), nullptr);
+}
+
 TEST(IdIndex, FindExactRefusesAnEntryWhoseElementChangedIdentifier)
 {
     MEMORY memory;
