@@ -80,10 +80,21 @@ run_fuzzer() {
   rm -rf "$corpus"
 }
 
-run_fuzzer json_reader_fuzz fuzz/core/corpus/json
-run_fuzzer dump_reader_fuzz fuzz/memory/engine/corpus/dump
-run_fuzzer http_reply_head_fuzz fuzz/core/corpus/http_head 30
-run_fuzzer http_chunked_fuzz fuzz/core/corpus/http_chunked 30
+# One fuzzer per parser of outside input, 280 s in all.
+run_fuzzer json_reader_fuzz fuzz/core/corpus/json 25
+run_fuzzer dump_reader_fuzz fuzz/memory/engine/corpus/dump 30
+run_fuzzer http_reply_head_fuzz fuzz/core/corpus/http_head 15
+run_fuzzer http_chunked_fuzz fuzz/core/corpus/http_chunked 20
+run_fuzzer http_reply_fuzz fuzz/core/corpus/http_reply 25
+run_fuzzer csv_reader_fuzz fuzz/core/corpus/csv 15
+run_fuzzer proxy_settings_fuzz fuzz/core/corpus/proxy_settings 15
+run_fuzzer memory_service_reply_fuzz fuzz/memory/engine/corpus/service_reply 15
+run_fuzzer user_key_fuzz fuzz/memory/engine/corpus/user_key 10
+run_fuzzer viewer_request_fuzz fuzz/memory/engine/corpus/viewer_request 15
+run_fuzzer table_import_fuzz fuzz/memory/engine/corpus/table_import 25
+run_fuzzer soc_reader_fuzz fuzz/voting/corpus/soc 25
+run_fuzzer vote_cache_fuzz fuzz/voting/corpus/vote_cache 25
+run_fuzzer png_image_fuzz fuzz/shell/corpus/png 20
 
 echo "$passed passed, $failed failed"
 exit $status

@@ -24,6 +24,7 @@
 #include "core/text_encoding.h"
 #include "platform/stream_size.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -194,9 +195,22 @@ double JSON_NODE::GetNumber(const JSON_NODE* node, bool allowText)
 // [SECTION] Levels
 //-------------------------------------------------------------------------
 
+namespace {
+
+// The shared block of the last set of levels that ended, kept for the next
+// one: documents are parsed one after the other (service replies, settings,
+// a cache read graph by graph), and a fresh megabyte for each costs more than
+// the parse of a small one. One block is kept for the whole process; it
+// stays reachable, and is never freed.
+std::atomic<JSON_NODE*> g_parkedBlock{nullptr};
+
+} // namespace
+
 JSON_LEVELS::JSON_LEVELS() : levels(), current(-1), highest(-1)
 {
-    shared = static_cast<JSON_NODE*>(CommonHeapAlloc(kSharedBlockSize));
+    shared = g_parkedBlock.exchange(nullptr, std::memory_order_acquire);
+    if (!shared)
+        shared = static_cast<JSON_NODE*>(CommonHeapAlloc(kSharedBlockSize));
     // Without the shared block every level allocates its own on first use.
     if (shared) {
         for (int32_t i = 0; i < kSharedLevels; ++i) {
@@ -211,7 +225,9 @@ JSON_LEVELS::~JSON_LEVELS()
     for (JSON_LEVEL& level : levels)
         if (level.owned)
             CommonHeapFree(level.nodes);
-    CommonHeapFree(shared);
+    JSON_NODE* empty = nullptr;
+    if (shared && !g_parkedBlock.compare_exchange_strong(empty, shared, std::memory_order_release))
+        CommonHeapFree(shared);
 }
 
 void JSON_LEVELS::Reset()

@@ -489,6 +489,20 @@ int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUM
         report->damaged = 1;
         return 0;
     }
+    ReadAccumulationCacheText(lists, text, size, report);
+    CommonHeapFree(text);
+    if (report->damaged)
+        LogPrintf("Vote cache: \"%s\" is damaged: %d graph(s) read, %d left out\n", path, report->read,
+                  report->dropped);
+    return report->read;
+}
+
+int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, size_t size,
+                                  ACCUMULATION_CACHE_REPORT* report)
+{
+    *report = ACCUMULATION_CACHE_REPORT{};
+    if (!text)
+        return 0;
     if (size >= sizeof kWriterHead - 1 && std::memcmp(text, kWriterHead, sizeof kWriterHead - 1) == 0) {
         ReadWriterLayout(lists, text, size, report);
     } else {
@@ -502,15 +516,11 @@ int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUM
                     report->read += ReadAccumulations(lists, children.first + i, &report->dropped);
             report->damaged = report->dropped > 0;
         } else if (size > 0) {
-            LogPrintf("Vote cache: \"%s\" %s\n", path,
+            LogPrintf("Vote cache: the file %s\n",
                       doc.parser.nodeLimitHit ? "holds more values than a cache can" : "does not parse");
             report->damaged = 1;
         }
     }
-    CommonHeapFree(text);
-    if (report->damaged)
-        LogPrintf("Vote cache: \"%s\" is damaged: %d graph(s) read, %d left out\n", path, report->read,
-                  report->dropped);
     return report->read;
 }
 

@@ -112,6 +112,9 @@ struct ACCUMULATION_CACHE_REPORT {
 // a cut file keeps the graphs before the cut. Every loss is logged. The
 // number of graphs read; report (optional) tells the rest.
 int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUMULATION_CACHE_REPORT* report = nullptr);
+// The same from size bytes of cache text (no NUL needed).
+int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, size_t size,
+                                  ACCUMULATION_CACHE_REPORT* report);
 // Appends one graph per object item of the "accumulations" array node; items
 // that fail the checks of a graph are counted in *dropped (optional) and
 // left out. The number of graphs read.

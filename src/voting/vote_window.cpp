@@ -2,6 +2,7 @@
 // window operations (keys, window options).
 #include "voting/vote_window.h"
 
+#include "core/log.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "voting/vote_viewer.h"
@@ -12,6 +13,9 @@ int32_t RunVoteViewer(MEMORY* memory)
         memory->SetBlockReason(2, kVoteWindowTitle);
     MEMORY_LOCK lock(memory);
     VOTE_VIEWER* viewer = new VOTE_VIEWER(memory);
+    // The electorate the workbench starts with, for whoever reads the log
+    // (a memory file refused at the load leaves the base memory's).
+    LogPrintf("Vote workbench: %d voters, %d options\n", viewer->voterCount, viewer->optionCount);
     const int32_t result = ViewerMain(viewer, kVoteWindowTitle, nullptr, nullptr);
     // The viewer goes before the lock is left: nothing of the window may
     // outlive the lock that its construction and frames ran under.

@@ -516,6 +516,14 @@ const char* TextOf(const JSON_NODE* node)
     return node && (node->flags & kJsonText) ? node->value.text.chars : nullptr;
 }
 
+// The node's number (a text read as a number) when it lies in [low, high],
+// cut toward zero; else 0.
+int32_t SettingNumber(const JSON_NODE* node, int32_t low, int32_t high)
+{
+    const double value = JSON_NODE::GetNumber(node, true);
+    return value >= low && value <= high ? static_cast<int32_t>(value) : 0;
+}
+
 } // namespace
 
 int HTTP_REQUEST::SaveProxyConfig(const char* path)
@@ -559,12 +567,15 @@ int HTTP_REQUEST::LoadProxyConfig(const char* path)
     if (!doc.result)
         return 0;
     const JSON_NODE* root = &doc.root;
+    // A number of the file is checked before it is narrowed: a value out of
+    // the field's range reads 0 (no port, no proxy, no authorization) rather
+    // than an undefined conversion.
     if (const JSON_NODE* node = JSON_NODE::FindChild(root, Crc32("Port")))
-        proxyPort = static_cast<int16_t>(JSON_NODE::GetNumber(node, true));
+        proxyPort = static_cast<int16_t>(static_cast<uint16_t>(SettingNumber(node, 0, 65535)));
     if (const JSON_NODE* node = JSON_NODE::FindChild(root, Crc32("Type")))
-        proxyType = static_cast<int32_t>(JSON_NODE::GetNumber(node, true));
+        proxyType = SettingNumber(node, INT32_MIN, INT32_MAX);
     if (const JSON_NODE* node = JSON_NODE::FindChild(root, Crc32("Auth")))
-        authType = static_cast<int32_t>(JSON_NODE::GetNumber(node, true));
+        authType = SettingNumber(node, INT32_MIN, INT32_MAX);
     if (const char* address = TextOf(JSON_NODE::FindChild(root, Crc32("Address")))) {
         CopyTrimmed(g_proxyAddress, sizeof(g_proxyAddress), address);
         proxyAddress = g_proxyAddress;

@@ -156,7 +156,7 @@ namespace {
 
 struct REPLY_READER {
     HTTP_REQUEST* request;
-    SSL_CONNECTION* connection;
+    HTTP_STREAM* connection;
     z_stream inflater{};
     bool inflaterReady = false;
     int64_t deadlineBase = 0;   // the time the time-out counts from
@@ -223,8 +223,12 @@ bool HasNoBody(int32_t status)
     return (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
-int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
+} // namespace
+
+int32_t ReadHttpReply(HTTP_REQUEST* request, HTTP_STREAM* connection, bool* mustClose)
 {
+    if (mustClose)
+        *mustClose = false;
     REPLY_READER reader{request, connection};
     reader.deadlineBase = HttpNowMs();
     reader.maxBytes = MaxReplyBytes(request);
@@ -342,8 +346,15 @@ int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
                 // the bound, and the buffer grows by doubling.
                 if (closeDelimited && result->count + static_cast<int64_t>(ask) > reader.maxBytes)
                     ask = static_cast<int32_t>(reader.maxBytes - result->count);
-                if (ask <= 0)
-                    return HTTP_REPLY_TOO_LARGE;
+                if (ask <= 0) {
+                    // At the bound: the body was exactly that long only if
+                    // the peer closes now.
+                    uint8_t probe;
+                    const int32_t got = connection->Receive(&probe, 1, wait);
+                    if (got == 0)
+                        break;
+                    return got > 0 ? HTTP_REPLY_TOO_LARGE : got == HTTP_RECEIVE_TIMEOUT ? -11 : -9;
+                }
                 if (!HttpMakeRoom(result, static_cast<int64_t>(result->count) + ask + 1))
                     return HTTP_REPLY_TOO_LARGE;
                 into = result->data + result->count;
@@ -376,12 +387,10 @@ int32_t ReadReply(HTTP_REQUEST* request, SSL_CONNECTION* connection)
         }
     }
     // A connection the peer closes (or will close) cannot serve the next request.
-    if (closeDelimited || response.connectionMode == 0)
-        connection->Close();
+    if (mustClose && (closeDelimited || response.connectionMode == 0))
+        *mustClose = true;
     return status;
 }
-
-} // namespace
 
 //-------------------------------------------------------------------------
 // [SECTION] Engine
@@ -430,7 +439,11 @@ int32_t HTTP_REQUEST::Execute(SSL_CONNECTION* connection)
         if (PollCancel())
             return 0;
     }
-    return ReadReply(this, connection);
+    bool mustClose = false;
+    const int32_t outcome = ReadHttpReply(this, connection, &mustClose);
+    if (mustClose)
+        connection->Close();
+    return outcome;
 }
 
 int32_t HTTP_REQUEST::Perform(SSL_CONNECTION* connection)

@@ -188,6 +188,13 @@ struct HTTP_REQUEST {
     int LoadProxyConfig(const char* path = nullptr);
 };
 
+// The reply reader behind Execute: reads the reply to request from
+// connection (the head, then the body as the head says) within the request's
+// bounds, into request->response and *request->result. Results as Execute's.
+// *mustClose (optional) is set when the connection cannot serve another
+// request (a close-delimited reply, or "Connection: close").
+int32_t ReadHttpReply(HTTP_REQUEST* request, HTTP_STREAM* connection, bool* mustClose = nullptr);
+
 //-------------------------------------------------------------------------
 // [SECTION] Keep-alive GET
 //-------------------------------------------------------------------------

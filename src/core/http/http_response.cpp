@@ -9,6 +9,7 @@
 // [SECTION] Chunked bodies
 #include "core/http/http_response.h"
 
+#include "core/common_heap.h"
 #include "core/crc32.h"
 
 #include <zlib.h>
@@ -290,8 +291,14 @@ bool HttpMakeRoom(DYN_ARRAY<uint8_t>* buffer, int64_t needed)
         grown = needed;
     if (grown > kLargest)
         grown = kLargest;
-    buffer->Reserve(static_cast<int32_t>(grown));
-    return buffer->data != nullptr;
+    // Bytes need no construction: the block is resized in place where the
+    // heap can (a large block is remapped, not copied).
+    void* block = CommonHeapRealloc(buffer->data, static_cast<size_t>(grown));
+    if (!block)
+        return false;
+    buffer->data = static_cast<uint8_t*>(block);
+    buffer->capacity = static_cast<int32_t>(grown);
+    return true;
 }
 
 //-------------------------------------------------------------------------

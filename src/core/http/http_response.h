@@ -58,7 +58,8 @@ int32_t HttpWaitWithin(int32_t timeoutMs, int64_t deadlineMs);
 
 // Makes room for needed bytes in buffer. The capacity at least doubles at
 // each growth, so that a body read piece by piece is copied a bounded number
-// of times whatever its size. False when needed is beyond INT32_MAX - 1.
+// of times whatever its size. False when needed is beyond INT32_MAX - 1 or
+// the heap has no room (the buffer is then unchanged).
 bool HttpMakeRoom(DYN_ARRAY<uint8_t>* buffer, int64_t needed);
 
 //-------------------------------------------------------------------------

@@ -339,3 +339,40 @@ TEST(HttpProxyConfig, PasswordIsSealedAndReadBack)
     EXPECT_EQ(untouched.LoadProxyConfig(path), 0);
     EXPECT_EQ(untouched.proxyPort, 0);
 }
+
+TEST(HttpProxyConfig, NumbersOutOfTheirRangeReadZero)
+{
+    char path[] = "/tmp/brevanta_proxy_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct {
+        const char* name;
+        const char* text;
+        int16_t port;
+        int32_t type;
+        int32_t auth;
+    } cases[] = {
+        {"plain values", "{Port:3128\nType:2\nAuth:1\n}", 3128, 2, 1},
+        {"a port above 32767 keeps its 16 bits", "{Port:40000\nType:1\nAuth:0\n}",
+         static_cast<int16_t>(static_cast<uint16_t>(40000)), 1, 0},
+        {"numbers as texts", "{Port:\"8080\"\nType:\"2\"\nAuth:\"3\"\n}", 8080, 2, 3},
+        {"a port beyond 16 bits", "{Port:5558080\nType:2\nAuth:1\n}", 0, 2, 1},
+        {"values beyond 32 bits", "{Port:-1\nType:1e300\nAuth:-9e18\n}", 0, 0, 0},
+        {"not numbers", "{Port:nan\nType:\"x\"\nAuth:inf\n}", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        {
+            std::FILE* file = std::fopen(path, "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(c.text, file);
+            std::fclose(file);
+        }
+        HTTP_REQUEST loaded;
+        ASSERT_EQ(loaded.LoadProxyConfig(path), 1) << c.name;
+        EXPECT_EQ(loaded.proxyPort, c.port) << c.name;
+        EXPECT_EQ(loaded.proxyType, c.type) << c.name;
+        EXPECT_EQ(loaded.authType, c.auth) << c.name;
+    }
+    std::remove(path);
+}

@@ -674,6 +674,12 @@ TEST_F(HttpRequestTest, RepliesAreBounded)
         // the announced ten gigabytes.
         {"Content-Length of 10 GB", send(Reply("HTTP/1.1 200 OK", "Content-Length: 10000000000\r\n", "")),
          HTTP_REPLY_TOO_LARGE, 0},
+        {"close-delimited at the bound",
+         [atBound](TEST_PEER& peer) {
+             peer.ReadHead();
+             peer.Write(Reply("HTTP/1.1 200 OK", "Connection: close\r\n", atBound));
+         },
+         200, atBound.size()},
         {"close-delimited past the bound",
          [overBound](TEST_PEER& peer) {
              peer.ReadHead();

@@ -1,0 +1,38 @@
+// The ".soc" preference data set under libFuzzer: any text builds an
+// electorate within the reader's limits, or is refused whole and builds
+// nothing.
+#include "../fuzz_support.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/static_types.h"
+#include "voting/soc_dataset.h"
+
+#include <cstdint>
+
+using fuzz_support::Check;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_support::SilenceLogs();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1 << 20))
+        return 0;
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    CONCEPT* participant = memory.CreateConcept(nullptr, "Participant", 0, 1.0f);
+    CONCEPT* option = memory.CreateConcept(nullptr, "VoteOption", 0, 1.0f);
+    CONCEPT* grade = memory.CreateConcept(nullptr, "Finds best", 0, 1.0f);
+    const int32_t concepts = memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count;
+    const int32_t parsed =
+        ParseSocDataset(reinterpret_cast<const char*>(data), size, &memory, participant, option, grade);
+    Check(parsed == 0 || parsed == 1);
+    const int32_t made = memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count - concepts;
+    // A refused text builds nothing; an accepted one at least its options.
+    Check(parsed ? made > 0 : made == 0);
+    return 0;
+}
