@@ -1,6 +1,7 @@
 // Helpers shared by the fuzz programs: the abort that reports a broken
-// invariant, silenced logs, and a scratch file for the parsers that read
-// from a path.
+// invariant, a scratch file for the parsers that read from a path, and the
+// start of every program that includes this file, which silences the logs.
+// Include it in one file of a program: it defines LLVMFuzzerInitialize.
 #pragma once
 
 #include "core/log.h"
@@ -71,3 +72,10 @@ inline std::string WriteScratch(const char* name, const uint8_t* data, size_t si
 }
 
 } // namespace fuzz_support
+
+// Every program starts with silenced logs.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_support::SilenceLogs();
+    return 0;
+}

@@ -5,6 +5,7 @@
 // Input: byte 0 chooses gzip (bit 0), byte 1 how many bytes came with the
 // head, byte 2 the size of each read; the rest is the body stream.
 #include "core/http/http_response.h"
+#include "sliced_stream.h"
 
 #include <zlib.h>
 
@@ -20,26 +21,6 @@ void Check(bool condition)
     if (!condition)
         std::abort();
 }
-
-struct SLICED_STREAM : HTTP_STREAM {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    size_t step;
-    int32_t Receive(void* buffer, int32_t length, int32_t) override
-    {
-        if (at >= size)
-            return 0;
-        size_t n = size - at;
-        if (n > step)
-            n = step;
-        if (n > static_cast<size_t>(length))
-            n = static_cast<size_t>(length);
-        std::memcpy(buffer, data + at, n);
-        at += n;
-        return static_cast<int32_t>(n);
-    }
-};
 
 // The same grammar written plainly: size lines (extensions cut), chunk
 // data with its CR LF, the last chunk and the trailer lines.

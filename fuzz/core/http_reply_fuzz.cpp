@@ -8,6 +8,7 @@
 // last byte; the rest is what the peer sends.
 #include "../fuzz_support.h"
 #include "core/http/http_request.h"
+#include "sliced_stream.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,28 +20,6 @@ namespace {
 // The body bound of every request: small, so that a body that would pass it
 // is met often.
 constexpr int64_t kBound = 1 << 20;
-
-struct SLICED_STREAM : HTTP_STREAM {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t at = 0;
-    size_t step = 1;
-    int32_t end = 0;
-    int32_t Receive(void* buffer, int32_t length, int32_t timeoutMs) override
-    {
-        Check(timeoutMs > 0);
-        if (at >= size)
-            return end;
-        size_t n = size - at;
-        if (n > step)
-            n = step;
-        if (n > static_cast<size_t>(length))
-            n = static_cast<size_t>(length);
-        std::memcpy(buffer, data + at, n);
-        at += n;
-        return static_cast<int32_t>(n);
-    }
-};
 
 } // namespace
 

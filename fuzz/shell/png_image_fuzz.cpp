@@ -6,6 +6,8 @@
 #include "../fuzz_support.h"
 #include "shell/gl/png_image.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 using fuzz_support::Check;
@@ -39,11 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(image->width > 0 && image->height > 0 && image->bitsPerPixel == 32);
     Check(image->stride >= image->width * 4);
     // Every byte of the image is readable: the sanitizer checks the bounds.
-    uint32_t sum = 0;
-    for (int64_t i = 0; i < int64_t(image->stride) * image->height; ++i)
-        sum += image->pixels[i];
-    static volatile uint32_t sink;
-    sink = sum;
+    const size_t imageBytes = size_t(image->stride) * size_t(image->height);
+    Check(size_t(std::count(image->pixels, image->pixels + imageBytes, uint8_t{0})) <= imageBytes);
     FreeImage(image);
     return 0;
 }

@@ -32,12 +32,6 @@ bool SameGraph(const ACCUMULATION_GRAPH* a, const ACCUMULATION_GRAPH* b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz_support::SilenceLogs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1 << 20))

@@ -197,8 +197,10 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
             return 0;
         RemoveAbandonedTempFiles(final);
         for (int32_t tries = 0; tries < kPrivateNameTries && !opened; ++tries) {
-            std::snprintf(temp, sizeof temp, "%s.%0*x%s", final, kPrivateSuffixDigits, PrivateNameNumber(),
-                          kPrivateSuffixEnd);
+            const int written = std::snprintf(temp, sizeof temp, "%s.%0*x%s", final, kPrivateSuffixDigits,
+                                              PrivateNameNumber(), kPrivateSuffixEnd);
+            if (written != length)
+                return 0;
             int taken = 0;
             opened = platform::CreateHeldFile(temp, modeIn, &taken);
             if (!opened && !taken)

@@ -1,6 +1,8 @@
 // Platform file system on POSIX calls and /proc.
 #include "platform/file_system.h"
 
+#include "platform/posix_open.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,15 +15,6 @@
 namespace platform {
 
 namespace {
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-        fd = ::open(path, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 // Copies everything readable from in to out; false on the first failure.
 bool CopyContent(int in, int out)

@@ -1,6 +1,8 @@
 // Platform held files on POSIX calls: exclusive creation and flock locks.
 #include "platform/held_file.h"
 
+#include "platform/posix_open.h"
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -9,19 +11,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-        fd = ::open(path, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-} // namespace
 
 std::FILE* CreateHeldFile(const char* path, const char* mode, int* nameTaken)
 {

@@ -2,6 +2,8 @@
 // was opened, then an ordinary blocking stream on it.
 #include "platform/regular_file.h"
 
+#include "platform/posix_open.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,10 +19,7 @@ std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind)
         return nullptr;
     // O_NONBLOCK: the open of a pipe returns at once instead of waiting for a
     // writer; O_NOCTTY: a terminal never becomes the controlling one.
-    int fd;
-    do
-        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat info;

@@ -3,12 +3,14 @@
 // Set-up and checks go through the standard library, not the code under test.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 class SCOPED_TEST_FOLDER {
 public:
@@ -51,4 +53,16 @@ inline bool TestPathExists(const std::string& path)
 {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// The names of the entries of folder, sorted (a save's check that it left no
+// temporary file behind).
+inline std::vector<std::string> TestFolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

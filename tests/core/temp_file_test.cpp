@@ -200,9 +200,9 @@ protected:
     std::set<std::string> Others() const
     {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_.Path()))
-            if (entry.path().filename() != "target.json")
-                names.insert(entry.path().filename().string());
+        for (const std::string& name : TestFolderNames(folder_.Path()))
+            if (name != "target.json")
+                names.insert(name);
         return names;
     }
 

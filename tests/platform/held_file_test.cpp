@@ -2,6 +2,8 @@
 // once no open stream holds it and it is old enough.
 #include "platform/held_file.h"
 
+#include "platform_test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,26 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class HeldFile : public testing::Test {
+class HeldFile : public PLATFORM_TEST_FOLDER {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "brevanta-held-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string At(const char* name) const { return folder_ + "/" + name; }
     static void Age(const std::string& path, int seconds)
     {
         fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(seconds));
     }
-
-    std::string folder_;
 };
 
 TEST_F(HeldFile, CreationIsExclusive)

@@ -2,6 +2,8 @@
 // in its place (a pipe with no writer, a device, a folder) makes the open wait.
 #include "platform/regular_file.h"
 
+#include "platform_test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,23 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RegularFile : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "brevanta-regular-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string At(const char* name) const { return folder_ + "/" + name; }
-
-    std::string folder_;
-};
+class RegularFile : public PLATFORM_TEST_FOLDER {};
 
 TEST_F(RegularFile, OnlyRegularFilesOpenAndNothingWaits)
 {

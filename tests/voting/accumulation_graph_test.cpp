@@ -2,9 +2,10 @@
 // cache file (exact text, round trips, escapes, bad files, failed writes).
 #include "voting/accumulation_graph.h"
 
+#include "../core/file_test_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,15 +34,7 @@ struct CACHE_FOLDER {
         std::filesystem::remove_all(path, ignored);
     }
     std::string File(const char* name) const { return std::string(path) + "/" + name; }
-    // The names in the folder, sorted.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return TestFolderNames(path); }
 };
 
 std::string ReadAll(const std::string& path)

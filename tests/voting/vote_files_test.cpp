@@ -5,6 +5,7 @@
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
+#include "../core/file_test_folder.h"
 #include "vote_fixture.h"
 #include "voting/accumulation_graph.h"
 #include "voting/program_hooks.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -62,15 +62,6 @@ void AddGraphs(ACCUMULATION_LISTS* lists, std::initializer_list<const char*> nam
     }
 }
 
-std::vector<std::string> Names(const char* folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool ToastHolds(const std::string& text)
 {
     for (int32_t i = 0; i < LiveToastCount(ToastClockSeconds()); ++i)
@@ -98,7 +89,7 @@ TEST(WorkbenchFiles, DamagedCacheIsToldAndSetAsideByTheNextSave)
     EXPECT_EQ(ReadFile(path), cut) << "the load changes nothing on disk";
 
     ASSERT_EQ(viewer.SaveCache(), 1);
-    std::vector<std::string> names = Names(folder.path);
+    std::vector<std::string> names = TestFolderNames(folder.path);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "VotingCache.hjon");
     EXPECT_EQ(names[1].rfind("VotingCache.hjon.damaged-", 0), 0u) << names[1];
@@ -109,7 +100,7 @@ TEST(WorkbenchFiles, DamagedCacheIsToldAndSetAsideByTheNextSave)
 
     // Set aside once: the next save simply replaces the cache.
     ASSERT_EQ(viewer.SaveCache(), 1);
-    EXPECT_EQ(Names(folder.path).size(), 2u);
+    EXPECT_EQ(TestFolderNames(folder.path).size(), 2u);
     ClearToasts();
 }
 
@@ -252,7 +243,7 @@ TEST(WorkbenchFiles, TwoProcessesSavingIntoOneFolder)
     }
     EXPECT_GT(looks, 0);
     EXPECT_EQ(bad, 0) << "of " << looks << " looks";
-    EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"MemDumpV2.json", "VotingCache.hjon", "alpha.cache",
+    EXPECT_EQ(TestFolderNames(folder.path), (std::vector<std::string>{"MemDumpV2.json", "VotingCache.hjon", "alpha.cache",
                                                             "alpha.dump", "beta.cache", "beta.dump"}))
         << "no temporary file is left";
 }

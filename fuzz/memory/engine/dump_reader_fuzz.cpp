@@ -10,12 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz_support::SilenceLogs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::FILE* sink = std::fopen("/dev/null", "wb");

@@ -15,12 +15,6 @@
 
 using fuzz_support::Check;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz_support::SilenceLogs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (256 << 10))

@@ -11,25 +11,15 @@
 
 using fuzz_support::Check;
 
-namespace {
-
-// Two memories in the process list, as a program with two would have.
-MEMORY* g_memories[2];
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz_support::SilenceLogs();
-    g_memories[0] = new MEMORY();
-    g_memories[1] = new MEMORY();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > static_cast<size_t>(kViewerRequestMax))
         return 0;
+    // Two memories in the process list, as a program with two would have;
+    // they live as long as the process.
+    static MEMORY* memories[2] = {new MEMORY(), new MEMORY()};
+    (void)memories;
     // As the link reads it: at most kViewerRequestMax bytes and a NUL.
     std::vector<uint8_t> request(data, data + size);
     request.push_back(0);

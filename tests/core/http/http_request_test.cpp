@@ -13,6 +13,7 @@
 #include <thread>
 
 using http_test::Chunked;
+using http_test::Gzip;
 using http_test::Reply;
 using http_test::TEST_CERTIFICATE;
 using http_test::TEST_HTTP_SERVER;
@@ -22,31 +23,16 @@ namespace {
 
 constexpr const char* kHeadTail = "User-Agent: Simple HTTP Agent\r\n";
 
-std::string Gzip(const std::string& text)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-// 200 kB of text that does not repeat in short periods.
-std::string BigBody()
+// bytes of text that does not repeat in short periods.
+std::string BigBody(size_t bytes = 200000)
 {
     std::string body;
     uint32_t x = 12345;
-    while (body.size() < 200000) {
+    while (body.size() < bytes) {
         x = x * 1103515245u + 12345u;
         body += std::to_string(x >> 8) + (x & 1 ? " " : "\n");
     }
-    body.resize(200000);
+    body.resize(bytes);
     return body;
 }
 
@@ -242,6 +228,10 @@ TEST_F(HttpRequestTest, BodiesArriveIntact)
 {
     const std::string big = BigBody();
     const std::string packed = Gzip(big);
+    // 4 MB in each framing: the body grows by doubling, not by fixed steps
+    // (bench/core/http_reply_bench.cpp measures the rate on 64 MB).
+    const std::string large = BigBody(4 << 20);
+    const std::string packedLarge = Gzip(large);
     struct {
         const char* name;
         std::string reply;
@@ -264,6 +254,15 @@ TEST_F(HttpRequestTest, BodiesArriveIntact)
         {"CR LF pairs before the status line", "\r\n\r\n" + Reply("HTTP/1.1 200 OK", "Content-Length: 1\r\n", "x"),
          "x"},
         {"204 without length ends at the head", Reply("HTTP/1.1 204 No Content", "", ""), ""},
+        {"4 MB with Content-Length",
+         Reply("HTTP/1.1 200 OK", "Content-Length: " + std::to_string(large.size()) + "\r\n", large), large},
+        {"4 MB close-delimited", Reply("HTTP/1.1 200 OK", "Connection: close\r\n", large), large},
+        {"4 MB chunked", Reply("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", Chunked(large, 300000)), large},
+        {"4 MB gzip",
+         Reply("HTTP/1.1 200 OK",
+               "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(packedLarge.size()) + "\r\n",
+               packedLarge),
+         large},
     };
     for (const auto& c : cases) {
         TEST_HTTP_SERVER server;
@@ -791,44 +790,5 @@ TEST_F(HttpRequestTest, DeadlineEndsAReplyThatTrickles)
         connection.Close();
         server.Stop();
         EXPECT_LT(sent.load(), 1000) << c.name << ": the client left before the body was complete";
-    }
-}
-
-TEST_F(HttpRequestTest, LargeBodiesArriveWhole)
-{
-    // 4 MB in each framing: the body grows by doubling, not by fixed steps
-    // (bench/core/http_reply_bench.cpp measures the rate on 64 MB).
-    std::string big(4 << 20, '\0');
-    uint32_t x = 7;
-    for (char& c : big) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>('a' + (x >> 24) % 26);
-    }
-    const std::string packed = Gzip(big);
-    struct {
-        const char* name;
-        std::string reply;
-    } cases[] = {
-        {"Content-Length", Reply("HTTP/1.1 200 OK", "Content-Length: " + std::to_string(big.size()) + "\r\n", big)},
-        {"close-delimited", Reply("HTTP/1.1 200 OK", "Connection: close\r\n", big)},
-        {"chunked", Reply("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", Chunked(big, 300000))},
-        {"gzip", Reply("HTTP/1.1 200 OK",
-                       "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) + "\r\n", packed)},
-    };
-    for (const auto& c : cases) {
-        TEST_HTTP_SERVER server;
-        std::string reply = c.reply;
-        ASSERT_TRUE(server.Start([reply](TEST_PEER& peer) {
-            peer.ReadHead();
-            peer.Write(reply);
-        }));
-        std::string url = server.Url("http", "/");
-        SSL_CONNECTION connection;
-        HTTP_REQUEST request;
-        request.url = url.c_str();
-        request.timeoutMs = 10000;
-        EXPECT_EQ(request.Perform(&connection), 200) << c.name;
-        EXPECT_TRUE(Text(request.result) == big) << c.name << ": " << request.result->count << " bytes";
-        connection.Close();
     }
 }

@@ -1,6 +1,7 @@
 // Reply heads, number parsers and chunked bodies, read from memory.
 #include "core/crc32.h"
 #include "core/http/http_response.h"
+#include "http_test_server.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using http_test::Gzip;
 
 namespace {
 
@@ -46,21 +49,6 @@ struct PIECE_STREAM : HTTP_STREAM {
         return rest;
     }
 };
-
-std::string Gzip(const std::string& text)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 std::string Text(const DYN_ARRAY<uint8_t>& bytes)
 {

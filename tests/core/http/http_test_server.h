@@ -1,6 +1,7 @@
-// A loopback HTTP(S) server for the client's tests: one thread accepts on
-// 127.0.0.1 (an ephemeral port) and hands each connection to the test's
-// handler, in plain TCP or TLS with a certificate made in the test.
+// A loopback HTTP(S) server for the client's tests and benchmarks: one thread
+// accepts on 127.0.0.1 (an ephemeral port) and hands each connection to the
+// test's handler, in plain TCP or TLS with a certificate made in the test;
+// and the bodies a server sends (chunked, gzip).
 //
 // Every wait is bounded: accepts poll every 20 ms for the stop flag, and
 // every read or write of a peer gives up after 5 s.
@@ -17,7 +18,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -296,6 +297,22 @@ private:
 inline std::string Reply(const char* statusLine, const std::string& headers, const std::string& body)
 {
     return std::string(statusLine) + "\r\n" + headers + "\r\n" + body;
+}
+
+// text compressed as a gzip stream.
+inline std::string Gzip(const std::string& text)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
 }
 
 // body in chunks of chunkSize bytes, then the last chunk and the blank line.

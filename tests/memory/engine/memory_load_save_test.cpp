@@ -2,6 +2,7 @@
 // file that is reported and kept, the atomic save, the user key file and the
 // USER elements.
 #include "dump_test_support.h"
+#include "../../core/file_test_folder.h"
 #include "../model/text_capture.h"
 
 #include "memory/engine/memory_load_save.h"
@@ -12,9 +13,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -34,15 +33,7 @@ bool Exists(const std::string& path)
 
 class MemoryLoadSave : public DumpFolderTest {
 protected:
-    // The names in the test's folder, sorted.
-    std::vector<std::string> FolderNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderNames() const { return TestFolderNames(folder_); }
 };
 
 TEST_F(MemoryLoadSave, TheEngineRegistersItsServices)

@@ -24,14 +24,8 @@ fi
 command -v xdotool >/dev/null || { echo "missing tool: xdotool (scripts/install-deps.sh)"; exit 77; }
 
 work=$(mktemp -d /tmp/brevanta-files-e2e-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=e2e_window.sh
+. "$(dirname "$0")/e2e_window.sh"
 
 fail() {
   echo "FAIL: $*"
@@ -48,38 +42,21 @@ fresh_copy() {
         "$work/run/Res/ED-00014-00000001.soc" "$work/run/imgui.ini"
 }
 
-# Starts the program and waits (at most 180 s: a sanitizer build on a busy
-# machine loads slowly) for its window.
-wid=
+# Starts the program from the run's folder and waits for its window.
 start_program() {
   (cd "$work/run" && exec ./brevanta >>"$work/run/run.log" 2>&1) &
   pid=$!
-  wid=
-  for _ in $(seq 900); do
-    wid=$(xdotool search --onlyvisible --name '^Brevanti' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened"
-    sleep 0.2
-  done
-  [ -n "$wid" ] || fail "no window within 180 s"
+  wait_for_window
 }
 
-# Sends Escape until the program ends (at most 20 s), then checks its exit code.
+# Closes the window with Escape (the pointer over it gives it the keys) and
+# keeps the run's log.
 close_program() {
-  xdotool windowactivate --sync "$wid" 2>/dev/null
-  for _ in 1 2 3 4; do
-    xdotool key --window "$wid" Escape 2>/dev/null
-    xdotool key Escape 2>/dev/null
-    for _ in $(seq 25); do
-      kill -0 "$pid" 2>/dev/null || break 2
-      sleep 0.2
-    done
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the window did not close within 20 s"
-  wait "$pid"
-  local rc=$?
-  pid=
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove $((X + 3)) $((Y + 716))
+  sleep 0.3
+  end_with_escape
   cp "$work/run/run.log" "$artefacts/$1.log"
-  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
 }
 
 expect_log() {

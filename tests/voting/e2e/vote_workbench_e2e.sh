@@ -32,14 +32,8 @@ for tool in xdotool xwd od md5sum; do
 done
 
 work=$(mktemp -d /tmp/brevanta-e2e-XXXXXX)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=e2e_window.sh
+. "$(dirname "$0")/e2e_window.sh"
 cp -r "$bin_dir"/. "$work"/
 # No data set file beside the program: the embedded one is used.
 rm -f "$work/Res/VotingCache.hjon" "$work/Res/ED-00014-00000001.soc"
@@ -58,13 +52,7 @@ Y=0
 start_program() {
   (cd "$work" && exec ./brevanta >>"$work/run.log" 2>&1) &
   pid=$!
-  wid=
-  for _ in $(seq 900); do
-    wid=$(xdotool search --onlyvisible --name '^Brevanti' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened"
-    sleep 0.2
-  done
-  [ -n "$wid" ] || fail "no window within 180 s"
+  wait_for_window
   xdotool windowraise "$wid" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "unexpected window size ${WIDTH}x${HEIGHT}"
@@ -130,20 +118,7 @@ shot() {
 # Sends Escape until the program ends (at most 20 s), then checks its exit code.
 close_program() {
   park_mouse
-  for _ in 1 2 3 4; do
-    xdotool key Escape
-    for _ in $(seq 25); do
-      kill -0 "$pid" 2>/dev/null || break 2
-      sleep 0.2
-    done
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "the window did not close within 20 s"
-  fi
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
+  end_with_escape
 }
 
 # Layout, window coordinates (after the generation switch is on, but for the
