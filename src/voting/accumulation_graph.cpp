@@ -501,11 +501,9 @@ int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, s
                                   ACCUMULATION_CACHE_REPORT* report)
 {
     *report = ACCUMULATION_CACHE_REPORT{};
-    if (!text)
+    if (!text || size == 0)
         return 0;
-    if (size >= sizeof kWriterHead - 1 && std::memcmp(text, kWriterHead, sizeof kWriterHead - 1) == 0) {
-        ReadWriterLayout(lists, text, size, report);
-    } else {
+    {
         JSON_DOC doc;
         doc.SetText(text, size);
         doc.parser.maxNodes = kCacheMaxNodes;
@@ -515,12 +513,18 @@ int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, s
                 if (children.first[i].keyId == kKeyAccumulations)
                     report->read += ReadAccumulations(lists, children.first + i, &report->dropped);
             report->damaged = report->dropped > 0;
-        } else if (size > 0) {
-            LogPrintf("Vote cache: the file %s\n",
-                      doc.parser.nodeLimitHit ? "holds more values than a cache can" : "does not parse");
-            report->damaged = 1;
+            return report->read;
         }
+        LogPrintf("Vote cache: the file %s\n",
+                  doc.parser.nodeLimitHit ? "holds more values than it is read at once" : "does not parse whole");
     }
+    // A file that does not parse whole, laid out as the writer lays it out
+    // (cut short, or with a graph an earlier writer could not write): read
+    // graph by graph, so that the damage costs only what it touches.
+    if (size >= sizeof kWriterHead - 1 && std::memcmp(text, kWriterHead, sizeof kWriterHead - 1) == 0)
+        ReadWriterLayout(lists, text, size, report);
+    else
+        report->damaged = 1;
     return report->read;
 }
 

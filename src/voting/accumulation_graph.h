@@ -76,15 +76,14 @@ uint32_t VoteSeriesColour(int32_t index);
 // made once; "" when the executable's folder cannot be told.
 const char* VoteCachePath();
 
-// Limits of the reader. A cache larger than kCacheMaxBytes is not read; a
-// graph holds one point per welfare level (kWelfareBinCount), and one item
-// of the file may make at most kCacheMaxItemNodes parser nodes, so that a
-// graph of ten million points is refused at once, in bounded memory.
+// Limits of the reader, so that a graph of ten million points is refused at
+// once, in bounded memory. A cache larger than kCacheMaxBytes is not read; a
+// graph holds one point per welfare level (kWelfareBinCount); a whole cache
+// read at once may make at most kCacheMaxNodes parser nodes (some 9,000
+// graphs), and a cache read graph by graph kCacheMaxItemNodes per graph.
 constexpr size_t kCacheMaxBytes = 64u << 20;
-constexpr int32_t kCacheMaxItemNodes = 1024;
-// Nodes of a whole cache read at once (a file not laid out as the writer
-// lays it out, such as one edited by hand).
 constexpr int32_t kCacheMaxNodes = 1 << 20;
+constexpr int32_t kCacheMaxItemNodes = 1024;
 
 // Writes the cache text of the lists to the stream; 1 when every write
 // succeeded. A graph holding a value that is not a finite float is left out
@@ -107,10 +106,11 @@ struct ACCUMULATION_CACHE_REPORT {
 };
 
 // Appends the graphs of the cache file; a missing file, or one that is not a
-// regular file (logged), adds nothing. A file laid out as the writer lays it
-// out is read graph by graph: a damaged graph is dropped and the others kept,
-// a cut file keeps the graphs before the cut. Every loss is logged. The
-// number of graphs read; report (optional) tells the rest.
+// regular file (logged), adds nothing. A graph that fails a graph's checks is
+// left out. A file that does not parse whole but is laid out as the writer
+// lays it out is read graph by graph: a damaged graph is dropped and the
+// others kept, a cut file keeps the graphs before the cut. Every loss is
+// logged. The number of graphs read; report (optional) tells the rest.
 int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUMULATION_CACHE_REPORT* report = nullptr);
 // The same from size bytes of cache text (no NUL needed).
 int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, size_t size,

@@ -397,7 +397,16 @@ TEST(VoteCache, DamageCostsOnlyWhatIsDamaged)
         {"cut inside the last graph", healthy.substr(0, lastGraph + 30), "AB", 1, 1},
         {"cut after the last graph", healthy.substr(0, lastGraph), "AB", 0, 1},
         {"cut before the closing brace", healthy.substr(0, healthy.size() - 2), "ABC", 0, 0},
-        {"a stray line between graphs", Replaced(healthy, "\t\t},\n\t\t{\n", "\t\t},\ngarbage\n\t\t{\n"), "ABC", 0, 1},
+        // A text between graphs is relaxed JSON all the same: no graph is lost.
+        {"a stray text between graphs", Replaced(healthy, "\t\t},\n\t\t{\n", "\t\t},\ngarbage\n\t\t{\n"), "ABC", 0,
+         0},
+        {"a NUL between graphs",
+         Replaced(healthy, "\t\t},\n\t\t{\n", std::string("\t\t},\n\0\n\t\t{\n", 11)), "ABC", 0, 1},
+        // Valid JSON in another layout than the writer's.
+        {"one graph per line",
+         "{\n\t\"accumulations\":[\n\t\t{\"n\":\"A\",\"pts\":[2,1,],},\n\t\t{\"n\":\"B\",\"avg\":1e39,},\n"
+         "\t\t{\"n\":\"C\",\"pts\":[3],},\n\t],\n}\n",
+         "AC", 1, 1},
         {"bytes after the end", healthy + "more", "ABC", 0, 1},
         {"a NUL inside a graph", Replaced(healthy, "\"n\":\"B\"", std::string("\"n\":\"B\0\"", 8)), "AC", 1, 1},
         {"random bytes", random, "", 0, 1},
