@@ -515,8 +515,9 @@ int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, s
             report->damaged = report->dropped > 0;
             return report->read;
         }
-        LogPrintf("Vote cache: the file %s\n",
-                  doc.parser.nodeLimitHit ? "holds more values than it is read at once" : "does not parse whole");
+        LogPrintf("Vote cache: the file %s\n", doc.parser.nodeLimitHit
+                                                    ? "holds more values than one read takes: it is read graph by graph"
+                                                    : "does not parse whole");
     }
     // A file that does not parse whole, laid out as the writer lays it out
     // (cut short, or with a graph an earlier writer could not write): read

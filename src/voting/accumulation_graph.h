@@ -79,10 +79,11 @@ const char* VoteCachePath();
 // Limits of the reader, so that a graph of ten million points is refused at
 // once, in bounded memory. A cache larger than kCacheMaxBytes is not read; a
 // graph holds one point per welfare level (kWelfareBinCount); a whole cache
-// read at once may make at most kCacheMaxNodes parser nodes (some 9,000
-// graphs), and a cache read graph by graph kCacheMaxItemNodes per graph.
+// read at once may make at most kCacheMaxNodes parser nodes (some 2,300
+// graphs: a larger cache as the writer lays it out is read graph by graph),
+// and a cache read graph by graph kCacheMaxItemNodes per graph.
 constexpr size_t kCacheMaxBytes = 64u << 20;
-constexpr int32_t kCacheMaxNodes = 1 << 20;
+constexpr int32_t kCacheMaxNodes = 1 << 18;
 constexpr int32_t kCacheMaxItemNodes = 1024;
 
 // Writes the cache text of the lists to the stream; 1 when every write

@@ -474,10 +474,10 @@ TEST(VoteCache, HugeGraphsAreRefusedAtOnce)
 {
     // Ten million points in one graph: refused from its first thousand
     // values, in either layout; the healthy graph beside it is kept.
-    std::string points;
-    points.reserve(20000000);
-    for (int32_t i = 0; i < 10000000; ++i)
-        points += "1,";
+    std::string points = "1,";
+    while (points.size() < 20000000)
+        points += points;
+    points.resize(20000000);
     const std::string healthy = ThreeGraphCache();
     struct {
         const char* name;
@@ -502,6 +502,32 @@ TEST(VoteCache, HugeGraphsAreRefusedAtOnce)
         // The text itself (20 MB) and a bounded parse, never one node per value.
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << c.name << ": kilobytes of peak growth";
     }
+}
+
+TEST(VoteCache, ACacheTooLargeToReadAtOnceIsReadGraphByGraph)
+{
+    // More graphs than one parse may hold nodes for: nothing is lost, and
+    // nothing is taken for damage.
+    constexpr int32_t kGraphs = 3000;
+    static_assert(kGraphs * 104 > kCacheMaxNodes, "the cache must pass the bound of a whole read");
+    ACCUMULATION_LISTS lists;
+    for (int32_t g = 0; g < kGraphs; ++g) {
+        ACCUMULATION_GRAPH* graph = NewGraph(&lists, std::to_string(g).c_str(), g % 2);
+        for (int32_t i = 0; i < 101; ++i)
+            *graph->points.Push() = static_cast<float>(g + i);
+    }
+    CACHE_FOLDER folder;
+    const std::string path = folder.File("VotingCache.hjon");
+    ASSERT_EQ(SaveAccumulationCache(lists, path.c_str()), 1);
+    ACCUMULATION_LISTS read;
+    ACCUMULATION_CACHE_REPORT report;
+    EXPECT_EQ(LoadAccumulationCache(&read, path.c_str(), &report), kGraphs);
+    EXPECT_EQ(report.damaged, 0);
+    EXPECT_EQ(report.dropped, 0);
+    ASSERT_EQ(read.graphs.count, kGraphs);
+    EXPECT_EQ(read.shown.count, kGraphs / 2);
+    EXPECT_STREQ(read.graphs[kGraphs - 1]->name.c_str(), std::to_string(kGraphs - 1).c_str());
+    EXPECT_EQ(read.graphs[kGraphs - 1]->points[100], static_cast<float>(kGraphs - 1 + 100));
 }
 
 TEST(VoteCache, FilesThatAreNotReadAtAll)
