@@ -385,4 +385,4 @@ MEM_PROC_INFO MemProcInfo = {
     reinterpret_cast<uintptr_t>(GetMemoriesList()),
     reinterpret_cast<uintptr_t>(kMemoryGuiFileName),
 };
-BREVANTA_EXPORT(MemProcInfo, &MemProcInfo);
+BREVANTA_EXPORT(MemProcInfo, DATA);
