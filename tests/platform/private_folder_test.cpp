@@ -3,6 +3,8 @@
 // small for the path.
 #include "platform/private_folder.h"
 
+#include "../core/file_test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,9 +20,8 @@ class PrivateFolder : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "brevanta-private-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        ASSERT_TRUE(folder_.Made());
+        base_ = folder_.Path();
         const char* previous = std::getenv("TMPDIR");
         had_ = previous != nullptr;
         saved_ = previous ? previous : "";
@@ -31,10 +32,9 @@ protected:
             setenv("TMPDIR", saved_.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
     }
 
+    SCOPED_TEST_FOLDER folder_;
     std::string base_;
     std::string saved_;
     bool had_ = false;

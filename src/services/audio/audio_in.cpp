@@ -343,8 +343,12 @@ int32_t FailOpen(AudioIn** instance, int32_t code)
 
 int32_t AudioIn_Open_Device(AudioIn** ppAudioIn, const AudioInParams* pParams)
 {
-    if (!ppAudioIn || *ppAudioIn || !pParams) {
-        AudioIn_Report(pParams ? pParams->pReportContext : nullptr, 0,
+    if (!pParams) {
+        AudioIn_Report(nullptr, 0, "AudioIn_Open_Device(): invalid parameter 'pAudioInParams = NULL'.");
+        return AUDIOIN_INVALID_PARAMETER;
+    }
+    if (!ppAudioIn || *ppAudioIn) {
+        AudioIn_Report(pParams->pReportContext, 0,
                        "AudioIn_Open_Device(): invalid parameter '*ppAudioIn = NULL' (has to be NULL).");
         return AUDIOIN_INVALID_PARAMETER;
     }
@@ -480,50 +484,54 @@ int32_t AudioIn_Open_Device(AudioIn** ppAudioIn, const AudioInParams* pParams)
     return AUDIOIN_OK;
 }
 
-int32_t AudioIn_Start(AudioIn* pAudioIn)
+namespace {
+
+// Start and stop take the same steps with their own states, texts and codes.
+struct STATE_CHANGE {
+    const char* function; // for the diagnostics
+    int32_t required;
+    int32_t next;
+    bool (*deviceCall)(AudioIn*);
+    const char* deviceCallName;
+    int32_t failure;
+};
+
+int32_t ChangeCaptureState(AudioIn* a, const STATE_CHANGE& change)
 {
-    if (!pAudioIn)
+    if (!a)
         return AUDIOIN_INVALID_PARAMETER;
-    CS_GUARD guard(pAudioIn->lock);
-    const int32_t state = pAudioIn->AudioState.load();
-    if (state != E_WAVE_STATE_STOPPED) {
-        AudioIn_Report(pAudioIn->pReportContext, 0, "AudioIn_Start(): invalid state = %d.", state);
-        return AUDIOIN_START_FAILED;
+    CS_GUARD guard(a->lock);
+    const int32_t state = a->AudioState.load();
+    if (state != change.required) {
+        AudioIn_Report(a->pReportContext, 0, "%s(): invalid state = %d.", change.function, state);
+        return change.failure;
     }
-    if (!pAudioIn->hWaveIn) {
-        AudioIn_Report(pAudioIn->pReportContext, 0, "AudioIn_Start(): invalid handle 'AudioIn.hWaveIn = NULL'.");
+    if (!a->hWaveIn) {
+        AudioIn_Report(a->pReportContext, 0, "%s(): invalid handle 'AudioIn.hWaveIn = NULL'.", change.function);
         return AUDIOIN_INTERNAL_ERROR;
     }
-    pAudioIn->AudioState.store(E_WAVE_STATE_CAPTURING);
-    if (!DeviceStart(pAudioIn)) {
-        AudioIn_Report(pAudioIn->pReportContext, 0, "AudioIn_Start(): waveInStart() failed");
-        pAudioIn->AudioState.store(state);
-        return AUDIOIN_START_FAILED;
+    a->AudioState.store(change.next);
+    if (!change.deviceCall(a)) {
+        AudioIn_Report(a->pReportContext, 0, "%s(): %s() failed", change.function, change.deviceCallName);
+        a->AudioState.store(state);
+        return change.failure;
     }
     return AUDIOIN_OK;
 }
 
+} // namespace
+
+int32_t AudioIn_Start(AudioIn* pAudioIn)
+{
+    // The thread notices the new state at its next wake-up.
+    return ChangeCaptureState(pAudioIn, {"AudioIn_Start", E_WAVE_STATE_STOPPED, E_WAVE_STATE_CAPTURING, DeviceStart,
+                                         "waveInStart", AUDIOIN_START_FAILED});
+}
+
 int32_t AudioIn_Stop(AudioIn* pAudioIn)
 {
-    if (!pAudioIn)
-        return AUDIOIN_INVALID_PARAMETER;
-    CS_GUARD guard(pAudioIn->lock);
-    const int32_t state = pAudioIn->AudioState.load();
-    if (state != E_WAVE_STATE_CAPTURING) {
-        AudioIn_Report(pAudioIn->pReportContext, 0, "AudioIn_Stop(): invalid state = %d.", state);
-        return AUDIOIN_STOP_FAILED;
-    }
-    if (!pAudioIn->hWaveIn) {
-        AudioIn_Report(pAudioIn->pReportContext, 0, "AudioIn_Stop(): invalid handle 'AudioIn.hWaveIn = NULL'.");
-        return AUDIOIN_INTERNAL_ERROR;
-    }
-    pAudioIn->AudioState.store(E_WAVE_STATE_STOPPED);
-    if (!DeviceStop(pAudioIn)) {
-        AudioIn_Report(pAudioIn->pReportContext, 0, "AudioIn_Stop(): waveInStop() failed");
-        pAudioIn->AudioState.store(state);
-        return AUDIOIN_STOP_FAILED;
-    }
-    return AUDIOIN_OK;
+    return ChangeCaptureState(pAudioIn, {"AudioIn_Stop", E_WAVE_STATE_CAPTURING, E_WAVE_STATE_STOPPED, DeviceStop,
+                                         "waveInStop", AUDIOIN_STOP_FAILED});
 }
 
 int32_t AudioIn_Close(AudioIn** ppAudioIn)

@@ -3,7 +3,9 @@
 //
 // The recorder's levels and flags are atomics; its two frame buffers are
 // copied under the capture lock (RECORDER::CopyFrame), so a plot never shows
-// a frame half replaced.
+// a frame half replaced. The process-wide history needs no lock of its own:
+// panels are drawn inside UI frames, which the UI backend runs one at a time
+// under its process-wide context lock.
 //
 // Index of this file:
 // [SECTION] State

@@ -5,16 +5,12 @@
 // program, and its pixels are checked.
 #include "../../shell/gui_gl_test.h"
 
-#include "core/exe_path.h"
 #include "services/audio/diagnosis_window.h"
 #include "services/audio/recorder.h"
-#include "shell/viewer/video_recorder.h"
 #include "platform/clock.h"
 
 #include "imgui.h"
 #include "imgui_internal.h"
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -61,21 +57,6 @@ protected:
                               start.x + width - style.FramePadding.x, top + 300.0f - style.FramePadding.y);
         }
         DrawAndReadBack();
-    }
-
-    std::string KeepScreenshot(const char* name) const
-    {
-        char dir[kExeDirectoryCapacity];
-        if (GetExeDirectory(sizeof(dir), dir) <= 0)
-            return "";
-        std::string path = std::string(dir) + "/artefacts";
-        mkdir(path.c_str(), 0755);
-        path += "/audio";
-        mkdir(path.c_str(), 0755);
-        path += "/";
-        path += name;
-        const std::vector<uint8_t> rows = TopRowFirst();
-        return WritePngFile(path.c_str(), rows.data(), kWidth, kHeight) ? path : "";
     }
 
     // Colour at the middle of history entry i's bar, a few pixels above the
@@ -125,7 +106,7 @@ TEST_F(DiagnosisWindowGl, ThreePlotsWithThePreRollGreenScreenshot)
         h[i].time = i < 190 ? now - 10 * platform::PerformanceFrequency() : now;
     for (int i = 0; i < 100; ++i)
         DrawFrame(600, true);
-    ASSERT_NE(KeepScreenshot("driver_diagnosis.png"), "");
+    ASSERT_NE(KeepScreenshot("audio", "driver_diagnosis.png"), "");
 
     struct { int32_t entry; uint32_t rgb; const char* what; } bars[] = {
         {20, Rgb(AUDIO::kDiagnosisGrey), "not recording"},

@@ -141,6 +141,13 @@ protected:
             Push(QuietFrame(static_cast<int16_t>(firstId + i)));
     }
 
+    // A loud frame, then the 31 quiet frames that end its recording.
+    void Utterance(int16_t id)
+    {
+        Push(LoudFrame(id));
+        PushQuiet(31);
+    }
+
     std::string Log()
     {
         std::lock_guard<std::mutex> guard(g_logLock);
@@ -264,8 +271,7 @@ TEST_F(RecorderTest, ARecordingStartingRightAfterAnotherCountsItsOwnQuietFrames)
 {
     Create(0);
     PushQuiet(20);
-    Push(LoudFrame(1));
-    PushQuiet(31); // the 31st ends the first recording
+    Utterance(1);
     ASSERT_FALSE(recorder->IsRecording());
     Push(LoudFrame(2)); // the very next frame starts the second
     ASSERT_TRUE(recorder->IsRecording());
@@ -354,8 +360,7 @@ TEST_F(RecorderTest, ARecordingWhoseFileCannotBeMadeIsSkippedWithALogLine)
     setenv("TMPDIR", (folder.Path() + "/missing").c_str(), 1);
     ::testing::internal::CaptureStdout();
     PushQuiet(20);
-    Push(LoudFrame(1));
-    PushQuiet(31);
+    Utterance(1);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Audio recorder: no private folder for the recordings: this recording is skipped\n"),
               std::string::npos)
@@ -364,8 +369,7 @@ TEST_F(RecorderTest, ARecordingWhoseFileCannotBeMadeIsSkippedWithALogLine)
     EXPECT_EQ(recorder->QueuedRecordingCount(), 0);
 
     setenv("TMPDIR", folder.Path().c_str(), 1);
-    Push(LoudFrame(2));
-    PushQuiet(31);
+    Utterance(2);
     std::string path;
     ASSERT_TRUE(recorder->WaitForRecording(&path, 0)) << "the next one is recorded";
     EXPECT_EQ(ReadSamples(path).size(), (1 + 1 + 30) * kFrame)
@@ -377,8 +381,7 @@ TEST_F(RecorderTest, ShutDownClosesTheDeviceAndDeletesWhatNobodyTook)
 {
     Create(0);
     PushQuiet(20);
-    Push(LoudFrame(1));
-    PushQuiet(31);
+    Utterance(1);
     Push(LoudFrame(2)); // a second recording still in progress
     ASSERT_TRUE(recorder->IsRecording());
     ASSERT_EQ(recorder->QueuedRecordingCount(), 1);
