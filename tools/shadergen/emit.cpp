@@ -258,7 +258,11 @@ std::string Records(const TABLES& t, const std::vector<int>& classParts)
         auto line = [&](const RECORD& r, KIND kind) {
             o << "    {" << Quote(r.name) << ", " << Hex(Crc32(r.name.c_str())) << ", " << kKindName[kind] << ", "
               << Quote(r.type) << ", " << (r.block.empty() ? "nullptr" : Quote(r.block)) << ", " << r.blockOffset
-              << ", uint32_t(offsetof(SHADERS::" << p.name << ", " << Member(r.name) << "))},\n";
+              << ", uint32_t(offsetof(SHADERS::" << p.name << ", " << Member(r.name) << ")), ";
+            if (kind == INPUT)
+                o << "0},\n";
+            else
+                o << "uint32_t(offsetof(SHADERS::" << p.name << ", " << Member(r.name) << ".block))},\n";
         };
         for (const RECORD& r : g.inputs)
             line(r, INPUT);

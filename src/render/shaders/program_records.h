@@ -25,6 +25,7 @@ struct SHADER_RECORD_INFO {
     const char* block;     // null for a loose uniform or an input
     int32_t blockOffset;   // std140 offset in the block, -1 outside a block
     uint32_t objectOffset; // byte offset of the record in its program object
+    uint32_t placementOffset; // byte offset of its block placement in the object (0 for an input)
 };
 
 struct SHADER_CLASS_INFO {
