@@ -34,6 +34,12 @@ TEST(ShaderLibrary, OneLibraryPerThread)
     std::thread thread([&] {
         other = GetShaderLibrary();
         otherAgain = GetShaderLibrary();
+        // Block copies made here are freed with the library when the thread
+        // ends (the leak checker of the sanitizer build watches it).
+        GX_DEVICE device;
+        SYNTHETIC_LINK_TABLES tables = MakeLinkTables(112);
+        other->CopyTexture.BindUniformLocations(&device, tables.Tables());
+        EXPECT_EQ(other->CopyTexture.blockCount, 1);
     });
     thread.join();
     EXPECT_NE(other, nullptr);

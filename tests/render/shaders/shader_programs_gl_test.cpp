@@ -8,6 +8,8 @@
 #include "render/shaders/program_records.h"
 #include "render/shaders/shader_library.h"
 #include "render/shaders/shader_library_hooks.h"
+#include "shell/viewer/generic_viewer.h"
+#include "shell/viewer/render_hooks.h"
 
 #include <GL/gl.h>
 
@@ -570,6 +572,23 @@ TEST_F(ShaderPrograms, BrokenTextIsReportedOnceAndWaitsForItsRelease)
     EXPECT_EQ(g_draws, 1);
     EXPECT_EQ(CapturedBoxes().size(), 2u);
     ExpectNear(Pixel(0, 1, 1), {1, 1, 1, 1}, 0.0f, "the mended text draws");
+}
+
+// The viewer's release slot releases every built program of the thread's
+// library and its own checkerboard program; the next use builds them again.
+TEST_F(ShaderPrograms, ReleaseSlotReleasesTheBuiltPrograms)
+{
+    Use(&library->CopyTexture);
+    Use(&library->PaintWithColor);
+    EXPECT_EQ(library->PaintWithColor.blockCount, 1);
+    device.SetCurrentProgram(nullptr, 0);
+    GetRenderHooks().releaseShaderLibrary(&device);
+    for (SHADER_PROGRAM* p : {static_cast<SHADER_PROGRAM*>(&library->CopyTexture), static_cast<SHADER_PROGRAM*>(&library->PaintWithColor)}) {
+        EXPECT_EQ(p->GetProgramId(), -1) << p->programName;
+        EXPECT_EQ(p->blockCount, 0) << p->programName;
+    }
+    Use(&library->PaintWithColor);
+    EXPECT_EQ(CapturedBoxes().size(), 0u);
 }
 
 } // namespace
