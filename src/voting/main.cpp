@@ -3,12 +3,14 @@
 // program takes its settings from the files beside it.
 #include "core/log.h"
 #include "memory/model/memory.h"
+#include "render/shaders/shader_library_hooks.h"
 #include "voting/program_hooks.h"
 #include "voting/vote_window.h"
 
 int main(int, char**)
 {
     InstallProgramHooks();
+    InstallShaderLibraryHooks();
     MEMORY_OPTIONS_t options;
     MakeMemoryOptions(&options, kEntryMemoryOptions);
     MEMORY* memory = new MEMORY("Brevanta", options);

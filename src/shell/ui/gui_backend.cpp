@@ -454,7 +454,7 @@ struct ATTRIBUTE_LOCATIONS {
 
 ATTRIBUTE_LOCATIONS GuiAttributeLocations(const GuiShader* shader)
 {
-    auto pick = [](const SHADER_INTERFACE_RECORD& r, int32_t fixed) {
+    auto pick = [](const SHADER_UNIFORM_ENTRY_t& r, int32_t fixed) {
         return static_cast<GLuint>(r.location >= 0 ? r.location : fixed);
     };
     return {pick(shader->attributes[SHADER_ATTRIBUTES::ATTR_POS], SHADER_LOC_POS),
