@@ -13,6 +13,7 @@
 // same bytes. A core entry that cannot be applied (an unknown bit label, a
 // text too long for a piece) stops the tool with a message and no output.
 #include "core/crc32.h"
+#include "core/file_buffer.h"
 #include "core/json_reader.h"
 #include "core/text_encoding.h"
 #include "language/understanding/lexicon_hooks.h"
@@ -31,16 +32,10 @@ namespace {
 
 bool ReadFile(const std::string& path, std::string* bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->append(buffer, n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    FILE_BUFFER buffer;
+    const int32_t size = buffer.ReadAll(std::fopen(path.c_str(), "rb"), false);
+    bytes->assign(buffer.data ? buffer.data : "", static_cast<size_t>(size));
+    return size > 0;
 }
 
 uint32_t Key(const char* text)
@@ -81,6 +76,13 @@ bool ReadText(const JSON_NODE* node, std::string* text, std::string* error)
     return true;
 }
 
+// An entry's text (under the key) and its mask ("bits").
+bool ReadEntry(const JSON_NODE* entry, const char* textKey, std::string* text, WORD_FLAGS_t* mask, std::string* error)
+{
+    return ReadText(JSON_NODE::FindChild(entry, Key(textKey)), text, error) &&
+           ReadBits(JSON_NODE::FindChild(entry, Key("bits")), mask, error);
+}
+
 bool ApplySuffixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
 {
     JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
@@ -88,8 +90,7 @@ bool ApplySuffixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
         const JSON_NODE* entry = entries.first + e;
         std::string text;
         WORD_FLAGS_t mask;
-        if (!ReadText(JSON_NODE::FindChild(entry, Key("s")), &text, error) ||
-            !ReadBits(JSON_NODE::FindChild(entry, Key("bits")), &mask, error))
+        if (!ReadEntry(entry, "s", &text, &mask, error))
             return false;
         if (auto* known = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, Key(text.c_str()), WORD_SNIPPET::kSuffix))) {
             known->Type = known->Type.Or(mask);
@@ -111,8 +112,7 @@ bool ApplyWordTypes(MEMORY* memory, const JSON_NODE* list, std::string* error)
         const JSON_NODE* entry = entries.first + e;
         std::string name;
         WORD_FLAGS_t mask;
-        if (!ReadText(JSON_NODE::FindChild(entry, Key("concept")), &name, error) ||
-            !ReadBits(JSON_NODE::FindChild(entry, Key("bits")), &mask, error))
+        if (!ReadEntry(entry, "concept", &name, &mask, error))
             return false;
         CONCEPT* node = memory->FindConceptByName(name.c_str());
         if (!node)

@@ -182,16 +182,10 @@ bool WORD_ANALYSIS_t::HasCompatibleInfinitive(const WORD_ANALYSIS_t* analysis, c
 {
     if (!analysis)
         return false;
-    constexpr int32_t kChainMax = 64;
-    const WORD_ROOT* seen[kChainMax];
-    int32_t seenCount = 0;
+    ROOT_CHAIN chain;
     for (const WORD_ROOT* r = root; r; r = r->pParent) {
-        for (int32_t i = 0; i < seenCount; ++i)
-            if (seen[i] == r)
-                return false;
-        if (seenCount == kChainMax)
+        if (!chain.Enter(r))
             return false;
-        seen[seenCount++] = r;
         const WORD_FLAGS_t groups = analysis->pSuffix ? analysis->pSuffix->Type.And(VERB_GROUPS) : r->Type.And(bGroup3);
         const ASSOCIATION* remembered = nullptr;
         for (const ASSOCIATION* q : r->aForms) {

@@ -365,18 +365,11 @@ ASSOCIATION* WORD_ROOT::NextInfinitive(WORD_ROOT* root, int32_t* cursor)
 {
     if (!root || !cursor)
         return nullptr;
-    // Parent chains are short; a chain that comes back on itself ends the walk.
-    constexpr int32_t kChainMax = 64;
-    WORD_ROOT* seen[kChainMax];
-    int32_t seenCount = 0;
+    ROOT_CHAIN chain;
     int32_t offset = 0;
     for (WORD_ROOT* r = root; r; r = r->pParent) {
-        for (int32_t i = 0; i < seenCount; ++i)
-            if (seen[i] == r)
-                return nullptr;
-        if (seenCount == kChainMax)
+        if (!chain.Enter(r))
             return nullptr;
-        seen[seenCount++] = r;
         while (*cursor - offset >= 0 && *cursor - offset < r->aForms.count) {
             ASSOCIATION* form = r->aForms[*cursor - offset];
             *cursor += 1;

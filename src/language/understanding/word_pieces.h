@@ -183,6 +183,26 @@ struct WORD_SUFFIX : WORD_AFFIX {
     static WORD_SUFFIX* AddToMemory(MEMORY* memory, WORD_SUFFIX* piece);
 };
 
+// The roots of a chain of parents, each once: a chain that comes back on
+// itself (damaged data) or runs longer than any real derivation ends a walk.
+struct ROOT_CHAIN {
+    static constexpr int32_t kLengthMax = 64;
+    const WORD_ROOT* seen[kLengthMax];
+    int32_t count = 0;
+
+    // False when the root was met already or the chain is too long.
+    bool Enter(const WORD_ROOT* root)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (seen[i] == root)
+                return false;
+        if (count == kLengthMax)
+            return false;
+        seen[count++] = root;
+        return true;
+    }
+};
+
 // Completes the lexicon's least-registered types (pieces, ending tables);
 // runs at start-up, may be called again.
 void RegisterLexiconTypes();

@@ -1,6 +1,7 @@
 // The lexicon's test fixtures (see lexicon_fixture.h).
 #include "lexicon_fixture.h"
 
+#include "core/file_buffer.h"
 #include "language/understanding/lexicon_hooks.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,7 @@ int32_t LoadText(MEMORY* memory, const std::string& text)
 
 std::string ReadFileText(const char* path)
 {
-    std::string text;
-    if (std::FILE* file = std::fopen(path, "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, n);
-        std::fclose(file);
-    }
-    return text;
+    FILE_BUFFER buffer;
+    const int32_t size = buffer.ReadAll(std::fopen(path, "rb"), false);
+    return std::string(buffer.data ? buffer.data : "", static_cast<size_t>(size));
 }
