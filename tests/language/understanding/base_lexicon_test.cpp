@@ -41,6 +41,20 @@ TEST(BaseLexicon, TheGeneratedDumpsNameTheirInputs)
     EXPECT_LT(small.size(), base.size());
 }
 
+TEST(BaseLexicon, TheGeneratedDumpsComeBackByteForByte)
+{
+    // Read and written again, a generated dump gives its own bytes (after
+    // the generator's comment).
+    for (const char* file : {LexiconTestDumpFile(), BaseDumpFile()}) {
+        const std::string text = ReadFileText(file);
+        const size_t body = text.find("\n{");
+        ASSERT_NE(body, std::string::npos) << file;
+        LEXICON_MEMORY m;
+        ASSERT_EQ(LoadText(&m.memory, text), 1) << file;
+        EXPECT_EQ(DumpText(&m.memory), text.substr(body + 1)) << file;
+    }
+}
+
 TEST(BaseLexicon, SuffixesAndWordTypesOfTheCore)
 {
     LEXICON_MEMORY m;

@@ -14,7 +14,7 @@
 namespace {
 
 struct CONJUGATION_MEMORY : LEXICON_MEMORY {
-    CONJUGATION_MEMORY(const char* dump = LexiconTestDumpFile())
+    CONJUGATION_MEMORY(const char* dump = BaseDumpFile())
     {
         loaded = LoadText(&memory, ReadFileText(dump));
         LEXICON::InitConjugation(&memory);
@@ -55,7 +55,7 @@ struct CONJUGATION_MEMORY : LEXICON_MEMORY {
 TEST(ConjugationTables, TheTwentyFourTablesFromTheGeneratedLexicon)
 {
     CONJUGATION_MEMORY m;
-    ASSERT_EQ(m.loaded, 1) << LexiconTestDumpFile();
+    ASSERT_EQ(m.loaded, 1) << BaseDumpFile();
     ASSERT_EQ(m.Count(ST_ENDING_TAB), 24);
     struct {
         WORD_FLAGS_t tense;
