@@ -2,6 +2,7 @@
 // the main thread until the user closes it. The arguments are not read: the
 // program takes its settings from the files beside it.
 #include "core/log.h"
+#include "language/understanding/lexicon_hooks.h"
 #include "memory/model/memory.h"
 #include "render/shaders/shader_library_hooks.h"
 #include "voting/program_hooks.h"
@@ -11,6 +12,7 @@ int main(int, char**)
 {
     InstallProgramHooks();
     InstallShaderLibraryHooks();
+    InstallLexiconHooks();
     MEMORY_OPTIONS_t options;
     MakeMemoryOptions(&options, kEntryMemoryOptions);
     MEMORY* memory = new MEMORY("Brevanta", options);
