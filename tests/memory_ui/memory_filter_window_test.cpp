@@ -351,3 +351,16 @@ TEST_F(BlockBox, TooltipByBlockState)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlockBox, ADebuggerCopyIsNeverWritten)
+{
+    memory->internalFlags |= kMemoryNoLock;
+    ClickBox();
+    memory->internalFlags &= ~kMemoryNoLock;
+    EXPECT_EQ(memory->GetBlockKind(), 0);
+    EXPECT_EQ(memory->blockReason, nullptr);
+}
+
+} // namespace
