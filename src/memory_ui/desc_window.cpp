@@ -7,6 +7,7 @@
 // [SECTION] Description
 #include "memory_ui/desc_window.h"
 
+#include "memory/engine/least_type.h"
 #include "memory/model/element_create.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
@@ -30,8 +31,7 @@ std::atomic<int32_t> g_descWindowSerial{0};
 // The descriptor once the viewer completed it with this class's size.
 TYPE_DESC* DescWindowType()
 {
-    TYPE_DESC* desc = StaticType(ST_IM_DESC_WINDOW);
-    return desc && desc->objectSize == static_cast<int32_t>(sizeof(IM_DESC_WINDOW)) ? desc : nullptr;
+    return DescOfSize<IM_DESC_WINDOW>(StaticType(ST_IM_DESC_WINDOW));
 }
 
 } // namespace

@@ -278,12 +278,5 @@ MEMORYGUI* FindMemoryGui(vMEMORY* object)
 vMEMORY* FindPersonalMemory(vMEMORY* object)
 {
     constexpr uint32_t kPersonalMemoryId = 0xB2B1A51D; // Crc32("PERSONAL_MEMORY")
-    if (!object || object == ClearedClusterMemory())
-        return nullptr;
-    if (object->GetTypeId() == kPersonalMemoryId)
-        return object;
-    OWNER_REGISTRY* registry = object->ownerRegistry;
-    if (!registry || registry == NotLiveRegistry())
-        return nullptr;
-    return reinterpret_cast<vMEMORY*>(registry->FindValue(kPersonalMemoryId));
+    return vMEMORY::FindModule(object, kPersonalMemoryId);
 }

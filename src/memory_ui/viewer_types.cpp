@@ -18,36 +18,6 @@
 
 namespace {
 
-template <typename T>
-void CompleteElement(STATIC_TYPE which)
-{
-    CompleteLeastType(StaticType(which), static_cast<int32_t>(sizeof(T)), DestroyPooled<T>, ConstructInStorage<T>,
-                      nullptr);
-}
-
-// Module types: no pool; the factory makes the registry's temporary.
-template <typename T>
-void DeleteModule(TYPE_DESC_BASE* type, void* object)
-{
-    (void)type;
-    delete static_cast<T*>(object);
-}
-
-template <typename T>
-void* ConstructTemporaryModule(void* storage, vMEMORY* owner)
-{
-    (void)owner;
-    return new (storage) T(vMEMORY::TEMPORARY_TAG{});
-}
-
-// The descriptor of T, once completed with T's size.
-template <typename T>
-TYPE_DESC* CompletedType(STATIC_TYPE which)
-{
-    TYPE_DESC* desc = StaticType(which);
-    return desc && desc->objectSize == static_cast<int32_t>(sizeof(T)) ? desc : nullptr;
-}
-
 struct VIEWER_TYPES_STARTER {
     VIEWER_TYPES_STARTER() { CompleteViewerTypes(); }
 };
@@ -57,18 +27,36 @@ VIEWER_TYPES_STARTER g_viewerTypesStarter;
 
 void CompleteViewerTypes()
 {
-    CompleteElement<IM_DESC_WINDOW>(ST_IM_DESC_WINDOW);
-    CompleteElement<PERSONAL_REF>(ST_PERSONAL_REF);
-    CompleteLeastType(StaticType(ST_MEMORYGUI), static_cast<int32_t>(sizeof(MEMORYGUI)), DeleteModule<MEMORYGUI>,
-                      ConstructTemporaryModule<MEMORYGUI>, nullptr);
-    CompleteElement<BEHAVIOUR>(ST_BEHAVIOUR);
-    CompleteElement<ICONCEPT_UIDATA>(ST_ICONCEPT_UIDATA);
-    CompleteElement<PROXIMITY_DATA>(ST_PROXIMITY_DATA);
+    CompleteElementType<IM_DESC_WINDOW>(StaticType(ST_IM_DESC_WINDOW));
+    CompleteElementType<PERSONAL_REF>(StaticType(ST_PERSONAL_REF));
+    CompleteLeastType(StaticType(ST_MEMORYGUI), static_cast<int32_t>(sizeof(MEMORYGUI)), DeleteSingleton<MEMORYGUI>,
+                      ConstructTemporary<MEMORYGUI>, nullptr);
+    CompleteElementType<BEHAVIOUR>(StaticType(ST_BEHAVIOUR));
+    CompleteElementType<ICONCEPT_UIDATA>(StaticType(ST_ICONCEPT_UIDATA));
+    CompleteElementType<PROXIMITY_DATA>(StaticType(ST_PROXIMITY_DATA));
 }
 
 //-------------------------------------------------------------------------
 // [SECTION] Small element types
 //-------------------------------------------------------------------------
+
+namespace {
+
+// Creation in the owner's table of T's type, and the look-up through an
+// element's cluster, once T's type is completed.
+template <typename T>
+T* CreateIn(STATIC_TYPE which, vMEMORY* owner)
+{
+    return CreateElement<T>(DescOfSize<T>(StaticType(which)), owner);
+}
+
+template <typename T>
+T* FacetOfType(STATIC_TYPE which, INTERFACEABLE* element)
+{
+    return static_cast<T*>(GetFacet(element, DescOfSize<T>(StaticType(which))));
+}
+
+} // namespace
 
 TYPE_DESC* ICONCEPT_UIDATA::GetType() const
 {
@@ -77,12 +65,12 @@ TYPE_DESC* ICONCEPT_UIDATA::GetType() const
 
 ICONCEPT_UIDATA* ICONCEPT_UIDATA::Create(vMEMORY* owner)
 {
-    return CreateElement<ICONCEPT_UIDATA>(CompletedType<ICONCEPT_UIDATA>(ST_ICONCEPT_UIDATA), owner);
+    return CreateIn<ICONCEPT_UIDATA>(ST_ICONCEPT_UIDATA, owner);
 }
 
 ICONCEPT_UIDATA* ICONCEPT_UIDATA::GetInterface(INTERFACEABLE* element)
 {
-    return static_cast<ICONCEPT_UIDATA*>(GetFacet(element, CompletedType<ICONCEPT_UIDATA>(ST_ICONCEPT_UIDATA)));
+    return FacetOfType<ICONCEPT_UIDATA>(ST_ICONCEPT_UIDATA, element);
 }
 
 TYPE_DESC* PROXIMITY_DATA::GetType() const
@@ -92,12 +80,12 @@ TYPE_DESC* PROXIMITY_DATA::GetType() const
 
 PROXIMITY_DATA* PROXIMITY_DATA::Create(vMEMORY* owner)
 {
-    return CreateElement<PROXIMITY_DATA>(CompletedType<PROXIMITY_DATA>(ST_PROXIMITY_DATA), owner);
+    return CreateIn<PROXIMITY_DATA>(ST_PROXIMITY_DATA, owner);
 }
 
 PROXIMITY_DATA* PROXIMITY_DATA::GetInterface(INTERFACEABLE* element)
 {
-    return static_cast<PROXIMITY_DATA*>(GetFacet(element, CompletedType<PROXIMITY_DATA>(ST_PROXIMITY_DATA)));
+    return FacetOfType<PROXIMITY_DATA>(ST_PROXIMITY_DATA, element);
 }
 
 BEHAVIOUR::~BEHAVIOUR()
@@ -119,7 +107,7 @@ TYPE_DESC* PERSONAL_REF::GetType() const
 PERSONAL_REF* PERSONAL_REF::Create(vMEMORY* module)
 {
     vMEMORY* personal = FindPersonalMemory(module);
-    TYPE_DESC* desc = CompletedType<PERSONAL_REF>(ST_PERSONAL_REF);
+    TYPE_DESC* desc = DescOfSize<PERSONAL_REF>(StaticType(ST_PERSONAL_REF));
     if (!personal || !desc || !personal->GetTableFor(desc))
         return nullptr;
     return CreateElement<PERSONAL_REF>(desc, personal);

@@ -255,14 +255,7 @@ protected:
             boxId = ImGui::GetID("##BlockMemory");
             ImGui::LogFinish();
         });
-        logged.clear();
-        if (std::FILE* f = std::fopen(logPath, "rb")) {
-            char buffer[512];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                logged.append(buffer, n);
-            std::fclose(f);
-        }
+        logged = FileBytes(logPath);
     }
     // The box: a frame-height square at x = 400 - 50 on the first line.
     ImVec2 BoxCentre() const

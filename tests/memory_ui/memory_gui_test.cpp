@@ -4,12 +4,9 @@
 #include "memory_ui_fixture.h"
 
 #include "memory/model/core_types.h"
-#include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/interfaceable_menu.h"
-#include "platform/event.h"
-#include "platform/thread.h"
 
 #include <cstring>
 #include <string>
@@ -85,31 +82,15 @@ TEST_F(MEMORY_UI_TEST, IdentifierScopesNestAndRestore)
 TEST_F(MEMORY_UI_TEST, AFrameWhoseMemoryIsHeldElsewhereIsSkipped)
 {
     viewer->filterWindow->settings |= kFilterShown;
-    platform::EVENT held(true), release(true);
-    struct ARGS {
-        MEMORY* memory;
-        platform::EVENT* held;
-        platform::EVENT* release;
-    } args{memory.get(), &held, &release};
-    platform::THREAD* holder = platform::CreateThread(
-        [](void* a) -> uint32_t {
-            auto* p = static_cast<ARGS*>(a);
-            MEMORY_LOCK lock(p->memory);
-            p->held->Set();
-            p->release->Wait(10000);
-            return 0;
-        },
-        &args);
-    ASSERT_NE(holder, nullptr);
-    ASSERT_TRUE(held.Wait(10000));
-    Draw(); // returns after its bounded wait
-    ImGuiWindow* column = ImGui::FindWindowByName("Memory");
-    EXPECT_TRUE(column == nullptr || !column->Active) << "nothing of the memory is drawn without its lock";
-    release.Set();
-    ASSERT_TRUE(platform::WaitThread(holder, 10000));
-    platform::Release(holder);
+    {
+        MEMORY_HOLDER holder(memory.get());
+        ASSERT_TRUE(holder.Held());
+        Draw(); // returns after its bounded wait
+        ImGuiWindow* column = ImGui::FindWindowByName("Memory");
+        EXPECT_TRUE(column == nullptr || !column->Active) << "nothing of the memory is drawn without its lock";
+    }
     Draw();
-    column = ImGui::FindWindowByName("Memory");
+    ImGuiWindow* column = ImGui::FindWindowByName("Memory");
     ASSERT_NE(column, nullptr);
     EXPECT_TRUE(column->Active);
 }

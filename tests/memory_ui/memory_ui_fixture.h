@@ -4,13 +4,17 @@
 // developers' tree is forced off unless a test turns it on.
 #pragma once
 
+#include "core/file_buffer.h"
 #include "core/temp_file.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
+#include "platform/event.h"
+#include "platform/thread.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/toasts.h"
 
@@ -24,6 +28,53 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+
+// The bytes of a file ("" when there is none).
+inline std::string FileBytes(const char* path)
+{
+    FILE_BUFFER buffer;
+    const int32_t size = buffer.ReadAll(std::fopen(path, "rb"), false);
+    return size > 0 ? std::string(buffer.data, static_cast<size_t>(size)) : "";
+}
+
+// Another thread that holds the memory's lock from construction until the
+// object ends (every wait bounded).
+class MEMORY_HOLDER {
+public:
+    explicit MEMORY_HOLDER(MEMORY* memory) : memory_(memory)
+    {
+        thread_ = platform::CreateThread(Hold, this);
+        held_ = thread_ && heldEvent_.Wait(10000);
+    }
+    ~MEMORY_HOLDER()
+    {
+        releaseEvent_.Set();
+        if (thread_) {
+            EXPECT_TRUE(platform::WaitThread(thread_, 10000));
+            platform::Release(thread_);
+        }
+    }
+    MEMORY_HOLDER(const MEMORY_HOLDER&) = delete;
+    MEMORY_HOLDER& operator=(const MEMORY_HOLDER&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    static uint32_t Hold(void* self)
+    {
+        auto* holder = static_cast<MEMORY_HOLDER*>(self);
+        MEMORY_LOCK lock(holder->memory_);
+        holder->heldEvent_.Set();
+        holder->releaseEvent_.Wait(10000);
+        return 0;
+    }
+
+    MEMORY* memory_;
+    platform::EVENT heldEvent_{true};
+    platform::EVENT releaseEvent_{true};
+    platform::THREAD* thread_ = nullptr;
+    bool held_ = false;
+};
 
 // Virtual-key codes the tests press.
 constexpr int kVkShift = 16;
@@ -127,18 +178,7 @@ protected:
     }
 
     // The settings file's bytes ("" when there is none).
-    std::string ConfigBytes() const
-    {
-        std::string bytes;
-        if (std::FILE* f = std::fopen(configPath, "rb")) {
-            char buffer[256];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                bytes.append(buffer, n);
-            std::fclose(f);
-        }
-        return bytes;
-    }
+    std::string ConfigBytes() const { return FileBytes(configPath); }
     void WriteConfig(const std::string& bytes) const
     {
         std::FILE* f = std::fopen(configPath, "wb");

@@ -191,27 +191,12 @@ TEST_F(ToastDrawing, AConceptShowsWhenItsMemoryIsFree)
     };
     const float freeWidth = drawn();
     // Another thread holds the memory: the toast shows "..." in its place.
-    platform::EVENT held(true), release(true);
-    struct ARGS {
-        MEMORY* memory;
-        platform::EVENT* held;
-        platform::EVENT* release;
-    } args{memory.get(), &held, &release};
-    platform::THREAD* holder = platform::CreateThread(
-        [](void* a) -> uint32_t {
-            auto* p = static_cast<ARGS*>(a);
-            MEMORY_LOCK lock(p->memory);
-            p->held->Set();
-            p->release->Wait(10000);
-            return 0;
-        },
-        &args);
-    ASSERT_NE(holder, nullptr);
-    ASSERT_TRUE(held.Wait(10000));
-    const float lockedWidth = drawn();
-    release.Set();
-    ASSERT_TRUE(platform::WaitThread(holder, 10000));
-    platform::Release(holder);
+    float lockedWidth = 0.0f;
+    {
+        MEMORY_HOLDER holder(memory.get());
+        ASSERT_TRUE(holder.Held());
+        lockedWidth = drawn();
+    }
     EXPECT_LT(lockedWidth, freeWidth) << "\"...\" is narrower than \"Chat\"";
     // The button opens the concept's description.
     const ImVec2 button(800.0f - 400.0f + ImGui::GetStyle().WindowPadding.x + 8.0f,
