@@ -31,13 +31,19 @@ namespace {
 
 using namespace viewer_test;
 
+// The memory-UI object as a host finds it: through the export.
+MEMORY_UI_INTERFACE* Ui()
+{
+    return static_cast<MEMORY_UI_INTERFACE*>(GetMemoryUiObject());
+}
+
 // A viewer window that draws the memory viewers bound to it.
 class MEMORY_TEST_WINDOW : public TEST_VIEWER {
 public:
     void DrawUI() override
     {
         TEST_VIEWER::DrawUI();
-        MemoryUiObject()->DrawAll(this);
+        Ui()->DrawAll(this);
     }
 };
 
@@ -75,7 +81,7 @@ protected:
     {
         MEMORYGUI* viewer = nullptr;
         EXPECT_TRUE(run.RunOnViewer([&] {
-            MemoryUiObject()->AttachWindow(memory, run.viewer);
+            Ui()->AttachWindow(memory, run.viewer);
             viewer = FindMemoryGui(memory);
         }));
         return viewer;
