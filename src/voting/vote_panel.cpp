@@ -19,8 +19,8 @@
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/param_widgets.h"
 #include "shell/ui/plot_ex.h"
+#include "shell/ui/toasts.h"
 #include "voting/soc_dataset.h"
-#include "voting/toasts.h"
 #include "voting/vote_viewer.h"
 
 #include "imgui.h"
@@ -267,8 +267,8 @@ void VOTE_VIEWER::DrawUI()
     }
     ImGui::End();
     // The refusals of the panel are told by toasts: while one shows, frames
-    // keep being built so that it leaves the screen when it expires.
-    if (DrawToasts(ui, ToastClockSeconds()) > 0 || WindowAppearing(ui))
+    // keep being built so that it fades and leaves the screen.
+    if (DrawToastList(ui) > 0 || WindowAppearing(ui))
         MarkUiDirty();
 }
 

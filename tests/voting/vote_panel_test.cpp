@@ -55,10 +55,10 @@ TEST(VotePanelCounts, OptionsAboveTwelveAreRefusedWithTheToast)
         EXPECT_EQ(v.TakeOptionCount(c.typed, record), c.kept) << "typed " << c.typed;
         EXPECT_EQ(v.optionCount, c.kept) << "typed " << c.typed;
         EXPECT_EQ(CountInstances(v.optionType, 0), c.kept) << "options in the memory, typed " << c.typed;
-        const double now = ToastClockSeconds();
-        ASSERT_EQ(LiveToastCount(now), c.toasts) << "typed " << c.typed;
-        if (c.toasts) {
-            EXPECT_STREQ(ToastText(0), "Maximal number of options : 12 (due to 32bits calculations)");
+        ASSERT_EQ(ToastCount(), c.toasts) << "typed " << c.typed;
+        TOAST_t toast;
+        if (c.toasts && GetToast(0, &toast)) {
+            EXPECT_STREQ(toast.text, "Maximal number of options : 12 (due to 32bits calculations)");
         }
     }
 }
@@ -85,10 +85,11 @@ TEST(VotePanelCounts, SimulationsNeverBelowTheGridProduct)
         ClearToasts();
         EXPECT_EQ(v.TakeSimulationCount(c.typed), c.kept) << "typed " << c.typed;
         EXPECT_EQ(v.numberOfSimulations, c.kept) << "typed " << c.typed;
-        ASSERT_EQ(LiveToastCount(ToastClockSeconds()), c.toast ? 1 : 0) << "typed " << c.typed;
-        if (c.toast) {
-            EXPECT_STREQ(ToastText(0), "Quantity of vote simulations canno't be lower than 35 (due to equaly "
-                                       "distributed variables)");
+        ASSERT_EQ(ToastCount(), c.toast ? 1 : 0) << "typed " << c.typed;
+        TOAST_t toast;
+        if (c.toast && GetToast(0, &toast)) {
+            EXPECT_STREQ(toast.text, "Quantity of vote simulations canno't be lower than 35 (due to equaly "
+                                     "distributed variables)");
         }
     }
 }
@@ -340,10 +341,19 @@ TEST(VotePanelFrame, ToastsKeepFramesComingUntilTheyExpire)
     ui.Frame([&] { v.DrawUI(); });
     EXPECT_EQ(v.uiRedrawWanted, 0) << "an idle panel asks for no frame";
 
+    // The toasts are drawn through the UI layer's slot: a drawer that tells
+    // how many it drew, and which context the panel handed it.
+    static ImGuiContext* drawnInto = nullptr;
+    drawnInto = nullptr;
+    SetToastDrawer([](ImGuiContext* ctx) {
+        drawnInto = ctx;
+        return ToastCount();
+    });
     PushToast(kTooManyOptionsToast, nullptr);
     ui.Frame([&] { v.DrawUI(); });
+    SetToastDrawer(nullptr);
     EXPECT_EQ(v.uiRedrawWanted, 1) << "a toast on screen asks for the next frame";
-    EXPECT_NE(ImGui::FindWindowByName("##Toasts"), nullptr);
+    EXPECT_EQ(drawnInto, ui.context) << "the panel draws the toasts into its own frame";
 }
 
 } // namespace

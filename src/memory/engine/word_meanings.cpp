@@ -31,14 +31,6 @@ namespace {
 TYPE_DESC* g_AssociationType = nullptr;
 TYPE_DESC* g_WordTypeType = nullptr;
 
-template <typename T>
-TYPE_DESC* CompleteRecordType(STATIC_TYPE which, TYPE_DUMP_READ_HOOK readHook)
-{
-    TYPE_DESC* desc = StaticType(which);
-    CompleteLeastType(desc, static_cast<int32_t>(sizeof(T)), DestroyPooled<T>, ConstructInStorage<T>, readHook);
-    return desc && desc->objectSize == static_cast<int32_t>(sizeof(T)) ? desc : nullptr;
-}
-
 struct LEXICAL_TYPES_STARTER {
     LEXICAL_TYPES_STARTER() { RegisterLexicalRecordTypes(); }
 };
@@ -63,8 +55,8 @@ void AppendOnce(DYN_ARRAY<ASSOCIATION*>* list, ASSOCIATION* form)
 
 void RegisterLexicalRecordTypes()
 {
-    g_AssociationType = CompleteRecordType<ASSOCIATION>(ST_ASSOCIATION, nullptr);
-    g_WordTypeType = CompleteRecordType<WORD_TYPE>(ST_WORD_TYPE, WORD_TYPE::ParseDump);
+    g_AssociationType = CompleteElementType<ASSOCIATION>(StaticType(ST_ASSOCIATION));
+    g_WordTypeType = CompleteElementType<WORD_TYPE>(StaticType(ST_WORD_TYPE), WORD_TYPE::ParseDump);
 }
 
 bool WORD_FLAGS_t::IsNominal(const WORD_FLAGS_t& mask)

@@ -722,7 +722,8 @@ GUI_FONT_CACHE* GetFontCache(ImGuiContext* ctx, bool create)
     return record;
 }
 
-ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, GX_DEVICE* device)
+ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, GX_DEVICE* device,
+                      const uint16_t* glyphRanges)
 {
     if (!fileName || !ctx)
         return nullptr;
@@ -742,7 +743,7 @@ ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, 
     config.verticalMetrics = 4;
     config.pixelSnap = 1;
     config.ownMetrics = 1;
-    BuildGlyphRanges(&config, nullptr);
+    BuildGlyphRanges(&config, glyphRanges);
     // Relative names are the program's data files, beside the executable.
     char path[kExeDirectoryCapacity + 260];
     if (fileName[0] == '/')
