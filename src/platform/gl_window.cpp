@@ -163,6 +163,17 @@ struct INIT_RESULT {
     EVENT ready{true};
 };
 
+// Drivers that draw nowhere a user can see.
+bool IsVisibleVideoDriver(const char* driver)
+{
+    if (!driver)
+        return false;
+    for (const char* hidden : {"offscreen", "dummy"})
+        if (SDL_strcasecmp(driver, hidden) == 0)
+            return false;
+    return true;
+}
+
 uint32_t ServiceMain(void* argument)
 {
     INIT_RESULT* init = static_cast<INIT_RESULT*>(argument);
@@ -170,15 +181,24 @@ uint32_t ServiceMain(void* argument)
     SetCurrentThreadName("SDL Service");
     // The process keeps its own signal handling; SDL must not take SIGINT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    std::string error = ok ? std::string() : std::string("SDL video unavailable: ") + SDL_GetError();
+    // Without a reachable display SDL falls back to a driver that shows no
+    // window: the program would run on, unseen and unreachable.
+    const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (ok && !IsVisibleVideoDriver(driver)) {
+        error = std::string("SDL video driver \"") + (driver ? driver : "") +
+                "\" shows no window (no display reachable: is DISPLAY or WAYLAND_DISPLAY set to a running server?)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ok = false;
+    }
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.threadId = CurrentThreadId();
-        if (ok) {
+        if (ok)
             s.available = true;
-        } else {
-            s.error = std::string("SDL video unavailable: ") + SDL_GetError();
-        }
+        else
+            s.error = error;
     }
     init->ready.Set(); // init lives on InitVideo's frame until this signal is seen
     if (!ok)

@@ -3,12 +3,18 @@
 // program takes its settings from the files beside it.
 #include "core/log.h"
 #include "memory/model/memory.h"
+#include "platform/gl_window.h"
 #include "voting/program_hooks.h"
 #include "voting/vote_window.h"
 
 int main(int, char**)
 {
     InstallProgramHooks();
+    // Without a display nothing below could ever be seen or closed: say why and stop.
+    if (!platform::InitVideo()) {
+        LogPrintf("Brevanta: the vote window cannot be opened: %s\n", platform::LastVideoError());
+        return 1;
+    }
     MEMORY_OPTIONS_t options;
     MakeMemoryOptions(&options, kEntryMemoryOptions);
     MEMORY* memory = new MEMORY("Brevanta", options);
