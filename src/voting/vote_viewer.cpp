@@ -224,9 +224,9 @@ void VOTE_VIEWER::RedoVotes()
 // [SECTION] Vote cache
 //-------------------------------------------------------------------------
 
-int32_t VOTE_VIEWER::SaveCache()
+int32_t VOTE_VIEWER::SaveCache(const char** reason)
 {
-    return SaveAccumulationCache(accumulations, cachePath);
+    return SaveAccumulationCache(accumulations, cachePath, reason);
 }
 
 int32_t VOTE_VIEWER::LoadCache()
