@@ -2,6 +2,8 @@
 // the main thread until the user closes it. The arguments are not read: the
 // program takes its settings from the files beside it.
 #include "core/log.h"
+#include "core/service_settings.h"
+#include "memory/engine/service_exchange.h"
 #include "memory/model/memory.h"
 #include "platform/gl_window.h"
 #include "voting/program_hooks.h"
@@ -15,6 +17,9 @@ int main(int, char**)
         LogPrintf("Brevanta: the vote window cannot be opened: %s\n", platform::LastVideoError());
         return 1;
     }
+    // The services' addresses, before the memory loads (it may ask its service).
+    LoadServiceSettings();
+    ApplyMemoryServiceSetting();
     MEMORY_OPTIONS_t options;
     MakeMemoryOptions(&options, kEntryMemoryOptions);
     MEMORY* memory = new MEMORY("Brevanta", options);
