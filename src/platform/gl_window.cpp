@@ -348,6 +348,14 @@ bool DisplayBounds(int index, int32_t* x, int32_t* y, int32_t* width, int32_t* h
     return true;
 }
 
+int NativeWindowDisplay(const NATIVE_WINDOW* window)
+{
+    int index = -1;
+    if (window)
+        RunOnService([&] { index = SDL_GetWindowDisplayIndex(window->sdl); });
+    return index >= 0 ? index : 0;
+}
+
 bool DisplayDesktopSize(int index, int32_t* width, int32_t* height)
 {
     SDL_DisplayMode mode = {};
