@@ -15,12 +15,12 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
+#include "platform/stream_size.h"
 #include "voting/grading_model.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -222,10 +222,10 @@ char* ReadWholeFile(const char* path, size_t* size)
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return nullptr;
-    struct stat info;
     char* buffer = nullptr;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kSocMaxFileBytes) {
-        const size_t n = static_cast<size_t>(info.st_size);
+    const int64_t fileSize = platform::StreamFileSize(file);
+    if (fileSize >= 0 && fileSize <= kSocMaxFileBytes) {
+        const size_t n = static_cast<size_t>(fileSize);
         buffer = static_cast<char*>(CommonHeapAlloc(n + 1));
         if (buffer && std::fread(buffer, 1, n, file) == n) {
             buffer[n] = '\0';

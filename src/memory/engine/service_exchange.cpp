@@ -8,6 +8,7 @@
 // [SECTION] File operations
 #include "memory/engine/service_exchange.h"
 
+#include "core/ascii_case.h"
 #include "core/crc32.h"
 #include "core/http/http_request.h"
 #include "core/json_reader.h"
@@ -23,7 +24,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <strings.h>
 
 //-------------------------------------------------------------------------
 // [SECTION] Settings and codes
@@ -47,7 +47,7 @@ int32_t SetMemoryServiceAddress(const char* address)
         address = "";
     const size_t length = std::strlen(address);
     // The user key goes with every request: never over plain HTTP.
-    if (length != 0 && (length >= kAddressCapacity || strncasecmp(address, "https://", 8) != 0 || length == 8 ||
+    if (length != 0 && (length >= kAddressCapacity || AsciiCompareNoCase(address, "https://", 8) != 0 || length == 8 ||
                         address[length - 1] == '/'))
         return 0;
     std::lock_guard<std::mutex> guard(g_settingsLock);

@@ -21,6 +21,7 @@
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/clock.h"
+#include "platform/modules.h"
 #include "shell/gl/gx_device.h"
 #include "shell/gl/png_image.h"
 #include "shell/ui/gui_draw_hash.h"
@@ -37,7 +38,6 @@
 #include <mutex>
 #include <string>
 
-#include <unistd.h>
 
 static_assert(sizeof(ImDrawVert) == 20, "20-byte vertices: position, texture coordinates, colour");
 static_assert(sizeof(ImDrawIdx) == 2, "the stock library draws 16-bit indices");
@@ -138,7 +138,7 @@ void SaveWindowSettings()
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     const char* path = SettingsFilePath(false);
     char temp[kTempNameCapacity];
-    if (!text || std::snprintf(temp, sizeof temp, "%s.%d.tmp", path, static_cast<int>(getpid())) >= static_cast<int>(sizeof temp))
+    if (!text || std::snprintf(temp, sizeof temp, "%s.%d.tmp", path, static_cast<int>(platform::CurrentProcessId())) >= static_cast<int>(sizeof temp))
         return;
     TEMP_FILE file;
     if (!file.Open(path, "wb", temp))
