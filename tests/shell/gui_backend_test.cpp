@@ -63,6 +63,19 @@ protected:
             ImGui::PopStyleColor();
     }
 
+    // A panel with one button at (20, 40), 120 x 30 (the pointer at (60, 55)
+    // rests on it); 1 when the button was pressed in this frame.
+    static int ButtonPanel()
+    {
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(200, 100), ImGuiCond_Always);
+        ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::SetCursorPos(ImVec2(20, 40));
+        const bool pressed = ImGui::Button("Re-do votes", ImVec2(120, 30));
+        ImGui::End();
+        return pressed ? 1 : 0;
+    }
+
     GUI gui;
     INPUT_STATE_t input;
     const uint32_t* held = nullptr;
@@ -278,15 +291,7 @@ TEST_F(GuiFrames, PressesShorterThanAFrameAreShownForOneFrame)
 TEST_F(GuiFrames, AQuickClickPressesAButton)
 {
     int clicks = 0;
-    auto ui = [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(200, 100), ImGuiCond_Always);
-        ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
-        ImGui::SetCursorPos(ImVec2(20, 40));
-        if (ImGui::Button("Re-do votes", ImVec2(120, 30)))
-            ++clicks;
-        ImGui::End();
-    };
+    auto ui = [&] { clicks += ButtonPanel(); };
     input.x = 60;
     input.y = 55;
     Frame(ui);
@@ -305,14 +310,7 @@ TEST_F(GuiFrames, AQuickClickPressesAButton)
 // for to bring the flags up to date.
 TEST_F(GuiFrames, AReleasedButtonNoLongerTakesTheKeys)
 {
-    auto ui = [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(200, 100), ImGuiCond_Always);
-        ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
-        ImGui::SetCursorPos(ImVec2(20, 40));
-        ImGui::Button("Re-do votes", ImVec2(120, 30));
-        ImGui::End();
-    };
+    auto ui = [&] { ButtonPanel(); };
     input.x = 60;
     input.y = 55;
     struct {

@@ -189,6 +189,18 @@ save_cache() {
   fail "\"Save\" wrote no cache file"
 }
 
+# Types a number into the input at x y and confirms it with Return (a click
+# in the input selects its text; Ctrl+A makes sure of it).
+type_number() {
+  click "$1" "$2"
+  xdotool key ctrl+a
+  sleep 0.2
+  xdotool type --delay 80 "$3"
+  sleep 0.2
+  xdotool key Return
+  sleep 0.5
+}
+
 # Press and release back to back, as a quick tap sends them: both may reach
 # the program within one UI frame.
 quick_click() {
@@ -297,14 +309,7 @@ park_mouse
 }
 options_before=$(band_hash $OPTIONS_BAND)
 toast_before=$(band_hash $TOAST_BAND)
-# A click in the input selects its text; Ctrl+A makes sure of it.
-click $OPTIONS_INPUT
-xdotool key ctrl+a
-sleep 0.2
-xdotool type --delay 80 13
-sleep 0.2
-xdotool key Return
-sleep 0.3
+type_number $OPTIONS_INPUT 13
 park_mouse
 wait_change $TOAST_BAND 5 "$toast_before" || fail "no toast after typing 13 options"
 shot toast-13-options
@@ -336,13 +341,7 @@ factor=$(((3000 + batch_ms) / (batch_ms + 1)))
 [ "$factor" -ge 4 ] || factor=4
 simulations=$((125 * factor))
 [ "$simulations" -le 10000 ] || simulations=10000
-click $SIMULATIONS_INPUT
-xdotool key ctrl+a
-sleep 0.2
-xdotool type --delay 80 "$simulations"
-sleep 0.2
-xdotool key Return
-sleep 0.5
+type_number $SIMULATIONS_INPUT "$simulations"
 park_mouse
 quick_click $REDO
 sleep 0.5
