@@ -13,6 +13,7 @@
 #include "platform/thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -163,6 +165,10 @@ struct INIT_RESULT {
     EVENT ready{true};
 };
 
+// Tries of a named display that did not answer, and the pause between two.
+constexpr int kDisplayRetries = 5;
+constexpr int kDisplayRetryMs = 200;
+
 // Drivers that draw nowhere a user can see.
 bool IsVisibleVideoDriver(const char* driver)
 {
@@ -184,8 +190,21 @@ uint32_t ServiceMain(void* argument)
     bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
     std::string error = ok ? std::string() : std::string("SDL video unavailable: ") + SDL_GetError();
     // Without a reachable display SDL falls back to a driver that shows no
-    // window: the program would run on, unseen and unreachable.
+    // window: the program would run on, unseen and unreachable. A display
+    // that is named but did not answer (a server busy with other clients)
+    // gets a few more tries, a fifth of a second apart.
     const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool displayNamed =
+        (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && !std::getenv("SDL_VIDEODRIVER");
+    for (int attempt = 0; ok && displayNamed && !IsVisibleVideoDriver(driver) && attempt < kDisplayRetries;
+         ++attempt) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDisplayRetryMs));
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    }
+    if (!ok && error.empty())
+        error = std::string("SDL video unavailable: ") + SDL_GetError();
     if (ok && !IsVisibleVideoDriver(driver)) {
         error = std::string("SDL video driver \"") + (driver ? driver : "") +
                 "\" shows no window (no display reachable: is DISPLAY or WAYLAND_DISPLAY set to a running server?)";
