@@ -18,6 +18,7 @@
 #include "voting/vote_record.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -209,28 +210,40 @@ int32_t WriteAccumulationCache(const ACCUMULATION_LISTS& lists, std::FILE* strea
     return ok;
 }
 
-int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path)
+int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path, const char** reason)
 {
-    if (!path || !*path) {
-        LogPrintf("Vote cache not saved: no path for it\n");
+    // The system's reason is read at once, before anything else can change it.
+    static thread_local char why[256];
+    auto fail = [&](const char* what, int error) {
+        if (error)
+            std::snprintf(why, sizeof(why), "%s (%s)", what, std::strerror(error));
+        else
+            std::snprintf(why, sizeof(why), "%s", what);
+        if (reason)
+            *reason = why;
+        LogPrintf("Vote cache not saved: \"%s\": %s\n", path ? path : "", why);
         return 0;
-    }
+    };
+    if (!path || !*path)
+        return fail("no path for it", 0);
     TEMP_FILE file;
-    if (!file.Open(path, "wb")) {
-        LogPrintf("Vote cache not saved: \"%s\" cannot be written\n", path);
-        return 0;
-    }
+    errno = 0;
+    if (!file.Open(path, "wb"))
+        return fail("the file cannot be written", errno);
+    errno = 0;
     if (!WriteAccumulationCache(lists, file.file) || std::fflush(file.file) != 0) {
+        const int error = errno;
         // Dropped: an incomplete file must not replace the old one, nor stay
         // behind.
         file.finalName[0] = 0;
         file.Commit();
-        LogPrintf("Vote cache not saved: writing \"%s\" failed\n", path);
-        return 0;
+        return fail("writing it failed", error);
     }
+    errno = 0;
     if (!file.Commit()) {
-        LogPrintf("Vote cache not saved: \"%s\" could not be replaced\n", path);
-        return 0;
+        // A private temporary file that did not take the final name is
+        // removed by Commit.
+        return fail("it could not be replaced", errno);
     }
     return 1;
 }

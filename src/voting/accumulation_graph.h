@@ -93,8 +93,9 @@ int32_t WriteAccumulationCache(const ACCUMULATION_LISTS& lists, std::FILE* strea
 // Writes the cache under a private temporary name and renames it over path
 // only once complete: a cache that cannot be written leaves the old file
 // intact, and of two saves at once the last complete one wins. 1 written;
-// 0 not (logged).
-int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path);
+// 0 not (logged), and *reason (when given) says why, in a text of the
+// calling thread valid until its next save.
+int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path, const char** reason = nullptr);
 
 // What a load found.
 struct ACCUMULATION_CACHE_REPORT {

@@ -9,12 +9,13 @@
 #include "voting/vote_viewer.h"
 
 #include "core/common_heap.h"
+#include "core/log.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "shell/ui/toasts.h"
 #include "voting/grading_model.h"
 #include "voting/soc_dataset.h"
-#include "voting/toasts.h"
 #include "voting/vote_simulation.h"
 
 #include <cstdio>
@@ -28,6 +29,10 @@
 VOTE_VIEWER::VOTE_VIEWER(MEMORY* owner, const char* datasetPath, const char* cachePathOverride) : memory(owner)
 {
     std::snprintf(cachePath, sizeof(cachePath), "%s", cachePathOverride ? cachePathOverride : VoteCachePath());
+    // The memory's updates are paused for the window's life, so that no
+    // update pass runs over the voters while the batches read them.
+    if (memory)
+        static_cast<MEMORY_INTERFACE*>(memory)->SetPaused(1);
     if (memory) {
         // The type concepts and the data set are made with the memory's
         // processing off, so that a voter's relation array holds exactly its
@@ -226,17 +231,20 @@ void VOTE_VIEWER::RedoVotes()
 // [SECTION] Vote cache
 //-------------------------------------------------------------------------
 
-int32_t VOTE_VIEWER::SaveCache()
+int32_t VOTE_VIEWER::SaveCache(const char** reason)
 {
     if (cacheDamaged) {
         char aside[sizeof cachePath + 64];
         if (!SetAsideDamagedCache(cachePath, aside, sizeof aside)) {
-            PushToastF("The damaged vote cache %s could not be set aside: the graphs were not saved.", cachePath);
+            // The caller tells the user (the panel's toast names the file).
+            LogPrintf("Vote cache not saved: the damaged \"%s\" could not be set aside\n", cachePath);
+            if (reason)
+                *reason = "the damaged file could not be set aside";
             return 0;
         }
         cacheDamaged = 0;
     }
-    return SaveAccumulationCache(accumulations, cachePath);
+    return SaveAccumulationCache(accumulations, cachePath, reason);
 }
 
 int32_t VOTE_VIEWER::LoadCache()

@@ -76,11 +76,11 @@ public:
     VOTE_RECORD_t MakeTemplateRecord() const;
 
     // The vote cache: written only on request, read once by the constructor.
-    // SaveCache answers 1 when written; 0 leaves the old file as it was. A
-    // cache the load found damaged is told in a toast, and set aside under a
-    // dated name by the first save before it writes (no save replaces it
-    // while it cannot be set aside).
-    int32_t SaveCache();
+    // SaveCache answers 1 when written; 0 leaves the old file as it was, and
+    // *reason (when given) says why. A cache the load found damaged is told
+    // in a toast, and set aside under a dated name by the first save before
+    // it writes (no save replaces it while it cannot be set aside).
+    int32_t SaveCache(const char** reason = nullptr);
     int32_t LoadCache();
 
     // Counts the voters and the options (children of their type concepts).

@@ -1,15 +1,15 @@
 // The workbench's files under hostile and unlucky conditions: a damaged vote
 // cache told and kept aside, memory files the workbench cannot run on refused
 // for the base memory, and two processes saving into one folder at once.
+#include "../core/file_test_folder.h"
 #include "core/http/http_auth.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
-#include "../core/file_test_folder.h"
+#include "shell/ui/toasts.h"
 #include "vote_fixture.h"
 #include "voting/accumulation_graph.h"
 #include "voting/program_hooks.h"
-#include "voting/toasts.h"
 #include "voting/vote_viewer.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +64,9 @@ void AddGraphs(ACCUMULATION_LISTS* lists, std::initializer_list<const char*> nam
 
 bool ToastHolds(const std::string& text)
 {
-    for (int32_t i = 0; i < LiveToastCount(ToastClockSeconds()); ++i)
-        if (std::string(ToastText(i)).find(text) != std::string::npos)
+    TOAST_t toast;
+    for (int32_t i = 0; GetToast(i, &toast); ++i)
+        if (std::string(toast.text).find(text) != std::string::npos)
             return true;
     return false;
 }
