@@ -359,10 +359,11 @@ TEST(VotePanelFrame, AFailedSaveShowsItsToast)
         ui.Frame([&] { v.DrawUI(); });
         ui.Mouse(save, false);
         ui.Frame([&] { v.DrawUI(); });
-        const int32_t toasts = LiveToastCount(ToastClockSeconds());
-        ASSERT_EQ(toasts, c.toast ? 1 : 0) << c.what;
+        ASSERT_EQ(ToastCount(), c.toast ? 1 : 0) << c.what;
+        TOAST_t toast{};
         if (c.toast) {
-            EXPECT_STREQ(ToastText(0), c.toast) << c.what;
+            ASSERT_TRUE(GetToast(0, &toast)) << c.what;
+            EXPECT_STREQ(toast.text, c.toast) << c.what;
         } else {
             std::FILE* saved = std::fopen(v.cachePath, "rb");
             EXPECT_NE(saved, nullptr) << "the click saved: " << c.what;
