@@ -76,22 +76,6 @@ void SameLineColoured(uint32_t colour, const char* text)
 
 } // namespace
 
-void ConceptFlagsText(uint32_t flags, char* out, int32_t size)
-{
-    if (!out || size <= 0)
-        return;
-    out[0] = '\0';
-    int32_t used = 0;
-    for (int32_t bit = 0; bit < kConceptFlagCount; ++bit) {
-        if (!(flags & (1u << bit)))
-            continue;
-        const int32_t n = std::snprintf(out + used, static_cast<size_t>(size - used), "%s,", kConceptFlagNames[bit]);
-        if (n < 0 || used + n >= size)
-            break;
-        used += n;
-    }
-}
-
 void DrawConceptFlags(ImGuiContext* ui, uint32_t flags)
 {
     if (!ui)

@@ -47,8 +47,6 @@ int32_t DisplayConcept(CONCEPT* node);
 
 // "OVFlags : " and the name of every set concept flag, in bit order.
 void DrawConceptFlags(ImGuiContext* ui, uint32_t flags);
-// The names of the set flags as drawn ("bWh,bTAL,").
-void ConceptFlagsText(uint32_t flags, char* out, int32_t size);
 // "MaxDepth", "Up Power" and "Local Power (L +IL)" in three columns.
 void DrawConceptPowers(CONCEPT* node);
 // The tooltip of the previous item: the element's update, its author and date.

@@ -317,6 +317,29 @@ TEST_F(ELEMENT_PANELS_TEST, PatternTextNamesEmptyEndsNone)
     EXPECT_NE(text.find("<chien, court, NONE, NONE, 0.5>"), std::string::npos) << text;
 }
 
+TEST_F(ELEMENT_PANELS_TEST, AltShowsTheStoredRelationOfAnInheritedView)
+{
+    CONCEPT* subject = Concept("oiseau");
+    RELATION* relation = Relation(subject, Concept("vole"), Concept("ciel"));
+    COMPLETE_RELATION* entry = CONCEPT::FirstRelationEnd(subject);
+    ASSERT_NE(entry, nullptr);
+    // The view an iterator presents: a free-standing copy.
+    RELATION_DATA_t view = relation->data;
+    view.flags &= ~kRelationHeld;
+    const struct {
+        bool alt;
+        COMPLETE_RELATION* entry;
+        const char* tag;
+    } cases[] = {{false, entry, "[INFERENCE]"}, {true, entry, "[INHERITED CREL]"}, {true, nullptr, "[INFERENCE]"}};
+    for (const auto& c : cases) {
+        ImGui::GetIO().KeyAlt = c.alt;
+        const std::string text = Logged([&] { viewer->context.DrawRelationDetails(&view, nullptr, c.entry); });
+        EXPECT_NE(text.find(c.tag), std::string::npos) << c.tag << (c.alt ? " with Alt" : "") << ": " << text;
+        EXPECT_NE(text.find("oiseau"), std::string::npos) << text;
+    }
+    ImGui::GetIO().KeyAlt = false;
+}
+
 TEST_F(ELEMENT_PANELS_TEST, TurnToConceptIsOfferedOnlyWithoutAConceptFace)
 {
     RELATION* relation = Relation(Concept("a"), Concept("voit"), Concept("b"));
@@ -353,6 +376,20 @@ TEST_F(ELEMENT_PANELS_TEST, CredalSliderSetsTheTruth)
 //-------------------------------------------------------------------------
 // Concept window
 //-------------------------------------------------------------------------
+
+TEST_F(ELEMENT_PANELS_TEST, ConceptFlagsAreNamedInBitOrder)
+{
+    const struct {
+        uint32_t flags;
+        const char* text;
+    } cases[] = {{0u, "OVFlags : \n"},
+                 {0x1u | 0x20u, "OVFlags :  bWh, bAction,"},
+                 {0x100u | 0x100000u | 0x8000u, "OVFlags :  bInheritance, IsMore, bSeenToday,"}};
+    for (const auto& c : cases) {
+        const std::string text = Logged([&] { DrawConceptFlags(ctx, c.flags); });
+        EXPECT_NE(text.find(c.text), std::string::npos) << std::hex << c.flags << ": " << text;
+    }
+}
 
 TEST_F(ELEMENT_PANELS_TEST, TheRelationListNeedsMoreThanOneEntry)
 {
