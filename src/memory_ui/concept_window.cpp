@@ -589,25 +589,9 @@ void DrawName(MEMORYGUI* viewer, CONCEPT* node, ICONCEPT_UIDATA* data, bool read
 
 void DrawKernelButton(MEMORYGUI* viewer, CONCEPT* node)
 {
-    const ICON_TEXTURE icon = KernelIconTexture(viewer);
-    const float iconWidth = icon.texture ? static_cast<float>(icon.width) : 32.0f;
-    ImGui::SameLine(ImGui::GetWindowWidth() - (iconWidth / 2.0f + 20.0f));
-    ImGui::PushStyleColor(ImGuiCol_Button, 0u);
-    bool pressed;
-    if (icon.texture) {
-        const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(icon.texture));
-        pressed = ImGui::ImageButton(texture, ImVec2(icon.width / 2.0f, icon.height / 2.0f));
-    } else {
-        // No picture in this context (no GL device): the same button as text.
-        pressed = ImGui::Button("[K]##kernel");
-    }
-    ImGui::PopStyleColor();
-    if (ImGui::IsItemHovered()) {
-        char tip[300];
-        std::snprintf(tip, sizeof(tip), "Create kernel for %s", INTERFACEABLE::GetName(node));
-        ImGui::SetTooltip("%s", UiText(tip));
-    }
-    if (pressed)
+    char tip[300];
+    std::snprintf(tip, sizeof(tip), "Create kernel for %s", INTERFACEABLE::GetName(node));
+    if (RightIconButton(KernelIconTexture(viewer), "[K]##kernel", tip))
         if (MEMORY* memory = INTERFACEABLE::GetMemory(node))
             memory->InstantiateAction(node, nullptr);
 }

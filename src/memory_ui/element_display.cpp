@@ -159,6 +159,25 @@ ICON_TEXTURE RelationIconTexture(MEMORYGUI* viewer)
     return IconOf(viewer, false);
 }
 
+bool RightIconButton(ICON_TEXTURE icon, const char* fallbackLabel, const char* tip)
+{
+    const float iconWidth = icon.texture ? static_cast<float>(icon.width) : 32.0f;
+    ImGui::SameLine(ImGui::GetWindowWidth() - (iconWidth / 2.0f + 20.0f));
+    ImGui::PushStyleColor(ImGuiCol_Button, 0u);
+    bool pressed;
+    if (icon.texture) {
+        const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(icon.texture));
+        pressed = ImGui::ImageButton(texture, ImVec2(icon.width / 2.0f, icon.height / 2.0f));
+    } else {
+        // No picture in this context (no GL device): the same button as text.
+        pressed = ImGui::Button(fallbackLabel);
+    }
+    ImGui::PopStyleColor();
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", UiText(tip));
+    return pressed;
+}
+
 MEMORYGUI_CONTEXT* GetMemoryGuiState(MEMORY* memory)
 {
     MEMORYGUI* viewer = memory ? FindMemoryGui(memory) : nullptr;
@@ -393,7 +412,9 @@ int32_t DrawLockAndNotes(ILINK* links)
         box.idText = id;
         box.value = &locked;
         box.enabledFrameColour = kEntryFrameColour;
-        box.flags |= CHECKBOX_ENABLED_FRAME_COLOUR | (readOnly ? CHECKBOX_DISABLED : 0);
+        box.flags |= CHECKBOX_ENABLED_FRAME_COLOUR;
+        if (readOnly)
+            box.flags |= CHECKBOX_DISABLED;
         if (CheckboxFromDesc(nullptr, box) && !readOnly) {
             entry->flags = locked ? (entry->flags | kEntryLocked) : (entry->flags & ~kEntryLocked);
             WidgetChangedFlag = 1;

@@ -62,6 +62,12 @@ struct ICON_TEXTURE {
 ICON_TEXTURE KernelIconTexture(MEMORYGUI* viewer);
 ICON_TEXTURE RelationIconTexture(MEMORYGUI* viewer);
 
+// A picture button at the right of the window's line, on a transparent
+// button colour, at half the picture's size (a text button of the fallback
+// label where the context has no picture); tip (Windows-1252) shown while
+// it is hovered. True when pressed.
+bool RightIconButton(ICON_TEXTURE icon, const char* fallbackLabel, const char* tip);
+
 // Set to 1 by every check box of the element panels that the user changes;
 // the word-type editor clears it when it starts and answers it.
 extern int32_t WidgetChangedFlag;

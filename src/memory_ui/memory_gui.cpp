@@ -220,28 +220,35 @@ void MEMORYGUI_CONTEXT::CloseIdScope(uint32_t saved)
     ImGui::PopID();
 }
 
-void MEMORYGUI_CONTEXT::TextF(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    ImGui::SameLine();
-    ImGui::TextUnformatted(UiText(text));
-}
+namespace {
 
-void MEMORYGUI_CONTEXT::TextColoredF(const uint32_t* colour, const char* format, ...)
+// On the same line: the formatted text in the colour, or the style's.
+void SameLineTextV(const uint32_t* colour, const char* format, va_list args)
 {
     char text[1024];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Text, colour ? *colour : ImGui::GetColorU32(ImGuiCol_Text));
     ImGui::TextUnformatted(UiText(text));
     ImGui::PopStyleColor();
+}
+
+} // namespace
+
+void MEMORYGUI_CONTEXT::TextF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    SameLineTextV(nullptr, format, args);
+    va_end(args);
+}
+
+void MEMORYGUI_CONTEXT::TextColoredF(const uint32_t* colour, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    SameLineTextV(colour, format, args);
+    va_end(args);
 }
 
 //-------------------------------------------------------------------------

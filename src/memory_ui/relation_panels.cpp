@@ -277,25 +277,9 @@ constexpr const char* kSectionEnd = "-------------------";
 // The button that makes the concept standing for the relation.
 void DrawTurnToConceptButton(MEMORYGUI_CONTEXT* context, RELATION* relation)
 {
-    const ICON_TEXTURE icon = RelationIconTexture(context->owner);
-    const float iconWidth = icon.texture ? static_cast<float>(icon.width) : 32.0f;
-    ImGui::SameLine(ImGui::GetWindowWidth() - (iconWidth / 2.0f + 20.0f));
-    ImGui::PushStyleColor(ImGuiCol_Button, 0u);
-    bool pressed;
-    if (icon.texture) {
-        const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(icon.texture));
-        pressed = ImGui::ImageButton(texture, ImVec2(icon.width / 2.0f, icon.height / 2.0f));
-    } else {
-        // No picture in this context (no GL device): the same button as text.
-        pressed = ImGui::Button("[C]##turn");
-    }
-    ImGui::PopStyleColor();
-    if (ImGui::IsItemHovered()) {
-        char tip[300];
-        std::snprintf(tip, sizeof(tip), "Turn %s to concept", INTERFACEABLE::GetName(relation));
-        ImGui::SetTooltip("%s", UiText(tip));
-    }
-    if (pressed)
+    char tip[300];
+    std::snprintf(tip, sizeof(tip), "Turn %s to concept", INTERFACEABLE::GetName(relation));
+    if (RightIconButton(RelationIconTexture(context->owner), "[C]##turn", tip))
         GetOrCreateRelationConcept(relation, nullptr);
 }
 

@@ -58,7 +58,22 @@ protected:
     void TearDown() override
     {
         std::remove(logPath);
+        if (usersHeader[0]) {
+            std::remove(usersHeader);
+            SetUsersHeaderPathOverride(nullptr);
+        }
         MEMORY_UI_TEST::TearDown();
+    }
+
+    // The users header goes to a temporary file of the test, in a
+    // developers' tree; its path, or null.
+    const char* UseTempUsersHeader()
+    {
+        if (MakeTempFileName("/tmp", "brevanta_users_h", usersHeader) != 1)
+            return nullptr;
+        SetUsersHeaderPathOverride(usersHeader);
+        SetDevelopmentTreeOverride(1);
+        return usersHeader;
     }
 
     // One frame with body inside a fixed window at (0, 0); the text drawn.
@@ -144,12 +159,22 @@ protected:
             HoldKeys({});
     }
 
+    // A new notes-and-links member of the concept's cluster.
+    ILINK* LinksOf(CONCEPT* node)
+    {
+        ILINK* links = ILINK::Create(memory.get());
+        if (links)
+            INTERFACEABLE::Attach(node, links, 0);
+        return links;
+    }
+
     RELATION* Relation(CONCEPT* s, CONCEPT* l, CONCEPT* t, float truth = 1.0f)
     {
         return CONCEPT::CreateRelation(s, l, t, nullptr, truth, 0);
     }
 
     char logPath[kTempNameCapacity] = {};
+    char usersHeader[kTempNameCapacity] = {};
 };
 
 //-------------------------------------------------------------------------
@@ -199,9 +224,8 @@ TEST_F(ELEMENT_PANELS_TEST, ClusterInputsKeepLevelAndWeightCoupled)
 TEST_F(ELEMENT_PANELS_TEST, ADescriptionShowsEveryMemberInMemberOrder)
 {
     CONCEPT* node = Concept("maison");
-    ILINK* links = ILINK::Create(memory.get());
+    ILINK* links = LinksOf(node);
     ASSERT_NE(links, nullptr);
-    INTERFACEABLE::Attach(node, links, 0);
     links->AddLink()->text.Assign("https://example.org/maison", -1);
     ITIME* time = ITIME::Create(memory.get());
     ASSERT_NE(time, nullptr);
@@ -574,10 +598,8 @@ TEST_F(ELEMENT_PANELS_TEST, OkBindsOnlyAnActuator)
 
 TEST_F(ELEMENT_PANELS_TEST, TheUsersHeaderWritesIdentifiers)
 {
-    char path[kTempNameCapacity];
-    ASSERT_EQ(MakeTempFileName("/tmp", "brevanta_users_h", path), 1);
-    SetUsersHeaderPathOverride(path);
-    SetDevelopmentTreeOverride(1);
+    const char* path = UseTempUsersHeader();
+    ASSERT_NE(path, nullptr);
     USER* user = CreateUserElement(memory.get(), "Jean Paul", 0x1a2b);
     ASSERT_NE(user, nullptr);
     CreateUserElement(memory.get(), "x);system(\"rm\");//", 0x10);
@@ -594,15 +616,12 @@ TEST_F(ELEMENT_PANELS_TEST, TheUsersHeaderWritesIdentifiers)
     std::remove(path);
     EXPECT_EQ(WriteUsersHeader(memory.get()), 0) << "outside the developers' tree nothing is written";
     EXPECT_TRUE(FileBytes(path).empty());
-    SetUsersHeaderPathOverride(nullptr);
 }
 
 TEST_F(ELEMENT_PANELS_TEST, RenamingAUserRewritesTheHeaderAndAcceptsAnEmptyName)
 {
-    char path[kTempNameCapacity];
-    ASSERT_EQ(MakeTempFileName("/tmp", "brevanta_users_h", path), 1);
-    SetUsersHeaderPathOverride(path);
-    SetDevelopmentTreeOverride(1);
+    const char* path = UseTempUsersHeader();
+    ASSERT_NE(path, nullptr);
     USER* user = CreateUserElement(memory.get(), "Marie", 0x77);
     CONCEPT* node = CONCEPT::GetInterface(user);
     ASSERT_NE(node, nullptr);
@@ -646,9 +665,6 @@ TEST_F(ELEMENT_PANELS_TEST, RenamingAUserRewritesTheHeaderAndAcceptsAnEmptyName)
                 << "the former name no longer finds the concept";
         }
     }
-    SetDevelopmentTreeOverride(0);
-    SetUsersHeaderPathOverride(nullptr);
-    std::remove(path);
 }
 
 //-------------------------------------------------------------------------
@@ -715,8 +731,9 @@ TEST_F(ELEMENT_PANELS_TEST, AHistoryStepReadsFailedOnlyForResultThree)
         const std::string text = Logged(body);
         for (const std::string& s : k.shown)
             EXPECT_NE(text.find(s), std::string::npos) << k.code << ": " << s << " in " << text;
-        if (k.code != 3)
+        if (k.code != 3) {
             EXPECT_EQ(text.find("Failed"), std::string::npos) << text;
+        }
     }
     c.history.count = 0;
 }
@@ -803,8 +820,9 @@ TEST_F(ELEMENT_PANELS_TEST, TheTimeEditorShowsADateOrAnInterval)
         time->p = c.variance;
         const std::string text = Logged([&] { DrawTimeEditor(time); });
         EXPECT_EQ(text.find("entre le ") != std::string::npos, c.interval) << c.variance << ": " << text;
-        if (!c.interval)
+        if (!c.interval) {
             EXPECT_NE(text.find("15/1/2022"), std::string::npos) << text;
+        }
     }
 }
 
@@ -869,9 +887,8 @@ bool SpyStarter(const char* const* argv)
 
 TEST_F(ELEMENT_PANELS_TEST, ALockedLinkOpensOnlyAnAddressOrAFile)
 {
-    CONCEPT* node = Concept("site");
-    ILINK* links = ILINK::Create(memory.get());
-    INTERFACEABLE::Attach(node, links, 0);
+    ILINK* links = LinksOf(Concept("site"));
+    ASSERT_NE(links, nullptr);
     LINK_RECORD* entry = links->AddLink();
     entry->flags = 0x1; // locked link
     const auto body = [&] { DrawLockAndNotes(links); };
@@ -892,17 +909,17 @@ TEST_F(ELEMENT_PANELS_TEST, ALockedLinkOpensOnlyAnAddressOrAFile)
         ASSERT_TRUE(Locate(selectable, body, &at)) << c.text;
         Click(at, body);
         ASSERT_EQ(g_started.size(), c.started ? 1u : 0u) << c.text;
-        if (c.started)
+        if (c.started) {
             EXPECT_NE(g_started[0].find(std::string(c.text) + "|"), std::string::npos) << g_started[0];
+        }
     }
     platform::SetProcessStarter(saved);
 }
 
 TEST_F(ELEMENT_PANELS_TEST, CtrlDeletingTheLastEntryRemovesTheHint)
 {
-    CONCEPT* node = Concept("carnet");
-    ILINK* links = ILINK::Create(memory.get());
-    INTERFACEABLE::Attach(node, links, 0);
+    ILINK* links = LinksOf(Concept("carnet"));
+    ASSERT_NE(links, nullptr);
     LINK_RECORD* entry = links->AddLink();
     entry->flags = 0x3; // locked note
     entry->text.Assign("a retenir", -1);
@@ -924,9 +941,8 @@ TEST_F(ELEMENT_PANELS_TEST, CtrlDeletingTheLastEntryRemovesTheHint)
 
 TEST_F(ELEMENT_PANELS_TEST, TypingIntoANoteKeepsEveryCharacter)
 {
-    CONCEPT* node = Concept("brouillon");
-    ILINK* links = ILINK::Create(memory.get());
-    INTERFACEABLE::Attach(node, links, 0);
+    ILINK* links = LinksOf(Concept("brouillon"));
+    ASSERT_NE(links, nullptr);
     LINK_RECORD* entry = links->AddLink();
     entry->flags = 0x2; // unlocked note: a text input
     const auto body = [&] { DrawLockAndNotes(links); };
