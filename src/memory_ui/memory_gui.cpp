@@ -29,6 +29,8 @@
 
 #include "imgui.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 
 //-------------------------------------------------------------------------
@@ -120,6 +122,7 @@ MEMORYGUI::~MEMORYGUI()
     delete behaviourEditor;
     delete menu;
     delete testInputs;
+    delete actuatorEdit;
     for (int32_t t = kTableCount - 1; t >= 0; --t) {
         TYPE_TABLE* table = tables[t];
         while (table->elements.count > 0)
@@ -215,6 +218,37 @@ void MEMORYGUI_CONTEXT::CloseIdScope(uint32_t saved)
     runningId = saved;
     site = 0;
     ImGui::PopID();
+}
+
+namespace {
+
+// On the same line: the formatted text in the colour, or the style's.
+void SameLineTextV(const uint32_t* colour, const char* format, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, colour ? *colour : ImGui::GetColorU32(ImGuiCol_Text));
+    ImGui::TextUnformatted(UiText(text));
+    ImGui::PopStyleColor();
+}
+
+} // namespace
+
+void MEMORYGUI_CONTEXT::TextF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    SameLineTextV(nullptr, format, args);
+    va_end(args);
+}
+
+void MEMORYGUI_CONTEXT::TextColoredF(const uint32_t* colour, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    SameLineTextV(colour, format, args);
+    va_end(args);
 }
 
 //-------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+struct COMPLETE_RELATION;
 struct CONCEPT;
 struct CONCEPT_GRAPH;
 class GENERICVIEWER;
@@ -42,6 +43,8 @@ struct MODULE_RECORD;
 struct NLG_DEMO_STATE;
 struct PEMROD;
 struct REACTIVATION_MONITOR;
+struct RELATION_DATA_t;
+struct RITER;
 struct TODO_PANEL;
 
 //-------------------------------------------------------------------------
@@ -81,6 +84,25 @@ enum MEMORYGUI_SITE : int32_t {
     kSiteConceptTreeNode = 4,
     kSiteToast = 5,
     kSiteFilterList = 6,
+    // Description windows and their panels.
+    kSiteCluster = 7,
+    kSiteMemoryName = 8,
+    kSiteUserMarks = 9,
+    kSiteNotes = 10,
+    kSiteConceptList = 11,
+    kSiteRelationEnds = 12,
+    kSiteRelationLabel = 13,
+    kSiteRelationInline = 14,
+    kSiteRelationDetails = 15,
+    kSiteRelationEntry = 16,
+    kSiteRelation = 17,
+    kSiteConcept = 18,
+    kSiteComparison = 19,
+    kSiteTime = 20,
+    kSiteEmotion = 21,
+    kSiteSnippet = 22,
+    kSiteWordForm = 23,
+    kSiteMemoryInfo = 24,
 };
 
 struct MEMORYGUI_CONTEXT {
@@ -121,6 +143,19 @@ struct MEMORYGUI_CONTEXT {
     // Scopes (ID_SCOPE).
     void OpenIdScope(int32_t siteNumber, uint32_t key, uint32_t* saved);
     void CloseIdScope(uint32_t saved);
+
+    // On the same line as the previous item: formatted Windows-1252 text in
+    // the style's text colour, or in a packed colour (0xAABBGGRR).
+    void TextF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void TextColoredF(const uint32_t* colour, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // Relation widgets (relation_panels.cpp). A relation record as one line
+    // of its ends and values; in angle brackets, the "<" a button of the
+    // relation; as a detail tree whose node opens the relation's description.
+    void DrawRelationLabel(const RELATION_DATA_t* record, COMPLETE_RELATION* entry, int buttonMode);
+    void DrawRelationInline(const RELATION_DATA_t* record);
+    int32_t DrawRelationDetails(const RELATION_DATA_t* record, const char* suffix = nullptr,
+                                COMPLETE_RELATION* entry = nullptr, RITER* iterator = nullptr);
 };
 
 // The key of an object in an identifier scope: its address folded into 32 bits.
@@ -192,12 +227,30 @@ struct BEHAVIOUR_EDITOR_STATE {
     float size[2] = {70.0f, 70.0f};
 };
 
-// The inputs of the concept window's "Tests" section.
+// The inputs of the concept window's "Tests" section: search 0 the parent
+// of "Is Descendant of", 1 of "Is Contrary Descendant of", 2 to 4 the link,
+// target and fourth end of "HasRelation"; the relations its last hit came
+// through.
 struct CONCEPT_WINDOW_TEST_INPUTS {
     CONCEPT_SEARCH_STATE searches[5];
-    DYN_ARRAY<CONCEPT*> list;
+    DYN_ARRAY<COMPLETE_RELATION*> list;
     float factor = 1.0f;
 };
+
+// Room of an actuator name typed in the concept window.
+constexpr int32_t kActuatorNameSize = 512;
+
+// The actuator being bound in a concept window: one at a time per viewer.
+struct ACTUATOR_EDIT_RECORD {
+    char name[kActuatorNameSize] = {};
+    void* resolved = nullptr; // the actuator callback exported under the name, or null
+    CONCEPT* concept_ = nullptr;
+};
+
+// Bits of MEMORYGUI::displaySwitches (the concept window's relation list).
+constexpr uint32_t kShowNullRelations = 0x1;
+constexpr uint32_t kShowOverriddenRelations = 0x2;
+constexpr uint32_t kListFilteredRelations = 0x4;
 
 struct MEMORYGUI : vMEMORY {
     static constexpr uint32_t kTypeId = 0x3AB48794; // Crc32("MEMORYGUI")
@@ -249,6 +302,11 @@ struct MEMORYGUI : vMEMORY {
     // and the project follow-up panel's bits (0x10 shown by its chord).
     int32_t personaShown = 0;
     uint32_t todoPanelBits = 0;
+    // The concept window's relation list (kShowNullRelations...), its
+    // setting "Show Relations as sentences", and the actuator being bound.
+    uint32_t displaySwitches = kListFilteredRelations;
+    int32_t showRelationsAsSentences = 0;
+    ACTUATOR_EDIT_RECORD* actuatorEdit = nullptr; // owned
     NAMED_CS lock{"UnnamedCS"};
 
     // Builds the viewer of the memory bound to the viewer window (which may

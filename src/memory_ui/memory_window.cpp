@@ -131,6 +131,26 @@ void PlaceDescWindow(IM_DESC_WINDOW* window)
         ImGui::SetNextWindowFocus();
 }
 
+bool HoldsOnlyViewerMembers(const INTERFACEABLE::CLUSTER* cluster, const MEMORYGUI* viewer)
+{
+    for (INTERFACEABLE* member : cluster->members)
+        if (member && member->owner != viewer)
+            return false;
+    return true;
+}
+
+void DeleteViewerMembers(IM_DESC_WINDOW* window, MEMORYGUI* viewer)
+{
+    DYN_ARRAY<INTERFACEABLE*> members;
+    if (window->cluster)
+        for (INTERFACEABLE* member : window->cluster->members)
+            if (member && member != window)
+                *members.Push() = member;
+    for (INTERFACEABLE* member : members)
+        vMEMORY::DeleteElement(viewer, member, member->GetType());
+    vMEMORY::DeleteElement(viewer, window, window->GetType());
+}
+
 void DrawDescWindows(MEMORYGUI* viewer)
 {
     TYPE_TABLE* table = viewer->tables[MEMORYGUI::kTableDescWindow];
@@ -139,9 +159,11 @@ void DrawDescWindows(MEMORYGUI* viewer)
         if (i >= table->elements.count)
             continue;
         auto* window = static_cast<IM_DESC_WINDOW*>(table->elements[i]);
-        // The element has gone: the window is alone in its cluster.
-        if (!window->cluster || window->cluster->members.count <= 1) {
-            vMEMORY::DeleteElement(viewer, window, window->GetType());
+        // The element has gone: nothing but the viewer's own members (the
+        // window, the concept window's UI data and closest-concepts list)
+        // is left in its cluster; they all go.
+        if (!window->cluster || HoldsOnlyViewerMembers(window->cluster, viewer)) {
+            DeleteViewerMembers(window, viewer);
             continue;
         }
         if (!(window->windowFlags & kDescShown))

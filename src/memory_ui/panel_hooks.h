@@ -6,8 +6,11 @@
 
 #include <cstdint>
 
+struct ACTUATOR;
 struct CONCEPT;
 struct GX_DEVICE;
+struct INTERFACEABLE;
+struct RELATION;
 struct ImGuiContext;
 struct MEMORY;
 struct MEMORYGUI;
@@ -39,6 +42,21 @@ struct MEMORY_UI_PANEL_HOOKS {
     void (*drawNlgDemo)(MEMORYGUI* viewer) = nullptr;
     void (*drawAudioDiagnosis)(MEMORYGUI* viewer, ImGuiContext* ui) = nullptr;
     void (*drawMemoryInfo)(MEMORYGUI* viewer) = nullptr;
+
+    // What the description windows ask of later subsystems.
+    // The user's open notes of the project follow-up panel.
+    void (*drawUserNotes)(MEMORYGUI* viewer, CONCEPT* userConcept) = nullptr;
+    // Sentence generation: the French sentence of the relation, said by the
+    // speaker to the listener with the act, recorded as <sentence,
+    // meanAction, the relation's concept>.
+    void (*generateSentence)(CONCEPT* act, RELATION* relation, CONCEPT* speaker, CONCEPT* listener,
+                             uint32_t options) = nullptr;
+    // The text of the generated sentence an element carries, or null.
+    const char* (*generatedSentenceText)(INTERFACEABLE* element) = nullptr;
+    // The actuator of the concept or of a related concept, or null.
+    ACTUATOR* (*findActuatorOf)(CONCEPT* node) = nullptr;
+    // One line of the memory's element counts per kind.
+    void (*drawTypeCounts)(MEMORY* memory) = nullptr;
 };
 
 // The process-wide hooks (set at start-up by their owners, read by the UI

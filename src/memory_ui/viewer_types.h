@@ -42,9 +42,20 @@ struct ICONCEPT_UIDATA : INTERFACEABLE {
     static ICONCEPT_UIDATA* GetInterface(INTERFACEABLE* element);
 };
 
-// The closest-concepts list of a concept.
+// One concept of a closest-concepts list and how similar it is.
+struct PROXIMITY_PAIR {
+    CONCEPT* node;
+    float similarity;
+};
+
+// The closest-concepts list of a concept, while the concept window shows it:
+// the concept table's next free identifier and element count when it was
+// computed (it is computed again when either changes), and the pairs by
+// decreasing similarity.
 struct PROXIMITY_DATA : INTERFACEABLE {
-    DYN_ARRAY<CONCEPT*> closest;
+    int32_t nextFreeId = 0;
+    int32_t conceptCount = 0;
+    DYN_ARRAY<PROXIMITY_PAIR> pairs;
 
     explicit PROXIMITY_DATA(vMEMORY* owner) : INTERFACEABLE(owner) {}
     TYPE_DESC* GetType() const override;

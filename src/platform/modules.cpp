@@ -218,4 +218,76 @@ bool ModuleOfAddress(const void* address, PROCESS_MODULE* module)
     return search.found;
 }
 
+namespace {
+
+struct BUILD_ID_SEARCH {
+    uintptr_t address;
+    uint32_t buildNumber;
+    bool found;
+};
+
+bool HoldsAddress(const dl_phdr_info* info, uintptr_t address)
+{
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)* header = &info->dlpi_phdr[i];
+        const uintptr_t start = static_cast<uintptr_t>(info->dlpi_addr + header->p_vaddr);
+        if (header->p_type == PT_LOAD && address - start < header->p_memsz)
+            return true;
+    }
+    return false;
+}
+
+// The notes of the module's PT_NOTE segments, read in memory: the first
+// GNU build identifier's first four bytes.
+int FindBuildId(dl_phdr_info* info, size_t, void* raw)
+{
+    BUILD_ID_SEARCH* search = static_cast<BUILD_ID_SEARCH*>(raw);
+    if (!HoldsAddress(info, search->address))
+        return 0;
+    search->found = true;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)* header = &info->dlpi_phdr[i];
+        if (header->p_type != PT_NOTE)
+            continue;
+        const uint8_t* note = reinterpret_cast<const uint8_t*>(info->dlpi_addr + header->p_vaddr);
+        const uint8_t* end = note + header->p_memsz;
+        while (note + sizeof(ElfW(Nhdr)) <= end) {
+            ElfW(Nhdr) head;
+            std::memcpy(&head, note, sizeof head);
+            const uint8_t* name = note + sizeof head;
+            const uint8_t* desc = name + ((head.n_namesz + 3u) & ~3u);
+            const uint8_t* next = desc + ((head.n_descsz + 3u) & ~3u);
+            if (next > end || next <= note)
+                break;
+            if (head.n_type == NT_GNU_BUILD_ID && head.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0 &&
+                head.n_descsz >= 4) {
+                search->buildNumber = static_cast<uint32_t>(desc[0]) | (static_cast<uint32_t>(desc[1]) << 8) |
+                                      (static_cast<uint32_t>(desc[2]) << 16) | (static_cast<uint32_t>(desc[3]) << 24);
+                return 1;
+            }
+            note = next;
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+bool ModuleBuildInfo(const void* address, MODULE_BUILD_INFO* info)
+{
+    if (!address || !info)
+        return false;
+    *info = MODULE_BUILD_INFO{0, 0};
+    BUILD_ID_SEARCH search{reinterpret_cast<uintptr_t>(address), 0, false};
+    ::dl_iterate_phdr(FindBuildId, &search);
+    if (!search.found)
+        return false;
+    info->buildNumber = search.buildNumber;
+    PROCESS_MODULE module;
+    struct stat st;
+    if (ModuleOfAddress(address, &module) && ::stat(module.path, &st) == 0)
+        info->buildTime = static_cast<int64_t>(st.st_mtime);
+    return true;
+}
+
 } // namespace platform

@@ -48,4 +48,14 @@ int32_t ListProcessModules(uint32_t processId, PROCESS_MODULE* modules, int32_t 
 // The module of the calling process that holds address; false when none does.
 bool ModuleOfAddress(const void* address, PROCESS_MODULE* module);
 
+// When and which build the module of the calling process that holds address
+// is: the first four bytes of its build identifier note (little-endian; 0
+// when it has none) and its file's modification time (seconds since 1970;
+// 0 when the file cannot be read). False when no module holds the address.
+struct MODULE_BUILD_INFO {
+    uint32_t buildNumber;
+    int64_t buildTime;
+};
+bool ModuleBuildInfo(const void* address, MODULE_BUILD_INFO* info);
+
 } // namespace platform

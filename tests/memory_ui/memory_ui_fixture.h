@@ -15,6 +15,7 @@
 #include "memory_ui/memory_gui.h"
 #include "platform/event.h"
 #include "platform/thread.h"
+#include "private_config_path.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/toasts.h"
 
@@ -86,9 +87,10 @@ protected:
     {
         SetDevelopmentTreeOverride(0);
         ClearToasts();
-        ASSERT_EQ(MakeTempFileName("/tmp", "brevanta_memconfig", configPath), 1);
-        std::remove(configPath); // no settings file unless a test writes one
-        SetMemConfigPath(configPath);
+        config.reset(new PRIVATE_CONFIG_PATH);
+        ASSERT_TRUE(config->Made());
+        configPath = config->Path();
+        SetMemConfigPath(configPath); // no settings file unless a test writes one
         // The program's UI context: its style, theme and key map (keys are
         // virtual-key codes); the font atlas is built, not uploaded.
         gui.reset(new GUI);
@@ -115,7 +117,7 @@ protected:
         memory.reset();
         gui.reset();
         ImGui::SetCurrentContext(nullptr);
-        std::remove(configPath);
+        config.reset();
         SetMemConfigPath(nullptr);
         SetDevelopmentTreeOverride(-1);
         ClearToasts();
@@ -191,5 +193,6 @@ protected:
     ImGuiContext* ctx = nullptr;
     std::unique_ptr<MEMORY> memory;
     MEMORYGUI* viewer = nullptr;
-    char configPath[kTempNameCapacity] = {};
+    std::unique_ptr<PRIVATE_CONFIG_PATH> config;
+    const char* configPath = "";
 };

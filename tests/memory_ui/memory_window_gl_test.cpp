@@ -13,6 +13,7 @@
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/memory_ui_object.h"
 #include "platform/key_map.h"
+#include "private_config_path.h"
 #include "shell/ui/toasts.h"
 #include "shell/viewer/video_recorder.h"
 
@@ -64,14 +65,12 @@ class MemoryWindowGl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(MakeTempFileName("/tmp", "brevanta_memconfig", configPath), 1);
-        std::remove(configPath);
-        SetMemConfigPath(configPath);
+        ASSERT_TRUE(config.Made());
+        SetMemConfigPath(config.Path());
         ClearToasts();
     }
     void TearDown() override
     {
-        std::remove(configPath);
         SetMemConfigPath(nullptr);
         ClearToasts();
     }
@@ -101,7 +100,7 @@ protected:
         return WritePngFile(path.c_str(), rgba.data(), w, h) ? path : "";
     }
 
-    char configPath[kTempNameCapacity] = {};
+    PRIVATE_CONFIG_PATH config;
 };
 
 // Share of the pixels of the box (x0, y0)-(x1, y1) that are not black.

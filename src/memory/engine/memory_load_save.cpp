@@ -467,6 +467,78 @@ INTERFACEABLE* ReadDumpUser(vMEMORY* memory, const JSON_NODE* record)
     return CreateUserElement(owner, kUserNoName, DumpReadInt64(JSON_NODE::FindChild(record, keyK)));
 }
 
+namespace {
+std::mutex g_usersHeaderLock;
+std::string g_usersHeaderOverride;
+} // namespace
+
+void SetUsersHeaderPathOverride(const char* path)
+{
+    std::lock_guard<std::mutex> guard(g_usersHeaderLock);
+    g_usersHeaderOverride = path ? path : "";
+}
+
+std::string UsersHeaderPath()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_usersHeaderLock);
+        if (!g_usersHeaderOverride.empty())
+            return g_usersHeaderOverride;
+    }
+    return IsDevelopmentTree() ? std::string(kDevelopmentTree) + "/Code/Users.h" : std::string();
+}
+
+void UsersHeaderIdentifier(const char* name, char* out, int32_t size)
+{
+    if (!out || size <= 0)
+        return;
+    int32_t n = 0;
+    const auto put = [&](char c) {
+        if (n < size - 1)
+            out[n++] = c;
+    };
+    const char* text = name ? name : "";
+    if (*text >= '0' && *text <= '9')
+        put('_');
+    for (const char* c = text; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        const bool word = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+        put(word ? static_cast<char>(u) : '_');
+    }
+    out[n] = '\0';
+}
+
+int32_t WriteUsersHeader(MEMORY* memory)
+{
+    if (!IsDevelopmentTree() || !memory)
+        return 0;
+    const std::string path = UsersHeaderPath();
+    if (path.empty())
+        return 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return 0;
+    bool written = true;
+    if (TYPE_TABLE* users = memory->GetTableFor(StaticType(ST_USER))) {
+        for (void* element : users->elements) {
+            auto* user = static_cast<USER*>(element);
+            char name[300];
+            UsersHeaderIdentifier(INTERFACEABLE::GetName(user), name, sizeof(name));
+            const unsigned long long key = static_cast<unsigned long long>(user->key);
+            written &= std::fprintf(file, "#define Is%s IsCurrentUser(%llx)\n", name, key) > 0;
+            written &= std::fprintf(file, "#define %s_ToDo() $Assert(!Is%s)\n", name, name) > 0;
+            written &= std::fprintf(file, "#define %s_Assert(a) $Assert(!Is%s || a)\n", name, name) > 0;
+        }
+    }
+    written &= std::fputs("#ifndef NDEBUG\n"
+                          "\t#define IsCurrentUser(v) (TAV::GetUKey() == v)\n"
+                          "#else\n"
+                          "\t#define IsCurrentUser(v) (false)\n"
+                          "#endif\n",
+                          file) >= 0;
+    return std::fclose(file) == 0 && written ? 1 : 0;
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Registration
 //-------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "memory/model/access_names.h"
 
 #include <cstdint>
+#include <string>
 
 struct INTERFACEABLE;
 struct MEMORY;
@@ -119,3 +120,17 @@ USER* CreateUserElement(MEMORY* memory, const char* name, int64_t key);
 USER* FindUserElement(MEMORY* memory, int64_t key);
 // The USER type's dump-read hook: a USER with the record's "K".
 INTERFACEABLE* ReadDumpUser(struct vMEMORY* memory, const struct JSON_NODE* record);
+
+// Rewrites the developers' header of the users ("Code/Users.h" of the
+// developers' tree; nothing elsewhere): three macros per USER element of the
+// memory, in table order, then the test of the current user. A name goes in
+// as a C identifier (every byte that is not a letter, a digit or '_' becomes
+// '_', a leading digit gets a '_' before it), so that no typed name puts code
+// into the header. 1 when the file was written.
+int32_t WriteUsersHeader(MEMORY* memory);
+// The header's path ("" outside the developers' tree); tests may put it
+// elsewhere (null: back to the tree's).
+std::string UsersHeaderPath();
+void SetUsersHeaderPathOverride(const char* path);
+// name as the header writes it, into out (size bytes with the NUL).
+void UsersHeaderIdentifier(const char* name, char* out, int32_t size);

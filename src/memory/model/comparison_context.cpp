@@ -31,4 +31,8 @@ void COMPARISON_CONTEXT::Reset()
     hasResult = 0;
     direction = 0;
     result = nullptr;
+    heldOperand = nullptr;
+    chosenOperand = nullptr;
+    outcomeShown = 0;
+    shownStep = 0;
 }

@@ -54,6 +54,14 @@ struct COMPARISON_CONTEXT {
     int32_t hasResult = 0; // 1 when the inference made a relation
     int32_t direction = 0; // 1 when the link carries concept flag 0x8000
     RELATION* result = nullptr;
+    // The memory viewer's comparison panel, shared by every concept window of
+    // the memory: the concept picked for dropping on the second operand's
+    // button, the chosen second operand, whether the outcome is shown, and
+    // the history step shown.
+    CONCEPT* heldOperand = nullptr;
+    CONCEPT* chosenOperand = nullptr;
+    int32_t outcomeShown = 0;
+    int32_t shownStep = 0;
 
     COMPARISON_CONTEXT() = default;
     // Gives the history records back to their pool.
@@ -66,6 +74,6 @@ struct COMPARISON_CONTEXT {
     // holds no more records than its last comparison made.
     void ReleaseHistory();
     // Releases the history and forgets the last comparison's concepts,
-    // links and result: the memory is being emptied.
+    // links and result, and the panel's operands: the memory is being emptied.
     void Reset();
 };

@@ -421,6 +421,9 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // The outcome of the last concept comparison (CONCEPT::Compare, defined by
     // the relation engine in memory/engine/concept_comparison.cpp).
     COMPARISON_CONTEXT comparison;
+    // The actions a user asked to see ("Show Action" of the concept window),
+    // in the order asked; nothing of the memory reads them yet.
+    DYN_ARRAY<CONCEPT*> actionsToShow;
     // Hands an utterance to the output list; without a relation, the
     // utterance relation from the owner to the user is made first.
     void Output(const char* text, RELATION* relation);

@@ -1,0 +1,233 @@
+// Draws the two pictures of the memory viewer's description windows: the
+// kernel button of the concept window (a nucleus in two crossed orbits) and
+// the concept button of the relation window (two nodes joined by an arrow).
+// Each is a 64 x 64 RGBA PNG made of plain shapes, written with zlib at a
+// fixed compression level, so that the same program writes the same bytes.
+//
+//     make_memory_icons <output folder>
+// writes KernelIcon.png and RelationIcon.png into the folder.
+//
+// Index of this file:
+// [SECTION] Canvas and shapes
+// [SECTION] The two pictures
+// [SECTION] PNG writer
+// [SECTION] Entry
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+// Samples per pixel along each axis: the shapes' edges are anti-aliased by
+// the share of covered samples.
+constexpr int kSamples = 4;
+
+//-------------------------------------------------------------------------
+// [SECTION] Canvas and shapes
+//-------------------------------------------------------------------------
+
+struct RGBA {
+    double r, g, b, a;
+};
+
+// Straight (not premultiplied) RGBA, painted shape after shape with "over".
+struct CANVAS {
+    std::vector<RGBA> pixels = std::vector<RGBA>(kSize * kSize, RGBA{0.0, 0.0, 0.0, 0.0});
+
+    // Paints colour over every pixel by the share of its samples inside.
+    template <typename INSIDE>
+    void Fill(const RGBA& colour, INSIDE inside)
+    {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                int covered = 0;
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx)
+                        covered += inside(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) ? 1 : 0;
+                if (covered == 0)
+                    continue;
+                const double alpha = colour.a * covered / (kSamples * kSamples);
+                RGBA& p = pixels[static_cast<size_t>(y * kSize + x)];
+                const double out = alpha + p.a * (1.0 - alpha);
+                p.r = (colour.r * alpha + p.r * p.a * (1.0 - alpha)) / out;
+                p.g = (colour.g * alpha + p.g * p.a * (1.0 - alpha)) / out;
+                p.b = (colour.b * alpha + p.b * p.a * (1.0 - alpha)) / out;
+                p.a = out;
+            }
+    }
+
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> bytes;
+        bytes.reserve(pixels.size() * 4);
+        for (const RGBA& p : pixels)
+            for (double v : {p.r, p.g, p.b, p.a})
+                bytes.push_back(static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0)));
+        return bytes;
+    }
+};
+
+bool InDisc(double x, double y, double cx, double cy, double radius)
+{
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+}
+
+// A ring around an ellipse of half-axes (a, b) turned by angle: the points
+// whose normalised distance to the centre lies within the width.
+bool InOrbit(double x, double y, double cx, double cy, double a, double b, double angle, double width)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double u = (x - cx) * c + (y - cy) * s;
+    const double v = -(x - cx) * s + (y - cy) * c;
+    const double d = std::sqrt((u * u) / (a * a) + (v * v) / (b * b));
+    // The ring's width in pixels, measured along the short axis.
+    return std::fabs(d - 1.0) * b <= width * 0.5;
+}
+
+// The segment from (x0, y0) to (x1, y1) drawn with the given width.
+bool InSegment(double x, double y, double x0, double y0, double x1, double y1, double width)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double t = std::fmin(1.0, std::fmax(0.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)));
+    const double px = x0 + t * dx - x, py = y0 + t * dy - y;
+    return px * px + py * py <= width * width * 0.25;
+}
+
+// The triangle (a, b, c): the same side of each edge.
+bool InTriangle(double x, double y, double ax, double ay, double bx, double by, double cx, double cy)
+{
+    const double d1 = (x - bx) * (ay - by) - (ax - bx) * (y - by);
+    const double d2 = (x - cx) * (by - cy) - (bx - cx) * (y - cy);
+    const double d3 = (x - ax) * (cy - ay) - (cx - ax) * (y - ay);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] The two pictures
+//-------------------------------------------------------------------------
+
+const RGBA kOutline = {0.08, 0.08, 0.10, 1.0};
+const RGBA kOrbit = {0.55, 0.80, 1.00, 1.0};
+const RGBA kNucleus = {1.00, 0.72, 0.25, 1.0};
+const RGBA kNode = {0.45, 0.90, 0.55, 1.0};
+const RGBA kArrow = {0.95, 0.95, 0.95, 1.0};
+
+// A nucleus in two orbits crossing at right angles, each with its electron.
+std::vector<uint8_t> KernelIcon()
+{
+    CANVAS canvas;
+    const double c = kSize * 0.5;
+    const double quarter = std::acos(0.0) * 0.5; // 45 degrees
+    for (double angle : {quarter, -quarter})
+        canvas.Fill(kOrbit, [&](double x, double y) { return InOrbit(x, y, c, c, 28.0, 11.0, angle, 3.0); });
+    const double electron = 28.0 * std::cos(quarter);
+    canvas.Fill(kOrbit, [&](double x, double y) { return InDisc(x, y, c + electron, c + electron, 4.5); });
+    canvas.Fill(kOrbit, [&](double x, double y) { return InDisc(x, y, c - electron, c + electron, 4.5); });
+    canvas.Fill(kOutline, [&](double x, double y) { return InDisc(x, y, c, c, 12.5); });
+    canvas.Fill(kNucleus, [&](double x, double y) { return InDisc(x, y, c, c, 10.5); });
+    return canvas.Bytes();
+}
+
+// Two nodes, the arrow from the first to the second between them.
+std::vector<uint8_t> RelationIcon()
+{
+    CANVAS canvas;
+    const double y = kSize * 0.5;
+    canvas.Fill(kArrow, [&](double px, double py) { return InSegment(px, py, 20.0, y, 40.0, y, 4.0); });
+    canvas.Fill(kArrow, [&](double px, double py) { return InTriangle(px, py, 38.0, y - 8.0, 38.0, y + 8.0, 49.0, y); });
+    for (double cx : {11.0, 55.0}) {
+        canvas.Fill(kOutline, [&](double px, double py) { return InDisc(px, py, cx, y, 9.5); });
+        canvas.Fill(kNode, [&](double px, double py) { return InDisc(px, py, cx, y, 7.5); });
+    }
+    return canvas.Bytes();
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] PNG writer
+//-------------------------------------------------------------------------
+
+void PutWord(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    PutWord(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutWord(out, static_cast<uint32_t>(crc));
+}
+
+// A whole PNG file: 8-bit RGBA, no interlace, each row with filter 0.
+bool EncodePng(const std::vector<uint8_t>& rgba, std::vector<uint8_t>* out)
+{
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < kSize; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + y * kSize * 4, rgba.begin() + (y + 1) * kSize * 4);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out->assign(kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    PutWord(header, kSize);
+    PutWord(header, kSize);
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // depth 8, RGBA, deflate, filter set 0, no interlace
+    PutChunk(*out, "IHDR", header);
+    PutChunk(*out, "IDAT", packed);
+    PutChunk(*out, "IEND", {});
+    return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Entry
+//-------------------------------------------------------------------------
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const struct {
+        const char* name;
+        std::vector<uint8_t> (*draw)();
+    } icons[] = {{"KernelIcon.png", KernelIcon}, {"RelationIcon.png", RelationIcon}};
+    for (const auto& icon : icons) {
+        std::vector<uint8_t> png;
+        const std::string path = folder + "/" + icon.name;
+        if (!EncodePng(icon.draw(), &png) || !WriteFile(path, png)) {
+            std::fprintf(stderr, "make_memory_icons: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
