@@ -136,6 +136,8 @@ bool ScanStage(const std::string& text, STAGE_INTERFACE* out, std::string* error
             else
                 qualifiers.insert(t[i++]);
         }
+        if (i < t.size() && t[i] == ";") // a stage's layout ("layout(triangles) in;")
+            continue;
         if (i + 1 < t.size() && t[i + 1] == "{") { // an interface block
             const std::string name = t[i];
             const size_t close = SkipGroup(t, i + 1, "{", "}");

@@ -194,7 +194,8 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
         GLint activeUniforms = 0, activeInputs = 0;
         device.gl.glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &activeUniforms);
         device.gl.glGetProgramiv(id, GL_ACTIVE_ATTRIBUTES, &activeInputs);
-        EXPECT_EQ(activeUniforms, info.recordCount - info.inputCount) << info.name << ": every active uniform has a record";
+        EXPECT_EQ(activeUniforms, info.recordCount - info.inputCount + info.unrecorded)
+            << info.name << ": every active uniform but the listed ones has a record";
         EXPECT_EQ(activeInputs, info.inputCount) << info.name << ": every active input has a record";
         for (int32_t i = 0; i < info.recordCount; ++i) {
             const SHADER_RECORD_INFO& r = info.records[i];
@@ -223,7 +224,7 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
             }
         }
     }
-    EXPECT_EQ(written, 9);
+    EXPECT_EQ(written, 80) << "the frame's first programs and the surface programs 21 to 96";
     // The shared blocks as the GL lays them out.
     struct { const char* name; int32_t offset; } offsets[] = {
         {"u_Light2.SpotDirection", 352}, {"u_ReversedZ", 320}, {"u_SkinningInfo", 304}, {"u_Time", 504},
