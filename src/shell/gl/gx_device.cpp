@@ -865,6 +865,13 @@ void GX_DEVICE::DrawArrays(GLenum mode, GLint first, GLsizei count, bool applyUn
         gl11.glDrawArrays(mode, first, count);
 }
 
+void GX_DEVICE::DrawArraysInstancedBaseInstance(GLenum mode, GLint first, GLsizei count, GLsizei instances,
+                                                GLuint baseInstance, bool applyUniforms)
+{
+    if (PrepareDraw(this, applyUniforms))
+        gl.glDrawArraysInstancedBaseInstance(mode, first, count, instances, baseInstance);
+}
+
 void GX_DEVICE::DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum indexType, uintptr_t indexOffset,
                                        GLint baseVertex, bool applyUniforms)
 {

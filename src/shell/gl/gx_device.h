@@ -378,6 +378,10 @@ struct GX_DEVICE {
 
     // --- Draws (bring the current program up to date first) ---
     void DrawArrays(GLenum mode, GLint first, GLsizei count, bool applyUniforms);
+    // Instances of one draw; the programs that read per-object records take
+    // the record of baseInstance.
+    void DrawArraysInstancedBaseInstance(GLenum mode, GLint first, GLsizei count, GLsizei instances, GLuint baseInstance,
+                                         bool applyUniforms);
     void DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum indexType, uintptr_t indexOffset, GLint baseVertex,
                                 bool applyUniforms);
     void DrawLines(GLint first, GLsizei count, float lineWidth, bool applyUniforms);
