@@ -12,6 +12,7 @@
 //   [SECTION] Shadows
 //   [SECTION] Skinning
 //   [SECTION] Per-object records
+//   [SECTION] Bump maps
 #include "shader_target_fixture.h"
 #include "synthetic_link_tables.h"
 
@@ -866,6 +867,71 @@ TEST_F(SurfacePrograms, SkinnedRecordsPickAndPose)
     const RGBA moved = Pixel(0, 28, 20);
     EXPECT_NEAR(moved[0] * 255, 7.0f, 1e-4f) << "record 1: its pose, 16 pixels right";
     ExpectNear(Pixel(0, 12, 20), kMarker, 0.0f, "record 1: away from the rest pose");
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Bump maps
+//-------------------------------------------------------------------------
+
+// The six bump-map programs against the formula: the light along the
+// object's x axis in the tangent frame, the bump texel turned, the cosine
+// clamped; colour texel times the factor, opacity 1 - (1 - a)(1 - d).
+TEST_F(SurfacePrograms, BumpMapsLightAlongTheObjectsXAxis)
+{
+    struct CASE {
+        V3 normal;
+        float tangent[4];
+        RGBA bump, texel;
+    } cases[] = {
+        {{0, 0, 1}, {1, 0, 0, 1}, {0.5f, 0.25f, 0.5f, 1}, {0.8f, 0.6f, 0.4f, 0.5f}},
+        {{0, 0, 1}, {1, 0, 0, -1}, {0.9f, 0.1f, 0.3f, 1}, {1, 1, 1, 0}},
+        {{0.6, 0, 0.8}, {0.8f, 0, -0.6f, 1}, {0.2f, 0.3f, 0.9f, 1}, {0.5f, 0.5f, 1, 1}},
+        {{0, 1, 0}, {0, 0, 1, 1}, {0.5f, 0.9f, 0.5f, 1}, {0.3f, 0.2f, 0.1f, 0.25f}}, // facing away: d = 0
+    };
+    SHADER_PROGRAM* programs[6] = {&library->BumpMapShader, &library->BumpMapped_Textured_1Light,
+                                   &library->BumpMapped_Textured_Clipped_1Light, &library->BumpMapShader_Instanced,
+                                   &library->BumpMapped_Textured_1Light_Instanced,
+                                   &library->BumpMapped_Textured_Clipped_1Light_Instanced};
+    const SHADER_UNIFORM_ENTRY_t* tangents[6] = {
+        &library->BumpMapShader.a_tangent, &library->BumpMapped_Textured_1Light.a_tangent,
+        &library->BumpMapped_Textured_Clipped_1Light.a_tangent, &library->BumpMapShader_Instanced.a_tangent,
+        &library->BumpMapped_Textured_1Light_Instanced.a_tangent,
+        &library->BumpMapped_Textured_Clipped_1Light_Instanced.a_tangent};
+    for (int p = 0; p < 6; ++p) {
+        for (const CASE& c : cases) {
+            SolidTexture(0, c.texel);
+            SolidTexture(2, c.bump);
+            Clear(kMarker);
+            Use(programs[p]);
+            UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(programs[p], "BumpTex"), 2);
+            const float normal[3] = {float(c.normal.x), float(c.normal.y), float(c.normal.z)};
+            MESH m = Quad(0.0f, normal);
+            std::vector<float> tangent;
+            for (int v = 0; v < 6; ++v)
+                tangent.insert(tangent.end(), c.tangent, c.tangent + 4);
+            {
+                SHADER_ATTRIBUTE_BINDER binder(&device);
+                Bind(binder, programs[p], m);
+                ASSERT_GE(tangents[p]->location, 0) << programs[p]->programName << ": a_tangent";
+                binder.EnableFloat4(*tangents[p], Buffer(tangent), 0, 0);
+                device.DrawArrays(GL_TRIANGLES, 0, 6, true);
+            }
+            // On the CPU, in the order of the formula.
+            const V3 n = Normalize(c.normal);
+            const V3 t = {c.tangent[0], c.tangent[1], c.tangent[2]};
+            const V3 cross = {t.y * n.z - t.z * n.y, t.z * n.x - t.x * n.z, t.x * n.y - t.y * n.x};
+            const V3 b = cross * c.tangent[3];
+            const V3 light = Normalize({t.x, n.x, b.x});
+            const V3 raw = {c.bump[0] * 2.0 - 1, c.bump[1] * 2.0 - 1, c.bump[2] * 2.0 - 1};
+            const V3 bump = {-raw.y, raw.z, raw.x};
+            const double d = std::clamp(Dot(bump, light), 0.0, 1.0);
+            const RGBA expected = {float(c.texel[0] * d), float(c.texel[1] * d), float(c.texel[2] * d),
+                                   float(1 - (1 - c.texel[3]) * (1 - d))};
+            ExpectNear(Pixel(0, 30, 30), expected, 1e-5f,
+                       std::string(programs[p]->programName) + " normal (" + std::to_string(c.normal.x) + ", " +
+                           std::to_string(c.normal.y) + ", " + std::to_string(c.normal.z) + ")");
+        }
+    }
 }
 
 } // namespace
