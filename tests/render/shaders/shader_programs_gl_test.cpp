@@ -82,7 +82,7 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
             }
         }
     }
-    EXPECT_EQ(written, 86) << "the frame's first programs, the bump-map programs and the surface programs 21 to 96";
+    EXPECT_EQ(written, 96) << "all but the compute, post-processing, height-grid, point-sprite and rain programs";
     // The shared blocks as the GL lays them out.
     struct { const char* name; int32_t offset; } offsets[] = {
         {"u_Light2.SpotDirection", 352}, {"u_ReversedZ", 320}, {"u_SkinningInfo", 304}, {"u_Time", 504},
