@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -54,12 +55,25 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
         device.gl.glGetProgramiv(id, GL_ACTIVE_ATTRIBUTES, &activeInputs);
         EXPECT_EQ(activeUniforms, info.recordCount - info.inputCount + info.unrecorded)
             << info.name << ": every active uniform but the listed ones has a record";
-        EXPECT_EQ(activeInputs, info.inputCount) << info.name << ": every active input has a record";
+        // Inputs the classes carry that this driver drops: Billboard's
+        // texture coordinates reach an output no fragment reads. Their
+        // records stay unbound, as the constructor left them.
+        struct { int32_t program; const char* name; } dropped[] = {{130, "a_TexCoord"}};
+        int droppedHere = 0;
+        for (const auto& d : dropped)
+            droppedHere += d.program == p;
+        EXPECT_EQ(activeInputs, info.inputCount - droppedHere) << info.name << ": every active input has a record";
         for (int32_t i = 0; i < info.recordCount; ++i) {
             const SHADER_RECORD_INFO& r = info.records[i];
             const char* at = reinterpret_cast<const char*>(all[p]) + r.objectOffset;
             const auto& entry = *reinterpret_cast<const SHADER_UNIFORM_ENTRY_t*>(at);
             const std::string what = std::string(info.name) + " " + r.name;
+            if (std::any_of(std::begin(dropped), std::end(dropped),
+                            [&](const auto& d) { return d.program == p && std::strcmp(d.name, r.name) == 0; })) {
+                EXPECT_EQ(entry.location, -2) << what << ": unbound";
+                EXPECT_EQ(entry.blockBinding, -1) << what << ": unbound";
+                continue;
+            }
             EXPECT_EQ(entry.nameId, r.nameId) << what << " was not found";
             EXPECT_EQ(entry.type, GlTypeOf(r.glslType)) << what;
             EXPECT_EQ(entry.size, std::strcmp(r.glslType, "vec4[3]") == 0 ? 3 : 1) << what;
@@ -82,7 +96,7 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
             }
         }
     }
-    EXPECT_EQ(written, 96) << "all but the compute, post-processing, height-grid, point-sprite and rain programs";
+    EXPECT_EQ(written, 99) << "all but the compute and post-processing programs";
     // The shared blocks as the GL lays them out.
     struct { const char* name; int32_t offset; } offsets[] = {
         {"u_Light2.SpotDirection", 352}, {"u_ReversedZ", 320}, {"u_SkinningInfo", 304}, {"u_Time", 504},

@@ -84,6 +84,23 @@ protected:
         std::memcpy(out, bytes, sizeof(bytes));
     }
 
+    // A 1 x 1 texture (2D, or a cube of six equal faces).
+    int32_t NewSolid(GLenum target, const RGBA& c)
+    {
+        int32_t name = device.NewTextureName();
+        textures.push_back(name);
+        device.textureUnits.BindTexture(31, name, target);
+        if (target == GL_TEXTURE_CUBE_MAP)
+            for (int face = 0; face < 6; ++face)
+                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, c.data());
+        else
+            glTexImage2D(target, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, c.data());
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        device.textureUnits.BindTexture(31, 0, target);
+        return name;
+    }
+
     std::vector<GLuint> storage;
 };
 
@@ -349,6 +366,162 @@ TEST_F(UtilityPrograms, HeadMountedDisplayPrograms)
         ExpectNear(Pixel(0, 20, 40), c.black ? RGBA{0, 0, 0, 1} : RGBA{0.2f, 0.4f, 0.6f, 1}, 0.0f,
                    "green at " + std::to_string(c.gx) + ", " + std::to_string(c.gy));
     }
+}
+
+// The height grid: 6 (gx - 1)(gy - 1) vertices cover the grid without a
+// hole (looked at from above, the grid in x and z fills the target's lower
+// left 48 x 48 pixels for 4 x 4 points); points below the threshold are blue,
+// the others white; no highlight and no motion.
+TEST_F(UtilityPrograms, HeightGridCoversItsCellsAndColoursLowPoints)
+{
+    // World x to clip x, world z to clip y, world y to depth.
+    const MAT4D view = {{1, 0, 0, 0, 0, 0, 0.1, 0, 0, 1, 0, 0, -1, -1, 0, 1}};
+    device.view = view;
+    for (int unit : {0, 22})
+        device.textureUnits.BindTexture(unit, NewSolid(GL_TEXTURE_2D, {1, 1, 1, 1}), GL_TEXTURE_2D);
+    device.textureUnits.BindTexture(21, NewSolid(GL_TEXTURE_2D, {0, 0, 0, 0}), GL_TEXTURE_2D);
+    device.textureUnits.BindTexture(19, NewSolid(GL_TEXTURE_CUBE_MAP, {1, 1, 1, 1}), GL_TEXTURE_CUBE_MAP);
+    device.textureUnits.BindTexture(20, NewSolid(GL_TEXTURE_CUBE_MAP, {0, 0, 0, 0}), GL_TEXTURE_CUBE_MAP);
+    device.renderState.frontDiffuse[3] = 1.0f;
+    SHADER_PROGRAM* program = &library->HeightGrid;
+    struct { float height; bool blue; } cases[] = {{0.0f, true}, {0.0001f, true}, {0.000152587897901f, false}, {0.5f, false}};
+    for (const auto& c : cases) {
+        device.textureUnits.BindTexture(5, NewSolid(GL_TEXTURE_2D, {c.height, 0, 0, 1}), GL_TEXTURE_2D);
+        Clear(kMarker);
+        Use(program);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_HeightMap"), 5);
+        const float size[2] = {2, 2};
+        const uint32_t points[2] = {4, 4};
+        UploadVec2Uniform(&device, Record<SHADER_UNIFORM_VEC2>(program, "u_GridWSize"), size);
+        UploadUvec2Uniform(&device, Record<SHADER_UNIFORM_VEC2>(program, "u_GridSize"), points);
+        device.DrawArrays(GL_TRIANGLES, 0, 6 * 3 * 3, true);
+        const std::vector<float> pixels = Attachment(0);
+        int drawn = 0, inside = 0;
+        for (int32_t y = 0; y < kSize; ++y)
+            for (int32_t x = 0; x < kSize; ++x) {
+                const bool marked = pixels[(size_t(y) * kSize + size_t(x)) * 4] == kMarker[0];
+                drawn += !marked;
+                inside += !marked && x < 48 && y < 48;
+            }
+        const std::string what = "height " + std::to_string(c.height);
+        EXPECT_EQ(drawn, 48 * 48) << what;
+        EXPECT_EQ(inside, 48 * 48) << what;
+        const RGBA got = Pixel(0, 20, 30);
+        if (c.blue)
+            EXPECT_NEAR(got[2] / got[0], 4.0f, 1e-3f) << what << ": albedo (0.2, 0.2, 0.8)";
+        else
+            EXPECT_NEAR(got[2] / got[0], 1.0f, 1e-3f) << what << ": white";
+        EXPECT_GT(got[0], 0.01f) << what;
+        ExpectNear(Pixel(1, 20, 30), {0, 0, 0, 0}, 0.0f, what + ": highlight");
+        ExpectNear(Pixel(2, 20, 30), {0, 0, 0, 1}, 0.0f, what + ": motion");
+    }
+}
+
+// Point sprites: the size u_PointSize sqrt(10 / d) at eye distance d, 255
+// at distance 0; the square, the disc (corners not drawn), the hexagram
+// (centre opaque) and the eye (shape 2 as any other value: black pupil,
+// white highlight, nothing outside the outline).
+TEST_F(UtilityPrograms, BillboardSizesAndShapes)
+{
+    // A wide target of its own for the 255-pixel point.
+    constexpr int32_t kWide = 512, kHigh = 16;
+    GLuint target = 0, fb = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kWide, kHigh, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    device.gl.glGenFramebuffers(1, &fb);
+    device.gl.glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    device.gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    const GLenum attachment0 = GL_COLOR_ATTACHMENT0;
+    device.gl.glDrawBuffers(1, &attachment0);
+    const int32_t wide[4] = {0, 0, kWide, kHigh};
+    device.SetViewport(wide);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    SHADER_PROGRAM* program = &library->Billboard;
+    auto draw = [&](double distance, float pointSize, int32_t shape) {
+        device.gl.glClearBufferfv(GL_COLOR, 0, kMarker.data());
+        device.view.Translation(0, 0, -distance);
+        device.projection.Identity();
+        device.projection.m[10] = distance > 0 ? 0.5 / distance : 1.0;
+        device.renderState.pointSize = pointSize; // the upload takes both from the device
+        device.pointShape = shape;
+        Use(program);
+        const std::vector<float> point = {0, 0, 0}, color = {0.25f, 0.5f, 0.75f, 1}, uv = {0, 0, 0, 0};
+        SHADER_ATTRIBUTE_BINDER binder(&device);
+        binder.EnableFloat3(library->Billboard.a_Pos, Buffer(point), 0, 0);
+        binder.EnableFloat4(library->Billboard.a_Color4, Buffer(color), 0, 0);
+        binder.EnableFloat4(library->Billboard.a_TexCoord, Buffer(uv), 0, 0);
+        device.DrawArrays(GL_POINTS, 0, 1, true);
+        std::vector<float> row(size_t(kWide) * 4);
+        glReadPixels(0, kHigh / 2, kWide, 1, GL_RGBA, GL_FLOAT, row.data());
+        return row;
+    };
+    auto width = [&](const std::vector<float>& row) {
+        int n = 0;
+        for (int32_t x = 0; x < kWide; ++x)
+            n += row[size_t(x) * 4] != kMarker[0];
+        return n;
+    };
+    struct { double distance; float pointSize; int expected; } sizes[] = {{10, 8, 8}, {2.5, 8, 16}, {40, 20, 10}, {0, 1, 255}, {0, 300, 255}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(width(draw(c.distance, c.pointSize, 0)), c.expected)
+            << "size " << c.pointSize << " at distance " << c.distance;
+    const std::vector<float> square = draw(2.5, 8, 0);
+    EXPECT_EQ((RGBA{square[256 * 4], square[256 * 4 + 1], square[256 * 4 + 2], square[256 * 4 + 3]}),
+              (RGBA{0.25f, 0.5f, 0.75f, 1})) << "the square's colour";
+
+    // The shapes on a 64-pixel point, read at its centre row.
+    auto at = [](const std::vector<float>& row, int32_t x) {
+        return RGBA{row[size_t(x) * 4], row[size_t(x) * 4 + 1], row[size_t(x) * 4 + 2], row[size_t(x) * 4 + 3]};
+    };
+    const std::vector<float> disc = draw(10.0 / 64, 8, 1); // 8 sqrt(64) = 64 pixels
+    EXPECT_EQ(width(disc), 64) << "the disc's centre row";
+    ExpectNear(at(disc, 256), {0.25f, 0.5f, 0.75f, 1}, 0.0f, "disc centre");
+    const std::vector<float> hexagram = draw(10.0 / 64, 8, 3);
+    ExpectNear(at(hexagram, 256), {0.25f, 0.5f, 0.75f, 1}, 0.0f, "hexagram centre");
+    for (int32_t shape : {2, 7}) {
+        const std::vector<float> eye = draw(10.0 / 64, 8, shape);
+        // Centre: the highlight; left of it at 0.15 of the radius: the pupil;
+        // the row's ends lie outside the eye's outline.
+        ExpectNear(at(eye, 256), {1, 1, 1, 1}, 1e-4f, "eye centre, shape " + std::to_string(shape));
+        ExpectNear(at(eye, 251), {0, 0, 0, 1}, 1e-4f, "pupil, shape " + std::to_string(shape));
+        ExpectNear(at(eye, 224), kMarker, 0.0f, "outside the outline, shape " + std::to_string(shape));
+    }
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    device.gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    device.gl.glDeleteFramebuffers(1, &fb);
+    glDeleteTextures(1, &target);
+}
+
+// Rain: white everywhere it draws, its alpha never above 0.14 q.y, some
+// streaks present, and the same picture 10 time units later.
+TEST_F(UtilityPrograms, RainIsWhiteStreaksUnderARisingLimit)
+{
+    device.gl11.glDisable(GL_BLEND);
+    SHADER_PROGRAM* program = &library->Rain;
+    auto frame = [&](float time) {
+        device.time = time;
+        Clear(kMarker);
+        Use(program);
+        device.DrawFullScreenTriangle(true);
+        return Attachment(0);
+    };
+    const std::vector<float> first = frame(3.0f);
+    int streaks = 0;
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x) {
+            const float* p = &first[(size_t(y) * kSize + size_t(x)) * 4];
+            const float limit = 0.14f * (float(y) + 0.5f) / kSize;
+            ASSERT_EQ((RGBA{p[0], p[1], p[2]}), (RGBA{1, 1, 1})) << x << "," << y;
+            ASSERT_GE(p[3], 0.0f) << x << "," << y;
+            ASSERT_LE(p[3], limit + 1e-6f) << x << "," << y;
+            streaks += p[3] > 0.001f;
+        }
+    EXPECT_GT(streaks, 0) << "some streaks";
+    EXPECT_EQ(frame(13.0f), first) << "period of 10";
+    EXPECT_NE(frame(3.5f), first) << "the streaks move";
 }
 
 } // namespace
