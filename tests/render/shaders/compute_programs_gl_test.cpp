@@ -189,4 +189,238 @@ TEST_F(ComputePrograms, MaxMipMapLevel)
     device.reversedZ = 0;
 }
 
+// The per-object record of the draws (320 bytes), as the programs read it.
+struct OBJECT_RECORD {
+    float model[16], previousModel[16], modelView[16], normal[16];
+    uint32_t objectColor[4];
+    float diffuse[4], material[4];
+    int32_t skinning[4];
+};
+static_assert(sizeof(OBJECT_RECORD) == 320, "the buffer's record");
+
+struct DRAW_COMMAND {
+    uint32_t count, instanceCount, firstIndex, baseVertex, baseInstance;
+};
+
+// Instances for the culling: each a box of half-size h at (x, 0, z), scaled
+// by 2 in y through its model matrix, with a command of its own.
+struct PRE_DRAW_SCENE {
+    std::vector<OBJECT_RECORD> records;
+    std::vector<DRAW_COMMAND> commands;
+    std::vector<float> boxes; // 8 corners of 4 floats per instance
+
+    void Add(double x, double z, float h, uint32_t identifier)
+    {
+        OBJECT_RECORD r = {};
+        MAT4D m;
+        m.Translation(x, 0, z);
+        m.Scale(1, 2, 1);
+        for (int i = 0; i < 16; ++i)
+            r.model[i] = float(m.m[i]);
+        r.objectColor[0] = identifier & 255;
+        r.objectColor[1] = (identifier >> 8) & 255;
+        r.objectColor[2] = (identifier >> 16) & 255;
+        r.objectColor[3] = identifier >> 24;
+        records.push_back(r);
+        const uint32_t n = uint32_t(commands.size());
+        commands.push_back({36, 7, 100 * n, n, n});
+        for (int k = 0; k < 8; ++k)
+            boxes.insert(boxes.end(), {k & 1 ? h : -h, k & 2 ? h : -h, k & 4 ? h : -h, 1.0f});
+    }
+};
+
+class PreDraw : public ComputePrograms {
+protected:
+    struct RESULT {
+        std::vector<OBJECT_RECORD> records;
+        std::vector<DRAW_COMMAND> input, output;
+        int32_t drawCount = 0, debugCount = 0;
+        std::vector<uint32_t> debugCommands; // 4 words each
+        std::vector<float> debugVertices;    // 8 floats each
+    };
+
+    // The settings of CSUniforms and the keep list, then one dispatch.
+    RESULT Run(const PRE_DRAW_SCENE& scene, int32_t hasOcclusion, int32_t pickingCulling, int32_t showCulled,
+               int32_t debug, const std::vector<uint32_t>& keep = {})
+    {
+        const size_t n = scene.records.size();
+        const GLuint records = StorageBuffer(5, scene.records.data(), n * sizeof(OBJECT_RECORD));
+        const GLuint input = StorageBuffer(8, scene.commands.data(), n * sizeof(DRAW_COMMAND));
+        const std::vector<DRAW_COMMAND> empty(n, DRAW_COMMAND{0xEEu, 0xEEu, 0xEEu, 0xEEu, 0xEEu});
+        const GLuint output = StorageBuffer(9, empty.data(), n * sizeof(DRAW_COMMAND));
+        const int32_t zero = 0;
+        const GLuint count = StorageBuffer(10, &zero, 4);
+        StorageBuffer(11, scene.boxes.data(), scene.boxes.size() * sizeof(float));
+        const GLuint debugCommands = StorageBuffer(12, std::vector<uint32_t>(n * 4, 0).data(), n * 16);
+        std::vector<uint32_t> list = {uint32_t(keep.size())};
+        list.insert(list.end(), keep.begin(), keep.end());
+        list.push_back(0); // a buffer is never empty
+        StorageBuffer(13, list.data(), list.size() * 4);
+        const GLuint debugCount = StorageBuffer(14, &zero, 4);
+        const GLuint debugVertices = StorageBuffer(15, std::vector<float>(n * 24 * 8, 0.0f).data(), n * 24 * 32);
+        SHADER_PROGRAM* program = &library->GenericPreDraw;
+        Use(program);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_bHasOcclusionTex"), hasOcclusion);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_bPickingIDCullingActivated"), pickingCulling);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_bShowCulledObjects"), showCulled);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_PreDrawDebugMode"), debug);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_ShadowmapDepthPrePass"), 0);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_Occlusion"), 3);
+        device.DispatchCompute(1, 1, 1, true);
+        RESULT r;
+        r.records.resize(n);
+        ReadBuffer(records, r.records.data(), n * sizeof(OBJECT_RECORD));
+        r.input.resize(n);
+        ReadBuffer(input, r.input.data(), n * sizeof(DRAW_COMMAND));
+        r.output.resize(n);
+        ReadBuffer(output, r.output.data(), n * sizeof(DRAW_COMMAND));
+        ReadBuffer(count, &r.drawCount, 4);
+        ReadBuffer(debugCount, &r.debugCount, 4);
+        r.debugCommands.resize(n * 4);
+        ReadBuffer(debugCommands, r.debugCommands.data(), n * 16);
+        r.debugVertices.resize(n * 24 * 8);
+        ReadBuffer(debugVertices, r.debugVertices.data(), n * 24 * 32);
+        return r;
+    }
+
+    // A 64 x 64 pyramid of one depth at every level, on unit 3.
+    void Pyramid(float depth)
+    {
+        int32_t name = device.NewTextureName();
+        textures.push_back(name);
+        device.textureUnits.BindTexture(3, name, GL_TEXTURE_2D);
+        for (int level = 0, size = 64; size >= 1; ++level, size /= 2) {
+            const std::vector<float> texels(size_t(size) * size_t(size), depth);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_R32F, size, size, 0, GL_RED, GL_FLOAT, texels.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    }
+
+    // The kept commands: instanceCount per input command, and the packed list
+    // (any order) equal to the kept inputs with instanceCount 1.
+    static void ExpectKept(const RESULT& r, const PRE_DRAW_SCENE& scene, const std::vector<int>& kept, const std::string& what)
+    {
+        ASSERT_EQ(r.drawCount, int32_t(kept.size())) << what;
+        for (size_t i = 0; i < scene.commands.size(); ++i) {
+            const bool isKept = std::find(kept.begin(), kept.end(), int(i)) != kept.end();
+            EXPECT_EQ(r.input[i].instanceCount, isKept ? 1u : 0u) << what << ", command " << i;
+            EXPECT_EQ(r.input[i].firstIndex, scene.commands[i].firstIndex) << what << ": the rest stays";
+        }
+        std::vector<uint32_t> packed;
+        for (int32_t j = 0; j < r.drawCount; ++j) {
+            EXPECT_EQ(r.output[size_t(j)].instanceCount, 1u) << what;
+            EXPECT_EQ(r.output[size_t(j)].count, 36u) << what;
+            const uint32_t n = r.output[size_t(j)].baseInstance;
+            EXPECT_EQ(r.output[size_t(j)].firstIndex, 100 * n) << what << ": a whole input command";
+            packed.push_back(n);
+        }
+        std::sort(packed.begin(), packed.end());
+        EXPECT_EQ(packed, std::vector<uint32_t>(kept.begin(), kept.end())) << what;
+    }
+};
+
+// Without occlusion every instance in the frustum is kept; every instance
+// gets its model-view and normal matrices, culled or not.
+TEST_F(PreDraw, FrustumKeepsWhatItHoldsAndMatricesAreWritten)
+{
+    device.view.Translation(0.1, 0, 0);
+    PRE_DRAW_SCENE scene;
+    scene.Add(-0.5, 0, 0.1f, 1);   // inside
+    scene.Add(0.5, 0.2, 0.1f, 2);  // inside
+    scene.Add(5, 0, 0.1f, 3);      // right of the frustum
+    scene.Add(0, -3, 0.1f, 4);     // behind the near plane
+    scene.Add(-1.15, 0, 0.2f, 5);  // across the left plane: kept
+    const RESULT r = Run(scene, 0, 0, 0, 0);
+    ExpectKept(r, scene, {0, 1, 4}, "frustum");
+    for (size_t i = 0; i < scene.records.size(); ++i) {
+        MAT4D m;
+        for (int k = 0; k < 16; ++k)
+            m.m[k] = scene.records[i].model[k];
+        MAT4D mv;
+        MAT4D::Multiply(device.view, m, mv);
+        MAT4D inverse;
+        ASSERT_TRUE(m.Invert(inverse));
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_NEAR(r.records[i].modelView[col * 4 + row], mv.m[col * 4 + row], 1e-6) << "model-view " << i;
+                EXPECT_NEAR(r.records[i].normal[col * 4 + row], inverse.m[row * 4 + col], 1e-6) << "normal matrix " << i;
+            }
+    }
+}
+
+// The pyramid: a near occluder (depth 0) hides what lies behind the middle
+// of the depth range (the reference starts there); a far one (depth 1) hides
+// nothing; a box under 0.001 on screen is dropped even so; showing the culled
+// keeps exactly the occluded instances of the frustum.
+TEST_F(PreDraw, OcclusionTinyBoxesAndShowCulled)
+{
+    PRE_DRAW_SCENE scene;
+    scene.Add(-0.5, 0.5, 0.1f, 1);
+    scene.Add(0.5, 0.5, 0.1f, 2);
+    scene.Add(0.0, 0.5, 0.0004f, 3); // 0.0004 of the target wide
+    scene.Add(5, 0.5, 0.1f, 4);      // outside the frustum
+    scene.Add(0.0, -0.5, 0.1f, 5);   // in front of the middle: never hidden
+    Pyramid(1.0f);
+    ExpectKept(Run(scene, 1, 0, 0, 0), scene, {0, 1, 4}, "far occluder");
+    ExpectKept(Run(scene, 0, 0, 0, 0), scene, {0, 1, 2, 4}, "no occlusion texture: the tiny box too");
+    Pyramid(0.0f);
+    ExpectKept(Run(scene, 1, 0, 0, 0), scene, {4}, "near occluder");
+    ExpectKept(Run(scene, 1, 0, 1, 0), scene, {0, 1, 2}, "show culled: the occluded of the frustum");
+}
+
+// The identifier filter: identifier 258 keeps the instance whose colour is
+// (2, 1, 0, 0); an empty list keeps nothing; the filter off keeps all.
+TEST_F(PreDraw, PickingIdentifiersToKeep)
+{
+    PRE_DRAW_SCENE scene;
+    scene.Add(-0.5, 0, 0.1f, 258);
+    scene.Add(0.5, 0, 0.1f, 259);
+    scene.Add(0.0, 0.3, 0.1f, 0x01000102u);
+    ExpectKept(Run(scene, 0, 1, 0, 0, {258}), scene, {0}, "keep 258");
+    ExpectKept(Run(scene, 0, 1, 0, 0, {7, 0x01000102u, 259}), scene, {1, 2}, "keep 259 and 0x01000102");
+    ExpectKept(Run(scene, 0, 1, 0, 0, {}), scene, {}, "empty list");
+    ExpectKept(Run(scene, 0, 0, 0, 0, {}), scene, {0, 1, 2}, "filter off");
+}
+
+// Debug boxes: one command of 24 line vertices per instance in the frustum,
+// at the box's world corners, green when visible and red when not.
+TEST_F(PreDraw, DebugBoxes)
+{
+    PRE_DRAW_SCENE scene;
+    scene.Add(-0.5, 0.5, 0.1f, 1);
+    scene.Add(5, 0.5, 0.1f, 2); // outside: no box
+    scene.Add(0.5, 0.5, 0.1f, 3);
+    Pyramid(0.0f);
+    const RESULT r = Run(scene, 1, 0, 0, 1);
+    ASSERT_EQ(r.debugCount, 2);
+    const int edges[24] = {0, 1, 1, 5, 5, 4, 4, 0, 1, 3, 0, 2, 4, 6, 5, 7, 2, 3, 3, 7, 7, 6, 6, 2};
+    std::vector<double> centres;
+    for (int32_t j = 0; j < 2; ++j) {
+        const uint32_t* c = &r.debugCommands[size_t(j) * 4];
+        EXPECT_EQ(c[0], 24u);
+        EXPECT_EQ(c[1], 1u);
+        EXPECT_EQ(c[2], uint32_t(24 * j));
+        EXPECT_EQ(c[3], uint32_t(j));
+        const float* v = &r.debugVertices[size_t(24 * j) * 8];
+        const double x = v[0] + 0.1; // corner 0 is (-h, -h, -h), at the instance's x - 0.1
+        centres.push_back(x);
+        for (int k = 0; k < 24; ++k) {
+            const float* p = v + k * 8;
+            const int corner = edges[k];
+            EXPECT_NEAR(p[0], x + (corner & 1 ? 0.1 : -0.1), 1e-6) << "box " << j << " vertex " << k;
+            EXPECT_NEAR(p[1], corner & 2 ? 0.2 : -0.2, 1e-6) << "scaled y, box " << j << " vertex " << k;
+            EXPECT_NEAR(p[2], corner & 4 ? 0.6 : 0.4, 1e-6) << "box " << j << " vertex " << k;
+            EXPECT_EQ(p[3], 1.0f);
+            EXPECT_EQ((RGBA{p[4], p[5], p[6], p[7]}), (RGBA{1, 0, 0, 0.7f})) << "hidden by the near occluder: red";
+        }
+    }
+    std::sort(centres.begin(), centres.end());
+    EXPECT_NEAR(centres[0], -0.5, 1e-6);
+    EXPECT_NEAR(centres[1], 0.5, 1e-6);
+    const RESULT seen = Run(scene, 0, 0, 0, 1);
+    ASSERT_EQ(seen.debugCount, 2);
+    EXPECT_EQ((RGBA{seen.debugVertices[4], seen.debugVertices[5], seen.debugVertices[6], seen.debugVertices[7]}),
+              (RGBA{0, 1, 0, 0.1f})) << "visible: green";
+}
+
 } // namespace
