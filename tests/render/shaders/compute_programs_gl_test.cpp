@@ -423,4 +423,113 @@ TEST_F(PreDraw, DebugBoxes)
               (RGBA{0, 1, 0, 0.1f})) << "visible: green";
 }
 
+// Procedural geometry: a sphere of N divisions writes 6 N^2 vertices on the
+// unit sphere, a cube 45 (halfway to its edge lines with wireframe factor
+// 0.5), a cylinder of S slices 12 S with radii 1 and r; an instance outside
+// the frustum and one of an unknown type get instance count 0 and leave
+// their ranges untouched.
+TEST_F(ComputePrograms, ProceduralGeometryAndItsCulling)
+{
+    struct INSTANCE {
+        float model[16];
+        uint32_t type, dataOffset, dataSize, pad;
+        float color[4];
+    };
+    static_assert(sizeof(INSTANCE) == 96, "the instance's layout");
+    struct VERTEX {
+        float pos[4], normal[4], color[4];
+    };
+    auto intBits = [](int32_t v) {
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    };
+    const std::vector<float> data = {intBits(5), 0.4f, 0.0f, 0.4f, 0.5f, 0.5f, intBits(7), 1.0f, 0.3f, 0.4f, 0.0f};
+    struct CASE { uint32_t type, offset; double x; uint32_t count; bool culled; } cases[] = {
+        {0, 0, 0.0, 6 * 5 * 5, false}, // sphere, N = 5
+        {1, 1, 0.2, 45, false},        // solid cube of side 0.4
+        {1, 3, -0.2, 45, false},       // cube of side 0.4, wireframe factor 0.5
+        {2, 5, 0.0, 12 * 7, false},    // cylinder, top radius 0.5, 7 slices, smooth 1
+        {1, 8, 9.0, 45, true},         // a cube right of the frustum
+        {7, 0, 0.0, 0, true},          // unknown type
+    };
+    std::vector<INSTANCE> instances;
+    std::vector<uint32_t> commands;
+    uint32_t first = 0;
+    std::vector<uint32_t> firsts;
+    for (const CASE& c : cases) {
+        INSTANCE in = {};
+        MAT4D m;
+        m.Translation(c.x, 0.0, 0.0);
+        m.Scale(0.3, 0.3, 0.3);
+        for (int k = 0; k < 16; ++k)
+            in.model[k] = float(m.m[k]);
+        in.type = c.type;
+        in.dataOffset = c.offset;
+        in.color[0] = 0.25f;
+        in.color[3] = 1.0f;
+        instances.push_back(in);
+        commands.insert(commands.end(), {c.count, 99u, first, 0u});
+        firsts.push_back(first);
+        first += 100 + c.count; // a gap of 100 vertices after each range
+    }
+    VERTEX sentinel;
+    std::fill(std::begin(sentinel.pos), std::end(sentinel.color), -7.0f);
+    std::vector<VERTEX> vertices(first, sentinel);
+    const GLuint commandBuffer = StorageBuffer(8, commands.data(), commands.size() * 4);
+    StorageBuffer(15, instances.data(), instances.size() * sizeof(INSTANCE));
+    StorageBuffer(14, data.data(), data.size() * 4);
+    const GLuint vertexBuffer = StorageBuffer(13, vertices.data(), vertices.size() * sizeof(VERTEX));
+    Use(&library->PGPU);
+    device.DispatchCompute(1, 1, 1, true);
+    std::vector<uint32_t> counts(commands.size());
+    ReadBuffer(commandBuffer, counts.data(), counts.size() * 4);
+    ReadBuffer(vertexBuffer, vertices.data(), vertices.size() * sizeof(VERTEX));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CASE& c = cases[i];
+        const std::string what = "instance " + std::to_string(i) + " of type " + std::to_string(c.type);
+        EXPECT_EQ(counts[i * 4 + 1], c.culled ? 0u : 1u) << what << ": instance count";
+        uint32_t written = 0;
+        for (uint32_t v = firsts[i]; v < firsts[i] + c.count + 100; ++v)
+            written += vertices[v].pos[0] != -7.0f;
+        EXPECT_EQ(written, c.culled ? 0u : c.count) << what << ": vertices written, none past the range";
+        if (c.culled)
+            continue;
+        // Back to object space: the model is a translation and a scale of 0.3.
+        auto object = [&](uint32_t v, int axis) { return (vertices[v].pos[axis] - (axis == 0 ? c.x : 0.0)) / 0.3; };
+        for (uint32_t v = firsts[i]; v < firsts[i] + c.count; ++v) {
+            ASSERT_EQ(vertices[v].color[0], 0.25f) << what;
+            ASSERT_EQ(vertices[v].pos[3], 1.0f) << what;
+            const double x = object(v, 0), y = object(v, 1), z = object(v, 2);
+            if (c.type == 0) {
+                ASSERT_NEAR(x * x + y * y + z * z, 1.0, 1e-4) << what << " vertex " << v - firsts[i];
+                const double n = std::hypot(vertices[v].normal[0], vertices[v].normal[1], vertices[v].normal[2]);
+                ASSERT_NEAR(n, 1.0, 1e-4) << what << ": normalised normal";
+            } else if (c.type == 1) {
+                ASSERT_LE(std::max({std::abs(x), std::abs(y), std::abs(z)}), 0.2 + 1e-5) << what;
+            }
+        }
+        if (c.type == 1 && c.offset == 3) {
+            // Triangle 0 (points 0, 1, 3 solid; 0, 1, 0 wire) halfway: its
+            // third vertex between (o, o, o) and (-o, o, o) at (0, o, o).
+            const uint32_t v = firsts[i] + 2;
+            EXPECT_NEAR(object(v, 0), 0.0, 1e-5) << what;
+            EXPECT_NEAR(object(v, 1), 0.2, 1e-5) << what;
+            EXPECT_NEAR(object(v, 2), 0.2, 1e-5) << what;
+        }
+        if (c.type == 2) {
+            // Per slice: bottom centre, A, B (radius 1, z 0), top centre, C, D
+            // (radius 0.5, z 1).
+            for (uint32_t s = 0; s < 7; ++s) {
+                const uint32_t b = firsts[i] + 12 * s;
+                EXPECT_NEAR(std::hypot(object(b + 1, 0), object(b + 1, 1)), 1.0, 1e-4) << what << " slice " << s;
+                EXPECT_NEAR(object(b + 1, 2), 0.0, 1e-5) << what;
+                EXPECT_NEAR(std::hypot(object(b + 4, 0), object(b + 4, 1)), 0.5, 1e-4) << what << " slice " << s;
+                EXPECT_NEAR(object(b + 4, 2), 1.0, 1e-5) << what;
+                EXPECT_NEAR(vertices[b].normal[2], -1.0f, 1e-5f) << what << ": bottom faces down";
+            }
+        }
+    }
+}
+
 } // namespace
