@@ -620,6 +620,56 @@ TEST_F(SurfacePrograms, CasterCutsAtTheTopAndWritesTheUnwarpedDepth)
     device.Disable(GL_DEPTH_TEST);
 }
 
+// The shadow-space view programs: drawn in the warped shadow-map space with
+// the corrected depth, and a motion vector of (0, 0) even when the camera
+// moved (both clip positions are the same point).
+TEST_F(SurfacePrograms, ShadowSpaceProgramsWriteCorrectedDepthAndNoMotion)
+{
+    device.Enable(GL_DEPTH_TEST);
+    device.gl11.glDepthFunc(GL_ALWAYS);
+    device.previousView.Translation(-0.3, 0.2, 0.0);
+    device.unlighted = 1;
+    const float normal[3] = {0, 0, 1};
+    const float white[4] = {1, 1, 1, 1};
+    std::memcpy(device.renderState.frontDiffuse, white, sizeof(white));
+    for (SHADER_PROGRAM* program : {static_cast<SHADER_PROGRAM*>(&library->Transformation_Shadow_Untextured_1Light),
+                                    static_cast<SHADER_PROGRAM*>(&library->Transformation_Shadow_Textured_1Light)}) {
+        for (double f : {0.0, 0.5}) {
+            device.trapezoidFactor = f;
+            Clear(kMarker);
+            glClearDepth(0.125);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            Use(program);
+            // A square from -0.5 to 0.5 at z 0.4; the warp maps y to
+            // (y - f) / (1 - y f) and keeps the depth z / w.
+            MESH m;
+            const float xy[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+            for (const auto& v : xy) {
+                m.positions.insert(m.positions.end(), {v[0], v[1], 0.4f});
+                m.normals.insert(m.normals.end(), normal, normal + 3);
+                m.uvs.insert(m.uvs.end(), {0, 0});
+            }
+            Draw(program, m);
+            const std::string what = std::string(program->programName) + " f " + std::to_string(f);
+            // Object point (0.2, 0.1): warped x 0.2 / k, y (0.1 - f) / k.
+            const double k = 1 - 0.1 * f;
+            const auto px = int32_t((0.2 / k + 1) * kSize / 2), py = int32_t(((0.1 - f) / k + 1) * kSize / 2);
+            ExpectNear(Pixel(2, px, py), {0, 0, 0, 1}, 0.0f, what + ": no motion");
+            EXPECT_NEAR(Depth(px, py), 0.7f, 1e-6f) << what << ": corrected depth z 0.4";
+            ExpectNear(Pixel(0, px, py), {1, 1, 1, 1}, 0.0f, what + ": drawn there");
+            // The warped square's top edge: y 0.5 goes to (0.5 - f) / (1 - 0.5 f).
+            const double top = (0.5 - f) / (1 - 0.5 * f);
+            const auto above = int32_t((top + 1) * kSize / 2) + 1;
+            ExpectNear(Pixel(0, px, above), kMarker, 0.0f, what + ": nothing above the warped top");
+        }
+    }
+    device.trapezoidFactor = 0.0;
+    device.unlighted = 0;
+    device.previousView.Identity();
+    device.gl11.glDepthFunc(GL_LESS);
+    device.Disable(GL_DEPTH_TEST);
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Skinning
 //-------------------------------------------------------------------------
