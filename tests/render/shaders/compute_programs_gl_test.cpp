@@ -24,45 +24,6 @@ uint32_t Bits(float f)
 
 class ComputePrograms : public SHADER_TARGET_TEST {
 protected:
-    void TearDown() override
-    {
-        if (device.context)
-            for (GLuint b : storage)
-                device.gl.glDeleteBuffers(1, &b);
-        SHADER_TARGET_TEST::TearDown();
-    }
-
-    template <typename RECORD>
-    RECORD* Record(SHADER_PROGRAM* program, const char* name)
-    {
-        SHADER_PROGRAM* all[kShaderProgramCount];
-        library->ListPrograms(all);
-        for (int32_t i = 0; i < kShaderProgramCount; ++i)
-            if (all[i] == program)
-                return FindRecord<RECORD>(program, i, name);
-        return nullptr;
-    }
-
-    GLuint StorageBuffer(GLuint binding, const void* data, size_t bytes)
-    {
-        GLuint buffer = 0;
-        device.gl.glGenBuffers(1, &buffer);
-        storage.push_back(buffer);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-        device.gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_READ);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-        device.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
-        return buffer;
-    }
-
-    void ReadBuffer(GLuint buffer, void* out, size_t bytes)
-    {
-        device.gl.glMemoryBarrier(GL_ALL_BARRIER_BITS);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-        device.gl.glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bytes), out);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-    }
-
     // A float texture of one channel, row 0 first, on a unit.
     int32_t RedTexture(int unit, int32_t width, int32_t height, const std::vector<float>& values)
     {
@@ -74,8 +35,6 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         return name;
     }
-
-    std::vector<GLuint> storage;
 };
 
 // Minimum of the non-zero depths and maximum, over textures whose group grid

@@ -18,25 +18,6 @@ const RGBA kMarker = {0.5f, 0.25f, 0.125f, 0.75f};
 
 class ImagePrograms : public SHADER_TARGET_TEST {
 protected:
-    void TearDown() override
-    {
-        if (device.context)
-            for (GLuint b : storage)
-                device.gl.glDeleteBuffers(1, &b);
-        SHADER_TARGET_TEST::TearDown();
-    }
-
-    template <typename RECORD>
-    RECORD* Record(SHADER_PROGRAM* program, const char* name)
-    {
-        SHADER_PROGRAM* all[kShaderProgramCount];
-        library->ListPrograms(all);
-        for (int32_t i = 0; i < kShaderProgramCount; ++i)
-            if (all[i] == program)
-                return FindRecord<RECORD>(program, i, name);
-        return nullptr;
-    }
-
     // A kSize x kSize float texture on a unit, texel (x, y) from a function,
     // nearest filtering, clamped at the edges.
     template <typename TEXEL>
@@ -65,8 +46,6 @@ protected:
     }
 
     void Finish() { device.DrawFullScreenTriangle(true); }
-
-    std::vector<GLuint> storage;
 };
 
 // A texel pattern whose 2 x 2 boxes and neighbourhoods all differ.
@@ -204,13 +183,7 @@ TEST_F(ImagePrograms, SeparableBlurCentresItsKernel)
     struct { std::vector<float> kernel; bool horizontal; } cases[] = {
         {{0.25f, 0.5f, 0.25f}, true}, {{0.25f, 0.5f, 0.25f}, false}, {{0.1f, 0.2f, 0.3f, 0.4f}, true}, {{1.0f, 0.0f}, false}};
     for (const auto& c : cases) {
-        GLuint buffer = 0;
-        device.gl.glGenBuffers(1, &buffer);
-        storage.push_back(buffer);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-        device.gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(c.kernel.size() * 4), c.kernel.data(), GL_STATIC_DRAW);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-        device.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, buffer);
+        StorageBuffer(3, c.kernel.data(), c.kernel.size() * 4);
         Draw(program);
         UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_Horizontal"), c.horizontal ? 1 : 0);
         UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_KernelSize"), 99); // not read

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "../../shell/gl_test_context.h"
+#include "synthetic_link_tables.h"
 
+#include "render/shaders/program_records.h"
 #include "render/shaders/shader_library.h"
 #include "render/shaders/shader_library_hooks.h"
 
@@ -69,6 +71,8 @@ protected:
             for (int32_t& texture : textures)
                 device.DeleteTexture(&texture);
             for (GLuint buffer : vertexBuffers)
+                device.gl.glDeleteBuffers(1, &buffer);
+            for (GLuint buffer : storageBuffers)
                 device.gl.glDeleteBuffers(1, &buffer);
         }
         GL_TEST::TearDown();
@@ -146,6 +150,40 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
 
+    // A shader storage buffer of the bytes given, on a binding point.
+    GLuint StorageBuffer(GLuint binding, const void* data, size_t bytes)
+    {
+        GLuint buffer = 0;
+        device.gl.glGenBuffers(1, &buffer);
+        storageBuffers.push_back(buffer);
+        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+        device.gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_READ);
+        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        device.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
+        return buffer;
+    }
+
+    // A storage buffer's bytes once the shaders' writes are visible.
+    void ReadBuffer(GLuint buffer, void* out, size_t bytes)
+    {
+        device.gl.glMemoryBarrier(GL_ALL_BARRIER_BITS);
+        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+        device.gl.glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bytes), out);
+        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    }
+
+    // The record of a GL name in a library member.
+    template <typename RECORD>
+    RECORD* Record(SHADER_PROGRAM* program, const char* name)
+    {
+        SHADER_PROGRAM* all[kShaderProgramCount];
+        library->ListPrograms(all);
+        for (int32_t i = 0; i < kShaderProgramCount; ++i)
+            if (all[i] == program)
+                return FindRecord<RECORD>(program, i, name);
+        return nullptr;
+    }
+
     void Use(SHADER_PROGRAM* program)
     {
         program->Use(&device, nullptr);
@@ -157,4 +195,5 @@ protected:
     GLuint attachments[3] = {};
     std::vector<int32_t> textures;
     std::vector<GLuint> vertexBuffers;
+    std::vector<GLuint> storageBuffers;
 };

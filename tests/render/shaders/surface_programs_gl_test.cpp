@@ -106,11 +106,8 @@ protected:
 
     void TearDown() override
     {
-        if (device.context) {
-            for (GLuint b : storage)
-                device.gl.glDeleteBuffers(1, &b);
+        if (device.context)
             glDeleteTextures(1, &depth);
-        }
         SHADER_TARGET_TEST::TearDown();
     }
 
@@ -155,7 +152,7 @@ protected:
                 texels.push_back(float(v));
         GLuint buffer = 0;
         device.gl.glGenBuffers(1, &buffer);
-        storage.push_back(buffer);
+        storageBuffers.push_back(buffer);
         device.gl.glBindBuffer(GL_TEXTURE_BUFFER, buffer);
         device.gl.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(texels.size() * sizeof(float)), texels.data(), GL_STATIC_DRAW);
         const int32_t name = device.NewTextureName();
@@ -163,18 +160,6 @@ protected:
         device.textureUnits.BindTexture(unit, name, GL_TEXTURE_BUFFER);
         device.gl.glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
         device.gl.glBindBuffer(GL_TEXTURE_BUFFER, 0);
-    }
-
-    // A shader storage buffer on a binding point.
-    void StorageBuffer(GLuint binding, const void* data, size_t bytes)
-    {
-        GLuint buffer = 0;
-        device.gl.glGenBuffers(1, &buffer);
-        storage.push_back(buffer);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-        device.gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-        device.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
     }
 
     // Triangles given by their corners, with optional per-vertex normals,
@@ -259,20 +244,7 @@ protected:
         return {(x + 0.5) / (kSize / 2) - 1, (y + 0.5) / (kSize / 2) - 1, z};
     }
 
-    template <typename RECORD>
-    RECORD* Record(SHADER_PROGRAM* program, const char* name)
-    {
-        int32_t number = -1;
-        SHADER_PROGRAM* all[kShaderProgramCount];
-        library->ListPrograms(all);
-        for (int32_t i = 0; i < kShaderProgramCount; ++i)
-            if (all[i] == program)
-                number = i;
-        return FindRecord<RECORD>(program, number, name);
-    }
-
     GLuint depth = 0;
-    std::vector<GLuint> storage;
     int32_t intLocation = -1;
 };
 

@@ -19,36 +19,6 @@ const RGBA kMarker = {0.5f, 0.25f, 0.125f, 0.75f};
 
 class UtilityPrograms : public SHADER_TARGET_TEST {
 protected:
-    void TearDown() override
-    {
-        if (device.context)
-            for (GLuint b : storage)
-                device.gl.glDeleteBuffers(1, &b);
-        SHADER_TARGET_TEST::TearDown();
-    }
-
-    template <typename RECORD>
-    RECORD* Record(SHADER_PROGRAM* program, const char* name)
-    {
-        SHADER_PROGRAM* all[kShaderProgramCount];
-        library->ListPrograms(all);
-        for (int32_t i = 0; i < kShaderProgramCount; ++i)
-            if (all[i] == program)
-                return FindRecord<RECORD>(program, i, name);
-        return nullptr;
-    }
-
-    void StorageBuffer(GLuint binding, const void* data, size_t bytes)
-    {
-        GLuint buffer = 0;
-        device.gl.glGenBuffers(1, &buffer);
-        storage.push_back(buffer);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-        device.gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
-        device.gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-        device.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
-    }
-
     // Two triangles covering the target through the given position input,
     // with optional further float inputs (components per vertex, values).
     void DrawQuadThrough(const SHADER_UNIFORM_ENTRY_t& position, int components,
@@ -100,8 +70,6 @@ protected:
         device.textureUnits.BindTexture(31, 0, target);
         return name;
     }
-
-    std::vector<GLuint> storage;
 };
 
 // Identifier colours: the identifier's four bytes over 255, every fragment
