@@ -276,7 +276,7 @@ std::string Records(const TABLES& t, const std::vector<int>& classParts)
         const size_t count = g.inputs.size() + g.uniforms.size();
         o << "    {" << Quote(p.name) << ", " << p.group << ", " << classParts[size_t(p.number)] << ", "
           << g.inputs.size() << ", " << count << ", " << (count ? "kRecords" + std::to_string(p.number) : "nullptr")
-          << ", " << (p.written.empty() ? 0 : 1) << "},\n";
+          << ", " << (p.written.empty() ? 0 : 1) << ", " << g.unrecorded.size() << "},\n";
     }
     o << "};\n\n} // namespace\n\n"
          "const SHADER_CLASS_INFO& GetShaderClassInfo(int32_t program)\n{\n"

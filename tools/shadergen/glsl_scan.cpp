@@ -136,6 +136,8 @@ bool ScanStage(const std::string& text, STAGE_INTERFACE* out, std::string* error
             else
                 qualifiers.insert(t[i++]);
         }
+        if (i < t.size() && t[i] == ";") // a stage's layout ("layout(triangles) in;")
+            continue;
         if (i + 1 < t.size() && t[i + 1] == "{") { // an interface block
             const std::string name = t[i];
             const size_t close = SkipGroup(t, i + 1, "{", "}");
@@ -154,6 +156,7 @@ bool ScanStage(const std::string& text, STAGE_INTERFACE* out, std::string* error
             size_t j = SkipGroup(t, i + 2, "(", ")");
             if (j < t.size() && t[j] == "{") {
                 const size_t close = SkipGroup(t, j, "{", "}");
+                uses[name]; // a function with an empty body is a function too
                 for (size_t k = j; k < close; ++k)
                     if (IsIdentifier(t[k]))
                         uses[name].insert(t[k]);

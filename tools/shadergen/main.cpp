@@ -33,18 +33,48 @@ bool ReadFile(const std::string& path, std::string* text)
     return true;
 }
 
-bool Compose(const std::string& folder, const STAGE& stage, std::string* text, std::string* error)
+// The prelude's pieces in their order: the light structure, the per-object
+// values (a block, one record of the buffer chosen by the draw, or the bare
+// buffer), the shared blocks and the samplers.
+bool PreludeFiles(const STAGE& stage, std::vector<std::string>* files, std::string* error)
 {
-    std::vector<std::string> files = {"header/" + stage.header + ".glsl"};
-    if (stage.prelude == "block") {
-        for (const char* f : {"prelude/light.glsl", "prelude/object_block.glsl", "prelude/shared_blocks.glsl",
-                              "prelude/samplers.glsl"})
-            files.push_back(f);
-    } else if (stage.prelude != "none") {
+    if (stage.prelude == "none")
+        return true;
+    std::vector<std::string> object;
+    if (stage.prelude == "block")
+        object = {"prelude/object_block.glsl"};
+    else if (stage.prelude == "buffer")
+        object = {"prelude/instance_" + stage.ext + ".glsl", "prelude/object_buffer.glsl", "prelude/object_globals.glsl"};
+    else if (stage.prelude == "bare")
+        object = {"prelude/object_buffer.glsl"};
+    else {
         *error = "unknown prelude " + stage.prelude;
         return false;
     }
-    files.insert(files.end(), stage.files.begin(), stage.files.end());
+    files->push_back("prelude/light.glsl");
+    files->insert(files->end(), object.begin(), object.end());
+    files->push_back("prelude/shared_blocks.glsl");
+    files->push_back("prelude/samplers.glsl");
+    return true;
+}
+
+// The header, then the prelude where the file list says "<prelude>" (right
+// after the header when it does not), then the files.
+bool Compose(const std::string& folder, const STAGE& stage, std::string* text, std::string* error)
+{
+    std::vector<std::string> prelude;
+    if (!PreludeFiles(stage, &prelude, error))
+        return false;
+    std::vector<std::string> files = {"header/" + stage.header + ".glsl"};
+    const auto marker = std::find(stage.files.begin(), stage.files.end(), "<prelude>");
+    if (marker == stage.files.end()) {
+        files.insert(files.end(), prelude.begin(), prelude.end());
+        files.insert(files.end(), stage.files.begin(), stage.files.end());
+    } else {
+        files.insert(files.end(), stage.files.begin(), marker);
+        files.insert(files.end(), prelude.begin(), prelude.end());
+        files.insert(files.end(), marker + 1, stage.files.end());
+    }
     text->clear();
     for (const std::string& f : files) {
         std::string piece;
@@ -135,8 +165,12 @@ bool CheckProgram(const TABLES& t, const PROGRAM& p, const std::vector<std::stri
                         " in the text, " + r.type + " in " +
                         (r.block.empty() ? "no block" : r.block + " at " + std::to_string(r.blockOffset)) + " in its record";
     }
+    for (const RECORD& r : group->unrecorded)
+        if (!found.count(r.name) || found[r.name].type != r.type)
+            problems += "\n  " + r.name + ": listed without a record, but no text reads a " + r.type + " of that name";
     for (const auto& f : found)
-        if (std::none_of(group->uniforms.begin(), group->uniforms.end(), [&](const RECORD& r) { return r.name == f.first; }))
+        if (std::none_of(group->uniforms.begin(), group->uniforms.end(), [&](const RECORD& r) { return r.name == f.first; }) &&
+            std::none_of(group->unrecorded.begin(), group->unrecorded.end(), [&](const RECORD& r) { return r.name == f.first; }))
             problems += "\n  " + f.first + (f.second.block.empty() ? " (loose)" : " (in " + f.second.block + ")") +
                         " has no record";
     if (!problems.empty()) {

@@ -286,6 +286,12 @@ bool ReadRecords(const std::string& folder, TABLES* t, std::string* error)
                 return Fail(error, path, line.number, "bad input list");
             for (const DECL& d : inputs)
                 g.inputs.push_back({d.name, d.type, "", -1});
+        } else if (head[0] == "unrecorded") {
+            std::vector<DECL> loose;
+            if (!ParseDecls(body, &loose))
+                return Fail(error, path, line.number, "bad uniform list");
+            for (const DECL& d : loose)
+                g.unrecorded.push_back({d.name, d.type, "", -1});
         } else if (head[0] == "loose") {
             std::vector<DECL> loose;
             if (!ParseDecls(body, &loose))

@@ -30,6 +30,9 @@ struct GROUP {
     std::vector<int> programs;
     std::vector<RECORD> inputs;   // sorted by the byte order of the names
     std::vector<RECORD> uniforms; // sorted by the byte order of the names
+    // Active uniforms that the classes carry no record for (the texts'
+    // sampler2DMS, read on unit 0 without a record).
+    std::vector<RECORD> unrecorded;
 };
 
 struct STAGE {

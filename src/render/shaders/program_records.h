@@ -36,6 +36,7 @@ struct SHADER_CLASS_INFO {
     int32_t recordCount;
     const SHADER_RECORD_INFO* records;
     int32_t written;       // 1 when the program has GLSL texts
+    int32_t unrecorded;    // active uniforms without a record (MSAAResolve's sampler2DMS)
 };
 
 // The class of program number 0 to 139.

@@ -21,6 +21,7 @@
 #include "platform/thread.h"
 #include "shell/viewer/shader_program.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -505,8 +506,6 @@ GX_DEVICE::GX_DEVICE()
     model.Identity();
     sceneMatrix.Identity();
     previousView.Identity();
-    for (GX_UPLOAD_BUFFER& b : uploadRing)
-        b.device = this;
     gl11.SetDefaults();
     renderState.device = this;
     textureUnits.device = this;
@@ -623,7 +622,6 @@ void GX_DEVICE::InitState()
     gl.glBindVertexArray(defaultVertexArray);
     uniformValues[0] = 1.0f;
     uniformValues[1] = 0.5f;
-    uploadRingNext = 0;
     while (gl11.glGetError() != GL_NO_ERROR) {}
 
     bool available = false, adaptive = false;
@@ -867,6 +865,13 @@ void GX_DEVICE::DrawArrays(GLenum mode, GLint first, GLsizei count, bool applyUn
         gl11.glDrawArrays(mode, first, count);
 }
 
+void GX_DEVICE::DrawArraysInstancedBaseInstance(GLenum mode, GLint first, GLsizei count, GLsizei instances,
+                                                GLuint baseInstance, bool applyUniforms)
+{
+    if (PrepareDraw(this, applyUniforms))
+        gl.glDrawArraysInstancedBaseInstance(mode, first, count, instances, baseInstance);
+}
+
 void GX_DEVICE::DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum indexType, uintptr_t indexOffset,
                                        GLint baseVertex, bool applyUniforms)
 {
@@ -1017,85 +1022,163 @@ void GX_DEVICE::WriteBlockUniform(int blockIndex, const void* bytes, uint32_t si
 
 namespace {
 
-constexpr uint32_t kRingMinCapacity = 4194304;
-constexpr GLbitfield kStorageFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_DYNAMIC_STORAGE_BIT;
-constexpr GLbitfield kMapFlags =
-    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_PERSISTENT_BIT;
+// 4 MB of segments of 512 KB: a frame's blocks come round to a segment only
+// after seven others were written, by which time its draws are long done.
+constexpr uint32_t kRingCapacity = 4194304;
+constexpr GLbitfield kRingFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+// Bound of one wait for a segment's fence; past it the buffer is abandoned.
+constexpr GLuint64 kRingWaitNs = 1000000000ull;
+// Each ring buffer owns 2^40 bytes of absolute positions, so positions of two
+// buffers (of one device or two) never meet.
+constexpr uint64_t kRingSpan = uint64_t(1) << 40;
+std::atomic<uint64_t> g_nextRingBase{kRingSpan};
 
-uint32_t AlignUp(uint32_t v, int32_t alignment)
+uint64_t AlignUp(uint64_t v, int32_t alignment)
 {
     if (alignment <= 1)
         return v;
-    const uint32_t a = uint32_t(alignment);
+    const uint64_t a = uint64_t(alignment);
     return (v + a - 1) / a * a;
 }
 
-void MakeRingBuffer(GX_DEVICE* device, GX_UPLOAD_BUFFER& b, uint32_t capacity)
+void DropRingFences(GX_DEVICE* device, GX_UPLOAD_RING& r)
 {
-    b.buffer = device->NewBufferName();
-    b.capacity = capacity;
-    b.allocated = capacity;
-    b.used = 0;
-    device->gl.glBindBuffer(b.target, GLuint(b.buffer));
-    device->gl.glBufferStorage(b.target, capacity, nullptr, kStorageFlags);
-    b.mapped = static_cast<uint8_t*>(device->gl.glMapBufferRange(b.target, 0, capacity, kMapFlags));
+    for (GLsync& f : r.fences) {
+        if (f && device->gl.glDeleteSync)
+            device->gl.glDeleteSync(f);
+        f = nullptr;
+    }
+}
+
+// Unmaps and deletes the ring's buffer: the GL keeps its storage alive until
+// the draws that read it are done.
+void DropRingBuffer(GX_DEVICE* device, GX_UPLOAD_RING& r)
+{
+    DropRingFences(device, r);
+    if (r.buffer == -1)
+        return;
+    device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(r.buffer));
+    if (r.mapped)
+        device->gl.glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    device->DeleteBuffer(&r.buffer);
+    r.buffer = -1;
+    r.mapped = nullptr;
+    r.capacity = 0;
+}
+
+void MakeRingBuffer(GX_DEVICE* device, GX_UPLOAD_RING& r, uint32_t capacity)
+{
+    DropRingBuffer(device, r);
+    r.buffer = device->NewBufferName();
+    r.capacity = capacity;
+    r.base = g_nextRingBase.fetch_add(kRingSpan);
+    r.head = r.base;
+    r.segment = 0;
+    r.segmentEnd = r.base + capacity / GX_UPLOAD_RING::kSegments;
+    device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(r.buffer));
+    device->gl.glBufferStorage(GL_COPY_WRITE_BUFFER, capacity, nullptr, kRingFlags);
+    r.mapped = static_cast<uint8_t*>(device->gl.glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, capacity, kRingFlags));
+    device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     while (device->gl11.glGetError() != GL_NO_ERROR) {}
 }
 
-void DropRingBuffer(GX_DEVICE* device, GX_UPLOAD_BUFFER& b)
+// Waits, bounded, until the draws that read segment s one cycle ago are done.
+bool WaitRingSegment(GX_DEVICE* device, GX_UPLOAD_RING& r, uint32_t s)
 {
-    if (b.buffer == -1)
-        return;
-    device->gl.glBindBuffer(b.target, GLuint(b.buffer));
-    if (b.mapped)
-        device->gl.glUnmapBuffer(b.target);
-    device->DeleteBuffer(&b.buffer);
-    b.buffer = -1;
-    b.mapped = nullptr;
-    b.capacity = b.allocated = b.used = 0;
+    GLsync f = r.fences[s];
+    if (!f)
+        return true;
+    const GLenum result = device->gl.glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, kRingWaitNs);
+    device->gl.glDeleteSync(f);
+    r.fences[s] = nullptr;
+    return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED;
+}
+
+// Reserves n bytes at an aligned position; false when no buffer is mapped.
+bool ReserveRing(GX_DEVICE* device, GX_UPLOAD_RING& r, uint32_t n, uint64_t* position)
+{
+    // A block larger than a segment gets a ring large enough for it.
+    uint32_t capacity = kRingCapacity;
+    while (capacity / GX_UPLOAD_RING::kSegments < n && capacity < 0x40000000u)
+        capacity *= 2;
+    if (r.buffer == -1 || r.capacity < capacity || r.head - r.base > kRingSpan - 2 * uint64_t(capacity))
+        MakeRingBuffer(device, r, capacity > r.capacity ? capacity : r.capacity);
+    if (!r.mapped || n > r.capacity / GX_UPLOAD_RING::kSegments)
+        return false;
+    const uint64_t segmentSize = r.capacity / GX_UPLOAD_RING::kSegments;
+    uint64_t at = AlignUp(r.head, device->bufferOffsetAlignment);
+    // A block lies within one segment (the ring's end is a segment's end, so
+    // it never wraps either): draws that read it come after the fence placed
+    // when the head left the segment before, and before the one placed when
+    // it leaves this one.
+    if (at + n > r.segmentEnd) {
+        // Leave the head's segment: fence the draws that read it, then wait
+        // for the next segment's draws of one cycle ago.
+        if (r.fences[r.segment])
+            device->gl.glDeleteSync(r.fences[r.segment]);
+        r.fences[r.segment] = device->gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        r.segment = (r.segment + 1) % GX_UPLOAD_RING::kSegments;
+        at = r.segmentEnd;
+        r.segmentEnd += segmentSize;
+        if (!WaitRingSegment(device, r, r.segment)) {
+            // The GL is a whole ring behind: rather than write under a draw,
+            // take a new buffer and leave this one to its draws.
+            ++r.abandoned;
+            MakeRingBuffer(device, r, r.capacity);
+            if (!r.mapped)
+                return false;
+            at = r.head;
+        }
+    }
+    r.head = at + n;
+    *position = at;
+    return true;
 }
 
 } // namespace
 
 bool GX_DEVICE::StreamUpload(uint32_t count, uint32_t size, uint32_t stride, const void* source, GLuint* buffer,
-                             uint32_t* offset)
+                             uint32_t* offset, uint64_t* position)
 {
-    GX_UPLOAD_BUFFER& b = uploadRing[uploadRingNext];
-    uploadRingNext = (uploadRingNext + 1) % 16;
-    const uint32_t n = count * size;
-    if (b.buffer == -1)
-        MakeRingBuffer(this, b, n > kRingMinCapacity ? n : kRingMinCapacity);
-    uint32_t at = AlignUp(b.used, bufferOffsetAlignment);
-    if (uint64_t(at) + n > b.capacity) {
-        DropRingBuffer(this, b);
-        const uint32_t need = AlignUp(n, bufferOffsetAlignment);
-        MakeRingBuffer(this, b, need > kRingMinCapacity ? need : kRingMinCapacity);
-        at = 0;
-    }
-    // A buffer that could not be mapped takes nothing: copying through a null
-    // mapping would crash.
-    if (!b.mapped)
+    const uint64_t n64 = uint64_t(count) * size;
+    if (n64 > 0x40000000u)
         return false;
+    const uint32_t n = uint32_t(n64);
+    uint64_t at = 0;
+    if (!ReserveRing(this, uploadRing, n, &at))
+        return false;
+    const uint32_t o = uint32_t((at - uploadRing.base) % uploadRing.capacity);
     const uint8_t* src = static_cast<const uint8_t*>(source);
     if (stride == 0 || stride == size)
-        std::memcpy(b.mapped + at, src, n);
+        std::memcpy(uploadRing.mapped + o, src, n);
     else
         for (uint32_t i = 0; i < count; ++i)
-            std::memcpy(b.mapped + at + i * size, src + size_t(i) * stride, size);
-    gl.glBindBuffer(b.target, GLuint(b.buffer));
-    gl.glFlushMappedBufferRange(b.target, at, n);
-    b.used = at + n;
-    *buffer = GLuint(b.buffer);
-    *offset = at;
+            std::memcpy(uploadRing.mapped + o + i * size, src + size_t(i) * stride, size);
+    *buffer = GLuint(uploadRing.buffer);
+    *offset = o;
+    if (position)
+        *position = at;
     return true;
+}
+
+bool GX_DEVICE::UploadStillLive(uint64_t position, uint32_t size) const
+{
+    // Only the head's segment qualifies: its fence is not placed yet, so every
+    // draw that binds the bytes again is covered by the fence that guards
+    // their rewriting. Bytes in an earlier segment are streamed again.
+    const GX_UPLOAD_RING& r = uploadRing;
+    if (r.buffer == -1 || !r.mapped)
+        return false;
+    const uint64_t segmentStart = r.segmentEnd - r.capacity / GX_UPLOAD_RING::kSegments;
+    return position >= segmentStart && position + size <= r.head;
 }
 
 void GX_DEVICE::ReleaseUploadRing()
 {
     if (!context)
         return;
-    for (GX_UPLOAD_BUFFER& b : uploadRing)
-        DropRingBuffer(this, b);
+    DropRingBuffer(this, uploadRing);
 }
 
 //-------------------------------------------------------------------------

@@ -240,15 +240,25 @@ enum GX_PIXEL_FORMAT_FLAGS : uint32_t {
 // made with it (the visual is fixed at creation; see platform/gl_window.h).
 platform::GL_PIXEL_FORMAT PixelFormatFromFlags(uint32_t flags);
 
-// Upload ring record of the shader library (16 per device).
-struct GX_UPLOAD_BUFFER {
-    GX_DEVICE* device = nullptr;
+// Upload ring of the shader library's uniform blocks: one persistently
+// mapped, coherent buffer per device, written front to back and cut into
+// kSegments segments. Leaving a segment puts a fence behind the commands that
+// read it; a segment is written again only once that fence has signalled, so
+// no region is rewritten while a queued draw may still read it, and the buffer
+// is made once, not re-specified as it fills. Positions are absolute byte
+// counts that never go back (ring base + bytes consumed), so a block copy can
+// tell from its upload's position whether its bytes are still in the ring.
+struct GX_UPLOAD_RING {
+    static constexpr uint32_t kSegments = 8;
     int32_t buffer = -1;
     uint8_t* mapped = nullptr;
     uint32_t capacity = 0;
-    uint32_t allocated = 0;
-    uint32_t used = 0;
-    GLenum target = GL_ARRAY_BUFFER;
+    uint64_t base = 0;            // absolute position of offset 0 of this buffer's first cycle
+    uint64_t head = 0;            // absolute position of the next free byte
+    uint64_t segmentEnd = 0;      // absolute end of the segment the head is in
+    uint32_t segment = 0;         // that segment's index
+    GLsync fences[kSegments] = {};
+    uint32_t abandoned = 0;       // buffers given up after a fence wait ran out
 };
 
 // Process-wide swap flags, rewritten by every device initialisation.
@@ -292,8 +302,7 @@ struct GX_DEVICE {
     GX_TEXTURE_UNITS textureUnits;
     uint32_t whiteTexture = 0;
     uint32_t flatNormalTexture = 0;
-    uint32_t uploadRingNext = 0;
-    GX_UPLOAD_BUFFER uploadRing[16];
+    GX_UPLOAD_RING uploadRing;
     GX_ENTRY_POINTS gl;
     uint64_t missingEntries[(GX_ENTRY_COUNT + 63) / 64] = {};
     GX_GL11 gl11;
@@ -369,6 +378,10 @@ struct GX_DEVICE {
 
     // --- Draws (bring the current program up to date first) ---
     void DrawArrays(GLenum mode, GLint first, GLsizei count, bool applyUniforms);
+    // Instances of one draw; the programs that read per-object records take
+    // the record of baseInstance.
+    void DrawArraysInstancedBaseInstance(GLenum mode, GLint first, GLsizei count, GLsizei instances, GLuint baseInstance,
+                                         bool applyUniforms);
     void DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum indexType, uintptr_t indexOffset, GLint baseVertex,
                                 bool applyUniforms);
     void DrawLines(GLint first, GLsizei count, float lineWidth, bool applyUniforms);
@@ -435,9 +448,13 @@ struct GX_DEVICE {
     // offset when they differ from what it holds.
     void WriteBlockUniform(int blockIndex, const void* bytes, uint32_t size, uint32_t offset);
     // Streams count x size bytes (source stride, 0 = packed) through the upload
-    // ring; false when no buffer could be mapped (nothing copied).
+    // ring; false when no buffer could be mapped (nothing copied). position,
+    // when given, receives the upload's absolute ring position.
     bool StreamUpload(uint32_t count, uint32_t size, uint32_t stride, const void* source, GLuint* buffer,
-                      uint32_t* offset);
+                      uint32_t* offset, uint64_t* position = nullptr);
+    // Whether size bytes streamed at that absolute position still lie untouched
+    // in the ring (the ring has not come round to them, nor been replaced).
+    bool UploadStillLive(uint64_t position, uint32_t size) const;
     void ReleaseUploadRing();
 
     // --- Immediate-mode drawing and figures (gx_immediate.cpp) ---

@@ -649,14 +649,22 @@ void SHADER_PROGRAM::UploadUniformBlocks(GX_DEVICE* device)
         SHADER_BLOCK_COPY_t& b = blocks[i];
         if (!b.cpu || b.size == 0)
             continue;
-        GLuint buffer = 0;
-        uint32_t offset = 0;
-        if (!device->StreamUpload(1, b.size, 0, b.cpu, &buffer, &offset))
-            continue;
-        b.buffer = int32_t(buffer);
-        b.offset = offset;
-        b.dirty = 0;
-        device->gl.glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(b.binding), buffer, offset, b.size);
+        // A copy unchanged since its last upload, whose bytes still lie in the
+        // ring's open segment, is bound again rather than streamed again: the
+        // draw reads the same bytes, and the driver sees no new constants.
+        if (b.dirty || !device->UploadStillLive(b.ringPosition, b.size)) {
+            GLuint buffer = 0;
+            uint32_t offset = 0;
+            uint64_t position = 0;
+            if (!device->StreamUpload(1, b.size, 0, b.cpu, &buffer, &offset, &position))
+                continue;
+            b.buffer = int32_t(buffer);
+            b.offset = offset;
+            b.ringPosition = position;
+            b.dirty = 0;
+        }
+        // Another program may have bound its own block at this point since.
+        device->gl.glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(b.binding), GLuint(b.buffer), b.offset, b.size);
     }
 }
 

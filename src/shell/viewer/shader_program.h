@@ -193,6 +193,7 @@ struct SHADER_BLOCK_COPY_t {
     int32_t buffer = -1;
     uint32_t offset = 0;
     int32_t dirty = 1;
+    uint64_t ringPosition = 0; // absolute upload-ring position of the last upload
 };
 
 class SHADER_ATTRIBUTES {

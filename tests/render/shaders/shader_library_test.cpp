@@ -239,6 +239,7 @@ TEST(ShaderLibrary, DescriptorStages)
         {6, "_DefaultShader.vert", "_DefaultShader.frag"}, {8, "_CheckerShader.vert", "_CheckerShader.frag"},
         {21, "_ColorVertex_Textured.vert", "_ColorVertex_Textured.frag"},
         {34, "_ColorVertex_Unlighted.vert", "_ColorVertex_Unlighted.frag"},
+        {43, "_CastShadow.vert", "_CastShadow.frag"},
         {112, "_CopyTexture.vert", "_CopyTexture.frag"},
     };
     for (const auto& w : written) {
@@ -247,8 +248,13 @@ TEST(ShaderLibrary, DescriptorStages)
         EXPECT_NE(d.fragment, nullptr) << d.name;
         EXPECT_STREQ(d.vertexFile, w.vertexFile);
         EXPECT_STREQ(d.fragmentFile, w.fragmentFile);
-        EXPECT_EQ(d.geometry, nullptr);
-        EXPECT_EQ(d.geometryFile, nullptr);
+        if (w.program == 43) {
+            EXPECT_NE(d.geometry, nullptr) << d.name;
+            EXPECT_STREQ(d.geometryFile, "_CastShadow.geom");
+        } else {
+            EXPECT_EQ(d.geometry, nullptr) << d.name;
+            EXPECT_EQ(d.geometryFile, nullptr) << d.name;
+        }
         EXPECT_EQ(d.compute, nullptr);
         EXPECT_EQ(d.tessControl, nullptr);
         EXPECT_EQ(d.tessEvaluation, nullptr);
@@ -262,11 +268,86 @@ TEST(ShaderLibrary, DescriptorStages)
     EXPECT_EQ(g_shaderDescriptors[34].vertex, g_shaderDescriptors[36].vertex) << "one initial text";
     EXPECT_EQ(g_shaderDescriptors[34].fragment, g_shaderDescriptors[38].fragment);
     EXPECT_NE(g_shaderDescriptors[34].vertex, g_shaderDescriptors[37].vertex) << "a_Color3 against a_Color4";
-    const SHADER_DESC_t& unwritten = g_shaderDescriptors[43];
-    EXPECT_STREQ(unwritten.name, "CastShadow");
-    EXPECT_EQ(unwritten.vertex, nullptr);
-    EXPECT_EQ(unwritten.vertexFile, nullptr);
-    EXPECT_EQ(GetShaderClassInfo(43).written, 0);
+    const SHADER_DESC_t& unwritten = g_shaderDescriptors[114];
+    EXPECT_STREQ(unwritten.name, "MSSAODownsample1");
+    EXPECT_EQ(unwritten.compute, nullptr);
+    EXPECT_EQ(unwritten.computeFile, nullptr);
+    EXPECT_EQ(GetShaderClassInfo(114).written, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Programs that carry the same text for one stage, each group compared with
+// its first member; and pairs that must differ, each with why.
+TEST(ShaderLibrary, TextGroupsAreIdenticalByConstruction)
+{
+    using Stage = const char* SHADER_DESC_t::*;
+    struct GROUP { const char* stage; Stage text; std::vector<int32_t> programs; };
+    const GROUP groups[] = {
+        {"vertex", &SHADER_DESC_t::vertex, {21, 23}},
+        {"vertex", &SHADER_DESC_t::vertex, {22, 34, 36}},
+        {"vertex", &SHADER_DESC_t::vertex, {25, 29}},
+        {"vertex", &SHADER_DESC_t::vertex, {26, 28, 30}},
+        {"vertex", &SHADER_DESC_t::vertex, {27, 31, 33}},
+        {"vertex", &SHADER_DESC_t::vertex, {39, 41}},
+        {"vertex", &SHADER_DESC_t::vertex, {40, 42}},
+        {"vertex", &SHADER_DESC_t::vertex, {43, 44}},
+        {"vertex", &SHADER_DESC_t::vertex, {49, 51}},
+        {"vertex", &SHADER_DESC_t::vertex, {50, 52}},
+        {"vertex", &SHADER_DESC_t::vertex, {55, 57}},
+        {"vertex", &SHADER_DESC_t::vertex, {56, 58}},
+        {"fragment", &SHADER_DESC_t::fragment, {25, 49}},
+        {"fragment", &SHADER_DESC_t::fragment, {26, 28, 50}},
+        {"fragment", &SHADER_DESC_t::fragment, {27, 33}},
+        {"fragment", &SHADER_DESC_t::fragment, {29, 51}},
+        {"fragment", &SHADER_DESC_t::fragment, {30, 52}},
+        {"fragment", &SHADER_DESC_t::fragment, {34, 36, 37, 38, 54}},
+        {"fragment", &SHADER_DESC_t::fragment, {43, 44, 53}},
+        {"geometry", &SHADER_DESC_t::geometry, {43, 44, 53, 59}},
+        // The instance-buffer caster declares no instance input its geometry
+        // stage cannot hand on: its fragment text is the caster's.
+        {"fragment", &SHADER_DESC_t::fragment, {53, 59}},
+        // The instanced forms that repeat another's texts.
+        {"vertex", &SHADER_DESC_t::vertex, {68, 70}},
+        {"fragment", &SHADER_DESC_t::fragment, {68, 70}},
+        {"vertex", &SHADER_DESC_t::vertex, {69, 74}},
+        {"fragment", &SHADER_DESC_t::fragment, {69, 74}},
+        {"vertex", &SHADER_DESC_t::vertex, {75, 77}},
+        {"fragment", &SHADER_DESC_t::fragment, {75, 77}},
+        {"vertex", &SHADER_DESC_t::vertex, {84, 85}},
+        {"geometry", &SHADER_DESC_t::geometry, {84, 85}},
+        {"fragment", &SHADER_DESC_t::fragment, {84, 85}},
+    };
+    for (const GROUP& g : groups) {
+        const char* first = g_shaderDescriptors[g.programs[0]].*g.text;
+        ASSERT_NE(first, nullptr) << g_shaderDescriptors[g.programs[0]].name << " " << g.stage;
+        for (size_t i = 1; i < g.programs.size(); ++i) {
+            const char* other = g_shaderDescriptors[g.programs[i]].*g.text;
+            ASSERT_NE(other, nullptr) << g_shaderDescriptors[g.programs[i]].name << " " << g.stage;
+            EXPECT_STREQ(other, first) << g.stage << " of " << g_shaderDescriptors[g.programs[i]].name << " against "
+                                       << g_shaderDescriptors[g.programs[0]].name;
+        }
+    }
+    struct DIFFERENT { const char* stage; Stage text; int32_t a, b; const char* why; };
+    const DIFFERENT different[] = {
+        {"vertex", &SHADER_DESC_t::vertex, 34, 37, "a_Color3 against a_Color4"},
+        {"vertex", &SHADER_DESC_t::vertex, 34, 38, "the global colour"},
+        {"fragment", &SHADER_DESC_t::fragment, 26, 30, "the shadow look-up"},
+        {"fragment", &SHADER_DESC_t::fragment, 26, 40, "the height clip"},
+        {"fragment", &SHADER_DESC_t::fragment, 50, 56, "the instance colour"},
+        {"fragment", &SHADER_DESC_t::fragment, 95, 96, "the picking fragment writes every fragment"},
+        {"fragment", &SHADER_DESC_t::fragment, 25, 67, "the atlas"},
+        {"vertex", &SHADER_DESC_t::vertex, 34, 75, "the per-object record"},
+    };
+    for (const DIFFERENT& d : different) {
+        const char* a = g_shaderDescriptors[d.a].*d.text;
+        const char* b = g_shaderDescriptors[d.b].*d.text;
+        ASSERT_TRUE(a && b) << d.why;
+        EXPECT_STRNE(a, b) << d.stage << " of " << g_shaderDescriptors[d.a].name << " and "
+                               << g_shaderDescriptors[d.b].name << ": " << d.why;
+    }
 }
 
 } // namespace

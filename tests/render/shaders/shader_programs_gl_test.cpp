@@ -2,7 +2,7 @@
 // and reports exactly the records of its class; their pixels, read back from
 // float targets, match what the texts compute; a broken text is reported once
 // and draws nothing until it is released and mended.
-#include "../../shell/gl_test_context.h"
+#include "shader_target_fixture.h"
 #include "synthetic_link_tables.h"
 
 #include "render/shaders/program_records.h"
@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -21,10 +22,6 @@
 
 namespace {
 
-using RGBA = std::array<float, 4>;
-
-constexpr int32_t kSize = 64;
-
 int g_draws = 0;
 void APIENTRY CountDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
@@ -32,145 +29,7 @@ void APIENTRY CountDrawArrays(GLenum mode, GLint first, GLsizei count)
     glDrawArrays(mode, first, count);
 }
 
-// A library bound to its descriptors, and a target of three float colour
-// attachments (colour, highlight, motion) of kSize x kSize pixels.
-class ShaderPrograms : public GL_TEST {
-protected:
-    void SetUp() override
-    {
-        GL_TEST::SetUp();
-        if (HasFatalFailure())
-            return;
-        InstallShaderLibraryHooks();
-        library = GetShaderLibrary();
-        ASSERT_NE(library, nullptr);
-        library->BindDescriptors();
-        device.gl.glGenFramebuffers(1, &framebuffer);
-        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        const GLenum formats[3] = {GL_RGBA32F, GL_RGBA32F, GL_RG32F};
-        glGenTextures(3, attachments);
-        for (int i = 0; i < 3; ++i) {
-            glBindTexture(GL_TEXTURE_2D, attachments[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(formats[i]), kSize, kSize, 0, GL_RGBA, GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            device.gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + GLenum(i), GL_TEXTURE_2D,
-                                             attachments[i], 0);
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-        device.gl.glDrawBuffers(3, buffers);
-        ASSERT_EQ(device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-        const int32_t viewport[4] = {0, 0, kSize, kSize};
-        device.SetViewport(viewport);
-        device.Disable(GL_DEPTH_TEST);
-        device.Disable(GL_CULL_FACE);
-        device.projection.Identity();
-        device.view.Identity();
-        device.previousView.Identity();
-        device.model.Identity();
-        Clear({0.5f, 0.25f, 0.125f, 0.75f});
-    }
-
-    void TearDown() override
-    {
-        if (device.context) {
-            library->ReleaseAll(&device);
-            device.SetCurrentProgram(nullptr, 0);
-            device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            device.gl.glDeleteFramebuffers(1, &framebuffer);
-            glDeleteTextures(3, attachments);
-            for (int32_t& texture : textures)
-                device.DeleteTexture(&texture);
-            for (GLuint buffer : vertexBuffers)
-                device.gl.glDeleteBuffers(1, &buffer);
-        }
-        GL_TEST::TearDown();
-    }
-
-    // Every attachment cleared to a marker that no program writes.
-    void Clear(const RGBA& marker)
-    {
-        for (int i = 0; i < 3; ++i)
-            device.gl.glClearBufferfv(GL_COLOR, i, marker.data());
-    }
-
-    RGBA Pixel(int attachment, int32_t x, int32_t y)
-    {
-        RGBA p{};
-        glReadBuffer(GL_COLOR_ATTACHMENT0 + GLenum(attachment));
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, p.data());
-        return p;
-    }
-
-    std::vector<float> Attachment(int attachment)
-    {
-        std::vector<float> pixels(size_t(kSize) * kSize * 4);
-        glReadBuffer(GL_COLOR_ATTACHMENT0 + GLenum(attachment));
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, pixels.data());
-        return pixels;
-    }
-
-    static void ExpectNear(const RGBA& got, const RGBA& expected, float tolerance, const std::string& what)
-    {
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(got[size_t(i)], expected[size_t(i)], tolerance) << what << ", component " << i;
-    }
-
-    GLuint Buffer(const std::vector<float>& data)
-    {
-        GLuint buffer = 0;
-        device.gl.glGenBuffers(1, &buffer);
-        device.gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        device.gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-        device.gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        vertexBuffers.push_back(buffer);
-        return buffer;
-    }
-
-    // Two triangles covering the target, with one colour (or none) and
-    // texture coordinates from 0 to 1, drawn with the current program.
-    void DrawQuad(SHADER_PROGRAM* program, const RGBA* color, bool texCoords, float z = 0.0f)
-    {
-        const float xy[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-        std::vector<float> positions, colors, uvs;
-        for (const auto& v : xy) {
-            positions.insert(positions.end(), {v[0], v[1], z});
-            uvs.insert(uvs.end(), {(v[0] + 1) / 2, (v[1] + 1) / 2});
-            if (color)
-                colors.insert(colors.end(), color->begin(), color->end());
-        }
-        SHADER_ATTRIBUTE_BINDER binder(&device);
-        binder.EnableFloat3(program->attributes[SHADER_ATTRIBUTES::ATTR_POS], Buffer(positions), 0, 0);
-        if (color)
-            binder.EnableFloat4(program->attributes[SHADER_ATTRIBUTES::ATTR_COLOR], Buffer(colors), 0, 0);
-        if (texCoords)
-            binder.EnableFloat2(program->attributes[SHADER_ATTRIBUTES::ATTR_TEXCOORD], Buffer(uvs), 0, 0);
-        device.DrawArrays(GL_TRIANGLES, 0, 6, true);
-    }
-
-    // A float RGBA texture of width x height texels (row 0 first) on unit 0.
-    void Texture(int32_t width, int32_t height, const std::vector<float>& texels)
-    {
-        int32_t name = device.NewTextureName();
-        textures.push_back(name);
-        device.textureUnits.BindTexture(0, name, GL_TEXTURE_2D);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-
-    void Use(SHADER_PROGRAM* program)
-    {
-        program->Use(&device, nullptr);
-        ASSERT_NE(program->GetProgramId(), -1) << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);
-    }
-
-    SHADER_LIBRARY* library = nullptr;
-    GLuint framebuffer = 0;
-    GLuint attachments[3] = {};
-    std::vector<int32_t> textures;
-    std::vector<GLuint> vertexBuffers;
-};
+class ShaderPrograms : public SHADER_TARGET_TEST {};
 
 //-------------------------------------------------------------------------
 // Reflection
@@ -194,13 +53,27 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
         GLint activeUniforms = 0, activeInputs = 0;
         device.gl.glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &activeUniforms);
         device.gl.glGetProgramiv(id, GL_ACTIVE_ATTRIBUTES, &activeInputs);
-        EXPECT_EQ(activeUniforms, info.recordCount - info.inputCount) << info.name << ": every active uniform has a record";
-        EXPECT_EQ(activeInputs, info.inputCount) << info.name << ": every active input has a record";
+        EXPECT_EQ(activeUniforms, info.recordCount - info.inputCount + info.unrecorded)
+            << info.name << ": every active uniform but the listed ones has a record";
+        // Inputs the classes carry that this driver drops: Billboard's
+        // texture coordinates reach an output no fragment reads. Their
+        // records stay unbound, as the constructor left them.
+        struct { int32_t program; const char* name; } dropped[] = {{130, "a_TexCoord"}};
+        int droppedHere = 0;
+        for (const auto& d : dropped)
+            droppedHere += d.program == p;
+        EXPECT_EQ(activeInputs, info.inputCount - droppedHere) << info.name << ": every active input has a record";
         for (int32_t i = 0; i < info.recordCount; ++i) {
             const SHADER_RECORD_INFO& r = info.records[i];
             const char* at = reinterpret_cast<const char*>(all[p]) + r.objectOffset;
             const auto& entry = *reinterpret_cast<const SHADER_UNIFORM_ENTRY_t*>(at);
             const std::string what = std::string(info.name) + " " + r.name;
+            if (std::any_of(std::begin(dropped), std::end(dropped),
+                            [&](const auto& d) { return d.program == p && std::strcmp(d.name, r.name) == 0; })) {
+                EXPECT_EQ(entry.location, -2) << what << ": unbound";
+                EXPECT_EQ(entry.blockBinding, -1) << what << ": unbound";
+                continue;
+            }
             EXPECT_EQ(entry.nameId, r.nameId) << what << " was not found";
             EXPECT_EQ(entry.type, GlTypeOf(r.glslType)) << what;
             EXPECT_EQ(entry.size, std::strcmp(r.glslType, "vec4[3]") == 0 ? 3 : 1) << what;
@@ -223,7 +96,7 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
             }
         }
     }
-    EXPECT_EQ(written, 9);
+    EXPECT_EQ(written, 121) << "all but the programs of the second post-processing set (114-127, 132-136)";
     // The shared blocks as the GL lays them out.
     struct { const char* name; int32_t offset; } offsets[] = {
         {"u_Light2.SpotDirection", 352}, {"u_ReversedZ", 320}, {"u_SkinningInfo", 304}, {"u_Time", 504},

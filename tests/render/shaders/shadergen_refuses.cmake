@@ -5,10 +5,10 @@
 # with {SEMI} for each semicolon of the GLSL (a semicolon would cut the case).
 set(cases
   "checker/fragment.glsl|void main()|uniform float u_Extra{SEMI}\nvoid main()|    gx_FragColor = u_Color1|    gx_FragColor = u_Extra * u_Color1|u_Extra (loose) has no record"
-  "fullscreen/copy_texture.glsl|    int u_NoLowAlphaDiscard{SEMI}|    int u_NoLowAlphaDiscard{SEMI}\n    int u_Unrecorded{SEMI}|-|-|u_Unrecorded (in FSUniforms) has no record"
-  "fullscreen/copy_texture.glsl|    int u_ReverseColor{SEMI}\n    int u_NoLowAlphaDiscard{SEMI}|    int u_NoLowAlphaDiscard{SEMI}\n    int u_ReverseColor{SEMI}|-|-|u_ReverseColor: int in FSUniforms at 20"
+  "fullscreen/copy_uniforms.glsl|    int u_NoLowAlphaDiscard{SEMI}|    int u_NoLowAlphaDiscard{SEMI}\n    int u_Unrecorded{SEMI}|-|-|u_Unrecorded (in FSUniforms) has no record"
+  "fullscreen/copy_uniforms.glsl|    int u_ReverseColor{SEMI}\n    int u_NoLowAlphaDiscard{SEMI}|    int u_NoLowAlphaDiscard{SEMI}\n    int u_ReverseColor{SEMI}|-|-|u_ReverseColor: int in FSUniforms at 20"
   "default/fragment.glsl|uniform float u_Time{SEMI}|uniform int u_Time{SEMI}|-|-|u_Time: int in no block in the text, float"
-  "surface/vertex_main_global_color.glsl|    v_Color = u_GlobalColor{SEMI}|    v_Color = a_Color4{SEMI}|-|-|input a_Color4 has no record"
+  "vertex/color_global.glsl|    v_Color = u_GlobalColor{SEMI}|    v_Color = a_Color4{SEMI}|-|-|input a_Color4 has no record"
   "hooks/noshade_vertex_color_texel.glsl|texture(u_Texture, GetTexCoords_Default())|vec4(1.0)|-|-|record u_Texture: no text declares it")
 set(index 0)
 foreach(case IN LISTS cases)

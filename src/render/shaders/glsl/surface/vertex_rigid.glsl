@@ -1,10 +1,6 @@
-// The rigid vertex path: clip positions of this and the previous frame (x and
-// y premultiplied by 0.5 and -0.5 for the motion vectors), the world position
-// and gl_Position.
-layout(location = 7) out vec4 vPos;
-layout(location = 8) out vec4 ClipPos;
-layout(location = 9) out vec4 PrevClipPos;
-
+// The clip positions of this and the previous frame (x and y premultiplied by
+// 0.5 and -0.5 for the motion vectors; the previous one with this frame's
+// projection), the world position and gl_Position.
 void WriteRigidPosition(vec4 Pos)
 {
     vec4 previous = u_ProjectionMatrix * u_PreviousViewMatrix * u_PreviousModelMatrix * Pos;

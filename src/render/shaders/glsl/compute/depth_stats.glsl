@@ -1,0 +1,65 @@
+// The minimum (of the non-zero depths) and the maximum of a depth texture:
+// each 16 x 16 group reduces its texels in shared memory and merges the
+// pair into the output once. Groups are visited in tiles 16 groups wide, so
+// that neighbouring groups read neighbouring texels.
+layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
+
+uniform sampler2D u_Depth;
+
+// Bit patterns of non-negative floats, ordered as the values.
+struct DEPTH_STATS
+{
+    uint MinDepth;
+    uint MaxDepth;
+};
+
+layout(std430, binding = 0) buffer OUTPUT_STATS
+{
+    DEPTH_STATS Stats;
+};
+
+shared uint groupMin;
+shared uint groupMax;
+
+// The group of this invocation taken in tiles maxTileWidth groups wide (the
+// last tile as wide as what is left), then the invocation's texel in it.
+uvec2 ThreadGroupTilingX(uvec2 grid, uvec2 groupSize, uint maxTileWidth, uvec2 local, uvec2 group)
+{
+    uint perTile = maxTileWidth * grid.y;
+    uint fullTiles = grid.x / maxTileWidth;
+    uint flattened = grid.x * group.y + group.x;
+    uint tile = flattened / perTile;
+    uint inTile = flattened % perTile;
+    uint width = maxTileWidth;
+    if (flattened >= fullTiles * maxTileWidth * grid.y)
+        width = max(1u, grid.x % maxTileWidth);
+    uint lx = inTile % width;
+    uint ly = inTile / width;
+    uint swizzled = tile * maxTileWidth + ly * grid.x + lx;
+    uvec2 swizzledGroup = uvec2(swizzled % grid.x, swizzled / grid.x);
+    return groupSize * swizzledGroup + local;
+}
+
+void main()
+{
+    if (gl_LocalInvocationIndex == 0u) {
+        groupMin = floatBitsToUint(100.0);
+        groupMax = floatBitsToUint(0.0);
+    }
+    memoryBarrierShared();
+    barrier();
+    ivec2 texel = ivec2(ThreadGroupTilingX(gl_NumWorkGroups.xy, gl_WorkGroupSize.xy, 16u, gl_LocalInvocationID.xy,
+                                           gl_WorkGroupID.xy));
+    if (all(lessThan(texel, textureSize(u_Depth, 0)))) {
+        uint u = floatBitsToUint(texelFetch(u_Depth, texel, 0).r);
+        if (u != 0u)
+            atomicMin(groupMin, u);
+        atomicMax(groupMax, u);
+    }
+    memoryBarrierShared();
+    barrier();
+    if (gl_LocalInvocationIndex == 0u) {
+        atomicMin(Stats.MinDepth, groupMin);
+        atomicMax(Stats.MaxDepth, groupMax);
+    }
+}

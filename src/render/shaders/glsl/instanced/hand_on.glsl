@@ -1,0 +1,4 @@
+void HandOnInstance()
+{
+    outInstanceID = InstanceID;
+}

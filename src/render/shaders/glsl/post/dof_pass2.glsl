@@ -1,0 +1,2 @@
+const float DOF_RADIUS_SCALE = 1.4142135623730951;
+const float DOF_HASH_SHIFT = 1.337;

@@ -1,0 +1,2 @@
+layout(location = 12) flat in int inInstanceID;
+int InstanceID = inInstanceID;

@@ -1,0 +1,1 @@
+layout(location = 5) in float transform_corrected_z;

@@ -1,0 +1,1 @@
+layout(location = 5) out float transform_corrected_z;

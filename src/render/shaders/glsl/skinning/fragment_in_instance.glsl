@@ -1,0 +1,1 @@
+layout(location = 12) flat in int inInstanceID;

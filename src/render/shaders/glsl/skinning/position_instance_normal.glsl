@@ -1,0 +1,11 @@
+// The instance's character and model matrix; the draw's matrices apply on
+// top of the instance's Model (the normal is not normalised again).
+vec4 ObjectPosition()
+{
+    INSTANCE_INFO info = InstanceInfo[gl_InstanceID];
+    outInstanceID = gl_InstanceID;
+    vec3 normal;
+    vec3 p = SkinPointNormal(vec4(a_Pos, 1.0), info.IndexInSkinningTexture * u_BoneCount * 4, 0, normal);
+    nNormal = mat3(info.Model) * normalize(normal);
+    return info.Model * vec4(p, 1.0);
+}

@@ -1,0 +1,1 @@
+layout(location = 12) flat out int outInstanceID;

@@ -1,0 +1,1 @@
+layout(location = 4) in float v_y;

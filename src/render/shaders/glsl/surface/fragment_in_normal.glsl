@@ -1,0 +1,1 @@
+layout(location = 1) in vec3 nNormal;

@@ -1,6 +1,0 @@
-void main()
-{
-    TexCoord = a_TexCoord;
-    v_Color = a_Color4;
-    WriteRigidPosition(vec4(a_Pos, 1.0));
-}

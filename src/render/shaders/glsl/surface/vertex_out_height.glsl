@@ -1,0 +1,1 @@
+layout(location = 4) out float v_y;

@@ -1,0 +1,1 @@
+layout(location = 1) out vec3 nNormal;

@@ -1,0 +1,4 @@
+void WriteVertexColor()
+{
+    v_Color = a_Color3;
+}

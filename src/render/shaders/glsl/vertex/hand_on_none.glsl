@@ -1,0 +1,4 @@
+// The block form has no record index to hand on.
+void HandOnInstance()
+{
+}

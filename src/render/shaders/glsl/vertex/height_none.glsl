@@ -1,0 +1,3 @@
+void WriteHeight(vec4 Pos)
+{
+}

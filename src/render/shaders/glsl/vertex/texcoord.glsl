@@ -1,0 +1,4 @@
+void WriteTexCoord()
+{
+    TexCoord = a_TexCoord;
+}
