@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -51,7 +52,15 @@ TEST(BaseLexicon, TheGeneratedDumpsComeBackByteForByte)
         ASSERT_NE(body, std::string::npos) << file;
         LEXICON_MEMORY m;
         ASSERT_EQ(LoadText(&m.memory, text), 1) << file;
-        EXPECT_EQ(DumpText(&m.memory), text.substr(body + 1)) << file;
+        const std::string again = DumpText(&m.memory);
+        const std::string expected = text.substr(body + 1);
+        // The first difference with some context (a whole-text comparison's
+        // report would be as large as the dump).
+        const auto [at, unused] = std::mismatch(again.begin(), again.end(), expected.begin(), expected.end());
+        const size_t offset = static_cast<size_t>(at - again.begin());
+        const size_t from = offset < 80 ? 0 : offset - 80;
+        EXPECT_TRUE(again == expected) << file << " differs at byte " << offset << ": written again\n"
+                                       << again.substr(from, 160) << "\ngenerated\n" << expected.substr(from, 160);
     }
 }
 
@@ -59,8 +68,8 @@ TEST(BaseLexicon, SuffixesAndWordTypesOfTheCore)
 {
     LEXICON_MEMORY m;
     ASSERT_EQ(LoadText(&m.memory, ReadFileText(BaseDumpFile())), 1);
-    EXPECT_EQ(m.Count(ST_WORD_SUFFIX), 39) << "seven classes and 32 endings";
-    EXPECT_EQ(Pieces(&m.memory, WORD_SNIPPET::kSuffix), 39);
+    EXPECT_EQ(m.Count(ST_WORD_SUFFIX), 40) << "seven classes, 32 endings and the agent suffix";
+    EXPECT_EQ(Pieces(&m.memory, WORD_SNIPPET::kSuffix), 40);
     struct {
         const char* suffix;
         WORD_FLAGS_t mask;
@@ -133,7 +142,7 @@ TEST_F(LexiconStart, TheTablesAreBuiltAfterTheLoadAndAgainAfterAReset)
     MEMORY_LOCK lock(&memory);
     EXPECT_TRUE(memory.internalFlags & kMemoryReady);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_ENDING_TAB))->elements.count, 24);
-    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 39) << "the repair passes keep them";
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 40) << "the repair passes keep them";
     auto* ons = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(&memory, Crc32("ons", -1, 0), WORD_SNIPPET::kSuffix));
     ASSERT_NE(ons, nullptr);
     EXPECT_TRUE(ons->Type.HasAll(bPresentInd.Or(bFutureInd).Or(bPresentImp).Or(bPers1P)));
@@ -141,8 +150,8 @@ TEST_F(LexiconStart, TheTablesAreBuiltAfterTheLoadAndAgainAfterAReset)
     // Emptied and started again: one set of tables, one lexicon, nothing stale.
     memory.Reset();
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_ENDING_TAB))->elements.count, 24);
-    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 39);
-    EXPECT_EQ(Pieces(&memory, WORD_SNIPPET::kSuffix), 39);
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 40);
+    EXPECT_EQ(Pieces(&memory, WORD_SNIPPET::kSuffix), 40);
     EXPECT_EQ(memory.articles.count, 0);
     auto* again = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(&memory, Crc32("ons", -1, 0), WORD_SNIPPET::kSuffix));
     ASSERT_NE(again, nullptr);

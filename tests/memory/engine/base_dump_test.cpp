@@ -67,6 +67,7 @@ struct BASE_DUMP {
     std::map<int64_t, RELATION_RECORD> relations;
     std::vector<CLUSTER_RECORD> clusters;
     std::map<std::string, CLUSTER_RECORD> byName;
+    size_t lexiconClusters = 0;
     int duplicateConceptIds = 0;
 
     BASE_DUMP() : text(ReadWhole(BaseDumpPath())), doc(text.data(), text.size())
@@ -130,7 +131,13 @@ struct BASE_DUMP {
                                 Key("MemoryOwnerAccess");
         }
         clusters.push_back(c);
-        byName[c.name] = c;
+        // A word piece's cluster is named by its text, which a concept may
+        // share (the root "second" of seconder): names are looked up among
+        // the clusters of concepts and relations.
+        if (c.conceptId >= 0 || c.relationId >= 0)
+            byName[c.name] = c;
+        else
+            ++lexiconClusters;
     }
 
     const CONCEPT_RECORD* Concept(const char* name) const
@@ -176,7 +183,7 @@ TEST(BaseDump, HasTheWritersLayout)
         EXPECT_TRUE(named.insert(c.conceptId).second) << c.name;
     }
     EXPECT_EQ(named.size(), d.concepts.size());
-    EXPECT_EQ(d.byName.size(), d.clusters.size()) << "a name given twice";
+    EXPECT_EQ(d.byName.size() + d.lexiconClusters, d.clusters.size()) << "a concept's name given twice";
 }
 
 TEST(BaseDump, HoldsEveryWellKnownHandleName)
