@@ -260,8 +260,10 @@ void VOTE_VIEWER::DrawUI()
         if (ImGui::Combo("##Voting rule", &ruleIndex, kVoteRuleNames, 2))
             rule = ruleIndex;
         ImGui::SameLine();
-        if (DrawButton(ui, "Save"))
-            SaveCache();
+        // A save that failed kept the old file: the user is told which and why.
+        const char* why = nullptr;
+        if (DrawButton(ui, "Save") && !SaveCache(&why))
+            PushToastF("\"%s\" not saved: %s", cachePath, why ? why : "unknown reason");
         LabelledSeparator(ui, nullptr, 1, 1);
         DrawWorkbench();
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -327,6 +328,49 @@ TEST(VotePanelFrame, LinearGradingDisablesTheGradesCellsInTheSameFrame)
     EXPECT_EQ(v.parameters[GRADES_MEAN].disabled, 0);
     EXPECT_EQ(v.parameters[GRADES_ENTROPY].disabled, 0);
     EXPECT_EQ(v.gridProduct, 3);
+}
+
+// "Save" that could not write the cache keeps the old file and says so with
+// a toast naming the file and the reason; a save that worked says nothing.
+TEST(VotePanelFrame, AFailedSaveShowsItsToast)
+{
+    struct {
+        const char* what;
+        bool writable;
+        const char* toast; // null: none
+    } cases[] = {
+        {"a folder that does not exist", false,
+         "\"/nonexistent-brevanta-folder/Res/VotingCache.hjon\" not saved: the file cannot be written (No such file "
+         "or directory)"},
+        {"the cache beside the test", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        PANEL_BENCH bench;
+        PANEL_UI ui;
+        VOTE_VIEWER& v = *bench.viewer;
+        if (!c.writable)
+            std::snprintf(v.cachePath, sizeof(v.cachePath), "%s", "/nonexistent-brevanta-folder/Res/VotingCache.hjon");
+        const ImVec2 save(862.0f, 18.0f); // "Save", right of the rule at the top
+        ui.Mouse(save, false);
+        for (int frame = 0; frame < 3; ++frame)
+            ui.Frame([&] { v.DrawUI(); });
+        ClearToasts();
+        ui.Mouse(save, true);
+        ui.Frame([&] { v.DrawUI(); });
+        ui.Mouse(save, false);
+        ui.Frame([&] { v.DrawUI(); });
+        ASSERT_EQ(ToastCount(), c.toast ? 1 : 0) << c.what;
+        TOAST_t toast{};
+        if (c.toast) {
+            ASSERT_TRUE(GetToast(0, &toast)) << c.what;
+            EXPECT_STREQ(toast.text, c.toast) << c.what;
+        } else {
+            std::FILE* saved = std::fopen(v.cachePath, "rb");
+            EXPECT_NE(saved, nullptr) << "the click saved: " << c.what;
+            if (saved)
+                std::fclose(saved);
+        }
+    }
 }
 
 TEST(VotePanelFrame, ToastsKeepFramesComingUntilTheyExpire)

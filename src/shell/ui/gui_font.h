@@ -83,7 +83,8 @@ bool GetGlyphRange(const GUI_FONT_CONFIG& config, int32_t i, uint16_t* first, ui
 constexpr uint32_t GUI_FONT_RESOURCE_TYPE = 256;
 
 // Results of mapping a font file: 0 mapped, -1 not opened, -2 larger than
-// GUI_FONT_MAX_FILE_SIZE (or empty, or not a regular file), -3 not mapped.
+// GUI_FONT_MAX_FILE_SIZE (or not a regular file), -3 not mapped (an empty
+// file included).
 constexpr int32_t GUI_FONT_MAP_OK = 0;
 constexpr int32_t GUI_FONT_MAP_NOT_OPENED = -1;
 constexpr int32_t GUI_FONT_MAP_TOO_LARGE = -2;
