@@ -39,7 +39,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -292,21 +291,10 @@ bool GiveWordConcepts(MEMORY* memory, std::string* error)
     }
     constexpr uint32_t kInstance = 0x200;
     const std::vector<void*> all(forms->elements.begin(), forms->elements.end());
-    // One word concept per written word: two forms of one text (a verb's
-    // stored forms for two tenses) share it, as they share their name.
-    std::map<std::string, CONCEPT*> byText;
-    for (void* element : all)
-        if (CONCEPT* node = AsConcept(static_cast<ASSOCIATION*>(element)))
-            byText.emplace(static_cast<ASSOCIATION*>(element)->szText, node);
     for (void* element : all) {
         auto* form = static_cast<ASSOCIATION*>(element);
         if (AsConcept(form))
             continue;
-        if (auto known = byText.find(form->szText); known != byText.end()) {
-            INTERFACEABLE::Attach(known->second, form, 0);
-            SyncWordTypeParents(known->second, &form->Type);
-            continue;
-        }
         const std::string name = std::string("word:") + form->szText;
         CONCEPT* node = memory->CreateConcept(word, name.c_str(), kInstance, 1.0f);
         if (!node) {
@@ -314,7 +302,6 @@ bool GiveWordConcepts(MEMORY* memory, std::string* error)
             return false;
         }
         INTERFACEABLE::Attach(node, form, 0);
-        byText.emplace(form->szText, node);
         SyncWordTypeParents(node, &form->Type);
         for (ASSOCIATION* source : form->aSources)
             if (CONCEPT* parent = AsConcept(source))

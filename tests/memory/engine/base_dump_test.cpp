@@ -56,6 +56,7 @@ struct CLUSTER_RECORD {
     int64_t conceptId = -1;
     int64_t relationId = -1;
     bool ownerAccess = false;
+    bool wordForm = false;
 };
 
 // The dump read with the core's JSON reader into plain records.
@@ -126,15 +127,18 @@ struct BASE_DUMP {
                 c.conceptId = DumpReadInt64(id);
             else if (type == Key("RELATION") && id)
                 c.relationId = DumpReadInt64(id);
+            else if (type == Key("ASSOCIATION"))
+                c.wordForm = true;
             else if (type == Key("MemoryOwnerAccess"))
                 c.ownerAccess = static_cast<uint32_t>(DumpReadInt64(JSON_NODE::FindChild(member, Key("NC")))) ==
                                 Key("MemoryOwnerAccess");
         }
         clusters.push_back(c);
-        // A word piece's cluster is named by its text, which a concept may
-        // share (the root "second" of seconder): names are looked up among
-        // the clusters of concepts and relations.
-        if (c.conceptId >= 0 || c.relationId >= 0)
+        // A word piece's or word form's cluster is named by its text, which
+        // a concept or another form may share (the root "second" of
+        // seconder; "voile", two tenses of voiler): names are looked up
+        // among the other clusters of concepts and relations.
+        if (!c.wordForm && (c.conceptId >= 0 || c.relationId >= 0))
             byName[c.name] = c;
         else
             ++lexiconClusters;
