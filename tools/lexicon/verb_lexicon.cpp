@@ -257,7 +257,11 @@ private:
                 if (form.size() <= ending.size() || form.compare(form.size() - ending.size(), ending.size(), ending) != 0)
                     continue;
                 const std::string stem = form.substr(0, form.size() - ending.size());
-                if (stem.size() > static_cast<size_t>(WORD_SNIPPET::kTextMax) || stem == root->szText)
+                // A stem that holds the root's text (finiss of fin) would
+                // hide the root from the word analysis, which keeps the
+                // longer of two nested roots: the form is stored instead.
+                if (stem.size() > static_cast<size_t>(WORD_SNIPPET::kTextMax) ||
+                    stem.find(root->szText) != std::string::npos)
                     continue;
                 auto* derived = static_cast<WORD_ROOT*>(
                     LEXICON::FindSnippetByKey(memory_, Crc32(stem.c_str(), -1, 0), WORD_SNIPPET::kRoot));

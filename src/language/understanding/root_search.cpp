@@ -366,9 +366,7 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key)
 {
     std::vector<PIECE_MATCH> kept;
     const int32_t W = key->nLength;
-    const float fifth = 0.2f * static_cast<float>(W);
-    const int32_t whole = static_cast<int32_t>(fifth);
-    const int32_t from = static_cast<float>(whole) == fifth ? 1 : whole + 1;
+    const int32_t from = FirstRootLength(W);
     const bool endsRs = EndsWith(key->szKey, "rs");
     const auto& buckets = memory->wordIndexes[WORD_SNIPPET::kRoot].buckets;
     for (int32_t length = std::max(from, 1); length <= W && length < buckets.count; ++length) {
@@ -397,6 +395,19 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key)
     return kept;
 }
 
+// The analysis takes the known form the word is; a plural or feminine mark
+// set aside on the way is the word's number or gender (chats is plural,
+// not the singular of chat).
+void TakeKnownForm(ASSOCIATION* known, WORD_ANALYSIS_t* analysis, const WORD_KEY* key)
+{
+    FillFromAssociation(known, analysis, ASSOCIATION::MatchFlags(known, key));
+    WORD_FLAGS_t& type = analysis->Type;
+    if (analysis->uFlags & WORD_ANALYSIS_t::kPluralSetAside)
+        type = type.Without(NUMBER_MASK).Or(bQtyMul);
+    if (analysis->uFlags & WORD_ANALYSIS_t::kFeminineSetAside)
+        type = type.Without(GENDER_MASK).Or(bGenderF);
+}
+
 void CopyExtra(char* out, const char* from, int32_t length)
 {
     const int32_t n = std::max(0, std::min(length, 9));
@@ -405,6 +416,13 @@ void CopyExtra(char* out, const char* from, int32_t length)
 }
 
 } // namespace
+
+int32_t FirstRootLength(int32_t wordLength)
+{
+    const float fifth = 0.2f * static_cast<float>(wordLength);
+    const int32_t whole = static_cast<int32_t>(fifth);
+    return static_cast<float>(whole) == fifth ? 1 : whole + 1;
+}
 
 int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
 {
@@ -425,7 +443,7 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
         }
     }
     if (known && !(known->uFlags & ASSOCIATION::kAccentedEnding)) {
-        FillFromAssociation(known, analysis, ASSOCIATION::MatchFlags(known, key));
+        TakeKnownForm(known, analysis, key);
         return 1;
     }
 
@@ -484,7 +502,7 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
         best = score;
     }
     if (best == 0.0f && known) {
-        FillFromAssociation(known, analysis, ASSOCIATION::MatchFlags(known, key));
+        TakeKnownForm(known, analysis, key);
         return 1;
     }
     return best > 0.0f ? 1 : 0;

@@ -107,6 +107,9 @@ int32_t EditDistance(const char* a, int32_t lengthA, const char* b, int32_t leng
 
 namespace LEXICON {
 
+// The shortest root the search tries in a word of that length: the first
+// whole number above a fifth of it, or 1 when a fifth of it is whole.
+int32_t FirstRootLength(int32_t wordLength);
 // The best cut of the word into prefix, root and suffix among the roots of
 // the lexicon, or the known form of a root that the word is; fills the
 // analysis and answers 1, else 0. The key's text is changed in place
