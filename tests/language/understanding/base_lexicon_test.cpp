@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,35 @@ TEST(BaseLexicon, TheGeneratedDumpsComeBackByteForByte)
         EXPECT_TRUE(again == expected) << file << " differs at byte " << offset << ": written again\n"
                                        << again.substr(from, 160) << "\ngenerated\n" << expected.substr(from, 160);
     }
+}
+
+TEST(BaseLexicon, TheRulesAloneConjugateTheRegularTemplates)
+{
+    // The generator's statistics per verbiste template: verbs, left out,
+    // conjugated by the rules alone, derived roots, stored forms, unmended.
+    std::istringstream lines(ReadFileText((std::string(BaseDumpFile()) + ".stats.txt").c_str()));
+    std::map<std::string, std::vector<int32_t>> stats;
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "template verbs left-out unaided derived-roots stored-forms unmended");
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::vector<int32_t> values(6, -1);
+        fields >> name >> values[0] >> values[1] >> values[2] >> values[3] >> values[4] >> values[5];
+        stats[name] = values;
+    }
+    ASSERT_TRUE(stats.count("total"));
+    EXPECT_GE(stats["total"][0], 7000);
+    EXPECT_EQ(stats["total"][5], 0) << "every form is mended";
+    EXPECT_LE(stats["total"][1], 5) << "left out";
+    for (const char* name : {"j:eter", "app:eler", "pa:yer", "l:ever", "man:ger"}) {
+        ASSERT_TRUE(stats.count(name)) << name;
+        EXPECT_GT(stats[name][0], 10) << name;
+        EXPECT_EQ(stats[name][2], stats[name][0]) << name << ": every verb by the rules alone";
+    }
+    ASSERT_TRUE(stats.count("aim:er"));
+    EXPECT_GE(stats["aim:er"][2] * 100, stats["aim:er"][0] * 99) << "at least 99% of aim:er";
 }
 
 TEST(BaseLexicon, SuffixesAndWordTypesOfTheCore)

@@ -91,10 +91,20 @@ TEST(RootSearch, NumbersAndWordsNoRootFits)
     EXPECT_TRUE(unknown.pRoot->Type.HasAll(bNoun.Or(bPropername).Or(kAnalysisRootBit)));
     EXPECT_TRUE(form->Type.HasAll(bNoun.Or(bPropername)));
     EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 1);
+    // An unknown word that ends with a known suffix: the stem before it
+    // becomes a root with the suffix's mask and bit 54.
+    WORD_ANALYSIS_t cut;
+    ASSOCIATION* zorglons = WORD_ANALYSIS_t::Analyse(&cut, &m.memory, "zorglons", 0);
+    ASSERT_NE(zorglons, nullptr);
+    ASSERT_NE(cut.pRoot, nullptr);
+    EXPECT_STREQ(cut.pRoot->szText, "zorgl");
+    EXPECT_EQ(Text(cut.pSuffix), "ons");
+    EXPECT_TRUE(cut.pRoot->Type.HasAll(kAnalysisRootBit.Or(bVerb)));
+    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 2);
     // Forbidden to make pieces, an unknown word has no form.
     WORD_ANALYSIS_t forbidden;
     EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&forbidden, &m.memory, "Qxyzzv", WORD_ANALYSIS_t::kNoOtherForm), nullptr);
-    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 1);
+    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 2);
     // The empty text is nothing.
     WORD_ANALYSIS_t empty;
     EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&empty, &m.memory, "", 0), nullptr);
