@@ -5,6 +5,8 @@
 // [SECTION] Reading the files
 #include "french_dictionary.h"
 
+#include "package_file.h"
+
 #include "core/crc32.h"
 #include "core/file_buffer.h"
 #include "core/text_encoding.h"
@@ -93,17 +95,6 @@ bool AffixConditionMatches(const std::string& word, const std::string& condition
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::string* bytes, uint32_t* crc)
-{
-    FILE_BUFFER buffer;
-    const int32_t size = buffer.ReadAll(std::fopen(path.c_str(), "rb"), false);
-    if (size <= 0 || !buffer.data)
-        return false;
-    bytes->assign(buffer.data, static_cast<size_t>(size));
-    *crc = Crc32(bytes->data(), static_cast<int32_t>(bytes->size()), 0);
-    return true;
-}
-
 // A suffix rule giving a plural: strip, add and condition.
 struct PLURAL_RULE {
     std::string strip, add, condition;
@@ -150,7 +141,7 @@ bool FRENCH_DICTIONARY::Read(const std::string& folder, const std::vector<std::s
     std::string dic, aff;
     const std::string dicPath = folder + "/fr.dic";
     const std::string affPath = folder + "/fr.aff";
-    if (!ReadWhole(dicPath, &dic, &dicCrc) || !ReadWhole(affPath, &aff, &affCrc)) {
+    if (!ReadPackageFile(dicPath, &dic, &dicCrc) || !ReadPackageFile(affPath, &aff, &affCrc)) {
         *error = "cannot read " + dicPath + " and " + affPath +
                  ": the French nouns and adjectives come from the Debian package hunspell-fr-comprehensive "
                  "(scripts/install-deps.sh installs it)";

@@ -8,6 +8,8 @@
 // reader: they are the package's own, one element per line or per run.
 #include "verbiste.h"
 
+#include "package_file.h"
+
 #include "core/crc32.h"
 #include "core/file_buffer.h"
 #include "core/text_encoding.h"
@@ -73,17 +75,6 @@ std::string VerbSlotName(int32_t slot)
 //-------------------------------------------------------------------------
 
 namespace {
-
-bool ReadWhole(const std::string& path, std::string* bytes, uint32_t* crc)
-{
-    FILE_BUFFER buffer;
-    const int32_t size = buffer.ReadAll(std::fopen(path.c_str(), "rb"), false);
-    if (size <= 0 || !buffer.data)
-        return false;
-    bytes->assign(buffer.data, static_cast<size_t>(size));
-    *crc = Crc32(bytes->data(), static_cast<int32_t>(bytes->size()), 0);
-    return true;
-}
 
 // The next tag from position at: its name (with a leading '/' for a closing
 // tag) and the text up to the following tag; false at the end.
@@ -209,7 +200,7 @@ bool VERBISTE::Read(const std::string& folder, std::string* error)
     std::string conjugation, list;
     const std::string conjugationPath = folder + "/conjugation-fr.xml";
     const std::string verbsPath = folder + "/verbs-fr.xml";
-    if (!ReadWhole(conjugationPath, &conjugation, &conjugationCrc) || !ReadWhole(verbsPath, &list, &verbsCrc)) {
+    if (!ReadPackageFile(conjugationPath, &conjugation, &conjugationCrc) || !ReadPackageFile(verbsPath, &list, &verbsCrc)) {
         *error = "cannot read " + conjugationPath + " and " + verbsPath +
                  ": the French verbs come from the Debian package verbiste (scripts/install-deps.sh installs it)";
         return false;

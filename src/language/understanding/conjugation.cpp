@@ -50,21 +50,6 @@ bool EndsWith(const char* text, const char* tail)
     return EndsWith(text, static_cast<int32_t>(std::strlen(text)), tail);
 }
 
-// A stem's text with its last letter and the one before (0 where the text
-// is too short to have them).
-struct STEM_VIEW {
-    const char* text;
-    int32_t n;
-    char last;
-    char before;
-
-    explicit STEM_VIEW(const WORD_SNIPPET* stem)
-        : text(stem->szText), n(stem->nLen), last(n >= 1 ? text[n - 1] : 0), before(n >= 2 ? text[n - 2] : 0)
-    {
-    }
-    bool EndsWith(const char* tail) const { return ::EndsWith(text, n, tail); }
-};
-
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -277,7 +262,7 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
     WORD_SUFFIX* E = FindEnding(form->Type.And(VERB_GROUP_MASK).Or(M), Q, cls);
     auto e0 = [&E]() -> char { return E ? E->szText[0] : 0; };
     auto e0Vowel = [&e0]() { return e0() != 0 && IsFrenchVowel(e0()); };
-    const STEM_VIEW q(Q);
+    const STEM_TEXT q(Q);
 
     // 7. The infix: "i" for a "y" before a mute ending (netto-y-er, netto-i-e).
     char infix[ASSOCIATION::kInfixMax + 1] = {};
