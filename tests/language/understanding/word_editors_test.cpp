@@ -34,10 +34,18 @@ protected:
         MEMORY_UI_TEST::TearDown();
     }
 
+    // The log appends: it is emptied before each frame, and kept, so that
+    // the name stays reserved for this test (another test program running
+    // at the same time is handed names from the same counter).
+    void EmptyLog()
+    {
+        if (std::FILE* file = std::fopen(logPath, "wb"))
+            std::fclose(file);
+    }
     // One frame of the body in the test window, its texts logged.
     std::string LoggedFrame(const std::function<void()>& body)
     {
-        std::remove(logPath); // the log appends
+        EmptyLog();
         WindowFrame([&] {
             ImGui::LogToFile(-1, logPath);
             body();
@@ -48,7 +56,7 @@ protected:
     // One frame of the popups' host window, its texts logged.
     std::string PopupFrame()
     {
-        std::remove(logPath);
+        EmptyLog();
         Frame([&] {
             ImGui::LogToFile(-1, logPath);
             DrawWordContextMenu(viewer);
@@ -259,7 +267,7 @@ TEST_F(WordEditors, ATextNoPieceHasGivesAYellowNote)
         const std::string text = LoggedFrame([&] { result = c.validate(m, c.text, c.label); });
         EXPECT_EQ(result, c.expected) << c.text;
         const std::string note = Utf8((std::string("Valider cr\xE9" "era ") + c.label + " \"" + c.text + "\"").c_str());
-        EXPECT_EQ(text.find(note) != std::string::npos, c.expected == 1) << text;
+        EXPECT_EQ(text.find(note) != std::string::npos, c.expected == 1) << c.text << ": [" << text << "] [" << note << "]";
     }
 }
 
