@@ -316,3 +316,18 @@ TEST(RootSearch, EditDistance)
     EXPECT_EQ(EditDistance(long48.c_str(), 47, "a", 1), 46);
     EXPECT_EQ(EditDistance(nullptr, 0, "a", 1), -1);
 }
+
+TEST(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
+{
+    // raciner and tranchefiler share their CRC-32, which keys the form
+    // index: each analysis answers its own word.
+    BASE_LEXICON m;
+    ASSERT_EQ(Crc32("raciner", -1, 0), Crc32("tranchefiler", -1, 0));
+    for (const char* word : {"raciner", "tranchefiler"}) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, word, 0);
+        ASSERT_NE(form, nullptr) << word;
+        EXPECT_STREQ(form->szText, word);
+        EXPECT_TRUE(form->Type.Shares(bInfinitive)) << word;
+    }
+}
