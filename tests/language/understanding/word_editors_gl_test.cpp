@@ -91,6 +91,13 @@ TEST(WordEditorsGl, TheEditorsNotesAndRefusalAreDrawn)
     VIEWER_RUN run;
     ASSERT_TRUE(run.Start(&window, "word editors test"));
     ASSERT_TRUE(run.Settle());
+    // The popup's window fits itself to its contents in its first frame,
+    // which the library does not show: a few more frames are drawn.
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(run.RunOnViewer([&] { window.RequestRedraw(); }));
+        ASSERT_TRUE(run.Settle());
+    }
+    ASSERT_GE(window.uiFrames.load(), 4);
     std::vector<uint8_t> rgba;
     int32_t width = 0, height = 0;
     ASSERT_TRUE(run.RunOnViewer([&] { CaptureViewerFrame(&window, &rgba, &width, &height); }));
