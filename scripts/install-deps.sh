@@ -14,6 +14,7 @@ packages=(
   xdotool x11-apps
   espeak-ng
   glslang-tools
+  verbiste hunspell-fr-comprehensive
 )
 
 missing=()

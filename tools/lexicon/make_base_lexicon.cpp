@@ -2,22 +2,35 @@
 // tests load, from the authored inputs, through the lexicon's own operations:
 // it reads the base dump of the well-known concepts (data/memory/base_dump.json,
 // optional), applies the lexicon's hand-authored core
-// (data/language/lexicon_core.hjson: suffixes with their masks, word types on
-// the grammar concepts) and writes the whole memory with the memory's dump
-// writer, after a comment that names the inputs and their versions:
-//     make_base_lexicon <source folder> [--dump <file>] --core <file> <output>
-// Input paths are relative to the source folder, as the comment names them.
-// Without --dump the output holds the lexicon alone (the tests' small dump).
+// (data/language/lexicon_core.hjson: suffixes and prefixes with their masks,
+// word types on the grammar concepts, the core's nouns and adjectives looked
+// up in hunspell-fr), adds the French verbs of verbiste (verb_lexicon.h),
+// gives every word form its word concept, and writes the whole memory with
+// the memory's dump writer, after a comment that names the inputs and their
+// versions:
+//     make_base_lexicon <source folder> [--dump <file>] --core <file>
+//                       [--verbs <verbiste folder>] [--dictionary <hunspell folder>]
+//                       [--stats <file>] [--report <file>] <output>
+// Input paths of the source folder are relative to it, as the comment names
+// them. Without --dump the output holds the lexicon alone (the tests' small
+// dump); without --verbs and --dictionary, no verb and no core word.
 //
 // Nothing here reads a clock or a random source: the same inputs give the
 // same bytes. A core entry that cannot be applied (an unknown bit label, a
-// text too long for a piece) stops the tool with a message and no output.
+// text too long for a piece, a core word the dictionary lacks) stops the tool
+// with a message and no output.
 #include "core/crc32.h"
 #include "core/file_buffer.h"
 #include "core/json_reader.h"
 #include "core/text_encoding.h"
+#include "french_dictionary.h"
+#include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
+#include "language/understanding/word_analysis.h"
 #include "language/understanding/word_pieces.h"
+#include "memory/model/static_types.h"
+#include "verb_lexicon.h"
+#include "verbiste.h"
 #include "memory/engine/dump_format.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -25,6 +38,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +97,28 @@ bool ReadEntry(const JSON_NODE* entry, const char* textKey, std::string* text, W
            ReadBits(JSON_NODE::FindChild(entry, Key("bits")), mask, error);
 }
 
+// The concepts an affix stands for, by name: each must exist, unless the
+// memory holds the lexicon alone (the tests' small dump has no concept).
+bool ReadConcepts(MEMORY* memory, const JSON_NODE* list, WORD_AFFIX* affix, std::string* error)
+{
+    if (!memory->FindConceptByName("word"))
+        return true;
+    JSON_CHILDREN names = JSON_NODE::GetChildren(list);
+    for (int32_t n = 0; n < names.count; ++n) {
+        std::string name;
+        if (!ReadText(names.first + n, &name, error))
+            return false;
+        CONCEPT* node = memory->FindConceptByName(name.c_str());
+        if (!node) {
+            *error = "no concept " + name + " for the affix " + affix->szText;
+            return false;
+        }
+        if (affix->aConcepts.IndexOf(node) < 0)
+            *affix->aConcepts.Push() = node;
+    }
+    return true;
+}
+
 bool ApplySuffixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
 {
     JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
@@ -92,13 +128,34 @@ bool ApplySuffixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
         WORD_FLAGS_t mask;
         if (!ReadEntry(entry, "s", &text, &mask, error))
             return false;
-        if (auto* known = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, Key(text.c_str()), WORD_SNIPPET::kSuffix))) {
-            known->Type = known->Type.Or(mask);
-            continue;
-        }
-        if (!WORD_SUFFIX::CreateNew(memory, text.c_str(), mask)) {
+        auto* suffix = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, Key(text.c_str()), WORD_SNIPPET::kSuffix));
+        if (suffix)
+            suffix->Type = suffix->Type.Or(mask);
+        else
+            suffix = WORD_SUFFIX::CreateNew(memory, text.c_str(), mask);
+        if (!suffix) {
             *error = "the suffix on line " + std::to_string(entry->Line() + 1) + " cannot be made (over " +
                      std::to_string(WORD_SNIPPET::kTextMax) + " characters?)";
+            return false;
+        }
+        if (!ReadConcepts(memory, JSON_NODE::FindChild(entry, Key("concepts")), suffix, error))
+            return false;
+    }
+    return true;
+}
+
+bool ApplyPrefixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
+{
+    JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
+    for (int32_t e = 0; e < entries.count; ++e) {
+        const JSON_NODE* entry = entries.first + e;
+        std::string text;
+        if (!ReadText(JSON_NODE::FindChild(entry, Key("s")), &text, error))
+            return false;
+        if (LEXICON::FindSnippetByKey(memory, Key(text.c_str()), WORD_SNIPPET::kPrefix))
+            continue;
+        if (!WORD_PREFIX::CreateNew(memory, text.c_str())) {
+            *error = "the prefix on line " + std::to_string(entry->Line() + 1) + " cannot be made";
             return false;
         }
     }
@@ -139,17 +196,171 @@ int Fail(const std::string& message)
     return 1;
 }
 
+// A core noun or adjective: its text, and the root and suffix it is made of
+// when it is not its own root (chanteur: chant + eur).
+struct CORE_WORD {
+    std::string text, root, suffix;
+    int32_t line = 0;
+};
+
+bool ReadWords(const JSON_NODE* list, std::vector<CORE_WORD>* words, std::string* error)
+{
+    JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
+    for (int32_t e = 0; e < entries.count; ++e) {
+        const JSON_NODE* entry = entries.first + e;
+        CORE_WORD word;
+        word.line = entry->Line() + 1;
+        if (!ReadText(JSON_NODE::FindChild(entry, Key("w")), &word.text, error))
+            return false;
+        if (const JSON_NODE* root = JSON_NODE::FindChild(entry, Key("root")); root && !ReadText(root, &word.root, error))
+            return false;
+        if (const JSON_NODE* suffix = JSON_NODE::FindChild(entry, Key("suffix"));
+            suffix && !ReadText(suffix, &word.suffix, error))
+            return false;
+        words->push_back(word);
+    }
+    return true;
+}
+
+// The word's form with the dictionary's mask, on its own root or on the
+// named pieces (an existing root is shared: chanteur stands on the root of
+// chanter); an irregular plural is stored as a form of its own with
+// bQtyMul, linked to its singular.
+bool MakeCoreWord(MEMORY* memory, const CORE_WORD& word, const FRENCH_DICTIONARY& dictionary, std::string* error)
+{
+    const FRENCH_ENTRY* entry = dictionary.Find(word.text);
+    if (!entry) {
+        *error = "the core word " + word.text + " (line " + std::to_string(word.line) +
+                 ") is no noun or adjective of the French dictionary";
+        return false;
+    }
+    const std::string rootText = word.root.empty() ? word.text : word.root;
+    WORD_ROOT* root = nullptr;
+    if (!word.root.empty())
+        root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Key(rootText.c_str()), WORD_SNIPPET::kRoot));
+    if (!root)
+        root = WORD_ROOT::CreateNew(memory, rootText.c_str(), entry->mask);
+    else
+        root->Type = root->Type.Or(entry->mask);
+    WORD_SUFFIX* suffix = nullptr;
+    if (!word.suffix.empty()) {
+        suffix = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, Key(word.suffix.c_str()), WORD_SNIPPET::kSuffix));
+        if (!suffix) {
+            *error = "the core word " + word.text + " names the suffix " + word.suffix + ", which the core lacks";
+            return false;
+        }
+    }
+    if (!root) {
+        *error = "the root of the core word " + word.text + " cannot be made";
+        return false;
+    }
+    char infix[ASSOCIATION::kInfixMax + 1];
+    LEXICON::ExtractInfix(word.text.c_str(), nullptr, root, suffix, infix, static_cast<int32_t>(sizeof infix));
+    const WORD_KEY key(word.text.c_str());
+    ASSOCIATION* form = LEXICON::CreateForm(&key, nullptr, root, infix, suffix, entry->mask, 0);
+    if (!form) {
+        *error = "the form of the core word " + word.text + " cannot be made";
+        return false;
+    }
+    if (!entry->irregularPlural.empty()) {
+        const WORD_KEY pluralKey(entry->irregularPlural.c_str());
+        ASSOCIATION* plural = LEXICON::CreateForm(&pluralKey, nullptr, root, "", nullptr, entry->mask.Or(bQtyMul), 0);
+        if (!plural) {
+            *error = "the plural of the core word " + word.text + " cannot be made";
+            return false;
+        }
+        ASSOCIATION::LinkBaseForms(plural);
+    }
+    return true;
+}
+
+// Every word form without word concept gets one, as a word look-up makes
+// it: "word:" and its text, an instance of the concept word, a kind of the
+// word types its mask shares a bit with and of the word concepts of the
+// forms it was made from. Without them the memory's start would drop the
+// forms (a form without concept is unused).
+bool GiveWordConcepts(MEMORY* memory, std::string* error)
+{
+    TYPE_TABLE* forms = memory->GetTableFor(StaticType(ST_ASSOCIATION));
+    if (!forms || forms->elements.count == 0)
+        return true;
+    CONCEPT* word = memory->FindConceptByName("word");
+    if (!word) {
+        *error = "the base dump has no concept named word for the word forms";
+        return false;
+    }
+    constexpr uint32_t kInstance = 0x200;
+    const std::vector<void*> all(forms->elements.begin(), forms->elements.end());
+    for (void* element : all) {
+        auto* form = static_cast<ASSOCIATION*>(element);
+        if (AsConcept(form))
+            continue;
+        const std::string name = std::string("word:") + form->szText;
+        CONCEPT* node = memory->CreateConcept(word, name.c_str(), kInstance, 1.0f);
+        if (!node) {
+            *error = "no word concept for " + std::string(form->szText);
+            return false;
+        }
+        INTERFACEABLE::Attach(node, form, 0);
+        SyncWordTypeParents(node, &form->Type);
+        for (ASSOCIATION* source : form->aSources)
+            if (CONCEPT* parent = AsConcept(source))
+                CONCEPT::AddParent(node, parent, 1.0f);
+    }
+    return true;
+}
+
+// The memory's dump as text, through a temporary file.
+bool DumpToText(MEMORY* memory, std::string* text)
+{
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        return false;
+    bool ok = WriteDumpToFile(memory, file, GetProcessDumpConfig()) == 1 && std::fflush(file) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        text->assign(static_cast<size_t>(size), '\0');
+        ok = std::fread(text->data(), 1, text->size(), file) == text->size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// The version of an installed Debian package, from dpkg's status file.
+std::string PackageVersion(const char* package)
+{
+    std::ifstream status("/var/lib/dpkg/status");
+    std::string line;
+    bool inPackage = false;
+    while (std::getline(status, line)) {
+        if (line.rfind("Package: ", 0) == 0)
+            inPackage = line.substr(9) == package;
+        else if (inPackage && line.rfind("Version: ", 0) == 0)
+            return line.substr(9);
+    }
+    return "unknown";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string source, dumpPath, corePath, output;
+    std::string source, dumpPath, corePath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dump" && i + 1 < argc)
             dumpPath = argv[++i];
         else if (arg == "--core" && i + 1 < argc)
             corePath = argv[++i];
+        else if (arg == "--verbs" && i + 1 < argc)
+            verbsFolder = argv[++i];
+        else if (arg == "--dictionary" && i + 1 < argc)
+            dictionaryFolder = argv[++i];
+        else if (arg == "--stats" && i + 1 < argc)
+            statsPath = argv[++i];
+        else if (arg == "--report" && i + 1 < argc)
+            reportPath = argv[++i];
         else if (source.empty())
             source = arg;
         else if (output.empty())
@@ -158,12 +369,19 @@ int main(int argc, char** argv)
             return Fail("unexpected argument " + arg);
     }
     if (source.empty() || corePath.empty() || output.empty())
-        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> <output>");
+        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--verbs <folder>] "
+                    "[--dictionary <folder>] [--stats <file>] [--report <file>] <output>");
 
     InstallLexiconHooks();
     MEMORY memory;
     MEMORY_LOCK lock(&memory);
+    // The concepts made here are stamped with a fixed memory time, not the
+    // clock's: the same inputs give the same bytes.
+    constexpr int32_t kGenerationTime = 1767225600; // 2026-01-01 00:00 UTC
+    memory.clock = kGenerationTime;
+    memory.timeOffset = 0;
     std::string header = "# A memory dump generated by tools/lexicon (make_base_lexicon) from:\n";
+    char line[512];
 
     if (!dumpPath.empty()) {
         std::string bytes;
@@ -171,7 +389,6 @@ int main(int argc, char** argv)
             return Fail("cannot read " + dumpPath);
         if (ParseDumpText(&memory, bytes.data(), bytes.size(), GetProcessDumpConfig()) != 1)
             return Fail(dumpPath + " is no memory dump");
-        char line[256];
         std::snprintf(line, sizeof line, "#   %s (CRC-32 %08X)\n", dumpPath.c_str(),
                       Crc32(bytes.data(), static_cast<int32_t>(bytes.size()), 0));
         header += line;
@@ -189,15 +406,68 @@ int main(int argc, char** argv)
         return Fail(corePath + " has no version");
     std::string error;
     if (!ApplySuffixes(&memory, JSON_NODE::FindChild(&doc.root, Key("suffixes")), &error) ||
+        !ApplyPrefixes(&memory, JSON_NODE::FindChild(&doc.root, Key("prefixes")), &error) ||
         !ApplyWordTypes(&memory, JSON_NODE::FindChild(&doc.root, Key("wordTypes")), &error))
         return Fail(corePath + ": " + error);
-    {
-        char line[256];
-        std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", corePath.c_str(),
-                      static_cast<long long>(version->value.integer),
-                      Crc32(core.data(), static_cast<int32_t>(core.size()), 0));
+    std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", corePath.c_str(),
+                  static_cast<long long>(version->value.integer),
+                  Crc32(core.data(), static_cast<int32_t>(core.size()), 0));
+    header += line;
+
+    // The words: the core's nouns and adjectives that are their own root,
+    // the verbs, then the core's words made on other roots (on verb roots).
+    std::vector<CORE_WORD> words;
+    if (!dictionaryFolder.empty()) {
+        if (!ReadWords(JSON_NODE::FindChild(&doc.root, Key("words")), &words, &error))
+            return Fail(corePath + ": " + error);
+        std::vector<std::string> wanted;
+        for (const CORE_WORD& word : words)
+            wanted.push_back(word.text);
+        FRENCH_DICTIONARY dictionary;
+        if (!dictionary.Read(dictionaryFolder, wanted, &error))
+            return Fail(error);
+        for (const CORE_WORD& word : words)
+            if (word.root.empty() && !MakeCoreWord(&memory, word, dictionary, &error))
+                return Fail(corePath + ": " + error);
+        std::snprintf(line, sizeof line, "#   hunspell-fr-comprehensive %s (MPL-2.0): fr.dic (CRC-32 %08X), fr.aff (CRC-32 %08X)\n",
+                      PackageVersion("hunspell-fr-comprehensive").c_str(), dictionary.dicCrc, dictionary.affCrc);
         header += line;
+        if (!verbsFolder.empty()) {
+            VERBISTE verbiste;
+            if (!verbiste.Read(verbsFolder, &error))
+                return Fail(error);
+            // The tables conjugate; the masks they add to the endings are
+            // the memory's to add at each start, not the dump's.
+            TYPE_TABLE* suffixes = memory.GetTableFor(StaticType(ST_WORD_SUFFIX));
+            std::vector<std::pair<WORD_SUFFIX*, WORD_FLAGS_t>> masks;
+            for (void* element : suffixes->elements)
+                masks.emplace_back(static_cast<WORD_SUFFIX*>(element), static_cast<WORD_SUFFIX*>(element)->Type);
+            LEXICON::InitConjugation(&memory);
+            std::string report;
+            const VERB_LEXICON_STATS stats = BuildVerbLexicon(&memory, verbiste, reportPath.empty() ? nullptr : &report);
+            if (!reportPath.empty()) {
+                std::ofstream out(reportPath, std::ios::binary);
+                out << report;
+            }
+            for (const auto& [suffix, mask] : masks)
+                suffix->Type = mask;
+            if (!statsPath.empty()) {
+                std::ofstream out(statsPath, std::ios::binary);
+                out << stats.Text();
+            }
+            std::snprintf(line, sizeof line,
+                          "#   verbiste %s (GPL-2+): verbs-fr.xml (CRC-32 %08X), conjugation-fr.xml (CRC-32 %08X): "
+                          "%d verbs, %d left out, %d derived roots, %d stored forms\n",
+                          PackageVersion("verbiste").c_str(), verbiste.verbsCrc, verbiste.conjugationCrc,
+                          stats.total.verbs, stats.total.leftOut, stats.total.derivedRoots, stats.total.storedForms);
+            header += line;
+        }
+        for (const CORE_WORD& word : words)
+            if (!word.root.empty() && !MakeCoreWord(&memory, word, dictionary, &error))
+                return Fail(corePath + ": " + error);
     }
+    if (!GiveWordConcepts(&memory, &error))
+        return Fail(error);
 
     // Written beside the output first: a failed run never leaves a cut file
     // where the build expects a whole one.
@@ -205,8 +475,21 @@ int main(int argc, char** argv)
     std::FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file)
         return Fail("cannot write " + partial);
+    // The dump as a memory that reads it writes it again: the handles the
+    // generation bound to concepts (never written, but leaving a separator
+    // in their cluster's record) are gone, so the file comes back byte for
+    // byte.
+    std::string body;
+    if (!DumpToText(&memory, &body))
+        return Fail("cannot write the dump");
+    {
+        MEMORY reread;
+        MEMORY_LOCK rereadLock(&reread);
+        if (ParseDumpText(&reread, body.data(), body.size(), GetProcessDumpConfig()) != 1 || !DumpToText(&reread, &body))
+            return Fail("the generated dump does not read back");
+    }
     const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-                         WriteDumpToFile(&memory, file, GetProcessDumpConfig()) == 1;
+                         std::fwrite(body.data(), 1, body.size(), file) == body.size();
     if (std::fclose(file) != 0 || !written) {
         std::remove(partial.c_str());
         return Fail("cannot write " + partial);

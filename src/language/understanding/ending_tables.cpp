@@ -24,32 +24,18 @@ namespace {
 
 constexpr char kEAcute = '\xE9';
 
-// The text of a stem with its length, last letter L and the one before, P
-// (0 where the text is too short to have them).
-struct STEM_TEXT {
-    const char* text;
-    int32_t n;
-    char last;
-    char before;
-
-    explicit STEM_TEXT(const WORD_SNIPPET* stem)
-        : text(stem ? stem->szText : ""), n(static_cast<int32_t>(std::strlen(text))), last(n >= 1 ? text[n - 1] : 0),
-          before(n >= 2 ? text[n - 2] : 0)
-    {
-    }
-    bool EndsWith(const char* tail) const
-    {
-        const int32_t m = static_cast<int32_t>(std::strlen(tail));
-        return n >= m && std::memcmp(text + n - m, tail, static_cast<size_t>(m)) == 0;
-    }
-};
-
 bool IsConsonant(char c)
 {
     return c != 0 && !IsFrenchVowel(c);
 }
 
 } // namespace
+
+STEM_TEXT::STEM_TEXT(const WORD_SNIPPET* stem)
+    : text(stem ? stem->szText : ""), n(static_cast<int32_t>(std::strlen(text))), last(n >= 1 ? text[n - 1] : 0),
+      before(n >= 2 ? text[n - 2] : 0)
+{
+}
 
 bool IsFrenchVowel(char c)
 {

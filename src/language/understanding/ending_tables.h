@@ -20,6 +20,7 @@
 #include "language/understanding/word_flags.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct MEMORY;
 struct WORD_ROOT;
@@ -30,6 +31,22 @@ struct ENDING_TAB;
 //-------------------------------------------------------------------------
 // [SECTION] Stem predicates
 //-------------------------------------------------------------------------
+
+// The text of a stem with its length, last letter L and the one before, P
+// (0 where the text is too short to have them).
+struct STEM_TEXT {
+    const char* text;
+    int32_t n;
+    char last;
+    char before;
+
+    explicit STEM_TEXT(const WORD_SNIPPET* stem);
+    bool EndsWith(const char* tail) const
+    {
+        const int32_t m = static_cast<int32_t>(std::strlen(tail));
+        return n >= m && std::memcmp(text + n - m, tail, static_cast<size_t>(m)) == 0;
+    }
+};
 
 // On the text of a piece (in practice a root); L is its last letter, P the
 // one before. Vowels are the lower-case a, e, i, o, u, y and e-acute.

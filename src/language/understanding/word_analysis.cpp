@@ -8,7 +8,9 @@
 // [SECTION] Numbers and infixes
 #include "language/understanding/word_analysis.h"
 
+#include "language/understanding/conjugation.h"
 #include "language/understanding/ending_tables.h"
+#include "language/understanding/root_search.h"
 #include "memory/model/element_memory.h"
 #include "memory/model/static_types.h"
 
@@ -50,7 +52,10 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
         return nullptr;
     CopyText(analysis->szText, sizeof(analysis->szText), text);
     const WORD_KEY key(analysis->szText);
-    if (ASSOCIATION* stored = LEXICON::FindFormByText(memory, key.uTextId)) {
+    // The index keys the CRC-32 of the text, which two words may share
+    // (raciner, tranchefiler): a stored form of another text is not this word.
+    if (ASSOCIATION* stored = LEXICON::FindFormByText(memory, key.uTextId);
+        stored && std::strcmp(stored->szText, key.szText) == 0) {
         analysis->TakeForm(stored);
         return Complete(analysis, &key, flags, 1);
     }
@@ -58,10 +63,15 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
         analysis->TakeForm(number);
         return number;
     }
-    // The recognition of conjugated forms and the cut of an unknown word
-    // into pieces come next; until they fill the analysis, a word the
-    // lexicon does not hold has no root, and no form.
-    if ((flags & kNoOtherForm) || !analysis->pRoot)
+    // A conjugated form or a cut of the word on a known root; else, when
+    // the flags allow new pieces, a cut that makes its root.
+    WORD_KEY searched = key;
+    if (!LEXICON::RecognizeConjugated(analysis, memory, &searched)) {
+        if (flags & kNoOtherForm)
+            return nullptr;
+        DecomposeWord(analysis, memory, &key);
+    }
+    if (!analysis->pRoot)
         return nullptr;
     return Complete(analysis, &key, flags, 1);
 }
@@ -129,8 +139,13 @@ WORD_FLAGS_t WORD_ANALYSIS_t::ComputeType(WORD_ANALYSIS_t* analysis, int32_t for
         verbPath = verbEnding && pieces.Shares(bVerb) && (classes == bVerb || HasCompatibleInfinitive(analysis, root));
     }
     if (verbPath) {
-        // Without a proposed mask, the conjugation's match of the root's
-        // infinitives against the text is to supply one.
+        // Without a proposed mask, the conjugation of the root's verbs that
+        // gives the text supplies one.
+        if (proposed.IsEmpty()) {
+            WORD_FLAGS_t matched;
+            if (LEXICON::MatchConjugation(a.pRoot, a.szText, suffix, &matched) != 0.0f)
+                proposed = matched;
+        }
         if (!proposed.IsEmpty()) {
             WORD_FLAGS_t type = proposed.Without(VERB_GROUPS).Or(root->Type.And(VERB_GROUPS));
             a.Type = type.Without(ROOT_VERB_FEATURES).Or(root->Type.And(ROOT_VERB_FEATURES));

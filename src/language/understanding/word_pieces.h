@@ -167,6 +167,9 @@ struct WORD_ROOT : WORD_SNIPPET {
     // looked at across them. A verb form that reaches no infinitive ends the
     // walk with null, and so does a cycle of parents.
     static ASSOCIATION* NextInfinitive(WORD_ROOT* root, int32_t* cursor);
+    // The next verb form of the root, then of its origin (the cursor, from
+    // 0, counts the forms looked at across both); null at the end.
+    static ASSOCIATION* NextVerbForm(WORD_ROOT* root, int32_t* cursor);
 };
 
 struct WORD_SUFFIX : WORD_AFFIX {

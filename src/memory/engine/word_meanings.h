@@ -36,6 +36,7 @@ struct JSON_NODE;
 struct WORD_PREFIX;
 struct WORD_ROOT;
 struct WORD_SUFFIX;
+struct WORD_KEY;
 
 // The 64-bit grammatical mask of a word piece, word form or word type: two
 // 32-bit words, the low word first (bit 32 is bit 0 of the high word). Its
@@ -162,6 +163,28 @@ struct ASSOCIATION : INTERFACEABLE {
     static ASSOCIATION* NextSimilar(ASSOCIATION* model, int32_t* cursor, int fallback, int mode);
     // Every similar form becomes a source of the form.
     static void LinkSimilar(ASSOCIATION* form);
+    // The form's word text contains the text.
+    static bool TextContains(const ASSOCIATION* form, const char* text);
+    // The infix is one letter, the last of the root (appe-l-le).
+    static bool InfixRepeatsRoot(const ASSOCIATION* form);
+    // Whether the form is the word of the key: 0 not; else bit 0, plus bit 1
+    // when a feminine "e" and bit 2 when a plural "s" or "x" was set aside.
+    static uint32_t MatchFlags(const ASSOCIATION* form, const WORD_KEY* key);
+    // The next base form of the form (masculine singular, same category)
+    // in the list from the cursor on; offset is where the list starts in
+    // the cursor's count. With fallback, the last qualifying form when none
+    // has the form's prefix and suffix.
+    static ASSOCIATION* FindBaseFormIn(ASSOCIATION* form, const DYN_ARRAY<ASSOCIATION*>& forms, int32_t* cursor,
+                                       int32_t offset, int fallback, int anyCategory);
+    // FindBaseFormIn over the root's forms, then its origin's.
+    static ASSOCIATION* FindBaseForm(ASSOCIATION* form, int32_t* cursor, int fallback, int anyCategory);
+    // Links every base form of the form to it.
+    static void LinkBaseForms(ASSOCIATION* form);
+    // 1 when a meaning of the form's word concept is an action, 2 when one
+    // is not (both bits for both); 0 without word concept or meaning.
+    static int32_t MeaningKinds(ASSOCIATION* form);
+    // Sets the verb group an infinitive most likely has.
+    static void GuessVerbGroup(ASSOCIATION* form);
 };
 
 // What a word form's own operations need of the lexicon, which holds its

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,16 +55,53 @@ TEST(BaseLexicon, TheGeneratedDumpsComeBackByteForByte)
         ASSERT_NE(body, std::string::npos) << file;
         LEXICON_MEMORY m;
         ASSERT_EQ(LoadText(&m.memory, text), 1) << file;
-        EXPECT_EQ(DumpText(&m.memory), text.substr(body + 1)) << file;
+        const std::string again = DumpText(&m.memory);
+        const std::string expected = text.substr(body + 1);
+        // The first difference with some context (a whole-text comparison's
+        // report would be as large as the dump).
+        const auto [at, unused] = std::mismatch(again.begin(), again.end(), expected.begin(), expected.end());
+        const size_t offset = static_cast<size_t>(at - again.begin());
+        const size_t from = offset < 80 ? 0 : offset - 80;
+        EXPECT_TRUE(again == expected) << file << " differs at byte " << offset << ": written again\n"
+                                       << again.substr(from, 160) << "\ngenerated\n" << expected.substr(from, 160);
     }
+}
+
+TEST(BaseLexicon, TheRulesAloneConjugateTheRegularTemplates)
+{
+    // The generator's statistics per verbiste template: verbs, left out,
+    // conjugated by the rules alone, derived roots, stored forms, unmended.
+    std::istringstream lines(ReadFileText((std::string(BaseDumpFile()) + ".stats.txt").c_str()));
+    std::map<std::string, std::vector<int32_t>> stats;
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "template verbs left-out unaided derived-roots stored-forms unmended");
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::vector<int32_t> values(6, -1);
+        fields >> name >> values[0] >> values[1] >> values[2] >> values[3] >> values[4] >> values[5];
+        stats[name] = values;
+    }
+    ASSERT_TRUE(stats.count("total"));
+    EXPECT_GE(stats["total"][0], 7000);
+    EXPECT_EQ(stats["total"][5], 0) << "every form is mended";
+    EXPECT_LE(stats["total"][1], 5) << "left out";
+    for (const char* name : {"j:eter", "app:eler", "pa:yer", "l:ever", "man:ger"}) {
+        ASSERT_TRUE(stats.count(name)) << name;
+        EXPECT_GT(stats[name][0], 10) << name;
+        EXPECT_EQ(stats[name][2], stats[name][0]) << name << ": every verb by the rules alone";
+    }
+    ASSERT_TRUE(stats.count("aim:er"));
+    EXPECT_GE(stats["aim:er"][2] * 100, stats["aim:er"][0] * 99) << "at least 99% of aim:er";
 }
 
 TEST(BaseLexicon, SuffixesAndWordTypesOfTheCore)
 {
     LEXICON_MEMORY m;
     ASSERT_EQ(LoadText(&m.memory, ReadFileText(BaseDumpFile())), 1);
-    EXPECT_EQ(m.Count(ST_WORD_SUFFIX), 39) << "seven classes and 32 endings";
-    EXPECT_EQ(Pieces(&m.memory, WORD_SNIPPET::kSuffix), 39);
+    EXPECT_EQ(m.Count(ST_WORD_SUFFIX), 40) << "seven classes, 32 endings and the agent suffix";
+    EXPECT_EQ(Pieces(&m.memory, WORD_SNIPPET::kSuffix), 40);
     struct {
         const char* suffix;
         WORD_FLAGS_t mask;
@@ -133,7 +174,7 @@ TEST_F(LexiconStart, TheTablesAreBuiltAfterTheLoadAndAgainAfterAReset)
     MEMORY_LOCK lock(&memory);
     EXPECT_TRUE(memory.internalFlags & kMemoryReady);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_ENDING_TAB))->elements.count, 24);
-    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 39) << "the repair passes keep them";
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 40) << "the repair passes keep them";
     auto* ons = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(&memory, Crc32("ons", -1, 0), WORD_SNIPPET::kSuffix));
     ASSERT_NE(ons, nullptr);
     EXPECT_TRUE(ons->Type.HasAll(bPresentInd.Or(bFutureInd).Or(bPresentImp).Or(bPers1P)));
@@ -141,8 +182,8 @@ TEST_F(LexiconStart, TheTablesAreBuiltAfterTheLoadAndAgainAfterAReset)
     // Emptied and started again: one set of tables, one lexicon, nothing stale.
     memory.Reset();
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_ENDING_TAB))->elements.count, 24);
-    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 39);
-    EXPECT_EQ(Pieces(&memory, WORD_SNIPPET::kSuffix), 39);
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 40);
+    EXPECT_EQ(Pieces(&memory, WORD_SNIPPET::kSuffix), 40);
     EXPECT_EQ(memory.articles.count, 0);
     auto* again = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(&memory, Crc32("ons", -1, 0), WORD_SNIPPET::kSuffix));
     ASSERT_NE(again, nullptr);

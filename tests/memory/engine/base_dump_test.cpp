@@ -56,6 +56,7 @@ struct CLUSTER_RECORD {
     int64_t conceptId = -1;
     int64_t relationId = -1;
     bool ownerAccess = false;
+    bool wordForm = false;
 };
 
 // The dump read with the core's JSON reader into plain records.
@@ -67,6 +68,7 @@ struct BASE_DUMP {
     std::map<int64_t, RELATION_RECORD> relations;
     std::vector<CLUSTER_RECORD> clusters;
     std::map<std::string, CLUSTER_RECORD> byName;
+    size_t lexiconClusters = 0;
     int duplicateConceptIds = 0;
 
     BASE_DUMP() : text(ReadWhole(BaseDumpPath())), doc(text.data(), text.size())
@@ -125,12 +127,21 @@ struct BASE_DUMP {
                 c.conceptId = DumpReadInt64(id);
             else if (type == Key("RELATION") && id)
                 c.relationId = DumpReadInt64(id);
+            else if (type == Key("ASSOCIATION"))
+                c.wordForm = true;
             else if (type == Key("MemoryOwnerAccess"))
                 c.ownerAccess = static_cast<uint32_t>(DumpReadInt64(JSON_NODE::FindChild(member, Key("NC")))) ==
                                 Key("MemoryOwnerAccess");
         }
         clusters.push_back(c);
-        byName[c.name] = c;
+        // A word piece's or word form's cluster is named by its text, which
+        // a concept or another form may share (the root "second" of
+        // seconder; "voile", two tenses of voiler): names are looked up
+        // among the other clusters of concepts and relations.
+        if (!c.wordForm && (c.conceptId >= 0 || c.relationId >= 0))
+            byName[c.name] = c;
+        else
+            ++lexiconClusters;
     }
 
     const CONCEPT_RECORD* Concept(const char* name) const
@@ -176,7 +187,7 @@ TEST(BaseDump, HasTheWritersLayout)
         EXPECT_TRUE(named.insert(c.conceptId).second) << c.name;
     }
     EXPECT_EQ(named.size(), d.concepts.size());
-    EXPECT_EQ(d.byName.size(), d.clusters.size()) << "a name given twice";
+    EXPECT_EQ(d.byName.size() + d.lexiconClusters, d.clusters.size()) << "a concept's name given twice";
 }
 
 TEST(BaseDump, HoldsEveryWellKnownHandleName)

@@ -1,0 +1,68 @@
+// The word analysis of conjugated verbs the base lexicon does not store:
+// 1,000 forms (six tenses and persons of the first verbs of the lexicon,
+// conjugated into a buffer) analysed by root search, forbidden to store
+// conjugated forms so that every round analyses the same unknown words. The
+// counter gives words per second.
+#include "core/crc32.h"
+#include "language/understanding/conjugation.h"
+#include "language/understanding/ending_tables.h"
+#include "language/understanding/word_analysis.h"
+#include "memory/engine/memory_load_save.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/static_types.h"
+#include "platform/debug_output.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void QuietSink(const char*) {}
+
+void BM_AnalyseUnstoredConjugatedWords(benchmark::State& state)
+{
+    platform::SetDebugOutputSink(QuietSink);
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    if (MemoryLoadFrom(&memory, BREVANTA_BASE_DUMP) != 1) {
+        state.SkipWithError("base dump not loaded");
+        return;
+    }
+    LEXICON::InitConjugation(&memory);
+    const WORD_FLAGS_t masks[] = {bPresentInd.Or(bPers1P), bPastContInd.Or(bPers3), bFutureInd.Or(bPers2P),
+                                  bPresentCond.Or(bPers3P), bPresentSub.Or(bPers2), bPresentInd.Or(bPers2P)};
+    std::vector<std::string> words;
+    TYPE_TABLE* forms = memory.GetTableFor(StaticType(ST_ASSOCIATION));
+    for (int32_t i = 0; i < forms->elements.count && words.size() < 1000; ++i) {
+        auto* verb = static_cast<ASSOCIATION*>(forms->elements[i]);
+        if (!verb->Type.Shares(bInfinitive))
+            continue;
+        for (const WORD_FLAGS_t& mask : masks) {
+            char written[ASSOCIATION::kTextMax + 1] = {};
+            if (LEXICON::Conjugate(verb, mask, written, static_cast<int32_t>(sizeof written)) || !written[0])
+                continue; // a stored form
+            if (!LEXICON::FindFormByText(&memory, Crc32(written, -1, 0)) && words.size() < 1000)
+                words.push_back(written);
+        }
+    }
+    if (words.size() < 1000) {
+        state.SkipWithError("fewer than 1,000 unstored conjugated words");
+        return;
+    }
+    int64_t recognised = 0;
+    for (auto _ : state) {
+        for (const std::string& word : words) {
+            WORD_ANALYSIS_t analysis;
+            recognised += WORD_ANALYSIS_t::Analyse(&analysis, &memory, word.c_str(), WORD_ANALYSIS_t::kNoConjugatedForm) ? 1 : 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(words.size()));
+    state.counters["recognised"] = static_cast<double>(recognised) / static_cast<double>(state.iterations());
+    platform::SetDebugOutputSink(nullptr);
+}
+BENCHMARK(BM_AnalyseUnstoredConjugatedWords)->Unit(benchmark::kMillisecond);
+
+} // namespace

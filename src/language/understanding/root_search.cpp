@@ -1,0 +1,560 @@
+// Word analysis by root search (see root_search.h).
+//
+// Index of this file:
+// [SECTION] Affix candidates
+// [SECTION] Scores and refusals
+// [SECTION] Known forms of a root
+// [SECTION] Root search
+// [SECTION] A word no root fits
+//
+// Positions in a word are 8-bit: words hold at most 47 characters.
+#include "language/understanding/root_search.h"
+
+#include "core/crc32.h"
+#include "core/key_text.h"
+#include "language/understanding/conjugation.h"
+#include "memory/model/memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int32_t BucketCount(const MEMORY* memory, int32_t kind)
+{
+    return memory ? memory->wordIndexes[kind].buckets.count : 0;
+}
+
+MEMORY* MemoryOfPiece(const WORD_SNIPPET* piece)
+{
+    return piece ? static_cast<MEMORY*>(piece->owner) : nullptr;
+}
+
+bool EndsWith(const char* text, const char* tail)
+{
+    const size_t n = std::strlen(text), m = std::strlen(tail);
+    return n >= m && std::memcmp(text + n - m, tail, m) == 0;
+}
+
+// The mask's categories: bits 0-10 and bFigure.
+WORD_FLAGS_t Categories(WORD_FLAGS_t mask)
+{
+    return mask.And(CATEGORY_MASK);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Affix candidates
+//-------------------------------------------------------------------------
+
+namespace CANDIDATE {
+
+int32_t MarkCount(const PIECE_MATCH* candidate)
+{
+    return ((candidate->flags & PIECE_MATCH::kPluralSetAside) ? 1 : 0) +
+           ((candidate->flags & PIECE_MATCH::kFeminineSetAside) ? 1 : 0);
+}
+
+void SetTarget(PIECE_MATCH* candidate, int32_t kind, const WORD_KEY* key, const PIECE_MATCH* rootMatch)
+{
+    if (!candidate || !key || !rootMatch)
+        return;
+    if (kind == 1)
+        candidate->target = static_cast<uint8_t>(rootMatch->start);
+    else if (kind == 2)
+        candidate->target =
+            static_cast<uint8_t>(key->nLength - (rootMatch->piece ? rootMatch->piece->nLen : 0));
+}
+
+bool SuffixBoundaryOk(const PIECE_MATCH* candidate, const WORD_KEY* key, const PIECE_MATCH* rootMatch)
+{
+    if (candidate->start == static_cast<int32_t>(rootMatch->end))
+        return true;
+    const WORD_SNIPPET* piece = candidate->piece;
+    if (piece && !WORD_FLAGS_t::HasVerbGroup(piece->Type) && candidate->start > 0 &&
+        key->szText[candidate->start - 1] == piece->szText[0])
+        return false;
+    return true;
+}
+
+bool CoversRest(PIECE_MATCH* candidate, const WORD_KEY* rest, const WORD_SNIPPET* root)
+{
+    const WORD_SNIPPET* piece = candidate->piece;
+    if (!piece)
+        return false;
+    if (root && piece->Type.Shares(bPastPart) && root->Type.Shares(bPastPart))
+        LEXICON::StripPluralFeminine(candidate, rest, static_cast<const WORD_ROOT*>(root), 0);
+    const bool verbPiece = piece->Type.Shares(bVerb);
+    const int32_t covered = candidate->start + piece->nLen;
+    if (!verbPiece || piece->Type.Shares(bPastPart.Or(bPresentPart)))
+        return covered + MarkCount(candidate) == rest->nLength;
+    return covered == rest->nLength;
+}
+
+bool KeepBetter(PIECE_MATCH* best, const PIECE_MATCH* candidate)
+{
+    if (candidate->piece &&
+        (!best->piece || candidate->piece->nLen > best->piece->nLen ||
+         (candidate->piece->nLen == best->piece->nLen && candidate->start < best->start))) {
+        const uint8_t target = best->target;
+        *best = *candidate;
+        best->target = target;
+    }
+    if (!best->piece)
+        return false;
+    if (best->piece->nKind == WORD_SNIPPET::kSuffix && best->piece->Type.Shares(bVerb) && MarkCount(best) > 0)
+        return false;
+    return best->piece->nLen + MarkCount(best) == best->target;
+}
+
+} // namespace CANDIDATE
+
+namespace LEXICON {
+
+int32_t StripPluralFeminine(PIECE_MATCH* candidate, const WORD_KEY* key, const WORD_ROOT* root, int32_t noX)
+{
+    int32_t length = key->nLength;
+    if (length > 0 && (key->szText[length - 1] == 's' || (key->szText[length - 1] == 'x' && !noX))) {
+        candidate->flags |= PIECE_MATCH::kPluralSetAside;
+        length -= 1;
+    }
+    if (length > 0 && key->szText[length - 1] == 'e' && root && IsSimpleWordType(root->Type)) {
+        length -= 1;
+        if (!(root->Type.Shares(bArticle) && !root->Type.Shares(bGenderM)))
+            candidate->flags |= PIECE_MATCH::kFeminineSetAside;
+    }
+    return length;
+}
+
+int32_t AcceptBareRoot(int32_t kind, const WORD_KEY* key, const PIECE_MATCH* rootMatch, PIECE_MATCH* candidate,
+                       int32_t final)
+{
+    const auto* root = static_cast<const WORD_ROOT*>(rootMatch->piece);
+    if (kind != 2 || !root || root->Type.Shares(bVerb))
+        return 0;
+    const int32_t stripped = StripPluralFeminine(candidate, key, root, 0);
+    if (stripped == rootMatch->end || (final && stripped != key->nLength)) {
+        candidate->piece = nullptr;
+        return 1;
+    }
+    candidate->flags &= static_cast<uint8_t>(~(PIECE_MATCH::kPluralSetAside | PIECE_MATCH::kFeminineSetAside));
+    return 0;
+}
+
+int32_t FindSuffixCandidate(PIECE_MATCH* candidate, const WORD_KEY* key, const PIECE_MATCH* rootMatch)
+{
+    if (!candidate || !key || !rootMatch || !rootMatch->piece)
+        return 0;
+    if (AcceptBareRoot(2, key, rootMatch, candidate, 0))
+        return 1;
+    const WORD_SNIPPET* root = rootMatch->piece;
+    // The temporary root of an unknown word has no memory: the suffixes are
+    // those of the memory the caller's candidate names, else none.
+    MEMORY* memory = MemoryOfPiece(root);
+    const int32_t buckets = BucketCount(memory, WORD_SNIPPET::kSuffix);
+    const int32_t bound = std::min(key->nLength - rootMatch->end + 1, buckets);
+    for (int32_t length = 1; length < bound; ++length) {
+        const DYN_ARRAY<WORD_SNIPPET*>& bucket = memory->wordIndexes[WORD_SNIPPET::kSuffix].buckets[length];
+        for (WORD_SNIPPET* piece : bucket) {
+            auto* suffix = static_cast<WORD_SUFFIX*>(piece);
+            PIECE_MATCH working = *candidate;
+            if (!MatchSuffixInWord(suffix, key, &working, rootMatch))
+                continue;
+            if (!CANDIDATE::CoversRest(&working, key, root) || !CANDIDATE::SuffixBoundaryOk(&working, key, rootMatch))
+                continue;
+            if (suffix->Type.Shares(kVerbGroupSuffixBit) && !suffix->Type.Shares(root->Type.And(VERB_GROUPS)) &&
+                !(suffix->Type.Shares(bNoun.Or(bAdjective).Or(bPropername)) && root->Type.Shares(bVerb)))
+                continue;
+            working.target = static_cast<uint8_t>(key->nLength - root->nLen);
+            if (CANDIDATE::KeepBetter(candidate, &working))
+                return 1;
+        }
+    }
+    if (candidate->piece)
+        return 1;
+    return AcceptBareRoot(2, key, rootMatch, candidate, 1);
+}
+
+int32_t FindPrefixCandidate(PIECE_MATCH* candidate, const WORD_KEY* key, const PIECE_MATCH* rootMatch)
+{
+    if (!candidate || !key || !rootMatch || !rootMatch->piece)
+        return 0;
+    MEMORY* memory = MemoryOfPiece(rootMatch->piece);
+    const int32_t length = rootMatch->start;
+    if (length <= 0 || length >= BucketCount(memory, WORD_SNIPPET::kPrefix))
+        return 0;
+    for (WORD_SNIPPET* piece : memory->wordIndexes[WORD_SNIPPET::kPrefix].buckets[length]) {
+        PIECE_MATCH working = *candidate;
+        if (!MatchPrefixInWord(static_cast<WORD_PREFIX*>(piece), key, &working, length))
+            continue;
+        working.target = static_cast<uint8_t>(rootMatch->start);
+        if (CANDIDATE::KeepBetter(candidate, &working))
+            return 1;
+    }
+    return candidate->piece ? 1 : 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Scores and refusals
+//-------------------------------------------------------------------------
+
+float ScoreDecomposition(int32_t word, int32_t prefix, int32_t root, int32_t suffix, int32_t extra,
+                         WORD_FLAGS_t mask)
+{
+    if (word <= 0)
+        return 0.0f;
+    const float w = static_cast<float>(word);
+    const float r = static_cast<float>(root) / w;
+    const float result = r * (1.0f - static_cast<float>(prefix) / w) *
+                         (static_cast<float>(suffix + root + prefix + extra) / w);
+    if ((mask.Shares(bPronoun) && r < 0.33f) || r < 0.2f || (extra > root && !mask.Shares(bArticle)))
+        return 0.0f;
+    return result;
+}
+
+float ScoreCandidate(const WORD_KEY* key, const WORD_PREFIX* prefix, WORD_ROOT* root, const WORD_SUFFIX* suffix,
+                     const char* extra, WORD_FLAGS_t* out)
+{
+    if (!key || !root)
+        return 0.0f;
+    float score = ScoreDecomposition(key->nLength, prefix ? prefix->nLen : 0, root->nLen, suffix ? suffix->nLen : 0,
+                                     extra ? static_cast<int32_t>(std::strlen(extra)) : 0, root->Type);
+    if (score != 0.0f && Categories(root->Type) == bVerb)
+        score *= GuessVerbForm(key->szText, root, suffix, out);
+    return score;
+}
+
+bool RejectDecomposition(const char* extra, const WORD_PREFIX* prefix, const WORD_SUFFIX* suffix, const WORD_ROOT* root)
+{
+    if (!root)
+        return true;
+    const WORD_FLAGS_t categories = Categories(root->Type);
+    if (prefix && categories == bArticle)
+        return true;
+    if ((!extra || !extra[0]) && !suffix)
+        return false;
+    if (categories != bPronoun)
+        return false;
+    for (const ASSOCIATION* form : root->aForms)
+        if (form->szInfix[0])
+            return false;
+    return true;
+}
+
+} // namespace LEXICON
+
+int32_t EditDistance(const char* a, int32_t lengthA, const char* b, int32_t lengthB)
+{
+    constexpr int32_t kMax = 47;
+    if (!a || !b || lengthA < 0 || lengthB < 0 || lengthA > kMax || lengthB > kMax)
+        return -1;
+    int32_t previous[kMax + 1], current[kMax + 1];
+    for (int32_t j = 0; j <= lengthB; ++j)
+        previous[j] = j;
+    for (int32_t i = 1; i <= lengthA; ++i) {
+        current[0] = i;
+        for (int32_t j = 1; j <= lengthB; ++j) {
+            const int32_t replace = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, replace});
+        }
+        std::copy(current, current + lengthB + 1, previous);
+    }
+    return previous[lengthB];
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Known forms of a root
+//-------------------------------------------------------------------------
+
+uint32_t ASSOCIATION::MatchFlags(const ASSOCIATION* form, const WORD_KEY* key)
+{
+    if (!form || !key)
+        return 0;
+    if (form->uKeyId == key->uKeyId)
+        return 1;
+    int32_t a = key->nLength;
+    const int32_t L = static_cast<int32_t>(std::strlen(form->szKey));
+    if (a < L || std::strncmp(key->szKey, form->szKey, static_cast<size_t>(L)) != 0)
+        return 0;
+    const bool nominal = IsSimpleWordType(form->Type) != 0;
+    if (a == L && !nominal)
+        return 1;
+    uint32_t d = 0;
+    if (nominal && !form->Type.Shares(bQtyOne)) {
+        if (!form->Type.Shares(bQtyMul) && a > 0 && (key->szKey[a - 1] == 's' || key->szKey[a - 1] == 'x')) {
+            a -= 1;
+            d = 4;
+        }
+        if (!form->Type.Shares(bGenderF) && form->pSuffix && a > L && key->szText[a - 1] == 'e') {
+            a -= 1;
+            d += 2;
+        }
+    }
+    return a == L ? d + 1 : 0;
+}
+
+ASSOCIATION* FillFromAssociation(ASSOCIATION* form, WORD_ANALYSIS_t* analysis, uint32_t matchFlags)
+{
+    if (!form || !analysis)
+        return form;
+    analysis->pSuffix = form->pSuffix;
+    analysis->pRoot = form->pRoot;
+    analysis->pPrefix = form->pPrefix;
+    analysis->Type = form->Type;
+    if (matchFlags) {
+        analysis->uFlags &= ~(WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
+        if (matchFlags & 0x2)
+            analysis->uFlags |= WORD_ANALYSIS_t::kFeminineSetAside;
+        if (matchFlags & 0x4)
+            analysis->uFlags |= WORD_ANALYSIS_t::kPluralSetAside;
+    }
+    analysis->pForm = form;
+    return form;
+}
+
+ASSOCIATION* BestFormFor(WORD_ROOT* root, const WORD_KEY* key, WORD_ANALYSIS_t* analysis)
+{
+    if (!root || !key || !analysis)
+        return nullptr;
+    ASSOCIATION* best = nullptr;
+    float bestRatio = 0.0f;
+    for (ASSOCIATION* form : root->aForms) {
+        const int32_t keyLength = static_cast<int32_t>(std::strlen(form->szKey));
+        const int32_t longer = std::max(keyLength, key->nLength);
+        const float ratio = longer > 0 ? static_cast<float>(std::min(keyLength, key->nLength)) / static_cast<float>(longer)
+                                       : 0.0f;
+        const uint32_t flags = ASSOCIATION::MatchFlags(form, key);
+        const bool pronoun = form->Type.Shares(bPronoun) && !form->pPrefix && root->uTextId == key->uTextId;
+        if ((flags != 0 && ratio > bestRatio) || pronoun) {
+            FillFromAssociation(form, analysis, flags);
+            best = form;
+            bestRatio = std::max(bestRatio, ratio);
+        }
+    }
+    return best;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Root search
+//-------------------------------------------------------------------------
+
+namespace LEXICON {
+
+namespace {
+
+// Step 1: c + "oi" after the second letter is searched as "cev" (the
+// conjugated forms of a recev root), else "oy" as "oi". Answers the index
+// just past that "oi", or -1.
+int32_t PrepareKey(WORD_KEY* key)
+{
+    int32_t oiEnd = -1;
+    if (const char* oi = std::strstr(key->szKey, "oi"); oi && oi - key->szKey >= 2 && oi[-1] == 'c') {
+        oiEnd = static_cast<int32_t>(oi - key->szKey) + 2;
+        std::memcpy(const_cast<char*>(oi) - 1, "cev", 3);
+    } else if (char* oy = std::strstr(key->szKey, "oy")) {
+        oy[1] = 'i';
+    }
+    key->uLetters = WORD_SNIPPET::LettersOf(key->szKey);
+    return oiEnd;
+}
+
+// The root matches of the word, nested roots of one category reduced to
+// the longest.
+std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key)
+{
+    std::vector<PIECE_MATCH> kept;
+    const int32_t W = key->nLength;
+    const int32_t from = FirstRootLength(W);
+    const bool endsRs = EndsWith(key->szKey, "rs");
+    const auto& buckets = memory->wordIndexes[WORD_SNIPPET::kRoot].buckets;
+    for (int32_t length = std::max(from, 1); length <= W && length < buckets.count; ++length) {
+        for (WORD_SNIPPET* piece : buckets[length]) {
+            auto* root = static_cast<WORD_ROOT*>(piece);
+            const int32_t trim = endsRs && EndsWith(root->szText, "rt") ? 1 : 0;
+            PIECE_MATCH match;
+            if (!MatchRootInWord(root, key, &match, trim))
+                continue;
+            bool dropped = false;
+            for (size_t k = kept.size(); k-- > 0;) {
+                const WORD_SNIPPET* other = kept[k].piece;
+                if (Categories(other->Type) != Categories(root->Type))
+                    continue;
+                if (std::strstr(other->szText, root->szText)) {
+                    dropped = true;
+                    break;
+                }
+                if (std::strstr(root->szText, other->szText))
+                    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+            if (!dropped)
+                kept.push_back(match);
+        }
+    }
+    return kept;
+}
+
+// The analysis takes the known form the word is; a plural or feminine mark
+// set aside on the way is the word's number or gender (chats is plural,
+// not the singular of chat).
+void TakeKnownForm(ASSOCIATION* known, WORD_ANALYSIS_t* analysis, const WORD_KEY* key)
+{
+    FillFromAssociation(known, analysis, ASSOCIATION::MatchFlags(known, key));
+    WORD_FLAGS_t& type = analysis->Type;
+    if (analysis->uFlags & WORD_ANALYSIS_t::kPluralSetAside)
+        type = type.Without(NUMBER_MASK).Or(bQtyMul);
+    if (analysis->uFlags & WORD_ANALYSIS_t::kFeminineSetAside)
+        type = type.Without(GENDER_MASK).Or(bGenderF);
+}
+
+void CopyExtra(char* out, const char* from, int32_t length)
+{
+    const int32_t n = std::max(0, std::min(length, 9));
+    std::memcpy(out, from, static_cast<size_t>(n));
+    out[n] = 0;
+}
+
+} // namespace
+
+int32_t FirstRootLength(int32_t wordLength)
+{
+    const float fifth = 0.2f * static_cast<float>(wordLength);
+    const int32_t whole = static_cast<int32_t>(fifth);
+    return static_cast<float>(whole) == fifth ? 1 : whole + 1;
+}
+
+int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
+{
+    if (!analysis || !memory || !key)
+        return 0;
+    const int32_t oiEnd = PrepareKey(key);
+    const std::vector<PIECE_MATCH> matches = FindRootMatches(memory, key);
+
+    // Known forms: the longest key wins, a later one on a tie.
+    ASSOCIATION* known = nullptr;
+    int32_t knownLength = -1;
+    for (const PIECE_MATCH& m : matches) {
+        ASSOCIATION* form = BestFormFor(static_cast<WORD_ROOT*>(m.piece), key, analysis);
+        const int32_t length = form ? static_cast<int32_t>(std::strlen(form->szKey)) : -1;
+        if (form && length >= knownLength) {
+            known = form;
+            knownLength = length;
+        }
+    }
+    if (known && !(known->uFlags & ASSOCIATION::kAccentedEnding)) {
+        TakeKnownForm(known, analysis, key);
+        return 1;
+    }
+
+    float best = 0.0f;
+    analysis->pForm = nullptr;
+    for (const PIECE_MATCH& m : matches) {
+        auto* root = static_cast<WORD_ROOT*>(m.piece);
+        WORD_PREFIX* prefix = nullptr;
+        if (m.start != 0) {
+            if (root->Type.Shares(bPronoun.Or(bArticle)))
+                continue;
+            PIECE_MATCH candidate;
+            CANDIDATE::SetTarget(&candidate, 1, key, &m);
+            if (!FindBestPrefix(&candidate, key, &m) || !candidate.piece || candidate.end != static_cast<uint8_t>(m.start))
+                continue;
+            prefix = static_cast<WORD_PREFIX*>(candidate.piece);
+        }
+        char extra[ASSOCIATION::kInfixMax + 1] = {};
+        WORD_SUFFIX* suffix = nullptr;
+        PIECE_MATCH suffixMatch;
+        if (m.end < key->nLength) {
+            PIECE_MATCH from = m;
+            if (oiEnd > from.end)
+                from.end = static_cast<uint8_t>(oiEnd);
+            CANDIDATE::SetTarget(&suffixMatch, 2, key, &from);
+            FindBestSuffix(&suffixMatch, key, &from);
+            suffix = static_cast<WORD_SUFFIX*>(suffixMatch.piece);
+            if (suffix)
+                CopyExtra(extra, key->szText + from.end, suffixMatch.start - from.end);
+            else
+                CopyExtra(extra, key->szText + from.end, key->nLength - from.end);
+        }
+        WORD_FLAGS_t conjugation;
+        const float score = ScoreCandidate(key, prefix, root, suffix, extra, &conjugation);
+        if (score <= best)
+            continue;
+        const WORD_FLAGS_t m2 = suffix ? suffix->Type.And(root->Type) : root->Type;
+        if (!m2.Shares(CATEGORY_MASK) && !suffix)
+            continue;
+        if (RejectDecomposition(extra, prefix, suffix, root))
+            continue;
+        analysis->pPrefix = prefix;
+        analysis->pRoot = root;
+        analysis->pSuffix = suffix;
+        analysis->uFlags &= ~(WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
+        analysis->uFlags |= suffixMatch.flags & (PIECE_MATCH::kPluralSetAside | PIECE_MATCH::kFeminineSetAside);
+        std::memcpy(analysis->szInfix, extra, sizeof analysis->szInfix);
+        const int32_t force = m.Trim() != 0 && m2.Shares(bVerb) ? 1 : 0;
+        WORD_ANALYSIS_t::ComputeType(analysis, force, conjugation);
+        WORD_FLAGS_t& type = analysis->Type;
+        const bool plural = analysis->uFlags & WORD_ANALYSIS_t::kPluralSetAside;
+        const bool feminine = analysis->uFlags & WORD_ANALYSIS_t::kFeminineSetAside;
+        type = type.Without(NUMBER_MASK.Or(GENDER_MASK))
+                   .Or(plural ? bQtyMul : bQtyOne)
+                   .Or(feminine ? bGenderF : bGenderM);
+        best = score;
+    }
+    if (best == 0.0f && known) {
+        TakeKnownForm(known, analysis, key);
+        return 1;
+    }
+    return best > 0.0f ? 1 : 0;
+}
+
+} // namespace LEXICON
+
+//-------------------------------------------------------------------------
+// [SECTION] A word no root fits
+//-------------------------------------------------------------------------
+
+WORD_ANALYSIS_t* DecomposeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key)
+{
+    if (!analysis || !memory || !key)
+        return analysis;
+    // A root that covers nothing, entered in no table, with every low-word
+    // bit: the suffix search runs over the whole word.
+    WORD_ROOT nothing(memory, "", WORD_FLAGS_t{0xFFFFFFFFu, 0});
+    PIECE_MATCH rootMatch;
+    rootMatch.piece = &nothing;
+    PIECE_MATCH suffixMatch;
+    CANDIDATE::SetTarget(&suffixMatch, 2, key, &rootMatch);
+    WORD_ROOT* root = nullptr;
+    if (LEXICON::FindBestSuffix(&suffixMatch, key, &rootMatch) && suffixMatch.piece) {
+        auto* suffix = static_cast<WORD_SUFFIX*>(suffixMatch.piece);
+        analysis->pSuffix = suffix;
+        const int32_t stemLength = key->nLength - suffix->nLen - CANDIDATE::MarkCount(&suffixMatch);
+        if (stemLength > 0 && stemLength <= WORD_SNIPPET::kTextMax &&
+            LEXICON::ScoreDecomposition(key->nLength, 0, stemLength, suffix->nLen, 0, {}) != 0.0f) {
+            char stem[WORD_SNIPPET::kTextMax + 1] = {};
+            std::memcpy(stem, key->szText, static_cast<size_t>(stemLength));
+            root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(stem, -1, 0), WORD_SNIPPET::kRoot));
+            if (!root)
+                root = WORD_ROOT::CreateNew(memory, stem, suffix->Type.Or(kAnalysisRootBit));
+        }
+        if (root) {
+            analysis->pRoot = root;
+            analysis->uFlags |= suffixMatch.flags & (PIECE_MATCH::kPluralSetAside | PIECE_MATCH::kFeminineSetAside);
+            WORD_ANALYSIS_t::ComputeType(analysis, 0, {});
+        } else {
+            analysis->pSuffix = nullptr;
+        }
+    }
+    if (!root) {
+        // A whole word over 15 characters keeps its first 15 as its root.
+        char text[WORD_SNIPPET::kTextMax + 1] = {};
+        std::memcpy(text, key->szText, static_cast<size_t>(std::min<int32_t>(key->nLength, WORD_SNIPPET::kTextMax)));
+        root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
+        if (!root)
+            root = WORD_ROOT::CreateNew(memory, text, bNoun.Or(bPropername).Or(kAnalysisRootBit));
+        analysis->pRoot = root;
+        analysis->Type = root ? root->Type : WORD_FLAGS_t{};
+    }
+    return analysis;
+}

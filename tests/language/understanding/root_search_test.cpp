@@ -1,0 +1,333 @@
+// Tests of the word analysis by root search: words of the generated base
+// lexicon that it does not store, analysed into root, suffix and mask; the
+// affix candidates (marks set aside, bare roots, prefixes of exactly the
+// letters before the root); the scores and refusals of a cut; the root
+// lengths tried; nested roots; the forms of a root that a word is; a word
+// no root fits; and the edit distance.
+#include "lexicon_fixture.h"
+
+#include "core/crc32.h"
+#include "language/understanding/ending_tables.h"
+#include "language/understanding/root_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct BASE_LEXICON : LEXICON_MEMORY {
+    BASE_LEXICON()
+    {
+        loaded = LoadText(&memory, ReadFileText(BaseDumpFile()));
+        LEXICON::InitConjugation(&memory);
+    }
+    int32_t loaded = 0;
+};
+
+std::string Text(const WORD_SNIPPET* piece)
+{
+    return piece ? piece->szText : "-";
+}
+
+} // namespace
+
+TEST(RootSearch, WordsOfTheBaseLexiconItDoesNotStore)
+{
+    BASE_LEXICON m;
+    ASSERT_EQ(m.loaded, 1);
+    struct {
+        const char* word;
+        const char* root;
+        const char* suffix;
+        WORD_FLAGS_t has;      // bits the analysis' mask must hold
+        uint32_t flags;        // plural 1, feminine 2
+    } cases[] = {
+        {"chats", "chat", "-", bNoun.Or(bQtyMul), WORD_ANALYSIS_t::kPluralSetAside},
+        // A mark set aside leaves the nominal classes only.
+        {"grande", "grand", "-", bNoun.Or(bGenderF).Or(bQtyOne), WORD_ANALYSIS_t::kFeminineSetAside},
+        {"grandes", "grand", "-", bNoun.Or(bGenderF).Or(bQtyMul),
+         WORD_ANALYSIS_t::kFeminineSetAside | WORD_ANALYSIS_t::kPluralSetAside},
+        {"chevaux", "cheval", "-", bNoun.Or(bQtyMul), 0},
+        {"finissions", "fin", "issions", bVerb.Or(bPastContInd).Or(bPers1P), 0},
+        {"mangeons", "mang", "ons", bVerb.Or(bPresentInd).Or(bPers1P), 0},
+        {"tiens", "tien", "s", bVerb.Or(bPresentInd).Or(bPers1), 0}, // a derived root of tenir
+        {"re\xE7ois", "recev", "s", bVerb.Or(bPresentInd).Or(bPers1), 0},
+        {"chantions", "chant", "ions", bVerb.Or(bPastContInd).Or(bPers1P), 0},
+        {"not\xE9", "not", "\xE9", bVerb.Or(bPastPart), 0},
+    };
+    for (const auto& c : cases) {
+        const int32_t before = m.Count(ST_WORD_ROOT);
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
+        ASSERT_NE(form, nullptr) << c.word;
+        EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
+        EXPECT_EQ(Text(analysis.pSuffix), c.suffix) << c.word;
+        EXPECT_TRUE(analysis.Type.HasAll(c.has)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
+        EXPECT_EQ(analysis.uFlags & 3u, c.flags) << c.word;
+        EXPECT_STREQ(form->szText, c.word);
+        EXPECT_EQ(m.Count(ST_WORD_ROOT), before) << c.word << ": a known root, no new one";
+    }
+}
+
+TEST(RootSearch, NumbersAndWordsNoRootFits)
+{
+    BASE_LEXICON m;
+    // A number: a root with bit 11, a determiner form, found again.
+    WORD_ANALYSIS_t analysis;
+    ASSOCIATION* twelve = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, "12", 0);
+    ASSERT_NE(twelve, nullptr);
+    EXPECT_TRUE(twelve->Type.HasAll(bArticle.Or(bFigure)));
+    WORD_ANALYSIS_t again;
+    EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&again, &m.memory, "12", 0), twelve);
+
+    // An unknown word: a new root with bit 54, a proper noun.
+    const int32_t roots = m.Count(ST_WORD_ROOT);
+    WORD_ANALYSIS_t unknown;
+    ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&unknown, &m.memory, "Zbwqk", 0);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(unknown.pRoot, nullptr);
+    EXPECT_STREQ(unknown.pRoot->szText, "zbwqk");
+    EXPECT_TRUE(unknown.pRoot->Type.HasAll(bNoun.Or(bPropername).Or(kAnalysisRootBit)));
+    EXPECT_TRUE(form->Type.HasAll(bNoun.Or(bPropername)));
+    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 1);
+    // An unknown word that ends with a known suffix: the stem before it
+    // becomes a root with the suffix's mask and bit 54.
+    WORD_ANALYSIS_t cut;
+    ASSOCIATION* zorglons = WORD_ANALYSIS_t::Analyse(&cut, &m.memory, "zorglons", 0);
+    ASSERT_NE(zorglons, nullptr);
+    ASSERT_NE(cut.pRoot, nullptr);
+    EXPECT_STREQ(cut.pRoot->szText, "zorgl");
+    EXPECT_EQ(Text(cut.pSuffix), "ons");
+    EXPECT_TRUE(cut.pRoot->Type.HasAll(kAnalysisRootBit.Or(bVerb)));
+    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 2);
+    // Forbidden to make pieces, an unknown word has no form.
+    WORD_ANALYSIS_t forbidden;
+    EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&forbidden, &m.memory, "Qxyzzv", WORD_ANALYSIS_t::kNoOtherForm), nullptr);
+    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 2);
+    // The empty text is nothing.
+    WORD_ANALYSIS_t empty;
+    EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&empty, &m.memory, "", 0), nullptr);
+}
+
+TEST(RootSearch, AffixCandidates)
+{
+    LEXICON_MEMORY m;
+    WORD_ROOT* chat = m.Root("chat", bNoun.Or(bGenderM));
+    WORD_ROOT* grand = m.Root("grand", bAdjective);
+    WORD_ROOT* la = m.Root("l", bArticle.Or(bGenderF));
+    WORD_ROOT* chant = m.Root("chant", bVerb.Or(bGroup1).Or(TENSES).Or(PERSONS));
+    WORD_SUFFIX* ons = m.Suffix("ons", bVerb.Or(kVerbGroupSuffixBit).Or(bGroup1).Or(bPresentInd).Or(bPers1P));
+    WORD_SUFFIX* eur = m.Suffix("eur", bNoun.Or(bGenderM));
+    WORD_SUFFIX* issons = m.Suffix("issons", bVerb.Or(kVerbGroupSuffixBit).Or(bGroup2).Or(bPresentInd).Or(bPers1P));
+    m.Prefix("re");
+    m.Prefix("d\xE9");
+    (void)eur;
+    (void)issons;
+
+    // StripPluralFeminine.
+    struct {
+        const char* word;
+        WORD_ROOT* root;
+        int32_t noX;
+        int32_t length;
+        uint8_t flags;
+    } strips[] = {
+        {"chats", chat, 0, 4, PIECE_MATCH::kPluralSetAside},
+        {"chevaux", chat, 0, 6, PIECE_MATCH::kPluralSetAside},
+        {"chevaux", chat, 1, 7, 0},
+        {"grandes", grand, 0, 5, PIECE_MATCH::kPluralSetAside | PIECE_MATCH::kFeminineSetAside},
+        {"le", la, 0, 1, 0},           // the e of a feminine-only article is no mark
+        {"chante", chant, 0, 6, 0},    // a verb root keeps its e
+    };
+    for (const auto& c : strips) {
+        const WORD_KEY key(c.word);
+        PIECE_MATCH candidate;
+        EXPECT_EQ(LEXICON::StripPluralFeminine(&candidate, &key, c.root, c.noX), c.length) << c.word;
+        EXPECT_EQ(candidate.flags, c.flags) << c.word;
+    }
+
+    // Suffix candidates after the root.
+    struct {
+        const char* word;
+        WORD_ROOT* root;
+        int32_t found;
+        const char* suffix;
+        uint8_t flags;
+    } suffixes[] = {
+        {"chats", chat, 1, "-", PIECE_MATCH::kPluralSetAside},   // a bare root, plural set aside
+        {"grande", grand, 1, "-", PIECE_MATCH::kFeminineSetAside},
+        {"chantons", chant, 1, "ons", 0},
+        {"chantissons", chant, 1, "ons", 0}, // issons refused for its group; ons kept after a gap
+        {"chanteur", chant, 1, "eur", 0},                          // a noun suffix on a verb root
+    };
+    for (const auto& c : suffixes) {
+        const WORD_KEY key(c.word);
+        PIECE_MATCH rootMatch;
+        ASSERT_NE(MatchRootInWord(c.root, &key, &rootMatch, 0), nullptr) << c.word;
+        PIECE_MATCH candidate;
+        CANDIDATE::SetTarget(&candidate, 2, &key, &rootMatch);
+        EXPECT_EQ(LEXICON::FindSuffixCandidate(&candidate, &key, &rootMatch), c.found) << c.word;
+        if (c.found) {
+            EXPECT_EQ(Text(candidate.piece), c.suffix) << c.word;
+            EXPECT_EQ(candidate.flags & 3, c.flags) << c.word;
+        }
+    }
+
+    // A prefix covers exactly the letters before the root.
+    struct {
+        const char* word;
+        int32_t found;
+        const char* prefix;
+    } prefixes[] = {
+        {"rechantons", 1, "re"},
+        {"d\xE9" "chantons", 1, "d\xE9"},
+        {"xrechantons", 0, "-"}, // "re" is there, but not all of the letters before the root
+    };
+    for (const auto& c : prefixes) {
+        const WORD_KEY key(c.word);
+        PIECE_MATCH rootMatch;
+        ASSERT_NE(MatchRootInWord(chant, &key, &rootMatch, 0), nullptr) << c.word;
+        PIECE_MATCH candidate;
+        CANDIDATE::SetTarget(&candidate, 1, &key, &rootMatch);
+        EXPECT_EQ(LEXICON::FindPrefixCandidate(&candidate, &key, &rootMatch), c.found) << c.word;
+        EXPECT_EQ(Text(candidate.piece), c.prefix) << c.word;
+    }
+    (void)ons;
+}
+
+TEST(RootSearch, ScoresAndRefusals)
+{
+    struct {
+        int32_t word, prefix, root, suffix, extra;
+        WORD_FLAGS_t mask;
+        float expected;
+    } scores[] = {
+        {10, 0, 10, 0, 0, {}, 1.0f},
+        {10, 2, 5, 3, 0, {}, 0.5f * 0.8f * 1.0f},
+        {10, 0, 1, 0, 0, {}, 0.0f},         // a root under a fifth of the word
+        {10, 0, 2, 0, 0, {}, 0.2f * 0.2f},  // a fifth exactly
+        {9, 0, 2, 7, 0, bPronoun, 0.0f},    // a pronoun root under a third
+        {9, 0, 3, 6, 0, bPronoun, 1.0f / 3.0f},
+        {10, 0, 3, 0, 4, {}, 0.0f},         // more extra text than root
+        {10, 0, 3, 0, 4, bArticle, 0.3f * 0.7f},
+        {0, 0, 0, 0, 0, {}, 0.0f},
+    };
+    for (const auto& c : scores)
+        EXPECT_FLOAT_EQ(LEXICON::ScoreDecomposition(c.word, c.prefix, c.root, c.suffix, c.extra, c.mask), c.expected)
+            << c.word << " " << c.prefix << " " << c.root << " " << c.suffix << " " << c.extra;
+
+    LEXICON_MEMORY m;
+    WORD_ROOT* article = m.Root("l", bArticle);
+    WORD_ROOT* pronoun = m.Root("lu", bPronoun);
+    WORD_ROOT* noun = m.Root("chat", bNoun);
+    WORD_PREFIX* re = m.Prefix("re");
+    WORD_SUFFIX* s = m.Suffix("s", bNoun);
+    EXPECT_TRUE(LEXICON::RejectDecomposition("", re, nullptr, article));
+    EXPECT_FALSE(LEXICON::RejectDecomposition("", nullptr, nullptr, pronoun));
+    EXPECT_TRUE(LEXICON::RejectDecomposition("", nullptr, s, pronoun));
+    EXPECT_TRUE(LEXICON::RejectDecomposition("i", nullptr, nullptr, pronoun));
+    EXPECT_FALSE(LEXICON::RejectDecomposition("i", nullptr, s, noun));
+    m.Form("lui", nullptr, pronoun, nullptr, bPronoun, "i");
+    EXPECT_FALSE(LEXICON::RejectDecomposition("", nullptr, s, pronoun)) << "a form of the root has an infix";
+}
+
+TEST(RootSearch, RootLengthsNestedRootsAndKeyPreparation)
+{
+    // The shortest root tried: the first whole number above a fifth of the
+    // word, or 1 when a fifth of it is whole.
+    struct {
+        int32_t word, first;
+    } lengths[] = {{4, 1}, {5, 1}, {6, 2}, {10, 1}, {11, 3}, {15, 1}, {16, 4}, {0, 1}};
+    for (const auto& c : lengths)
+        EXPECT_EQ(LEXICON::FirstRootLength(c.word), c.first) << c.word;
+    // Nested roots of one category: the longer survives.
+    LEXICON_MEMORY m;
+    WORD_ROOT* chant = m.Root("chant", bNoun);
+    m.Root("chan", bNoun);
+    WORD_KEY key("chanteur");
+    WORD_ANALYSIS_t analysis;
+    m.Suffix("eur", bNoun);
+    ASSERT_EQ(LEXICON::RecognizeConjugated(&analysis, &m.memory, &key), 1);
+    EXPECT_EQ(analysis.pRoot, chant);
+    EXPECT_EQ(Text(analysis.pSuffix), "eur");
+
+    // c + "oi" after the second letter is searched as "cev"; "oy" as "oi".
+    LEXICON_MEMORY k;
+    WORD_KEY recois("re\xE7ois");
+    k.Root("recev", bVerb);
+    WORD_ANALYSIS_t a2;
+    LEXICON::RecognizeConjugated(&a2, &k.memory, &recois);
+    EXPECT_STREQ(recois.szKey, "recevs");
+    WORD_KEY coi("coin");
+    LEXICON::RecognizeConjugated(&a2, &k.memory, &coi);
+    EXPECT_STREQ(coi.szKey, "coin") << "the oi of the first letters stays";
+    WORD_KEY envoyons("envoyons");
+    LEXICON::RecognizeConjugated(&a2, &k.memory, &envoyons);
+    EXPECT_STREQ(envoyons.szKey, "envoions");
+}
+
+TEST(RootSearch, MatchFlagsOfAFormAndAWord)
+{
+    LEXICON_MEMORY m;
+    WORD_ROOT* chat = m.Root("chat", bNoun);
+    WORD_ROOT* grand = m.Root("grand", bAdjective);
+    WORD_SUFFIX* eur = m.Suffix("eur", bNoun);
+    ASSOCIATION* noun = m.Form("chat", nullptr, chat, nullptr, bNoun.Or(bGenderM));
+    ASSOCIATION* singular = m.Form("chatte", nullptr, chat, nullptr, bNoun.Or(bQtyOne).Or(bGenderF));
+    ASSOCIATION* adjective = m.Form("grand", nullptr, grand, nullptr, bAdjective);
+    ASSOCIATION* agent = m.Form("chanteur", nullptr, grand, eur, bNoun.Or(bGenderM));
+    struct {
+        ASSOCIATION* form;
+        const char* word;
+        uint32_t expected;
+    } cases[] = {
+        {noun, "chat", 1},
+        {noun, "chats", 5},       // plural set aside
+        {noun, "cha", 0},
+        {noun, "chien", 0},
+        {singular, "chattes", 0}, // a singular form takes no plural mark
+        {adjective, "grands", 5},
+        {adjective, "grandes", 0}, // no suffix: the e is not set aside
+        {agent, "chanteurs", 5},
+    };
+    for (const auto& c : cases) {
+        const WORD_KEY key(c.word);
+        EXPECT_EQ(ASSOCIATION::MatchFlags(c.form, &key), c.expected) << c.form->szText << " / " << c.word;
+    }
+}
+
+TEST(RootSearch, EditDistance)
+{
+    struct {
+        const char* a;
+        const char* b;
+        int32_t expected;
+    } cases[] = {
+        {"", "", 0},          {"chat", "chat", 0},   {"chat", "chats", 1},  {"chat", "chien", 3},
+        {"kitten", "sitting", 3}, {"", "abc", 3},    {"abc", "", 3},        {"flaw", "lawn", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EditDistance(c.a, static_cast<int32_t>(std::strlen(c.a)), c.b, static_cast<int32_t>(std::strlen(c.b))),
+                  c.expected)
+            << c.a << " / " << c.b;
+    const std::string long48(48, 'a');
+    EXPECT_EQ(EditDistance(long48.c_str(), 48, "a", 1), -1) << "texts over 47 characters are refused";
+    EXPECT_EQ(EditDistance(long48.c_str(), 47, "a", 1), 46);
+    EXPECT_EQ(EditDistance(nullptr, 0, "a", 1), -1);
+}
+
+TEST(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
+{
+    // raciner and tranchefiler share their CRC-32, which keys the form
+    // index: each analysis answers its own word.
+    BASE_LEXICON m;
+    ASSERT_EQ(Crc32("raciner", -1, 0), Crc32("tranchefiler", -1, 0));
+    for (const char* word : {"raciner", "tranchefiler"}) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, word, 0);
+        ASSERT_NE(form, nullptr) << word;
+        EXPECT_STREQ(form->szText, word);
+        EXPECT_TRUE(form->Type.Shares(bInfinitive)) << word;
+    }
+}
