@@ -1,5 +1,7 @@
-// Benchmark of the data set load: the embedded preference data set (5000
-// voters, 10 options: 55,020 new elements) parsed into a fresh memory. Each
+// Benchmarks of the data set load: the embedded preference data set (5000
+// voters, 10 options: 55,020 new elements) parsed into a fresh memory, and
+// electorates of 5,000, 20,000 and 50,000 voters made by the data set
+// generator, whose time per voter must not grow with the electorate. Each
 // iteration builds its memory outside the timing and loads into it; the run
 // reports the time of one load and the process's peak resident memory
 // (VmHWM, reset before the run where the system allows it).
@@ -10,6 +12,7 @@
 #include "voting/soc_dataset.h"
 
 #include "peak_memory.h"
+#include "soc_dataset/soc_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +43,9 @@ std::string DatasetText()
     return text;
 }
 
+// The types as the workbench makes them: "Participant" and "VoteOption" kinds
+// of "Actor", the grade link a kind of "performAction", every voter a child
+// of "Participant".
 struct LOAD_TARGET {
     MEMORY memory;
     CONCEPT* participant;
@@ -50,19 +56,19 @@ struct LOAD_TARGET {
     {
         CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
         inherit->conceptFlags |= kConceptInheritanceLink;
-        participant = memory.CreateConcept(nullptr, "Participant", kVoteOptionFlags, 1.0f);
-        optionType = memory.CreateConcept(nullptr, "VoteOption", kVoteOptionFlags, 1.0f);
-        gradeLink = memory.CreateConcept(nullptr, "Finds best", kVoteOptionFlags, 1.0f);
+        CONCEPT* actor = memory.CreateConcept(nullptr, "Actor", 0, 1.0f);
+        CONCEPT* perform = memory.CreateConcept(nullptr, "performAction", 0, 1.0f);
+        VOTE_CREATION_SCOPE scope(&memory);
+        participant = memory.CreateConcept(actor, "Participant", kVoteOptionFlags, 1.0f);
+        optionType = memory.CreateConcept(actor, "VoteOption", kVoteOptionFlags, 1.0f);
+        gradeLink = memory.CreateConcept(perform, "Finds best", kVoteOptionFlags, 1.0f);
     }
 };
 
-void BM_LoadEmbeddedDataset(benchmark::State& state)
+// Loads the text into a fresh memory per iteration; the element count of the
+// last load.
+void LoadEachIteration(benchmark::State& state, const std::string& text)
 {
-    const std::string text = DatasetText();
-    if (text.empty()) {
-        state.SkipWithError("no data set");
-        return;
-    }
     ResetPeakResident();
     int64_t elements = 0;
     for (auto _ : state) {
@@ -85,6 +91,26 @@ void BM_LoadEmbeddedDataset(benchmark::State& state)
     state.counters["elements"] = static_cast<double>(elements);
     state.counters["VmHWM_kB"] = PeakResidentKb();
 }
+
+void BM_LoadEmbeddedDataset(benchmark::State& state)
+{
+    const std::string text = DatasetText();
+    if (text.empty()) {
+        state.SkipWithError("no data set");
+        return;
+    }
+    LoadEachIteration(state, text);
+}
 BENCHMARK(BM_LoadEmbeddedDataset)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGeneratedDataset(benchmark::State& state)
+{
+    const int32_t voters = static_cast<int32_t>(state.range(0));
+    LoadEachIteration(state, soc_generator::MakeSocText(voters));
+    state.counters["per_voter"] = benchmark::Counter(static_cast<double>(voters),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadGeneratedDataset)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -169,6 +169,10 @@ void ReorderByRanking(CONCEPT* voter, RELATION* const* options, int32_t optionCo
                 if (k != i) {
                     ends[k] = ends[i];
                     ends[i] = entry;
+                    // Position words follow the records (the concept's index reads them).
+                    if (ends[k])
+                        ends[k]->SetPosition(k);
+                    entry->SetPosition(i);
                 }
                 break;
             }

@@ -10,6 +10,15 @@
 // The relation-end array ends with exactly one null once it has held a
 // record: a concept with n ends has count n + 1, and iteration stops at the
 // first null.
+//
+// Beside a long array the concept keeps an index of its subject-end records
+// (end index 0: its parents and the relations it is the subject of), so that
+// the parent searches of a class with thousands of children do not go
+// through every child's record. The index holds the same records in no
+// order; each record's position word says where it stands in the array, and
+// NextSubjectEnd gives them in array order, the order of a walk over the
+// array. Only the record operations (NewRelationEnd, RemoveRelationEnd)
+// change the set of records, and both keep the index.
 #pragma once
 
 #include "memory/model/interfaceable.h"
@@ -50,6 +59,9 @@ constexpr uint32_t kConceptRoot = 0x10000;
 constexpr uint32_t kConceptFrozen = 0x40000;
 constexpr uint32_t kConceptUniversalParent = 0x80000;
 constexpr uint32_t kConceptRunTimeBits = 0x300000; // never saved
+// Relation arrays up to this length are walked whole: their subject ends
+// need no index.
+constexpr int32_t kSubjectIndexThreshold = 32;
 
 struct CONCEPT : INTERFACEABLE {
     DYN_ARRAY<COMPLETE_RELATION*> relationEnds;
@@ -65,6 +77,10 @@ struct CONCEPT : INTERFACEABLE {
     // Breadth-first walks: walkScratch[0] the previous walk tag, [1] the
     // current one, [2] the distance; the predecessor is pointer-sized.
     CONCEPT* walkPredecessor = nullptr;
+    // The subject-end records of relationEnds, kept once the array is longer
+    // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
+    DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
+    int32_t subjectIndexed = 0;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the
@@ -87,6 +103,11 @@ struct CONCEPT : INTERFACEABLE {
                                              int inherit, CONCEPT* node);
     static int32_t RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot);
     static COMPLETE_RELATION* FirstRelationEnd(const CONCEPT* node);
+    // The next subject-end record (end index 0) of the array at a position
+    // >= *next, in array order; *next moves past it. Null at the array's end
+    // (its terminating null). A loop from *next = 0 meets the records a walk
+    // over the array meets, in its order, and no other.
+    static COMPLETE_RELATION* NextSubjectEnd(CONCEPT* node, int32_t* next);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
 

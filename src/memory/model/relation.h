@@ -173,6 +173,7 @@ uint32_t ConceptFlagsOf(INTERFACEABLE* element);
 constexpr uint32_t kEndIndexNone = 7;
 constexpr uint32_t kEndInheritanceBit = 0x8;
 constexpr uint32_t kEndFinished = 0x80000000u;
+constexpr uint8_t kEndRecordsMany = 0xFF;
 
 struct COMPLETE_RELATION {
     uint32_t poolLink = 0;
@@ -238,6 +239,10 @@ struct RELATION : INTERFACEABLE {
     float fPower = 0.0f;
     int32_t creationFlags = 0;
     int32_t creationTime = 0;
+    // Records of the relation at each end index, in any concept's array:
+    // none means no search can find one. Saturates at kEndRecordsMany, where
+    // the count is no longer kept and the searches always look.
+    uint8_t endRecordCount[4] = {};
     COMPLETE_RELATION* endEntries[4] = {};
     int32_t reactivationCount = 0;
     int32_t reactivationStamp = 0;

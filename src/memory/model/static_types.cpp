@@ -175,6 +175,8 @@ struct STATIC_TYPES {
             desc[i] = RegisterType(rows[i].callback, rows[i].registration);
             base[i] = desc[i];
         }
+        for (int32_t i = 0; i < ST_COUNT; ++i)
+            g_StaticTypeDescs[i] = desc[i];
     }
 };
 
@@ -194,7 +196,9 @@ STATIC_TYPES_STARTER g_staticTypesStarter __attribute__((init_priority(101)));
 
 } // namespace
 
-TYPE_DESC* StaticType(STATIC_TYPE which)
+TYPE_DESC* g_StaticTypeDescs[ST_COUNT] = {};
+
+TYPE_DESC* RegisteredStaticType(STATIC_TYPE which)
 {
     if (which < 0 || which >= ST_COUNT)
         return nullptr;
