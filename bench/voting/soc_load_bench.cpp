@@ -11,6 +11,7 @@
 #include "voting/grading_model.h"
 #include "voting/soc_dataset.h"
 
+#include "bench_sizes.h"
 #include "peak_memory.h"
 #include "soc_dataset/soc_generator.h"
 
@@ -111,6 +112,8 @@ void BM_LoadGeneratedDataset(benchmark::State& state)
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadGeneratedDataset)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGeneratedDataset)
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {5000, 20000, 50000}); })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

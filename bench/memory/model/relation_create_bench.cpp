@@ -7,6 +7,8 @@
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 
+#include "bench_sizes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -51,6 +53,9 @@ void BM_CreateRelations(benchmark::State& state)
                                                         benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CreateRelations)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateRelations)
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {100000, 1000000}); })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

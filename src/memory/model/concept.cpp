@@ -31,11 +31,6 @@ CONCEPT* CONCEPT::Create(vMEMORY* memory)
     return CreateElement<CONCEPT>(StaticType(ST_CONCEPT), memory);
 }
 
-CONCEPT* CONCEPT::GetInterface(INTERFACEABLE* element)
-{
-    return static_cast<CONCEPT*>(GetFacet(element, StaticType(ST_CONCEPT)));
-}
-
 CONCEPT* AsConcept(INTERFACEABLE* element)
 {
     return CONCEPT::GetInterface(element);

@@ -23,6 +23,7 @@
 
 #include "memory/model/interfaceable.h"
 #include "memory/model/relation.h"
+#include "memory/model/static_types.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +93,11 @@ struct CONCEPT : INTERFACEABLE {
     void MergeFrom(INTERFACEABLE* other) override;
 
     static CONCEPT* Create(vMEMORY* memory);
-    static CONCEPT* GetInterface(INTERFACEABLE* element);
+    // Read at every step of every walk: inline.
+    static CONCEPT* GetInterface(INTERFACEABLE* element)
+    {
+        return static_cast<CONCEPT*>(GetFacet(element, StaticType(ST_CONCEPT)));
+    }
     static CONCEPT* Cast(INTERFACEABLE* element) { return GetInterface(element); }
 
     // printf-style renaming; a name clash in the memory gets "(%x)" with the id.
@@ -154,6 +159,23 @@ struct CONCEPT : INTERFACEABLE {
     // computed per relation when null is passed with compute set.
     static void AddEnergyContribution(CONCEPT* node, float power, RELATION* relation, int32_t slot, RELATION* face,
                                       int compute);
+    static ENERGY_RULE EnergyRuleOf(const RELATION* relation);
+    // Every weight change of a relation reaches its ends through this: inline.
+    static void AddEnergyContribution(CONCEPT* node, float power, RELATION* relation, int32_t slot,
+                                      const ENERGY_RULE& rule)
+    {
+        if (!node || !relation || power == 0.0f)
+            return;
+        if (rule.inheritance && slot != 0)
+            return;
+        // The face to compare with only matters at the link end.
+        if (slot == 1 && relation != (rule.linkHasFace ? RELATION::GetInterface(node) : relation))
+            return;
+        if (rule.inheritance)
+            node->inheritanceEnergy += power;
+        else
+            node->relationalEnergy += power;
+    }
     static float ComputeEnergy(CONCEPT* node, int asked);
     static RELATION* SetUnknownToOwner(CONCEPT* node, int on);
     static void NoteOwnerKnowledge(RELATION* relation);

@@ -262,17 +262,24 @@ void CONCEPT::AddEnergyContribution(CONCEPT* node, float power, RELATION* relati
 {
     if (!node || !relation || power == 0.0f)
         return;
-    RELATION* c = face;
-    if (compute)
-        c = RELATION::GetInterface(relation->data.L) ? RELATION::GetInterface(node) : relation;
+    if (compute) {
+        AddEnergyContribution(node, power, relation, slot, EnergyRuleOf(relation));
+        return;
+    }
     bool inheritance = IsInheritanceLink(relation->data.L);
-    if ((inheritance && slot != 0) || (slot == 1 && relation != c))
+    if ((inheritance && slot != 0) || (slot == 1 && relation != face))
         return;
     if (inheritance)
         node->inheritanceEnergy += power;
     else
         node->relationalEnergy += power;
 }
+
+ENERGY_RULE CONCEPT::EnergyRuleOf(const RELATION* relation)
+{
+    return {IsInheritanceLink(relation->data.L), RELATION::GetInterface(relation->data.L) != nullptr};
+}
+
 
 bool CONCEPT::RecomputeEnergies(CONCEPT* node)
 {

@@ -50,22 +50,6 @@ RELATION_DATA_t& RELATION_DATA_t::operator=(const RELATION_DATA_t& other)
     return *this;
 }
 
-INTERFACEABLE* RELATION_DATA_t::End(int32_t i) const
-{
-    switch (i) {
-    case 0:
-        return S;
-    case 1:
-        return L;
-    case 2:
-        return T;
-    case 3:
-        return P;
-    default:
-        return nullptr;
-    }
-}
-
 int32_t RELATION_DATA_t::EndCount() const
 {
     return (S != nullptr) + (L != nullptr) + (T != nullptr) + (P != nullptr);
@@ -527,11 +511,6 @@ RELATION* RELATION::Create(vMEMORY* memory)
     return CreateElement<RELATION>(StaticType(ST_RELATION), memory);
 }
 
-RELATION* RELATION::GetInterface(INTERFACEABLE* element)
-{
-    return static_cast<RELATION*>(GetFacet(element, StaticType(ST_RELATION)));
-}
-
 float RELATION::ComputePower(int notify)
 {
     float before = fPower;
@@ -545,11 +524,32 @@ float RELATION::ComputePower(int notify)
 
 void RELATION::ApplyPowerDelta(float delta)
 {
+    if (delta != 0.0f)
+        ApplyPowerDelta(delta, CONCEPT::EnergyRuleOf(this));
+}
+
+void RELATION::ApplyPowerDelta(float delta, const ENERGY_RULE& rule)
+{
+    if (delta == 0.0f)
+        return;
     for (int32_t i = 0; i < 4; ++i) {
         CONCEPT* end = CONCEPT::Cast(data.End(i));
-        if (end && FindEndEntry(i)->relation == this)
-            CONCEPT::AddEnergyContribution(end, delta, this, i, nullptr, 1);
+        if (end && IsRecordedAt(i))
+            CONCEPT::AddEnergyContribution(end, delta, this, i, rule);
     }
+}
+
+bool RELATION::IsRecordedAt(int32_t i) const
+{
+    // A set end record is always the relation's own: RemoveRelationEnd
+    // clears it with the record, and while the memory lives records are
+    // destroyed nowhere else. So it is not read (a weight change reaches
+    // every end of the relation, and the records are seldom in the cache).
+    if (i < 0 || i > 3)
+        return false;
+    if (endEntries[i])
+        return true;
+    return endRecordCount[i] != 0 && FindEndEntry(i)->relation == this;
 }
 
 bool RELATION::IsReflexiveInheritance() const

@@ -362,8 +362,9 @@ void RELATION::RefreshPower()
     float before = fPower;
     if (ComputePower(0) == before)
         return;
-    ApplyPowerDelta(fPower - before);
-    if (ConceptFlagsOf(data.L) & kConceptInheritanceLink)
+    const ENERGY_RULE rule = CONCEPT::EnergyRuleOf(this);
+    ApplyPowerDelta(fPower - before, rule);
+    if (rule.inheritance)
         SyncTruthWithFace();
     float weight = INTERFACEABLE::GetWeight(this);
     for (int32_t i = 0; i < 4; ++i) {

@@ -202,8 +202,9 @@ void ExpectSameIsA(RANDOM_GRAPH& g, const std::string& step)
         CONCEPT::IS_A_STRENGTH strength;
         CONCEPT::IsAWithStrength(child, &strength, parent);
         ASSERT_EQ(strength.strength, plain.strength) << what;
-        if (plain.strength != 0.0f)
+        if (plain.strength != 0.0f) {
             ASSERT_EQ(strength.entry, plain.first) << what;
+        }
     }
 }
 
