@@ -14,7 +14,6 @@
 #include "memory/model/concept.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 class VOTER_PREFETCH {
 public:
@@ -27,7 +26,6 @@ public:
     // Called as the walk reaches voter i.
     void Ahead(int32_t i) const
     {
-        static const bool off = getenv("NOPF") != nullptr; if (off) return;
         Concept(i + 6);
         Array(i + 5);
         Records(i + 4);
