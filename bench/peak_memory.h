@@ -1,5 +1,5 @@
-// Peak resident memory of a benchmark process (VmHWM), read from
-// /proc/self/status, and its reset before a measurement.
+// Peak and current resident memory of a benchmark process (VmHWM, VmRSS),
+// read from /proc/self/status, and the peak's reset before a measurement.
 #pragma once
 
 #include <cstdio>
@@ -16,6 +16,21 @@ inline double PeakResidentKb()
     double kb = -1.0;
     while (std::fgets(line, sizeof(line), f))
         if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+// Resident memory of the process now in kB (VmRSS); -1 when unknown.
+inline double CurrentResidentKb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1.0;
+    char line[256];
+    double kb = -1.0;
+    while (std::fgets(line, sizeof(line), f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
             kb = std::atof(line + 6);
     std::fclose(f);
     return kb;

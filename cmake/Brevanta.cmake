@@ -3,6 +3,12 @@
 
 set(BREVANTA_WARNINGS -Wall -Wextra)
 
+# Test programs are compiled at -O1 with line tables only, in every tree:
+# their own code needs no more, and at -O2 with full debug information the
+# expansion of the test macros makes them most of the build. The libraries
+# they test keep the tree's own options.
+set(BREVANTA_TEST_OPTIONS -O1 -g1)
+
 # brevanta_library(<name> DEPENDS <targets...> [EXCLUDE <files...>])
 # Builds every .cpp of the calling folder into the static library <name>,
 # except the EXCLUDE files (named relative to the folder), such as a program's entry.
@@ -47,7 +53,7 @@ function(brevanta_tests name)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${BREVANTA_WARNINGS})
+  target_compile_options(${name} PRIVATE ${BREVANTA_WARNINGS} ${BREVANTA_TEST_OPTIONS})
   # The source tree, for the tests that read the repository's data files.
   target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   brevanta_link_whole(${name} ${ARG_DEPENDS})
