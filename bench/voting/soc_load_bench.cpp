@@ -3,8 +3,9 @@
 // electorates of 5,000, 20,000 and 50,000 voters made by the data set
 // generator, whose time per voter must not grow with the electorate. Each
 // iteration builds its memory outside the timing and loads into it; the run
-// reports the time of one load and the process's peak resident memory
-// (VmHWM, reset before the run where the system allows it).
+// reports the time of one load, the time of the first (cold_ms, on memory
+// fresh from the system) and the process's peak resident memory (VmHWM,
+// reset before the run where the system allows it).
 #include "core/resource_blob.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -16,6 +17,8 @@
 #include "soc_dataset/soc_generator.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,11 +70,26 @@ struct LOAD_TARGET {
 };
 
 // Loads the text into a fresh memory per iteration; the element count of the
-// last load.
+// last load. The first load, before the measurement, takes its memory from
+// the system (cold_ms: what a program's start pays); the measured ones find
+// the memory that the loads before them gave back.
 void LoadEachIteration(benchmark::State& state, const std::string& text)
 {
     ResetPeakResident();
     int64_t elements = 0;
+    auto load = [&]() -> bool {
+        std::unique_ptr<LOAD_TARGET> target(new LOAD_TARGET);
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t loaded = ParseSocDataset(text.data(), text.size(), &target->memory, target->participant,
+                                               target->optionType, target->gradeLink);
+        state.counters["cold_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return loaded != 0;
+    };
+    if (!load()) {
+        state.SkipWithError("the data set was rejected");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<LOAD_TARGET> target(new LOAD_TARGET);
