@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libpng-dev zlib1g-dev libssl-dev
   libimgui-dev libstb-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   xdotool x11-apps
+  espeak-ng
+  glslang-tools
 )
 
 missing=()

@@ -3,7 +3,8 @@
 # the optimised tree (tests, then a short pass over the benchmarks so they keep
 # working) and the sanitizer tree; then builds the fuzz tree and runs the
 # fuzzer for a bounded time. Without a display the tests run under Xvfb.
-# The last line sums up both test runs as "N passed, N failed".
+# The last line sums up both test runs and the fuzzers as
+# "N passed, N failed, N skipped": a skipped test is no pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${BREVANTA_UNDER_XVFB:-}" ]; then
 fi
 
 jobs=${BREVANTA_JOBS:-$(nproc)}
+# The display and the tools of the end-to-end tests are in place (Xvfb or the
+# caller's display, and install-deps.sh): a test that finds them missing fails
+# rather than skips.
+export BREVANTA_E2E_REQUIRED=1
 
 scripts/build.sh release
 scripts/build.sh asan
@@ -25,13 +30,16 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 passed=0
 failed=0
+skipped=0
 
-# Runs ctest in one tree and adds its counts to the totals.
+# Runs ctest in one tree and adds its counts to the totals. ctest counts a
+# skipped test among those that passed: its skips are listed apart
+# ("The following tests did not run:", each "(Skipped)") and moved.
 run_tests() {
   local dir=$1 timeout=$2 log
   log=$(mktemp)
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "$timeout" 2>&1 | tee "$log" || status=1
-  local line total bad
+  local line total bad skips
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [ -z "$line" ]; then
     echo "no test result from $dir"
@@ -39,8 +47,10 @@ run_tests() {
   else
     bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
     total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
-    passed=$((passed + total - bad))
+    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+    passed=$((passed + total - bad - skips))
     failed=$((failed + bad))
+    skipped=$((skipped + skips))
     [ "$bad" -eq 0 ] || status=1
   fi
   rm -f "$log"
@@ -72,6 +82,7 @@ run_fuzzer() {
   if build-fuzz/fuzz/"$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
        -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/"$name".log; then
     echo "$name: $(grep -E '^Done [0-9]+ runs' build-fuzz/"$name".log | tail -n 1)"
+    passed=$((passed + 1))
   else
     tail -n 60 build-fuzz/"$name".log
     echo "fuzzer failed: $name"
@@ -86,5 +97,5 @@ run_fuzzer dump_reader_fuzz fuzz/memory/engine/corpus/dump
 run_fuzzer http_reply_head_fuzz fuzz/core/corpus/http_head 30
 run_fuzzer http_chunked_fuzz fuzz/core/corpus/http_chunked 30
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -2,6 +2,7 @@
 #include "core/exports.h"
 
 #include "core/crc32.h"
+#include "core/log.h"
 #include "platform/modules.h"
 
 #include <cstring>
@@ -22,10 +23,49 @@ bool Matches(const EXPORT_ENTRY& entry, const char* nameOrOrdinal, uint32_t name
     return entry.nameId == nameId && std::strcmp(entry.name, nameOrOrdinal) == 0;
 }
 
+// The entry that answers nameOrOrdinal when its kind is the one asked for;
+// null, and one log line naming the entry, when it is of another kind.
+void* AddressOfKind(const EXPORT_ENTRY* entry, EXPORT_KIND kind, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    if (!entry)
+        return nullptr;
+    if (entry->kind != kind || kind == EXPORT_KIND::NONE) {
+        if (refused)
+            *refused = true;
+        LogPrintf("Export \"%s\" refused: its kind is \"%s\", the caller binds \"%s\"\n", entry->name,
+                  ExportKindName(entry->kind), ExportKindName(kind));
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(entry->address);
+}
+
 } // namespace
 
-EXPORT_REGISTRATION::EXPORT_REGISTRATION(const char* exportName, uintptr_t exportAddress)
-    : name(exportName), address(exportAddress)
+const char* ExportKindName(EXPORT_KIND kind)
+{
+    switch (kind) {
+    case EXPORT_KIND::ACTUATOR_CALLBACK:
+        return "actuator callback";
+    case EXPORT_KIND::SIDE_ACTION_CHECK:
+        return "side-action check";
+    case EXPORT_KIND::DEMO_PANEL:
+        return "demo panel";
+    case EXPORT_KIND::MEMORY_UI_OBJECT:
+        return "memory-UI object";
+    case EXPORT_KIND::DEBUGGER_ENTRY:
+        return "debugger entry";
+    case EXPORT_KIND::DATA:
+        return "data block";
+    case EXPORT_KIND::NONE:
+        break;
+    }
+    return "untyped symbol";
+}
+
+EXPORT_REGISTRATION::EXPORT_REGISTRATION(const char* exportName, EXPORT_KIND exportKind, uintptr_t exportAddress)
+    : name(exportName), kind(exportKind), address(exportAddress)
 {
     if (g_lastExport)
         g_lastExport->next = this;
@@ -68,6 +108,7 @@ const EXPORT_ENTRY* MODULE_RECORD::ResolveExports(const char* nameOrOrdinal, uin
         entry->address = next->address;
         entry->nameId = next->name && next->name[0] ? Crc32(next->name) : 0;
         entry->flags = 0;
+        entry->kind = next->kind;
         lastResolved = next;
         if (nameOrOrdinal && Matches(*entry, nameOrOrdinal, nameId))
             return entry;
@@ -75,17 +116,16 @@ const EXPORT_ENTRY* MODULE_RECORD::ResolveExports(const char* nameOrOrdinal, uin
     return nullptr;
 }
 
-void* MODULE_RECORD::FindExport(const char* nameOrOrdinal)
+void* MODULE_RECORD::FindExport(const char* nameOrOrdinal, EXPORT_KIND kind, bool* refused)
 {
     if (!nameOrOrdinal || (!IsExportOrdinal(nameOrOrdinal) && !nameOrOrdinal[0]))
-        return nullptr;
+        return AddressOfKind(nullptr, kind, refused);
     uint32_t nameId = IsExportOrdinal(nameOrOrdinal) ? 0 : Crc32(nameOrOrdinal);
     std::lock_guard<std::mutex> guard(lock);
     for (const EXPORT_ENTRY& entry : exports)
         if (Matches(entry, nameOrOrdinal, nameId))
-            return reinterpret_cast<void*>(entry.address);
-    const EXPORT_ENTRY* found = ResolveExports(nameOrOrdinal, nameId);
-    return found ? reinterpret_cast<void*>(found->address) : nullptr;
+            return AddressOfKind(&entry, kind, refused);
+    return AddressOfKind(ResolveExports(nameOrOrdinal, nameId), kind, refused);
 }
 
 // The own module's record is built during start-up with everything

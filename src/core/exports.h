@@ -7,9 +7,13 @@
 // A name read from a file or the network can only ever reach an entry of this
 // registry, never an arbitrary symbol of the program or of a library: the
 // registry is filled at static initialisation by one BREVANTA_EXPORT per
-// entry and nothing else adds to it.
+// entry and nothing else adds to it. Each entry has a kind, checked against
+// the entry's signature when it is registered, and every look-up names the
+// kind its caller will use the entry as: a name of another kind (a data block
+// named where a callback is bound) is refused and logged, never called.
 //
 // Index of this file:
+// [SECTION] Export kinds and their signatures
 // [SECTION] Export entries
 // [SECTION] Registry
 // [SECTION] MODULE_RECORD
@@ -17,8 +21,82 @@
 
 #include "core/dyn_array.h"
 
+#include <concepts>
 #include <cstdint>
 #include <mutex>
+
+struct INTERFACEABLE;
+struct MEMORY;
+struct RELATION;
+
+//-------------------------------------------------------------------------
+// [SECTION] Export kinds and their signatures
+//-------------------------------------------------------------------------
+
+// What a registry entry is, and so how a caller that binds it may use it.
+enum class EXPORT_KIND : uint8_t {
+    NONE,              // a symbol read from a module file: no typed look-up reaches it
+    ACTUATOR_CALLBACK, // run by a triggered actuator, with the action's relation
+    SIDE_ACTION_CHECK, // scores two positioned elements
+    DEMO_PANEL,        // drawn by a note's card, once per frame
+    MEMORY_UI_OBJECT,  // gives the module's memory-UI object
+    DEBUGGER_ENTRY,    // opens the watch window on another running instance
+    DATA,              // a data block, never called
+};
+
+// The kind's name as the log writes it ("actuator callback").
+const char* ExportKindName(EXPORT_KIND kind);
+
+using ACTUATOR_CALLBACK = float (*)(RELATION* action);
+using SIDE_ACTION_CHECK = float (*)(INTERFACEABLE* first, INTERFACEABLE* second);
+using DEMO_PANEL = void (*)(MEMORY* memory);
+using GET_MEMORY_UI_OBJECT = void* (*)();
+// (process id, offset of the target's "MemProcInfo" from its module's base,
+// text of an object address to watch or null) -> 0 when the window closes.
+using DEBUGGER_ENTRY = int32_t (*)(uint32_t processId, uint32_t memProcInfoOffset, const char* watchAddress);
+
+// The pointer type of each kind: what its registrations must be and what its
+// look-ups answer. A data block is any object (never a function).
+template <EXPORT_KIND Kind>
+struct EXPORT_SIGNATURE;
+template <>
+struct EXPORT_SIGNATURE<EXPORT_KIND::ACTUATOR_CALLBACK> {
+    using type = ACTUATOR_CALLBACK;
+};
+template <>
+struct EXPORT_SIGNATURE<EXPORT_KIND::SIDE_ACTION_CHECK> {
+    using type = SIDE_ACTION_CHECK;
+};
+template <>
+struct EXPORT_SIGNATURE<EXPORT_KIND::DEMO_PANEL> {
+    using type = DEMO_PANEL;
+};
+template <>
+struct EXPORT_SIGNATURE<EXPORT_KIND::MEMORY_UI_OBJECT> {
+    using type = GET_MEMORY_UI_OBJECT;
+};
+template <>
+struct EXPORT_SIGNATURE<EXPORT_KIND::DEBUGGER_ENTRY> {
+    using type = DEBUGGER_ENTRY;
+};
+template <>
+struct EXPORT_SIGNATURE<EXPORT_KIND::DATA> {
+    using type = const void*;
+};
+
+// True when address may be registered as an entry of that kind: exactly the
+// kind's function type (no conversion exists between function pointers), or
+// any object pointer for a data block.
+template <EXPORT_KIND Kind, typename Address>
+concept EXPORTABLE_AS = std::convertible_to<Address, typename EXPORT_SIGNATURE<Kind>::type> &&
+                        (Kind == EXPORT_KIND::DATA || std::same_as<Address, typename EXPORT_SIGNATURE<Kind>::type>);
+
+template <EXPORT_KIND Kind, typename Address>
+    requires EXPORTABLE_AS<Kind, Address>
+uintptr_t ExportAddress(Address address)
+{
+    return reinterpret_cast<uintptr_t>(static_cast<typename EXPORT_SIGNATURE<Kind>::type>(address));
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] Export entries
@@ -39,6 +117,7 @@ struct EXPORT_ENTRY {
     uintptr_t address;     // absolute for the registry, relative to the module for a module file
     uint32_t nameId;       // Crc32 of the name, 0 for an empty name
     uint32_t flags;
+    EXPORT_KIND kind;      // NONE for a module file's symbol
 };
 
 // The name-or-index argument that asks for the export at index.
@@ -61,10 +140,11 @@ inline bool IsExportOrdinal(const char* nameOrOrdinal)
 // order is the order of the ordinal indices.
 struct EXPORT_REGISTRATION {
     const char* name;
+    EXPORT_KIND kind;
     uintptr_t address;
     const EXPORT_REGISTRATION* next = nullptr;
 
-    EXPORT_REGISTRATION(const char* exportName, uintptr_t exportAddress);
+    EXPORT_REGISTRATION(const char* exportName, EXPORT_KIND exportKind, uintptr_t exportAddress);
     EXPORT_REGISTRATION(const EXPORT_REGISTRATION&) = delete;
     EXPORT_REGISTRATION& operator=(const EXPORT_REGISTRATION&) = delete;
 };
@@ -72,15 +152,21 @@ struct EXPORT_REGISTRATION {
 // The first entry of the registry (null when it is empty); entries follow by next.
 const EXPORT_REGISTRATION* FirstExportRegistration();
 
-// Registers a function or data object under the name of the identifier
-// `name`, at namespace scope in the file that defines it:
-//     BREVANTA_EXPORT(Actuator_SayAction, &Actuator_SayAction);
-// A definition that other processes or plug-ins look up in the module file
-// ("MemProcInfo") is also declared extern "C", so that the file's dynamic
-// symbol carries the plain name. The registering file must be linked into the
-// program: in a static library, a file that nothing else references is left out.
-#define BREVANTA_EXPORT(name, address)                                                                     \
-    static EXPORT_REGISTRATION brevantaExport_##name(#name, reinterpret_cast<uintptr_t>(address))
+// Registers a function or data object of the given kind under the name of the
+// identifier `name`, at namespace scope in the file that defines it:
+//     BREVANTA_EXPORT(Actuator_SayAction, ACTUATOR_CALLBACK);
+//     BREVANTA_EXPORT(MemProcInfo, DATA);
+// An address whose type is not the kind's signature does not compile.
+// BREVANTA_EXPORT_AS registers another address under that name (a test's
+// stand-in). A definition that other processes or plug-ins look up in the
+// module file ("MemProcInfo") is also declared extern "C", so that the file's
+// dynamic symbol carries the plain name. The registering file must be linked
+// into the program: in a static library, a file that nothing else references
+// is left out.
+#define BREVANTA_EXPORT(name, kind) BREVANTA_EXPORT_AS(name, kind, &name)
+#define BREVANTA_EXPORT_AS(name, kind, address)                                                            \
+    static EXPORT_REGISTRATION brevantaExport_##name(#name, EXPORT_KIND::kind,                             \
+                                                     ExportAddress<EXPORT_KIND::kind>(address))
 
 //-------------------------------------------------------------------------
 // [SECTION] MODULE_RECORD
@@ -109,10 +195,19 @@ struct MODULE_RECORD {
     static MODULE_RECORD& Own();
 
     // Address of the export named nameOrOrdinal, or of the export at that
-    // ordinal index when the value is 1 to kMaxExportOrdinal (MakeExportOrdinal);
-    // null for an unknown name, an index past the registry, or a null or
-    // empty name. The cache answers first.
-    void* FindExport(const char* nameOrOrdinal);
+    // ordinal index when the value is 1 to kMaxExportOrdinal (MakeExportOrdinal),
+    // when that export is of the kind asked for; null for an unknown name, an
+    // index past the registry, or a null or empty name. An export of another
+    // kind is refused with one log line naming it, and *refused (when given)
+    // tells the caller so. The cache answers first.
+    void* FindExport(const char* nameOrOrdinal, EXPORT_KIND kind, bool* refused = nullptr);
+
+    // The same look-up, answering the kind's pointer type.
+    template <EXPORT_KIND Kind>
+    typename EXPORT_SIGNATURE<Kind>::type Find(const char* nameOrOrdinal, bool* refused = nullptr)
+    {
+        return reinterpret_cast<typename EXPORT_SIGNATURE<Kind>::type>(FindExport(nameOrOrdinal, Kind, refused));
+    }
 
     // Resolves registry entries after the cached ones, appending each to the
     // cache, until one matches (by ordinal index when nameOrOrdinal is one, else

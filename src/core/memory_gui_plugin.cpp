@@ -71,7 +71,7 @@ void* LoadMemoryGuiObject(const char* prefix, platform::LIBRARY* module)
     if (library)
         get = reinterpret_cast<GET_MEMORY_UI_OBJECT>(platform::FindLibrarySymbol(library, "GetMemoryUiObject"));
     else
-        get = reinterpret_cast<GET_MEMORY_UI_OBJECT>(MODULE_RECORD::Own().FindExport("GetMemoryUiObject"));
+        get = MODULE_RECORD::Own().Find<EXPORT_KIND::MEMORY_UI_OBJECT>("GetMemoryUiObject");
     void* object = get ? get() : nullptr;
     if (object)
         table.objects.Insert(key, reinterpret_cast<uintptr_t>(object));

@@ -2,10 +2,8 @@
 // beside the program, or from the program's own "GetMemoryUiObject" export.
 #pragma once
 
+#include "core/exports.h"
 #include "platform/modules.h"
-
-// What a plug-in, or the program, exports as "GetMemoryUiObject".
-using GET_MEMORY_UI_OBJECT = void* (*)();
 
 // Returns the memory-UI object for the plug-in named by prefix ("%sMemoryGUI.so";
 // null is ""). The library is the given one, or the plug-in loaded from the

@@ -235,6 +235,7 @@ const EXPORT_ENTRY* MODULE_IMAGE::ResolveExports(const char* nameOrOrdinal, uint
         entry->address = static_cast<uintptr_t>(symbol.value - loadBase);
         entry->nameId = Crc32(name);
         entry->flags = textSection >= 0 && symbol.section == static_cast<uint32_t>(textSection) ? kExportInText : 0;
+        entry->kind = EXPORT_KIND::NONE;
         if (nameOrOrdinal && Matches(*entry, nameOrOrdinal, nameId)) {
             ++nextSymbol;
             return entry;

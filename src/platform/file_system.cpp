@@ -210,6 +210,28 @@ int CreateNewFile(const char* path)
     return 1;
 }
 
+bool WriteOwnerOnlyFile(const char* path, const void* data, size_t size)
+{
+    if (!path || !*path || (size && !data))
+        return false;
+    ::unlink(path);
+    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    return done == size && closed;
+}
+
 bool FlushFileToDisk(FILE* file)
 {
     if (!file || std::fflush(file) != 0)

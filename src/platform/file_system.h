@@ -76,6 +76,12 @@ bool CopyFile(const char* source, const char* target);
 // atomically: 1 created, 0 the name is taken, -1 any other failure.
 int CreateNewFile(const char* path);
 
+// Writes size bytes as the whole of path, a file that only its owner may
+// read and write: an existing file (or link) of that name is removed first,
+// so that neither its mode nor a link can widen who reads the new one.
+// False when any step fails.
+bool WriteOwnerOnlyFile(const char* path, const void* data, size_t size);
+
 // Writes the stream's buffers and asks the system to put the file on disk.
 bool FlushFileToDisk(FILE* file);
 

@@ -13,6 +13,7 @@
 #include "platform/thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -163,6 +165,21 @@ struct INIT_RESULT {
     EVENT ready{true};
 };
 
+// Tries of a named display that did not answer, and the pause between two.
+constexpr int kDisplayRetries = 5;
+constexpr int kDisplayRetryMs = 200;
+
+// Drivers that draw nowhere a user can see.
+bool IsVisibleVideoDriver(const char* driver)
+{
+    if (!driver)
+        return false;
+    for (const char* hidden : {"offscreen", "dummy"})
+        if (SDL_strcasecmp(driver, hidden) == 0)
+            return false;
+    return true;
+}
+
 uint32_t ServiceMain(void* argument)
 {
     INIT_RESULT* init = static_cast<INIT_RESULT*>(argument);
@@ -170,15 +187,37 @@ uint32_t ServiceMain(void* argument)
     SetCurrentThreadName("SDL Service");
     // The process keeps its own signal handling; SDL must not take SIGINT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    std::string error = ok ? std::string() : std::string("SDL video unavailable: ") + SDL_GetError();
+    // Without a reachable display SDL falls back to a driver that shows no
+    // window: the program would run on, unseen and unreachable. A display
+    // that is named but did not answer (a server busy with other clients)
+    // gets a few more tries, a fifth of a second apart.
+    const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool displayNamed =
+        (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && !std::getenv("SDL_VIDEODRIVER");
+    for (int attempt = 0; ok && displayNamed && !IsVisibleVideoDriver(driver) && attempt < kDisplayRetries;
+         ++attempt) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDisplayRetryMs));
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    }
+    if (!ok && error.empty())
+        error = std::string("SDL video unavailable: ") + SDL_GetError();
+    if (ok && !IsVisibleVideoDriver(driver)) {
+        error = std::string("SDL video driver \"") + (driver ? driver : "") +
+                "\" shows no window (no display reachable: is DISPLAY or WAYLAND_DISPLAY set to a running server?)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ok = false;
+    }
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.threadId = CurrentThreadId();
-        if (ok) {
+        if (ok)
             s.available = true;
-        } else {
-            s.error = std::string("SDL video unavailable: ") + SDL_GetError();
-        }
+        else
+            s.error = error;
     }
     init->ready.Set(); // init lives on InitVideo's frame until this signal is seen
     if (!ok)
@@ -326,6 +365,14 @@ bool DisplayBounds(int index, int32_t* x, int32_t* y, int32_t* width, int32_t* h
     *width = r.w;
     *height = r.h;
     return true;
+}
+
+int NativeWindowDisplay(const NATIVE_WINDOW* window)
+{
+    int index = -1;
+    if (window)
+        RunOnService([&] { index = SDL_GetWindowDisplayIndex(window->sdl); });
+    return index >= 0 ? index : 0;
 }
 
 bool DisplayDesktopSize(int index, int32_t* width, int32_t* height)

@@ -64,6 +64,9 @@ int DisplayCount();
 bool DisplayBounds(int index, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 // The desktop mode of display i (the monitor's resolution).
 bool DisplayDesktopSize(int index, int32_t* width, int32_t* height);
+// The display nearest the window (the one that holds most of it); 0 when it
+// cannot be told.
+int NativeWindowDisplay(const NATIVE_WINDOW* window);
 
 //-------------------------------------------------------------------------
 // [SECTION] Windows

@@ -1,4 +1,4 @@
-// SDL keys to virtual-key codes, by table.
+// SDL keys to virtual-key codes and back, by table.
 #include "platform/key_map.h"
 
 #include <SDL2/SDL.h>
@@ -66,6 +66,32 @@ uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode)
     if (scancode == SDL_SCANCODE_0)
         return '0';
     return 0;
+}
+
+int32_t SdlScancodesOfVirtualKey(uint32_t virtualKey, int32_t* out, int32_t capacity)
+{
+    int32_t n = 0;
+    auto add = [&](SDL_Scancode scancode) {
+        if (n < capacity && scancode != SDL_SCANCODE_UNKNOWN)
+            out[n++] = static_cast<int32_t>(scancode);
+    };
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        const SDL_Scancode typed = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(SDLK_a + (virtualKey - 'A')));
+        add(typed != SDL_SCANCODE_UNKNOWN ? typed : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (virtualKey - 'A')));
+        return n;
+    }
+    if (virtualKey >= '0' && virtualKey <= '9') {
+        const SDL_Scancode typed = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(SDLK_0 + (virtualKey - '0')));
+        if (typed != SDL_SCANCODE_UNKNOWN)
+            add(typed);
+        else
+            add(virtualKey == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (virtualKey - '1')));
+        return n;
+    }
+    for (const SCANCODE_KEY& k : kScancodeKeys)
+        if (k.vk == virtualKey)
+            add(k.scancode);
+    return n;
 }
 
 uint32_t ModifierBitsFromSdl(uint32_t sdlMod)

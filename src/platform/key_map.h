@@ -38,6 +38,12 @@ enum KEY_SIDE_BITS : uint32_t {
 // virtual-key code.
 uint32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
 
+// The other way: the SDL scancodes of the keys that give virtualKey (both
+// sides for Shift, Ctrl and Alt; a letter or digit by the key that types it on
+// the current layout), at most capacity of them, written to out. Returns how
+// many were written (0 for a code no key gives).
+int32_t SdlScancodesOfVirtualKey(uint32_t virtualKey, int32_t* out, int32_t capacity);
+
 // Modifier bits (KEY_MODIFIER_BITS) and side bits (KEY_SIDE_BITS) of an SDL
 // modifier state (SDL_Keymod).
 uint32_t ModifierBitsFromSdl(uint32_t sdlMod);

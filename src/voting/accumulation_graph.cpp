@@ -14,7 +14,9 @@
 #include "core/temp_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 //-------------------------------------------------------------------------
 // [SECTION] Graphs and their lists
@@ -157,29 +159,40 @@ int32_t WriteAccumulationCache(const ACCUMULATION_LISTS& lists, std::FILE* strea
     return ok;
 }
 
-int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path)
+int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path, const char** reason)
 {
-    if (!path || !*path) {
-        LogPrintf("Vote cache not saved: no path for it\n");
+    // The system's reason is read at once, before anything else can change it.
+    static thread_local char why[256];
+    auto fail = [&](const char* what, int error) {
+        if (error)
+            std::snprintf(why, sizeof(why), "%s (%s)", what, std::strerror(error));
+        else
+            std::snprintf(why, sizeof(why), "%s", what);
+        if (reason)
+            *reason = why;
+        LogPrintf("Vote cache not saved: \"%s\": %s\n", path ? path : "", why);
         return 0;
-    }
+    };
+    if (!path || !*path)
+        return fail("no path for it", 0);
     TEMP_FILE file;
-    if (!file.Open(path, "wb")) {
-        LogPrintf("Vote cache not saved: \"%s\" cannot be written\n", path);
-        return 0;
-    }
+    errno = 0;
+    if (!file.Open(path, "wb"))
+        return fail("the file cannot be written", errno);
+    errno = 0;
     if (!WriteAccumulationCache(lists, file.file) || std::fflush(file.file) != 0) {
+        const int error = errno;
         // An incomplete file must not replace the old one, nor stay behind.
         std::fclose(file.file);
         file.file = nullptr;
         std::remove(file.tempName);
-        LogPrintf("Vote cache not saved: writing \"%s\" failed\n", path);
-        return 0;
+        return fail("writing it failed", error);
     }
+    errno = 0;
     if (!file.Commit()) {
+        const int error = errno;
         std::remove(file.tempName);
-        LogPrintf("Vote cache not saved: \"%s\" could not be replaced\n", path);
-        return 0;
+        return fail("it could not be replaced", error);
     }
     return 1;
 }

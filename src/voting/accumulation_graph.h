@@ -78,8 +78,9 @@ const char* VoteCachePath();
 int32_t WriteAccumulationCache(const ACCUMULATION_LISTS& lists, std::FILE* stream);
 // Writes the cache under a temporary name and renames it over path only
 // once complete: a cache that cannot be written leaves the old file intact.
-// 1 written; 0 not (logged).
-int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path);
+// 1 written; 0 not (logged), and *reason (when given) says why, in a text of
+// the calling thread valid until its next save.
+int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path, const char** reason = nullptr);
 // Appends the graphs of the cache file; a missing or unreadable file adds
 // nothing. The number of graphs read.
 int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path);

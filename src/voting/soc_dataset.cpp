@@ -15,12 +15,12 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
+#include "platform/stream_size.h"
 #include "voting/grading_model.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -222,10 +222,10 @@ char* ReadWholeFile(const char* path, size_t* size)
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return nullptr;
-    struct stat info;
     char* buffer = nullptr;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kSocMaxFileBytes) {
-        const size_t n = static_cast<size_t>(info.st_size);
+    const int64_t fileSize = platform::StreamFileSize(file);
+    if (fileSize >= 0 && fileSize <= kSocMaxFileBytes) {
+        const size_t n = static_cast<size_t>(fileSize);
         buffer = static_cast<char*>(CommonHeapAlloc(n + 1));
         if (buffer && std::fread(buffer, 1, n, file) == n) {
             buffer[n] = '\0';
@@ -275,7 +275,7 @@ int64_t ReadSocNumber(const char* field, int32_t length)
 }
 
 int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
-                        CONCEPT* gradeLink)
+                        CONCEPT* gradeLink, SOC_DATASET_SIZE* made)
 {
     if (!text || !memory || !participantType || !optionType || !gradeLink)
         return 0;
@@ -313,6 +313,8 @@ int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* 
         GenerateGrades(&job, options.data, options.count, record);
     }
     SumOptionGrades(loaded.data, loaded.count, options.data, options.count, participantType);
+    if (made)
+        *made = SOC_DATASET_SIZE{options.count, loaded.count};
     loaded.Free();
     options.Free();
     content->rows.Free();
@@ -323,13 +325,20 @@ int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* 
 int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
                            CONCEPT* gradeLink)
 {
+    SOC_DATASET_SIZE made;
     if (path && *path) {
         size_t size = 0;
         if (char* text = ReadWholeFile(path, &size)) {
-            const int32_t parsed = ParseSocDataset(text, size, memory, participantType, optionType, gradeLink);
+            // The memory's updates stay off while the electorate is built and used.
+            if (memory)
+                static_cast<MEMORY_INTERFACE*>(memory)->SetPaused(1);
+            const int32_t parsed = ParseSocDataset(text, size, memory, participantType, optionType, gradeLink, &made);
             ReleaseFile(text);
-            if (parsed)
+            if (parsed) {
+                LogPrintf("Preference data set accepted: \"%s\", %d options, %lld voters\n", path, made.options,
+                          static_cast<long long>(made.voters));
                 return 1;
+            }
             LogPrintf("Preference data set \"%s\" not used: the embedded copy is loaded instead\n", path);
         }
     }
@@ -337,7 +346,12 @@ int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participan
     const uint8_t* blob = FindResourceBlob(kSocResourceType, kSocResourceId, &size);
     if (!blob || size == 0)
         return 0;
-    return ParseSocDataset(reinterpret_cast<const char*>(blob), size, memory, participantType, optionType, gradeLink);
+    if (!ParseSocDataset(reinterpret_cast<const char*>(blob), size, memory, participantType, optionType, gradeLink,
+                         &made))
+        return 0;
+    LogPrintf("Preference data set accepted: embedded, %d options, %lld voters\n", made.options,
+              static_cast<long long>(made.voters));
+    return 1;
 }
 
 int32_t LoadSocDataset(MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType, CONCEPT* gradeLink)

@@ -44,9 +44,18 @@ int64_t ReadSocNumber(const char* field, int32_t length);
 // [SECTION] Loading
 //-------------------------------------------------------------------------
 
+// What a data set made: its options and its voters.
+struct SOC_DATASET_SIZE {
+    int32_t options = 0;
+    int64_t voters = 0;
+};
+
 // Loads "Res/ED-00014-00000001.soc" from the program's folder when it opens
 // and parses, else the embedded copy (resource 256, 104). 1 when a data set
 // was loaded, 0 when neither was usable (the memory then holds no voter).
+// The data set accepted is logged with its path (or "embedded") and its
+// numbers of options and voters, a rejected one with the reason. A file
+// that opens pauses the memory's updates first, as the vote window does.
 int32_t LoadSocDataset(MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType, CONCEPT* gradeLink);
 // The same with the file at path read first.
 int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
@@ -54,8 +63,9 @@ int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participan
 // Builds the options, the voters and their grades from size bytes of text.
 // The text is checked whole first: a text beyond the reader's limits or with
 // a bad row is rejected with a log line and creates nothing (answers 0).
+// made (optional) receives what was built.
 int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
-                        CONCEPT* gradeLink);
+                        CONCEPT* gradeLink, SOC_DATASET_SIZE* made = nullptr);
 
 //-------------------------------------------------------------------------
 // [SECTION] Electorate counts

@@ -19,8 +19,8 @@
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/param_widgets.h"
 #include "shell/ui/plot_ex.h"
+#include "shell/ui/toasts.h"
 #include "voting/soc_dataset.h"
-#include "voting/toasts.h"
 #include "voting/vote_viewer.h"
 
 #include "imgui.h"
@@ -260,15 +260,17 @@ void VOTE_VIEWER::DrawUI()
         if (ImGui::Combo("##Voting rule", &ruleIndex, kVoteRuleNames, 2))
             rule = ruleIndex;
         ImGui::SameLine();
-        if (DrawButton(ui, "Save"))
-            SaveCache();
+        // A save that failed kept the old file: the user is told which and why.
+        const char* why = nullptr;
+        if (DrawButton(ui, "Save") && !SaveCache(&why))
+            PushToastF("\"%s\" not saved: %s", cachePath, why ? why : "unknown reason");
         LabelledSeparator(ui, nullptr, 1, 1);
         DrawWorkbench();
     }
     ImGui::End();
     // The refusals of the panel are told by toasts: while one shows, frames
-    // keep being built so that it leaves the screen when it expires.
-    if (DrawToasts(ui, ToastClockSeconds()) > 0 || WindowAppearing(ui))
+    // keep being built so that it fades and leaves the screen.
+    if (DrawToastList(ui) > 0 || WindowAppearing(ui))
         MarkUiDirty();
 }
 

@@ -2,6 +2,18 @@
 // generator with the classic recurrence, so that the reference law of the
 // simulations and every other "rand()" of the vote code give the same numbers
 // whatever C library the program is linked with.
+//
+// The vote engine's three generators: this one; the process-wide law state
+// of random_law.h, which every draw of a voter's curves, orders and amounts
+// advances; and the workbench's own recurrence for RANDOM_VALUE parameter
+// values (VOTE_VIEWER::randomState).
+//
+// The draw that decides every batch's figures: the first value of this
+// generator is the centre of the reference law of the option order (made at
+// the first simulation that has options, vote_simulation.cpp), and so it
+// shapes every later batch. Nothing draws from the generator before: the
+// viewers' owner tokens come from a counter of their own, where drawing them
+// with rand() would have taken the first values and moved that centre.
 #pragma once
 
 #include <cstdint>

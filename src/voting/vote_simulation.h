@@ -5,7 +5,9 @@
 // and the social welfare says how good it is for the voters as a whole.
 //
 // Single-threaded process state: the reference law of the option order
-// (made at the first simulation that has options, kept for the process).
+// (made at the first simulation that has options, kept for the process),
+// centred on the first draw of the workbench's rand() (vote_rand.h says why
+// that draw decides every batch's figures).
 #pragma once
 
 #include "voting/vote_record.h"

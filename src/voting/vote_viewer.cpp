@@ -26,6 +26,10 @@
 VOTE_VIEWER::VOTE_VIEWER(MEMORY* owner, const char* datasetPath, const char* cachePathOverride) : memory(owner)
 {
     std::snprintf(cachePath, sizeof(cachePath), "%s", cachePathOverride ? cachePathOverride : VoteCachePath());
+    // The memory's updates are paused for the window's life, so that no
+    // update pass runs over the voters while the batches read them.
+    if (memory)
+        static_cast<MEMORY_INTERFACE*>(memory)->SetPaused(1);
     if (memory) {
         // The type concepts and the data set are made with the memory's
         // processing off, so that a voter's relation array holds exactly its
@@ -220,9 +224,9 @@ void VOTE_VIEWER::RedoVotes()
 // [SECTION] Vote cache
 //-------------------------------------------------------------------------
 
-int32_t VOTE_VIEWER::SaveCache()
+int32_t VOTE_VIEWER::SaveCache(const char** reason)
 {
-    return SaveAccumulationCache(accumulations, cachePath);
+    return SaveAccumulationCache(accumulations, cachePath, reason);
 }
 
 int32_t VOTE_VIEWER::LoadCache()

@@ -76,8 +76,9 @@ public:
     VOTE_RECORD_t MakeTemplateRecord() const;
 
     // The vote cache: written only on request, read once by the constructor.
-    // SaveCache answers 1 when written; 0 leaves the old file as it was.
-    int32_t SaveCache();
+    // SaveCache answers 1 when written; 0 leaves the old file as it was, and
+    // *reason (when given) says why.
+    int32_t SaveCache(const char** reason = nullptr);
     int32_t LoadCache();
 
     // Counts the voters and the options (children of their type concepts).

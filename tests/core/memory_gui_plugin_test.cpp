@@ -27,7 +27,7 @@ void* TestOwnMemoryUiObject()
 
 } // namespace
 
-BREVANTA_EXPORT(GetMemoryUiObject, &TestOwnMemoryUiObject);
+BREVANTA_EXPORT_AS(GetMemoryUiObject, MEMORY_UI_OBJECT, &TestOwnMemoryUiObject);
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string BesideTestProgram(const char* name)
 // The object the program's own export gives, whoever registered it first.
 void* OwnObject()
 {
-    auto get = reinterpret_cast<GET_MEMORY_UI_OBJECT>(MODULE_RECORD::Own().FindExport("GetMemoryUiObject"));
+    GET_MEMORY_UI_OBJECT get = MODULE_RECORD::Own().Find<EXPORT_KIND::MEMORY_UI_OBJECT>("GetMemoryUiObject");
     return get ? get() : nullptr;
 }
 

@@ -255,3 +255,40 @@ TEST_F(PlatformFiles, ReplaceFileAcrossFileSystems)
 }
 
 } // namespace
+
+namespace {
+
+// A file only its owner may read: whatever stood at its name (a file of
+// another mode, a link to a file elsewhere) is replaced, never written through.
+TEST_F(PlatformFiles, OwnerOnlyFileReplacesWhatStoodThere)
+{
+    struct {
+        const char* what;
+        int before; // 0 nothing, 1 a file readable by all, 2 a link to another file
+    } cases[] = {{"a new file", 0}, {"over a file readable by all", 1}, {"over a link", 2}};
+    for (const auto& c : cases) {
+        const std::string path = At("secret.cfg");
+        const std::string elsewhere = At("elsewhere.txt");
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        Write(elsewhere, "untouched");
+        if (c.before == 1) {
+            Write(path, "old and longer than the new text");
+            chmod(path.c_str(), 0644);
+        } else if (c.before == 2) {
+            fs::create_symlink(elsewhere, path);
+        }
+        ASSERT_TRUE(platform::WriteOwnerOnlyFile(path.c_str(), "login", 5)) << c.what;
+        EXPECT_EQ(Read(path), "login") << c.what;
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+        EXPECT_EQ(Read(elsewhere), "untouched") << c.what;
+    }
+    EXPECT_FALSE(platform::WriteOwnerOnlyFile(At("missing/secret.cfg").c_str(), "x", 1));
+    EXPECT_FALSE(platform::WriteOwnerOnlyFile(nullptr, "x", 1));
+    EXPECT_FALSE(platform::WriteOwnerOnlyFile(At("none").c_str(), nullptr, 1));
+}
+
+} // namespace

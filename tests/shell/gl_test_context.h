@@ -4,11 +4,22 @@
 #pragma once
 
 #include "shell/gl/gx_device.h"
+#include "shell/viewer/shader_program.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// A descriptor of a vertex and a fragment stage (either may be null).
+inline SHADER_DESC_t VertexFragmentDesc(const char* name, const char* vertex, const char* fragment)
+{
+    SHADER_DESC_t desc = {};
+    desc.name = name;
+    desc.vertex = vertex;
+    desc.fragment = fragment;
+    return desc;
+}
 
 struct CAPTURED_BOX {
     std::string text;

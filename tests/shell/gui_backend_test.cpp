@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,19 @@ protected:
         ImGui::End();
         if (windowBg)
             ImGui::PopStyleColor();
+    }
+
+    // A panel with one button at (20, 40), 120 x 30 (the pointer at (60, 55)
+    // rests on it); 1 when the button was pressed in this frame.
+    static int ButtonPanel()
+    {
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(200, 100), ImGuiCond_Always);
+        ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::SetCursorPos(ImVec2(20, 40));
+        const bool pressed = ImGui::Button("Re-do votes", ImVec2(120, 30));
+        ImGui::End();
+        return pressed ? 1 : 0;
     }
 
     GUI gui;
@@ -211,6 +225,113 @@ TEST_F(GuiFrames, KeysNotHeldAnyMoreAreReleased)
     EXPECT_FALSE(gui.IsKeyDown(0x25)) << "released while the window was away";
     EXPECT_FALSE(gui.IsKeyDown(300)) << "out of range";
     gui.SetKeyDown(300, true); // ignored
+}
+
+// Input that comes and goes between two frames still reaches the library: the
+// press is shown for one frame, the release at the next, and the backend asks
+// for that next frame.
+TEST_F(GuiFrames, PressesShorterThanAFrameAreShownForOneFrame)
+{
+    enum { PRESS, RELEASE, FRAME };
+    struct STEP {
+        int what;
+        bool down;    // FRAME: the library's down flag after the frame started
+        bool catchUp; // FRAME: another frame is asked for
+    };
+    struct {
+        const char* what;
+        bool key; // else the left mouse button
+        std::vector<STEP> steps;
+    } cases[] = {
+        {"a click inside one frame", false, {{PRESS}, {RELEASE}, {FRAME, true, true}, {FRAME, false, false}}},
+        {"a held button", false, {{PRESS}, {FRAME, true, false}, {FRAME, true, false}, {RELEASE}, {FRAME, false, false}}},
+        {"a tap inside one frame", true, {{PRESS}, {RELEASE}, {FRAME, true, true}, {FRAME, false, false}}},
+        {"tapped, then pressed again", true, {{PRESS}, {RELEASE}, {PRESS}, {FRAME, true, false}, {FRAME, true, false}}},
+        {"a tap, and a second tap before the catch-up frame", true,
+         {{PRESS}, {RELEASE}, {FRAME, true, true}, {PRESS}, {RELEASE}, {FRAME, true, true}, {FRAME, false, false}}},
+        {"a held key", true, {{PRESS}, {FRAME, true, false}, {RELEASE}, {FRAME, false, false}}},
+    };
+    for (const auto& c : cases) {
+        GUI fresh;
+        ASSERT_TRUE(fresh.CreateContext());
+        fresh.Setup(nullptr, nullptr);
+        INPUT_STATE_t in;
+        in.Clear();
+        uint32_t keys[8] = {};
+        constexpr uint32_t kKey = 'E';
+        int frame = 0;
+        for (const STEP& step : c.steps) {
+            if (step.what == FRAME) {
+                ASSERT_TRUE(fresh.NewFrame(in, 320, 200, keys)) << c.what;
+                const ImGuiIO& io = ImGui::GetIO(); // the frame's context is current
+                const bool down = c.key ? io.KeysDown[kKey] : io.MouseDown[0];
+                fresh.EndFrame();
+                EXPECT_EQ(down, step.down) << c.what << ", frame " << frame;
+                EXPECT_EQ(fresh.InputCatchUpDue(), step.catchUp) << c.what << ", frame " << frame;
+                ++frame;
+            } else if (c.key) {
+                // As the window procedure does: its key record, then the backend.
+                if (step.what == PRESS)
+                    keys[kKey >> 5] |= 1u << (kKey & 31);
+                else
+                    keys[kKey >> 5] &= ~(1u << (kKey & 31));
+                fresh.SetKeyDown(kKey, step.what == PRESS);
+            } else {
+                const uint32_t now = step.what == PRESS ? 1u : 0u;
+                fresh.NoteButtonsPressed(now & ~in.buttons);
+                in.buttons = now;
+            }
+        }
+    }
+    ImGui::SetCurrentContext(gui.context);
+}
+
+// The click a user makes on a button the pointer rests on, press and release
+// reaching the program between two frames, presses the button.
+TEST_F(GuiFrames, AQuickClickPressesAButton)
+{
+    int clicks = 0;
+    auto ui = [&] { clicks += ButtonPanel(); };
+    input.x = 60;
+    input.y = 55;
+    Frame(ui);
+    Frame(ui); // the pointer rests on the button
+    gui.NoteButtonsPressed(1);
+    input.buttons = 0; // released before the next frame
+    for (int i = 0; i < 3 && (i < 2 || gui.InputCatchUpDue()); ++i)
+        Frame(ui);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(gui.InputCatchUpDue());
+}
+
+// Keys that arrive after the frame in which a button was released are not
+// the UI's: the library's capture flag, computed before the release, would
+// take them (Esc would never close the window), and another frame is asked
+// for to bring the flags up to date.
+TEST_F(GuiFrames, AReleasedButtonNoLongerTakesTheKeys)
+{
+    auto ui = [&] { ButtonPanel(); };
+    input.x = 60;
+    input.y = 55;
+    struct {
+        const char* what;
+        uint32_t buttons;
+        bool wantsKeys;
+        bool catchUp;
+    } steps[] = {
+        {"resting on the button", 0, false, false},
+        {"pressed: the button is active", 1, true, true},
+        {"held", 1, true, false},
+        {"released in this frame", 0, false, true},
+        {"the frame after", 0, false, false},
+    };
+    for (const auto& step : steps) {
+        gui.NoteButtonsPressed(step.buttons & ~input.buttons);
+        input.buttons = step.buttons;
+        Frame(ui);
+        EXPECT_EQ(gui.WantsKeyboard(), step.wantsKeys) << step.what;
+        EXPECT_EQ(gui.InputCatchUpDue(), step.catchUp) << step.what;
+    }
 }
 
 TEST_F(GuiFrames, DisplaySizeChangeIsNoted)

@@ -5,14 +5,18 @@
 
 #include "gl_test_context.h"
 
+#include "core/exe_path.h"
 #include "shell/gl/render_target.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/viewer/shader_program.h"
+#include "shell/viewer/video_recorder.h"
 
 #include <GL/gl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 template <int32_t Width, int32_t Height>
@@ -78,6 +82,27 @@ protected:
         for (int32_t y = 0; y < kHeight; ++y)
             std::copy_n(pixels.data() + (kHeight - 1 - y) * stride, stride, rows.data() + y * stride);
         return rows;
+    }
+
+    // Writes the last frame read back as artefacts/<folder>/<name> beside the
+    // test program (the build's test artefacts); the path written, or "" on
+    // failure.
+    std::string KeepScreenshot(const char* folder, const char* name) const
+    {
+        char dir[kExeDirectoryCapacity];
+        if (GetExeDirectory(sizeof(dir), dir) <= 0)
+            return "";
+        std::string path = std::string(dir) + "/artefacts";
+        mkdir(path.c_str(), 0755);
+        path += "/";
+        path += folder;
+        mkdir(path.c_str(), 0755);
+        path += "/";
+        path += name;
+        const std::vector<uint8_t> rows = TopRowFirst();
+        if (!WritePngFile(path.c_str(), rows.data(), kWidth, kHeight))
+            return "";
+        return path;
     }
 
     GUI gui;

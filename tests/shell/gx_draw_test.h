@@ -77,8 +77,8 @@ in vec2 v_TexCoord;
 out vec4 o_Color;
 void main() { o_Color = v_Color * texture(u_Texture, v_TexCoord); }
 )";
-        colorDesc = {"DrawTestColor", DrawTestVertexShader(), nullptr, nullptr, nullptr, kColorFragment, nullptr};
-        textureDesc = {"DrawTestTexture", DrawTestVertexShader(), nullptr, nullptr, nullptr, kTextureFragment, nullptr};
+        colorDesc = VertexFragmentDesc("DrawTestColor", DrawTestVertexShader(), kColorFragment);
+        textureDesc = VertexFragmentDesc("DrawTestTexture", DrawTestVertexShader(), kTextureFragment);
         colorProgram.descriptor = &colorDesc;
         colorProgram.programName = "DrawTestColor";
         textureProgram.descriptor = &textureDesc;

@@ -1,10 +1,13 @@
 // Shader programs: GuiShader compiles and draws a textured quad into a render
-// target; failures give the failure result with the right box and leave the
-// program unbuilt; rebuilds release the old program; uniform blocks.
+// target; failures give the failure result with the right box, leave the
+// program unbuilt and undrawn until released; rebuilds release the old
+// program; uniform blocks.
 #include "gl_test_context.h"
 
 #include "core/crc32.h"
 #include "shell/viewer/shader_program.h"
+
+#include <GL/gl.h>
 
 #include <cstring>
 #include <vector>
@@ -49,9 +52,9 @@ class ShaderProgram : public GL_TEST {};
 
 TEST_F(ShaderProgram, FailuresGiveTheFailureResultAndStayUnbuilt)
 {
-    const SHADER_DESC_t broken = {"Bad", kPlainVertex, nullptr, nullptr, nullptr, kBrokenFragment, nullptr};
-    const SHADER_DESC_t unmatched = {"Unlinked", kPlainVertex, nullptr, nullptr, nullptr, kUnmatchedFragment, nullptr};
-    const SHADER_DESC_t unnamed = {nullptr, kPlainVertex, nullptr, nullptr, nullptr, kBrokenFragment, nullptr};
+    const SHADER_DESC_t broken = VertexFragmentDesc("Bad", kPlainVertex, kBrokenFragment);
+    const SHADER_DESC_t unmatched = VertexFragmentDesc("Unlinked", kPlainVertex, kUnmatchedFragment);
+    const SHADER_DESC_t unnamed = VertexFragmentDesc(nullptr, kPlainVertex, kBrokenFragment);
     // A failed stage shows its box, then the link (which goes on) shows its own.
     struct { const char* name; const SHADER_DESC_t* desc; const char* programName; const char* caption; size_t boxes; } cases[] = {
         {"fragment syntax error", &broken, nullptr, "Shader compile error - Bad iShader:1", 2},
@@ -71,17 +74,44 @@ TEST_F(ShaderProgram, FailuresGiveTheFailureResultAndStayUnbuilt)
     }
 }
 
-TEST_F(ShaderProgram, FailedProgramIsRetriedOnUseAndNeverDrawn)
+int g_drawCalls = 0;
+void APIENTRY CountingDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    const SHADER_DESC_t broken = {"Bad", kPlainVertex, nullptr, nullptr, nullptr, kBrokenFragment, nullptr};
+    ++g_drawCalls;
+    glDrawArrays(mode, first, count);
+}
+
+// A failed build is reported once; the program is neither drawn with nor
+// built again until it is released, and a mended text then draws.
+TEST_F(ShaderProgram, FailedProgramWaitsForItsRelease)
+{
+    SHADER_DESC_t desc = VertexFragmentDesc("Bad", kPlainVertex, kBrokenFragment);
     SHADER_PROGRAM program;
-    program.descriptor = &broken;
+    program.descriptor = &desc;
     program.programName = "Bad";
+    g_drawCalls = 0;
+    device.gl11.glDrawArrays = CountingDrawArrays;
     program.Use(&device, nullptr);
     EXPECT_EQ(program.GetProgramId(), -1);
-    const size_t boxes = CapturedBoxes().size();
-    program.EnsureCompiled(&device);
-    EXPECT_EQ(CapturedBoxes().size(), boxes + 2) << "a later use tries again";
+    EXPECT_EQ(program.buildFailed, 1);
+    EXPECT_EQ(CapturedBoxes().size(), 2u) << "one box for the stage, one for the link";
+    for (int i = 0; i < 3; ++i) {
+        program.Use(&device, nullptr);
+        program.EnsureCompiled(&device);
+        device.DrawArrays(GL_TRIANGLES, 0, 3, true);
+        device.DrawFullScreenTriangle(true);
+    }
+    EXPECT_EQ(CapturedBoxes().size(), 2u) << "a failed program is not built again";
+    EXPECT_EQ(g_drawCalls, 0) << "nothing draws with a failed program";
+
+    program.Release(&device);
+    EXPECT_EQ(program.buildFailed, 0);
+    desc.fragment = kPlainFragment;
+    program.Use(&device, nullptr);
+    EXPECT_NE(program.GetProgramId(), -1) << "released, the mended text builds";
+    device.DrawArrays(GL_TRIANGLES, 0, 3, true);
+    EXPECT_EQ(g_drawCalls, 1);
+    EXPECT_EQ(CapturedBoxes().size(), 2u);
     program.Unbind(&device, nullptr);
     program.Release(&device);
 }
@@ -99,7 +129,7 @@ TEST_F(ShaderProgram, ARebuildReleasesTheOldProgram)
     g_deletedPrograms.clear();
     g_realDeleteProgram = device.gl.glDeleteProgram;
     device.gl.glDeleteProgram = CountingDeleteProgram;
-    const SHADER_DESC_t plain = {"Plain", kPlainVertex, nullptr, nullptr, nullptr, kPlainFragment, nullptr};
+    const SHADER_DESC_t plain = VertexFragmentDesc("Plain", kPlainVertex, kPlainFragment);
     SHADER_PROGRAM program;
     ASSERT_EQ(SHADER_PROGRAM::CompileByName(&device, &program, &plain, nullptr), 1);
     const GLuint first = GLuint(program.GetProgramId());
@@ -122,12 +152,12 @@ TEST_F(ShaderProgram, GuiShaderResolvesItsAttributesAndUniforms)
     ASSERT_NE(shader.GetProgramId(), -1) << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);
     EXPECT_EQ(shader.attributes[SHADER_ATTRIBUTES::ATTR_POS].location, SHADER_LOC_POS);
     EXPECT_EQ(shader.attributes[SHADER_ATTRIBUTES::ATTR_COLOR].location, SHADER_LOC_COLOR) << "a_Color4 stands in for a_Color3";
-    EXPECT_EQ(shader.attributes[SHADER_ATTRIBUTES::ATTR_COLOR].id, Crc32("a_Color4"));
+    EXPECT_EQ(shader.attributes[SHADER_ATTRIBUTES::ATTR_COLOR].nameId, Crc32("a_Color4"));
     EXPECT_EQ(shader.attributes[SHADER_ATTRIBUTES::ATTR_TEXCOORD].location, SHADER_LOC_TEXCOORD);
-    EXPECT_EQ(shader.attributes[SHADER_ATTRIBUTES::ATTR_NORMAL].location, -1);
+    EXPECT_EQ(shader.attributes[SHADER_ATTRIBUTES::ATTR_NORMAL].location, -2) << "a name the program lacks";
     EXPECT_GE(shader.uViewMatrix.info.location, 0);
     EXPECT_GE(shader.uTexture.info.location, 0);
-    EXPECT_EQ(shader.standard[SSU_ProjectionMatrix].info.location, -1) << "undeclared: absent";
+    EXPECT_EQ(shader.standard.u_ProjectionMatrix.info.location, -2) << "undeclared: absent";
     shader.Release(&device);
 }
 
@@ -195,44 +225,41 @@ TEST_F(ShaderProgram, TexturedQuadIntoARenderTargetReadsBack)
 
 class BLOCK_PROGRAM : public SHADER_PROGRAM {
 public:
-    SHADER_UNIFORM transform, tint;
-    BLOCK_PROGRAM()
+    SHADER_UNIFORM_MAT4 transform;
+    SHADER_UNIFORM_VEC4 tint;
+    int BindUniformLocations(GX_DEVICE* device, const SHADER_LINK_TABLES_t& tables) override
     {
-        transform.kind = SU_MAT4;
-        transform.nameId = Crc32("u_Transform");
-        tint.kind = SU_VEC4;
-        tint.nameId = Crc32("u_Tint");
-    }
-    int BindUniformLocations(GX_DEVICE* device, const SHADER_PROGRAM_INFO& info) override
-    {
-        const int r = SHADER_PROGRAM::BindUniformLocations(device, info);
-        BindUniform(&transform, info);
-        BindUniform(&tint, info);
+        const int r = SHADER_PROGRAM::BindUniformLocations(device, tables);
+        SHADER_UNIFORM::BindMat4(&transform, Crc32("u_Transform"), tables);
+        SHADER_UNIFORM::BindVec4(&tint, Crc32("u_Tint"), tables);
         return r;
     }
 };
 
 TEST_F(ShaderProgram, UniformBlocksAreCopiedOnChangeAndStreamedAligned)
 {
-    const SHADER_DESC_t desc = {"Blocks", kBlockVertex, nullptr, nullptr, nullptr, kBlockFragment, nullptr};
+    const SHADER_DESC_t desc = VertexFragmentDesc("Blocks", kBlockVertex, kBlockFragment);
     BLOCK_PROGRAM program;
     ASSERT_EQ(SHADER_PROGRAM::CompileByName(&device, &program, &desc, nullptr), 1)
         << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);
     ASSERT_EQ(program.blockCount, 1);
     EXPECT_EQ(program.blocks[0].size, 80u);
     EXPECT_EQ(program.blocks[0].binding, program.blocks[0].index);
-    EXPECT_EQ(program.blocks[0].stageMask, 1u) << "used by the vertex stage only";
+
     ASSERT_EQ(program.tint.info.inBlock, 1);
     EXPECT_EQ(program.tint.info.location, 64) << "a block member's location is its offset";
+    EXPECT_EQ(program.tint.block.blockIndex, 0) << "the placement is the block's entry";
+    EXPECT_EQ(program.tint.block.dataSize, 80);
+    EXPECT_EQ(program.tint.block.stageMask, 1u) << "used by the vertex stage only";
 
     program.Use(&device, nullptr);
     program.blocks[0].dirty = 0;
     const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    UploadUniform(&device, &program.tint, tint);
+    UploadVec4Uniform(&device, &program.tint, tint);
     EXPECT_EQ(program.blocks[0].dirty, 1);
     EXPECT_EQ(std::memcmp(program.blocks[0].cpu + 64, tint, 16), 0);
     program.blocks[0].dirty = 0;
-    UploadUniform(&device, &program.tint, tint);
+    UploadVec4Uniform(&device, &program.tint, tint);
     EXPECT_EQ(program.blocks[0].dirty, 0) << "equal bytes change nothing";
 
     for (int i = 0; i < 20; ++i) {

@@ -68,28 +68,28 @@ out vec4 o_Color;
 void main() { o_Color = u_Pad + vec4(u_Light1.SourcePos + u_Light1.SpotDirection, 1.0) + u_Light1.Ambient + u_Light1.Diffuse; }
 )";
 
-// A program whose class binds extra records, as the generated classes do.
+// A program whose class binds extra records, as the generated classes do:
+// ten matrices, six four-vectors (u_Undeclared is not in the text) and one
+// three-vector.
 class HELPER_PROGRAM : public SHADER_PROGRAM {
 public:
-    enum { COUNT = 17 };
-    SHADER_UNIFORM extra[COUNT];
-    static constexpr const char* kNames[COUNT] = {
+    static constexpr const char* kMatNames[10] = {
         "u_ProjectionMatrix", "u_ViewMatrix", "u_PreviousViewMatrix", "u_InvViewMatrix", "u_ModelMatrix",
         "u_ModelViewMatrix", "u_NormalMatrix", "u_InvProjectionMatrix", "u_DepthShadowTextureMatrix",
-        "u_DepthShadowTexture_InvView_InvPro_Matrix", "u_Viewport", "u_SSAOViewport", "u_DepthLimits",
-        "u_Material", "u_Tint", "u_DepthRange", "u_Undeclared"};
-    HELPER_PROGRAM()
+        "u_DepthShadowTexture_InvView_InvPro_Matrix"};
+    static constexpr const char* kVec4Names[6] = {"u_Viewport", "u_SSAOViewport", "u_DepthLimits",
+                                                  "u_Material", "u_Tint", "u_Undeclared"};
+    SHADER_UNIFORM_MAT4 mats[10];
+    SHADER_UNIFORM_VEC4 vec4s[6];
+    SHADER_UNIFORM_VEC3 depthRange;
+    int BindUniformLocations(GX_DEVICE* device, const SHADER_LINK_TABLES_t& tables) override
     {
-        for (int i = 0; i < COUNT; ++i) {
-            extra[i].nameId = Crc32(kNames[i]);
-            extra[i].kind = i < 10 ? SU_MAT4 : i == 15 ? SU_VEC3 : SU_VEC4;
-        }
-    }
-    int BindUniformLocations(GX_DEVICE* device, const SHADER_PROGRAM_INFO& info) override
-    {
-        const int r = SHADER_PROGRAM::BindUniformLocations(device, info);
-        for (SHADER_UNIFORM& u : extra)
-            BindUniform(&u, info);
+        const int r = SHADER_PROGRAM::BindUniformLocations(device, tables);
+        for (int i = 0; i < 10; ++i)
+            SHADER_UNIFORM::BindMat4(&mats[i], Crc32(kMatNames[i]), tables);
+        for (int i = 0; i < 6; ++i)
+            SHADER_UNIFORM::BindVec4(&vec4s[i], Crc32(kVec4Names[i]), tables);
+        SHADER_UNIFORM::BindVec3(&depthRange, Crc32("u_DepthRange"), tables);
         return r;
     }
     // Only the class's own uploads: the base part is tested on its own.
@@ -134,7 +134,7 @@ MAT4D Identity()
 
 TEST_F(ShaderUniforms, BaseUploadsLightsSwitchesAndValues)
 {
-    const SHADER_DESC_t desc = {"Standard", kVertex, nullptr, nullptr, nullptr, kStandardFragment, nullptr};
+    const SHADER_DESC_t desc = VertexFragmentDesc("Standard", kVertex, kStandardFragment);
     SHADER_PROGRAM program;
     ASSERT_EQ(SHADER_PROGRAM::CompileByName(&device, &program, &desc, nullptr), 1)
         << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);
@@ -181,14 +181,14 @@ TEST_F(ShaderUniforms, BaseUploadsLightsSwitchesAndValues)
     for (const auto& c : ints)
         EXPECT_EQ(ReadInt(program, c.name), c.expected) << c.name;
 
-    EXPECT_EQ(program.standard[SSU_Light0 + 4].info.location, -1) << "u_Light1 is not declared";
+    EXPECT_EQ(program.standard.u_Light[1].SourcePos.info.location, -2) << "u_Light1 is not declared";
     program.Unbind(&device, nullptr);
     program.Release(&device);
 }
 
 TEST_F(ShaderUniforms, HelpersFormTheirValuesFromTheDevice)
 {
-    const SHADER_DESC_t desc = {"Helpers", kVertex, nullptr, nullptr, nullptr, kHelperFragment, nullptr};
+    const SHADER_DESC_t desc = VertexFragmentDesc("Helpers", kVertex, kHelperFragment);
     HELPER_PROGRAM program;
     ASSERT_EQ(SHADER_PROGRAM::CompileByName(&device, &program, &desc, nullptr), 1)
         << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);
@@ -213,9 +213,10 @@ TEST_F(ShaderUniforms, HelpersFormTheirValuesFromTheDevice)
     device.clipNear = 0.5f;
     device.clipFar = 100.0f;
 
-    using HELPER = void (*)(GX_DEVICE*, SHADER_UNIFORM*);
+    using MAT_HELPER = void (*)(GX_DEVICE*, SHADER_UNIFORM_MAT4*);
+    using VEC4_HELPER = void (*)(GX_DEVICE*, SHADER_UNIFORM_VEC4*);
     // Column-major: the translation is elements 12..14.
-    struct { int index; HELPER helper; std::vector<float> expected; } cases[] = {
+    struct { int index; MAT_HELPER helper; std::vector<float> expected; } matCases[] = {
         {0, UploadProjectionMatrix, {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
         {1, UploadViewMatrix, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
         {2, UploadPreviousViewMatrix, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1}},
@@ -227,29 +228,47 @@ TEST_F(ShaderUniforms, HelpersFormTheirValuesFromTheDevice)
         {7, UploadInvProjectionMatrix, {0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1}},
         {8, UploadShadowTextureMatrix, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}},
         {9, UploadShadowInvViewInvProjMatrix, {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -2, -4, -6, 1}},
-        {10, UploadViewportUniform, {0, 0, 64, 32}},
-        {11, UploadSSAOViewportUniform, {1, 2, 30, 40}},
-        {12, UploadDepthLimitsUniform, {0.5f, 100.0f, 99.5f, 100.5f}},
-        {13, UploadMaterialUniform, {1.0f, 0.0f, 0.0f, 0.0f}},
-        {15, UploadDepthRangeUniform, {0.0f, 1.0f, 1.0f}},
     };
-    for (const auto& c : cases) {
-        const char* name = HELPER_PROGRAM::kNames[c.index];
-        ASSERT_GE(program.extra[c.index].info.location, 0) << name;
-        c.helper(&device, &program.extra[c.index]);
-        ExpectFloats(ReadFloats(program, name, 16), c.expected, name);
-        ExpectFloats(std::vector<float>(reinterpret_cast<const float*>(program.extra[c.index].value),
-                                        reinterpret_cast<const float*>(program.extra[c.index].value) + c.expected.size()),
-                     c.expected, std::string(name) + " (the record keeps the value sent)");
+    struct { int index; VEC4_HELPER helper; std::vector<float> expected; } vecCases[] = {
+        {0, UploadViewportUniform, {0, 0, 64, 32}},
+        {1, UploadSSAOViewportUniform, {1, 2, 30, 40}},
+        {2, UploadDepthLimitsUniform, {0.5f, 100.0f, 99.5f, 100.5f}},
+        {3, UploadMaterialUniform, {1.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    auto check = [&](const char* name, const auto& record, const std::vector<float>& expected) {
+        float kept[16];
+        std::memcpy(kept, record.value, sizeof(record.value));
+        ExpectFloats(ReadFloats(program, name, 16), expected, name);
+        ExpectFloats(std::vector<float>(kept, kept + expected.size()), expected,
+                     std::string(name) + " (the record keeps the value sent)");
+    };
+    for (const auto& c : matCases) {
+        const char* name = HELPER_PROGRAM::kMatNames[c.index];
+        ASSERT_GE(program.mats[c.index].info.location, 0) << name;
+        c.helper(&device, &program.mats[c.index]);
+        check(name, program.mats[c.index], c.expected);
     }
+    for (const auto& c : vecCases) {
+        const char* name = HELPER_PROGRAM::kVec4Names[c.index];
+        ASSERT_GE(program.vec4s[c.index].info.location, 0) << name;
+        c.helper(&device, &program.vec4s[c.index]);
+        check(name, program.vec4s[c.index], c.expected);
+    }
+    UploadDepthRangeUniform(&device, &program.depthRange);
+    check("u_DepthRange", program.depthRange, {0.0f, 1.0f, 1.0f});
     const float tint[4] = {0.5f, 0.25f, 1.0f, 0.0f};
-    UploadVec4Uniform(&device, &program.extra[14], tint);
+    UploadVec4Uniform(&device, &program.vec4s[4], tint);
     ExpectFloats(ReadFloats(program, "u_Tint", 4), {0.5f, 0.25f, 1.0f, 0.0f}, "u_Tint");
 
     // A record the program does not declare is never uploaded.
-    EXPECT_EQ(program.extra[16].info.location, -1);
-    UploadVec4Uniform(&device, &program.extra[16], tint);
-    EXPECT_EQ(program.extra[16].value[0], 0) << "an absent uniform keeps no value";
+    EXPECT_EQ(program.vec4s[5].info.location, -2);
+    UploadVec4Uniform(&device, &program.vec4s[5], tint);
+    EXPECT_EQ(program.vec4s[5].value[0], 0u) << "an absent uniform keeps no value";
+
+    // The inverse of a singular matrix leaves the record's previous value.
+    device.view.Scale(0.0, 1.0, 1.0);
+    UploadInvViewMatrix(&device, &program.mats[3]);
+    check("u_InvViewMatrix", program.mats[3], {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1});
     EXPECT_EQ(device.gl11.glGetError(), GLenum(GL_NO_ERROR));
     program.Unbind(&device, nullptr);
     program.Release(&device);
@@ -257,19 +276,20 @@ TEST_F(ShaderUniforms, HelpersFormTheirValuesFromTheDevice)
 
 TEST_F(ShaderUniforms, LightMembersInABlockGoToItsCpuCopy)
 {
-    const SHADER_DESC_t desc = {"Block", kVertex, nullptr, nullptr, nullptr, kBlockFragment, nullptr};
+    const SHADER_DESC_t desc = VertexFragmentDesc("Block", kVertex, kBlockFragment);
     SHADER_PROGRAM program;
     ASSERT_EQ(SHADER_PROGRAM::CompileByName(&device, &program, &desc, nullptr), 1)
         << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);
     ASSERT_EQ(program.blockCount, 1);
-    SHADER_UNIFORM* light1 = &program.standard[SSU_Light0 + SSU_LIGHT_MEMBERS];
-    ASSERT_EQ(light1[SSU_LIGHT_SOURCE_POS].info.inBlock, 1);
+    const SHADER_LIGHT_RECORDS& light1 = program.standard.u_Light[1];
+    ASSERT_EQ(light1.SourcePos.info.inBlock, 1);
     // std140: a vec4 first, then the light's members at 16, 32, 48 and 64.
-    struct { int member; int32_t offset; } layout[] = {{SSU_LIGHT_SOURCE_POS, 16}, {SSU_LIGHT_SPOT_DIRECTION, 32},
-                                                        {SSU_LIGHT_AMBIENT, 48}, {SSU_LIGHT_DIFFUSE, 64}};
+    struct { const char* member; const SHADER_UNIFORM_ENTRY_t& info; int32_t offset; } layout[] = {
+        {"SourcePos", light1.SourcePos.info, 16}, {"SpotDirection", light1.SpotDirection.info, 32},
+        {"Ambient", light1.Ambient.info, 48}, {"Diffuse", light1.Diffuse.info, 64}};
     for (const auto& c : layout)
-        EXPECT_EQ(light1[c.member].info.location, c.offset) << "member " << c.member;
-
+        EXPECT_EQ(c.info.location, c.offset) << c.member;
+    EXPECT_EQ(light1.Diffuse.block.blockIndex, 0);
     device.renderState.SetLightDirection(1, 0.0f, 0.0f, 5.0f);
     const float diffuse[4] = {0.9f, 0.8f, 0.7f, 0.6f};
     std::memcpy(device.renderState.lights[1].diffuse, diffuse, sizeof(diffuse));
@@ -299,8 +319,7 @@ TEST_F(ShaderUniforms, AttributeBinderPointsAndDisablesEverything)
     device.gl.glBufferData(GL_ARRAY_BUFFER, 1024, nullptr, GL_STATIC_DRAW);
     device.gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    SHADER_INTERFACE_RECORD absent;
-    absent.location = -1;
+    SHADER_UNIFORM_ENTRY_t absent; // the not-found entry
     struct { int location; int kind; GLint size; GLenum type; GLint normalized; } cases[] = {
         {1, 2, 2, GL_FLOAT, 0}, {3, 3, 3, GL_FLOAT, 0}, {5, 4, 4, GL_FLOAT, 0}, {2, 8, 4, GL_UNSIGNED_BYTE, 1},
     };
@@ -309,7 +328,7 @@ TEST_F(ShaderUniforms, AttributeBinderPointsAndDisablesEverything)
         binder.EnableFloat3(absent, buffer, 12, 0);
         EXPECT_EQ(binder.Count(), 0) << "an absent attribute is skipped";
         for (const auto& c : cases) {
-            SHADER_INTERFACE_RECORD a;
+            SHADER_UNIFORM_ENTRY_t a;
             a.location = c.location;
             switch (c.kind) {
             case 2: binder.EnableFloat2(a, buffer, 32, 8); break;

@@ -402,6 +402,19 @@ TEST(ViewerRun, FullScreenTogglesAndIsLeftOnClose)
     }));
     EXPECT_FALSE(flags & VIEWER_WINDOW_FULL_SCREEN);
     EXPECT_FALSE(state & (platform::WINDOW_FULLSCREEN | platform::WINDOW_FULLSCREEN_DESKTOP));
+    // Left full screen: a tenth of the monitor inside each edge.
+    int32_t mx = 0, my = 0, mw = 0, mh = 0, x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        platform::DisplayBounds(platform::NativeWindowDisplay(v.window), &mx, &my, &mw, &mh);
+        platform::NativeWindowPosition(v.window, &x, &y);
+        platform::NativeWindowSize(v.window, &w, &h);
+    }));
+    ASSERT_GT(mw, 0);
+    const int32_t marginX = mw / 10, marginY = mh / 10;
+    EXPECT_EQ(w, mw - 2 * marginX);
+    EXPECT_EQ(h, mh - 2 * marginY);
+    EXPECT_EQ(x, mx + marginX);
+    EXPECT_EQ(y, my + marginY);
     EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0);
 }
 

@@ -307,19 +307,44 @@ TEST(VoteCache, FailedWriteKeepsTheOldFile)
 
 }
 
+// Runs as another user than the super-user, whose permissions no folder
+// mode binds: the effective user becomes "nobody" for the guard's life (the
+// saved user stays, so it can come back). Nothing changes for other users.
+struct NOT_SUPER_USER {
+    bool dropped = false;
+    NOT_SUPER_USER()
+    {
+        if (geteuid() == 0)
+            dropped = seteuid(65534) == 0;
+    }
+    ~NOT_SUPER_USER()
+    {
+        if (dropped)
+            EXPECT_EQ(seteuid(0), 0);
+    }
+};
+
 TEST(VoteCache, UnwritableFolderKeepsTheOldFile)
 {
     ACCUMULATION_LISTS lists;
     NewGraph(&lists, "new", 1);
     const std::string old = "{\"accumulations\":[{avg:0.5}]}";
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind the super-user";
     CACHE_FOLDER folder;
     const std::string path = folder.File("VotingCache.hjon");
     WriteAll(path, old);
-    ASSERT_EQ(chmod(folder.path, 0500), 0);
-    EXPECT_EQ(SaveAccumulationCache(lists, path.c_str()), 0);
+    // Readable and searchable by all, writable by its owner only.
+    ASSERT_EQ(chmod(folder.path, 0555), 0);
+    int32_t written = -1;
+    const char* reason = nullptr;
+    {
+        NOT_SUPER_USER user;
+        ASSERT_NE(geteuid(), 0u) << "the save must run bound by the folder's mode";
+        written = SaveAccumulationCache(lists, path.c_str(), &reason);
+    }
     chmod(folder.path, 0700);
+    EXPECT_EQ(written, 0);
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(std::string(reason).find("Permission denied"), std::string::npos) << reason;
     EXPECT_EQ(ReadAll(path), old);
 }
 

@@ -2,6 +2,7 @@
 // numbers, names and limits (bad texts are rejected whole), the embedded
 // copy, the file with its fallback, and the changes of the voter and option
 // counts.
+#include "../memory/model/text_capture.h"
 #include "electorate_fixture.h"
 
 #include "core/resource_blob.h"
@@ -175,6 +176,8 @@ struct TEMP_TEXT {
     ~TEMP_TEXT() { std::remove(path.c_str()); }
 };
 
+// The data set used is logged with where it came from and its size; a file
+// that opens pauses the memory's updates.
 TEST(SocLoad, FileFirstThenTheEmbeddedCopy)
 {
     struct {
@@ -182,23 +185,54 @@ TEST(SocLoad, FileFirstThenTheEmbeddedCopy)
         const char* text; // null: no file
         size_t options;
         size_t voters;
+        std::vector<std::string> lines; // "%s": the file's path
+        bool paused;
     } cases[] = {
-        {"good file", kSmall, 3, 4},
-        {"bad file falls back to the embedded copy", "2\n1,a\n2,b\nx\n1,1,3\n", 10, 5000},
-        {"no file", nullptr, 10, 5000},
+        {"good file", kSmall, 3, 4, {"Preference data set accepted: \"%s\", 3 options, 4 voters\n"}, true},
+        {"bad file falls back to the embedded copy",
+         "2\n1,a\n2,b\nx\n1,1,3\n",
+         10,
+         5000,
+         {"Preference data set rejected: ", "Preference data set \"%s\" not used: the embedded copy is loaded instead\n",
+          "Preference data set accepted: embedded, 10 options, 5000 voters\n"},
+         true},
+        {"no file", nullptr, 10, 5000, {"Preference data set accepted: embedded, 10 options, 5000 voters\n"}, false},
     };
     for (const auto& c : cases) {
         ELECTORATE e;
+        static_cast<MEMORY_INTERFACE*>(&e.memory)->SetPaused(0);
         int32_t loaded;
-        if (c.text) {
-            TEMP_TEXT file(c.text);
-            loaded = LoadSocDatasetFrom(file.path.c_str(), &e.memory, e.participant, e.optionType, e.gradeLink);
-        } else {
-            loaded = LoadSocDatasetFrom("/nonexistent/ED.soc", &e.memory, e.participant, e.optionType, e.gradeLink);
+        std::string path = "/nonexistent/ED.soc";
+        std::string log;
+        {
+            TEXT_CAPTURE capture;
+            if (c.text) {
+                TEMP_TEXT file(c.text);
+                path = file.path;
+                loaded = LoadSocDatasetFrom(file.path.c_str(), &e.memory, e.participant, e.optionType, e.gradeLink);
+            } else {
+                loaded = LoadSocDatasetFrom(path.c_str(), &e.memory, e.participant, e.optionType, e.gradeLink);
+            }
+            log = TEXT_CAPTURE::Log();
         }
         EXPECT_EQ(loaded, 1) << c.name;
         EXPECT_EQ(e.Options().size(), c.options) << c.name;
         EXPECT_EQ(e.Voters().size(), c.voters) << c.name;
+        EXPECT_EQ((e.memory.internalFlags & kMemoryRunning) == 0, c.paused) << c.name;
+        // Each line in order, each once: one line per data set accepted.
+        size_t at = 0;
+        for (std::string line : c.lines) {
+            const size_t mark = line.find("%s");
+            if (mark != std::string::npos)
+                line.replace(mark, 2, path);
+            const size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << c.name << ": " << line << " in:\n" << log;
+            at = found + line.size();
+        }
+        size_t accepted = 0;
+        for (size_t p = log.find("accepted"); p != std::string::npos; p = log.find("accepted", p + 1))
+            ++accepted;
+        EXPECT_EQ(accepted, 1u) << c.name << ":\n" << log;
     }
 }
 

@@ -7,7 +7,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "vote_fixture.h"
-#include "voting/toasts.h"
+#include "shell/ui/toasts.h"
 #include "voting/vote_viewer.h"
 
 #include "imgui.h"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -55,10 +56,10 @@ TEST(VotePanelCounts, OptionsAboveTwelveAreRefusedWithTheToast)
         EXPECT_EQ(v.TakeOptionCount(c.typed, record), c.kept) << "typed " << c.typed;
         EXPECT_EQ(v.optionCount, c.kept) << "typed " << c.typed;
         EXPECT_EQ(CountInstances(v.optionType, 0), c.kept) << "options in the memory, typed " << c.typed;
-        const double now = ToastClockSeconds();
-        ASSERT_EQ(LiveToastCount(now), c.toasts) << "typed " << c.typed;
-        if (c.toasts) {
-            EXPECT_STREQ(ToastText(0), "Maximal number of options : 12 (due to 32bits calculations)");
+        ASSERT_EQ(ToastCount(), c.toasts) << "typed " << c.typed;
+        TOAST_t toast;
+        if (c.toasts && GetToast(0, &toast)) {
+            EXPECT_STREQ(toast.text, "Maximal number of options : 12 (due to 32bits calculations)");
         }
     }
 }
@@ -85,10 +86,11 @@ TEST(VotePanelCounts, SimulationsNeverBelowTheGridProduct)
         ClearToasts();
         EXPECT_EQ(v.TakeSimulationCount(c.typed), c.kept) << "typed " << c.typed;
         EXPECT_EQ(v.numberOfSimulations, c.kept) << "typed " << c.typed;
-        ASSERT_EQ(LiveToastCount(ToastClockSeconds()), c.toast ? 1 : 0) << "typed " << c.typed;
-        if (c.toast) {
-            EXPECT_STREQ(ToastText(0), "Quantity of vote simulations canno't be lower than 35 (due to equaly "
-                                       "distributed variables)");
+        ASSERT_EQ(ToastCount(), c.toast ? 1 : 0) << "typed " << c.typed;
+        TOAST_t toast;
+        if (c.toast && GetToast(0, &toast)) {
+            EXPECT_STREQ(toast.text, "Quantity of vote simulations canno't be lower than 35 (due to equaly "
+                                     "distributed variables)");
         }
     }
 }
@@ -328,6 +330,49 @@ TEST(VotePanelFrame, LinearGradingDisablesTheGradesCellsInTheSameFrame)
     EXPECT_EQ(v.gridProduct, 3);
 }
 
+// "Save" that could not write the cache keeps the old file and says so with
+// a toast naming the file and the reason; a save that worked says nothing.
+TEST(VotePanelFrame, AFailedSaveShowsItsToast)
+{
+    struct {
+        const char* what;
+        bool writable;
+        const char* toast; // null: none
+    } cases[] = {
+        {"a folder that does not exist", false,
+         "\"/nonexistent-brevanta-folder/Res/VotingCache.hjon\" not saved: the file cannot be written (No such file "
+         "or directory)"},
+        {"the cache beside the test", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        PANEL_BENCH bench;
+        PANEL_UI ui;
+        VOTE_VIEWER& v = *bench.viewer;
+        if (!c.writable)
+            std::snprintf(v.cachePath, sizeof(v.cachePath), "%s", "/nonexistent-brevanta-folder/Res/VotingCache.hjon");
+        const ImVec2 save(862.0f, 18.0f); // "Save", right of the rule at the top
+        ui.Mouse(save, false);
+        for (int frame = 0; frame < 3; ++frame)
+            ui.Frame([&] { v.DrawUI(); });
+        ClearToasts();
+        ui.Mouse(save, true);
+        ui.Frame([&] { v.DrawUI(); });
+        ui.Mouse(save, false);
+        ui.Frame([&] { v.DrawUI(); });
+        ASSERT_EQ(ToastCount(), c.toast ? 1 : 0) << c.what;
+        TOAST_t toast{};
+        if (c.toast) {
+            ASSERT_TRUE(GetToast(0, &toast)) << c.what;
+            EXPECT_STREQ(toast.text, c.toast) << c.what;
+        } else {
+            std::FILE* saved = std::fopen(v.cachePath, "rb");
+            EXPECT_NE(saved, nullptr) << "the click saved: " << c.what;
+            if (saved)
+                std::fclose(saved);
+        }
+    }
+}
+
 TEST(VotePanelFrame, ToastsKeepFramesComingUntilTheyExpire)
 {
     PANEL_BENCH bench;
@@ -340,10 +385,19 @@ TEST(VotePanelFrame, ToastsKeepFramesComingUntilTheyExpire)
     ui.Frame([&] { v.DrawUI(); });
     EXPECT_EQ(v.uiRedrawWanted, 0) << "an idle panel asks for no frame";
 
+    // The toasts are drawn through the UI layer's slot: a drawer that tells
+    // how many it drew, and which context the panel handed it.
+    static ImGuiContext* drawnInto = nullptr;
+    drawnInto = nullptr;
+    SetToastDrawer([](ImGuiContext* ctx) {
+        drawnInto = ctx;
+        return ToastCount();
+    });
     PushToast(kTooManyOptionsToast, nullptr);
     ui.Frame([&] { v.DrawUI(); });
+    SetToastDrawer(nullptr);
     EXPECT_EQ(v.uiRedrawWanted, 1) << "a toast on screen asks for the next frame";
-    EXPECT_NE(ImGui::FindWindowByName("##Toasts"), nullptr);
+    EXPECT_EQ(drawnInto, ui.context) << "the panel draws the toasts into its own frame";
 }
 
 } // namespace

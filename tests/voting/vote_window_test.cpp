@@ -1,4 +1,5 @@
 // Tests of the vote window's overrides: its window options and its keys.
+#include "memory/engine/update_step.h"
 #include "vote_panel_fixture.h"
 #include "voting/vote_window.h"
 
@@ -30,6 +31,31 @@ TEST(VoteWindow, EveryKeyAsksForARedraw)
         int32_t handled = 0;
         v.OnKey(c.message, c.key, 0, c.key, &handled);
         EXPECT_EQ(v.uiRedrawWanted, 1) << "message " << c.message << ", key " << c.key;
+    }
+}
+
+// The window pauses its memory: the memory's update step runs no pass over
+// the voters while the window is open, until the plug-in interface resumes it.
+TEST(VoteWindow, TheMemoryIsPausedWhileTheWindowRuns)
+{
+    PANEL_BENCH bench;
+    MEMORY_INTERFACE* plugin = &bench.memory;
+    struct {
+        const char* what;
+        int32_t resume; // -1: as the window left it; else SetPaused(!resume) first
+        bool running;
+    } cases[] = {
+        {"as the window left it", -1, false},
+        {"resumed through the plug-in interface", 1, true},
+        {"paused again", 0, false},
+    };
+    for (const auto& c : cases) {
+        if (c.resume >= 0)
+            plugin->SetPaused(c.resume ? 0 : 1);
+        EXPECT_EQ((bench.memory.internalFlags & kMemoryRunning) != 0, c.running) << c.what;
+        const uint32_t frames = bench.memory.activity.FrameCount();
+        MemoryUpdateStep(&bench.memory);
+        EXPECT_EQ(bench.memory.activity.FrameCount() - frames, c.running ? 1u : 0u) << c.what;
     }
 }
 

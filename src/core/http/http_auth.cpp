@@ -15,6 +15,7 @@
 #include "core/json_reader.h"
 #include "core/crc32.h"
 #include "core/log.h"
+#include "platform/file_system.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -25,11 +26,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <strings.h>
-#include <unistd.h>
 #include <vector>
 
 //-------------------------------------------------------------------------
@@ -543,14 +541,8 @@ int HTTP_REQUEST::SaveProxyConfig(const char* path)
                                sealed[0] ? "\tCredentials:\"" : "", sealed, sealed[0] ? "\"\r\n" : "");
     if (length < 0 || length >= static_cast<int>(sizeof(text)))
         return 0;
-    unlink(path);
     // Readable by its owner alone: it names the proxy login.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return 0;
-    bool ok = write(fd, text, static_cast<size_t>(length)) == length;
-    close(fd);
-    return ok ? 1 : 0;
+    return platform::WriteOwnerOnlyFile(path, text, static_cast<size_t>(length)) ? 1 : 0;
 }
 
 int HTTP_REQUEST::LoadProxyConfig(const char* path)

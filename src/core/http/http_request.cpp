@@ -8,6 +8,7 @@
 // [SECTION] Reply reader
 // [SECTION] Engine
 // [SECTION] Keep-alive GET
+#include "core/ascii_case.h"
 #include "core/http/http_request.h"
 
 #include <zlib.h>
@@ -16,7 +17,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -346,7 +346,7 @@ int32_t HTTP_REQUEST::Perform(SSL_CONNECTION* connection)
     result->data[0] = 0;
     std::snprintf(acceptEncoding, sizeof(acceptEncoding), "%s", askGzip ? "gzip" : "");
     const char* address = url ? url : "";
-    if (strncasecmp(address, "https://", 8) == 0 || strncasecmp(address, "wss://", 6) == 0) {
+    if (AsciiCompareNoCase(address, "https://", 8) == 0 || AsciiCompareNoCase(address, "wss://", 6) == 0) {
         useTls = 1;
         port = 443;
     } else {
@@ -375,7 +375,7 @@ int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection)
     if (!request->AuthHeaders(authLines, sizeof(authLines)))
         return 0;
     const char* url = request->url ? request->url : "";
-    const char* hostStart = strncasecmp(url, "https://", 8) == 0 ? url + 8 : url;
+    const char* hostStart = AsciiCompareNoCase(url, "https://", 8) == 0 ? url + 8 : url;
     const char* slash = std::strchr(hostStart, '/');
     if (!slash)
         return -1;

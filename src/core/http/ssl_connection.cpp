@@ -11,28 +11,20 @@
 
 #include "core/clock.h"
 #include "core/http/http_request.h"
+#include "core/ascii_case.h"
 #include "core/log.h"
+#include "platform/tcp_socket.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <strings.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 //-------------------------------------------------------------------------
 // [SECTION] Settings
@@ -95,11 +87,9 @@ SSL_LIBRARY::SSL_LIBRARY()
     // OpenSSL 3 is thread-safe by itself: the lock array and the id and
     // locking callbacks of older versions have no counterpart.
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-    // TLS writes go through write(2): a peer that has gone must give an
-    // error, not end the process.
-    struct sigaction current;
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        std::signal(SIGPIPE, SIG_IGN);
+    // TLS writes go through the system's plain write: a peer that has gone
+    // must give an error, not end the process.
+    platform::IgnoreBrokenPipes();
     initialised = 1;
 }
 
@@ -126,7 +116,7 @@ int SplitUrl(const char** cursor, char* host, int32_t hostSize, int16_t* port, i
     static const SCHEME schemes[] = {{"http://", 0, 80}, {"https://", 1, 443}, {"wss://", 1, 443}};
     const SCHEME* scheme = nullptr;
     for (const SCHEME& s : schemes) {
-        if (strncasecmp(p, s.prefix, std::strlen(s.prefix)) == 0) {
+        if (AsciiCompareNoCase(p, s.prefix, std::strlen(s.prefix)) == 0) {
             scheme = &s;
             break;
         }
@@ -182,60 +172,12 @@ int SplitUrl(const char** cursor, char* host, int32_t hostSize, int16_t* port, i
 
 namespace {
 
-// Waits for events on fd until deadline (steady ms). >0 ready, 0 timed out, -1 error.
-int WaitSocket(int fd, short events, int64_t deadline)
+// Waits for events (platform::kTcpReadable, kTcpWritable) on fd until
+// deadline (steady ms). >0 ready, 0 timed out, -1 error.
+int WaitSocket(int fd, int32_t events, int64_t deadline)
 {
-    for (;;) {
-        int64_t left = deadline - NowMs();
-        if (left <= 0)
-            left = 0;
-        pollfd entry{fd, events, 0};
-        int ready = poll(&entry, 1, static_cast<int>(left > INT32_MAX ? INT32_MAX : left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready > 0 && (entry.revents & (POLLERR | POLLNVAL)) && !(entry.revents & events))
-            return -1;
-        return ready;
-    }
-}
-
-// A non-blocking TCP connection to host:port within timeoutMs; -1 when no
-// address answered.
-int ConnectSocket(const char* host, uint16_t port, int32_t timeoutMs)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    char service[8];
-    std::snprintf(service, sizeof(service), "%u", static_cast<unsigned>(port));
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host, service, &hints, &list) != 0 || !list)
-        return -1;
-    int64_t deadline = NowMs() + timeoutMs;
-    int connected = -1;
-    for (addrinfo* a = list; a && connected < 0; a = a->ai_next) {
-        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0)
-            continue;
-        int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (result != 0 && errno == EINPROGRESS) {
-            if (WaitSocket(fd, POLLOUT, deadline) > 0) {
-                int error = 0;
-                socklen_t size = sizeof(error);
-                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
-                    result = 0;
-            }
-        }
-        if (result == 0) {
-            int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-            connected = fd;
-        } else {
-            ::close(fd);
-        }
-    }
-    freeaddrinfo(list);
-    return connected;
+    const int64_t left = deadline - NowMs();
+    return platform::WaitTcp(fd, events, static_cast<int32_t>(left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : left));
 }
 
 void LogTlsError(const char* what, const char* host)
@@ -310,9 +252,7 @@ int SSL_CONNECTION::StartTls(const char* host)
     SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY);
     // The peer must prove the name that was asked for: a host name through
     // its DNS names, an address literal through its IP addresses.
-    unsigned char address[16];
-    bool literal = inet_pton(AF_INET, host, address) == 1 || inet_pton(AF_INET6, host, address) == 1;
-    if (literal) {
+    if (platform::IsAddressLiteral(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host);
     } else {
         SSL_set_tlsext_host_name(ssl, host);
@@ -324,7 +264,9 @@ int SSL_CONNECTION::StartTls(const char* host)
         if (result == 1)
             break;
         int error = SSL_get_error(ssl, result);
-        short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+        const int32_t events = error == SSL_ERROR_WANT_READ    ? platform::kTcpReadable
+                               : error == SSL_ERROR_WANT_WRITE ? platform::kTcpWritable
+                                                               : 0;
         if (events == 0 || WaitSocket(socket, events, deadline) <= 0) {
             long verify = SSL_get_verify_result(ssl);
             if (verify != X509_V_OK)
@@ -351,13 +293,13 @@ int SSL_CONNECTION::Connect(const char* url, int16_t port, int32_t mode)
     char previous[sizeof(peer)];
     std::memcpy(previous, peer, sizeof(peer));
     std::snprintf(peer, sizeof(peer), "%s:%d", host, static_cast<int>(static_cast<uint16_t>(splitPort)));
-    if (socket >= 0 && context && tls && nonBlocking == mode && strcasecmp(previous, peer) == 0)
+    if (socket >= 0 && context && tls && nonBlocking == mode && AsciiCompareNoCase(previous, peer) == 0)
         return SSL_CONNECTED;
     Close();
     std::snprintf(peer, sizeof(peer), "%s:%d", host, static_cast<int>(static_cast<uint16_t>(splitPort)));
     nonBlocking = mode;
     useTls = 0;
-    socket = ConnectSocket(host, static_cast<uint16_t>(splitPort), GetHttpConnectTimeoutMs());
+    socket = platform::ConnectTcp(host, static_cast<uint16_t>(splitPort), GetHttpConnectTimeoutMs());
     if (socket < 0)
         return SSL_UNREACHABLE;
     if (tls)
@@ -387,7 +329,7 @@ int32_t SSL_CONNECTION::Send(const void* bytes, int32_t length, int /*flush*/)
     int32_t sent = 0;
     int64_t deadline = NowMs() + GetHttpDefaultIoTimeoutMs();
     while (sent < length) {
-        short events = POLLOUT;
+        int32_t events = platform::kTcpWritable;
         if (ssl) {
             int result = SSL_write(ssl, p + sent, length - sent);
             if (result > 0) {
@@ -396,18 +338,16 @@ int32_t SSL_CONNECTION::Send(const void* bytes, int32_t length, int /*flush*/)
             }
             int error = SSL_get_error(ssl, result);
             if (error == SSL_ERROR_WANT_READ)
-                events = POLLIN;
+                events = platform::kTcpReadable;
             else if (error != SSL_ERROR_WANT_WRITE)
                 return -1;
         } else {
-            ssize_t result = ::send(socket, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+            const int64_t result = platform::SendTcp(socket, p + sent, static_cast<size_t>(length - sent));
             if (result > 0) {
                 sent += static_cast<int32_t>(result);
                 continue;
             }
-            if (result < 0 && errno == EINTR)
-                continue;
-            if (result == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            if (result != platform::kTcpWouldBlock)
                 return -1;
         }
         if (WaitSocket(socket, events, deadline) <= 0)
@@ -425,7 +365,7 @@ int32_t SSL_CONNECTION::Receive(void* buffer, int32_t length, int32_t timeoutMs)
     // Every wait is bounded: a caller without a time-out gets the default one.
     int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : GetHttpDefaultIoTimeoutMs());
     for (;;) {
-        short events = POLLIN;
+        int32_t events = platform::kTcpReadable;
         if (ssl) {
             ERR_clear_error();
             int result = SSL_read(ssl, buffer, length);
@@ -435,18 +375,14 @@ int32_t SSL_CONNECTION::Receive(void* buffer, int32_t length, int32_t timeoutMs)
             if (error == SSL_ERROR_ZERO_RETURN)
                 return 0;   // the peer's close_notify
             if (error == SSL_ERROR_WANT_WRITE)
-                events = POLLOUT;
+                events = platform::kTcpWritable;
             else if (error != SSL_ERROR_WANT_READ)
                 return -1;  // a reset, or a close without close_notify (the data may be cut)
         } else {
-            ssize_t result = ::recv(socket, buffer, static_cast<size_t>(length), 0);
-            if (result > 0)
+            const int64_t result = platform::ReceiveTcp(socket, buffer, static_cast<size_t>(length));
+            if (result >= 0)
                 return static_cast<int32_t>(result);
-            if (result == 0)
-                return 0;
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
+            if (result != platform::kTcpWouldBlock)
                 return -1;
         }
         int ready = WaitSocket(socket, events, deadline);
@@ -467,7 +403,7 @@ void SSL_CONNECTION::Close()
         ssl = nullptr;
     }
     if (socket >= 0) {
-        ::close(socket);
+        platform::CloseTcp(socket);
         socket = -1;
     }
     if (context) {

@@ -700,8 +700,8 @@ int32_t ReadDumpDocument(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config)
         return 0;
     const DUMP_KEYS& keys = Keys();
     const int32_t conceptsBefore = TableCount(memory, ST_CONCEPT);
-    const int32_t lexiconBefore[3] = {TableCount(memory, ST_ASSOCIATION), TableCount(memory, ST_WORD_ROOT),
-                                      TableCount(memory, ST_WORD_SUFFIX)};
+    const int32_t lexiconBefore[4] = {TableCount(memory, ST_ASSOCIATION), TableCount(memory, ST_WORD_ROOT),
+                                      TableCount(memory, ST_WORD_SUFFIX), TableCount(memory, ST_WORD_PREFIX)};
     DUMP_PENDING_OVERRIDES pending;
     {
         TimedTraceScope scope("-Loading structures", true);

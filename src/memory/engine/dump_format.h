@@ -25,6 +25,7 @@
 #include <cstdio>
 
 class JSON_DOC;
+struct ASSOCIATION;
 struct JSON_NODE;
 struct MEMORY;
 struct MEMORY_UPDATE;
@@ -112,17 +113,22 @@ int32_t ReadDumpCluster(INTERFACEABLE::CLUSTER* cluster, MEMORY* memory, const J
 // [SECTION] Lexicon records
 //-------------------------------------------------------------------------
 
-// The lexicon owns the records of its word prefixes, roots and suffixes: it
-// installs these when it is linked in. Without them the "Sni" section is
-// written empty and read past.
+// The lexicon owns the records of its word prefixes, roots and suffixes and
+// the fields of its word forms: it installs these when it is linked in.
+// Without them the "Sni" section is written empty and read past, and a word
+// form writes no field of its own.
 struct DUMP_LEXICON_HOOKS {
     // Writes the element's record; non-zero when it wrote one.
     int32_t (*writeSnippet)(INTERFACEABLE* element, std::FILE* file) = nullptr;
     // Creates the element a record describes.
     void (*parseSnippet)(MEMORY* memory, const JSON_NODE* record) = nullptr;
-    // Resolves the stored ids of the associations, roots and suffixes added
-    // since the table counts given (ASSOCIATION, WORD_ROOT, WORD_SUFFIX).
-    void (*resolve)(MEMORY* memory, const int32_t firstNew[3]) = nullptr;
+    // Resolves the stored ids of the associations, roots, suffixes and
+    // prefixes added since the table counts given (ASSOCIATION, WORD_ROOT,
+    // WORD_SUFFIX, WORD_PREFIX).
+    void (*resolve)(MEMORY* memory, const int32_t firstNew[4]) = nullptr;
+    // A word form's own cluster fields (the slot-5 writer of ASSOCIATION):
+    // characters written, -1 when they do not fit in size.
+    int32_t (*writeForm)(ASSOCIATION* form, char* buffer, int32_t size) = nullptr;
 };
 DUMP_LEXICON_HOOKS* GetDumpLexiconHooks();
 

@@ -38,7 +38,7 @@ int32_t IsVerbalWord(CONCEPT* node)
     if (!node)
         return 0;
     if (ASSOCIATION* association = FindAssociation(node, nullptr))
-        return (association->mask.low & kWordVerb) ? 1 : 0;
+        return (association->Type.low & kWordVerb) ? 1 : 0;
     return IsAHandle(node, AX_verbalGroupGR) ? 1 : 0;
 }
 
@@ -47,7 +47,7 @@ int32_t IsNominalWord(CONCEPT* node)
     if (!node)
         return 0;
     if (ASSOCIATION* association = FindAssociation(node, nullptr))
-        return IsSimpleWordType(association->mask);
+        return IsSimpleWordType(association->Type);
     return IsAHandle(node, AX_nominalGR) ? 1 : 0;
 }
 
@@ -55,7 +55,7 @@ WORD_FLAGS_t GetWordTypeMask(CONCEPT* node, WORD_FLAGS_t* out)
 {
     WORD_FLAGS_t mask;
     if (ASSOCIATION* association = node ? FindAssociation(node, nullptr) : nullptr)
-        mask = association->mask.And(kWordTypeBits);
+        mask = association->Type.And(kWordTypeBits);
     else if (node && IsAHandle(node, AX_nominalGR))
         mask = {1, 0};
     if (out)
@@ -75,7 +75,7 @@ void SyncWordTypeParents(CONCEPT* node, const WORD_FLAGS_t* mask)
         ASSOCIATION* association = FindAssociation(node, nullptr);
         if (!association)
             return;
-        wanted = association->mask;
+        wanted = association->Type;
     }
     TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_WORD_TYPE));
     if (!table)
@@ -87,7 +87,7 @@ void SyncWordTypeParents(CONCEPT* node, const WORD_FLAGS_t* mask)
         if (!typeConcept || typeConcept == node)
             continue;
         const bool isKind = CONCEPT::IsA(node, typeConcept) != 0;
-        if (type->mask.Shares(wanted)) {
+        if (type->Type.Shares(wanted)) {
             if (!isKind)
                 CONCEPT::AddParent(node, typeConcept, 1.0f);
         } else if (isKind) {

@@ -29,9 +29,9 @@
 #include "memory/model/static_types.h"
 #include "platform/file_system.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
-#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -280,8 +280,19 @@ bool IsDevelopmentRoot()
     return platform::GetPathKind(kDevelopmentTree, true) == platform::PATH_KIND::kDirectory;
 }
 
+namespace {
+std::atomic<int32_t> g_developmentTreeOverride{-1};
+} // namespace
+
+void SetDevelopmentTreeOverride(int32_t value)
+{
+    g_developmentTreeOverride.store(value);
+}
+
 bool IsDevelopmentTree()
 {
+    if (const int32_t forced = g_developmentTreeOverride.load(); forced >= 0)
+        return forced != 0;
     static const bool present = [] {
         std::string marker = std::string(kDevelopmentTree) + "/Code/Interfaces.cpp";
         return platform::GetPathKind(marker.c_str(), true) == platform::PATH_KIND::kFile;

@@ -89,6 +89,9 @@ int64_t GetUKey();
 // when its marker file exists (tested once, cached).
 bool IsDevelopmentRoot();
 bool IsDevelopmentTree();
+// Tests: 1 or 0 answers IsDevelopmentTree in place of the folder; -1 (the
+// default) asks the folder again.
+void SetDevelopmentTreeOverride(int32_t value);
 
 // Name argument of CreateUserElement for a user read from a dump: its name
 // comes with its cluster.

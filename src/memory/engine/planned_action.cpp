@@ -4,10 +4,12 @@
 // going on through the actions at the relation's time.
 //
 // Relies on the accessors (AddSituation, AddFollower, NextActionAtTime), the
-// relation's concept face (GetOrCreateRelationConcept) and the sub-element
-// searches (CONCEPT::FindResultOwner).
+// relation's concept face (GetOrCreateRelationConcept), the sub-element
+// searches (CONCEPT::FindResultOwner) and the role search of stored relations
+// (RELATION_DATA_t::FindMatching).
 #include "memory/engine/relation_questions.h"
 
+#include "memory/engine/relation_instantiation.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation_face.h"
@@ -20,6 +22,23 @@ namespace {
 // Creation flags of a planned action relation: relation flag 0x80 (0x100)
 // and processed at once (0x10).
 constexpr int32_t kPlannedCreationFlags = 272;
+// The search for a stored planned action: stored relations (0x2) of any
+// truth (0x4), with the role fillers' similarity threshold.
+constexpr uint32_t kPlannedSearchFlags = 14;
+constexpr float kPlannedSimilarity = 0.9f;
+
+// The stored relation whose ends are kinds of the record's ends, found against
+// the model of the record's action (the defining relation of its link): the
+// pattern holds the link alone, so that every other end is searched among the
+// stored relations of its role. Null when none matches.
+RELATION* FindStoredPlannedAction(const RELATION_DATA_t& data)
+{
+    RELATION_DATA_t pattern(nullptr, data.L, nullptr, nullptr, data.fTruth, 0);
+    INTERFACEABLE* const roles[4] = {data.S, data.L, data.T, data.P};
+    RELATION_DATA_t output;
+    return RELATION_DATA_t::FindMatching(&output, &pattern, roles, kPlannedSearchFlags, nullptr, 0,
+                                         kPlannedSimilarity);
+}
 
 // The action that realises a link: the action whose result the link is.
 // No group is reported.
@@ -46,10 +65,8 @@ RELATION* CreatePlannedAction(const PLANNED_ACTION_t* record, PLANNED_RELATIONS*
     CONCEPT* s = record ? CONCEPT::Cast(record->data.S) : nullptr;
     if (!s)
         return nullptr;
-    // An equal relation already held is reused rather than doubled.
-    CONCEPT::SEARCH_RESULT found;
-    CONCEPT::SearchRelations(s, &found, &record->data, nullptr, 0);
-    RELATION* relation = found.entry->relation;
+    // A matching relation already held is reused rather than doubled.
+    RELATION* relation = FindStoredPlannedAction(record->data);
     if (!relation)
         relation = record->data.CreateRelation(kPlannedCreationFlags, kTruthUnset);
     if (!relation)

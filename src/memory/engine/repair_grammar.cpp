@@ -104,7 +104,7 @@ namespace {
 
 void RefreshAssociation(ASSOCIATION* a, const MEMORY_FIX_LEXICON_HOOKS& h)
 {
-    WORD_FLAGS_t& mask = a->mask;
+    WORD_FLAGS_t& mask = a->Type;
     if (h.recomputeInfix)
         h.recomputeInfix(a);
     if (h.endingId && h.endingAgreement && h.endingId(a) == kAgreementEndingId)
@@ -175,9 +175,9 @@ void FixGrammar(MEMORY* memory)
     if (TYPE_TABLE* table = TableOf(memory, ST_ASSOCIATION))
         for (void* element : table->elements) {
             auto* a = static_cast<ASSOCIATION*>(element);
-            ClearGrammarExtras(&a->mask);
-            if ((a->mask.low & 0x40) && IsArticleException(static_cast<uint32_t>(a->id)))
-                a->mask.low &= ~0x10u;
+            ClearGrammarExtras(&a->Type);
+            if ((a->Type.low & 0x40) && IsArticleException(static_cast<uint32_t>(a->id)))
+                a->Type.low &= ~0x10u;
         }
 }
 

@@ -8,10 +8,13 @@
 // [SECTION] File operations
 #include "memory/engine/service_exchange.h"
 
+#include "core/ascii_case.h"
 #include "core/crc32.h"
 #include "core/http/http_request.h"
 #include "core/json_reader.h"
+#include "core/log.h"
 #include "core/named_cs.h"
+#include "core/service_settings.h"
 #include "core/temp_file.h"
 #include "memory/model/memory.h"
 
@@ -20,7 +23,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
-#include <strings.h>
+#include <string>
 
 //-------------------------------------------------------------------------
 // [SECTION] Settings and codes
@@ -44,7 +47,7 @@ int32_t SetMemoryServiceAddress(const char* address)
         address = "";
     const size_t length = std::strlen(address);
     // The user key goes with every request: never over plain HTTP.
-    if (length != 0 && (length >= kAddressCapacity || strncasecmp(address, "https://", 8) != 0 || length == 8 ||
+    if (length != 0 && (length >= kAddressCapacity || AsciiCompareNoCase(address, "https://", 8) != 0 || length == 8 ||
                         address[length - 1] == '/'))
         return 0;
     std::lock_guard<std::mutex> guard(g_settingsLock);
@@ -56,6 +59,26 @@ const char* GetMemoryServiceAddress()
 {
     std::lock_guard<std::mutex> guard(g_settingsLock);
     return g_serviceAddress;
+}
+
+int32_t ApplyMemoryServiceSetting()
+{
+    const std::string address = GetServiceSetting(kMemoryServiceSetting);
+    if (address.empty()) {
+        SetMemoryServiceAddress("");
+        return 0;
+    }
+    // A user name and password before the host would be sent as a host name.
+    const bool withUser = std::string(address, 0, address.find_first_of("/?#", 8)).find('@') != std::string::npos;
+    if (withUser || !SetMemoryServiceAddress(address.c_str())) {
+        SetMemoryServiceAddress("");
+        LogPrintf("Memory service: the address of \"%s\" is refused (an https:// address without a user, at most "
+                  "200 bytes, not ending with '/'): no service is used\n",
+                  kMemoryServiceSetting);
+        return 0;
+    }
+    LogPrintf("Memory service: %s\n", ShownServiceAddress(address.c_str()).c_str());
+    return 1;
 }
 
 const char* ServiceFileIdName(int32_t fileIndex)

@@ -44,6 +44,14 @@ struct CLIENT_IDENTITY_t;
 int32_t SetMemoryServiceAddress(const char* address);
 // The current base address ("" when none).
 const char* GetMemoryServiceAddress();
+// Name of the memory service's address in the service settings
+// (core/service_settings.h).
+inline constexpr const char* kMemoryServiceSetting = "MemoryService";
+// Takes the address of the service settings' "MemoryService" (none when the
+// settings hold none). An address that is refused leaves no service and is
+// logged without its text, which may hold a key; a taken one is logged with
+// its scheme, host and port only. 1 when an address is in force.
+int32_t ApplyMemoryServiceSetting();
 
 // CRC-32 of the reply word "OK".
 inline constexpr uint32_t kServiceWordOk = 0xD736D92D;

@@ -9,9 +9,12 @@
 #include "memory/engine/word_meanings.h"
 
 #include "core/crc32.h"
+#include "core/json_reader.h"
+#include "memory/engine/dump_format.h"
 #include "memory/engine/least_type.h"
 #include "memory/model/element_memory.h"
 #include "memory/model/element_create.h"
+#include "memory/model/dump_values.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
@@ -28,25 +31,32 @@ namespace {
 TYPE_DESC* g_AssociationType = nullptr;
 TYPE_DESC* g_WordTypeType = nullptr;
 
-template <typename T>
-TYPE_DESC* CompleteRecordType(STATIC_TYPE which)
-{
-    TYPE_DESC* desc = StaticType(which);
-    CompleteLeastType(desc, static_cast<int32_t>(sizeof(T)), DestroyPooled<T>, ConstructInStorage<T>, nullptr);
-    return desc && desc->objectSize == static_cast<int32_t>(sizeof(T)) ? desc : nullptr;
-}
-
 struct LEXICAL_TYPES_STARTER {
     LEXICAL_TYPES_STARTER() { RegisterLexicalRecordTypes(); }
 };
 LEXICAL_TYPES_STARTER g_lexicalTypesStarter;
 
+// The verb-group bits (groups 1 to 3), which a linked form takes from its source.
+constexpr uint32_t kVerbGroupBits = 0x0E000000u;
+constexpr uint32_t kArticleBit = 0x10u;
+
+void RemoveFirst(DYN_ARRAY<ASSOCIATION*>* list, ASSOCIATION* form)
+{
+    list->RemoveAtSwap(list->IndexOf(form));
+}
+
+void AppendOnce(DYN_ARRAY<ASSOCIATION*>* list, ASSOCIATION* form)
+{
+    if (list->IndexOf(form) < 0)
+        *list->Push() = form;
+}
+
 } // namespace
 
 void RegisterLexicalRecordTypes()
 {
-    g_AssociationType = CompleteRecordType<ASSOCIATION>(ST_ASSOCIATION);
-    g_WordTypeType = CompleteRecordType<WORD_TYPE>(ST_WORD_TYPE);
+    g_AssociationType = CompleteElementType<ASSOCIATION>(StaticType(ST_ASSOCIATION));
+    g_WordTypeType = CompleteElementType<WORD_TYPE>(StaticType(ST_WORD_TYPE), WORD_TYPE::ParseDump);
 }
 
 bool WORD_FLAGS_t::IsNominal(const WORD_FLAGS_t& mask)
@@ -54,16 +64,80 @@ bool WORD_FLAGS_t::IsNominal(const WORD_FLAGS_t& mask)
     return (mask.low & (kWordNoun | kWordAdjective | kWordArticle | kWordProperName)) != 0;
 }
 
+WORD_FORM_HOOKS& GetWordFormHooks()
+{
+    static WORD_FORM_HOOKS hooks;
+    return hooks;
+}
+
+ASSOCIATION::~ASSOCIATION()
+{
+    // As the base destructor: only a live memory's form touches anything.
+    const bool reachable = ProcessRunFlag() && (!owner || vMEMORY::IsLive(owner));
+    MEMORY* memory = reachable ? MemoryOf(this) : nullptr;
+    const bool tearingDown = !reachable || (memory && (memory->internalFlags & kMemoryClearing));
+    if (!tearingDown) {
+        for (ASSOCIATION* source : aSources)
+            RemoveFirst(&source->aTargets, this);
+        for (ASSOCIATION* target : aTargets)
+            RemoveFirst(&target->aSources, this);
+        if (memory && (Type.low & kArticleBit))
+            RemoveFirst(&memory->articles, this);
+    } else if (memory) {
+        // The memory is being emptied: every form goes, and the list with them.
+        memory->articles.count = 0;
+    }
+    // The form index must not hand out a destroyed form.
+    if (memory && (flags & kElementMemoryOwned))
+        if (TYPE_TABLE* table = memory->GetTableFor(g_AssociationType))
+            if (ID_TREE_NODE* node = table->keyMap.Find(uTextId); node && node->value == reinterpret_cast<uintptr_t>(this))
+                node->value = 0;
+    if (reachable)
+        if (WORD_FORM_HOOKS& hooks = GetWordFormHooks(); hooks.formDestroyed)
+            hooks.formDestroyed(this, tearingDown ? 1 : 0);
+}
+
 TYPE_DESC* ASSOCIATION::GetType() const
 {
     return g_AssociationType;
+}
+
+void ASSOCIATION::MergeFrom(INTERFACEABLE* other)
+{
+    ASSOCIATION* form = GetInterface(other);
+    if (!form || form == this)
+        return;
+    for (int32_t i = 0; i < form->aSources.count; ++i)
+        Link(form->aSources[i], this);
+    for (int32_t i = 0; i < form->aTargets.count; ++i)
+        Link(this, form->aTargets[i]);
+}
+
+float ASSOCIATION::Similarity(INTERFACEABLE* other, uint32_t mode)
+{
+    (void)mode;
+    const ASSOCIATION* form = GetInterface(other);
+    if (!form)
+        return 0.0f;
+    int32_t points = 0;
+    points += pPrefix == form->pPrefix ? 1 : 0;
+    points += pRoot == form->pRoot ? 1 : 0;
+    points += pSuffix == form->pSuffix ? 1 : 0;
+    points += std::strcmp(szInfix, form->szInfix) == 0 ? 1 : 0;
+    return static_cast<float>(points) / 4.0f;
+}
+
+int32_t ASSOCIATION::WriteDumpFields(char* buffer, int32_t size)
+{
+    DUMP_LEXICON_HOOKS* hooks = GetDumpLexiconHooks();
+    return hooks->writeForm ? hooks->writeForm(this, buffer, size) : 0;
 }
 
 ASSOCIATION* ASSOCIATION::Create(vMEMORY* memory, WORD_FLAGS_t mask)
 {
     ASSOCIATION* association = CreateElement<ASSOCIATION>(g_AssociationType, memory);
     if (association)
-        association->mask = mask;
+        association->Type = mask;
     return association;
 }
 
@@ -72,22 +146,74 @@ ASSOCIATION* ASSOCIATION::GetInterface(INTERFACEABLE* element)
     return static_cast<ASSOCIATION*>(GetFacet(element, g_AssociationType));
 }
 
+ASSOCIATION* ASSOCIATION::Link(ASSOCIATION* source, ASSOCIATION* target)
+{
+    if (!source || !target || source == target)
+        return target;
+    if (source->pRoot != target->pRoot && source->pRoot && target->pRoot)
+        if (WORD_FORM_HOOKS& hooks = GetWordFormHooks(); hooks.setRootParent)
+            hooks.setRootParent(source->pRoot, target->pRoot);
+    AppendOnce(&target->aSources, source);
+    AppendOnce(&source->aTargets, target);
+    target->Type.low |= source->Type.low & kVerbGroupBits;
+    return target;
+}
+
+void ASSOCIATION::Unlink(ASSOCIATION* source, ASSOCIATION* target)
+{
+    if (!source || !target)
+        return;
+    RemoveFirst(&source->aTargets, target);
+    RemoveFirst(&target->aSources, source);
+}
+
+void ASSOCIATION::LinkFrom(ASSOCIATION* form, INTERFACEABLE* element)
+{
+    Link(GetInterface(element), form);
+}
+
+void ASSOCIATION::UnlinkFrom(ASSOCIATION* form, INTERFACEABLE* element)
+{
+    Unlink(GetInterface(element), form);
+}
+
 TYPE_DESC* WORD_TYPE::GetType() const
 {
     return g_WordTypeType;
+}
+
+void WORD_TYPE::MergeFrom(INTERFACEABLE* other)
+{
+    if (WORD_TYPE* type = GetInterface(other); type && type != this)
+        Type = Type.Or(type->Type);
+}
+
+int32_t WORD_TYPE::WriteDumpFields(char* buffer, int32_t size)
+{
+    if (size <= kDumpValueMax)
+        return -1;
+    return DumpWriteInt64(buffer, "Bf", static_cast<int64_t>(Type.Bits()), 0);
 }
 
 WORD_TYPE* WORD_TYPE::Create(vMEMORY* memory, WORD_FLAGS_t mask)
 {
     WORD_TYPE* type = CreateElement<WORD_TYPE>(g_WordTypeType, memory);
     if (type)
-        type->mask = mask;
+        type->Type = mask;
     return type;
 }
 
 WORD_TYPE* WORD_TYPE::GetInterface(INTERFACEABLE* element)
 {
     return static_cast<WORD_TYPE*>(GetFacet(element, g_WordTypeType));
+}
+
+INTERFACEABLE* WORD_TYPE::ParseDump(vMEMORY* memory, const JSON_NODE* record)
+{
+    WORD_TYPE* type = Create(memory);
+    if (type)
+        type->Type = WORD_FLAGS_t::FromBits(static_cast<uint64_t>(DumpReadInt64(JSON_NODE::FindChild(record, Crc32("Bf")))));
+    return type;
 }
 
 //-------------------------------------------------------------------------

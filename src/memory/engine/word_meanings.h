@@ -17,6 +17,7 @@
 // entry), null or 0.
 #pragma once
 
+#include "core/dyn_array.h"
 #include "core/frame_array.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/model/concept.h"
@@ -26,21 +27,60 @@
 struct MEMORY;
 struct RITER;
 struct ACTUATOR;
+struct JSON_NODE;
 
 //-------------------------------------------------------------------------
 // [SECTION] Lexical records
 //-------------------------------------------------------------------------
 
-// The 64-bit grammatical mask of a word form, low word first.
+struct WORD_PREFIX;
+struct WORD_ROOT;
+struct WORD_SUFFIX;
+
+// The 64-bit grammatical mask of a word piece, word form or word type: two
+// 32-bit words, the low word first (bit 32 is bit 0 of the high word). Its
+// bits' names, the composite masks and the operations that know what the
+// bits mean belong to the lexicon (language/understanding/word_flags.h),
+// which defines the operations declared last below.
 struct WORD_FLAGS_t {
     uint32_t low = 0;
     uint32_t high = 0;
 
-    bool Shares(const WORD_FLAGS_t& other) const { return (low & other.low) || (high & other.high); }
-    WORD_FLAGS_t And(const WORD_FLAGS_t& other) const { return {low & other.low, high & other.high}; }
-    bool operator==(const WORD_FLAGS_t& other) const { return low == other.low && high == other.high; }
+    static constexpr WORD_FLAGS_t FromBits(uint64_t bits)
+    {
+        return {static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
+    }
+    constexpr uint64_t Bits() const { return (uint64_t{high} << 32) | low; }
+    constexpr bool IsEmpty() const { return low == 0 && high == 0; }
+    constexpr bool Shares(const WORD_FLAGS_t& other) const { return (low & other.low) || (high & other.high); }
+    // Every bit of wanted is set.
+    constexpr bool HasAll(const WORD_FLAGS_t& wanted) const
+    {
+        return (low & wanted.low) == wanted.low && (high & wanted.high) == wanted.high;
+    }
+    constexpr WORD_FLAGS_t And(const WORD_FLAGS_t& other) const { return {low & other.low, high & other.high}; }
+    constexpr WORD_FLAGS_t Or(const WORD_FLAGS_t& other) const { return {low | other.low, high | other.high}; }
+    constexpr WORD_FLAGS_t Without(const WORD_FLAGS_t& other) const { return {low & ~other.low, high & ~other.high}; }
+    constexpr bool operator==(const WORD_FLAGS_t& other) const { return low == other.low && high == other.high; }
     // The article bit, or the noun, adjective or proper-name bit.
     static bool IsNominal(const WORD_FLAGS_t& mask);
+
+    // Defined by the lexicon (language/understanding/word_flags.cpp).
+    // Clears the features that do not apply to the mask's categories.
+    static void Normalise(WORD_FLAGS_t* mask);
+    // The mask's canonical text ("" for no named bit), in a buffer of the
+    // calling thread that the next call on that thread overwrites.
+    static const char* ToText(const WORD_FLAGS_t& mask, int categoriesOnly);
+    // Adds the other mask's verb-group bits, nothing else.
+    static void AddVerbGroup(WORD_FLAGS_t* mask, const WORD_FLAGS_t& other);
+    static void MergeVerbGroup(WORD_FLAGS_t* mask, const WORD_FLAGS_t& other) { AddVerbGroup(mask, other); }
+    // The first word class that shares a bit with the mask; empty for none.
+    static WORD_FLAGS_t ClassOf(const WORD_FLAGS_t& mask);
+    static WORD_FLAGS_t GetClassMask(const WORD_FLAGS_t& mask) { return ClassOf(mask); }
+    // The wish when the value holds all of its bits, else empty; the value
+    // itself for an empty wish.
+    static WORD_FLAGS_t MatchAll(const WORD_FLAGS_t& value, const WORD_FLAGS_t& wish);
+    static bool HasVerbGroup(const WORD_FLAGS_t& mask);
 };
 
 // Low-word bits the lexical tests read.
@@ -52,31 +92,107 @@ constexpr uint32_t kWordProperName = 0x200;
 // The part of an association mask that tells a word's type.
 constexpr WORD_FLAGS_t kWordTypeBits = {0x7FF, 0x200000};
 
-// The lexical association of a word concept: the grammatical mask of its
-// form. Only the mask is kept here; the lexicon's other fields are its own.
+// A word form of the lexicon: prefix + root + infix + suffix, one written
+// word with its grammatical mask. The memory finds it by the CRC-32 of its
+// text (the key of its table) and reads its mask; the pieces and every
+// operation that needs them belong to the lexicon (language/understanding),
+// which reaches the form's own operations below through WORD_FORM_HOOKS.
 struct ASSOCIATION : INTERFACEABLE {
-    WORD_FLAGS_t mask;
+    WORD_PREFIX* pPrefix = nullptr; // may be null
+    WORD_ROOT* pRoot = nullptr;     // every form of the lexicon has one
+    WORD_SUFFIX* pSuffix = nullptr; // may be null
+    WORD_FLAGS_t Type;
+    char szInfix[10] = {}; // the letters between root and suffix
+    char szText[48] = {};  // the written form, at most 47 characters
+    // 2: the written form's ending (after prefix, root and infix) differs
+    // from the same stretch of its key: the ending has accents or capitals.
+    uint32_t uFlags = 0;
+    char szKey[48] = {}; // NormaliseKeyText of szText
+    uint8_t nTextLen = 0;
+    uint8_t nInfixLen = 0;
+    uint32_t uKeyId = 0;  // CRC-32 of szKey
+    uint32_t uTextId = 0; // CRC-32 of the text the form was made from
+    // The forms this one was made from, and their inverse.
+    DYN_ARRAY<ASSOCIATION*> aSources;
+    DYN_ARRAY<ASSOCIATION*> aTargets;
+
+    static constexpr uint32_t kAccentedEnding = 0x2;
+    static constexpr uint32_t kTextMax = 47;
+    static constexpr uint32_t kInfixMax = 9;
 
     explicit ASSOCIATION(vMEMORY* owner) : INTERFACEABLE(owner) {}
+    // Leaves its neighbours' lists, its root and the article list, unless
+    // the memory is being emptied (then everything goes).
+    ~ASSOCIATION() override;
     TYPE_DESC* GetType() const override;
+    // Links the other form's sources and targets to this one.
+    void MergeFrom(INTERFACEABLE* other) override;
+    // A point each for the same prefix, root and suffix and an equal infix,
+    // over 4; 0 when the other has no form.
+    float Similarity(INTERFACEABLE* other, uint32_t mode) override;
+    int32_t WriteDumpFields(char* buffer, int32_t size) override;
+    const char* GetDescription() const override { return szText; }
+    // The parent's form becomes a source of this one, and stops being one.
+    void OnParentMatched(INTERFACEABLE* counterpart) override { LinkFrom(this, counterpart); }
+    void OnParentDetached(INTERFACEABLE* formerParent) override { UnlinkFrom(this, formerParent); }
 
-    // A new association in the memory's ASSOCIATION table; null when the
-    // pool cannot supply one.
-    static ASSOCIATION* Create(vMEMORY* memory, WORD_FLAGS_t mask);
-    // The element itself when it is one, else the association of its cluster.
+    // A new empty form in the memory's ASSOCIATION table (without key); null
+    // when the pool cannot supply one.
+    static ASSOCIATION* Create(vMEMORY* memory, WORD_FLAGS_t mask = {});
+    // The element itself when it is one, else the form of its cluster.
     static ASSOCIATION* GetInterface(INTERFACEABLE* element);
+    static ASSOCIATION* AsAssociation(INTERFACEABLE* element) { return GetInterface(element); }
+
+    // The source joins the target's sources and the target the source's
+    // targets (each once); when their roots differ, the target's root
+    // derives from the source's; the target takes the source's verb groups.
+    // Answers the target.
+    static ASSOCIATION* Link(ASSOCIATION* source, ASSOCIATION* target);
+    static ASSOCIATION* LinkForms(ASSOCIATION* base, ASSOCIATION* derived) { return Link(base, derived); }
+    static void Unlink(ASSOCIATION* source, ASSOCIATION* target);
+    static void LinkFrom(ASSOCIATION* form, INTERFACEABLE* element);
+    static void UnlinkFrom(ASSOCIATION* form, INTERFACEABLE* element);
+
+    // Defined by the lexicon (language/understanding/word_forms.cpp).
+    // The form itself when it is an infinitive, else the first infinitive
+    // reached depth first through its verb sources; null when none.
+    static ASSOCIATION* FindInfinitive(ASSOCIATION* form);
+    // The next form similar to the template among its root's forms, then
+    // its root's origin's; the cursor walks on across both lists.
+    static ASSOCIATION* NextSimilar(ASSOCIATION* model, int32_t* cursor, int fallback, int mode);
+    // Every similar form becomes a source of the form.
+    static void LinkSimilar(ASSOCIATION* form);
 };
 
+// What a word form's own operations need of the lexicon, which holds its
+// pieces. The lexicon installs them; unset, a form links no roots and
+// leaves no root's list.
+struct WORD_FORM_HOOKS {
+    // `WORD_ROOT::SetParent`: the root derives from the parent.
+    void (*setRootParent)(WORD_ROOT* parent, WORD_ROOT* root) = nullptr;
+    // The form is being destroyed: it leaves its root (unless the memory
+    // is being emptied, tearingDown) and whatever the lexicon kept of it.
+    void (*formDestroyed)(ASSOCIATION* form, int tearingDown) = nullptr;
+};
+WORD_FORM_HOOKS& GetWordFormHooks();
+
 // A named word type: the class (its cluster's concept) of the words whose
-// association mask shares a bit with its mask.
+// association mask shares a bit with its mask. Dump field "Bf".
 struct WORD_TYPE : INTERFACEABLE {
-    WORD_FLAGS_t mask;
+    WORD_FLAGS_t Type;
 
     explicit WORD_TYPE(vMEMORY* owner) : INTERFACEABLE(owner) {}
     TYPE_DESC* GetType() const override;
+    // Takes the other's bits too.
+    void MergeFrom(INTERFACEABLE* other) override;
+    int32_t WriteDumpFields(char* buffer, int32_t size) override;
+    // The empty text: the type's concept names the cluster.
+    const char* GetDescription() const override { return ""; }
 
-    static WORD_TYPE* Create(vMEMORY* memory, WORD_FLAGS_t mask);
+    static WORD_TYPE* Create(vMEMORY* memory, WORD_FLAGS_t mask = {});
     static WORD_TYPE* GetInterface(INTERFACEABLE* element);
+    // The type's dump-read hook: a new word type with the record's "Bf".
+    static INTERFACEABLE* ParseDump(vMEMORY* memory, const JSON_NODE* record);
 };
 
 // Completes the two types the object model registered in their least form;

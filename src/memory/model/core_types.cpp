@@ -11,6 +11,7 @@
 // [SECTION] MemProcInfo
 #include "memory/model/core_types.h"
 
+#include "core/ascii_case.h"
 #include "core/crc32.h"
 #include "core/exports.h"
 #include "core/json_reader.h"
@@ -279,7 +280,7 @@ bool OpenLink(const LINK_RECORD* link)
         return false;
     // Link texts come from dump files: only a web address or an existing file
     // reaches the opener, and never through a shell.
-    if (strncasecmp(text, "http://", 7) == 0 || strncasecmp(text, "https://", 8) == 0)
+    if (AsciiCompareNoCase(text, "http://", 7) == 0 || AsciiCompareNoCase(text, "https://", 8) == 0)
         return platform::OpenWithDesktop(text);
     if (!platform::PathExists(text))
         return false;
@@ -385,4 +386,4 @@ MEM_PROC_INFO MemProcInfo = {
     reinterpret_cast<uintptr_t>(GetMemoriesList()),
     reinterpret_cast<uintptr_t>(kMemoryGuiFileName),
 };
-BREVANTA_EXPORT(MemProcInfo, &MemProcInfo);
+BREVANTA_EXPORT(MemProcInfo, DATA);

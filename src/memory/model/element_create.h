@@ -58,3 +58,18 @@ void* ConstructInStorage(void* storage, vMEMORY* owner)
     return new (storage) T(owner);
 }
 
+// Destroy hook of module (singleton) types: their deleting destructor.
+template <typename T>
+void DeleteSingleton(TYPE_DESC_BASE* type, void* object)
+{
+    (void)type;
+    delete static_cast<T*>(object);
+}
+
+// Factory of module types: a temporary (not live) instance.
+template <typename T>
+void* ConstructTemporary(void* storage, vMEMORY* owner)
+{
+    (void)owner;
+    return new (storage) T(vMEMORY::TEMPORARY_TAG{});
+}

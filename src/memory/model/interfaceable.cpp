@@ -372,17 +372,22 @@ MEMORY* vMEMORY::FindMemory(vMEMORY* object)
     return reinterpret_cast<MEMORY*>(registry->FindValue(MEMORY::kTypeId));
 }
 
-vMEMORY* vMEMORY::FindMemoryGui(vMEMORY* object)
+vMEMORY* vMEMORY::FindModule(vMEMORY* object, uint32_t typeId)
 {
-    constexpr uint32_t kMemoryGuiId = 0x3AB48794; // Crc32("MEMORYGUI")
     if (!object || object == ClearedClusterMemory())
         return nullptr;
-    if (object->GetTypeId() == kMemoryGuiId)
+    if (object->GetTypeId() == typeId)
         return object;
     OWNER_REGISTRY* registry = object->ownerRegistry;
     if (!registry || registry == NotLiveRegistry())
         return nullptr;
-    return reinterpret_cast<vMEMORY*>(registry->FindValue(kMemoryGuiId));
+    return reinterpret_cast<vMEMORY*>(registry->FindValue(typeId));
+}
+
+vMEMORY* vMEMORY::FindMemoryGui(vMEMORY* object)
+{
+    constexpr uint32_t kMemoryGuiId = 0x3AB48794; // Crc32("MEMORYGUI")
+    return FindModule(object, kMemoryGuiId);
 }
 
 MEMORIES_LIST* GetMemoriesList()

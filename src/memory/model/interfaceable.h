@@ -232,6 +232,9 @@ struct vMEMORY {
     static int32_t HasAttached(vMEMORY* object, vMEMORY* other);
     static MEMORY* FindMemory(vMEMORY* object);
     static vMEMORY* FindMemoryGui(vMEMORY* object);
+    // The module of the object's registry under the type id (the object itself
+    // when it has that id), or null.
+    static vMEMORY* FindModule(vMEMORY* object, uint32_t typeId);
 };
 
 // The process-wide list of live memory-like objects (store object "Memories").

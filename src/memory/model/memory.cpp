@@ -227,7 +227,8 @@ void MEMORY::InitSemantic()
         TraceSkipped("MEMORY::Load");
     if (ownerAccess && !ownerAccess->element)
         ownerAccess->Get();
-    // The conjugation tables (lexicon) have no service entry yet.
+    if (services.initConjugation)
+        services.initConjugation(this);
     if ((options & kMemoryOptionUdpLink) && services.startViewerLink)
         services.startViewerLink(this);
     // Started once: Reset runs this again and must not start a second thread.

@@ -37,6 +37,22 @@ struct RITER;
 struct ROLE_SLOTS_t;
 
 struct MODULE_RECORD;
+struct ASSOCIATION;  // memory/engine/word_meanings.h
+struct WORD_SNIPPET; // language/understanding/word_pieces.h
+
+// One index of a memory's word pieces of one kind (root, prefix or suffix):
+// bucket n holds the pieces whose text has n characters. Buckets are made
+// as needed and never removed. The lexicon fills and reads it and defines
+// its two operations.
+struct WORD_INDEX {
+    DYN_ARRAY<DYN_ARRAY<WORD_SNIPPET*>> buckets;
+
+    // Appends the piece to the bucket of its length, making the buckets up
+    // to that length first.
+    static void Add(WORD_INDEX* index, WORD_SNIPPET* piece);
+    // Takes the piece out of its bucket (the last one fills its place).
+    static void Remove(WORD_INDEX* index, WORD_SNIPPET* piece);
+};
 
 // Internal flags of a memory.
 constexpr uint32_t kMemoryStopping = 0x4;
@@ -158,6 +174,10 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     PIPELINE pipeline;
     POST_CREATION_LOOP* postCreationLoop = nullptr;
     BEHAVIOUR_LOOP* behaviourLoop = nullptr;
+    // The lexicon's pieces by length, one index per kind (0 root, 1 prefix,
+    // 2 suffix), and its word forms made as articles.
+    WORD_INDEX wordIndexes[3];
+    DYN_ARRAY<ASSOCIATION*> articles;
     // How long MEMORY::Shutdown waits for each other thread that took the
     // lock; a thread still running after it is logged and left running.
     uint32_t shutdownWaitMs = 2000;

@@ -140,10 +140,11 @@ int32_t MEMORY_PLUGIN_INTERFACE::InputText(const char* text)
 void MEMORY_PLUGIN_INTERFACE::SetPaused(int32_t paused)
 {
     MEMORY* memory = GetMemory();
+    // The update thread reads the flag without the lock.
     if (paused)
-        memory->internalFlags &= ~kMemoryRunning;
+        __atomic_fetch_and(&memory->internalFlags, ~kMemoryRunning, __ATOMIC_ACQ_REL);
     else
-        memory->internalFlags |= kMemoryRunning;
+        __atomic_fetch_or(&memory->internalFlags, kMemoryRunning, __ATOMIC_ACQ_REL);
 }
 
 const char* MEMORY_PLUGIN_INTERFACE::PopOutput()

@@ -61,6 +61,24 @@ MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag) : memory_(nullptr)
     }
 }
 
+MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs) : memory_(nullptr)
+{
+    if (!memory || (LoadFlags(memory) & kMemoryNoLock))
+        return;
+    const int64_t start = platform::PerformanceCounter();
+    const int64_t limit = static_cast<int64_t>(timeoutMs) * platform::PerformanceFrequency() / 1000;
+    while (!(LoadFlags(memory) & stopFlag)) {
+        if (memory->cs.TryEnter()) {
+            memory_ = memory;
+            RecordLockOwner(memory);
+            return;
+        }
+        if (platform::PerformanceCounter() - start >= limit)
+            return;
+        platform::SleepMs(kLockPollMs);
+    }
+}
+
 MEMORY_LOCK::~MEMORY_LOCK()
 {
     if (memory_)

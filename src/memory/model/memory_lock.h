@@ -22,6 +22,9 @@ public:
     // memory's stop flag is set: the update thread must end on request even
     // while another thread holds the lock. Held() tells which happened.
     MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag);
+    // The same, giving up also after timeoutMs (0: one try): a UI frame that
+    // cannot have the memory skips it rather than freeze its window.
+    MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs);
     ~MEMORY_LOCK();
     MEMORY_LOCK(const MEMORY_LOCK&) = delete;
     MEMORY_LOCK& operator=(const MEMORY_LOCK&) = delete;

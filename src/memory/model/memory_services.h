@@ -1,6 +1,7 @@
 // The memory's services that live in the memory engine (load and save of the
-// dump, repair passes, the update step): the object model calls them through
-// this table, which the engine fills when the program starts. An empty entry
+// dump, repair passes, the update step) and in the lexicon (its conjugation
+// tables): the object model calls them through this table, which the engine
+// and the lexicon fill when the program starts. An empty entry
 // means the engine is not linked in; the caller then does without it.
 #pragma once
 
@@ -16,6 +17,8 @@ struct MEMORY_SERVICES_t {
     // Writes the memory's dump; mode 1 writes while online, ask lets it ask
     // the memory service for its lock first. The result is informative only.
     int32_t (*save)(MEMORY* memory, int32_t mode, int32_t ask) = nullptr;
+    // Builds the lexicon's conjugation tables, once the dump is loaded.
+    void (*initConjugation)(MEMORY* memory) = nullptr;
     // The repair passes run once after loading (full: the panel's full pass).
     void (*repair)(MEMORY* memory, int32_t full) = nullptr;
     // One update step, run by the update thread under the lock.

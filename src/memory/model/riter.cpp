@@ -92,6 +92,12 @@ RITER::~RITER()
         memory_->FlushDeferredChanges(0, -1, 0);
 }
 
+bool RITER::IsHiddenFromOwnWalk(const COMPLETE_RELATION* entry) const
+{
+    // With the marks alone (kRiterMarkOverridden) hidden entries are still returned.
+    return (flags & kRiterHistory) && IsHiddenFromMe(entry);
+}
+
 bool RITER::IsHiddenFromMe(const COMPLETE_RELATION* entry) const
 {
     // Word 5 names the scratch's owner, word 4 is its hidden mark.
@@ -100,7 +106,7 @@ bool RITER::IsHiddenFromMe(const COMPLETE_RELATION* entry) const
 
 int32_t RITER::HideOverridden(COMPLETE_RELATION* entry)
 {
-    if (!entry || entry->overrides.count == 0)
+    if (!entry || entry->overrides.count == 0 || !(flags & (kRiterHistory | kRiterMarkOverridden)))
         return 0;
     int32_t direct = entry->overrides.count;
     // Explicit stack: an override graph that loops (bad data) ends at the marks.
@@ -253,7 +259,7 @@ bool RITER::StepCore()
         RITER_VIEW view;
         if (!state.element) {
             view.element = start;
-            accepted = !IsHiddenFromMe(entry);
+            accepted = !IsHiddenFromOwnWalk(entry);
         } else {
             if (entry == state.entry || entry->EndIndex() == 1)
                 continue;
@@ -276,7 +282,7 @@ bool RITER::StepCore()
                 // relations of the face that the view flag 0x10 lets through.
                 continue;
             }
-            accepted = !IsHiddenFromMe(entry);
+            accepted = !IsHiddenFromOwnWalk(entry);
         }
         QueueFarEnd(entry);
         if (!accepted)
@@ -285,7 +291,10 @@ bool RITER::StepCore()
             WriteChangeRecords(entry);
         walkBits = bits;
         currentView = view;
-        HideOverridden(entry);
+        // In budget mode only the start element's own entries hide what
+        // they override; entries met on the way through others do not.
+        if (!(flags & kRiterBudgetMode) || !state.element)
+            HideOverridden(entry);
         current = relation->data.End(entry->EndIndex());
         currentEntry_ = entry;
         flags |= kRiterStaleView;

@@ -35,8 +35,11 @@ struct MEMORY;
 // relation engine's link-face mask.
 extern const uint32_t RITER_FILTERS[13];
 
-// Iterator flag bits.
+// Iterator flag bits. Override hiding: with kRiterHistory the entries that a
+// returned entry overrides are marked and no longer returned; with
+// kRiterMarkOverridden alone they are marked and still returned.
 constexpr uint32_t kRiterHistory = 0x10000;
+constexpr uint32_t kRiterMarkOverridden = 0x20000;
 constexpr uint32_t kRiterReportHits = 0x80000;
 constexpr uint32_t kRiterWriteChanges = 0x100000;
 constexpr uint32_t kRiterFlushAtOnce = 0x200000;
@@ -194,10 +197,13 @@ struct RITER {
     // needs no re-alignment).
     void Resync();
     // Marks the records the entry overrides (through the override lists, all
-    // the way down) as hidden from this iterator.
+    // the way down) as hidden from this iterator, when its flags ask for
+    // override hiding (kRiterHistory or kRiterMarkOverridden; else nothing).
     // Answers the number of direct overrides processed.
     int32_t HideOverridden(COMPLETE_RELATION* entry);
     bool IsHiddenFromMe(const COMPLETE_RELATION* entry) const;
+    // Hidden and so not returned by this walk: only with kRiterHistory.
+    bool IsHiddenFromOwnWalk(const COMPLETE_RELATION* entry) const;
     // 1 when the walk cannot pass through the entry's relation.
     static int32_t IsEntryBlocked(const COMPLETE_RELATION* entry);
     // Queues the element for a walk of its own, reached through the entry

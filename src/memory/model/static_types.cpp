@@ -21,22 +21,6 @@ INTERFACEABLE* FindNothing(vMEMORY* memory, const JSON_NODE* record)
     return nullptr;
 }
 
-// Singletons' destroy hook: their deleting destructor.
-template <typename T>
-void DeleteSingleton(TYPE_DESC_BASE* type, void* object)
-{
-    (void)type;
-    delete static_cast<T*>(object);
-}
-
-// Singletons' factory: a temporary (not live) instance.
-template <typename T>
-void* ConstructTemporary(void* storage, vMEMORY* owner)
-{
-    (void)owner;
-    return new (storage) T(vMEMORY::TEMPORARY_TAG{});
-}
-
 // The debugger's heap copies of unresolved type.
 void FreeHeapCopy(TYPE_DESC_BASE* type, void* object)
 {

@@ -844,41 +844,47 @@ void GX_RENDER_STATE::SetLightDirection(int light, float x, float y, float z)
 
 namespace {
 
-void PrepareDraw(GX_DEVICE* device, bool applyUniforms)
+// Brings the current program up to date; false when it must not draw (its
+// build failed), and the draw is then skipped.
+bool PrepareDraw(GX_DEVICE* device, bool applyUniforms)
 {
     SHADER_PROGRAM* program = device->currentProgram;
     if (!program)
-        return;
+        return true;
+    if (!ProgramCanDraw(program))
+        return false;
     if (applyUniforms)
         program->ApplyUniforms(device);
     program->UploadUniformBlocks(device);
+    return true;
 }
 
 } // namespace
 
 void GX_DEVICE::DrawArrays(GLenum mode, GLint first, GLsizei count, bool applyUniforms)
 {
-    PrepareDraw(this, applyUniforms);
-    gl11.glDrawArrays(mode, first, count);
+    if (PrepareDraw(this, applyUniforms))
+        gl11.glDrawArrays(mode, first, count);
 }
 
 void GX_DEVICE::DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum indexType, uintptr_t indexOffset,
                                        GLint baseVertex, bool applyUniforms)
 {
-    PrepareDraw(this, applyUniforms);
-    gl.glDrawElementsBaseVertex(mode, count, indexType, reinterpret_cast<void*>(indexOffset), baseVertex);
+    if (PrepareDraw(this, applyUniforms))
+        gl.glDrawElementsBaseVertex(mode, count, indexType, reinterpret_cast<void*>(indexOffset), baseVertex);
 }
 
 void GX_DEVICE::DrawLines(GLint first, GLsizei count, float lineWidth, bool applyUniforms)
 {
     renderState.SetLineWidth(lineWidth);
-    PrepareDraw(this, applyUniforms);
-    gl11.glDrawArrays(GL_LINES, first, count);
+    if (PrepareDraw(this, applyUniforms))
+        gl11.glDrawArrays(GL_LINES, first, count);
 }
 
 void GX_DEVICE::DrawFullScreenTriangle(bool applyUniforms)
 {
-    PrepareDraw(this, applyUniforms);
+    if (!PrepareDraw(this, applyUniforms))
+        return;
     const GLenum previous = renderState.SetPolygonMode(GL_FILL);
     gl11.glDrawArrays(GL_TRIANGLES, 0, 3);
     renderState.SetPolygonMode(previous);
@@ -886,8 +892,8 @@ void GX_DEVICE::DrawFullScreenTriangle(bool applyUniforms)
 
 void GX_DEVICE::DispatchCompute(GLuint x, GLuint y, GLuint z, bool applyUniforms)
 {
-    PrepareDraw(this, applyUniforms);
-    gl.glDispatchCompute(x, y, z);
+    if (PrepareDraw(this, applyUniforms))
+        gl.glDispatchCompute(x, y, z);
 }
 
 GLuint GX_DEVICE::NewVertexArrayName()
@@ -999,7 +1005,7 @@ void GX_DEVICE::WriteBlockUniform(int blockIndex, const void* bytes, uint32_t si
     SHADER_PROGRAM* program = currentProgram;
     if (!program || blockIndex < 0 || blockIndex >= program->blockCount)
         return;
-    SHADER_BLOCK& block = program->blocks[blockIndex];
+    SHADER_BLOCK_COPY_t& block = program->blocks[blockIndex];
     // A write past the block's copy is refused rather than run off the heap block.
     if (!block.cpu || uint64_t(offset) + size > block.size)
         return;

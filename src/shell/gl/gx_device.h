@@ -313,6 +313,16 @@ struct GX_DEVICE {
     float time = 0.0f;                       // seconds, written once per frame
     int32_t ssaoViewport[4] = {};
     MAT4D shadowTextureMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    // Further values of the shader library's uploads: the shadow map's
+    // trapezoid factor (0 while trapezoidal shadow mapping is off) and shadow
+    // power, the height range kept by the clipped programs (all heights until
+    // a viewer sets one) and the point shape of the point sprites (their size
+    // is the render state's point size).
+    double trapezoidFactor = 0.0;
+    float shadowPower = 0.3f;
+    float clipHeightMin = -3.402823466e+38f;
+    float clipHeightMax = 3.402823466e+38f;
+    int32_t pointShape = 1;
     GX_IMMEDIATE_BATCH immediateBatch{this}; // the default batch (gx_immediate.h)
 
     // --- Context (creation, current, deletion) ---
@@ -376,12 +386,18 @@ struct GX_DEVICE {
     void DeleteShader(GLuint name) { gl.glDeleteShader(name); }
     GLuint NewVertexArrayName();
     GLuint NewFramebufferName();
-    void Uniform1i(GLint location, const int32_t* value) { gl.glUniform1i(location, *value); }
-    void Uniform1ui(GLint location, const uint32_t* value) { gl.glUniform1ui(location, *value); }
-    void Uniform1f(GLint location, const float* value) { gl.glUniform1f(location, *value); }
-    void Uniform3f(GLint location, const float* v) { gl.glUniform3f(location, v[0], v[1], v[2]); }
-    void Uniform4f(GLint location, const float* v) { gl.glUniform4f(location, v[0], v[1], v[2], v[3]); }
-    void UniformMatrix4fv(GLint location, const float* m) { gl.glUniformMatrix4fv(location, 1, GL_FALSE, m); }
+    // The glUniform calls of loose uniforms (one element; matrices not transposed).
+    void SetUniform1i(GLint location, const int32_t* value) { gl.glUniform1i(location, *value); }
+    void SetUniform1ui(GLint location, const uint32_t* value) { gl.glUniform1ui(location, *value); }
+    void SetUniform1f(GLint location, const float* value) { gl.glUniform1f(location, *value); }
+    void SetUniform2fv(GLint location, const float* v) { gl.glUniform2fv(location, 1, v); }
+    void SetUniform2uiv(GLint location, const uint32_t* v) { gl.glUniform2uiv(location, 1, v); }
+    void SetUniform3fv(GLint location, const float* v) { gl.glUniform3fv(location, 1, v); }
+    void SetUniform4fv(GLint location, const float* v) { gl.glUniform4fv(location, 1, v); }
+    void SetUniform4iv(GLint location, const int32_t* v) { gl.glUniform4iv(location, 1, v); }
+    void SetUniform4uiv(GLint location, const uint32_t* v) { gl.glUniform4uiv(location, 1, v); }
+    void SetUniform4fvArray(GLint location, GLsizei count, const float* v) { gl.glUniform4fv(location, count, v); }
+    void SetUniformMatrix4fv(GLint location, const float* m) { gl.glUniformMatrix4fv(location, 1, GL_FALSE, m); }
     // Names 0 and -1 are ignored; the name becomes 0.
     void DeleteBuffer(int32_t* name);
     bool IsSyncSignaled(GLsync sync);
@@ -414,7 +430,9 @@ struct GX_DEVICE {
     void BlitToTarget(const GX_RENDER_TARGET& target, GLuint sourceFramebuffer);
     void BlitFromTarget(const GX_RENDER_TARGET& target, GLuint destinationFramebuffer);
 
-    // The shader library's uniform-block write into the current program.
+    // The shader library's uniform-block write into the current program: the
+    // copy of block blockIndex (a record's block placement) takes the bytes at
+    // offset when they differ from what it holds.
     void WriteBlockUniform(int blockIndex, const void* bytes, uint32_t size, uint32_t offset);
     // Streams count x size bytes (source stride, 0 = packed) through the upload
     // ring; false when no buffer could be mapped (nothing copied).

@@ -11,6 +11,7 @@
 
 #include "core/common_heap.h"
 #include "core/text_encoding.h"
+#include "platform/stream_size.h"
 #include "shell/gl/gx_immediate.h"
 #include "shell/ui/gui_font.h"
 #include "shell/viewer/shader_program.h"
@@ -18,10 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 //-------------------------------------------------------------------------
 // [SECTION] stb_truetype
@@ -65,26 +63,19 @@ int16_t ReadS16(const uint8_t* p) { return int16_t(ReadU16(p)); }
 // or is empty or too large.
 uint8_t* ReadFontFile(const char* path)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
         return nullptr;
-    struct stat st;
+    const int64_t size = platform::StreamFileSize(file);
     uint8_t* data = nullptr;
-    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= GUI_FONT_MAX_FILE_SIZE) {
-        const size_t size = size_t(st.st_size);
-        data = static_cast<uint8_t*>(CommonHeapAlloc(size));
-        size_t done = 0;
-        while (data && done < size) {
-            const ssize_t n = read(fd, data + done, size - done);
-            if (n <= 0) {
-                CommonHeapFree(data);
-                data = nullptr;
-                break;
-            }
-            done += size_t(n);
+    if (size > 0 && size <= GUI_FONT_MAX_FILE_SIZE) {
+        data = static_cast<uint8_t*>(CommonHeapAlloc(static_cast<size_t>(size)));
+        if (data && std::fread(data, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+            CommonHeapFree(data);
+            data = nullptr;
         }
     }
-    close(fd);
+    std::fclose(file);
     return data;
 }
 

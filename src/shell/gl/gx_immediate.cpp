@@ -91,26 +91,27 @@ void GX_IMMEDIATE_BATCH::End()
     const int32_t count = positions.count;
     SHADER_PROGRAM* program = device->currentProgram;
     // Without a program there is nothing to bind the vertices to: the
-    // primitive is dropped rather than drawn with stale attributes.
-    if (count > 0 && bits != 0 && program) {
+    // primitive is dropped rather than drawn with stale attributes (so it is
+    // with a program whose build failed).
+    if (count > 0 && bits != 0 && program && ProgramCanDraw(program)) {
         device->BindBuffer(GL_ARRAY_BUFFER, 0);
         SHADER_ATTRIBUTE_BINDER binder(device);
         const GLuint pos = BufferName(device, buffers.positions);
         UploadBuffer12(GL_ARRAY_BUFFER, pos, count, positions.data, GL_STATIC_DRAW);
         binder.EnableFloat3(program->attributes[SHADER_ATTRIBUTES::ATTR_POS], pos, 0, 0);
-        const SHADER_INTERFACE_RECORD& normalAttr = program->attributes[SHADER_ATTRIBUTES::ATTR_NORMAL];
+        const SHADER_UNIFORM_ENTRY_t& normalAttr = program->attributes[SHADER_ATTRIBUTES::ATTR_NORMAL];
         if ((bits & GX_IM_NORMALS) && normalAttr.location >= 0 && normals.count == count) {
             const GLuint b = BufferName(device, buffers.normals);
             device->UploadVec3Buffer(b, normals.data[0].v, count);
             binder.EnableFloat3(normalAttr, b, 0, 0);
         }
-        const SHADER_INTERFACE_RECORD& colorAttr = program->attributes[SHADER_ATTRIBUTES::ATTR_COLOR];
+        const SHADER_UNIFORM_ENTRY_t& colorAttr = program->attributes[SHADER_ATTRIBUTES::ATTR_COLOR];
         if ((bits & GX_IM_COLORS) && colorAttr.location >= 0 && colors.count == count) {
             const GLuint b = BufferName(device, buffers.colors);
             device->UploadVec4Buffer(b, colors.data[0].v, count);
             binder.EnableFloat4(colorAttr, b, 0, 0);
         }
-        const SHADER_INTERFACE_RECORD& texAttr = program->attributes[SHADER_ATTRIBUTES::ATTR_TEXCOORD];
+        const SHADER_UNIFORM_ENTRY_t& texAttr = program->attributes[SHADER_ATTRIBUTES::ATTR_TEXCOORD];
         if ((bits & GX_IM_TEXCOORDS) && texAttr.location >= 0 && texCoords.count == count) {
             const GLuint b = BufferName(device, buffers.texCoords);
             device->UploadVec2Buffer(b, texCoords.data[0].v, count);
@@ -355,7 +356,7 @@ bool GX_DEVICE::ComputeFrustumPoints(const MAT4D& matrix, GX_FRUSTUM_POINTS* out
 void GX_DEVICE::DrawAxes()
 {
     const int depthChanged = Disable(GL_DEPTH_TEST);
-    SHADER_PROGRAM* program = currentProgram;
+    SHADER_PROGRAM* program = ProgramCanDraw(currentProgram) ? currentProgram : nullptr;
     if (program) {
         program->ApplyUniforms(this);
         program->UploadUniformBlocks(this);

@@ -21,6 +21,7 @@
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/clock.h"
+#include "platform/modules.h"
 #include "shell/gl/gx_device.h"
 #include "shell/gl/png_image.h"
 #include "shell/ui/gui_draw_hash.h"
@@ -37,7 +38,6 @@
 #include <mutex>
 #include <string>
 
-#include <unistd.h>
 
 static_assert(sizeof(ImDrawVert) == 20, "20-byte vertices: position, texture coordinates, colour");
 static_assert(sizeof(ImDrawIdx) == 2, "the stock library draws 16-bit indices");
@@ -138,7 +138,7 @@ void SaveWindowSettings()
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     const char* path = SettingsFilePath(false);
     char temp[kTempNameCapacity];
-    if (!text || std::snprintf(temp, sizeof temp, "%s.%d.tmp", path, static_cast<int>(getpid())) >= static_cast<int>(sizeof temp))
+    if (!text || std::snprintf(temp, sizeof temp, "%s.%d.tmp", path, static_cast<int>(platform::CurrentProcessId())) >= static_cast<int>(sizeof temp))
         return;
     TEMP_FILE file;
     if (!file.Open(path, "wb", temp))
@@ -366,11 +366,26 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
 {
     ImGuiIO& io = context->IO;
     GUI_CONTEXT_DATA* data = GetGuiContextData(context);
-    // Keys released while the window had no focus must not stick.
-    if (heldKeys) {
-        for (uint32_t vk = 0; vk < 256; ++vk)
-            if (io.KeysDown[vk] && !(heldKeys[vk >> 5] & (1u << (vk & 31))))
+    // Releases kept back: those the previous frame showed down are let go;
+    // those of keys pressed and released since then wait one frame more.
+    bool releasesDue = false;
+    for (uint32_t word = 0; word < 8; ++word) {
+        for (uint32_t vk = word * 32; vk < word * 32 + 32; ++vk)
+            if (keysReleaseNextFrame[word] & (1u << (vk & 31)))
                 io.KeysDown[vk] = false;
+        keysReleaseNextFrame[word] = keysReleaseDeferred[word];
+        releasesDue = releasesDue || keysReleaseDeferred[word] != 0;
+        keysReleaseDeferred[word] = 0;
+        keysPressedSinceFrame[word] = 0;
+    }
+    // Keys released while the window had no focus must not stick (a key held
+    // for this frame only is let go at the next).
+    if (heldKeys) {
+        for (uint32_t vk = 0; vk < 256; ++vk) {
+            const uint32_t bit = 1u << (vk & 31);
+            if (io.KeysDown[vk] && !(heldKeys[vk >> 5] & bit) && !(keysReleaseNextFrame[vk >> 5] & bit))
+                io.KeysDown[vk] = false;
+        }
     }
     // An unknown position is an absent mouse for the library.
     if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN)
@@ -390,9 +405,14 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
         io.MouseDown[0] = pop(input.leftQueue, input.leftCount);
         io.MouseDown[1] = pop(input.rightQueue, input.rightCount);
     } else {
+        // A button pressed since the last frame is down for this one even when
+        // it is already up again; the frame after shows it up.
         for (int b = 0; b < 5; ++b)
-            io.MouseDown[b] = ((input.buttons >> b) & 1u) != 0;
+            io.MouseDown[b] = (((input.buttons | buttonsPressedSinceFrame) >> b) & 1u) != 0;
+        releasesDue = releasesDue || (buttonsPressedSinceFrame & ~input.buttons & 0x1Fu) != 0;
     }
+    buttonsPressedSinceFrame = 0;
+    inputCatchUp = releasesDue ? 1 : 0;
     const float w = width > 0 ? static_cast<float>(width) : 0.0f;
     const float h = height > 0 ? static_cast<float>(height) : 0.0f;
     if (data) {
@@ -408,6 +428,7 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
     if (data)
         data->drawHash = 0;
     ImGui::NewFrame();
+    activeIdAtFrameStart = context->ActiveId;
     if (data) {
         // The library asks for text input while a text field is active (its
         // cursor blinks), and its window-switching overlay fades without input.
@@ -430,6 +451,10 @@ uint32_t GUI::EndFrame()
         context->IO.WantSaveIniSettings = false;
     }
     drawData = ImGui::GetDrawData();
+    // The capture flags were computed before the frame's widgets ran: when
+    // they took or let go of the input, the next frame brings them up to date.
+    if (context->ActiveId != activeIdAtFrameStart)
+        inputCatchUp = 1;
     const uint32_t hash = ComputeDrawHash(drawData);
     if (GUI_CONTEXT_DATA* data = GetGuiContextData(context))
         data->drawHash = hash;
@@ -454,7 +479,7 @@ struct ATTRIBUTE_LOCATIONS {
 
 ATTRIBUTE_LOCATIONS GuiAttributeLocations(const GuiShader* shader)
 {
-    auto pick = [](const SHADER_INTERFACE_RECORD& r, int32_t fixed) {
+    auto pick = [](const SHADER_UNIFORM_ENTRY_t& r, int32_t fixed) {
         return static_cast<GLuint>(r.location >= 0 ? r.location : fixed);
     };
     return {pick(shader->attributes[SHADER_ATTRIBUTES::ATTR_POS], SHADER_LOC_POS),
@@ -619,8 +644,20 @@ void GUI::SetModifiers(uint32_t inputModifiers)
 
 void GUI::SetKeyDown(uint32_t virtualKey, bool down)
 {
-    if (context && virtualKey < 256)
-        context->IO.KeysDown[virtualKey] = down;
+    if (!context || virtualKey >= 256)
+        return;
+    const uint32_t word = virtualKey >> 5, bit = 1u << (virtualKey & 31);
+    if (down) {
+        context->IO.KeysDown[virtualKey] = true;
+        keysPressedSinceFrame[word] |= bit;
+        keysReleaseDeferred[word] &= ~bit;
+        keysReleaseNextFrame[word] &= ~bit;
+    } else if (keysPressedSinceFrame[word] & bit) {
+        keysReleaseDeferred[word] |= bit; // no frame saw the press yet
+    } else {
+        context->IO.KeysDown[virtualKey] = false;
+        keysReleaseNextFrame[word] &= ~bit;
+    }
 }
 
 bool GUI::IsKeyDown(uint32_t virtualKey) const
@@ -639,7 +676,16 @@ void GUI::AddInputCharacter(uint32_t character)
 
 bool GUI::WantsKeyboard() const
 {
-    return context && context->IO.WantCaptureKeyboard;
+    if (!context)
+        return false;
+    // The library's own rule, on the state the last frame ended with rather
+    // than the one it began with: an active widget or an open modal window.
+    if (context->ActiveId != 0 || context->WantCaptureKeyboardNextFrame > 0)
+        return true;
+    for (const ImGuiPopupData& popup : context->OpenPopupStack)
+        if (popup.Window && (popup.Window->Flags & ImGuiWindowFlags_Modal))
+            return true;
+    return false;
 }
 
 bool GUI::WantsMouse() const

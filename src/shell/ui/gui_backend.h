@@ -82,6 +82,16 @@ struct GUI {
     ImDrawData* drawData = nullptr;
     int32_t drawCount = 0;            // frames drawn with at least one draw list (tests read it)
     int32_t fontUploadPending = 0;    // the atlas was rebuilt after a font was added: upload at the next draw
+    // Input that came and went between two frames. The library reads the
+    // down flags once per frame, so a press released before the next frame
+    // would never be seen: the press is shown for one frame, its release at
+    // the frame after, and that frame is asked for (InputCatchUpDue).
+    uint32_t keysPressedSinceFrame[8] = {}; // 256 key bits: pressed since the last frame began
+    uint32_t keysReleaseDeferred[8] = {};   // of those, released again: let go at the frame after next
+    uint32_t keysReleaseNextFrame[8] = {};  // held down for the frame just begun: let go at the next
+    uint32_t buttonsPressedSinceFrame = 0;  // mouse button bits 0-4 pressed since the last frame began
+    int32_t inputCatchUp = 0;               // the last frame showed input already over: one more is due
+    uint32_t activeIdAtFrameStart = 0;      // the library's active widget when the frame's body began
 
     // Makes the context (the library's creation and initialisation, then the
     // theme) when there is none; false when it could not be made.
@@ -123,13 +133,25 @@ struct GUI {
     // --- Input routing (the window procedure) ---
     // Ctrl, Shift, Alt and the three lock keys from INPUT_MOD_* bits.
     void SetModifiers(uint32_t inputModifiers);
-    // The library's down flag of a virtual key (0-255).
+    // The library's down flag of a virtual key (0-255). A key pressed and
+    // released before the next frame stays down for that frame.
     void SetKeyDown(uint32_t virtualKey, bool down);
+    // Mouse buttons (bits 0-4) that went down: a button pressed and released
+    // before the next frame is down for that frame.
+    void NoteButtonsPressed(uint32_t buttons) { buttonsPressedSinceFrame |= buttons & 0x1Fu; }
+    // The last frame showed a press whose release is still to be shown, or
+    // its widgets took or let go of the input: the caller builds another
+    // frame soon (it may have no other reason to).
+    bool InputCatchUpDue() const { return inputCatchUp != 0; }
     bool IsKeyDown(uint32_t virtualKey) const;
     // A typed character (code point). Characters that Windows-1252 cannot
     // hold are dropped: typed text goes back into the program's text.
     void AddInputCharacter(uint32_t character);
-    // The library's capture flags of the last frame.
+    // The library's capture flags of the last frame. The keyboard's follows
+    // the library's rule on what the frame's end left, not on what it began
+    // with: a widget that let go of the input during the frame (a button
+    // released, a window no longer dragged) no longer takes the keys that
+    // arrive before the next frame, and one that took it does.
     bool WantsKeyboard() const;
     bool WantsMouse() const;
     // The wheel value of the next frame (each call replaces it).

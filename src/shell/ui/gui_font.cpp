@@ -11,9 +11,12 @@
 // [SECTION] Font cache
 #include "shell/ui/gui_font.h"
 
+#include "core/ascii_case.h"
 #include "core/crc32.h"
 #include "core/exe_path.h"
 #include "core/resource_blob.h"
+#include "platform/file_system.h"
+#include "platform/modules.h"
 #include "shell/gl/gx_device.h"
 
 #include "imgui.h"
@@ -31,11 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -57,7 +55,7 @@ const char* SubstituteFontFamily(const char* family)
     if (!family)
         return "";
     for (const auto& s : kSubstitutes)
-        if (strcasecmp(family, s.face) == 0)
+        if (AsciiCompareNoCase(family, s.face) == 0)
             return s.substitute;
     return family;
 }
@@ -103,7 +101,7 @@ bool FindFontFile(const char* family, char* path, size_t size)
         // fontconfig always answers with some font: only the asked family counts.
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
             FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
-            strcasecmp(reinterpret_cast<const char*>(matchedFamily), face) == 0) {
+            AsciiCompareNoCase(reinterpret_cast<const char*>(matchedFamily), face) == 0) {
             const size_t n = std::strlen(reinterpret_cast<const char*>(file));
             if (n < size) {
                 std::memcpy(path, file, n + 1);
@@ -194,22 +192,19 @@ const ImWchar* InternRanges(const GUI_FONT_CONFIG& config)
 
 // Maps the file read-only: a font is data, never written, and an install
 // folder may be read-only.
-int32_t MapFontFile(const char* path, const uint8_t** data, size_t* size)
+int32_t MapFontFile(const char* path, platform::MAPPED_FILE* view)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const platform::PATH_KIND kind = path ? platform::GetPathKind(path, true) : platform::PATH_KIND::kMissing;
+    if (kind == platform::PATH_KIND::kMissing)
         return GUI_FONT_MAP_NOT_OPENED;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > GUI_FONT_MAX_FILE_SIZE) {
-        close(fd);
+    if (kind != platform::PATH_KIND::kFile)
+        return GUI_FONT_MAP_TOO_LARGE;
+    if (!platform::MapFileReadOnly(path, view))
+        return GUI_FONT_MAP_FAILED;
+    if (view->size > static_cast<size_t>(GUI_FONT_MAX_FILE_SIZE)) {
+        platform::UnmapFile(view);
         return GUI_FONT_MAP_TOO_LARGE;
     }
-    void* view = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (view == MAP_FAILED)
-        return GUI_FONT_MAP_FAILED;
-    *data = static_cast<const uint8_t*>(view);
-    *size = static_cast<size_t>(st.st_size);
     return GUI_FONT_MAP_OK;
 }
 
@@ -382,12 +377,11 @@ ImFont* AddFontFromResourceOrFile(ImFontAtlas* atlas, uint32_t resourceId, const
     }
     if (!fileName || !fileName[0])
         return nullptr;
-    const uint8_t* view = nullptr;
-    size_t length = 0;
-    if (MapFontFile(fileName, &view, &length) != GUI_FONT_MAP_OK)
+    platform::MAPPED_FILE view;
+    if (MapFontFile(fileName, &view) != GUI_FONT_MAP_OK)
         return nullptr;
-    ImFont* font = AddTrueType(atlas, view, length, fileName, pixelSize, config);
-    munmap(const_cast<uint8_t*>(view), length);
+    ImFont* font = AddTrueType(atlas, view.data, view.size, fileName, pixelSize, config);
+    platform::UnmapFile(&view);
     return font;
 }
 
@@ -722,7 +716,8 @@ GUI_FONT_CACHE* GetFontCache(ImGuiContext* ctx, bool create)
     return record;
 }
 
-ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, GX_DEVICE* device)
+ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, GX_DEVICE* device,
+                      const uint16_t* glyphRanges)
 {
     if (!fileName || !ctx)
         return nullptr;
@@ -742,7 +737,7 @@ ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, 
     config.verticalMetrics = 4;
     config.pixelSnap = 1;
     config.ownMetrics = 1;
-    BuildGlyphRanges(&config, nullptr);
+    BuildGlyphRanges(&config, glyphRanges);
     // Relative names are the program's data files, beside the executable.
     char path[kExeDirectoryCapacity + 260];
     if (fileName[0] == '/')

@@ -83,7 +83,8 @@ bool GetGlyphRange(const GUI_FONT_CONFIG& config, int32_t i, uint16_t* first, ui
 constexpr uint32_t GUI_FONT_RESOURCE_TYPE = 256;
 
 // Results of mapping a font file: 0 mapped, -1 not opened, -2 larger than
-// GUI_FONT_MAX_FILE_SIZE (or empty, or not a regular file), -3 not mapped.
+// GUI_FONT_MAX_FILE_SIZE (or not a regular file), -3 not mapped (an empty
+// file included).
 constexpr int32_t GUI_FONT_MAP_OK = 0;
 constexpr int32_t GUI_FONT_MAP_NOT_OPENED = -1;
 constexpr int32_t GUI_FONT_MAP_TOO_LARGE = -2;
@@ -174,10 +175,13 @@ GUI_FONT_CACHE* GetFontCache(ImGuiContext* ctx, bool create);
 
 // The font of (fileName, pixelSize) for the context: from its cache, else
 // loaded into the record's atlas (oversampling 1 x 1, reference character 'M',
-// vertical metrics 4, range 32-255), the atlas rebuilt and uploaded to its
-// texture through device (when given). A relative file name is taken from the
-// program's folder. Null when the font cannot be loaded.
-ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, GX_DEVICE* device);
+// vertical metrics 4, the glyph ranges given as for BuildGlyphRanges, null:
+// 32-255), the atlas rebuilt and uploaded to its texture through device (when
+// given). A relative file name is taken from the program's folder. Null when
+// the font cannot be loaded. The cache knows a font by file and size only: the
+// first load's ranges are the ones kept.
+ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, GX_DEVICE* device,
+                      const uint16_t* glyphRanges = nullptr);
 
 // Destroys the context's record and its atlas (with the context).
 void ReleaseFontCache(ImGuiContext* ctx);

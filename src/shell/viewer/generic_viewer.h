@@ -26,6 +26,8 @@
 #include "shell/ui/gui_backend.h"
 #include "shell/viewer/input_state.h"
 #include "shell/viewer/postprocess_data.h"
+#include "shell/viewer/render_hooks.h"
+#include "shell/viewer/shader_program.h"
 #include "shell/viewer/viewer_interface.h"
 #include "shell/viewer/window_messages.h"
 
@@ -280,10 +282,22 @@ public:
     virtual void GetSceneBounds(double* bounds) { (void)bounds; }
     virtual void ComputeShadowTransform() {}
     virtual void OnRecorderAttached() {}
-    virtual void InitShaderNames() {}
-    virtual void ReleaseShaders() {}
+    // The shader-library slots; they reach the thread's library through the
+    // render hooks (render_hooks.h) and do nothing before those are installed.
+    // InitShaderNames binds the library's descriptors (building the library);
+    // ReleaseShaders releases its programs and the viewer's checkerboard
+    // program with the viewer's device.
+    virtual void InitShaderNames();
+    virtual void ReleaseShaders();
     virtual void ReloadShaders() {}
-    virtual void SelectShaderSet(int32_t renderKind, intptr_t a, intptr_t b) { (void)renderKind; (void)a; (void)b; }
+    // The thread's programs: the UI program, then the library's members in
+    // catalogue order; returns how many were written (at most capacity).
+    virtual int32_t GetShaderPrograms(SHADER_PROGRAM** out, int32_t capacity);
+    // Stores the render kind and takes the kind's eight programs into
+    // shaderSet (kind 0 clears it; an unknown kind leaves it as it was), then
+    // hands (kind, a, b) to every interface. a selects the clipped forms, b the
+    // instanced forms (render/shaders/shader_sets.h lists the sets).
+    virtual void SelectShaderSet(int32_t renderKind, intptr_t a, intptr_t b);
     virtual void UpdateTitle();
     virtual void OnGuiInitialised() {}
     virtual void OnCanClose() {}
@@ -373,6 +387,12 @@ public:
     // built with the viewer; the resource record is released by the destructor.
     TAV::POSTPROCESS::DATA postprocess;
     VIEWER_RESOURCES resources;
+    // The viewer's own checkerboard program (released by ReleaseShaders).
+    CheckerShader checker;
+    // The programs that SelectShaderSet chose: slot 0 is the viewer's lighted
+    // program, slot 1 its unlighted program.
+    int32_t shaderSetKind = 0;
+    SHADER_PROGRAM* shaderSet[kShaderSetSize] = {};
 };
 
 // Key commands of the viewer (acting on key release); true when the code is

@@ -314,7 +314,7 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
         }
     }
     DrawHelpWindow(this); // over everything else the frame drew
-    if (const GUI_CONTEXT_DATA* uiData = gui.Data(); uiData && uiData->busy)
+    if (const GUI_CONTEXT_DATA* uiData = gui.Data(); (uiData && uiData->busy) || gui.InputCatchUpDue())
         MarkUiDirty();
     const uint32_t h = gui.EndFrame();
     if (settings.hashCompare) {

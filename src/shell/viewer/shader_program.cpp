@@ -1,65 +1,125 @@
-// Shader program base: compilation and linking, error reports, introspection,
-// uniform binding and upload, uniform blocks, Use/Unbind, the upload helpers,
-// the vertex-attribute binder, stage source files, and GuiShader.
+// Shader program base: uniform records and their upload rule, compilation
+// and linking, error reports, the link tables, binding, the standard uniforms,
+// uniform blocks, Use/Unbind, the upload helpers, the vertex-attribute binder,
+// stage source files, GuiShader and CheckerShader.
 //
 // Index of this file:
-// [SECTION] Uniform upload
+// [SECTION] Uniform records
 // [SECTION] Compilation
+// [SECTION] Link tables
 // [SECTION] Binding and standard uniforms
 // [SECTION] Use, blocks, release
 // [SECTION] Upload helpers
 // [SECTION] Vertex-attribute binder
 // [SECTION] Source files
-// [SECTION] GuiShader
+// [SECTION] GuiShader and CheckerShader
 #include "shell/viewer/shader_program.h"
 
 #include "core/common_heap.h"
 #include "core/crc32.h"
 #include "core/exe_path.h"
+#include "core/log.h"
 #include "platform/file_system.h"
+#include "shell/viewer/render_hooks.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 //-------------------------------------------------------------------------
-// [SECTION] Uniform upload
+// [SECTION] Uniform records
 //-------------------------------------------------------------------------
 
 namespace {
 
-uint32_t KindSize(SHADER_UNIFORM_KIND kind)
+const SHADER_UNIFORM_ENTRY_t kNotFound{};
+const SHADER_BLOCK_ENTRY_t kNoBlock{};
+
+const SHADER_UNIFORM_ENTRY_t& FindEntry(const SHADER_UNIFORM_ENTRY_t* table, int32_t count, uint32_t id)
 {
-    switch (kind) {
-    case SU_INT:
-    case SU_FLOAT: return 4;
-    case SU_VEC3: return 12;
-    case SU_VEC4: return 16;
-    case SU_MAT4: return 64;
-    }
-    return 4;
+    for (int32_t i = 0; i < count; ++i)
+        if (table[i].nameId == id)
+            return table[i];
+    return kNotFound;
+}
+
+const SHADER_BLOCK_ENTRY_t& FindBlock(const SHADER_LINK_TABLES_t& tables, int32_t binding)
+{
+    // A loose or missing uniform has binding -1, which no block entry holds.
+    for (int32_t i = 0; i < tables.blockCount; ++i)
+        if (tables.blocks[i].binding == binding)
+            return tables.blocks[i];
+    return kNoBlock;
+}
+
+template <class RECORD>
+void BindRecord(RECORD* record, uint32_t id, const SHADER_LINK_TABLES_t& tables)
+{
+    record->info = FindEntry(tables.uniforms, tables.uniformCount, id);
+    record->block = FindBlock(tables, record->info.blockBinding);
 }
 
 } // namespace
 
-void UploadUniform(GX_DEVICE* device, SHADER_UNIFORM* u, const void* value)
+void SHADER_UNIFORM::BindInput(SHADER_UNIFORM_ENTRY_t* input, uint32_t id, const SHADER_LINK_TABLES_t& tables)
 {
-    if (u->info.location < 0)
+    *input = FindEntry(tables.inputs, tables.inputCount, id);
+}
+
+void SHADER_UNIFORM::BindScalar(SHADER_UNIFORM_SCALAR* r, uint32_t id, const SHADER_LINK_TABLES_t& t) { BindRecord(r, id, t); }
+void SHADER_UNIFORM::BindVec2(SHADER_UNIFORM_VEC2* r, uint32_t id, const SHADER_LINK_TABLES_t& t) { BindRecord(r, id, t); }
+void SHADER_UNIFORM::BindVec3(SHADER_UNIFORM_VEC3* r, uint32_t id, const SHADER_LINK_TABLES_t& t) { BindRecord(r, id, t); }
+void SHADER_UNIFORM::BindVec4(SHADER_UNIFORM_VEC4* r, uint32_t id, const SHADER_LINK_TABLES_t& t) { BindRecord(r, id, t); }
+void SHADER_UNIFORM::BindVec4Array3(SHADER_UNIFORM_VEC4X3* r, uint32_t id, const SHADER_LINK_TABLES_t& t) { BindRecord(r, id, t); }
+void SHADER_UNIFORM::BindMat4(SHADER_UNIFORM_MAT4* r, uint32_t id, const SHADER_LINK_TABLES_t& t) { BindRecord(r, id, t); }
+
+void UploadUniformValue(GX_DEVICE* device, const SHADER_UNIFORM_ENTRY_t& info, const SHADER_BLOCK_ENTRY_t& block,
+                        uint32_t* recordValue, const void* value, uint32_t bytes, SHADER_SETTER setter)
+{
+    if (info.location < 0)
         return;
-    const uint32_t size = KindSize(u->kind);
-    std::memcpy(u->value, value, size);
-    if (u->info.inBlock) {
-        device->WriteBlockUniform(u->info.blockIndex, u->value, size, uint32_t(u->info.location));
+    if (recordValue != value)
+        std::memcpy(recordValue, value, bytes);
+    if (info.inBlock) {
+        device->WriteBlockUniform(block.blockIndex, recordValue, bytes, uint32_t(info.location));
         return;
     }
-    switch (u->kind) {
-    case SU_INT: device->Uniform1i(u->info.location, reinterpret_cast<const int32_t*>(u->value)); break;
-    case SU_FLOAT: device->Uniform1f(u->info.location, reinterpret_cast<const float*>(u->value)); break;
-    case SU_VEC3: device->Uniform3f(u->info.location, reinterpret_cast<const float*>(u->value)); break;
-    case SU_VEC4: device->Uniform4f(u->info.location, reinterpret_cast<const float*>(u->value)); break;
-    case SU_MAT4: device->UniformMatrix4fv(u->info.location, reinterpret_cast<const float*>(u->value)); break;
+    const GLint location = info.location;
+    const void* v = recordValue;
+    switch (setter) {
+    case SHADER_SET_1I: device->SetUniform1i(location, static_cast<const int32_t*>(v)); break;
+    case SHADER_SET_1UI: device->SetUniform1ui(location, static_cast<const uint32_t*>(v)); break;
+    case SHADER_SET_1F: device->SetUniform1f(location, static_cast<const float*>(v)); break;
+    case SHADER_SET_2FV: device->SetUniform2fv(location, static_cast<const float*>(v)); break;
+    case SHADER_SET_2UIV: device->SetUniform2uiv(location, static_cast<const uint32_t*>(v)); break;
+    case SHADER_SET_3FV: device->SetUniform3fv(location, static_cast<const float*>(v)); break;
+    case SHADER_SET_4FV: device->SetUniform4fv(location, static_cast<const float*>(v)); break;
+    case SHADER_SET_4IV: device->SetUniform4iv(location, static_cast<const int32_t*>(v)); break;
+    case SHADER_SET_4UIV: device->SetUniform4uiv(location, static_cast<const uint32_t*>(v)); break;
+    case SHADER_SET_4FV_ARRAY3: device->SetUniform4fvArray(location, 3, static_cast<const float*>(v)); break;
+    case SHADER_SET_MATRIX4FV: device->SetUniformMatrix4fv(location, static_cast<const float*>(v)); break;
     }
 }
+
+namespace {
+
+template <class RECORD>
+void Upload(GX_DEVICE* device, RECORD* record, const void* value, SHADER_SETTER setter)
+{
+    UploadUniformValue(device, record->info, record->block, record->value, value, sizeof(record->value), setter);
+}
+
+} // namespace
+
+void UploadInt(GX_DEVICE* d, SHADER_UNIFORM_SCALAR* r, int32_t v) { Upload(d, r, &v, SHADER_SET_1I); }
+void UploadUint(GX_DEVICE* d, SHADER_UNIFORM_SCALAR* r, uint32_t v) { Upload(d, r, &v, SHADER_SET_1UI); }
+void UploadFloat(GX_DEVICE* d, SHADER_UNIFORM_SCALAR* r, float v) { Upload(d, r, &v, SHADER_SET_1F); }
+void UploadVec2Uniform(GX_DEVICE* d, SHADER_UNIFORM_VEC2* r, const float v[2]) { Upload(d, r, v, SHADER_SET_2FV); }
+void UploadUvec2Uniform(GX_DEVICE* d, SHADER_UNIFORM_VEC2* r, const uint32_t v[2]) { Upload(d, r, v, SHADER_SET_2UIV); }
+void UploadVec3Uniform(GX_DEVICE* d, SHADER_UNIFORM_VEC3* r, const float v[3]) { Upload(d, r, v, SHADER_SET_3FV); }
+void UploadVec4Uniform(GX_DEVICE* d, SHADER_UNIFORM_VEC4* r, const float v[4]) { Upload(d, r, v, SHADER_SET_4FV); }
+void UploadVec4Array3Uniform(GX_DEVICE* d, SHADER_UNIFORM_VEC4X3* r, const float v[12]) { Upload(d, r, v, SHADER_SET_4FV_ARRAY3); }
+void UploadMat4Uniform(GX_DEVICE* d, SHADER_UNIFORM_MAT4* r, const float v[16]) { Upload(d, r, v, SHADER_SET_MATRIX4FV); }
 
 void ShaderStageMaskText(uint32_t mask, char* out, int size)
 {
@@ -85,17 +145,11 @@ void ShaderStageMaskText(uint32_t mask, char* out, int size)
 
 namespace {
 
-// Shows the stage's (or the program's, stage -1) info log; true when it
-// compiled (linked).
-bool CheckErrors(GX_DEVICE* device, GLuint object, int stage, const char* name)
+// Reports a failed stage (stage >= 0, its position among the present stages)
+// or link (stage -1): one log line and one box through the device's hook,
+// both with the driver's log.
+void ReportFailure(GX_DEVICE* device, GLuint object, int stage, const char* name)
 {
-    GLint ok = 0;
-    if (stage >= 0)
-        device->gl.glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
-    else
-        device->gl.glGetProgramiv(object, GL_LINK_STATUS, &ok);
-    if (ok)
-        return true;
     GLint length = 0;
     if (stage >= 0)
         device->gl.glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
@@ -110,19 +164,14 @@ bool CheckErrors(GX_DEVICE* device, GLuint object, int stage, const char* name)
             device->gl.glGetProgramInfoLog(object, length + 1, nullptr, log.get());
         log[length] = 0;
     }
-    // The console of the system is the standard error stream here.
-    const size_t logLength = strlen(log.get());
-    fprintf(stderr, "%s%s", log.get(), logLength && log[logLength - 1] == '\n' ? "" : "\n");
     char caption[512];
-    if (name) {
-        char detail[256];
-        snprintf(detail, sizeof(detail), "%s iShader:%d", name, stage);
-        snprintf(caption, sizeof(caption), "Shader compile error - %s", detail);
-    } else {
+    if (name)
+        snprintf(caption, sizeof(caption), "Shader compile error - %s iShader:%d", name, stage);
+    else
         snprintf(caption, sizeof(caption), "Shader compile error");
-    }
+    const size_t logLength = strlen(log.get());
+    LogPrintf("%s: %s%s", caption, log.get(), logLength && log[logLength - 1] == '\n' ? "" : "\n");
     ShowGlMessageBox(log.get(), caption, GX_MB_OK, GX_MB_WAIT);
-    return false;
 }
 
 struct ATTRIBUTE_BINDING {
@@ -130,21 +179,10 @@ struct ATTRIBUTE_BINDING {
     const char* name;
 };
 
-bool CompileStages(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC_t* desc, const char* name,
-                   bool bindAttributes);
-
 } // namespace
 
 bool SHADER_PROGRAM::CompileProgram(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC_t* desc,
-                                    const SHADER_INTERFACE_RECORD*, int, const char* name)
-{
-    return CompileStages(program, device, desc, name, true);
-}
-
-namespace {
-
-bool CompileStages(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC_t* desc, const char* name,
-                   bool bindAttributes)
+                                    const char* name, bool bindAttributes)
 {
     static const ATTRIBUTE_BINDING bindings[] = {
         {SHADER_LOC_COLOR, "a_Color3"}, {SHADER_LOC_COLOR, "a_Color4"}, {SHADER_LOC_POS, "a_Pos"},
@@ -166,16 +204,16 @@ bool CompileStages(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC
         device->gl.glCompileShader(stages[count]);
         ++count;
     }
+    // The statuses are read whether or not checkErrors is set: a program
+    // whose stage or link failed is never marked built.
     bool ok = count > 0;
-    // Stages are checked whether or not checkErrors is set: a program whose
-    // stage failed is never marked built.
     for (int i = 0; i < count; ++i) {
         GLint compiled = 0;
         device->gl.glGetShaderiv(stages[i], GL_COMPILE_STATUS, &compiled);
         if (!compiled) {
             ok = false;
             if (program->checkErrors)
-                CheckErrors(device, stages[i], i, name);
+                ReportFailure(device, stages[i], i, name);
         }
     }
     const GLuint id = device->CreateProgram();
@@ -190,102 +228,78 @@ bool CompileStages(SHADER_PROGRAM* program, GX_DEVICE* device, const SHADER_DESC
     if (!linked) {
         ok = false;
         if (program->checkErrors)
-            CheckErrors(device, id, -1, name);
+            ReportFailure(device, id, -1, name);
     }
     for (int i = 0; i < count; ++i) {
         device->gl.glDetachShader(id, stages[i]);
         device->DeleteShader(stages[i]);
     }
     if (!ok) {
-        // A program that did not link is unusable: it is deleted and stays
-        // unbuilt, so that a later use tries again rather than drawing nothing.
+        // A program that did not link cannot draw. It is deleted and marked
+        // failed, so that it is neither drawn with nor built (and reported)
+        // again at every use; Release clears the mark.
         device->DeleteProgram(id);
         program->programId = -1;
+        program->buildFailed = 1;
         return false;
     }
     program->programId = int32_t(id);
-    SHADER_PROGRAM* previous = device->currentProgram;
-    device->SetCurrentProgram(program, id);
-    device->SetCurrentProgram(nullptr, 0);
-    (void)previous;
+    program->buildFailed = 0;
     return true;
 }
 
-// Fills the block, uniform and attribute tables (at most limit records each)
-// and hands them to the program's BindUniformLocations.
-int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int limit);
-
-} // namespace
-
-int SHADER_PROGRAM::CompileByName(GX_DEVICE* device, SHADER_PROGRAM* program, const SHADER_DESC_t* desc,
-                                  const char* name)
-{
-    if (!desc)
-        return -1;
-    // A rebuild replaces the old program instead of leaking it.
-    if (program->programId != -1)
-        program->Release(device);
-    if (!CompileProgram(program, device, desc, nullptr, 0, name))
-        return -1;
-    return Introspect(device, program, 1024);
-}
-
-int SHADER_PROGRAM::CompileFromSources(GX_DEVICE* device, SHADER_PROGRAM* program, const char* fragment,
-                                       const char* vertex)
-{
-    if (!fragment && !vertex)
-        return -1;
-    const SHADER_DESC_t desc = {program->programName, vertex, nullptr, nullptr, nullptr, fragment, nullptr};
-    if (program->programId != -1)
-        program->Release(device);
-    if (!CompileStages(program, device, &desc, desc.name, false))
-        return -1;
-    // A debug program has few inputs: small tables suffice.
-    return Introspect(device, program, 64);
-}
+//-------------------------------------------------------------------------
+// [SECTION] Link tables
+//-------------------------------------------------------------------------
 
 namespace {
 
-// Reads one active uniform or attribute into its record: name (cut to 255
+// Reads one active uniform or input into its entry: name (cut to 255
 // characters and always terminated, whatever length the driver reports),
 // location, type, array size and the name's CRC-32. Both kinds are queried
 // through calls of the same signatures.
 template <class GET_ACTIVE, class GET_LOCATION>
-void ReadActiveRecord(GET_ACTIVE getActive, GET_LOCATION getLocation, GLuint program, GLuint index,
-                      SHADER_INTERFACE_RECORD& r)
+void ReadActiveEntry(GET_ACTIVE getActive, GET_LOCATION getLocation, GLuint program, GLuint index,
+                     SHADER_UNIFORM_ENTRY_t& e)
 {
     char text[256];
     GLsizei length = 0;
     GLint size = 0;
     GLenum type = 0;
     getActive(program, index, 255, &length, &size, &type, text);
-    text[length < 255 ? (length > 0 ? length : 0) : 255] = 0;
-    r.location = getLocation(program, text);
-    r.type = type;
-    r.arraySize = size;
-    r.id = Crc32(text);
+    length = length < 255 ? (length > 0 ? length : 0) : 255;
+    text[length] = 0;
+    e.location = getLocation(program, text);
+    e.inBlock = 0;
+    e.blockBinding = -1;
+    e.type = type;
+    e.size = size;
+    e.nameId = Crc32(text, length, 0);
 }
 
-// How many active uniforms or attributes the program has, at most limit (the
-// size of the tables they are read into).
-GLint ActiveCount(GX_DEVICE* device, GLuint program, GLenum what, int limit)
+// How many active uniforms or inputs the program has, at most limit (the size
+// of the table they are read into).
+GLint ActiveCount(GX_DEVICE* device, GLuint program, GLenum what, int32_t limit)
 {
     GLint count = 0;
     device->gl.glGetProgramiv(program, what, &count);
-    return count > limit ? limit : count;
+    return count > limit ? limit : (count > 0 ? count : 0);
 }
 
-int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int kMax)
+// Reads the block, uniform and input tables of the linked program (blocks
+// first: each block gets the binding point equal to its index, which its
+// members' entries then carry) and hands them to BindUniformLocations.
+int ReadLinkTables(GX_DEVICE* device, SHADER_PROGRAM* program, int32_t uniformLimit, int32_t blockLimit,
+                   int32_t inputLimit)
 {
     const GLuint id = GLuint(program->programId);
-    auto blocks = std::make_unique<SHADER_BLOCK[]>(kMax);
-    auto uniforms = std::make_unique<SHADER_INTERFACE_RECORD[]>(kMax);
-    auto attributes = std::make_unique<SHADER_INTERFACE_RECORD[]>(kMax);
+    auto blocks = std::make_unique<SHADER_BLOCK_ENTRY_t[]>(size_t(blockLimit));
+    auto uniforms = std::make_unique<SHADER_UNIFORM_ENTRY_t[]>(size_t(uniformLimit));
+    auto inputs = std::make_unique<SHADER_UNIFORM_ENTRY_t[]>(size_t(inputLimit));
 
     GLint blockCount = 0;
     device->GetProgramInterfaceiv(id, GL_UNIFORM_BLOCK, GL_ACTIVE_RESOURCES, &blockCount);
-    if (blockCount > kMax)
-        blockCount = kMax;
+    blockCount = blockCount > blockLimit ? blockLimit : (blockCount > 0 ? blockCount : 0);
     for (GLint i = 0; i < blockCount; ++i) {
         device->gl.glUniformBlockBinding(id, GLuint(i), GLuint(i));
         const GLenum props[8] = {GL_BUFFER_DATA_SIZE,
@@ -298,42 +312,82 @@ int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int kMax)
                                  GL_REFERENCED_BY_COMPUTE_SHADER};
         GLint values[8] = {};
         device->GetProgramResourceiv(id, GL_UNIFORM_BLOCK, GLuint(i), 8, props, 8, nullptr, values);
-        SHADER_BLOCK& b = blocks[i];
-        b.index = i;
+        SHADER_BLOCK_ENTRY_t& b = blocks[size_t(i)];
+        b.blockIndex = i;
         b.binding = values[1];
-        b.size = uint32_t(values[0] > 0 ? values[0] : 0);
+        b.dataSize = values[0] > 0 ? values[0] : 0;
         b.stageMask = 0;
         for (int s = 0; s < 6; ++s)
             if (values[2 + s])
                 b.stageMask |= 1u << s;
     }
 
-    const GLint uniformCount = ActiveCount(device, id, GL_ACTIVE_UNIFORMS, kMax);
+    const GLint uniformCount = ActiveCount(device, id, GL_ACTIVE_UNIFORMS, uniformLimit);
     for (GLint i = 0; i < uniformCount; ++i) {
-        SHADER_INTERFACE_RECORD& r = uniforms[i];
-        ReadActiveRecord(device->gl.glGetActiveUniform, device->gl.glGetUniformLocation, id, GLuint(i), r);
-        r.inBlock = 0;
-        r.blockIndex = -1;
-        if (r.location < 0) {
+        SHADER_UNIFORM_ENTRY_t& e = uniforms[size_t(i)];
+        ReadActiveEntry(device->gl.glGetActiveUniform, device->gl.glGetUniformLocation, id, GLuint(i), e);
+        if (e.location < 0) {
             const GLenum props[2] = {GL_OFFSET, GL_BLOCK_INDEX};
             GLint values[2] = {-1, -1};
             device->GetProgramResourceiv(id, GL_UNIFORM, GLuint(i), 2, props, 2, nullptr, values);
-            r.location = values[0];
-            r.inBlock = 1;
-            r.blockIndex = values[1];
+            if (values[1] >= 0) {
+                e.location = values[0];
+                e.inBlock = 1;
+                // Every block's binding point is its index (set above).
+                e.blockBinding = values[1];
+            }
         }
     }
 
-    const GLint attributeCount = ActiveCount(device, id, GL_ACTIVE_ATTRIBUTES, kMax);
-    for (GLint i = 0; i < attributeCount; ++i) {
-        ReadActiveRecord(device->gl.glGetActiveAttrib, device->gl.glGetAttribLocation, id, GLuint(i), attributes[i]);
-    }
+    const GLint inputCount = ActiveCount(device, id, GL_ACTIVE_ATTRIBUTES, inputLimit);
+    for (GLint i = 0; i < inputCount; ++i)
+        ReadActiveEntry(device->gl.glGetActiveAttrib, device->gl.glGetAttribLocation, id, GLuint(i), inputs[size_t(i)]);
 
-    SHADER_PROGRAM_INFO info = {uniforms.get(), blocks.get(), attributes.get(), blockCount, uniformCount, attributeCount};
-    return program->BindUniformLocations(device, info);
+    const SHADER_LINK_TABLES_t tables = {uniforms.get(), blocks.get(), inputs.get(), uniformCount, blockCount, inputCount};
+    return program->BindUniformLocations(device, tables);
+}
+
+// After a failed build every record goes back to "not present".
+void BindNothing(GX_DEVICE* device, SHADER_PROGRAM* program)
+{
+    const SHADER_LINK_TABLES_t empty = {nullptr, nullptr, nullptr, 0, 0, 0};
+    program->BindUniformLocations(device, empty);
 }
 
 } // namespace
+
+int SHADER_PROGRAM::CompileByName(GX_DEVICE* device, SHADER_PROGRAM* program, const SHADER_DESC_t* desc,
+                                  const char* name)
+{
+    if (!desc)
+        return -1;
+    // A rebuild replaces the old program instead of leaking it.
+    if (program->programId != -1)
+        program->Release(device);
+    if (!CompileProgram(program, device, desc, name, true)) {
+        BindNothing(device, program);
+        return -1;
+    }
+    return ReadLinkTables(device, program, kLinkTableEntries, kLinkTableEntries, kLinkTableEntries);
+}
+
+int SHADER_PROGRAM::CompileFromSources(GX_DEVICE* device, SHADER_PROGRAM* program, const char* fragment,
+                                       const char* vertex)
+{
+    if (!fragment && !vertex)
+        return -1;
+    SHADER_DESC_t desc = {};
+    desc.name = program->programName;
+    desc.vertex = vertex;
+    desc.fragment = fragment;
+    if (program->programId != -1)
+        program->Release(device);
+    if (!CompileProgram(program, device, &desc, desc.name, false)) {
+        BindNothing(device, program);
+        return -1;
+    }
+    return ReadLinkTables(device, program, kSourceLinkUniforms, kSourceLinkBlocks, kSourceLinkInputs);
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] Binding and standard uniforms
@@ -341,188 +395,225 @@ int Introspect(GX_DEVICE* device, SHADER_PROGRAM* program, int kMax)
 
 namespace {
 
-struct STANDARD_UNIFORM_DESC {
-    const char* name;      // null: found by identifier only
-    uint32_t id;
-    SHADER_UNIFORM_KIND kind;
-};
-
-const STANDARD_UNIFORM_DESC kStandard[SSU_COUNT] = {
-    {"u_NormalMatrix", 0, SU_MAT4},      {"u_ViewMatrix", 0, SU_MAT4},          {"u_PreviousViewMatrix", 0, SU_MAT4},
-    {"u_InvViewMatrix", 0, SU_MAT4},     {"u_ModelMatrix", 0, SU_MAT4},         {"u_PreviousModelMatrix", 0, SU_MAT4},
-    {"u_ModelViewMatrix", 0, SU_MAT4},   {"u_ProjectionMatrix", 0, SU_MAT4},    {"u_InvProjectionMatrix", 0, SU_MAT4},
-    {nullptr, 0xA8124321u, SU_MAT4},     {"u_FrontMaterialAmbient", 0, SU_VEC4}, {"u_FrontMaterialDiffuse", 0, SU_VEC4},
-    {"u_ModelAmbient", 0, SU_VEC4},      {"u_Viewport", 0, SU_VEC4},            {"u_DepthLimits", 0, SU_VEC4},
-    {"u_DepthRange", 0, SU_VEC3},        {"u_Material", 0, SU_VEC4},            {"u_SSAO", 0, SU_INT},
-    {"u_CubeMap", 0, SU_INT},            {"u_Irradiance", 0, SU_INT},           {"u_EnvMapPrefiltered", 0, SU_INT},
-    {"u_BRDFLut", 0, SU_INT},            {"u_MetallicRoughness", 0, SU_INT},    {"u_NormalMap", 0, SU_INT},
-    {"u_Light0.SourcePos", 0, SU_VEC3},  {"u_Light0.SpotDirection", 0, SU_VEC3}, {"u_Light0.Ambient", 0, SU_VEC4},
-    {"u_Light0.Diffuse", 0, SU_VEC4},
-    {"u_Light1.SourcePos", 0, SU_VEC3},  {"u_Light1.SpotDirection", 0, SU_VEC3}, {"u_Light1.Ambient", 0, SU_VEC4},
-    {"u_Light1.Diffuse", 0, SU_VEC4},
-    {"u_Light2.SourcePos", 0, SU_VEC3},  {"u_Light2.SpotDirection", 0, SU_VEC3}, {"u_Light2.Ambient", 0, SU_VEC4},
-    {"u_Light2.Diffuse", 0, SU_VEC4},
-    {"u_Light3.SourcePos", 0, SU_VEC3},  {"u_Light3.SpotDirection", 0, SU_VEC3}, {"u_Light3.Ambient", 0, SU_VEC4},
-    {"u_Light3.Diffuse", 0, SU_VEC4},
-    {"u_ReversedZ", 0, SU_INT},          {"u_UseSSAO", 0, SU_INT},              {"u_UseNormalMapping", 0, SU_INT},
-    {"u_UseToneMapping", 0, SU_INT},     {"u_UseBloom", 0, SU_INT},             {"u_UseGammaCorrection", 0, SU_INT},
-    {"u_Unlighted", 0, SU_INT},          {"u_UseTextureAtlas", 0, SU_INT},
-    {"u_Exposure", 0, SU_FLOAT},         {"u_EmissivePower", 0, SU_FLOAT},      {"u_BloomThreshold", 0, SU_FLOAT},
-    {"u_BloomSoftThreshold", 0, SU_FLOAT}, {"u_Time", 0, SU_FLOAT},             {"u_EmissiveColor", 0, SU_VEC4},
-};
-
-void ToFloat(const MAT4D& m, float out[16])
+uint32_t Id(const char* name)
 {
-    for (int i = 0; i < 16; ++i)
-        out[i] = float(m.m[i]);
+    return Crc32(name);
 }
 
-const SHADER_INTERFACE_RECORD* FindRecord(const SHADER_INTERFACE_RECORD* table, int count, uint32_t id)
+// The light members' name identifiers, light by light.
+struct LIGHT_IDS {
+    uint32_t sourcePos, spotDirection, ambient, diffuse;
+};
+
+const LIGHT_IDS& LightIds(int light)
 {
-    for (int i = 0; i < count; ++i)
-        if (table[i].id == id)
-            return &table[i];
-    return nullptr;
+    static const LIGHT_IDS ids[4] = {
+        {Id("u_Light0.SourcePos"), Id("u_Light0.SpotDirection"), Id("u_Light0.Ambient"), Id("u_Light0.Diffuse")},
+        {Id("u_Light1.SourcePos"), Id("u_Light1.SpotDirection"), Id("u_Light1.Ambient"), Id("u_Light1.Diffuse")},
+        {Id("u_Light2.SourcePos"), Id("u_Light2.SpotDirection"), Id("u_Light2.Ambient"), Id("u_Light2.Diffuse")},
+        {Id("u_Light3.SourcePos"), Id("u_Light3.SpotDirection"), Id("u_Light3.Ambient"), Id("u_Light3.Diffuse")},
+    };
+    return ids[light];
+}
+
+// "u_ProjectionViewModelMatrix": the product that no program declares.
+constexpr uint32_t kProjectionViewModelId = 0xA8124321u;
+
+void BindStandardRecords(SHADER_STANDARD_RECORDS& s, const SHADER_LINK_TABLES_t& t)
+{
+    struct MAT4_ROW { SHADER_UNIFORM_MAT4 SHADER_STANDARD_RECORDS::*record; uint32_t id; };
+    static const MAT4_ROW mats[] = {
+        {&SHADER_STANDARD_RECORDS::u_NormalMatrix, Id("u_NormalMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_ViewMatrix, Id("u_ViewMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_PreviousViewMatrix, Id("u_PreviousViewMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_InvViewMatrix, Id("u_InvViewMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_ModelMatrix, Id("u_ModelMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_PreviousModelMatrix, Id("u_PreviousModelMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_ModelViewMatrix, Id("u_ModelViewMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_ProjectionMatrix, Id("u_ProjectionMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_InvProjectionMatrix, Id("u_InvProjectionMatrix")},
+        {&SHADER_STANDARD_RECORDS::u_ProjectionViewModelMatrix, kProjectionViewModelId},
+    };
+    for (const MAT4_ROW& row : mats)
+        SHADER_UNIFORM::BindMat4(&(s.*row.record), row.id, t);
+    for (int light = 0; light < 4; ++light) {
+        const LIGHT_IDS& ids = LightIds(light);
+        SHADER_UNIFORM::BindVec3(&s.u_Light[light].SourcePos, ids.sourcePos, t);
+        SHADER_UNIFORM::BindVec3(&s.u_Light[light].SpotDirection, ids.spotDirection, t);
+        SHADER_UNIFORM::BindVec4(&s.u_Light[light].Ambient, ids.ambient, t);
+        SHADER_UNIFORM::BindVec4(&s.u_Light[light].Diffuse, ids.diffuse, t);
+    }
+    struct VEC4_ROW { SHADER_UNIFORM_VEC4 SHADER_STANDARD_RECORDS::*record; uint32_t id; };
+    static const VEC4_ROW vec4s[] = {
+        {&SHADER_STANDARD_RECORDS::u_FrontMaterialAmbient, Id("u_FrontMaterialAmbient")},
+        {&SHADER_STANDARD_RECORDS::u_FrontMaterialDiffuse, Id("u_FrontMaterialDiffuse")},
+        {&SHADER_STANDARD_RECORDS::u_ModelAmbient, Id("u_ModelAmbient")},
+        {&SHADER_STANDARD_RECORDS::u_Viewport, Id("u_Viewport")},
+        {&SHADER_STANDARD_RECORDS::u_DepthLimits, Id("u_DepthLimits")},
+        {&SHADER_STANDARD_RECORDS::u_Material, Id("u_Material")},
+        {&SHADER_STANDARD_RECORDS::u_EmissiveColor, Id("u_EmissiveColor")},
+    };
+    for (const VEC4_ROW& row : vec4s)
+        SHADER_UNIFORM::BindVec4(&(s.*row.record), row.id, t);
+    static const uint32_t depthRangeId = Id("u_DepthRange");
+    SHADER_UNIFORM::BindVec3(&s.u_DepthRange, depthRangeId, t);
+    struct SCALAR_ROW { SHADER_UNIFORM_SCALAR SHADER_STANDARD_RECORDS::*record; uint32_t id; };
+    static const SCALAR_ROW scalars[] = {
+        {&SHADER_STANDARD_RECORDS::u_ReversedZ, Id("u_ReversedZ")},
+        {&SHADER_STANDARD_RECORDS::u_UseNormalMapping, Id("u_UseNormalMapping")},
+        {&SHADER_STANDARD_RECORDS::u_UseSSAO, Id("u_UseSSAO")},
+        {&SHADER_STANDARD_RECORDS::u_UseToneMapping, Id("u_UseToneMapping")},
+        {&SHADER_STANDARD_RECORDS::u_UseBloom, Id("u_UseBloom")},
+        {&SHADER_STANDARD_RECORDS::u_UseGammaCorrection, Id("u_UseGammaCorrection")},
+        {&SHADER_STANDARD_RECORDS::u_Unlighted, Id("u_Unlighted")},
+        {&SHADER_STANDARD_RECORDS::u_UseTextureAtlas, Id("u_UseTextureAtlas")},
+        {&SHADER_STANDARD_RECORDS::u_CubeMap, Id("u_CubeMap")},
+        {&SHADER_STANDARD_RECORDS::u_Irradiance, Id("u_Irradiance")},
+        {&SHADER_STANDARD_RECORDS::u_EnvMapPrefiltered, Id("u_EnvMapPrefiltered")},
+        {&SHADER_STANDARD_RECORDS::u_BRDFLut, Id("u_BRDFLut")},
+        {&SHADER_STANDARD_RECORDS::u_MetallicRoughness, Id("u_MetallicRoughness")},
+        {&SHADER_STANDARD_RECORDS::u_NormalMap, Id("u_NormalMap")},
+        {&SHADER_STANDARD_RECORDS::u_SSAO, Id("u_SSAO")},
+        {&SHADER_STANDARD_RECORDS::u_Exposure, Id("u_Exposure")},
+        {&SHADER_STANDARD_RECORDS::u_EmissivePower, Id("u_EmissivePower")},
+        {&SHADER_STANDARD_RECORDS::u_BloomThreshold, Id("u_BloomThreshold")},
+        {&SHADER_STANDARD_RECORDS::u_BloomSoftThreshold, Id("u_BloomSoftThreshold")},
+        {&SHADER_STANDARD_RECORDS::u_Time, Id("u_Time")},
+    };
+    for (const SCALAR_ROW& row : scalars)
+        SHADER_UNIFORM::BindScalar(&(s.*row.record), row.id, t);
+}
+
+void FreeBlockCopies(SHADER_ATTRIBUTES* program)
+{
+    for (int32_t i = 0; i < program->blockCount; ++i)
+        CommonHeapFree(program->blocks[i].cpu);
+    CommonHeapFree(program->blocks);
+    program->blocks = nullptr;
+    program->blockCount = 0;
+    program->blockCapacity = 0;
 }
 
 } // namespace
 
 SHADER_ATTRIBUTES::~SHADER_ATTRIBUTES()
 {
-    for (int i = 0; i < blockCount; ++i)
+    // Heap blocks only: a library freed at thread exit makes no GL call.
+    FreeBlockCopies(this);
+}
+
+int SHADER_PROGRAM::BindUniformLocations(GX_DEVICE*, const SHADER_LINK_TABLES_t& t)
+{
+    static const uint32_t inputIds[ATTR_COUNT] = {Id("a_Pos"),      Id("a_Normal"), Id("a_Color3"),
+                                                  Id("a_TexCoord"), Id("a_BoneID"), Id("a_BoneWeight")};
+    static const uint32_t color4Id = Id("a_Color4");
+    for (int i = 0; i < ATTR_COUNT; ++i)
+        SHADER_UNIFORM::BindInput(&attributes[i], inputIds[i], t);
+    if (attributes[ATTR_COLOR].location < 0)
+        SHADER_UNIFORM::BindInput(&attributes[ATTR_COLOR], color4Id, t);
+
+    // Block copy i mirrors block entry i; every copy starts zeroed.
+    for (int32_t i = 0; i < blockCount; ++i)
         CommonHeapFree(blocks[i].cpu);
-    CommonHeapFree(blocks);
-}
-
-SHADER_PROGRAM::SHADER_PROGRAM()
-{
-    for (int i = 0; i < SSU_COUNT; ++i) {
-        standard[i].kind = kStandard[i].kind;
-        standard[i].nameId = kStandard[i].name ? Crc32(kStandard[i].name) : kStandard[i].id;
-    }
-}
-
-SHADER_PROGRAM::~SHADER_PROGRAM() = default;
-
-void SHADER_PROGRAM::BindUniform(SHADER_UNIFORM* uniform, const SHADER_PROGRAM_INFO& info)
-{
-    const SHADER_INTERFACE_RECORD* r = FindRecord(info.uniforms, info.uniformCount, uniform->nameId);
-    if (r) {
-        uniform->info = *r;
-    } else {
-        uniform->info = SHADER_INTERFACE_RECORD{};
-        uniform->info.location = -1;
-        uniform->info.id = uniform->nameId;
-    }
-}
-
-int SHADER_PROGRAM::BindUniformLocations(GX_DEVICE* device, const SHADER_PROGRAM_INFO& info)
-{
-    static const uint32_t attributeIds[ATTR_COUNT] = {Crc32("a_Pos"),    Crc32("a_Normal"), Crc32("a_Color3"),
-                                                      Crc32("a_TexCoord"), Crc32("a_BoneID"), Crc32("a_BoneWeight")};
-    for (int i = 0; i < ATTR_COUNT; ++i) {
-        const SHADER_INTERFACE_RECORD* r = FindRecord(info.attributes, info.attributeCount, attributeIds[i]);
-        if (!r && i == ATTR_COLOR)
-            r = FindRecord(info.attributes, info.attributeCount, Crc32("a_Color4"));
-        if (r) {
-            attributes[i] = *r;
-        } else {
-            attributes[i] = SHADER_INTERFACE_RECORD{};
-            attributes[i].location = -1;
-        }
-    }
-
-    for (int i = 0; i < blockCount; ++i)
-        CommonHeapFree(blocks[i].cpu);
-    if (info.blockCount > blockCapacity) {
-        int capacity = blockCapacity;
-        while (capacity < info.blockCount)
+    blockCount = 0;
+    int result = 1;
+    if (t.blockCount > blockCapacity) {
+        int32_t capacity = blockCapacity;
+        while (capacity < t.blockCount)
             capacity = (capacity * 3 + 3) / 2;
-        auto* grown = static_cast<SHADER_BLOCK*>(CommonHeapRealloc(blocks, sizeof(SHADER_BLOCK) * size_t(capacity)));
-        if (!grown) {
-            blockCount = 0;
-            return 0;
+        auto* grown = static_cast<SHADER_BLOCK_COPY_t*>(CommonHeapRealloc(blocks, sizeof(SHADER_BLOCK_COPY_t) * size_t(capacity)));
+        if (grown) {
+            blocks = grown;
+            blockCapacity = capacity;
+        } else {
+            result = 0;
         }
-        blocks = grown;
-        blockCapacity = capacity;
     }
-    blockCount = info.blockCount;
-    for (int i = 0; i < blockCount; ++i) {
-        SHADER_BLOCK& b = blocks[i];
-        b = SHADER_BLOCK{};
-        b.index = info.blocks[i].index;
-        b.binding = info.blocks[i].binding;
-        b.size = info.blocks[i].size;
-        b.stageMask = info.blocks[i].stageMask;
-        b.buffer = device->NewBufferName();
-        b.cpu = static_cast<uint8_t*>(CommonHeapAlloc(b.size ? b.size : 1));
-        if (b.cpu)
-            std::memset(b.cpu, 0, b.size ? b.size : 1);
-        b.dirty = 1;
+    if (result) {
+        for (int32_t i = 0; i < t.blockCount; ++i) {
+            SHADER_BLOCK_COPY_t& b = blocks[i];
+            b = SHADER_BLOCK_COPY_t{};
+            b.index = t.blocks[i].blockIndex;
+            b.binding = t.blocks[i].binding;
+            b.size = uint32_t(t.blocks[i].dataSize);
+            const size_t bytes = b.size ? b.size : 1;
+            b.cpu = static_cast<uint8_t*>(CommonHeapAlloc(bytes));
+            if (!b.cpu) {
+                result = 0;
+                break;
+            }
+            std::memset(b.cpu, 0, bytes);
+            blockCount = i + 1;
+        }
+        if (!result)
+            FreeBlockCopies(this);
     }
-    for (SHADER_UNIFORM& u : standard)
-        BindUniform(&u, info);
-    return 1;
+    BindStandardRecords(standard, t);
+    return result;
 }
 
 void SHADER_PROGRAM::ApplyUniforms(GX_DEVICE* device)
 {
     // Each helper skips a record with a negative location, so products and
     // inverses are only formed for uniforms the program declares.
-    UploadNormalMatrix(device, &standard[SSU_NormalMatrix]);
-    UploadViewMatrix(device, &standard[SSU_ViewMatrix]);
-    UploadPreviousViewMatrix(device, &standard[SSU_PreviousViewMatrix]);
-    UploadInvViewMatrix(device, &standard[SSU_InvViewMatrix]);
-    UploadModelMatrix(device, &standard[SSU_ModelMatrix]);
-    UploadMat4Uniform(device, &standard[SSU_PreviousModelMatrix], device->model);
-    UploadModelViewMatrix(device, &standard[SSU_ModelViewMatrix]);
-    UploadProjectionMatrix(device, &standard[SSU_ProjectionMatrix]);
-    UploadInvProjectionMatrix(device, &standard[SSU_InvProjectionMatrix]);
-    if (standard[SSU_ModelViewProjection].info.location >= 0) {
+    SHADER_STANDARD_RECORDS& s = standard;
+    UploadNormalMatrix(device, &s.u_NormalMatrix);
+    UploadViewMatrix(device, &s.u_ViewMatrix);
+    UploadPreviousViewMatrix(device, &s.u_PreviousViewMatrix);
+    UploadInvViewMatrix(device, &s.u_InvViewMatrix);
+    UploadModelMatrix(device, &s.u_ModelMatrix);
+    UploadModelMatrix(device, &s.u_PreviousModelMatrix);
+    UploadModelViewMatrix(device, &s.u_ModelViewMatrix);
+    UploadProjectionMatrix(device, &s.u_ProjectionMatrix);
+    UploadInvProjectionMatrix(device, &s.u_InvProjectionMatrix);
+    if (s.u_ProjectionViewModelMatrix.info.location >= 0) {
         MAT4D t;
         MAT4D::Multiply(device->projection, device->view, t);
         MAT4D::Multiply(t, device->model, t);
-        UploadMat4Uniform(device, &standard[SSU_ModelViewProjection], t);
+        UploadMat4Uniform(device, &s.u_ProjectionViewModelMatrix, t);
     }
     GX_RENDER_STATE& rs = device->renderState;
     for (int light = 0; light < 4; ++light) {
-        SHADER_UNIFORM* members = &standard[SSU_Light0 + light * SSU_LIGHT_MEMBERS];
         const GX_LIGHT& l = rs.lights[light];
-        UploadUniform(device, &members[SSU_LIGHT_SOURCE_POS], l.direction);
-        UploadUniform(device, &members[SSU_LIGHT_SPOT_DIRECTION], l.normalizedDirection);
-        UploadUniform(device, &members[SSU_LIGHT_AMBIENT], l.ambient);
-        UploadUniform(device, &members[SSU_LIGHT_DIFFUSE], l.diffuse);
+        UploadVec3Uniform(device, &s.u_Light[light].SourcePos, l.direction);
+        UploadVec3Uniform(device, &s.u_Light[light].SpotDirection, l.normalizedDirection);
+        UploadVec4Uniform(device, &s.u_Light[light].Ambient, l.ambient);
+        UploadVec4Uniform(device, &s.u_Light[light].Diffuse, l.diffuse);
     }
-    UploadUniform(device, &standard[SSU_FrontMaterialAmbient], rs.frontAmbient);
-    UploadUniform(device, &standard[SSU_FrontMaterialDiffuse], rs.frontDiffuse);
-    UploadUniform(device, &standard[SSU_ModelAmbient], rs.backAmbient);
-    UploadViewportUniform(device, &standard[SSU_Viewport]);
-    UploadDepthLimitsUniform(device, &standard[SSU_DepthLimits]);
-    UploadDepthRangeUniform(device, &standard[SSU_DepthRange]);
-    UploadMaterialUniform(device, &standard[SSU_Material]);
-    const int32_t switches[8] = {device->reversedZ,      device->useSSAO,           device->useNormalMapping,
-                                 device->useToneMapping, device->useBloom,          device->useGammaCorrection,
-                                 device->unlighted,      device->useTextureAtlas};
-    for (int i = 0; i < 8; ++i) {
-        const int32_t on = switches[i] ? 1 : 0;
-        UploadUniform(device, &standard[SSU_ReversedZ + i], &on);
-    }
-    UploadUniform(device, &standard[SSU_Exposure], &rs.uniformValues[0]);
-    UploadUniform(device, &standard[SSU_EmissivePower], &rs.uniformValues[3]);
-    UploadUniform(device, &standard[SSU_BloomThreshold], &device->uniformValues[0]);
-    UploadUniform(device, &standard[SSU_BloomSoftThreshold], &device->uniformValues[1]);
-    UploadUniform(device, &standard[SSU_Time], &device->time);
-    UploadUniform(device, &standard[SSU_EmissiveColor], rs.uniformVectors[0]);
+    UploadVec4Uniform(device, &s.u_FrontMaterialAmbient, rs.frontAmbient);
+    UploadVec4Uniform(device, &s.u_FrontMaterialDiffuse, rs.frontDiffuse);
+    UploadVec4Uniform(device, &s.u_ModelAmbient, rs.backAmbient);
+    UploadViewportUniform(device, &s.u_Viewport);
+    UploadDepthLimitsUniform(device, &s.u_DepthLimits);
+    UploadDepthRangeUniform(device, &s.u_DepthRange);
+    UploadMaterialUniform(device, &s.u_Material);
+    UploadInt(device, &s.u_ReversedZ, device->reversedZ ? 1 : 0);
+    UploadInt(device, &s.u_UseSSAO, device->useSSAO ? 1 : 0);
+    UploadInt(device, &s.u_UseNormalMapping, device->useNormalMapping ? 1 : 0);
+    UploadInt(device, &s.u_UseToneMapping, device->useToneMapping ? 1 : 0);
+    UploadInt(device, &s.u_UseBloom, device->useBloom ? 1 : 0);
+    UploadInt(device, &s.u_UseGammaCorrection, device->useGammaCorrection ? 1 : 0);
+    UploadInt(device, &s.u_Unlighted, device->unlighted ? 1 : 0);
+    UploadInt(device, &s.u_UseTextureAtlas, device->useTextureAtlas ? 1 : 0);
+    UploadFloat(device, &s.u_Exposure, rs.uniformValues[0]);
+    UploadVec4Uniform(device, &s.u_EmissiveColor, rs.uniformVectors[0]);
+    UploadFloat(device, &s.u_EmissivePower, rs.uniformValues[3]);
+    UploadFloat(device, &s.u_BloomThreshold, device->uniformValues[0]);
+    UploadFloat(device, &s.u_BloomSoftThreshold, device->uniformValues[1]);
+    UploadFloat(device, &s.u_Time, device->time);
     // Samplers on their fixed units 17 to 23.
-    for (int i = SSU_SSAO; i <= SSU_NormalMap; ++i) {
-        const int32_t unit = 17 + (i - SSU_SSAO);
-        UploadUniform(device, &standard[i], &unit);
-    }
+    UploadInt(device, &s.u_SSAO, 17);
+    UploadInt(device, &s.u_CubeMap, 18);
+    UploadInt(device, &s.u_Irradiance, 19);
+    UploadInt(device, &s.u_EnvMapPrefiltered, 20);
+    UploadInt(device, &s.u_BRDFLut, 21);
+    UploadInt(device, &s.u_MetallicRoughness, 22);
+    UploadInt(device, &s.u_NormalMap, 23);
 }
 
 void SHADER_PROGRAM::EnsureCompiled(GX_DEVICE* device)
 {
-    if (programId == -1 && descriptor)
+    if (programId == -1 && !buildFailed && descriptor)
         CompileByName(device, this, descriptor, programName);
 }
 
@@ -532,10 +623,10 @@ void SHADER_PROGRAM::EnsureCompiled(GX_DEVICE* device)
 
 void SHADER_PROGRAM::Use(GX_DEVICE* device, SHADER_PROGRAM* previous)
 {
-    if (programId == -1)
+    if (GetProgramId() == -1)
         EnsureCompiled(device);
     const int32_t id = GetProgramId();
-    if (previous && previous->programId == id && previous->applied) {
+    if (previous && previous->GetProgramId() == id && previous->applied) {
         ApplyUniforms(device);
         return;
     }
@@ -554,8 +645,8 @@ void SHADER_PROGRAM::Unbind(GX_DEVICE* device, SHADER_PROGRAM* previous)
 
 void SHADER_PROGRAM::UploadUniformBlocks(GX_DEVICE* device)
 {
-    for (int i = 0; i < blockCount; ++i) {
-        SHADER_BLOCK& b = blocks[i];
+    for (int32_t i = 0; i < blockCount; ++i) {
+        SHADER_BLOCK_COPY_t& b = blocks[i];
         if (!b.cpu || b.size == 0)
             continue;
         GLuint buffer = 0;
@@ -578,126 +669,130 @@ void SHADER_PROGRAM::Release(GX_DEVICE* device)
         programId = -1;
     }
     applied = 0;
-    for (int i = 0; i < blockCount; ++i)
-        CommonHeapFree(blocks[i].cpu);
-    CommonHeapFree(blocks);
-    blocks = nullptr;
-    blockCount = 0;
-    blockCapacity = 0;
+    buildFailed = 0;
+    FreeBlockCopies(this);
 }
 
 //-------------------------------------------------------------------------
 // [SECTION] Upload helpers
 //-------------------------------------------------------------------------
 
-void UploadVec4Uniform(GX_DEVICE* device, SHADER_UNIFORM* uniform, const float value[4])
+namespace {
+
+void ToFloat(const MAT4D& m, float out[16])
 {
-    UploadUniform(device, uniform, value);
+    for (int i = 0; i < 16; ++i)
+        out[i] = float(m.m[i]);
 }
 
-void UploadMat4Uniform(GX_DEVICE* device, SHADER_UNIFORM* uniform, const MAT4D& matrix)
+} // namespace
+
+void UploadMat4Uniform(GX_DEVICE* device, SHADER_UNIFORM_MAT4* record, const MAT4D& matrix)
 {
-    if (uniform->info.location < 0)
+    if (record->info.location < 0)
         return;
     float m[16];
     ToFloat(matrix, m);
-    UploadUniform(device, uniform, m);
+    UploadMat4Uniform(device, record, m);
 }
 
-void UploadProjectionMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->projection); }
-void UploadViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->view); }
-void UploadPreviousViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->previousView); }
-void UploadModelMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->model); }
-void UploadShadowTextureMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadMat4Uniform(device, uniform, device->shadowTextureMatrix); }
+void UploadProjectionMatrix(GX_DEVICE* d, SHADER_UNIFORM_MAT4* r) { UploadMat4Uniform(d, r, d->projection); }
+void UploadViewMatrix(GX_DEVICE* d, SHADER_UNIFORM_MAT4* r) { UploadMat4Uniform(d, r, d->view); }
+void UploadPreviousViewMatrix(GX_DEVICE* d, SHADER_UNIFORM_MAT4* r) { UploadMat4Uniform(d, r, d->previousView); }
+void UploadModelMatrix(GX_DEVICE* d, SHADER_UNIFORM_MAT4* r) { UploadMat4Uniform(d, r, d->model); }
+void UploadShadowTextureMatrix(GX_DEVICE* d, SHADER_UNIFORM_MAT4* r) { UploadMat4Uniform(d, r, d->shadowTextureMatrix); }
 
-// A singular matrix has no inverse: the uniform keeps its last value.
-void UploadInvViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+void UploadInvViewMatrix(GX_DEVICE* device, SHADER_UNIFORM_MAT4* record)
+{
+    if (record->info.location < 0)
+        return;
+    FMAT4 view, inverse;
+    view.FromDMat4(device->view);
+    // A singular matrix has no inverse: the record keeps its previous value.
+    if (view.Invert(inverse))
+        UploadMat4Uniform(device, record, inverse.m);
+}
+
+void UploadInvProjectionMatrix(GX_DEVICE* device, SHADER_UNIFORM_MAT4* record)
 {
     MAT4D inverse;
-    if (uniform->info.location >= 0 && device->view.Invert(inverse))
-        UploadMat4Uniform(device, uniform, inverse);
+    if (record->info.location >= 0 && device->projection.Invert(inverse))
+        UploadMat4Uniform(device, record, inverse);
 }
 
-void UploadInvProjectionMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+void UploadModelViewMatrix(GX_DEVICE* device, SHADER_UNIFORM_MAT4* record)
 {
-    MAT4D inverse;
-    if (uniform->info.location >= 0 && device->projection.Invert(inverse))
-        UploadMat4Uniform(device, uniform, inverse);
-}
-
-void UploadModelViewMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
-{
-    if (uniform->info.location < 0)
+    if (record->info.location < 0)
         return;
     MAT4D t;
     MAT4D::Multiply(device->view, device->model, t);
-    UploadMat4Uniform(device, uniform, t);
+    UploadMat4Uniform(device, record, t);
 }
 
-void UploadNormalMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+void UploadNormalMatrix(GX_DEVICE* device, SHADER_UNIFORM_MAT4* record)
 {
     MAT4D inverse;
-    if (uniform->info.location < 0 || !device->model.Invert(inverse))
+    if (record->info.location < 0 || !device->model.Invert(inverse))
         return;
     float m[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
             m[c * 4 + r] = (r == 3 || c == 3) ? 0.0f : float(inverse.m[r * 4 + c]);
-    UploadUniform(device, uniform, m);
+    UploadMat4Uniform(device, record, m);
 }
 
-void UploadShadowInvViewInvProjMatrix(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+void UploadShadowInvViewInvProjMatrix(GX_DEVICE* device, SHADER_UNIFORM_MAT4* record)
 {
     MAT4D inverseView, inverseProjection, t;
-    if (uniform->info.location < 0 || !device->view.Invert(inverseView) || !device->projection.Invert(inverseProjection))
+    if (record->info.location < 0 || !device->view.Invert(inverseView) || !device->projection.Invert(inverseProjection))
         return;
     MAT4D::Multiply(device->shadowTextureMatrix, inverseView, t);
     MAT4D::Multiply(t, inverseProjection, t);
-    UploadMat4Uniform(device, uniform, t);
+    UploadMat4Uniform(device, record, t);
 }
 
 namespace {
 
-void UploadRect(GX_DEVICE* device, SHADER_UNIFORM* uniform, const int32_t rect[4])
+void UploadRect(GX_DEVICE* device, SHADER_UNIFORM_VEC4* record, const int32_t rect[4])
 {
     const float v[4] = {float(rect[0]), float(rect[1]), float(rect[2]), float(rect[3])};
-    UploadUniform(device, uniform, v);
+    UploadVec4Uniform(device, record, v);
 }
 
 } // namespace
 
-void UploadViewportUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadRect(device, uniform, device->viewport); }
-void UploadSSAOViewportUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform) { UploadRect(device, uniform, device->ssaoViewport); }
+void UploadViewportUniform(GX_DEVICE* d, SHADER_UNIFORM_VEC4* r) { UploadRect(d, r, d->viewport); }
+void UploadSSAOViewportUniform(GX_DEVICE* d, SHADER_UNIFORM_VEC4* r) { UploadRect(d, r, d->ssaoViewport); }
 
-void UploadDepthLimitsUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+void UploadDepthLimitsUniform(GX_DEVICE* device, SHADER_UNIFORM_VEC4* record)
 {
     const float n = device->clipNear, f = device->clipFar;
     const float v[4] = {n, f, f - n, f + n};
-    UploadUniform(device, uniform, v);
+    UploadVec4Uniform(device, record, v);
 }
 
-void UploadDepthRangeUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+void UploadDepthRangeUniform(GX_DEVICE* device, SHADER_UNIFORM_VEC3* record)
 {
-    if (uniform->info.location < 0)
+    if (record->info.location < 0)
         return;
     float range[2] = {0.0f, 1.0f};
     device->gl11.glGetFloatv(GL_DEPTH_RANGE, range);
     const float v[3] = {range[0], range[1], range[1] - range[0]};
-    UploadUniform(device, uniform, v);
+    UploadVec3Uniform(device, record, v);
 }
 
 // The two material values follow the exposure in the render state.
-void UploadMaterialUniform(GX_DEVICE* device, SHADER_UNIFORM* uniform)
+void UploadMaterialUniform(GX_DEVICE* device, SHADER_UNIFORM_VEC4* record)
 {
     const float v[4] = {device->renderState.uniformValues[1], device->renderState.uniformValues[2], 0.0f, 0.0f};
-    UploadUniform(device, uniform, v);
+    UploadVec4Uniform(device, record, v);
 }
 
 //-------------------------------------------------------------------------
 // [SECTION] Vertex-attribute binder
 //-------------------------------------------------------------------------
 
-void SHADER_ATTRIBUTE_BINDER::Enable(const SHADER_INTERFACE_RECORD& attribute, GLint size, GLenum type,
+void SHADER_ATTRIBUTE_BINDER::Enable(const SHADER_UNIFORM_ENTRY_t& attribute, GLint size, GLenum type,
                                      GLboolean normalized, GLuint buffer, GLsizei stride, uintptr_t offset)
 {
     if (attribute.location < 0 || count_ >= 256)
@@ -710,22 +805,22 @@ void SHADER_ATTRIBUTE_BINDER::Enable(const SHADER_INTERFACE_RECORD& attribute, G
     device_->gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void SHADER_ATTRIBUTE_BINDER::EnableFloat2(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride, uintptr_t offset)
+void SHADER_ATTRIBUTE_BINDER::EnableFloat2(const SHADER_UNIFORM_ENTRY_t& a, GLuint buffer, GLsizei stride, uintptr_t offset)
 {
     Enable(a, 2, GL_FLOAT, GL_FALSE, buffer, stride, offset);
 }
 
-void SHADER_ATTRIBUTE_BINDER::EnableFloat3(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride, uintptr_t offset)
+void SHADER_ATTRIBUTE_BINDER::EnableFloat3(const SHADER_UNIFORM_ENTRY_t& a, GLuint buffer, GLsizei stride, uintptr_t offset)
 {
     Enable(a, 3, GL_FLOAT, GL_FALSE, buffer, stride, offset);
 }
 
-void SHADER_ATTRIBUTE_BINDER::EnableFloat4(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride, uintptr_t offset)
+void SHADER_ATTRIBUTE_BINDER::EnableFloat4(const SHADER_UNIFORM_ENTRY_t& a, GLuint buffer, GLsizei stride, uintptr_t offset)
 {
     Enable(a, 4, GL_FLOAT, GL_FALSE, buffer, stride, offset);
 }
 
-void SHADER_ATTRIBUTE_BINDER::EnableUByte4Normalized(const SHADER_INTERFACE_RECORD& a, GLuint buffer, GLsizei stride,
+void SHADER_ATTRIBUTE_BINDER::EnableUByte4Normalized(const SHADER_UNIFORM_ENTRY_t& a, GLuint buffer, GLsizei stride,
                                                      uintptr_t offset)
 {
     Enable(a, 4, GL_UNSIGNED_BYTE, GL_TRUE, buffer, stride, offset);
@@ -800,7 +895,7 @@ int ReadShaderStageFiles(const char* folder, const char* const names[6], char* s
 }
 
 //-------------------------------------------------------------------------
-// [SECTION] GuiShader
+// [SECTION] GuiShader and CheckerShader
 //-------------------------------------------------------------------------
 
 namespace {
@@ -831,7 +926,8 @@ void main()
 }
 )";
 
-const SHADER_DESC_t kGuiDesc = {"GuiShader", kGuiVertex, nullptr, nullptr, nullptr, kGuiFragment, nullptr};
+const SHADER_DESC_t kGuiDesc = {"GuiShader", kGuiVertex, nullptr, nullptr, nullptr, kGuiFragment, nullptr,
+                                {0, 0, 0},   "_GuiShader.vert", nullptr, nullptr, nullptr, "_GuiShader.frag", nullptr};
 
 } // namespace
 
@@ -842,35 +938,29 @@ const SHADER_DESC_t* GuiShaderDescriptor()
 
 GuiShader::GuiShader()
 {
-    uTexture.kind = SU_INT;
-    uTexture.nameId = Crc32("u_Texture");
-    uViewMatrix.kind = SU_MAT4;
-    uViewMatrix.nameId = Crc32("u_ViewMatrix");
     descriptor = &kGuiDesc;
     programName = "GuiShader";
 }
 
-int GuiShader::BindUniformLocations(GX_DEVICE* device, const SHADER_PROGRAM_INFO& info)
+int GuiShader::BindUniformLocations(GX_DEVICE* device, const SHADER_LINK_TABLES_t& tables)
 {
-    const int r = SHADER_PROGRAM::BindUniformLocations(device, info);
-    BindUniform(&uTexture, info);
-    BindUniform(&uViewMatrix, info);
+    const int r = SHADER_PROGRAM::BindUniformLocations(device, tables);
+    static const uint32_t textureId = Id("u_Texture"), viewId = Id("u_ViewMatrix");
+    SHADER_UNIFORM::BindScalar(&uTexture, textureId, tables);
+    SHADER_UNIFORM::BindMat4(&uViewMatrix, viewId, tables);
     return r;
 }
 
 void GuiShader::ApplyUniforms(GX_DEVICE* device)
 {
     SHADER_PROGRAM::ApplyUniforms(device);
-    float m[16];
-    ToFloat(device->view, m);
-    UploadUniform(device, &uViewMatrix, m);
-    const int32_t unit = 0;
-    UploadUniform(device, &uTexture, &unit);
+    UploadViewMatrix(device, &uViewMatrix);
+    UploadInt(device, &uTexture, 0);
 }
 
 void GuiShader::EnsureCompiled(GX_DEVICE* device)
 {
-    if (programId == -1)
+    if (programId == -1 && !buildFailed)
         CompileByName(device, this, &kGuiDesc, "GuiShader");
 }
 
@@ -880,4 +970,30 @@ GuiShader* GetThreadGuiShader()
     if (!shader)
         shader.reset(new (std::nothrow) GuiShader);
     return shader.get();
+}
+
+int CheckerShader::BindUniformLocations(GX_DEVICE* device, const SHADER_LINK_TABLES_t& tables)
+{
+    const int r = SHADER_PROGRAM::BindUniformLocations(device, tables);
+    static const uint32_t color1Id = Id("u_Color1"), color2Id = Id("u_Color2");
+    SHADER_UNIFORM::BindVec4(&u_Color1, color1Id, tables);
+    SHADER_UNIFORM::BindVec4(&u_Color2, color2Id, tables);
+    return r;
+}
+
+void CheckerShader::ApplyUniforms(GX_DEVICE* device)
+{
+    SHADER_PROGRAM::ApplyUniforms(device);
+    const float c1[4] = {color1[0], color1[1], color1[2], 1.0f};
+    const float c2[4] = {color2[0], color2[1], color2[2], 1.0f};
+    UploadVec4Uniform(device, &u_Color1, c1);
+    UploadVec4Uniform(device, &u_Color2, c2);
+}
+
+void CheckerShader::EnsureCompiled(GX_DEVICE* device)
+{
+    const RENDER_HOOKS& hooks = GetRenderHooks();
+    const SHADER_DESC_t* desc = hooks.checkerDescriptor ? hooks.checkerDescriptor() : nullptr;
+    if (desc && programId == -1 && !buildFailed)
+        CompileByName(device, this, desc, desc->name);
 }

@@ -279,13 +279,22 @@ void GENERICVIEWER::ToggleFullScreen(bool changeDisplayMode, int32_t width, int3
         return;
     if (windowFlags & VIEWER_WINDOW_BORDERLESS_MONITOR)
         ToggleBorderlessMonitor();
+    // Full screen comes and goes on the monitor nearest the window.
+    const int display = platform::NativeWindowDisplay(window);
     if (windowFlags & VIEWER_WINDOW_FULL_SCREEN) {
         platform::SetNativeWindowFullscreen(window, 0);
+        // Back in a window a tenth of the monitor's size inside each of its edges.
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        if (platform::DisplayBounds(display, &x, &y, &w, &h) && w > 0 && h > 0) {
+            const int32_t mx = static_cast<int32_t>(w * 0.1), my = static_cast<int32_t>(h * 0.1);
+            platform::SetNativeWindowSize(window, w - 2 * mx, h - 2 * my);
+            platform::SetNativeWindowPosition(window, x + mx, y + my);
+        }
         windowFlags &= ~VIEWER_WINDOW_FULL_SCREEN;
         return;
     }
     int32_t dw = 0, dh = 0;
-    platform::DisplayDesktopSize(0, &dw, &dh);
+    platform::DisplayDesktopSize(display, &dw, &dh);
     // The display mode changes only when asked, or for a size other than the
     // monitor's own.
     const bool change = changeDisplayMode || (width != -1 && height != -1 && (width != dw || height != dh));
@@ -318,7 +327,7 @@ void GENERICVIEWER::ToggleBorderlessMonitor()
     savedRect[2] = x + w;
     savedRect[3] = y + h;
     int32_t mx = 0, my = 0, mw = 0, mh = 0;
-    if (!platform::DisplayBounds(0, &mx, &my, &mw, &mh))
+    if (!platform::DisplayBounds(platform::NativeWindowDisplay(window), &mx, &my, &mw, &mh))
         return;
     platform::SetNativeWindowBordered(window, false);
     platform::SetNativeWindowPosition(window, mx, my);

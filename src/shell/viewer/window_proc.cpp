@@ -146,6 +146,8 @@ intptr_t GENERICVIEWER::WindowProc(const VIEWER_MSG& msg)
     case WM_MBUTTONDBLCLK: {
         if (message == WM_LBUTTONUP)
             input.penReleaseCountdown = 2;
+        // A press the next UI frame must show even when released before it.
+        gui.NoteButtonsPressed(msg.buttons & ~input.buttons);
         input.Refresh(msg.buttons, msg.modifiers);
         platform::SetMouseCapture(window, (input.buttons & 0x1F) != 0);
         const uint32_t keys = MouseKeysWord(msg.buttons, msg.modifiers, msg.sides);

@@ -1,5 +1,6 @@
-// Tests of the base memory dump (data/memory/base_dump.json): the dump's six
-// sections in the writer's layout, a concept for every well-known handle
+// Tests of the base memory dump (data/memory/base_dump.json with the
+// lexicon's core, as tools/lexicon generates it): the dump's six sections in
+// the writer's layout, a concept for every well-known handle
 // name with the ids the built-in categories expect, the relation faces the
 // memory's start-up and the vote workbench rely on, and ends that resolve.
 #include "core/crc32.h"
@@ -155,14 +156,22 @@ TEST(BaseDump, HasTheWritersLayout)
     ASSERT_EQ(d.doc.result, 1);
     const std::vector<uint32_t> expected = {Key("Cfg"), Key("MemU"), Key("Sni"), Key("Con"), Key("Rel"), Key("Clu")};
     EXPECT_EQ(d.sections, expected);
-    EXPECT_EQ(d.text.rfind("{Cfg:[", 0), 0u);
+    // After the generator's comment lines that name its inputs.
+    const size_t body = d.text.find("\n{");
+    ASSERT_NE(body, std::string::npos);
+    for (size_t line = 0; line < body; line = d.text.find('\n', line) + 1)
+        EXPECT_EQ(d.text[line], '#') << "line at " << line;
+    EXPECT_EQ(d.text.compare(body + 1, 6, "{Cfg:["), 0);
     EXPECT_EQ(d.text.substr(d.text.size() - 4), "],\n}");
     EXPECT_EQ(d.text.find('\r'), std::string::npos);
     EXPECT_EQ(d.duplicateConceptIds, 0);
-    // Every concept has one named cluster, every cluster one concept.
+    // Every cluster is named; every concept has one cluster, which holds
+    // only it (the other clusters hold the lexicon's pieces and forms).
     std::set<int64_t> named;
     for (const CLUSTER_RECORD& c : d.clusters) {
         EXPECT_FALSE(c.name.empty());
+        if (c.conceptId < 0)
+            continue;
         EXPECT_TRUE(d.concepts.count(c.conceptId)) << c.name;
         EXPECT_TRUE(named.insert(c.conceptId).second) << c.name;
     }

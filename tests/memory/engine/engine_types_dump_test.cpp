@@ -2,6 +2,7 @@
 // dump: actuators come back bound by their names, sensors do not come back.
 #include "memory/engine/relations/engine_types.h"
 
+#include "../model/text_capture.h"
 #include "dump_test_support.h"
 #include "core/exports.h"
 #include "memory/engine/memory_load_save.h"
@@ -18,7 +19,7 @@ class EngineTypesDump : public DumpFolderTest {};
 TEST_F(EngineTypesDump, ActuatorsAreReboundByNameAndSensorsAreNotRestored)
 {
     const std::string path = Path("dump.json");
-    void* probe = MODULE_RECORD::Own().FindExport("Actuator_EngineTypesProbe");
+    ACTUATOR_CALLBACK probe = MODULE_RECORD::Own().Find<EXPORT_KIND::ACTUATOR_CALLBACK>("Actuator_EngineTypesProbe");
     ASSERT_NE(probe, nullptr);
     {
         MEMORY memory;
@@ -32,6 +33,12 @@ TEST_F(EngineTypesDump, ActuatorsAreReboundByNameAndSensorsAreNotRestored)
         ACTUATOR* unbound = ACTUATOR::Create(&memory);
         ACTUATOR::Bind(unbound, "Actuator_NotInThisProgram");
         INTERFACEABLE::Attach(ask, unbound, 0);
+        // Names of exports of other kinds, as an edited or downloaded dump may hold.
+        for (const char* name : {"MemProcInfo", "EngineTypesProbe_Demo"}) {
+            ACTUATOR* foreign = ACTUATOR::Create(&memory);
+            ACTUATOR::Bind(foreign, name);
+            INTERFACEABLE::Attach(MakeConcept(&memory, name), foreign, 0);
+        }
         SENSOR* sensor = SENSOR::Create(&memory);
         SENSOR::SetCallbacks(sensor, probe, probe);
         INTERFACEABLE::Attach(watch, sensor, 0);
@@ -39,17 +46,27 @@ TEST_F(EngineTypesDump, ActuatorsAreReboundByNameAndSensorsAreNotRestored)
     }
     MEMORY loaded;
     MEMORY_LOCK lock(&loaded);
-    ASSERT_EQ(MemoryLoadFrom(&loaded, path.c_str()), 1);
+    std::string logged;
+    {
+        TEXT_CAPTURE capture;
+        ASSERT_EQ(MemoryLoadFrom(&loaded, path.c_str()), 1);
+        logged = TEXT_CAPTURE::Log();
+    }
+    for (const char* refused : {"Export \"MemProcInfo\" refused", "Export \"EngineTypesProbe_Demo\" refused"})
+        EXPECT_NE(logged.find(refused), std::string::npos) << refused << " in:\n" << logged;
     struct {
         const char* concept_;
         bool hasActuator;
         const char* name;
-        void* callback;
+        ACTUATOR_CALLBACK callback;
     } cases[] = {
         {"say", true, "Actuator_EngineTypesProbe", probe},
         // Still not exported: unbound, and the name kept for the next save.
         {"ask", true, "Actuator_NotInThisProgram", nullptr},
         {"watch", false, "", nullptr},
+        // Bound to nothing, the name kept: a trigger finds no callback to call.
+        {"MemProcInfo", true, "MemProcInfo", nullptr},
+        {"EngineTypesProbe_Demo", true, "EngineTypesProbe_Demo", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.concept_);

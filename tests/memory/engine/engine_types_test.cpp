@@ -16,22 +16,36 @@
 #include <cstring>
 #include <string>
 
-// A callback the test program exports, as the behaviour code exports its own.
-static void Actuator_EngineTypesProbe() {}
-BREVANTA_EXPORT(Actuator_EngineTypesProbe, &Actuator_EngineTypesProbe);
-static void Sensor_EngineTypesProbe() {}
-BREVANTA_EXPORT(Sensor_EngineTypesProbe, &Sensor_EngineTypesProbe);
+// Callbacks the test program exports, as the behaviour code exports its own,
+// and exports of other kinds that a dump may try to bind as actuators.
+static float Actuator_EngineTypesProbe(RELATION*)
+{
+    return 0.0f;
+}
+BREVANTA_EXPORT(Actuator_EngineTypesProbe, ACTUATOR_CALLBACK);
+static float Sensor_EngineTypesProbe(RELATION*)
+{
+    return 1.0f;
+}
+BREVANTA_EXPORT(Sensor_EngineTypesProbe, ACTUATOR_CALLBACK);
+static void EngineTypesProbe_Demo(MEMORY*) {}
+BREVANTA_EXPORT(EngineTypesProbe_Demo, DEMO_PANEL);
+static float Verify_EngineTypesProbe(INTERFACEABLE*, INTERFACEABLE*)
+{
+    return 0.0f;
+}
+BREVANTA_EXPORT(Verify_EngineTypesProbe, SIDE_ACTION_CHECK);
 
 namespace {
 
-void* ProbeActuator()
+ACTUATOR_CALLBACK ProbeActuator()
 {
-    return reinterpret_cast<void*>(&Actuator_EngineTypesProbe);
+    return &Actuator_EngineTypesProbe;
 }
 
-void* ProbeSensor()
+ACTUATOR_CALLBACK ProbeSensor()
 {
-    return reinterpret_cast<void*>(&Sensor_EngineTypesProbe);
+    return &Sensor_EngineTypesProbe;
 }
 
 //-------------------------------------------------------------------------
@@ -128,9 +142,15 @@ TEST(Actuator, BindKeepsTheNameAndFindsOnlyRegisteredExports)
     struct {
         const char* name;
         const char* kept;
-        void* callback;
+        ACTUATOR_CALLBACK callback;
     } cases[] = {
         {"Actuator_EngineTypesProbe", "Actuator_EngineTypesProbe", ProbeActuator()},
+        // Exports of other kinds: a data block, a demo panel, the memory-UI
+        // object and a side-action check are never called as an actuator.
+        {"MemProcInfo", "MemProcInfo", nullptr},
+        {"EngineTypesProbe_Demo", "EngineTypesProbe_Demo", nullptr},
+        {"GetMemoryUiObject", "GetMemoryUiObject", nullptr},
+        {"Verify_EngineTypesProbe", "Verify_EngineTypesProbe", nullptr},
         // Not exported by the program: unbound, but the name stays for the dump.
         {"Actuator_NotInThisProgram", "Actuator_NotInThisProgram", nullptr},
         // A symbol of the program that is not in the export registry.
@@ -161,16 +181,27 @@ void CaptureLog(const char* text)
     g_logged += text;
 }
 
-TEST(Actuator, AnUnboundNameIsLogged)
+int32_t LineCount(const std::string& text)
+{
+    int32_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+TEST(Actuator, AnUnboundNameIsLoggedOnce)
 {
     GRAPH g;
     struct {
         const char* name;
         bool logged;
+        const char* says; // a text the line holds beside the name
     } cases[] = {
-        {"Actuator_NotInThisProgram", true},
-        {"Actuator_EngineTypesProbe", false},
-        {"", false},
+        {"Actuator_NotInThisProgram", true, "left unbound"},
+        {"MemProcInfo", true, "its kind is \"data block\", the caller binds \"actuator callback\""},
+        {"EngineTypesProbe_Demo", true, "its kind is \"demo panel\", the caller binds \"actuator callback\""},
+        {"Actuator_EngineTypesProbe", false, ""},
+        {"", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,9 +209,10 @@ TEST(Actuator, AnUnboundNameIsLogged)
         SetLogSink(CaptureLog);
         ACTUATOR::Bind(ACTUATOR::Create(&g.memory), c.name);
         SetLogSink(nullptr);
-        EXPECT_EQ(!g_logged.empty(), c.logged) << g_logged;
+        EXPECT_EQ(LineCount(g_logged), c.logged ? 1 : 0) << g_logged;
         if (c.logged) {
             EXPECT_NE(g_logged.find(c.name), std::string::npos) << g_logged;
+            EXPECT_NE(g_logged.find(c.says), std::string::npos) << g_logged;
         }
     }
 }
@@ -228,9 +260,13 @@ TEST(Actuator, ReadDumpReferenceRebindsByName)
     struct {
         const char* record;
         const char* name;
-        void* callback;
+        ACTUATOR_CALLBACK callback;
     } cases[] = {
         {"{T:1,I:4,N:\"Actuator_EngineTypesProbe\"}", "Actuator_EngineTypesProbe", ProbeActuator()},
+        // A dump that names a data block or a demo panel binds nothing: a
+        // trigger would otherwise call the block as code.
+        {"{T:1,I:0,N:\"MemProcInfo\"}", "MemProcInfo", nullptr},
+        {"{T:1,I:0,N:\"EngineTypesProbe_Demo\"}", "EngineTypesProbe_Demo", nullptr},
         {"{T:1,N:\"Actuator_NotInThisProgram\"}", "Actuator_NotInThisProgram", nullptr},
         {"{T:1,I:4}", "", nullptr},
         // Each "N" binds in turn: the last one wins.
@@ -281,29 +317,28 @@ TEST(Sensor, BindAndSetCallbacks)
     struct {
         const char* first;
         const char* second;
-        void* firstCallback;
-        void* secondCallback;
+        ACTUATOR_CALLBACK firstCallback;
+        ACTUATOR_CALLBACK secondCallback;
     } cases[] = {
         {"Sensor_EngineTypesProbe", "Actuator_EngineTypesProbe", ProbeSensor(), ProbeActuator()},
         {"Sensor_EngineTypesProbe", nullptr, ProbeSensor(), nullptr},
         {"Sensor_NotInThisProgram", "Actuator_EngineTypesProbe", nullptr, ProbeActuator()},
+        {"MemProcInfo", "Verify_EngineTypesProbe", nullptr, nullptr},
         {nullptr, nullptr, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first ? c.first : "(null)");
         SENSOR* sensor = SENSOR::Create(&g.memory);
         ASSERT_NE(sensor, nullptr);
-        SENSOR::SetCallbacks(sensor, &g, &g);
+        SENSOR::SetCallbacks(sensor, ProbeActuator(), ProbeActuator());
         SENSOR::Bind(sensor, c.first, c.second);
         EXPECT_EQ(sensor->firstCallback, c.firstCallback);
         EXPECT_EQ(sensor->secondCallback, c.secondCallback);
     }
     SENSOR* sensor = SENSOR::Create(&g.memory);
-    int a = 0;
-    int b = 0;
-    SENSOR::SetCallbacks(sensor, &a, &b);
-    EXPECT_EQ(sensor->firstCallback, &a);
-    EXPECT_EQ(sensor->secondCallback, &b);
+    SENSOR::SetCallbacks(sensor, ProbeSensor(), ProbeActuator());
+    EXPECT_EQ(sensor->firstCallback, ProbeSensor());
+    EXPECT_EQ(sensor->secondCallback, ProbeActuator());
 }
 
 TEST(Sensor, GetInterfaceFindsTheClusterMember)

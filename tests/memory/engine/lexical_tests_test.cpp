@@ -146,10 +146,10 @@ TEST(LexicalTests, TheAssociationIsTheConceptsOwnElseTheNearestAncestorsOfTheCla
     };
     for (const auto& c : cases) {
         ASSOCIATION* a = FindAssociation(c.node, c.cls);
-        EXPECT_EQ(a ? a->mask.low : 0u, c.expectedLow) << N(c.node) << " class " << N(c.cls);
+        EXPECT_EQ(a ? a->Type.low : 0u, c.expectedLow) << N(c.node) << " class " << N(c.cls);
     }
     ASSOCIATION* word = GetWordAssociation(mixed);
-    EXPECT_EQ(word ? word->mask.low : 0u, kWordNoun) << "only ancestors that are words";
+    EXPECT_EQ(word ? word->Type.low : 0u, kWordNoun) << "only ancestors that are words";
     EXPECT_EQ(FindAssociation(nullptr, nullptr), nullptr);
 }
 
@@ -165,7 +165,7 @@ TEST(LexicalTests, AnInheritanceCycleOrAVeryDeepChainEndsTheAssociationWalk)
     CONCEPT* lexical = w.LexWord("lexical", {kWordNoun, 0});
     w.g.Raw(b, w.g.inherit, lexical, 1.0f);
     ASSOCIATION* found = FindAssociation(a, nullptr);
-    EXPECT_EQ(found ? found->mask.low : 0u, kWordNoun) << "past the cycle";
+    EXPECT_EQ(found ? found->Type.low : 0u, kWordNoun) << "past the cycle";
 
     // A chain of 200 concepts above which the association sits.
     CONCEPT* top = w.LexWord("top", {kWordVerb, 0});

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
-static void Actuator_NegatedIsAProbe() {}
-BREVANTA_EXPORT(Actuator_NegatedIsAProbe, &Actuator_NegatedIsAProbe);
+static float Actuator_NegatedIsAProbe(RELATION*)
+{
+    return 0.0f;
+}
+BREVANTA_EXPORT(Actuator_NegatedIsAProbe, ACTUATOR_CALLBACK);
 
 namespace {
 
@@ -162,9 +165,9 @@ TEST(NegatedIsA, AConceptIsBoundToOneActuatorByExportName)
     CONCEPT* node = s.Plain("speaker", 4, s.entity);
     struct {
         const char* name;
-        void* expectedCallback;
+        ACTUATOR_CALLBACK expectedCallback;
     } cases[] = {
-        {"Actuator_NegatedIsAProbe", reinterpret_cast<void*>(&Actuator_NegatedIsAProbe)},
+        {"Actuator_NegatedIsAProbe", &Actuator_NegatedIsAProbe},
         {"NotExportedAnywhere", nullptr},
     };
     ACTUATOR* first = nullptr;

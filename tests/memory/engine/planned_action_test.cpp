@@ -70,6 +70,43 @@ TEST(PlannedAction, MadeOnceAndPlacedInItsSituation)
     EXPECT_EQ(none.relation, nullptr);
 }
 
+// A stored relation whose ends are kinds of the record's (match score 1.0)
+// is the planned action; one whose target is only alike (a sibling of the
+// record's target, score 0) is not, and a new relation is made.
+TEST(PlannedAction, AStoredNearMatchIsReusedAndALesserOneIsNot)
+{
+    struct {
+        const char* what;
+        const char* storedTarget;
+        bool childOfSoup; // else a sibling under the soup's own parent
+        float storedTruth;
+        bool reused;
+    } cases[] = {
+        {"the target is a kind of soup", "tomato soup", true, 1.0f, true},
+        {"any truth is matched", "leek soup", true, -1.0f, true},
+        {"a salad is only like a soup", "salad", false, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        PLANS p;
+        CONCEPT* dish = p.s.Plain("dish", 2, p.s.entity);
+        p.s.g.Parent(p.soup, dish);
+        CONCEPT* stored = p.s.Plain(c.storedTarget, 4, c.childOfSoup ? p.soup : dish);
+        RELATION* held = CONCEPT::CreateRelation(p.chef, p.cook, stored, nullptr, c.storedTruth, 0);
+        ASSERT_NE(held, nullptr) << c.what;
+        PLANNED_ACTION_t record = p.Record(nullptr);
+        PLANNED_RELATIONS made;
+        RELATION* relation = CreatePlannedAction(&record, &made);
+        ASSERT_NE(relation, nullptr) << c.what;
+        EXPECT_EQ(relation == held, c.reused) << c.what;
+        if (!c.reused) {
+            EXPECT_EQ(relation->data.T, p.soup) << "a new relation of the record's own ends: " << c.what;
+            EXPECT_EQ(relation->data.S, p.chef) << c.what;
+        }
+        ASSERT_NE(made.situation, nullptr) << "placed in its situation either way: " << c.what;
+        EXPECT_EQ(made.situation->data.T, p.kitchen) << c.what;
+    }
+}
+
 TEST(PlannedAction, RecordFilledFromARelation)
 {
     PLANS p;

@@ -313,8 +313,8 @@ TEST(RelationInstantiation, RolesArePlacedThroughTheModelsPaths)
     }
 }
 
-// Issue decision: among stored candidates the one closest in age to the
-// pattern wins; on equal difference the first found is kept.
+// Among stored candidates the one closest in age to the pattern wins; on
+// equal difference the first found is kept.
 TEST(RelationInstantiation, StoredCandidateClosestInAgeIsChosen)
 {
     struct {

@@ -569,8 +569,8 @@ TEST(MemoryFixGrammar, AssociationRules)
         CAPTURE capture;
         MemoryFix::FixGrammar(&f.g.memory);
         a->id = -1;
-        EXPECT_EQ(a->mask.low, c.expected.low) << c.name << std::hex << " low " << a->mask.low;
-        EXPECT_EQ(a->mask.high, c.expected.high) << c.name << std::hex << " high " << a->mask.high;
+        EXPECT_EQ(a->Type.low, c.expected.low) << c.name << std::hex << " low " << a->Type.low;
+        EXPECT_EQ(a->Type.high, c.expected.high) << c.name << std::hex << " high " << a->Type.high;
         const std::string line = std::string(">>removed flag bQtyMul from ") + c.text + "\n";
         EXPECT_EQ(capture.Log() == line, c.logged) << c.name << ": " << capture.Log();
         EXPECT_EQ(capture.Fixed("-FixGrammar"), 0);

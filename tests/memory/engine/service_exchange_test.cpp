@@ -4,7 +4,9 @@
 // against the fake service, with the notes exchange and concurrent callers.
 #include "memory_service_fake.h"
 
+#include "../model/text_capture.h"
 #include "core/crc32.h"
+#include "core/service_settings.h"
 #include "memory/engine/service_exchange.h"
 #include "memory/model/memory.h"
 
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using service_fake::CutHttp;
 using service_fake::FakeServiceTest;
@@ -322,6 +325,60 @@ TEST_F(ServiceExchange, NoAddressNoRequest)
     EXPECT_EQ(ServiceRequest("batch_Update.php?", nullptr, &reply), 0);
     EXPECT_EQ(ServiceGetFileVersion(SF_NOTES), 0);
     EXPECT_EQ(service.Connections(), 0);
+}
+
+// The service's address comes from the settings file beside the program: a
+// request then reaches it; an address that is refused leaves no service, and
+// the log never holds what an address may hide (a user, a password, a key).
+TEST_F(ServiceExchange, TheSettingsFileNamesTheService)
+{
+    const std::string fake = GetMemoryServiceAddress();
+    const std::string path = ::testing::TempDir() + "services_" + std::to_string(::getpid()) + ".hjson";
+    struct {
+        const char* what;
+        std::string setting; // empty: the file has no "MemoryService"
+        int32_t applied;
+        size_t connections; // made by one request
+        const char* logged; // "" for no line
+    } cases[] = {
+        {"the loopback service", fake, 1, 1, "Memory service: https://127.0.0.1:"},
+        {"none", "", 0, 0, ""},
+        {"plain http", "http://127.0.0.1:9", 0, 0, "refused"},
+        {"a user and a password", "https://brevanta:s3cr3t@127.0.0.1:9", 0, 0, "refused"},
+        {"a key in the path", fake + "/s3cr3t", 1, 1, "Memory service: https://127.0.0.1:"},
+    };
+    for (const auto& c : cases) {
+        {
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file << "{\n";
+            if (!c.setting.empty())
+                file << "  MemoryService: \"" << c.setting << "\"\n";
+            file << "}\n";
+        }
+        SetMemoryServiceAddress("");
+        std::string log;
+        int32_t applied = -1;
+        {
+            TEXT_CAPTURE capture;
+            ASSERT_EQ(LoadServiceSettings(path.c_str()), SERVICE_SETTINGS_READ) << c.what;
+            applied = ApplyMemoryServiceSetting();
+            log = TEXT_CAPTURE::Log();
+        }
+        EXPECT_EQ(applied, c.applied) << c.what;
+        if (c.logged[0]) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+        } else {
+            EXPECT_EQ(log, "") << c.what;
+        }
+        EXPECT_EQ(log.find("s3cr3t"), std::string::npos) << c.what << ": " << log;
+        const int before = service.Connections();
+        SERVICE_REPLY reply;
+        ServiceRequest("batch_Update.php?", nullptr, &reply);
+        EXPECT_EQ(static_cast<size_t>(service.Connections() - before), c.connections) << c.what;
+    }
+    std::remove(path.c_str());
+    ClearServiceSettings();
+    SetMemoryServiceAddress(fake.c_str());
 }
 
 //-------------------------------------------------------------------------

@@ -63,7 +63,7 @@ void* TestLinkMemoryUiObject()
 } // namespace
 
 // No plug-in lies beside the test program: the program's own object serves.
-BREVANTA_EXPORT(GetMemoryUiObject, &TestLinkMemoryUiObject);
+BREVANTA_EXPORT_AS(GetMemoryUiObject, MEMORY_UI_OBJECT, &TestLinkMemoryUiObject);
 
 namespace {
 

@@ -298,7 +298,7 @@ TEST_F(PLUGIN_FIXTURE, InputTextGoesToTheDialogAddressedToTheOwner)
 int g_ownUiObject = 0;
 void* GetMemoryUiObject() { return &g_ownUiObject; }
 // The program's own memory-UI object, as the program registers it.
-BREVANTA_EXPORT(GetMemoryUiObject, &GetMemoryUiObject);
+BREVANTA_EXPORT(GetMemoryUiObject, MEMORY_UI_OBJECT);
 
 TEST_F(PLUGIN_FIXTURE, MemoryUiObjectNeverComesFromElsewhere)
 {

@@ -337,6 +337,55 @@ TEST(RelationOverrides, HidingFollowsChainsAndStopsOnCycles)
     EXPECT_GE(d->overriddenBy.IndexOf(a), 0);
 }
 
+// Which entries an iterator returns when one overrides the other, by its
+// override flags, and where budget mode lets an entry hide what it overrides.
+TEST(RelationOverrides, HidingFollowsTheIteratorsModeBits)
+{
+    struct {
+        const char* what;
+        uint32_t set, clear; // flag changes right after construction
+        bool inherited;      // the two entries belong to the start's parent
+        bool secondReturned;
+        int32_t directHidden; // HideOverridden(first) on the configured iterator
+    } cases[] = {
+        {"history mode hides what is overridden", 0, 0, false, false, 1},
+        {"marks alone still return it", kRiterMarkOverridden, kRiterHistory, false, true, 1},
+        {"neither bit: nothing is hidden", 0, kRiterHistory, false, true, 0},
+        {"budget mode, start element: hidden", kRiterBudgetMode, 0, false, false, 1},
+        {"inherited entries hide too", 0, 0, true, false, 1},
+        {"budget mode, inherited entries: not hidden", kRiterBudgetMode, 0, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        GRAPH g;
+        CONCEPT* start = g.Make("Rex", 3);
+        CONCEPT* parent = g.Make("Dog", 2);
+        CONCEPT* holder = c.inherited ? parent : start;
+        g.Parent(start, parent);
+        CONCEPT* colour = g.Make("colour", 0);
+        COMPLETE_RELATION* first =
+            CONCEPT::CreateRelation(holder, colour, g.Make("black", 2), nullptr, 1.0f, 0)->FindEndEntry(0);
+        COMPLETE_RELATION* second =
+            CONCEPT::CreateRelation(holder, colour, g.Make("white", 2), nullptr, 1.0f, 0)->FindEndEntry(0);
+        *first->overrides.Push() = second;
+        *second->overriddenBy.Push() = first;
+        {
+            RITER it(start, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+            it.flags = (it.flags | c.set) & ~c.clear;
+            bool firstReturned = false, secondReturned = false;
+            for (COMPLETE_RELATION* e = CONCEPT::NextRelation(start, &it); e->relation;
+                 e = CONCEPT::NextRelation(start, &it)) {
+                firstReturned |= e->relation == first->relation;
+                secondReturned |= e->relation == second->relation;
+            }
+            EXPECT_TRUE(firstReturned) << c.what;
+            EXPECT_EQ(secondReturned, c.secondReturned) << c.what;
+        }
+        RITER probe(start, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        probe.flags = (probe.flags | c.set) & ~c.clear;
+        EXPECT_EQ(probe.HideOverridden(first), c.directHidden) << c.what;
+    }
+}
+
 TEST(RelationOverrides, RemoveDuplicateRelations)
 {
     GRAPH g;

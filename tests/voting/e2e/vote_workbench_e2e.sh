@@ -6,13 +6,18 @@
 # "Display type", presses "Save" and closes the window. Then it checks the
 # cache file, starts the program again and checks that it lists the same
 # graphs with the same shown flags, and that typing 13 options shows the
-# toast and keeps the count.
+# toast and keeps the count. A third run checks that a "Save" that cannot
+# write shows its toast and that Esc pressed during a long batch closes the
+# window once the batch ends. "Re-do votes" is pressed with back-to-back
+# press and release (xdotool click), as a touchpad tap sends them.
 #
 #   vote_workbench_e2e.sh <folder of the built program> <artefact folder>
 #
 # The program runs from a temporary copy of its folder, so that it neither
 # reads nor writes the repository's data. Screenshots (xwd) of each view are
-# kept in the artefact folder. Every wait is bounded.
+# kept in the artefact folder. Every wait is bounded. Without a display or a
+# tool the test is skipped (exit 77), unless BREVANTA_E2E_REQUIRED is set
+# (scripts/test.sh provides both): then it fails.
 #
 # Positions are window coordinates of the panel's layout in a 1280 x 720
 # window with the UI's built-in font; they are checked by what they change.
@@ -23,12 +28,16 @@ artefacts=${2:?artefact folder}
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.xwd "$artefacts"/*.log "$artefacts"/*.hjon
 
+# Exit code of a missing display or tool: a skip, or a failure when the
+# caller said both are there.
+missing=77
+[ -n "${BREVANTA_E2E_REQUIRED:-}" ] && missing=1
 if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: run under xvfb (scripts/test.sh provides one)"
-  exit 77
+  exit "$missing"
 fi
 for tool in xdotool xwd od md5sum; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)"; exit "$missing"; }
 done
 
 work=$(mktemp -d /tmp/brevanta-e2e-XXXXXX)
@@ -155,6 +164,7 @@ RULE_PLURAL="100 35"
 RULE_BORDA="100 52"
 VIEW_COMBO="190 197"
 REDO="342 201"
+SIMULATIONS_INPUT="900 122"
 LIST_BAND="190 40"
 # The plot's rows, below the "Re-do votes" button (whose look changes with the
 # mouse): a batch's new curve shows there.
@@ -179,13 +189,40 @@ save_cache() {
   fail "\"Save\" wrote no cache file"
 }
 
-# Runs one batch and waits (at most 240 s) for its curve to show.
+# Types a number into the input at x y and confirms it with Return (a click
+# in the input selects its text; Ctrl+A makes sure of it).
+type_number() {
+  click "$1" "$2"
+  xdotool key ctrl+a
+  sleep 0.2
+  xdotool type --delay 80 "$3"
+  sleep 0.2
+  xdotool key Return
+  sleep 0.5
+}
+
+# Press and release back to back, as a quick tap sends them: both may reach
+# the program within one UI frame.
+quick_click() {
+  xdotool mousemove $((X + $1)) $((Y + $2))
+  sleep 0.3
+  xdotool click 1
+}
+
+# Runs one batch and waits (at most 240 s) for its curve to show; the
+# batch's time in milliseconds is left in batch_ms.
+batch_ms=0
 redo_votes() {
-  local before
+  local before started
   before=$(band_hash $PLOT_BAND)
-  click $REDO
+  read -r rx ry <<<"$REDO"
+  xdotool mousemove $((X + rx)) $((Y + ry))
+  sleep 0.3
+  started=$(date +%s%N)
+  xdotool click 1
   park_mouse
   wait_change $PLOT_BAND 240 "$before" || fail "no new curve after \"Re-do votes\" ($1)"
+  batch_ms=$((($(date +%s%N) - started) / 1000000))
   # The frame of the batch is painted: the window answers again.
   sleep 0.5
 }
@@ -272,18 +309,59 @@ park_mouse
 }
 options_before=$(band_hash $OPTIONS_BAND)
 toast_before=$(band_hash $TOAST_BAND)
-# A click in the input selects its text; Ctrl+A makes sure of it.
-click $OPTIONS_INPUT
-xdotool key ctrl+a
-sleep 0.2
-xdotool type --delay 80 13
-sleep 0.2
-xdotool key Return
-sleep 0.3
+type_number $OPTIONS_INPUT 13
 park_mouse
 wait_change $TOAST_BAND 5 "$toast_before" || fail "no toast after typing 13 options"
 shot toast-13-options
 sleep 0.5
 [ "$(band_hash $OPTIONS_BAND)" = "$options_before" ] || fail "the option count changed after typing 13"
 close_program
+
+#----------------------------------------------------------------------------
+# Third run: a Save that cannot write; Esc during a long batch.
+#----------------------------------------------------------------------------
+echo "== third run"
+# A folder where the cache file should be: nobody, the super-user included,
+# can replace it with a file.
+rm -f "$cache"
+mkdir -p "$cache/kept"
+start_program
+click $CHECKBOX
+park_mouse
+toast_before=$(band_hash $TOAST_BAND)
+click $SAVE
+park_mouse
+wait_change $TOAST_BAND 5 "$toast_before" || fail "no toast after a Save that could not write"
+shot toast-save-failed
+grep -q "Vote cache not saved" "$work/run.log" || fail "the failed Save left no log line"
+
+# A batch of at least about three seconds, from the first run's time for 125
+# simulations (at least four times as many).
+factor=$(((3000 + batch_ms) / (batch_ms + 1)))
+[ "$factor" -ge 4 ] || factor=4
+simulations=$((125 * factor))
+[ "$simulations" -le 10000 ] || simulations=10000
+type_number $SIMULATIONS_INPUT "$simulations"
+park_mouse
+quick_click $REDO
+sleep 0.5
+xdotool key Escape
+started=$(date +%s)
+# The window closes once the batch is over: not before it could have ended,
+# and within a bound of ten times its expected time.
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the window closed before the batch could end ($simulations simulations)"
+bound=$((batch_ms * factor * 10 / 1000 + 30))
+for _ in $(seq $((bound * 5))); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "Esc pressed during the batch did not close the window within $bound s"
+fi
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc after Esc during a batch"
+echo "Esc during a batch of $simulations simulations closed the window $(($(date +%s) - started)) s later"
 echo "PASS"

@@ -6,13 +6,9 @@
 
 #include "two_track_window.h"
 
-#include "core/exe_path.h"
-#include "shell/viewer/video_recorder.h"
-
 #include "imgui.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -42,25 +38,6 @@ protected:
         return RgbAtPixel(static_cast<int32_t>(std::floor(fx)), static_cast<int32_t>(std::floor(fy)));
     }
 
-    // Writes the last frame read back as artefacts/timeline/<name> beside the
-    // test program; the path written, or "" on failure.
-    std::string KeepScreenshot(const char* name) const
-    {
-        char dir[kExeDirectoryCapacity];
-        if (GetExeDirectory(sizeof(dir), dir) <= 0)
-            return "";
-        std::string path = std::string(dir) + "/artefacts";
-        mkdir(path.c_str(), 0755);
-        path += "/timeline";
-        mkdir(path.c_str(), 0755);
-        path += "/";
-        path += name;
-        const std::vector<uint8_t> rows = TopRowFirst();
-        if (!WritePngFile(path.c_str(), rows.data(), kWidth, kHeight))
-            return "";
-        return path;
-    }
-
     TWO_TRACK_WINDOW window;
     bool open = true;
 };
@@ -71,7 +48,7 @@ TEST_F(TimelineGl, TwoTracksThenNoneShownScreenshots)
     window.ZoomTo(60.0, 100.0);
     for (int i = 0; i < window.style.smooth + 2; ++i)
         DrawFrame();
-    ASSERT_NE(KeepScreenshot("timeline_two_tracks.png"), "");
+    ASSERT_NE(KeepScreenshot("timeline", "timeline_two_tracks.png"), "");
     const TIMELINE_TRACK& first = window.tracks[0];
     ASSERT_TRUE(window.IsTrackShown(first));
     // A corner of the track away from its data: the track background.
@@ -86,7 +63,7 @@ TEST_F(TimelineGl, TwoTracksThenNoneShownScreenshots)
         t.flags |= TRACK_HIDDEN;
     DrawFrame();
     DrawFrame();
-    ASSERT_NE(KeepScreenshot("timeline_no_track.png"), "");
+    ASSERT_NE(KeepScreenshot("timeline", "timeline_no_track.png"), "");
     const uint32_t empty = RgbAt(window.area.Min.x + 10.0f, window.area.Min.y + 10.0f);
     EXPECT_NE(empty, 0x1A1A1Au) << "no track background any more";
     EXPECT_EQ(empty & 0xFF, (empty >> 8) & 0xFF) << "the grey fill of the empty window";

@@ -42,16 +42,18 @@ void DestroyChainRecord(TYPE_DESC_BASE* type, void* object)
     RITER_CHAIN::ReturnToPool(element);
 }
 
-// The export a name designates in the program's own registry; null (and a
-// log line) for a name that is not exported there.
-void* FindCallbackExport(const char* kind, const char* name)
+// The actuator callback a name designates in the program's own registry;
+// null and one log line for a name that is not exported there, or that names
+// an export of another kind (the registry logs that refusal).
+ACTUATOR_CALLBACK FindCallbackExport(const char* binder, const char* name)
 {
     if (!name || IsExportOrdinal(name) || !name[0])
         return nullptr;
-    void* address = MODULE_RECORD::Own().FindExport(name);
-    if (!address)
-        LogPrintf("%s: no callback exported as \"%s\": left unbound\n", kind, name);
-    return address;
+    bool refused = false;
+    ACTUATOR_CALLBACK callback = MODULE_RECORD::Own().Find<EXPORT_KIND::ACTUATOR_CALLBACK>(name, &refused);
+    if (!callback && !refused)
+        LogPrintf("%s: no callback exported as \"%s\": left unbound\n", binder, name);
+    return callback;
 }
 
 struct ENGINE_TYPES_STARTER {
@@ -176,7 +178,7 @@ void SENSOR::Bind(SENSOR* sensor, const char* firstName, const char* secondName)
     sensor->secondCallback = FindCallbackExport("SENSOR", secondName);
 }
 
-void SENSOR::SetCallbacks(SENSOR* sensor, void* first, void* second)
+void SENSOR::SetCallbacks(SENSOR* sensor, ACTUATOR_CALLBACK first, ACTUATOR_CALLBACK second)
 {
     if (!sensor)
         return;
@@ -229,7 +231,7 @@ ACTUATOR* ACTUATOR::Create(vMEMORY* memory)
     return CreateElement<ACTUATOR>(g_ActuatorType, memory);
 }
 
-void* ACTUATOR::Bind(ACTUATOR* actuator, const char* exportName)
+ACTUATOR_CALLBACK ACTUATOR::Bind(ACTUATOR* actuator, const char* exportName)
 {
     if (!actuator)
         return nullptr;

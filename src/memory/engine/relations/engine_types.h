@@ -11,12 +11,14 @@
 //
 // The object model enters these types in `TypeList` at their fixed indices in
 // their least form; the registrations here give them their records, pools
-// and hooks. A callback name only ever reaches the program's own export
-// registry (core/exports.h): a name read from a dump cannot select any other
-// code. Everything runs under the memory lock except the pool operations,
-// which take the type's own lock ("%s CS").
+// and hooks. A callback name only ever reaches the actuator callbacks of the
+// program's own export registry (core/exports.h): a name read from a dump
+// cannot select any other code, nor an export of another kind. Everything
+// runs under the memory lock except the pool operations, which take the
+// type's own lock ("%s CS").
 #pragma once
 
+#include "core/exports.h"
 #include "core/text.h"
 #include "memory/model/concept.h"
 #include "memory/model/riter.h"
@@ -73,9 +75,10 @@ struct RITER_CHAIN {
 //-------------------------------------------------------------------------
 
 struct SENSOR : INTERFACEABLE {
-    // Export addresses; what they are called with is the caller's business.
-    void* firstCallback = nullptr;
-    void* secondCallback = nullptr;
+    // A sensor's callbacks are element callbacks of the actuator's form: the
+    // only callbacks on a memory element the registry holds.
+    ACTUATOR_CALLBACK firstCallback = nullptr;
+    ACTUATOR_CALLBACK secondCallback = nullptr;
 
     explicit SENSOR(vMEMORY* owner) : INTERFACEABLE(owner) {}
     TYPE_DESC* GetType() const override;
@@ -84,10 +87,10 @@ struct SENSOR : INTERFACEABLE {
     // A new sensor from the pool, entered in the memory's SENSOR table.
     static SENSOR* Create(vMEMORY* memory);
 
-    // Each callback becomes the export of its name; a name that is not
-    // exported (or no name) leaves that callback null.
+    // Each callback becomes the actuator callback exported under its name; a
+    // name that is not exported as one (or no name) leaves that callback null.
     static void Bind(SENSOR* sensor, const char* firstName, const char* secondName);
-    static void SetCallbacks(SENSOR* sensor, void* first, void* second);
+    static void SetCallbacks(SENSOR* sensor, ACTUATOR_CALLBACK first, ACTUATOR_CALLBACK second);
 
     // The element itself when it is a sensor, else the sensor of its cluster.
     static SENSOR* GetInterface(INTERFACEABLE* element);
@@ -104,7 +107,7 @@ struct SENSOR : INTERFACEABLE {
 constexpr int32_t kActuatorNameRoom = 256;
 
 struct ACTUATOR : INTERFACEABLE {
-    void* callback = nullptr;
+    ACTUATOR_CALLBACK callback = nullptr;
     // The bound name, kept even when nothing is exported under it, so that a
     // save writes it back and a later program can bind it.
     STRING name;
@@ -120,9 +123,10 @@ struct ACTUATOR : INTERFACEABLE {
     // A new actuator from the pool with an empty name, entered in the
     // memory's ACTUATOR table; null when the pool cannot supply one.
     static ACTUATOR* Create(vMEMORY* memory);
-    // Copies the name and answers the callback: the export of that name, or
-    // null (logged) when the program exports nothing under it.
-    static void* Bind(ACTUATOR* actuator, const char* exportName);
+    // Copies the name and answers the callback: the actuator callback exported
+    // under that name, or null (logged) when the program exports nothing under
+    // it or an export of another kind (a data block, a demo panel).
+    static ACTUATOR_CALLBACK Bind(ACTUATOR* actuator, const char* exportName);
     // The dump's reference reader: a new actuator bound to each "N" field of
     // the record in turn (the last one wins).
     static INTERFACEABLE* ReadDumpReference(vMEMORY* memory, const JSON_NODE* record);

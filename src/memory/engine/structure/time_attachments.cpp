@@ -30,14 +30,6 @@ TYPE_DESC* g_IPosition3DType = nullptr;
 
 namespace {
 
-template <typename T>
-TYPE_DESC* CompleteElementType(STATIC_TYPE which, TYPE_DUMP_READ_HOOK readHook)
-{
-    TYPE_DESC* desc = StaticType(which);
-    CompleteLeastType(desc, static_cast<int32_t>(sizeof(T)), DestroyPooled<T>, ConstructInStorage<T>, readHook);
-    return desc && desc->objectSize == static_cast<int32_t>(sizeof(T)) ? desc : nullptr;
-}
-
 struct TIME_POSITION_TYPES_STARTER {
     TIME_POSITION_TYPES_STARTER() { RegisterTimePositionTypes(); }
 };
@@ -47,10 +39,10 @@ TIME_POSITION_TYPES_STARTER g_timePositionTypesStarter;
 
 void RegisterTimePositionTypes()
 {
-    g_ITimeType = CompleteElementType<ITIME>(ST_ITIME, ITIME::ReadDump);
+    g_ITimeType = CompleteElementType<ITIME>(StaticType(ST_ITIME), ITIME::ReadDump);
     // The position's reader stays the one that creates nothing: positions do
     // not survive a dump.
-    g_IPosition3DType = CompleteElementType<IPOSITION3D>(ST_IPOSITION3D, nullptr);
+    g_IPosition3DType = CompleteElementType<IPOSITION3D>(StaticType(ST_IPOSITION3D));
     if (TYPE_DESC* number = StaticType(ST_IFLOAT))
         number->dumpReadHook = ReadDumpIFloat;
 }

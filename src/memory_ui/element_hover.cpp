@@ -1,0 +1,83 @@
+// The common mouse handling of every element widget of the memory viewer
+// (concept buttons, dots, tree nodes, graph labels): a click opens the
+// element's description window, or supplies the second target of a pending
+// menu command; a right press targets the element context menu; a middle
+// click stores or clears the element's colour.
+#include "memory_ui/memory_gui.h"
+
+#include "memory_ui/desc_window.h"
+#include "memory_ui/interfaceable_menu.h"
+#include "memory_ui/panel_hooks.h"
+
+#include "imgui.h"
+
+namespace {
+
+// Each byte of the packed colour times 1.3, at most 255.
+uint32_t Brighten(uint32_t colour)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t c = ((colour >> shift) & 0xFF) * 13 / 10;
+        out |= (c > 255 ? 255 : c) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+void MEMORYGUI::HandleElementHover(const ELEMENT_HOVER_EVENT& event)
+{
+    if (!event.element || !event.hovered || !ImGui::GetCurrentContext())
+        return;
+    if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+        return;
+    const ImGuiIO& io = ImGui::GetIO();
+    // Ctrl leaves the mouse to the widget (graph selection, multiple picks).
+    if (io.KeyCtrl)
+        return;
+    flags |= kViewerConceptHover;
+
+    if (event.graphNode) {
+        currentMemoryGraph = event.graph;
+        if (ImGui::IsMouseDown(ImGuiMouseButton_Right)) {
+            menu->SetTarget(event.element);
+            menu->showRelations = event.keepActions;
+        }
+        // The graph's editing state and the double-click on a node belong
+        // to the concept graphs.
+        if (MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks(); hooks.graphNodeHover)
+            hooks.graphNodeHover(this, &event);
+        return;
+    }
+
+    if (event.colour)
+        *event.colour = Brighten(*event.colour);
+    const bool shortClick =
+        ImGui::IsMouseReleased(ImGuiMouseButton_Left) && io.MouseDownDurationPrev[0] < kElementClickSeconds;
+    if (event.opensOnClick && (event.pressed || shortClick)) {
+        // A pending command takes the next element clicked as its second
+        // target; the menu's own target opens as usual.
+        if (menu->pendingCommand != kCommandNone && menu->target != event.element) {
+            menu->secondTarget = event.element;
+            return;
+        }
+        if (IM_DESC_WINDOW* window = OpenDescWindow(event.element, 0, -1.0f, -1.0f))
+            window->windowFlags |= kDescCentre | kDescShown | kDescFocusOnce;
+        for (const MEMORYGUI_HOOK& hook : context.pickHooks)
+            hook.function(event.element, hook.user);
+        return;
+    }
+    if (ImGui::IsMouseDown(ImGuiMouseButton_Right)) {
+        menu->SetTarget(event.element);
+        return;
+    }
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Middle)) {
+        INTERFACEABLE::CLUSTER* cluster = event.element->cluster;
+        if (!cluster || cluster->colour == 0xFFFFFFFFu)
+            INTERFACEABLE::SetColor(event.element,
+                                    INTERFACEABLE::ComputeColor(event.element, 0.0f, kElementColourSaturation));
+        else
+            cluster->colour = 0xFFFFFFFFu;
+    }
+}

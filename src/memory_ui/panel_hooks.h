@@ -1,0 +1,46 @@
+// The panels that the memory window draws on behalf of parts built elsewhere
+// or later: each is reached through a named hook, null until its owner
+// installs it. While a hook is null the chord that switches its panel still
+// toggles the panel's flag, and nothing is drawn.
+#pragma once
+
+#include <cstdint>
+
+struct CONCEPT;
+struct GX_DEVICE;
+struct ImGuiContext;
+struct MEMORY;
+struct MEMORYGUI;
+struct NOTE;
+struct ELEMENT_HOVER_EVENT;
+
+struct MEMORY_UI_PANEL_HOOKS {
+    // Type display callbacks of the description windows, once per process.
+    void (*installDisplayCallbacks)(GX_DEVICE* device) = nullptr;
+    // The memory graph of a concept (made or extended).
+    void (*drawMemoryGraphWindow)(MEMORYGUI* viewer, CONCEPT* node) = nullptr;
+    // Hovering a node of a concept graph.
+    void (*graphNodeHover)(MEMORYGUI* viewer, const ELEMENT_HOVER_EVENT* event) = nullptr;
+    // The element context menu's popup and its pending two-target command.
+    void (*drawInterfaceableMenu)(MEMORYGUI* viewer, ImGuiContext* ui) = nullptr;
+    void (*runPendingCommand)(MEMORYGUI* viewer) = nullptr;
+    // The body of a toast that shows a note (its creator, its title).
+    void (*drawNoteToast)(NOTE* note, ImGuiContext* ui) = nullptr;
+    // Panels switched by the chords.
+    void (*drawLapseTest)(MEMORYGUI* viewer) = nullptr;
+    void (*loadPersonaImages)(MEMORYGUI* viewer, GX_DEVICE* device) = nullptr;
+    // The project follow-up panel: its switch bits and whether the memory's
+    // user still has the default name decide, so the panel is always asked.
+    void (*drawTodoPanel)(MEMORYGUI* viewer) = nullptr;
+    void (*drawPersonaPanel)(MEMORYGUI* viewer) = nullptr;
+    void (*startJunkFiller)(MEMORY* memory) = nullptr;
+    void (*drawDialogDebugWindow)(MEMORY* memory) = nullptr;
+    void (*drawBehaviourEditor)(MEMORYGUI* viewer, ImGuiContext* ui) = nullptr;
+    void (*drawNlgDemo)(MEMORYGUI* viewer) = nullptr;
+    void (*drawAudioDiagnosis)(MEMORYGUI* viewer, ImGuiContext* ui) = nullptr;
+    void (*drawMemoryInfo)(MEMORYGUI* viewer) = nullptr;
+};
+
+// The process-wide hooks (set at start-up by their owners, read by the UI
+// threads).
+MEMORY_UI_PANEL_HOOKS& MemoryUiPanelHooks();

@@ -1,0 +1,75 @@
+// The registered types of the memory viewer: the object model enters them by
+// name in their least form, and the viewer completes the ones whose classes
+// it holds (record size, pool cells, destroy hook, factory). The small types
+// that no panel owns live here too: per-concept UI data, the closest-concepts
+// list, the behaviour attachment and the personal reference. The types of the
+// concept graphs, notes and persona are completed by the parts that hold
+// their classes; the personal memory module keeps its least form, since no
+// operation of the program makes one (it is only ever looked up).
+//
+// Index of this file:
+// [SECTION] Completion
+// [SECTION] Small element types
+#pragma once
+
+#include "core/dyn_array.h"
+#include "memory/model/interfaceable.h"
+
+#include <cstdint>
+
+struct CONCEPT;
+
+//-------------------------------------------------------------------------
+// [SECTION] Completion
+//-------------------------------------------------------------------------
+
+// Completes the viewer's types; runs at start-up, and again harmlessly.
+void CompleteViewerTypes();
+
+//-------------------------------------------------------------------------
+// [SECTION] Small element types
+//-------------------------------------------------------------------------
+
+// Per-concept UI data: one flag word whose bits belong to the concept window.
+struct ICONCEPT_UIDATA : INTERFACEABLE {
+    uint32_t uiFlags = 0;
+
+    explicit ICONCEPT_UIDATA(vMEMORY* owner) : INTERFACEABLE(owner) {}
+    TYPE_DESC* GetType() const override;
+
+    // Created in the owner's table of the type.
+    static ICONCEPT_UIDATA* Create(vMEMORY* owner);
+    static ICONCEPT_UIDATA* GetInterface(INTERFACEABLE* element);
+};
+
+// The closest-concepts list of a concept.
+struct PROXIMITY_DATA : INTERFACEABLE {
+    DYN_ARRAY<CONCEPT*> closest;
+
+    explicit PROXIMITY_DATA(vMEMORY* owner) : INTERFACEABLE(owner) {}
+    TYPE_DESC* GetType() const override;
+
+    static PROXIMITY_DATA* Create(vMEMORY* owner);
+    static PROXIMITY_DATA* GetInterface(INTERFACEABLE* element);
+};
+
+// The behaviour attachment of a concept: four lists, filled by the
+// behaviours; freed last to first.
+struct BEHAVIOUR : INTERFACEABLE {
+    DYN_ARRAY<void*> lists[4];
+
+    explicit BEHAVIOUR(vMEMORY* owner) : INTERFACEABLE(owner) {}
+    ~BEHAVIOUR() override;
+    TYPE_DESC* GetType() const override;
+};
+
+// Personal reference: marks an element as known to a personal memory.
+struct PERSONAL_REF : INTERFACEABLE {
+    explicit PERSONAL_REF(vMEMORY* owner) : INTERFACEABLE(owner) {}
+    TYPE_DESC* GetType() const override;
+
+    // A new reference in the personal memory of the module (the module
+    // itself when it is one, else the one registered beside it); null
+    // without one.
+    static PERSONAL_REF* Create(vMEMORY* module);
+};

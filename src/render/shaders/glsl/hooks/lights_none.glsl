@@ -1,0 +1,4 @@
+int GetLights(out LIGHT lights[4])
+{
+    return 0;
+}

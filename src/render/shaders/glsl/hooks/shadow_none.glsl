@@ -1,0 +1,4 @@
+float GetShadow_Default()
+{
+    return 1.0;
+}

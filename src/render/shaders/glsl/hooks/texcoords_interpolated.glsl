@@ -1,0 +1,4 @@
+vec2 GetTexCoords_Default()
+{
+    return inTexCoord;
+}

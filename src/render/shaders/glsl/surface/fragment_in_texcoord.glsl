@@ -1,0 +1,1 @@
+layout(location = 3) in vec2 inTexCoord;

@@ -1,0 +1,1 @@
+in vec4 a_Color3;

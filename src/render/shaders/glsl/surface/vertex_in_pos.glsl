@@ -1,0 +1,1 @@
+in vec3 a_Pos;

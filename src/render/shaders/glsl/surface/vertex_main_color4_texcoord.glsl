@@ -1,0 +1,6 @@
+void main()
+{
+    TexCoord = a_TexCoord;
+    v_Color = a_Color4;
+    WriteRigidPosition(vec4(a_Pos, 1.0));
+}

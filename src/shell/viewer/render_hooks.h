@@ -1,0 +1,37 @@
+// The table through which the viewer reaches the shader library: the shell is
+// built before the render code and cannot name it, so the render library
+// fills this table once, before any viewer runs (InstallShaderLibraryHooks of
+// render/shaders, called by the program's entry and by the tests). Until
+// then every hook is null and the viewer's shader slots do nothing.
+#pragma once
+
+#include <cstdint>
+
+class SHADER_PROGRAM;
+struct GX_DEVICE;
+struct SHADER_DESC_t;
+
+// Number of programs in one shader set of GENERICVIEWER::SelectShaderSet.
+constexpr int kShaderSetSize = 8;
+
+struct RENDER_HOOKS {
+    // Binds the calling thread's library to its descriptors (building the
+    // library on the thread's first call); false when the library could not
+    // be allocated.
+    bool (*bindShaderDescriptors)();
+    // Releases every program of the calling thread's library with the device.
+    void (*releaseShaderLibrary)(GX_DEVICE* device);
+    // Writes the calling thread's library programs (at most capacity) and
+    // returns how many were written; 0 without a library.
+    int32_t (*listShaderPrograms)(SHADER_PROGRAM** out, int32_t capacity);
+    // The eight programs of render kind 1 to 6 for the two variant flags;
+    // false for any other kind or without a library (out is then untouched).
+    bool (*shaderSetPrograms)(int32_t renderKind, bool clipped, bool instanced, SHADER_PROGRAM* out[kShaderSetSize]);
+    // The descriptor that the viewer's own checkerboard program compiles.
+    const SHADER_DESC_t* (*checkerDescriptor)();
+};
+
+// The installed table (all hooks null before the installer ran).
+const RENDER_HOOKS& GetRenderHooks();
+// Replaces the table; null clears it. Called before the viewers start.
+void SetRenderHooks(const RENDER_HOOKS* hooks);

@@ -1,0 +1,263 @@
+// The memory window in real viewer windows (run under Xvfb): a viewer whose
+// UI draws every memory viewer bound to it through the memory-UI object,
+// driven by real key input; and two such windows on two threads, each with
+// its own memory, while another thread pushes toasts. The first frame is kept
+// as a screenshot (artefacts/memory_ui/ beside the test program).
+#include "../shell/viewer_test_helpers.h"
+
+#include "core/exe_path.h"
+#include "core/temp_file.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory_ui/memory_filter_window.h"
+#include "memory_ui/memory_gui.h"
+#include "memory_ui/memory_ui_object.h"
+#include "platform/key_map.h"
+#include "shell/ui/toasts.h"
+#include "shell/viewer/video_recorder.h"
+
+#include "imgui_internal.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace viewer_test;
+
+// The memory-UI object as a host finds it: through the export.
+MEMORY_UI_INTERFACE* Ui()
+{
+    return static_cast<MEMORY_UI_INTERFACE*>(GetMemoryUiObject());
+}
+
+// A viewer window that draws the memory viewers bound to it.
+class MEMORY_TEST_WINDOW : public TEST_VIEWER {
+public:
+    void DrawUI() override
+    {
+        TEST_VIEWER::DrawUI();
+        Ui()->DrawAll(this);
+    }
+};
+
+// A memory with named concepts, and a settings file of the test's own.
+struct TEST_MEMORY {
+    MEMORY memory;
+    TEST_MEMORY(std::initializer_list<const char*> names)
+    {
+        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
+        inherit->conceptFlags |= kConceptInheritanceLink;
+        for (const char* name : names)
+            memory.CreateConcept(nullptr, name, 0, 1.0f);
+    }
+    ~TEST_MEMORY() { delete FindMemoryGui(&memory); }
+};
+
+class MemoryWindowGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(MakeTempFileName("/tmp", "brevanta_memconfig", configPath), 1);
+        std::remove(configPath);
+        SetMemConfigPath(configPath);
+        ClearToasts();
+    }
+    void TearDown() override
+    {
+        std::remove(configPath);
+        SetMemConfigPath(nullptr);
+        ClearToasts();
+    }
+
+    // Attaches the memory's viewer to the window, on the window's thread.
+    static MEMORYGUI* Attach(VIEWER_RUN& run, MEMORY* memory)
+    {
+        MEMORYGUI* viewer = nullptr;
+        EXPECT_TRUE(run.RunOnViewer([&] {
+            Ui()->AttachWindow(memory, run.viewer);
+            viewer = FindMemoryGui(memory);
+        }));
+        return viewer;
+    }
+
+    // Writes the pixels as artefacts/memory_ui/<name> beside the test program.
+    static std::string KeepScreenshot(const char* name, const std::vector<uint8_t>& rgba, int32_t w, int32_t h)
+    {
+        char dir[kExeDirectoryCapacity];
+        if (GetExeDirectory(sizeof(dir), dir) <= 0)
+            return "";
+        std::string path = std::string(dir) + "/artefacts";
+        mkdir(path.c_str(), 0755);
+        path += "/memory_ui";
+        mkdir(path.c_str(), 0755);
+        path += std::string("/") + name;
+        return WritePngFile(path.c_str(), rgba.data(), w, h) ? path : "";
+    }
+
+    char configPath[kTempNameCapacity] = {};
+};
+
+// Share of the pixels of the box (x0, y0)-(x1, y1) that are not black.
+double LitShare(const std::vector<uint8_t>& rgba, int32_t width, int x0, int y0, int x1, int y1)
+{
+    int lit = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+            ++all;
+            if (rgba[i] > 8 || rgba[i + 1] > 8 || rgba[i + 2] > 8)
+                ++lit;
+        }
+    return all ? static_cast<double>(lit) / all : 0.0;
+}
+
+TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
+{
+    REQUIRE_VIDEO();
+    TEST_MEMORY fixture({"Chat", "Chien", "Oiseau"});
+    MEMORY_TEST_WINDOW window;
+    window.clearColor[0] = window.clearColor[1] = window.clearColor[2] = 0.0f;
+    window.placeWidth = 800;
+    window.placeHeight = 600;
+    VIEWER_RUN run;
+    ASSERT_TRUE(run.Start(&window, "memory window test"));
+    ASSERT_TRUE(run.Focus());
+    MEMORYGUI* viewer = Attach(run, &fixture.memory);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(run.Settle());
+
+    // CTRL+SHIFT+M with real key input: the column is hidden by default.
+    const uint32_t both = platform::KEYMOD_CTRL | platform::KEYMOD_SHIFT;
+    ASSERT_TRUE(run.Inject(KeyEvent(true, 0x11, platform::KEYMOD_CTRL)));
+    ASSERT_TRUE(run.Inject(KeyEvent(true, 0x10, both)));
+    ASSERT_TRUE(run.Inject(KeyEvent(true, 'M', both)));
+    ASSERT_TRUE(run.Sync());
+    ASSERT_TRUE(run.Settle());
+    ASSERT_TRUE(run.Inject(KeyEvent(false, 'M', both)));
+    ASSERT_TRUE(run.Inject(KeyEvent(false, 0x10, platform::KEYMOD_CTRL)));
+    ASSERT_TRUE(run.Inject(KeyEvent(false, 0x11, 0)));
+    ASSERT_TRUE(run.Sync());
+    ASSERT_TRUE(run.Settle());
+
+    struct SHOT {
+        bool found = false;
+        ImVec2 pos, size;
+        int32_t results = 0;
+        std::vector<std::string> names;
+        uint32_t settings = 0;
+        std::vector<uint8_t> rgba;
+        int32_t width = 0, height = 0;
+    } shot;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        ImGuiWindow* column = nullptr;
+        for (ImGuiWindow* w : window.gui.context->Windows)
+            if (std::string(w->Name) == "Memory")
+                column = w;
+        shot.found = column && column->Active;
+        if (column) {
+            shot.pos = column->Pos;
+            shot.size = column->Size;
+        }
+        MEMORY_FILTER_WINDOW* filter = viewer->filterWindow;
+        shot.settings = filter->settings;
+        shot.results = filter->results.count;
+        for (INTERFACEABLE::CLUSTER* cluster : filter->results)
+            shot.names.push_back(cluster->name.c_str());
+        CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
+    }));
+    ASSERT_TRUE(shot.settings & kFilterShown) << "CTRL+SHIFT+M showed the memory window";
+    ASSERT_TRUE(shot.found);
+    EXPECT_EQ(shot.pos.x, 0.0f);
+    EXPECT_GT(shot.pos.y, 0.0f) << "below the menu bar's line";
+    EXPECT_LT(shot.pos.y, 30.0f);
+    EXPECT_EQ(shot.size.x, 300.0f);
+    EXPECT_NEAR(shot.pos.y + shot.size.y, 600.0f, 1.0f) << "full remaining height";
+    std::sort(shot.names.begin(), shot.names.end());
+    EXPECT_EQ(shot.names, (std::vector<std::string>{"Chat", "Chien", "Oiseau", "inheriteAction"}));
+    EXPECT_EQ(shot.results, 4) << "Filter:(4)";
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    EXPECT_NE(KeepScreenshot("memory_window.png", shot.rgba, shot.width, shot.height), "");
+    // The column is painted; right of it the window's black background shows.
+    EXPECT_GT(LitShare(shot.rgba, shot.width, 0, 40, 300, 560), 0.5);
+    EXPECT_EQ(LitShare(shot.rgba, shot.width, 302, 40, 790, 560), 0.0);
+}
+
+TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)
+{
+    REQUIRE_VIDEO();
+    TEST_MEMORY first({"Chat", "Chien"});
+    TEST_MEMORY second({"Un", "Deux", "Trois", "Quatre", "Cinq"});
+    MEMORY_TEST_WINDOW windowA, windowB;
+    windowA.placeWidth = windowB.placeWidth = 640;
+    windowA.placeHeight = windowB.placeHeight = 480;
+    VIEWER_RUN runA, runB;
+    ASSERT_TRUE(runA.Start(&windowA, "memory A"));
+    ASSERT_TRUE(runB.Start(&windowB, "memory B"));
+    MEMORYGUI* viewerA = Attach(runA, &first.memory);
+    MEMORYGUI* viewerB = Attach(runB, &second.memory);
+    ASSERT_NE(viewerA, nullptr);
+    ASSERT_NE(viewerB, nullptr);
+    ASSERT_TRUE(runA.RunOnViewer([&] { viewerA->filterWindow->settings |= kFilterShown; }));
+    ASSERT_TRUE(runB.RunOnViewer([&] { viewerB->filterWindow->settings |= kFilterShown; }));
+
+    // Toasts pushed meanwhile from a third thread: both windows draw them.
+    std::atomic<bool> stop{false};
+    platform::THREAD* pusher = platform::CreateThread(
+        [](void* flag) -> uint32_t {
+            auto* stopNow = static_cast<std::atomic<bool>*>(flag);
+            for (int i = 0; !stopNow->load() && i < 200; ++i) {
+                PushToastF("toast %d", i);
+                platform::SleepMs(2);
+            }
+            return 0;
+        },
+        &stop);
+    ASSERT_NE(pusher, nullptr);
+    const int framesA = windowA.uiFrames.load(), framesB = windowB.uiFrames.load();
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(runA.RunOnViewer([&] { windowA.MarkUiDirty(); }));
+        ASSERT_TRUE(runB.RunOnViewer([&] { windowB.MarkUiDirty(); }));
+    }
+    EXPECT_TRUE(WaitFor([&] { return windowA.uiFrames.load() >= framesA + 10 && windowB.uiFrames.load() >= framesB + 10; },
+                        20000))
+        << "both windows kept drawing";
+    stop.store(true);
+    ASSERT_TRUE(platform::WaitThread(pusher, 10000));
+    platform::Release(pusher);
+
+    int32_t countA = -1, countB = -1;
+    bool columnA = false, columnB = false;
+    auto columnOf = [](GENERICVIEWER& w) {
+        ImGuiWindow* column = nullptr;
+        for (ImGuiWindow* candidate : w.gui.context->Windows)
+            if (std::string(candidate->Name) == "Memory")
+                column = candidate;
+        return column && column->Active;
+    };
+    ASSERT_TRUE(runA.RunOnViewer([&] {
+        countA = viewerA->filterWindow->results.count;
+        columnA = columnOf(windowA);
+    }));
+    ASSERT_TRUE(runB.RunOnViewer([&] {
+        countB = viewerB->filterWindow->results.count;
+        columnB = columnOf(windowB);
+    }));
+    EXPECT_TRUE(columnA);
+    EXPECT_TRUE(columnB);
+    EXPECT_EQ(countA, 3) << "window A lists its own memory";
+    EXPECT_EQ(countB, 6) << "window B lists its own memory";
+    windowA.Close(0, 1);
+    windowB.Close(0, 1);
+    EXPECT_TRUE(runA.Join());
+    EXPECT_TRUE(runB.Join());
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+# Generates the shader library again into WORK and compares every file with
+# the build's copy in BUILT: the same tables give the same bytes.
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND "${GENERATOR}" "${LIBRARY}" "${WORK}" RESULT_VARIABLE result ERROR_VARIABLE report)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "shadergen failed: ${report}")
+endif()
+file(GLOB_RECURSE made RELATIVE "${WORK}" "${WORK}/*")
+list(LENGTH made count)
+if(count LESS 20)
+  message(FATAL_ERROR "shadergen wrote only ${count} files")
+endif()
+foreach(f IN LISTS made)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${f}" "${BUILT}/${f}" RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${f} differs from the build's copy")
+  endif()
+endforeach()
