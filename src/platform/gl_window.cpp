@@ -50,10 +50,13 @@ constexpr uint32_t kInitTimeoutMs = 15000;
 // Period of the service loop's event pump when it cannot wait on the display
 // connection (no window yet, or a driver without one).
 constexpr uint32_t kPumpPeriodMs = 4;
-// Bound of the service loop's sleep on the display connection: events that
-// another thread's display call read off the connection, and input that comes
-// by another road (an input method's bus), are pumped at the latest then.
+// Bound of the service loop's sleep on the display connection once the
+// program has been idle for kIdleAfterMs: events that another thread's
+// display call read off the connection, and input that comes by another road
+// (an input method's bus), are pumped at the latest then. While there is
+// work (events, requests, frames) the loop keeps the short period.
 constexpr int kIdleWaitMs = 50;
+constexpr int64_t kIdleAfterMs = 2000;
 
 //-------------------------------------------------------------------------
 // [SECTION] Service thread
@@ -78,6 +81,7 @@ struct VIDEO_SERVICE {
     std::condition_variable wake; // a request was queued, or stop
     int wakeFd = -1;             // the same news for a thread asleep in poll
     int displayFd = -1;          // the display connection, once a window showed it
+    std::chrono::steady_clock::time_point lastWork; // service thread only
     std::string error;
 
     std::mutex windowsLock;      // the routing table
@@ -192,12 +196,12 @@ bool IsVisibleVideoDriver(const char* driver)
 }
 
 // The service loop's sleep between two pumps: until a request is queued, the
-// display connection has input or the idle bound passes, so that an idle
-// program does not wake. SDL's own wake-up of a waiting thread sends an X
-// event to a window that another request may just have destroyed (BadWindow
-// ends the process), so the loop waits on its own descriptors instead. A
-// request queued after the check below has written the wake descriptor,
-// which poll then finds readable.
+// display connection has input or the period passes (the idle bound once
+// nothing happened for a while), so that an idle program does not wake.
+// SDL's own wake-up of a waiting thread sends an X event to a window that
+// another request may just have destroyed (BadWindow ends the process), so
+// the loop waits on its own descriptors instead. A request queued after the
+// check below has written the wake descriptor, which poll then finds readable.
 void WaitForWork()
 {
     VIDEO_SERVICE& s = Service();
@@ -211,8 +215,11 @@ void WaitForWork()
         if (!s.requests.empty() || s.stop.load())
             return;
     }
+    const auto now = std::chrono::steady_clock::now();
+    const bool idle = now - s.lastWork > std::chrono::milliseconds(kIdleAfterMs);
     pollfd fds[2] = {{s.wakeFd, POLLIN, 0}, {s.displayFd, POLLIN, 0}};
-    poll(fds, 2, kIdleWaitMs);
+    if (poll(fds, 2, idle ? kIdleWaitMs : int(kPumpPeriodMs)) > 0)
+        s.lastWork = std::chrono::steady_clock::now();
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t read_ = read(s.wakeFd, &count, sizeof count);
 }
@@ -266,8 +273,10 @@ uint32_t ServiceMain(void* argument)
         RunQueuedRequests();
         SDL_PumpEvents();
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
             RouteEvent(e);
+            s.lastWork = std::chrono::steady_clock::now();
+        }
         WaitForWork();
     }
     RunQueuedRequests();
