@@ -6,34 +6,32 @@
 #include <cstdlib>
 #include <cstring>
 
-// Peak resident memory of the process in kB; -1 when unknown.
-inline double PeakResidentKb()
+// A "Vm...:" line of /proc/self/status in kB; -1 when unknown.
+inline double StatusFieldKb(const char* field)
 {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f)
         return -1.0;
+    const size_t length = std::strlen(field);
     char line[256];
     double kb = -1.0;
     while (std::fgets(line, sizeof(line), f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
+        if (std::strncmp(line, field, length) == 0)
+            kb = std::atof(line + length);
     std::fclose(f);
     return kb;
+}
+
+// Peak resident memory of the process in kB; -1 when unknown.
+inline double PeakResidentKb()
+{
+    return StatusFieldKb("VmHWM:");
 }
 
 // Resident memory of the process now in kB (VmRSS); -1 when unknown.
 inline double CurrentResidentKb()
 {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1.0;
-    char line[256];
-    double kb = -1.0;
-    while (std::fgets(line, sizeof(line), f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb;
+    return StatusFieldKb("VmRSS:");
 }
 
 // Resets the peak to the current resident size (Linux 4.0 and later; nothing
