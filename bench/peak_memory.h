@@ -1,24 +1,37 @@
-// Peak resident memory of a benchmark process (VmHWM), read from
-// /proc/self/status, and its reset before a measurement.
+// Peak and current resident memory of a benchmark process (VmHWM, VmRSS),
+// read from /proc/self/status, and the peak's reset before a measurement.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-// Peak resident memory of the process in kB; -1 when unknown.
-inline double PeakResidentKb()
+// A "Vm...:" line of /proc/self/status in kB; -1 when unknown.
+inline double StatusFieldKb(const char* field)
 {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f)
         return -1.0;
+    const size_t length = std::strlen(field);
     char line[256];
     double kb = -1.0;
     while (std::fgets(line, sizeof(line), f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
+        if (std::strncmp(line, field, length) == 0)
+            kb = std::atof(line + length);
     std::fclose(f);
     return kb;
+}
+
+// Peak resident memory of the process in kB; -1 when unknown.
+inline double PeakResidentKb()
+{
+    return StatusFieldKb("VmHWM:");
+}
+
+// Resident memory of the process now in kB (VmRSS); -1 when unknown.
+inline double CurrentResidentKb()
+{
+    return StatusFieldKb("VmRSS:");
 }
 
 // Resets the peak to the current resident size (Linux 4.0 and later; nothing

@@ -2,7 +2,8 @@
 # Configures and builds one tree.
 #   scripts/build.sh [release|asan|fuzz]   (default: release)
 # release: build/       optimised with debug info and assertions, benchmarks included
-# asan:    build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer, no benchmarks
+# asan:    build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 (assertions
+#                       on, line tables for the reports), no benchmarks
 # fuzz:    build-fuzz/  clang, libFuzzer programs of fuzz/ only (with both sanitizers)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +29,8 @@ case "$kind" in
     ;;
   asan)
     dir=build-asan
-    opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF)
+    opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF
+          "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
     ;;
   fuzz)
     dir=build-fuzz

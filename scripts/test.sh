@@ -60,9 +60,10 @@ echo "== tests (optimised) =="
 run_tests build 600
 
 echo "== benchmarks (smoke run) =="
+# Each benchmark once, at its smallest size (BREVANTA_BENCH_SMOKE, bench/bench_sizes.h).
 for b in build/bench/*; do
   [ -x "$b" ] && [ -f "$b" ] || continue
-  "$b" --benchmark_min_time=0.01 >/dev/null || { echo "benchmark failed: $b"; status=1; }
+  BREVANTA_BENCH_SMOKE=1 "$b" --benchmark_min_time=0.01 >/dev/null || { echo "benchmark failed: $b"; status=1; }
 done
 
 echo "== tests (address and undefined-behaviour sanitizers) =="

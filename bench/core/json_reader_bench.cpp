@@ -1,5 +1,9 @@
 // Relaxed JSON reader: parsing throughput in bytes per second on a 16 MB
-// document shaped like the memory dump, beside RapidJSON on the same text.
+// document shaped like the memory dump, beside RapidJSON on the same text,
+// both ways: each reader with memory made for each parse (fresh) and each
+// with memory kept from a parse before the measurement (reused). Both parse
+// a fresh copy of the text in place every time, and run for at least two
+// seconds.
 //
 // The text is in the strict subset of the dialect (quoted keys, commas, no
 // trailing comma), which both parsers read.
@@ -59,14 +63,17 @@ void SetBytes(benchmark::State& state, const std::string& text)
     state.SetLabel(std::to_string(text.size() >> 20) + " MB");
 }
 
-// A document per parse, as the program reads a file: copy, parse, release.
-// Its levels grow from empty each time (about 150 MB of nodes for this text).
-void BM_JsonDocParse(benchmark::State& state)
+// Every reader parses in place a fresh copy of the same text, each iteration:
+// fresh, with memory of its own made for the parse and released after it
+// (as the program reads a file); reused, with memory grown by a parse before
+// the measurement and kept from one parse to the next.
+
+void BM_RelaxedFresh(benchmark::State& state)
 {
     const std::string& text = DumpText();
     for (auto _ : state) {
         JSON_DOC doc(text.data(), text.size());
-        if (!doc.result) {
+        if (!doc.Parse()) {
             state.SkipWithError("the document did not parse");
             break;
         }
@@ -74,19 +81,25 @@ void BM_JsonDocParse(benchmark::State& state)
     }
     SetBytes(state, text);
 }
-BENCHMARK(BM_JsonDocParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelaxedFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One long-lived parser whose levels are already grown: the copy and the parse only.
-void BM_JsonParserReused(benchmark::State& state)
+void BM_RelaxedReused(benchmark::State& state)
 {
     const std::string& text = DumpText();
     std::vector<char> buffer(text.size() + 1);
     JSON_PARSER parser;
     JSON_NODE root;
-    for (auto _ : state) {
+    auto parse = [&] {
         std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
         parser.SetText(buffer.data());
-        if (!parser.ParseRoot(&root)) {
+        return parser.ParseRoot(&root);
+    };
+    if (!parse()) {
+        state.SkipWithError("the text did not parse");
+        return;
+    }
+    for (auto _ : state) {
+        if (!parse()) {
             state.SkipWithError("the text did not parse");
             break;
         }
@@ -94,31 +107,13 @@ void BM_JsonParserReused(benchmark::State& state)
     }
     SetBytes(state, text);
 }
-BENCHMARK(BM_JsonParserReused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelaxedReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_RapidJsonParse(benchmark::State& state)
+void BM_RapidJsonFresh(benchmark::State& state)
 {
     const std::string& text = DumpText();
     for (auto _ : state) {
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-        if (doc.HasParseError()) {
-            state.SkipWithError("RapidJSON did not parse the text");
-            break;
-        }
-        benchmark::DoNotOptimize(doc.MemberCount());
-    }
-    SetBytes(state, text);
-}
-BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond);
-
-// In place like the relaxed reader: a fresh copy of the text per parse.
-void BM_RapidJsonParseInsitu(benchmark::State& state)
-{
-    const std::string& text = DumpText();
-    std::vector<char> buffer(text.size() + 1);
-    for (auto _ : state) {
-        std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+        std::vector<char> buffer(text.c_str(), text.c_str() + text.size() + 1);
         rapidjson::Document doc;
         doc.ParseInsitu(buffer.data());
         if (doc.HasParseError()) {
@@ -129,6 +124,40 @@ void BM_RapidJsonParseInsitu(benchmark::State& state)
     }
     SetBytes(state, text);
 }
-BENCHMARK(BM_RapidJsonParseInsitu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// RapidJSON's document keeps its values in a pool that only grows: its
+// memory is reused through a buffer of the caller's, which the pool hands
+// out again after a clear (and through a kept parse stack).
+void BM_RapidJsonReused(benchmark::State& state)
+{
+    const std::string& text = DumpText();
+    std::vector<char> buffer(text.size() + 1);
+    std::vector<char> pool(text.size() * 8);
+    rapidjson::MemoryPoolAllocator<> values(pool.data(), pool.size());
+    rapidjson::CrtAllocator stackAllocator;
+    rapidjson::Document doc(&values, 1 << 16, &stackAllocator);
+    auto parse = [&] {
+        std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+        values.Clear();
+        doc.ParseInsitu(buffer.data());
+        return !doc.HasParseError();
+    };
+    if (!parse()) {
+        state.SkipWithError("RapidJSON did not parse the text");
+        return;
+    }
+    for (auto _ : state) {
+        if (!parse()) {
+            state.SkipWithError("RapidJSON did not parse the text");
+            break;
+        }
+        benchmark::DoNotOptimize(doc.MemberCount());
+    }
+    state.counters["pool_overflow_MB"] =
+        static_cast<double>(values.Capacity() > pool.size() ? values.Capacity() - pool.size() : 0) / (1 << 20);
+    SetBytes(state, text);
+}
+BENCHMARK(BM_RapidJsonReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -2,10 +2,13 @@
 // zero (paint on demand, a 20 ms idle wait). Measures the process's user and
 // system time (getrusage) over 10 s of a settled viewer, once with the
 // viewer and once with the window layer alone, and reports both as a share
-// of one core. Needs a display (run under xvfb-run).
+// of one core (the CI's short pass measures half a second of each). Needs a
+// display (run under xvfb-run).
 #include "platform/gl_window.h"
 #include "platform/thread.h"
 #include "shell/viewer/generic_viewer.h"
+
+#include "bench_sizes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,9 +60,10 @@ void BM_IdleViewerCpu(benchmark::State& state)
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
+    const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
     for (auto _ : state) {
         // The window layer alone (its service thread pumps the display).
-        const double layer = MeasureCore(10.0);
+        const double layer = MeasureCore(seconds);
 
         IDLE_VIEWER viewer;
         platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
@@ -67,9 +71,9 @@ void BM_IdleViewerCpu(benchmark::State& state)
             state.SkipWithError("the viewer did not start");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1)); // the UI settles
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 10.0)); // the UI settles
         const int paintsBefore = viewer.paints.load();
-        const double withViewer = MeasureCore(10.0);
+        const double withViewer = MeasureCore(seconds);
         const int paints = viewer.paints.load() - paintsBefore;
         viewer.Close(0, 1);
         platform::WaitThread(thread, 15000);

@@ -1,17 +1,24 @@
-// Benchmark of the data set load: the embedded preference data set (5000
-// voters, 10 options: 55,020 new elements) parsed into a fresh memory. Each
+// Benchmarks of the data set load: the embedded preference data set (5000
+// voters, 10 options: 55,020 new elements) parsed into a fresh memory, and
+// electorates of 5,000, 20,000 and 50,000 voters made by the data set
+// generator, whose time per voter must not grow with the electorate. Each
 // iteration builds its memory outside the timing and loads into it; the run
-// reports the time of one load and the process's peak resident memory
-// (VmHWM, reset before the run where the system allows it).
+// reports the time of one load, the time of the first (cold_ms, on memory
+// fresh from the system) and the process's peak resident memory (VmHWM,
+// reset before the run where the system allows it).
 #include "core/resource_blob.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "voting/grading_model.h"
 #include "voting/soc_dataset.h"
 
+#include "bench_sizes.h"
 #include "peak_memory.h"
+#include "soc_dataset/soc_generator.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +47,9 @@ std::string DatasetText()
     return text;
 }
 
+// The types as the workbench makes them: "Participant" and "VoteOption" kinds
+// of "Actor", the grade link a kind of "performAction", every voter a child
+// of "Participant".
 struct LOAD_TARGET {
     MEMORY memory;
     CONCEPT* participant;
@@ -50,21 +60,36 @@ struct LOAD_TARGET {
     {
         CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
         inherit->conceptFlags |= kConceptInheritanceLink;
-        participant = memory.CreateConcept(nullptr, "Participant", kVoteOptionFlags, 1.0f);
-        optionType = memory.CreateConcept(nullptr, "VoteOption", kVoteOptionFlags, 1.0f);
-        gradeLink = memory.CreateConcept(nullptr, "Finds best", kVoteOptionFlags, 1.0f);
+        CONCEPT* actor = memory.CreateConcept(nullptr, "Actor", 0, 1.0f);
+        CONCEPT* perform = memory.CreateConcept(nullptr, "performAction", 0, 1.0f);
+        VOTE_CREATION_SCOPE scope(&memory);
+        participant = memory.CreateConcept(actor, "Participant", kVoteOptionFlags, 1.0f);
+        optionType = memory.CreateConcept(actor, "VoteOption", kVoteOptionFlags, 1.0f);
+        gradeLink = memory.CreateConcept(perform, "Finds best", kVoteOptionFlags, 1.0f);
     }
 };
 
-void BM_LoadEmbeddedDataset(benchmark::State& state)
+// Loads the text into a fresh memory per iteration; the element count of the
+// last load. The first load, before the measurement, takes its memory from
+// the system (cold_ms: what a program's start pays); the measured ones find
+// the memory that the loads before them gave back.
+void LoadEachIteration(benchmark::State& state, const std::string& text)
 {
-    const std::string text = DatasetText();
-    if (text.empty()) {
-        state.SkipWithError("no data set");
-        return;
-    }
     ResetPeakResident();
     int64_t elements = 0;
+    auto load = [&]() -> bool {
+        std::unique_ptr<LOAD_TARGET> target(new LOAD_TARGET);
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t loaded = ParseSocDataset(text.data(), text.size(), &target->memory, target->participant,
+                                               target->optionType, target->gradeLink);
+        state.counters["cold_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return loaded != 0;
+    };
+    if (!load()) {
+        state.SkipWithError("the data set was rejected");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<LOAD_TARGET> target(new LOAD_TARGET);
@@ -85,6 +110,28 @@ void BM_LoadEmbeddedDataset(benchmark::State& state)
     state.counters["elements"] = static_cast<double>(elements);
     state.counters["VmHWM_kB"] = PeakResidentKb();
 }
+
+void BM_LoadEmbeddedDataset(benchmark::State& state)
+{
+    const std::string text = DatasetText();
+    if (text.empty()) {
+        state.SkipWithError("no data set");
+        return;
+    }
+    LoadEachIteration(state, text);
+}
 BENCHMARK(BM_LoadEmbeddedDataset)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGeneratedDataset(benchmark::State& state)
+{
+    const int32_t voters = static_cast<int32_t>(state.range(0));
+    LoadEachIteration(state, soc_generator::MakeSocText(voters));
+    state.counters["per_voter"] = benchmark::Counter(static_cast<double>(voters),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadGeneratedDataset)
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {5000, 20000, 50000}); })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -102,6 +102,9 @@ CLOCK_CALIBRATION CalibrateClock()
 
 const CLOCK_CALIBRATION& GetClockCalibration()
 {
+    // Measured at the first use, not at start-up: the measurement spins for
+    // at least 10 ms, which every process would pay whether it times
+    // anything or not.
     static const CLOCK_CALIBRATION calibration = CalibrateClock();
     return calibration;
 }
@@ -111,13 +114,6 @@ int64_t TimerFrequency()
     static const int64_t frequency = platform::PerformanceFrequency();
     return frequency;
 }
-
-namespace {
-
-// Calibrates during static initialisation, before the first measurement.
-[[maybe_unused]] const CLOCK_CALIBRATION& g_startupCalibration = GetClockCalibration();
-
-} // namespace
 
 int64_t CounterToUnits(int64_t counts, int64_t unitsPerSecond)
 {

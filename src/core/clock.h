@@ -52,7 +52,7 @@ uint64_t MeasureTimeStampRate(int64_t frequency, COUNTER_READ counter, STAMP_REA
 // derives the ticks per period. Takes about 10 ms.
 CLOCK_CALIBRATION CalibrateClock();
 
-// The process's calibration, measured once during static initialisation.
+// The process's calibration, measured once, at the first call.
 const CLOCK_CALIBRATION& GetClockCalibration();
 
 // Performance-counter counts per second, read once.

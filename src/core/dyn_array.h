@@ -95,8 +95,14 @@ struct DYN_ARRAY {
     {
         T* fresh = MakeBlock(n);
         if (fresh != data) {
-            if (count > 0)
-                MemSwap(fresh, data, static_cast<size_t>(count) * sizeof(T));
+            // Plain elements are copied: the old block is released unread.
+            if constexpr (kArrayConstructs<T>) {
+                if (count > 0)
+                    MemSwap(fresh, data, static_cast<size_t>(count) * sizeof(T));
+            } else if (count > 0) {
+                std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(data),
+                            static_cast<size_t>(count) * sizeof(T));
+            }
             // The old block now holds fresh slots: destroying it releases nothing
             // the live elements own.
             if (data)

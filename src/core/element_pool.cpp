@@ -1,7 +1,7 @@
 // ELEMENT_POOL: chunks, the free list and the live list.
 #include "core/element_pool.h"
 
-#include "core/common_heap.h"
+#include "core/pool_chunk_heap.h"
 
 #include <climits>
 #include <cstddef>
@@ -18,6 +18,12 @@ uint8_t*& FreeLink(uint8_t* cell)
 uint8_t*& ChunkLink(uint8_t* chunk)
 {
     return *reinterpret_cast<uint8_t**>(chunk);
+}
+
+// The header's second word: the chunk's size, which its heap needs back.
+size_t& ChunkBytes(uint8_t* chunk)
+{
+    return *reinterpret_cast<size_t*>(chunk + sizeof(uint8_t*));
 }
 
 } // namespace
@@ -40,12 +46,12 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n)
     // again instead of running over a chunk that does not exist.
     if (n < 1 || n > INT_MAX - capacity)
         return nullptr;
-    uint8_t* chunk =
-        static_cast<uint8_t*>(CommonHeapAlloc(kChunkHeaderSize + static_cast<size_t>(n) * static_cast<size_t>(cellSize)));
+    const size_t bytes = kChunkHeaderSize + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
+    uint8_t* chunk = static_cast<uint8_t*>(PoolChunkAlloc(bytes));
     if (!chunk)
         return nullptr;
     ChunkLink(chunk) = chunkHead;
-    reinterpret_cast<uint8_t**>(chunk)[1] = nullptr;
+    ChunkBytes(chunk) = bytes;
     chunkHead = chunk;
     capacity += n;
     return chunk + kChunkHeaderSize;
@@ -119,7 +125,7 @@ void ELEMENT_POOL::FreeChunks()
     uint8_t* chunk = chunkHead;
     while (chunk) {
         uint8_t* previous = ChunkLink(chunk);
-        CommonHeapFree(chunk);
+        PoolChunkFree(chunk, ChunkBytes(chunk));
         chunk = previous;
     }
     chunkHead = nullptr;

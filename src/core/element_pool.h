@@ -1,7 +1,6 @@
 // ELEMENT_POOL: the fixed-cell pool behind every registered record type.
 //
-// Cells come from chunks on the common heap and are never given back to the
-// heap while the pool lives: freed cells go to a free list (reused last in,
+// Cells come from chunks and are never given back while the pool lives: freed cells go to a free list (reused last in,
 // first out, before any never-used cell), live cells sit on a doubly linked
 // list so that a type can walk its instances. A pool has no lock: its type's
 // lock ("%s CS") is held around every take, give and reserve.
@@ -9,8 +8,9 @@
 // 64-bit layout: a cell is the record rounded up to 8 bytes followed by two
 // pointer links (next, then previous live cell); while a cell is free, its
 // first 8 bytes hold the free-list link instead. A chunk opens with a
-// two-pointer header (the previously allocated chunk, then an unused word that
-// keeps the cells 16-byte aligned) followed by its cells. One class serves
+// two-pointer header (the previously allocated chunk, then the chunk's size in
+// bytes, which also keeps the cells 16-byte aligned) followed by its cells.
+// Chunks come from the pool chunk heap (core/pool_chunk_heap.h). One class serves
 // every record size, so the cell size is a field of the pool.
 #pragma once
 

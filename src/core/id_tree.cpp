@@ -104,7 +104,12 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
     // The path from the root down to the new node's parent. It is walked
     // before the node is taken so that the impossible overflow of the stack
     // would leave the pool untouched.
+    // Beside it, what the rebalancing of a node's ancestors reads of it: its
+    // level and its right child's level (a split above looks two right links
+    // down).
     ID_TREE_NODE* path[kPathCapacity];
+    int32_t levels[kPathCapacity];
+    int32_t rightLevels[kPathCapacity];
     int depth = 0;
     bool goRight = false;
     for (ID_TREE_NODE* node = root; node; node = goRight ? node->right : node->left) {
@@ -112,6 +117,8 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
             assert(!"ID_TREE path deeper than an AA tree of 2^31 nodes can be");
             return nullptr;
         }
+        levels[depth] = node->level;
+        rightLevels[depth] = node->right ? node->right->level : 0;
         path[depth++] = node;
         goRight = node->key < key;
     }
@@ -119,6 +126,8 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
     ID_TREE_NODE* fresh = AllocNode(nullptr);
     fresh->value = value;
     fresh->key = key;
+    if (key > highestKey)
+        highestKey = key;
     fresh->level = 1;
     fresh->left = nullptr;
     fresh->right = nullptr;
@@ -132,22 +141,30 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
         path[depth - 1]->left = fresh;
 
     // Bottom-up: each node on the path is replaced in its parent by its
-    // rebalanced subtree, then the root itself.
-    for (int i = depth - 1; i >= 1; --i) {
+    // rebalanced subtree, then the root itself. A subtree whose top, level
+    // and right child's level came out as they were before the insert
+    // changes nothing above it: every step above would leave its node as it
+    // is, so the walk ends there (sequential identifiers, the common case,
+    // end within a few levels instead of climbing the whole path).
+    for (int i = depth - 1; i >= 0; --i) {
         ID_TREE_NODE* node = path[i];
-        ID_TREE_NODE* parent = path[i - 1];
         ID_TREE_NODE* top = SkewSplit(node);
-        if (parent->right == node)
-            parent->right = top;
+        if (i == 0)
+            root = top;
+        else if (path[i - 1]->right == node)
+            path[i - 1]->right = top;
         else
-            parent->left = top;
+            path[i - 1]->left = top;
+        if (top == node && node->level == levels[i] && (node->right ? node->right->level : 0) == rightLevels[i])
+            break;
     }
-    root = SkewSplit(root);
     return fresh;
 }
 
 ID_TREE_NODE* ID_TREE::Find(uint32_t key) const
 {
+    if (key > highestKey)
+        return nullptr;
     ID_TREE_NODE* node = root;
     while (node) {
         if (node->key == key)

@@ -74,6 +74,10 @@ struct ID_TREE {
 
     ID_TREE_POOL pool;
     ID_TREE_NODE* root = nullptr;
+    // No key above this was ever inserted (keys are never changed, and a
+    // tree only grows): the look-up of a new identifier, which the indexes
+    // ask for before every insert, ends without a walk.
+    uint32_t highestKey = 0;
 
     // Adds a node without looking for the key: a key inserted twice gives two
     // nodes, the newer one just before the older in key order. Callers that

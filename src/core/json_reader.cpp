@@ -22,6 +22,7 @@
 #include "core/crc32.h"
 #include "core/data_file.h"
 #include "core/text_encoding.h"
+#include "platform/large_block.h"
 #include "platform/stream_size.h"
 
 #include <atomic>
@@ -222,9 +223,12 @@ JSON_LEVELS::JSON_LEVELS() : levels(), current(-1), highest(-1)
 
 JSON_LEVELS::~JSON_LEVELS()
 {
-    for (JSON_LEVEL& level : levels)
-        if (level.owned)
+    for (JSON_LEVEL& level : levels) {
+        if (level.owned == 1)
             CommonHeapFree(level.nodes);
+        else if (level.owned == 2)
+            platform::FreeLargeBlock(level.nodes, static_cast<size_t>(level.capacity) * sizeof(JSON_NODE));
+    }
     JSON_NODE* empty = nullptr;
     if (shared && !g_parkedBlock.compare_exchange_strong(empty, shared, std::memory_order_release))
         CommonHeapFree(shared);
@@ -250,7 +254,18 @@ bool JSON_LEVELS::Grow(JSON_LEVEL& level)
             return false;
         capacity = level.capacity * 2;
         size_t bytes = static_cast<size_t>(capacity) * sizeof(JSON_NODE);
-        if (level.owned) {
+        const size_t held = static_cast<size_t>(level.capacity) * sizeof(JSON_NODE);
+        if (level.owned == 2) {
+            nodes = static_cast<JSON_NODE*>(platform::GrowLargeBlock(level.nodes, held, bytes));
+        } else if (capacity > kLargeLevelNodes) {
+            nodes = static_cast<JSON_NODE*>(platform::AllocLargeBlock(bytes));
+            if (nodes) {
+                std::memcpy(static_cast<void*>(nodes), level.nodes, static_cast<size_t>(level.count) * sizeof(JSON_NODE));
+                if (level.owned == 1)
+                    CommonHeapFree(level.nodes);
+                level.owned = 2;
+            }
+        } else if (level.owned == 1) {
             nodes = static_cast<JSON_NODE*>(CommonHeapRealloc(level.nodes, bytes));
         } else {
             // A full slice of the shared block moves to an allocation of its own.
@@ -263,7 +278,8 @@ bool JSON_LEVELS::Grow(JSON_LEVEL& level)
         return false;
     level.nodes = nodes;
     level.capacity = capacity;
-    level.owned = 1;
+    if (level.owned == 0)
+        level.owned = 1;
     return true;
 }
 
@@ -670,6 +686,20 @@ bool JSON_PARSER::ParseNumber(JSON_NUMBER* number)
     bool dot = false;
     bool ignoring = false;
     int32_t digits = 0;
+    // Nineteen digits, before and after the point together, always fit 64
+    // bits: the common numbers are read without the checks below, which then
+    // go on from where this stopped.
+    constexpr int32_t kUncheckedDigits = 19;
+    for (; Is(*p, kClassDigit) && digits < kUncheckedDigits; ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (*p == '.' && digits < kUncheckedDigits) {
+        dot = true;
+        divisor = 1;
+        for (++p; Is(*p, kClassDigit) && digits < kUncheckedDigits; ++p, ++digits) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            divisor *= 10;
+        }
+    }
     for (;; ++p) {
         char c = *p;
         if (c == '.') {

@@ -100,7 +100,9 @@ struct JSON_LEVEL {
     JSON_NODE* nodes;
     int32_t count;
     int32_t capacity;
-    int32_t owned; // 1: nodes is an allocation of its own, else a slice of the shared block
+    // 0: nodes is a slice of the shared block; 1: an allocation of its own
+    // on the common heap; 2: a large block of the system's.
+    int32_t owned;
 };
 
 // Nodes of one depth, from every container, lie in one level array; a
@@ -115,6 +117,11 @@ public:
     // One allocation serves documents up to 16 levels deep and 1024 nodes per
     // level; its size follows the node's size on this platform.
     static constexpr size_t kSharedBlockSize = static_cast<size_t>(kSharedLevels) * kNodesPerLevel * sizeof(JSON_NODE);
+    // A level that grows beyond this many nodes (4 MB) moves to a large block
+    // of the system's (platform/large_block.h): a level of a big document
+    // then grows without copying, each node on a cache line of its own, and
+    // fills with far fewer page faults.
+    static constexpr int32_t kLargeLevelNodes = 65536;
 
     JSON_LEVEL levels[kLevelCount];
     int32_t current; // -1 when none

@@ -13,6 +13,9 @@
 #include "platform/thread.h"
 
 #include <malloc.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -45,8 +48,16 @@ namespace {
 // X server can take a while, but nothing may wait forever.
 constexpr uint32_t kRequestTimeoutMs = 10000;
 constexpr uint32_t kInitTimeoutMs = 15000;
-// Period of the service loop's event pump when no request wakes it.
+// Period of the service loop's event pump when it cannot wait on the display
+// connection (no window yet, or a driver without one).
 constexpr uint32_t kPumpPeriodMs = 4;
+// Bound of the service loop's sleep on the display connection once the
+// program has been idle for kIdleAfterMs: events that another thread's
+// display call read off the connection, and input that comes by another road
+// (an input method's bus), are pumped at the latest then. While there is
+// work (events, requests, frames) the loop keeps the short period.
+constexpr int kIdleWaitMs = 50;
+constexpr int64_t kIdleAfterMs = 2000;
 
 //-------------------------------------------------------------------------
 // [SECTION] Service thread
@@ -69,6 +80,9 @@ struct VIDEO_SERVICE {
     bool started = false;        // InitVideo ran once
     bool available = false;      // SDL video is up
     std::condition_variable wake; // a request was queued, or stop
+    int wakeFd = -1;             // the same news for a thread asleep in poll
+    int displayFd = -1;          // the display connection, once a window showed it
+    std::chrono::steady_clock::time_point lastWork; // service thread only
     std::string error;
 
     std::mutex windowsLock;      // the routing table
@@ -182,6 +196,35 @@ bool IsVisibleVideoDriver(const char* driver)
     return true;
 }
 
+// The service loop's sleep between two pumps: until a request is queued, the
+// display connection has input or the period passes (the idle bound once
+// nothing happened for a while), so that an idle program does not wake.
+// SDL's own wake-up of a waiting thread sends an X event to a window that
+// another request may just have destroyed (BadWindow ends the process), so
+// the loop waits on its own descriptors instead. A request queued after the
+// check below has written the wake descriptor, which poll then finds readable.
+void WaitForWork()
+{
+    VIDEO_SERVICE& s = Service();
+    {
+        std::unique_lock<std::mutex> guard(s.lock);
+        if (s.wakeFd < 0 || s.displayFd < 0) {
+            s.wake.wait_for(guard, std::chrono::milliseconds(kPumpPeriodMs),
+                            [&] { return !s.requests.empty() || s.stop.load(); });
+            return;
+        }
+        if (!s.requests.empty() || s.stop.load())
+            return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool idle = now - s.lastWork > std::chrono::milliseconds(kIdleAfterMs);
+    pollfd fds[2] = {{s.wakeFd, POLLIN, 0}, {s.displayFd, POLLIN, 0}};
+    if (poll(fds, 2, idle ? kIdleWaitMs : int(kPumpPeriodMs)) > 0)
+        s.lastWork = std::chrono::steady_clock::now();
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read_ = read(s.wakeFd, &count, sizeof count);
+}
+
 uint32_t ServiceMain(void* argument)
 {
     INIT_RESULT* init = static_cast<INIT_RESULT*>(argument);
@@ -221,6 +264,8 @@ uint32_t ServiceMain(void* argument)
         else
             s.error = error;
     }
+    if (ok)
+        s.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     init->ready.Set(); // init lives on InitVideo's frame until this signal is seen
     if (!ok)
         return 1;
@@ -229,15 +274,11 @@ uint32_t ServiceMain(void* argument)
         RunQueuedRequests();
         SDL_PumpEvents();
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
             RouteEvent(e);
-        // SDL's own wake-up of a waiting thread sends an X event to a window
-        // that another request may just have destroyed (BadWindow ends the
-        // process), so the loop waits on its request queue instead, briefly
-        // enough to keep input latency low.
-        std::unique_lock<std::mutex> guard(s.lock);
-        s.wake.wait_for(guard, std::chrono::milliseconds(kPumpPeriodMs),
-                        [&] { return !s.requests.empty() || s.stop.load(); });
+            s.lastWork = std::chrono::steady_clock::now();
+        }
+        WaitForWork();
     }
     RunQueuedRequests();
     {
@@ -254,6 +295,10 @@ void WakeService()
     VIDEO_SERVICE& s = Service();
     std::lock_guard<std::mutex> guard(s.lock);
     s.wake.notify_all();
+    if (s.wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(s.wakeFd, &one, sizeof one);
+    }
 }
 
 // Runs function on the service thread (inline when already there). False when
@@ -393,6 +438,11 @@ SDL_Window* SdlWindowOf(const NATIVE_WINDOW* window)
     return window ? window->sdl : nullptr;
 }
 
+void WakeVideoService()
+{
+    WakeService();
+}
+
 bool RunOnVideoThread(void (*function)(void* argument), void* argument, uint32_t timeoutMs)
 {
     return RunOnService([function, argument] { function(argument); }, timeoutMs);
@@ -491,6 +541,11 @@ NATIVE_WINDOW* CreateNativeWindow(const WINDOW_DESC& desc)
             return;
         }
         window->id = SDL_GetWindowID(window->sdl);
+        if (Service().displayFd < 0) {
+            const int fd = DisplayConnectionFd(window->sdl);
+            std::lock_guard<std::mutex> guard(Service().lock);
+            Service().displayFd = fd;
+        }
         std::lock_guard<std::mutex> guard(Service().windowsLock);
         Service().windows[window->id] = window;
     });
@@ -862,8 +917,12 @@ NATIVE_GL_CONTEXT* CurrentGLContext()
 
 void SwapWindowBuffers(NATIVE_WINDOW* window)
 {
-    if (window)
-        SDL_GL_SwapWindow(window->sdl);
+    if (!window)
+        return;
+    SDL_GL_SwapWindow(window->sdl);
+    // The swap may have read display events off the connection into the
+    // display library's queue, where the sleeping service would not see them.
+    WakeService();
 }
 
 void* GetProcAddress(const char* name)

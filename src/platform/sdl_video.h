@@ -25,4 +25,13 @@ SDL_Window* SdlWindowOf(const NATIVE_WINDOW* window);
 // then still runs later: argument must stay valid, so prefer long bounds).
 bool RunOnVideoThread(void (*function)(void* argument), void* argument, uint32_t timeoutMs);
 
+// Wakes the service thread to pump SDL's events now: an event pushed into
+// SDL's queue from outside the display connection would otherwise wait for
+// the thread's idle bound.
+void WakeVideoService();
+
+// The descriptor of the display connection that window's events arrive on;
+// -1 when the driver has none that can be waited on.
+int DisplayConnectionFd(SDL_Window* window);
+
 } // namespace platform

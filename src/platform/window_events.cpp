@@ -272,7 +272,10 @@ bool InjectInputEvent(NATIVE_WINDOW* window, const INPUT_EVENT& event)
     default:
         return false;
     }
-    return SDL_PushEvent(&e) == 1;
+    const bool pushed = SDL_PushEvent(&e) == 1;
+    if (pushed)
+        WakeVideoService();
+    return pushed;
 }
 
 void NoteWindowFocus(bool gained)

@@ -21,6 +21,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
+#include "voting/voter_prefetch.h"
 
 #include <cmath>
 
@@ -37,13 +38,28 @@ bool IsInheritanceLink(INTERFACEABLE* link)
     return (ConceptFlagsOf(link) & kConceptInheritanceLink) != 0;
 }
 
-// A grade relation of the voter: the voter at its subject end, a link that
-// is not an inheritance.
-bool IsGradeEntry(const CONCEPT* voter, const COMPLETE_RELATION* entry)
+} // namespace
+
+bool LINK_KIND::IsInheritance(INTERFACEABLE* link)
 {
-    return entry->relation && entry->EndIndex() == 0 && entry->relation->data.S == voter &&
-           !IsInheritanceLink(entry->relation->data.L);
+    for (int32_t i = 0; i < known_; ++i)
+        if (links_[i] == link)
+            return inheritance_[i];
+    // A third link: the older of the two is forgotten.
+    int32_t at = known_;
+    if (known_ < 2) {
+        known_ += 1;
+    } else {
+        links_[0] = links_[1];
+        inheritance_[0] = inheritance_[1];
+        at = 1;
+    }
+    links_[at] = link;
+    inheritance_[at] = IsInheritanceLink(link);
+    return inheritance_[at];
 }
+
+namespace {
 
 INTERFACEABLE* OtherEnd(const CONCEPT* node, const COMPLETE_RELATION* entry)
 {
@@ -65,18 +81,6 @@ void SetGradeWeight(INTERFACEABLE* element, float w)
         exact.weight = w < 0.0f ? 0.0f : w;
         INTERFACEABLE::SetWeightRecord(element, exact);
     }
-}
-
-float GreatestOf(const float* values, int32_t count)
-{
-    float best = 0.0f;
-    bool any = false;
-    for (int32_t i = 0; i < count; ++i)
-        if (!any || values[i] > best) {
-            best = values[i];
-            any = true;
-        }
-    return best;
 }
 
 //-------------------------------------------------------------------------
@@ -129,12 +133,13 @@ int32_t ListOptions(CONCEPT* participantType, DYN_ARRAY<RELATION*>& out)
         return 0;
     // The array itself, not an iterator walk: walking would queue
     // reactivations that reorder the arrays between two simulations.
+    LINK_KIND links;
     for (COMPLETE_RELATION* entry : participantType->relationEnds) {
         if (!entry)
             break;
         RELATION* relation = entry->relation;
         if (!relation || entry->EndIndex() != 0 || relation->data.S != participantType ||
-            IsInheritanceLink(relation->data.L) || !CONCEPT::Cast(relation->data.T))
+            links.IsInheritance(relation->data.L) || !CONCEPT::Cast(relation->data.T))
             continue;
         *out.Push() = relation;
     }
@@ -161,17 +166,34 @@ void ReorderByRanking(CONCEPT* voter, RELATION* const* options, int32_t optionCo
         return;
     DYN_ARRAY<COMPLETE_RELATION*>& ends = voter->relationEnds;
     const int32_t last = ends.count - 2; // the final entry (the terminating null) stays
+    // The other end of each entry, read once: the search below would read it
+    // again for every option, through a relation that is seldom in the cache.
+    // Keys move with their entries; an entry without relation matches nothing.
+    constexpr int32_t kKeyed = 64;
+    INTERFACEABLE* keys[kKeyed];
+    INTERFACEABLE* const noMatch = reinterpret_cast<INTERFACEABLE*>(&ends);
+    const bool keyed = last < kKeyed;
+    for (int32_t k = 0; keyed && k <= last; ++k)
+        keys[k] = ends[k] && ends[k]->relation ? OtherEnd(voter, ends[k]) : noMatch;
     for (int32_t i = 0; i < optionCount && i <= last; ++i) {
         INTERFACEABLE* option = options[i] ? options[i]->data.T : nullptr;
         for (int32_t k = i; k <= last; ++k) {
             COMPLETE_RELATION* entry = ends[k];
-            if (entry && entry->relation && OtherEnd(voter, entry) == option) {
-                if (k != i) {
-                    ends[k] = ends[i];
-                    ends[i] = entry;
+            if (keyed ? keys[k] != option : !(entry && entry->relation && OtherEnd(voter, entry) == option))
+                continue;
+            if (k != i) {
+                ends[k] = ends[i];
+                ends[i] = entry;
+                // Position words follow the records (the concept's index reads them).
+                if (ends[k])
+                    ends[k]->SetPosition(k);
+                entry->SetPosition(i);
+                if (keyed) {
+                    keys[k] = keys[i];
+                    keys[i] = option;
                 }
-                break;
             }
+            break;
         }
     }
 }
@@ -257,10 +279,19 @@ float BuildGradeCurve(float* curve, RANDOM_LAW_t& inflection, RANDOM_LAW_t& slop
 
 float UnrankedOptionGrade(RELATION* const* ranked, int32_t rankedCount, int32_t optionCount, int32_t linearGrading)
 {
+    const int32_t n = ranked && rankedCount > 0 ? rankedCount : 0;
+    FRAME_ARRAY<float> grades = FRAME_ARRAY<float>::CreateReserved(n);
+    for (int32_t i = 0; i < n; ++i)
+        *grades.Push() = INTERFACEABLE::GetWeight(ranked[i]);
+    return UnrankedGradeOf(n > 0 ? grades.Data() : nullptr, n, optionCount, linearGrading);
+}
+
+float UnrankedGradeOf(const float* rankedGrades, int32_t rankedCount, int32_t optionCount, int32_t linearGrading)
+{
     const float n = static_cast<float>(optionCount);
     if (linearGrading)
         return n * (n - n * 0.5f);
-    const int32_t m = (ranked && rankedCount > 1) ? rankedCount - 1 : 0;
+    const int32_t m = (rankedGrades && rankedCount > 1) ? rankedCount - 1 : 0;
     RANDOM_LAW_t law;
     law.lower = 0.0f;
     law.upper = 0.0f;
@@ -270,7 +301,7 @@ float UnrankedOptionGrade(RELATION* const* ranked, int32_t rankedCount, int32_t 
         points.Grow(2 * m);
         for (int32_t i = 0; i < m; ++i) {
             points[2 * i] = static_cast<float>(i);
-            points[2 * i + 1] = INTERFACEABLE::GetWeight(ranked[i]) - INTERFACEABLE::GetWeight(ranked[i + 1]);
+            points[2 * i + 1] = rankedGrades[i] - rankedGrades[i + 1];
         }
         law.FitPeak(points.Data(), m);
         // Stretched from the m steps to the n options; the left side keeps
@@ -280,6 +311,18 @@ float UnrankedOptionGrade(RELATION* const* ranked, int32_t rankedCount, int32_t 
         law.outerRight *= stretch;
     }
     return CurveValueAt(optionCount, law, n * 0.5f);
+}
+
+float GreatestGrade(const float* grades, int32_t count)
+{
+    float best = 0.0f;
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i)
+        if (!any || grades[i] > best) {
+            best = grades[i];
+            any = true;
+        }
+    return best;
 }
 
 //-------------------------------------------------------------------------
@@ -318,7 +361,10 @@ void GenerateGrades(GRADE_JOB* job, RELATION* const* options, int32_t optionCoun
     FRAME_ARRAY<float> curve = FRAME_ARRAY<float>::CreateReserved(curveCount);
     curve.Grow(curveCount);
     DYN_ARRAY<RELATION*> relations;
+    // Existing voters are graded in their list's order: their memory is asked for ahead.
+    const VOTER_PREFETCH prefetch(job->sourceVoters, job->sourceVoters ? job->sourceVoterCount : 0, true);
     for (int32_t i = job->first; i < job->end; ++i) {
+        prefetch.Ahead(i);
         for (int32_t k = 0; k < curveCount; ++k)
             curve[k] = 0.0f;
         relations.count = 0;
@@ -351,7 +397,7 @@ void GenerateGrades(GRADE_JOB* job, RELATION* const* options, int32_t optionCoun
 void NormaliseGrades(CONCEPT* voter, RELATION* const* relations, int32_t count, const float* curve,
                      int32_t curveCount)
 {
-    const float greatest = GreatestOf(curve, curveCount);
+    const float greatest = GreatestGrade(curve, curveCount);
     if (greatest > 0.0f) {
         const float factor = static_cast<float>(count) / greatest;
         for (int32_t j = 0; j < count; ++j)
@@ -367,13 +413,17 @@ void ListAndShuffleGradeRelations(CONCEPT* voter, DYN_ARRAY<RELATION*>& relation
 {
     if (!voter)
         return;
-    if (relations.count == 0)
+    if (relations.count == 0) {
+        LINK_KIND links;
         for (COMPLETE_RELATION* entry : voter->relationEnds) {
             if (!entry)
                 break;
-            if (IsGradeEntry(voter, entry))
-                *relations.Push() = entry->relation;
+            RELATION* relation = entry->relation;
+            if (relation && entry->EndIndex() == 0 && relation->data.S == voter &&
+                !links.IsInheritance(relation->data.L))
+                *relations.Push() = relation;
         }
+    }
     DrawPermutation(law, relations.data, relations.count);
 }
 
@@ -443,21 +493,31 @@ void SumOptionGrades(CONCEPT* const* voters, int32_t voterCount, RELATION* const
         return;
     FRAME_ARRAY<double> sums = FRAME_ARRAY<double>::CreateReserved(optionCount > 0 ? optionCount : 1);
     sums.Grow(optionCount);
-    for (int32_t k = 0; k < optionCount; ++k)
+    // The options' concepts, read once (a null option matches nothing).
+    FRAME_ARRAY<INTERFACEABLE*> targets = FRAME_ARRAY<INTERFACEABLE*>::CreateReserved(optionCount > 0 ? optionCount : 1);
+    INTERFACEABLE* const noTarget = reinterpret_cast<INTERFACEABLE*>(&sums);
+    for (int32_t k = 0; k < optionCount; ++k) {
         sums[k] = 0.0;
+        *targets.Push() = options[k] ? options[k]->data.T : noTarget;
+    }
+    LINK_KIND links;
+    const VOTER_PREFETCH prefetch(voters, voterCount, false);
     for (int32_t v = 0; v < voterCount; ++v) {
+        prefetch.Ahead(v);
         CONCEPT* voter = voters[v];
         if (!voter)
             continue;
         for (COMPLETE_RELATION* entry : voter->relationEnds) {
             if (!entry)
                 break;
-            if (!IsGradeEntry(voter, entry))
+            RELATION* relation = entry->relation;
+            if (!relation || entry->EndIndex() != 0 || relation->data.S != voter ||
+                links.IsInheritance(relation->data.L))
                 continue;
-            INTERFACEABLE* target = entry->relation->data.T;
+            INTERFACEABLE* target = relation->data.T;
             for (int32_t k = 0; k < optionCount; ++k)
-                if (options[k] && options[k]->data.T == target) {
-                    sums[k] += INTERFACEABLE::GetWeight(entry->relation);
+                if (targets[k] == target) {
+                    sums[k] += INTERFACEABLE::GetWeight(relation);
                     break;
                 }
         }

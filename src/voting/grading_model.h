@@ -33,6 +33,22 @@ constexpr uint32_t kVoteOptionFlags = 512;
 // [SECTION] Lists of the electorate
 //-------------------------------------------------------------------------
 
+struct INTERFACEABLE;
+
+// Whether a link is an inheritance link, remembered for the two links last
+// asked about: a voter's relations have two links between them, and a walk
+// over the electorate reads nothing else of the links. For one walk that
+// changes no concept's flags.
+class LINK_KIND {
+public:
+    bool IsInheritance(INTERFACEABLE* link);
+
+private:
+    INTERFACEABLE* links_[2] = {};
+    bool inheritance_[2] = {};
+    int32_t known_ = 0;
+};
+
 // The options list: the participant type's relations whose link is not an
 // inheritance link, in the order of its relation array (destroyed relations
 // skipped); each one's target is an option. Replaces out; answers the count.
@@ -74,6 +90,10 @@ float BuildGradeCurve(float* curve, RANDOM_LAW_t& inflection, RANDOM_LAW_t& slop
 // Otherwise a law fitted on the largest step between neighbour grades,
 // stretched to n options, read at n * 0.5 (1.0 with a single ranked option).
 float UnrankedOptionGrade(RELATION* const* ranked, int32_t rankedCount, int32_t optionCount, int32_t linearGrading);
+// The same from the ranked grades themselves (best first).
+float UnrankedGradeOf(const float* rankedGrades, int32_t rankedCount, int32_t optionCount, int32_t linearGrading);
+// The greatest of count grades; the first wins among equals, 0 for none.
+float GreatestGrade(const float* grades, int32_t count);
 
 //-------------------------------------------------------------------------
 // [SECTION] Grade jobs

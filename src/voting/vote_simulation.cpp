@@ -8,13 +8,15 @@
 #include "voting/vote_simulation.h"
 
 #include "core/frame_array.h"
-#include "core/sorting.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 #include "voting/grading_model.h"
 #include "voting/random_law.h"
 #include "voting/vote_rand.h"
+#include "voting/voter_prefetch.h"
+
+#include <utility>
 
 namespace {
 
@@ -23,9 +25,21 @@ namespace {
 RANDOM_LAW_t g_referenceLaw;
 bool g_referenceLawMade = false;
 
-bool IsInheritanceRelation(const RELATION* relation)
+// The gnome sort of core/sorting.h with the grade predicate (the right one
+// greater), on the relations and their grades together.
+void SortByGradeDesc(RELATION** ranked, float* grades, int32_t count)
 {
-    return (ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0;
+    int32_t i = 1;
+    while (i < count) {
+        if (grades[i] > grades[i - 1]) {
+            std::swap(ranked[i - 1], ranked[i]);
+            std::swap(grades[i - 1], grades[i]);
+            if (i > 1)
+                --i;
+        } else {
+            ++i;
+        }
+    }
 }
 
 INTERFACEABLE* OtherEnd(const RELATION* relation, const INTERFACEABLE* from)
@@ -65,12 +79,13 @@ float BestRelativeWelfare(CONCEPT* participantType, CONCEPT* optionType)
     if (!(total > 0.0f))
         return 0.0f;
     float best = 0.0f;
+    LINK_KIND links;
     for (COMPLETE_RELATION* entry : participantType->relationEnds) {
         if (!entry || !entry->relation)
             continue;
         // The voters' inheritance relations are most of the array and are
         // never options: skip them before the is-a test.
-        if (IsInheritanceRelation(entry->relation))
+        if (links.IsInheritance(entry->relation->data.L))
             continue;
         CONCEPT* other = AsConcept(OtherEnd(entry->relation, participantType));
         if (!other || !CONCEPT::IsA(other, optionType))
@@ -148,8 +163,25 @@ void SimulateVote(CONCEPT* participantType, CONCEPT* optionType, VOTE_RECORD_t* 
 
         // 6. Every voter studies, ranks and votes.
         FRAME_ARRAY<RELATION*> ranked = FRAME_ARRAY<RELATION*>::CreateReserved(n + 1);
+        FRAME_ARRAY<float> grades = FRAME_ARRAY<float>::CreateReserved(n + 1);
+        FRAME_ARRAY<INTERFACEABLE*> rankedOptions = FRAME_ARRAY<INTERFACEABLE*>::CreateReserved(n + 1);
+        FRAME_ARRAY<INTERFACEABLE*> optionTargets = FRAME_ARRAY<INTERFACEABLE*>::CreateReserved(n);
+        grades.Grow(n + 1);
+        rankedOptions.Grow(n + 1);
+        for (int32_t i = 0; i < n; ++i)
+            *optionTargets.Push() = options[i]->data.T;
+        LINK_KIND links;
         RITER children(participantType, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-        while (CONCEPT* voter = CONCEPT::NextChildConcept(participantType, &children)) {
+        // The walk reads only the participant type's array, which the votes
+        // leave as it is: the voters are listed first, so that the loop can
+        // ask for each voter's memory ahead of it.
+        DYN_ARRAY<CONCEPT*> voters;
+        while (CONCEPT* voter = CONCEPT::NextChildConcept(participantType, &children))
+            *voters.Push() = voter;
+        const VOTER_PREFETCH prefetch(voters.data, voters.count, false);
+        for (int32_t v = 0; v < voters.count; ++v) {
+            prefetch.Ahead(v);
+            CONCEPT* voter = voters[v];
             const float drawn = research.DrawWithin(0.0f, nf);
             const int32_t amount = static_cast<int32_t>(drawn);
             if (amount == 0)
@@ -167,38 +199,43 @@ void SimulateVote(CONCEPT* participantType, CONCEPT* optionType, VOTE_RECORD_t* 
             ranked.array.count = 0;
             for (int32_t k = 0; k < entryCount && ranked.Count() < wanted && ranked.Count() < n + 1; ++k) {
                 COMPLETE_RELATION* entry = voter->relationEnds[k];
-                if (entry && entry->relation && !IsInheritanceRelation(entry->relation))
+                if (entry && entry->relation && !links.IsInheritance(entry->relation->data.L))
                     *ranked.Push() = entry->relation;
             }
             const int32_t rankedCount = ranked.Count();
             if (rankedCount == 0)
                 continue;
-            GnomeSortPointers(ranked.Data(), rankedCount, CompareGradeDesc);
+            // Grades and options of the ranked relations, read once.
+            for (int32_t k = 0; k < rankedCount; ++k)
+                grades[k] = INTERFACEABLE::GetWeight(ranked[k]);
+            SortByGradeDesc(ranked.Data(), grades.Data(), rankedCount);
+            for (int32_t k = 0; k < rankedCount; ++k)
+                rankedOptions[k] = OtherEnd(ranked[k], voter);
 
             float sum = 0.0f;
             for (int32_t k = 0; k < rankedCount; ++k)
-                sum += INTERFACEABLE::GetWeight(ranked[k]);
-            const float unranked = UnrankedOptionGrade(ranked.Data(), rankedCount, n, record->linearGrading);
+                sum += grades[k];
+            const float unranked = UnrankedGradeOf(grades.Data(), rankedCount, n, record->linearGrading);
             const float total = static_cast<float>(n - rankedCount) * unranked + sum;
             // A voter whose grades add up to nothing has no share to give:
             // 1 / 0 would turn every BORDA score into infinity or NaN.
             if (total > 0.0f) {
                 const float share = 1.0f / total;
                 for (int32_t i = 0; i < n; ++i) {
-                    const INTERFACEABLE* option = options[i]->data.T;
+                    const INTERFACEABLE* option = optionTargets[i];
                     float grade = unranked;
                     for (int32_t k = 0; k < rankedCount; ++k) {
-                        if (OtherEnd(ranked[k], voter) == option) {
-                            grade = INTERFACEABLE::GetWeight(ranked[k]);
+                        if (rankedOptions[k] == option) {
+                            grade = grades[k];
                             break;
                         }
                     }
                     bordaScores[i] += static_cast<double>(grade * share);
                 }
             }
-            const INTERFACEABLE* best = OtherEnd(ranked[0], voter);
+            const INTERFACEABLE* best = rankedOptions[0];
             for (int32_t i = 0; i < n; ++i) {
-                if (options[i]->data.T == best) {
+                if (optionTargets[i] == best) {
                     pluralScores[i] += 1.0;
                     break;
                 }

@@ -277,6 +277,71 @@ TEST(IdTree, SkewSplitShapes)
     }
 }
 
+// The insert ends its rebalancing early, where nothing above can change: the
+// tree must come out exactly as the full bottom-up rebalancing of every node
+// on the path would leave it (duplicate keys are found by the shape).
+TEST(IdTree, InsertLeavesTheShapeOfAFullRebalance)
+{
+    struct REFERENCE {
+        std::vector<ID_TREE_NODE> nodes;
+        ID_TREE_NODE* root = nullptr;
+        explicit REFERENCE(size_t n) { nodes.reserve(n); }
+        void Insert(uint32_t key)
+        {
+            std::vector<ID_TREE_NODE*> path;
+            bool right = false;
+            for (ID_TREE_NODE* node = root; node; node = right ? node->right : node->left) {
+                path.push_back(node);
+                right = node->key < key;
+            }
+            nodes.push_back(ID_TREE_NODE{nullptr, nullptr, 1, key, 0});
+            ID_TREE_NODE* fresh = &nodes.back();
+            if (path.empty()) {
+                root = fresh;
+                return;
+            }
+            (right ? path.back()->right : path.back()->left) = fresh;
+            for (size_t i = path.size() - 1; i >= 1; --i) {
+                ID_TREE_NODE* top = ID_TREE::SkewSplit(path[i]);
+                (path[i - 1]->right == path[i] ? path[i - 1]->right : path[i - 1]->left) = top;
+            }
+            root = ID_TREE::SkewSplit(root);
+        }
+    };
+    // Same keys, same levels, same links.
+    struct SAME {
+        static bool Shape(const ID_TREE_NODE* a, const ID_TREE_NODE* b)
+        {
+            if (!a || !b)
+                return a == b;
+            return a->key == b->key && a->level == b->level && Shape(a->left, b->left) && Shape(a->right, b->right);
+        }
+    };
+    std::mt19937 random(7);
+    struct {
+        const char* name;
+        std::vector<uint32_t> keys;
+    } cases[] = {
+        {"ascending", Keys(0, 1, 5000)},
+        {"descending", Keys(5000, static_cast<uint32_t>(-1), 5000)},
+        {"random with duplicates", {}},
+        {"runs of equal keys", {}},
+    };
+    for (int i = 0; i < 5000; ++i) {
+        cases[2].keys.push_back(random() % 2000);
+        cases[3].keys.push_back(static_cast<uint32_t>(i / 7));
+    }
+    for (const auto& c : cases) {
+        ID_TREE tree;
+        REFERENCE reference(c.keys.size());
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            tree.Insert(c.keys[k], k);
+            reference.Insert(c.keys[k]);
+            ASSERT_TRUE(SAME::Shape(tree.root, reference.root)) << c.name << ", after " << k + 1 << " keys";
+        }
+    }
+}
+
 TEST(IdTreePool, SerialsAcrossBlocks)
 {
     ID_TREE tree;

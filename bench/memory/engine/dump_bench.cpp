@@ -1,12 +1,18 @@
-// Memory dump speed: saving and loading a memory of 100,000 named concepts
-// and 500,000 relations (bytes per second of dump text) and the peak resident
-// memory of each (VmHWM, reset before the benchmark where the kernel allows).
+// Memory dump speed: saving a memory of 100,000 named concepts and 500,000
+// relations, and loading dumps of 50,000, 500,000 and 1,000,000 relations
+// (one named concept per five relations: about 3.7, 37 and 75 MB of text),
+// in bytes per second of dump text. Each run reports the process's peak
+// resident memory (VmHWM, reset before the benchmark where the kernel
+// allows) and, for a load, how far above its start the load went, as a
+// multiple of the text (peak_over_text): the time per byte and that multiple
+// must not grow with the dump. The CI's short pass loads the smallest dump.
 #include "memory/engine/dump_format.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 
+#include "bench_sizes.h"
 #include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -14,68 +20,72 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr int32_t kConcepts = 100000;
-constexpr int32_t kRelations = 500000;
 constexpr int32_t kLinks = 50;
 
-// The memory every benchmark saves, built once.
-MEMORY* SampleMemory()
+// A memory of relations / 5 named concepts (the first kLinks are links) and
+// the relations between them.
+MEMORY* MakeSampleMemory(int32_t relationCount)
 {
-    static MEMORY* memory = [] {
-        auto* m = new MEMORY();
-        MEMORY_LOCK lock(m);
-        TYPE_TABLE* concepts = m->GetTableFor(StaticType(ST_CONCEPT));
-        TYPE_TABLE* relations = m->GetTableFor(StaticType(ST_RELATION));
-        std::unique_ptr<CONCEPT*[]> nodes(new CONCEPT*[kConcepts]);
-        for (int32_t i = 0; i < kConcepts; ++i) {
-            CONCEPT* c = CONCEPT::Create(m);
-            concepts->GetIdIndex()->Insert(c, &c->id, -1);
-            c->SetName("concept_%d", i);
-            c->conceptFlags = i < kLinks ? 0x20 : 0;
-            nodes[i] = c;
-        }
-        uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
-        for (int32_t i = 0; i < kRelations; ++i) {
-            CONCEPT* s = nodes[kLinks + next() % (kConcepts - kLinks)];
-            CONCEPT* l = nodes[next() % kLinks];
-            CONCEPT* t = nodes[kLinks + next() % (kConcepts - kLinks)];
-            CONCEPT* p = (i % 5 == 0) ? nodes[kLinks + next() % (kConcepts - kLinks)] : nullptr;
-            RELATION_DATA_t record(s, l, t, p, (i % 3 == 0) ? 0.5f : 1.0f, 0);
-            if (RELATION* r = m->NewRelation(record, 0x80))
-                relations->GetIdIndex()->Insert(r, &r->id, -1);
-        }
-        return m;
-    }();
-    return memory;
+    const int32_t conceptCount = relationCount / 5;
+    auto* m = new MEMORY();
+    MEMORY_LOCK lock(m);
+    TYPE_TABLE* concepts = m->GetTableFor(StaticType(ST_CONCEPT));
+    TYPE_TABLE* relations = m->GetTableFor(StaticType(ST_RELATION));
+    std::unique_ptr<CONCEPT*[]> nodes(new CONCEPT*[static_cast<size_t>(conceptCount)]);
+    for (int32_t i = 0; i < conceptCount; ++i) {
+        CONCEPT* c = CONCEPT::Create(m);
+        concepts->GetIdIndex()->Insert(c, &c->id, -1);
+        c->SetName("concept_%d", i);
+        c->conceptFlags = i < kLinks ? 0x20 : 0;
+        nodes[static_cast<size_t>(i)] = c;
+    }
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const uint32_t others = static_cast<uint32_t>(conceptCount - kLinks);
+    for (int32_t i = 0; i < relationCount; ++i) {
+        CONCEPT* s = nodes[kLinks + next() % others];
+        CONCEPT* l = nodes[next() % kLinks];
+        CONCEPT* t = nodes[kLinks + next() % others];
+        CONCEPT* p = (i % 5 == 0) ? nodes[kLinks + next() % others] : nullptr;
+        RELATION_DATA_t record(s, l, t, p, (i % 3 == 0) ? 0.5f : 1.0f, 0);
+        if (RELATION* r = m->NewRelation(record, 0x80))
+            relations->GetIdIndex()->Insert(r, &r->id, -1);
+    }
+    return m;
 }
 
-std::string SampleText()
+// The dump text of a sample memory, made once per size; the memory itself is
+// gone before any load, so that only the text stays resident.
+const std::string& SampleText(int32_t relationCount)
 {
-    static const std::string text = [] {
+    static std::map<int32_t, std::string> texts;
+    std::string& text = texts[relationCount];
+    if (text.empty()) {
+        MEMORY* memory = MakeSampleMemory(relationCount);
         char* data = nullptr;
         size_t size = 0;
         std::FILE* stream = open_memstream(&data, &size);
-        WriteDumpToFile(SampleMemory(), stream, GetProcessDumpConfig());
+        WriteDumpToFile(memory, stream, GetProcessDumpConfig());
         std::fclose(stream);
-        std::string copy(data, size);
+        text.assign(data, size);
         std::free(data);
-        return copy;
-    }();
+        delete memory;
+    }
     return text;
 }
 
 void BM_DumpSave(benchmark::State& state)
 {
-    MEMORY* memory = SampleMemory();
+    std::unique_ptr<MEMORY> memory(MakeSampleMemory(500000));
     const std::string path = "/tmp/brevanta_dump_bench.json";
     ResetPeakResident();
     size_t bytes = 0;
@@ -86,7 +96,7 @@ void BM_DumpSave(benchmark::State& state)
             return;
         }
         std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
-        if (!WriteDumpToFile(memory, file, GetProcessDumpConfig()))
+        if (!WriteDumpToFile(memory.get(), file, GetProcessDumpConfig()))
             state.SkipWithError("write failed");
         bytes = static_cast<size_t>(std::ftell(file));
         std::fclose(file);
@@ -100,12 +110,14 @@ BENCHMARK(BM_DumpSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DumpLoad(benchmark::State& state)
 {
-    const std::string text = SampleText();
-    ResetPeakResident();
+    const std::string& text = SampleText(static_cast<int32_t>(state.range(0)));
     double peak = 0.0;
+    double overText = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto* memory = new MEMORY();
+        ResetPeakResident();
+        const double before = CurrentResidentKb();
         state.ResumeTiming();
         {
             MEMORY_LOCK lock(memory);
@@ -113,9 +125,12 @@ void BM_DumpLoad(benchmark::State& state)
                 state.SkipWithError("the dump did not parse");
         }
         state.PauseTiming();
-        const double now = (PeakResidentKb() / 1024.0);
+        const double now = PeakResidentKb();
         if (now > peak)
             peak = now;
+        const double growth = (now - before) * 1024.0 / static_cast<double>(text.size());
+        if (growth > overText)
+            overText = growth;
         TYPE_TABLE* relations = memory->GetTableFor(StaticType(ST_RELATION));
         state.counters["relations"] = relations ? relations->elements.count : 0;
         delete memory;
@@ -123,8 +138,12 @@ void BM_DumpLoad(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     state.counters["dump_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
-    state.counters["peak_MB"] = peak;
+    state.counters["peak_MB"] = peak / 1024.0;
+    state.counters["peak_over_text"] = overText;
 }
-BENCHMARK(BM_DumpLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DumpLoad)
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {50000, 500000, 1000000}); })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

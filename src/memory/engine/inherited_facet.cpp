@@ -21,10 +21,7 @@ void* FindInheritedFacet(CONCEPT* node, CONCEPT* cls, void* (*lookup)(CONCEPT*))
         FRAME& top = stack[stack.count - 1];
         CONCEPT* current = top.node;
         CONCEPT* parent = nullptr;
-        while (top.next < current->relationEnds.count) {
-            COMPLETE_RELATION* entry = current->relationEnds[top.next++];
-            if (!entry)
-                break;
+        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(current, &top.next)) {
             if (!IsPlainParentEntry(current, entry))
                 continue;
             CONCEPT* candidate = CONCEPT::Cast(entry->relation->data.T);

@@ -122,8 +122,9 @@ ASSOCIATION* FindAssociationFrom(CONCEPT* node, ASSOCIATION_WALK* walk, int32_t 
         return nullptr;
     }
     *walk->visited.Push() = node;
-    for (int32_t i = 0; i < node->relationEnds.count && !walk->failed; ++i) {
-        COMPLETE_RELATION* entry = node->relationEnds[i];
+    int32_t next = 0;
+    while (!walk->failed) {
+        COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next);
         if (!entry)
             break;
         if (!IsPlainParentEntry(node, entry))

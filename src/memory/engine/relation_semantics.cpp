@@ -100,11 +100,10 @@ bool Flag4Holds(FLAG4_WALK& walk, const RELATION_DATA_t& record, int32_t depth)
 // The inheritance <node, inheriteAction, parent> other than the excluded relation.
 RELATION* FindParentRelation(CONCEPT* node, CONCEPT* parent, const RELATION* excluded)
 {
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
         RELATION* relation = entry->relation;
-        if (relation && relation != excluded && entry->EndIndex() == 0 && relation->data.IsInheritance(node, parent))
+        if (relation && relation != excluded && relation->data.IsInheritance(node, parent))
             return relation;
     }
     return nullptr;

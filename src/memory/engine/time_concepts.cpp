@@ -59,9 +59,8 @@ bool WeightNotAbove(CONCEPT* node, CONCEPT* other)
 
 bool HasPlainParent(CONCEPT* node, CONCEPT* parent)
 {
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
         if (IsPlainParentEntry(node, entry) && entry->relation->data.T == parent)
             return true;
     }

@@ -43,9 +43,8 @@ std::vector<CONCEPT*> ChildrenOf(CONCEPT* node)
 
 bool IsChildOf(CONCEPT* child, CONCEPT* parent)
 {
-    for (COMPLETE_RELATION* entry : child->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(child, &next)) {
         if (IsPlainParentEntry(child, entry) && entry->relation->data.T == parent)
             return true;
     }

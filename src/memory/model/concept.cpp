@@ -31,11 +31,6 @@ CONCEPT* CONCEPT::Create(vMEMORY* memory)
     return CreateElement<CONCEPT>(StaticType(ST_CONCEPT), memory);
 }
 
-CONCEPT* CONCEPT::GetInterface(INTERFACEABLE* element)
-{
-    return static_cast<CONCEPT*>(GetFacet(element, StaticType(ST_CONCEPT)));
-}
-
 CONCEPT* AsConcept(INTERFACEABLE* element)
 {
     return CONCEPT::GetInterface(element);
@@ -69,6 +64,8 @@ CONCEPT::~CONCEPT()
         }
     }
     relationEnds.Free();
+    subjectEnds.Free();
+    subjectIndexed = 0;
 }
 
 void CONCEPT::MergeFrom(INTERFACEABLE* other)
@@ -189,6 +186,48 @@ int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot
     return 1;
 }
 
+namespace {
+
+// Counts a record of the relation at the end index (saturating).
+void CountEndRecord(RELATION* relation, int32_t slot, int32_t change)
+{
+    uint8_t& count = relation->endRecordCount[slot & 3];
+    if (count == kEndRecordsMany)
+        return;
+    if (change > 0)
+        count += 1;
+    else if (count > 0)
+        count -= 1;
+}
+
+// The subject-end index of the concept made from its array, once the array
+// outgrew the threshold (or when the index no longer matched the array).
+void BuildSubjectIndex(CONCEPT* node)
+{
+    node->subjectEnds.count = 0;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->EndIndex() == 0)
+            *node->subjectEnds.Push() = entry;
+    }
+    node->subjectIndexed = 1;
+}
+
+// The record of the relation at the end index in the array, found from the
+// relation's own record when it has exactly one there (the answer a search
+// from the front gives); -1 when the array must be searched.
+int32_t KnownRecordPosition(const DYN_ARRAY<COMPLETE_RELATION*>& ends, const RELATION* relation, int32_t slot)
+{
+    const COMPLETE_RELATION* known = relation->endEntries[slot & 3];
+    if (relation->endRecordCount[slot & 3] != 1 || !known || known->relation != relation || known->EndIndex() != slot)
+        return -1;
+    const int32_t position = known->Position();
+    return position < ends.count && ends[position] == known ? position : -1;
+}
+
+} // namespace
+
 COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, RELATION* relation, int32_t slot,
                                            int inherit, CONCEPT* node)
 {
@@ -198,6 +237,7 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
         return nullptr;
     entry->relation = relation;
     entry->SetEndIndex(slot);
+    CountEndRecord(relation, slot, 1);
     if (ends->count == 0) {
         ends->EnsureCapacity(5);
         *ends->Push() = nullptr;
@@ -209,6 +249,14 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
         ends->EnsureCapacity(5);
     *ends->Push() = nullptr;
     entry->SetPosition(position);
+    if (node && ends == &node->relationEnds) {
+        if (node->subjectIndexed) {
+            if (slot == 0)
+                *node->subjectEnds.Push() = entry;
+        } else if (ends->count > kSubjectIndexThreshold) {
+            BuildSubjectIndex(node);
+        }
+    }
     entry->SetInheritanceBit((ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0);
     if (inherit && node && slot == 0 && relation->data.IsInheritance(node, nullptr)) {
         // The entry is in place first: the walks below see the new parent.
@@ -229,15 +277,13 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
 {
     if (!node || !relation)
         return 0;
-    int32_t i = -1;
-    for (int32_t k = 0; k < node->relationEnds.count; ++k) {
+    int32_t i = slot >= 0 && slot <= 3 ? KnownRecordPosition(node->relationEnds, relation, slot) : -1;
+    for (int32_t k = 0; i < 0 && k < node->relationEnds.count; ++k) {
         COMPLETE_RELATION* entry = node->relationEnds[k];
         if (!entry)
             break;
-        if (entry->relation == relation && entry->EndIndex() == slot) {
+        if (entry->relation == relation && entry->EndIndex() == slot)
             i = k;
-            break;
-        }
     }
     if (i < 0)
         return 0;
@@ -259,6 +305,17 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     }
     if (relation->endEntries[slot] == entry)
         relation->endEntries[slot] = nullptr;
+    CountEndRecord(relation, slot, -1);
+    if (node->subjectIndexed && slot == 0) {
+        DYN_ARRAY<COMPLETE_RELATION*>& index = node->subjectEnds;
+        for (int32_t k = index.count - 1; k >= 0; --k) {
+            if (index[k] == entry) {
+                index[k] = index[index.count - 1];
+                index.count -= 1;
+                break;
+            }
+        }
+    }
     NoteRelationsChanged();
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);
     if (memory && memory->deferredChanges.count > 0)
@@ -276,6 +333,50 @@ COMPLETE_RELATION* CONCEPT::FirstRelationEnd(const CONCEPT* node)
     if (!node || node->relationEnds.count == 0 || !node->relationEnds[0])
         return SharedEndEntry();
     return node->relationEnds[0];
+}
+
+COMPLETE_RELATION* CONCEPT::NextSubjectEnd(CONCEPT* node, int32_t* next)
+{
+    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    if (*next < 0)
+        *next = 0;
+    // The index is read when choosing among its records costs less than
+    // walking the rest of the array: k records, each call looks at all k.
+    const int64_t indexed = node->subjectIndexed ? node->subjectEnds.count : 0;
+    if (node->subjectIndexed && indexed * indexed < static_cast<int64_t>(ends.count - *next)) {
+        COMPLETE_RELATION* best = nullptr;
+        int32_t bestPosition = ends.count;
+        bool sound = true;
+        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            const int32_t position = entry->Position();
+            if (position >= ends.count || ends[position] != entry) {
+                sound = false;
+                break;
+            }
+            if (position >= *next && position < bestPosition) {
+                best = entry;
+                bestPosition = position;
+            }
+        }
+        if (sound) {
+            *next = best ? bestPosition + 1 : ends.count;
+            return best;
+        }
+        // A record whose position word went stale (an array reordered in
+        // place) or a storage swapped under the index: made again from the
+        // array, and this step walks the array.
+        BuildSubjectIndex(node);
+    }
+    while (*next < ends.count) {
+        COMPLETE_RELATION* entry = ends[(*next)++];
+        if (!entry) {
+            *next = ends.count;
+            return nullptr;
+        }
+        if (entry->EndIndex() == 0)
+            return entry;
+    }
+    return nullptr;
 }
 
 //-------------------------------------------------------------------------

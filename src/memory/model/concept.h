@@ -10,10 +10,20 @@
 // The relation-end array ends with exactly one null once it has held a
 // record: a concept with n ends has count n + 1, and iteration stops at the
 // first null.
+//
+// Beside a long array the concept keeps an index of its subject-end records
+// (end index 0: its parents and the relations it is the subject of), so that
+// the parent searches of a class with thousands of children do not go
+// through every child's record. The index holds the same records in no
+// order; each record's position word says where it stands in the array, and
+// NextSubjectEnd gives them in array order, the order of a walk over the
+// array. Only the record operations (NewRelationEnd, RemoveRelationEnd)
+// change the set of records, and both keep the index.
 #pragma once
 
 #include "memory/model/interfaceable.h"
 #include "memory/model/relation.h"
+#include "memory/model/static_types.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +60,9 @@ constexpr uint32_t kConceptRoot = 0x10000;
 constexpr uint32_t kConceptFrozen = 0x40000;
 constexpr uint32_t kConceptUniversalParent = 0x80000;
 constexpr uint32_t kConceptRunTimeBits = 0x300000; // never saved
+// Relation arrays up to this length are walked whole: their subject ends
+// need no index.
+constexpr int32_t kSubjectIndexThreshold = 32;
 
 struct CONCEPT : INTERFACEABLE {
     DYN_ARRAY<COMPLETE_RELATION*> relationEnds;
@@ -65,6 +78,10 @@ struct CONCEPT : INTERFACEABLE {
     // Breadth-first walks: walkScratch[0] the previous walk tag, [1] the
     // current one, [2] the distance; the predecessor is pointer-sized.
     CONCEPT* walkPredecessor = nullptr;
+    // The subject-end records of relationEnds, kept once the array is longer
+    // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
+    DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
+    int32_t subjectIndexed = 0;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the
@@ -76,7 +93,11 @@ struct CONCEPT : INTERFACEABLE {
     void MergeFrom(INTERFACEABLE* other) override;
 
     static CONCEPT* Create(vMEMORY* memory);
-    static CONCEPT* GetInterface(INTERFACEABLE* element);
+    // Read at every step of every walk: inline.
+    static CONCEPT* GetInterface(INTERFACEABLE* element)
+    {
+        return static_cast<CONCEPT*>(GetFacet(element, StaticType(ST_CONCEPT)));
+    }
     static CONCEPT* Cast(INTERFACEABLE* element) { return GetInterface(element); }
 
     // printf-style renaming; a name clash in the memory gets "(%x)" with the id.
@@ -87,6 +108,11 @@ struct CONCEPT : INTERFACEABLE {
                                              int inherit, CONCEPT* node);
     static int32_t RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot);
     static COMPLETE_RELATION* FirstRelationEnd(const CONCEPT* node);
+    // The next subject-end record (end index 0) of the array at a position
+    // >= *next, in array order; *next moves past it. Null at the array's end
+    // (its terminating null). A loop from *next = 0 meets the records a walk
+    // over the array meets, in its order, and no other.
+    static COMPLETE_RELATION* NextSubjectEnd(CONCEPT* node, int32_t* next);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
 
@@ -133,6 +159,23 @@ struct CONCEPT : INTERFACEABLE {
     // computed per relation when null is passed with compute set.
     static void AddEnergyContribution(CONCEPT* node, float power, RELATION* relation, int32_t slot, RELATION* face,
                                       int compute);
+    static ENERGY_RULE EnergyRuleOf(const RELATION* relation);
+    // Every weight change of a relation reaches its ends through this: inline.
+    static void AddEnergyContribution(CONCEPT* node, float power, RELATION* relation, int32_t slot,
+                                      const ENERGY_RULE& rule)
+    {
+        if (!node || !relation || power == 0.0f)
+            return;
+        if (rule.inheritance && slot != 0)
+            return;
+        // The face to compare with only matters at the link end.
+        if (slot == 1 && relation != (rule.linkHasFace ? RELATION::GetInterface(node) : relation))
+            return;
+        if (rule.inheritance)
+            node->inheritanceEnergy += power;
+        else
+            node->relationalEnergy += power;
+    }
     static float ComputeEnergy(CONCEPT* node, int asked);
     static RELATION* SetUnknownToOwner(CONCEPT* node, int on);
     static void NoteOwnerKnowledge(RELATION* relation);

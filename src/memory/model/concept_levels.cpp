@@ -31,12 +31,10 @@ bool IsInheritanceLink(INTERFACEABLE* link)
 template <typename VISIT>
 void ForEachParentRelation(CONCEPT* node, VISIT visit)
 {
-    for (int32_t k = 0; k < node->relationEnds.count; ++k) {
-        COMPLETE_RELATION* entry = node->relationEnds[k];
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
         RELATION* relation = entry->relation;
-        if (!relation || entry->EndIndex() != 0 || !IsInheritanceLink(relation->data.L))
+        if (!relation || !IsInheritanceLink(relation->data.L))
             continue;
         CONCEPT* parent = CONCEPT::Cast(relation->data.T);
         if (parent && parent != node)
@@ -215,9 +213,8 @@ void RaiseLevel(CONCEPT* node, int32_t level)
 // hold yet: the upward walks of energies and owner knowledge share it.
 void PushUnreachedParents(CONCEPT* at, FRAME_ARRAY<CONCEPT*>& reached)
 {
-    for (COMPLETE_RELATION* entry : at->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(at, &next)) {
         if (!IsPlainParentEntry(at, entry))
             continue;
         CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
@@ -265,17 +262,24 @@ void CONCEPT::AddEnergyContribution(CONCEPT* node, float power, RELATION* relati
 {
     if (!node || !relation || power == 0.0f)
         return;
-    RELATION* c = face;
-    if (compute)
-        c = RELATION::GetInterface(relation->data.L) ? RELATION::GetInterface(node) : relation;
+    if (compute) {
+        AddEnergyContribution(node, power, relation, slot, EnergyRuleOf(relation));
+        return;
+    }
     bool inheritance = IsInheritanceLink(relation->data.L);
-    if ((inheritance && slot != 0) || (slot == 1 && relation != c))
+    if ((inheritance && slot != 0) || (slot == 1 && relation != face))
         return;
     if (inheritance)
         node->inheritanceEnergy += power;
     else
         node->relationalEnergy += power;
 }
+
+ENERGY_RULE CONCEPT::EnergyRuleOf(const RELATION* relation)
+{
+    return {IsInheritanceLink(relation->data.L), RELATION::GetInterface(relation->data.L) != nullptr};
+}
+
 
 bool CONCEPT::RecomputeEnergies(CONCEPT* node)
 {

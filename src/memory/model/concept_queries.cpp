@@ -325,9 +325,8 @@ RELATION* CONCEPT::TouchParent(CONCEPT* node, CONCEPT* parent)
     if (!node || !parent)
         return nullptr;
     RELATION* relation = nullptr;
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = NextSubjectEnd(node, &next)) {
         if (IsPlainParentEntry(node, entry) && entry->relation->data.T == parent) {
             relation = entry->relation;
             break;
@@ -453,9 +452,8 @@ intptr_t CONCEPT::VisitRelatives(CONCEPT* node, RELATIVE_VISITOR visitor, void* 
     // The concept is marked first: neither it nor what lies only below it is visited.
     CONCEPT_WALK walk(1, node, VisitRelative, &relatives, kRelativeGoOn, kRelativeSkip);
     FRAME_ARRAY<CONCEPT*> parents = FRAME_ARRAY<CONCEPT*>::CreateReserved(4);
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = NextSubjectEnd(node, &next)) {
         if (IsPlainParentEntry(node, entry))
             if (CONCEPT* parent = SlotConcept(entry->relation->data.T))
                 *parents.Push() = parent;
@@ -491,9 +489,8 @@ CONCEPT* CONCEPT::FindSimilarRelative(CONCEPT* node)
         return nullptr;
     MEMORY* memory = INTERFACEABLE::GetMemory(node);
     FRAME_ARRAY<CONCEPT*> parents = FRAME_ARRAY<CONCEPT*>::CreateReserved(4);
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = NextSubjectEnd(node, &next)) {
         if (IsPlainParentEntry(node, entry))
             if (CONCEPT* parent = SlotConcept(entry->relation->data.T))
                 *parents.Push() = parent;

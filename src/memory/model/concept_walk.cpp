@@ -143,13 +143,21 @@ int32_t CONCEPT_WALK::Walk(CONCEPT* start, RELATION* through, bool up, bool mark
         WALK_FRAME& top = path[path.Count() - 1];
         CONCEPT* at = top.node;
         COMPLETE_RELATION* entry = nullptr;
-        while (top.next < at->relationEnds.count) {
-            COMPLETE_RELATION* candidate = at->relationEnds[top.next++];
-            if (!candidate)
-                break;
-            if (up ? IsPlainParentEntry(at, candidate) : IsPlainChildEntry(at, candidate)) {
-                entry = candidate;
-                break;
+        if (up) {
+            while (COMPLETE_RELATION* candidate = CONCEPT::NextSubjectEnd(at, &top.next))
+                if (IsPlainParentEntry(at, candidate)) {
+                    entry = candidate;
+                    break;
+                }
+        } else {
+            while (top.next < at->relationEnds.count) {
+                COMPLETE_RELATION* candidate = at->relationEnds[top.next++];
+                if (!candidate)
+                    break;
+                if (IsPlainChildEntry(at, candidate)) {
+                    entry = candidate;
+                    break;
+                }
             }
         }
         if (!entry) {

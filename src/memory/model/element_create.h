@@ -73,14 +73,3 @@ void* ConstructTemporary(void* storage, vMEMORY* owner)
     (void)owner;
     return new (storage) T(vMEMORY::TEMPORARY_TAG{});
 }
-
-// The element's facet of the type: itself when it is of that type, else the
-// member of that type in its cluster; null when none.
-inline INTERFACEABLE* GetFacet(INTERFACEABLE* element, const TYPE_DESC* desc)
-{
-    if (!element || !desc)
-        return nullptr;
-    if (element->GetType() == desc)
-        return element;
-    return INTERFACEABLE::CLUSTER::FindMember(element->cluster, desc);
-}

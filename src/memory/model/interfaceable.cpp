@@ -25,8 +25,9 @@
 // [SECTION] Process run flag
 //-------------------------------------------------------------------------
 
+int32_t g_ProcessRunFlag = 1;
+
 namespace {
-int32_t g_processRunFlag = 1;
 
 TYPE_DESC* ClusterType()
 {
@@ -74,14 +75,9 @@ void NameFromDescription(INTERFACEABLE::CLUSTER* cluster, INTERFACEABLE* element
 }
 } // namespace
 
-int32_t ProcessRunFlag()
-{
-    return g_processRunFlag;
-}
-
 void SetProcessRunFlag(int32_t on)
 {
-    g_processRunFlag = on;
+    g_ProcessRunFlag = on;
 }
 
 const char* const kNoDescription = "No_description";
@@ -662,11 +658,6 @@ int32_t INTERFACEABLE::IsLevelZero(const INTERFACEABLE* element)
     return GetInstanceLevel(element) == 0;
 }
 
-float INTERFACEABLE::GetWeight(const INTERFACEABLE* element)
-{
-    return element->cluster ? element->cluster->weight.weight : 1.0f;
-}
-
 float INTERFACEABLE::GetTag(const INTERFACEABLE* element)
 {
     return element->cluster ? element->cluster->weight.tag / 65535.0f : 1.0f;
@@ -682,7 +673,7 @@ int32_t INTERFACEABLE::TagNotAbove(const INTERFACEABLE* element, const INTERFACE
 void INTERFACEABLE::SetWeight(INTERFACEABLE* element, float w)
 {
     CLUSTER* cluster = element->cluster;
-    if (w != 1.0f)
+    if (w != 1.0f && !cluster)
         cluster = GetCluster(element);
     if (!cluster)
         return;

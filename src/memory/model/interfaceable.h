@@ -29,8 +29,13 @@ struct MEMORY_UPDATE;
 // [SECTION] Process run flag and constants
 //-------------------------------------------------------------------------
 
-// Set while the process runs; cleared at teardown.
-int32_t ProcessRunFlag();
+// Set while the process runs; cleared at teardown. Read at every cluster
+// look-up, so it is read in place.
+extern int32_t g_ProcessRunFlag;
+inline int32_t ProcessRunFlag()
+{
+    return g_ProcessRunFlag;
+}
 void SetProcessRunFlag(int32_t on);
 
 constexpr int32_t kDestroyedMark = static_cast<int32_t>(0xDE517073);
@@ -283,3 +288,21 @@ struct INTERFACEABLE::CLUSTER {
     int32_t HasSavedName() const { return name.Length() > 0 && !(flags & kClusterDerivedName); }
     void SetNameText(const char* text, int derived);
 };
+
+// The weight of the element's cluster (1.0 without one): read for every
+// relation of every walk over the electorate.
+inline float INTERFACEABLE::GetWeight(const INTERFACEABLE* element)
+{
+    return element->cluster ? element->cluster->weight.weight : 1.0f;
+}
+
+// The element's facet of the type: itself when it is of that type, else the
+// member of that type in its cluster; null when none.
+inline INTERFACEABLE* GetFacet(INTERFACEABLE* element, const TYPE_DESC* desc)
+{
+    if (!element || !desc)
+        return nullptr;
+    if (element->GetType() == desc)
+        return element;
+    return INTERFACEABLE::CLUSTER::FindMember(element->cluster, desc);
+}

@@ -149,14 +149,9 @@ struct WALK_STEP {
 // The next plain parent relation of the step's concept, or null.
 COMPLETE_RELATION* NextPlainParent(WALK_STEP& step)
 {
-    DYN_ARRAY<COMPLETE_RELATION*>& ends = step.node->relationEnds;
-    while (step.next < ends.count) {
-        COMPLETE_RELATION* entry = ends[step.next++];
-        if (!entry)
-            return nullptr;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(step.node, &step.next))
         if (IsPlainParentEntry(step.node, entry))
             return entry;
-    }
     return nullptr;
 }
 
@@ -276,12 +271,10 @@ int32_t CONCEPT::IsNotA(CONCEPT* node, CONCEPT* cls, int acceptNullTruth, int ac
     *queue.Push() = node;
     for (int32_t head = 0; head < queue.Count(); ++head) {
         CONCEPT* at = queue[head];
-        for (int32_t k = 0; k < at->relationEnds.count; ++k) {
-            COMPLETE_RELATION* entry = at->relationEnds[k];
-            if (!entry)
-                break;
+        int32_t next = 0;
+        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(at, &next)) {
             RELATION* relation = entry->relation;
-            if (!relation || entry->EndIndex() != 0 || !relation->data.IsInheritance(at, nullptr))
+            if (!relation || !relation->data.IsInheritance(at, nullptr))
                 continue;
             CONCEPT* target = CONCEPT::Cast(relation->data.T);
             if (!target || target == at)

@@ -114,10 +114,20 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
         TimeBudgetStart(&cycle, static_cast<int64_t>(memory->updateBudgets.periodMs) * 1000);
         if (LoadFlags(memory) & kMemoryStopping)
             return 1;
-        {
-            MEMORY_LOCK lock(memory, kMemoryStopping);
+        // A paused memory's own update step does nothing: its thread then
+        // sleeps out the period without asking for the lock, which a window
+        // may hold for its whole life (asking would poll it every few
+        // milliseconds). A hook or a module registry is updated as before.
+        const bool pausedPlainUpdate =
+            !memory->updateHook && !memory->ownerRegistry && !(LoadFlags(memory) & kMemoryRunning);
+        if (!pausedPlainUpdate) {
+            // The wait for the lock lasts a period at most, so that a pause
+            // made meanwhile is seen.
+            MEMORY_LOCK lock(memory, kMemoryStopping, memory->updateBudgets.periodMs);
             if (!lock.Held() && (LoadFlags(memory) & kMemoryStopping))
                 return 1;
+            if (!lock.Held() && !(LoadFlags(memory) & kMemoryNoLock))
+                continue;
             // A hook set by a caller stands in for the update step; a memory
             // owned by a module registry updates the registry's modules.
             if (memory->updateHook)

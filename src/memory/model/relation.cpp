@@ -8,6 +8,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -47,22 +48,6 @@ RELATION_DATA_t& RELATION_DATA_t::operator=(const RELATION_DATA_t& other)
     flags = other.flags & ~kRelationHeld;
     level = other.level;
     return *this;
-}
-
-INTERFACEABLE* RELATION_DATA_t::End(int32_t i) const
-{
-    switch (i) {
-    case 0:
-        return S;
-    case 1:
-        return L;
-    case 2:
-        return T;
-    case 3:
-        return P;
-    default:
-        return nullptr;
-    }
 }
 
 int32_t RELATION_DATA_t::EndCount() const
@@ -307,25 +292,53 @@ bool RELATION_DATA_t::MatchEndIds(uint32_t s, uint32_t l, uint32_t t, uint32_t p
     return true;
 }
 
+namespace {
+
+// Appends "%.1f" of the value (the C locale's fixed form, rounded exactly as
+// printf rounds) to text; its length.
+int32_t AppendOneDecimal(char* text, double value)
+{
+    const std::to_chars_result r = std::to_chars(text, text + 48, value, std::chars_format::fixed, 1);
+    if (r.ec == std::errc())
+        return static_cast<int32_t>(r.ptr - text);
+    return std::snprintf(text, 48, "%.1f", value);
+}
+
+} // namespace
+
 char* RELATION_DATA_t::Print(char* buffer, int32_t size) const
 {
     if (!buffer || size <= 0)
         return buffer;
+    // Every cluster of a relation is named with this text: the pieces are
+    // copied rather than formatted, with the truncation of snprintf.
     int32_t used = 0;
     buffer[0] = 0;
-    auto append = [&](const char* format, auto... args) {
+    auto append = [&](const char* piece, size_t length) {
         if (used >= size - 1)
             return;
-        int n = std::snprintf(buffer + used, static_cast<size_t>(size - used), format, args...);
-        if (n > 0)
-            used = n < size - used ? used + n : size - 1;
+        const size_t room = static_cast<size_t>(size - used);
+        const size_t copied = length < room ? length : room - 1;
+        std::memcpy(buffer + used, piece, copied);
+        buffer[used + static_cast<int32_t>(copied)] = 0;
+        if (length > 0)
+            used = length < room ? used + static_cast<int32_t>(length) : size - 1;
     };
-    append("%s", "<");
+    append("<", 1);
+    // "%s," in two pieces: the comma is cut off exactly when the name fills the buffer.
     for (int32_t i = 0; i < 4; ++i) {
         INTERFACEABLE* end = End(i);
-        append("%s,", end ? INTERFACEABLE::GetName(end) : "NULL");
+        const char* text = end ? INTERFACEABLE::GetName(end) : "NULL";
+        append(text, std::strlen(text));
+        append(",", 1);
     }
-    append("%0.1f, pwr=%.1f>", static_cast<double>(fTruth), static_cast<double>(GetPower()));
+    char numbers[2 * 48 + 8];
+    int32_t n = AppendOneDecimal(numbers, static_cast<double>(fTruth));
+    std::memcpy(numbers + n, ", pwr=", 6);
+    n += 6;
+    n += AppendOneDecimal(numbers + n, static_cast<double>(GetPower()));
+    numbers[n++] = '>';
+    append(numbers, static_cast<size_t>(n));
     return buffer;
 }
 
@@ -498,11 +511,6 @@ RELATION* RELATION::Create(vMEMORY* memory)
     return CreateElement<RELATION>(StaticType(ST_RELATION), memory);
 }
 
-RELATION* RELATION::GetInterface(INTERFACEABLE* element)
-{
-    return static_cast<RELATION*>(GetFacet(element, StaticType(ST_RELATION)));
-}
-
 float RELATION::ComputePower(int notify)
 {
     float before = fPower;
@@ -516,11 +524,32 @@ float RELATION::ComputePower(int notify)
 
 void RELATION::ApplyPowerDelta(float delta)
 {
+    if (delta != 0.0f)
+        ApplyPowerDelta(delta, CONCEPT::EnergyRuleOf(this));
+}
+
+void RELATION::ApplyPowerDelta(float delta, const ENERGY_RULE& rule)
+{
+    if (delta == 0.0f)
+        return;
     for (int32_t i = 0; i < 4; ++i) {
         CONCEPT* end = CONCEPT::Cast(data.End(i));
-        if (end && FindEndEntry(i)->relation == this)
-            CONCEPT::AddEnergyContribution(end, delta, this, i, nullptr, 1);
+        if (end && IsRecordedAt(i))
+            CONCEPT::AddEnergyContribution(end, delta, this, i, rule);
     }
+}
+
+bool RELATION::IsRecordedAt(int32_t i) const
+{
+    // A set end record is always the relation's own: RemoveRelationEnd
+    // clears it with the record, and while the memory lives records are
+    // destroyed nowhere else. So it is not read (a weight change reaches
+    // every end of the relation, and the records are seldom in the cache).
+    if (i < 0 || i > 3)
+        return false;
+    if (endEntries[i])
+        return true;
+    return endRecordCount[i] != 0 && FindEndEntry(i)->relation == this;
 }
 
 bool RELATION::IsReflexiveInheritance() const
@@ -534,6 +563,10 @@ COMPLETE_RELATION* RELATION::FindEndEntry(int32_t i) const
         return SharedEndEntry();
     if (endEntries[i] && endEntries[i]->relation == this)
         return endEntries[i];
+    // No record of the relation at this end index anywhere: nothing to find
+    // (a relation not yet recorded at a long array's concept).
+    if (endRecordCount[i] == 0)
+        return SharedEndEntry();
     if (CONCEPT* end = CONCEPT::Cast(data.End(i))) {
         for (COMPLETE_RELATION* entry : end->relationEnds) {
             if (!entry)

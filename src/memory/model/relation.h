@@ -14,6 +14,7 @@
 #pragma once
 
 #include "memory/model/interfaceable.h"
+#include "memory/model/static_types.h"
 
 #include <cstdint>
 
@@ -56,7 +57,21 @@ struct RELATION_DATA_t {
     RELATION_DATA_t(const RELATION_DATA_t& other);
     RELATION_DATA_t& operator=(const RELATION_DATA_t& other);
 
-    INTERFACEABLE* End(int32_t i) const;
+    INTERFACEABLE* End(int32_t i) const
+    {
+        switch (i) {
+        case 0:
+            return S;
+        case 1:
+            return L;
+        case 2:
+            return T;
+        case 3:
+            return P;
+        default:
+            return nullptr;
+        }
+    }
     // Ends are packed from S: the count of non-null ends.
     int32_t EndCount() const;
     // The RELATION holding this record, null for a record that stands alone.
@@ -143,6 +158,15 @@ struct RELATION_DATA_t {
     bool CheckEndsFlag4() const;
 };
 
+// What a relation's link decides of its contributions to its ends' energies
+// (CONCEPT::EnergyRuleOf): an inheritance adds only at its subject, to the
+// inheritance energy; at the link end a relation adds only when it is the
+// end's own face or its link has no relation face. A relation's ends share it.
+struct ENERGY_RULE {
+    bool inheritance;
+    bool linkHasFace;
+};
+
 // x and y agree in sign: both above 0, or both not (a y of 0 only with an x of 0).
 bool SameTruthSign(float x, float y);
 
@@ -173,6 +197,7 @@ uint32_t ConceptFlagsOf(INTERFACEABLE* element);
 constexpr uint32_t kEndIndexNone = 7;
 constexpr uint32_t kEndInheritanceBit = 0x8;
 constexpr uint32_t kEndFinished = 0x80000000u;
+constexpr uint8_t kEndRecordsMany = 0xFF;
 
 struct COMPLETE_RELATION {
     uint32_t poolLink = 0;
@@ -238,6 +263,10 @@ struct RELATION : INTERFACEABLE {
     float fPower = 0.0f;
     int32_t creationFlags = 0;
     int32_t creationTime = 0;
+    // Records of the relation at each end index, in any concept's array:
+    // none means no search can find one. Saturates at kEndRecordsMany, where
+    // the count is no longer kept and the searches always look.
+    uint8_t endRecordCount[4] = {};
     COMPLETE_RELATION* endEntries[4] = {};
     int32_t reactivationCount = 0;
     int32_t reactivationStamp = 0;
@@ -248,7 +277,10 @@ struct RELATION : INTERFACEABLE {
     TYPE_DESC* GetType() const override;
 
     static RELATION* Create(vMEMORY* memory);
-    static RELATION* GetInterface(INTERFACEABLE* element);
+    static RELATION* GetInterface(INTERFACEABLE* element)
+    {
+        return static_cast<RELATION*>(GetFacet(element, StaticType(ST_RELATION)));
+    }
     static RELATION* Cast(INTERFACEABLE* element) { return GetInterface(element); }
 
     float GetTruth() const { return data.fTruth; }
@@ -256,10 +288,13 @@ struct RELATION : INTERFACEABLE {
     // Adds a power change to the energy sums of the ends where the relation
     // is recorded (an end recorded later adds the power it finds then).
     void ApplyPowerDelta(float delta);
+    void ApplyPowerDelta(float delta, const ENERGY_RULE& rule);
     bool IsReflexiveInheritance() const;
     bool IsPlain() const { return (data.flags & 0xC0) == 0; }
     int32_t IsFlag80() const { return (data.flags & kRelationFlag80) ? 1 : 0; }
     COMPLETE_RELATION* FindEndEntry(int32_t i) const;
+    // FindEndEntry(i) is the relation's own record (it is recorded at end i).
+    bool IsRecordedAt(int32_t i) const;
     COMPLETE_RELATION* FindEndEntryOf(const INTERFACEABLE* element) const;
 
     // Tells the members of S's cluster that T's matching members are no

@@ -164,11 +164,10 @@ int32_t CONCEPT::StrengthenParentLink(CONCEPT* child, CONCEPT* parent)
 {
     if (!child || !parent)
         return 0;
-    for (COMPLETE_RELATION* entry : child->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = NextSubjectEnd(child, &next)) {
         RELATION* relation = entry->relation;
-        if (!relation || entry->EndIndex() != 0 || !relation->data.IsInheritance(child, parent) ||
+        if (!relation || !relation->data.IsInheritance(child, parent) ||
             relation->data.fTruth <= 0.0f)
             continue;
         INTERFACEABLE::SetInstanceLevel(relation, static_cast<int32_t>(INTERFACEABLE::GetWeight(child)) + 1, 0);

@@ -43,9 +43,8 @@ CONCEPT::MAIN_PARENT CONCEPT::GetMainParent(CONCEPT* node)
     if (!node)
         return kept;
     float keptPower = 0.0f;
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = NextSubjectEnd(node, &next)) {
         if (!IsPlainParentEntry(node, entry))
             continue;
         CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
@@ -69,11 +68,10 @@ CONCEPT* CONCEPT::GetEffectiveParent(INTERFACEABLE* element)
     if (!face || face->data.fTruth > 0.0f)
         return GetMainParent(node).parent;
     RELATION* best = nullptr;
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = NextSubjectEnd(node, &next)) {
         RELATION* relation = entry->relation;
-        if (!relation || relation == face || entry->EndIndex() != 0 || !relation->data.IsInheritance(node, nullptr) ||
+        if (!relation || relation == face || !relation->data.IsInheritance(node, nullptr) ||
             relation->data.fTruth != face->data.fTruth)
             continue;
         float power = relation->fPower;
@@ -97,9 +95,8 @@ RELATION* CONCEPT::GetDefiningRelation(CONCEPT* node)
         if (RELATION* face = RELATION::GetInterface(node))
             return face;
         CONCEPT* next = nullptr;
-        for (COMPLETE_RELATION* entry : node->relationEnds) {
-            if (!entry)
-                break;
+        int32_t position = 0;
+        while (COMPLETE_RELATION* entry = NextSubjectEnd(node, &position)) {
             if (!IsPlainParentEntry(node, entry))
                 continue;
             CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
@@ -208,11 +205,10 @@ void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32
         if ((modelEnd->conceptFlags & kShortcutFlags) || (end->conceptFlags & kShortcutFlags))
             continue;
         RELATION* existing = nullptr;
-        for (COMPLETE_RELATION* entry : end->relationEnds) {
-            if (!entry)
-                break;
+        int32_t next = 0;
+        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(end, &next)) {
             RELATION* candidate = entry->relation;
-            if (candidate && entry->EndIndex() == 0 && candidate->data.S == end &&
+            if (candidate && candidate->data.S == end &&
                 candidate->data.L == memory->GetAccessConcept(AX_inheriteAction) && candidate->data.T == modelEnd &&
                 candidate->data.fTruth == truth) {
                 existing = candidate;
@@ -366,8 +362,9 @@ void RELATION::RefreshPower()
     float before = fPower;
     if (ComputePower(0) == before)
         return;
-    ApplyPowerDelta(fPower - before);
-    if (ConceptFlagsOf(data.L) & kConceptInheritanceLink)
+    const ENERGY_RULE rule = CONCEPT::EnergyRuleOf(this);
+    ApplyPowerDelta(fPower - before, rule);
+    if (rule.inheritance)
         SyncTruthWithFace();
     float weight = INTERFACEABLE::GetWeight(this);
     for (int32_t i = 0; i < 4; ++i) {

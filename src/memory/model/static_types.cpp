@@ -159,6 +159,8 @@ struct STATIC_TYPES {
             desc[i] = RegisterType(rows[i].callback, rows[i].registration);
             base[i] = desc[i];
         }
+        for (int32_t i = 0; i < ST_COUNT; ++i)
+            g_StaticTypeDescs[i] = desc[i];
     }
 };
 
@@ -178,7 +180,9 @@ STATIC_TYPES_STARTER g_staticTypesStarter __attribute__((init_priority(101)));
 
 } // namespace
 
-TYPE_DESC* StaticType(STATIC_TYPE which)
+TYPE_DESC* g_StaticTypeDescs[ST_COUNT] = {};
+
+TYPE_DESC* RegisteredStaticType(STATIC_TYPE which)
 {
     if (which < 0 || which >= ST_COUNT)
         return nullptr;

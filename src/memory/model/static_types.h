@@ -80,7 +80,17 @@ static_assert(ST_COUNT == 62, "62 static registrations");
 
 // Registers every static type on first call (in the order above) and answers
 // the descriptor of one of them; null when its registration failed.
-TYPE_DESC* StaticType(STATIC_TYPE which);
+TYPE_DESC* RegisteredStaticType(STATIC_TYPE which);
+// The descriptors once registered, by list index (null before): the element
+// code asks for its types at every step, so the common answer is one load.
+extern TYPE_DESC* g_StaticTypeDescs[ST_COUNT];
+inline TYPE_DESC* StaticType(STATIC_TYPE which)
+{
+    if (static_cast<uint32_t>(which) < static_cast<uint32_t>(ST_COUNT))
+        if (TYPE_DESC* desc = g_StaticTypeDescs[which])
+            return desc;
+    return RegisteredStaticType(which);
+}
 // Descriptor of any static type, the core's plain record pool
 // (COMPARISON_HISTORY, for which StaticType answers null) included.
 TYPE_DESC_BASE* StaticTypeBase(STATIC_TYPE which);

@@ -2,6 +2,7 @@
 // update thread (cycle timing, stop flag, behaviour while another thread
 // holds the lock) and the time-budget queries.
 #include "core/clock.h"
+#include "memory/model/memory_interface.h"
 #include "memory/model/memory_lock.h"
 
 #include "platform/clock.h"
@@ -267,6 +268,38 @@ TEST(MemoryUpdateThread, StopWhileLockHeldElsewhereEndsWithinBound)
     EXPECT_EQ(StopMemoryUpdateThread(&memory, &record, 2000), 1) << "the update thread must not wait forever for the lock";
     EXPECT_EQ(probe.cycles.load(), 0);
     gProbe = nullptr;
+}
+
+// A paused memory's update step does nothing, so its update thread leaves the
+// lock alone (a window may hold it for its whole life), also when the pause
+// comes while the thread already waits for the lock; once the memory runs
+// again the thread takes the lock at its next cycle.
+TEST(MemoryUpdateThread, PausedMemoryLeavesTheLockAloneUntilRunningAgain)
+{
+    MEMORY memory;
+    memory.updateBudgets.periodMs = 10;
+    MEMORY_INTERFACE* control = &memory;
+    auto owners = [&memory] {
+        MEMORY_LOCK lock(&memory);
+        return memory.lockOwners.count;
+    };
+    const int32_t ownersBefore = owners();
+    THREAD_RECORD_t record;
+    {
+        MEMORY_LOCK held(&memory); // the thread starts to wait for it
+        ASSERT_EQ(StartMemoryUpdateThread(&memory, "Paused", &record), 1);
+        platform::SleepMs(20);
+        control->SetPaused(1);
+        platform::SleepMs(30); // the waiting thread sees the pause
+    }
+    platform::SleepMs(100); // about ten cycles
+    EXPECT_EQ(owners(), ownersBefore) << "the paused memory's update thread took the lock";
+    control->SetPaused(0);
+    const int64_t limit = NowUs() + int64_t(kJoinMs) * 1000;
+    while (owners() == ownersBefore && NowUs() < limit)
+        platform::SleepMs(2);
+    EXPECT_EQ(owners(), ownersBefore + 1) << "the running memory's update thread never took the lock";
+    ASSERT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
 }
 
 TEST(TimeBudget, ExpiredAndUsedRatio)

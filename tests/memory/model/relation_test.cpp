@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -139,20 +140,49 @@ TEST(RelationRecord, InheritanceAndPlainness)
     EXPECT_EQ(CONCEPT::LinkRelationEnd(inherit, linked, 1, 1), 1) << "at the link slot it is recorded";
 }
 
+// The relation <cat,eat,mouse> of truth 1, whose text the print tests read.
+RELATION* CatEatsMouse(MEMORY& memory)
+{
+    RELATION* r = RELATION::Create(&memory);
+    r->data.Set(Named(memory, "cat"), Named(memory, "eat"), Named(memory, "mouse"), nullptr, 1.0f);
+    return r;
+}
+
 TEST(RelationRecord, Print)
 {
     MEMORY memory;
-    CONCEPT* cat = Named(memory, "cat");
-    CONCEPT* eat = Named(memory, "eat");
-    CONCEPT* mouse = Named(memory, "mouse");
-    RELATION* r = RELATION::Create(&memory);
-    r->data.Set(cat, eat, mouse, nullptr, 1.0f);
+    RELATION* r = CatEatsMouse(memory);
     char buffer[256];
     EXPECT_STREQ(r->data.Print(buffer, sizeof(buffer)), "<cat,eat,mouse,NULL,1.0, pwr=1.1>");
-    RELATION_DATA_t alone(cat, eat, mouse, nullptr, 1.0f, 0);
+    RELATION_DATA_t alone(r->data.S, r->data.L, r->data.T, nullptr, 1.0f, 0);
     EXPECT_STREQ(alone.Print(buffer, sizeof(buffer)), "<cat,eat,mouse,NULL,1.0, pwr=0.0>");
     char small[8];
     EXPECT_STREQ(alone.Print(small, sizeof(small)), "<cat,ea") << "bounded by the buffer";
+}
+
+// The text form is built piece by piece without printf: it must be the text
+// printf makes, rounding and truncation included.
+TEST(RelationRecord, PrintIsThePrintfText)
+{
+    MEMORY memory;
+    RELATION* r = CatEatsMouse(memory);
+    const float values[] = {1.0f,   -0.04f, 0.05f, 0.25f,          0.35f, -1.0f, 0.15f, 2.5e-8f, 123456.75f,
+                            -0.0f, 1e20f,  3.4e38f, __builtin_inff(), -__builtin_nanf("")};
+    const int32_t sizes[] = {256, 48, 25, 24, 23, 8, 2, 1};
+    for (float truth : values) {
+        for (float power : values) {
+            r->data.fTruth = truth;
+            r->fPower = power;
+            for (int32_t size : sizes) {
+                char expected[256];
+                char text[256];
+                std::snprintf(expected, static_cast<size_t>(size), "<cat,eat,mouse,NULL,%0.1f, pwr=%.1f>",
+                              static_cast<double>(truth), static_cast<double>(power));
+                EXPECT_STREQ(r->data.Print(text, size), expected)
+                    << "truth " << truth << ", power " << power << ", buffer of " << size;
+            }
+        }
+    }
 }
 
 TEST(RelationRecord, ReadJson)

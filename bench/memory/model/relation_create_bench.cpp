@@ -1,0 +1,61 @@
+// Benchmark of relation creation through CONCEPT::CreateRelation, the road
+// every caller takes: n relations <s, l, t> over n / 10 concepts and 64
+// links, so that each link gathers n / 64 relation ends and each concept
+// about 20. The time per relation must not grow with n: a search through an
+// end's relation array at every creation would make the whole quadratic.
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+
+#include "bench_sizes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kLinks = 64;
+
+void BM_CreateRelations(benchmark::State& state)
+{
+    const int32_t relations = static_cast<int32_t>(state.range(0));
+    const int32_t concepts = relations / 10;
+    int64_t created = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto memory = std::make_unique<MEMORY>();
+        std::vector<CONCEPT*> nodes(static_cast<size_t>(concepts));
+        {
+            MEMORY_LOCK lock(memory.get());
+            for (int32_t i = 0; i < concepts; ++i)
+                nodes[static_cast<size_t>(i)] = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
+        }
+        state.ResumeTiming();
+        {
+            MEMORY_LOCK lock(memory.get());
+            for (int32_t k = 0; k < relations; ++k) {
+                CONCEPT* s = nodes[static_cast<size_t>(kLinks + k % (concepts - kLinks))];
+                CONCEPT* l = nodes[static_cast<size_t>((k / 7) % kLinks)];
+                CONCEPT* t = nodes[static_cast<size_t>(kLinks + (k * 31 + 17) % (concepts - kLinks))];
+                if (CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0x80))
+                    created += 1;
+            }
+        }
+        state.PauseTiming(); // the teardown is not what is measured
+        memory.reset();
+        state.ResumeTiming();
+    }
+    if (created != static_cast<int64_t>(relations) * state.iterations())
+        state.SkipWithError("a relation was not created");
+    state.counters["per_relation"] = benchmark::Counter(static_cast<double>(relations),
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreateRelations)
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {100000, 1000000}); })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,116 @@
+// The pool chunk heap: aligned chunks that keep what is written in them,
+// a chunk given back handed out again for its size only, chunks of a
+// megabyte and more, and threads taking and giving chunks at once.
+#include "core/pool_chunk_heap.h"
+
+#include "thread_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+bool Aligned16(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p) % 16 == 0;
+}
+
+TEST(PoolChunkHeap, ChunksAreAlignedDistinctAndKeepTheirBytes)
+{
+    struct {
+        size_t bytes;
+        const char* what;
+    } cases[] = {
+        {16 + 100 * 24, "a chunk of the smallest cells"},
+        {16 + 100 * 168, "a chunk of relations"},
+        {7, "an odd size"},
+        {(size_t{1} << 20) + 5, "a megabyte and more: a block of its own"},
+        {size_t{3} << 20, "three megabytes"},
+    };
+    std::vector<std::pair<uint8_t*, size_t>> taken;
+    for (const auto& c : cases) {
+        for (int k = 0; k < 3; ++k) {
+            auto* chunk = static_cast<uint8_t*>(PoolChunkAlloc(c.bytes));
+            ASSERT_NE(chunk, nullptr) << c.what;
+            EXPECT_TRUE(Aligned16(chunk)) << c.what;
+            std::memset(chunk, 0x40 + k, c.bytes);
+            taken.emplace_back(chunk, c.bytes);
+        }
+    }
+    // No two chunks overlap: each still holds its own fill.
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const uint8_t fill = static_cast<uint8_t>(0x40 + i % 3);
+        const uint8_t* chunk = taken[i].first;
+        const size_t bytes = taken[i].second;
+        EXPECT_TRUE(chunk[0] == fill && chunk[bytes / 2] == fill && chunk[bytes - 1] == fill) << "chunk " << i;
+    }
+    for (const auto& t : taken)
+        PoolChunkFree(t.first, t.second);
+}
+
+// A chunk given back is the next one of its size (from the large blocks; the
+// sanitizer build's heap makes no such promise), and never one of another size.
+TEST(PoolChunkHeap, GivenBackChunksServeTheirSizeAgain)
+{
+    const size_t size = 16 + 100 * 56;
+    const size_t other = 16 + 100 * 64;
+    void* a = PoolChunkAlloc(size);
+    void* b = PoolChunkAlloc(other);
+    PoolChunkFree(a, size);
+    void* c = PoolChunkAlloc(other);
+    EXPECT_NE(c, a) << "a chunk of another size";
+#if !defined(__SANITIZE_ADDRESS__)
+    void* d = PoolChunkAlloc(size);
+    EXPECT_EQ(d, a) << "the chunk given back";
+    PoolChunkFree(d, size);
+#endif
+    PoolChunkFree(b, other);
+    PoolChunkFree(c, other);
+}
+
+TEST(PoolChunkHeap, ThreadsTakeAndGiveAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<std::unique_ptr<test_threads::TEST_THREAD>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.push_back(std::make_unique<test_threads::TEST_THREAD>([t, &kept] {
+            const size_t size = 16 + 100 * static_cast<size_t>(24 + 8 * (t % 2));
+            for (int r = 0; r < kRounds; ++r) {
+                auto* chunk = static_cast<uint8_t*>(PoolChunkAlloc(size));
+                if (!chunk)
+                    return;
+                std::memset(chunk, t, size);
+                if (r % 3 == 0)
+                    PoolChunkFree(chunk, size);
+                else
+                    kept[static_cast<size_t>(t)].push_back(chunk);
+            }
+        }));
+    }
+    for (auto& thread : threads)
+        ASSERT_TRUE(thread->Join()) << "a thread did not finish";
+    std::set<void*> distinct;
+    for (int t = 0; t < kThreads; ++t) {
+        const size_t size = 16 + 100 * static_cast<size_t>(24 + 8 * (t % 2));
+        for (void* chunk : kept[static_cast<size_t>(t)]) {
+            EXPECT_EQ(static_cast<uint8_t*>(chunk)[size - 1], t) << "a chunk written by another thread";
+            distinct.insert(chunk);
+        }
+    }
+    size_t total = 0;
+    for (const auto& k : kept)
+        total += k.size();
+    EXPECT_EQ(distinct.size(), total) << "a chunk handed out twice";
+    for (int t = 0; t < kThreads; ++t)
+        for (void* chunk : kept[static_cast<size_t>(t)])
+            PoolChunkFree(chunk, 16 + 100 * static_cast<size_t>(24 + 8 * (t % 2)));
+}
+
+} // namespace

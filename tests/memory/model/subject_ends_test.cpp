@@ -1,0 +1,289 @@
+// The subject-end index of long relation arrays against the arrays
+// themselves: over a random graph with classes of many children, changed by
+// every operation that touches the arrays (records made and removed, end
+// replacements, reactivation moves, in-place reorders, scoped relations),
+// the indexed walk must meet the records a plain walk over the array meets,
+// and the is-a walks built on it must answer as plain walks do.
+#include "graph_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// The subject-end records of a plain walk over the array.
+std::vector<COMPLETE_RELATION*> PlainSubjectEnds(const CONCEPT* node)
+{
+    std::vector<COMPLETE_RELATION*> out;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->EndIndex() == 0)
+            out.push_back(entry);
+    }
+    return out;
+}
+
+std::vector<COMPLETE_RELATION*> IndexedSubjectEnds(CONCEPT* node)
+{
+    std::vector<COMPLETE_RELATION*> out;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next))
+        out.push_back(entry);
+    return out;
+}
+
+// The is-a walk written plainly: depth first along the plain parent
+// relations in array order, with the shortcut test at each parent; the
+// strength of the first path that reaches a yes and the start's relation it
+// leaves by.
+struct PLAIN_ANSWER {
+    float strength = 0.0f;
+    COMPLETE_RELATION* first = nullptr;
+};
+
+PLAIN_ANSWER PlainWalkUp(CONCEPT* child, CONCEPT* parent)
+{
+    struct STEP {
+        CONCEPT* node;
+        int32_t next;
+        float strength;
+        COMPLETE_RELATION* first;
+    };
+    std::unordered_set<CONCEPT*> marked{child};
+    std::vector<STEP> path{{child, 0, 1.0f, nullptr}};
+    while (!path.empty()) {
+        STEP& top = path.back();
+        COMPLETE_RELATION* entry = nullptr;
+        while (top.next < top.node->relationEnds.count) {
+            COMPLETE_RELATION* candidate = top.node->relationEnds[top.next++];
+            if (!candidate)
+                break;
+            if (IsPlainParentEntry(top.node, candidate)) {
+                entry = candidate;
+                break;
+            }
+        }
+        if (!entry) {
+            path.pop_back();
+            continue;
+        }
+        CONCEPT* next = CONCEPT::Cast(entry->relation->data.T);
+        if (!next || !marked.insert(next).second)
+            continue;
+        const float strength = top.strength * entry->relation->data.fTruth;
+        COMPLETE_RELATION* first = top.first ? top.first : entry;
+        const IS_A_SHORTCUT answer = IsAShortcut(next, parent);
+        if (answer == IS_A_YES)
+            return {strength, first};
+        if (answer == IS_A_OPEN)
+            path.push_back({next, 0, strength, first});
+    }
+    return {};
+}
+
+// Classes with hundreds of children (their arrays are indexed), members
+// below them, and random relations between everything.
+struct RANDOM_GRAPH : GRAPH {
+    static constexpr int32_t kClasses = 6;
+    static constexpr int32_t kMembers = 300;
+    CONCEPT* has = Make("has", 0);
+    std::vector<CONCEPT*> classes;
+    std::vector<CONCEPT*> members;
+    std::vector<RELATION*> made;
+    uint32_t seed;
+
+    explicit RANDOM_GRAPH(uint32_t start) : seed(start)
+    {
+        for (int32_t i = 0; i < kClasses; ++i)
+            classes.push_back(Make(("class" + std::to_string(i)).c_str(), static_cast<uint16_t>(1 + i / 2)));
+        // Classes above classes, so that walks climb more than one step.
+        for (int32_t i = 2; i < kClasses; ++i)
+            Keep(Raw(classes[static_cast<size_t>(i)], inherit, classes[static_cast<size_t>(Next(i))], 1.0f));
+        for (int32_t i = 0; i < kMembers; ++i)
+            members.push_back(Make(("member" + std::to_string(i)).c_str(), static_cast<uint16_t>(4 + Next(3))));
+        for (int32_t i = 0; i < 2000; ++i)
+            AddRandomRelation();
+    }
+
+    uint32_t Next(uint32_t bound)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    }
+    CONCEPT* AnyConcept()
+    {
+        const uint32_t k = Next(10);
+        return k < 3 ? classes[Next(kClasses)] : members[Next(kMembers)];
+    }
+    void Keep(RELATION* r)
+    {
+        if (r)
+            made.push_back(r);
+    }
+    void AddRandomRelation()
+    {
+        static const float kTruths[] = {1.0f, 0.5f, -1.0f, 0.0f, 0.8f};
+        // Classes are seldom subjects: their few subject ends among many
+        // other ends are what the index is for.
+        const uint32_t kind = Next(100);
+        CONCEPT* s = kind < 2 ? classes[Next(kClasses)] : members[Next(kMembers)];
+        CONCEPT* t = kind < 60 ? classes[Next(kClasses)] : members[Next(kMembers)];
+        CONCEPT* link = Next(10) < 8 ? inherit : has;
+        RELATION* r = Raw(s, link, t, kTruths[Next(5)]);
+        // Some inheritances do not expand (relation flag 0x20).
+        if (r && Next(7) == 0)
+            r->data.flags |= kRelationNoExpand;
+        Keep(r);
+    }
+    void RemoveRandomRelation()
+    {
+        if (made.empty())
+            return;
+        const size_t i = Next(static_cast<uint32_t>(made.size()));
+        RELATION* r = made[i];
+        made[i] = made.back();
+        made.pop_back();
+        memory.DeleteRelation(r);
+    }
+    // Another member takes the subject end: the record moves between arrays.
+    void ReplaceRandomSubject()
+    {
+        if (made.empty())
+            return;
+        RELATION* r = made[Next(static_cast<uint32_t>(made.size()))];
+        if (r->data.SetEnd(0, members[Next(kMembers)]) < 0)
+            made.erase(std::find(made.begin(), made.end(), r));
+    }
+    // The workbench's show-order shuffle: the array reordered in place, with
+    // the position words written after it.
+    void ShuffleArray(CONCEPT* node)
+    {
+        const int32_t n = node->RelationEndCount();
+        for (int32_t k = n - 1; k > 0; --k) {
+            const int32_t j = static_cast<int32_t>(Next(static_cast<uint32_t>(k + 1)));
+            std::swap(node->relationEnds[k], node->relationEnds[j]);
+        }
+        for (int32_t k = 0; k < n; ++k)
+            node->relationEnds[k]->SetPosition(k);
+    }
+    // A reorder that leaves the position words stale: the index must notice.
+    void SwapWithoutPositions(CONCEPT* node)
+    {
+        const int32_t n = node->RelationEndCount();
+        if (n > 1)
+            std::swap(node->relationEnds[0], node->relationEnds[n - 1]);
+    }
+};
+
+void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
+{
+    for (CONCEPT* c : g.all)
+        ASSERT_EQ(IndexedSubjectEnds(c), PlainSubjectEnds(c)) << step << ": " << INTERFACEABLE::GetName(c);
+}
+
+void ExpectSameIsA(RANDOM_GRAPH& g, const std::string& step)
+{
+    for (int32_t k = 0; k < 800; ++k) {
+        CONCEPT* child = g.AnyConcept();
+        CONCEPT* parent = g.AnyConcept();
+        const PLAIN_ANSWER plain = PlainWalkUp(child, parent);
+        const std::string what = step + ": " + INTERFACEABLE::GetName(child) + " is a " + INTERFACEABLE::GetName(parent);
+        const int32_t expected = IsAShortcut(child, parent) == IS_A_OPEN ? (plain.strength != 0.0f)
+                                                                          : IsAShortcut(child, parent) == IS_A_YES;
+        ASSERT_EQ(CONCEPT::IsA(child, parent), expected) << what;
+        if (IsAShortcut(child, parent) == IS_A_YES || child->level < parent->level)
+            continue;
+        CONCEPT::IS_A_STRENGTH strength;
+        CONCEPT::IsAWithStrength(child, &strength, parent);
+        ASSERT_EQ(strength.strength, plain.strength) << what;
+        if (plain.strength != 0.0f) {
+            ASSERT_EQ(strength.entry, plain.first) << what;
+        }
+    }
+}
+
+TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
+{
+    const int32_t pruning = IsAPruning();
+    for (uint32_t seed : {1u, 2024u}) {
+        RANDOM_GRAPH g(seed);
+        for (CONCEPT* c : g.classes) {
+            ASSERT_TRUE(c->subjectIndexed) << "class arrays are long enough to be indexed (seed " << seed << ")";
+            ASSERT_LT(c->subjectEnds.count * c->subjectEnds.count, c->relationEnds.count)
+                << "the walks read the index (seed " << seed << ")";
+        }
+        for (int32_t on : {1, 0}) {
+            SetIsAPruning(on);
+            const std::string where = "seed " + std::to_string(seed) + (on ? ", pruned" : ", unpruned");
+            ExpectSameSubjectEnds(g, where + ", as built");
+            ExpectSameIsA(g, where + ", as built");
+        }
+        SetIsAPruning(pruning);
+
+        struct {
+            const char* what;
+            void (*change)(RANDOM_GRAPH& g);
+        } changes[] = {
+            {"records removed", [](RANDOM_GRAPH& g) { for (int i = 0; i < 400; ++i) g.RemoveRandomRelation(); }},
+            {"records added", [](RANDOM_GRAPH& g) { for (int i = 0; i < 400; ++i) g.AddRandomRelation(); }},
+            {"subjects replaced", [](RANDOM_GRAPH& g) { for (int i = 0; i < 200; ++i) g.ReplaceRandomSubject(); }},
+            {"reactivation moves",
+             [](RANDOM_GRAPH& g) {
+                 for (CONCEPT* c : g.classes)
+                     for (int32_t k = c->RelationEndCount() - 1; k > 0; k -= 7)
+                         COMPLETE_RELATION::Reactivate(c->relationEnds[k], 1000000, 0);
+             }},
+            {"arrays shuffled in place", [](RANDOM_GRAPH& g) { for (CONCEPT* c : g.classes) g.ShuffleArray(c); }},
+            {"stale position words", [](RANDOM_GRAPH& g) { for (CONCEPT* c : g.classes) g.SwapWithoutPositions(c); }},
+            {"scoped relations",
+             [](RANDOM_GRAPH& g) {
+                 for (CONCEPT* c : g.classes) {
+                     RELATION_SCOPE scope(g.members[0], g.inherit, c, nullptr, 1.0f);
+                     ExpectSameSubjectEnds(g, "inside a scope");
+                 }
+             }},
+        };
+        for (const auto& c : changes) {
+            c.change(g);
+            const std::string where = "seed " + std::to_string(seed) + ", after " + c.what;
+            ExpectSameSubjectEnds(g, where);
+            ExpectSameIsA(g, where);
+        }
+    }
+    SetIsAPruning(pruning);
+}
+
+// A relation not yet recorded at a long array's concept has no record to
+// find there, and a relation recorded twice at one end is found at its first.
+TEST(SubjectEnds, EndRecordsOfARelation)
+{
+    GRAPH g;
+    CONCEPT* hub = g.Make("hub", 1);
+    CONCEPT* has = g.Make("has", 0);
+    for (int32_t i = 0; i < 40; ++i)
+        g.Raw(g.Make(("leaf" + std::to_string(i)).c_str(), 2), has, hub, 1.0f);
+    RELATION* loose = g.memory.ConstructRelation();
+    loose->data.Set(g.Make("s", 2), has, hub, nullptr, 1.0f);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(loose->FindEndEntry(i)->relation, nullptr) << "unrecorded end " << i;
+
+    CONCEPT::LinkRelationEnd(hub, loose, 2, 1);
+    COMPLETE_RELATION* first = loose->FindEndEntry(2);
+    EXPECT_EQ(first->relation, loose);
+    CONCEPT::LinkRelationEnd(hub, loose, 2, 1); // a second record of the same end
+    loose->endEntries[2] = nullptr;              // as a loaded dump may leave it
+    EXPECT_EQ(loose->FindEndEntry(2), first) << "the first record in array order";
+    EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 1);
+    EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 1);
+    EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 0) << "both records are gone";
+    EXPECT_EQ(loose->FindEndEntry(2)->relation, nullptr);
+    EXPECT_EQ(hub->RelationEndCount(), 40);
+}
+
+} // namespace
