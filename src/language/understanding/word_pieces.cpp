@@ -402,6 +402,23 @@ void WORD_INDEX::Remove(WORD_INDEX* index, WORD_SNIPPET* piece)
     bucket.RemoveAtSwap(bucket.IndexOf(piece));
 }
 
+bool WORD_SNIPPET::Rename(WORD_SNIPPET* piece, const char* text)
+{
+    MEMORY* memory = piece ? MemoryOf(piece) : nullptr;
+    WORD_INDEX* index = GetIndex(piece);
+    if (!index || !text || !text[0] || std::strlen(text) > static_cast<size_t>(kTextMax))
+        return false;
+    if (LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), piece->nKind))
+        return false;
+    TYPE_TABLE* table = memory->GetTableFor(KindType(piece->nKind));
+    WORD_INDEX::Remove(index, piece);
+    LEXICON::ForgetTableKey(table, piece->uTextId, piece);
+    piece->SetText(text);
+    WORD_INDEX::Add(index, piece);
+    LEXICON::SetTableKey(table, piece->uTextId, piece);
+    return true;
+}
+
 WORD_INDEX* WORD_SNIPPET::GetIndex(const WORD_SNIPPET* piece)
 {
     MEMORY* memory = piece ? MemoryOf(piece) : nullptr;
