@@ -3,7 +3,7 @@
 // A piece's rename is committed when its edit box is switched off, through
 // WORD_SNIPPET::Rename, which moves the piece in its length index and its
 // table's key map: a look-up by the old text no longer finds it. A form's
-// text edit re-keys the form the same way.
+// text edit re-keys the form (LEXICON::RekeyForm).
 //
 // Index of this file:
 // [SECTION] Word pieces
@@ -13,7 +13,6 @@
 #include "core/crc32.h"
 #include "language/understanding/word_analysis.h"
 #include "language/understanding/word_editors.h"
-#include "language/understanding/word_key.h"
 #include "language/understanding/word_pieces.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
@@ -175,20 +174,6 @@ int32_t DrawSnippetEditor(WORD_SNIPPET* piece)
 
 namespace {
 
-// The form's key follows its text: the table's key map answers it under the
-// new text only.
-void RekeyForm(MEMORY* memory, ASSOCIATION* form)
-{
-    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_ASSOCIATION));
-    LEXICON::ForgetTableKey(table, form->uTextId, form);
-    const WORD_KEY key(form->szText);
-    std::snprintf(form->szKey, sizeof form->szKey, "%s", key.szKey);
-    form->uKeyId = key.uKeyId;
-    form->uTextId = key.uTextId;
-    form->nTextLen = static_cast<uint8_t>(key.nLength);
-    LEXICON::SetTableKey(table, form->uTextId, form);
-}
-
 // The form leaves its root's list for the new root's.
 void MoveToRoot(ASSOCIATION* form, WORD_ROOT* root)
 {
@@ -281,7 +266,7 @@ int32_t DrawAssociations(ASSOCIATION* form)
     if (InputTextAnsi(id, form->szText, static_cast<int32_t>(sizeof form->szText),
                       readOnly ? ImGuiInputTextFlags_ReadOnly : 0) &&
         !readOnly)
-        RekeyForm(memory, form);
+        LEXICON::RekeyForm(form);
     ImGui::SameLine();
     ImGui::Text("[norm=%s]", UiText(form->szKey));
 
