@@ -82,9 +82,12 @@ void DrawAffixUses(MEMORYGUI_CONTEXT* context, MEMORY* memory, WORD_AFFIX* affix
     const bool deleting = ImGui::GetIO().KeyCtrl && !readOnly;
     for (int32_t i = affix->aConcepts.count - 1; i >= 0; --i) {
         if (deleting) {
-            // The hidden suffix is one character whose code is the index.
-            const char label[] = {'X', '#', '#', static_cast<char>(i + 1), 0};
-            if (ImGui::Button(label)) {
+            // Each button in a scope of its index: any number of concepts
+            // gets distinct identifiers.
+            ImGui::PushID(i);
+            const bool pressed = ImGui::Button("X");
+            ImGui::PopID();
+            if (pressed) {
                 affix->aConcepts.RemoveAtSwap(i);
                 continue;
             }

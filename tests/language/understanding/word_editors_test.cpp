@@ -487,3 +487,32 @@ TEST_F(WordEditors, TheViewerReachesTheLexiconThroughItsHooks)
     }
     InstallLexiconHooks();
 }
+
+TEST_F(WordEditors, CtrlDeletesAnAffixsConceptAndTheLastTakesItsPlace)
+{
+    MEMORY* m = memory.get();
+    WORD_SUFFIX* ons = WORD_SUFFIX::CreateNew(m, "ons", bVerb);
+    ASSERT_NE(ons, nullptr);
+    EXPECT_NE(LoggedFrame([&] { DrawSnippetEditor(ons); }).find(Utf8("N'est associ\xE9 \xE0 aucun concept...")),
+              std::string::npos);
+    CONCEPT* concepts[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "test suffix meaning %d", i);
+        concepts[i] = m->CreateConcept(nullptr, name, 0, 1.0f);
+        ASSERT_NE(concepts[i], nullptr);
+        *ons->aConcepts.Push() = concepts[i];
+    }
+    EXPECT_EQ(LoggedFrame([&] { DrawSnippetEditor(ons); }).find("X "), std::string::npos) << "no Ctrl, no delete";
+
+    ImGui::GetIO().KeyCtrl = true;
+    const int32_t first = 0;
+    ClickIn("ViewerTest", "X", [&](ImGuiWindow* window) {
+        const ImGuiID scope = window->GetID(static_cast<int>(ScopeKeyOf(ons) + static_cast<uint32_t>(kSiteSnippet)));
+        return ImHashData(&first, sizeof first, scope);
+    }, [&] { LoggedFrame([&] { DrawSnippetEditor(ons); }); });
+    ImGui::GetIO().KeyCtrl = false;
+    ASSERT_EQ(ons->aConcepts.count, 2);
+    EXPECT_EQ(ons->aConcepts[0], concepts[2]) << "the last one takes the first's place";
+    EXPECT_EQ(ons->aConcepts[1], concepts[1]);
+}
