@@ -40,6 +40,14 @@ ImVec4 Colour(uint32_t packed)
     return ImGui::ColorConvertU32ToFloat4(packed);
 }
 
+// The panel context and the memory of an element shown by a viewer.
+bool ShownIn(INTERFACEABLE* element, MEMORYGUI_CONTEXT** context, MEMORY** memory)
+{
+    *context = element ? GetMemoryGuiState(element) : nullptr;
+    *memory = element ? INTERFACEABLE::GetMemory(element) : nullptr;
+    return *context && *memory;
+}
+
 // A check box on a switch kept in a record; true when the user changed it.
 bool SwitchBox(const char* id, bool* on, bool readOnly)
 {
@@ -131,9 +139,9 @@ char* SnippetEditBuffer()
 
 int32_t DrawSnippetEditor(WORD_SNIPPET* piece)
 {
-    MEMORYGUI_CONTEXT* context = piece ? GetMemoryGuiState(piece) : nullptr;
-    MEMORY* memory = piece ? INTERFACEABLE::GetMemory(piece) : nullptr;
-    if (!context || !memory)
+    MEMORYGUI_CONTEXT* context = nullptr;
+    MEMORY* memory = nullptr;
+    if (!ShownIn(piece, &context, &memory))
         return 0;
     const bool readOnly = IsReadOnlyMemory(memory);
     ID_SCOPE scope(context, kSiteSnippet, ScopeKeyOf(piece));
@@ -241,9 +249,9 @@ void DrawFormEdition(MEMORY* memory, ASSOCIATION* form)
 
 int32_t DrawAssociations(ASSOCIATION* form)
 {
-    MEMORYGUI_CONTEXT* context = form ? GetMemoryGuiState(form) : nullptr;
-    MEMORY* memory = form ? INTERFACEABLE::GetMemory(form) : nullptr;
-    if (!context || !memory)
+    MEMORYGUI_CONTEXT* context = nullptr;
+    MEMORY* memory = nullptr;
+    if (!ShownIn(form, &context, &memory))
         return 0;
     const bool readOnly = IsReadOnlyMemory(memory);
     ID_SCOPE scope(context, kSiteWordForm, ScopeKeyOf(form));

@@ -516,3 +516,31 @@ TEST_F(WordEditors, CtrlDeletesAnAffixsConceptAndTheLastTakesItsPlace)
     EXPECT_EQ(ons->aConcepts[0], concepts[2]) << "the last one takes the first's place";
     EXPECT_EQ(ons->aConcepts[1], concepts[1]);
 }
+
+TEST_F(WordEditors, ACopiedMemoryShowsPiecesAndFormsWithoutEditing)
+{
+    MEMORY* m = memory.get();
+    WORD_ROOT* chant = WORD_ROOT::CreateNew(m, "chant", bVerb);
+    const WORD_KEY key("chante");
+    ASSOCIATION* form = LEXICON::CreateForm(&key, nullptr, chant, "e", nullptr, bVerb, 0);
+    ASSERT_TRUE(chant && form);
+    chant->bEditing = 1;
+    form->uFlags |= ASSOCIATION::kEditContent;
+    struct CASE {
+        bool copied;
+        bool editionShown; // the form's edition popup
+    };
+    // Copied, the piece shows its text rather than its input.
+    const CASE cases[] = {{false, true}, {true, false}};
+    for (const CASE& c : cases) {
+        if (c.copied)
+            m->internalFlags |= kMemoryNoLock;
+        const std::string piece = LoggedFrame([&] { DrawSnippetEditor(chant); });
+        EXPECT_EQ(piece.find("Snippet : chant") != std::string::npos, c.copied) << c.copied << ": " << piece;
+        const std::string shown = LoggedFrame([&] { DrawAssociations(form); });
+        EXPECT_EQ(shown.find("Edition du mot") != std::string::npos, c.editionShown) << c.copied << ": " << shown;
+        m->internalFlags &= ~kMemoryNoLock;
+    }
+    EXPECT_STREQ(chant->szText, "chant");
+    EXPECT_EQ(form->pRoot, chant);
+}
