@@ -114,6 +114,16 @@ WORD_SNIPPET* WORD_SNIPPET::Cast(INTERFACEABLE* element)
     return nullptr;
 }
 
+WORD_ROOT* WORD_ROOT::Cast(INTERFACEABLE* element)
+{
+    TYPE_DESC* type = StaticType(ST_WORD_ROOT);
+    if (!element || !type)
+        return nullptr;
+    if (element->GetType() == type)
+        return static_cast<WORD_ROOT*>(element);
+    return static_cast<WORD_ROOT*>(INTERFACEABLE::GetInterface(element, type));
+}
+
 TYPE_TABLE* WORD_PREFIX::GetKindTable() const
 {
     MEMORY* memory = MemoryOf(this);

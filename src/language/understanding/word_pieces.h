@@ -170,6 +170,10 @@ struct WORD_ROOT : WORD_SNIPPET {
     }
     static WORD_ROOT* AddToMemory(MEMORY* memory, WORD_ROOT* piece);
 
+    // The element itself when it is a root, else the root of its cluster;
+    // null when neither.
+    static WORD_ROOT* Cast(INTERFACEABLE* element);
+
     // The root derives from the parent: it joins the parent's list (leaving
     // a former parent's) and takes the parent's verb groups.
     static void SetParent(WORD_ROOT* parent, WORD_ROOT* root);

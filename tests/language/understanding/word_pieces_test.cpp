@@ -5,6 +5,7 @@
 #include "lexicon_fixture.h"
 
 #include "core/crc32.h"
+#include "memory/model/concept.h"
 #include "memory/model/element_create.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,31 @@ TEST(WordPieces, RefusedRenamesChangeNothing)
         EXPECT_EQ(LEXICON::FindSnippetByKey(&m.memory, Id("chant"), WORD_SNIPPET::kRoot), root) << c.name;
         EXPECT_EQ(LEXICON::FindSnippetByKey(&m.memory, Id("lanc"), WORD_SNIPPET::kRoot), other) << c.name;
     }
+}
+
+TEST(WordPieces, ARootIsCastFromItselfOrItsCluster)
+{
+    LEXICON_MEMORY m;
+    WORD_ROOT* root = m.Root("chant", bVerb);
+    WORD_PREFIX* prefix = m.Prefix("re");
+    CONCEPT* withRoot = m.memory.CreateConcept(nullptr, "test root holder", 0, 1.0f);
+    CONCEPT* without = m.memory.CreateConcept(nullptr, "test no root", 0, 1.0f);
+    ASSERT_TRUE(root && prefix && withRoot && without);
+    INTERFACEABLE::Attach(withRoot, root, 0);
+    struct CASE {
+        const char* name;
+        INTERFACEABLE* element;
+        WORD_ROOT* expected;
+    };
+    const CASE cases[] = {
+        {"the root", root, root},
+        {"a concept of the root's cluster", withRoot, root},
+        {"a concept without root", without, nullptr},
+        {"a prefix", prefix, nullptr},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(WORD_ROOT::Cast(c.element), c.expected) << c.name;
 }
 
 TEST(WordPieces, RequestedIdsAndTheirClashes)
