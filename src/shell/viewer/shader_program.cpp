@@ -934,12 +934,12 @@ void main()
 }
 )";
 
-const SHADER_DESC_t kGuiDesc = {"GuiShader", kGuiVertex, nullptr, nullptr, nullptr, kGuiFragment, nullptr,
+SHADER_DESC_t kGuiDesc = {"GuiShader", kGuiVertex, nullptr, nullptr, nullptr, kGuiFragment, nullptr,
                                 {0, 0, 0},   "_GuiShader.vert", nullptr, nullptr, nullptr, "_GuiShader.frag", nullptr};
 
 } // namespace
 
-const SHADER_DESC_t* GuiShaderDescriptor()
+SHADER_DESC_t* GuiShaderDescriptor()
 {
     return &kGuiDesc;
 }

@@ -61,6 +61,17 @@ TEST(ViewerShaderSlots, WithoutHooksNothingHappens)
     InstallShaderLibraryHooks();
 }
 
+TEST(ViewerShaderSlots, OverlayFlagReturnsTheWordItReplaces)
+{
+    GENERICVIEWER viewer;
+    const uint32_t words[] = {7, 0xFFFFFFFFu, 0, 42};
+    uint32_t previous = 0; // a new viewer's word
+    for (uint32_t word : words) {
+        EXPECT_EQ(viewer.SetOverlayFlag(word), previous) << "storing " << word;
+        previous = word;
+    }
+}
+
 TEST(ViewerShaderSlots, InitShaderNamesBindsTheThreadsLibrary)
 {
     InstallShaderLibraryHooks();
