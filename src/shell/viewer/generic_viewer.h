@@ -297,7 +297,9 @@ public:
     // program with the viewer's device.
     virtual void InitShaderNames();
     virtual void ReleaseShaders();
-    virtual void ReloadShaders() {}
+    // Rebuilds the library's and the UI's programs from their shader projects
+    // (shader_reload.h).
+    virtual void ReloadShaders();
     // The thread's programs: the UI program, then the library's members in
     // catalogue order; returns how many were written (at most capacity).
     virtual int32_t GetShaderPrograms(SHADER_PROGRAM** out, int32_t capacity);
