@@ -24,7 +24,12 @@ export BREVANTA_E2E_REQUIRED=1
 scripts/build.sh release
 scripts/build.sh asan
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+# The GL driver is loaded at run time and keeps thread-local blocks of its own;
+# the sanitizer's record of such blocks can hold a stale entry after the driver
+# is unloaded, and the leak checker then crashes at exit while the test passed.
+# Our code's thread-local data is in the program's static block, scanned
+# either way.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
