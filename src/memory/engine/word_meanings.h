@@ -82,6 +82,9 @@ struct WORD_FLAGS_t {
     // itself for an empty wish.
     static WORD_FLAGS_t MatchAll(const WORD_FLAGS_t& value, const WORD_FLAGS_t& wish);
     static bool HasVerbGroup(const WORD_FLAGS_t& mask);
+    // A noun, adjective or proper name (bits 0, 3, 9) and no verb, adverb or
+    // preposition (bits 1, 2, 5): a concept's name put into words as is.
+    static bool IsStrictNominal(const WORD_FLAGS_t& mask);
 };
 
 // Low-word bits the lexical tests read.
