@@ -15,18 +15,6 @@ namespace TAL {
 
 namespace {
 
-// The tense and mood bits an infinitive group is read from.
-constexpr WORD_FLAGS_t kTenseAndMood = bFutureInd.Or(bPresentInd)
-                                           .Or(bPastContInd)
-                                           .Or(bPastInd)
-                                           .Or(bPresentCond)
-                                           .Or(bPresentSub)
-                                           .Or(bPresentImp)
-                                           .Or(bPastPart)
-                                           .Or(bInfinitive);
-// The categories and the figure bit a single article is read from.
-constexpr WORD_FLAGS_t kCategoriesAndFigure = kWordTypeBits;
-
 // Appends the element's meanings not yet kept; the number of actions appended.
 int32_t GatherMeanings(ELEMENT_INFO* info, CONCEPT* element)
 {
@@ -93,7 +81,7 @@ void AnalyseGroup(ELEMENT_INFO* info, CONCEPT* element, CONCEPT* kind, WORD_FLAG
     if (words.count > 0)
         info->firstMemberWord = words[0];
     if (info->flags & ELEM_ALL_ACTIONS) {
-        SetFlag(info, ELEM_INFINITIVE, mask.And(kTenseAndMood) == bInfinitive);
+        SetFlag(info, ELEM_INFINITIVE, mask.And(TENSE_MASK) == bInfinitive);
         CONCEPT* auxilary = memory->GetAccessConcept(AX_auxilary);
         CONCEPT* lastVerb = nullptr;
         CONCEPT* lastAuxiliary = nullptr;
@@ -139,7 +127,7 @@ void AnalyseElement(ELEMENT_INFO* info, CONCEPT* element, WORD_FLAGS_t mask)
     if (!form)
         return;
     SetFlag(info, ELEM_QUESTION_WORD, MeansQuestion(element, memory->GetAccessConcept(AX_whWord)));
-    SetFlag(info, ELEM_ARTICLE, form->Type.And(kCategoriesAndFigure) == bArticle);
+    SetFlag(info, ELEM_ARTICLE, form->Type.And(CATEGORY_MASK) == bArticle);
 }
 
 } // namespace TAL

@@ -78,6 +78,9 @@ TEST(WordConcepts, AWordLookedUpTwiceHasOneWordConcept)
     EXPECT_EQ(WORDS::Meanings(first), (NAMES{"chat"}));
     EXPECT_EQ(MakeWordConceptFromText(&w.g.memory, "chat"), first);
     EXPECT_EQ(MakeWordConceptFromText(&w.g.memory, "chien"), nullptr) << "an unknown text";
+    CONCEPT* figures = MakeWordConceptFromText(&w.g.memory, "42");
+    ASSERT_NE(figures, nullptr) << "a number is always known";
+    EXPECT_EQ(WORDS::Meanings(figures), (NAMES{"figure:42"}));
 }
 
 TEST(WordConcepts, ANumberInFiguresMeansItsNumberConcept)
