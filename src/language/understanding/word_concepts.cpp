@@ -36,7 +36,7 @@ ASSOCIATION* AnalyseWord(MEMORY* memory, const char* text, uint32_t flags, WORD_
 CONCEPT* FindWordConcept(MEMORY* memory, const char* text, uint32_t flags, WORD_ANALYSIS_t* analysis)
 {
     ASSOCIATION* form = AnalyseWord(memory, text, flags, analysis);
-    return form ? WORD_CONCEPTS::Get(form, flags) : nullptr;
+    return form ? WORD_ANALYSIS_t::GetConcept(form, flags) : nullptr;
 }
 
 CONCEPT* MakeWordConceptFromText(MEMORY* memory, const char* text)
@@ -48,7 +48,7 @@ CONCEPT* MakeWordConceptFromText(MEMORY* memory, const char* text)
     ASSOCIATION* form = LEXICON::FindFormByText(memory, key.uTextId);
     if (!form)
         form = LEXICON::FindKnownWord(memory, &key);
-    return form ? WORD_CONCEPTS::Create(form, 0) : nullptr;
+    return form ? CreateWordConcept(form, 0) : nullptr;
 }
 
 //-------------------------------------------------------------------------
@@ -73,19 +73,17 @@ void AttachFigureMeaning(CONCEPT* word, ASSOCIATION* form, MEMORY* memory)
 
 } // namespace
 
-namespace WORD_CONCEPTS {
-
-CONCEPT* Get(ASSOCIATION* form, uint32_t flags)
+CONCEPT* WORD_ANALYSIS_t::GetConcept(ASSOCIATION* form, uint32_t flags)
 {
     if (!form)
         return nullptr;
     FRAME_MARK mark;
     if (CONCEPT* word = OwnWordConcept(form))
         return word;
-    return (flags & WORDF_NO_CREATE) ? nullptr : Create(form, flags);
+    return (flags & WORDF_NO_CREATE) ? nullptr : CreateWordConcept(form, flags);
 }
 
-CONCEPT* Create(ASSOCIATION* form, uint32_t flags)
+CONCEPT* CreateWordConcept(ASSOCIATION* form, uint32_t flags)
 {
     if (!form)
         return nullptr;
@@ -118,8 +116,8 @@ CONCEPT* Create(ASSOCIATION* form, uint32_t flags)
 
 RELATION* AddWordParent(ASSOCIATION* form, ASSOCIATION* other)
 {
-    CONCEPT* child = Get(form, WORDF_NO_MEANING);
-    CONCEPT* parent = Get(other, WORDF_NO_MEANING);
+    CONCEPT* child = WORD_ANALYSIS_t::GetConcept(form, WORDF_NO_MEANING);
+    CONCEPT* parent = WORD_ANALYSIS_t::GetConcept(other, WORDF_NO_MEANING);
     return child && parent ? CONCEPT::AddParent(child, parent, 1.0f) : nullptr;
 }
 
@@ -194,7 +192,7 @@ void AttachDefaultMeaning(ASSOCIATION* form, CONCEPT* parent, int noNewConcept)
         return;
     MEMORY* memory = INTERFACEABLE::GetMemory(form);
     CONCEPT* meaning = memory ? memory->CreateUnknownConcept(form->szText, parent) : nullptr;
-    CONCEPT* word = meaning ? Get(form, WORDF_NO_MEANING) : nullptr;
+    CONCEPT* word = meaning ? WORD_ANALYSIS_t::GetConcept(form, WORDF_NO_MEANING) : nullptr;
     if (word)
         AddMeaning(word, meaning, 0);
 }
@@ -211,7 +209,7 @@ bool DeriveMeaningFromSibling(ASSOCIATION* sibling, ASSOCIATION* form)
         }
         CONCEPT* siblingWord = OwnWordConcept(sibling);
         const int32_t count = siblingWord ? CollectMeanings(siblingWord, meanings) : 0;
-        CONCEPT* word = count > 0 ? Get(form, WORDF_NO_MEANING) : nullptr;
+        CONCEPT* word = count > 0 ? WORD_ANALYSIS_t::GetConcept(form, WORDF_NO_MEANING) : nullptr;
         for (int32_t i = 0; word && i < count; ++i)
             if (CONCEPT* action = CONCEPT::GetActionLink(meanings[i]))
                 AddMeaning(word, action, 0);
@@ -238,15 +236,13 @@ bool DeriveMeaningFromSibling(ASSOCIATION* sibling, ASSOCIATION* form)
             if (index < 0)
                 continue;
             CONCEPT* element = CONCEPT::GetSubElement(action, index, 1);
-            CONCEPT* word = element ? Get(form, WORDF_NO_MEANING) : nullptr;
+            CONCEPT* word = element ? WORD_ANALYSIS_t::GetConcept(form, WORDF_NO_MEANING) : nullptr;
             if (word)
                 AddMeaning(word, element, 0);
         }
     }
     return roleMet;
 }
-
-} // namespace WORD_CONCEPTS
 
 //-------------------------------------------------------------------------
 // [SECTION] Word forms of a concept

@@ -44,17 +44,16 @@ constexpr uint32_t WORDF_GROUPS_AT_START = 0x400;         // known groups only f
 // analysis when given, which the caller has cleared); null when none. The
 // analysis' temporary storage is given back before the return.
 ASSOCIATION* AnalyseWord(MEMORY* memory, const char* text, uint32_t flags, WORD_ANALYSIS_t* analysis);
-// AnalyseWord, then the word concept of the form (WORD_CONCEPTS::Get).
+// AnalyseWord, then the word concept of the form (WORD_ANALYSIS_t::GetConcept).
 CONCEPT* FindWordConcept(MEMORY* memory, const char* text, uint32_t flags, WORD_ANALYSIS_t* analysis);
 // The word concept of the text when it is a known word form (made on
 // demand, flags 0), else null; nothing new is analysed.
 CONCEPT* MakeWordConceptFromText(MEMORY* memory, const char* text);
 
-namespace WORD_CONCEPTS {
+// WORD_ANALYSIS_t::GetConcept(form, flags) (declared with WORD_ANALYSIS_t):
+// the form's word concept: the existing one; else null under
+// WORDF_NO_CREATE, else a new one (CreateWordConcept).
 
-// The form's word concept: the existing one; else null under
-// WORDF_NO_CREATE, else a new one (Create).
-CONCEPT* Get(ASSOCIATION* form, uint32_t flags);
 // The form's word concept, made when missing: a child of "word" (instance,
 // truth 1.0) in the form's cluster. A number written in figures means its
 // number concept and takes no word type; otherwise the word types of its
@@ -63,7 +62,7 @@ CONCEPT* Get(ASSOCIATION* form, uint32_t flags);
 // meaning (AttachDefaultMeaning, no new concept under
 // WORDF_NO_NEW_MEANING_CONCEPT). An existing word concept is answered
 // untouched.
-CONCEPT* Create(ASSOCIATION* form, uint32_t flags);
+CONCEPT* CreateWordConcept(ASSOCIATION* form, uint32_t flags);
 // The meaning of the best sibling form on the same root (same prefix, same
 // infix; an infinitive raises every sibling alike; the first best in the
 // root's order); without one, unless noNewConcept, a new concept named
@@ -77,8 +76,6 @@ bool DeriveMeaningFromSibling(ASSOCIATION* sibling, ASSOCIATION* form);
 // The form's word concept becomes a kind of the other form's (truth 1.0);
 // both are made when missing, without default meaning.
 RELATION* AddWordParent(ASSOCIATION* form, ASSOCIATION* other);
-
-} // namespace WORD_CONCEPTS
 
 //-------------------------------------------------------------------------
 // [SECTION] Word forms of a concept

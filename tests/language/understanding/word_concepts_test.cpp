@@ -97,7 +97,7 @@ TEST(WordConcepts, ANumberInFiguresMeansItsNumberConcept)
     for (const auto& c : cases) {
         ASSOCIATION* form = w.Form(c.text, figures, bArticle.Or(bFigure));
         ASSERT_NE(form, nullptr) << c.text;
-        CONCEPT* word = WORD_CONCEPTS::Create(form, 0);
+        CONCEPT* word = CreateWordConcept(form, 0);
         ASSERT_NE(word, nullptr) << c.text;
         EXPECT_EQ(WORDS::Meanings(word), (NAMES{c.meaning})) << c.text << ": a comma is the decimal point";
         EXPECT_EQ(CONCEPT::IsA(word, w.determiner), 0) << c.text << ": no word type";
@@ -110,11 +110,11 @@ TEST(WordConcepts, SourceFormsGiveInheritanceAndNoDefaultMeaning)
     WORDS w;
     CONCEPT* cat = w.Meaning("cat");
     ASSOCIATION* chat = w.Form("chat", w.Root("chat", bNoun), bNoun.Or(bGenderM));
-    AddMeaning(WORD_CONCEPTS::Create(chat, WORDF_NO_MEANING), cat, 0);
+    AddMeaning(CreateWordConcept(chat, WORDF_NO_MEANING), cat, 0);
     ASSOCIATION* chats = w.Form("chats", w.Root("chats", bNoun), bNoun.Or(bQtyMul));
     ASSOCIATION::Link(chat, chats);
     const int32_t concepts = w.Concepts();
-    CONCEPT* word = WORD_CONCEPTS::Create(chats, 0);
+    CONCEPT* word = CreateWordConcept(chats, 0);
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(CONCEPT::IsA(word, CONCEPT::GetInterface(chat)), 1) << "a kind of its source's word";
     EXPECT_EQ(WORDS::Meanings(word), NAMES{}) << "no meaning of its own";
@@ -127,11 +127,11 @@ TEST(WordConcepts, ANewFormTakesItsMeaningFromTheBestSibling)
     CONCEPT* eat = w.Meaning("eat", true);
     WORD_ROOT* mang = w.Root("mang", bVerb);
     ASSOCIATION* manger = w.Form("manger", mang, bVerb.Or(bInfinitive));
-    AddMeaning(WORD_CONCEPTS::Create(manger, WORDF_NO_MEANING), eat, 0);
+    AddMeaning(CreateWordConcept(manger, WORDF_NO_MEANING), eat, 0);
 
     // A verb whose sibling is a verb becomes a kind of the sibling's word.
     ASSOCIATION* mange = w.Form("mange", mang, bVerb.Or(bPresentInd));
-    CONCEPT* word = WORD_CONCEPTS::Create(mange, 0);
+    CONCEPT* word = CreateWordConcept(mange, 0);
     EXPECT_EQ(CONCEPT::IsA(word, CONCEPT::GetInterface(manger)), 1);
     EXPECT_EQ(WORDS::Meanings(word), NAMES{});
 
@@ -141,8 +141,8 @@ TEST(WordConcepts, ANewFormTakesItsMeaningFromTheBestSibling)
     RELATION* sung = CONCEPT::CreateRelation(song, sing, song, nullptr, 1.0f, 0);
     CONCEPT* face = GetOrCreateRelationConcept(sung, nullptr);
     WORD_ROOT* chant = w.Root("chant", bNoun);
-    AddMeaning(WORD_CONCEPTS::Create(w.Form("chant", chant, bNoun), WORDF_NO_MEANING), song, 0);
-    CONCEPT* chanter = WORD_CONCEPTS::Create(w.Form("chanter", chant, bVerb.Or(bInfinitive)), 0);
+    AddMeaning(CreateWordConcept(w.Form("chant", chant, bNoun), WORDF_NO_MEANING), song, 0);
+    CONCEPT* chanter = CreateWordConcept(w.Form("chanter", chant, bVerb.Or(bInfinitive)), 0);
     EXPECT_EQ(WORDS::Meanings(chanter), (NAMES{WORDS::Name(face)})) << "the song's action";
 
     // A noun on the agent suffix means the Actor of its sibling's action.
@@ -152,8 +152,8 @@ TEST(WordConcepts, ANewFormTakesItsMeaningFromTheBestSibling)
     WORD_ROOT* dans = w.Root("dans", bVerb);
     CONCEPT* dance = w.Meaning("dance", true);
     w.Define(dance, w.actor, w.entity);
-    AddMeaning(WORD_CONCEPTS::Create(w.Form("danser", dans, bVerb.Or(bInfinitive)), WORDF_NO_MEANING), dance, 0);
-    CONCEPT* danseur = WORD_CONCEPTS::Create(w.Form("danseur", dans, bNoun.Or(bGenderM), eur), 0);
+    AddMeaning(CreateWordConcept(w.Form("danser", dans, bVerb.Or(bInfinitive)), WORDF_NO_MEANING), dance, 0);
+    CONCEPT* danseur = CreateWordConcept(w.Form("danseur", dans, bNoun.Or(bGenderM), eur), 0);
     CONCEPT* dancer = CONCEPT::GetSubElement(dance, 0, 0);
     ASSERT_NE(dancer, nullptr);
     EXPECT_EQ(WORDS::Meanings(danseur), (NAMES{WORDS::Name(dancer)})) << "the Actor of dance";
@@ -176,7 +176,7 @@ TEST(WordConcepts, AnInfinitiveRaisesEverySiblingAlike)
         ASSOCIATION* second = m.Form("aimions", aim, bVerb.Or(bPresentInd), nullptr, nullptr, c.infixOfSecond ? "" : "y");
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
-        CONCEPT* word = WORD_CONCEPTS::Create(m.Form("aimer", aim, bVerb.Or(bInfinitive)), WORDF_NO_NEW_MEANING_CONCEPT);
+        CONCEPT* word = CreateWordConcept(m.Form("aimer", aim, bVerb.Or(bInfinitive)), WORDF_NO_NEW_MEANING_CONCEPT);
         ASSERT_NE(word, nullptr) << c.what;
         CONCEPT* parent = m.g.memory.FindConceptByName(c.expectedParent);
         ASSERT_NE(parent, nullptr) << c.what;
@@ -190,7 +190,7 @@ TEST(WordConcepts, LookUpFlags)
     WORD_ROOT* root = w.Root("zorglub", bNoun);
     ASSOCIATION* form = w.Form("zorglub", root, bNoun);
     const int32_t concepts = w.Concepts();
-    EXPECT_EQ(WORD_CONCEPTS::Get(form, WORDF_NO_CREATE), nullptr) << "0x40: no word concept, none made";
+    EXPECT_EQ(WORD_ANALYSIS_t::GetConcept(form, WORDF_NO_CREATE), nullptr) << "0x40: no word concept, none made";
     EXPECT_EQ(w.Concepts(), concepts);
 
     struct {
@@ -205,11 +205,11 @@ TEST(WordConcepts, LookUpFlags)
     for (const auto& c : cases) {
         WORDS m;
         ASSOCIATION* lone = m.Form("lone", m.Root("lone", bNoun), bNoun);
-        CONCEPT* word = WORD_CONCEPTS::Create(lone, c.flags);
+        CONCEPT* word = CreateWordConcept(lone, c.flags);
         ASSERT_NE(word, nullptr) << c.what;
         EXPECT_EQ(CONCEPT::IsA(word, m.noun), 1) << c.what;
         EXPECT_EQ(WORDS::Meanings(word), c.meanings) << c.what;
-        EXPECT_EQ(WORD_CONCEPTS::Get(lone, WORDF_NO_CREATE), word) << c.what << ": found once made";
+        EXPECT_EQ(WORD_ANALYSIS_t::GetConcept(lone, WORDF_NO_CREATE), word) << c.what << ": found once made";
     }
 }
 
@@ -223,7 +223,7 @@ TEST(WordConcepts, TheFormsOfAConceptComeOneByOne)
         WORD_FLAGS_t mask;
     } forms[] = {{"chat", bNoun.Or(bGenderM)}, {"chatte", bNoun.Or(bGenderF)}, {"matou", bNoun.Or(bGenderM)}};
     for (const auto& f : forms)
-        AddMeaning(WORD_CONCEPTS::Create(w.Form(f.text, chat, f.mask), WORDF_NO_MEANING), cat, 0);
+        AddMeaning(CreateWordConcept(w.Form(f.text, chat, f.mask), WORDF_NO_MEANING), cat, 0);
     AddMeaning(w.LexWord("minou", {0, 0}), cat, 0); // a word without mask
 
     struct {
