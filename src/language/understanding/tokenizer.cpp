@@ -11,6 +11,7 @@
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
+#include "language/understanding/word_grouping.h"
 
 #include <cstring>
 
@@ -133,6 +134,36 @@ void SplitWords(MEMORY* memory, const char* text, FRAME_ARRAY<WORD_ANALYSIS_t>* 
     WORD_LIST* list = ThreadWordList();
     NormaliseAndSplit(text, list);
     AnalyseWordList(memory, list, analysed, flags);
+}
+
+void BuildWordSequence(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, WORD_SEQUENCE* sequence, uint32_t flags)
+{
+    if (!analysed || !sequence)
+        return;
+    for (int32_t i = 0; i < analysed->Count(); ++i) {
+        const WORD_ANALYSIS_t& word = (*analysed)[i];
+        CONCEPT* wordConcept = word.pForm ? WORD_ANALYSIS_t::GetConcept(word.pForm, flags) : nullptr;
+        if (wordConcept)
+            sequence->Push(wordConcept, word.Type);
+    }
+    FindWordGroups(sequence, 1, flags);
+}
+
+void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SEQUENCE* sequence, uint32_t flags)
+{
+    if (!memory || !text || !list || !sequence)
+        return;
+    // The analysed words are given back by their array; a frame mark here would
+    // also take back what the caller's sequence grows into.
+    FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
+    NormaliseAndSplit(text, list);
+    AnalyseWordList(memory, list, &analysed, flags);
+    BuildWordSequence(&analysed, sequence, flags);
+}
+
+void Tokenize(MEMORY* memory, const char* text, WORD_SEQUENCE* sequence, uint32_t flags)
+{
+    TokenizeWordList(memory, text, ThreadWordList(), sequence, flags);
 }
 
 } // namespace TAL

@@ -4,6 +4,7 @@
 // Index of this file:
 // [SECTION] Word list
 // [SECTION] Analysed words
+// [SECTION] Word sequence
 //
 // Everything runs on the caller's thread under the memory lock it holds.
 // Nothing is reported but a sentence cut to fit: unknown words and words
@@ -13,6 +14,7 @@
 #include "core/dyn_array.h"
 #include "core/frame_array.h"
 #include "language/understanding/word_analysis.h"
+#include "language/understanding/word_sequence.h"
 
 #include <cstdint>
 
@@ -58,5 +60,19 @@ void SplitWords(MEMORY* memory, const char* text, FRAME_ARRAY<WORD_ANALYSIS_t>* 
 // with a vowel and a form beginning with one (va-t-il); at most one per
 // sentence. A pronoun that only begins with t (tu, te, toi) stays.
 void DropEuphonicT(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed);
+
+//-------------------------------------------------------------------------
+// [SECTION] Word sequence
+//-------------------------------------------------------------------------
+
+// Pushes the word concept (WORD_ANALYSIS_t::GetConcept with the look-up
+// flags) and the mask of each analysed word that has a form and a concept,
+// then groups the sequence's words (FindWordGroups, meaning required).
+void BuildWordSequence(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, WORD_SEQUENCE* sequence, uint32_t flags);
+// The sentence split into the thread's word list, analysed, and appended
+// to the sequence as its words and word groups.
+void Tokenize(MEMORY* memory, const char* text, WORD_SEQUENCE* sequence, uint32_t flags);
+// Tokenize with the caller's word list instead of the thread's.
+void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SEQUENCE* sequence, uint32_t flags);
 
 } // namespace TAL

@@ -1,0 +1,423 @@
+// Tests of word groups and the word grouping: known groups matched in their
+// chained order only, the name and meaning of a new group, and the passes
+// over a word sequence (known groups, noun chains, places, coordinations)
+// with the look-up flags that limit them.
+#include "../../memory/engine/word_fixture.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+#include "language/understanding/word_grouping.h"
+#include "memory/engine/structure/groups.h"
+#include "memory/model/memory_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using NAMES = std::vector<std::string>;
+
+struct GROUPING : WORD_GRAPH {
+    MEMORY_LOCK lock{&g.memory};
+    CONCEPT* sentenceElem = g.Make("sentenceElem", 1);
+    CONCEPT* person = Plain("person", 2, entity);
+    CONCEPT* home = Plain("home", 2, place);
+    CONCEPT* positionAction = Link("positionAction");
+    CONCEPT* animal = Plain("animal", 2, entity);
+    CONCEPT* cat = Plain("cat", 3, animal);
+    CONCEPT* dog = Plain("dog", 3, animal);
+    CONCEPT* kitten = Plain("kitten", 4, cat);
+
+    GROUPING()
+    {
+        g.Parent(word, sentenceElem);
+        g.Parent(wordGroup, sentenceElem);
+        Define(positionAction, entity, place);
+    }
+
+    // A word concept with a form of the text and mask, meaning the concepts.
+    CONCEPT* W(const char* text, WORD_FLAGS_t mask, std::initializer_list<CONCEPT*> meanings = {})
+    {
+        CONCEPT* w = LexWord(text, mask);
+        ASSOCIATION* form = ASSOCIATION::GetInterface(w);
+        std::strncpy(form->szText, text, sizeof(form->szText) - 1);
+        for (CONCEPT* m : meanings)
+            AddMeaning(w, m, 0);
+        return w;
+    }
+
+    CONCEPT* Action(const char* name)
+    {
+        CONCEPT* c = Meaning(name, true);
+        c->conceptFlags |= kConceptFrozen | kConceptAction;
+        return c;
+    }
+
+    // The words with the masks of their forms.
+    static void Fill(TAL::WORD_SEQUENCE* s, std::initializer_list<CONCEPT*> words)
+    {
+        for (CONCEPT* w : words) {
+            WORD_FLAGS_t mask = {};
+            GetWordTypeMask(w, &mask);
+            s->Push(w, mask);
+        }
+    }
+
+    // A known group under the kind: the words chained, meaning the concept.
+    CONCEPT* Known(CONCEPT* kind, std::vector<CONCEPT*> words, CONCEPT* meaning)
+    {
+        TAL::WORD_RUN run;
+        run.runLength = static_cast<int32_t>(words.size());
+        run.words = words.data();
+        return MakeWordGroupConcept(kind, &run, meaning);
+    }
+
+    static NAMES Names(const TAL::WORD_SEQUENCE& s)
+    {
+        NAMES names;
+        for (int32_t i = 0; i < s.Count(); ++i)
+            names.push_back(Name(s.words[i]));
+        return names;
+    }
+
+    int32_t ConceptCount() { return g.memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count; }
+};
+
+} // namespace
+
+TEST(WordGroups, KnownGroupsMatchInTheirOrderOnly)
+{
+    GROUPING e;
+    CONCEPT* potato = e.Meaning("potato");
+    CONCEPT* pomme = e.W("pomme", bNoun);
+    CONCEPT* de = e.W("de", bPrep);
+    CONCEPT* terre = e.W("terre", bNoun);
+    CONCEPT* mange = e.W("mange", bVerb);
+    CONCEPT* known = e.Known(e.nominalGR, {pomme, de, terre}, potato);
+    ASSERT_EQ(GROUPING::Name(known), "WG:pomme+de+terre");
+
+    struct {
+        std::vector<CONCEPT*> words;
+        CONCEPT* expected;
+        int32_t wordCount;
+        const char* what;
+    } cases[] = {
+        {{pomme, de, terre}, known, 3, "the chained order"},
+        {{pomme, de, terre, mange}, known, 3, "a longer run: the group's words only"},
+        {{terre, de, pomme}, nullptr, 0, "the other order fails the follow test"},
+        {{pomme, terre, de}, nullptr, 0, "a word between two chained ones"},
+        {{pomme, de}, nullptr, 0, "an element no word takes"},
+        {{mange, pomme, de, terre}, nullptr, 0, "a first word in no group"},
+    };
+    for (auto& c : cases) {
+        TAL::WORD_RUN run;
+        run.runLength = static_cast<int32_t>(c.words.size());
+        run.words = c.words.data();
+        run.makeNewConcept = 0;
+        CONCEPT* found = MatchWordGroups(c.words[0], &run, 1);
+        EXPECT_EQ(found, c.expected) << c.what;
+        EXPECT_EQ(run.makeNewConcept, c.expected ? 0 : 1) << c.what << ": a new group is asked for without a match";
+        if (c.expected) {
+            EXPECT_EQ(run.wordCount, c.wordCount) << c.what;
+            EXPECT_FLOAT_EQ(run.score, 1.0f) << c.what;
+        }
+    }
+
+    // A group without meaning counts only when no meaning is required.
+    CONCEPT* chat = e.W("chat", bNoun);
+    CONCEPT* noir = e.W("noir", bAdjective);
+    CONCEPT* bare = e.Known(e.nominalGR, {chat, noir}, nullptr);
+    std::vector<CONCEPT*> words = {chat, noir};
+    TAL::WORD_RUN run;
+    run.runLength = 2;
+    run.words = words.data();
+    EXPECT_EQ(MatchWordGroups(chat, &run, 1), nullptr);
+    EXPECT_EQ(MatchWordGroups(chat, &run, 0), bare);
+}
+
+TEST(WordGroups, ANewNominalGroupMeansAKindOfItsNoun)
+{
+    GROUPING e;
+    CONCEPT* le = e.W("le", bArticle.Or(bGenderM));
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    CONCEPT* chien = e.W("chien", bNoun, {e.dog});
+    CONCEPT* deux = e.W("deux", bAdjective);
+
+    std::vector<CONCEPT*> words = {le, chat};
+    TAL::WORD_RUN run;
+    run.runLength = 2;
+    run.words = words.data();
+    CONCEPT* group = MakeWordGroupConcept(e.nominalGR, &run, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(GROUPING::Name(group), "WG:le+chat");
+    EXPECT_TRUE(CONCEPT::IsA(group, e.nominalGR));
+    CONCEPT* meaning = GetBestMeaning(group);
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_NE(meaning, e.cat) << "cat has a child: the group means a new kind of it";
+    EXPECT_TRUE(CONCEPT::IsA(meaning, e.cat));
+    EXPECT_FALSE(CONCEPT::IsA(meaning, e.kitten));
+
+    // Two nouns: the first gives the kind, the second a further parent.
+    std::vector<CONCEPT*> two = {le, chat, chien};
+    run.runLength = 3;
+    run.words = two.data();
+    CONCEPT* both = MakeWordGroupConcept(e.nominalGR, &run, nullptr);
+    CONCEPT* bothMeaning = GetBestMeaning(both);
+    ASSERT_NE(bothMeaning, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(bothMeaning, e.cat) && CONCEPT::IsA(bothMeaning, e.dog));
+
+    // No meaning sought, none given; a known group is given back as it is.
+    CONCEPT* none = MakeWordGroupConcept(e.nominalGR, &run, nullptr, GROUP_MEANING::kNone);
+    MEANING_PAIR pair;
+    EXPECT_EQ(GetFirstMeaning(none, &pair)->entry->relation, nullptr);
+    run.makeNewConcept = 0;
+    EXPECT_EQ(MakeWordGroupConcept(both, &run, nullptr), both);
+
+    // A group of words without meaning means nothing; the article alone gives nothing.
+    std::vector<CONCEPT*> bare = {le, deux};
+    TAL::WORD_RUN bareRun;
+    bareRun.runLength = 2;
+    bareRun.words = bare.data();
+    CONCEPT* plain = MakeWordGroupConcept(e.nominalGR, &bareRun, nullptr);
+    EXPECT_EQ(GetFirstMeaning(plain, &pair)->entry->relation, nullptr);
+
+    // A name longer than the limit is cut.
+    std::vector<CONCEPT*> many(40, chien);
+    TAL::WORD_RUN longRun;
+    longRun.runLength = 40;
+    longRun.words = many.data();
+    CONCEPT* longGroup = MakeWordGroupConcept(e.nominalGR, &longRun, e.dog);
+    ASSERT_NE(longGroup, nullptr);
+    EXPECT_EQ(GROUPING::Name(longGroup).rfind("WG:chien+chien", 0), 0u);
+    EXPECT_LE(GROUPING::Name(longGroup).size(), static_cast<size_t>(TAL::kGroupNameMax));
+}
+
+TEST(WordGrouping, KnownGroups)
+{
+    GROUPING e;
+    CONCEPT* le = e.W("le", bArticle);
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    CONCEPT* noir = e.W("noir", bAdjective);
+    CONCEPT* dort = e.W("dort", bVerb);
+    CONCEPT* leChat = e.Known(e.nominalGR, {le, chat}, e.cat);
+    CONCEPT* chatNoir = e.Known(e.nominalGR, {chat, noir}, e.kitten);
+
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        uint32_t flags;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {{le, chat, dort}, 0, {"WG:le+chat", "dort"}, "a group that begins with an article"},
+        {{le, chat, noir}, 0, {"le", "WG:chat+noir"}, "gives way to the group at the next position"},
+        {{dort, le, chat}, 0, {"dort", "WG:le+chat"}, "a pending group at the end"},
+        {{le, chat, dort}, WORDF_GROUPS_AT_START, {"WG:le+chat", "dort"}, "at the start, where it was found"},
+        {{dort, le, chat}, WORDF_GROUPS_AT_START, {"dort", "le", "chat"}, "not at the start"},
+        {{chat}, 0, {"chat"}, "one word"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE s;
+        e.Fill(&s, c.words);
+        TAL::GroupKnownWordGroups(&s, 1, c.flags);
+        EXPECT_EQ(GROUPING::Names(s), c.expected) << c.what;
+        ASSERT_EQ(s.masks.Count(), s.Count()) << c.what;
+    }
+    TAL::WORD_SEQUENCE s;
+    e.Fill(&s, {le, chat, dort});
+    TAL::GroupKnownWordGroups(&s, 1, 0);
+    EXPECT_EQ(s.words[0], leChat) << "the known group itself, no new concept";
+    EXPECT_TRUE(s.masks[0].HasAll(bArticle.Or(bNoun))) << "the union of the run's masks";
+    (void)chatNoir;
+}
+
+TEST(WordGrouping, NounChains)
+{
+    GROUPING e;
+    CONCEPT* le = e.W("le", bArticle);
+    CONCEPT* petit = e.W("petit", bAdjective);
+    CONCEPT* grand = e.W("grand", bAdjective);
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    CONCEPT* chien = e.W("chien", bNoun, {e.dog});
+    CONCEPT* du = e.W("du", bPrep.Or(bArticle));
+    CONCEPT* dort = e.W("dort", bVerb);
+
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {{le, petit, chat, dort}, {"WG:le+petit+chat", "dort"}, "article, adjective, noun"},
+        {{le, chat, le, chien}, {"WG:le+chat", "WG:le+chien"}, "a second article starts a new phrase"},
+        {{petit, grand, chat}, {"petit", "WG:grand+chat"}, "two adjectives end a chain"},
+        {{chat, chien}, {"chat", "chien"}, "two nouns add no new category"},
+        {{du, le, chat}, {"WG:du+le+chat"}, "a contracted preposition-article may be followed by an article"},
+        {{dort}, {"dort"}, "one word"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE s;
+        e.Fill(&s, c.words);
+        TAL::GroupNounChains(&s);
+        EXPECT_EQ(GROUPING::Names(s), c.expected) << c.what;
+    }
+    TAL::WORD_SEQUENCE s;
+    e.Fill(&s, {le, petit, chat});
+    TAL::GroupNounChains(&s);
+    ASSERT_EQ(s.Count(), 1);
+    EXPECT_TRUE(CONCEPT::IsA(s.words[0], e.nominalGR));
+    EXPECT_TRUE(CONCEPT::IsA(GetBestMeaning(s.words[0]), e.cat));
+}
+
+TEST(WordGrouping, Places)
+{
+    GROUPING e;
+    CONCEPT* paulConcept = e.Plain("Paul", 4, e.person);
+    CONCEPT* kitchen = e.Plain("kitchen", 3, e.place);
+    CONCEPT* chez = e.W("chez", bPrep, {e.geoPosAction});
+    CONCEPT* dans = e.W("dans", bPrep, {e.positionAction});
+    CONCEPT* par = e.W("par", bPrep);
+    CONCEPT* paul = e.W("Paul", bPropername, {paulConcept});
+    CONCEPT* cuisine = e.W("cuisine", bNoun, {kitchen});
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    CONCEPT* dort = e.W("dort", bVerb);
+
+    // A person without place: a new place under home, linked to the person.
+    TAL::WORD_SEQUENCE s;
+    e.Fill(&s, {dort, chez, paul});
+    TAL::GroupPlaces(&s);
+    ASSERT_EQ(s.Count(), 2);
+    CONCEPT* group = s.words[1];
+    EXPECT_TRUE(CONCEPT::IsA(group, e.nominalGR));
+    CONCEPT* place = GetBestMeaning(group);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(GROUPING::Name(place), "Paul'sPlace");
+    EXPECT_TRUE(CONCEPT::IsA(place, e.home));
+    CONCEPT::SEARCH_RESULT found = {SharedEndEntry(), nullptr};
+    CONCEPT::GetGeoPos(paulConcept, &found, nullptr, e.geoPosAction);
+    EXPECT_EQ(found.element, place) << "the person gets the place";
+
+    // The second time the place is found, not made again.
+    TAL::WORD_SEQUENCE again;
+    e.Fill(&again, {chez, paul});
+    TAL::GroupPlaces(&again);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(GetBestMeaning(again.words[0]), place);
+    EXPECT_EQ(GROUPING::CountRelationsWith(paulConcept, e.geoPosAction), 1) << "no second place";
+
+    // A place kind after a position preposition: the place is the meaning.
+    TAL::WORD_SEQUENCE in;
+    e.Fill(&in, {dans, cuisine});
+    TAL::GroupPlaces(&in);
+    ASSERT_EQ(in.Count(), 1);
+    EXPECT_EQ(GetBestMeaning(in.words[0]), kitchen);
+
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {{dort, par, chat}, {"dort", "chat"}, "par without a place disappears"},
+        {{par, par, chat}, {"par", "chat"}, "the word after par is not examined as a preposition"},
+        {{dans, dort}, {"dans", "dort"}, "a verb is no place"},
+        {{chez}, {"chez"}, "a preposition at the end"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE seq;
+        e.Fill(&seq, c.words);
+        TAL::GroupPlaces(&seq);
+        EXPECT_EQ(GROUPING::Names(seq), c.expected) << c.what;
+    }
+}
+
+TEST(WordGrouping, Coordinations)
+{
+    GROUPING e;
+    CONCEPT* eat = e.Action("eat");
+    CONCEPT* drink = e.Action("drink");
+    CONCEPT* mange = e.W("mange", bVerb, {eat});
+    CONCEPT* boit = e.W("boit", bVerb, {drink});
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    CONCEPT* chien = e.W("chien", bNoun, {e.dog});
+    CONCEPT* vide = e.W("vide", bNoun);
+    CONCEPT* et = e.W("et", bConjunction);
+    CONCEPT* il = e.W("il", bPronoun, {e.person});
+
+    // Two actions: one verbal group meaning "eat/drink" with two situations.
+    TAL::WORD_SEQUENCE actions;
+    e.Fill(&actions, {mange, et, boit});
+    TAL::GroupCoordinations(&actions);
+    ASSERT_EQ(actions.Count(), 1);
+    EXPECT_TRUE(CONCEPT::IsA(actions.words[0], e.verbalGroupGR));
+    CONCEPT* both = GetBestMeaning(actions.words[0]);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(GROUPING::Name(both), "eat/drink");
+    EXPECT_EQ(GROUPING::CountRelationsWith(both, e.situationAction), 2);
+
+    // Two classes: "cat/dog" under animal, both kinds of it.
+    TAL::WORD_SEQUENCE classes;
+    e.Fill(&classes, {chat, et, chien});
+    TAL::GroupCoordinations(&classes);
+    ASSERT_EQ(classes.Count(), 1);
+    CONCEPT* pair = GetBestMeaning(classes.words[0]);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(GROUPING::Name(pair), "cat/dog");
+    EXPECT_TRUE(CONCEPT::IsA(pair, e.animal));
+    EXPECT_TRUE(CONCEPT::IsA(e.cat, pair) && CONCEPT::IsA(e.dog, pair));
+
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {{mange, et, chat}, {"mange", "et", "chat"}, "only one side has an action: untouched"},
+        {{chat, et, vide}, {"chat", "vide"}, "one side without meaning, both alike: the conjunction goes"},
+        {{il, et, chat}, {"il", "et", "chat"}, "next to a subject pronoun: untouched"},
+        {{chat, et, il}, {"chat", "et", "il"}, "before a subject pronoun: untouched"},
+        {{et, chat}, {"et", "chat"}, "no left neighbour"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE s;
+        e.Fill(&s, c.words);
+        TAL::GroupCoordinations(&s);
+        EXPECT_EQ(GROUPING::Names(s), c.expected) << c.what;
+    }
+
+    // The same class twice is the class itself; no common ancestor, no class.
+    EXPECT_EQ(MakeCoordinationClass(e.cat, e.cat, 1.0f, 1.0f), e.cat);
+    CONCEPT* loner = e.g.Make("loner", 1);
+    EXPECT_EQ(MakeCoordinationClass(e.cat, loner, 1.0f, 1.0f), nullptr);
+}
+
+TEST(WordGrouping, PassesAndTheirFlags)
+{
+    GROUPING e;
+    CONCEPT* le = e.W("le", bArticle);
+    CONCEPT* petit = e.W("petit", bAdjective);
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    CONCEPT* dort = e.W("dort", bVerb);
+    CONCEPT* et = e.W("et", bConjunction);
+    CONCEPT* chien = e.W("chien", bNoun, {e.dog});
+    e.Known(e.nominalGR, {petit, chat}, e.kitten);
+
+    struct {
+        uint32_t flags;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {0, {"WG:le+WG:petit+chat", "dort"}, "known group, then the noun chain around it"},
+        {WORDF_KNOWN_GROUPS_ONLY, {"le", "WG:petit+chat", "dort"}, "known groups only"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE s;
+        e.Fill(&s, {le, petit, chat, dort});
+        TAL::FindWordGroups(&s, 1, c.flags);
+        EXPECT_EQ(GROUPING::Names(s), c.expected) << c.what;
+    }
+    TAL::WORD_SEQUENCE s;
+    e.Fill(&s, {chat, et, chien});
+    TAL::FindWordGroups(&s, 1, 0);
+    ASSERT_EQ(s.Count(), 1);
+    EXPECT_EQ(GROUPING::Name(GetBestMeaning(s.words[0])), "cat/dog");
+}
