@@ -3,6 +3,7 @@
 // over a word sequence (known groups, noun chains, places, coordinations)
 // with the look-up flags that limit them.
 #include "../../memory/engine/word_fixture.h"
+#include "language/understanding/tokenizer.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_grouping.h"
@@ -420,4 +421,86 @@ TEST(WordGrouping, PassesAndTheirFlags)
     TAL::FindWordGroups(&s, 1, 0);
     ASSERT_EQ(s.Count(), 1);
     EXPECT_EQ(GROUPING::Name(GetBestMeaning(s.words[0])), "cat/dog");
+}
+
+TEST(WordGrouping, TheTokeniserBuildsAndGroupsTheSequence)
+{
+    GROUPING e;
+    WORD_ROOT* root = WORD_ROOT::CreateNew(&e.g.memory, "mots", {});
+    const struct {
+        const char* text;
+        WORD_FLAGS_t mask;
+    } forms[] = {
+        {"le", bArticle},  {"petit", bAdjective}, {"chat", bNoun}, {"dort", bVerb},   {"est", bVerb},
+        {"ce", bPronoun},  {"que", bConjunction}, {"tu", bPronoun}, {"as", bVerb},    {"faim", bNoun},
+        {"va", bVerb},     {"t", bPronoun},       {"il", bPronoun}, {"venir", bVerb}, {"rien", bNoun},
+    };
+    for (const auto& f : forms) {
+        const WORD_KEY key(f.text);
+        ASSERT_NE(LEXICON::CreateForm(&key, nullptr, root, "", nullptr, f.mask, 0), nullptr) << f.text;
+    }
+    const uint32_t noNewForm = WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm;
+
+    struct {
+        const char* text;
+        NAMES expected;
+    } cases[] = {
+        {"Est-ce que tu as faim ?", {"est", "ce", "que", "tu", "as", "faim"}},
+        {"Va-t-il venir", {"va", "il", "venir"}},
+        {"Le petit chat dort", {"WG:le+petit+chat", "dort"}},
+        {"le zzz chat", {"WG:le+chat"}},
+        {" ?! ", {}},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE s;
+        TAL::Tokenize(&e.g.memory, c.text, &s, noNewForm);
+        EXPECT_EQ(GROUPING::Names(s), c.expected) << c.text;
+        EXPECT_EQ(s.masks.Count(), s.Count()) << c.text;
+    }
+
+    // The caller's word list holds the sentence's words afterwards; a word
+    // concept refused by the look-up flags is left out.
+    TAL::WORD_LIST list;
+    TAL::WORD_SEQUENCE s;
+    TAL::TokenizeWordList(&e.g.memory, "va zzz venir", &list, &s, noNewForm);
+    ASSERT_EQ(list.words.count, 3);
+    EXPECT_STREQ(list.words[1], "zzz");
+    EXPECT_EQ(GROUPING::Names(s), (NAMES{"va", "venir"}));
+    TAL::WORD_SEQUENCE refused;
+    TAL::Tokenize(&e.g.memory, "faim rien", &refused, noNewForm | WORDF_NO_CREATE);
+    EXPECT_EQ(GROUPING::Names(refused), (NAMES{"faim"})) << "rien has no word concept yet";
+}
+
+TEST(WordGrouping, AKnownGroupWithAnotherMeaningTakesBackOnlyWhatThisGroupingMade)
+{
+    GROUPING e;
+    CONCEPT* pets = e.Plain("pets", 3, e.animal);
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    CONCEPT* et = e.W("et", bConjunction);
+    CONCEPT* chien = e.W("chien", bNoun, {e.dog});
+    CONCEPT* known = e.Known(e.nominalGR, {chat, et, chien}, pets);
+
+    // The coordination made for the phrase goes; the known group stands.
+    TAL::WORD_SEQUENCE s;
+    e.Fill(&s, {chat, et, chien});
+    TAL::GroupCoordinations(&s);
+    ASSERT_EQ(s.Count(), 1);
+    EXPECT_EQ(s.words[0], known);
+    EXPECT_EQ(e.g.memory.FindConceptByName("cat/dog"), nullptr) << "the class made for the phrase is destroyed";
+    EXPECT_EQ(GetBestMeaning(known), pets);
+
+    // A meaning that existed before the grouping is never destroyed.
+    TAL::WORD_SEQUENCE t;
+    e.Fill(&t, {chat, et, chien});
+    EXPECT_EQ(TAL::MakeGroupForRun(&t, 3, 0, e.verbalGroupGR, e.cat, 1), known);
+    EXPECT_EQ(e.g.memory.FindConceptByName("cat"), e.cat);
+    EXPECT_EQ(GROUPING::Name(e.cat), "cat");
+
+    // Without a known group the new group means the coordination.
+    TAL::WORD_SEQUENCE u;
+    CONCEPT* souris = e.W("souris", bNoun, {e.kitten});
+    e.Fill(&u, {chien, et, souris});
+    TAL::GroupCoordinations(&u);
+    ASSERT_EQ(u.Count(), 1);
+    EXPECT_EQ(GROUPING::Name(GetBestMeaning(u.words[0])), "dog/kitten");
 }
