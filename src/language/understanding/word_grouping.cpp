@@ -13,6 +13,7 @@
 
 #include "core/frame_allocator.h"
 #include "language/understanding/element_analysis.h"
+#include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/groups.h"
@@ -476,6 +477,7 @@ void FindWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t flags
         GroupNounChains(sequence);
         GroupPlaces(sequence);
         GroupCoordinations(sequence);
+        GroupVerbalRuns(sequence);
     }
     t_madeMeanings.clear();
 }

@@ -4,10 +4,12 @@
 // with the look-up flags that limit them.
 #include "../../memory/engine/word_fixture.h"
 #include "language/understanding/tokenizer.h"
+#include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_grouping.h"
 #include "memory/engine/structure/groups.h"
+#include "memory/model/memory_api.h"
 #include "memory/model/memory_lock.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +64,10 @@ struct GROUPING : WORD_GRAPH {
     {
         for (CONCEPT* w : words) {
             WORD_FLAGS_t mask = {};
-            GetWordTypeMask(w, &mask);
+            if (ASSOCIATION* form = ASSOCIATION::GetInterface(w))
+                mask = form->Type;
+            else
+                GetWordTypeMask(w, &mask);
             s->Push(w, mask);
         }
     }
@@ -503,4 +508,204 @@ TEST(WordGrouping, AKnownGroupWithAnotherMeaningTakesBackOnlyWhatThisGroupingMad
     TAL::GroupCoordinations(&u);
     ASSERT_EQ(u.Count(), 1);
     EXPECT_EQ(GROUPING::Name(GetBestMeaning(u.words[0])), "dog/kitten");
+}
+
+namespace {
+
+// Actions with their defining relations, an auxiliary and question words.
+struct VERBAL : GROUPING {
+    CONCEPT* whWord = g.Make("whWord", 2);
+    CONCEPT* auxilary = Plain("auxilary", 2, entity);
+    CONCEPT* thing = Plain("thing", 2, entity);
+    CONCEPT* food = Plain("food", 3, thing);
+    CONCEPT* eat = Verb("eat", food);
+    CONCEPT* drink = Verb("drink", thing);
+    CONCEPT* have = Verb("have", thing);
+    CONCEPT* want = Verb("want", action);
+    CONCEPT* goTo = Verb("goTo", place);
+
+    // An action <Actor, name, target>.
+    CONCEPT* Verb(const char* name, CONCEPT* target)
+    {
+        CONCEPT* c = Act(name);
+        c->conceptFlags |= kConceptFrozen;
+        Define(c, actor, target);
+        return c;
+    }
+    // A question placeholder that is an action (the kind "how" asks for).
+    CONCEPT* Question(const char* name)
+    {
+        CONCEPT* c = Verb(name, thing);
+        c->conceptFlags |= kConceptWhWord;
+        return c;
+    }
+    TAL::WORD_SEQUENCE* Grouped(TAL::WORD_SEQUENCE* s, std::initializer_list<CONCEPT*> words)
+    {
+        Fill(s, words);
+        TAL::GroupVerbalRuns(s);
+        return s;
+    }
+    static NAMES Meanings(CONCEPT* word)
+    {
+        NAMES names;
+        RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        MEANING_PAIR pair;
+        for (int guard = 0; guard < 20 && NextMeaning(word, &pair, &it)->entry->relation; ++guard)
+            names.push_back(Name(pair.element));
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(VerbalGroups, AnAuxiliaryIsAbsorbedAndAFollowingActionNested)
+{
+    VERBAL v;
+    CONCEPT* a = v.W("a", bVerb.Or(bPresentInd), {v.have});
+    v.g.Parent(a, v.auxilary);
+    CONCEPT* mange = v.W("mang\xE9", bVerb.Or(bPastPart), {v.eat});
+    CONCEPT* veut = v.W("veut", bVerb, {v.want});
+    CONCEPT* chat = v.W("chat", bNoun, {v.cat});
+
+    TAL::WORD_SEQUENCE s;
+    v.Grouped(&s, {chat, a, mange, chat});
+    ASSERT_EQ(GROUPING::Names(s), (NAMES{"chat", "WG:a+mang\xE9", "chat"}));
+    EXPECT_TRUE(CONCEPT::IsA(s.words[1], v.verbalGroupGR));
+    EXPECT_EQ(VERBAL::Meanings(s.words[1]), (NAMES{"eat"})) << "the participle's action, not the auxiliary's";
+    EXPECT_TRUE(s.masks[1].HasAll(bPresentInd.Or(bPastPart)));
+
+    // A wanted action becomes the target of the wanting.
+    TAL::WORD_SEQUENCE w;
+    v.Grouped(&w, {veut, mange});
+    ASSERT_EQ(w.Count(), 1);
+    CONCEPT* meaning = GetBestMeaning(w.words[0]);
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(meaning, v.eat)) << GROUPING::Name(meaning);
+    bool nested = false;
+    for (COMPLETE_RELATION* entry : meaning->relationEnds) {
+        RELATION* r = entry ? entry->relation : nullptr;
+        nested = nested || (r && r->data.T == meaning && CONCEPT::Cast(r->data.L) &&
+                            CONCEPT::IsA(CONCEPT::Cast(r->data.L), v.want));
+    }
+    EXPECT_TRUE(nested) << "<someone, want, the eating>";
+
+    // Runs that do not group: one action position, or an action that cannot be wanted.
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {{mange, chat}, {"mang\xE9", "chat"}, "one action"},
+        {{mange, v.W("alle", bVerb, {v.goTo})}, {"mang\xE9", "alle"}, "goTo is not food"},
+        {{mange}, {"mang\xE9"}, "one word"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE t;
+        v.Grouped(&t, c.words);
+        EXPECT_EQ(GROUPING::Names(t), c.expected) << c.what;
+    }
+}
+
+TEST(VerbalGroups, FailingCombinationsDisappear)
+{
+    VERBAL v;
+    CONCEPT* wantPlace = v.Verb("wantPlace", v.place);
+    CONCEPT* veut = v.W("veut", bVerb, {v.want, wantPlace});
+    CONCEPT* prend = v.W("prend", bVerb, {v.eat, v.drink});
+
+    TAL::WORD_SEQUENCE s;
+    v.Grouped(&s, {veut, prend});
+    ASSERT_EQ(s.Count(), 1);
+    const NAMES meanings = VERBAL::Meanings(s.words[0]);
+    ASSERT_EQ(meanings.size(), 2u) << "of four combinations, the two that want an action";
+    int32_t eats = 0;
+    int32_t drinks = 0;
+    RITER it(s.words[0], &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    MEANING_PAIR pair;
+    while (NextMeaning(s.words[0], &pair, &it)->entry->relation) {
+        eats += CONCEPT::IsA(CONCEPT::Cast(pair.element), v.eat);
+        drinks += CONCEPT::IsA(CONCEPT::Cast(pair.element), v.drink);
+    }
+    EXPECT_EQ(eats, 1);
+    EXPECT_EQ(drinks, 1);
+    EXPECT_EQ(v.g.memory.FindConceptByName("wantPlace"), wantPlace) << "a concept older than the run stays";
+
+    // A concept made during the run is deleted when dropped; an older one never.
+    const int32_t limit = TAL::NextConceptId(v.eat);
+    CONCEPT* temporary = v.g.memory.CreateConcept(v.eat, "temporary", 0x200, 1.0f);
+    ASSERT_NE(temporary, nullptr);
+    TAL::DropTemporaryConcept(v.eat, limit);
+    EXPECT_EQ(v.g.memory.FindConceptByName("eat"), v.eat);
+    TAL::DropTemporaryConcept(temporary, limit);
+    EXPECT_EQ(v.g.memory.FindConceptByName("temporary"), nullptr);
+}
+
+TEST(VerbalGroups, ArticlesInsideARunMoveBehindTheGroup)
+{
+    VERBAL v;
+    CONCEPT* how = v.Question("how");
+    CONCEPT* comment = v.W("comment", bAdverb, {how});
+    CONCEPT* le = v.W("le", bArticle.Or(bPronoun));
+    CONCEPT* mange = v.W("mange", bVerb, {v.eat});
+    CONCEPT* pomme = v.W("pomme", bNoun, {v.food});
+
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {{comment, le, mange, pomme}, {"WG:comment+mange", "le", "pomme"}, "an article moved behind the group"},
+        {{comment, mange, le}, {"WG:comment+mange", "le"}, "a trailing article stays outside"},
+        {{comment, le, le, le, le, mange}, {"WG:comment+mange", "le", "le", "le", "le"}, "four positions without action"},
+        {{comment, le, le, le, le, le, mange}, {"comment", "le", "le", "le", "le", "le", "mange"},
+         "the run ends before a fifth"},
+        {{mange, le, mange}, {"mange", "le", "mange"}, "after a verb an article ends the run"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE s;
+        v.Grouped(&s, c.words);
+        EXPECT_EQ(GROUPING::Names(s), c.expected) << c.what;
+    }
+
+    // The question placeholder asks about the action.
+    TAL::WORD_SEQUENCE s;
+    v.Grouped(&s, {comment, mange});
+    ASSERT_EQ(s.Count(), 1);
+    CONCEPT* asked = GetBestMeaning(s.words[0]);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(GROUPING::Name(asked), "WH:eat");
+    EXPECT_TRUE(CONCEPT::IsA(asked, v.eat) && CONCEPT::IsA(asked, v.whWord));
+}
+
+TEST(VerbalGroups, OnlyTheSurvivingCombinationsLeaveConcepts)
+{
+    // Two candidates for each of two words: the memory gains exactly what
+    // the same run with only the surviving choices gains.
+    auto gained = [](bool withFailingChoices) {
+        VERBAL v;
+        CONCEPT* wantPlace = v.Verb("wantPlace", v.place);
+        CONCEPT* veut = withFailingChoices ? v.W("veut", bVerb, {v.want, wantPlace}) : v.W("veut", bVerb, {v.want});
+        CONCEPT* prend = v.W("prend", bVerb, {v.eat, v.drink});
+        const int32_t before = v.ConceptCount();
+        TAL::WORD_SEQUENCE s;
+        v.Grouped(&s, {veut, prend});
+        EXPECT_EQ(s.Count(), 1);
+        return v.ConceptCount() - before;
+    };
+    const int32_t all = gained(true);
+    EXPECT_GT(all, 1) << "the group and the nested actions";
+    EXPECT_EQ(all, gained(false));
+
+    // Every combination fails at the third word: nothing of the run stays.
+    VERBAL v;
+    CONCEPT* quick = v.Act("quick");
+    quick->conceptFlags |= kConceptFrozen;
+    CONCEPT* veut = v.W("veut", bVerb, {v.want});
+    CONCEPT* prend = v.W("prend", bVerb, {v.eat, v.goTo});
+    CONCEPT* vite = v.W("vite", bAdverb, {quick});
+    const int32_t before = v.ConceptCount();
+    TAL::WORD_SEQUENCE s;
+    v.Grouped(&s, {veut, prend, vite});
+    EXPECT_EQ(GROUPING::Names(s), (NAMES{"veut", "prend", "vite"}));
+    EXPECT_EQ(v.ConceptCount(), before) << "the subjects and nested actions of failed combinations are deleted";
 }
