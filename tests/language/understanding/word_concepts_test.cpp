@@ -3,8 +3,10 @@
 // form (a verb sibling, an agent suffix) or a new concept; the look-up
 // flags; and the word forms that mean a concept, found back one by one.
 #include "../../memory/engine/word_fixture.h"
+#include "language/understanding/lexicon_hooks.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
+#include "memory/engine/word_for_concept.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation_face.h"
 
@@ -266,4 +268,39 @@ TEST(WordConcepts, StrictlyNominalMasks)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WORD_FLAGS_t::IsStrictNominal(c.mask), c.expected) << WORD_FLAGS_t::ToText(c.mask, 0);
+}
+
+TEST(WordConcepts, TheMemorysLookUpsGoThroughTheLexicon)
+{
+    WORDS w;
+    WORD_ROOT* root = w.Root("chat", bNoun);
+    ASSOCIATION* chat = w.Form("chat", root, bNoun.Or(bGenderM));
+    w.Form("le", w.Root("le", bArticle), bArticle.Or(bGenderM));
+    CONCEPT* cat = w.Meaning("cat");
+
+    // A text made a word: the lexicon's word concept, with its word type.
+    RELATION* meaning = CONCEPT::AddWordForText(cat, "chat");
+    ASSERT_NE(meaning, nullptr);
+    CONCEPT* word = CONCEPT::Cast(meaning->data.S);
+    EXPECT_EQ(word, CONCEPT::GetInterface(chat)) << "the form's own word concept";
+    EXPECT_EQ(CONCEPT::IsA(word, w.noun), 1);
+
+    // A text value of two words: the lexicon's group of their word concepts.
+    CONCEPT* pet = w.Meaning("pet");
+    CONCEPT* valued = CONCEPT::SetTextValue(pet, "le chat", 0, nullptr);
+    ASSERT_NE(valued, nullptr);
+    EXPECT_EQ(WORDS::Name(valued), "WG:le+chat");
+    EXPECT_EQ(CONCEPT::IsA(valued, w.wordGroup), 1);
+    EXPECT_EQ(GetBestMeaning(valued), pet);
+
+    // Without the lexicon the stand-in answers: a bare "word:" concept.
+    RemoveLexiconHooks();
+    EXPECT_EQ(GetWordLookupHooks().tokenize, nullptr);
+    RELATION* plain = CONCEPT::AddWordForText(cat, "chien");
+    InstallLexiconHooks();
+    ASSERT_NE(plain, nullptr);
+    CONCEPT* bare = CONCEPT::Cast(plain->data.S);
+    EXPECT_EQ(WORDS::Name(bare), "word:chien");
+    EXPECT_EQ(CONCEPT::IsA(bare, w.noun), 0);
+    EXPECT_EQ(ASSOCIATION::GetInterface(bare), nullptr);
 }
