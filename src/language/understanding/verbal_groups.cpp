@@ -21,12 +21,47 @@
 #include "memory/model/static_types.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace TAL {
 
 //-------------------------------------------------------------------------
 // [SECTION] Candidates
 //-------------------------------------------------------------------------
+
+namespace {
+
+// The actions an element means, walked once per element while a pass runs:
+// the pass reads every word again for each start position of a run, and a
+// word's meanings are inherited through classes with thousands of members.
+struct ACTION_CACHE {
+    std::vector<std::pair<CONCEPT*, ACTION_CANDIDATES>> entries;
+};
+thread_local ACTION_CACHE* t_actionCache = nullptr;
+
+const ACTION_CANDIDATES& ActionsOf(CONCEPT* element, ACTION_CANDIDATES* scratch)
+{
+    if (t_actionCache) {
+        for (const auto& entry : t_actionCache->entries) {
+            if (entry.first == element)
+                return entry.second;
+        }
+    }
+    scratch->clear();
+    RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    MEANING_PAIR pair;
+    while (NextMeaning(element, &pair, &it)->entry->relation) {
+        CONCEPT* m = CONCEPT::Cast(pair.element);
+        if (m && (m->conceptFlags & kConceptAction) && std::find(scratch->begin(), scratch->end(), m) == scratch->end())
+            scratch->push_back(m);
+    }
+    if (!t_actionCache)
+        return *scratch;
+    t_actionCache->entries.emplace_back(element, *scratch);
+    return t_actionCache->entries.back().second;
+}
+
+} // namespace
 
 int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* list, ASSOCIATION** verbFormSeen,
                                 bool* questionSeen)
@@ -38,12 +73,8 @@ int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* 
     CONCEPT* verbalGroupGR = Handle(element, AX_verbalGroupGR);
     const bool actionWord = mask.Shares(bVerb.Or(bAdverb).Or(bInvariable)) && (first || !mask.Shares(bPrep));
     if (actionWord || (verbalGroupGR && CONCEPT::IsA(element, verbalGroupGR))) {
-        RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        MEANING_PAIR pair;
-        while (NextMeaning(element, &pair, &it)->entry->relation) {
-            CONCEPT* m = CONCEPT::Cast(pair.element);
-            if (!m || !(m->conceptFlags & kConceptAction))
-                continue;
+        ACTION_CANDIDATES scratch;
+        for (CONCEPT* m : ActionsOf(element, &scratch)) {
             if (std::find(list->begin(), list->end(), m) == list->end())
                 list->push_back(m);
             if (m->conceptFlags & kConceptWhWord)
@@ -302,10 +333,25 @@ std::vector<COMBINATION> Combine(const std::vector<ACTION_CANDIDATES>& lists, co
 
 } // namespace
 
+namespace {
+void GroupRuns(WORD_SEQUENCE* sequence);
+} // namespace
+
 void GroupVerbalRuns(WORD_SEQUENCE* sequence)
 {
     if (!sequence)
         return;
+    ACTION_CACHE cache;
+    ACTION_CACHE* outer = t_actionCache;
+    t_actionCache = &cache;
+    GroupRuns(sequence);
+    t_actionCache = outer;
+}
+
+namespace {
+
+void GroupRuns(WORD_SEQUENCE* sequence)
+{
     for (int32_t i = 0; i < sequence->Count() - 1; ++i) {
         ASSOCIATION* verbFormSeen = nullptr;
         bool questionSeen = false;
@@ -369,5 +415,7 @@ void GroupVerbalRuns(WORD_SEQUENCE* sequence)
         }
     }
 }
+
+} // namespace
 
 } // namespace TAL

@@ -121,9 +121,14 @@ CONCEPT* MatchWordGroups(CONCEPT* first, TAL::WORD_RUN* run, int meaningRequired
     if (!memberRole || !wordRole || !wordGroup || !run->words || run->runLength < 2 ||
         !CONCEPT::IsA(first, memberRole))
         return nullptr;
-    RITER it(first, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    while (CONCEPT* group = GetWordGroupOf(first, &it)) {
-        if (!CONCEPT::IsA(group, wordGroup))
+    // The word's own membership relations, in their order: a search that
+    // also walked the word's parents would read every word of "word".
+    for (COMPLETE_RELATION* entry : first->relationEnds) {
+        RELATION* membership = entry ? entry->relation : nullptr;
+        if (!membership || membership->data.T != first || membership->data.L != groupAction)
+            continue;
+        CONCEPT* group = CONCEPT::Cast(membership->data.S);
+        if (!group || group == first || !CONCEPT::IsA(group, wordGroup))
             continue;
         MEANING_PAIR meaning;
         if (meaningRequired && !GetFirstMeaning(group, &meaning)->entry->relation)
