@@ -4,6 +4,7 @@
 // builds the whole word sequence with its groups; the targets are 1 ms for
 // the known sentence and 20 ms for the unknown one.
 #include "core/crc32.h"
+#include "language/understanding/bench_base_memory.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "language/understanding/tokenizer.h"
@@ -78,11 +79,8 @@ void Tokenise(benchmark::State& state, bool known)
     InstallLexiconHooks();
     MEMORY memory;
     MEMORY_LOCK lock(&memory);
-    if (MemoryLoadFrom(&memory, BREVANTA_BASE_DUMP) != 1) {
-        state.SkipWithError("base dump not loaded");
+    if (!LoadBaseMemory(&memory, state))
         return;
-    }
-    LEXICON::InitConjugation(&memory);
     const std::string sentence = known ? KnownSentence(&memory) : UnknownSentence(&memory);
     if (sentence.empty()) {
         state.SkipWithError("no sentence of 20 words");

@@ -490,21 +490,29 @@ void FindWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t flags
 
 namespace {
 
-// The new concept "X/Y" under X's and Y's most specific common ancestor and
-// a child of all their common ancestors; null without common ancestor.
-CONCEPT* MakeCoordinationConcept(CONCEPT* x, CONCEPT* y)
+// X itself when X is Y (made false); else the new concept "X/Y" under X's
+// and Y's most specific common ancestor and a child of all their common
+// ancestors (made true); null when either is missing or they have no
+// common ancestor.
+CONCEPT* CoordinationOf(CONCEPT* x, CONCEPT* y, bool* made)
 {
+    *made = false;
+    if (!x || !y)
+        return nullptr;
+    if (x == y)
+        return x;
     MEMORY* memory = INTERFACEABLE::GetMemory(x);
     CONCEPT* ancestor = memory ? CONCEPT::FindCommonAncestor(x, y) : nullptr;
-    CONCEPT* made = ancestor ? memory->CreateConcept(ancestor, nullptr, 0x200, 1.0f) : nullptr;
-    if (!made)
+    CONCEPT* coordination = ancestor ? memory->CreateConcept(ancestor, nullptr, 0x200, 1.0f) : nullptr;
+    if (!coordination)
         return nullptr;
-    CONCEPT::AddCommonAncestorsAsParents(made, x, y);
+    CONCEPT::AddCommonAncestorsAsParents(coordination, x, y);
     const char* nameX = INTERFACEABLE::GetName(x);
     const char* nameY = INTERFACEABLE::GetName(y);
-    made->SetName("%s/%s", nameX ? nameX : "", nameY ? nameY : "");
-    NoteMadeMeaning(made);
-    return made;
+    coordination->SetName("%s/%s", nameX ? nameX : "", nameY ? nameY : "");
+    NoteMadeMeaning(coordination);
+    *made = true;
+    return coordination;
 }
 
 void WeighRelation(RELATION* relation, CONCEPT* made, float w)
@@ -517,33 +525,25 @@ void WeighRelation(RELATION* relation, CONCEPT* made, float w)
 
 CONCEPT* MakeCoordinationClass(CONCEPT* x, CONCEPT* y, float wX, float wY)
 {
-    if (!x || !y)
-        return nullptr;
-    if (x == y)
-        return x;
-    CONCEPT* made = MakeCoordinationConcept(x, y);
-    if (!made)
-        return nullptr;
-    WeighRelation(CONCEPT::AddParent(x, made, 1.0f), made, wX);
-    WeighRelation(CONCEPT::AddParent(y, made, 1.0f), made, wY);
-    return made;
+    bool made = false;
+    CONCEPT* coordination = CoordinationOf(x, y, &made);
+    if (made) {
+        WeighRelation(CONCEPT::AddParent(x, coordination, 1.0f), coordination, wX);
+        WeighRelation(CONCEPT::AddParent(y, coordination, 1.0f), coordination, wY);
+    }
+    return coordination;
 }
 
 CONCEPT* MakeCoordinationAction(CONCEPT* x, CONCEPT* y, float wX, float wY)
 {
-    if (!x || !y)
-        return nullptr;
-    if (x == y)
-        return x;
-    CONCEPT* made = MakeCoordinationConcept(x, y);
+    bool made = false;
+    CONCEPT* coordination = CoordinationOf(x, y, &made);
     if (!made)
-        return nullptr;
-    MEMORY* memory = INTERFACEABLE::GetMemory(made);
-    CONCEPT* instanceX = memory->CreateConcept(x, nullptr, 0x200, 1.0f);
-    CONCEPT* instanceY = memory->CreateConcept(y, nullptr, 0x200, 1.0f);
-    if (instanceX)
-        WeighRelation(AddSituation(made, instanceX, 1.0f, 0), made, wX);
-    if (instanceY)
-        WeighRelation(AddSituation(made, instanceY, 1.0f, 0), made, wY);
-    return made;
+        return coordination;
+    MEMORY* memory = INTERFACEABLE::GetMemory(coordination);
+    if (CONCEPT* instanceX = memory->CreateConcept(x, nullptr, 0x200, 1.0f))
+        WeighRelation(AddSituation(coordination, instanceX, 1.0f, 0), coordination, wX);
+    if (CONCEPT* instanceY = memory->CreateConcept(y, nullptr, 0x200, 1.0f))
+        WeighRelation(AddSituation(coordination, instanceY, 1.0f, 0), coordination, wY);
+    return coordination;
 }

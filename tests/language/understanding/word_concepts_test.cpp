@@ -43,15 +43,6 @@ struct WORDS : WORD_GRAPH {
     }
     int32_t Concepts() { return g.memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count; }
 
-    static NAMES Meanings(CONCEPT* word)
-    {
-        NAMES names;
-        RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        MEANING_PAIR pair;
-        for (int guard = 0; guard < 50 && NextMeaning(word, &pair, &it)->entry->relation; ++guard)
-            names.push_back(Name(pair.element));
-        return names;
-    }
 };
 
 } // namespace
@@ -68,7 +59,7 @@ TEST(WordConcepts, AWordLookedUpTwiceHasOneWordConcept)
     EXPECT_EQ(CONCEPT::IsA(first, w.word), 1);
     EXPECT_EQ(CONCEPT::IsA(first, w.noun), 1) << "the noun word type is a parent";
     EXPECT_EQ(CONCEPT::IsA(first, w.verb), 0);
-    EXPECT_EQ(WORDS::Meanings(first), (NAMES{"chat"})) << "a lone form means a new concept named like it";
+    EXPECT_EQ(WORDS::MeaningNames(first), (NAMES{"chat"})) << "a lone form means a new concept named like it";
 
     const int32_t concepts = w.Concepts();
     const int32_t parents = CountRelations(first, 0);
@@ -77,12 +68,12 @@ TEST(WordConcepts, AWordLookedUpTwiceHasOneWordConcept)
     EXPECT_EQ(analysis.pForm, form) << "the caller's analysis is filled";
     EXPECT_EQ(w.Concepts(), concepts) << "nothing is made the second time";
     EXPECT_EQ(CountRelations(first, 0), parents);
-    EXPECT_EQ(WORDS::Meanings(first), (NAMES{"chat"}));
+    EXPECT_EQ(WORDS::MeaningNames(first), (NAMES{"chat"}));
     EXPECT_EQ(MakeWordConceptFromText(&w.g.memory, "chat"), first);
     EXPECT_EQ(MakeWordConceptFromText(&w.g.memory, "chien"), nullptr) << "an unknown text";
     CONCEPT* figures = MakeWordConceptFromText(&w.g.memory, "42");
     ASSERT_NE(figures, nullptr) << "a number is always known";
-    EXPECT_EQ(WORDS::Meanings(figures), (NAMES{"figure:42"}));
+    EXPECT_EQ(WORDS::MeaningNames(figures), (NAMES{"figure:42"}));
 }
 
 TEST(WordConcepts, ANumberInFiguresMeansItsNumberConcept)
@@ -101,7 +92,7 @@ TEST(WordConcepts, ANumberInFiguresMeansItsNumberConcept)
         ASSERT_NE(form, nullptr) << c.text;
         CONCEPT* word = CreateWordConcept(form, 0);
         ASSERT_NE(word, nullptr) << c.text;
-        EXPECT_EQ(WORDS::Meanings(word), (NAMES{c.meaning})) << c.text << ": a comma is the decimal point";
+        EXPECT_EQ(WORDS::MeaningNames(word), (NAMES{c.meaning})) << c.text << ": a comma is the decimal point";
         EXPECT_EQ(CONCEPT::IsA(word, w.determiner), 0) << c.text << ": no word type";
         EXPECT_EQ(CONCEPT::IsA(word, w.word), 1) << c.text;
     }
@@ -119,7 +110,7 @@ TEST(WordConcepts, SourceFormsGiveInheritanceAndNoDefaultMeaning)
     CONCEPT* word = CreateWordConcept(chats, 0);
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(CONCEPT::IsA(word, CONCEPT::GetInterface(chat)), 1) << "a kind of its source's word";
-    EXPECT_EQ(WORDS::Meanings(word), NAMES{}) << "no meaning of its own";
+    EXPECT_EQ(WORDS::MeaningNames(word), NAMES{}) << "no meaning of its own";
     EXPECT_EQ(w.Concepts(), concepts + 1) << "only the word concept is made";
 }
 
@@ -135,7 +126,7 @@ TEST(WordConcepts, ANewFormTakesItsMeaningFromTheBestSibling)
     ASSOCIATION* mange = w.Form("mange", mang, bVerb.Or(bPresentInd));
     CONCEPT* word = CreateWordConcept(mange, 0);
     EXPECT_EQ(CONCEPT::IsA(word, CONCEPT::GetInterface(manger)), 1);
-    EXPECT_EQ(WORDS::Meanings(word), NAMES{});
+    EXPECT_EQ(WORDS::MeaningNames(word), NAMES{});
 
     // A verb whose sibling is a noun takes the actions of the noun's meanings.
     CONCEPT* sing = w.Meaning("sing", true);
@@ -145,7 +136,7 @@ TEST(WordConcepts, ANewFormTakesItsMeaningFromTheBestSibling)
     WORD_ROOT* chant = w.Root("chant", bNoun);
     AddMeaning(CreateWordConcept(w.Form("chant", chant, bNoun), WORDF_NO_MEANING), song, 0);
     CONCEPT* chanter = CreateWordConcept(w.Form("chanter", chant, bVerb.Or(bInfinitive)), 0);
-    EXPECT_EQ(WORDS::Meanings(chanter), (NAMES{WORDS::Name(face)})) << "the song's action";
+    EXPECT_EQ(WORDS::MeaningNames(chanter), (NAMES{WORDS::Name(face)})) << "the song's action";
 
     // A noun on the agent suffix means the Actor of its sibling's action.
     w.actor->conceptFlags |= kConceptRoot;
@@ -158,7 +149,7 @@ TEST(WordConcepts, ANewFormTakesItsMeaningFromTheBestSibling)
     CONCEPT* danseur = CreateWordConcept(w.Form("danseur", dans, bNoun.Or(bGenderM), eur), 0);
     CONCEPT* dancer = CONCEPT::GetSubElement(dance, 0, 0);
     ASSERT_NE(dancer, nullptr);
-    EXPECT_EQ(WORDS::Meanings(danseur), (NAMES{WORDS::Name(dancer)})) << "the Actor of dance";
+    EXPECT_EQ(WORDS::MeaningNames(danseur), (NAMES{WORDS::Name(dancer)})) << "the Actor of dance";
 }
 
 TEST(WordConcepts, AnInfinitiveRaisesEverySiblingAlike)
@@ -210,7 +201,7 @@ TEST(WordConcepts, LookUpFlags)
         CONCEPT* word = CreateWordConcept(lone, c.flags);
         ASSERT_NE(word, nullptr) << c.what;
         EXPECT_EQ(CONCEPT::IsA(word, m.noun), 1) << c.what;
-        EXPECT_EQ(WORDS::Meanings(word), c.meanings) << c.what;
+        EXPECT_EQ(WORDS::MeaningNames(word), c.meanings) << c.what;
         EXPECT_EQ(WORD_ANALYSIS_t::GetConcept(lone, WORDF_NO_CREATE), word) << c.what << ": found once made";
     }
 }

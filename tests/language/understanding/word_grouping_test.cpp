@@ -545,15 +545,6 @@ struct VERBAL : GROUPING {
         TAL::GroupVerbalRuns(s);
         return s;
     }
-    static NAMES Meanings(CONCEPT* word)
-    {
-        NAMES names;
-        RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        MEANING_PAIR pair;
-        for (int guard = 0; guard < 20 && NextMeaning(word, &pair, &it)->entry->relation; ++guard)
-            names.push_back(Name(pair.element));
-        return names;
-    }
 };
 
 } // namespace
@@ -571,7 +562,7 @@ TEST(VerbalGroups, AnAuxiliaryIsAbsorbedAndAFollowingActionNested)
     v.Grouped(&s, {chat, a, mange, chat});
     ASSERT_EQ(GROUPING::Names(s), (NAMES{"chat", "WG:a+mang\xE9", "chat"}));
     EXPECT_TRUE(CONCEPT::IsA(s.words[1], v.verbalGroupGR));
-    EXPECT_EQ(VERBAL::Meanings(s.words[1]), (NAMES{"eat"})) << "the participle's action, not the auxiliary's";
+    EXPECT_EQ(VERBAL::MeaningNames(s.words[1]), (NAMES{"eat"})) << "the participle's action, not the auxiliary's";
     EXPECT_TRUE(s.masks[1].HasAll(bPresentInd.Or(bPastPart)));
 
     // A wanted action becomes the target of the wanting.
@@ -616,7 +607,7 @@ TEST(VerbalGroups, FailingCombinationsDisappear)
     TAL::WORD_SEQUENCE s;
     v.Grouped(&s, {veut, prend});
     ASSERT_EQ(s.Count(), 1);
-    const NAMES meanings = VERBAL::Meanings(s.words[0]);
+    const NAMES meanings = VERBAL::MeaningNames(s.words[0]);
     ASSERT_EQ(meanings.size(), 2u) << "of four combinations, the two that want an action";
     int32_t eats = 0;
     int32_t drinks = 0;
