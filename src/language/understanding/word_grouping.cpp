@@ -179,8 +179,11 @@ void GroupKnownWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t
                 pending.group = nullptr;
             }
         } else if (pending.group) {
+            // The pending group covers this position: the element after it,
+            // now at this position, is tried next.
             ReplaceRunByKnownGroup(sequence, pending.position, pending.wordCount, pending.makeNew, pending.group);
             pending.group = nullptr;
+            --i;
         }
     }
     // A pending group is replaced where it was found.

@@ -210,6 +210,12 @@ TEST(WordGrouping, KnownGroups)
     CONCEPT* dort = e.W("dort", bVerb);
     CONCEPT* leChat = e.Known(e.nominalGR, {le, chat}, e.cat);
     CONCEPT* chatNoir = e.Known(e.nominalGR, {chat, noir}, e.kitten);
+    CONCEPT* un = e.W("un", bArticle);
+    CONCEPT* chien = e.W("chien", bNoun, {e.dog});
+    CONCEPT* court = e.W("court", bVerb);
+    CONCEPT* vite = e.W("vite", bAdverb);
+    e.Known(e.nominalGR, {un, chien}, e.dog);
+    e.Known(e.verbalGroupGR, {court, vite}, e.animal);
 
     struct {
         std::initializer_list<CONCEPT*> words;
@@ -223,6 +229,7 @@ TEST(WordGrouping, KnownGroups)
         {{le, chat, dort}, WORDF_GROUPS_AT_START, {"WG:le+chat", "dort"}, "at the start, where it was found"},
         {{dort, le, chat}, WORDF_GROUPS_AT_START, {"dort", "le", "chat"}, "not at the start"},
         {{chat}, 0, {"chat"}, "one word"},
+        {{un, chien, court, vite}, 0, {"WG:un+chien", "WG:court+vite"}, "the word after a pending group is tried"},
     };
     for (const auto& c : cases) {
         TAL::WORD_SEQUENCE s;
