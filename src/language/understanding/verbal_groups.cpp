@@ -244,6 +244,9 @@ bool ExtendActionCombination(CONCEPT** combination, CONCEPT* candidate, CONCEPT*
 
 namespace {
 
+// The most combinations a run builds at once.
+constexpr size_t kCombinationsMax = 256;
+
 // One combination being built, with the concepts its extensions made;
 // dropped ones leave at the end of each word.
 struct COMBINATION {
@@ -288,13 +291,18 @@ std::vector<COMBINATION> Combine(const std::vector<ACTION_CANDIDATES>& lists, co
         const ACTION_CANDIDATES& list = lists[static_cast<size_t>(k)];
         CONCEPT* word = sequence->words[first + k];
         const size_t m = combinations.size();
+        if (m == 0)
+            break; // every combination failed
         std::vector<CONCEPT*> before;
         for (const COMBINATION& c : combinations)
             before.push_back(c.action);
-        combinations.resize(m * list.size());
-        for (size_t c = 1; c < list.size(); ++c)
+        // Typed words choose the product's size: beyond the bound, a word's
+        // further candidates are not tried.
+        const size_t tried = std::min(list.size(), std::max<size_t>(1, kCombinationsMax / m));
+        combinations.resize(m * tried);
+        for (size_t c = 1; c < tried; ++c)
             std::copy_n(combinations.begin(), m, combinations.begin() + static_cast<std::ptrdiff_t>(c * m));
-        for (size_t c = 0; c < list.size(); ++c) {
+        for (size_t c = 0; c < tried; ++c) {
             if (!list[c])
                 continue; // the empty candidate keeps its block
             for (size_t e = 0; e < m; ++e) {
@@ -409,9 +417,12 @@ void GroupRuns(WORD_SEQUENCE* sequence)
             DropUnkept(madeByRun, {}, idLimit);
             continue;
         }
+        // Combinations that arrived at one action give it once.
         for (size_t c = 1; c < combinations.size(); ++c) {
-            if (combinations[c].action)
-                AddMeaning(group, combinations[c].action, 0);
+            MEANING_PAIR known;
+            CONCEPT* action = combinations[c].action;
+            if (action && !FindMeaning(&known, group, action)->entry->relation)
+                AddMeaning(group, action, 0);
         }
     }
 }

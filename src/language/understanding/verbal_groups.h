@@ -32,7 +32,8 @@ namespace TAL {
 
 // Groups every verbal run of the sequence in place. Articles and object
 // pronouns inside a run move behind its group; a run ends before a fifth
-// position without action.
+// position without action, and builds at most 256 combinations at once (a
+// word's further candidates are not tried beyond).
 void GroupVerbalRuns(WORD_SEQUENCE* sequence);
 
 //-------------------------------------------------------------------------

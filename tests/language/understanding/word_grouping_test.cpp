@@ -707,3 +707,30 @@ TEST(VerbalGroups, OnlyTheSurvivingCombinationsLeaveConcepts)
     EXPECT_EQ(GROUPING::Names(s), (NAMES{"veut", "prend", "vite"}));
     EXPECT_EQ(v.ConceptCount(), before) << "the subjects and nested actions of failed combinations are deleted";
 }
+
+TEST(VerbalGroups, TheCombinationsOfALongRunAreBounded)
+{
+    // Twelve verbs of four actions each, every action a kind of all four of
+    // the verb before: every one of the 4^12 choices holds, and at most 256
+    // are built; once there, a verb's first action only is tried. The 256
+    // combinations all end at that action, and the group means it once.
+    VERBAL v;
+    std::vector<CONCEPT*> previous;
+    TAL::WORD_SEQUENCE s;
+    for (int w = 0; w < 12; ++w) {
+        CONCEPT* verb = v.W(("verbe" + std::to_string(w)).c_str(), bVerb);
+        std::vector<CONCEPT*> actions;
+        for (int a = 0; a < 4; ++a) {
+            CONCEPT* action = v.Verb(("act" + std::to_string(w) + "_" + std::to_string(a)).c_str(), v.thing);
+            for (CONCEPT* parent : previous)
+                v.g.Parent(action, parent);
+            AddMeaning(verb, action, 0);
+            actions.push_back(action);
+        }
+        previous = actions;
+        s.Push(verb, bVerb);
+    }
+    TAL::GroupVerbalRuns(&s);
+    ASSERT_EQ(s.Count(), 1) << "one group of the whole run";
+    EXPECT_EQ(VERBAL::MeaningNames(s.words[0]), (NAMES{"act11_0"}));
+}
