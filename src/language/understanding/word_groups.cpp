@@ -216,20 +216,31 @@ RELATION* TransferElementMeaning(CONCEPT* word, CONCEPT* element, CONCEPT* meani
 {
     if (!word || !element || !meaning || !group)
         return nullptr;
-    // The element's own relation along the meaning whose target is a
-    // relation that stands for the meaning: its end at the matching slot.
+    // The element's own relation along the meaning, whose target is a
+    // relation that holds the meaning: the target's end at the slot where the
+    // meaning stands (the meaning itself when it is one of the target's ends,
+    // else the face of the nested relation through which it was found).
     for (COMPLETE_RELATION* entry : element->relationEnds) {
         RELATION* r = entry ? entry->relation : nullptr;
-        if (!r || r->data.L != meaning)
+        if (!r || r->data.S != element || r->data.L != meaning)
             continue;
         RELATION* target = RELATION::GetInterface(r->data.T);
+        if (!target)
+            continue;
         int32_t slot = -1;
-        float threshold = 0.5f;
-        if (target && target->data.FindSimilar(meaning, &slot, &threshold) == meaning && slot >= 0) {
-            CONCEPT* end = CONCEPT::Cast(r->data.End(slot));
-            if (end)
-                return AddMeaning(group, end, 0);
+        if (target->data.FindSimilar(meaning, &slot, nullptr) != meaning)
+            continue;
+        // A direct end is answered at once without a slot; it holds over a
+        // nested find noted earlier in the same search.
+        for (int32_t i = 0; i < 4; ++i) {
+            if (target->data.End(i) == meaning) {
+                slot = i;
+                break;
+            }
         }
+        CONCEPT* end = slot >= 0 ? CONCEPT::Cast(target->data.End(slot)) : nullptr;
+        if (end)
+            return AddMeaning(group, end, 0);
     }
     // Else through the element's best meaning and the word's.
     CONCEPT* a = GetBestMeaning(element);

@@ -65,7 +65,11 @@ CONCEPT* MakeWordGroupConcept(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* mean
                               GROUP_MEANING sought = GROUP_MEANING::kLookFor);
 
 // The group takes the meaning that the element's relation along meaning
-// points to, read for the word; the meaning relation made, or null.
+// points to: when the element has <element, meaning, R> with R a relation
+// holding the meaning, R's end where the meaning stands (the meaning itself,
+// or the face of R's nested relation that holds it); else, through the
+// element's best meaning a with <a, meaning, R> so, the word's best meaning c
+// when it has <c, R's link, meaning>. The meaning relation made, or null.
 RELATION* TransferElementMeaning(CONCEPT* word, CONCEPT* element, CONCEPT* meaning, CONCEPT* group);
 
 // A group that is a kind of "hour" counts the hours: its time attachment

@@ -11,6 +11,7 @@
 #include "memory/engine/structure/groups.h"
 #include "memory/model/memory_api.h"
 #include "memory/model/memory_lock.h"
+#include "memory/model/relation_face.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,12 @@ struct GROUPING : WORD_GRAPH {
         for (int32_t i = 0; i < s.Count(); ++i)
             names.push_back(Name(s.words[i]));
         return names;
+    }
+
+    // The concept face of the relation <s, l, t>.
+    static CONCEPT* Face(CONCEPT* s, CONCEPT* l, CONCEPT* t)
+    {
+        return GetOrCreateRelationConcept(CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0), nullptr);
     }
 
     int32_t ConceptCount() { return g.memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count; }
@@ -199,6 +206,127 @@ TEST(WordGroups, ANewNominalGroupMeansAKindOfItsNoun)
     ASSERT_NE(longGroup, nullptr);
     EXPECT_EQ(GROUPING::Name(longGroup).rfind("WG:chien+chien", 0), 0u);
     EXPECT_LE(GROUPING::Name(longGroup).size(), static_cast<size_t>(TAL::kGroupNameMax));
+}
+
+// A new group takes its meaning from the element its word stands for: the
+// element's relation along the parent's meaning points to a relation that
+// holds the meaning, and the group means that relation's end where the
+// meaning stands; else the word's own meaning when it relates to the meaning
+// as the element's meaning does.
+TEST(WordGroups, AnElementPassesItsMeaningOn)
+{
+    struct TRANSFER {
+        CONCEPT* word;
+        CONCEPT* element;
+        CONCEPT* meaning;
+        CONCEPT* expected; // null: no meaning passed on
+    };
+    struct {
+        const char* what;
+        TRANSFER (*build)(GROUPING& e, CONCEPT* own, CONCEPT* hold);
+    } cases[] = {
+        {"the meaning is the target's target",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun);
+             CONCEPT::CreateRelation(el, own, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, own};
+         }},
+        {"the meaning is the target's subject",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun);
+             CONCEPT::CreateRelation(el, own, GROUPING::Face(own, hold, e.person), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, own};
+         }},
+        {"the meaning is inside a relation the target holds: that relation",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun);
+             CONCEPT* inner = GROUPING::Face(own, hold, e.home);
+             CONCEPT::CreateRelation(el, own, GROUPING::Face(e.person, hold, inner), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, inner};
+         }},
+        {"the meaning both nested and a direct end: the direct end",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun);
+             CONCEPT* inner = GROUPING::Face(own, hold, e.home);
+             CONCEPT::CreateRelation(el, own, GROUPING::Face(inner, hold, own), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, own};
+         }},
+        {"a relation along another link",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun);
+             CONCEPT::CreateRelation(el, hold, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
+         }},
+        {"a target relation without the meaning",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun);
+             CONCEPT::CreateRelation(el, own, GROUPING::Face(e.person, hold, e.home), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
+         }},
+        {"a target that is no relation",
+         [](GROUPING& e, CONCEPT* own, CONCEPT*) {
+             CONCEPT* el = e.W("sienne", bPronoun);
+             CONCEPT::CreateRelation(el, own, e.home, nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
+         }},
+        {"the element only the target of such a relation",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = GROUPING::Face(e.person, hold, own);
+             CONCEPT::CreateRelation(e.home, own, el, nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
+         }},
+        {"through the best meanings: the word's meaning",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun, {e.cat});
+             CONCEPT* held = GROUPING::Face(e.person, hold, own);
+             CONCEPT::CreateRelation(e.cat, own, held, nullptr, 1.0f, 0);
+             CONCEPT* word = e.W("mienne", bPronoun, {e.dog});
+             CONCEPT::CreateRelation(e.dog, RELATION::GetInterface(held)->data.L, own, nullptr, 1.0f, 0);
+             return TRANSFER{word, el, own, e.dog};
+         }},
+        {"through the best meanings, the word's meaning unrelated",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* el = e.W("sienne", bPronoun, {e.cat});
+             CONCEPT::CreateRelation(e.cat, own, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun, {e.dog}), el, own, nullptr};
+         }},
+    };
+    for (auto& c : cases) {
+        GROUPING e;
+        CONCEPT* own = e.Action("ownAction");
+        CONCEPT* hold = e.Action("holdAction");
+        TRANSFER t = c.build(e, own, hold);
+        CONCEPT* group = e.g.Make("group", 4);
+        RELATION* made = TransferElementMeaning(t.word, t.element, t.meaning, group);
+        MEANING_PAIR pair;
+        CONCEPT* meant = CONCEPT::Cast(GetFirstMeaning(group, &pair)->entry->relation ? pair.element : nullptr);
+        EXPECT_EQ(meant, t.expected) << c.what;
+        EXPECT_EQ(made != nullptr, t.expected != nullptr) << c.what;
+        if (made) {
+            EXPECT_EQ(made->data.T, t.expected) << c.what << ": the relation made is the meaning";
+        }
+    }
+
+    // The by-analogy search of a new group: the words stand for the parent's
+    // elements in their chained order and the first element passes its meaning on.
+    GROUPING e;
+    CONCEPT* own = e.Action("ownAction");
+    CONCEPT* hold = e.Action("holdAction");
+    CONCEPT* la = e.W("la", bArticle);
+    CONCEPT* sienne = e.W("sienne", bPronoun);
+    CONCEPT::CreateRelation(la, own, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
+    CONCEPT* pattern = e.Known(e.nominalGR, {la, sienne}, own);
+    CONCEPT* laWord = e.W("une", bArticle);
+    CONCEPT* mienne = e.W("mienne", bPronoun);
+    e.g.Parent(laWord, la);
+    e.g.Parent(mienne, sienne);
+    std::vector<CONCEPT*> words = {laWord, mienne};
+    TAL::WORD_RUN run;
+    run.runLength = 2;
+    run.words = words.data();
+    CONCEPT* group = MakeWordGroupConcept(pattern, &run, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(GetBestMeaning(group), own) << "the group means what its pattern's element passes on";
 }
 
 TEST(WordGrouping, KnownGroups)
