@@ -4,6 +4,7 @@
 // conjugated forms so that every round analyses the same unknown words. The
 // counter gives words per second.
 #include "core/crc32.h"
+#include "language/understanding/bench_base_memory.h"
 #include "language/understanding/conjugation.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/word_analysis.h"
@@ -27,11 +28,8 @@ void BM_AnalyseUnstoredConjugatedWords(benchmark::State& state)
     platform::SetDebugOutputSink(QuietSink);
     MEMORY memory;
     MEMORY_LOCK lock(&memory);
-    if (MemoryLoadFrom(&memory, BREVANTA_BASE_DUMP) != 1) {
-        state.SkipWithError("base dump not loaded");
+    if (!LoadBaseMemory(&memory, state))
         return;
-    }
-    LEXICON::InitConjugation(&memory);
     const WORD_FLAGS_t masks[] = {bPresentInd.Or(bPers1P), bPastContInd.Or(bPers3), bFutureInd.Or(bPers2P),
                                   bPresentCond.Or(bPers3P), bPresentSub.Or(bPers2), bPresentInd.Or(bPers2P)};
     std::vector<std::string> words;

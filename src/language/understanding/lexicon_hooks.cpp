@@ -3,22 +3,29 @@
 // Index of this file:
 // [SECTION] Repair passes
 // [SECTION] Table importer
+// [SECTION] Word look-ups
 // [SECTION] Installation
 #include "language/understanding/lexicon_hooks.h"
 
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_displays.h"
 #include "language/understanding/lexicon_dump.h"
+#include "language/understanding/tokenizer.h"
 #include "language/understanding/word_analysis.h"
+#include "language/understanding/word_concepts.h"
 #include "language/understanding/word_editors.h"
 #include "language/understanding/word_forms.h"
+#include "language/understanding/word_groups.h"
 #include "memory/engine/dump_format.h"
 #include "memory/engine/repair_passes.h"
 #include "memory/engine/table_import.h"
+#include "memory/engine/word_for_concept.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory_services.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/panel_hooks.h"
+
+#include <vector>
 
 //-------------------------------------------------------------------------
 // [SECTION] Repair passes
@@ -147,6 +154,43 @@ void InitConjugationService(MEMORY* memory)
 // [SECTION] Installation
 //-------------------------------------------------------------------------
 
+//-------------------------------------------------------------------------
+// [SECTION] Word look-ups
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The memory's look-ups answered by the lexicon.
+CONCEPT* LookUpWordConcept(MEMORY* memory, const char* text, uint32_t flags)
+{
+    WORD_ANALYSIS_t analysis;
+    return FindWordConcept(memory, text, flags, &analysis);
+}
+
+int32_t TokenizeIntoWords(MEMORY* memory, const char* text, FRAME_ARRAY<CONCEPT*>* words, uint32_t flags)
+{
+    TAL::WORD_SEQUENCE sequence;
+    TAL::Tokenize(memory, text, &sequence, flags);
+    for (int32_t i = 0; i < sequence.Count(); ++i)
+        *words->Push() = sequence.words[i];
+    return sequence.Count();
+}
+
+CONCEPT* MakeGroupOfWords(CONCEPT* category, const FRAME_ARRAY<CONCEPT*>* words, CONCEPT* meaning)
+{
+    std::vector<CONCEPT*> run;
+    for (int32_t i = 0; words && i < words->Count(); ++i) {
+        if ((*words)[i])
+            run.push_back((*words)[i]);
+    }
+    TAL::WORD_RUN span;
+    span.runLength = static_cast<int32_t>(run.size());
+    span.words = run.data();
+    return MakeWordGroupConcept(category, &span, meaning);
+}
+
+} // namespace
+
 void InstallLexiconHooks()
 {
     RegisterLexiconTypes();
@@ -186,6 +230,11 @@ void InstallLexiconHooks()
 
     GetMemoryServices().initConjugation = InitConjugationService;
 
+    WORD_LOOKUP_HOOKS& lookUp = GetWordLookupHooks();
+    lookUp.findWordConcept = LookUpWordConcept;
+    lookUp.tokenize = TokenizeIntoWords;
+    lookUp.makeWordGroup = MakeGroupOfWords;
+
     MEMORY_UI_PANEL_HOOKS& viewer = MemoryUiPanelHooks();
     viewer.drawSnippetEditor = [](INTERFACEABLE* piece) { DrawSnippetEditor(WORD_SNIPPET::Cast(piece)); };
     viewer.drawAssociations = [](INTERFACEABLE* form) { DrawAssociations(ASSOCIATION::GetInterface(form)); };
@@ -206,6 +255,7 @@ void RemoveLexiconHooks()
     import.normaliseWordMask = nullptr;
     import.setWordMask = nullptr;
     GetMemoryServices().initConjugation = nullptr;
+    GetWordLookupHooks() = WORD_LOOKUP_HOOKS{};
     MEMORY_UI_PANEL_HOOKS& viewer = MemoryUiPanelHooks();
     viewer.drawSnippetEditor = nullptr;
     viewer.drawAssociations = nullptr;

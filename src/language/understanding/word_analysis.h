@@ -67,6 +67,8 @@ struct WORD_ANALYSIS_t {
     // The root, or an ancestor, has an infinitive that agrees with the
     // analysis' prefix, suffix or verb group.
     static bool HasCompatibleInfinitive(const WORD_ANALYSIS_t* analysis, const WORD_ROOT* root);
+    // The form's word concept (language/understanding/word_concepts.cpp).
+    static CONCEPT* GetConcept(ASSOCIATION* form, uint32_t flags);
 };
 
 // Complete for the analysis with the key of its own text.

@@ -153,3 +153,8 @@ bool WORD_FLAGS_t::HasVerbGroup(const WORD_FLAGS_t& mask)
 {
     return mask.Shares(VERB_GROUP_MASK);
 }
+
+bool WORD_FLAGS_t::IsStrictNominal(const WORD_FLAGS_t& mask)
+{
+    return mask.Shares(bNoun.Or(bAdjective).Or(bPropername)) && !mask.Shares(bVerb.Or(bAdverb).Or(bPrep));
+}

@@ -124,6 +124,23 @@ int32_t CONCEPT::HasMeaningWord(INTERFACEABLE* element, int needAssociation)
     return found.entry->relation ? 1 : 0;
 }
 
+int32_t CONCEPT::IsMeaningLinked(CONCEPT* a, CONCEPT* b, int stopBranch)
+{
+    if (a && a == b)
+        return 1;
+    if (!a || !b)
+        return 0;
+    RITER it(a, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    for (;;) {
+        SEARCH_RESULT found;
+        FindMeaningRelation(a, &found, &it, nullptr, stopBranch, 0);
+        if (!found.entry->relation)
+            return 0;
+        if (it.current == b)
+            return 1;
+    }
+}
+
 int32_t CONCEPT::WordsMatch(INTERFACEABLE* element, CONCEPT* other, DYN_ARRAY<CONCEPT*>* words)
 {
     CONCEPT* node = Cast(element);

@@ -1,7 +1,8 @@
 // Text values of concepts: a concept is given a text through the word
 // concepts of that text, as the meaning of one word or of a word group. The
-// plain tokeniser and word-group maker used for it, and the registration that
-// lets the plug-in interface reach CONCEPT::SetTextValue.
+// tokeniser and word-group maker used for it (the lexicon's when installed,
+// else plain ones), and the registration that lets the plug-in interface
+// reach CONCEPT::SetTextValue.
 //
 // Index of this file:
 // [SECTION] Words and word groups
@@ -42,8 +43,9 @@ namespace TAL {
 
 int32_t Tokenize(MEMORY* memory, const char* text, FRAME_ARRAY<CONCEPT*>* words, uint32_t options)
 {
+    if (auto tokenize = GetWordLookupHooks().tokenize)
+        return memory && text && words ? tokenize(memory, text, words, options) : 0;
     // The options choose analyses of the lexicon; the plain form makes none.
-    (void)options;
     CONCEPT* wordClass = memory ? memory->GetAccessConcept(AX_word) : nullptr;
     if (!wordClass || !text || !words)
         return 0;
@@ -74,6 +76,8 @@ int32_t Tokenize(MEMORY* memory, const char* text, FRAME_ARRAY<CONCEPT*>* words,
 
 CONCEPT* MakeWordGroupConcept(CONCEPT* category, const FRAME_ARRAY<CONCEPT*>* words, CONCEPT* meaning)
 {
+    if (auto makeGroup = GetWordLookupHooks().makeWordGroup)
+        return makeGroup(category, words, meaning);
     MEMORY* memory = category ? INTERFACEABLE::GetMemory(category) : nullptr;
     if (!memory)
         return nullptr;

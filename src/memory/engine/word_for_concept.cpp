@@ -3,6 +3,7 @@
 // concept.
 //
 // Index of this file:
+// [SECTION] The lexicon's look-up
 // [SECTION] Word forms (stand-ins of the lexicon)
 // [SECTION] Words for a concept
 #include "memory/engine/word_for_concept.h"
@@ -12,6 +13,16 @@
 
 #include <cstdio>
 #include <cstring>
+
+//-------------------------------------------------------------------------
+// [SECTION] The lexicon's look-up
+//-------------------------------------------------------------------------
+
+WORD_LOOKUP_HOOKS& GetWordLookupHooks()
+{
+    static WORD_LOOKUP_HOOKS hooks;
+    return hooks;
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] Word forms (stand-ins of the lexicon)
@@ -38,6 +49,8 @@ CONCEPT* GetWordFormConcept(const WORD_FORM* form, uint32_t flags)
 {
     if (!form || !form->memory || !form->szText[0])
         return nullptr;
+    if (auto lookUp = GetWordLookupHooks().findWordConcept)
+        return lookUp(form->memory, form->szText, flags);
     if (CONCEPT* word = FindWordByText(form->memory, form->szText))
         return word;
     if (flags & kWordfNoCreate)

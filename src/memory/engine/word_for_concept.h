@@ -4,10 +4,12 @@
 // least stand-ins of the lexicon's look-up that they use.
 //
 // Index of this file:
+// [SECTION] The lexicon's look-up
 // [SECTION] Word forms (stand-ins of the lexicon)
 // [SECTION] Words for a concept
 //
-// Until the lexicon is built, a word form is only its text: the analysis
+// The lexicon, when the program installs it, answers the look-ups through
+// the hook table below. Without it a word form is only its text: the analysis
 // takes a text of one to 47 characters (the lexicon's word length) as its own
 // form and refuses every other, and the word concept of a form is the
 // concept "word:" + its text under "word" (the one FindWordByText finds).
@@ -15,11 +17,30 @@
 // error: a refused text or a missing handle gives null and creates nothing.
 #pragma once
 
+#include "core/frame_array.h"
 #include "memory/model/concept.h"
 
 #include <cstdint>
 
 struct MEMORY;
+
+//-------------------------------------------------------------------------
+// [SECTION] The lexicon's look-up
+//-------------------------------------------------------------------------
+
+// Filled by the lexicon (InstallLexiconHooks); an empty entry leaves the
+// stand-in in charge. The flags are the lexicon's look-up flags (the
+// kWordf* values below are theirs too).
+struct WORD_LOOKUP_HOOKS {
+    // The word concept of the text as the lexicon analyses it; null when none.
+    CONCEPT* (*findWordConcept)(MEMORY* memory, const char* text, uint32_t flags) = nullptr;
+    // Appends the concepts of the sentence's words and word groups; their count.
+    int32_t (*tokenize)(MEMORY* memory, const char* text, FRAME_ARRAY<CONCEPT*>* words, uint32_t flags) = nullptr;
+    // A new word group of the words under the category, meaning the concept
+    // (one the lexicon builds from the words when null).
+    CONCEPT* (*makeWordGroup)(CONCEPT* category, const FRAME_ARRAY<CONCEPT*>* words, CONCEPT* meaning) = nullptr;
+};
+WORD_LOOKUP_HOOKS& GetWordLookupHooks();
 
 //-------------------------------------------------------------------------
 // [SECTION] Word forms (stand-ins of the lexicon)
@@ -45,8 +66,9 @@ struct WORD_FORM {
 // for an empty text, one over kWordFormTextMax characters, or a null
 // argument.
 WORD_FORM* AnalyseWord(MEMORY* memory, const char* text, uint32_t flags, WORD_FORM* form);
-// The word concept of the form: the existing "word:" concept of its text,
-// else a new one under "word" (instance, truth 1.0) unless kWordfNoCreate.
+// The word concept of the form: the lexicon's for the form's text when it
+// is installed; else the existing "word:" concept of its text, else a new
+// one under "word" (instance, truth 1.0) unless kWordfNoCreate.
 CONCEPT* GetWordFormConcept(const WORD_FORM* form, uint32_t flags);
 // AnalyseWord, then the word concept of the form; null when the analysis fails.
 CONCEPT* FindWordConcept(MEMORY* memory, const char* text, uint32_t flags);

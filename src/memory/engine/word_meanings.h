@@ -82,6 +82,9 @@ struct WORD_FLAGS_t {
     // itself for an empty wish.
     static WORD_FLAGS_t MatchAll(const WORD_FLAGS_t& value, const WORD_FLAGS_t& wish);
     static bool HasVerbGroup(const WORD_FLAGS_t& mask);
+    // A noun, adjective or proper name (bits 0, 3, 9) and no verb, adverb or
+    // preposition (bits 1, 2, 5): a concept's name put into words as is.
+    static bool IsStrictNominal(const WORD_FLAGS_t& mask);
 };
 
 // Low-word bits the lexical tests read.
@@ -307,13 +310,15 @@ int32_t IsAOrNegated(CONCEPT* node, CONCEPT* parent, int nullCounts);
 //-------------------------------------------------------------------------
 
 namespace TAL {
-// Appends the word concept of each word of the text (separated by blanks and
-// punctuation), each found or made as the word form "word:" + its text under
-// "word"; the count of words appended.
+// Appends the word concept of each word of the text and returns their count:
+// the lexicon's words and word groups when it is installed (the options are
+// its look-up flags), else the words separated by blanks and punctuation,
+// each found or made as the word form "word:" + its text under "word".
 int32_t Tokenize(MEMORY* memory, const char* text, FRAME_ARRAY<CONCEPT*>* words, uint32_t options);
 } // namespace TAL
 
 // A new word group under the category with the words as its chained
 // elements, named "WG:" + the words' texts joined by '+', meaning the concept
-// (when given); null when the category is null.
+// (when given; the lexicon, when installed, builds one when it is null);
+// null when the category is null.
 CONCEPT* MakeWordGroupConcept(CONCEPT* category, const FRAME_ARRAY<CONCEPT*>* words, CONCEPT* meaning);

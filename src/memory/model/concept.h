@@ -286,6 +286,14 @@ struct CONCEPT : INTERFACEABLE {
                                               CONCEPT* cls, int stopBranch, int requireAssociation);
     // 1 when a word means the element (with an association when asked).
     static int32_t HasMeaningWord(INTERFACEABLE* element, int needAssociation);
+    // 1 when a is b, or when the walk of a's meaning relations (stopBranch
+    // as FindMeaningRelation takes it) stands on b at one of them.
+    static int32_t IsMeaningLinked(CONCEPT* a, CONCEPT* b, int stopBranch);
+    // The action the concept stands for: of its own relations in which it is
+    // the subject, those that stand as a concept give their face and those
+    // <node, resultAction, action> their action; the one of the strongest
+    // relation (by power, the first among equals); null when none.
+    static CONCEPT* GetActionLink(CONCEPT* node);
     // Fills words (when empty) with the words of the element; 1 when one of
     // them is a kind of other or is grouped with it (<word, groupAction, other>).
     static int32_t WordsMatch(INTERFACEABLE* element, CONCEPT* other, DYN_ARRAY<CONCEPT*>* words);

@@ -2,6 +2,7 @@
 // questions built on it: own words first, then words of the ancestors;
 // class and association filters; a negated relation's words taken from its
 // effective parent; words matching and shared meanings.
+#include "memory/model/relation_face.h"
 #include "word_fixture.h"
 
 #include <gtest/gtest.h>
@@ -130,3 +131,63 @@ TEST(MeaningSearch, Questions)
 }
 
 } // namespace
+
+TEST(MeaningSearch, AMeaningWalkLinksAConceptToTheAncestorsItReaches)
+{
+    MEANINGS m;
+    struct {
+        CONCEPT* a;
+        CONCEPT* b;
+        int stopBranch;
+        int32_t expected;
+        const char* what;
+    } cases[] = {
+        {m.cat, m.cat, 0, 1, "a concept is linked to itself, words or not"},
+        {m.dog, m.animal, 0, 1, "the walk reaches the animal's word bete"},
+        {m.rex, m.dog, 1, 1, "Rex reaches dog's words"},
+        {m.animal, m.dog, 0, 0, "never a child's words"},
+        {m.cat, m.dog, 0, 0, "a sibling is not reached"},
+        {m.dog, m.chien, 0, 0, "the word itself is not where the walk stands"},
+        {nullptr, m.dog, 0, 0, "no concept"},
+        {m.dog, nullptr, 0, 0, "nothing to reach"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CONCEPT::IsMeaningLinked(c.a, c.b, c.stopBranch), c.expected) << c.what;
+}
+
+TEST(MeaningSearch, TheActionAConceptStandsFor)
+{
+    MEANINGS m;
+    CONCEPT* sing = m.Act("sing");
+    CONCEPT* eat = m.Act("eat");
+    CONCEPT* song = m.Meaning("song");
+    CONCEPT* meal = m.Meaning("meal");
+    CONCEPT* crumb = m.Meaning("crumb");
+    CONCEPT* plain = m.Meaning("plain");
+
+    // <song, sing, song> stands as a concept: its face is the action.
+    RELATION* sung = CONCEPT::CreateRelation(song, sing, song, nullptr, 1.0f, 0);
+    ASSERT_NE(sung, nullptr);
+    CONCEPT* face = GetOrCreateRelationConcept(sung, nullptr);
+    ASSERT_NE(face, nullptr);
+    // A meal is the result of eating; a crumb the result of a meal, no action.
+    ASSERT_NE(CONCEPT::CreateRelation(meal, m.resultAction, eat, nullptr, 1.0f, 0), nullptr);
+    ASSERT_NE(CONCEPT::CreateRelation(crumb, m.resultAction, meal, nullptr, 1.0f, 0), nullptr);
+    // A relation without face gives nothing.
+    ASSERT_NE(CONCEPT::CreateRelation(plain, sing, m.dog, nullptr, 1.0f, 0), nullptr);
+
+    struct {
+        CONCEPT* node;
+        CONCEPT* expected;
+        const char* what;
+    } cases[] = {
+        {song, face, "the face of the relation it is the subject of"},
+        {meal, eat, "the action it results from"},
+        {crumb, nullptr, "the result of something that is no action"},
+        {plain, nullptr, "a relation that does not stand as a concept"},
+        {m.cat, nullptr, "only inheritances"},
+        {nullptr, nullptr, "no concept"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CONCEPT::GetActionLink(c.node), c.expected) << c.what;
+}

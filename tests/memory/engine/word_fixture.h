@@ -46,4 +46,15 @@ struct WORD_GRAPH : STRUCTURE_GRAPH {
     {
         return action ? Act(name) : Plain(name, 2, entity);
     }
+
+    // The names of the word's meanings in walk order (at most 50).
+    static std::vector<std::string> MeaningNames(CONCEPT* word)
+    {
+        std::vector<std::string> names;
+        RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        MEANING_PAIR pair;
+        for (int guard = 0; guard < 50 && NextMeaning(word, &pair, &it)->entry->relation; ++guard)
+            names.push_back(Name(pair.element));
+        return names;
+    }
 };

@@ -218,6 +218,41 @@ TEST(MemoryNumberConcept, FoundByNameOrByValue)
     }
 }
 
+TEST(MemoryCreateUnknownConcept, NamedAndUnknownToTheOwner)
+{
+    struct {
+        const char* what;
+        bool withParent;
+        bool rootParent; // the parent carries concept flag 0x10000
+        bool underParent;
+    } cases[] = {
+        {"no parent", false, false, false},
+        {"a parent", true, false, true},
+        {"a parent that is a root: no parent", true, true, false},
+    };
+    for (const auto& c : cases) {
+        GRAPH g;
+        CONCEPT* owner = g.Make("Owner", 0);
+        g.Make("knowledgeAction", 0);
+        INTERFACEABLE::Attach(owner, g.memory.ownerAccess, 1);
+        CONCEPT* parent = g.Make("thing", 1, c.rootParent ? kConceptRoot : 0);
+        CONCEPT* made = g.memory.CreateUnknownConcept("zorglub", c.withParent ? parent : nullptr);
+        ASSERT_NE(made, nullptr) << c.what;
+        EXPECT_EQ(NameOf(made), "zorglub") << c.what;
+        // A root is every concept's ancestor for IsA: the record itself tells.
+        bool parentRecord = false;
+        for (COMPLETE_RELATION* entry : made->relationEnds)
+            parentRecord = parentRecord || (entry && entry->relation && entry->relation->data.S == made &&
+                                            entry->relation->data.T == parent);
+        EXPECT_EQ(parentRecord, c.underParent) << c.what;
+        EXPECT_NE(made->id, -1) << c.what << ": registered";
+        ASSERT_NE(made->ownerKnowledge, nullptr) << c.what;
+        EXPECT_EQ(made->ownerKnowledge->data.S, owner) << c.what;
+        EXPECT_FLOAT_EQ(made->ownerKnowledge->data.fTruth, -1.0f) << c.what;
+        EXPECT_EQ(CONCEPT::SetUnknownToOwner(made, 1), made->ownerKnowledge) << c.what << ": marked once";
+    }
+}
+
 //-------------------------------------------------------------------------
 // BRACKET_ENTRY::Parse
 //-------------------------------------------------------------------------

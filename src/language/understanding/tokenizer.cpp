@@ -1,0 +1,169 @@
+// The tokeniser's splitting and analysis: key text, words at blanks, the
+// analysis of each word and the euphonic "t".
+//
+// Index of this file:
+// [SECTION] Word list
+// [SECTION] Analysed words
+#include "language/understanding/tokenizer.h"
+
+#include "core/key_text.h"
+#include "core/log.h"
+#include "language/understanding/ending_tables.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+#include "language/understanding/word_grouping.h"
+
+#include <cstring>
+
+namespace TAL {
+
+//-------------------------------------------------------------------------
+// [SECTION] Word list
+//-------------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned char kLigatureOe = 0x9C;
+constexpr unsigned char kLigatureOeCapital = 0x8C;
+constexpr unsigned char kMultiplicationSign = 0xD7;
+
+// Windows-1252 capitals to their small letters, so that the key keeps
+// them: A-grave becomes a-grave (then a), not a blank that splits a word.
+unsigned char LowerLetter(unsigned char c)
+{
+    if (c >= 0xC0 && c <= 0xDE && c != kMultiplicationSign)
+        return static_cast<unsigned char>(c + 0x20);
+    if (c == kLigatureOeCapital)
+        return kLigatureOe;
+    return c;
+}
+
+// Room for the lowered text before the cut: twice the limit, as the
+// ligature takes two letters.
+constexpr int32_t kLoweredMax = 2 * (WORD_LIST::kTextMax + 1);
+
+} // namespace
+
+WORD_LIST* ThreadWordList()
+{
+    thread_local WORD_LIST list;
+    return &list;
+}
+
+void SplitAtSeparator(WORD_LIST* list, const char* text, const char* separator)
+{
+    list->words.count = 0;
+    std::strncpy(list->text, text ? text : "", WORD_LIST::kTextMax);
+    list->text[WORD_LIST::kTextMax] = 0;
+    const size_t step = separator ? std::strlen(separator) : 0;
+    char* at = list->text;
+    while (*at) {
+        char* next = step ? std::strstr(at, separator) : nullptr;
+        if (next)
+            *next = 0;
+        if (*at)
+            *list->words.Push() = at;
+        if (!next)
+            break;
+        at = next + step;
+    }
+}
+
+void NormaliseAndSplit(const char* text, WORD_LIST* list)
+{
+    char lowered[kLoweredMax + 1];
+    int32_t length = 0;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text ? text : "");
+    while (*at == ' ')
+        ++at;
+    for (; *at && length < kLoweredMax - 1; ++at) {
+        const unsigned char c = LowerLetter(*at);
+        if (c == kLigatureOe) {
+            lowered[length++] = 'o';
+            lowered[length++] = 'e';
+        } else {
+            lowered[length++] = static_cast<char>(c);
+        }
+    }
+    lowered[length] = 0;
+    NormaliseKeyText(lowered, lowered, false);
+    if (std::strlen(lowered) > static_cast<size_t>(WORD_LIST::kTextMax)) {
+        // Cut at the last blank within the limit, so no word is cut in two.
+        int32_t cut = WORD_LIST::kTextMax;
+        while (cut > 0 && lowered[cut] != ' ')
+            --cut;
+        lowered[cut > 0 ? cut : WORD_LIST::kTextMax] = 0;
+        LogPrintf("Sentence cut to %d characters\n", static_cast<int>(std::strlen(lowered)));
+    }
+    SplitAtSeparator(list, lowered, " ");
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Analysed words
+//-------------------------------------------------------------------------
+
+void DropEuphonicT(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed)
+{
+    const int32_t count = analysed->Count();
+    for (int32_t i = 1; i + 1 < count; ++i) {
+        const ASSOCIATION* before = (*analysed)[i - 1].pForm;
+        const ASSOCIATION* t = (*analysed)[i].pForm;
+        const ASSOCIATION* after = (*analysed)[i + 1].pForm;
+        if (!before || !t || !after || !t->Type.Shares(bPronoun) || std::strcmp(t->szText, "t") != 0)
+            continue;
+        const size_t last = std::strlen(before->szText);
+        if (last == 0 || !IsFrenchVowel(before->szText[last - 1]) || !IsFrenchVowel(after->szText[0]))
+            continue;
+        analysed->array.RemoveOrdered(i, 1);
+        return;
+    }
+}
+
+void AnalyseWordList(MEMORY* memory, WORD_LIST* list, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
+{
+    for (int32_t i = 0; i < list->words.count; ++i) {
+        WORD_ANALYSIS_t record;
+        AnalyseWord(memory, list->words[i], flags, &record);
+        *analysed->Push() = record;
+    }
+    DropEuphonicT(analysed);
+}
+
+void SplitWords(MEMORY* memory, const char* text, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
+{
+    WORD_LIST* list = ThreadWordList();
+    NormaliseAndSplit(text, list);
+    AnalyseWordList(memory, list, analysed, flags);
+}
+
+void BuildWordSequence(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, WORD_SEQUENCE* sequence, uint32_t flags)
+{
+    if (!analysed || !sequence)
+        return;
+    for (int32_t i = 0; i < analysed->Count(); ++i) {
+        const WORD_ANALYSIS_t& word = (*analysed)[i];
+        CONCEPT* wordConcept = word.pForm ? WORD_ANALYSIS_t::GetConcept(word.pForm, flags) : nullptr;
+        if (wordConcept)
+            sequence->Push(wordConcept, word.Type);
+    }
+    FindWordGroups(sequence, 1, flags);
+}
+
+void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SEQUENCE* sequence, uint32_t flags)
+{
+    if (!memory || !text || !list || !sequence)
+        return;
+    // The analysed words are given back by their array; a frame mark here would
+    // also take back what the caller's sequence grows into.
+    FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
+    NormaliseAndSplit(text, list);
+    AnalyseWordList(memory, list, &analysed, flags);
+    BuildWordSequence(&analysed, sequence, flags);
+}
+
+void Tokenize(MEMORY* memory, const char* text, WORD_SEQUENCE* sequence, uint32_t flags)
+{
+    TokenizeWordList(memory, text, ThreadWordList(), sequence, flags);
+}
+
+} // namespace TAL

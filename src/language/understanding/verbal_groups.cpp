@@ -1,0 +1,432 @@
+// Verbal groups: collecting the action candidates of a run, combining them
+// word by word (every choice at once), and grouping the run under the
+// surviving combinations.
+//
+// Index of this file:
+// [SECTION] Candidates
+// [SECTION] Extending a combination
+// [SECTION] The pass
+#include "language/understanding/verbal_groups.h"
+
+#include "language/understanding/word_flags.h"
+#include "language/understanding/word_grouping.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/concept.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/relation.h"
+#include "memory/model/relation_face.h"
+#include "memory/model/riter.h"
+#include "memory/model/static_types.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace TAL {
+
+//-------------------------------------------------------------------------
+// [SECTION] Candidates
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The actions an element means, walked once per element while a pass runs:
+// the pass reads every word again for each start position of a run, and a
+// word's meanings are inherited through classes with thousands of members.
+struct ACTION_CACHE {
+    std::vector<std::pair<CONCEPT*, ACTION_CANDIDATES>> entries;
+};
+thread_local ACTION_CACHE* t_actionCache = nullptr;
+
+const ACTION_CANDIDATES& ActionsOf(CONCEPT* element, ACTION_CANDIDATES* scratch)
+{
+    if (t_actionCache) {
+        for (const auto& entry : t_actionCache->entries) {
+            if (entry.first == element)
+                return entry.second;
+        }
+    }
+    scratch->clear();
+    RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    MEANING_PAIR pair;
+    while (NextMeaning(element, &pair, &it)->entry->relation) {
+        CONCEPT* m = CONCEPT::Cast(pair.element);
+        if (m && (m->conceptFlags & kConceptAction) && std::find(scratch->begin(), scratch->end(), m) == scratch->end())
+            scratch->push_back(m);
+    }
+    if (!t_actionCache)
+        return *scratch;
+    t_actionCache->entries.emplace_back(element, *scratch);
+    return t_actionCache->entries.back().second;
+}
+
+} // namespace
+
+int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* list, ASSOCIATION** verbFormSeen,
+                                bool* questionSeen)
+{
+    if (!element || !list)
+        return 0;
+    ASSOCIATION* form = GetWordAssociation(element);
+    const WORD_FLAGS_t mask = form ? form->Type : WORD_FLAGS_t{};
+    CONCEPT* verbalGroupGR = Handle(element, AX_verbalGroupGR);
+    const bool actionWord = mask.Shares(bVerb.Or(bAdverb).Or(bInvariable)) && (first || !mask.Shares(bPrep));
+    if (actionWord || (verbalGroupGR && CONCEPT::IsA(element, verbalGroupGR))) {
+        ACTION_CANDIDATES scratch;
+        for (CONCEPT* m : ActionsOf(element, &scratch)) {
+            if (std::find(list->begin(), list->end(), m) == list->end())
+                list->push_back(m);
+            if (m->conceptFlags & kConceptWhWord)
+                *questionSeen = true;
+        }
+    }
+    const int32_t count = static_cast<int32_t>(list->size());
+    if (mask.Shares(bVerb)) {
+        *verbFormSeen = form;
+        return count;
+    }
+    if (first || (*verbFormSeen && !*questionSeen))
+        return count;
+    if (!mask.Shares(bArticle.Or(bPronoun)) || (IsSubjectPronoun(element) && !*questionSeen))
+        return count;
+    list->push_back(nullptr);
+    return static_cast<int32_t>(list->size());
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Extending a combination
+//-------------------------------------------------------------------------
+
+int32_t NextConceptId(CONCEPT* any)
+{
+    MEMORY* memory = any ? INTERFACEABLE::GetMemory(any) : nullptr;
+    TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_CONCEPT)) : nullptr;
+    return table ? table->GetIdIndex()->nextFree : 0;
+}
+
+void DropTemporaryConcept(CONCEPT* node, int32_t idLimit)
+{
+    if (!node || IsDestroyedElement(node) || node->id < idLimit)
+        return;
+    if (MEMORY* memory = INTERFACEABLE::GetMemory(node))
+        memory->DeleteConcept(node);
+}
+
+namespace {
+
+void Note(std::vector<CONCEPT*>* made, CONCEPT* node)
+{
+    if (made && node)
+        made->push_back(node);
+}
+
+// A relation <node, link, target> among the node's own.
+bool HasRelation(CONCEPT* node, CONCEPT* link, CONCEPT* target)
+{
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        RELATION* r = entry ? entry->relation : nullptr;
+        if (r && r->data.S == node && r->data.L == link && r->data.T == target)
+            return true;
+    }
+    return false;
+}
+
+bool MeansNegation(CONCEPT* word)
+{
+    CONCEPT* negative = Handle(word, AX_negativeAction);
+    MEANING_PAIR pair;
+    return negative && FindMeaning(&pair, word, negative)->entry->relation;
+}
+
+// A question placeholder under the action whose relation stands for the
+// action's definition with an unknown truth.
+CONCEPT* QuestionOfAction(CONCEPT* action, MEMORY* memory, std::vector<CONCEPT*>* made)
+{
+    CONCEPT* placeholder = CreateWhWordConcept(memory, action, 0x200);
+    Note(made, placeholder);
+    RELATION* definition = placeholder ? CONCEPT::GetDefiningRelation(action) : nullptr;
+    if (definition) {
+        RELATION* r = CONCEPT::CreateRelation(CONCEPT::Cast(definition->data.S), placeholder, definition->data.T,
+                                              definition->data.P, 0.0f, 0);
+        if (r)
+            GetOrCreateRelationConcept(r, placeholder);
+    }
+    return placeholder;
+}
+
+// ExtendActionCombination; the concepts it makes are appended to made.
+bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* negationSeen, CONCEPT** auxiliaryAction,
+            int32_t idLimit, std::vector<CONCEPT*>* made)
+{
+    MEMORY* memory = candidate ? INTERFACEABLE::GetMemory(candidate) : nullptr;
+    if (!combination || !memory || !word)
+        return false;
+    ASSOCIATION* form = GetWordAssociation(word);
+    if (form && !form->Type.Shares(bVerb)) {
+        if (!*negationSeen)
+            *negationSeen = MeansNegation(word);
+        if (!(candidate->conceptFlags & kConceptWhWord))
+            return false;
+        *combination = candidate;
+        return true;
+    }
+    CONCEPT* auxilary = memory->GetAccessConcept(AX_auxilary);
+    if (auxilary && CONCEPT::IsA(word, auxilary)) {
+        *auxiliaryAction = candidate;
+        return true;
+    }
+    CONCEPT* current = *combination;
+    if (!current) {
+        *combination = candidate;
+        return true;
+    }
+    bool questionOpen = false;
+    if (current->conceptFlags & kConceptWhWord) {
+        CONCEPT* resultAction = memory->GetAccessConcept(AX_resultAction);
+        CONCEPT* whWord = memory->GetAccessConcept(AX_whWord);
+        questionOpen = resultAction && whWord && HasRelation(current, resultAction, whWord);
+        if (!questionOpen && current->id < idLimit) {
+            CONCEPT* placeholder = QuestionOfAction(candidate, memory, made);
+            if (!placeholder)
+                return false;
+            *combination = placeholder;
+            return true;
+        }
+    }
+    if (CONCEPT::IsA(candidate, current)) {
+        *combination = candidate;
+        return true;
+    }
+    if (!questionOpen) {
+        CONCEPT* target = CONCEPT::GetSubElement(current, 2, 0);
+        if (!target || !CONCEPT::IsA(candidate, target))
+            return false;
+    }
+    CONCEPT* subjectRole = CONCEPT::GetSubElement(current, 0, 0);
+    CONCEPT* subject = current->id < idLimit && subjectRole ? memory->CreateConcept(subjectRole, nullptr, 0x200, 1.0f)
+                                                            : subjectRole;
+    if (!subject)
+        return false;
+    if (subject != subjectRole)
+        Note(made, subject);
+    RELATION* nested = CONCEPT::CreateRelation(subject, candidate, CONCEPT::GetSubElement(candidate, 2, 0), nullptr,
+                                               1.0f, 0);
+    CONCEPT* nestedConcept = nested ? GetOrCreateRelationConcept(nested, nullptr) : nullptr;
+    if (!nestedConcept)
+        return false;
+    Note(made, nestedConcept);
+    if (questionOpen) {
+        CONCEPT::CreateRelation(current, memory->GetAccessConcept(AX_resultAction), nestedConcept, nullptr, 1.0f, 0);
+    } else {
+        RELATION* stands = RELATION::GetInterface(current);
+        if (stands && stands->data.ContainsElement(subject, nullptr, 0)) {
+            stands->data.SetEnd(2, nestedConcept);
+        } else if (RELATION* outer = CONCEPT::CreateRelation(subject, current, nestedConcept, nullptr, 1.0f, 0)) {
+            Note(made, GetOrCreateRelationConcept(outer, nullptr));
+        }
+    }
+    *combination = nestedConcept;
+    return true;
+}
+
+} // namespace
+
+bool ExtendActionCombination(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* negationSeen,
+                             CONCEPT** auxiliaryAction, int32_t idLimit)
+{
+    return Extend(combination, candidate, word, negationSeen, auxiliaryAction, idLimit, nullptr);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] The pass
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The most combinations a run builds at once.
+constexpr size_t kCombinationsMax = 256;
+
+// One combination being built, with the concepts its extensions made;
+// dropped ones leave at the end of each word.
+struct COMBINATION {
+    CONCEPT* action = nullptr;
+    bool dropped = false;
+    std::vector<CONCEPT*> made;
+};
+
+// Deletes what the run made that no kept combination holds: a failed
+// combination leaves nothing behind, not even the subject instance or the
+// relation concepts of its nesting.
+// A concept the run made, with its identifier: a cell given back and used
+// again for another concept is not taken for it.
+struct MADE {
+    CONCEPT* node;
+    int32_t id;
+};
+
+void DropUnkept(const std::vector<MADE>& madeByRun, const std::vector<COMBINATION>& kept, int32_t idLimit)
+{
+    for (const MADE& made : madeByRun) {
+        CONCEPT* node = made.node;
+        if (IsDestroyedElement(node) || ElementIdOf(node) != made.id)
+            continue;
+        bool held = false;
+        for (const COMBINATION& c : kept) {
+            held = held || std::find(c.made.begin(), c.made.end(), node) != c.made.end();
+        }
+        if (!held)
+            DropTemporaryConcept(node, idLimit);
+    }
+}
+
+// The run's combinations taken word by word through the candidate lists.
+std::vector<COMBINATION> Combine(const std::vector<ACTION_CANDIDATES>& lists, const WORD_SEQUENCE* sequence,
+                                 int32_t first, int32_t runWords, int32_t idLimit, CONCEPT** auxiliaryAction,
+                                 std::vector<MADE>* madeByRun)
+{
+    bool negationSeen = false;
+    std::vector<COMBINATION> combinations(1);
+    for (int32_t k = 0; k < runWords; ++k) {
+        const ACTION_CANDIDATES& list = lists[static_cast<size_t>(k)];
+        CONCEPT* word = sequence->words[first + k];
+        const size_t m = combinations.size();
+        if (m == 0)
+            break; // every combination failed
+        std::vector<CONCEPT*> before;
+        for (const COMBINATION& c : combinations)
+            before.push_back(c.action);
+        // Typed words choose the product's size: beyond the bound, a word's
+        // further candidates are not tried.
+        const size_t tried = std::min(list.size(), std::max<size_t>(1, kCombinationsMax / m));
+        combinations.resize(m * tried);
+        for (size_t c = 1; c < tried; ++c)
+            std::copy_n(combinations.begin(), m, combinations.begin() + static_cast<std::ptrdiff_t>(c * m));
+        for (size_t c = 0; c < tried; ++c) {
+            if (!list[c])
+                continue; // the empty candidate keeps its block
+            for (size_t e = 0; e < m; ++e) {
+                COMBINATION& slot = combinations[c * m + e];
+                if (slot.dropped)
+                    continue;
+                CONCEPT* old = slot.action;
+                const size_t madeBefore = slot.made.size();
+                const bool extended = Extend(&slot.action, list[c], word, &negationSeen, auxiliaryAction, idLimit,
+                                             &slot.made);
+                for (size_t n = madeBefore; n < slot.made.size(); ++n)
+                    madeByRun->push_back({slot.made[n], slot.made[n]->id});
+                if (extended) {
+                    auto at = std::find(before.begin(), before.end(), old);
+                    if (at != before.end())
+                        before.erase(at);
+                    continue;
+                }
+                if (std::find(before.begin(), before.end(), old) == before.end()) {
+                    slot.dropped = true; // another candidate took it further
+                    continue;
+                }
+                DropTemporaryConcept(old, idLimit);
+                for (COMBINATION& other : combinations) {
+                    if (other.action == old)
+                        other.dropped = true;
+                }
+            }
+        }
+        combinations.erase(std::remove_if(combinations.begin(), combinations.end(),
+                                          [](const COMBINATION& c) { return c.dropped; }),
+                           combinations.end());
+    }
+    return combinations;
+}
+
+} // namespace
+
+namespace {
+void GroupRuns(WORD_SEQUENCE* sequence);
+} // namespace
+
+void GroupVerbalRuns(WORD_SEQUENCE* sequence)
+{
+    if (!sequence)
+        return;
+    ACTION_CACHE cache;
+    ACTION_CACHE* outer = t_actionCache;
+    t_actionCache = &cache;
+    GroupRuns(sequence);
+    t_actionCache = outer;
+}
+
+namespace {
+
+void GroupRuns(WORD_SEQUENCE* sequence)
+{
+    for (int32_t i = 0; i < sequence->Count() - 1; ++i) {
+        ASSOCIATION* verbFormSeen = nullptr;
+        bool questionSeen = false;
+        int32_t withoutAction[kPositionsWithoutActionMax];
+        int32_t withoutActionCount = 0;
+        const int32_t idLimit = NextConceptId(sequence->words[i]);
+
+        std::vector<ACTION_CANDIDATES> lists;
+        int32_t end = i;
+        for (; end < sequence->Count(); ++end) {
+            lists.emplace_back();
+            if (CollectActionCandidates(sequence->words[end], end == i, &lists.back(), &verbFormSeen,
+                                        &questionSeen) == 0)
+                break;
+            if (!lists.back().front()) {
+                if (withoutActionCount == kPositionsWithoutActionMax) {
+                    lists.back().clear(); // the run ends before a fifth position without action
+                    break;
+                }
+                withoutAction[withoutActionCount++] = end;
+            }
+        }
+        if (lists.size() < 2 || lists[1].empty())
+            continue;
+
+        CONCEPT* auxiliaryAction = nullptr;
+        std::vector<MADE> madeByRun;
+        std::vector<COMBINATION> combinations =
+            Combine(lists, sequence, i, end - i, idLimit, &auxiliaryAction, &madeByRun);
+        CONCEPT* meaning = nullptr;
+        if (end - i - withoutActionCount > 1 && !combinations.empty())
+            meaning = combinations.front().action ? combinations.front().action : auxiliaryAction;
+        if (!meaning) {
+            DropUnkept(madeByRun, {}, idLimit); // no group: nothing of the run is kept
+            continue;
+        }
+        DropUnkept(madeByRun, combinations, idLimit);
+        if (withoutActionCount > 0 && withoutAction[withoutActionCount - 1] == end - 1) {
+            --end; // a trailing article stays outside the group
+            --withoutActionCount;
+        }
+        for (int32_t k = 0; k < withoutActionCount; ++k) {
+            const int32_t at = withoutAction[k] - k;
+            CONCEPT* word = sequence->words[at];
+            const WORD_FLAGS_t mask = sequence->masks[at];
+            sequence->Remove(at, 1);
+            sequence->Insert(end - 1, word, mask);
+        }
+        CONCEPT* group = MakeGroupForRun(sequence, end - withoutActionCount, i, Handle(meaning, AX_verbalGroupGR),
+                                         meaning, 1);
+        if (!group)
+            continue;
+        if (group->id < idLimit && !CONCEPT::IsMeaningLinked(group, meaning, 0)) {
+            // A known group that means something else: what the run made goes.
+            DropUnkept(madeByRun, {}, idLimit);
+            continue;
+        }
+        // Combinations that arrived at one action give it once.
+        for (size_t c = 1; c < combinations.size(); ++c) {
+            MEANING_PAIR known;
+            CONCEPT* action = combinations[c].action;
+            if (action && !FindMeaning(&known, group, action)->entry->relation)
+                AddMeaning(group, action, 0);
+        }
+    }
+}
+
+} // namespace
+
+} // namespace TAL

@@ -1,0 +1,88 @@
+// Word grouping: runs of a sentence's word sequence replaced by single
+// group elements (known expressions, noun phrases, place complements and
+// coordinations), so that the recogniser's sentence models match phrases
+// instead of words. Each group is a word-group concept of the memory; a
+// replacement keeps the sequence's two arrays in step: the group at the
+// run's first position with the union of the run's masks.
+//
+// Index of this file:
+// [SECTION] The passes
+// [SECTION] Replacing runs
+// [SECTION] Coordination concepts
+//
+// Everything runs on the caller's thread under the memory lock it holds;
+// temporary lists come from the thread's frame allocator. Nothing is
+// reported: a pass that finds nothing leaves the sequence unchanged.
+#pragma once
+
+#include "language/understanding/word_groups.h"
+#include "language/understanding/word_sequence.h"
+
+#include <cstdint>
+
+struct CONCEPT;
+
+namespace TAL {
+
+//-------------------------------------------------------------------------
+// [SECTION] The passes
+//-------------------------------------------------------------------------
+
+// Known groups; then, unless WORDF_KNOWN_GROUPS_ONLY, noun chains, places,
+// coordinations and verbal runs (verbal_groups.h), in this order.
+void FindWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t flags);
+// Known groups at every position (only the first with
+// WORDF_GROUPS_AT_START); a known group that begins with an article gives
+// way to one found at the next position.
+void GroupKnownWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t flags);
+// Article, adjective, noun and proper-name chains of two or more elements
+// become "nominalGR" groups meaning what their words build.
+void GroupNounChains(WORD_SEQUENCE* sequence);
+// A preposition and a following nominal element that names a place (or a
+// person or thing whose place is found or made) become a "nominalGR" group
+// meaning the place; "par" without a place is dropped.
+void GroupPlaces(WORD_SEQUENCE* sequence);
+// "X conjunction Y" with alike neighbours becomes a "verbalGroupGR" group
+// meaning their coordination, or loses its conjunction.
+void GroupCoordinations(WORD_SEQUENCE* sequence);
+
+// The subject pronouns a coordination never stands next to: je, j, tu, il,
+// on, ils (by the word form's text).
+bool IsSubjectPronoun(CONCEPT* word);
+
+//-------------------------------------------------------------------------
+// [SECTION] Replacing runs
+//-------------------------------------------------------------------------
+
+// The run's group (MakeWordGroupConcept under the kind, or the known group
+// itself with the run's make-new flag clear) put at the first position
+// with the OR of the run's masks, the rest of the run removed. Null, the
+// sequence untouched, when the run does not fit the sequence or no group
+// could be made.
+CONCEPT* ReplaceRunByGroup(WORD_SEQUENCE* sequence, WORD_RUN* run, CONCEPT* kindOrKnown, int32_t first,
+                           CONCEPT* meaning);
+CONCEPT* ReplaceRunByKnownGroup(WORD_SEQUENCE* sequence, int32_t first, int32_t wordCount, int32_t makeNew,
+                                CONCEPT* known);
+// The elements first to end (exclusive) grouped under the kind, or as the
+// known group that matches them exactly when tryKnown. A meaning concept
+// made during the current grouping is destroyed when the known group does
+// not mean it.
+CONCEPT* MakeGroupForRun(WORD_SEQUENCE* sequence, int32_t end, int32_t first, CONCEPT* kind, CONCEPT* meaning,
+                         int tryKnown);
+// The known group (with a meaning) that the run's words match exactly, or null.
+CONCEPT* FindKnownGroupForRun(WORD_RUN* run);
+
+} // namespace TAL
+
+//-------------------------------------------------------------------------
+// [SECTION] Coordination concepts
+//-------------------------------------------------------------------------
+
+// X itself when X is Y; else a new class "X/Y" under their most specific
+// common ancestor (and a child of all their common ancestors) that X and Y
+// are kinds of, with weights wX and wY relative to the class. Null when X
+// and Y have no common ancestor.
+CONCEPT* MakeCoordinationClass(CONCEPT* x, CONCEPT* y, float wX, float wY);
+// As MakeCoordinationClass, with situations of a new instance of X and of
+// Y instead of inheritances.
+CONCEPT* MakeCoordinationAction(CONCEPT* x, CONCEPT* y, float wX, float wY);
