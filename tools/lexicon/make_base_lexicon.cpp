@@ -3,9 +3,12 @@
 // it reads the base dump of the well-known concepts (data/memory/base_dump.json,
 // optional), applies the lexicon's hand-authored core
 // (data/language/lexicon_core.hjson: suffixes and prefixes with their masks,
-// word types on the grammar concepts, the core's nouns and adjectives looked
-// up in hunspell-fr), adds the French verbs of verbiste (verb_lexicon.h),
-// gives every word form its word concept, and writes the whole memory with
+// word types on the grammar concepts, the vocabulary's concepts, its words
+// with masks of their own, its nouns and adjectives looked up in hunspell-fr),
+// adds the French verbs of verbiste (verb_lexicon.h), gives every word form
+// its word concept, links the vocabulary's words to their meanings and
+// classes, makes its known word groups (core_vocabulary.h), and writes the
+// whole memory with
 // the memory's dump writer, after a comment that names the inputs and their
 // versions:
 //     make_base_lexicon <source folder> [--dump <file>] --core <file>
@@ -22,7 +25,7 @@
 #include "core/crc32.h"
 #include "core/file_buffer.h"
 #include "core/json_reader.h"
-#include "core/text_encoding.h"
+#include "core_vocabulary.h"
 #include "french_dictionary.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
@@ -54,40 +57,17 @@ bool ReadFile(const std::string& path, std::string* bytes)
 
 uint32_t Key(const char* text)
 {
-    return Crc32(text, -1, 0);
+    return CoreKey(text);
 }
 
-// The mask a list of labels and bit numbers names; false on an unknown entry.
 bool ReadBits(const JSON_NODE* list, WORD_FLAGS_t* mask, std::string* error)
 {
-    JSON_CHILDREN bits = JSON_NODE::GetChildren(list);
-    for (int32_t b = 0; b < bits.count; ++b) {
-        const JSON_NODE* entry = bits.first + b;
-        int32_t bit = -1;
-        if (entry->flags & kJsonText)
-            bit = WordFlagBitOfLabel(entry->value.text.chars);
-        else if (entry->flags & kJsonInteger)
-            bit = static_cast<int32_t>(entry->value.integer);
-        if (bit < 0 || bit > 63) {
-            *error = "unknown bit " + std::string((entry->flags & kJsonText) ? entry->value.text.chars : "?") +
-                     " on line " + std::to_string(entry->Line() + 1);
-            return false;
-        }
-        *mask = mask->Or(WordBit(bit));
-    }
-    return true;
+    return ReadCoreBits(list, mask, error);
 }
 
-// A text of the core, converted to the memory's Windows-1252.
 bool ReadText(const JSON_NODE* node, std::string* text, std::string* error)
 {
-    if (!node || !(node->flags & kJsonText) || !IsUtf8Text(node->value.text.chars)) {
-        *error = "a text (UTF-8 that Windows-1252 can hold) is expected on line " +
-                 std::to_string((node ? node->Line() : 0) + 1);
-        return false;
-    }
-    *text = Utf8ToAnsiScratch(node->value.text.chars);
-    return true;
+    return ReadCoreText(node, text, error);
 }
 
 // An entry's text (under the key) and its mask ("bits").
@@ -409,6 +389,10 @@ int main(int argc, char** argv)
         !ApplyPrefixes(&memory, JSON_NODE::FindChild(&doc.root, Key("prefixes")), &error) ||
         !ApplyWordTypes(&memory, JSON_NODE::FindChild(&doc.root, Key("wordTypes")), &error))
         return Fail(corePath + ": " + error);
+    // The vocabulary's concepts stand on the base dump's.
+    const bool withConcepts = !dumpPath.empty();
+    if (withConcepts && !ApplyCoreConcepts(&memory, JSON_NODE::FindChild(&doc.root, Key("concepts")), &error))
+        return Fail(corePath + ": " + error);
     std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", corePath.c_str(),
                   static_cast<long long>(version->value.integer),
                   Crc32(core.data(), static_cast<int32_t>(core.size()), 0));
@@ -426,6 +410,13 @@ int main(int argc, char** argv)
         FRENCH_DICTIONARY dictionary;
         if (!dictionary.Read(dictionaryFolder, wanted, &error))
             return Fail(error);
+        // The words with a mask of their own first: the nouns, adjectives
+        // and verbs made after them never take their texts.
+        std::vector<CORE_MASKED_WORD> masked;
+        if (!ReadMaskedWords(JSON_NODE::FindChild(&doc.root, Key("functionWords")), &masked, &error) ||
+            !ReadMaskedWords(JSON_NODE::FindChild(&doc.root, Key("names")), &masked, &error) ||
+            !ApplyMaskedWords(&memory, masked, &error))
+            return Fail(corePath + ": " + error);
         for (const CORE_WORD& word : words)
             if (word.root.empty() && !MakeCoreWord(&memory, word, dictionary, &error))
                 return Fail(corePath + ": " + error);
@@ -468,6 +459,18 @@ int main(int argc, char** argv)
     }
     if (!GiveWordConcepts(&memory, &error))
         return Fail(error);
+    // Meanings and classes of the words, and the known word groups, once
+    // every form has its word concept.
+    if (withConcepts && !dictionaryFolder.empty()) {
+        const bool linked = ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, Key("functionWords")), "w", &error) &&
+                            ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, Key("names")), "w", &error) &&
+                            ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, Key("words")), "w", &error) &&
+                            (verbsFolder.empty() ||
+                             ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, Key("verbs")), "v", &error)) &&
+                            ApplyKnownWordGroups(&memory, JSON_NODE::FindChild(&doc.root, Key("groups")), &error);
+        if (!linked)
+            return Fail(corePath + ": " + error);
+    }
 
     // Written beside the output first: a failed run never leaves a cut file
     // where the build expects a whole one.
