@@ -18,6 +18,8 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 
+#include <set>
+
 //-------------------------------------------------------------------------
 // [SECTION] Reading the core file
 //-------------------------------------------------------------------------
@@ -196,9 +198,10 @@ bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error
 
 bool ApplyMaskedWords(MEMORY* memory, const std::vector<CORE_MASKED_WORD>& words, std::string* error)
 {
+    std::set<std::string> given;
     for (const CORE_MASKED_WORD& word : words) {
         const std::string where = "the word " + word.text + " (line " + std::to_string(word.line) + ")";
-        if (LEXICON::FindFormByText(memory, CoreKey(word.text.c_str()))) {
+        if (!given.insert(word.text).second) {
             *error = where + " is given twice";
             return false;
         }

@@ -50,7 +50,9 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
 // parent); "instanceOf" makes an instance; an action naming "actor" or
 // "target" gets its defining relation between two new role concepts.
 bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error);
-// Words with their own mask: each one a root and a bare form of its text.
+// Words with their own mask: each one a bare form of its text on the root
+// of that text (made when missing). Applied after every other word, so that
+// the form index answers their texts with these forms.
 bool ApplyMaskedWords(MEMORY* memory, const std::vector<CORE_MASKED_WORD>& words, std::string* error);
 // The "means" and "kindOf" of the list's entries, whose text is under
 // textKey: meaning relations and parents of the word concept of the form

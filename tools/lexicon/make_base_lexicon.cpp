@@ -410,13 +410,6 @@ int main(int argc, char** argv)
         FRENCH_DICTIONARY dictionary;
         if (!dictionary.Read(dictionaryFolder, wanted, &error))
             return Fail(error);
-        // The words with a mask of their own first: the nouns, adjectives
-        // and verbs made after them never take their texts.
-        std::vector<CORE_MASKED_WORD> masked;
-        if (!ReadMaskedWords(JSON_NODE::FindChild(&doc.root, Key("functionWords")), &masked, &error) ||
-            !ReadMaskedWords(JSON_NODE::FindChild(&doc.root, Key("names")), &masked, &error) ||
-            !ApplyMaskedWords(&memory, masked, &error))
-            return Fail(corePath + ": " + error);
         for (const CORE_WORD& word : words)
             if (word.root.empty() && !MakeCoreWord(&memory, word, dictionary, &error))
                 return Fail(corePath + ": " + error);
@@ -456,6 +449,14 @@ int main(int argc, char** argv)
         for (const CORE_WORD& word : words)
             if (!word.root.empty() && !MakeCoreWord(&memory, word, dictionary, &error))
                 return Fail(corePath + ": " + error);
+        // The words with a mask of their own last: a function word's text
+        // then finds its own form, not a rare verb form of the same text
+        // ("tu" of taire, "devant" of devoir).
+        std::vector<CORE_MASKED_WORD> masked;
+        if (!ReadMaskedWords(JSON_NODE::FindChild(&doc.root, Key("functionWords")), &masked, &error) ||
+            !ReadMaskedWords(JSON_NODE::FindChild(&doc.root, Key("names")), &masked, &error) ||
+            !ApplyMaskedWords(&memory, masked, &error))
+            return Fail(corePath + ": " + error);
     }
     if (!GiveWordConcepts(&memory, &error))
         return Fail(error);
