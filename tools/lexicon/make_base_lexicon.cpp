@@ -35,6 +35,7 @@
 #include "verb_lexicon.h"
 #include "verbiste.h"
 #include "memory/engine/dump_format.h"
+#include "memory/engine/repair_passes.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
@@ -471,6 +472,11 @@ int main(int argc, char** argv)
                             ApplyKnownWordGroups(&memory, JSON_NODE::FindChild(&doc.root, Key("groups")), &error);
         if (!linked)
             return Fail(corePath + ": " + error);
+        // The groups' chains are situated in their groups through a link
+        // that stands for no relation; the memory's start gives such
+        // relations a concept of their own. Given here, the dump starts
+        // without a change.
+        MemoryFix::FixNonActionLinks(&memory);
     }
 
     // Written beside the output first: a failed run never leaves a cut file
