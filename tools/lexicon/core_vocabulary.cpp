@@ -142,6 +142,23 @@ bool DefineAction(MEMORY* memory, CONCEPT* action, const std::string& name, cons
     return true;
 }
 
+// The meaning relations the entry's "means" names, from the word or group.
+bool AddNamedMeanings(MEMORY* memory, CONCEPT* node, const JSON_NODE* entry, const std::string& what,
+                      std::string* error)
+{
+    JSON_CHILDREN meanings = JSON_NODE::GetChildren(JSON_NODE::FindChild(entry, CoreKey("means")));
+    for (int32_t m = 0; m < meanings.count; ++m) {
+        CONCEPT* meaning = nullptr;
+        if (!NamedConcept(memory, meanings.first + m, &meaning, error))
+            return false;
+        if (!AddMeaning(node, meaning, 0)) {
+            *error = what + " on " + LineOf(entry) + " cannot take its meanings";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error)
@@ -239,16 +256,8 @@ bool ApplyWordLinks(MEMORY* memory, const JSON_NODE* list, const char* textKey, 
             if (!CONCEPT::IsA(word, parent))
                 CONCEPT::AddParent(word, parent, 1.0f);
         }
-        JSON_CHILDREN meanings = JSON_NODE::GetChildren(JSON_NODE::FindChild(entry, CoreKey("means")));
-        for (int32_t m = 0; m < meanings.count; ++m) {
-            CONCEPT* meaning = nullptr;
-            if (!NamedConcept(memory, meanings.first + m, &meaning, error))
-                return false;
-            if (!AddMeaning(word, meaning, 0)) {
-                *error = "the word " + text + " on " + LineOf(entry) + " cannot take its meanings";
-                return false;
-            }
-        }
+        if (!AddNamedMeanings(memory, word, entry, "the word " + text, error))
+            return false;
     }
     return true;
 }
@@ -295,16 +304,8 @@ bool ApplyKnownWordGroups(MEMORY* memory, const JSON_NODE* list, std::string* er
             }
             previous = word;
         }
-        JSON_CHILDREN meanings = JSON_NODE::GetChildren(JSON_NODE::FindChild(entry, CoreKey("means")));
-        for (int32_t m = 0; m < meanings.count; ++m) {
-            CONCEPT* meaning = nullptr;
-            if (!NamedConcept(memory, meanings.first + m, &meaning, error))
-                return false;
-            if (!AddMeaning(group, meaning, 0)) {
-                *error = "the group " + name + " cannot take its meanings";
-                return false;
-            }
-        }
+        if (!AddNamedMeanings(memory, group, entry, "the group " + name, error))
+            return false;
     }
     return true;
 }
