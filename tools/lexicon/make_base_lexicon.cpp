@@ -3,9 +3,12 @@
 // it reads the base dump of the well-known concepts (data/memory/base_dump.json,
 // optional), applies the lexicon's hand-authored core
 // (data/language/lexicon_core.hjson: suffixes and prefixes with their masks,
-// word types on the grammar concepts, the core's nouns and adjectives looked
-// up in hunspell-fr), adds the French verbs of verbiste (verb_lexicon.h),
-// gives every word form its word concept, and writes the whole memory with
+// word types on the grammar concepts, the vocabulary's concepts, its words
+// with masks of their own, its nouns and adjectives looked up in hunspell-fr),
+// adds the French verbs of verbiste (verb_lexicon.h), gives every word form
+// its word concept, links the vocabulary's words to their meanings and
+// classes, makes its known word groups (core_vocabulary.h), and writes the
+// whole memory with
 // the memory's dump writer, after a comment that names the inputs and their
 // versions:
 //     make_base_lexicon <source folder> [--dump <file>] --core <file>
@@ -22,7 +25,7 @@
 #include "core/crc32.h"
 #include "core/file_buffer.h"
 #include "core/json_reader.h"
-#include "core/text_encoding.h"
+#include "core_vocabulary.h"
 #include "french_dictionary.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
@@ -32,6 +35,7 @@
 #include "verb_lexicon.h"
 #include "verbiste.h"
 #include "memory/engine/dump_format.h"
+#include "memory/engine/repair_passes.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
@@ -52,49 +56,11 @@ bool ReadFile(const std::string& path, std::string* bytes)
     return size > 0;
 }
 
-uint32_t Key(const char* text)
-{
-    return Crc32(text, -1, 0);
-}
-
-// The mask a list of labels and bit numbers names; false on an unknown entry.
-bool ReadBits(const JSON_NODE* list, WORD_FLAGS_t* mask, std::string* error)
-{
-    JSON_CHILDREN bits = JSON_NODE::GetChildren(list);
-    for (int32_t b = 0; b < bits.count; ++b) {
-        const JSON_NODE* entry = bits.first + b;
-        int32_t bit = -1;
-        if (entry->flags & kJsonText)
-            bit = WordFlagBitOfLabel(entry->value.text.chars);
-        else if (entry->flags & kJsonInteger)
-            bit = static_cast<int32_t>(entry->value.integer);
-        if (bit < 0 || bit > 63) {
-            *error = "unknown bit " + std::string((entry->flags & kJsonText) ? entry->value.text.chars : "?") +
-                     " on line " + std::to_string(entry->Line() + 1);
-            return false;
-        }
-        *mask = mask->Or(WordBit(bit));
-    }
-    return true;
-}
-
-// A text of the core, converted to the memory's Windows-1252.
-bool ReadText(const JSON_NODE* node, std::string* text, std::string* error)
-{
-    if (!node || !(node->flags & kJsonText) || !IsUtf8Text(node->value.text.chars)) {
-        *error = "a text (UTF-8 that Windows-1252 can hold) is expected on line " +
-                 std::to_string((node ? node->Line() : 0) + 1);
-        return false;
-    }
-    *text = Utf8ToAnsiScratch(node->value.text.chars);
-    return true;
-}
-
 // An entry's text (under the key) and its mask ("bits").
 bool ReadEntry(const JSON_NODE* entry, const char* textKey, std::string* text, WORD_FLAGS_t* mask, std::string* error)
 {
-    return ReadText(JSON_NODE::FindChild(entry, Key(textKey)), text, error) &&
-           ReadBits(JSON_NODE::FindChild(entry, Key("bits")), mask, error);
+    return ReadCoreText(JSON_NODE::FindChild(entry, CoreKey(textKey)), text, error) &&
+           ReadCoreBits(JSON_NODE::FindChild(entry, CoreKey("bits")), mask, error);
 }
 
 // The concepts an affix stands for, by name: each must exist, unless the
@@ -106,7 +72,7 @@ bool ReadConcepts(MEMORY* memory, const JSON_NODE* list, WORD_AFFIX* affix, std:
     JSON_CHILDREN names = JSON_NODE::GetChildren(list);
     for (int32_t n = 0; n < names.count; ++n) {
         std::string name;
-        if (!ReadText(names.first + n, &name, error))
+        if (!ReadCoreText(names.first + n, &name, error))
             return false;
         CONCEPT* node = memory->FindConceptByName(name.c_str());
         if (!node) {
@@ -128,7 +94,7 @@ bool ApplySuffixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
         WORD_FLAGS_t mask;
         if (!ReadEntry(entry, "s", &text, &mask, error))
             return false;
-        auto* suffix = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, Key(text.c_str()), WORD_SNIPPET::kSuffix));
+        auto* suffix = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, CoreKey(text.c_str()), WORD_SNIPPET::kSuffix));
         if (suffix)
             suffix->Type = suffix->Type.Or(mask);
         else
@@ -138,7 +104,7 @@ bool ApplySuffixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
                      std::to_string(WORD_SNIPPET::kTextMax) + " characters?)";
             return false;
         }
-        if (!ReadConcepts(memory, JSON_NODE::FindChild(entry, Key("concepts")), suffix, error))
+        if (!ReadConcepts(memory, JSON_NODE::FindChild(entry, CoreKey("concepts")), suffix, error))
             return false;
     }
     return true;
@@ -150,9 +116,9 @@ bool ApplyPrefixes(MEMORY* memory, const JSON_NODE* list, std::string* error)
     for (int32_t e = 0; e < entries.count; ++e) {
         const JSON_NODE* entry = entries.first + e;
         std::string text;
-        if (!ReadText(JSON_NODE::FindChild(entry, Key("s")), &text, error))
+        if (!ReadCoreText(JSON_NODE::FindChild(entry, CoreKey("s")), &text, error))
             return false;
-        if (LEXICON::FindSnippetByKey(memory, Key(text.c_str()), WORD_SNIPPET::kPrefix))
+        if (LEXICON::FindSnippetByKey(memory, CoreKey(text.c_str()), WORD_SNIPPET::kPrefix))
             continue;
         if (!WORD_PREFIX::CreateNew(memory, text.c_str())) {
             *error = "the prefix on line " + std::to_string(entry->Line() + 1) + " cannot be made";
@@ -210,12 +176,12 @@ bool ReadWords(const JSON_NODE* list, std::vector<CORE_WORD>* words, std::string
         const JSON_NODE* entry = entries.first + e;
         CORE_WORD word;
         word.line = entry->Line() + 1;
-        if (!ReadText(JSON_NODE::FindChild(entry, Key("w")), &word.text, error))
+        if (!ReadCoreText(JSON_NODE::FindChild(entry, CoreKey("w")), &word.text, error))
             return false;
-        if (const JSON_NODE* root = JSON_NODE::FindChild(entry, Key("root")); root && !ReadText(root, &word.root, error))
+        if (const JSON_NODE* root = JSON_NODE::FindChild(entry, CoreKey("root")); root && !ReadCoreText(root, &word.root, error))
             return false;
-        if (const JSON_NODE* suffix = JSON_NODE::FindChild(entry, Key("suffix"));
-            suffix && !ReadText(suffix, &word.suffix, error))
+        if (const JSON_NODE* suffix = JSON_NODE::FindChild(entry, CoreKey("suffix"));
+            suffix && !ReadCoreText(suffix, &word.suffix, error))
             return false;
         words->push_back(word);
     }
@@ -237,14 +203,14 @@ bool MakeCoreWord(MEMORY* memory, const CORE_WORD& word, const FRENCH_DICTIONARY
     const std::string rootText = word.root.empty() ? word.text : word.root;
     WORD_ROOT* root = nullptr;
     if (!word.root.empty())
-        root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Key(rootText.c_str()), WORD_SNIPPET::kRoot));
+        root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, CoreKey(rootText.c_str()), WORD_SNIPPET::kRoot));
     if (!root)
         root = WORD_ROOT::CreateNew(memory, rootText.c_str(), entry->mask);
     else
         root->Type = root->Type.Or(entry->mask);
     WORD_SUFFIX* suffix = nullptr;
     if (!word.suffix.empty()) {
-        suffix = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, Key(word.suffix.c_str()), WORD_SNIPPET::kSuffix));
+        suffix = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, CoreKey(word.suffix.c_str()), WORD_SNIPPET::kSuffix));
         if (!suffix) {
             *error = "the core word " + word.text + " names the suffix " + word.suffix + ", which the core lacks";
             return false;
@@ -401,13 +367,17 @@ int main(int argc, char** argv)
     doc.Parse();
     if (doc.result != 1)
         return Fail(corePath + " does not parse");
-    const JSON_NODE* version = JSON_NODE::FindChild(&doc.root, Key("version"));
+    const JSON_NODE* version = JSON_NODE::FindChild(&doc.root, CoreKey("version"));
     if (!version || !(version->flags & kJsonInteger))
         return Fail(corePath + " has no version");
     std::string error;
-    if (!ApplySuffixes(&memory, JSON_NODE::FindChild(&doc.root, Key("suffixes")), &error) ||
-        !ApplyPrefixes(&memory, JSON_NODE::FindChild(&doc.root, Key("prefixes")), &error) ||
-        !ApplyWordTypes(&memory, JSON_NODE::FindChild(&doc.root, Key("wordTypes")), &error))
+    if (!ApplySuffixes(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("suffixes")), &error) ||
+        !ApplyPrefixes(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("prefixes")), &error) ||
+        !ApplyWordTypes(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("wordTypes")), &error))
+        return Fail(corePath + ": " + error);
+    // The vocabulary's concepts stand on the base dump's.
+    const bool withConcepts = !dumpPath.empty();
+    if (withConcepts && !ApplyCoreConcepts(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("concepts")), &error))
         return Fail(corePath + ": " + error);
     std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", corePath.c_str(),
                   static_cast<long long>(version->value.integer),
@@ -418,7 +388,7 @@ int main(int argc, char** argv)
     // the verbs, then the core's words made on other roots (on verb roots).
     std::vector<CORE_WORD> words;
     if (!dictionaryFolder.empty()) {
-        if (!ReadWords(JSON_NODE::FindChild(&doc.root, Key("words")), &words, &error))
+        if (!ReadWords(JSON_NODE::FindChild(&doc.root, CoreKey("words")), &words, &error))
             return Fail(corePath + ": " + error);
         std::vector<std::string> wanted;
         for (const CORE_WORD& word : words)
@@ -465,9 +435,34 @@ int main(int argc, char** argv)
         for (const CORE_WORD& word : words)
             if (!word.root.empty() && !MakeCoreWord(&memory, word, dictionary, &error))
                 return Fail(corePath + ": " + error);
+        // The words with a mask of their own last: a function word's text
+        // then finds its own form, not a rare verb form of the same text
+        // ("tu" of taire, "devant" of devoir).
+        std::vector<CORE_MASKED_WORD> masked;
+        if (!ReadMaskedWords(JSON_NODE::FindChild(&doc.root, CoreKey("functionWords")), &masked, &error) ||
+            !ReadMaskedWords(JSON_NODE::FindChild(&doc.root, CoreKey("names")), &masked, &error) ||
+            !ApplyMaskedWords(&memory, masked, &error))
+            return Fail(corePath + ": " + error);
     }
     if (!GiveWordConcepts(&memory, &error))
         return Fail(error);
+    // Meanings and classes of the words, and the known word groups, once
+    // every form has its word concept.
+    if (withConcepts && !dictionaryFolder.empty()) {
+        const bool linked = ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("functionWords")), "w", &error) &&
+                            ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("names")), "w", &error) &&
+                            ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("words")), "w", &error) &&
+                            (verbsFolder.empty() ||
+                             ApplyWordLinks(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("verbs")), "v", &error)) &&
+                            ApplyKnownWordGroups(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("groups")), &error);
+        if (!linked)
+            return Fail(corePath + ": " + error);
+        // The groups' chains are situated in their groups through a link
+        // that stands for no relation; the memory's start gives such
+        // relations a concept of their own. Given here, the dump starts
+        // without a change.
+        MemoryFix::FixNonActionLinks(&memory);
+    }
 
     // Written beside the output first: a failed run never leaves a cut file
     // where the build expects a whole one.

@@ -237,15 +237,16 @@ void CONCEPT::PropagateLevels(CONCEPT* node, RELATION* relation)
         if (parent && parent != node && parent->level >= node->level)
             RaiseLevel(node, parent->level + 1);
     }
-    // Only a concept whose level rose can push its children further down;
-    // the step bound ends a cycle, whose levels would otherwise rise forever.
+    // Only a concept whose level rose can push its children further down (a
+    // child at its parent's level or above it moves below it); the step
+    // bound ends a cycle, whose levels would otherwise rise forever.
     FRAME_ARRAY<CONCEPT*> pending = FRAME_ARRAY<CONCEPT*>::CreateReserved(16);
     *pending.Push() = node;
     for (int32_t steps = 0; pending.Count() > 0 && steps < kMaxWalkSteps; ++steps) {
         CONCEPT* at = pending[pending.Count() - 1];
         pending.array.count -= 1;
         ForEachChild(at, [&](RELATION*, CONCEPT* child) {
-            if (child->level < at->level && at->level < 0xFFFF) {
+            if (child->level <= at->level && at->level < 0xFFFF) {
                 RaiseLevel(child, at->level + 1);
                 *pending.Push() = child;
             }

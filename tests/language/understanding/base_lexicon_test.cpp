@@ -184,7 +184,11 @@ TEST_F(LexiconStart, TheTablesAreBuiltAfterTheLoadAndAgainAfterAReset)
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_ENDING_TAB))->elements.count, 24);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 40);
     EXPECT_EQ(Pieces(&memory, WORD_SNIPPET::kSuffix), 40);
-    EXPECT_EQ(memory.articles.count, 0);
+    int32_t articleForms = 0;
+    for (void* element : memory.GetTableFor(StaticType(ST_ASSOCIATION))->elements)
+        articleForms += static_cast<ASSOCIATION*>(element)->Type.Shares(bArticle) ? 1 : 0;
+    EXPECT_GT(articleForms, 0) << "the core's articles";
+    EXPECT_EQ(memory.articles.count, articleForms) << "each article once in the article list";
     auto* again = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(&memory, Crc32("ons", -1, 0), WORD_SNIPPET::kSuffix));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.IndexOf(again) >= 0, true);

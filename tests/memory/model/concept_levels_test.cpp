@@ -76,13 +76,15 @@ TEST(ConceptLevels, AddingAParentRaisesTheDescendants)
     CONCEPT* child = g.Make("Child", 2);
     CONCEPT* grandchild = g.Make("Grandchild", 3);
     CONCEPT* deep = g.Make("Deep", 9);
+    CONCEPT* even = g.Make("Even", 5); // at the level its parent rises to
     g.Parent(grandchild, child);
     g.Parent(deep, grandchild);
+    g.Parent(even, child);
     g.Parent(child, high);
     struct {
         CONCEPT* node;
         uint16_t level;
-    } cases[] = {{child, 5}, {grandchild, 6}, {deep, 9}, {high, 4}};
+    } cases[] = {{child, 5}, {grandchild, 6}, {deep, 9}, {high, 4}, {even, 6}};
     for (const auto& c : cases)
         EXPECT_EQ(c.node->level, c.level) << INTERFACEABLE::GetName(c.node);
     EXPECT_GE(g.memory.highestLevel, 6);
