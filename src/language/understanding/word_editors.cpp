@@ -17,8 +17,10 @@
 
 #include "imgui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,9 +43,10 @@ void ColouredText(ImU32 colour, const char* ansi)
 // "%s%s%s" into a piece buffer, cut to what it holds.
 void Join(char* buffer, const char* a, const char* b, const char* c = "")
 {
-    char joined[3 * WORD_POPUP_STATE::kPieceText + 1];
-    std::snprintf(joined, sizeof joined, "%s%s%s", a, b, c);
-    std::snprintf(buffer, WORD_POPUP_STATE::kPieceText, "%s", joined);
+    const std::string joined = std::string(a) + b + c;
+    const size_t length = std::min(joined.size(), size_t(WORD_POPUP_STATE::kPieceText - 1));
+    std::memcpy(buffer, joined.data(), length);
+    buffer[length] = 0;
 }
 
 WORD_SNIPPET* FindPiece(MEMORY* memory, const char* text, int32_t kind)

@@ -176,8 +176,9 @@ TEST_F(CoreVocabulary, EveryConceptHasItsParentsAndEveryActionItsDefinition)
         const std::vector<std::string> parents = Texts(JSON_NODE::FindChild(entry, CoreKey("parents")));
         for (const std::string& parent : parents)
             EXPECT_TRUE(CONCEPT::IsA(node, Named(parent))) << name << " is a kind of " << parent;
-        if (!parents.empty())
+        if (!parents.empty()) {
             EXPECT_EQ(CONCEPT::GetMainParent(node).parent, Named(parents[0])) << name << ": the first parent is the main one";
+        }
         const std::string actor = Text(entry, "actor");
         const std::string target = Text(entry, "target");
         if (actor.empty() && target.empty())
@@ -300,10 +301,11 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
         RITER it(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
         while (NextGroupElement(group, &pair, nullptr, &it, 0)->element && elements.size() < 8) {
             CONCEPT* element = pair.element;
-            if (!elements.empty())
+            if (!elements.empty()) {
                 EXPECT_EQ(EntryEnd(FindFollowRelation(elements.back(), element, kFollowSuccessor, group, nullptr, nullptr), 0),
                           element)
                     << name << ": element " << elements.size() << " follows the one before";
+            }
             elements.push_back(element);
         }
         ASSERT_EQ(elements.size(), words.size()) << name;

@@ -131,8 +131,9 @@ TEST_F(WordEditors, TheFoldedEditorShowsTheCategoriesOrNoType)
         const std::string text = LoggedFrame([&] { DrawWordTypeEditor(&mask, &expanded, memory.get(), 0); });
         EXPECT_NE(text.find("WordType :"), std::string::npos) << text;
         EXPECT_EQ(text.find(" No type...") != std::string::npos, c.noType) << "[" << text << "]";
-        if (!c.noType)
+        if (!c.noType) {
             EXPECT_NE(text.find(WORD_FLAGS_t::ToText(c.mask, 0)), std::string::npos) << text;
+        }
         EXPECT_EQ(mask.Bits(), c.mask.Bits()) << "folded, nothing changes";
     }
 }
