@@ -171,7 +171,9 @@ TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
             shot.names.push_back(cluster->name.c_str());
         CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
     }));
-    ASSERT_TRUE(shot.settings & kFilterShown) << "CTRL+SHIFT+M showed the memory window";
+    int32_t focusNow = -1;
+    ASSERT_TRUE(run.RunOnViewer([&] { focusNow = window.hasFocus; }));
+    ASSERT_TRUE(shot.settings & kFilterShown) << "CTRL+SHIFT+M showed the memory window; focus " << focusNow;
     ASSERT_TRUE(shot.found);
     EXPECT_EQ(shot.pos.x, 0.0f);
     EXPECT_GT(shot.pos.y, 0.0f) << "below the menu bar's line";
