@@ -1,0 +1,19 @@
+// The reference grid on the ground plane y = 0: lines from -50 to 50 at every
+// unit, black majors every ten units and the two axes, drawn from two static
+// buffers built once per viewer.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kGridXZVertexCount = 404;
+
+struct GRID_XZ_t {
+    uint32_t vertexBuffer = 0; // 0 until the buffers exist
+    uint32_t colourBuffer = 0;
+    float scale = 1.0f;        // world units per grid unit
+};
+
+// Vertices in pairs, one line per pair: the axes (0-3), the minor lines
+// (4-371, light grey, the border lines at +-50 among them), then the majors
+// at +-10 .. +-40 (372-403). Arrays of kGridXZVertexCount entries.
+void BuildGridXZVertices(float positions[][3], float colours[][4], int32_t* count);
