@@ -7,6 +7,7 @@
 #include "render/scene/navigation.h"
 
 #include "render/scene/rotation.h"
+#include "shell/viewer/window_messages.h"
 
 #include <cstdlib>
 
@@ -57,6 +58,35 @@ int32_t TakeMode(int32_t& pressed, int32_t flags, int32_t mode, int32_t current)
 //-------------------------------------------------------------------------
 // [SECTION] Mouse
 //-------------------------------------------------------------------------
+
+NAV_CAPTURE CameraMouseMessage(NAVIGATION_STATE& state, uint32_t message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN: state.leftPressed = 1; return NAV_CAPTURE_TAKE;
+    case WM_RBUTTONDOWN: state.rightPressed = 1; return NAV_CAPTURE_TAKE;
+    case WM_MBUTTONDOWN: state.middlePressed = 1; return NAV_CAPTURE_TAKE;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: return NAV_CAPTURE_RELEASE;
+    default: return NAV_CAPTURE_NONE;
+    }
+}
+
+bool WheelOverChild(int32_t childVisible, const int32_t childRect[4], intptr_t lparam)
+{
+    if (!childVisible)
+        return false;
+    const int32_t x = static_cast<int16_t>(lparam & 0xFFFF);
+    const int32_t y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
+    return childRect[0] <= x && x <= childRect[2] && childRect[1] <= y && y <= childRect[3];
+}
+
+double WheelDollyAmount(uintptr_t wparam, int32_t ctrlOrShiftHeld)
+{
+    if (ctrlOrShiftHeld)
+        return 0.0;
+    return static_cast<int16_t>((wparam >> 16) & 0xFFFF);
+}
 
 int32_t CameraMouseCursorFor(const NAVIGATION_STATE& state, int32_t flags)
 {

@@ -55,6 +55,20 @@ struct NAVIGATION_STATE {
 // [SECTION] Mouse, wheel and keys
 //-------------------------------------------------------------------------
 
+// What a mouse button message means for the mouse capture.
+enum NAV_CAPTURE { NAV_CAPTURE_NONE = 0, NAV_CAPTURE_TAKE = 1, NAV_CAPTURE_RELEASE = -1 };
+// A button-down message sets its press flag and asks for the capture; a
+// button-up asks for its release; other messages change nothing.
+NAV_CAPTURE CameraMouseMessage(NAVIGATION_STATE& state, uint32_t message);
+
+// The wheel: true when the message's point (signed low and high words of
+// lparam) lies within the visible child's rectangle {left, top, right,
+// bottom}, edges included; the wheel then belongs to the child.
+bool WheelOverChild(int32_t childVisible, const int32_t childRect[4], intptr_t lparam);
+// The wheel delta (signed high word of wparam) as a dolly amount; 0 when Ctrl
+// or Shift is held.
+double WheelDollyAmount(uintptr_t wparam, int32_t ctrlOrShiftHeld);
+
 // The cursor for the held buttons with Alt (none without Alt or buttons).
 // Returns the cursor shown, or -1.
 int32_t CameraMouseCursorFor(const NAVIGATION_STATE& state, int32_t flags);

@@ -2,6 +2,7 @@
 // with and without Alt, through the vertical and with cursor jumps.
 #include "render/scene/navigation.h"
 #include "render/scene/rotation.h"
+#include "shell/viewer/window_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,58 @@ TEST(Rotation, QuaternionOperations)
     VEC3D zero{0, 0, 0};
     EXPECT_EQ(NormaliseVector(zero), 0.0);
     EXPECT_EQ(zero.x, 0.0) << "an eye on the target leaves a zero direction";
+}
+
+} // namespace
+
+namespace {
+
+TEST(Navigation, ButtonMessagesAndWheel)
+{
+    struct {
+        uint32_t message;
+        NAV_CAPTURE capture;
+        int32_t left, right, middle;
+    } cases[] = {
+        {WM_LBUTTONDOWN, NAV_CAPTURE_TAKE, 1, 0, 0},   {WM_RBUTTONDOWN, NAV_CAPTURE_TAKE, 0, 1, 0},
+        {WM_MBUTTONDOWN, NAV_CAPTURE_TAKE, 0, 0, 1},   {WM_LBUTTONUP, NAV_CAPTURE_RELEASE, 0, 0, 0},
+        {WM_RBUTTONUP, NAV_CAPTURE_RELEASE, 0, 0, 0},  {WM_MBUTTONUP, NAV_CAPTURE_RELEASE, 0, 0, 0},
+        {WM_MOUSEMOVE, NAV_CAPTURE_NONE, 0, 0, 0},
+    };
+    for (const auto& k : cases) {
+        NAVIGATION_STATE state;
+        EXPECT_EQ(CameraMouseMessage(state, k.message), k.capture) << "message 0x" << std::hex << k.message;
+        EXPECT_EQ(state.leftPressed, k.left) << "message 0x" << std::hex << k.message;
+        EXPECT_EQ(state.rightPressed, k.right) << "message 0x" << std::hex << k.message;
+        EXPECT_EQ(state.middlePressed, k.middle) << "message 0x" << std::hex << k.message;
+    }
+
+    auto point = [](int16_t x, int16_t y) {
+        return static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
+                                     static_cast<uint16_t>(x));
+    };
+    const int32_t child[4] = {-20, 10, 100, 60}; // left, top, right, bottom
+    struct {
+        const char* name;
+        int32_t visible;
+        intptr_t lparam;
+        bool over;
+    } wheel[] = {
+        {"inside", 1, point(50, 30), true},
+        {"on the corner", 1, point(100, 60), true},
+        {"negative x inside", 1, point(-5, 30), true},
+        {"left of it", 1, point(-21, 30), false},
+        {"below it", 1, point(50, 61), false},
+        {"hidden child", 0, point(50, 30), false},
+    };
+    for (const auto& k : wheel)
+        EXPECT_EQ(WheelOverChild(k.visible, child, k.lparam), k.over) << k.name;
+
+    const uintptr_t forward = static_cast<uintptr_t>(120) << 16;
+    const uintptr_t backward = static_cast<uintptr_t>(static_cast<uint16_t>(-240)) << 16;
+    EXPECT_EQ(WheelDollyAmount(forward, 0), 120.0);
+    EXPECT_EQ(WheelDollyAmount(backward, 0), -240.0);
+    EXPECT_EQ(WheelDollyAmount(forward, 1), 0.0) << "Ctrl or Shift leaves the camera";
 }
 
 } // namespace
