@@ -1,0 +1,34 @@
+// The logo in the viewer's bottom-right corner: its record (one for the
+// process, loaded once by the viewer's initialisation) and where it goes in
+// the 2D pass's pixel space, where (0, 0) is the window's top-left corner and
+// y grows upward (the window spans y from 0 down to -H).
+#pragma once
+
+#include <cstdint>
+
+namespace LOGO {
+
+struct LOGO_DATA {
+    int32_t texture = -1; // -1: not loaded
+    int32_t width = 0, height = 0;
+    int32_t rightMargin = 0, bottomMargin = 0; // extra, beyond the 10 pixels
+    int32_t visible = 0;
+    float scale = 1.0f;
+};
+
+struct LOGO_PLACEMENT {
+    float left;    // x of the left edge
+    float centreY; // y of the centre in the pixel space above
+    float width, height;
+};
+
+// 10 pixels in from the right and bottom edges; on a small window the left
+// edge stays at least 10 pixels from the left edge and the top at least 10
+// pixels below the top edge (the logo then moves down).
+LOGO_PLACEMENT PlaceLogo(const LOGO_DATA& logo, int32_t viewerWidth, int32_t viewerHeight);
+
+} // namespace LOGO
+
+// The blocked message's left edge, centred by the estimate
+// (W - length x (character width / 2)) / 2 in integer halvings.
+int32_t BlockedMessageX(int32_t viewerWidth, int32_t length, int32_t characterWidth);
