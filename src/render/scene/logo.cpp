@@ -1,9 +1,46 @@
 // Logo placement and the blocked message's position.
 #include "render/scene/logo.h"
 
+#include "core/resource_blob.h"
+#include "shell/gl/gx_device.h"
+#include "shell/gl/png_image.h"
+
 #include <algorithm>
 
 namespace LOGO {
+
+int32_t LOGO_DATA::LoadFromBytes(GX_DEVICE* device, const uint8_t* bytes, size_t size)
+{
+    if (texture == -1) {
+        // Rows bottom-up: texture coordinate 1 is the picture's top row, as
+        // the 2D pass draws it with y upward.
+        GX_IMAGE* image = bytes && size ? LoadPngImage(size, bytes, GX_PNG_FROM_MEMORY, false) : nullptr;
+        int32_t w = 0, h = 0;
+        if (image && !device) {
+            FreeImage(image);
+            image = nullptr;
+        }
+        texture = image ? device->TextureFromImage(image, &w, &h) : -1;
+        if (texture == 0)
+            texture = -1;
+        width = w;
+        height = h;
+    }
+    if (texture < 0 || width * height == 0) {
+        *this = LOGO_DATA();
+        ShowGlMessageBox("Logo not found", "Logo Error", GX_MB_ICONERROR, GX_MB_WAIT);
+        return 0;
+    }
+    visible = 1;
+    return 1;
+}
+
+int32_t LOGO_DATA::Load(GX_DEVICE* device)
+{
+    size_t size = 0;
+    const uint8_t* bytes = texture == -1 ? FindResourceBlob(GX_PNG_RESOURCE_TYPE, kLogoResourceId, &size) : nullptr;
+    return LoadFromBytes(device, bytes, size);
+}
 
 LOGO_PLACEMENT PlaceLogo(const LOGO_DATA& logo, int32_t viewerWidth, int32_t viewerHeight)
 {

@@ -4,9 +4,15 @@
 // y grows upward (the window spans y from 0 down to -H).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+struct GX_DEVICE;
+
 namespace LOGO {
+
+// The logo picture's resource blob (type 256).
+constexpr uint32_t kLogoResourceId = 107;
 
 struct LOGO_DATA {
     int32_t texture = -1; // -1: not loaded
@@ -14,6 +20,13 @@ struct LOGO_DATA {
     int32_t rightMargin = 0, bottomMargin = 0; // extra, beyond the 10 pixels
     int32_t visible = 0;
     float scale = 1.0f;
+
+    // Makes the texture from the program's logo picture once (texture -1);
+    // 1 when it is available. A picture that does not decode resets the
+    // record and shows "Logo not found" (caption "Logo Error"), then 0.
+    int32_t Load(GX_DEVICE* device);
+    // The same from PNG bytes.
+    int32_t LoadFromBytes(GX_DEVICE* device, const uint8_t* bytes, size_t size);
 };
 
 struct LOGO_PLACEMENT {
