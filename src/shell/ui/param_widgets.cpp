@@ -661,9 +661,11 @@ void SLIDER_DESC_t::Init()
     *this = SLIDER_DESC_t();
 }
 
-void FillSliderFloatDesc(SLIDER_DESC_t& desc, const char* label, float* value, const float* minimum,
-                         const float* maximum, const char* format, float power, float width,
-                         SLIDER_FRAME_CALLBACK frameCallback, uintptr_t frameUser, uint8_t flags)
+// The record of one value of the given type, the rest from Init.
+static void FillOneValueSlider(SLIDER_DESC_t& desc, const char* label, void* value, const void* minimum,
+                               const void* maximum, const char* format, float power, float width,
+                               SLIDER_FRAME_CALLBACK frameCallback, uintptr_t frameUser, uint8_t flags,
+                               int32_t dataType)
 {
     desc.Init();
     desc.label = label;
@@ -676,27 +678,24 @@ void FillSliderFloatDesc(SLIDER_DESC_t& desc, const char* label, float* value, c
     desc.frameCallback = frameCallback;
     desc.frameUser = frameUser;
     desc.flags = flags;
-    desc.dataType = SLIDER_FLOAT;
+    desc.dataType = dataType;
     desc.componentCount = 1;
+}
+
+void FillSliderFloatDesc(SLIDER_DESC_t& desc, const char* label, float* value, const float* minimum,
+                         const float* maximum, const char* format, float power, float width,
+                         SLIDER_FRAME_CALLBACK frameCallback, uintptr_t frameUser, uint8_t flags)
+{
+    FillOneValueSlider(desc, label, value, minimum, maximum, format, power, width, frameCallback, frameUser, flags,
+                       SLIDER_FLOAT);
 }
 
 void FillSliderIntDesc(SLIDER_DESC_t& desc, const char* label, int32_t* value, const int32_t* minimum,
                        const int32_t* maximum, const char* format, float width, SLIDER_FRAME_CALLBACK frameCallback,
                        uintptr_t frameUser, uint8_t flags)
 {
-    desc.Init();
-    desc.label = label;
-    desc.value = value;
-    desc.minimum = minimum;
-    desc.maximum = maximum;
-    desc.format = format;
-    desc.power = 1.0f;
-    desc.width = width;
-    desc.frameCallback = frameCallback;
-    desc.frameUser = frameUser;
-    desc.flags = flags;
-    desc.dataType = SLIDER_S32;
-    desc.componentCount = 1;
+    FillOneValueSlider(desc, label, value, minimum, maximum, format, 1.0f, width, frameCallback, frameUser, flags,
+                       SLIDER_S32);
 }
 
 bool SliderFloatDesc(ImGuiContext* ctx, const char* label, float* value, float minimum, float maximum,
