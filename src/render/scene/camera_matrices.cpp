@@ -4,8 +4,10 @@
 // [SECTION] Builders
 // [SECTION] Applying a camera
 // [SECTION] Frustum and unprojection
+// [SECTION] Device form
 #include "render/scene/camera_matrices.h"
 #include "render/scene/rotation.h"
+#include "shell/gl/gx_device.h"
 
 #include <cmath>
 #include <utility>
@@ -305,4 +307,19 @@ int32_t UnprojectPoint(const MAT4D& model, const MAT4D& view, double windowX, do
     *outY = q[1] / q[3];
     *outZ = q[2] / q[3];
     return 1;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Device form
+//-------------------------------------------------------------------------
+
+void ApplyCameraToDevice(GX_DEVICE& device, CAMERA_FRUSTUM& record, int32_t planes, int32_t corners, int32_t autoClip,
+                         int32_t reversed)
+{
+    CAMERA_APPLY_RESULT out;
+    ApplyCameraRecord(record, device.viewport[2], device.viewport[3], planes, corners, autoClip, reversed, out);
+    device.clipNear = out.nearPlane;
+    device.clipFar = out.farPlane;
+    device.projection = out.projection;
+    device.view = out.view;
 }

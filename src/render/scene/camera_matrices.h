@@ -8,6 +8,7 @@
 // [SECTION] Builders
 // [SECTION] Applying a camera
 // [SECTION] Frustum and unprojection
+// [SECTION] Device form
 #pragma once
 
 #include "core/matrix.h"
@@ -82,3 +83,14 @@ bool FrustumCorners(CAMERA_FRUSTUM& record, const MAT4D& projection, const MAT4D
 int32_t UnprojectPoint(const MAT4D& model, const MAT4D& view, double windowX, double windowY, double windowDepth,
                        const MAT4D& projection, const int32_t viewport[4], double* outX, double* outY, double* outZ,
                        int32_t zeroToOne);
+
+//-------------------------------------------------------------------------
+// [SECTION] Device form
+//-------------------------------------------------------------------------
+
+struct GX_DEVICE;
+
+// ApplyCameraRecord for the device's viewport, writing the device's
+// projection and view and its near and far distances.
+void ApplyCameraToDevice(GX_DEVICE& device, CAMERA_FRUSTUM& record, int32_t planes, int32_t corners, int32_t autoClip,
+                         int32_t reversed);

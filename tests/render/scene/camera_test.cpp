@@ -2,6 +2,7 @@
 // planes and corners in both depth conventions, and unprojection round trips.
 #include "render/scene/camera.h"
 #include "render/scene/camera_matrices.h"
+#include "shell/gl/gx_device.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,28 @@ TEST(Camera, GaussJordanMatchesCofactors)
     for (int r = 0; r < 4; r++)
         singular.m[4 + r] = 2.0 * singular.m[r];
     EXPECT_EQ(InvertGaussJordan(singular, a), 0);
+}
+
+TEST(Camera, DeviceFormUsesTheDeviceViewport)
+{
+    GX_DEVICE device;
+    const int32_t rect[4] = {0, 0, 800, 400};
+    for (int i = 0; i < 4; i++)
+        device.viewport[i] = rect[i];
+    CAMERA_FRUSTUM f(true);
+    f.eye = {0.0, 0.0, 2000.0}; // auto-clip pushes far out to the distance
+    ApplyCameraToDevice(device, f, 1, 0, 1, 0);
+    CAMERA_FRUSTUM g(true);
+    g.eye = f.eye;
+    CAMERA_APPLY_RESULT expected;
+    ApplyCameraRecord(g, 800, 400, 1, 0, 1, 0, expected);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(device.projection.m[i], expected.projection.m[i]) << "projection element " << i;
+        EXPECT_EQ(device.view.m[i], expected.view.m[i]) << "view element " << i;
+    }
+    EXPECT_NEAR(device.projection.m[5], 2.0 / f.tangent, 1e-12) << "height / width of the device viewport";
+    EXPECT_EQ(device.clipNear, 1.0f);
+    EXPECT_EQ(device.clipFar, 2000.0f);
 }
 
 } // namespace
