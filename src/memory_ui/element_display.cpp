@@ -70,6 +70,15 @@ void InstallHook(STATIC_TYPE which, TYPE_OBJECT_HOOK hook)
         desc->displayHook = hook;
 }
 
+// The lexicon's displays are reached through the viewer's hooks, which the
+// lexicon fills at start-up: a hook filled after the first frame still counts.
+template <void (*MEMORY_UI_PANEL_HOOKS::*Slot)(INTERFACEABLE*)>
+void LexiconHook(void* object)
+{
+    if (void (*draw)(INTERFACEABLE*) = MemoryUiPanelHooks().*Slot)
+        draw(static_cast<INTERFACEABLE*>(object));
+}
+
 std::once_flag g_installOnce;
 
 // The pictures of one GL context.
@@ -135,6 +144,10 @@ void InstallDisplayCallbacks(GX_DEVICE* device)
         InstallHook(ST_IPOSITION3D, Hook<IPOSITION3D, DrawPosition3D>);
         InstallHook(ST_ITIME, Hook<ITIME, DrawTimeEditor>);
         InstallHook(ST_IEMOTION, Hook<IEMOTION, DrawEmotionalValues>);
+        for (STATIC_TYPE piece : {ST_WORD_SNIPPET, ST_WORD_PREFIX, ST_WORD_ROOT, ST_WORD_SUFFIX})
+            InstallHook(piece, LexiconHook<&MEMORY_UI_PANEL_HOOKS::drawSnippetEditor>);
+        InstallHook(ST_ASSOCIATION, LexiconHook<&MEMORY_UI_PANEL_HOOKS::drawAssociations>);
+        InstallHook(ST_WORD_TYPE, LexiconHook<&MEMORY_UI_PANEL_HOOKS::displayWordType>);
     });
     // The pictures of the device's context, made once for it (the context
     // is current: the memory window draws inside its viewer's frame).

@@ -239,6 +239,9 @@ void MEMORYGUI::DrawMemoryWindow()
     }
     for (void* window : tables[kTableDescWindow]->elements)
         static_cast<IM_DESC_WINDOW*>(window)->windowFlags &= ~kDescDrawn;
+    // The lexicon's word popup, opened from its pieces' and forms' editors.
+    if (hooks.drawWordContextMenu)
+        hooks.drawWordContextMenu(this);
 
     // What "Crash" does is ours to choose: it must neither crash the process
     // nor damage stored data, so it only says it was pressed.

@@ -57,6 +57,14 @@ struct MEMORY_UI_PANEL_HOOKS {
     ACTUATOR* (*findActuatorOf)(CONCEPT* node) = nullptr;
     // One line of the memory's element counts per kind.
     void (*drawTypeCounts)(MEMORY* memory) = nullptr;
+
+    // The lexicon's displays: its pieces (prefix, root, suffix), its word
+    // forms and its word types; and the host window of its word popups,
+    // drawn at every frame.
+    void (*drawSnippetEditor)(INTERFACEABLE* piece) = nullptr;
+    void (*drawAssociations)(INTERFACEABLE* form) = nullptr;
+    void (*displayWordType)(INTERFACEABLE* type) = nullptr;
+    void (*drawWordContextMenu)(MEMORYGUI* viewer) = nullptr;
 };
 
 // The process-wide hooks (set at start-up by their owners, read by the UI

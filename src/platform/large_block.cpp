@@ -4,9 +4,43 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BREVANTA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BREVANTA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef BREVANTA_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+// The leak checker scans the heap, not private mappings: pointers kept in a
+// large block (pool chunks of elements that own heap records) are shown to it
+// as roots, or what they hold would be reported as leaked.
+void ShowToLeakChecker(void* block, size_t size)
+{
+#ifdef BREVANTA_LEAK_CHECKED
+    __lsan_register_root_region(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+void HideFromLeakChecker(void* block, size_t size)
+{
+#ifdef BREVANTA_LEAK_CHECKED
+    __lsan_unregister_root_region(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
 
 // Mappings are whole pages; asking for the huge pages is only advice.
 size_t PageRounded(size_t bytes)
@@ -36,6 +70,7 @@ void* AllocLargeBlock(size_t bytes)
     if (block == MAP_FAILED)
         return nullptr;
     AdviseHuge(block, size);
+    ShowToLeakChecker(block, size);
     return block;
 }
 
@@ -47,17 +82,23 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes)
     const size_t newSize = PageRounded(newBytes);
     if (newSize <= oldSize)
         return block;
+    HideFromLeakChecker(block, oldSize);
     void* moved = mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED)
+    if (moved == MAP_FAILED) {
+        ShowToLeakChecker(block, oldSize);
         return nullptr;
+    }
     AdviseHuge(moved, newSize);
+    ShowToLeakChecker(moved, newSize);
     return moved;
 }
 
 void FreeLargeBlock(void* block, size_t bytes)
 {
-    if (block && bytes > 0)
+    if (block && bytes > 0) {
+        HideFromLeakChecker(block, PageRounded(bytes));
         munmap(block, PageRounded(bytes));
+    }
 }
 
 } // namespace platform

@@ -235,8 +235,8 @@ TEST_F(GuiFrames, PressesShorterThanAFrameAreShownForOneFrame)
     enum { PRESS, RELEASE, FRAME };
     struct STEP {
         int what;
-        bool down;    // FRAME: the library's down flag after the frame started
-        bool catchUp; // FRAME: another frame is asked for
+        bool down = false;    // FRAME: the library's down flag after the frame started
+        bool catchUp = false; // FRAME: another frame is asked for
     };
     struct {
         const char* what;

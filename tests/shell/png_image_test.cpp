@@ -138,6 +138,24 @@ TEST(PngImage, HugeDeclaredSizeIsRefused)
     EXPECT_EQ(DecodePngToDib(bytes.data(), bytes.size(), false), nullptr);
 }
 
+TEST(PngImage, ChunkLongerThanAnyImageIsRefused)
+{
+    // A text-like chunk declaring almost 2 GB right after the header: the
+    // decoder must give up instead of allocating what the length says.
+    PNG_SOURCE source = {4, 1, 8, PNG_COLOR_TYPE_PALETTE, {{0, 1, 0, 1}}, {{1, 2, 3}, {4, 5, 6}}, {}};
+    std::vector<uint8_t> bytes = EncodePng(source);
+    ASSERT_GT(bytes.size(), 33u);
+    const uint8_t chunk[] = {0x76, 0x76, 0x76, 0x76, 's', 'P', 'L', 'T', 'n', 'a', 'm', 'e', 0, 8, 0, 0};
+    bytes.insert(bytes.begin() + 33, std::begin(chunk), std::end(chunk));
+    EXPECT_EQ(DecodePngToDib(bytes.data(), bytes.size(), false), nullptr);
+    // The same image without the chunk still decodes.
+    const std::vector<uint8_t> good = EncodePng(source);
+    GX_IMAGE* image = DecodePngToDib(good.data(), good.size(), false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelAt(image, 1, 0), 0xFF040506u);
+    FreeImage(image);
+}
+
 TEST(PngImage, LoadsFromMemoryAndFiles)
 {
     PNG_SOURCE source = {1, 1, 8, PNG_COLOR_TYPE_RGB, {{9, 8, 7}}, {}, {}};

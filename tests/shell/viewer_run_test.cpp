@@ -59,8 +59,9 @@ TEST(ViewerRun, PaintsOnlyWhenSomethingChanged)
         frames = v.uiFrames.load();
         Pause(500);
         idle = v.paints.load() == paints && v.uiFrames.load() == frames;
-        if (!idle)
+        if (!idle) {
             ASSERT_TRUE(run.Settle());
+        }
     }
     EXPECT_TRUE(idle) << "an idle viewer kept painting or building UI frames";
 

@@ -7,8 +7,10 @@
 #include "language/understanding/lexicon_hooks.h"
 
 #include "language/understanding/ending_tables.h"
+#include "language/understanding/lexicon_displays.h"
 #include "language/understanding/lexicon_dump.h"
 #include "language/understanding/word_analysis.h"
+#include "language/understanding/word_editors.h"
 #include "language/understanding/word_forms.h"
 #include "memory/engine/dump_format.h"
 #include "memory/engine/repair_passes.h"
@@ -16,6 +18,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory_services.h"
 #include "memory/model/static_types.h"
+#include "memory_ui/panel_hooks.h"
 
 //-------------------------------------------------------------------------
 // [SECTION] Repair passes
@@ -182,6 +185,12 @@ void InstallLexiconHooks()
     import.setWordMask = SetWordMask;
 
     GetMemoryServices().initConjugation = InitConjugationService;
+
+    MEMORY_UI_PANEL_HOOKS& viewer = MemoryUiPanelHooks();
+    viewer.drawSnippetEditor = [](INTERFACEABLE* piece) { DrawSnippetEditor(WORD_SNIPPET::Cast(piece)); };
+    viewer.drawAssociations = [](INTERFACEABLE* form) { DrawAssociations(ASSOCIATION::GetInterface(form)); };
+    viewer.displayWordType = [](INTERFACEABLE* type) { DisplayWordType(WORD_TYPE::GetInterface(type)); };
+    viewer.drawWordContextMenu = DrawWordContextMenu;
 }
 
 void RemoveLexiconHooks()
@@ -197,4 +206,9 @@ void RemoveLexiconHooks()
     import.normaliseWordMask = nullptr;
     import.setWordMask = nullptr;
     GetMemoryServices().initConjugation = nullptr;
+    MEMORY_UI_PANEL_HOOKS& viewer = MemoryUiPanelHooks();
+    viewer.drawSnippetEditor = nullptr;
+    viewer.drawAssociations = nullptr;
+    viewer.displayWordType = nullptr;
+    viewer.drawWordContextMenu = nullptr;
 }

@@ -310,6 +310,21 @@ ASSOCIATION* CreateForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* roo
     return form;
 }
 
+void RekeyForm(ASSOCIATION* form)
+{
+    MEMORY* memory = form ? INTERFACEABLE::GetMemory(form) : nullptr;
+    if (!memory)
+        return;
+    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_ASSOCIATION));
+    ForgetTableKey(table, form->uTextId, form);
+    const WORD_KEY key(form->szText);
+    CopyText(form->szKey, sizeof(form->szKey), key.szKey);
+    form->uKeyId = key.uKeyId;
+    form->uTextId = key.uTextId;
+    form->nTextLen = static_cast<uint8_t>(key.nLength);
+    SetTableKey(table, form->uTextId, form);
+}
+
 ASSOCIATION* FindOrCreateForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* root, const char* infix,
                               WORD_SUFFIX* suffix, WORD_FLAGS_t mask, int32_t link)
 {

@@ -93,6 +93,9 @@ ASSOCIATION* CreateForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* roo
                         WORD_SUFFIX* suffix, WORD_FLAGS_t mask, int32_t link, LEXICON_ENTRY entry = LEXICON_NEW);
 ASSOCIATION* FindOrCreateForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* root, const char* infix,
                               WORD_SUFFIX* suffix, WORD_FLAGS_t mask, int32_t link);
+// The form's text was edited in place: its key text, key id, text id and
+// length follow it, and its table answers the form under the new text only.
+void RekeyForm(ASSOCIATION* form);
 inline ASSOCIATION* CreateConjugatedForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* root, const char* infix,
                                          WORD_SUFFIX* suffix, WORD_FLAGS_t mask, int32_t link)
 {

@@ -114,6 +114,16 @@ WORD_SNIPPET* WORD_SNIPPET::Cast(INTERFACEABLE* element)
     return nullptr;
 }
 
+WORD_ROOT* WORD_ROOT::Cast(INTERFACEABLE* element)
+{
+    TYPE_DESC* type = StaticType(ST_WORD_ROOT);
+    if (!element || !type)
+        return nullptr;
+    if (element->GetType() == type)
+        return static_cast<WORD_ROOT*>(element);
+    return static_cast<WORD_ROOT*>(INTERFACEABLE::GetInterface(element, type));
+}
+
 TYPE_TABLE* WORD_PREFIX::GetKindTable() const
 {
     MEMORY* memory = MemoryOf(this);
@@ -400,6 +410,23 @@ void WORD_INDEX::Remove(WORD_INDEX* index, WORD_SNIPPET* piece)
         return;
     DYN_ARRAY<WORD_SNIPPET*>& bucket = index->buckets[piece->nLen];
     bucket.RemoveAtSwap(bucket.IndexOf(piece));
+}
+
+bool WORD_SNIPPET::Rename(WORD_SNIPPET* piece, const char* text)
+{
+    MEMORY* memory = piece ? MemoryOf(piece) : nullptr;
+    WORD_INDEX* index = GetIndex(piece);
+    if (!index || !text || !text[0] || std::strlen(text) > static_cast<size_t>(kTextMax))
+        return false;
+    if (LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), piece->nKind))
+        return false;
+    TYPE_TABLE* table = memory->GetTableFor(KindType(piece->nKind));
+    WORD_INDEX::Remove(index, piece);
+    LEXICON::ForgetTableKey(table, piece->uTextId, piece);
+    piece->SetText(text);
+    WORD_INDEX::Add(index, piece);
+    LEXICON::SetTableKey(table, piece->uTextId, piece);
+    return true;
 }
 
 WORD_INDEX* WORD_SNIPPET::GetIndex(const WORD_SNIPPET* piece)

@@ -46,6 +46,10 @@ struct WORD_SNIPPET : INTERFACEABLE {
     uint32_t uLetters = 0;
     // What the piece brings to a word form's mask.
     WORD_FLAGS_t Type;
+    // The viewer's switches, kept with the piece: its text being edited,
+    // its word-type editor unfolded.
+    int32_t bEditing = 0;
+    int32_t nTypeEditor = 0;
 
     explicit WORD_SNIPPET(vMEMORY* owner) : INTERFACEABLE(owner) {}
     WORD_SNIPPET(vMEMORY* owner, const char* text, WORD_FLAGS_t mask);
@@ -69,6 +73,13 @@ struct WORD_SNIPPET : INTERFACEABLE {
     // letters); a piece already entered in its memory also renames its
     // cluster with the text as given. Texts over 15 characters are refused.
     bool SetText(const char* text);
+
+    // A filed piece takes the text: it leaves its length bucket and its
+    // table's old key and is entered again under the new ones, so that look-ups
+    // find it by the new text only. Refused (false, nothing changed) for an
+    // empty or too long text, and for a text whose id a piece of the kind
+    // already has (this one included).
+    static bool Rename(WORD_SNIPPET* piece, const char* text);
 
     // The WORD_INDEX of the piece's kind in its memory; null when unfiled.
     static WORD_INDEX* GetIndex(const WORD_SNIPPET* piece);
@@ -158,6 +169,10 @@ struct WORD_ROOT : WORD_SNIPPET {
         return Create(memory, text, mask, -1, entry);
     }
     static WORD_ROOT* AddToMemory(MEMORY* memory, WORD_ROOT* piece);
+
+    // The element itself when it is a root, else the root of its cluster;
+    // null when neither.
+    static WORD_ROOT* Cast(INTERFACEABLE* element);
 
     // The root derives from the parent: it joins the parent's list (leaving
     // a former parent's) and takes the parent's verb groups.

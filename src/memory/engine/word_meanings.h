@@ -118,6 +118,10 @@ struct ASSOCIATION : INTERFACEABLE {
     DYN_ARRAY<ASSOCIATION*> aTargets;
 
     static constexpr uint32_t kAccentedEnding = 0x2;
+    // The viewer's switches: the word-type editor unfolded, the pieces
+    // being edited in the word edition popup.
+    static constexpr uint32_t kTypeEditorOpen = 0x1;
+    static constexpr uint32_t kEditContent = 0x4;
     static constexpr uint32_t kTextMax = 47;
     static constexpr uint32_t kInfixMax = 9;
 
@@ -203,6 +207,8 @@ WORD_FORM_HOOKS& GetWordFormHooks();
 // association mask shares a bit with its mask. Dump field "Bf".
 struct WORD_TYPE : INTERFACEABLE {
     WORD_FLAGS_t Type;
+    // The viewer's word-type editor of the type is unfolded.
+    int32_t nTypeEditor = 0;
 
     explicit WORD_TYPE(vMEMORY* owner) : INTERFACEABLE(owner) {}
     TYPE_DESC* GetType() const override;

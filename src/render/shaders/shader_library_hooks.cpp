@@ -60,8 +60,14 @@ const SHADER_DESC_t* CheckerDescriptor()
     return &g_shaderDescriptors[8];
 }
 
+SHADER_DESC_t* ShaderDescriptors(int32_t* count)
+{
+    *count = kShaderProgramCount;
+    return g_shaderDescriptors;
+}
+
 const RENDER_HOOKS kShaderLibraryHooks = {BindShaderDescriptors, ReleaseShaderLibrary, ListShaderPrograms,
-                                          ShaderSetPrograms, CheckerDescriptor};
+                                          ShaderSetPrograms, CheckerDescriptor, ShaderDescriptors};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 GX_IMAGE* CreateImage(int32_t width, int32_t height, int32_t bitsPerPixel)
@@ -48,6 +49,10 @@ namespace {
 // The largest side accepted: a hostile header must not make the decoder
 // allocate gigabytes.
 constexpr png_uint_32 kMaxSide = 16384;
+// A chunk's stated length is outside input too, and the decoder allocates a
+// chunk's buffer before reading it: no single allocation of the decoder may
+// pass this size (rows of the widest image take 128 KB, chunk buffers 8 MB).
+constexpr png_alloc_size_t kMaxAllocation = 16u << 20;
 
 struct PNG_READER {
     size_t position;
@@ -68,6 +73,16 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t requested)
 
 void SilentWarning(png_structp, png_const_charp) {}
 
+png_voidp BoundedAlloc(png_structp, png_alloc_size_t bytes)
+{
+    return bytes <= kMaxAllocation ? std::malloc(bytes) : nullptr;
+}
+
+void BoundedFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
 void SilentError(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
@@ -79,7 +94,8 @@ GX_IMAGE* DecodePngToDib(const uint8_t* bytes, size_t size, bool flipRows)
 {
     if (!bytes || size < 8 || png_sig_cmp(bytes, 0, 8) != 0)
         return nullptr;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning, nullptr,
+                                               BoundedAlloc, BoundedFree);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);

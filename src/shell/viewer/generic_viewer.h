@@ -282,6 +282,14 @@ public:
     virtual void GetSceneBounds(double* bounds) { (void)bounds; }
     virtual void ComputeShadowTransform() {}
     virtual void OnRecorderAttached() {}
+    // Stores a word of the viewer and returns the word it replaced; nothing in
+    // the viewer reads it.
+    virtual uint32_t SetOverlayFlag(uint32_t flag)
+    {
+        const uint32_t previous = overlayFlag;
+        overlayFlag = flag;
+        return previous;
+    }
     // The shader-library slots; they reach the thread's library through the
     // render hooks (render_hooks.h) and do nothing before those are installed.
     // InitShaderNames binds the library's descriptors (building the library);
@@ -289,7 +297,9 @@ public:
     // program with the viewer's device.
     virtual void InitShaderNames();
     virtual void ReleaseShaders();
-    virtual void ReloadShaders() {}
+    // Rebuilds the library's and the UI's programs from their shader projects
+    // (shader_reload.h).
+    virtual void ReloadShaders();
     // The thread's programs: the UI program, then the library's members in
     // catalogue order; returns how many were written (at most capacity).
     virtual int32_t GetShaderPrograms(SHADER_PROGRAM** out, int32_t capacity);
@@ -387,6 +397,8 @@ public:
     // built with the viewer; the resource record is released by the destructor.
     TAV::POSTPROCESS::DATA postprocess;
     VIEWER_RESOURCES resources;
+    // The word of SetOverlayFlag.
+    uint32_t overlayFlag = 0;
     // The viewer's own checkerboard program (released by ReleaseShaders).
     CheckerShader checker;
     // The programs that SelectShaderSet chose: slot 0 is the viewer's lighted

@@ -29,6 +29,9 @@ struct RENDER_HOOKS {
     bool (*shaderSetPrograms)(int32_t renderKind, bool clipped, bool instanced, SHADER_PROGRAM* out[kShaderSetSize]);
     // The descriptor that the viewer's own checkerboard program compiles.
     const SHADER_DESC_t* (*checkerDescriptor)();
+    // The library's descriptor table (process-wide, a reload replaces its
+    // texts) and its number of entries in *count.
+    SHADER_DESC_t* (*shaderDescriptors)(int32_t* count);
 };
 
 // The installed table (all hooks null before the installer ran).

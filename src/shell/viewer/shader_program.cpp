@@ -906,40 +906,20 @@ int ReadShaderStageFiles(const char* folder, const char* const names[6], char* s
 // [SECTION] GuiShader and CheckerShader
 //-------------------------------------------------------------------------
 
+// The UI program's two texts, compiled in from ui/shaders/GuiShader.vert and
+// GuiShader.frag, the files of the UI's shader project (src/shell/CMakeLists.txt).
+extern const char kGuiShaderVertexText[];
+extern const char kGuiShaderFragmentText[];
+
 namespace {
 
-const char kGuiVertex[] = R"(#version 450
-layout(location = 1) in vec2 a_Pos;
-layout(location = 4) in vec2 a_TexCoord;
-layout(location = 2) in vec4 a_Color4;
-uniform mat4 u_ViewMatrix;
-out vec2 v_TexCoord;
-out vec4 v_Color;
-void main()
-{
-    v_TexCoord = a_TexCoord;
-    v_Color = a_Color4;
-    gl_Position = u_ViewMatrix * vec4(a_Pos, 0.0, 1.0);
-}
-)";
-
-const char kGuiFragment[] = R"(#version 450
-uniform sampler2D u_Texture;
-in vec2 v_TexCoord;
-in vec4 v_Color;
-out vec4 o_Color;
-void main()
-{
-    o_Color = v_Color * texture(u_Texture, v_TexCoord);
-}
-)";
-
-const SHADER_DESC_t kGuiDesc = {"GuiShader", kGuiVertex, nullptr, nullptr, nullptr, kGuiFragment, nullptr,
-                                {0, 0, 0},   "_GuiShader.vert", nullptr, nullptr, nullptr, "_GuiShader.frag", nullptr};
+SHADER_DESC_t kGuiDesc = {"GuiShader", kGuiShaderVertexText, nullptr, nullptr, nullptr, kGuiShaderFragmentText,
+                          nullptr,     {0, 0, 0},            "_GuiShader.vert", nullptr, nullptr, nullptr,
+                          "_GuiShader.frag", nullptr};
 
 } // namespace
 
-const SHADER_DESC_t* GuiShaderDescriptor()
+SHADER_DESC_t* GuiShaderDescriptor()
 {
     return &kGuiDesc;
 }

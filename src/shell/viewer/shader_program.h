@@ -363,6 +363,13 @@ char* ReadShaderSourceFile(const char* path, size_t* size);
 // never changed. sources[i] is null for an absent or unreadable stage.
 // Returns the number of stages read.
 int ReadShaderStageFiles(const char* folder, const char* const names[6], char* sources[6]);
+// Reads the descriptor's stage files (ReadShaderStageFiles) from folder and
+// makes them its texts: a stage whose file is missing loses its text (null).
+// The replaced texts are retired, never freed: another viewer thread may be
+// compiling from them. Returns the number of stages read.
+int ReloadShaderStages(SHADER_DESC_t* descriptor, const char* folder);
+// How many texts reloads have made so far (all of them kept until exit).
+size_t ReloadedShaderTextCount();
 
 // Stage names: 1 "VERTEX", 2 "TESS_CONTROL", 4 "TESS_EVALUATION", 8
 // "GEOMETRY", 16 "FRAGMENT", 32 "COMPUTE"; a mask joined with " | ".
@@ -385,7 +392,8 @@ public:
     SHADER_UNIFORM_MAT4 uViewMatrix;
 };
 
-const SHADER_DESC_t* GuiShaderDescriptor();
+// The UI program's descriptor; a reload may replace its texts.
+SHADER_DESC_t* GuiShaderDescriptor();
 // The calling thread's GuiShader, made on first use.
 GuiShader* GetThreadGuiShader();
 

@@ -50,6 +50,23 @@ TEST(WordAnalysis, AStoredTextGivesItsFormAndMakesNothing)
     EXPECT_EQ(m.Count(ST_ASSOCIATION), forms) << "an empty text touches nothing";
 }
 
+TEST(WordAnalysis, AFormWhoseTextIsEditedIsFoundByItsNewTextOnly)
+{
+    LEXICON_MEMORY m;
+    WORD_ROOT* chant = m.Root("chant", bVerb);
+    ASSOCIATION* form = m.Form("chante", nullptr, chant, nullptr, bVerb, "e");
+    ASSERT_NE(form, nullptr);
+    std::strcpy(form->szText, "Chant\xE9");
+    LEXICON::RekeyForm(form);
+    const WORD_KEY key("Chant\xE9");
+    EXPECT_STREQ(form->szKey, "chante");
+    EXPECT_EQ(form->uKeyId, key.uKeyId);
+    EXPECT_EQ(form->uTextId, key.uTextId);
+    EXPECT_EQ(form->nTextLen, 6);
+    EXPECT_EQ(LEXICON::FindFormByText(&m.memory, key.uTextId), form);
+    EXPECT_EQ(LEXICON::FindFormByText(&m.memory, WORD_KEY("chante").uTextId), nullptr);
+}
+
 TEST(WordAnalysis, ANewSpellingOfTheSamePiecesIsLinkedToTheStoredForm)
 {
     LEXICON_MEMORY m;

@@ -10,8 +10,11 @@
 
 #include "core/crc32.h"
 #include "core/temp_file.h"
+#include "language/understanding/lexicon_displays.h"
+#include "language/understanding/lexicon_hooks.h"
 #include "language/understanding/word_editors.h"
 #include "memory/engine/word_meanings.h"
+#include "memory_ui/element_display.h"
 
 #include <string>
 
@@ -68,10 +71,23 @@ protected:
     // moving the mouse over the window until the item is hovered.
     void Click(const char* windowName, const char* label, const std::function<void()>& frame)
     {
+        ClickIn(windowName, label, nullptr, frame);
+    }
+    // The same for an item drawn inside the identifier scope of a panel
+    // (its site and the object it shows) of the viewer's context.
+    void ClickScoped(const char* label, int32_t site, const void* object)
+    {
+        ClickIn("ViewerTest", label, [&](ImGuiWindow* window) {
+            return window->GetID(static_cast<int>(ScopeKeyOf(object) + static_cast<uint32_t>(site)));
+        }, [&] { scopedFrame(); });
+    }
+    void ClickIn(const char* windowName, const char* label, const std::function<ImGuiID(ImGuiWindow*)>& scope,
+                 const std::function<void()>& frame)
+    {
         frame();
         ImGuiWindow* window = ImGui::FindWindowByName(windowName);
         ASSERT_NE(window, nullptr) << windowName;
-        const ImGuiID id = window->GetID(label);
+        const ImGuiID id = scope ? ImHashStr(label, 0, scope(window)) : window->GetID(label);
         bool found = false;
         ImVec2 at;
         for (float y = window->Pos.y + 1.0f; y < window->Pos.y + window->Size.y && !found; y += 3.0f)
@@ -89,6 +105,9 @@ protected:
         SetMouse(ImVec2(-FLT_MAX, -FLT_MAX), 0, false);
     }
     static std::string Utf8(const char* ansi) { return UiText(ansi); }
+
+    // The frame that ClickScoped draws.
+    std::function<void()> scopedFrame;
 
     char logPath[kTempNameCapacity] = {};
 };
@@ -308,4 +327,220 @@ TEST_F(WordEditors, AMeaningChosenOrMadeFromItsName)
     EXPECT_NE(FindMeaning(&pair, word, made)->entry->relation, nullptr);
     EXPECT_EQ(s.kind, kWordPopupNone);
     EXPECT_STREQ(s.meaning.text, "");
+}
+
+//-------------------------------------------------------------------------
+// Word pieces and word forms in their description windows
+//-------------------------------------------------------------------------
+
+namespace {
+
+std::string EditBoxOf(const WORD_SNIPPET* piece)
+{
+    char id[48];
+    std::snprintf(id, sizeof id, "##EditOn%p", static_cast<const void*>(piece));
+    return id;
+}
+
+} // namespace
+
+TEST_F(WordEditors, ASnippetSwitchedOnAndOffWithoutTypingIsUnchanged)
+{
+    MEMORY* m = memory.get();
+    WORD_ROOT* chant = WORD_ROOT::CreateNew(m, "chant", bVerb);
+    ASSERT_NE(chant, nullptr);
+    scopedFrame = [&] { LoggedFrame([&] { DrawSnippetEditor(chant); }); };
+    EXPECT_NE(LoggedFrame([&] { DrawSnippetEditor(chant); }).find("Snippet : chant"), std::string::npos);
+
+    ClickScoped(EditBoxOf(chant).c_str(), kSiteSnippet, chant);
+    EXPECT_EQ(chant->bEditing, 1);
+    EXPECT_STREQ(SnippetEditBuffer(), "chant");
+    EXPECT_EQ(LoggedFrame([&] { DrawSnippetEditor(chant); }).find("Snippet : "), std::string::npos)
+        << "while editing the text is an input";
+
+    ClickScoped(EditBoxOf(chant).c_str(), kSiteSnippet, chant);
+    EXPECT_EQ(chant->bEditing, 0);
+    EXPECT_STREQ(chant->szText, "chant");
+    EXPECT_EQ(chant->uTextId, Crc32("chant", -1, 0));
+    EXPECT_EQ(LEXICON::FindSnippetByKey(m, Crc32("chant", -1, 0), WORD_SNIPPET::kRoot), chant);
+    EXPECT_EQ(m->wordIndexes[WORD_SNIPPET::kRoot].buckets[5].IndexOf(chant), 0);
+}
+
+TEST_F(WordEditors, ATakenSnippetTextIsRefusedAndAFreeOneRenames)
+{
+    struct CASE {
+        const char* typed;
+        bool warned;
+        const char* textAfter;
+    };
+    const CASE cases[] = {
+        {"lanc", true, "chant"},  // another root has it
+        {"chant", false, "chant"}, // its own text
+        {"re", false, "re"},      // a prefix has it: another kind
+        {"jet", false, "jet"},
+    };
+    const std::string warning = Utf8("Ce snippet existe d\xE9j\xE0");
+    for (const CASE& c : cases) {
+        MEMORY* m = memory.get();
+        WORD_ROOT* chant = WORD_ROOT::CreateNew(m, "chant", bVerb);
+        WORD_ROOT* lanc = WORD_ROOT::CreateNew(m, "lanc", bVerb);
+        if (!LEXICON::FindSnippetByKey(m, Crc32("re", -1, 0), WORD_SNIPPET::kPrefix))
+            WORD_PREFIX::CreateNew(m, "re");
+        ASSERT_TRUE(chant && lanc) << c.typed;
+        scopedFrame = [&] { LoggedFrame([&] { DrawSnippetEditor(chant); }); };
+        ClickScoped(EditBoxOf(chant).c_str(), kSiteSnippet, chant);
+        ASSERT_EQ(chant->bEditing, 1) << c.typed;
+        std::snprintf(SnippetEditBuffer(), WORD_SNIPPET::kTextMax + 1, "%s", c.typed);
+        const std::string text = LoggedFrame([&] { DrawSnippetEditor(chant); });
+        EXPECT_EQ(text.find(warning) != std::string::npos, c.warned) << c.typed << ": " << text;
+
+        ClickScoped(EditBoxOf(chant).c_str(), kSiteSnippet, chant);
+        EXPECT_STREQ(chant->szText, c.textAfter) << c.typed;
+        EXPECT_EQ(LEXICON::FindSnippetByKey(m, Crc32(c.textAfter, -1, 0), WORD_SNIPPET::kRoot), chant) << c.typed;
+        EXPECT_EQ(LEXICON::FindSnippetByKey(m, Crc32("lanc", -1, 0), WORD_SNIPPET::kRoot), lanc) << c.typed;
+        EXPECT_NE(LoggedFrame([&] { DrawSnippetEditor(chant); }).find(std::string("Snippet : ") + c.textAfter),
+                  std::string::npos)
+            << c.typed;
+        WORD_SNIPPET::Destroy(chant);
+        WORD_SNIPPET::Destroy(lanc);
+    }
+}
+
+TEST_F(WordEditors, AFormWhoseRootChangesMovesBetweenTheRootsLists)
+{
+    MEMORY* m = memory.get();
+    WORD_ROOT* chant = WORD_ROOT::CreateNew(m, "chant", bVerb.Or(bGroup1));
+    WORD_ROOT* lanc = WORD_ROOT::CreateNew(m, "lanc", bVerb.Or(bGroup1));
+    WORD_SUFFIX* ons = WORD_SUFFIX::CreateNew(m, "ons", bVerb.Or(bPers1P));
+    ASSERT_TRUE(chant && lanc && ons);
+    const WORD_KEY key("chantons");
+    ASSERT_NE(LEXICON::CreateForm(&key, nullptr, chant, "", ons, bVerb.Or(bPers1P), 0), nullptr);
+    ASSERT_EQ(chant->aForms.count, 1);
+    ASSERT_EQ(lanc->aForms.count, 0);
+    ASSOCIATION* form = chant->aForms[0];
+    const uint64_t mask = form->Type.Bits();
+    EXPECT_NE(LoggedFrame([&] { DrawSnippetEditor(lanc); }).find("Pas d'associations!"), std::string::npos);
+
+    ImGui::GetIO().DisplaySize = ImVec2(800.0f, 1000.0f);
+    scopedFrame = [&] { LoggedFrame([&] { DrawAssociations(form); }); };
+    char box[64];
+    std::snprintf(box, sizeof box, "##%p%s", static_cast<void*>(&form->uFlags), "bEditContent");
+    ClickScoped(box, kSiteWordForm, form);
+    ASSERT_TRUE(form->uFlags & ASSOCIATION::kEditContent);
+    WORD_POPUP_STATE& s = GetWordPopupState();
+    EXPECT_STREQ(s.root, "chant") << "the popup's fields come from the form";
+    EXPECT_STREQ(s.suffix, "ons");
+    EXPECT_FALSE(s.opening);
+
+    std::snprintf(s.root, sizeof s.root, "lanc");
+    ClickScoped(" OK ", kSiteWordForm, form);
+    EXPECT_FALSE(form->uFlags & ASSOCIATION::kEditContent) << "the edition ends with the popup";
+    EXPECT_EQ(form->pRoot, lanc);
+    EXPECT_EQ(form->pSuffix, ons);
+    EXPECT_EQ(form->Type.Bits(), mask) << "the form's mask is kept";
+    EXPECT_EQ(chant->aForms.count, 0);
+    ASSERT_EQ(lanc->aForms.count, 1);
+    EXPECT_EQ(lanc->aForms[0], form);
+    EXPECT_NE(LoggedFrame([&] { DrawSnippetEditor(chant); }).find("Pas d'associations!"), std::string::npos);
+    EXPECT_EQ(LoggedFrame([&] { DrawSnippetEditor(lanc); }).find("Pas d'associations!"), std::string::npos);
+}
+
+TEST_F(WordEditors, TheViewerReachesTheLexiconThroughItsHooks)
+{
+    MEMORY* m = memory.get();
+    WORD_ROOT* chant = WORD_ROOT::CreateNew(m, "chant", bVerb);
+    WORD_SUFFIX* ons = WORD_SUFFIX::CreateNew(m, "ons", bVerb);
+    const WORD_KEY key("chantons");
+    ASSOCIATION* form = LEXICON::CreateForm(&key, nullptr, chant, "", ons, bVerb, 0);
+    WORD_TYPE* type = WORD_TYPE::Create(m, bNoun);
+    ASSERT_TRUE(chant && ons && form && type);
+    InstallDisplayCallbacks(nullptr);
+    struct CASE {
+        INTERFACEABLE* element;
+        STATIC_TYPE type;
+        const char* shown;
+    };
+    const CASE cases[] = {
+        {chant, ST_WORD_ROOT, "Type : Root"},
+        {ons, ST_WORD_SUFFIX, "Type : Suffix"},
+        {form, ST_ASSOCIATION, "Association : "},
+        {type, ST_WORD_TYPE, "WordType :"},
+    };
+    for (int32_t installed = 1; installed >= 0; --installed) {
+        if (!installed)
+            RemoveLexiconHooks();
+        for (const CASE& c : cases) {
+            TYPE_DESC* desc = StaticType(c.type);
+            ASSERT_NE(desc->displayHook, nullptr) << c.shown;
+            const std::string text = LoggedFrame([&] { desc->displayHook(c.element); });
+            EXPECT_EQ(text.find(c.shown) != std::string::npos, installed == 1)
+                << c.shown << " installed " << installed << ": [" << text << "]";
+        }
+        // The memory window draws the word popup's window at every frame.
+        WORD_ANALYSIS_t analysis;
+        analysis.TakeForm(form);
+        OpenWordContextPopup(kWordPopupEdit, &analysis);
+        Draw();
+        ImGuiWindow* host = ImGui::FindWindowByName("Context menu");
+        EXPECT_EQ(host && host->LastFrameActive == ImGui::GetFrameCount(), installed == 1) << installed;
+        OpenWordContextPopup(kWordPopupNone, nullptr);
+    }
+    InstallLexiconHooks();
+}
+
+TEST_F(WordEditors, CtrlDeletesAnAffixsConceptAndTheLastTakesItsPlace)
+{
+    MEMORY* m = memory.get();
+    WORD_SUFFIX* ons = WORD_SUFFIX::CreateNew(m, "ons", bVerb);
+    ASSERT_NE(ons, nullptr);
+    EXPECT_NE(LoggedFrame([&] { DrawSnippetEditor(ons); }).find(Utf8("N'est associ\xE9 \xE0 aucun concept...")),
+              std::string::npos);
+    CONCEPT* concepts[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "test suffix meaning %d", i);
+        concepts[i] = m->CreateConcept(nullptr, name, 0, 1.0f);
+        ASSERT_NE(concepts[i], nullptr);
+        *ons->aConcepts.Push() = concepts[i];
+    }
+    EXPECT_EQ(LoggedFrame([&] { DrawSnippetEditor(ons); }).find("X "), std::string::npos) << "no Ctrl, no delete";
+
+    ImGui::GetIO().KeyCtrl = true;
+    const int32_t first = 0;
+    ClickIn("ViewerTest", "X", [&](ImGuiWindow* window) {
+        const ImGuiID scope = window->GetID(static_cast<int>(ScopeKeyOf(ons) + static_cast<uint32_t>(kSiteSnippet)));
+        return ImHashData(&first, sizeof first, scope);
+    }, [&] { LoggedFrame([&] { DrawSnippetEditor(ons); }); });
+    ImGui::GetIO().KeyCtrl = false;
+    ASSERT_EQ(ons->aConcepts.count, 2);
+    EXPECT_EQ(ons->aConcepts[0], concepts[2]) << "the last one takes the first's place";
+    EXPECT_EQ(ons->aConcepts[1], concepts[1]);
+}
+
+TEST_F(WordEditors, ACopiedMemoryShowsPiecesAndFormsWithoutEditing)
+{
+    MEMORY* m = memory.get();
+    WORD_ROOT* chant = WORD_ROOT::CreateNew(m, "chant", bVerb);
+    const WORD_KEY key("chante");
+    ASSOCIATION* form = LEXICON::CreateForm(&key, nullptr, chant, "e", nullptr, bVerb, 0);
+    ASSERT_TRUE(chant && form);
+    chant->bEditing = 1;
+    form->uFlags |= ASSOCIATION::kEditContent;
+    struct CASE {
+        bool copied;
+        bool editionShown; // the form's edition popup
+    };
+    // Copied, the piece shows its text rather than its input.
+    const CASE cases[] = {{false, true}, {true, false}};
+    for (const CASE& c : cases) {
+        if (c.copied)
+            m->internalFlags |= kMemoryNoLock;
+        const std::string piece = LoggedFrame([&] { DrawSnippetEditor(chant); });
+        EXPECT_EQ(piece.find("Snippet : chant") != std::string::npos, c.copied) << c.copied << ": " << piece;
+        const std::string shown = LoggedFrame([&] { DrawAssociations(form); });
+        EXPECT_EQ(shown.find("Edition du mot") != std::string::npos, c.editionShown) << c.copied << ": " << shown;
+        m->internalFlags &= ~kMemoryNoLock;
+    }
+    EXPECT_STREQ(chant->szText, "chant");
+    EXPECT_EQ(form->pRoot, chant);
 }

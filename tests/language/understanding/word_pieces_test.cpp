@@ -5,6 +5,7 @@
 #include "lexicon_fixture.h"
 
 #include "core/crc32.h"
+#include "memory/model/concept.h"
 #include "memory/model/element_create.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,92 @@ TEST(WordPieces, RemovedPiecesLeaveIndexAndKey)
     WORD_SNIPPET::Destroy(empty);
     EXPECT_EQ(buckets[0].count, 0) << "a piece without text leaves bucket 0 too";
     EXPECT_EQ(m.Count(ST_WORD_SUFFIX), 1);
+}
+
+TEST(WordPieces, RenameMovesThePieceToItsNewTextOnly)
+{
+    LEXICON_MEMORY m;
+    WORD_ROOT* root = m.Root("zorgl", bNoun);
+    ASSERT_NE(m.Prefix("re"), nullptr);
+    ASSERT_NE(root, nullptr);
+    const DYN_ARRAY<DYN_ARRAY<WORD_SNIPPET*>>& buckets = m.memory.wordIndexes[WORD_SNIPPET::kRoot].buckets;
+    ASSERT_TRUE(WORD_SNIPPET::Rename(root, "Plouffe"));
+    EXPECT_STREQ(root->szText, "plouffe");
+    EXPECT_STREQ(root->szKey, "plouffe");
+    EXPECT_EQ(root->nLen, 7);
+    EXPECT_EQ(root->uTextId, Id("Plouffe"));
+    EXPECT_EQ(root->uLetters, LettersOf("ploufe"));
+    EXPECT_EQ(buckets[5].count, 0) << "the old length's bucket is left";
+    ASSERT_EQ(buckets[7].count, 1);
+    EXPECT_EQ(buckets[7][0], root);
+    EXPECT_EQ(LEXICON::FindSnippetByKey(&m.memory, Id("zorgl"), WORD_SNIPPET::kRoot), nullptr);
+    EXPECT_EQ(LEXICON::FindSnippetByKey(&m.memory, Id("Plouffe"), WORD_SNIPPET::kRoot), root);
+
+    // Analysis finds the piece under its new text, and no longer under the old one.
+    const int32_t roots = m.Count(ST_WORD_ROOT);
+    WORD_ANALYSIS_t renamed;
+    ASSERT_NE(WORD_ANALYSIS_t::Analyse(&renamed, &m.memory, "plouffe", 0), nullptr);
+    EXPECT_EQ(renamed.pRoot, root);
+    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots);
+    WORD_ANALYSIS_t old;
+    WORD_ANALYSIS_t::Analyse(&old, &m.memory, "zorgl", 0);
+    EXPECT_NE(old.pRoot, root);
+
+    // A text another kind has is free for this kind.
+    EXPECT_TRUE(WORD_SNIPPET::Rename(root, "re"));
+    EXPECT_EQ(LEXICON::FindSnippetByKey(&m.memory, Id("re"), WORD_SNIPPET::kRoot), root);
+}
+
+TEST(WordPieces, RefusedRenamesChangeNothing)
+{
+    struct CASE {
+        const char* name;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {"a text another root has", "lanc"},
+        {"the piece's own text", "chant"},
+        {"an empty text", ""},
+        {"a text over fifteen characters", "abcdefghijklmnop"},
+        {"no text", nullptr},
+    };
+    for (const CASE& c : cases) {
+        LEXICON_MEMORY m;
+        WORD_ROOT* root = m.Root("chant", bVerb);
+        WORD_ROOT* other = m.Root("lanc", bVerb);
+        ASSERT_TRUE(root && other);
+        EXPECT_FALSE(WORD_SNIPPET::Rename(root, c.text)) << c.name;
+        EXPECT_STREQ(root->szText, "chant") << c.name;
+        EXPECT_EQ(root->uTextId, Id("chant")) << c.name;
+        EXPECT_EQ(m.memory.wordIndexes[WORD_SNIPPET::kRoot].buckets[5][0], root) << c.name;
+        EXPECT_EQ(LEXICON::FindSnippetByKey(&m.memory, Id("chant"), WORD_SNIPPET::kRoot), root) << c.name;
+        EXPECT_EQ(LEXICON::FindSnippetByKey(&m.memory, Id("lanc"), WORD_SNIPPET::kRoot), other) << c.name;
+    }
+}
+
+TEST(WordPieces, ARootIsCastFromItselfOrItsCluster)
+{
+    LEXICON_MEMORY m;
+    WORD_ROOT* root = m.Root("chant", bVerb);
+    WORD_PREFIX* prefix = m.Prefix("re");
+    CONCEPT* withRoot = m.memory.CreateConcept(nullptr, "test root holder", 0, 1.0f);
+    CONCEPT* without = m.memory.CreateConcept(nullptr, "test no root", 0, 1.0f);
+    ASSERT_TRUE(root && prefix && withRoot && without);
+    INTERFACEABLE::Attach(withRoot, root, 0);
+    struct CASE {
+        const char* name;
+        INTERFACEABLE* element;
+        WORD_ROOT* expected;
+    };
+    const CASE cases[] = {
+        {"the root", root, root},
+        {"a concept of the root's cluster", withRoot, root},
+        {"a concept without root", without, nullptr},
+        {"a prefix", prefix, nullptr},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(WORD_ROOT::Cast(c.element), c.expected) << c.name;
 }
 
 TEST(WordPieces, RequestedIdsAndTheirClashes)

@@ -148,15 +148,6 @@ TEST_F(ComputePrograms, MaxMipMapLevel)
     device.reversedZ = 0;
 }
 
-// The per-object record of the draws (320 bytes), as the programs read it.
-struct OBJECT_RECORD {
-    float model[16], previousModel[16], modelView[16], normal[16];
-    uint32_t objectColor[4];
-    float diffuse[4], material[4];
-    int32_t skinning[4];
-};
-static_assert(sizeof(OBJECT_RECORD) == 320, "the buffer's record");
-
 struct DRAW_COMMAND {
     uint32_t count, instanceCount, firstIndex, baseVertex, baseInstance;
 };

@@ -706,15 +706,6 @@ TEST_F(SurfacePrograms, SkinningFromBoneBuffers)
 // [SECTION] Per-object records
 //-------------------------------------------------------------------------
 
-// One record of the per-object buffer, 320 bytes.
-struct OBJECT_RECORD {
-    float model[16], previousModel[16], modelView[16], normal[16];
-    uint32_t objectColor[4];
-    float diffuse[4], material[4];
-    int32_t skinning[4];
-};
-static_assert(sizeof(OBJECT_RECORD) == 320, "the buffer's record");
-
 OBJECT_RECORD MakeRecord(double x, const RGBA& diffuse)
 {
     OBJECT_RECORD r = {};

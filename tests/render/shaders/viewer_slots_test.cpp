@@ -6,6 +6,11 @@
 #include "shell/viewer/generic_viewer.h"
 #include "shell/viewer/help_window.h"
 
+#include "../../shell/gl_test_context.h"
+
+#include "platform/gl_window.h"
+#include "render/shaders/program_records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -61,6 +66,17 @@ TEST(ViewerShaderSlots, WithoutHooksNothingHappens)
     InstallShaderLibraryHooks();
 }
 
+TEST(ViewerShaderSlots, OverlayFlagReturnsTheWordItReplaces)
+{
+    GENERICVIEWER viewer;
+    const uint32_t words[] = {7, 0xFFFFFFFFu, 0, 42};
+    uint32_t previous = 0; // a new viewer's word
+    for (uint32_t word : words) {
+        EXPECT_EQ(viewer.SetOverlayFlag(word), previous) << "storing " << word;
+        previous = word;
+    }
+}
+
 TEST(ViewerShaderSlots, InitShaderNamesBindsTheThreadsLibrary)
 {
     InstallShaderLibraryHooks();
@@ -81,6 +97,55 @@ TEST(ViewerShaderSlots, InitShaderNamesBindsTheThreadsLibrary)
         EXPECT_EQ(viewer.GetShaderPrograms(out.data(), 100), 1) << "no room for the library: the UI program alone";
         viewer.ReleaseShaders(); // nothing was built: no GL call
         EXPECT_EQ(library->CopyTexture.GetProgramId(), -1);
+    });
+}
+
+// With built programs: the release slot unbuilds the library's programs and
+// the viewer's checkerboard, never the UI program, which the list gives first.
+// Runs on a thread of its own, whose UI program and library are fresh.
+TEST(ViewerShaderSlots, ReleaseKeepsTheUIProgramBuilt)
+{
+    InstallShaderLibraryHooks();
+    OnNewThread([] {
+        ASSERT_TRUE(platform::InitVideo()) << platform::LastVideoError();
+        platform::WINDOW_DESC desc;
+        desc.title = "viewer_slots";
+        desc.width = 64;
+        desc.height = 64;
+        desc.pixelFormat = PixelFormatFromFlags(GX_PF_DOUBLE_BUFFER | GX_PF_DEPTH32);
+        platform::NATIVE_WINDOW* window = platform::CreateNativeWindow(desc);
+        ASSERT_NE(window, nullptr) << platform::LastVideoError();
+        {
+            GENERICVIEWER viewer;
+            GX_DEVICE& device = viewer.device;
+            device.CreateContextOnWindow(window, GX_PF_DOUBLE_BUFFER | GX_PF_DEPTH32, false, true);
+            ASSERT_NE(device.context, nullptr) << platform::LastVideoError();
+            viewer.InitShaderNames();
+            std::vector<SHADER_PROGRAM*> all(141, nullptr);
+            ASSERT_EQ(viewer.GetShaderPrograms(all.data(), 141), 141);
+            ASSERT_EQ(all[0], GetThreadGuiShader());
+            // One written program in every ten, the UI program and the checkerboard.
+            std::vector<SHADER_PROGRAM*> built = {all[0], &viewer.checker};
+            for (int32_t p = 0; p < kShaderProgramCount; p += 10)
+                for (int32_t q = p; q < kShaderProgramCount && q < p + 10; ++q)
+                    if (GetShaderClassInfo(q).written) {
+                        built.push_back(all[size_t(q) + 1]);
+                        break;
+                    }
+            ASSERT_GE(built.size(), 14u);
+            for (SHADER_PROGRAM* program : built) {
+                program->EnsureCompiled(&device);
+                ASSERT_NE(program->GetProgramId(), -1) << NameOf(program);
+            }
+            viewer.ReleaseShaders();
+            EXPECT_NE(all[0]->GetProgramId(), -1) << "the UI program stays built";
+            EXPECT_EQ(viewer.checker.GetProgramId(), -1) << "the checkerboard is released";
+            for (size_t i = 1; i < all.size(); ++i)
+                EXPECT_EQ(all[i]->GetProgramId(), -1) << NameOf(all[i]);
+            all[0]->Release(&device);
+            device.DeleteContext(device.context);
+        }
+        platform::DestroyNativeWindow(window);
     });
 }
 
