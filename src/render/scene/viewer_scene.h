@@ -1,0 +1,92 @@
+// The scene renderer's record of one viewer: its cameras and viewports, its
+// switches of the frame (depth convention, multisampling, the attachments'
+// switches, the clear), the offscreen "DefaultFrameBuffer" with what its last
+// rebuild saw, the frame statistics, the mouse ray and the navigation state.
+// The render hooks make it at the viewer's construction; the viewer deletes it.
+//
+// Index of this file:
+// [SECTION] VIEWER_SCENE
+// [SECTION] The frame
+#pragma once
+
+#include "render/scene/camera.h"
+#include "render/scene/default_framebuffer.h"
+#include "render/scene/frame_stats.h"
+#include "render/scene/mouse_ray.h"
+#include "render/scene/navigation.h"
+#include "shell/viewer/generic_viewer.h"
+
+#include <cstdint>
+
+//-------------------------------------------------------------------------
+// [SECTION] VIEWER_SCENE
+//-------------------------------------------------------------------------
+
+constexpr int32_t kSceneViewportCapacity = 8;
+
+struct VIEWER_SCENE : VIEWER_OWNED {
+    VIEWER_SCENE();
+
+    // Cameras: the main record, the current camera, the viewports.
+    CAMERA_FRUSTUM mainCamera{true};
+    CAMERA currentCamera;
+    VIEWPORT viewports[kSceneViewportCapacity];
+    int32_t viewportCount = 0;
+    int32_t activeViewport = -1;
+
+    // Switches of the frame (0 = off).
+    int32_t reversedDepth = 0;
+    int32_t multisample = 0;
+    int32_t smaa = 0;
+    int32_t bloom = 0;
+    int32_t toneMapping = 0;
+    int32_t gammaCorrection = 0;
+    int32_t ssao = 0;
+    int32_t skyDome = 0;
+    // Keep the colour of the previous frame in the 3D clear: the first is
+    // set by applications that draw only their UI, the second by others.
+    int32_t keepColour[2] = {};
+    // One-shot request: the next 3D clear clears the colour too.
+    int32_t clearColourRequest = 0;
+
+    // The offscreen framebuffer and the size, samples and depth format bits
+    // it was built with.
+    DEFAULT_FRAMEBUFFER_t framebuffer;
+    DEFAULT_FRAMEBUFFER_MEMORY framebufferMemory;
+    int32_t framebufferSize[2] = {0, 0};
+    int32_t samples = 1;
+    int32_t depthBits = 0, stencilBits = 0;
+    // Times the framebuffer was (re)built.
+    int64_t framebufferBuilds = 0;
+    // The viewer rectangle the passes draw into (the device viewport may
+    // move to a viewport's rectangle while they run).
+    int32_t passViewport[4] = {};
+
+    FRAME_STATS stats;
+    MOUSE_RAY mouseRay{};
+    NAVIGATION_STATE navigation;
+};
+
+// The viewer's scene record; null when the render hooks made none.
+VIEWER_SCENE* SceneOf(GENERICVIEWER* viewer);
+
+//-------------------------------------------------------------------------
+// [SECTION] The frame
+//-------------------------------------------------------------------------
+
+// The paint of a viewer: depth convention, default framebuffer, the passes
+// inside it, the blit to the window's back buffer, the end of the frame and
+// the mouse ray.
+void SceneOnRender(GENERICVIEWER* viewer);
+// The start of a frame: the shaders' switches, the frame scratch, the
+// interfaces' pre-render operations, the frame statistics and the title.
+// Always 1.
+int32_t SceneBeginFrame(GENERICVIEWER* viewer);
+// The 3D clear of the current view.
+void SceneClear(GENERICVIEWER* viewer);
+// Builds the default framebuffer again when the size, a format or a switch
+// changed; true when it did.
+bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_t width, int32_t height,
+                              uint32_t colourFormat, uint32_t depthFormat);
+// Deletes the default framebuffer and its textures (context current).
+void ReleaseDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
