@@ -27,6 +27,10 @@ struct LOGO_DATA {
     int32_t Load(GX_DEVICE* device);
     // The same from PNG bytes.
     int32_t LoadFromBytes(GX_DEVICE* device, const uint8_t* bytes, size_t size);
+    // Draws the logo (PlaceLogo) in the 2D pass's pixel space with the
+    // textured program, white; 1 when drawn, 0 without a texture or when not
+    // visible.
+    int32_t Draw2DLogo(GX_DEVICE* device, int32_t viewerWidth, int32_t viewerHeight);
 };
 
 struct LOGO_PLACEMENT {

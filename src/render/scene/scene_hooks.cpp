@@ -18,7 +18,7 @@ VIEWER_OWNED* CreateScene(GENERICVIEWER* viewer)
 void ReleaseScene(GENERICVIEWER* viewer)
 {
     if (VIEWER_SCENE* scene = SceneOf(viewer))
-        ReleaseDefaultFrameBuffer(viewer, scene);
+        ReleaseSceneObjects(viewer, scene);
 }
 
 bool ViewKey(VIEWPORT_WINDOW* window, uint32_t keyCode)
@@ -46,6 +46,7 @@ void InstallSceneHooks()
     table.onRender = SceneOnRender;
     table.beginFrame = SceneBeginFrame;
     table.clear = SceneClear;
+    table.render2D = SceneRender2D;
     table.viewKey = ViewKey;
     g_sceneHooks = table;
     SetRenderHooks(&g_sceneHooks);

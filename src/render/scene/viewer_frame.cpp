@@ -14,6 +14,7 @@
 #include "platform/gl_window.h"
 #include "render/scene/clip_control.h"
 #include "render/scene/depth_format.h"
+#include "render/shaders/shader_library.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,18 @@ void ReleaseDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
     viewer->device.textureUnits.DeleteTexture(&record.colourTexture);
     viewer->device.textureUnits.DeleteTexture(&record.depthTexture);
     scene->framebufferSize[0] = scene->framebufferSize[1] = 0;
+}
+
+void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
+{
+    ReleaseDefaultFrameBuffer(viewer, scene);
+    if (scene->logo.texture > 0)
+        viewer->device.textureUnits.DeleteTexture(&scene->logo.texture);
+    if (scene->font.texture != 0) {
+        int32_t name = int32_t(scene->font.texture);
+        viewer->device.textureUnits.DeleteTexture(&name);
+        scene->font.texture = 0;
+    }
 }
 
 bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_t width, int32_t height,
@@ -147,6 +160,7 @@ int32_t SceneBeginFrame(GENERICVIEWER* viewer)
 {
     VIEWER_SCENE* scene = SceneOf(viewer);
     GX_DEVICE& device = viewer->device;
+    scene->statusText.clear();
     device.useToneMapping = scene->toneMapping;
     device.useGammaCorrection = scene->gammaCorrection;
     device.useBloom = scene->bloom;
@@ -180,6 +194,75 @@ void SceneClear(GENERICVIEWER* viewer)
 
 namespace {
 
+bool HasArea(const VIEWPORT& viewport)
+{
+    return viewport.normalisedRect[2] * viewport.normalisedRect[3] > 0.0f;
+}
+
+// The 3D pass with viewports: the masks in the stencil, the main view where
+// they are not (or the active viewport's camera inside its mask), then each
+// viewport inside its own mask and rectangle.
+void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t viewerRect[4])
+{
+    GX_DEVICE& device = viewer->device;
+    device.unlighted = 1;
+    {
+        // The masks go through the immediate batch, which feeds the standard
+        // position and colour attributes: the unlighted colour program has them.
+        SHADER_LIBRARY* library = GetShaderLibrary();
+        GX_SCOPED_PROGRAM program(&device, library ? &library->ColorVertex_Unlighted : nullptr,
+                                  "GENERICVIEWER::Render");
+        DrawViewportMasks(viewer, scene);
+    }
+    device.unlighted = 0;
+    device.Enable(GL_STENCIL_TEST);
+    const int32_t active = scene->activeViewport;
+    if (active < 0 || active >= scene->viewportCount) {
+        device.renderState.SetStencilFunc(GL_NOTEQUAL, 1, 1);
+        viewer->Render3D();
+    } else if (HasArea(scene->viewports[active])) {
+        VIEWPORT& viewport = scene->viewports[active];
+        const CAMERA saved = scene->currentCamera;
+        if (viewport.cameraHook)
+            viewport.cameraHook(&viewport, viewer);
+        // The viewport's camera in the main record, with the saved camera's
+        // view id, projection, up, standard-view and flag words.
+        scene->currentCamera = viewport;
+        scene->currentCamera.viewId = saved.viewId;
+        scene->currentCamera.orthographic = saved.orthographic;
+        scene->currentCamera.yUp = saved.yUp;
+        scene->currentCamera.standardView = saved.standardView;
+        scene->currentCamera.flags = saved.flags;
+        static_cast<CAMERA&>(scene->mainCamera) = scene->currentCamera;
+        scene->currentCamera = saved;
+        device.renderState.SetStencilFunc(GL_EQUAL, 1, 1);
+        device.SetViewport(viewport.rect);
+        viewer->Render3D();
+    }
+    for (int32_t i = 0; i < scene->viewportCount; ++i) {
+        viewer->currentViewport = i;
+        VIEWPORT& viewport = scene->viewports[i];
+        if (!HasArea(viewport))
+            continue;
+        if (viewport.cameraHook)
+            viewport.cameraHook(&viewport, viewer);
+        device.renderState.SetStencilFunc(GL_EQUAL, 1, 1);
+        device.SetViewport(viewport.rect);
+        int32_t scissor[4];
+        std::memcpy(scissor, device.scissor, sizeof(scissor));
+        const int scissorWasOff = device.Enable(GL_SCISSOR_TEST);
+        device.SetScissor(viewport.rect);
+        device.gl11.glClear(GL_DEPTH_BUFFER_BIT);
+        viewer->Render3D();
+        device.SetScissor(scissor);
+        if (scissorWasOff)
+            device.Disable(GL_SCISSOR_TEST);
+    }
+    device.Disable(GL_STENCIL_TEST);
+    viewer->currentViewport = -1;
+    device.SetViewport(viewerRect);
+}
+
 // The passes of one frame inside the default framebuffer.
 void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 {
@@ -199,12 +282,16 @@ void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
         GX_SCOPED_DEBUG_GROUP group3D(&device, "Render3D");
         viewer->ClearBuffers();
         device.unlighted = 0;
-        std::memcpy(scene->passViewport, device.viewport, sizeof(scene->passViewport));
         int32_t viewerRect[4];
         std::memcpy(viewerRect, device.viewport, sizeof(viewerRect));
-        viewer->Render3D();
-        if (std::memcmp(device.viewport, viewerRect, sizeof(viewerRect)) != 0)
-            device.SetViewport(viewerRect);
+        std::memcpy(scene->passViewport, viewerRect, sizeof(viewerRect));
+        if (scene->viewportCount <= 0) {
+            viewer->Render3D();
+            if (std::memcmp(device.viewport, viewerRect, sizeof(viewerRect)) != 0)
+                device.SetViewport(viewerRect);
+        } else {
+            RenderViewports(viewer, scene, viewerRect);
+        }
     }
     if (passes & VIEWER_PASS_2D) {
         GX_SCOPED_DEBUG_GROUP group2D(&device, "Render2D");
@@ -239,6 +326,7 @@ void SceneOnRender(GENERICVIEWER* viewer)
         viewer->EndFrame();
         return;
     }
+    UpdateViewportRects(scene->viewports, scene->viewportCount, width, height);
     UpdateDefaultFrameBuffer(viewer, scene, width, height, GL_RGBA8, GL_DEPTH32F_STENCIL8);
     {
         GX_SCOPED_FRAMEBUFFER bind(&device, scene->framebuffer.framebuffer);
@@ -246,6 +334,8 @@ void SceneOnRender(GENERICVIEWER* viewer)
                              viewer->clearColor[3]);
         device.gl11.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         ++viewer->frameCounter;
+        SHADER_LIBRARY* library = GetShaderLibrary();
+        GX_SCOPED_PROGRAM program(&device, library ? &library->DefaultShader : nullptr, "GENERICVIEWER::OnRender");
         RenderPasses(viewer, scene);
     }
 

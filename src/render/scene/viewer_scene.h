@@ -12,11 +12,15 @@
 #include "render/scene/camera.h"
 #include "render/scene/default_framebuffer.h"
 #include "render/scene/frame_stats.h"
+#include "render/scene/logo.h"
 #include "render/scene/mouse_ray.h"
 #include "render/scene/navigation.h"
+#include "shell/gl/gx_font.h"
 #include "shell/viewer/generic_viewer.h"
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 //-------------------------------------------------------------------------
 // [SECTION] VIEWER_SCENE
@@ -65,6 +69,21 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     FRAME_STATS stats;
     MOUSE_RAY mouseRay{};
     NAVIGATION_STATE navigation;
+
+    // The 2D pass: the status bar's text (emptied at every frame's start),
+    // the message over the blocked veil (other threads set it under the
+    // lock; empty: the veil alone), the logo and its switch, the GL font of
+    // the texts (made at the first 2D pass that draws a text).
+    std::string statusText;
+    std::mutex blockedMessageLock;
+    std::string blockedMessage;
+    int32_t hideLogo = 0;
+    LOGO::LOGO_DATA logo;
+    int32_t logoLoadTried = 0;
+    GX_GL_FONT font;
+    int32_t fontTried = 0;
+    int32_t characterWidth = 0;
+    int32_t textMargin = 0;
 };
 
 // The viewer's scene record; null when the render hooks made none.
@@ -90,3 +109,16 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
                               uint32_t colourFormat, uint32_t depthFormat);
 // Deletes the default framebuffer and its textures (context current).
 void ReleaseDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
+// Deletes every OpenGL object of the scene (context current).
+void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
+
+// The 2D pass (GENERICVIEWER::Render2D's body): the application's 2D drawing
+// in normalised coordinates, then in window pixels the viewport borders, the
+// status bar, the blocked veil with its message and the logo.
+void SceneRender2D(GENERICVIEWER* viewer);
+// Writes stencil 1 inside every viewport with a positive area (a rectangle,
+// or the ellipse inscribed in it) and 0 elsewhere; nothing without viewports
+// or without a current program.
+void DrawViewportMasks(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
+// The viewport borders of the 2D pass (pixel space of the pass).
+void DrawViewportBorders(GENERICVIEWER* viewer, VIEWER_SCENE* scene);

@@ -461,6 +461,10 @@ void GENERICVIEWER::Render3D()
 
 void GENERICVIEWER::Render2D()
 {
+    if (const auto render2D = GetRenderHooks().render2D; render2D && scene) {
+        render2D(this);
+        return;
+    }
     const float aspect = device.viewport[3] > 0 ? static_cast<float>(device.viewport[2]) / device.viewport[3] : 1.0f;
     Draw2D(aspect);
     Draw2DOverlay();

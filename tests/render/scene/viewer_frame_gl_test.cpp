@@ -4,10 +4,9 @@
 // the multisampling or a format changes; the depth conventions, with and
 // without clip control; the view keys on the scene's camera. Driver calls
 // are counted through the device's table.
-#include "../../shell/viewer_test_helpers.h"
+#include "scene_viewer_fixture.h"
 
 #include "render/scene/clip_control.h"
-#include "render/scene/scene_hooks.h"
 #include "render/scene/view_keys.h"
 #include "render/scene/viewer_scene.h"
 #include "shell/viewer/window_messages.h"
@@ -19,6 +18,7 @@
 namespace {
 
 using namespace viewer_test;
+using namespace scene_test;
 
 // Driver calls of one frame, counted through the device's table.
 struct CALL_COUNTS {
@@ -81,26 +81,6 @@ public:
 
 private:
     GX_DEVICE& device_;
-};
-
-// The back buffer's pixels after one OnRender (RGBA, bottom row first).
-std::vector<uint8_t> RenderAndReadBack(GENERICVIEWER& viewer, int32_t width, int32_t height)
-{
-    viewer.OnRender();
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    viewer.device.gl11.glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-class SceneFrame : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_VIDEO();
-        InstallSceneHooks();
-    }
-    void TearDown() override { SetRenderHooks(nullptr); }
 };
 
 TEST_F(SceneFrame, UiPassGoesThroughTheDefaultFrameBuffer)
