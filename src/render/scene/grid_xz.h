@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct GX_DEVICE;
+
 constexpr int32_t kGridXZVertexCount = 404;
 
 struct GRID_XZ_t {
@@ -17,3 +19,13 @@ struct GRID_XZ_t {
 // (4-371, light grey, the border lines at +-50 among them), then the majors
 // at +-10 .. +-40 (372-403). Arrays of kGridXZVertexCount entries.
 void BuildGridXZVertices(float positions[][3], float colours[][4], int32_t* count);
+
+// Makes and fills the two buffers; nothing when they exist.
+void CreateGridXZBuffers(GX_DEVICE* device, GRID_XZ_t* grid);
+// Draws the grid, scaled by scale, with the device's current program, which
+// must be the colour program "ColorVertex_GL4" (its a_Pos and a_Color4
+// attributes take the buffers); any other program draws nothing (false).
+// The lines leave the depth buffer as it was; the axes go over them.
+bool RenderMayaGridXZ(GX_DEVICE* device, GRID_XZ_t* grid, float scale);
+// The buffers go (context current).
+void ReleaseGridXZBuffers(GX_DEVICE* device, GRID_XZ_t* grid);

@@ -75,6 +75,7 @@ void ReleaseDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 {
     ReleaseDefaultFrameBuffer(viewer, scene);
+    ReleaseGridXZBuffers(&viewer->device, &scene->grid);
     if (scene->logo.texture > 0)
         viewer->device.textureUnits.DeleteTexture(&scene->logo.texture);
     if (scene->font.texture != 0) {

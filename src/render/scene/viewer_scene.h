@@ -12,6 +12,7 @@
 #include "render/scene/camera.h"
 #include "render/scene/default_framebuffer.h"
 #include "render/scene/frame_stats.h"
+#include "render/scene/grid_xz.h"
 #include "render/scene/logo.h"
 #include "render/scene/mouse_ray.h"
 #include "render/scene/navigation.h"
@@ -68,6 +69,8 @@ struct VIEWER_SCENE : VIEWER_OWNED {
 
     FRAME_STATS stats;
     MOUSE_RAY mouseRay{};
+    // The reference grid's buffers (made at its first draw).
+    GRID_XZ_t grid;
     NAVIGATION_STATE navigation;
 
     // The 2D pass: the status bar's text (emptied at every frame's start),
