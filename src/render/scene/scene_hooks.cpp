@@ -46,6 +46,7 @@ void InstallSceneHooks()
     table.onRender = SceneOnRender;
     table.beginFrame = SceneBeginFrame;
     table.clear = SceneClear;
+    table.render3D = SceneRender3D;
     table.render2D = SceneRender2D;
     table.viewKey = ViewKey;
     g_sceneHooks = table;

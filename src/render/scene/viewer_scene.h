@@ -87,6 +87,13 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     int32_t fontTried = 0;
     int32_t characterWidth = 0;
     int32_t textMargin = 0;
+
+    // The 3D content passes: the program-set switch, the cel outline (its
+    // colour and width, and the flag set while it is drawn).
+    int32_t programSet = 0;
+    float celOutlineColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float celOutlineWidth = 2.0f;
+    int32_t celActive = 0;
 };
 
 // The viewer's scene record; null when the render hooks made none.
@@ -114,6 +121,14 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
 void ReleaseDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
 // Deletes every OpenGL object of the scene (context current).
 void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
+
+// The 3D content of one view in its fixed order of passes: opaque lighted
+// (kind 4; kind 3 alone with shadowPass), the cel outline (kind 1, with
+// celShading), unlighted, transparent lighted (kind 5), transparent unlighted;
+// each pass the viewer's drawing operation, then every visible interface's.
+void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPass);
+// The 3D pass (GENERICVIEWER::Render3D's body): the content of the current view.
+void SceneRender3D(GENERICVIEWER* viewer);
 
 // The 2D pass (GENERICVIEWER::Render2D's body): the application's 2D drawing
 // in normalised coordinates, then in window pixels the viewport borders, the

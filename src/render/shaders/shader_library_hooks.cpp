@@ -70,7 +70,7 @@ SHADER_DESC_t* ShaderDescriptors(int32_t* count)
 // copies this table and adds them.
 const RENDER_HOOKS kShaderLibraryHooks = {BindShaderDescriptors, ReleaseShaderLibrary, ListShaderPrograms,
                                           ShaderSetPrograms, CheckerDescriptor, ShaderDescriptors,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

@@ -453,6 +453,10 @@ void GENERICVIEWER::ClearBuffers()
 
 void GENERICVIEWER::Render3D()
 {
+    if (const auto render3D = GetRenderHooks().render3D; render3D && scene) {
+        render3D(this);
+        return;
+    }
     Draw3DUnlighted();
     Draw3DLighted(0);
     Draw3DTransparentUnlighted();

@@ -50,6 +50,8 @@ struct RENDER_HOOKS {
     int32_t (*beginFrame)(GENERICVIEWER* viewer);
     // The 3D clear (GENERICVIEWER::ClearBuffers' body).
     void (*clear)(GENERICVIEWER* viewer);
+    // The 3D pass (GENERICVIEWER::Render3D's body).
+    void (*render3D)(GENERICVIEWER* viewer);
     // The 2D pass (GENERICVIEWER::Render2D's body).
     void (*render2D)(GENERICVIEWER* viewer);
     // A view key of the scene's cameras (8, 9, the keypad's '/', Shift+A, G);
