@@ -1,6 +1,7 @@
 // The 3D content passes of one view, in their fixed order: each pass makes
 // its program current, calls the viewer's drawing operation and then the
 // same operation of every visible interface.
+#include "render/scene/glow.h"
 #include "render/scene/viewer_scene.h"
 
 #include "render/shaders/shader_library.h"
@@ -64,9 +65,9 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
             scene->celActive = 1;
             SHADER_LIBRARY* library = GetShaderLibrary();
             SHADERS::GlobalColorVertex_Unlighted* outline = library ? &library->GlobalColorVertex_Unlighted : nullptr;
-            if (outline)
-                std::memcpy(outline->u_GlobalColor.value, scene->celOutlineColour, sizeof(scene->celOutlineColour));
             GX_SCOPED_PROGRAM program(&device, outline, kLabel);
+            if (outline)
+                UploadVec4Uniform(&device, &outline->u_GlobalColor, scene->celOutlineColour);
             GX_SCOPED_ENABLE cull(&device, GL_CULL_FACE);
             const GLenum polygonMode = device.renderState.SetPolygonMode(GL_LINE);
             const bool cullBack = device.cullBack != 0;
@@ -80,6 +81,11 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
             scene->celActive = 0;
         }
     }
+
+    // Glow halos into their own targets (the image's framebuffer and
+    // viewport are put back).
+    device.unlighted = 1;
+    RenderGlowHalos(viewer, scene);
 
     device.unlighted = 1;
     const int32_t setKind = scene->programSet ? 1 : 0;
@@ -126,6 +132,7 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
                              [](VIEWER_INTERFACE* face) { face->Draw3DTransparentUnlighted(); });
     }
     device.EnableDepthWrite();
+    MergeGlowHalos(viewer, scene);
 }
 
 void SceneRender3D(GENERICVIEWER* viewer)

@@ -76,6 +76,7 @@ void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 {
     ReleaseDefaultFrameBuffer(viewer, scene);
     ReleaseGridXZBuffers(&viewer->device, &scene->grid);
+    ReleaseGlowTargets(viewer, scene);
     if (scene->logo.texture > 0)
         viewer->device.textureUnits.DeleteTexture(&scene->logo.texture);
     if (scene->font.texture != 0) {

@@ -19,9 +19,11 @@
 #include "shell/gl/gx_font.h"
 #include "shell/viewer/generic_viewer.h"
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 //-------------------------------------------------------------------------
 // [SECTION] VIEWER_SCENE
@@ -94,6 +96,18 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     float celOutlineColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float celOutlineWidth = 2.0f;
     int32_t celActive = 0;
+
+    // Glow: the switch, one colour per glow object (their number is the
+    // count), the object being drawn (read by Draw3DLighted with kind 2),
+    // and the targets, made by the first glow pass (names -1 until then).
+    int32_t glow = 0;
+    std::vector<std::array<float, 4>> glowColours;
+    int32_t currentGlow = -1;
+    struct GLOW_TARGETS {
+        int32_t framebuffer = -1, colourTexture = -1, depthTexture = -1;
+        int32_t halfFramebuffer[2] = {-1, -1}; // A and B
+        int32_t halfTexture[2] = {-1, -1};
+    } glowTargets;
 };
 
 // The viewer's scene record; null when the render hooks made none.
@@ -127,6 +141,11 @@ void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
 // celShading), unlighted, transparent lighted (kind 5), transparent unlighted;
 // each pass the viewer's drawing operation, then every visible interface's.
 void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPass);
+// Makes the glow targets at their first use, and gives their textures the
+// current viewport's size (half of it for A and B) at every call.
+void UpdateGlowTargets(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
+// The glow targets go (context current).
+void ReleaseGlowTargets(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
 // The 3D pass (GENERICVIEWER::Render3D's body): the content of the current view.
 void SceneRender3D(GENERICVIEWER* viewer);
 
