@@ -56,14 +56,11 @@ private:
 TEST_F(ContentPasses, OrderKindsAndState)
 {
     RECORDING_VIEWER viewer;
-    viewer.placeWidth = 64;
-    viewer.placeHeight = 64;
-    viewer.settings.passFlags = VIEWER_PASS_3D;
     RECORDING_INTERFACE shown(&viewer, "a", 1), hidden(&viewer, "hidden", 0);
     viewer.AddInterface(&shown);
     viewer.AddInterface(&hidden);
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 64, VIEWER_PASS_3D));
     struct CASE {
         const char* name;
         int32_t celShading, shadowPass;
@@ -124,8 +121,7 @@ TEST_F(ContentPasses, OrderKindsAndState)
         EXPECT_EQ(viewer.calls[0].what, "L4");
         EXPECT_EQ(viewer.calls.back().what, "a:T");
     }));
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 } // namespace

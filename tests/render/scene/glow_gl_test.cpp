@@ -63,11 +63,8 @@ public:
 TEST_F(Glow, HaloAroundTheObjectInItsColour)
 {
     GLOW_VIEWER viewer;
-    viewer.placeWidth = 128;
-    viewer.placeHeight = 128;
-    viewer.settings.passFlags = VIEWER_PASS_3D;
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 128, 128, VIEWER_PASS_3D));
     std::vector<uint8_t> plain, glowing, noObjects;
     int32_t w = 0, h = 0, targetsWithoutObjects = 0, targetsWithObjects = 0;
     float reversedGlowDepth = -1.0f;
@@ -123,8 +120,7 @@ TEST_F(Glow, HaloAroundTheObjectInItsColour)
         EXPECT_GT(after[1], before[1] + 8) << c.name;
         EXPECT_LT(after[2], before[2] - 8) << c.name;
     }
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 } // namespace

@@ -73,11 +73,8 @@ FRAME Render(VIEWER_RUN& run, GENERICVIEWER& viewer, const std::function<void(VI
 TEST_F(Scene2D, StatusBandVeilAndBorders)
 {
     TEST_VIEWER viewer;
-    viewer.placeWidth = 200;
-    viewer.placeHeight = 150;
-    viewer.settings.passFlags = VIEWER_PASS_2D;
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 200, 150, VIEWER_PASS_2D));
     auto reset = [&](VIEWER_SCENE* scene) {
         scene->logoLoadTried = 1; // no logo in these frames
         viewer.settings.statusBar = 0;
@@ -170,8 +167,7 @@ TEST_F(Scene2D, StatusBandVeilAndBorders)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(PixelIs(borders, c.x, c.y, c.want)) << c.name;
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 std::vector<uint8_t> ReadLogoFile()
@@ -196,11 +192,8 @@ TEST_F(Scene2D, LogoInTheBottomRightCorner)
     };
     for (const auto& c : cases) {
         TEST_VIEWER viewer;
-        viewer.placeWidth = c.width;
-        viewer.placeHeight = 200;
-        viewer.settings.passFlags = VIEWER_PASS_2D;
         VIEWER_RUN run;
-        ASSERT_TRUE(run.Start(&viewer)) << c.name;
+        ASSERT_TRUE(StartViewer(run, viewer, c.width, 200, VIEWER_PASS_2D)) << c.name;
         std::vector<uint8_t> texels(450 * 112 * 4);
         FRAME frame = Render(run, viewer, [&](VIEWER_SCENE* scene) {
             scene->logoLoadTried = 1;
@@ -227,19 +220,15 @@ TEST_F(Scene2D, LogoInTheBottomRightCorner)
             EXPECT_TRUE(PixelIs(frame, c.left - 2, 60, kClearBytes)) << c.name << ": left of the logo";
         }
         EXPECT_TRUE(PixelIs(frame, c.width / 2, 5, kClearBytes)) << c.name << ": below the logo";
-        EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0) << c.name;
-        EXPECT_TRUE(run.Join()) << c.name;
+        StopViewer(run, viewer);
     }
 }
 
 TEST_F(Scene2D, MissingLogoIsToldOnceAndNotDrawn)
 {
     TEST_VIEWER viewer;
-    viewer.placeWidth = 600;
-    viewer.placeHeight = 200;
-    viewer.settings.passFlags = VIEWER_PASS_2D;
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 600, 200, VIEWER_PASS_2D));
     // The test program holds no logo picture.
     FRAME first = Render(run, viewer, [](VIEWER_SCENE*) {});
     FRAME second = Render(run, viewer, [](VIEWER_SCENE*) {});
@@ -249,8 +238,7 @@ TEST_F(Scene2D, MissingLogoIsToldOnceAndNotDrawn)
         ASSERT_EQ(g_boxes.size(), 1u);
         EXPECT_EQ(g_boxes[0], "Logo Error: Logo not found");
     }
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 // Draws a full-view quad in a colour per view: green for the main view, blue
@@ -280,11 +268,8 @@ public:
 TEST_F(Scene2D, ViewportMasksAndTheMainViewOutsideThem)
 {
     VIEWPORT_VIEWER viewer;
-    viewer.placeWidth = 200;
-    viewer.placeHeight = 100;
-    viewer.settings.passFlags = VIEWER_PASS_3D;
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 200, 100, VIEWER_PASS_3D));
     std::vector<uint8_t> stencil;
     FRAME frame;
     ASSERT_TRUE(run.RunOnViewer([&] {
@@ -332,8 +317,7 @@ TEST_F(Scene2D, ViewportMasksAndTheMainViewOutsideThem)
         for (int x = 100; x < 200; ++x)
             inside += stencil[size_t(y) * 200 + size_t(x)];
     EXPECT_NEAR(inside, 3.14159265 * 50 * 25, 2 * 3.14159265 * 50);
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 } // namespace

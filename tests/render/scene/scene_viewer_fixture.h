@@ -24,6 +24,25 @@ inline std::vector<uint8_t> RenderAndReadBack(GENERICVIEWER& viewer, int32_t wid
     return pixels;
 }
 
+// Sizes the viewer, gives it its passes (when not 0) and starts it on its
+// own thread; false when it did not start.
+inline bool StartViewer(viewer_test::VIEWER_RUN& run, GENERICVIEWER& viewer, int32_t width, int32_t height,
+                        uint32_t passes = 0)
+{
+    viewer.placeWidth = width;
+    viewer.placeHeight = height;
+    if (passes)
+        viewer.settings.passFlags = passes;
+    return run.Start(&viewer);
+}
+
+// Closes the viewer and waits for its thread.
+inline void StopViewer(viewer_test::VIEWER_RUN& run, GENERICVIEWER& viewer)
+{
+    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
+    EXPECT_TRUE(run.Join());
+}
+
 // Boxes the viewers asked for (the test hook answers them: nothing blocks).
 inline std::mutex g_boxLock;
 inline std::vector<std::string> g_boxes;

@@ -139,17 +139,14 @@ TEST_F(SceneFrame, UiPassGoesThroughTheDefaultFrameBuffer)
     for (size_t i = 0; i < scenePixels.size(); i += 4)
         text = text || scenePixels[i] > 200;
     EXPECT_TRUE(text) << "the UI's text reached the window";
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
 {
     TEST_VIEWER viewer;
-    viewer.placeWidth = 64;
-    viewer.placeHeight = 48;
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48));
     ASSERT_TRUE(run.RunOnViewer([&] {
         VIEWER_SCENE* scene = SceneOf(&viewer);
         GX_DEVICE& device = viewer.device;
@@ -214,17 +211,14 @@ TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
         viewer.OnRender();
         EXPECT_EQ(g_calls.framebuffersMade, afterFirstFrame) << "unchanged frames rebuild nothing";
     }));
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 TEST_F(SceneFrame, DepthConventions)
 {
     TEST_VIEWER viewer;
-    viewer.placeWidth = 32;
-    viewer.placeHeight = 32;
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 32, 32));
     struct CASE {
         const char* name;
         int32_t reversed;
@@ -264,17 +258,14 @@ TEST_F(SceneFrame, DepthConventions)
         }));
     }
     SetClipControlMissing(false);
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 TEST_F(SceneFrame, ViewKeysMoveTheScenesCamera)
 {
     TEST_VIEWER viewer;
-    viewer.placeWidth = 32;
-    viewer.placeHeight = 32;
     VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(StartViewer(run, viewer, 32, 32));
     struct CASE {
         const char* name;
         uint32_t keyCode;
@@ -311,8 +302,7 @@ TEST_F(SceneFrame, ViewKeysMoveTheScenesCamera)
         EXPECT_EQ(camera.eye.x, -10.0);
         EXPECT_EQ(camera.eye.y, -10.0);
     }));
-    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
-    EXPECT_TRUE(run.Join());
+    StopViewer(run, viewer);
 }
 
 TEST(SceneFrameWithoutInstaller, ViewerHasNoSceneRecord)
