@@ -209,11 +209,8 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
     GX_DEVICE& device = viewer->device;
     device.unlighted = 1;
     {
-        // The masks go through the immediate batch, which feeds the standard
-        // position and colour attributes: the unlighted colour program has them.
         SHADER_LIBRARY* library = GetShaderLibrary();
-        GX_SCOPED_PROGRAM program(&device, library ? &library->ColorVertex_Unlighted : nullptr,
-                                  "GENERICVIEWER::Render");
+        GX_SCOPED_PROGRAM program(&device, library ? &library->ColorVertex_GL4 : nullptr, "GENERICVIEWER::Render");
         DrawViewportMasks(viewer, scene);
     }
     device.unlighted = 0;
