@@ -7,14 +7,15 @@
 #include "memory/engine/service_exchange.h"
 #include "memory/model/memory.h"
 #include "platform/gl_window.h"
-#include "render/shaders/shader_library_hooks.h"
+#include "render/scene/scene_hooks.h"
 #include "voting/program_hooks.h"
 #include "voting/vote_window.h"
 
 int main(int, char**)
 {
     InstallProgramHooks();
-    InstallShaderLibraryHooks();
+    // The shader library and the scene renderer (every viewer's frame).
+    InstallSceneHooks();
     InstallLexiconHooks();
     // Without a display nothing below could ever be seen or closed: say why and stop.
     if (!platform::InitVideo()) {

@@ -10,9 +10,8 @@
 // Index of this file:
 // [SECTION] Canvas and shapes
 // [SECTION] The two pictures
-// [SECTION] PNG writer
 // [SECTION] Entry
-#include <zlib.h>
+#include "../common/png_file.h"
 
 #include <cmath>
 #include <cstdint>
@@ -149,61 +148,6 @@ std::vector<uint8_t> RelationIcon()
     return canvas.Bytes();
 }
 
-//-------------------------------------------------------------------------
-// [SECTION] PNG writer
-//-------------------------------------------------------------------------
-
-void PutWord(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    PutWord(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-    PutWord(out, static_cast<uint32_t>(crc));
-}
-
-// A whole PNG file: 8-bit RGBA, no interlace, each row with filter 0.
-bool EncodePng(const std::vector<uint8_t>& rgba, std::vector<uint8_t>* out)
-{
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < kSize; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + y * kSize * 4, rgba.begin() + (y + 1) * kSize * 4);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out->assign(kSignature, kSignature + 8);
-    std::vector<uint8_t> header;
-    PutWord(header, kSize);
-    PutWord(header, kSize);
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // depth 8, RGBA, deflate, filter set 0, no interlace
-    PutChunk(*out, "IHDR", header);
-    PutChunk(*out, "IDAT", packed);
-    PutChunk(*out, "IEND", {});
-    return true;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -224,7 +168,7 @@ int main(int argc, char** argv)
     for (const auto& icon : icons) {
         std::vector<uint8_t> png;
         const std::string path = folder + "/" + icon.name;
-        if (!EncodePng(icon.draw(), &png) || !WriteFile(path, png)) {
+        if (!EncodePng(icon.draw(), kSize, kSize, &png) || !WriteFile(path, png)) {
             std::fprintf(stderr, "make_memory_icons: cannot write %s\n", path.c_str());
             return 1;
         }

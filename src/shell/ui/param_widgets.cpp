@@ -661,6 +661,61 @@ void SLIDER_DESC_t::Init()
     *this = SLIDER_DESC_t();
 }
 
+// The record of one value of the given type, the rest from Init.
+static void FillOneValueSlider(SLIDER_DESC_t& desc, const char* label, void* value, const void* minimum,
+                               const void* maximum, const char* format, float power, float width,
+                               SLIDER_FRAME_CALLBACK frameCallback, uintptr_t frameUser, uint8_t flags,
+                               int32_t dataType)
+{
+    desc.Init();
+    desc.label = label;
+    desc.value = value;
+    desc.minimum = minimum;
+    desc.maximum = maximum;
+    desc.format = format;
+    desc.power = power;
+    desc.width = width;
+    desc.frameCallback = frameCallback;
+    desc.frameUser = frameUser;
+    desc.flags = flags;
+    desc.dataType = dataType;
+    desc.componentCount = 1;
+}
+
+void FillSliderFloatDesc(SLIDER_DESC_t& desc, const char* label, float* value, const float* minimum,
+                         const float* maximum, const char* format, float power, float width,
+                         SLIDER_FRAME_CALLBACK frameCallback, uintptr_t frameUser, uint8_t flags)
+{
+    FillOneValueSlider(desc, label, value, minimum, maximum, format, power, width, frameCallback, frameUser, flags,
+                       SLIDER_FLOAT);
+}
+
+void FillSliderIntDesc(SLIDER_DESC_t& desc, const char* label, int32_t* value, const int32_t* minimum,
+                       const int32_t* maximum, const char* format, float width, SLIDER_FRAME_CALLBACK frameCallback,
+                       uintptr_t frameUser, uint8_t flags)
+{
+    FillOneValueSlider(desc, label, value, minimum, maximum, format, 1.0f, width, frameCallback, frameUser, flags,
+                       SLIDER_S32);
+}
+
+bool SliderFloatDesc(ImGuiContext* ctx, const char* label, float* value, float minimum, float maximum,
+                     const char* format, float power, float width, SLIDER_FRAME_CALLBACK frameCallback,
+                     uintptr_t frameUser, uint8_t flags)
+{
+    SLIDER_DESC_t desc;
+    FillSliderFloatDesc(desc, label, value, &minimum, &maximum, format, power, width, frameCallback, frameUser, flags);
+    return SliderFromDesc(ctx, desc);
+}
+
+bool SliderIntDesc(ImGuiContext* ctx, const char* label, int32_t* value, int32_t minimum, int32_t maximum,
+                   const char* format, float width, SLIDER_FRAME_CALLBACK frameCallback, uintptr_t frameUser,
+                   uint8_t flags)
+{
+    SLIDER_DESC_t desc;
+    FillSliderIntDesc(desc, label, value, &minimum, &maximum, format, width, frameCallback, frameUser, flags);
+    return SliderFromDesc(ctx, desc);
+}
+
 namespace {
 
 const ImGuiDataType kLibraryDataType[6] = {ImGuiDataType_S32, ImGuiDataType_U32,   ImGuiDataType_S64,

@@ -237,6 +237,24 @@ struct SLIDER_DESC_t {
 // position to the value, which the current library no longer does itself.
 bool SliderFromDesc(ImGuiContext* ctx, const SLIDER_DESC_t& desc);
 
+// Shorthands for one float or one 32-bit int: the record from Init, with the
+// label, value, bounds, format, power (1.0 for ints), width, frame callback
+// and its user word, and flags given. The Fill forms only fill the record
+// (the bounds are pointed at, not copied).
+void FillSliderFloatDesc(SLIDER_DESC_t& desc, const char* label, float* value, const float* minimum,
+                         const float* maximum, const char* format, float power, float width,
+                         SLIDER_FRAME_CALLBACK frameCallback, uintptr_t frameUser, uint8_t flags);
+void FillSliderIntDesc(SLIDER_DESC_t& desc, const char* label, int32_t* value, const int32_t* minimum,
+                       const int32_t* maximum, const char* format, float width, SLIDER_FRAME_CALLBACK frameCallback,
+                       uintptr_t frameUser, uint8_t flags);
+bool SliderFloatDesc(ImGuiContext* ctx, const char* label, float* value, float minimum, float maximum,
+                     const char* format, float power = 1.0f, float width = -1.0f,
+                     SLIDER_FRAME_CALLBACK frameCallback = nullptr, uintptr_t frameUser = 0,
+                     uint8_t flags = SLIDER_BEVEL);
+bool SliderIntDesc(ImGuiContext* ctx, const char* label, int32_t* value, int32_t minimum, int32_t maximum,
+                   const char* format, float width = -1.0f, SLIDER_FRAME_CALLBACK frameCallback = nullptr,
+                   uintptr_t frameUser = 0, uint8_t flags = SLIDER_BEVEL);
+
 //-------------------------------------------------------------------------
 // [SECTION] Separator
 //-------------------------------------------------------------------------

@@ -118,6 +118,11 @@ GENERICVIEWER::GENERICVIEWER()
     settings.sceneValue500 = 500.0;
     shadowDebug = new ShadowDebugInterface;
     AddInterface(shadowDebug);
+    if (const auto createScene = GetRenderHooks().createScene) {
+        scene = createScene(this);
+        if (scene)
+            *ownedObjects.Push() = scene;
+    }
 }
 
 GENERICVIEWER::~GENERICVIEWER()
@@ -303,6 +308,8 @@ void GENERICVIEWER::Shutdown()
         VIDEO_RECORDER::Unload(recorder);
         videoRecorder = nullptr;
     }
+    if (device.context && scene && GetRenderHooks().releaseScene)
+        GetRenderHooks().releaseScene(this);
     ReleaseShaders();
     OnShutdown();
     stateFlags.fetch_and(~VIEWER_STATE_RENDER_AUX);

@@ -405,6 +405,10 @@ public:
     // program, slot 1 its unlighted program.
     int32_t shaderSetKind = 0;
     SHADER_PROGRAM* shaderSet[kShaderSetSize] = {};
+    // The scene renderer's record (cameras, viewports, the default
+    // framebuffer, frame statistics, navigation), made by the render hooks
+    // with the viewer; null without them.
+    VIEWER_OWNED* scene = nullptr;
 };
 
 // Key commands of the viewer (acting on key release); true when the code is

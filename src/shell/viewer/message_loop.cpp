@@ -390,6 +390,11 @@ void GENERICVIEWER::Paint()
 
 void GENERICVIEWER::OnRender()
 {
+    // The scene renderer draws the frames of the viewers it made a record for.
+    if (const auto onRender = GetRenderHooks().onRender; onRender && scene) {
+        onRender(this);
+        return;
+    }
     BeginFrame();
     // The default framebuffer is cleared whatever the passes: a viewer with
     // the UI pass alone must not show the previous frame's pixels.
@@ -413,6 +418,10 @@ void GENERICVIEWER::OnRender()
 
 void GENERICVIEWER::BeginFrame()
 {
+    if (const auto beginFrame = GetRenderHooks().beginFrame; beginFrame && scene) {
+        beginFrame(this);
+        return;
+    }
     // Frame rate from the interval between frames, render load from the
     // measured render time (the scene passes' averagers come later).
     static thread_local int64_t lastStart = 0;
@@ -436,10 +445,18 @@ void GENERICVIEWER::EndFrame()
     GX_SCRATCH_ARENA().SetUsed(0);
 }
 
-void GENERICVIEWER::ClearBuffers() {}
+void GENERICVIEWER::ClearBuffers()
+{
+    if (const auto clear = GetRenderHooks().clear; clear && scene)
+        clear(this);
+}
 
 void GENERICVIEWER::Render3D()
 {
+    if (const auto render3D = GetRenderHooks().render3D; render3D && scene) {
+        render3D(this);
+        return;
+    }
     Draw3DUnlighted();
     Draw3DLighted(0);
     Draw3DTransparentUnlighted();
@@ -448,6 +465,10 @@ void GENERICVIEWER::Render3D()
 
 void GENERICVIEWER::Render2D()
 {
+    if (const auto render2D = GetRenderHooks().render2D; render2D && scene) {
+        render2D(this);
+        return;
+    }
     const float aspect = device.viewport[3] > 0 ? static_cast<float>(device.viewport[2]) / device.viewport[3] : 1.0f;
     Draw2D(aspect);
     Draw2DOverlay();

@@ -1,13 +1,18 @@
-// The table through which the viewer reaches the shader library: the shell is
-// built before the render code and cannot name it, so the render library
-// fills this table once, before any viewer runs (InstallShaderLibraryHooks of
-// render/shaders, called by the program's entry and by the tests). Until
-// then every hook is null and the viewer's shader slots do nothing.
+// The table through which the viewer reaches the shader library and the
+// scene renderer: the shell is built before the render code and cannot name
+// it, so the render libraries fill this table once, before any viewer runs
+// (InstallShaderLibraryHooks of render/shaders, InstallSceneHooks of
+// render/scene, called by the program's entry and by the tests). Until then
+// every hook is null: the viewer's shader slots do nothing and the viewer
+// paints its own minimal frame.
 #pragma once
 
 #include <cstdint>
 
+class GENERICVIEWER;
 class SHADER_PROGRAM;
+class VIEWER_OWNED;
+class VIEWPORT_WINDOW;
 struct GX_DEVICE;
 struct SHADER_DESC_t;
 
@@ -32,6 +37,26 @@ struct RENDER_HOOKS {
     // The library's descriptor table (process-wide, a reload replaces its
     // texts) and its number of entries in *count.
     SHADER_DESC_t* (*shaderDescriptors)(int32_t* count);
+
+    // --- The frame (null: the viewer's own minimal frame) ---
+    // Makes the viewer's scene record at its construction (the viewer
+    // deletes it); null when there is no memory for it.
+    VIEWER_OWNED* (*createScene)(GENERICVIEWER* viewer);
+    // Releases the scene's OpenGL objects at shut-down, context current.
+    void (*releaseScene)(GENERICVIEWER* viewer);
+    // The paint of a viewer that has a scene record.
+    void (*onRender)(GENERICVIEWER* viewer);
+    // The start of a frame (GENERICVIEWER::BeginFrame's body).
+    int32_t (*beginFrame)(GENERICVIEWER* viewer);
+    // The 3D clear (GENERICVIEWER::ClearBuffers' body).
+    void (*clear)(GENERICVIEWER* viewer);
+    // The 3D pass (GENERICVIEWER::Render3D's body).
+    void (*render3D)(GENERICVIEWER* viewer);
+    // The 2D pass (GENERICVIEWER::Render2D's body).
+    void (*render2D)(GENERICVIEWER* viewer);
+    // A view key of the scene's cameras (8, 9, the keypad's '/', Shift+A, G);
+    // false when the key did nothing.
+    bool (*viewKey)(VIEWPORT_WINDOW* window, uint32_t keyCode);
 };
 
 // The installed table (all hooks null before the installer ran).

@@ -58,6 +58,11 @@ public:
     virtual void ToggleVisible() { visible = !visible; }
     virtual int32_t IsVisible() { return visible; }
     virtual void DrawUI() {}
+    // The 3D content passes (render kinds of Draw3DLighted: 1 outline, 2 glow
+    // silhouette, 3 shadow map, 4 opaque, 5 transparent).
+    virtual void Draw3DUnlighted() {}
+    virtual void Draw3DLighted(int32_t renderKind) { (void)renderKind; }
+    virtual void Draw3DTransparentUnlighted() {}
     virtual void SetShaderSet(int32_t renderKind, intptr_t a, intptr_t b) { (void)renderKind; (void)a; (void)b; }
     virtual ~VIEWER_INTERFACE() = default;
     virtual void SetViewer(GENERICVIEWER* v) { viewer = v; }

@@ -191,8 +191,15 @@ int32_t GL_WINDOW::OnCreateWindow(platform::NATIVE_WINDOW* w)
 
 void GENERICVIEWER::DestroyViewerWindow()
 {
-    if (device.context)
+    if (device.context) {
+        // The context's objects go before it: once it is deleted there is no
+        // driver left to delete them with (the shut-down's releases then
+        // find nothing to do).
+        if (scene && GetRenderHooks().releaseScene)
+            GetRenderHooks().releaseScene(this);
+        ReleaseShaders();
         device.DeleteContext(device.context);
+    }
     stateFlags.fetch_and(~VIEWER_STATE_GL_CONTEXT);
     platform::NATIVE_WINDOW* gone;
     {

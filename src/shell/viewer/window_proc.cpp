@@ -297,6 +297,11 @@ void VIEWPORT_WINDOW::ViewportOnKey(uint32_t message, uint32_t key, intptr_t lpa
 {
     if (message != WM_KEYDOWN || (lparam & (intptr_t(1) << 30)))
         return; // key-down only, auto-repeats ignored
+    // The scene renderer's cameras take their view keys first.
+    if (const auto viewKey = GetRenderHooks().viewKey; viewKey && viewKey(this, keyCode)) {
+        *handled = 1;
+        return;
+    }
     switch (keyCode) {
     case VK_ESCAPE:
         if (windowFlags & (VIEWER_WINDOW_NO_SYSTEM_MENU | VIEWER_WINDOW_ESC_KEEPS_OPEN))

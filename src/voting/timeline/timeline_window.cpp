@@ -15,6 +15,7 @@
 #include "core/crc32.h"
 #include "core/spin_lock.h"
 #include "shell/ui/gui_backend.h"
+#include "shell/ui/param_widgets.h"
 #include "shell/ui/title_bar_buttons.h"
 
 #include <algorithm>
@@ -900,7 +901,7 @@ bool Toggle(const char* label, int32_t* value, bool enabled = true)
 
 } // namespace
 
-bool TIMELINE_WINDOW::DrawOptionsMenu(ImGuiContext*)
+bool TIMELINE_WINDOW::DrawOptionsMenu(ImGuiContext* ctx)
 {
     bool changed = false;
     changed |= Toggle("Draw Scale X", &style.drawScaleX);
@@ -913,7 +914,7 @@ bool TIMELINE_WINDOW::DrawOptionsMenu(ImGuiContext*)
         ImGui::Unindent();
     }
     changed |= Toggle("Show Scrollbars", &style.showScrollbars);
-    changed |= ImGui::SliderFloat("Dead Zoom Portion", &style.deadZoomPortion, 0.0f, 0.33f, "%.3f");
+    changed |= SliderFloatDesc(ctx, "Dead Zoom Portion", &style.deadZoomPortion, 0.0f, 0.33f, "%.3f");
     ImGui::Separator();
     changed |= Toggle("Draw Scale Y", &style.drawScaleY);
     changed |= Toggle("Auto Zoom Y", &style.autoZoomY);
@@ -921,14 +922,14 @@ bool TIMELINE_WINDOW::DrawOptionsMenu(ImGuiContext*)
     changed |= Toggle("Zoom on Selection Y", &style.zoomOnSelectionY, style.zoomOnSelectionX && !style.autoZoomY);
     if (style.autoZoomY || style.zoomOnSelectionX) {
         int v = style.smooth;
-        if (ImGui::SliderInt("Smooth", &v, 1, 10, "%d")) {
+        if (SliderIntDesc(ctx, "Smooth", &v, 1, 10, "%.0f")) {
             style.smooth = std::clamp(v, 1, 10);
             changed = true;
         }
     }
     if (style.autoZoomY || (style.zoomOnSelectionX && style.zoomOnSelectionY)) {
         int v = style.yMargin;
-        if (ImGui::SliderInt("Y Margin", &v, 0, 50, "%d")) {
+        if (SliderIntDesc(ctx, "Y Margin", &v, 0, 50, "%.0f")) {
             style.yMargin = std::clamp(v, 0, 50);
             changed = true;
         }

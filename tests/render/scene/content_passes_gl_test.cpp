@@ -1,0 +1,127 @@
+// The 3D content passes under Xvfb (llvmpipe): a recording viewer and
+// recording interfaces see the passes in their order with their render kinds,
+// the unlighted flag, the depth writes and the outline flag of each pass, and
+// an interface whose IsVisible is 0 is never called.
+#include "scene_viewer_fixture.h"
+
+#include "render/scene/viewer_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace viewer_test;
+using namespace scene_test;
+
+class ContentPasses : public SceneFrame {};
+
+// One call: who, which pass (L<kind>, U, T), and the state it saw.
+struct CALL {
+    std::string what;
+    int32_t unlighted, depthWrite, celActive;
+};
+
+class RECORDING_VIEWER : public TEST_VIEWER {
+public:
+    std::vector<CALL> calls;
+    void Record(const std::string& what)
+    {
+        const VIEWER_SCENE* scene = SceneOf(this);
+        calls.push_back({what, device.unlighted, device.depthWrite, scene ? scene->celActive : -1});
+    }
+    void Draw3DLighted(int32_t kind) override { Record("L" + std::to_string(kind)); }
+    void Draw3DUnlighted() override { Record("U"); }
+    void Draw3DTransparentUnlighted() override { Record("T"); }
+};
+
+class RECORDING_INTERFACE : public VIEWER_INTERFACE {
+public:
+    RECORDING_INTERFACE(RECORDING_VIEWER* owner, std::string name, int32_t shown) : owner_(owner), name_(std::move(name))
+    {
+        visible = shown;
+    }
+    void GetHelpText(HELP_LINES*) override {}
+    void Draw3DLighted(int32_t kind) override { owner_->Record(name_ + ":L" + std::to_string(kind)); }
+    void Draw3DUnlighted() override { owner_->Record(name_ + ":U"); }
+    void Draw3DTransparentUnlighted() override { owner_->Record(name_ + ":T"); }
+
+private:
+    RECORDING_VIEWER* owner_;
+    std::string name_;
+};
+
+TEST_F(ContentPasses, OrderKindsAndState)
+{
+    RECORDING_VIEWER viewer;
+    RECORDING_INTERFACE shown(&viewer, "a", 1), hidden(&viewer, "hidden", 0);
+    viewer.AddInterface(&shown);
+    viewer.AddInterface(&hidden);
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 64, VIEWER_PASS_3D));
+    struct CASE {
+        const char* name;
+        int32_t celShading, shadowPass;
+        std::vector<CALL> expected; // {what, unlighted, depth writes, outline flag}
+    } cases[] = {
+        {"opaque, unlighted, transparent",
+         0,
+         0,
+         {{"L4", 0, 1, 0},
+          {"a:L4", 0, 1, 0},
+          {"U", 1, 1, 0},
+          {"a:U", 1, 1, 0},
+          {"L5", 0, 0, 0},
+          {"a:L5", 0, 0, 0},
+          {"T", 1, 0, 0},
+          {"a:T", 1, 0, 0}}},
+        {"with the cel outline",
+         1,
+         0,
+         {{"L4", 0, 1, 0},
+          {"a:L4", 0, 1, 0},
+          {"L1", 1, 1, 1},
+          {"a:L1", 1, 1, 1},
+          {"U", 1, 1, 0},
+          {"a:U", 1, 1, 0},
+          {"L5", 0, 0, 0},
+          {"a:L5", 0, 0, 0},
+          {"T", 1, 0, 0},
+          {"a:T", 1, 0, 0}}},
+        {"the shadow map's pass alone", 1, 1, {{"L3", 0, 1, 0}, {"a:L3", 0, 1, 0}}},
+    };
+    for (const CASE& c : cases) {
+        std::vector<CALL> calls;
+        int32_t depthWriteAfter = -1;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            viewer.calls.clear();
+            viewer.device.EnableDepthWrite();
+            Render3DContent(&viewer, c.celShading, c.shadowPass);
+            calls = viewer.calls;
+            depthWriteAfter = viewer.device.depthWrite;
+        }));
+        ASSERT_EQ(calls.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].what, c.expected[i].what) << c.name << ", call " << i;
+            EXPECT_EQ(calls[i].unlighted, c.expected[i].unlighted) << c.name << ", " << calls[i].what;
+            EXPECT_EQ(calls[i].depthWrite, c.expected[i].depthWrite) << c.name << ", " << calls[i].what;
+            EXPECT_EQ(calls[i].celActive, c.expected[i].celActive) << c.name << ", " << calls[i].what;
+        }
+        EXPECT_EQ(depthWriteAfter, 1) << c.name << ": depth writes on again";
+    }
+    // A painted frame goes through the same passes (the 3D pass's body).
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        viewer.calls.clear();
+        viewer.OnRender();
+    }));
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        ASSERT_GE(viewer.calls.size(), 2u);
+        EXPECT_EQ(viewer.calls[0].what, "L4");
+        EXPECT_EQ(viewer.calls.back().what, "a:T");
+    }));
+    StopViewer(run, viewer);
+}
+
+} // namespace

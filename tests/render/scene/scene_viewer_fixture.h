@@ -1,0 +1,74 @@
+// The fixture of the scene renderer's viewer tests: the scene hooks
+// installed for the test, message boxes answered by a hook that records them
+// (nothing blocks), and the back buffer read after one frame.
+#pragma once
+
+#include "../../shell/viewer_test_helpers.h"
+
+#include "render/scene/scene_hooks.h"
+#include "shell/viewer/message_box.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace scene_test {
+
+// The back buffer's pixels after one OnRender (RGBA, bottom row first).
+inline std::vector<uint8_t> RenderAndReadBack(GENERICVIEWER& viewer, int32_t width, int32_t height)
+{
+    viewer.OnRender();
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    viewer.device.gl11.glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Sizes the viewer, gives it its passes (when not 0) and starts it on its
+// own thread; false when it did not start.
+inline bool StartViewer(viewer_test::VIEWER_RUN& run, GENERICVIEWER& viewer, int32_t width, int32_t height,
+                        uint32_t passes = 0)
+{
+    viewer.placeWidth = width;
+    viewer.placeHeight = height;
+    if (passes)
+        viewer.settings.passFlags = passes;
+    return run.Start(&viewer);
+}
+
+// Closes the viewer and waits for its thread.
+inline void StopViewer(viewer_test::VIEWER_RUN& run, GENERICVIEWER& viewer)
+{
+    EXPECT_EQ(viewer.Close(0, 1), WAIT_OBJECT_0);
+    EXPECT_TRUE(run.Join());
+}
+
+// Boxes the viewers asked for (the test hook answers them: nothing blocks).
+inline std::mutex g_boxLock;
+inline std::vector<std::string> g_boxes;
+
+inline int32_t AnswerBox(const MESSAGE_BOX_REQUEST& request)
+{
+    std::lock_guard<std::mutex> guard(g_boxLock);
+    g_boxes.push_back(std::string(request.caption) + ": " + request.text);
+    return 1;
+}
+
+class SceneFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_VIDEO();
+        InstallSceneHooks();
+        SetMessageBoxTestHook(AnswerBox);
+        std::lock_guard<std::mutex> guard(g_boxLock);
+        g_boxes.clear();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxTestHook(nullptr);
+        SetRenderHooks(nullptr);
+    }
+};
+
+} // namespace scene_test
