@@ -129,9 +129,13 @@ bool CONCEPT_GRAPH::DEMO_DATA::IsShownRelationOf(const RELATION* relation, const
 void CONCEPT_GRAPH::DEMO_DATA::AddRelationsOf(DEMO_DATA* contents, CONCEPT* node)
 {
     RITER iterator(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-    while (COMPLETE_RELATION* entry = CONCEPT::NextRelation(node, &iterator)) {
-        RELATION* relation = entry->relation;
-        if (relation && IsShownRelationOf(relation, node))
+    // The walk ends on the shared end entry, which holds no relation.
+    for (;;) {
+        COMPLETE_RELATION* entry = CONCEPT::NextRelation(node, &iterator);
+        RELATION* relation = entry ? entry->relation : nullptr;
+        if (!relation)
+            break;
+        if (IsShownRelationOf(relation, node))
             GetOrAddNetworkElem(contents, relation, node, nullptr);
     }
 }

@@ -133,7 +133,11 @@ void CONCEPT_GRAPH::DEMO_DATA::GatherInferences(DEMO_DATA* contents, INFERENCE_C
         // Every reached relation, overridden ones included; 0x400000 is the
         // inference walk's mark of the original iterator, kept for its callers.
         iterator.flags = (iterator.flags & ~kRiterHistory) | 0x400000u;
-        while (COMPLETE_RELATION* entry = CONCEPT::NextRelation(focus, &iterator)) {
+        for (;;) {
+            // The walk ends on the shared end entry, which holds no relation.
+            COMPLETE_RELATION* entry = CONCEPT::NextRelation(focus, &iterator);
+            if (!entry || !entry->relation)
+                break;
             const RELATION_DATA_t* view = iterator.GetCurrentView();
             if (!view)
                 continue;
