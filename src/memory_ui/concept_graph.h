@@ -220,6 +220,33 @@ struct CONCEPT_GRAPH {
     // A fresh frame stamp in the walk mark: {0, tag, next frame number}.
     static void StampFrame(CONCEPT_GRAPH* graph);
 
+    // Automatic layout (graph_layout.cpp), all in graph units: one step is
+    // the repulsion of the nodes of different elements, the pull of links
+    // towards their length, and the straightening of each arrow.
+    static void RelaxLayout(CONCEPT_GRAPH* graph);
+    static void RelaxRepulsion(CONCEPT_GRAPH* graph);
+    static void RelaxLinks(CONCEPT_GRAPH* graph);
+    static void RelaxStraightening(CONCEPT_GRAPH* graph);
+    // Pushes an end of a short arrow aside, away from the other end.
+    static void PushAside(ImVec2* end, ImVec2 link, ImVec2 otherEnd);
+    // The zoom after a wheel movement w: zoom / (1 - 0.1 w), the divisor
+    // kept at 0.1 at least.
+    static float ZoomAfterWheel(float zoom, float wheel);
+    // The node under a drag (the drag rule of every node kind): grabbed when
+    // nothing is dragged and the mouse is in its grab zone, or when it is the
+    // dragged concept's selected node; then moved by the mouse movement
+    // over the zoom and selected. Answers 1 when the node moved.
+    static int32_t ApplyDragRule(CONCEPT_GRAPH* graph, C* node, INTERFACEABLE* concept_, bool inGrabZone,
+                                 ImVec2 mouse);
+    // Puts the link node of every labelled element that touches the concept
+    // at the midpoint of its subject and target.
+    static void CentreLinkNodes(CONCEPT_GRAPH* graph, INTERFACEABLE* concept_);
+
+    // A link between two node boxes into the draw list (box_link.cpp).
+    static void DrawBoxLink(ImDrawList* list, const ImVec2 reference[2], ImVec2 a, ImVec2 b, ImVec2 sizeA,
+                            ImVec2 sizeB, bool curved, int32_t curveIndex, uint32_t colour, float thickness,
+                            float gap, float turnB);
+
     // Whether a record pointer of the graph's lists still names a live
     // record of this graph's memory (its cell may have been destroyed).
     static bool IsLiveRecord(const CONCEPT_GRAPH* graph, const void* record);
