@@ -33,6 +33,7 @@
 
 struct CONCEPT;
 struct CONCEPT_WALK;
+struct MEMORYGUI_CONTEXT;
 struct RELATION;
 struct GRAPH_ADD_POPUP;
 struct CONCEPT_GRAPH;
@@ -128,6 +129,11 @@ struct CONCEPT_GRAPH {
 
         // zoom x position + origin, each product rounded to float first.
         static ImVec2 GetScreenPos(const C* node);
+        // Draws the node of end index of the relation (a standalone node:
+        // index -1, no relation) once a frame and lets it be dragged; 1 when
+        // drawn, 0 when skipped.
+        static int32_t DrawEndNode(C* node, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* walk, int32_t index,
+                                   RELATION* relation);
     };
 
     // One relation's element: its own node stands for the relation when the
@@ -145,6 +151,9 @@ struct CONCEPT_GRAPH {
         static C* GetEndData(ELEM* element, int32_t index);
         static ImVec2* GetEndPosition(ELEM* element, int32_t index);
         static CONCEPT* GetEndConcept(ELEM* element, int32_t index);
+        // Draws the relation (a labelled arrow, or lines, arrow and wedges
+        // through its link node), then its end nodes.
+        static void Draw(ELEM* element, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* walk);
     };
 
     struct DEMO_DATA;
@@ -219,6 +228,13 @@ struct CONCEPT_GRAPH {
     static void ForEachNodeData(CONCEPT_GRAPH* graph, NODE_CALLBACK callback, void* accumulator);
     // A fresh frame stamp in the walk mark: {0, tag, next frame number}.
     static void StampFrame(CONCEPT_GRAPH* graph);
+
+    // Draws the graph in the current window of the viewer at that share of
+    // the window's width, and handles the mouse and keys over it
+    // (concept_graph_window.cpp).
+    static void Draw(CONCEPT_GRAPH* graph, float widthFraction);
+    // Whether the relation passes the graph's excluded and required kinds.
+    static bool PassesKindFilters(const CONCEPT_GRAPH* graph, const RELATION* relation);
 
     // Automatic layout (graph_layout.cpp), all in graph units: one step is
     // the repulsion of the nodes of different elements, the pull of links
