@@ -237,10 +237,12 @@ int32_t CONCEPT_GRAPH::ApplyDragRule(CONCEPT_GRAPH* graph, C* node, INTERFACEABL
         const float inverse = 1.0f / graph->zoom;
         node->position.x += delta.x * inverse;
         node->position.y += delta.y * inverse;
-        graph->draggedElement = concept_;
         graph->flags &= ~kGraphAutoLayout;
         moved = 1;
     }
+    // Held from the press on: a first movement that leaves the grab zone in
+    // one frame keeps the node, and no other node takes it over meanwhile.
+    graph->draggedElement = concept_;
     graph->selectedNode = node;
     return moved;
 }
