@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 //-------------------------------------------------------------------------
 // [SECTION] Bounded steps
@@ -95,22 +96,28 @@ int32_t EndNodes(CONCEPT_GRAPH::ELEM* element, CONCEPT_GRAPH::C* out[4], bool sk
 
 void CONCEPT_GRAPH::RelaxRepulsion(CONCEPT_GRAPH* graph)
 {
-    for (int32_t i = 0; i < graph->elems.count; ++i) {
-        ELEM* first = graph->elems[i];
-        if (!IsLiveRecord(graph, first))
+    // The end nodes of every element, looked up once for the step: the pair
+    // loop below would otherwise search the clusters for each of them
+    // anew for every other element.
+    struct ELEMENT_ENDS {
+        C* nodes[4];
+        int32_t count;
+    };
+    std::vector<ELEMENT_ENDS> ends;
+    ends.reserve(static_cast<size_t>(graph->elems.count));
+    for (ELEM* element : graph->elems) {
+        if (!IsLiveRecord(graph, element))
             continue;
-        C* firstNodes[4];
-        const int32_t firstCount = EndNodes(first, firstNodes, true);
-        for (int32_t j = i + 1; j < graph->elems.count; ++j) {
-            ELEM* second = graph->elems[j];
-            if (!IsLiveRecord(graph, second))
-                continue;
-            C* secondNodes[4];
-            const int32_t secondCount = EndNodes(second, secondNodes, true);
-            for (int32_t a = 0; a < firstCount; ++a) {
-                for (int32_t b = 0; b < secondCount; ++b) {
-                    C* p = firstNodes[a];
-                    C* q = secondNodes[b];
+        ELEMENT_ENDS entry;
+        entry.count = EndNodes(element, entry.nodes, true);
+        ends.push_back(entry);
+    }
+    for (size_t i = 0; i < ends.size(); ++i) {
+        for (size_t j = i + 1; j < ends.size(); ++j) {
+            for (int32_t a = 0; a < ends[i].count; ++a) {
+                for (int32_t b = 0; b < ends[j].count; ++b) {
+                    C* p = ends[i].nodes[a];
+                    C* q = ends[j].nodes[b];
                     if (p == q)
                         continue;
                     const ImVec2 d = Minus(p->position, q->position);
