@@ -13,6 +13,7 @@
 #include "memory_ui/graph_contents.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/panel_hooks.h"
+#include "memory/model/riter.h"
 
 //-------------------------------------------------------------------------
 // [SECTION] Graph sub-windows
@@ -74,6 +75,32 @@ void RelationTableStamp(MEMORYGUI* viewer, int32_t stamp[2])
     TYPE_TABLE* table = viewer->memory ? viewer->memory->GetTableFor(StaticType(ST_RELATION)) : nullptr;
     stamp[0] = table ? table->elements.count : 0;
     stamp[1] = table && table->idIndex ? table->idIndex->nextFree : 0;
+}
+
+CONCEPT_GRAPH* ShowConceptGraph(MEMORYGUI* viewer, CONCEPT* node)
+{
+    if (!viewer || !node)
+        return nullptr;
+    STRING title;
+    title.Format("Relations of %s", INTERFACEABLE::GetName(node) ? INTERFACEABLE::GetName(node) : "");
+    CONCEPT_GRAPH* graph = CONCEPT_GRAPH::Create(viewer, title.c_str());
+    if (!graph)
+        return nullptr;
+    *viewer->createdGraphs.Push() = graph;
+    {
+        RITER iterator(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        for (;;) {
+            // The walk ends on the shared end entry, which holds no relation.
+            COMPLETE_RELATION* entry = CONCEPT::NextRelation(node, &iterator);
+            if (!entry || !entry->relation)
+                break;
+            CONCEPT_GRAPH::GetOrAddElem(graph, entry->relation, 1);
+            if (iterator.IsInherited() && iterator.state.entry && iterator.state.entry->relation)
+                CONCEPT_GRAPH::GetOrAddElem(graph, iterator.state.entry->relation, 1);
+        }
+    }
+    OpenGraphWindow(viewer, graph, 1, title.c_str());
+    return graph;
 }
 
 //-------------------------------------------------------------------------

@@ -16,6 +16,12 @@ struct MEMORYGUI;
 // "<memory name>'s Memory Graph ##<number of memory graphs>".
 void DrawMemoryGraphWindow(MEMORYGUI* viewer, CONCEPT* node);
 
+// "Show graph": a new plain graph of every relation of the concept (and of
+// the relation each inherited one was reached through), opened in a window
+// "Relations of <name>" whose title is also the graph's name. Answers the
+// graph, or null when none could be made.
+CONCEPT_GRAPH* ShowConceptGraph(MEMORYGUI* viewer, CONCEPT* node);
+
 // Opens the graph in a sub-window of the viewer that draws it at full width;
 // with releaseOnClose the graph is released when the window closes.
 void OpenGraphWindow(MEMORYGUI* viewer, CONCEPT_GRAPH* graph, int releaseOnClose, const char* title);

@@ -8,7 +8,11 @@
 #include "memory_ui/memory_ui_object.h"
 #include "memory_ui/panel_hooks.h"
 
+#include "memory/model/riter.h"
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,4 +115,29 @@ TEST_F(MEMORY_GRAPH_WINDOW_TEST, ClosingAPlainGraphAfterAMemoryGraphCorruptsNoth
     EXPECT_EQ(TableCount(MEMORYGUI::kTableGraphElem), 0);
     EXPECT_EQ(TableCount(MEMORYGUI::kTableNetworkElem), 1);
     EXPECT_EQ(WindowsTitled("Brain's Memory Graph ##1"), 1);
+}
+
+TEST_F(MEMORY_GRAPH_WINDOW_TEST, ShowGraphGathersDirectAndInheritedRelations)
+{
+    CONCEPT* cat = Concept("cat");
+    CONCEPT* animal = Concept("animal");
+    CONCEPT* isA = memory->FindConceptByName("inheriteAction");
+    ASSERT_NE(isA, nullptr);
+    isA->conceptFlags |= RITER_FILTERS[0]; // a link the default walk passes through
+    RELATION* direct = Relation(cat, Concept("likes"), Concept("milk"));
+    RELATION* inheritance = Relation(cat, isA, animal);
+    RELATION* inherited = Relation(animal, Concept("eats"), Concept("food"));
+    Relation(Concept("dog"), Concept("sees"), Concept("bird"));
+    CONCEPT_GRAPH* graph = ShowConceptGraph(viewer, cat);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_STREQ(graph->name.c_str(), "Relations of cat");
+    EXPECT_EQ(WindowsTitled("Relations of cat"), 1);
+    EXPECT_EQ(graph->mode, kGraphPlain);
+    std::vector<RELATION*> shown;
+    for (CONCEPT_GRAPH::ELEM* element : graph->elems)
+        shown.push_back(RELATION::Cast(element));
+    std::sort(shown.begin(), shown.end());
+    std::vector<RELATION*> expected{direct, inheritance, inherited};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
 }
