@@ -26,6 +26,15 @@ void DrawGraphSubWindow(uintptr_t user)
     CONCEPT_GRAPH::Draw(reinterpret_cast<CONCEPT_GRAPH*>(user), 1.0f);
 }
 
+// A graph that fills its window takes its size from the window: a window
+// that appears starts at a size of its own rather than fitting its content
+// (which would shrink it to nothing).
+void SizeGraphWindow(MEMORY_SUB_WINDOW* window)
+{
+    (void)window;
+    ImGui::SetNextWindowSize(ImVec2(600.0f, 400.0f), ImGuiCond_Appearing);
+}
+
 void ReleaseGraphOnClose(uintptr_t user)
 {
     auto* graph = reinterpret_cast<CONCEPT_GRAPH*>(user);
@@ -53,6 +62,7 @@ void OpenGraphWindow(MEMORYGUI* viewer, CONCEPT_GRAPH* graph, int releaseOnClose
     graph->flags |= kGraphFillWindow;
     MEMORY_SUB_WINDOW* window = viewer->OpenSubWindow(DrawGraphSubWindow, reinterpret_cast<uintptr_t>(graph));
     window->title.Assign(title, -1);
+    window->preDraw = SizeGraphWindow;
     if (releaseOnClose)
         window->onClose = ReleaseGraphOnClose;
 }
