@@ -34,6 +34,8 @@
 struct CONCEPT;
 struct CONCEPT_WALK;
 struct MEMORYGUI_CONTEXT;
+struct MEMORYGUI;
+struct MEMORY;
 struct RELATION;
 struct GRAPH_ADD_POPUP;
 struct CONCEPT_GRAPH;
@@ -134,6 +136,11 @@ struct CONCEPT_GRAPH {
         // drawn, 0 when skipped.
         static int32_t DrawEndNode(C* node, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* walk, int32_t index,
                                    RELATION* relation);
+        // The boxed node of a memory graph (memory_graph_nodes.cpp): drawn
+        // by the pass that first accepts it in a frame, dragged by its box;
+        // moving the focus concept's node moves its focus entry. Always 1.
+        static int32_t DrawNode(C* node, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* walk, CONCEPT* concept_,
+                                ImVec2 boxSize, int32_t passId, int32_t extra);
     };
 
     // One relation's element: its own node stands for the relation when the
@@ -257,6 +264,19 @@ struct CONCEPT_GRAPH {
     // Puts the link node of every labelled element that touches the concept
     // at the midpoint of its subject and target.
     static void CentreLinkNodes(CONCEPT_GRAPH* graph, INTERFACEABLE* concept_);
+
+    // Memory graph nodes (memory_graph_nodes.cpp): the boxed node with its
+    // translated label, and the selection frame around a label.
+    static int32_t DrawMemoryGraphNode(DEMO_DATA* contents, MEMORYGUI_CONTEXT* context, CONCEPT* concept_,
+                                       ImVec2 boxSize, ImVec2 centre, int focus, uint32_t colour, int highlight,
+                                       int framed, float frameWidth, int32_t extra);
+    static void DrawLabelFrame(DEMO_DATA* contents, MEMORYGUI* viewer, CONCEPT* concept_, ImVec2 centre, int focus,
+                               uint32_t colour);
+    // The size of a label's text plus twice a padding pair: in the viewer's
+    // own font with the first pair, else in the current font with the second.
+    static ImVec2 MeasureLabel(MEMORYGUI* viewer, const char* text, int viewerFont, DEMO_DATA* contents);
+    // 1 when the concept is a word or has a translated text to show.
+    static int32_t HasDisplayText(MEMORY* memory, CONCEPT* concept_, DEMO_DATA* contents, int isLinkEnd);
 
     // A link between two node boxes into the draw list (box_link.cpp).
     static void DrawBoxLink(ImDrawList* list, const ImVec2 reference[2], ImVec2 a, ImVec2 b, ImVec2 sizeA,

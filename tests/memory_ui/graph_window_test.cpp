@@ -198,3 +198,28 @@ TEST_F(GRAPH_WINDOW_TEST, TheHistoryBarNeedsTwoSteps)
         EXPECT_NE(text.find("Relations of cat"), std::string::npos) << "the graph's name";
     }
 }
+
+TEST_F(GRAPH_WINDOW_TEST, DraggingTheEmptyCanvasPansAndWheelZooms)
+{
+    graph->flags &= ~kGraphAutoLayout;
+    SetMouse(ImVec2(200.0f, 200.0f));
+    GraphFrame();
+    GraphFrame();
+    const ImVec2 pan = graph->panOffset;
+    const ImVec2 subjectAt = subject->position;
+    const ImVec2 start = EmptyCanvasPoint();
+    SetMouse(start);
+    GraphFrame();
+    SetMouse(start, 0, true);
+    GraphFrame();
+    SetMouse(ImVec2(start.x + 12.0f, start.y + 7.0f), 0, true);
+    GraphFrame();
+    EXPECT_EQ(graph->panOffset.x, pan.x + 12.0f);
+    EXPECT_EQ(graph->panOffset.y, pan.y + 7.0f);
+    EXPECT_EQ(subject->position.x, subjectAt.x);
+    SetMouse(ImVec2(start.x + 12.0f, start.y + 7.0f), 0, false);
+    GraphFrame();
+    ImGui::GetIO().MouseWheel = 1.2f;
+    GraphFrame();
+    EXPECT_NEAR(graph->zoom, 1.0f / 0.88f, 1e-5f);
+}
