@@ -221,6 +221,11 @@ struct CONCEPT_GRAPH {
     // first use.
     static ELEM* GetOrAddElem(CONCEPT_GRAPH* graph, RELATION* relation, int place);
 
+    // The live element of the relation in the graph's list, or null.
+    static ELEM* FindElem(CONCEPT_GRAPH* graph, const RELATION* relation);
+    // A new element of the graph joins its list and its relation's cluster.
+    static void AdoptElem(CONCEPT_GRAPH* graph, ELEM* element, RELATION* relation);
+
     static ImVec2 GraphToScreen(const CONCEPT_GRAPH* graph, ImVec2 point);
     static ImVec2 ScreenToGraph(const CONCEPT_GRAPH* graph, ImVec2 point);
 

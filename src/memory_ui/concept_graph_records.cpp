@@ -55,21 +55,33 @@ CONCEPT_GRAPH::C* CONCEPT_GRAPH::GetConceptData(CONCEPT_GRAPH* graph, INTERFACEA
     return node;
 }
 
-CONCEPT_GRAPH::ELEM* CONCEPT_GRAPH::GetOrAddElem(CONCEPT_GRAPH* graph, RELATION* relation, int place)
+CONCEPT_GRAPH::ELEM* CONCEPT_GRAPH::FindElem(CONCEPT_GRAPH* graph, const RELATION* relation)
 {
-    if (!relation)
-        return nullptr;
     for (ELEM* element : graph->elems)
         if (IsLiveRecord(graph, element) && RELATION::Cast(element) == relation)
             return element;
-    ELEM* element = CreateElement<ELEM>(DescOfSize<ELEM>(StaticType(ST_CONCEPT_GRAPH_ELEM)), graph->memory);
-    if (!element)
-        return nullptr;
+    return nullptr;
+}
+
+void CONCEPT_GRAPH::AdoptElem(CONCEPT_GRAPH* graph, ELEM* element, RELATION* relation)
+{
     element->graph = graph;
     element->ownNode.graph = graph;
     element->ownNode.id = static_cast<int32_t>(static_cast<uint32_t>(relation->id) | kGraphRelationIdBit);
     *graph->elems.Push() = element;
     INTERFACEABLE::Attach(relation, element, 0);
+}
+
+CONCEPT_GRAPH::ELEM* CONCEPT_GRAPH::GetOrAddElem(CONCEPT_GRAPH* graph, RELATION* relation, int place)
+{
+    if (!relation)
+        return nullptr;
+    if (ELEM* found = FindElem(graph, relation))
+        return found;
+    ELEM* element = CreateElement<ELEM>(DescOfSize<ELEM>(StaticType(ST_CONCEPT_GRAPH_ELEM)), graph->memory);
+    if (!element)
+        return nullptr;
+    AdoptElem(graph, element, relation);
 
     // The ends of the new relation form a row, one row per element: a
     // concept already shown moves to the newest row.

@@ -176,9 +176,8 @@ CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM* CONCEPT_GRAPH::DEMO_DATA::GetOrAddNetwor
     CONCEPT_GRAPH* graph = contents->graph;
     if (!relation)
         return nullptr;
-    for (ELEM* element : graph->elems)
-        if (IsLiveRecord(graph, element) && RELATION::Cast(element) == relation)
-            return static_cast<NETWORK_ELEM*>(element);
+    if (ELEM* found = FindElem(graph, relation))
+        return static_cast<NETWORK_ELEM*>(found);
     // Every element hangs from a focus entry: a focus without one is refused
     // rather than given an order and a position it does not have.
     FOCUS_ENTRY* entry = FindFocus(contents, focus);
@@ -188,11 +187,7 @@ CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM* CONCEPT_GRAPH::DEMO_DATA::GetOrAddNetwor
                                                  graph->memory);
     if (!element)
         return nullptr;
-    element->graph = graph;
-    element->ownNode.graph = graph;
-    element->ownNode.id = static_cast<int32_t>(static_cast<uint32_t>(relation->id) | kGraphRelationIdBit);
-    *graph->elems.Push() = element;
-    INTERFACEABLE::Attach(relation, element, 0);
+    AdoptElem(graph, element, relation);
     element->contents = contents;
     element->linkIsRelation = RELATION::GetInterface(relation->data.End(1)) == relation ? 1 : 0;
     element->parent = parent;

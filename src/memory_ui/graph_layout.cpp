@@ -176,6 +176,23 @@ void CONCEPT_GRAPH::PushAside(ImVec2* end, ImVec2 link, ImVec2 otherEnd)
         Add(end, RepulsionStep(300.0f, d));
 }
 
+namespace {
+
+// Pulls an end towards the mirror of the other end through the link node,
+// and pushes it aside when the two ends are close.
+void StraightenEnd(ImVec2* end, ImVec2 link, ImVec2 otherEnd, bool close)
+{
+    const ImVec2 mirror(2.0f * link.x - otherEnd.x, 2.0f * link.y - otherEnd.y);
+    const ImVec2 toPlace = Minus(mirror, *end);
+    if (LengthSquared(toPlace) <= 900.0f)
+        return;
+    Add(end, PullStep(toPlace));
+    if (close)
+        CONCEPT_GRAPH::PushAside(end, link, otherEnd);
+}
+
+} // namespace
+
 void CONCEPT_GRAPH::RelaxStraightening(CONCEPT_GRAPH* graph)
 {
     for (ELEM* element : graph->elems) {
@@ -186,26 +203,11 @@ void CONCEPT_GRAPH::RelaxStraightening(CONCEPT_GRAPH* graph)
         C* target = ELEM::GetEndData(element, 2);
         if (!subject || !link || !target)
             continue;
-        ImVec2& s = subject->position;
-        ImVec2& l = link->position;
-        ImVec2& t = target->position;
-        const bool close = LengthSquared(Minus(s, t)) < 4900.0f;
-        // The link node halfway: the subject is pulled to the mirror of the
-        // target through the link, then the target to that of the subject.
-        const ImVec2 mirrorOfTarget(2.0f * l.x - t.x, 2.0f * l.y - t.y);
-        const ImVec2 toSubjectPlace = Minus(mirrorOfTarget, s);
-        if (LengthSquared(toSubjectPlace) > 900.0f) {
-            Add(&s, PullStep(toSubjectPlace));
-            if (close)
-                PushAside(&s, l, t);
-        }
-        const ImVec2 mirrorOfSubject(2.0f * l.x - s.x, 2.0f * l.y - s.y);
-        const ImVec2 toTargetPlace = Minus(mirrorOfSubject, t);
-        if (LengthSquared(toTargetPlace) > 900.0f) {
-            Add(&t, PullStep(toTargetPlace));
-            if (close)
-                PushAside(&t, l, s);
-        }
+        // The link node halfway: the subject first, then the target against
+        // the moved subject.
+        const bool close = LengthSquared(Minus(subject->position, target->position)) < 4900.0f;
+        StraightenEnd(&subject->position, link->position, target->position, close);
+        StraightenEnd(&target->position, link->position, subject->position, close);
     }
 }
 
