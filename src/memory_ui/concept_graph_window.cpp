@@ -20,6 +20,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory_ui/graph_contents.h"
+#include "memory_ui/inference_records.h"
 #include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
 
@@ -113,6 +114,18 @@ void DrawPlainContent(CONCEPT_GRAPH* graph, MEMORYGUI_CONTEXT* context, CONCEPT_
     }
 }
 
+using DEMO_DATA = CONCEPT_GRAPH::DEMO_DATA;
+using CAPSULE = DEMO_DATA::INFERENCE_ELEM::CAPSULE;
+
+// A capsule is shown while its record lives and its concept is still the
+// graph's memory's.
+bool IsLiveCapsule(const CONCEPT_GRAPH* graph, const CAPSULE* capsule)
+{
+    if (!capsule || capsule->record == DEMO_DATA::INFERENCE_ELEM::DeadRecord() || !capsule->concept_)
+        return false;
+    return !IsDestroyedElement(capsule->concept_) && capsule->concept_->owner == vMEMORY::FindMemory(graph->memory);
+}
+
 bool CarriesStamp(const CONCEPT_GRAPH* graph, const CONCEPT* concept_)
 {
     return concept_ && std::memcmp(concept_->visitMark, graph->walkMark, sizeof(graph->walkMark)) == 0;
@@ -154,7 +167,9 @@ void HandleInput(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
     const ImVec2 delta(io.MousePos.x - graph->lastMouse.x, io.MousePos.y - graph->lastMouse.y);
     if (io.MouseWheel != 0.0f)
         graph->zoom = CONCEPT_GRAPH::ZoomAfterWheel(graph->zoom, io.MouseWheel);
-    else if (!graph->draggedElement && io.MouseDown[0]) {
+    else if (!(graph->mode == kGraphInference && graph->contents ? graph->contents->draggedCapsule
+                                                                  : graph->draggedElement) &&
+             io.MouseDown[0]) {
         graph->panOffset.x += delta.x;
         graph->panOffset.y += delta.y;
     }
@@ -189,8 +204,14 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         DrawMemoryGraphHeader(graph, viewer);
 
     // A selection whose record or concept is gone is dropped.
-    if (graph->selectedNode && !IsAttachedConcept(graph, graph->selectedNode))
+    DEMO_DATA* contents = graph->contents;
+    const bool inference = graph->mode == kGraphInference && contents;
+    if (inference) {
+        if (!IsLiveCapsule(graph, static_cast<CAPSULE*>(contents->selectedCapsule)))
+            contents->selectedCapsule = nullptr;
+    } else if (graph->selectedNode && !IsAttachedConcept(graph, graph->selectedNode)) {
         graph->selectedNode = nullptr;
+    }
 
     if (graph->lastMouse.x <= 0.0f || graph->lastMouse.y <= 0.0f || graph->lastMouse.x >= io.DisplaySize.x ||
         graph->lastMouse.y >= io.DisplaySize.y)
@@ -235,8 +256,11 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         graph->flags &= ~kGraphCanvasHovered;
 
     StampFrame(graph);
-    if (!io.MouseDown[0])
+    if (!io.MouseDown[0]) {
         graph->draggedElement = nullptr;
+        if (contents)
+            contents->draggedCapsule = nullptr;
+    }
     {
         CONCEPT_WALK walk(0, nullptr, nullptr, nullptr, 0, 0);
         list->ChannelsSplit(2);
@@ -244,17 +268,31 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         if (graph->mode == kGraphPlain)
             DrawPlainContent(graph, context, &walk);
         list->ChannelsMerge();
-        if (graph->selectedNode && !CarriesStamp(graph, CONCEPT::Cast(graph->selectedNode)))
+        CAPSULE* selectedCapsule = inference ? static_cast<CAPSULE*>(contents->selectedCapsule) : nullptr;
+        const bool capsuleMarked = selectedCapsule && CarriesStamp(graph, selectedCapsule->concept_);
+        if (!inference && graph->selectedNode && !CarriesStamp(graph, CONCEPT::Cast(graph->selectedNode)))
             graph->selectedNode = nullptr;
 
         ImGui::SetCursorPos(start);
         ImGui::InvisibleButton("##invisibleButtonId",
                                ImVec2(graph->extent.x > 1.0f ? graph->extent.x : 1.0f,
                                       graph->extent.y > 1.0f ? graph->extent.y : 1.0f));
-        if (C* node = graph->selectedNode; node && graph->mode == kGraphPlain) {
-            INTERFACEABLE* concept_ = CONCEPT::Cast(node);
-            list->AddCircle(C::GetScreenPos(node), 12.0f, concept_ ? INTERFACEABLE::GetColor(concept_) : kFeedbackRed,
-                            20, 1.0f);
+        // The selection mark: a frame around the label in memory graphs and
+        // inference views, a circle in plain graphs.
+        if (capsuleMarked) {
+            const ImVec2 at = GraphToScreen(graph, selectedCapsule->position);
+            const bool highlighted = contents->focusCapsules.IndexOf(selectedCapsule) >= 0;
+            DrawLabelFrame(contents, viewer, selectedCapsule->concept_, at, highlighted ? 1 : 0,
+                           INTERFACEABLE::GetColor(selectedCapsule->concept_));
+        } else if (C* node = graph->selectedNode; node && !inference) {
+            CONCEPT* concept_ = CONCEPT::Cast(node);
+            if (graph->mode == kGraphMemory && contents && concept_) {
+                const bool onFocus = contents->currentFocus && contents->currentFocus->concept_ == concept_;
+                DrawLabelFrame(contents, viewer, concept_, C::GetScreenPos(node), onFocus ? 1 : 0, node->colour);
+            } else if (graph->mode == kGraphPlain) {
+                list->AddCircle(C::GetScreenPos(node), 12.0f,
+                                concept_ ? INTERFACEABLE::GetColor(concept_) : kFeedbackRed, 20, 1.0f);
+            }
         }
         if (io.KeyCtrl && graph->editingPopup && graph->selectedNode)
             list->AddLine(C::GetScreenPos(graph->selectedNode), io.MousePos, kFeedbackRed, 1.0f);

@@ -223,3 +223,26 @@ TEST_F(GRAPH_WINDOW_TEST, DraggingTheEmptyCanvasPansAndWheelZooms)
     GraphFrame();
     EXPECT_NEAR(graph->zoom, 1.0f / 0.88f, 1e-5f);
 }
+
+TEST_F(GRAPH_WINDOW_TEST, AnInferenceViewDropsTheCapsuleOfADestroyedRecord)
+{
+    CONCEPT_GRAPH* view = ContentsGraph(kGraphInference, cat);
+    ASSERT_NE(view, nullptr);
+    CONCEPT_GRAPH::DEMO_DATA* contents = view->contents;
+    INFERENCE_CHAIN_LIST chains;
+    CONCEPT_GRAPH::DEMO_DATA::GatherInferences(contents, &chains);
+    ASSERT_GT(contents->inferences.count, 0);
+    auto* capsule = contents->inferences[0]->capsules[0];
+    struct CASE {
+        const char* what;
+        bool destroy;
+        bool kept;
+    } cases[] = {{"live record", false, true}, {"destroyed record", true, false}};
+    for (const CASE& c : cases) {
+        contents->selectedCapsule = capsule;
+        if (c.destroy)
+            CONCEPT_GRAPH::ClearElems(view); // destroys the records, marks their capsules
+        WindowFrame([&] { CONCEPT_GRAPH::Draw(view, 1.0f); });
+        EXPECT_EQ(contents->selectedCapsule != nullptr, c.kept) << c.what;
+    }
+}
