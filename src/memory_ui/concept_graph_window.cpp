@@ -19,6 +19,7 @@
 #include "memory/model/concept_walk.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
+#include "memory_ui/element_display.h"
 #include "memory_ui/graph_contents.h"
 #include "memory_ui/inference_records.h"
 #include "memory_ui/memory_graph_window.h"
@@ -177,7 +178,10 @@ void HandleInput(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
         graph->flags |= kGraphRecentre;
     if (ImGui::IsKeyPressed('F', true) && !ImGui::IsAnyItemActive())
         graph->flags ^= kGraphAutoLayout;
-    if (ImGui::IsKeyReleased(ImGui::GetKeyIndex(ImGuiKey_Delete)) && graph->selectedNode)
+    // A memory copied by the process debugger is read-only: its graphs draw
+    // and pan, and nothing is removed from them.
+    if (ImGui::IsKeyReleased(ImGui::GetKeyIndex(ImGuiKey_Delete)) && graph->selectedNode &&
+        !IsReadOnlyMemory(viewer->memory))
         DeleteSelectedNode(graph);
     if (!viewer->graphMode && (delta.x != 0.0f || delta.y != 0.0f) && graph->draggedElement)
         CONCEPT_GRAPH::CentreLinkNodes(graph, graph->draggedElement);

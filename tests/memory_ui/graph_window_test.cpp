@@ -63,6 +63,8 @@ protected:
         HoldKeys({});
         GraphFrame(nullptr, activeTextField);
     }
+    void DeleteOnce(bool readOnly);
+    RELATION* other = nullptr;
     // A point of the canvas away from every node.
     ImVec2 EmptyCanvasPoint() const { return ImVec2(graph->canvasMin.x + 5.0f, graph->canvasMin.y + 5.0f); }
 
@@ -158,8 +160,24 @@ TEST_F(GRAPH_WINDOW_TEST, SpaceRecentresAndFTogglesTheLayoutUnlessTypingText)
 
 TEST_F(GRAPH_WINDOW_TEST, DeleteRemovesTheNodeFromTheViewOnly)
 {
-    RELATION* other = Relation(milk, likes, Concept("cow"));
-    CONCEPT_GRAPH::GetOrAddElem(graph, other, 1);
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "a debugger's copy: refused" : "a memory of the program");
+        DeleteOnce(readOnly);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+void GRAPH_WINDOW_TEST::DeleteOnce(bool readOnly)
+{
+    if (readOnly)
+        memory->internalFlags |= kMemoryNoLock;
+    else
+        memory->internalFlags &= ~kMemoryNoLock;
+    if (!other) {
+        other = Relation(milk, likes, Concept("cow"));
+        CONCEPT_GRAPH::GetOrAddElem(graph, other, 1);
+    }
     TYPE_TABLE* relations = memory->GetTableFor(StaticType(ST_RELATION));
     const int32_t relationCount = relations->elements.count;
     graph->flags &= ~kGraphAutoLayout;
@@ -174,6 +192,12 @@ TEST_F(GRAPH_WINDOW_TEST, DeleteRemovesTheNodeFromTheViewOnly)
     GraphFrame();
     ASSERT_EQ(graph->selectedNode, subject);
     PressKey(kVkDelete);
+    if (readOnly) {
+        EXPECT_EQ(graph->elems.count, 2);
+        EXPECT_EQ(graph->selectedNode, subject);
+        memory->internalFlags &= ~kMemoryNoLock;
+        return;
+    }
     ASSERT_EQ(graph->elems.count, 1) << "the cat's relation left the view";
     EXPECT_EQ(RELATION::Cast(graph->elems[0]), other);
     EXPECT_EQ(graph->selectedNode, nullptr);
