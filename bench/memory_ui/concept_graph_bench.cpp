@@ -1,12 +1,13 @@
 // Benchmarks of plain concept graphs of 200 relations: one frame of the graph
 // window (target: 4 ms of UI building; built and rendered into draw lists,
 // not drawn) and one automatic layout step (target: 2 ms).
+#include "headless_ui.h"
+
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory_ui/concept_graph.h"
 #include "memory_ui/memory_gui.h"
-#include "shell/ui/gui_backend.h"
 
 #include "imgui.h"
 
@@ -68,17 +69,10 @@ void BM_ConceptGraphFrame(benchmark::State& state)
 {
     GRAPH_FIXTURE fixture;
     GUI gui;
-    if (!gui.CreateContext()) {
+    if (!MakeHeadlessUi(&gui)) {
         state.SkipWithError("no UI context");
         return;
     }
-    gui.Setup(nullptr, nullptr);
-    ImGui::SetCurrentContext(gui.context);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280.0f, 720.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     fixture.viewer->context.ui = gui.context;
     fixture.graph->flags &= ~kGraphAutoLayout; // the frame alone
     for (auto _ : state) {
