@@ -42,6 +42,8 @@ constexpr uint32_t kFeedbackRed = 0xFF0000FFu;
 void DrawMemoryGraphHeader(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
 {
     CONCEPT_GRAPH::DEMO_DATA* contents = graph->contents;
+    if (contents->secondPadding.x == 0.0f)
+        CONCEPT_GRAPH::DEMO_DATA::MeasurePaddings(contents, viewer);
     if (!contents->placed) {
         const ImVec2 size = graph->extent;
         const bool onOwner = graph->mode == kGraphMemory && contents->currentFocus &&

@@ -22,6 +22,7 @@
 #include <vector>
 
 struct COMPLETE_RELATION;
+struct MEMORYGUI;
 struct RELATION_DATA_t;
 
 // A chain of the inference view: the entry a relation was found at, then the
@@ -72,6 +73,11 @@ struct CONCEPT_GRAPH::DEMO_DATA {
     ~DEMO_DATA();
     DEMO_DATA(const DEMO_DATA&) = delete;
     DEMO_DATA& operator=(const DEMO_DATA&) = delete;
+
+    // Half the width of "x" in the viewer's own font (first pair) and in the
+    // current font (second pair). Measured in the first frame that draws the
+    // view, on the UI thread: the record may be built on another one.
+    static void MeasurePaddings(DEMO_DATA* contents, MEMORYGUI* viewer);
 
     // The entry of the concept, or null.
     static FOCUS_ENTRY* FindFocus(DEMO_DATA* contents, const CONCEPT* node);

@@ -53,6 +53,17 @@ ImVec2 Padding(const CONCEPT_GRAPH::DEMO_DATA* contents, int focus)
 
 } // namespace
 
+void CONCEPT_GRAPH::DEMO_DATA::MeasurePaddings(DEMO_DATA* contents, MEMORYGUI* viewer)
+{
+    {
+        VIEWER_FONT font(viewer, true);
+        const float half = ImGui::CalcTextSize("x").x * 0.5f;
+        contents->firstPadding = ImVec2(half, half);
+    }
+    const float half = ImGui::CalcTextSize("x").x * 0.5f;
+    contents->secondPadding = ImVec2(half, half);
+}
+
 ImVec2 CONCEPT_GRAPH::MeasureLabel(MEMORYGUI* viewer, const char* text, int viewerFont, DEMO_DATA* contents)
 {
     VIEWER_FONT font(viewer, viewerFont != 0);

@@ -108,3 +108,24 @@ TEST_F(MEMORY_GRAPH_NODES_TEST, LabelsMeasureWithTheirPadding)
     EXPECT_EQ(CONCEPT_GRAPH::HasDisplayText(memory.get(), focus, contents, 0), 1) << "its name";
     EXPECT_EQ(CONCEPT_GRAPH::HasDisplayText(memory.get(), nullptr, contents, 0), 0);
 }
+
+TEST_F(MEMORY_GRAPH_NODES_TEST, TheFirstFrameMeasuresThePaddingsAndPlacesTheFocus)
+{
+    viewer->graphMode = 1;
+    graph->extent = ImVec2(400.0f, 200.0f);
+    DEMO_DATA* contents = graph->contents;
+    ASSERT_EQ(contents->secondPadding.x, 0.0f);
+    float half = 0.0f;
+    WindowFrame([&] {
+        half = ImGui::CalcTextSize("x").x * 0.5f;
+        CONCEPT_GRAPH::Draw(graph, 1.0f);
+    });
+    EXPECT_GT(half, 0.0f);
+    EXPECT_FLOAT_EQ(contents->secondPadding.x, half);
+    EXPECT_FLOAT_EQ(contents->secondPadding.y, half);
+    EXPECT_GT(contents->firstPadding.x, 0.0f);
+    EXPECT_EQ(contents->placed, 1);
+    // Not the owner's concept: the focus is placed at the middle of the extent.
+    EXPECT_EQ(contents->focusEntries[0]->position.y, graph->extent.y / 2.0f);
+    viewer->graphMode = 0;
+}
