@@ -4,13 +4,14 @@
 // relations change (target: 20 ms), and one memory-window frame with the
 // list laid out (target: 1 ms of UI building; no GL, the frame is built and
 // rendered into draw lists, not drawn).
+#include "headless_ui.h"
+
 #include "core/temp_file.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
-#include "shell/ui/gui_backend.h"
 #include "voting/grading_model.h"
 #include "voting/soc_dataset.h"
 
@@ -82,17 +83,10 @@ void BM_MemoryWindowFrame(benchmark::State& state)
         return;
     }
     GUI gui;
-    if (!gui.CreateContext()) {
+    if (!MakeHeadlessUi(&gui)) {
         state.SkipWithError("no UI context");
         return;
     }
-    gui.Setup(nullptr, nullptr);
-    ImGui::SetCurrentContext(gui.context);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280.0f, 720.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     std::unique_ptr<MEMORYGUI> viewer(new MEMORYGUI(&vote.memory, nullptr));
     viewer->context.ui = gui.context;
     viewer->filterWindow->settings |= kFilterShown;

@@ -9,7 +9,9 @@
 #include "memory/engine/least_type.h"
 #include "memory/model/element_create.h"
 #include "memory/model/static_types.h"
+#include "memory_ui/concept_graph.h"
 #include "memory_ui/desc_window.h"
+#include "memory_ui/inference_records.h"
 #include "memory_ui/memory_gui.h"
 
 //-------------------------------------------------------------------------
@@ -31,7 +33,15 @@ void CompleteViewerTypes()
     CompleteElementType<PERSONAL_REF>(StaticType(ST_PERSONAL_REF));
     CompleteLeastType(StaticType(ST_MEMORYGUI), static_cast<int32_t>(sizeof(MEMORYGUI)), DeleteSingleton<MEMORYGUI>,
                       ConstructTemporary<MEMORYGUI>, nullptr);
+    CompleteElementType<CONCEPT_GRAPH::C>(StaticType(ST_CONCEPT_GRAPH_C));
+    CompleteElementType<CONCEPT_GRAPH::ELEM>(StaticType(ST_CONCEPT_GRAPH_ELEM));
+    CompleteElementType<CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM>(StaticType(ST_CONCEPT_GRAPH_NETWORK_ELEM));
+    CompleteLeastType(StaticType(ST_CONCEPT_GRAPH), static_cast<int32_t>(sizeof(CONCEPT_GRAPH)),
+                      DestroyPooled<CONCEPT_GRAPH>, nullptr, nullptr);
     CompleteElementType<BEHAVIOUR>(StaticType(ST_BEHAVIOUR));
+    CompleteLeastType(StaticType(ST_CONCEPT_GRAPH_CAPSULE),
+                      static_cast<int32_t>(sizeof(CONCEPT_GRAPH::DEMO_DATA::INFERENCE_ELEM::CAPSULE)),
+                      DestroyPooled<CONCEPT_GRAPH::DEMO_DATA::INFERENCE_ELEM::CAPSULE>, nullptr, nullptr);
     CompleteElementType<ICONCEPT_UIDATA>(StaticType(ST_ICONCEPT_UIDATA));
     CompleteElementType<PROXIMITY_DATA>(StaticType(ST_PROXIMITY_DATA));
 }

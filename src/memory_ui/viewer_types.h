@@ -2,9 +2,9 @@
 // name in their least form, and the viewer completes the ones whose classes
 // it holds (record size, pool cells, destroy hook, factory). The small types
 // that no panel owns live here too: per-concept UI data, the closest-concepts
-// list, the behaviour attachment and the personal reference. The types of the
-// concept graphs, notes and persona are completed by the parts that hold
-// their classes; the personal memory module keeps its least form, since no
+// list, the behaviour attachment and the personal reference. The concept
+// graphs' types are completed here too; those of the notes and persona by the
+// parts that hold their classes; the personal memory module keeps its least form, since no
 // operation of the program makes one (it is only ever looked up).
 //
 // Index of this file:

@@ -24,5 +24,8 @@ constexpr uint32_t kVoteRandSeed = 1;
 // s = s * 214013 + 2531011 (wrapping at 32 bits); answers (s >> 16) & 0x7FFF,
 // a value in [0, 32767]. Process-wide, single-threaded (the viewer thread).
 int32_t VoteRand();
+// One step of the same recurrence on a state of the caller's (the memory
+// viewer keeps one per thread).
+int32_t VoteRandStep(uint32_t* state);
 // Restarts the sequence from seed.
 void VoteSrand(uint32_t seed);

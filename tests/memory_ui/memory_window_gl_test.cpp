@@ -9,7 +9,10 @@
 #include "core/temp_file.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/relation.h"
 #include "memory_ui/memory_filter_window.h"
+#include "memory_ui/concept_graph.h"
+#include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/memory_ui_object.h"
 #include "platform/key_map.h"
@@ -22,6 +25,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -189,6 +194,92 @@ TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
     // The column is painted; right of it the window's black background shows.
     EXPECT_GT(LitShare(shot.rgba, shot.width, 0, 40, 300, 560), 0.5);
     EXPECT_EQ(LitShare(shot.rgba, shot.width, 302, 40, 790, 560), 0.0);
+}
+
+// Sum of the channel differences of the pixel at (x, y) from a packed colour.
+int ColourDistance(const std::vector<uint8_t>& rgba, int32_t width, int x, int y, uint32_t packed)
+{
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    const int r = static_cast<int>(packed & 0xFF), g = static_cast<int>((packed >> 8) & 0xFF),
+              b = static_cast<int>((packed >> 16) & 0xFF);
+    return std::abs(rgba[i] - r) + std::abs(rgba[i + 1] - g) + std::abs(rgba[i + 2] - b);
+}
+
+TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
+{
+    REQUIRE_VIDEO();
+    TEST_MEMORY fixture({"Chat", "aime", "Lait"});
+    MEMORY_TEST_WINDOW window;
+    window.placeWidth = 800;
+    window.placeHeight = 600;
+    VIEWER_RUN run;
+    ASSERT_TRUE(run.Start(&window, "concept graph test"));
+    MEMORYGUI* viewer = Attach(run, &fixture.memory);
+    ASSERT_NE(viewer, nullptr);
+    CONCEPT* cat = fixture.memory.FindConceptByName("Chat");
+    CONCEPT* likes = fixture.memory.FindConceptByName("aime");
+    CONCEPT* milk = fixture.memory.FindConceptByName("Lait");
+    CONCEPT_GRAPH* graph = nullptr;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        RELATION_DATA_t record(cat, likes, milk, nullptr, 1.0f, 0);
+        fixture.memory.NewRelation(record, 0);
+        GraphSrand(1);
+        graph = ShowConceptGraph(viewer, cat);
+    }));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(run.Settle());
+
+    struct SHOT {
+        ImVec2 s, t, label;
+        bool titled = false;
+        int32_t labelled = 0;
+        uint32_t colour = 0;
+        std::vector<uint8_t> rgba;
+        int32_t width = 0, height = 0;
+    } shot;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        for (ImGuiWindow* w : window.gui.context->Windows)
+            if (std::string(w->Name) == "Relations of Chat")
+                shot.titled = shot.titled || w->Active;
+        CONCEPT_GRAPH::ELEM* element = graph->elems[0];
+        shot.labelled = element->labelled;
+        shot.s = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 0));
+        shot.t = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 2));
+        shot.label = ImGui::CalcTextSize("aime");
+        shot.colour = INTERFACEABLE::GetColor(likes);
+        CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
+    }));
+    ASSERT_TRUE(shot.titled) << "the window \"Relations of Chat\"";
+    EXPECT_EQ(shot.labelled, 1) << "a relation that is no concept: one labelled arrow";
+    ASSERT_EQ(shot.width, 800);
+    EXPECT_NE(KeepScreenshot("concept_graph.png", shot.rgba, shot.width, shot.height), "");
+    // The arrow head: its centroid lies (50/3) px before the target along the
+    // arrow and is filled in the link's colour (tolerance: 3 px box, 60 levels).
+    const float dx = shot.t.x - shot.s.x, dy = shot.t.y - shot.s.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    ASSERT_GT(length, 40.0f);
+    const int hx = static_cast<int>(shot.t.x - 50.0f / 3.0f * dx / length + 0.5f);
+    const int hy = static_cast<int>(shot.t.y - 50.0f / 3.0f * dy / length + 0.5f);
+    int best = 1000;
+    for (int y = hy - 1; y <= hy + 1; ++y)
+        for (int x = hx - 1; x <= hx + 1; ++x)
+            best = std::min(best, ColourDistance(shot.rgba, shot.width, x, y, shot.colour));
+    EXPECT_LT(best, 60) << "arrow head at " << hx << ", " << hy;
+    // 15 px off the arrow's middle, across it: the background, not the link's colour.
+    const int mx = static_cast<int>((shot.s.x + shot.t.x) / 2.0f - 15.0f * dy / length);
+    const int my = static_cast<int>((shot.s.y + shot.t.y) / 2.0f + 15.0f * dx / length);
+    EXPECT_GT(ColourDistance(shot.rgba, shot.width, mx, my, shot.colour), 60);
+    // The label above the arrow's middle has pixels of another colour than
+    // its own surroundings (the text).
+    const int lx0 = static_cast<int>((shot.s.x + shot.t.x - shot.label.x) / 2.0f);
+    const int ly0 = static_cast<int>((shot.s.y + shot.t.y - shot.label.y) / 2.0f - shot.label.y);
+    const size_t corner = (static_cast<size_t>(ly0) * shot.width + lx0 - 3) * 4;
+    const uint32_t background = shot.rgba[corner] | (shot.rgba[corner + 1] << 8) | (shot.rgba[corner + 2] << 16);
+    int text = 0;
+    for (int y = ly0; y < ly0 + static_cast<int>(shot.label.y); ++y)
+        for (int x = lx0; x < lx0 + static_cast<int>(shot.label.x); ++x)
+            text += ColourDistance(shot.rgba, shot.width, x, y, background) > 60 ? 1 : 0;
+    EXPECT_GT(text, 10) << "label pixels";
 }
 
 TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)

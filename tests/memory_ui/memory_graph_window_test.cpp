@@ -1,0 +1,143 @@
+// The memory graph of a concept through the memory-UI object: the window it
+// opens, the state word, a second concept added to the current graph, and
+// closing graphs with the viewer's graph-mode flag set.
+#include "concept_graph_fixture.h"
+
+#include "core/memory_gui_plugin.h"
+#include "memory_ui/memory_graph_window.h"
+#include "memory_ui/memory_ui_object.h"
+#include "memory_ui/panel_hooks.h"
+
+#include "memory/model/riter.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+MEMORY_UI_INTERFACE* Ui()
+{
+    return static_cast<MEMORY_UI_INTERFACE*>(GetMemoryUiObject());
+}
+
+} // namespace
+
+class MEMORY_GRAPH_WINDOW_TEST : public CONCEPT_GRAPH_TEST {
+protected:
+    void SetUp() override
+    {
+        CONCEPT_GRAPH_TEST::SetUp();
+        MemoryUiPanelHooks().drawMemoryGraphWindow = DrawMemoryGraphWindow;
+        memory->name.Assign("Brain", -1);
+        owner = Concept("Owner");
+        INTERFACEABLE::Attach(owner, memory->ownerAccess, 1);
+        ASSERT_EQ(memory->GetOwnerConcept(), owner);
+    }
+
+    int32_t WindowsTitled(const std::string& title) const
+    {
+        int32_t n = 0;
+        for (MEMORY_SUB_WINDOW* window : viewer->subWindows)
+            n += title == window->title.c_str() ? 1 : 0;
+        return n;
+    }
+
+    CONCEPT* owner = nullptr;
+};
+
+TEST_F(MEMORY_GRAPH_WINDOW_TEST, TheOwnersGraphOpensInItsOwnWindow)
+{
+    CONCEPT* likes = Concept("likes");
+    CONCEPT* milk = Concept("milk");
+    RELATION* relation = Relation(owner, likes, milk);
+    Ui()->OpenMemoryGraph(memory.get(), nullptr);
+    EXPECT_EQ(viewer->graphMode, 1);
+    EXPECT_EQ(viewer->stateWord, 1);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    EXPECT_EQ(WindowsTitled("Brain's Memory Graph ##1"), 1);
+    CONCEPT_GRAPH* graph = viewer->memoryGraphs[0];
+    EXPECT_EQ(graph->mode, kGraphMemory);
+    ASSERT_NE(graph->contents, nullptr);
+    EXPECT_EQ(graph->contents->language, 1);
+    EXPECT_EQ(graph->contents->focusEntries[0]->concept_, owner);
+    EXPECT_NE(graph->flags & kGraphFillWindow, 0u);
+    ASSERT_EQ(graph->elems.count, 1);
+    EXPECT_EQ(RELATION::Cast(graph->elems[0]), relation);
+    EXPECT_EQ(viewer->createdGraphs.IndexOf(graph), 0);
+}
+
+TEST_F(MEMORY_GRAPH_WINDOW_TEST, AnotherConceptJoinsTheCurrentGraph)
+{
+    CONCEPT* likes = Concept("likes");
+    CONCEPT* milk = Concept("milk");
+    CONCEPT* cow = Concept("cow");
+    Relation(owner, likes, milk);
+    RELATION* second = Relation(cow, likes, milk);
+    Ui()->OpenMemoryGraph(memory.get(), nullptr);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    CONCEPT_GRAPH* graph = viewer->memoryGraphs[0];
+    viewer->currentMemoryGraph = graph; // the graph under the mouse
+    const int32_t windows = viewer->subWindows.count;
+    Ui()->OpenMemoryGraph(memory.get(), cow);
+    EXPECT_EQ(viewer->subWindows.count, windows) << "no new window";
+    EXPECT_EQ(viewer->memoryGraphs.count, 1);
+    ASSERT_EQ(graph->contents->focusEntries.count, 2);
+    EXPECT_EQ(graph->contents->currentFocus->concept_, cow);
+    EXPECT_EQ(graph->elems.count, 2);
+    EXPECT_EQ(RELATION::Cast(graph->elems[1]), second);
+
+    // Without a current graph, a new graph in a new window.
+    viewer->currentMemoryGraph = nullptr;
+    Ui()->OpenMemoryGraph(memory.get(), milk);
+    EXPECT_EQ(viewer->memoryGraphs.count, 2);
+    EXPECT_EQ(WindowsTitled("Brain's Memory Graph ##2"), 1);
+}
+
+TEST_F(MEMORY_GRAPH_WINDOW_TEST, ClosingAPlainGraphAfterAMemoryGraphCorruptsNothing)
+{
+    CONCEPT* likes = Concept("likes");
+    CONCEPT* milk = Concept("milk");
+    RELATION* relation = Relation(owner, likes, milk);
+    CONCEPT_GRAPH* plain = CONCEPT_GRAPH::Create(viewer, "Relations of Owner");
+    ASSERT_NE(plain, nullptr);
+    *viewer->createdGraphs.Push() = plain;
+    CONCEPT_GRAPH::GetOrAddElem(plain, relation, 1);
+    OpenGraphWindow(viewer, plain, 1, "Relations of Owner");
+    Ui()->OpenMemoryGraph(memory.get(), nullptr);
+    ASSERT_EQ(viewer->graphMode, 1);
+    // Closing the plain graph's window releases it.
+    for (MEMORY_SUB_WINDOW* window : viewer->subWindows)
+        if (std::string(window->title.c_str()) == "Relations of Owner")
+            window->closeRequest = 1;
+    Draw();
+    EXPECT_EQ(viewer->createdGraphs.IndexOf(plain), -1);
+    EXPECT_EQ(TableCount(MEMORYGUI::kTableGraphElem), 0);
+    EXPECT_EQ(TableCount(MEMORYGUI::kTableNetworkElem), 1);
+    EXPECT_EQ(WindowsTitled("Brain's Memory Graph ##1"), 1);
+}
+
+TEST_F(MEMORY_GRAPH_WINDOW_TEST, ShowGraphGathersDirectAndInheritedRelations)
+{
+    CONCEPT* cat = Concept("cat");
+    CONCEPT* animal = Concept("animal");
+    CONCEPT* isA = memory->FindConceptByName("inheriteAction");
+    ASSERT_NE(isA, nullptr);
+    isA->conceptFlags |= RITER_FILTERS[0]; // a link the default walk passes through
+    RELATION* direct = Relation(cat, Concept("likes"), Concept("milk"));
+    RELATION* inheritance = Relation(cat, isA, animal);
+    RELATION* inherited = Relation(animal, Concept("eats"), Concept("food"));
+    Relation(Concept("dog"), Concept("sees"), Concept("bird"));
+    CONCEPT_GRAPH* graph = ShowConceptGraph(viewer, cat);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_STREQ(graph->name.c_str(), "Relations of cat");
+    EXPECT_EQ(WindowsTitled("Relations of cat"), 1);
+    EXPECT_EQ(graph->mode, kGraphPlain);
+    std::vector<RELATION*> shown;
+    for (CONCEPT_GRAPH::ELEM* element : graph->elems)
+        shown.push_back(RELATION::Cast(element));
+    std::sort(shown.begin(), shown.end());
+    std::vector<RELATION*> expected{direct, inheritance, inherited};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+}
