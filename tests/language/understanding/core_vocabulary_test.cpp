@@ -100,6 +100,17 @@ protected:
         return word && meaning && FindMeaning(&pair, word, meaning)->entry->relation;
     }
 
+    // A group's elements in order (at most 8: a damaged chain ends there).
+    static std::vector<CONCEPT*> Elements(CONCEPT* group)
+    {
+        std::vector<CONCEPT*> elements;
+        RELATION_PAIR pair;
+        RITER it(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        while (NextGroupElement(group, &pair, nullptr, &it, 0)->element && elements.size() < 8)
+            elements.push_back(pair.element);
+        return elements;
+    }
+
     static STARTED_MEMORY* base;
     static bool baseLoaded;
     static std::string* coreText;
@@ -180,8 +191,9 @@ TEST_F(CoreVocabulary, EveryConceptHasItsParentsAndEveryActionItsDefinition)
         const std::vector<std::string> parents = Texts(JSON_NODE::FindChild(entry, CoreKey("parents")));
         for (const std::string& parent : parents)
             EXPECT_TRUE(CONCEPT::IsA(node, Named(parent))) << name << " is a kind of " << parent;
-        if (!parents.empty())
+        if (!parents.empty()) {
             EXPECT_EQ(CONCEPT::GetMainParent(node).parent, Named(parents[0])) << name << ": the first parent is the main one";
+        }
         const std::string actor = Text(entry, "actor");
         const std::string target = Text(entry, "target");
         if (actor.empty() && target.empty())
@@ -299,17 +311,11 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
         EXPECT_TRUE(CONCEPT::IsA(group, wordGroup)) << name;
         for (const std::string& meaning : Texts(JSON_NODE::FindChild(groups.first + g, CoreKey("means"))))
             EXPECT_TRUE(Means(group, Named(meaning))) << name << " means " << meaning;
-        std::vector<CONCEPT*> elements;
-        RELATION_PAIR pair;
-        RITER it(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        while (NextGroupElement(group, &pair, nullptr, &it, 0)->element && elements.size() < 8) {
-            CONCEPT* element = pair.element;
-            if (!elements.empty())
-                EXPECT_EQ(EntryEnd(FindFollowRelation(elements.back(), element, kFollowSuccessor, group, nullptr, nullptr), 0),
-                          element)
-                    << name << ": element " << elements.size() << " follows the one before";
-            elements.push_back(element);
-        }
+        const std::vector<CONCEPT*> elements = Elements(group);
+        for (size_t e = 1; e < elements.size(); ++e)
+            EXPECT_EQ(EntryEnd(FindFollowRelation(elements[e - 1], elements[e], kFollowSuccessor, group, nullptr, nullptr), 0),
+                      elements[e])
+                << name << ": element " << e << " follows the one before";
         ASSERT_EQ(elements.size(), words.size()) << name;
         for (size_t w = 0; w < words.size(); ++w)
             EXPECT_EQ(elements[w], Word(words[w])) << name << " element " << w;
@@ -362,15 +368,9 @@ TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskIsReachedFromTypedText)
         }
         // The group whose first element is the first word's concept.
         CONCEPT* found = nullptr;
-        for (RITER it(wordGroup, &RITER_FILTERS[1], &RITER_FILTERS[1]); CONCEPT* group = CONCEPT::NextChildConcept(wordGroup, &it);) {
-            std::vector<CONCEPT*> elements;
-            RELATION_PAIR pair;
-            RITER walk(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-            while (NextGroupElement(group, &pair, nullptr, &walk, 0)->element && elements.size() < 8)
-                elements.push_back(pair.element);
-            if (elements == concepts)
+        for (RITER it(wordGroup, &RITER_FILTERS[1], &RITER_FILTERS[1]); CONCEPT* group = CONCEPT::NextChildConcept(wordGroup, &it);)
+            if (Elements(group) == concepts)
                 found = group;
-        }
         ASSERT_NE(found, nullptr) << word.text << " typed: no known group of its words";
         for (const std::string& name : meanings[i])
             EXPECT_TRUE(Means(found, Named(name))) << word.text << " typed: its group means " << name;
