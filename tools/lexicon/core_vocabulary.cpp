@@ -79,6 +79,13 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
         if (!ReadCoreText(JSON_NODE::FindChild(entry, CoreKey("w")), &word.text, error) ||
             !ReadCoreBits(bits, &word.mask, error))
             return false;
+        if (const JSON_NODE* beside = JSON_NODE::FindChild(entry, CoreKey("beside"))) {
+            if (!(beside->flags & kJsonInteger) || (beside->value.integer != 0 && beside->value.integer != 1)) {
+                *error = "beside takes true or false on " + LineOf(beside);
+                return false;
+            }
+            word.beside = beside->value.integer == 1;
+        }
         if (word.mask.IsEmpty()) {
             *error = "the word " + word.text + " on " + LineOf(entry) + " has no mask";
             return false;
@@ -221,6 +228,11 @@ bool ApplyMaskedWords(MEMORY* memory, const std::vector<CORE_MASKED_WORD>& words
         if (!given.insert(word.text).second) {
             *error = where + " is given twice";
             return false;
+        }
+        if (ASSOCIATION* held = word.beside ? LEXICON::FindFormByText(memory, CoreKey(word.text.c_str())) : nullptr;
+            held && word.text == held->szText) {
+            held->Type = held->Type.Or(word.mask);
+            continue;
         }
         auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, CoreKey(word.text.c_str()), WORD_SNIPPET::kRoot));
         if (!root)

@@ -37,8 +37,11 @@ struct CORE_MASKED_WORD {
     std::string text; // Windows-1252
     WORD_FLAGS_t mask;
     int32_t line = 0;
+    // A homograph of a word the lexicon already holds: its mask joins that
+    // form's (one form per text), else it is a form of its own.
+    bool beside = false;
 };
-// The entries ("w" and "bits") of a list of such words.
+// The entries ("w", "bits" and "beside") of a list of such words.
 bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words, std::string* error);
 
 //-------------------------------------------------------------------------
@@ -52,7 +55,8 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
 bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // Words with their own mask: each one a bare form of its text on the root
 // of that text (made when missing). Applied after every other word, so that
-// the form index answers their texts with these forms.
+// the form index answers their texts with these forms; a "beside" word
+// whose text has a form already only adds its mask to that form.
 bool ApplyMaskedWords(MEMORY* memory, const std::vector<CORE_MASKED_WORD>& words, std::string* error);
 // The "means" and "kindOf" of the list's entries, whose text is under
 // textKey: meaning relations and parents of the word concept of the form

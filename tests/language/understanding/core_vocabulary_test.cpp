@@ -3,12 +3,14 @@
 // mask, every word's meanings and classes and every concept's parents are
 // in the dump, actions carry their defining relations, question words,
 // linking words and auxiliaries are placed where the recogniser and the
-// generator look for them, and the known word groups hold their words in
-// order.
+// generator look for them, the known word groups hold their words in
+// order, and every word with its own mask is reached from typed text.
 #include "lexicon_fixture.h"
 
 #include "core/json_reader.h"
 #include "core_vocabulary.h"
+#include "language/understanding/tokenizer.h"
+#include "language/understanding/word_concepts.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/memory_load_save.h"
@@ -98,6 +100,17 @@ protected:
         return word && meaning && FindMeaning(&pair, word, meaning)->entry->relation;
     }
 
+    // A group's elements in order (at most 8: a damaged chain ends there).
+    static std::vector<CONCEPT*> Elements(CONCEPT* group)
+    {
+        std::vector<CONCEPT*> elements;
+        RELATION_PAIR pair;
+        RITER it(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        while (NextGroupElement(group, &pair, nullptr, &it, 0)->element && elements.size() < 8)
+            elements.push_back(pair.element);
+        return elements;
+    }
+
     static STARTED_MEMORY* base;
     static bool baseLoaded;
     static std::string* coreText;
@@ -114,7 +127,8 @@ JSON_DOC* CoreVocabulary::core = nullptr;
 TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskAnalysesToThatMask)
 {
     // Function words and names, through the word analysis of the dump's
-    // lexicon: the stored form is found, with exactly the file's mask.
+    // lexicon: the stored form is found, with exactly the file's mask (a
+    // homograph's, with the file's mask among its bits).
     std::vector<CORE_MASKED_WORD> words;
     std::string error;
     ASSERT_TRUE(ReadMaskedWords(Section("functionWords"), &words, &error)) << error;
@@ -126,7 +140,8 @@ TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskAnalysesToThatMask)
                                                      WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm);
         ASSERT_NE(form, nullptr) << word.text << " (line " << word.line << ")";
         EXPECT_STREQ(form->szText, word.text.c_str()) << word.text;
-        EXPECT_EQ(form->Type.Bits(), word.mask.Bits())
+        // A homograph's form carries the other word's readings too.
+        EXPECT_EQ(word.beside ? form->Type.And(word.mask).Bits() : form->Type.Bits(), word.mask.Bits())
             << word.text << " (line " << word.line << "): " << WORD_FLAGS_t::ToText(form->Type, 0) << " instead of "
             << WORD_FLAGS_t::ToText(word.mask, 0);
     }
@@ -296,20 +311,78 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
         EXPECT_TRUE(CONCEPT::IsA(group, wordGroup)) << name;
         for (const std::string& meaning : Texts(JSON_NODE::FindChild(groups.first + g, CoreKey("means"))))
             EXPECT_TRUE(Means(group, Named(meaning))) << name << " means " << meaning;
-        std::vector<CONCEPT*> elements;
-        RELATION_PAIR pair;
-        RITER it(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        while (NextGroupElement(group, &pair, nullptr, &it, 0)->element && elements.size() < 8) {
-            CONCEPT* element = pair.element;
-            if (!elements.empty()) {
-                EXPECT_EQ(EntryEnd(FindFollowRelation(elements.back(), element, kFollowSuccessor, group, nullptr, nullptr), 0),
-                          element)
-                    << name << ": element " << elements.size() << " follows the one before";
-            }
-            elements.push_back(element);
-        }
+        const std::vector<CONCEPT*> elements = Elements(group);
+        for (size_t e = 1; e < elements.size(); ++e)
+            EXPECT_EQ(EntryEnd(FindFollowRelation(elements[e - 1], elements[e], kFollowSuccessor, group, nullptr, nullptr), 0),
+                      elements[e])
+                << name << ": element " << e << " follows the one before";
         ASSERT_EQ(elements.size(), words.size()) << name;
         for (size_t w = 0; w < words.size(); ++w)
             EXPECT_EQ(elements[w], Word(words[w])) << name << " element " << w;
     }
+}
+
+TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskIsReachedFromTypedText)
+{
+    // A typed sentence reaches the lexicon through the tokeniser's key
+    // text: capitals lowered, accents but e-acute folded, the apostrophe a
+    // blank. A word that stays one word must analyse to a form holding the
+    // file's mask and meanings (beside the readings of its homographs); a
+    // word split in several must give forms holding the mask whose word
+    // concepts are, in order, the elements of a known group with its meanings.
+    std::vector<CORE_MASKED_WORD> words;
+    std::string error;
+    ASSERT_TRUE(ReadMaskedWords(Section("functionWords"), &words, &error)) << error;
+    ASSERT_TRUE(ReadMaskedWords(Section("names"), &words, &error)) << error;
+    std::vector<std::vector<std::string>> meanings;
+    for (const char* section : {"functionWords", "names"}) {
+        JSON_CHILDREN entries = JSON_NODE::GetChildren(Section(section));
+        for (int32_t e = 0; e < entries.count; ++e)
+            meanings.push_back(Texts(JSON_NODE::FindChild(entries.first + e, CoreKey("means"))));
+    }
+    ASSERT_EQ(meanings.size(), words.size());
+    CONCEPT* wordGroup = Named("wordGroup");
+    ASSERT_NE(wordGroup, nullptr);
+    int32_t changed = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const CORE_MASKED_WORD& word = words[i];
+        TAL::WORD_LIST list;
+        TAL::NormaliseAndSplit(word.text.c_str(), &list);
+        ASSERT_GT(list.words.count, 0) << word.text;
+        changed += list.words.count > 1 || word.text != list.words[0];
+        std::vector<CONCEPT*> concepts;
+        for (int32_t w = 0; w < list.words.count; ++w) {
+            WORD_ANALYSIS_t analysis;
+            ASSOCIATION* form = AnalyseWord(Memory(), list.words[w],
+                                            WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm, &analysis);
+            ASSERT_NE(form, nullptr) << word.text << " typed, its word " << list.words[w];
+            EXPECT_TRUE(form->Type.HasAll(word.mask))
+                << word.text << " typed as " << list.words[w] << ": " << WORD_FLAGS_t::ToText(form->Type, 0)
+                << " lacks " << WORD_FLAGS_t::ToText(word.mask, 0);
+            concepts.push_back(AsConcept(form));
+        }
+        if (concepts.size() == 1) {
+            for (const std::string& name : meanings[i])
+                EXPECT_TRUE(Means(concepts[0], Named(name))) << word.text << " typed means " << name;
+            continue;
+        }
+        // The group whose first element is the first word's concept.
+        CONCEPT* found = nullptr;
+        for (RITER it(wordGroup, &RITER_FILTERS[1], &RITER_FILTERS[1]); CONCEPT* group = CONCEPT::NextChildConcept(wordGroup, &it);)
+            if (Elements(group) == concepts)
+                found = group;
+        ASSERT_NE(found, nullptr) << word.text << " typed: no known group of its words";
+        for (const std::string& name : meanings[i])
+            EXPECT_TRUE(Means(found, Named(name))) << word.text << " typed: its group means " << name;
+    }
+    EXPECT_GE(changed, 5) << "words the key text changes: accented, capitalised, with an apostrophe";
+
+    // The homograph keeps the reading it had: "a" is still avoir's.
+    WORD_ANALYSIS_t analysis;
+    ASSOCIATION* a = AnalyseWord(Memory(), "a", WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm, &analysis);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->Type.Shares(bVerb)) << WORD_FLAGS_t::ToText(a->Type, 0);
+    ASSOCIATION* infinitive = ASSOCIATION::FindInfinitive(a);
+    ASSERT_NE(infinitive, nullptr);
+    EXPECT_STREQ(infinitive->szText, "avoir");
 }
