@@ -236,6 +236,9 @@ MEANING_PAIR* NextMeaning(CONCEPT* word, MEANING_PAIR* out, RITER* iterator)
     RITER* it = iterator ? iterator : &local;
     if (iterator && iterator->NotStarted() && iterator->walkMask == RITER_FILTERS[0])
         iterator->SetLinkFilter(mean, 255);
+    // A meaning is a relation of which the word is the subject: the walk
+    // need not read the records of its ancestors where they stand elsewhere.
+    it->flags |= kRiterSubjectSide;
     // Only the link end is a candidate; relations where the word is not the
     // subject are skipped.
     const uint32_t flags = 0x1B0u | (iterator && iterator->walkMask == 0 ? 0x1u : 0x0u);

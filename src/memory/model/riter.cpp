@@ -241,16 +241,48 @@ COMPLETE_RELATION* RITER::PlainStep()
     }
 }
 
+bool RITER::ReadsSubjectEndsOnly() const
+{
+    // On an ancestor reached upwards through an inheritance link, the
+    // acceptance rules take its records at end 0 and its non-inheritance
+    // records at ends 2 and 3; the caller skips the latter, and they lead
+    // nowhere: no inheritance step (not inheritance links), no group member
+    // (end 0 only), no link face when this walk never steps onto one, and
+    // the overrides they hide stand at their own end. Budget mode, change
+    // records and nested or link-face states take every record.
+    if (!(flags & kRiterSubjectSide) || (flags & (kRiterBudgetMode | kRiterWriteChanges)))
+        return false;
+    if (!state.element || state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)) ||
+        !(state.bits & kViewInherited))
+        return false;
+    if (!(ConceptFlagsOf(state.link) & kConceptInheritanceLink))
+        return false;
+    const bool linkFaceSteps = (flags & 0x1) && (!filterLink || (filterLink->conceptFlags & 0xFFFFu & RITER_FILTERS[12]));
+    return !linkFaceSteps;
+}
+
 bool RITER::StepCore()
 {
     DYN_ARRAY<COMPLETE_RELATION*>* array = WalkedArray();
     if (!array || !array->data)
         return false;
+    CONCEPT* subjectSide = ReadsSubjectEndsOnly() ? CONCEPT::Cast(state.element) : nullptr;
     while (cursor + 1 < array->count) {
-        COMPLETE_RELATION* entry = (*array)[cursor + 1];
-        if (!entry)
-            return false;
-        cursor += 1;
+        COMPLETE_RELATION* entry;
+        if (subjectSide) {
+            // The same records in the same order as the array, the others
+            // passed over through the concept's subject-end index.
+            int32_t next = cursor + 1;
+            entry = CONCEPT::NextSubjectEnd(subjectSide, &next);
+            if (!entry)
+                return false;
+            cursor = next - 1;
+        } else {
+            entry = (*array)[cursor + 1];
+            if (!entry)
+                return false;
+            cursor += 1;
+        }
         RELATION* relation = entry->relation;
         if (IsDestroyed(relation))
             continue;

@@ -46,6 +46,14 @@ constexpr uint32_t kRiterFlushAtOnce = 0x200000;
 constexpr uint32_t kRiterGroupWalk = 0x800000;
 constexpr uint32_t kRiterStaleView = 0x1000000;
 constexpr uint32_t kRiterFreshState = 0x3FFFFFC0;
+// The caller takes no record at which the element walked stands at end 2 or
+// 3 (a search that skips those slots): on an ancestor reached through an
+// inheritance step from its child, the walk reads only the ancestor's
+// subject-end records (its parents and what it is the subject of, through
+// the concept's subject-end index) when its other records could neither be
+// taken nor lead the walk anywhere, so that a class with thousands of
+// children is not read through for each of its descendants.
+constexpr uint32_t kRiterSubjectSide = 0x400000;
 // Mode word: history and budget mode of the acceptance rules (set-up clears it).
 constexpr uint32_t kRiterBudgetMode = 0x40000;
 
@@ -296,6 +304,7 @@ private:
     };
     using UNDO_PAIR = RITER_UNDO_PAIR;
     DYN_ARRAY<COMPLETE_RELATION*>* WalkedArray() const;
+    bool ReadsSubjectEndsOnly() const;
     COMPLETE_RELATION* PlainStep();
     bool StepCore();
     bool PopHistory();

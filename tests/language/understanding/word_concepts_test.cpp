@@ -3,10 +3,16 @@
 // form (a verb sibling, an agent suffix) or a new concept; the look-up
 // flags; and the word forms that mean a concept, found back one by one.
 #include "../../memory/engine/word_fixture.h"
+#include "lexicon_fixture.h"
+#include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
+#include "language/understanding/tokenizer.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/word_for_concept.h"
+#include "memory/engine/memory_load_save.h"
+#include "memory/model/access_names.h"
+#include "memory/model/static_types.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation_face.h"
 
@@ -294,4 +300,54 @@ TEST(WordConcepts, TheMemorysLookUpsGoThroughTheLexicon)
     EXPECT_EQ(WORDS::Name(bare), "word:chien");
     EXPECT_EQ(CONCEPT::IsA(bare, w.noun), 0);
     EXPECT_EQ(ASSOCIATION::GetInterface(bare), nullptr);
+}
+
+// Over the base lexicon, after sentences of its forms were tokenised: the
+// meaning walk of its concepts takes what the walk over the whole arrays of
+// their ancestors (word classes of thousands of words among them) takes, and
+// each concept means what the full search finds.
+TEST(WordConcepts, EveryWordOfTheBaseLexiconIsWalkedAsAFullWalkWalksIt)
+{
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    ASSERT_EQ(MemoryLoadFrom(&memory, BaseDumpFile()), 1);
+    CONCEPT* word = memory.GetAccessConcept(AX_word);
+    CONCEPT* mean = memory.GetAccessConcept(AX_meanAction);
+    ASSERT_NE(word, nullptr);
+    ASSERT_NE(mean, nullptr);
+    LEXICON::InitConjugation(&memory);
+    // Sentences of 20 stored forms of plain letters (every seventh), tokenised
+    // as the program reads them: their word concepts are made.
+    TYPE_TABLE* forms = memory.GetTableFor(StaticType(ST_ASSOCIATION));
+    std::string sentence;
+    int32_t inSentence = 0;
+    int32_t candidates = 0;
+    for (int32_t i = 0; i < forms->elements.count; ++i) {
+        const std::string text = static_cast<ASSOCIATION*>(forms->elements[i])->szText;
+        if (text.size() < 3 || text.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos ||
+            ++candidates % 7 != 0)
+            continue;
+        sentence += (inSentence ? " " : "") + text;
+        if (++inSentence < 20)
+            continue;
+        TAL::WORD_SEQUENCE sequence;
+        TAL::Tokenize(&memory, sentence.c_str(), &sequence,
+                      WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm);
+        sentence.clear();
+        inSentence = 0;
+    }
+    int32_t walked = 0;
+    int32_t index = 0;
+    for (void* element : memory.GetTableFor(StaticType(ST_CONCEPT))->elements) {
+        CONCEPT* node = CONCEPT::Cast(static_cast<INTERFACEABLE*>(element));
+        // Every 8th concept: the full walks read the large classes.
+        if (!node || node == word || index++ % 8 != 0)
+            continue;
+        ASSERT_EQ(WalkedMeanings(node), FullWalkMeanings(node, mean)) << STRUCTURE_GRAPH::Name(node);
+        const WALK full = MeaningWalk(node, mean, false);
+        const WALK subjectSide = MeaningWalk(node, mean, true);
+        ASSERT_EQ(subjectSide.taken, full.taken) << STRUCTURE_GRAPH::Name(node);
+        walked += 1;
+    }
+    EXPECT_GT(walked, 1000) << "the lexicon's concepts";
 }

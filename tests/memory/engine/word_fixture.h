@@ -1,7 +1,8 @@
 // A small lexical vocabulary on the structure graph: the meaning link with
 // its definition <word, meanAction, Entity>, word groups and their grammar
 // classes, sentences and the utterance link, and helpers that make word
-// concepts with a lexical association.
+// concepts with a lexical association; the meaning walk beside the walks
+// over whole arrays that it must agree with.
 //
 //   word (Actor, Target)    <word, meanAction, Entity>
 //   wordGroup (Collection)  +- nominalGR, verbalGroupGR
@@ -9,7 +10,11 @@
 #pragma once
 
 #include "memory/engine/word_meanings.h"
+#include "memory/model/riter.h"
 #include "structure_fixture.h"
+
+#include <utility>
+#include <vector>
 
 struct WORD_GRAPH : STRUCTURE_GRAPH {
     CONCEPT* meanAction = Link("meanAction");
@@ -58,3 +63,63 @@ struct WORD_GRAPH : STRUCTURE_GRAPH {
         return names;
     }
 };
+
+using MEANING_LIST = std::vector<std::pair<COMPLETE_RELATION*, INTERFACEABLE*>>;
+
+inline MEANING_LIST WalkedMeanings(CONCEPT* word)
+{
+    MEANING_LIST out;
+    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    MEANING_PAIR pair;
+    for (int guard = 0; guard < 1000 && NextMeaning(word, &pair, &it)->entry->relation; ++guard)
+        out.push_back({pair.entry, pair.element});
+    return out;
+}
+
+// The same search over every record of the word's ancestors: the relation
+// search through an iterator that reads whole arrays, the inherited
+// definition of meanAction left out.
+inline MEANING_LIST FullWalkMeanings(CONCEPT* word, CONCEPT* mean)
+{
+    MEANING_LIST out;
+    RELATION* definition = CONCEPT::GetDefiningRelation(mean);
+    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    for (int guard = 0; guard < 1000; ++guard) {
+        CONCEPT::SEARCH_RESULT found;
+        CONCEPT::FindRelation(word, &found, mean, 0x1B0, &it);
+        if (!found.entry->relation)
+            break;
+        if (it.IsInherited() && found.entry->relation == definition)
+            continue;
+        const RELATION_DATA_t* view = it.GetCurrentView();
+        out.push_back({found.entry, view ? view->T : nullptr});
+    }
+    return out;
+}
+
+// The records a meaning walk returns (narrowed to meanAction), with or
+// without the subject-side reading: those the search takes (the start at
+// end 0 or 1) in order, and how many records were returned in all.
+struct WALK {
+    std::vector<COMPLETE_RELATION*> taken;
+    int32_t returned = 0;
+};
+
+inline WALK MeaningWalk(CONCEPT* word, CONCEPT* mean, bool subjectSide)
+{
+    WALK walk;
+    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    it.SetLinkFilter(mean, 255);
+    if (subjectSide)
+        it.flags |= kRiterSubjectSide;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        COMPLETE_RELATION* entry = CONCEPT::NextRelation(word, &it);
+        if (!entry->relation)
+            break;
+        walk.returned += 1;
+        const int32_t slot = it.GetCurrentSlot();
+        if (slot != 2 && slot != 3)
+            walk.taken.push_back(entry);
+    }
+    return walk;
+}

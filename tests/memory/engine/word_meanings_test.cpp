@@ -2,7 +2,8 @@
 // meanAction, resumed), the
 // choice of the best meaning, adding and finding meanings, action-only
 // meanings, the sentence meaning a concept, words made for a target and
-// word-form concepts found by text.
+// word-form concepts found by text; the meaning walk takes what a walk over
+// every record of the ancestors takes.
 #include "memory/engine/word_meanings.h"
 
 #include "memory/model/riter.h"
@@ -54,6 +55,62 @@ TEST(WordMeanings, IterationAnswersEachMeaningOnceAndNothingElse)
     } cases[] = {{chat, {"cat", "hunter"}}, {none, {}}};
     for (const auto& c : cases)
         EXPECT_EQ(AllMeanings(c.word), c.expected) << N(c.word);
+}
+
+// A class of many words (its subject-end index in use) with a meaning of its
+// own and relations that end at it and at its parent: the walk of a word
+// that reads only the subject ends of its ancestors takes the same records
+// in the same order as the walk over their whole arrays (it returns fewer:
+// not those that end at the classes), and the meanings are those of the
+// relation search over whole arrays.
+TEST(WordMeanings, TheWalkOfAWordOfALargeClassTakesWhatAFullWalkTakes)
+{
+    WORD_GRAPH w;
+    CONCEPT* feline = w.Plain("felineWord", 3, w.word);
+    CONCEPT* noun = w.Plain("nounWord", 4, feline);
+    CONCEPT* cat = w.Meaning("cat");
+    CONCEPT* tiger = w.Meaning("tiger");
+    ASSERT_NE(AddMeaning(feline, w.Meaning("animal"), 0), nullptr);
+    ASSERT_NE(AddMeaning(noun, w.Meaning("pet"), 0), nullptr);
+    std::vector<CONCEPT*> words;
+    for (int i = 0; i < 3 * kSubjectIndexThreshold; ++i) {
+        std::string name = "nom" + std::to_string(i);
+        words.push_back(w.Plain(name.c_str(), 5, noun));
+        // Relations that end at the class and at its parent, between the children.
+        if (i % 10 == 0) {
+            w.g.Raw(words.back(), w.followAction, noun, 1.0f);
+            w.g.Raw(words.back(), w.useAction, feline, 1.0f);
+        }
+    }
+    ASSERT_NE(AddMeaning(words[7], cat, 0), nullptr);
+    ASSERT_NE(AddMeaning(words[7], tiger, 0), nullptr);
+    ASSERT_NE(AddMeaning(words[20], tiger, 0), nullptr);
+    ASSERT_TRUE(noun->subjectIndexed) << "the class is large enough for its subject-end index";
+
+    struct {
+        CONCEPT* word;
+        NAMES expected;
+    } cases[] = {
+        {words[7], {"cat", "tiger"}},
+        {words[20], {"tiger"}},
+        {words[1], {}},
+        {noun, {"pet"}},
+    };
+    CONCEPT* related = w.g.Make("relatedAction", 2, 0x80);
+    int32_t shortened = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(AllMeanings(c.word), c.expected) << N(c.word);
+        EXPECT_EQ(WalkedMeanings(c.word), FullWalkMeanings(c.word, w.meanAction)) << N(c.word);
+        // The walk narrowed to other links too (a plain link category lets it
+        // up into the classes): what it takes is the same.
+        for (CONCEPT* link : {w.meanAction, w.followAction, related, w.g.inherit}) {
+            const WALK full = MeaningWalk(c.word, link, false);
+            const WALK subjectSide = MeaningWalk(c.word, link, true);
+            EXPECT_EQ(subjectSide.taken, full.taken) << N(c.word) << " along " << N(link);
+            shortened += subjectSide.returned < full.returned ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shortened, 0) << "the records that end at the classes are not read";
 }
 
 TEST(WordMeanings, AFreshCallerIteratorIsNarrowedToMeanActionAndResumesWhereItStopped)
