@@ -31,6 +31,7 @@
 #include "memory_ui/concept_comparison.h"
 #include "memory_ui/concept_search.h"
 #include "memory_ui/element_display.h"
+#include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/panel_hooks.h"
 #include "memory_ui/relation_panels.h"
@@ -573,6 +574,7 @@ void DrawName(MEMORYGUI* viewer, CONCEPT* node, ICONCEPT_UIDATA* data, bool read
                 WriteUsersHeader(INTERFACEABLE::GetMemory(node));
             data->uiFlags &= ~kConceptRenameMode;
             typedFor = nullptr;
+            RebuildViewerGraphs(viewer);
         }
         return;
     }

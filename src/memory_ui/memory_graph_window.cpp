@@ -67,6 +67,18 @@ void OpenGraphWindow(MEMORYGUI* viewer, CONCEPT_GRAPH* graph, int releaseOnClose
         window->onClose = ReleaseGraphOnClose;
 }
 
+void RebuildViewerGraphs(MEMORYGUI* viewer)
+{
+    if (!viewer)
+        return;
+    for (CONCEPT_GRAPH* graph : viewer->createdGraphs) {
+        if (!graph || !graph->contents)
+            continue; // a plain graph reads the names as it draws
+        CONCEPT_GRAPH::DEMO_DATA::ResetLabels(graph->contents);
+        graph->contents->rebuildRequested = 1;
+    }
+}
+
 void ReleaseGraph(MEMORYGUI* viewer, CONCEPT_GRAPH* graph)
 {
     if (!graph)

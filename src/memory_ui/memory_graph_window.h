@@ -29,6 +29,10 @@ void OpenGraphWindow(MEMORYGUI* viewer, CONCEPT_GRAPH* graph, int releaseOnClose
 // Takes the graph out of the viewer's lists and returns it to its pool.
 void ReleaseGraph(MEMORYGUI* viewer, CONCEPT_GRAPH* graph);
 
+// After a concept changed its name: every graph of the viewer drops the labels
+// it keeps and asks for its contents to be gathered again.
+void RebuildViewerGraphs(MEMORYGUI* viewer);
+
 // The stamp of the memory's relation table: its element count and the next
 // free identifier of its index.
 void RelationTableStamp(MEMORYGUI* viewer, int32_t stamp[2]);

@@ -22,6 +22,8 @@
 #include "memory_ui/concept_window.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/element_display.h"
+#include "memory_ui/graph_contents.h"
+#include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_info.h"
 #include "memory_ui/panel_hooks.h"
 #include "memory_ui/relation_panels.h"
@@ -626,6 +628,12 @@ TEST_F(ELEMENT_PANELS_TEST, RenamingAUserRewritesTheHeaderAndAcceptsAnEmptyName)
     CONCEPT* node = CONCEPT::GetInterface(user);
     ASSERT_NE(node, nullptr);
     const auto body = [&] { DisplayConcept(node); };
+    // A memory graph that already shows the concept under its old name.
+    DrawMemoryGraphWindow(viewer, node);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    CONCEPT_GRAPH::DEMO_DATA* contents = viewer->memoryGraphs[0]->contents;
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(CONCEPT_GRAPH::DEMO_DATA::LabelText(contents, node), "Marie");
     const struct {
         const char* typed;
         const char* expectName;
@@ -659,6 +667,9 @@ TEST_F(ELEMENT_PANELS_TEST, RenamingAUserRewritesTheHeaderAndAcceptsAnEmptyName)
         EXPECT_STREQ(INTERFACEABLE::GetName(node), c.expectName) << c.typed;
         EXPECT_EQ(data->uiFlags & kConceptRenameMode, 0u) << c.typed;
         EXPECT_NE(FileBytes(path).find(c.expectLine), std::string::npos) << FileBytes(path);
+        EXPECT_EQ(contents->rebuildRequested, 1) << c.typed << ": the graphs are rebuilt";
+        EXPECT_EQ(CONCEPT_GRAPH::DEMO_DATA::LabelText(contents, node), c.expectName) << c.typed << ": the label follows";
+        contents->rebuildRequested = 0;
         if (!c.expectName[0]) {
             const uint32_t former = Crc32("Marie Claire");
             EXPECT_EQ(vMEMORY::FindByNameId(memory.get(), StaticType(ST_CONCEPT), &former), nullptr)
