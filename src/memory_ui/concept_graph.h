@@ -184,7 +184,8 @@ struct CONCEPT_GRAPH {
     DYN_ARRAY<GRAPH_HISTORY_STEP> history;
     int32_t historyCursor = 0;
     CONCEPT_GRAPH* linkedGraph = nullptr;
-    int32_t gripState = 0;
+    int32_t gripState = 0;               // 1 while the height grip is dragged
+    ImVec2 gripMouse{0.0f, 0.0f};        // the mouse at the grip's last frame
     INTERFACEABLE* draggedElement = nullptr;
     C* selectedNode = nullptr;
     ImVec2 windowPos{0.0f, 0.0f};

@@ -24,15 +24,18 @@
 #include "memory_ui/inference_records.h"
 #include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
+#include "voting/plots/plot_widget.h"
 
 #include "imgui_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr float kFillMarginX = 10.0f;
 constexpr float kFillMarginY = 26.0f;
+constexpr float kMinGraphHeight = 10.0f;
 constexpr uint32_t kFeedbackRed = 0xFF0000FFu;
 
 //-------------------------------------------------------------------------
@@ -319,6 +322,21 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         graph->lastMouse = io.MousePos;
         ImGui::SetCursorScreenPos(graph->canvasMax);
         ImGui::PopClipRect();
+
+        // Height grip, under the middle of this graph and its side graphs;
+        // a linked graph keeps the height of the graph it follows.
+        if (graph->linkedGraph) {
+            graph->extent.y = graph->linkedGraph->extent.y;
+        } else if (!(graph->flags & kGraphFillWindow)) {
+            float fraction = widthFraction;
+            for (CONCEPT_GRAPH* side : graph->sideGraphs)
+                if (side)
+                    fraction += side->widthFraction;
+            const ImVec2 centre(window->Pos.x + fraction * window->Size.x * 0.5f, graph->canvasMax.y);
+            const float moved = DrawGripButton(graph, graph->gripState, graph->gripMouse, centre);
+            // The canvas keeps a few pixels, so that the grip can pull it back.
+            graph->extent.y = std::max(graph->extent.y + moved, kMinGraphHeight);
+        }
 
         ImGui::SetCursorPosX(start.x);
         ImGui::TextUnformatted(graph->name.c_str());

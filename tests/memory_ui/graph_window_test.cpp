@@ -248,6 +248,47 @@ TEST_F(GRAPH_WINDOW_TEST, DraggingTheEmptyCanvasPansAndWheelZooms)
     EXPECT_NEAR(graph->zoom, 1.0f / 0.88f, 1e-5f);
 }
 
+TEST_F(GRAPH_WINDOW_TEST, TheHeightGripResizesTheCanvasAndALinkedGraphFollows)
+{
+    graph->flags &= ~(kGraphAutoLayout | kGraphFillWindow);
+    graph->extent.y = 100.0f;
+    SetMouse(ImVec2(390.0f, 290.0f));
+    GraphFrame();
+    GraphFrame();
+    // The grip's lines start a line below the canvas bottom, under the middle
+    // of the 400-pixel window (the graph takes its whole width).
+    const ImVec2 grip(200.0f, graph->canvasMax.y + ImGui::GetFontSize() + 5.0f);
+    const struct {
+        const char* what;
+        float drag;
+        float height;
+    } cases[] = {
+        {"dragged down", 30.0f, 130.0f},
+        {"dragged up", -50.0f, 80.0f},
+        {"dragged far up: a few pixels stay", -500.0f, 10.0f},
+    };
+    for (const auto& c : cases) {
+        const ImVec2 at(grip.x, graph->canvasMax.y + ImGui::GetFontSize() + 5.0f);
+        SetMouse(at);
+        GraphFrame();
+        SetMouse(at, 0, true);
+        GraphFrame();
+        SetMouse(ImVec2(at.x, at.y + c.drag), 0, true);
+        GraphFrame();
+        SetMouse(ImVec2(at.x, at.y + c.drag), 0, false);
+        GraphFrame();
+        EXPECT_FLOAT_EQ(graph->extent.y, c.height) << c.what;
+    }
+    // A graph linked to another takes its height, grip or not.
+    CONCEPT_GRAPH* leader = Graph("leader");
+    ASSERT_NE(leader, nullptr);
+    leader->extent.y = 123.0f;
+    graph->linkedGraph = leader;
+    GraphFrame();
+    EXPECT_FLOAT_EQ(graph->extent.y, 123.0f);
+    graph->linkedGraph = nullptr;
+}
+
 TEST_F(GRAPH_WINDOW_TEST, AnInferenceViewDropsTheCapsuleOfADestroyedRecord)
 {
     CONCEPT_GRAPH* view = ContentsGraph(kGraphInference, cat);

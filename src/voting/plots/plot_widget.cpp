@@ -599,6 +599,11 @@ void PLOT_LAYOUT::DrawOptions()
 
 float DrawGripButton(PLOT_STATE& state, ImGuiContext*, ImVec2 centre)
 {
+    return DrawGripButton(&state, state.gripDragging, state.lastGripMouse, centre);
+}
+
+float DrawGripButton(const void* id, int32_t& dragging, ImVec2& lastMouse, ImVec2 centre)
+{
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     float top = centre.y + ImGui::GetFontSize() + 1.0f;
     for (float y = top; y < top + 9.0f; y += 3.0f)
@@ -606,23 +611,23 @@ float DrawGripButton(PLOT_STATE& state, ImGuiContext*, ImVec2 centre)
 
     ImVec2 buttonMin(centre.x - 7.5f, top);
     ImGui::SetCursorScreenPos(buttonMin);
-    ImGui::PushID(&state);
+    ImGui::PushID(id);
     ImGui::InvisibleButton("LocalButton", ImVec2(15.0f, 9.0f));
     ImGui::PopID();
 
     ImVec2 mouse = ImGui::GetIO().MousePos;
     float moved = 0.0f;
-    if (state.gripDragging) {
-        moved = mouse.y - state.lastGripMouse.y;
-        state.lastGripMouse = mouse;
+    if (dragging) {
+        moved = mouse.y - lastMouse.y;
+        lastMouse = mouse;
     }
     if (ImGui::IsMouseHoveringRect(buttonMin, ImVec2(buttonMin.x + 15.0f, buttonMin.y + 9.0f)) &&
         ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        state.gripDragging = 1;
-        state.lastGripMouse = mouse;
+        dragging = 1;
+        lastMouse = mouse;
     }
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left))
-        state.gripDragging = 0;
+        dragging = 0;
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 9.0f));
     return moved;
 }

@@ -296,3 +296,6 @@ ImVec4 DrawPlot(ImGuiContext* ui, PLOT_SERIES& series, PLOT_STATE& state);
 // The resize grip centred on centre; returns how far it was dragged down
 // this frame, in pixels.
 float DrawGripButton(PLOT_STATE& state, ImGuiContext* ui, ImVec2 centre);
+// The same grip for any owner: id tells owners apart, dragging and lastMouse
+// are the owner's drag state.
+float DrawGripButton(const void* id, int32_t& dragging, ImVec2& lastMouse, ImVec2 centre);
