@@ -218,93 +218,96 @@ TEST(WordGroups, AnElementPassesItsMeaningOn)
     struct TRANSFER {
         CONCEPT* word;
         CONCEPT* element;
-        CONCEPT* meaning;
         CONCEPT* expected; // null: no meaning passed on
+    };
+    // The group means expected (or nothing) once the word passes on the element's meaning own.
+    auto check = [](GROUPING& e, CONCEPT* own, const TRANSFER& t, const char* what) {
+        CONCEPT* group = e.g.Make("group", 4);
+        RELATION* made = TransferElementMeaning(t.word, t.element, own, group);
+        MEANING_PAIR pair;
+        CONCEPT* meant = CONCEPT::Cast(GetFirstMeaning(group, &pair)->entry->relation ? pair.element : nullptr);
+        EXPECT_EQ(meant, t.expected) << what;
+        EXPECT_EQ(made != nullptr, t.expected != nullptr) << what;
+        if (made) {
+            EXPECT_EQ(made->data.T, t.expected) << what << ": the relation made is the meaning";
+        }
+    };
+
+    // The element's own relation <element, link, target>.
+    struct OWN_RELATION {
+        CONCEPT* link;
+        CONCEPT* target;
+        CONCEPT* expected;
     };
     struct {
         const char* what;
-        TRANSFER (*build)(GROUPING& e, CONCEPT* own, CONCEPT* hold);
-    } cases[] = {
+        OWN_RELATION (*build)(GROUPING& e, CONCEPT* own, CONCEPT* hold);
+    } ownCases[] = {
         {"the meaning is the target's target",
          [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun);
-             CONCEPT::CreateRelation(el, own, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, own};
+             return OWN_RELATION{own, GROUPING::Face(e.person, hold, own), own};
          }},
         {"the meaning is the target's subject",
          [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun);
-             CONCEPT::CreateRelation(el, own, GROUPING::Face(own, hold, e.person), nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, own};
+             return OWN_RELATION{own, GROUPING::Face(own, hold, e.person), own};
          }},
         {"the meaning is inside a relation the target holds: that relation",
          [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun);
              CONCEPT* inner = GROUPING::Face(own, hold, e.home);
-             CONCEPT::CreateRelation(el, own, GROUPING::Face(e.person, hold, inner), nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, inner};
+             return OWN_RELATION{own, GROUPING::Face(e.person, hold, inner), inner};
          }},
         {"the meaning both nested and a direct end: the direct end",
          [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun);
-             CONCEPT* inner = GROUPING::Face(own, hold, e.home);
-             CONCEPT::CreateRelation(el, own, GROUPING::Face(inner, hold, own), nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, own};
+             return OWN_RELATION{own, GROUPING::Face(GROUPING::Face(own, hold, e.home), hold, own), own};
          }},
         {"a relation along another link",
          [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun);
-             CONCEPT::CreateRelation(el, hold, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
+             return OWN_RELATION{hold, GROUPING::Face(e.person, hold, own), nullptr};
          }},
         {"a target relation without the meaning",
-         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun);
-             CONCEPT::CreateRelation(el, own, GROUPING::Face(e.person, hold, e.home), nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
+         [](GROUPING& e, CONCEPT*, CONCEPT* hold) {
+             return OWN_RELATION{nullptr, GROUPING::Face(e.person, hold, e.home), nullptr};
          }},
         {"a target that is no relation",
-         [](GROUPING& e, CONCEPT* own, CONCEPT*) {
-             CONCEPT* el = e.W("sienne", bPronoun);
-             CONCEPT::CreateRelation(el, own, e.home, nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
-         }},
-        {"the element only the target of such a relation",
-         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = GROUPING::Face(e.person, hold, own);
-             CONCEPT::CreateRelation(e.home, own, el, nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun), el, own, nullptr};
-         }},
-        {"through the best meanings: the word's meaning",
-         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun, {e.cat});
-             CONCEPT* held = GROUPING::Face(e.person, hold, own);
-             CONCEPT::CreateRelation(e.cat, own, held, nullptr, 1.0f, 0);
-             CONCEPT* word = e.W("mienne", bPronoun, {e.dog});
-             CONCEPT::CreateRelation(e.dog, RELATION::GetInterface(held)->data.L, own, nullptr, 1.0f, 0);
-             return TRANSFER{word, el, own, e.dog};
-         }},
-        {"through the best meanings, the word's meaning unrelated",
-         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
-             CONCEPT* el = e.W("sienne", bPronoun, {e.cat});
-             CONCEPT::CreateRelation(e.cat, own, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
-             return TRANSFER{e.W("mienne", bPronoun, {e.dog}), el, own, nullptr};
-         }},
+         [](GROUPING& e, CONCEPT*, CONCEPT*) { return OWN_RELATION{nullptr, e.home, nullptr}; }},
     };
-    for (auto& c : cases) {
+    for (auto& c : ownCases) {
         GROUPING e;
         CONCEPT* own = e.Action("ownAction");
         CONCEPT* hold = e.Action("holdAction");
-        TRANSFER t = c.build(e, own, hold);
-        CONCEPT* group = e.g.Make("group", 4);
-        RELATION* made = TransferElementMeaning(t.word, t.element, t.meaning, group);
-        MEANING_PAIR pair;
-        CONCEPT* meant = CONCEPT::Cast(GetFirstMeaning(group, &pair)->entry->relation ? pair.element : nullptr);
-        EXPECT_EQ(meant, t.expected) << c.what;
-        EXPECT_EQ(made != nullptr, t.expected != nullptr) << c.what;
-        if (made) {
-            EXPECT_EQ(made->data.T, t.expected) << c.what << ": the relation made is the meaning";
-        }
+        const OWN_RELATION r = c.build(e, own, hold);
+        CONCEPT* element = e.W("sienne", bPronoun);
+        CONCEPT::CreateRelation(element, r.link ? r.link : own, r.target, nullptr, 1.0f, 0);
+        check(e, own, {e.W("mienne", bPronoun), element, r.expected}, c.what);
+    }
+
+    struct {
+        const char* what;
+        TRANSFER (*build)(GROUPING& e, CONCEPT* own, CONCEPT* hold);
+    } otherCases[] = {
+        {"the element only the target of such a relation",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* element = GROUPING::Face(e.person, hold, own);
+             CONCEPT::CreateRelation(e.home, own, element, nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun), element, nullptr};
+         }},
+        {"through the best meanings: the word's meaning",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT* held = GROUPING::Face(e.person, hold, own);
+             CONCEPT::CreateRelation(e.cat, own, held, nullptr, 1.0f, 0);
+             CONCEPT::CreateRelation(e.dog, RELATION::GetInterface(held)->data.L, own, nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun, {e.dog}), e.W("sienne", bPronoun, {e.cat}), e.dog};
+         }},
+        {"through the best meanings, the word's meaning unrelated",
+         [](GROUPING& e, CONCEPT* own, CONCEPT* hold) {
+             CONCEPT::CreateRelation(e.cat, own, GROUPING::Face(e.person, hold, own), nullptr, 1.0f, 0);
+             return TRANSFER{e.W("mienne", bPronoun, {e.dog}), e.W("sienne", bPronoun, {e.cat}), nullptr};
+         }},
+    };
+    for (auto& c : otherCases) {
+        GROUPING e;
+        CONCEPT* own = e.Action("ownAction");
+        check(e, own, c.build(e, own, e.Action("holdAction")), c.what);
     }
 
     // The by-analogy search of a new group: the words stand for the parent's
