@@ -855,6 +855,28 @@ bool JSON_PARSER::ParseNumberNode(JSON_NODE* node)
 // [SECTION] Document
 //-------------------------------------------------------------------------
 
+namespace {
+
+// A text of many megabytes (a memory dump) takes a large block of the
+// system's: its copy then fills with a page fault per huge page instead of
+// one per 4 kB.
+constexpr size_t kLargeText = size_t{4} << 20;
+
+char* AllocText(size_t bytes)
+{
+    return static_cast<char*>(bytes >= kLargeText ? platform::AllocLargeBlock(bytes) : CommonHeapAlloc(bytes));
+}
+
+void FreeText(char* text, size_t bytes)
+{
+    if (bytes >= kLargeText)
+        platform::FreeLargeBlock(text, bytes);
+    else
+        CommonHeapFree(text);
+}
+
+} // namespace
+
 JSON_DOC::JSON_DOC() : parser(nullptr, 0), root(), result(0), text(nullptr), textLength(0), parsed_(false)
 {
     root.flags = kJsonRoot;
@@ -886,7 +908,7 @@ bool JSON_DOC::Load(const char* path)
         std::fclose(file);
         return false;
     }
-    char* buffer = static_cast<char*>(CommonHeapAlloc(static_cast<size_t>(size) + 1));
+    char* buffer = AllocText(static_cast<size_t>(size) + 1);
     if (!buffer) {
         std::fclose(file);
         return false;
@@ -895,7 +917,7 @@ bool JSON_DOC::Load(const char* path)
     std::fclose(file);
     // A short read would parse a cut text.
     if (read != size) {
-        CommonHeapFree(buffer);
+        FreeText(buffer, static_cast<size_t>(size) + 1);
         return false;
     }
     buffer[size] = 0;
@@ -912,12 +934,14 @@ JSON_DOC::JSON_DOC(const char* source, size_t length) : JSON_DOC()
 
 JSON_DOC::~JSON_DOC()
 {
-    CommonHeapFree(text);
+    if (text)
+        FreeText(text, textLength + 1);
 }
 
 void JSON_DOC::SetText(const char* source, size_t length)
 {
-    CommonHeapFree(text);
+    if (text)
+        FreeText(text, textLength + 1);
     text = nullptr;
     textLength = 0;
     parsed_ = false;
@@ -927,7 +951,7 @@ void JSON_DOC::SetText(const char* source, size_t length)
     root.childCount = 0;
     if (!source || length > kMaxTextSize)
         return;
-    char* buffer = static_cast<char*>(CommonHeapAlloc(length + 1));
+    char* buffer = AllocText(length + 1);
     if (!buffer)
         return;
     std::memcpy(buffer, source, length);
@@ -954,11 +978,19 @@ int JSON_DOC::Parse()
 
 namespace {
 
-// The check's sink: nothing is kept.
-class DROP_ALL_SINK final : public JSON_NODE_SINK {
+// The check's sink: the reader's sink sees each node, nothing is kept.
+class CHECK_SINK final : public JSON_NODE_SINK {
 public:
+    explicit CHECK_SINK(JSON_NODE_SINK* reader) : reader_(reader) { depth = reader->depth; }
     void Begin(const JSON_NODE*) override {}
-    bool End(const JSON_NODE*) override { return true; }
+    bool End(const JSON_NODE* node) override
+    {
+        reader_->Checked(node);
+        return true;
+    }
+
+private:
+    JSON_NODE_SINK* reader_;
 };
 
 } // namespace
@@ -971,9 +1003,8 @@ int JSON_DOC::Parse(JSON_NODE_SINK* sink)
     result = 0;
     if (!text || std::memchr(text, 0, textLength))
         return result;
-    DROP_ALL_SINK dropAll;
-    dropAll.depth = sink->depth;
-    parser.sink = &dropAll;
+    CHECK_SINK check(sink);
+    parser.sink = &check;
     parser.checkOnly = true;
     parser.SetText(text);
     const int checked = parser.ParseRoot(&root);

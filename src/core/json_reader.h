@@ -164,6 +164,11 @@ public:
     // all under it leave the levels now, and its container does not count
     // it; false: it stays as in a parse without a sink.
     virtual bool End(const JSON_NODE* node) = 0;
+    // JSON_DOC::Parse(sink)'s check of the text shows each node of a shown
+    // level here once its value is read, before anything reaches Begin: a
+    // reader may count what comes. Nothing under the node is kept, and its
+    // texts and key are not ended by a NUL.
+    virtual void Checked(const JSON_NODE* node) { (void)node; }
 
 protected:
     ~JSON_NODE_SINK() = default;

@@ -25,7 +25,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <climits>
 #include <optional>
+#include <vector>
 
 //-------------------------------------------------------------------------
 // [SECTION] Configuration and record text
@@ -621,11 +623,28 @@ public:
             return;
         const DUMP_KEYS& keys = Keys();
         section_ = node->keyId;
+        // The records the check counted in this section, when it did.
+        const size_t index = sectionsBegun_++;
+        const int32_t records = index < checkedRecords_.size() ? checkedRecords_[index] : 0;
         if (section_ == keys.Con) {
             scope_.emplace("-Loading concepts", false);
+            Reserve(ST_CONCEPT, records);
         } else if (section_ == keys.Rel) {
             scope_.emplace("-Loading relations", false);
             lookup_.emplace(memory_->GetTableFor(StaticType(ST_CONCEPT)));
+            // Three or four end entries per relation.
+            Reserve(ST_RELATION, records);
+            Reserve(ST_COMPLETE_RELATION, records > INT32_MAX / 4 ? 0 : records * 4);
+        }
+    }
+
+    void Checked(const JSON_NODE* node) override
+    {
+        if (node->level == 1) {
+            ++checkedInSection_;
+        } else if (node->level == 0) {
+            checkedRecords_.push_back(checkedInSection_);
+            checkedInSection_ = 0;
         }
     }
 
@@ -657,6 +676,16 @@ public:
     }
 
 private:
+    // Room in the table for that many more elements at once: a table of
+    // millions grown element by element copies and faults in its array
+    // again and again.
+    void Reserve(STATIC_TYPE type, int32_t more)
+    {
+        TYPE_TABLE* table = memory_->GetTableFor(StaticType(type));
+        if (table && more > 0 && table->elements.count <= INT32_MAX - more)
+            table->elements.EnsureCapacity(table->elements.count + more);
+    }
+
     // A record of the current section: false for the sections read whole,
     // which keep theirs.
     bool ReadRecord(const JSON_NODE* record)
@@ -711,6 +740,9 @@ private:
     DUMP_PENDING_OVERRIDES* pending_;
     const JSON_NODE* root_;
     uint32_t section_ = 0;
+    std::vector<int32_t> checkedRecords_; // per section in file order
+    int32_t checkedInSection_ = 0;
+    size_t sectionsBegun_ = 0;
     std::optional<TimedTraceScope> scope_;
     std::optional<DUMP_END_LOOKUP> lookup_;
 };
