@@ -22,6 +22,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
+#include "platform/huge_pages.h"
 
 #include <cmath>
 #include <cstring>
@@ -682,8 +683,13 @@ private:
     void Reserve(STATIC_TYPE type, int32_t more)
     {
         TYPE_TABLE* table = memory_->GetTableFor(StaticType(type));
-        if (table && more > 0 && table->elements.count <= INT32_MAX - more)
-            table->elements.EnsureCapacity(table->elements.count + more);
+        if (!table || more <= 0 || table->elements.count > INT32_MAX - more)
+            return;
+        DYN_ARRAY<void*>& elements = table->elements;
+        elements.EnsureCapacity(elements.count + more);
+        // The room still to fill is first touched now, a fault per page.
+        platform::AdviseHugePages(elements.data + elements.count,
+                                  static_cast<size_t>(elements.capacity - elements.count) * sizeof(void*));
     }
 
     // A record of the current section: false for the sections read whole,
