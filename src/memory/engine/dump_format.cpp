@@ -22,7 +22,6 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
-#include "platform/huge_pages.h"
 
 #include <cmath>
 #include <cstring>
@@ -685,11 +684,7 @@ private:
         TYPE_TABLE* table = memory_->GetTableFor(StaticType(type));
         if (!table || more <= 0 || table->elements.count > INT32_MAX - more)
             return;
-        DYN_ARRAY<void*>& elements = table->elements;
-        elements.EnsureCapacity(elements.count + more);
-        // The room still to fill is first touched now, a fault per page.
-        platform::AdviseHugePages(elements.data + elements.count,
-                                  static_cast<size_t>(elements.capacity - elements.count) * sizeof(void*));
+        table->elements.EnsureCapacity(table->elements.count + more);
     }
 
     // A record of the current section: false for the sections read whole,
