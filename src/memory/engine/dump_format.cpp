@@ -795,16 +795,6 @@ void ResolveUpdateUsers(MEMORY* memory)
 
 namespace {
 
-int32_t TableCounts(MEMORY* memory, int32_t* concepts, int32_t lexicon[4])
-{
-    *concepts = TableCount(memory, ST_CONCEPT);
-    lexicon[0] = TableCount(memory, ST_ASSOCIATION);
-    lexicon[1] = TableCount(memory, ST_WORD_ROOT);
-    lexicon[2] = TableCount(memory, ST_WORD_SUFFIX);
-    lexicon[3] = TableCount(memory, ST_WORD_PREFIX);
-    return 1;
-}
-
 // What follows the sections: names, the lexicon's links, overrides and users
 // resolved once everything exists.
 void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexiconBefore[4],
@@ -820,17 +810,20 @@ void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexic
     NoteRelationsChanged();
 }
 
-// Parses the document's held text and reads it as it parses.
-int32_t ReadDumpAsParsed(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config)
+// Reads the document's sections: as it parses its held text (parse), else
+// from the nodes of its parse.
+int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
 {
-    int32_t conceptsBefore = 0;
-    int32_t lexiconBefore[4] = {};
-    TableCounts(memory, &conceptsBefore, lexiconBefore);
+    const int32_t conceptsBefore = TableCount(memory, ST_CONCEPT);
+    const int32_t lexiconBefore[4] = {TableCount(memory, ST_ASSOCIATION), TableCount(memory, ST_WORD_ROOT),
+                                      TableCount(memory, ST_WORD_SUFFIX), TableCount(memory, ST_WORD_PREFIX)};
     DUMP_PENDING_OVERRIDES pending;
     {
         TimedTraceScope scope("-Loading structures", true);
         DUMP_READER reader(memory, config, &pending, &doc->root);
-        if (!doc->Parse(&reader))
+        if (!parse)
+            reader.ReadDocument(&doc->root);
+        else if (!doc->Parse(&reader))
             return 0;
     }
     if (!(doc->root.flags & kJsonObject))
@@ -845,17 +838,7 @@ int32_t ReadDumpDocument(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config)
 {
     if (!memory || !doc || !doc->result || !(doc->root.flags & kJsonObject))
         return 0;
-    int32_t conceptsBefore = 0;
-    int32_t lexiconBefore[4] = {};
-    TableCounts(memory, &conceptsBefore, lexiconBefore);
-    DUMP_PENDING_OVERRIDES pending;
-    {
-        TimedTraceScope scope("-Loading structures", true);
-        DUMP_READER reader(memory, config, &pending, &doc->root);
-        reader.ReadDocument(&doc->root);
-    }
-    ResolveDumpLoad(memory, conceptsBefore, lexiconBefore, &pending);
-    return 1;
+    return ReadDump(memory, doc, config, false);
 }
 
 int32_t ParseDumpText(MEMORY* memory, const char* text, size_t length, DUMP_CONFIG* config)
@@ -864,7 +847,7 @@ int32_t ParseDumpText(MEMORY* memory, const char* text, size_t length, DUMP_CONF
         return 0;
     JSON_DOC doc;
     doc.SetText(text, length);
-    return ReadDumpAsParsed(memory, &doc, config);
+    return ReadDump(memory, &doc, config, true);
 }
 
 int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, DUMP_PARSE_RESULT* result)
@@ -880,7 +863,7 @@ int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, D
             out->fileExists = 1;
             std::fclose(probe);
             JSON_DOC doc;
-            if (doc.Load(path) && ReadDumpAsParsed(memory, &doc, config)) {
+            if (doc.Load(path) && ReadDump(memory, &doc, config, true)) {
                 out->source = DUMP_SOURCE_FILE;
                 return 1;
             }
@@ -893,7 +876,7 @@ int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, D
         return 0;
     JSON_DOC doc;
     doc.SetText(reinterpret_cast<const char*>(blob), size);
-    if (!ReadDumpAsParsed(memory, &doc, config))
+    if (!ReadDump(memory, &doc, config, true))
         return 0;
     out->source = DUMP_SOURCE_EMBEDDED;
     return 1;
