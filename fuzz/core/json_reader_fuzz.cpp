@@ -4,6 +4,7 @@
 // The sanitizers catch the memory faults; the checks below abort on a tree
 // that a caller could misread (a text whose length disagrees with its NUL, a
 // child list that leaves its level, a key whose identifier is not its CRC).
+// The same text parsed through a sink, and checked alone, answers the same.
 #include "core/crc32.h"
 #include "core/json_reader.h"
 
@@ -72,6 +73,17 @@ void Walk(const JSON_DOC& doc, const JSON_NODE* node, int depth)
     }
 }
 
+// Takes every other node it is shown: the kept ones must still make a tree
+// whose lists lie inside their levels.
+class ALTERNATE_SINK final : public JSON_NODE_SINK {
+public:
+    void Begin(const JSON_NODE*) override {}
+    bool End(const JSON_NODE*) override { return (shown_++ & 1) != 0; }
+
+private:
+    int shown_ = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -87,6 +99,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Walk(doc, &doc.root, 0);
         // Parsing again keeps the first result.
         Check(doc.Parse() == 1);
+    }
+
+    // Through a sink: the same answer.
+    static JSON_DOC sunk;
+    sunk.SetText(reinterpret_cast<const char*>(data), size);
+    ALTERNATE_SINK sink;
+    sink.depth = 1;
+    Check(sunk.Parse(&sink) == doc.result);
+    if (sunk.result)
+        Walk(sunk, &sunk.root, 0);
+
+    // A check alone answers as the parse did and leaves every byte.
+    if (!std::memchr(data, 0, size)) {
+        static JSON_PARSER checker;
+        char* copy = static_cast<char*>(std::malloc(size + 1));
+        std::memcpy(copy, data, size);
+        copy[size] = 0;
+        checker.SetText(copy);
+        checker.checkOnly = true;
+        JSON_NODE root;
+        Check(checker.ParseRoot(&root) == doc.result);
+        Check(std::memcmp(copy, data, size) == 0);
+        std::free(copy);
     }
     return 0;
 }

@@ -353,6 +353,21 @@ void JSON_PARSER::InitNode(JSON_NODE* node, const char* key, int32_t keyLength, 
     node->childCount = 0;
 }
 
+void JSON_PARSER::MarkShown(int32_t level)
+{
+    shownHighest_[level] = levels.highest;
+    for (int32_t l = level; l <= levels.highest; ++l)
+        shownCounts_[level][l] = levels.levels[l].count;
+}
+
+// Everything appended at a deeper level since the node was made lies under
+// it: a parse goes depth first.
+void JSON_PARSER::DropShown(int32_t level)
+{
+    for (int32_t l = level; l <= levels.highest; ++l)
+        levels.levels[l].count = l <= shownHighest_[level] ? shownCounts_[level][l] : 0;
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Containers
 //-------------------------------------------------------------------------
@@ -431,15 +446,23 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
             return 0;
         }
         ++nodeCount;
+        const bool shown = sink && childLevel <= sink->depth && childLevel <= JSON_NODE_SINK::kMaxDepth;
+        if (shown)
+            MarkShown(childLevel);
         int32_t childIndex;
         JSON_NODE* child = levels.Append(childLevel, &childIndex);
         if (!child)
             return 0;
         InitNode(child, key, keyLength, keyLine, childLevel, index);
-        ++count;
+        if (shown)
+            sink->Begin(child);
         // The recursion appends only to deeper levels: child stays valid.
         if (!ParseValue(child, childIndex))
             return 0;
+        if (shown && sink->End(child))
+            DropShown(childLevel);
+        else
+            ++count;
     }
 }
 
@@ -532,8 +555,10 @@ JSON_SCALAR JSON_PARSER::ParseScalar(bool keyMode, const char** text, int32_t* l
     while (end > start && Is(end[-1], kClassBlank))
         --end;
     char terminator = *p;
-    *end = 0;
-    *p = 0;
+    if (!checkOnly) {
+        *end = 0;
+        *p = 0;
+    }
     cursor = p + 1;
     line += lines;
     if (!keyMode) {
@@ -562,6 +587,8 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
             ++run;
     char* start = p;
     char* out = p;
+    // A check leaves the text as it is: out then only counts.
+    const bool write = !checkOnly;
     // Two apostrophes are the empty text: read as an opening run, they would
     // swallow everything up to the next apostrophe of the file.
     if (run != 2) {
@@ -573,12 +600,18 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
                 break;
             if (c != '\\') {
                 if (c == '\r' && p[1] == '\n') {
-                    *out++ = *p++;
+                    if (write)
+                        *out = *p;
+                    ++out;
+                    ++p;
                     ++line;
                 } else if (c == '\n' || c == '\r') {
                     ++line;
                 }
-                *out++ = *p++;
+                if (write)
+                    *out = *p;
+                ++out;
+                ++p;
                 continue;
             }
             char e = p[1];
@@ -586,13 +619,11 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
             case 0:
                 return kScalarFailed; // a backslash as the text's last byte
             case 'n':
-                *out++ = '\n';
-                break;
             case 'r':
-                *out++ = '\r';
-                break;
             case 't':
-                *out++ = '\t';
+                if (write)
+                    *out = e == 'n' ? '\n' : (e == 'r' ? '\r' : '\t');
+                ++out;
                 break;
             case 'u': {
                 uint32_t code = 0;
@@ -607,20 +638,26 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
                 // A NUL inside a text would silently cut it short.
                 if (code == 0)
                     return kScalarFailed;
-                *out++ = EscapedCodeToByte(code);
+                if (write)
+                    *out = EscapedCodeToByte(code);
+                ++out;
                 p += 6;
                 continue;
             }
             default:
                 // Any other escaped byte stands for itself (\\ \" \' \/ ...).
                 if (e == '\r' && p[2] == '\n') {
-                    *out++ = e;
+                    if (write)
+                        *out = e;
+                    ++out;
                     ++p;
                     e = '\n';
                 }
                 if (e == '\n' || e == '\r')
                     ++line;
-                *out++ = e;
+                if (write)
+                    *out = e;
+                ++out;
                 break;
             }
             p += 2;
@@ -631,7 +668,8 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
     // the empty text it lands on the second apostrophe.
     if (run == 2)
         out = start = p - 1;
-    *out = 0;
+    if (write)
+        *out = 0;
     *text = start;
     *length = static_cast<int32_t>(out - start);
     cursor = p;
@@ -817,6 +855,28 @@ bool JSON_PARSER::ParseNumberNode(JSON_NODE* node)
 // [SECTION] Document
 //-------------------------------------------------------------------------
 
+namespace {
+
+// A text of many megabytes (a memory dump) takes a large block of the
+// system's: its copy then fills with a page fault per huge page instead of
+// one per 4 kB.
+constexpr size_t kLargeText = size_t{4} << 20;
+
+char* AllocText(size_t bytes)
+{
+    return static_cast<char*>(bytes >= kLargeText ? platform::AllocLargeBlock(bytes) : CommonHeapAlloc(bytes));
+}
+
+void FreeText(char* text, size_t bytes)
+{
+    if (bytes >= kLargeText)
+        platform::FreeLargeBlock(text, bytes);
+    else
+        CommonHeapFree(text);
+}
+
+} // namespace
+
 JSON_DOC::JSON_DOC() : parser(nullptr, 0), root(), result(0), text(nullptr), textLength(0), parsed_(false)
 {
     root.flags = kJsonRoot;
@@ -827,36 +887,43 @@ JSON_DOC::JSON_DOC() : parser(nullptr, 0), root(), result(0), text(nullptr), tex
 
 JSON_DOC::JSON_DOC(const char* path) : JSON_DOC()
 {
+    if (Load(path))
+        Parse();
+}
+
+bool JSON_DOC::Load(const char* path)
+{
+    SetText(nullptr, 0);
     if (!path)
-        return;
+        return false;
     // Only a regular file: a pipe in a data file's place would hold the
     // reader in its open.
     std::FILE* file = OpenDataFile(path);
     if (!file)
-        return;
+        return false;
     uint64_t size = GetFileSize64(file);
     // The whole size, not its low 32 bits: a larger file is refused rather
     // than read in part.
     if (size > kMaxTextSize) {
         std::fclose(file);
-        return;
+        return false;
     }
-    char* buffer = static_cast<char*>(CommonHeapAlloc(static_cast<size_t>(size) + 1));
+    char* buffer = AllocText(static_cast<size_t>(size) + 1);
     if (!buffer) {
         std::fclose(file);
-        return;
+        return false;
     }
     size_t read = size ? std::fread(buffer, 1, static_cast<size_t>(size), file) : 0;
     std::fclose(file);
     // A short read would parse a cut text.
     if (read != size) {
-        CommonHeapFree(buffer);
-        return;
+        FreeText(buffer, static_cast<size_t>(size) + 1);
+        return false;
     }
     buffer[size] = 0;
     text = buffer;
     textLength = static_cast<size_t>(size);
-    Parse();
+    return true;
 }
 
 JSON_DOC::JSON_DOC(const char* source, size_t length) : JSON_DOC()
@@ -867,12 +934,14 @@ JSON_DOC::JSON_DOC(const char* source, size_t length) : JSON_DOC()
 
 JSON_DOC::~JSON_DOC()
 {
-    CommonHeapFree(text);
+    if (text)
+        FreeText(text, textLength + 1);
 }
 
 void JSON_DOC::SetText(const char* source, size_t length)
 {
-    CommonHeapFree(text);
+    if (text)
+        FreeText(text, textLength + 1);
     text = nullptr;
     textLength = 0;
     parsed_ = false;
@@ -882,7 +951,7 @@ void JSON_DOC::SetText(const char* source, size_t length)
     root.childCount = 0;
     if (!source || length > kMaxTextSize)
         return;
-    char* buffer = static_cast<char*>(CommonHeapAlloc(length + 1));
+    char* buffer = AllocText(length + 1);
     if (!buffer)
         return;
     std::memcpy(buffer, source, length);
@@ -904,6 +973,48 @@ int JSON_DOC::Parse()
         return result;
     parser.SetText(text);
     result = parser.ParseRoot(&root);
+    return result;
+}
+
+namespace {
+
+// The check's sink: the reader's sink sees each node, nothing is kept.
+class CHECK_SINK final : public JSON_NODE_SINK {
+public:
+    explicit CHECK_SINK(JSON_NODE_SINK* reader) : reader_(reader) { depth = reader->depth; }
+    void Begin(const JSON_NODE*) override {}
+    bool End(const JSON_NODE* node) override
+    {
+        reader_->Checked(node);
+        return true;
+    }
+
+private:
+    JSON_NODE_SINK* reader_;
+};
+
+} // namespace
+
+int JSON_DOC::Parse(JSON_NODE_SINK* sink)
+{
+    if (!sink || parsed_)
+        return Parse();
+    parsed_ = true;
+    result = 0;
+    if (!text || std::memchr(text, 0, textLength))
+        return result;
+    CHECK_SINK check(sink);
+    parser.sink = &check;
+    parser.checkOnly = true;
+    parser.SetText(text);
+    const int checked = parser.ParseRoot(&root);
+    parser.checkOnly = false;
+    parser.sink = sink;
+    if (checked) {
+        parser.SetText(text);
+        result = parser.ParseRoot(&root);
+    }
+    parser.sink = nullptr;
     return result;
 }
 

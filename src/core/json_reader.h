@@ -147,6 +147,33 @@ private:
 // [SECTION] Parser
 //-------------------------------------------------------------------------
 
+// Sees the nodes of the first levels as a parse makes them, and may take
+// them out of the levels once read: a large document whose parts are read
+// one by one then parses in the memory of its largest part, not of its
+// whole tree.
+class JSON_NODE_SINK {
+public:
+    // The deepest level shown: 0 (the root's children) or 1.
+    static constexpr int32_t kMaxDepth = 1;
+    int32_t depth = 0;
+
+    // A node of a shown level was made: its key and line are set, its value
+    // is not read yet (its parent's is, up to it).
+    virtual void Begin(const JSON_NODE* node) = 0;
+    // The node's value and everything under it are read. true: the node and
+    // all under it leave the levels now, and its container does not count
+    // it; false: it stays as in a parse without a sink.
+    virtual bool End(const JSON_NODE* node) = 0;
+    // JSON_DOC::Parse(sink)'s check of the text shows each node of a shown
+    // level here once its value is read, before anything reaches Begin: a
+    // reader may count what comes. Nothing under the node is kept, and its
+    // texts and key are not ended by a NUL.
+    virtual void Checked(const JSON_NODE* node) { (void)node; }
+
+protected:
+    ~JSON_NODE_SINK() = default;
+};
+
 // What JSON_PARSER::ParseScalar read.
 enum JSON_SCALAR : int32_t {
     kScalarFailed = 0,
@@ -181,6 +208,12 @@ public:
     int32_t maxNodes = 0;
     int32_t nodeCount = 0;    // nodes made by the last parse
     int32_t nodeLimitHit = 0; // 1 when the last parse stopped at maxNodes
+    // Shown the nodes of its levels when set (JSON_NODE_SINK).
+    JSON_NODE_SINK* sink = nullptr;
+    // A parse that only checks the text: it answers as a parse would, leaves
+    // every byte of the text as it was, and makes nodes whose texts and keys
+    // are not ended by a NUL (their lengths hold).
+    bool checkOnly = false;
     JSON_LEVELS levels;
 
     // A parser on a caller's NUL-terminated text, which parsing changes.
@@ -208,6 +241,15 @@ private:
     void SkipBlanks();
     void SkipLineEnd();
     void InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level, int32_t parent);
+    // Notes the counts of the levels under a shown node about to be made at
+    // level, and drops that node and all under it again.
+    void MarkShown(int32_t level);
+    void DropShown(int32_t level);
+
+    // Per shown level: the highest level used and each level's count before
+    // its current node was made.
+    int32_t shownHighest_[JSON_NODE_SINK::kMaxDepth + 1] = {};
+    int32_t shownCounts_[JSON_NODE_SINK::kMaxDepth + 1][JSON_LEVELS::kLevelCount] = {};
 };
 
 //-------------------------------------------------------------------------
@@ -241,10 +283,19 @@ public:
     // Replaces the held text with a copy of length bytes and forgets the
     // nodes of the old one; result 0 until Parse.
     void SetText(const char* text, size_t length);
+    // Reads the whole file (mode "rb") as the held text, not parsed yet;
+    // false, with no text held, when it cannot be opened or read whole or is
+    // not a regular file.
+    bool Load(const char* path);
     // Parses the held text and stores the result, which it returns. A text is
     // parsed once: parsing it again returns the first result. A text with a
     // NUL byte inside does not parse.
     int Parse();
+    // Parse through a sink: the text is checked first without a node kept,
+    // and only a text that parses is shown to the sink, so that a reader
+    // that acts on the nodes as they come never acts on a part of a text
+    // that then fails. The same result as Parse, and the same once-only rule.
+    int Parse(JSON_NODE_SINK* sink);
 
 private:
     bool parsed_;

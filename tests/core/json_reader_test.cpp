@@ -660,3 +660,80 @@ TEST(JsonReader, NodeLimit)
 }
 
 } // namespace
+
+// A check-only parse answers as a parse of the same text would, and leaves
+// every byte where a parse writes its NULs and undoes escapes.
+TEST(JsonReader, CheckOnlyParseKeepsTheText)
+{
+    const std::string cases[] = {
+        "{a:1,b:[2,3.5,-4e2],c:null,d:true,e:false}",
+        "{bare key: a bare value\r\nnext: another\n}",
+        "{\"q\":\"tab\\t, line\\n, return\\r, \\u00e9, \\\"quoted\\\"\"}",
+        "{t:'''three ' apostrophes''', e:'', s:'one'}",
+        "[\"raw\r\nline ends\", \"escaped \\\r\n line end\"]",
+        "{a:1 # a comment\n b:2 // another\n}",
+        "{a:\"abc}",
+        "{a: hello}",
+        "[\"\\u12G4\"]",
+        "{a:1}}",
+        "[[1]",
+    };
+    for (const std::string& text : cases) {
+        std::string copy = text;
+        JSON_PARSER parser(copy.data());
+        parser.checkOnly = true;
+        JSON_NODE root;
+        const bool plain = Parse(text) != "FAIL";
+        EXPECT_EQ(parser.ParseRoot(&root) == 1, plain) << text;
+        EXPECT_EQ(copy, text) << text;
+    }
+}
+
+// A sink shown the first two levels: the events in parse order, the nodes it
+// takes gone from the tree with everything under them, the rest as a parse
+// without a sink leaves it; a text that fails shows the sink nothing.
+TEST(JsonReader, SinkTakesNodesAsTheyAreRead)
+{
+    struct RECORDING_SINK final : JSON_NODE_SINK {
+        std::string events;
+        std::string section;
+        void Begin(const JSON_NODE* node) override
+        {
+            if (node->level == 0)
+                section = node->key;
+            events += "<" + std::to_string(node->level);
+        }
+        bool End(const JSON_NODE* node) override
+        {
+            events += " " + (node->key ? std::string(node->key) + "=" : std::string()) + Render(node) + ">";
+            return node->level == 0 ? section == "gone" : section == "drop";
+        }
+    };
+    struct {
+        const char* name;
+        std::string text;
+        int32_t depth;
+        int parsed;
+        std::string events;
+        std::string kept;
+    } cases[] = {
+        {"records and sections taken",
+         "{keep:[1,{a:2}], drop:[{b:[3,4]},5], gone:{c:[6]}, last:{d:[7,{e:8}]}}", 1, 1,
+         "<0<1 1><1 {a=2}> keep=[1 {a=2}]><0<1 {b=[3 4]}><1 5> drop=[]><0<1 c=[6]> gone={c=[6]}>"
+         "<0<1 d=[7 {e=8}]> last={d=[7 {e=8}]}>",
+         "{keep=[1 {a=2}] drop=[] last={d=[7 {e=8}]}}"},
+        {"sections only", "{drop:[1,[2]], gone:[3], keep:{x:[4]}}", 0, 1,
+         "<0 drop=[1 [2]]><0 gone=[3]><0 keep={x=[4]}>", "{drop=[1 [2]] keep={x=[4]}}"},
+        {"a text that fails late", "{drop:[{b:1}], keep:[2}", 1, 0, "", "FAIL"},
+    };
+    for (const auto& c : cases) {
+        RECORDING_SINK sink;
+        sink.depth = c.depth;
+        JSON_DOC doc;
+        doc.SetText(c.text.data(), c.text.size());
+        EXPECT_EQ(doc.Parse(&sink), c.parsed) << c.name;
+        EXPECT_EQ(sink.events, c.events) << c.name;
+        EXPECT_EQ(doc.result ? Render(&doc.root) : "FAIL", c.kept) << c.name;
+        EXPECT_EQ(doc.parser.sink, nullptr) << c.name;
+    }
+}

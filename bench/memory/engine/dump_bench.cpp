@@ -4,8 +4,9 @@
 // in bytes per second of dump text. Each run reports the process's peak
 // resident memory (VmHWM, reset before the benchmark where the kernel
 // allows) and, for a load, how far above its start the load went, as a
-// multiple of the text (peak_over_text): the time per byte and that multiple
-// must not grow with the dump. The CI's short pass loads the smallest dump.
+// multiple of the text (peak_over_text), beside what the loaded memory itself
+// still holds once the load is over (kept_over_text): the time per byte and
+// those multiples must not grow with the dump. The CI's short pass loads the smallest dump.
 #include "memory/engine/dump_format.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -113,9 +115,13 @@ void BM_DumpLoad(benchmark::State& state)
     const std::string& text = SampleText(static_cast<int32_t>(state.range(0)));
     double peak = 0.0;
     double overText = 0.0;
+    double keptOverText = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto* memory = new MEMORY();
+        // Heap pages freed earlier (the sample memory, the last load) go back
+        // to the system first: a load in a fresh process finds none.
+        malloc_trim(0);
         ResetPeakResident();
         const double before = CurrentResidentKb();
         state.ResumeTiming();
@@ -126,6 +132,9 @@ void BM_DumpLoad(benchmark::State& state)
         }
         state.PauseTiming();
         const double now = PeakResidentKb();
+        const double kept = (CurrentResidentKb() - before) * 1024.0 / static_cast<double>(text.size());
+        if (kept > keptOverText)
+            keptOverText = kept;
         if (now > peak)
             peak = now;
         const double growth = (now - before) * 1024.0 / static_cast<double>(text.size());
@@ -140,6 +149,7 @@ void BM_DumpLoad(benchmark::State& state)
     state.counters["dump_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = peak / 1024.0;
     state.counters["peak_over_text"] = overText;
+    state.counters["kept_over_text"] = keptOverText;
 }
 BENCHMARK(BM_DumpLoad)
     ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {50000, 500000, 1000000}); })

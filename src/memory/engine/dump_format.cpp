@@ -25,6 +25,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <climits>
+#include <optional>
+#include <vector>
 
 //-------------------------------------------------------------------------
 // [SECTION] Configuration and record text
@@ -575,80 +578,175 @@ void ReadConfigSection(MEMORY* memory, const JSON_NODE* section, DUMP_CONFIG* co
     }
 }
 
-void ReadUpdateSection(MEMORY* memory, const JSON_NODE* section)
+void ReadUpdateRecord(MEMORY* memory, const JSON_NODE* record)
 {
     const DUMP_KEYS& keys = Keys();
     TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_MEMORY_UPDATE));
-    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
-    for (int32_t r = 0; r < records.count; ++r) {
-        const JSON_NODE* record = records.first + r;
-        if (!(record->flags & kJsonObject))
-            continue;
-        MEMORY_UPDATE* update = MEMORY_UPDATE::Create(memory);
-        if (!update)
-            continue;
-        JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
-        for (int32_t f = 0; f < fields.count; ++f) {
-            const JSON_NODE* field = fields.first + f;
-            if (field->keyId == keys.u) {
-                update->userConcept = static_cast<int32_t>(DumpReadInt64(field));
-            } else if (field->keyId == keys.i) {
-                // Registered once: a second "i" would leave a stale entry.
-                if (table && update->id == -1)
-                    table->GetIdIndex()->Insert(update, &update->id, DumpReadWantedId(field, "update"));
-            } else if (field->keyId == keys.t) {
-                update->time = static_cast<int32_t>(DumpReadInt64(field));
-            } else if (field->keyId == keys.T) {
-                int32_t length = 0;
-                if (const char* text = DumpReadText(field, &length))
-                    update->text.Assign(text, length);
-            }
+    MEMORY_UPDATE* update = MEMORY_UPDATE::Create(memory);
+    if (!update)
+        return;
+    JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
+    for (int32_t f = 0; f < fields.count; ++f) {
+        const JSON_NODE* field = fields.first + f;
+        if (field->keyId == keys.u) {
+            update->userConcept = static_cast<int32_t>(DumpReadInt64(field));
+        } else if (field->keyId == keys.i) {
+            // Registered once: a second "i" would leave a stale entry.
+            if (table && update->id == -1)
+                table->GetIdIndex()->Insert(update, &update->id, DumpReadWantedId(field, "update"));
+        } else if (field->keyId == keys.t) {
+            update->time = static_cast<int32_t>(DumpReadInt64(field));
+        } else if (field->keyId == keys.T) {
+            int32_t length = 0;
+            if (const char* text = DumpReadText(field, &length))
+                update->text.Assign(text, length);
         }
     }
 }
 
-void ReadConceptSection(MEMORY* memory, const JSON_NODE* section)
-{
-    TimedTraceScope scope("-Loading concepts", false);
-    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
-    for (int32_t r = 0; r < records.count; ++r) {
-        const JSON_NODE* record = records.first + r;
-        if (!(record->flags & kJsonObject))
-            continue;
-        if (CONCEPT* node = memory->AllocConcept(0))
-            ReadDumpConcept(node, memory, record);
+// Reads the sections in file order, record by record: as a sink of the
+// parse, each record as soon as it is parsed, so that only one record's
+// nodes are ever held; over a parsed document, the same calls in the same
+// order. The configuration and foreign sections are read whole.
+class DUMP_READER final : public JSON_NODE_SINK {
+public:
+    DUMP_READER(MEMORY* memory, DUMP_CONFIG* config, DUMP_PENDING_OVERRIDES* pending, const JSON_NODE* root)
+        : memory_(memory), config_(config), pending_(pending), root_(root)
+    {
+        depth = 1;
     }
-}
 
-void ReadRelationSection(MEMORY* memory, const JSON_NODE* section, DUMP_CONFIG* config,
-                         DUMP_PENDING_OVERRIDES* pending)
-{
-    TimedTraceScope scope("-Loading relations", false);
-    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
-    for (int32_t r = 0; r < records.count; ++r) {
-        const JSON_NODE* record = records.first + r;
-        if (!(record->flags & kJsonObject))
-            continue;
-        RELATION* relation = RELATION::Create(memory);
-        if (!relation)
-            continue;
-        // Until its "t" is read, the relation was made now.
-        relation->creationTime = static_cast<int32_t>(memory->stampCounter | 1);
-        ReadDumpRelation(relation, memory, record, config, pending);
+    void Begin(const JSON_NODE* node) override
+    {
+        // Only an object's members are sections: an array is no dump.
+        if (node->level != 0 || !(root_->flags & kJsonObject))
+            return;
+        const DUMP_KEYS& keys = Keys();
+        section_ = node->keyId;
+        // The records the check counted in this section, when it did.
+        const size_t index = sectionsBegun_++;
+        const int32_t records = index < checkedRecords_.size() ? checkedRecords_[index] : 0;
+        if (section_ == keys.Con) {
+            scope_.emplace("-Loading concepts", false);
+            Reserve(ST_CONCEPT, records);
+        } else if (section_ == keys.Rel) {
+            scope_.emplace("-Loading relations", false);
+            lookup_.emplace(memory_->GetTableFor(StaticType(ST_CONCEPT)));
+            // Three or four end entries per relation.
+            Reserve(ST_RELATION, records);
+            Reserve(ST_COMPLETE_RELATION, records > INT32_MAX / 4 ? 0 : records * 4);
+        }
     }
-}
 
-void ReadClusterSection(MEMORY* memory, const JSON_NODE* section)
-{
-    JSON_CHILDREN records = JSON_NODE::GetChildren(section);
-    for (int32_t r = 0; r < records.count; ++r) {
-        const JSON_NODE* record = records.first + r;
-        if (!(record->flags & kJsonObject))
-            continue;
-        if (INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::CLUSTER::Create(memory))
-            ReadDumpCluster(cluster, memory, record);
+    void Checked(const JSON_NODE* node) override
+    {
+        if (node->level == 1) {
+            ++checkedInSection_;
+        } else if (node->level == 0) {
+            checkedRecords_.push_back(checkedInSection_);
+            checkedInSection_ = 0;
+        }
     }
-}
+
+    bool End(const JSON_NODE* node) override
+    {
+        if (!(root_->flags & kJsonObject))
+            return false;
+        if (node->level == 1)
+            return ReadRecord(node);
+        if (node->level == 0)
+            EndSection(node);
+        return true;
+    }
+
+    // The same calls over a document parsed whole.
+    void ReadDocument(const JSON_NODE* root)
+    {
+        JSON_CHILDREN sections = JSON_NODE::GetChildren(root);
+        for (int32_t s = 0; s < sections.count; ++s) {
+            const JSON_NODE* section = sections.first + s;
+            Begin(section);
+            JSON_CHILDREN records = JSON_NODE::GetChildren(section);
+            for (int32_t r = 0; r < records.count; ++r) {
+                Begin(records.first + r);
+                End(records.first + r);
+            }
+            End(section);
+        }
+    }
+
+private:
+    // Room in the table for that many more elements at once: a table of
+    // millions grown element by element copies and faults in its array
+    // again and again.
+    void Reserve(STATIC_TYPE type, int32_t more)
+    {
+        TYPE_TABLE* table = memory_->GetTableFor(StaticType(type));
+        if (!table || more <= 0 || table->elements.count > INT32_MAX - more)
+            return;
+        table->elements.EnsureCapacity(table->elements.count + more);
+    }
+
+    // A record of the current section: false for the sections read whole,
+    // which keep theirs.
+    bool ReadRecord(const JSON_NODE* record)
+    {
+        const DUMP_KEYS& keys = Keys();
+        if (section_ == keys.Cfg || !IsKnown(section_))
+            return false;
+        if (!(record->flags & kJsonObject))
+            return true;
+        if (section_ == keys.MemU) {
+            ReadUpdateRecord(memory_, record);
+        } else if (section_ == keys.Sni) {
+            if (DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks(); lexicon->parseSnippet)
+                lexicon->parseSnippet(memory_, record);
+        } else if (section_ == keys.Con) {
+            if (CONCEPT* node = memory_->AllocConcept(0))
+                ReadDumpConcept(node, memory_, record);
+        } else if (section_ == keys.Rel) {
+            if (RELATION* relation = RELATION::Create(memory_)) {
+                // Until its "t" is read, the relation was made now.
+                relation->creationTime = static_cast<int32_t>(memory_->stampCounter | 1);
+                ReadDumpRelation(relation, memory_, record, config_, pending_, &*lookup_);
+            }
+        } else if (section_ == keys.Clu) {
+            if (INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::CLUSTER::Create(memory_))
+                ReadDumpCluster(cluster, memory_, record);
+        }
+        return true;
+    }
+
+    void EndSection(const JSON_NODE* section)
+    {
+        if (section->keyId == Keys().Cfg)
+            ReadConfigSection(memory_, section, config_);
+        else if (!IsKnown(section->keyId) && config_ && config_->foreignSection)
+            config_->foreignSection(memory_, section, config_);
+        scope_.reset();
+        lookup_.reset();
+        section_ = 0;
+    }
+
+    // A section read record by record, or passed over.
+    static bool IsKnown(uint32_t key)
+    {
+        const DUMP_KEYS& keys = Keys();
+        return key == keys.MemU || key == keys.Sni || key == keys.Con || key == keys.Rel || key == keys.Clu ||
+               key == kSkippedSections[0] || key == kSkippedSections[1];
+    }
+
+    MEMORY* memory_;
+    DUMP_CONFIG* config_;
+    DUMP_PENDING_OVERRIDES* pending_;
+    const JSON_NODE* root_;
+    uint32_t section_ = 0;
+    std::vector<int32_t> checkedRecords_; // per section in file order
+    int32_t checkedInSection_ = 0;
+    size_t sectionsBegun_ = 0;
+    std::optional<TimedTraceScope> scope_;
+    std::optional<DUMP_END_LOOKUP> lookup_;
+};
 
 // Concepts read by this load are found by their names.
 void ResolveConceptNames(MEMORY* memory, int32_t firstNew)
@@ -695,62 +793,61 @@ void ResolveUpdateUsers(MEMORY* memory)
 
 } // namespace
 
-int32_t ReadDumpDocument(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config)
+namespace {
+
+// What follows the sections: names, the lexicon's links, overrides and users
+// resolved once everything exists.
+void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexiconBefore[4],
+                     DUMP_PENDING_OVERRIDES* pending)
 {
-    if (!memory || !doc || !doc->result || !(doc->root.flags & kJsonObject))
-        return 0;
-    const DUMP_KEYS& keys = Keys();
+    ResolveConceptNames(memory, conceptsBefore);
+    if (DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks(); lexicon->resolve)
+        lexicon->resolve(memory, lexiconBefore);
+    ResolveDumpOverrides(memory, pending);
+    ResolveUpdateUsers(memory);
+    // The end entries were made without the linking steps: the is-a memo
+    // must not answer for the graph as it was before the load.
+    NoteRelationsChanged();
+}
+
+// Reads the document's sections: as it parses its held text (parse), else
+// from the nodes of its parse.
+int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
+{
     const int32_t conceptsBefore = TableCount(memory, ST_CONCEPT);
     const int32_t lexiconBefore[4] = {TableCount(memory, ST_ASSOCIATION), TableCount(memory, ST_WORD_ROOT),
                                       TableCount(memory, ST_WORD_SUFFIX), TableCount(memory, ST_WORD_PREFIX)};
     DUMP_PENDING_OVERRIDES pending;
     {
         TimedTraceScope scope("-Loading structures", true);
-        JSON_CHILDREN sections = JSON_NODE::GetChildren(&doc->root);
-        for (int32_t s = 0; s < sections.count; ++s) {
-            const JSON_NODE* section = sections.first + s;
-            const uint32_t key = section->keyId;
-            if (key == keys.Cfg) {
-                ReadConfigSection(memory, section, config);
-            } else if (key == keys.MemU) {
-                ReadUpdateSection(memory, section);
-            } else if (key == keys.Sni) {
-                DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks();
-                JSON_CHILDREN records = JSON_NODE::GetChildren(section);
-                for (int32_t r = 0; r < records.count && lexicon->parseSnippet; ++r)
-                    if (records.first[r].flags & kJsonObject)
-                        lexicon->parseSnippet(memory, records.first + r);
-            } else if (key == keys.Con) {
-                ReadConceptSection(memory, section);
-            } else if (key == keys.Rel) {
-                ReadRelationSection(memory, section, config, &pending);
-            } else if (key == keys.Clu) {
-                ReadClusterSection(memory, section);
-            } else if (key == kSkippedSections[0] || key == kSkippedSections[1]) {
-                continue;
-            } else if (config && config->foreignSection) {
-                config->foreignSection(memory, section, config);
-            }
-        }
+        DUMP_READER reader(memory, config, &pending, &doc->root);
+        if (!parse)
+            reader.ReadDocument(&doc->root);
+        else if (!doc->Parse(&reader))
+            return 0;
     }
-    ResolveConceptNames(memory, conceptsBefore);
-    if (DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks(); lexicon->resolve)
-        lexicon->resolve(memory, lexiconBefore);
-    ResolveDumpOverrides(memory, &pending);
-    ResolveUpdateUsers(memory);
-    // The end entries were made without the linking steps: the is-a memo
-    // must not answer for the graph as it was before the load.
-    NoteRelationsChanged();
+    if (!(doc->root.flags & kJsonObject))
+        return 0;
+    ResolveDumpLoad(memory, conceptsBefore, lexiconBefore, &pending);
     return 1;
+}
+
+} // namespace
+
+int32_t ReadDumpDocument(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config)
+{
+    if (!memory || !doc || !doc->result || !(doc->root.flags & kJsonObject))
+        return 0;
+    return ReadDump(memory, doc, config, false);
 }
 
 int32_t ParseDumpText(MEMORY* memory, const char* text, size_t length, DUMP_CONFIG* config)
 {
     if (!memory || !text)
         return 0;
-    JSON_DOC doc(text, length);
-    doc.Parse();
-    return ReadDumpDocument(memory, &doc, config);
+    JSON_DOC doc;
+    doc.SetText(text, length);
+    return ReadDump(memory, &doc, config, true);
 }
 
 int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, DUMP_PARSE_RESULT* result)
@@ -765,8 +862,8 @@ int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, D
         if (std::FILE* probe = OpenDataFile(path)) {
             out->fileExists = 1;
             std::fclose(probe);
-            JSON_DOC doc(path);
-            if (ReadDumpDocument(memory, &doc, config)) {
+            JSON_DOC doc;
+            if (doc.Load(path) && ReadDump(memory, &doc, config, true)) {
                 out->source = DUMP_SOURCE_FILE;
                 return 1;
             }
@@ -777,9 +874,9 @@ int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, D
     const uint8_t* blob = FindResourceBlob(kBaseDumpResourceType, kBaseDumpResourceId, &size);
     if (!blob)
         return 0;
-    JSON_DOC doc(reinterpret_cast<const char*>(blob), size);
-    doc.Parse();
-    if (!ReadDumpDocument(memory, &doc, config))
+    JSON_DOC doc;
+    doc.SetText(reinterpret_cast<const char*>(blob), size);
+    if (!ReadDump(memory, &doc, config, true))
         return 0;
     out->source = DUMP_SOURCE_EMBEDDED;
     return 1;

@@ -114,8 +114,28 @@ int32_t WriteDumpRelation(RELATION* relation, std::FILE* file)
 // Reading
 //-------------------------------------------------------------------------
 
+DUMP_END_LOOKUP::DUMP_END_LOOKUP(TYPE_TABLE* concepts) : concepts_(concepts)
+{
+    // Room for the ids of a dense dump, a few times over for the gaps;
+    // bounded by what the table holds, never by the ids a record names.
+    const size_t count = concepts ? static_cast<size_t>(concepts->elements.count) : 0;
+    found_.assign(count * 4 + 1024, 0);
+}
+
+CONCEPT* DUMP_END_LOOKUP::Find(int32_t id)
+{
+    if (id < 0 || static_cast<size_t>(id) >= found_.size())
+        return CONCEPT::Cast(IdIndexFindExact(concepts_, id, 1));
+    uintptr_t& slot = found_[static_cast<size_t>(id)];
+    if (slot == 0) {
+        CONCEPT* node = CONCEPT::Cast(IdIndexFindExact(concepts_, id, 1));
+        slot = node ? reinterpret_cast<uintptr_t>(node) : 1;
+    }
+    return slot == 1 ? nullptr : reinterpret_cast<CONCEPT*>(slot);
+}
+
 int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
-                         DUMP_PENDING_OVERRIDES* pending)
+                         DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup)
 {
     (void)config;
     if (!relation)
@@ -156,8 +176,8 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
             for (int32_t i = 0; i < 4; ++i) {
                 if (key == keys.ends[i]) {
                     endGiven[i] = 1;
-                    ends[i] = CONCEPT::Cast(
-                        IdIndexFindExact(concepts, static_cast<int32_t>(DumpReadInt64(field)), 1));
+                    const auto id = static_cast<int32_t>(DumpReadInt64(field));
+                    ends[i] = lookup ? lookup->Find(id) : CONCEPT::Cast(IdIndexFindExact(concepts, id, 1));
                     break;
                 }
                 if (key == keys.overrides[i]) {

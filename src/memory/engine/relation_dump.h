@@ -11,9 +11,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
+struct CONCEPT;
 struct JSON_NODE;
 struct MEMORY;
+struct TYPE_TABLE;
 struct RELATION;
 struct vMEMORY;
 
@@ -28,6 +31,23 @@ struct DUMP_PENDING_OVERRIDE {
 };
 using DUMP_PENDING_OVERRIDES = DYN_ARRAY<DUMP_PENDING_OVERRIDE>;
 
+// The concepts that the ends of one section's relations name, by their dump
+// ids: a relation section names each concept many times over, and the id
+// index is a tree whose walk misses the cache at every step. Answers as the
+// exact look-up with the load's id shift does; valid while no concept enters
+// or leaves the index, so it lives for one section.
+class DUMP_END_LOOKUP {
+public:
+    explicit DUMP_END_LOOKUP(TYPE_TABLE* concepts);
+    CONCEPT* Find(int32_t id);
+
+private:
+    TYPE_TABLE* concepts_;
+    // Per id below the limit: 0 not yet looked up, 1 no concept, else the
+    // concept. Ids past it (a sparse dump) are looked up every time.
+    std::vector<uintptr_t> found_;
+};
+
 // The relation's record into record (cleared first); 1.
 int32_t FormatDumpRelation(RELATION* relation, DUMP_RECORD* record);
 // Formats the record and writes it with one write; 1 when written.
@@ -38,9 +58,10 @@ int32_t WriteDumpRelation(RELATION* relation, std::FILE* file);
 // is deleted (never registered) and 0 answered. Otherwise the relation is
 // registered under its "I", its end entries are made without the side
 // effects of linking, its override ids go to pending (when given) and 1 is
-// answered. The configuration is not used.
+// answered. The configuration is not used. The ends are found through
+// lookup when given (it must be made on the memory's concept table).
 int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
-                         DUMP_PENDING_OVERRIDES* pending);
+                         DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup = nullptr);
 
 // Links each pending override: the end entry of the relation overrides the
 // entry of the same end index of the relation with that id, which notes it

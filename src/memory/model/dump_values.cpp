@@ -50,13 +50,30 @@ int32_t DumpWriteBase91(char* buffer, uint64_t value)
     return n + 2;
 }
 
+namespace {
+
+uint64_t Base91Step(uint64_t value, unsigned char c)
+{
+    const uint32_t code = c;
+    return value * 91 + (code - 32 - (code > 33) - (code > 38) - (code > 91));
+}
+
+} // namespace
+
 uint64_t DecodeBase91(const char* text)
 {
     uint64_t value = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p) {
-        uint32_t c = *p;
-        value = value * 91 + (c - 32 - (c > 33) - (c > 38) - (c > 91));
-    }
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p)
+        value = Base91Step(value, *p);
+    return value;
+}
+
+uint64_t DecodeBase91(const char* text, int32_t length)
+{
+    uint64_t value = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    for (int32_t i = 0; p && i < length && p[i]; ++i)
+        value = Base91Step(value, p[i]);
     return value;
 }
 

@@ -20,6 +20,8 @@ int32_t FormatBase91(char* buffer, uint64_t value);
 // The value written as a double-quoted base-91 code; its length.
 int32_t DumpWriteBase91(char* buffer, uint64_t value);
 uint64_t DecodeBase91(const char* text);
+// The same over length bytes, with no NUL needed after them.
+uint64_t DecodeBase91(const char* text, int32_t length);
 
 // "key:value," (a null key writes the value alone); with skip, a zero value
 // writes nothing.

@@ -277,6 +277,7 @@ TEST(DumpFormat, InvalidTextsAreRefusedAndLeaveTheMemoryUnchanged)
     } cases[] = {
         {"empty", ""},
         {"cut", "{Cfg:[],\nCon:[{I:0},\n"},
+        {"whole records, then cut", "{Con:[{I:0},{I:1}],\nRel:[{I:0,S:0,L:1,T:0}],\nClu:[{I:0}"},
         {"array root", "[1,2]"},
         {"unclosed text", "{Con:[{I:\"abc}]}"},
         {"garbage", "\x01\x02\xFF not json"},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,10 @@ TEST(DumpValues, Base91RoundTripNeverUsesQuoteApostropheOrBackslash)
         EXPECT_LE(n, v <= 0xFFFFFFFFull ? 5 : 10) << v;
         EXPECT_EQ(std::strpbrk(buffer, "\"'\\"), nullptr) << v;
         EXPECT_EQ(DecodeBase91(buffer), v) << v;
+        // Read by its length inside a longer text, as a quoted code is
+        // before its closing quote is ended by a NUL.
+        const std::string quoted = std::string(buffer) + "\",S:7";
+        EXPECT_EQ(DecodeBase91(quoted.data(), n), v) << v;
     }
 }
 
