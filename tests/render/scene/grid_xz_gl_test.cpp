@@ -2,28 +2,22 @@
 // pixels per grid unit: axes and majors black, minor lines grey, nothing
 // between them, the depth buffer and the depth-write switch as they were, and
 // nothing drawn with another program.
-#include "../../shell/gl_test_context.h"
+#include "../shaders/shader_library_gl_fixture.h"
 
 #include "render/scene/camera_matrices.h"
 #include "render/scene/grid_xz.h"
-#include "render/shaders/shader_library.h"
-#include "render/shaders/shader_library_hooks.h"
 
 #include <vector>
 
 namespace {
 
-class GridXZGl : public GL_TEST {
+class GridXZGl : public SHADER_LIBRARY_GL_TEST {
 protected:
     void SetUp() override
     {
-        GL_TEST::SetUp();
+        SHADER_LIBRARY_GL_TEST::SetUp();
         if (HasFatalFailure())
             return;
-        InstallShaderLibraryHooks();
-        library = GetShaderLibrary();
-        ASSERT_NE(library, nullptr);
-        library->BindDescriptors();
         const int32_t viewport[4] = {0, 0, 256, 128};
         device.SetViewport(viewport);
         device.Disable(GL_CULL_FACE);
@@ -41,12 +35,9 @@ protected:
     }
     void TearDown() override
     {
-        if (device.context) {
+        if (device.context)
             ReleaseGridXZBuffers(&device, &grid);
-            library->ReleaseAll(&device);
-            device.SetCurrentProgram(nullptr, 0);
-        }
-        GL_TEST::TearDown();
+        SHADER_LIBRARY_GL_TEST::TearDown();
     }
     std::vector<uint8_t> ReadColour()
     {
@@ -55,7 +46,6 @@ protected:
         return pixels;
     }
 
-    SHADER_LIBRARY* library = nullptr;
     GRID_XZ_t grid;
 };
 

@@ -4,12 +4,10 @@
 // and a full-target quad.
 #pragma once
 
-#include "../../shell/gl_test_context.h"
+#include "shader_library_gl_fixture.h"
 #include "synthetic_link_tables.h"
 
 #include "render/shaders/program_records.h"
-#include "render/shaders/shader_library.h"
-#include "render/shaders/shader_library_hooks.h"
 
 #include <GL/gl.h>
 
@@ -23,17 +21,13 @@ constexpr int32_t kSize = 64;
 
 // A library bound to its descriptors, and a target of three float colour
 // attachments (colour, highlight, motion) of kSize x kSize pixels.
-class SHADER_TARGET_TEST : public GL_TEST {
+class SHADER_TARGET_TEST : public SHADER_LIBRARY_GL_TEST {
 protected:
     void SetUp() override
     {
-        GL_TEST::SetUp();
+        SHADER_LIBRARY_GL_TEST::SetUp();
         if (HasFatalFailure())
             return;
-        InstallShaderLibraryHooks();
-        library = GetShaderLibrary();
-        ASSERT_NE(library, nullptr);
-        library->BindDescriptors();
         device.gl.glGenFramebuffers(1, &framebuffer);
         device.gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         const GLenum formats[3] = {GL_RGBA32F, GL_RGBA32F, GL_RG32F};
@@ -63,8 +57,6 @@ protected:
     void TearDown() override
     {
         if (device.context) {
-            library->ReleaseAll(&device);
-            device.SetCurrentProgram(nullptr, 0);
             device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
             device.gl.glDeleteFramebuffers(1, &framebuffer);
             glDeleteTextures(3, attachments);
@@ -75,7 +67,7 @@ protected:
             for (GLuint buffer : storageBuffers)
                 device.gl.glDeleteBuffers(1, &buffer);
         }
-        GL_TEST::TearDown();
+        SHADER_LIBRARY_GL_TEST::TearDown();
     }
 
     // Every attachment cleared to a marker that no program writes.
@@ -190,7 +182,6 @@ protected:
         ASSERT_NE(program->GetProgramId(), -1) << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);
     }
 
-    SHADER_LIBRARY* library = nullptr;
     GLuint framebuffer = 0;
     GLuint attachments[3] = {};
     std::vector<int32_t> textures;
