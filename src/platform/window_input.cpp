@@ -24,7 +24,8 @@ void ApplyCursor(void* argument)
 {
     static const SDL_SystemCursor kSystem[CURSOR_KIND_COUNT] = {
         SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_SIZEALL,  SDL_SYSTEM_CURSOR_SIZENS,
-        SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_HAND};
+        SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_HAND,
+        SDL_SYSTEM_CURSOR_CROSSHAIR};
     const CURSOR_KIND kind = static_cast<CURSOR_CALL*>(argument)->kind;
     if (!g_cursors[kind])
         g_cursors[kind] = SDL_CreateSystemCursor(kSystem[kind]);
@@ -50,6 +51,11 @@ void SetSystemCursor(CURSOR_KIND kind)
     CURSOR_CALL* call = new CURSOR_CALL{kind};
     if (RunOnVideoThread(ApplyCursor, call, kCallTimeoutMs))
         delete call; // else the late call still reads it: leaking is the safe choice
+}
+
+int32_t CurrentSystemCursor()
+{
+    return g_currentCursor.load();
 }
 
 void SetMouseCapture(NATIVE_WINDOW* window, bool capture)

@@ -17,11 +17,14 @@ enum CURSOR_KIND : int32_t {
     CURSOR_RESIZE_NESW,
     CURSOR_RESIZE_NWSE,
     CURSOR_HAND,
+    CURSOR_CROSSHAIR,
     CURSOR_KIND_COUNT,
 };
 
 // Shows one of the system cursors (process-wide, as the system's SetCursor).
 void SetSystemCursor(CURSOR_KIND kind);
+// The cursor last asked for (-1 before the first request).
+int32_t CurrentSystemCursor();
 // Keeps the mouse events coming to the window while a button is held outside
 // it; false releases. Only changes anything when the state changes.
 void SetMouseCapture(NATIVE_WINDOW* window, bool capture);

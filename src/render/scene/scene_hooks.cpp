@@ -2,6 +2,7 @@
 #include "render/scene/scene_hooks.h"
 
 #include "render/scene/view_keys.h"
+#include "render/scene/viewer_navigation.h"
 #include "render/scene/viewer_scene.h"
 #include "render/shaders/shader_library_hooks.h"
 
@@ -12,7 +13,10 @@ namespace {
 VIEWER_OWNED* CreateScene(GENERICVIEWER* viewer)
 {
     (void)viewer;
-    return new (std::nothrow) VIEWER_SCENE;
+    auto* scene = new (std::nothrow) VIEWER_SCENE;
+    if (scene)
+        scene->navigation.showCursor = ShowNavigationCursor;
+    return scene;
 }
 
 void ReleaseScene(GENERICVIEWER* viewer)
@@ -49,6 +53,9 @@ void InstallSceneHooks()
     table.render3D = SceneRender3D;
     table.render2D = SceneRender2D;
     table.viewKey = ViewKey;
+    table.mouseButton = SceneMouseButton;
+    table.mouseMove = SceneMouseMove;
+    table.mouseWheel = SceneHandleMouseWheel;
     g_sceneHooks = table;
     SetRenderHooks(&g_sceneHooks);
 }

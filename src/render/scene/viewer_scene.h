@@ -74,6 +74,12 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     // The reference grid's buffers (made at its first draw).
     GRID_XZ_t grid;
     NAVIGATION_STATE navigation;
+    // The attached child viewer, its rectangle in this viewer's client area
+    // {left, top, right, bottom} and whether it shows (the wheel over it goes
+    // to the child).
+    GENERICVIEWER* attachedChild = nullptr;
+    int32_t childRect[4] = {};
+    int32_t childVisible = 0;
 
     // The 2D pass: the status bar's text (emptied at every frame's start),
     // the message over the blocked veil (other threads set it under the

@@ -66,11 +66,12 @@ SHADER_DESC_t* ShaderDescriptors(int32_t* count)
     return g_shaderDescriptors;
 }
 
-// The frame's entries belong to the scene renderer (render/scene), which
-// copies this table and adds them.
+// The frame's and the navigation's entries belong to the scene renderer
+// (render/scene), which copies this table and adds them.
 const RENDER_HOOKS kShaderLibraryHooks = {BindShaderDescriptors, ReleaseShaderLibrary, ListShaderPrograms,
                                           ShaderSetPrograms, CheckerDescriptor, ShaderDescriptors,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr};
 
 } // namespace
 

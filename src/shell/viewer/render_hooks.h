@@ -57,6 +57,18 @@ struct RENDER_HOOKS {
     // A view key of the scene's cameras (8, 9, the keypad's '/', Shift+A, G);
     // false when the key did nothing.
     bool (*viewKey)(VIEWPORT_WINDOW* window, uint32_t keyCode);
+
+    // --- Camera navigation (null: the mouse only reaches the interfaces) ---
+    // keys is the mouse keys word of the message (input_state.h): the button
+    // and Alt state at the time of the message, so that a click shorter than
+    // a frame still counts.
+    // A button message: the gesture's press flags and the navigation cursor.
+    void (*mouseButton)(GENERICVIEWER* viewer, uint32_t message, uint32_t keys);
+    // A mouse move by (dx, dy) pixels; true when the camera took it (the
+    // interfaces then do not see it).
+    bool (*mouseMove)(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy);
+    // The wheel (the viewer's HandleMouseWheel): sets *handled.
+    void (*mouseWheel)(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam, int32_t* handled);
 };
 
 // The installed table (all hooks null before the installer ran).

@@ -410,11 +410,17 @@ void GENERICVIEWER::OnSetCursor(uint32_t message, uintptr_t wparam, intptr_t lpa
         return;
     if (!gui.HasContext())
         gui.CreateContext();
+    // An Alt drag over the scene keeps the navigation cursor its moves show.
+    if (GetRenderHooks().mouseMove && (currentModifiers & INPUT_MOD_ALT) && (currentButtons & 0x7) &&
+        !gui.WantsMouse()) {
+        *handled = 1;
+        return;
+    }
     // The library's cursors (arrow, text, move, the four resizes, hand) are
-    // the platform's in the same order; any other (none, not allowed) is the
-    // arrow, unhandled.
+    // the platform's first eight in the same order; any other (none, not
+    // allowed) is the arrow, unhandled.
     const int32_t cursor = gui.RequestedCursor();
-    if (cursor >= 0 && cursor < platform::CURSOR_KIND_COUNT) {
+    if (cursor >= 0 && cursor <= platform::CURSOR_HAND) {
         *handled = 1;
         platform::SetSystemCursor(static_cast<platform::CURSOR_KIND>(cursor));
         return;
@@ -429,8 +435,18 @@ void GENERICVIEWER::OnMouseMove(uint32_t message, uint32_t keys, int32_t x, int3
         *handled = 1;
         return;
     }
-    if (keys & 0x80000000u)
-        return; // Alt drag: the scene's camera control
+    if (const auto mouseMove = GetRenderHooks().mouseMove) {
+        // The move since the last one this window saw (none after the
+        // position became unknown).
+        const bool known = input.previousX != INPUT_POSITION_UNKNOWN && input.previousY != INPUT_POSITION_UNKNOWN &&
+                           input.x == x && input.y == y;
+        if (mouseMove(this, keys, known ? x - input.previousX : 0, known ? y - input.previousY : 0)) {
+            *handled = 1;
+            return;
+        }
+    } else if (keys & 0x80000000u) {
+        return; // Alt drag belongs to the scene's camera control
+    }
     if (settings.flyingCamera && (flyingCameraFlags & ~1))
         return; // the flying camera turns with the scene
     for (int32_t i = interfaces.count - 1; i >= 0; --i) {
@@ -451,6 +467,8 @@ void GENERICVIEWER::OnMouseButton(uint32_t message, uint32_t keys, int32_t x, in
     }
     if (*handled)
         return;
+    if (const auto mouseButton = GetRenderHooks().mouseButton)
+        mouseButton(this, message, keys);
     if (settings.flyingCamera && !(keys & 0x80000000u)) {
         if (message == WM_LBUTTONDOWN) {
             flyingCameraFlags |= 0x20;
@@ -505,7 +523,10 @@ void GENERICVIEWER::OnMouseWheel(uint32_t message, uintptr_t wparam, intptr_t lp
         if (*handled)
             return;
     }
-    ViewportOnMouseWheel(message, wparam, lparam, handled);
+    if (const auto mouseWheel = GetRenderHooks().mouseWheel)
+        mouseWheel(this, wparam, lparam, handled);
+    else
+        ViewportOnMouseWheel(message, wparam, lparam, handled);
     if (*handled)
         RequestRedraw();
 }

@@ -1,0 +1,112 @@
+// The viewer's camera navigation by mouse and wheel.
+//
+// Index of this file:
+// [SECTION] Hooks of the viewer's mouse handlers
+// [SECTION] Attached child viewer
+#include "render/scene/viewer_navigation.h"
+
+#include "platform/window_input.h"
+#include "render/scene/viewer_scene.h"
+#include "shell/viewer/window_messages.h"
+
+//-------------------------------------------------------------------------
+// [SECTION] Hooks of the viewer's mouse handlers
+//-------------------------------------------------------------------------
+
+namespace {
+
+// Bits of the mouse keys word.
+constexpr uint32_t kKeysButtons = 0x13; // left, right, middle: the NAV_* bits
+constexpr uint32_t kKeysAlt = 0x80000000u;
+constexpr uintptr_t kWheelCtrlOrShift = 0x0C;
+
+// The width of the device viewport the camera draws into.
+int32_t ViewportWidth(GENERICVIEWER* viewer)
+{
+    if (viewer->device.viewport[2] > 0)
+        return viewer->device.viewport[2];
+    if (VIEWER_SCENE* scene = SceneOf(viewer))
+        return scene->passViewport[2];
+    return 0;
+}
+
+} // namespace
+
+int32_t NavigationFlagsOfKeys(uint32_t keys)
+{
+    return static_cast<int32_t>(keys & kKeysButtons) | ((keys & kKeysAlt) ? NAV_ALT : 0);
+}
+
+void ShowNavigationCursor(void* context, NAV_CURSOR cursor)
+{
+    (void)context;
+    switch (cursor) {
+    case NAV_CURSOR_ORBIT: platform::SetSystemCursor(platform::CURSOR_CROSSHAIR); break;
+    case NAV_CURSOR_PAN: platform::SetSystemCursor(platform::CURSOR_MOVE); break;
+    case NAV_CURSOR_DOLLY: platform::SetSystemCursor(platform::CURSOR_RESIZE_NS); break;
+    }
+}
+
+void SceneMouseButton(GENERICVIEWER* viewer, uint32_t message, uint32_t keys)
+{
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    if (!scene)
+        return;
+    // The window procedure holds the capture while any button is down (the
+    // press's capture and the release's); only the press flags are kept here.
+    CameraMouseMessage(scene->navigation, message);
+    CameraMouseCursorFor(scene->navigation, NavigationFlagsOfKeys(keys));
+}
+
+bool SceneMouseMove(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy)
+{
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    if (!scene)
+        return false;
+    CAMERA& camera = scene->currentCamera;
+    const VEC3D eye = camera.eye, target = camera.target;
+    const int32_t flags = NavigationFlagsOfKeys(keys);
+    const int32_t consumed = CameraMouseControl(scene->navigation, ViewportWidth(viewer), dx, flags, dy, camera.eye,
+                                                camera.target, camera.yUp, camera.tangent, 0);
+    const bool moved = eye.x != camera.eye.x || eye.y != camera.eye.y || eye.z != camera.eye.z ||
+                       target.x != camera.target.x || target.y != camera.target.y || target.z != camera.target.z;
+    if (moved)
+        viewer->RequestRedraw();
+    return moved || (consumed && (flags & NAV_ALT));
+}
+
+void SceneHandleMouseWheel(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam, int32_t* handled)
+{
+    *handled = 1;
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    if (!scene)
+        return;
+    if (scene->attachedChild && WheelOverChild(scene->childVisible, scene->childRect, lparam)) {
+        scene->attachedChild->PostMessage(WM_MOUSEWHEEL, wparam, lparam);
+        return;
+    }
+    const double amount = WheelDollyAmount(wparam, (wparam & kWheelCtrlOrShift) != 0);
+    if (amount != 0.0)
+        CameraDolly(scene->currentCamera.eye, scene->currentCamera.target, amount);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Attached child viewer
+//-------------------------------------------------------------------------
+
+void AttachChildViewer(GENERICVIEWER* viewer, GENERICVIEWER* child, const int32_t rect[4])
+{
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    if (!scene)
+        return;
+    scene->attachedChild = child;
+    for (int32_t i = 0; i < 4; ++i)
+        scene->childRect[i] = child ? rect[i] : 0;
+    scene->childVisible = child ? 1 : 0;
+}
+
+void SetChildViewerVisible(GENERICVIEWER* viewer, int32_t visible)
+{
+    if (VIEWER_SCENE* scene = SceneOf(viewer))
+        scene->childVisible = scene->attachedChild && visible ? 1 : 0;
+}
