@@ -2,6 +2,7 @@
 // its program current, calls the viewer's drawing operation and then the
 // same operation of every visible interface.
 #include "render/scene/glow.h"
+#include "render/scene/viewer_camera.h"
 #include "render/scene/viewer_scene.h"
 
 #include "render/shaders/shader_library.h"
@@ -137,5 +138,10 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
 
 void SceneRender3D(GENERICVIEWER* viewer)
 {
+    GX_DEVICE& device = viewer->device;
+    GX_SCOPED_DEBUG_GROUP group(&device, "GENERICVIEWER::Render3D");
+    device.view.Identity();
+    device.model.Identity();
+    ApplyCurrentViewCamera(viewer, SceneOf(viewer));
     Render3DContent(viewer, viewer->settings.celShading, 0);
 }

@@ -2,6 +2,7 @@
 #include "render/scene/scene_hooks.h"
 
 #include "render/scene/view_keys.h"
+#include "render/scene/viewer_camera.h"
 #include "render/scene/viewer_navigation.h"
 #include "render/scene/viewer_scene.h"
 #include "render/shaders/shader_library_hooks.h"
@@ -56,6 +57,8 @@ void InstallSceneHooks()
     table.mouseButton = SceneMouseButton;
     table.mouseMove = SceneMouseMove;
     table.mouseWheel = SceneHandleMouseWheel;
+    table.resizeViewport = SceneResizeViewport;
+    table.updateViewerSize = SceneUpdateViewerSize;
     g_sceneHooks = table;
     SetRenderHooks(&g_sceneHooks);
 }

@@ -26,6 +26,14 @@
 VIEWER_SCENE::VIEWER_SCENE()
 {
     currentCamera.SetDefaults();
+    // The current camera shows the grid and the corner axes.
+    currentCamera.flags = CAMERA_SHOW_GRID | CAMERA_SHOW_AXES;
+    for (CAMERA& camera : viewportCameras)
+        camera.SetDefaults();
+    for (VIEWPORT& viewport : viewports)
+        viewport.Reset();
+    for (MAT4D& view : previousViews)
+        view.Identity();
 }
 
 VIEWER_SCENE* SceneOf(GENERICVIEWER* viewer)

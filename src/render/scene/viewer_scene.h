@@ -16,6 +16,7 @@
 #include "render/scene/logo.h"
 #include "render/scene/mouse_ray.h"
 #include "render/scene/navigation.h"
+#include "core/matrix.h"
 #include "shell/gl/gx_font.h"
 #include "shell/viewer/generic_viewer.h"
 
@@ -38,8 +39,21 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     CAMERA_FRUSTUM mainCamera{true};
     CAMERA currentCamera;
     VIEWPORT viewports[kSceneViewportCapacity];
+    CAMERA viewportCameras[kSceneViewportCapacity];
     int32_t viewportCount = 0;
     int32_t activeViewport = -1;
+    // The view matrix each view had at its last 3D pass (the motion vectors'
+    // previous frame): the main view first, then viewport i at i + 1.
+    MAT4D previousViews[kSceneViewportCapacity + 1];
+    // The viewer size kept by the resize, and width / height.
+    int32_t viewerWidth = 0, viewerHeight = 0;
+    float aspect = 1.0f;
+    // The cursor goes to the window's centre at every resize.
+    int32_t mouseCentring = 0;
+    // Set: the 3D pass keeps the device's matrices (an application placed them).
+    int32_t cameraOverride = 0;
+    // The cameras' near and far follow the eye-target distance.
+    int32_t autoClip = 1;
 
     // Switches of the frame (0 = off).
     int32_t reversedDepth = 0;

@@ -244,6 +244,8 @@ bool GENERICVIEWER::Init(const char* titleText, platform::NATIVE_WINDOW* parent,
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     InitShaderNames();
+    if (const auto updateSize = GetRenderHooks().updateViewerSize; updateSize && scene)
+        updateSize(this);
     device.Enable(GL_CULL_FACE);
     if (sceneRange[1] >= -FLT_MAX)
         sceneRange[0] = -FLT_MAX;

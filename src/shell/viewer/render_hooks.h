@@ -69,6 +69,12 @@ struct RENDER_HOOKS {
     bool (*mouseMove)(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy);
     // The wheel (the viewer's HandleMouseWheel): sets *handled.
     void (*mouseWheel)(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam, int32_t* handled);
+
+    // --- The viewer size (null: the device viewport alone follows the window) ---
+    // GENERICVIEWER::ResizeViewport's body.
+    void (*resizeViewport)(GENERICVIEWER* viewer, int32_t width, int32_t height);
+    // The viewer size from the device viewport, at initialisation.
+    void (*updateViewerSize)(GENERICVIEWER* viewer);
 };
 
 // The installed table (all hooks null before the installer ran).

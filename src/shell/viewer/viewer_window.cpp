@@ -270,6 +270,10 @@ void VIEWPORT_WINDOW::ViewportOnSize(int32_t width, int32_t height)
 
 void GENERICVIEWER::ResizeViewport(int32_t width, int32_t height)
 {
+    if (const auto resize = GetRenderHooks().resizeViewport; resize && scene) {
+        resize(this, width, height);
+        return;
+    }
     if (!device.context)
         return;
     const int32_t rect[4] = {0, 0, width, height};

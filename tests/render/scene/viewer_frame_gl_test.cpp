@@ -272,13 +272,13 @@ TEST_F(SceneFrame, ViewKeysMoveTheScenesCamera)
         int32_t orthographic, viewId, grid;
         uint32_t viewFlags;
     } cases[] = {
-        {"8: the next standard view (top)", '8', 1, 0, 0, 0},
-        {"keypad 8: the bottom view", 0x68, 1, 1, 0, 0},
-        {"9: back to perspective", '9', 0, 5, 0, 0},
-        {"keypad /: top view", 0x6F, 1, 0, 0, 0},
-        {"G: the grid on, the shell's flag untouched", 'G', 1, 0, 1, 0},
-        {"G again: off", 'G', 1, 0, 0, 0},
-        {"4: a shell key still acts", '4', 1, 0, 0, 0x1},
+        {"8: the next standard view (top)", '8', 1, 0, 1, 0},
+        {"keypad 8: the bottom view", 0x68, 1, 1, 1, 0},
+        {"9: back to perspective", '9', 0, 5, 1, 0},
+        {"keypad /: top view", 0x6F, 1, 0, 1, 0},
+        {"G: the grid off (the current camera starts with it), the shell's flag untouched", 'G', 1, 0, 0, 0},
+        {"G again: on", 'G', 1, 0, 1, 0},
+        {"4: a shell key still acts", '4', 1, 0, 1, 0x1},
     };
     const uint32_t shellFlags = viewer.viewFlags;
     for (const CASE& c : cases) {
