@@ -214,6 +214,14 @@ void SceneRender2D(GENERICVIEWER* viewer)
     {
         GX_SCOPED_PROGRAM program(&device, ColourProgram(), "GENERICVIEWER::Render2D");
         viewer->Draw2D(float(W) / float(H));
+        if (viewer->interfaces.count > 0) {
+            GX_SCOPED_DEBUG_GROUP group(&device, "Render2D::INTERFACES");
+            for (int32_t i = 0; i < viewer->interfaces.count; ++i) {
+                VIEWER_INTERFACE* face = viewer->interfaces[i];
+                if (face->IsVisible())
+                    face->Render2D(float(W) / float(H));
+            }
+        }
 
         // Window pixels: (0, 0) top-left, y upward, the window from 0 down to -H.
         device.model.Identity();

@@ -2,6 +2,7 @@
 #include "render/scene/scene_hooks.h"
 
 #include "render/scene/view_keys.h"
+#include "render/scene/viewer_attachment.h"
 #include "render/scene/viewer_camera.h"
 #include "render/scene/viewer_navigation.h"
 #include "render/scene/viewer_scene.h"
@@ -59,6 +60,7 @@ void InstallSceneHooks()
     table.mouseWheel = SceneHandleMouseWheel;
     table.resizeViewport = SceneResizeViewport;
     table.updateViewerSize = SceneUpdateViewerSize;
+    table.onClose = SceneOnClose;
     g_sceneHooks = table;
     SetRenderHooks(&g_sceneHooks);
 }

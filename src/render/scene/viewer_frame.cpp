@@ -14,6 +14,7 @@
 #include "platform/gl_window.h"
 #include "render/scene/clip_control.h"
 #include "render/scene/depth_format.h"
+#include "render/scene/viewer_navigation.h"
 #include "render/shaders/shader_library.h"
 
 #include <cstdio>
@@ -175,9 +176,16 @@ int32_t SceneBeginFrame(GENERICVIEWER* viewer)
     device.useGammaCorrection = scene->gammaCorrection;
     device.useBloom = scene->bloom;
     device.useSSAO = scene->ssao;
-    if ((viewer->settings.passFlags & VIEWER_PASS_3D) && viewer->settings.turningLights) {
-        viewer->lightPresetIndex = -1;
-        viewer->ApplyLightPreset(viewer->frameCounter);
+    const int32_t keyFlags = viewer->flyingCameraFlags | viewer->flyingCameraTaps;
+    viewer->flyingCameraTaps = 0;
+    if (viewer->settings.passFlags & VIEWER_PASS_3D) {
+        if (viewer->settings.turningLights) {
+            viewer->lightPresetIndex = -1;
+            viewer->ApplyLightPreset(viewer->frameCounter);
+        }
+        // The flying camera's held (or briefly pressed) movement keys.
+        if (viewer->settings.flyingCamera && FlyCamera(scene->currentCamera, keyFlags, 0, 0))
+            viewer->RequestRedraw();
     }
     StoreCurrentCamera(viewer, scene);
     for (int32_t i = 0; i < viewer->interfaces.count; ++i)

@@ -58,18 +58,44 @@ void SceneMouseButton(GENERICVIEWER* viewer, uint32_t message, uint32_t keys)
     CameraMouseCursorFor(scene->navigation, NavigationFlagsOfKeys(keys));
 }
 
+namespace {
+
+bool Moved(const CAMERA& camera, const VEC3D& eye, const VEC3D& target)
+{
+    return eye.x != camera.eye.x || eye.y != camera.eye.y || eye.z != camera.eye.z || target.x != camera.target.x ||
+           target.y != camera.target.y || target.z != camera.target.z;
+}
+
+// The shell's flying-camera flag of the held left button (mouse look).
+constexpr int32_t kFlyingMouseLook = 0x20;
+
+} // namespace
+
+bool FlyCamera(CAMERA& camera, int32_t keyFlags, int32_t yawDelta, int32_t pitchDelta)
+{
+    const VEC3D eye = camera.eye, target = camera.target;
+    KeyboardCameraStep(keyFlags, yawDelta, pitchDelta, camera.eye, camera.target, camera.yUp, camera.tangent);
+    return Moved(camera, eye, target);
+}
+
 bool SceneMouseMove(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy)
 {
     VIEWER_SCENE* scene = SceneOf(viewer);
     if (!scene)
         return false;
     CAMERA& camera = scene->currentCamera;
+    // The flying camera turns with the mouse while the left button is held
+    // (the movement keys step once per frame, not per move).
+    if (viewer->settings.flyingCamera && (viewer->flyingCameraFlags & kFlyingMouseLook)) {
+        if (FlyCamera(camera, 0, dx, dy))
+            viewer->RequestRedraw();
+        return true;
+    }
     const VEC3D eye = camera.eye, target = camera.target;
     const int32_t flags = NavigationFlagsOfKeys(keys);
     const int32_t consumed = CameraMouseControl(scene->navigation, ViewportWidth(viewer), dx, flags, dy, camera.eye,
                                                 camera.target, camera.yUp, camera.tangent, 0);
-    const bool moved = eye.x != camera.eye.x || eye.y != camera.eye.y || eye.z != camera.eye.z ||
-                       target.x != camera.target.x || target.y != camera.target.y || target.z != camera.target.z;
+    const bool moved = Moved(camera, eye, target);
     if (moved)
         viewer->RequestRedraw();
     return moved || (consumed && (flags & NAV_ALT));

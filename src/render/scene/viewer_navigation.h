@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class CAMERA;
 class GENERICVIEWER;
 
 //-------------------------------------------------------------------------
@@ -33,6 +34,10 @@ bool SceneMouseMove(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy
 void SceneHandleMouseWheel(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam, int32_t* handled);
 // The system cursor of a navigation cursor.
 void ShowNavigationCursor(void* context, NAV_CURSOR cursor);
+// The flying camera's step on a camera (KeyboardCameraStep with the
+// movement-key flags and the turn); true only when the eye or the target
+// moved, so that an idle flying camera asks for no frames.
+bool FlyCamera(CAMERA& camera, int32_t keyFlags, int32_t yawDelta, int32_t pitchDelta);
 
 //-------------------------------------------------------------------------
 // [SECTION] Attached child viewer

@@ -94,6 +94,8 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     GENERICVIEWER* attachedChild = nullptr;
     int32_t childRect[4] = {};
     int32_t childVisible = 0;
+    // The application's attached object, released by the window's close.
+    class VIEWER_ATTACHMENT* attachedObject = nullptr;
 
     // The 2D pass: the status bar's text (emptied at every frame's start),
     // the message over the blocked veil (other threads set it under the

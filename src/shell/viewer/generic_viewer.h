@@ -254,7 +254,8 @@ public:
     int32_t AcceptsInput() override { return settings.inputBlocked ? 0 : 1; }
     int32_t OnCreateWindow(platform::NATIVE_WINDOW* window) override;
     int32_t RequestRedraw() override;
-    void OnClose() override {}
+    // Releases the scene's attached object (through the render hooks).
+    void OnClose() override;
     void DrawGUI(int32_t fromPaint) override;
     // The view keys, the 14 command lines, then each enabled interface's
     // lines (help_window.cpp).
@@ -375,6 +376,9 @@ public:
     platform::EVENT doneEvent{true};
     float lightVector[3] = {100.0f, 400.0f, 100.0f};
     int32_t flyingCameraFlags = 1;
+    // Movement keys pressed since the last frame's step: a key released
+    // within one frame still moves the flying camera once.
+    int32_t flyingCameraTaps = 0;
     VIEWER_INTERFACE* focusedInterface = nullptr;
     int32_t renderOptions[2] = {};
     double sceneRange[2] = {0.0, 0.0};

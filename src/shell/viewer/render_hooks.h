@@ -75,6 +75,8 @@ struct RENDER_HOOKS {
     void (*resizeViewport)(GENERICVIEWER* viewer, int32_t width, int32_t height);
     // The viewer size from the device viewport, at initialisation.
     void (*updateViewerSize)(GENERICVIEWER* viewer);
+    // The window closes (GENERICVIEWER::OnClose's body).
+    void (*onClose)(GENERICVIEWER* viewer);
 };
 
 // The installed table (all hooks null before the installer ran).

@@ -58,6 +58,8 @@ public:
     virtual void ToggleVisible() { visible = !visible; }
     virtual int32_t IsVisible() { return visible; }
     virtual void DrawUI() {}
+    // The 2D pass's drawing, in normalised coordinates (width / height given).
+    virtual void Render2D(float aspectRatio) { (void)aspectRatio; }
     // The 3D content passes (render kinds of Draw3DLighted: 1 outline, 2 glow
     // silhouette, 3 shadow map, 4 opaque, 5 transparent).
     virtual void Draw3DUnlighted() {}

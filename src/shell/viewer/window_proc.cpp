@@ -230,6 +230,7 @@ void GENERICVIEWER::OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint3
         if (set) {
             if (message == WM_KEYDOWN) {
                 flyingCameraFlags |= static_cast<int32_t>(set);
+                flyingCameraTaps |= static_cast<int32_t>(set);
                 flyingCameraFlags &= ~static_cast<int32_t>(clear);
             } else if (message == WM_KEYUP) {
                 flyingCameraFlags &= ~static_cast<int32_t>(set);
@@ -386,6 +387,12 @@ bool RunViewerKeyCommand(GENERICVIEWER* v, uint32_t keyCode)
 //-------------------------------------------------------------------------
 // [SECTION] Characters, cursor and mouse
 //-------------------------------------------------------------------------
+
+void GENERICVIEWER::OnClose()
+{
+    if (const auto onClose = GetRenderHooks().onClose; onClose && scene)
+        onClose(this);
+}
 
 void GENERICVIEWER::OnChar(uint32_t character, int32_t* handled)
 {

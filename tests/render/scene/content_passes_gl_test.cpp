@@ -35,6 +35,7 @@ public:
     void Draw3DLighted(int32_t kind) override { Record("L" + std::to_string(kind)); }
     void Draw3DUnlighted() override { Record("U"); }
     void Draw3DTransparentUnlighted() override { Record("T"); }
+    void Draw2D(float aspect) override { Record("2D " + std::to_string(aspect)); }
 };
 
 class RECORDING_INTERFACE : public VIEWER_INTERFACE {
@@ -47,6 +48,7 @@ public:
     void Draw3DLighted(int32_t kind) override { owner_->Record(name_ + ":L" + std::to_string(kind)); }
     void Draw3DUnlighted() override { owner_->Record(name_ + ":U"); }
     void Draw3DTransparentUnlighted() override { owner_->Record(name_ + ":T"); }
+    void Render2D(float aspect) override { owner_->Record(name_ + ":2D " + std::to_string(aspect)); }
 
 private:
     RECORDING_VIEWER* owner_;
@@ -121,6 +123,31 @@ TEST_F(ContentPasses, OrderKindsAndState)
         EXPECT_EQ(viewer.calls[0].what, "L4");
         EXPECT_EQ(viewer.calls.back().what, "a:T");
     }));
+    StopViewer(run, viewer);
+}
+
+TEST_F(ContentPasses, TwoDPassDrawsViewerThenVisibleInterfaces)
+{
+    RECORDING_VIEWER viewer;
+    RECORDING_INTERFACE first(&viewer, "a", 1), hidden(&viewer, "hidden", 0), last(&viewer, "b", 1);
+    viewer.AddInterface(&first);
+    viewer.AddInterface(&hidden);
+    viewer.AddInterface(&last);
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 80, 40, VIEWER_PASS_2D));
+    std::vector<std::string> calls;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        platform::NativeWindowDrawableSize(viewer.window, &w, &h);
+        viewer.calls.clear();
+        viewer.OnRender();
+        for (const CALL& call : viewer.calls)
+            calls.push_back(call.what);
+    }));
+    ASSERT_GT(h, 0);
+    const std::string aspect = std::to_string(float(w) / float(h));
+    const std::vector<std::string> expected = {"2D " + aspect, "a:2D " + aspect, "b:2D " + aspect};
+    EXPECT_EQ(calls, expected) << "the viewer's 2D drawing, then the visible interfaces first to last";
     StopViewer(run, viewer);
 }
 
