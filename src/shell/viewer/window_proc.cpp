@@ -188,6 +188,13 @@ intptr_t GENERICVIEWER::WindowProc(const VIEWER_MSG& msg)
     }
 }
 
+// WM_CLOSE: the scene renderer releases the viewer's attached object.
+void GENERICVIEWER::OnClose()
+{
+    if (const auto onClose = GetRenderHooks().onClose; onClose && scene)
+        onClose(this);
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Keys
 //-------------------------------------------------------------------------
@@ -387,12 +394,6 @@ bool RunViewerKeyCommand(GENERICVIEWER* v, uint32_t keyCode)
 //-------------------------------------------------------------------------
 // [SECTION] Characters, cursor and mouse
 //-------------------------------------------------------------------------
-
-void GENERICVIEWER::OnClose()
-{
-    if (const auto onClose = GetRenderHooks().onClose; onClose && scene)
-        onClose(this);
-}
 
 void GENERICVIEWER::OnChar(uint32_t character, int32_t* handled)
 {
