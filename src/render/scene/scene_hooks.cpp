@@ -58,6 +58,7 @@ void InstallSceneHooks()
     table.mouseButton = SceneMouseButton;
     table.mouseMove = SceneMouseMove;
     table.mouseWheel = SceneHandleMouseWheel;
+    table.cameraKey = SceneCameraKey;
     table.resizeViewport = SceneResizeViewport;
     table.updateViewerSize = SceneUpdateViewerSize;
     table.onClose = SceneOnClose;

@@ -101,6 +101,29 @@ bool SceneMouseMove(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy
     return moved || (consumed && (flags & NAV_ALT));
 }
 
+bool SceneCameraKey(GENERICVIEWER* viewer, uint32_t keyCode)
+{
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    const uint32_t key = keyCode & 0xFF, group = keyCode & ~0xFFu;
+    if (!scene || key < 0x25 || key > 0x28)
+        return false;
+    int32_t flags = 0, step = 0;
+    switch (group) {
+    case 0x300: flags = NAV_ALT | NAV_MIDDLE; step = 2; break;
+    case 0x4C0300: flags = NAV_ALT | NAV_MIDDLE; step = 6; break;
+    case 0x2000: flags = NAV_ALT | NAV_LEFT; step = 2; break;
+    case 0x4C2000: flags = NAV_ALT | NAV_LEFT; step = 6; break;
+    default: return false;
+    }
+    const int32_t dx = key == 0x25 ? -step : key == 0x27 ? step : 0;
+    const int32_t dy = key == 0x26 ? -step : key == 0x28 ? step : 0;
+    NAVIGATION_STATE keyboard; // no press flags, no cursor
+    CAMERA& camera = scene->currentCamera;
+    CameraMouseControl(keyboard, ViewportWidth(viewer), dx, flags, dy, camera.eye, camera.target, camera.yUp,
+                       camera.tangent, 1);
+    return true;
+}
+
 void SceneHandleMouseWheel(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam, int32_t* handled)
 {
     *handled = 1;

@@ -32,6 +32,12 @@ bool SceneMouseMove(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy
 // to the child's queue; otherwise, without Ctrl and Shift (the low word of
 // wparam), it dollies the current camera. *handled is set in every case.
 void SceneHandleMouseWheel(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam, int32_t* handled);
+// The camera chords of the keyboard: Ctrl (step 2) and Ctrl+Shift (step 6)
+// with an arrow pan, Alt (2) and Alt+Shift (6) orbit, as a forced mouse
+// gesture of that many pixels (Left -x, Up -y, Right +x, Down +y). The chord
+// neither takes a pending mouse gesture nor changes the pointer. False when
+// the code is no camera chord.
+bool SceneCameraKey(GENERICVIEWER* viewer, uint32_t keyCode);
 // The system cursor of a navigation cursor.
 void ShowNavigationCursor(void* context, NAV_CURSOR cursor);
 // The flying camera's step on a camera (KeyboardCameraStep with the

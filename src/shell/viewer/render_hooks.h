@@ -69,6 +69,9 @@ struct RENDER_HOOKS {
     bool (*mouseMove)(GENERICVIEWER* viewer, uint32_t keys, int32_t dx, int32_t dy);
     // The wheel (the viewer's HandleMouseWheel): sets *handled.
     void (*mouseWheel)(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam, int32_t* handled);
+    // A camera chord of the keyboard commands (Ctrl, Ctrl+Shift: pan; Alt,
+    // Alt+Shift: orbit, with the arrows); false when the code is none.
+    bool (*cameraKey)(GENERICVIEWER* viewer, uint32_t keyCode);
 
     // --- The viewer size (null: the device viewport alone follows the window) ---
     // GENERICVIEWER::ResizeViewport's body.

@@ -342,6 +342,15 @@ bool RunViewerKeyCommand(GENERICVIEWER* v, uint32_t keyCode)
 {
     VIEWER_SETTINGS& s = v->settings;
     switch (keyCode) {
+    // Camera pan (Ctrl, Ctrl+Shift) and orbit (Alt, Alt+Shift) by the arrows:
+    // the scene's cameras.
+    case 0x325: case 0x326: case 0x327: case 0x328:
+    case 0x4C0325: case 0x4C0326: case 0x4C0327: case 0x4C0328:
+    case 0x2025: case 0x2026: case 0x2027: case 0x2028:
+    case 0x4C2025: case 0x4C2026: case 0x4C2027: case 0x4C2028:
+        if (const auto cameraKey = GetRenderHooks().cameraKey; cameraKey && v->scene)
+            cameraKey(v, keyCode);
+        return true;
     case 0x21: case 0x22: return true;
     case 0x37: case 0x67: s.shadows = !s.shadows; return true;
     case 0x46: s.renderOneFloor = !s.renderOneFloor; return true;
@@ -358,17 +367,14 @@ bool RunViewerKeyCommand(GENERICVIEWER* v, uint32_t keyCode)
         v->lightPresetIndex = (v->lightPresetIndex + 4) % 5;
         v->ApplyLightPreset(0);
         return true;
-    case 0x325: case 0x326: case 0x327: case 0x328: return true;       // camera pan (scene)
     case 0x337: case 0x367: s.celShading = !s.celShading; return true;
     case 0x349: s.statusBar = !s.statusBar; return true;
     case 0x200D: v->ToggleFullScreen(false, v->displayWidth, v->displayHeight); return true;
-    case 0x2025: case 0x2026: case 0x2027: case 0x2028: return true;   // camera orbit (scene)
     case 0x207B: s.lightDummy = !s.lightDummy; return true;
     case 0x230D: v->ToggleBorderlessMonitor(); return true;
     case 0x2342: s.skyDome = !s.skyDome; return true;
     case 0x2346: s.flyingCamera = !s.flyingCamera; return true;
     case 0x4C0021: case 0x4C0022: return true;                         // floor height (scene)
-    case 0x4C0325: case 0x4C0326: case 0x4C0327: case 0x4C0328: return true;
     case 0x4C0347: s.renderOptionG = !s.renderOptionG; return true;
     case 0x4C0377: v->ReloadShaders(); return true;
     case 0x4C037A:
@@ -378,7 +384,6 @@ bool RunViewerKeyCommand(GENERICVIEWER* v, uint32_t keyCode)
         v->ApplyLightPreset(1744);
         return true;
     case 0x4C037B: s.turningLights = !s.turningLights; return true;
-    case 0x4C2025: case 0x4C2026: case 0x4C2027: case 0x4C2028: return true;
     case 0x4C2344: s.renderOptionD = !s.renderOptionD; return true;
     case 0xB802046:
         s.fpsTitle = !s.fpsTitle;

@@ -173,6 +173,49 @@ TEST_F(SceneFrame, WheelDolliesOrGoesToTheAttachedChild)
     StopViewer(run, viewer);
 }
 
+TEST_F(SceneFrame, ArrowChordsPanAndOrbitTheCamera)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48));
+    ASSERT_TRUE(run.Focus());
+    int32_t viewportWidth = 0;
+    ASSERT_TRUE(run.RunOnViewer([&] { viewportWidth = viewer.device.viewport[2]; }));
+    const uint32_t ctrl = platform::KEYMOD_CTRL, shift = platform::KEYMOD_SHIFT, alt = platform::KEYMOD_ALT;
+    struct CASE {
+        const char* name;
+        uint32_t key, modifiers;
+        int32_t dx, dy, flags; // the forced gesture it must make; flags 0: none
+    } cases[] = {
+        {"Ctrl+Left pans 2 left", 0x25, ctrl, -2, 0, NAV_ALT | NAV_MIDDLE},
+        {"Ctrl+Up pans 2 up", 0x26, ctrl, 0, -2, NAV_ALT | NAV_MIDDLE},
+        {"Ctrl+Shift+Right pans 6 right", 0x27, ctrl | shift, 6, 0, NAV_ALT | NAV_MIDDLE},
+        {"Ctrl+Shift+Down pans 6 down", 0x28, ctrl | shift, 0, 6, NAV_ALT | NAV_MIDDLE},
+        {"Alt+Right orbits 2", 0x27, alt, 2, 0, NAV_ALT | NAV_LEFT},
+        {"Alt+Down orbits 2 down", 0x28, alt, 0, 2, NAV_ALT | NAV_LEFT},
+        {"Alt+Shift+Left orbits 6", 0x25, alt | shift, -6, 0, NAV_ALT | NAV_LEFT},
+        {"Shift+Left is no camera chord", 0x25, shift, 0, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        platform::SetSystemCursor(platform::CURSOR_ARROW);
+        const CAMERA before = CurrentCamera(run, viewer);
+        ASSERT_TRUE(run.Inject(KeyEvent(true, c.key, c.modifiers)));
+        ASSERT_TRUE(run.Inject(KeyEvent(false, c.key, c.modifiers)));
+        ASSERT_TRUE(run.Sync()) << c.name;
+        const CAMERA after = CurrentCamera(run, viewer);
+        CAMERA expect = before;
+        if (c.flags) {
+            NAVIGATION_STATE state;
+            CameraMouseControl(state, viewportWidth, c.dx, c.flags, c.dy, expect.eye, expect.target, expect.yUp,
+                               expect.tangent, 1);
+            EXPECT_FALSE(SameEyeAndTarget(before, after)) << c.name;
+        }
+        EXPECT_TRUE(SameEyeAndTarget(after, expect)) << c.name;
+        EXPECT_EQ(platform::CurrentSystemCursor(), platform::CURSOR_ARROW) << c.name << ": the pointer stays";
+    }
+    StopViewer(run, viewer);
+}
+
 TEST(ViewerNavigation, FlagsOfTheMouseKeysWord)
 {
     struct {
