@@ -237,7 +237,7 @@ void GENERICVIEWER::OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint3
         if (set) {
             if (message == WM_KEYDOWN) {
                 flyingCameraFlags |= static_cast<int32_t>(set);
-                flyingCameraTaps |= static_cast<int32_t>(set);
+                flyingCameraTaps = (flyingCameraTaps & ~static_cast<int32_t>(clear)) | static_cast<int32_t>(set);
                 flyingCameraFlags &= ~static_cast<int32_t>(clear);
             } else if (message == WM_KEYUP) {
                 flyingCameraFlags &= ~static_cast<int32_t>(set);

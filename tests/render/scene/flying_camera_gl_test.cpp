@@ -10,6 +10,7 @@
 #include "render/scene/rotation.h"
 #include "render/scene/viewer_attachment.h"
 #include "render/scene/viewer_scene.h"
+#include "shell/viewer/window_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,31 @@ TEST_F(SceneFrame, FlyingCameraStepsByTheArrowKeys)
     // Keys pressed and released between two frames: exactly one step each.
     struct CASE {
         const char* name;
+        uint32_t earlierKey; // tapped first within the same frame; 0: none
         uint32_t key;
         double eye[3];
     } cases[] = {
-        {"up: forward", kUp, {ex + A * vx, ey + A * vy, ez + A * vz}},
-        {"down: backward", kDown, {ex - A * vx, ey - A * vy, ez - A * vz}},
-        {"left: along -a", kLeft, {ex - r * A * ax, ey, ez - r * A * az}},
-        {"right: along a", kRight, {ex + r * A * ax, ey, ez + r * A * az}},
+        {"up: forward", 0, kUp, {ex + A * vx, ey + A * vy, ez + A * vz}},
+        {"down: backward", 0, kDown, {ex - A * vx, ey - A * vy, ez - A * vz}},
+        {"left: along -a", 0, kLeft, {ex - r * A * ax, ey, ez - r * A * az}},
+        {"right: along a", 0, kRight, {ex + r * A * ax, ey, ez + r * A * az}},
+        {"up then down in one frame: the last one, backward", kUp, kDown, {ex - A * vx, ey - A * vy, ez - A * vz}},
     };
     for (const CASE& c : cases) {
         ASSERT_TRUE(run.RunOnViewer([&] { SceneOf(&viewer)->currentCamera.SetDefaults(); }));
-        ASSERT_TRUE(run.Inject(KeyEvent(true, c.key, 0)));
-        ASSERT_TRUE(run.Inject(KeyEvent(false, c.key, 0)));
+        if (c.earlierKey) {
+            // Handed to the key handler in one go: no paint can come between.
+            ASSERT_TRUE(run.RunOnViewer([&] {
+                for (uint32_t key : {c.earlierKey, c.key}) {
+                    int32_t handled = 0;
+                    viewer.OnKey(WM_KEYDOWN, key, 0, key, &handled);
+                    viewer.OnKey(WM_KEYUP, key, 0, key, &handled);
+                }
+            }));
+        } else {
+            ASSERT_TRUE(run.Inject(KeyEvent(true, c.key, 0)));
+            ASSERT_TRUE(run.Inject(KeyEvent(false, c.key, 0)));
+        }
         ASSERT_TRUE(run.Sync()) << c.name;
         CAMERA after, idle;
         ASSERT_TRUE(run.RunOnViewer([&] {
