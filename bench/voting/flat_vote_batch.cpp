@@ -173,17 +173,9 @@ int32_t FlatSimulateVote(FLAT_ELECTORATE& e, FLAT_VOTE_STATE& state, VOTE_RECORD
     for (int32_t i = 0; i < n; ++i)
         options[i] = static_cast<uint8_t>(i);
 
-    RANDOM_LAW_t research;
-    research.lower = 0.0f;
-    research.upper = nf;
-    const float researchCentre = nf * record->slots[7];
-    research.Set(researchCentre, researchCentre + record->slots[6] * 0.33333334f,
-                 researchCentre + record->slots[6] * 2.5f);
+    RANDOM_LAW_t research = ResearchLaw(*record, n);
     if (research.outerRight >= 1.0f) {
-        RANDOM_LAW_t show;
-        show.lower = 0.0f;
-        show.upper = nf;
-        show.Set(0.0f, record->slots[5] * 0.33333334f, record->slots[5] * 2.5f);
+        RANDOM_LAW_t show = ShowLaw(*record, n);
         if (!state.referenceLawMade) {
             state.referenceLaw.SetCentred(static_cast<float>(VoteRand() % n), 10.0f, 0.0f, nf);
             state.referenceLawMade = true;

@@ -217,6 +217,26 @@ RANDOM_LAW_t InflectionPointLaw(const VOTE_RECORD_t& record, int32_t optionCount
     return law;
 }
 
+RANDOM_LAW_t ResearchLaw(const VOTE_RECORD_t& record, int32_t optionCount)
+{
+    const float n = static_cast<float>(optionCount);
+    RANDOM_LAW_t law;
+    law.lower = 0.0f;
+    law.upper = n;
+    const float centre = n * record.slots[7];
+    law.Set(centre, centre + record.slots[6] * 0.33333334f, centre + record.slots[6] * 2.5f);
+    return law;
+}
+
+RANDOM_LAW_t ShowLaw(const VOTE_RECORD_t& record, int32_t optionCount)
+{
+    RANDOM_LAW_t law;
+    law.lower = 0.0f;
+    law.upper = static_cast<float>(optionCount);
+    law.Set(0.0f, record.slots[5] * 0.33333334f, record.slots[5] * 2.5f);
+    return law;
+}
+
 RANDOM_LAW_t SlopeWidthLaw(const VOTE_RECORD_t& record, int32_t optionCount)
 {
     RANDOM_LAW_t law;

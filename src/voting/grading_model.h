@@ -77,6 +77,11 @@ RANDOM_LAW_t InflectionPointLaw(const VOTE_RECORD_t& record, int32_t optionCount
 RANDOM_LAW_t SlopeWidthLaw(const VOTE_RECORD_t& record, int32_t optionCount);
 RANDOM_LAW_t RankingOrderLaw(const VOTE_RECORD_t& record, int32_t optionCount);
 
+// The laws of a vote over n options, whatever the generation switch: how
+// many options each voter studies, and the order the options are shown in.
+RANDOM_LAW_t ResearchLaw(const VOTE_RECORD_t& record, int32_t optionCount);
+RANDOM_LAW_t ShowLaw(const VOTE_RECORD_t& record, int32_t optionCount);
+
 // The grade of each rank position (0 the best) into curve (optionCount
 // floats). Linear grading: n * (n - i), answers n. Otherwise a drawn slope
 // width and inflection point shape a law whose cumulative density from the

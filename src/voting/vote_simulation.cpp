@@ -142,18 +142,10 @@ void SimulateVote(CONCEPT* participantType, CONCEPT* optionType, VOTE_RECORD_t* 
     }
 
     // 3. How many options each voter ranks.
-    RANDOM_LAW_t research;
-    research.lower = 0.0f;
-    research.upper = nf;
-    const float researchCentre = nf * record->slots[7];
-    research.Set(researchCentre, researchCentre + record->slots[6] * 0.33333334f,
-                 researchCentre + record->slots[6] * 2.5f);
+    RANDOM_LAW_t research = ResearchLaw(*record, n);
     if (research.outerRight >= 1.0f) {
         // 4. The study order of each voter, and the option order.
-        RANDOM_LAW_t show;
-        show.lower = 0.0f;
-        show.upper = nf;
-        show.Set(0.0f, record->slots[5] * 0.33333334f, record->slots[5] * 2.5f);
+        RANDOM_LAW_t show = ShowLaw(*record, n);
         if (!g_referenceLawMade) {
             g_referenceLaw.SetCentred(static_cast<float>(VoteRand() % n), 10.0f, 0.0f, nf);
             g_referenceLawMade = true;
