@@ -320,8 +320,9 @@ struct NOT_SUPER_USER {
     }
     ~NOT_SUPER_USER()
     {
-        if (dropped)
+        if (dropped) {
             EXPECT_EQ(seteuid(0), 0);
+        }
     }
 };
 

@@ -46,6 +46,16 @@ CAMERA CurrentCamera(VIEWER_RUN& run, GENERICVIEWER& viewer)
     return camera;
 }
 
+// Starts a 64 x 48 viewer with the keyboard focus; its viewport width (0 on
+// failure) scales the navigation gestures.
+int32_t StartFocusedViewer(VIEWER_RUN& run, TEST_VIEWER& viewer)
+{
+    int32_t viewportWidth = 0;
+    if (StartViewer(run, viewer, 64, 48) && run.Focus())
+        run.RunOnViewer([&] { viewportWidth = viewer.device.viewport[2]; });
+    return viewportWidth;
+}
+
 bool SameEyeAndTarget(const CAMERA& a, const CAMERA& b)
 {
     return a.eye.x == b.eye.x && a.eye.y == b.eye.y && a.eye.z == b.eye.z && a.target.x == b.target.x &&
@@ -56,10 +66,7 @@ TEST_F(SceneFrame, MouseDragsMoveTheCurrentCamera)
 {
     TEST_VIEWER viewer;
     VIEWER_RUN run;
-    ASSERT_TRUE(StartViewer(run, viewer, 64, 48));
-    ASSERT_TRUE(run.Focus());
-    int32_t viewportWidth = 0;
-    ASSERT_TRUE(run.RunOnViewer([&] { viewportWidth = viewer.device.viewport[2]; }));
+    const int32_t viewportWidth = StartFocusedViewer(run, viewer);
     ASSERT_GT(viewportWidth, 0);
 
     struct CASE {
@@ -177,10 +184,8 @@ TEST_F(SceneFrame, ArrowChordsPanAndOrbitTheCamera)
 {
     TEST_VIEWER viewer;
     VIEWER_RUN run;
-    ASSERT_TRUE(StartViewer(run, viewer, 64, 48));
-    ASSERT_TRUE(run.Focus());
-    int32_t viewportWidth = 0;
-    ASSERT_TRUE(run.RunOnViewer([&] { viewportWidth = viewer.device.viewport[2]; }));
+    const int32_t viewportWidth = StartFocusedViewer(run, viewer);
+    ASSERT_GT(viewportWidth, 0);
     const uint32_t ctrl = platform::KEYMOD_CTRL, shift = platform::KEYMOD_SHIFT, alt = platform::KEYMOD_ALT;
     struct CASE {
         const char* name;
