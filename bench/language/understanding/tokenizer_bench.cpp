@@ -1,7 +1,8 @@
 // The tokeniser over the base lexicon: one sentence of 20 words the lexicon
 // stores, and one of 20 words it does not (analysed by root search every
 // round, since the look-up flags forbid storing new forms). Each round
-// builds the whole word sequence with its groups; the targets are 1 ms for
+// builds the whole word sequence with its groups on the base lexicon (the
+// groups of the round before are gone); the targets are 1 ms for
 // the known sentence and 20 ms for the unknown one.
 #include "core/crc32.h"
 #include "language/understanding/bench_base_memory.h"
@@ -88,11 +89,29 @@ void Tokenise(benchmark::State& state, bool known)
     }
     const uint32_t flags = WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm;
     int64_t elements = 0;
+    // The groups a round makes are concepts and relations of the memory: they
+    // are deleted outside the timing, so that every round reads the same
+    // lexicon rather than one that holds the groups of all the rounds before.
+    TYPE_TABLE* concepts = memory.GetTableFor(StaticType(ST_CONCEPT));
+    const int32_t conceptsBefore = concepts->elements.count;
+    TYPE_TABLE* relations = memory.GetTableFor(StaticType(ST_RELATION));
+    const int32_t relationsBefore = relations->elements.count;
     for (auto _ : state) {
-        TAL::WORD_SEQUENCE sequence;
-        TAL::Tokenize(&memory, sentence.c_str(), &sequence, flags);
-        elements += sequence.Count();
+        {
+            TAL::WORD_SEQUENCE sequence;
+            TAL::Tokenize(&memory, sentence.c_str(), &sequence, flags);
+            elements += sequence.Count();
+        }
+        state.PauseTiming();
+        for (int32_t i = concepts->elements.count - 1; i >= conceptsBefore; --i)
+            memory.DeleteConcept(static_cast<CONCEPT*>(concepts->elements[i]));
+        // The order of two members is a relation between the words themselves.
+        for (int32_t i = relations->elements.count - 1; i >= relationsBefore; --i)
+            memory.DeleteRelation(static_cast<RELATION*>(relations->elements[i]));
+        state.ResumeTiming();
     }
+    if (concepts->elements.count != conceptsBefore || relations->elements.count != relationsBefore)
+        state.SkipWithError("the rounds' groups were not all deleted");
     state.SetItemsProcessed(state.iterations() * kSentenceWords);
     state.counters["elements"] = static_cast<double>(elements) / static_cast<double>(state.iterations());
     platform::SetDebugOutputSink(nullptr);
