@@ -569,3 +569,49 @@ TEST(GuiSettings, AnEmptySettingsFileIsSkipped)
     EXPECT_NE(gui.EndFrame(), 0u);
     gui.Shutdown();
 }
+
+// A settings file named by the caller is the one read at start and written
+// at the end; with "" nothing is read.
+TEST(GuiSettings, ACallersSettingsFileOrNone)
+{
+    char beside[4096];
+    MakeExePath(beside, sizeof beside, "%s", "imgui.ini");
+    ASSERT_NE(beside[0], 0);
+    const std::string own = std::string(beside) + ".own-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    {
+        std::FILE* f = std::fopen(own.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[Window][Kept]\nPos=123,45\nSize=200,100\nCollapsed=0\n", f);
+        std::fclose(f);
+    }
+    const auto runOnce = [](float* x, float* y) {
+        GUI gui;
+        INPUT_STATE_t input;
+        input.Clear();
+        ASSERT_TRUE(gui.CreateContext());
+        gui.Setup(nullptr, nullptr);
+        ASSERT_TRUE(gui.NewFrame(input, 640, 480));
+        ImGui::Begin("Kept");
+        *x = ImGui::GetWindowPos().x;
+        *y = ImGui::GetWindowPos().y;
+        ImGui::End();
+        gui.EndFrame();
+        gui.Shutdown();
+    };
+    float x = 0, y = 0;
+    SetWindowSettingsPath(own.c_str());
+    runOnce(&x, &y);
+    EXPECT_EQ(x, 123.0f) << "the window starts where the caller's file places it";
+    EXPECT_EQ(y, 45.0f);
+    SetWindowSettingsPath("");
+    runOnce(&x, &y);
+    EXPECT_NE(x, 123.0f) << "no file: the library's own place";
+    SetWindowSettingsPath(nullptr);
+    std::FILE* f = std::fopen(own.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << "the caller's file is kept";
+    char text[256] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_NE(std::strstr(text, "[Window][Kept]"), nullptr) << text;
+    std::remove(own.c_str());
+}

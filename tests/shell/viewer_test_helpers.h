@@ -5,6 +5,7 @@
 
 #include "platform/thread.h"
 #include "platform/window_events.h"
+#include "shell/ui/gui_backend.h"
 #include "shell/viewer/generic_viewer.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,10 @@ struct VIEWER_RUN {
 
     bool Start(GENERICVIEWER* v, const char* t = "viewer test")
     {
+        // Every test's windows start where the library places them: the
+        // settings file beside the test programs is shared by the processes
+        // that run side by side.
+        SetWindowSettingsPath("");
         viewer = v;
         title = t;
         thread = platform::CreateThread(Main, this);
@@ -156,6 +161,7 @@ struct VIEWER_RUN {
             viewer->Close(0, 1);
             Join();
         }
+        SetWindowSettingsPath(nullptr);
     }
 
     bool Inject(const platform::INPUT_EVENT& e) { return platform::InjectInputEvent(viewer->window, e); }

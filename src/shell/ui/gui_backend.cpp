@@ -32,6 +32,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
@@ -113,12 +114,25 @@ const char* SettingsFilePath(bool log)
 // share the file, so it is replaced whole, never rewritten in place.
 constexpr long kMaxSettingsBytes = 1 << 20;
 
+// A settings file named by the caller in place of the one beside the
+// executable ("" for none); the pointer is the caller's and must outlive its use.
+std::atomic<const char*> g_windowSettingsOverride{nullptr};
+
+const char* WindowSettingsPath()
+{
+    const char* path = g_windowSettingsOverride.load();
+    return path ? path : SettingsFilePath(false);
+}
+
 // Loads the settings file into the current context; nothing when it is
 // missing, empty or larger than kMaxSettingsBytes.
 void LoadWindowSettings()
 {
+    const char* path = WindowSettingsPath();
+    if (!path[0])
+        return;
     // Only a regular file: a pipe in its place would hold the start-up.
-    std::FILE* f = OpenDataFile(SettingsFilePath(false));
+    std::FILE* f = OpenDataFile(path);
     if (!f)
         return;
     std::string text;
@@ -139,8 +153,11 @@ void SaveWindowSettings()
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     if (!text)
         return;
+    const char* path = WindowSettingsPath();
+    if (!path[0])
+        return;
     TEMP_FILE file;
-    if (!file.Open(SettingsFilePath(false), "wb"))
+    if (!file.Open(path, "wb"))
         return;
     // A short write leaves the old file: without a final name, Commit deletes
     // the temporary file (as a failed Commit does).
@@ -150,6 +167,11 @@ void SaveWindowSettings()
 }
 
 } // namespace
+
+void SetWindowSettingsPath(const char* path)
+{
+    g_windowSettingsOverride.store(path);
+}
 
 GUI_CONTEXT_DATA* GetGuiContextData(ImGuiContext* ctx)
 {

@@ -53,6 +53,11 @@ struct GUI_CONTEXT_DATA {
 // The additions of ctx (of the current context when null); null when ctx was
 // not made by the backend.
 GUI_CONTEXT_DATA* GetGuiContextData(ImGuiContext* ctx = nullptr);
+// The window settings file read when a context is made and written when it
+// is saved: null for "imgui.ini" beside the executable, "" for none. Tests
+// that run side by side give each process its own (or none), so that no
+// window starts where another process left it.
+void SetWindowSettingsPath(const char* path);
 
 //-------------------------------------------------------------------------
 // [SECTION] GUI
