@@ -101,7 +101,7 @@ std::string CONCEPT_GRAPH::DEMO_DATA::LabelText(DEMO_DATA* contents, CONCEPT* no
     return contents->labelCache.emplace(key, name ? name : "").first->second;
 }
 
-void CONCEPT_GRAPH::DEMO_DATA::ResetLabels(DEMO_DATA* contents)
+void CONCEPT_GRAPH::DEMO_DATA::ClearLabelCache(DEMO_DATA* contents)
 {
     CACHE_LOCK lock(contents->cacheLock);
     contents->labelCache.clear();
