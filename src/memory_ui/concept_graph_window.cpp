@@ -232,7 +232,8 @@ void DrawHistoryBar(CONCEPT_GRAPH* graph)
         ImGui::SameLine();
         if (ImGui::Button(" >> ")) {
             CONCEPT_GRAPH::OpenEntry(graph, graph->historyCursor + 1);
-            while (graph->historyCursor + 1 < graph->history.count && graph->history[graph->historyCursor + 1].flag != 0)
+            while (graph->historyCursor + 1 < graph->history.count &&
+                   graph->history[graph->historyCursor + 1].flag != 0)
                 CONCEPT_GRAPH::OpenEntry(graph, graph->historyCursor + 1);
         }
     }

@@ -7,6 +7,7 @@
 #include "memory_ui/labelled_link.h"
 
 #include "memory_ui/graph_contents.h"
+#include "memory_ui/graph_draw_helpers.h"
 
 #include <cmath>
 
@@ -54,42 +55,6 @@ void ROTATED_DRAW_BLOCK::Apply()
 // [SECTION] Labelled link
 //-------------------------------------------------------------------------
 
-namespace {
-
-ImVec2 Unit(ImVec2 from, ImVec2 to)
-{
-    const ImVec2 v(to.x - from.x, to.y - from.y);
-    const float length = std::sqrt(v.x * v.x + v.y * v.y);
-    return length > 0.0f ? ImVec2(v.x / length, v.y / length) : v;
-}
-
-ImVec2 Along(ImVec2 p, ImVec2 d, float t)
-{
-    return ImVec2(p.x + t * d.x, p.y + t * d.y);
-}
-
-// Lines and arrows lie under the nodes: channel 0 while the list is split.
-class LINK_CHANNEL {
-public:
-    explicit LINK_CHANNEL(ImDrawList* list) : list_(list), previous_(list->_Splitter._Current)
-    {
-        if (list_->_Splitter._Count > 1)
-            list_->ChannelsSetCurrent(0);
-    }
-    ~LINK_CHANNEL()
-    {
-        if (list_->_Splitter._Count > 1)
-            list_->ChannelsSetCurrent(previous_);
-    }
-    LINK_CHANNEL(const LINK_CHANNEL&) = delete;
-    LINK_CHANNEL& operator=(const LINK_CHANNEL&) = delete;
-
-private:
-    ImDrawList* list_;
-    int previous_;
-};
-
-} // namespace
 
 void CONCEPT_GRAPH::DrawLabelledLink(MEMORYGUI_CONTEXT* context, ImVec2 a, ImVec2 b, const LABELLED_LINK_ARGS& args)
 {
@@ -114,19 +79,19 @@ void CONCEPT_GRAPH::DrawLabelledLink(MEMORYGUI_CONTEXT* context, ImVec2 a, ImVec
                              lineWidth);
         list->AddTriangleFilled(ImVec2(b.x + s, b.y), ImVec2(end.x, end.y - h), ImVec2(end.x, end.y + h), colour);
     } else if (hasDirection) {
-        const ImVec2 d = Unit(a, b);
+        const ImVec2 d = GraphUnit(a, b);
         const ImVec2 n(-d.y, d.x);
-        const ImVec2 end = Along(b, d, -(s + e));
-        const ImVec2 tip = Along(b, d, -s);
+        const ImVec2 end = GraphAlong(b, d, -(s + e));
+        const ImVec2 tip = GraphAlong(b, d, -s);
         LINK_CHANNEL channel(list);
         if (args.curveIndex > 0) {
             ImVec2 c1, c2;
             CurveControlPoints(a, b, args.curveIndex, &c1, &c2);
-            list->AddBezierCubic(Along(a, d, s), c1, c2, end, colour, lineWidth);
+            list->AddBezierCubic(GraphAlong(a, d, s), c1, c2, end, colour, lineWidth);
         } else {
-            list->AddLine(Along(a, d, s), end, colour, lineWidth);
+            list->AddLine(GraphAlong(a, d, s), end, colour, lineWidth);
         }
-        list->AddTriangleFilled(tip, Along(end, n, h), Along(end, n, -h), colour);
+        list->AddTriangleFilled(tip, GraphAlong(end, n, h), GraphAlong(end, n, -h), colour);
     }
 
     if (!args.labelCentre)

@@ -12,23 +12,6 @@ using DEMO_DATA = CONCEPT_GRAPH::DEMO_DATA;
 using NETWORK_ELEM = DEMO_DATA::NETWORK_ELEM;
 using INFERENCE_ELEM = DEMO_DATA::INFERENCE_ELEM;
 
-namespace {
-
-NETWORK_ELEM* ElementOf(CONCEPT_GRAPH* graph, RELATION* relation)
-{
-    return static_cast<NETWORK_ELEM*>(CONCEPT_GRAPH::FindElem(graph, relation));
-}
-
-INFERENCE_ELEM* RecordOf(DEMO_DATA* contents, RELATION* relation)
-{
-    for (INFERENCE_ELEM* record : contents->inferences)
-        if (record->foundEntry && record->foundEntry->relation == relation)
-            return record;
-    return nullptr;
-}
-
-} // namespace
-
 class GRAPH_PASSES_TEST : public CONCEPT_GRAPH_TEST {
 protected:
     // An action concept standing for the relation, named so that it has a

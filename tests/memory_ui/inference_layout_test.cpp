@@ -19,14 +19,6 @@ constexpr float kDegrees = 3.14159265f / 180.0f;
 const ImVec2 kFocusAt(500.0f, 400.0f);
 const ImVec2 kLabel(60.0f, 20.0f);
 
-INFERENCE_ELEM* RecordOf(DEMO_DATA* contents, RELATION* relation)
-{
-    for (INFERENCE_ELEM* record : contents->inferences)
-        if (record->foundEntry && record->foundEntry->relation == relation)
-            return record;
-    return nullptr;
-}
-
 } // namespace
 
 class INFERENCE_LAYOUT_TEST : public CONCEPT_GRAPH_TEST {

@@ -17,11 +17,6 @@ namespace {
 constexpr float kPi = 3.1415926f;
 const ImVec2 kFocusAt(400.0f, 300.0f);
 
-NETWORK_ELEM* ElementOf(CONCEPT_GRAPH* graph, RELATION* relation)
-{
-    return static_cast<NETWORK_ELEM*>(CONCEPT_GRAPH::FindElem(graph, relation));
-}
-
 } // namespace
 
 class NETWORK_LAYOUT_TEST : public CONCEPT_GRAPH_TEST {
@@ -247,4 +242,42 @@ TEST_F(NETWORK_LAYOUT_TEST, DrawnVerticesTurnAndANegativeLabelIsOverlined)
             EXPECT_EQ(above > 0, overline == 1) << "overline " << overline;
         }
     });
+}
+
+// A nested action hangs its subject left of its link label, which stands at
+// the parent's end, and its target as far to the right.
+TEST_F(NETWORK_LAYOUT_TEST, ANestedActionHangsItsEndsAroundItsLabel)
+{
+    CONCEPT* eating = Concept("eating");
+    RELATION* inner = Relation(Concept("dog"), eating, Concept("bone"));
+    INTERFACEABLE::Attach(inner, eating, 0); // the link stands for its relation
+    eating->conceptFlags |= kConceptAction;
+    ASSERT_EQ(CONCEPT::GetActionRelation(eating), inner);
+    RELATION* outer = Relation(focus, Concept("sees"), eating);
+    NETWORK_ELEM* parent = DEMO_DATA::GetOrAddNetworkElem(contents, outer, focus, nullptr);
+    NETWORK_ELEM* child = ElementOf(graph, inner);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->parent, parent);
+    EXPECT_EQ(child->linkIsRelation, 1);
+    child->labelSizes[0] = ImVec2(50.0f, 20.0f);
+    child->labelSizes[1] = ImVec2(70.0f, 20.0f);
+    NETWORK_ELEM::Layout(parent);
+    parent->laidOut = 1;
+    const ImVec2 label = End(parent, 2);
+    EXPECT_NE(label.x, 0.0f) << "the action's label took the parent's ring place";
+    NETWORK_ELEM::Layout(child);
+    EXPECT_EQ(End(child, 1).x, label.x) << "the child's link is the parent's end";
+    EXPECT_FLOAT_EQ(End(child, 0).x, label.x - (70.0f + 50.0f) / 2.0f - 40.0f);
+    EXPECT_FLOAT_EQ(End(child, 0).y, label.y);
+    EXPECT_FLOAT_EQ(End(child, 2).x, 2.0f * label.x - End(child, 0).x);
+    // Laid out again with both ends placed, the parent's end goes to the
+    // middle of the border points, and the placed ends stay.
+    graph->origin = ImVec2(0.0f, 0.0f);
+    const ImVec2 subject = End(child, 0);
+    NETWORK_ELEM::Layout(child);
+    EXPECT_EQ(End(child, 0).x, subject.x);
+    ImVec2 a, b;
+    NETWORK_ELEM::BorderPoints(child, &a, &b);
+    EXPECT_FLOAT_EQ(End(parent, 2).x, (a.x + b.x) * 0.5f);
 }
