@@ -20,6 +20,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory_ui/element_display.h"
+#include "memory_ui/graph_add_popup.h"
 #include "memory_ui/graph_contents.h"
 #include "memory_ui/inference_records.h"
 #include "memory_ui/memory_graph_window.h"
@@ -353,7 +354,15 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
                                 concept_ ? INTERFACEABLE::GetColor(concept_) : kFeedbackRed, 20, 1.0f);
             }
         }
-        if (io.KeyCtrl && graph->editingPopup && graph->selectedNode)
+        // Link feedback: the link being made in link mode, from its first end
+        // to the selected node; else, with Ctrl, from the selection to the mouse.
+        GRAPH_ADD_POPUP* popup = graph->editingPopup;
+        CONCEPT* selected = CONCEPT::Cast(graph->selectedNode);
+        if (popup && popup->mode == kAddPopupLinkType && popup->linkStart && selected &&
+            selected != popup->linkStart)
+            list->AddLine(C::GetScreenPos(GetConceptData(graph, popup->linkStart)),
+                          C::GetScreenPos(graph->selectedNode), kFeedbackRed, 1.0f);
+        else if (io.KeyCtrl && popup && graph->selectedNode)
             list->AddLine(C::GetScreenPos(graph->selectedNode), io.MousePos, kFeedbackRed, 1.0f);
         if (window->ContentSize.y > graph->canvasMax.y - window->Pos.y)
             window->ContentSize.y = graph->canvasMax.y - window->Pos.y;

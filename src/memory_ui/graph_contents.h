@@ -39,6 +39,9 @@ struct CONCEPT_GRAPH::DEMO_DATA {
         CONCEPT* concept_ = nullptr;
         ImVec2 position{0.0f, 0.0f}; // the focus concept's place, graph units
         int32_t counter = 0;         // records created under this focus
+
+        // At the position given, or at (0, 0).
+        FOCUS_ENTRY(CONCEPT* node, const ImVec2* at) : concept_(node), position(at ? *at : ImVec2(0.0f, 0.0f)) {}
     };
     struct NETWORK_ELEM;
     struct INFERENCE_ELEM;

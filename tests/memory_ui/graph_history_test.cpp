@@ -269,3 +269,35 @@ TEST_F(HISTORY_BAR_TEST, ForwardAppliesAChainOfFlaggedStepsInOneClick)
     EXPECT_EQ(graph->historyCursor, 3) << "steps 1, 2 and 3 in one click";
     EXPECT_EQ(Node(milk)->position.x, 40.0f);
 }
+
+TEST_F(HISTORY_BAR_TEST, LinkModeDrawsTheLinkBeingMadeInRed)
+{
+    CONCEPT_GRAPH::SetEditable(graph, 1);
+    GRAPH_ADD_POPUP* popup = graph->editingPopup;
+    graph->flags &= ~kGraphAutoLayout;
+    struct CASE {
+        int32_t mode;
+        CONCEPT* start;
+        bool red;
+        const char* what;
+    } cases[] = {
+        {kAddPopupLinkType, nullptr, false, "link mode without a first end"},
+        {kAddPopupLinkType, nullptr, true, "link mode from cat to the selected milk"},
+        {kAddPopupClosed, nullptr, false, "closed, Ctrl up"},
+    };
+    cases[1].start = cat;
+    for (const CASE& c : cases) {
+        popup->mode = c.mode;
+        popup->linkStart = c.start;
+        int32_t red = 0;
+        viewer->flags &= ~kViewerConceptHover;
+        WindowFrame([&] {
+            graph->selectedNode = Node(milk);
+            CONCEPT_GRAPH::Draw(graph, 1.0f);
+            const ImDrawList* list = ImGui::GetWindowDrawList();
+            for (const ImDrawVert& v : list->VtxBuffer)
+                red += v.col == 0xFF0000FFu ? 1 : 0;
+        });
+        EXPECT_EQ(red > 0, c.red) << c.what;
+    }
+}
