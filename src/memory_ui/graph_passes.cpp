@@ -365,9 +365,8 @@ void DEMO_DATA::ClearColours(DEMO_DATA* contents)
             continue;
         static_cast<NETWORK_ELEM*>(element)->colour = 0;
         for (int32_t i = 0; i < 4; ++i)
-            if (i != 1 || !static_cast<NETWORK_ELEM*>(element)->linkIsRelation)
-                if (C* node = ELEM::GetEndData(element, i))
-                    node->colour = 0;
+            if (C* node = ELEM::GetEndData(element, i))
+                node->colour = 0;
     }
 }
 
