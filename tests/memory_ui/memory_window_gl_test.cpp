@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -197,6 +198,37 @@ TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
     EXPECT_EQ(LitShare(shot.rgba, shot.width, 302, 40, 790, 560), 0.0);
 }
 
+// The memory {Chat, aime, Lait} with the relation <Chat, aime, Lait>, its
+// viewer attached to a running 800 x 600 viewer window.
+struct CAT_LIKES_MILK {
+    TEST_MEMORY fixture{"Chat", "aime", "Lait"};
+    MEMORY_TEST_WINDOW window;
+    VIEWER_RUN run; // stops first: declared last
+    MEMORYGUI* viewer = nullptr;
+    CONCEPT* cat = nullptr;
+    CONCEPT* likes = nullptr;
+    CONCEPT* milk = nullptr;
+
+    bool Start(const char* title)
+    {
+        window.placeWidth = 800;
+        window.placeHeight = 600;
+        if (!run.Start(&window, title))
+            return false;
+        cat = fixture.memory.FindConceptByName("Chat");
+        likes = fixture.memory.FindConceptByName("aime");
+        milk = fixture.memory.FindConceptByName("Lait");
+        const bool ran = run.RunOnViewer([&] {
+            Ui()->AttachWindow(&fixture.memory, run.viewer);
+            viewer = FindMemoryGui(&fixture.memory);
+            RELATION_DATA_t record(cat, likes, milk, nullptr, 1.0f, 0);
+            fixture.memory.NewRelation(record, 0);
+        });
+        return ran && viewer;
+    }
+    std::tuple<TEST_MEMORY&, MEMORY_TEST_WINDOW&, VIEWER_RUN&> Parts() { return {fixture, window, run}; }
+};
+
 // Sum of the channel differences of the pixel at (x, y) from a packed colour.
 int ColourDistance(const std::vector<uint8_t>& rgba, int32_t width, int x, int y, uint32_t packed)
 {
@@ -209,21 +241,14 @@ int ColourDistance(const std::vector<uint8_t>& rgba, int32_t width, int x, int y
 TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
 {
     REQUIRE_VIDEO();
-    TEST_MEMORY fixture({"Chat", "aime", "Lait"});
-    MEMORY_TEST_WINDOW window;
-    window.placeWidth = 800;
-    window.placeHeight = 600;
-    VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&window, "concept graph test"));
-    MEMORYGUI* viewer = Attach(run, &fixture.memory);
-    ASSERT_NE(viewer, nullptr);
-    CONCEPT* cat = fixture.memory.FindConceptByName("Chat");
-    CONCEPT* likes = fixture.memory.FindConceptByName("aime");
-    CONCEPT* milk = fixture.memory.FindConceptByName("Lait");
+    CAT_LIKES_MILK scene;
+    ASSERT_TRUE(scene.Start("concept graph test"));
+    auto [fixture, window, run] = scene.Parts();
+    MEMORYGUI* viewer = scene.viewer;
+    CONCEPT* cat = scene.cat;
+    CONCEPT* likes = scene.likes;
     CONCEPT_GRAPH* graph = nullptr;
     ASSERT_TRUE(run.RunOnViewer([&] {
-        RELATION_DATA_t record(cat, likes, milk, nullptr, 1.0f, 0);
-        fixture.memory.NewRelation(record, 0);
         GraphSrand(1);
         graph = ShowConceptGraph(viewer, cat);
     }));
@@ -289,22 +314,12 @@ TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
 TEST_F(MemoryWindowGl, AMemoryGraphDrawsATurnedLabelOnItsLink)
 {
     REQUIRE_VIDEO();
-    TEST_MEMORY fixture({"Chat", "aime", "Lait"});
-    MEMORY_TEST_WINDOW window;
-    window.placeWidth = 800;
-    window.placeHeight = 600;
-    VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&window, "memory graph test"));
-    MEMORYGUI* viewer = Attach(run, &fixture.memory);
-    ASSERT_NE(viewer, nullptr);
-    CONCEPT* cat = fixture.memory.FindConceptByName("Chat");
-    CONCEPT* likes = fixture.memory.FindConceptByName("aime");
-    CONCEPT* milk = fixture.memory.FindConceptByName("Lait");
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        RELATION_DATA_t record(cat, likes, milk, nullptr, 1.0f, 0);
-        fixture.memory.NewRelation(record, 0);
-        Ui()->OpenMemoryGraph(&fixture.memory, cat);
-    }));
+    CAT_LIKES_MILK scene;
+    ASSERT_TRUE(scene.Start("memory graph test"));
+    auto [fixture, window, run] = scene.Parts();
+    MEMORYGUI* viewer = scene.viewer;
+    CONCEPT* cat = scene.cat;
+    ASSERT_TRUE(run.RunOnViewer([&] { Ui()->OpenMemoryGraph(&fixture.memory, cat); }));
     ASSERT_TRUE(run.Settle());
 
     struct SHOT {
