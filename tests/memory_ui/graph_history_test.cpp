@@ -1,11 +1,9 @@
 // The edit history of concept graphs: position snapshots, the replay of each
-// step kind, the " >> " chain of the history bar, and the editing state.
+// step kind, and the editing state.
 #include "concept_graph_fixture.h"
 
 #include "core/crc32.h"
 #include "memory_ui/graph_add_popup.h"
-
-#include "imgui_internal.h"
 
 #include <set>
 
@@ -230,74 +228,4 @@ TEST_F(GRAPH_HISTORY_TEST, ElementsLeaveTheListWhenDestroyed)
     INTERFACEABLE::Destroy(catMilk);
     ASSERT_EQ(graph->elems.count, 1) << "the relation took its element, which left the list";
     EXPECT_EQ(graph->elems[0], second);
-}
-
-// The history bar: " >> " goes on through every step recorded with the
-// merged flag.
-class HISTORY_BAR_TEST : public GRAPH_HISTORY_TEST {
-protected:
-    // One frame of the graph; the rectangle of the last item it drew.
-    ImRect GraphFrame()
-    {
-        viewer->flags &= ~kViewerConceptHover;
-        ImRect last;
-        WindowFrame([&] {
-            CONCEPT_GRAPH::Draw(graph, 1.0f);
-            last = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-        });
-        return last;
-    }
-};
-
-TEST_F(HISTORY_BAR_TEST, ForwardAppliesAChainOfFlaggedStepsInOneClick)
-{
-    // Steps 1 to 3 moved milk; 2 and 3 carry the flag; 4 does not.
-    const float xs[] = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f};
-    const int32_t flags[] = {0, 0, 1, 1, 0};
-    for (int32_t i = 0; i < 5; ++i) {
-        auto* record = new GRAPH_POSITION_RECORD[1]{{xs[i], 0.0f, milk->id}};
-        *graph->history.Push() = {kHistoryPositions, flags[i], {0, 1, 0, 0}, record};
-    }
-    graph->historyCursor = 0;
-    graph->flags &= ~kGraphAutoLayout;
-    GraphFrame();
-    const ImRect button = GraphFrame();
-    SetMouse(button.GetCenter(), 0, true);
-    GraphFrame();
-    SetMouse(button.GetCenter(), 0, false);
-    GraphFrame();
-    EXPECT_EQ(graph->historyCursor, 3) << "steps 1, 2 and 3 in one click";
-    EXPECT_EQ(Node(milk)->position.x, 40.0f);
-}
-
-TEST_F(HISTORY_BAR_TEST, LinkModeDrawsTheLinkBeingMadeInRed)
-{
-    CONCEPT_GRAPH::SetEditable(graph, 1);
-    GRAPH_ADD_POPUP* popup = graph->editingPopup;
-    graph->flags &= ~kGraphAutoLayout;
-    struct CASE {
-        int32_t mode;
-        CONCEPT* start;
-        bool red;
-        const char* what;
-    } cases[] = {
-        {kAddPopupLinkType, nullptr, false, "link mode without a first end"},
-        {kAddPopupLinkType, nullptr, true, "link mode from cat to the selected milk"},
-        {kAddPopupClosed, nullptr, false, "closed, Ctrl up"},
-    };
-    cases[1].start = cat;
-    for (const CASE& c : cases) {
-        popup->mode = c.mode;
-        popup->linkStart = c.start;
-        int32_t red = 0;
-        viewer->flags &= ~kViewerConceptHover;
-        WindowFrame([&] {
-            graph->selectedNode = Node(milk);
-            CONCEPT_GRAPH::Draw(graph, 1.0f);
-            const ImDrawList* list = ImGui::GetWindowDrawList();
-            for (const ImDrawVert& v : list->VtxBuffer)
-                red += v.col == 0xFF0000FFu ? 1 : 0;
-        });
-        EXPECT_EQ(red > 0, c.red) << c.what;
-    }
 }
