@@ -4,6 +4,7 @@
 // negative relation's label.
 #include "concept_graph_fixture.h"
 
+#include "memory/model/concept_walk.h"
 #include "memory_ui/labelled_link.h"
 
 #include <cmath>
@@ -39,6 +40,7 @@ protected:
         return element;
     }
     ImVec2 End(NETWORK_ELEM* element, int32_t i) { return *CONCEPT_GRAPH::ELEM::GetEndPosition(element, i); }
+    void NestAction(NETWORK_ELEM** parent, NETWORK_ELEM** child);
 
     CONCEPT* focus = nullptr;
     CONCEPT_GRAPH* graph = nullptr;
@@ -246,7 +248,9 @@ TEST_F(NETWORK_LAYOUT_TEST, DrawnVerticesTurnAndANegativeLabelIsOverlined)
 
 // A nested action hangs its subject left of its link label, which stands at
 // the parent's end, and its target as far to the right.
-TEST_F(NETWORK_LAYOUT_TEST, ANestedActionHangsItsEndsAroundItsLabel)
+// <focus, sees, eating> where eating is the link of the action <dog, eating,
+// bone> it stands for: the element of the first is the parent of the second's.
+void NETWORK_LAYOUT_TEST::NestAction(NETWORK_ELEM** parent, NETWORK_ELEM** child)
 {
     CONCEPT* eating = Concept("eating");
     RELATION* inner = Relation(Concept("dog"), eating, Concept("bone"));
@@ -254,12 +258,21 @@ TEST_F(NETWORK_LAYOUT_TEST, ANestedActionHangsItsEndsAroundItsLabel)
     eating->conceptFlags |= kConceptAction;
     ASSERT_EQ(CONCEPT::GetActionRelation(eating), inner);
     RELATION* outer = Relation(focus, Concept("sees"), eating);
-    NETWORK_ELEM* parent = DEMO_DATA::GetOrAddNetworkElem(contents, outer, focus, nullptr);
-    NETWORK_ELEM* child = ElementOf(graph, inner);
-    ASSERT_NE(parent, nullptr);
-    ASSERT_NE(child, nullptr);
-    ASSERT_EQ(child->parent, parent);
-    EXPECT_EQ(child->linkIsRelation, 1);
+    *parent = DEMO_DATA::GetOrAddNetworkElem(contents, outer, focus, nullptr);
+    *child = ElementOf(graph, inner);
+    ASSERT_NE(*parent, nullptr);
+    ASSERT_NE(*child, nullptr);
+    ASSERT_EQ((*child)->parent, *parent);
+    EXPECT_EQ((*child)->linkIsRelation, 1);
+}
+
+TEST_F(NETWORK_LAYOUT_TEST, ANestedActionHangsItsEndsAroundItsLabel)
+{
+    NETWORK_ELEM* parent = nullptr;
+    NETWORK_ELEM* child = nullptr;
+    NestAction(&parent, &child);
+    if (HasFatalFailure())
+        return;
     child->labelSizes[0] = ImVec2(50.0f, 20.0f);
     child->labelSizes[1] = ImVec2(70.0f, 20.0f);
     NETWORK_ELEM::Layout(parent);
@@ -280,4 +293,42 @@ TEST_F(NETWORK_LAYOUT_TEST, ANestedActionHangsItsEndsAroundItsLabel)
     ImVec2 a, b;
     NETWORK_ELEM::BorderPoints(child, &a, &b);
     EXPECT_FLOAT_EQ(End(parent, 2).x, (a.x + b.x) * 0.5f);
+}
+
+// Dragging an end of a nested action takes the parent's end that stands for
+// it (the action's link label) to the middle of the action's link.
+TEST_F(NETWORK_LAYOUT_TEST, TheParentsEndFollowsADraggedEndOfItsNestedAction)
+{
+    NETWORK_ELEM* parent = nullptr;
+    NETWORK_ELEM* child = nullptr;
+    NestAction(&parent, &child);
+    if (HasFatalFailure())
+        return;
+    NETWORK_ELEM::Layout(parent);
+    NETWORK_ELEM::Layout(child);
+    CONCEPT* dog = AsConcept(RELATION::Cast(child)->data.End(0));
+    const ImVec2 away(999.0f, 999.0f);
+    struct CASE {
+        bool dragging;
+        bool follows;
+        const char* what;
+    } cases[] = {{false, false, "nothing dragged"}, {true, true, "the dog's node dragged"}};
+    for (const CASE& c : cases) {
+        *CONCEPT_GRAPH::ELEM::GetEndPosition(parent, 2) = away;
+        WindowFrame([&] {
+            graph->origin = ImVec2(0.0f, 0.0f);
+            graph->draggedElement = c.dragging ? dog : nullptr;
+            CONCEPT_WALK walk(0, nullptr, nullptr, nullptr, 0, 0);
+            NETWORK_ELEM::Draw(child, &viewer->context, &walk, 1);
+        });
+        ImVec2 a, b;
+        NETWORK_ELEM::BorderPoints(child, &a, &b);
+        const ImVec2 end = End(parent, 2);
+        if (c.follows) {
+            EXPECT_FLOAT_EQ(end.x, (a.x + b.x) * 0.5f) << c.what;
+            EXPECT_FLOAT_EQ(end.y, (a.y + b.y) * 0.5f) << c.what;
+        } else {
+            EXPECT_EQ(end.x, away.x) << c.what << ": a nested element does not move its own link node";
+        }
+    }
 }
