@@ -52,7 +52,7 @@ TEST_F(NETWORK_LAYOUT_TEST, ElementsOfAFocusFillRingsOfFiveThenSix)
     CONCEPT* likes = Concept("likes");
     std::vector<NETWORK_ELEM*> elements;
     for (int32_t i = 0; i < 7; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "thing%d", i);
         elements.push_back(Placed(Relation(focus, likes, Concept(name))));
     }
