@@ -25,16 +25,6 @@ float Sign(float v)
     return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f;
 }
 
-// atan(-dy / dx), the vertical cases +-pi/2, 0 for no direction.
-float SegmentAngle(ImVec2 from, ImVec2 to)
-{
-    const float dx = to.x - from.x;
-    const float dy = to.y - from.y;
-    if (dx == 0.0f)
-        return -dy > 0.0f ? kHalfPi : -dy < 0.0f ? -kHalfPi : 0.0f;
-    return std::atan(-dy / dx);
-}
-
 // The unit vector, or the vector itself when it has no length.
 ImVec2 Unit(ImVec2 v)
 {
@@ -55,6 +45,32 @@ ImVec2 Along(ImVec2 from, ImVec2 direction, float distance)
 }
 
 } // namespace
+
+float SegmentAngle(ImVec2 from, ImVec2 to)
+{
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    if (dx == 0.0f)
+        return -dy > 0.0f ? kHalfPi : -dy < 0.0f ? -kHalfPi : 0.0f;
+    return std::atan(-dy / dx);
+}
+
+float CurveBend(int32_t curveIndex)
+{
+    return static_cast<float>((curveIndex + 1) * (3.14159265358979323846 / 2.0) / 7.0);
+}
+
+void CurveControlPoints(ImVec2 a, ImVec2 b, int32_t curveIndex, ImVec2* control1, ImVec2* control2)
+{
+    const ImVec2 span(b.x - a.x, b.y - a.y);
+    const ImVec2 d = Unit(span);
+    const float third = std::sqrt(span.x * span.x + span.y * span.y) / 3.0f;
+    const float bend = CurveBend(curveIndex);
+    const ImVec2 out = Turned(ImVec2(third * d.x, third * d.y), bend);
+    const ImVec2 back = Turned(ImVec2(-third * d.x, -third * d.y), -bend);
+    *control1 = ImVec2(a.x + out.x, a.y + out.y);
+    *control2 = ImVec2(b.x + back.x, b.y + back.y);
+}
 
 ImVec2 BoxBorderPoint(ImVec2 centre, ImVec2 size, float theta, float turn, ImVec2 towards)
 {
@@ -81,12 +97,8 @@ BOX_LINK_GEOMETRY ComputeBoxLink(const ImVec2 reference[2], ImVec2 a, ImVec2 b, 
     link.hasLine = (span.x != 0.0f || span.y != 0.0f) ? 1 : 0;
     const ImVec2 d = Unit(span);
     if (link.curved) {
-        const float third = std::sqrt(span.x * span.x + span.y * span.y) / 3.0f;
-        link.bend = static_cast<float>((curveIndex + 1) * (3.14159265358979323846 / 2.0) / 7.0);
-        const ImVec2 out = Turned(ImVec2(third * d.x, third * d.y), link.bend);
-        const ImVec2 back = Turned(ImVec2(-third * d.x, -third * d.y), -link.bend);
-        link.control1 = ImVec2(link.borderA.x + out.x, link.borderA.y + out.y);
-        link.control2 = ImVec2(link.borderB.x + back.x, link.borderB.y + back.y);
+        link.bend = CurveBend(curveIndex);
+        CurveControlPoints(link.borderA, link.borderB, curveIndex, &link.control1, &link.control2);
         const ImVec2 u = Unit(ImVec2(link.control1.x - link.borderA.x, link.control1.y - link.borderA.y));
         const ImVec2 w = Unit(ImVec2(link.control2.x - link.borderB.x, link.control2.y - link.borderB.y));
         link.lineStart = Along(link.borderA, u, 2.0f * kDotRadius + gap);

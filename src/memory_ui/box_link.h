@@ -35,6 +35,18 @@ struct BOX_LINK_GEOMETRY {
     ImVec2 dotB{0.0f, 0.0f};
 };
 
+// atan(-dy / dx) of the segment (screen y down): +-pi/2 when vertical, 0 when
+// the points coincide.
+float SegmentAngle(ImVec2 from, ImVec2 to);
+
+// The bend of a curved link of that curve index: (k + 1) (pi/2) / 7, computed
+// in double precision.
+float CurveBend(int32_t curveIndex);
+
+// The control points of a curved link from a to b: a third of the chord from
+// each end, turned by +bend about a and by -bend about b.
+void CurveControlPoints(ImVec2 a, ImVec2 b, int32_t curveIndex, ImVec2* control1, ImVec2* control2);
+
 // The border point of a box of that full size and turn, centred at centre,
 // on a segment of angle theta (screen y down, theta = atan(-dy / dx)),
 // moved towards the other point. The distance is the half width, or less

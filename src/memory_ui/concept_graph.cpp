@@ -12,6 +12,7 @@
 
 #include "core/format.h"
 #include "memory/model/static_types.h"
+#include "memory_ui/graph_add_popup.h"
 #include "memory_ui/graph_contents.h"
 #include "voting/vote_rand.h"
 
@@ -74,12 +75,17 @@ CONCEPT_GRAPH::CONCEPT_GRAPH(vMEMORY* memoryObject, const char* graphName) : mem
 CONCEPT_GRAPH::~CONCEPT_GRAPH()
 {
     ClearElems(this);
+    // Records that outlive the graph (the process is stopping) find the
+    // invalid memory mark and leave the freed lists alone.
+    memory = reinterpret_cast<vMEMORY*>(~uintptr_t{0});
+    SetEditable(this, 0);
     delete contents;
     contents = nullptr;
-    elems.Free();
-    standaloneNodes.Free();
-    sideGraphs.Free();
+    ClearEntries(this);
     history.Free();
+    sideGraphs.Free();
+    standaloneNodes.Free();
+    elems.Free();
     delete networkElemType;
     delete conceptDataType;
     delete elemType;

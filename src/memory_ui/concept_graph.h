@@ -39,6 +39,7 @@ struct MEMORY;
 struct RELATION;
 struct GRAPH_ADD_POPUP;
 struct CONCEPT_GRAPH;
+struct LABELLED_LINK_ARGS;
 
 //-------------------------------------------------------------------------
 // [SECTION] Constants
@@ -61,13 +62,29 @@ constexpr int32_t kGraphInference = 2; // what the memory infers about a concept
 // The id word of a node that stands for a relation carries this bit.
 constexpr uint32_t kGraphRelationIdBit = 0x80000000u;
 
-// One step of a graph's history: kind, the merged flag as 0 or 1, four words.
+// One node's place in a positions snapshot: graph units, and the id of the
+// element it stands for (a relation's own node: its id with bit 31 set).
+struct GRAPH_POSITION_RECORD {
+    float x;
+    float y;
+    int32_t id;
+};
+
+// One step of a graph's history: kind, the merged flag as 0 or 1, four words
+// of ids and counts, and what a step points to (pointer-sized, apart from
+// the id words): the name text of an added concept, the records of a
+// positions snapshot. Both are owned by the step.
 struct GRAPH_HISTORY_STEP {
     int32_t kind;
     int32_t flag;
     int32_t data[4];
+    void* payload = nullptr;
 };
-constexpr int32_t kHistoryMerge = 2;
+constexpr int32_t kHistoryConceptAdded = 0; // data[0]: parent's name id or -1; payload: the name
+constexpr int32_t kHistoryLinkAdded = 1;    // data[0..2]: subject, link and target ids
+constexpr int32_t kHistoryMerge = 2;        // data[0]: kept id, data[1]: absorbed id
+constexpr int32_t kHistoryDestroy = 3;      // data[0]: destroyed id
+constexpr int32_t kHistoryPositions = 4;    // payload: the records, data[1]: their count
 
 //-------------------------------------------------------------------------
 // [SECTION] Display records
@@ -151,7 +168,11 @@ struct CONCEPT_GRAPH {
         int32_t labelled = 0; // drawn as one labelled arrow this frame
 
         explicit ELEM(vMEMORY* owner) : CONCEPT_GRAPH_NODE_BASE(owner), ownNode(nullptr) {}
+        // Leaves its graph's element list when it is there.
+        ~ELEM() override;
         TYPE_DESC* GetType() const override;
+        // Returns the record's cell to its pool (null: nothing).
+        static void Release(ELEM* element);
 
         // The node of end index (0 subject, 1 link, 2 target, 3 fourth end),
         // or null for an empty end or an index of 4 or more.
@@ -289,9 +310,39 @@ struct CONCEPT_GRAPH {
                             ImVec2 sizeB, bool curved, int32_t curveIndex, uint32_t colour, float thickness,
                             float gap, float turnB);
 
+    // The labelled link from a to b (labelled_link.cpp): a loop, curve or
+    // line with its arrow head, and the label turned along it.
+    static void DrawLabelledLink(MEMORYGUI_CONTEXT* context, ImVec2 a, ImVec2 b, const LABELLED_LINK_ARGS& args);
+
     // Whether a record pointer of the graph's lists still names a live
     // record of this graph's memory (its cell may have been destroyed).
     static bool IsLiveRecord(const CONCEPT_GRAPH* graph, const void* record);
+
+    // History and editing state (graph_history.cpp).
+    // Makes step index current and replays it, recording no step meanwhile.
+    static void OpenEntry(CONCEPT_GRAPH* graph, int32_t index);
+    // The concept of an id, or the relation of an id with bit 31 set; exact
+    // ids only, null when none.
+    static INTERFACEABLE* FindElementById(CONCEPT_GRAPH* graph, int32_t id);
+    // Appends a snapshot of the nodes moved by more than one unit since the
+    // last snapshot (every node when there is none); nothing when none moved.
+    static void PushPositions(CONCEPT_GRAPH* graph);
+    // The records a new snapshot needs: each end node once, skipped when the
+    // reference snapshot holds it within one unit.
+    static void CollectMovedPositions(CONCEPT_GRAPH* graph, DYN_ARRAY<GRAPH_POSITION_RECORD>* records,
+                                      const GRAPH_HISTORY_STEP* reference);
+    // Appends a step (the text of a concept-added step is copied) and makes
+    // it current.
+    static void AppendStep(CONCEPT_GRAPH* graph, const GRAPH_HISTORY_STEP& step, const char* text);
+    // Frees what the steps own and empties the history (the cursor stays).
+    static void ClearEntries(CONCEPT_GRAPH* graph);
+    // "Set Editable" / "Set Uneditable": builds or frees the editing state.
+    static void SetEditable(CONCEPT_GRAPH* graph, int on);
+    // The element of the list whose own node is node, or null.
+    static ELEM* FindElemByOwnNode(CONCEPT_GRAPH* graph, const C* node);
+    // The node a snapshot record of the element stands for: a relation's
+    // link-end node in this graph, a concept's node.
+    static C* NodeOfId(CONCEPT_GRAPH* graph, INTERFACEABLE* element);
 };
 
 //-------------------------------------------------------------------------

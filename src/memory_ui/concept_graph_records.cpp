@@ -263,7 +263,7 @@ void CONCEPT_GRAPH::ClearElems(CONCEPT_GRAPH* graph)
             vMEMORY::DeleteElement(memory, graph->standaloneNodes[i], graph->conceptDataType);
     graph->standaloneNodes.count = 0;
     graph->elems.count = 0;
-    graph->history.count = 0;
+    ClearEntries(graph);
     graph->historyCursor = 0;
 }
 

@@ -20,6 +20,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory_ui/element_display.h"
+#include "memory_ui/graph_add_popup.h"
 #include "memory_ui/graph_contents.h"
 #include "memory_ui/inference_records.h"
 #include "memory_ui/memory_graph_window.h"
@@ -57,19 +58,21 @@ void DrawMemoryGraphHeader(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
     int32_t stamp[2];
     RelationTableStamp(viewer, stamp);
     if (stamp[0] != contents->tableStamp[0] || stamp[1] != contents->tableStamp[1]) {
-        if (graph->mode == kGraphMemory)
-            CONCEPT_GRAPH::DEMO_DATA::GatherNetworkElems(contents);
+        CONCEPT_GRAPH::DEMO_DATA::Rebuild(contents);
         contents->tableStamp[0] = stamp[0];
         contents->tableStamp[1] = stamp[1];
     }
     ImGui::NewLine();
     if (graph->mode == kGraphMemory) {
         bool transparency = contents->transparency != 0;
-        if (ImGui::Checkbox("Transparency if not on main concept", &transparency))
+        if (ImGui::Checkbox("Transparency if not on main concept", &transparency)) {
             contents->transparency = transparency ? 1 : 0;
+            CONCEPT_GRAPH::DEMO_DATA::RecolourAll(contents);
+        }
     }
-    if (graph->mode == kGraphInference)
-        ImGui::SliderInt("Show next inferences", &contents->depth, 0, 5, "%.0f");
+    if (graph->mode == kGraphInference &&
+        ImGui::SliderInt("Show next inferences", &contents->depth, 0, 5, "%.0f"))
+        CONCEPT_GRAPH::DEMO_DATA::PlaceChainsForDepth(contents);
     if (graph->mode == kGraphMemory) {
         ImGui::SameLine();
         ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -80,8 +83,9 @@ void DrawMemoryGraphHeader(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
         const char* languages[] = {"French", "English", "None"};
         const bool changed = ImGui::Combo("##Languages", &contents->language, languages, 3, -1);
         if (changed || contents->rebuildRequested) {
-            CONCEPT_GRAPH::DEMO_DATA::ResetLabels(contents);
             contents->rebuildRequested = 0;
+            CONCEPT_GRAPH::DEMO_DATA::ResetLabels(contents);
+            CONCEPT_GRAPH::DEMO_DATA::RecolourAll(contents);
         }
         ImGui::PopItemWidth();
     }
@@ -107,10 +111,11 @@ void DrawPlainContent(CONCEPT_GRAPH* graph, MEMORYGUI_CONTEXT* context, CONCEPT_
             CONCEPT_GRAPH::ELEM::Draw(element, context, walk);
             continue;
         }
-        // The relation is gone: so is its element.
+        // The relation is gone: so is its element (out of the list first,
+        // which its destructor would otherwise reorder).
+        graph->elems.RemoveRangeOrdered(e, 1);
         if (CONCEPT_GRAPH::IsLiveRecord(graph, element))
             vMEMORY::DeleteElement(memory, element, graph->elemType);
-        graph->elems.RemoveRangeOrdered(e, 1);
     }
     for (int32_t i = graph->standaloneNodes.count - 1; i >= 0; --i) {
         CONCEPT_GRAPH::C* node = graph->standaloneNodes[i];
@@ -123,13 +128,31 @@ void DrawPlainContent(CONCEPT_GRAPH* graph, MEMORYGUI_CONTEXT* context, CONCEPT_
 using DEMO_DATA = CONCEPT_GRAPH::DEMO_DATA;
 using CAPSULE = DEMO_DATA::INFERENCE_ELEM::CAPSULE;
 
-// A capsule is shown while its record lives and its concept is still the
-// graph's memory's.
 bool IsLiveCapsule(const CONCEPT_GRAPH* graph, const CAPSULE* capsule)
 {
-    if (!capsule || capsule->record == DEMO_DATA::INFERENCE_ELEM::DeadRecord() || !capsule->concept_)
-        return false;
-    return !IsDestroyedElement(capsule->concept_) && capsule->concept_->owner == vMEMORY::FindMemory(graph->memory);
+    return CAPSULE::IsLive(graph, capsule);
+}
+
+// Each record shown is measured and laid out once, then all are drawn.
+void DrawInferenceContent(DEMO_DATA* contents, CONCEPT_WALK* walk)
+{
+    for (int32_t i = 0; i < contents->inferences.count; ++i)
+        DEMO_DATA::PrepareRecord(contents, contents->inferences[i]);
+    DEMO_DATA::DrawInferences(contents, walk);
+}
+
+void DrawNetworkContent(DEMO_DATA* contents, MEMORYGUI* viewer, CONCEPT_WALK* walk)
+{
+    CONCEPT_GRAPH* graph = contents->graph;
+    for (int32_t i = 0; i < graph->elems.count;) {
+        auto* element = static_cast<DEMO_DATA::NETWORK_ELEM*>(graph->elems[i]);
+        const bool live = CONCEPT_GRAPH::IsLiveRecord(graph, element);
+        const bool kept = live && DEMO_DATA::PrepareNetworkElem(contents, element) != nullptr;
+        // A released element left the list: its place holds the next one.
+        if (kept || !live || i >= graph->elems.count || graph->elems[i] == element)
+            i += 1;
+    }
+    DEMO_DATA::DrawNetwork(contents, viewer, walk);
 }
 
 bool CarriesStamp(const CONCEPT_GRAPH* graph, const CONCEPT* concept_)
@@ -191,6 +214,30 @@ void HandleInput(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
     if (!viewer->graphMode && (delta.x != 0.0f || delta.y != 0.0f) && graph->draggedElement)
         CONCEPT_GRAPH::CentreLinkNodes(graph, graph->draggedElement);
     viewer->hoveredGraphWindow = ImGui::GetCurrentWindow();
+}
+
+// " << " replays the previous step only; " >> " replays the next one and
+// goes on through every following step recorded with the merged flag.
+void DrawHistoryBar(CONCEPT_GRAPH* graph)
+{
+    ImGui::SameLine();
+    const float x = (graph->extent.x - ImGui::CalcTextSize("iCurrentAction : XXX/XXX").x) * 0.5f;
+    ImGui::SetCursorPosX(x);
+    if (graph->historyCursor > 0) {
+        if (ImGui::Button(" << "))
+            CONCEPT_GRAPH::OpenEntry(graph, graph->historyCursor - 1);
+        ImGui::SameLine();
+    }
+    ImGui::Text("iCurrentAction : %3d/%3d", graph->historyCursor + 1, graph->history.count);
+    if (graph->historyCursor < graph->history.count - 1) {
+        ImGui::SameLine();
+        if (ImGui::Button(" >> ")) {
+            CONCEPT_GRAPH::OpenEntry(graph, graph->historyCursor + 1);
+            while (graph->historyCursor + 1 < graph->history.count &&
+                   graph->history[graph->historyCursor + 1].flag != 0)
+                CONCEPT_GRAPH::OpenEntry(graph, graph->historyCursor + 1);
+        }
+    }
 }
 
 } // namespace
@@ -276,6 +323,10 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         list->ChannelsSetCurrent(1);
         if (graph->mode == kGraphPlain)
             DrawPlainContent(graph, context, &walk);
+        else if (inference)
+            DrawInferenceContent(contents, &walk);
+        else if (contents)
+            DrawNetworkContent(contents, viewer, &walk);
         list->ChannelsMerge();
         CAPSULE* selectedCapsule = inference ? static_cast<CAPSULE*>(contents->selectedCapsule) : nullptr;
         const bool capsuleMarked = selectedCapsule && CarriesStamp(graph, selectedCapsule->concept_);
@@ -303,7 +354,15 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
                                 concept_ ? INTERFACEABLE::GetColor(concept_) : kFeedbackRed, 20, 1.0f);
             }
         }
-        if (io.KeyCtrl && graph->editingPopup && graph->selectedNode)
+        // Link feedback: the link being made in link mode, from its first end
+        // to the selected node; else, with Ctrl, from the selection to the mouse.
+        GRAPH_ADD_POPUP* popup = graph->editingPopup;
+        CONCEPT* selected = CONCEPT::Cast(graph->selectedNode);
+        if (popup && popup->mode == kAddPopupLinkType && popup->linkStart && selected &&
+            selected != popup->linkStart)
+            list->AddLine(C::GetScreenPos(GetConceptData(graph, popup->linkStart)),
+                          C::GetScreenPos(graph->selectedNode), kFeedbackRed, 1.0f);
+        else if (io.KeyCtrl && popup && graph->selectedNode)
             list->AddLine(C::GetScreenPos(graph->selectedNode), io.MousePos, kFeedbackRed, 1.0f);
         if (window->ContentSize.y > graph->canvasMax.y - window->Pos.y)
             window->ContentSize.y = graph->canvasMax.y - window->Pos.y;
@@ -340,11 +399,7 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
 
         ImGui::SetCursorPosX(start.x);
         ImGui::TextUnformatted(graph->name.c_str());
-        if (!viewer->graphMode && graph->history.count > 1) {
-            ImGui::SameLine();
-            const float x = (graph->extent.x - ImGui::CalcTextSize("iCurrentAction : XXX/XXX").x) * 0.5f;
-            ImGui::SetCursorPosX(x);
-            ImGui::Text("iCurrentAction : %3d/%3d", graph->historyCursor + 1, graph->history.count);
-        }
+        if (!viewer->graphMode && graph->history.count > 1)
+            DrawHistoryBar(graph);
     }
 }

@@ -26,8 +26,7 @@ CONCEPT_GRAPH::DEMO_DATA::DEMO_DATA(CONCEPT_GRAPH* owner, int32_t languageIndex,
 {
     tableStamp[0] = stamp ? stamp[0] : 0;
     tableStamp[1] = stamp ? stamp[1] : 0;
-    auto* first = new FOCUS_ENTRY;
-    first->concept_ = firstFocus;
+    auto* first = new FOCUS_ENTRY(firstFocus, nullptr);
     *focusEntries.Push() = first;
     currentFocus = first;
 }
@@ -54,9 +53,7 @@ CONCEPT_GRAPH::DEMO_DATA::FOCUS_ENTRY* CONCEPT_GRAPH::DEMO_DATA::AddFocus(DEMO_D
 {
     if (FOCUS_ENTRY* found = FindFocus(contents, node))
         return found;
-    auto* entry = new FOCUS_ENTRY;
-    entry->concept_ = node;
-    entry->position = contents->defaultEntryPosition;
+    auto* entry = new FOCUS_ENTRY(node, &contents->defaultEntryPosition);
     *contents->focusEntries.Push() = entry;
     contents->rebuildRequested = 1;
     return entry;
@@ -101,7 +98,7 @@ std::string CONCEPT_GRAPH::DEMO_DATA::LabelText(DEMO_DATA* contents, CONCEPT* no
     return contents->labelCache.emplace(key, name ? name : "").first->second;
 }
 
-void CONCEPT_GRAPH::DEMO_DATA::ResetLabels(DEMO_DATA* contents)
+void CONCEPT_GRAPH::DEMO_DATA::ClearLabelCache(DEMO_DATA* contents)
 {
     CACHE_LOCK lock(contents->cacheLock);
     contents->labelCache.clear();

@@ -39,6 +39,9 @@ struct CONCEPT_GRAPH::DEMO_DATA {
         CONCEPT* concept_ = nullptr;
         ImVec2 position{0.0f, 0.0f}; // the focus concept's place, graph units
         int32_t counter = 0;         // records created under this focus
+
+        // At the position given, or at (0, 0).
+        FOCUS_ENTRY(CONCEPT* node, const ImVec2* at) : concept_(node), position(at ? *at : ImVec2(0.0f, 0.0f)) {}
     };
     struct NETWORK_ELEM;
     struct INFERENCE_ELEM;
@@ -101,7 +104,8 @@ struct CONCEPT_GRAPH::DEMO_DATA {
     // The label of a concept in the chosen language (until translations are
     // installed: its name), kept in the cache.
     static std::string LabelText(DEMO_DATA* contents, CONCEPT* node);
-    static void ResetLabels(DEMO_DATA* contents);
+    // Empties the label cache under its lock.
+    static void ClearLabelCache(DEMO_DATA* contents);
 
     // Inference view (inference_records.cpp): appends one chain per relation
     // reached from the first focus concept to chains, and makes the records
@@ -112,7 +116,57 @@ struct CONCEPT_GRAPH::DEMO_DATA {
                                         const INFERENCE_CHAIN& chain, COMPLETE_RELATION* entry);
     // Destroys every inference record, last first.
     static void DestroyInferences(DEMO_DATA* contents);
+
+    // Points of the network layout (network_layout.cpp), graph units unless
+    // said otherwise. The label of a loop: above the subject, turned by -angle.
+    static ImVec2 LoopPoint(const DEMO_DATA* contents, ImVec2 subject, int32_t curveIndex, float angle);
+    // The label of a curved link from a to b (screen points): three quarters
+    // of the way from the chord's middle to the control points' middle.
+    static ImVec2 CurvePoint(const DEMO_DATA* contents, ImVec2 a, ImVec2 b, int32_t curveIndex);
+    // A quarter of the way back from the target, 40 units lower.
+    static ImVec2 FourthEndPoint(const DEMO_DATA* contents, ImVec2 subject, ImVec2 target);
+    static ImVec2 LeftOfLabel(const DEMO_DATA* contents, ImVec2 point, ImVec2 a, ImVec2 b);
+    static ImVec2 RightOfLabel(const DEMO_DATA* contents, ImVec2 point, ImVec2 a, ImVec2 b);
+
+    // Passes over the contents (graph_passes.cpp).
+    // Gathers again after a change of the memory's relations; in the
+    // inference view, records no longer reached go with their successors.
+    static void Rebuild(DEMO_DATA* contents);
+    static void ResetNodePasses(DEMO_DATA* contents);
+    static void DestroyRecord(DEMO_DATA* contents, INFERENCE_ELEM* record);
+    static void DestroyRecordWithSuccessors(DEMO_DATA* contents, INFERENCE_ELEM* record);
+    static void RelinkAll(DEMO_DATA* contents);
+    // First measure and layout of a shown record, once.
+    static void PrepareRecord(DEMO_DATA* contents, INFERENCE_ELEM* record);
+    // A shown record measured and its capsules placed again.
+    static void RefreshRecord(DEMO_DATA* contents, INFERENCE_ELEM* record);
+    static void MeasureRecordLabels(DEMO_DATA* contents, INFERENCE_ELEM* record);
+    // The element once laid out, or null when it is not visible.
+    static NETWORK_ELEM* PrepareNetworkElem(DEMO_DATA* contents, NETWORK_ELEM* element);
+    static void RefreshNetworkElem(DEMO_DATA* contents, NETWORK_ELEM* element);
+    // The label sizes of the element's ends, the focus concept's in the
+    // viewer's own font.
+    static void MeasureEndLabels(DEMO_DATA* contents, NETWORK_ELEM* element);
+    static void DrawInferences(DEMO_DATA* contents, CONCEPT_WALK* walk);
+    static void DrawNetwork(DEMO_DATA* contents, MEMORYGUI* viewer, CONCEPT_WALK* walk);
+    // After the depth slider moved: shown chains measured once and placed.
+    static void PlaceChainsForDepth(DEMO_DATA* contents);
+    // Labels measured again and the label cache emptied (language change,
+    // new focus, renamed concept). Outside a frame the measure waits for the
+    // window's next frame.
+    static void ResetLabels(DEMO_DATA* contents);
+    // The colour pass: full colours on elements that touch the focus, faded
+    // (alpha 95) elsewhere when the transparency option is on.
+    static void RecolourAll(DEMO_DATA* contents);
+    static void ClearColours(DEMO_DATA* contents);
+    static MEMORYGUI* ViewerOf(const DEMO_DATA* contents);
 };
+
+// A packed colour with its alpha byte replaced by 95.
+constexpr uint32_t FadedColour(uint32_t colour)
+{
+    return (colour & 0x00FFFFFFu) | (0x5Fu << 24);
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] Network elements
@@ -134,9 +188,37 @@ struct CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM : CONCEPT_GRAPH::ELEM {
     NETWORK_ELEM* children[4] = {};
     NETWORK_ELEM* parent = nullptr;
     int32_t hasChildren = 0;
+    float boxTurns[4] = {}; // turn of each end's label box this frame (a child's link label)
 
     explicit NETWORK_ELEM(vMEMORY* owner) : ELEM(owner) {}
+    // Its children lose their parent; a parent left with no other child
+    // loses its has-children mark.
+    ~NETWORK_ELEM() override;
     TYPE_DESC* GetType() const override;
+    static void Release(NETWORK_ELEM* element);
+
+    // Layout (network_layout.cpp): the link positions of laid-out children
+    // into the ends, then the first placement of the unplaced ends.
+    static void Layout(NETWORK_ELEM* element);
+    static void PlaceEnds(NETWORK_ELEM* element);
+    // Draws the element: its labelled link, its end nodes (pass id
+    // 10 index + end) and the link to its fourth end.
+    static void Draw(NETWORK_ELEM* element, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* walk, int32_t index);
+    // The border points of the subject and target boxes on the segment
+    // between them (screen points).
+    static void BorderPoints(NETWORK_ELEM* element, ImVec2* a, ImVec2* b);
+    // The link node's point in graph units (screen: its screen point).
+    static ImVec2 LinkNodePoint(NETWORK_ELEM* element, ImVec2 a, ImVec2 b, int loop, int32_t curveIndex,
+                                float loopAngle, ImVec2* screen);
+    // The live child at end i, or null.
+    static NETWORK_ELEM* Child(NETWORK_ELEM* element, int32_t i);
+
+    // Passes (graph_passes.cpp).
+    static int32_t IsVisible(NETWORK_ELEM* element);
+    static int32_t IsSelectedEnd(NETWORK_ELEM* element, int32_t i);
+    static int32_t TouchesFocus(NETWORK_ELEM* element);
+    static void RefreshColours(NETWORK_ELEM* element, int faded);
+    static void UpdateColours(NETWORK_ELEM* element, int faded);
 
     // Counts, against every other element of the graph, the relations that
     // share two ends with this one (computed once, at creation).

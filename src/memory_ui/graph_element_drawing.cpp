@@ -14,6 +14,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/concept_walk.h"
 #include "memory/model/relation.h"
+#include "memory_ui/graph_draw_helpers.h"
 #include "memory_ui/memory_gui.h"
 
 #include "imgui_internal.h"
@@ -58,52 +59,19 @@ namespace {
 constexpr float kBase = 20.0f;
 constexpr uint32_t kFourthEndBlue = 0xFFFF0000u;
 
-ImVec2 Unit(ImVec2 from, ImVec2 to)
-{
-    const ImVec2 v(to.x - from.x, to.y - from.y);
-    const float length = std::sqrt(v.x * v.x + v.y * v.y);
-    return length > 0.0f ? ImVec2(v.x / length, v.y / length) : v;
-}
-
-ImVec2 At(ImVec2 p, ImVec2 d, float t)
-{
-    return ImVec2(p.x + t * d.x, p.y + t * d.y);
-}
-
-// Links lie under the nodes: channel 0 while the list is split.
-class LINK_CHANNEL {
-public:
-    explicit LINK_CHANNEL(ImDrawList* list) : list_(list), previous_(list->_Splitter._Current)
-    {
-        if (list_->_Splitter._Count > 1)
-            list_->ChannelsSetCurrent(0);
-    }
-    ~LINK_CHANNEL()
-    {
-        if (list_->_Splitter._Count > 1)
-            list_->ChannelsSetCurrent(previous_);
-    }
-    LINK_CHANNEL(const LINK_CHANNEL&) = delete;
-    LINK_CHANNEL& operator=(const LINK_CHANNEL&) = delete;
-
-private:
-    ImDrawList* list_;
-    int previous_;
-};
-
 // The arrow from s to t: a line from the tip distance after s to the head's
 // base, and the head.
 void Arrow(ImDrawList* list, ImVec2 s, ImVec2 t, uint32_t colour)
 {
-    const ImVec2 d = Unit(s, t);
+    const ImVec2 d = GraphUnit(s, t);
     const ImVec2 n(-d.y, d.x);
-    const ImVec2 base = At(t, d, -kBase);
+    const ImVec2 base = GraphAlong(t, d, -kBase);
     {
         LINK_CHANNEL channel(list);
-        list->AddLine(At(s, d, 0.5f * kBase), base, colour, 1.0f);
+        list->AddLine(GraphAlong(s, d, 0.5f * kBase), base, colour, 1.0f);
     }
-    list->AddTriangleFilled(At(t, d, -0.5f * kBase), At(base, n, 0.25f * kBase), At(base, n, -0.25f * kBase),
-                            colour);
+    list->AddTriangleFilled(GraphAlong(t, d, -0.5f * kBase), GraphAlong(base, n, 0.25f * kBase),
+                            GraphAlong(base, n, -0.25f * kBase), colour);
 }
 
 ImVec2 QuarterTurn(ImVec2 v)
@@ -151,21 +119,23 @@ void CONCEPT_GRAPH::ELEM::Draw(ELEM* element, MEMORYGUI_CONTEXT* context, CONCEP
         if (k == 4 && ends[3]) {
             const ImVec2 f = C::GetScreenPos(ends[3]);
             list->AddCircleFilled(m, 0.25f * kBase, kFourthEndBlue, 24);
-            const ImVec2 d = Unit(m, f);
+            const ImVec2 d = GraphUnit(m, f);
             LINK_CHANNEL channel(list);
-            list->AddLine(At(m, d, 7.0f), At(f, d, -7.0f), kFourthEndBlue, 1.0f);
-            list->AddCircleFilled(At(f, d, -1.0f), 0.3f * kBase, kFourthEndBlue, 12);
+            list->AddLine(GraphAlong(m, d, 7.0f), GraphAlong(f, d, -7.0f), kFourthEndBlue, 1.0f);
+            list->AddCircleFilled(GraphAlong(f, d, -1.0f), 0.3f * kBase, kFourthEndBlue, 12);
         }
         {
             LINK_CHANNEL channel(list);
             list->AddLine(s, m, colour, 1.0f);
         }
         Arrow(list, m, t, colour);
-        const ImVec2 p = QuarterTurn(Unit(s, m));
-        const ImVec2 q = QuarterTurn(Unit(t, m));
+        const ImVec2 p = QuarterTurn(GraphUnit(s, m));
+        const ImVec2 q = QuarterTurn(GraphUnit(t, m));
         const float w = 0.3f * kBase;
-        list->AddTriangleFilled(ImVec2((s.x + m.x) * 0.5f, (s.y + m.y) * 0.5f), At(m, p, w), At(m, p, -w), colour);
-        list->AddTriangleFilled(ImVec2((m.x + t.x) * 0.5f, (m.y + t.y) * 0.5f), At(m, q, w), At(m, q, -w), colour);
+        list->AddTriangleFilled(ImVec2((s.x + m.x) * 0.5f, (s.y + m.y) * 0.5f), GraphAlong(m, p, w), GraphAlong(m, p, -w),
+                                colour);
+        list->AddTriangleFilled(ImVec2((m.x + t.x) * 0.5f, (m.y + t.y) * 0.5f), GraphAlong(m, q, w), GraphAlong(m, q, -w),
+                                colour);
     }
     for (int32_t i = 0; i < k; ++i) {
         if (i == 1 && element->labelled)

@@ -10,6 +10,7 @@
 
 #include "core/frame_array.h"
 #include "memory/model/concept.h"
+#include "memory/model/memory.h"
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
 
@@ -24,20 +25,6 @@ using CAPSULE = INFERENCE_ELEM::CAPSULE;
 
 namespace {
 
-CAPSULE* TakeCapsule()
-{
-    TYPE_DESC* type = StaticType(ST_CONCEPT_GRAPH_CAPSULE);
-    void* cell = type && type->objectSize == static_cast<int32_t>(sizeof(CAPSULE)) ? type->Take() : nullptr;
-    return cell ? new (cell) CAPSULE : nullptr;
-}
-
-void GiveCapsule(CAPSULE* capsule)
-{
-    capsule->record = INFERENCE_ELEM::DeadRecord();
-    if (TYPE_DESC* type = StaticType(ST_CONCEPT_GRAPH_CAPSULE))
-        type->Give(capsule);
-}
-
 // The end index an entry was recorded at, as a signed 3-bit value.
 int32_t SignedEndIndex(const COMPLETE_RELATION* entry)
 {
@@ -46,6 +33,30 @@ int32_t SignedEndIndex(const COMPLETE_RELATION* entry)
 }
 
 } // namespace
+
+CAPSULE* CAPSULE::Alloc()
+{
+    TYPE_DESC* type = StaticType(ST_CONCEPT_GRAPH_CAPSULE);
+    void* cell = type && type->objectSize == static_cast<int32_t>(sizeof(CAPSULE)) ? type->Take() : nullptr;
+    return cell ? new (cell) CAPSULE : nullptr;
+}
+
+void CAPSULE::Release(CAPSULE* capsule)
+{
+    if (!capsule)
+        return;
+    capsule->record = INFERENCE_ELEM::DeadRecord();
+    if (TYPE_DESC* type = StaticType(ST_CONCEPT_GRAPH_CAPSULE))
+        type->Give(capsule);
+}
+
+bool CAPSULE::IsLive(const CONCEPT_GRAPH* graph, const CAPSULE* capsule)
+{
+    if (!capsule || capsule->record == INFERENCE_ELEM::DeadRecord() || !capsule->concept_)
+        return false;
+    return !IsDestroyedElement(capsule->concept_) &&
+           capsule->concept_->owner == static_cast<vMEMORY*>(vMEMORY::FindMemory(graph->memory));
+}
 
 bool SameInferenceChain(const INFERENCE_CHAIN& a, const INFERENCE_CHAIN& b)
 {
@@ -70,7 +81,7 @@ void INFERENCE_ELEM::Destroy(INFERENCE_ELEM* record)
         const int32_t i = contents->focusCapsules.IndexOf(capsule);
         if (i >= 0)
             contents->focusCapsules.RemoveRangeOrdered(i, 1);
-        GiveCapsule(capsule);
+        CAPSULE::Release(capsule);
     }
     record->capsules.Free();
     record->predecessors.Free();
@@ -104,7 +115,7 @@ INFERENCE_ELEM* CONCEPT_GRAPH::DEMO_DATA::AddInference(DEMO_DATA* contents, vMEM
     record->chain = chain;
     const int32_t foundAt = entry ? SignedEndIndex(entry) : -1;
     for (int32_t i = 0; i < 4; ++i) {
-        CAPSULE* capsule = TakeCapsule();
+        CAPSULE* capsule = CAPSULE::Alloc();
         if (!capsule)
             continue;
         capsule->concept_ = AsConcept(ends.End(i));

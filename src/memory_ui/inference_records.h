@@ -30,6 +30,19 @@ struct CONCEPT_GRAPH::DEMO_DATA::INFERENCE_ELEM {
         ImVec2 position{0.0f, 0.0f};
         vMEMORY* ownerMemory = nullptr;
         INFERENCE_ELEM* record = nullptr;
+
+        // A capsule from the capsule pool, or null; Release gives it back
+        // with its record word set dead (null: nothing). Both under the
+        // pool's lock.
+        static CAPSULE* Alloc();
+        static void Release(CAPSULE* capsule);
+        // Shown: its record lives and its concept is still the graph's
+        // memory's.
+        static bool IsLive(const CONCEPT_GRAPH* graph, const CAPSULE* capsule);
+        // Draws the capsule's node and lets it be dragged by its box; a
+        // dragged focus capsule moves every focus capsule and the focus entry.
+        static void Draw(CAPSULE* capsule, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* walk, ImVec2 labelSize,
+                         int highlight, int framed, float thickness);
     };
 
     int32_t laidOut = 0;
@@ -57,6 +70,27 @@ struct CONCEPT_GRAPH::DEMO_DATA::INFERENCE_ELEM {
     // Marks its capsules dead, returns them to their pool (and out of the
     // focus capsules), frees the record.
     static void Destroy(INFERENCE_ELEM* record);
+
+    // Layout and drawing (inference_layout.cpp). Direct records go on rings
+    // around the focus, longer chains below the record they start from.
+    static void Layout(INFERENCE_ELEM* record);
+    static void PlaceOnRing(INFERENCE_ELEM* record);
+    static void PlaceInChain(INFERENCE_ELEM* record);
+    static void PlaceCapsules(INFERENCE_ELEM* record);
+    // Every shown successor placed in its chain again.
+    static void LayoutSuccessors(INFERENCE_ELEM* record);
+    static void Draw(INFERENCE_ELEM* record, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* walk);
+    // An end that stands for an action relation: that relation drawn around
+    // the end's point (screen points, not scaled by the zoom).
+    static void DrawNestedAction(INFERENCE_ELEM* record, RELATION* action, MEMORYGUI_CONTEXT* context, ImVec2 anchor,
+                                 float thickness, float arrowHalfWidth, float arrowGap, float extraGap,
+                                 int viewerFontForLink);
+    // The focus stands only at the record's fourth end.
+    static int32_t IsFocusFourthEnd(const INFERENCE_ELEM* record);
+    static ImVec2* GetCapsulePosition(INFERENCE_ELEM* record, int32_t i);
+    static int32_t IsFocusCapsule(const INFERENCE_ELEM* record, int32_t i);
+    // The main segment's end points on screen, clipped to the label boxes.
+    static void SegmentEnds(INFERENCE_ELEM* record, ImVec2* subjectEnd, ImVec2* targetEnd);
 };
 
 // Equal length and, step by step, the same relation.

@@ -62,6 +62,7 @@ void CONCEPT_GRAPH::DEMO_DATA::MeasurePaddings(DEMO_DATA* contents, MEMORYGUI* v
     }
     const float half = ImGui::CalcTextSize("x").x * 0.5f;
     contents->secondPadding = ImVec2(half, half);
+    contents->measuredWindowSize = ImGui::GetWindowSize();
 }
 
 ImVec2 CONCEPT_GRAPH::MeasureLabel(MEMORYGUI* viewer, const char* text, int viewerFont, DEMO_DATA* contents)

@@ -13,6 +13,21 @@
 
 #include <vector>
 
+// The network element of a relation in a memory graph, or null.
+inline CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM* ElementOf(CONCEPT_GRAPH* graph, const RELATION* relation)
+{
+    return static_cast<CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM*>(CONCEPT_GRAPH::FindElem(graph, relation));
+}
+
+// The inference record found at the relation, or null.
+inline CONCEPT_GRAPH::DEMO_DATA::INFERENCE_ELEM* RecordOf(CONCEPT_GRAPH::DEMO_DATA* contents, const RELATION* relation)
+{
+    for (CONCEPT_GRAPH::DEMO_DATA::INFERENCE_ELEM* record : contents->inferences)
+        if (record->foundEntry && record->foundEntry->relation == relation)
+            return record;
+    return nullptr;
+}
+
 class CONCEPT_GRAPH_TEST : public MEMORY_UI_TEST {
 protected:
     void SetUp() override

@@ -6,18 +6,6 @@
 using NETWORK_ELEM = CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM;
 using DEMO_DATA = CONCEPT_GRAPH::DEMO_DATA;
 
-namespace {
-
-NETWORK_ELEM* ElementOf(CONCEPT_GRAPH* graph, RELATION* relation)
-{
-    for (CONCEPT_GRAPH::ELEM* element : graph->elems)
-        if (RELATION::Cast(element) == relation)
-            return static_cast<NETWORK_ELEM*>(element);
-    return nullptr;
-}
-
-} // namespace
-
 TEST_F(CONCEPT_GRAPH_TEST, ParallelRelationsAreCountedOnceAtCreation)
 {
     CONCEPT* a = Concept("A");

@@ -1,7 +1,10 @@
 // The concept graph window with real mouse and key input through the UI
 // context (frames built, not rendered): dragging at a zoom, the drag that a
-// second node cannot take, Space, F, Delete and the history bar.
+// second node cannot take, Space, F, Delete, the history bar and the link
+// feedback of an editable graph.
 #include "concept_graph_fixture.h"
+
+#include "memory_ui/graph_add_popup.h"
 
 #include "imgui_internal.h"
 
@@ -309,5 +312,67 @@ TEST_F(GRAPH_WINDOW_TEST, AnInferenceViewDropsTheCapsuleOfADestroyedRecord)
             CONCEPT_GRAPH::ClearElems(view); // destroys the records, marks their capsules
         WindowFrame([&] { CONCEPT_GRAPH::Draw(view, 1.0f); });
         EXPECT_EQ(contents->selectedCapsule != nullptr, c.kept) << c.what;
+    }
+}
+
+// " >> " goes on through every step recorded with the merged flag.
+TEST_F(GRAPH_WINDOW_TEST, ForwardAppliesAChainOfFlaggedStepsInOneClick)
+{
+    // Steps 1 to 3 moved milk; 2 and 3 carry the flag; 4 does not.
+    const float xs[] = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f};
+    const int32_t flags[] = {0, 0, 1, 1, 0};
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* record = new GRAPH_POSITION_RECORD[1]{{xs[i], 0.0f, milk->id}};
+        *graph->history.Push() = {kHistoryPositions, flags[i], {0, 1, 0, 0}, record};
+    }
+    graph->historyCursor = 0;
+    graph->flags &= ~kGraphAutoLayout;
+    // The last item a frame of the graph draws is the " >> " button.
+    ImRect button;
+    const auto frame = [&] {
+        viewer->flags &= ~kViewerConceptHover;
+        WindowFrame([&] {
+            CONCEPT_GRAPH::Draw(graph, 1.0f);
+            button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        });
+    };
+    frame();
+    frame();
+    const ImVec2 at = button.GetCenter();
+    SetMouse(at, 0, true);
+    frame();
+    SetMouse(at, 0, false);
+    frame();
+    EXPECT_EQ(graph->historyCursor, 3) << "steps 1, 2 and 3 in one click";
+    EXPECT_EQ(target->position.x, 40.0f);
+}
+
+TEST_F(GRAPH_WINDOW_TEST, LinkModeDrawsTheLinkBeingMadeInRed)
+{
+    CONCEPT_GRAPH::SetEditable(graph, 1);
+    GRAPH_ADD_POPUP* popup = graph->editingPopup;
+    graph->flags &= ~kGraphAutoLayout;
+    struct CASE {
+        int32_t mode;
+        bool start;
+        bool red;
+        const char* what;
+    } cases[] = {
+        {kAddPopupLinkType, false, false, "link mode without a first end"},
+        {kAddPopupLinkType, true, true, "link mode from cat to the selected milk"},
+        {kAddPopupClosed, true, false, "closed, Ctrl up"},
+    };
+    for (const CASE& c : cases) {
+        popup->mode = c.mode;
+        popup->linkStart = c.start ? cat : nullptr;
+        int32_t red = 0;
+        viewer->flags &= ~kViewerConceptHover;
+        WindowFrame([&] {
+            graph->selectedNode = target;
+            CONCEPT_GRAPH::Draw(graph, 1.0f);
+            for (const ImDrawVert& v : ImGui::GetWindowDrawList()->VtxBuffer)
+                red += v.col == 0xFF0000FFu ? 1 : 0;
+        });
+        EXPECT_EQ(red > 0, c.red) << c.what;
     }
 }

@@ -8,18 +8,6 @@
 using DEMO_DATA = CONCEPT_GRAPH::DEMO_DATA;
 using INFERENCE_ELEM = DEMO_DATA::INFERENCE_ELEM;
 
-namespace {
-
-INFERENCE_ELEM* RecordOf(DEMO_DATA* contents, RELATION* relation)
-{
-    for (INFERENCE_ELEM* record : contents->inferences)
-        if (record->foundEntry && record->foundEntry->relation == relation)
-            return record;
-    return nullptr;
-}
-
-} // namespace
-
 class INFERENCE_TEST : public CONCEPT_GRAPH_TEST {
 protected:
     void SetUp() override

@@ -12,6 +12,7 @@
 #include "memory/model/relation.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/concept_graph.h"
+#include "memory_ui/graph_contents.h"
 #include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/memory_ui_object.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -196,6 +198,37 @@ TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
     EXPECT_EQ(LitShare(shot.rgba, shot.width, 302, 40, 790, 560), 0.0);
 }
 
+// The memory {Chat, aime, Lait} with the relation <Chat, aime, Lait>, its
+// viewer attached to a running 800 x 600 viewer window.
+struct CAT_LIKES_MILK {
+    TEST_MEMORY fixture{"Chat", "aime", "Lait"};
+    MEMORY_TEST_WINDOW window;
+    VIEWER_RUN run; // stops first: declared last
+    MEMORYGUI* viewer = nullptr;
+    CONCEPT* cat = nullptr;
+    CONCEPT* likes = nullptr;
+    CONCEPT* milk = nullptr;
+
+    bool Start(const char* title)
+    {
+        window.placeWidth = 800;
+        window.placeHeight = 600;
+        if (!run.Start(&window, title))
+            return false;
+        cat = fixture.memory.FindConceptByName("Chat");
+        likes = fixture.memory.FindConceptByName("aime");
+        milk = fixture.memory.FindConceptByName("Lait");
+        const bool ran = run.RunOnViewer([&] {
+            Ui()->AttachWindow(&fixture.memory, run.viewer);
+            viewer = FindMemoryGui(&fixture.memory);
+            RELATION_DATA_t record(cat, likes, milk, nullptr, 1.0f, 0);
+            fixture.memory.NewRelation(record, 0);
+        });
+        return ran && viewer;
+    }
+    std::tuple<TEST_MEMORY&, MEMORY_TEST_WINDOW&, VIEWER_RUN&> Parts() { return {fixture, window, run}; }
+};
+
 // Sum of the channel differences of the pixel at (x, y) from a packed colour.
 int ColourDistance(const std::vector<uint8_t>& rgba, int32_t width, int x, int y, uint32_t packed)
 {
@@ -208,21 +241,14 @@ int ColourDistance(const std::vector<uint8_t>& rgba, int32_t width, int x, int y
 TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
 {
     REQUIRE_VIDEO();
-    TEST_MEMORY fixture({"Chat", "aime", "Lait"});
-    MEMORY_TEST_WINDOW window;
-    window.placeWidth = 800;
-    window.placeHeight = 600;
-    VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&window, "concept graph test"));
-    MEMORYGUI* viewer = Attach(run, &fixture.memory);
-    ASSERT_NE(viewer, nullptr);
-    CONCEPT* cat = fixture.memory.FindConceptByName("Chat");
-    CONCEPT* likes = fixture.memory.FindConceptByName("aime");
-    CONCEPT* milk = fixture.memory.FindConceptByName("Lait");
+    CAT_LIKES_MILK scene;
+    ASSERT_TRUE(scene.Start("concept graph test"));
+    auto [fixture, window, run] = scene.Parts();
+    MEMORYGUI* viewer = scene.viewer;
+    CONCEPT* cat = scene.cat;
+    CONCEPT* likes = scene.likes;
     CONCEPT_GRAPH* graph = nullptr;
     ASSERT_TRUE(run.RunOnViewer([&] {
-        RELATION_DATA_t record(cat, likes, milk, nullptr, 1.0f, 0);
-        fixture.memory.NewRelation(record, 0);
         GraphSrand(1);
         graph = ShowConceptGraph(viewer, cat);
     }));
@@ -280,6 +306,88 @@ TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
         for (int x = lx0; x < lx0 + static_cast<int>(shot.label.x); ++x)
             text += ColourDistance(shot.rgba, shot.width, x, y, background) > 60 ? 1 : 0;
     EXPECT_GT(text, 10) << "label pixels";
+}
+
+// A memory graph opened through the memory-UI object: the relation of the
+// focus goes to its first ring place, its link ends in an arrow head on the
+// target's box, and its label box is turned along the link.
+TEST_F(MemoryWindowGl, AMemoryGraphDrawsATurnedLabelOnItsLink)
+{
+    REQUIRE_VIDEO();
+    CAT_LIKES_MILK scene;
+    ASSERT_TRUE(scene.Start("memory graph test"));
+    auto [fixture, window, run] = scene.Parts();
+    MEMORYGUI* viewer = scene.viewer;
+    CONCEPT* cat = scene.cat;
+    ASSERT_TRUE(run.RunOnViewer([&] { Ui()->OpenMemoryGraph(&fixture.memory, cat); }));
+    ASSERT_TRUE(run.Settle());
+
+    struct SHOT {
+        bool found = false;
+        ImVec2 focus, target, m, a, b, labelSize;
+        uint32_t colour = 0;
+        std::vector<uint8_t> rgba;
+        int32_t width = 0, height = 0;
+    } shot;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        CONCEPT_GRAPH* graph = viewer->memoryGraphs.count ? viewer->memoryGraphs[0] : nullptr;
+        auto* element = graph && graph->elems.count
+                            ? static_cast<CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM*>(graph->elems[0])
+                            : nullptr;
+        shot.found = element && element->laidOut;
+        if (!shot.found)
+            return;
+        shot.focus = graph->contents->currentFocus->position;
+        shot.target = *CONCEPT_GRAPH::ELEM::GetEndPosition(element, 2);
+        shot.m = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 1));
+        CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM::BorderPoints(element, &shot.a, &shot.b);
+        shot.labelSize = element->labelSizes[1];
+        shot.colour = element->colour;
+        CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
+    }));
+    ASSERT_TRUE(shot.found) << "the memory graph's element, laid out";
+    ASSERT_EQ(shot.width, 800);
+    EXPECT_NE(KeepScreenshot("memory_graph.png", shot.rgba, shot.width, shot.height), "");
+    // Ring 0, place 1: pi/6 from the upward direction, 166.67 units away.
+    EXPECT_NEAR(shot.target.x - shot.focus.x, 166.6667f * 0.5f, 0.01f);
+    EXPECT_NEAR(shot.target.y - shot.focus.y, -166.6667f * 0.8660254f, 0.01f);
+
+    const float dx = shot.b.x - shot.a.x, dy = shot.b.y - shot.a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    ASSERT_GT(length, 40.0f);
+    const ImVec2 d(dx / length, dy / length), n(-d.y, d.x);
+    // The arrow head's centroid, 20/3 px before the target's border point,
+    // in the link's colour (3 px box, 60 levels).
+    const int hx = static_cast<int>(shot.b.x - 20.0f / 3.0f * d.x + 0.5f);
+    const int hy = static_cast<int>(shot.b.y - 20.0f / 3.0f * d.y + 0.5f);
+    int best = 1000;
+    for (int y = hy - 1; y <= hy + 1; ++y)
+        for (int x = hx - 1; x <= hx + 1; ++x)
+            best = std::min(best, ColourDistance(shot.rgba, shot.width, x, y, shot.colour));
+    EXPECT_LT(best, 60) << "arrow head at " << hx << ", " << hy;
+    // The label's text is turned along the link: the light pixels around
+    // the link node spread along the link's direction (principal axis of
+    // their positions within 12 degrees of it).
+    const float reach = shot.labelSize.x * 0.5f;
+    double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
+    int count = 0;
+    for (int y = static_cast<int>(shot.m.y - reach); y <= static_cast<int>(shot.m.y + reach); ++y)
+        for (int x = static_cast<int>(shot.m.x - reach); x <= static_cast<int>(shot.m.x + reach); ++x) {
+            const size_t i = (static_cast<size_t>(y) * shot.width + x) * 4;
+            const bool light = shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 400;
+            if (!light || ColourDistance(shot.rgba, shot.width, x, y, shot.colour) < 60)
+                continue;
+            sx += x, sy += y, sxx += double(x) * x, syy += double(y) * y, sxy += double(x) * y;
+            ++count;
+        }
+    ASSERT_GT(count, 10) << "text pixels around the link node";
+    const double mx = sx / count, my = sy / count;
+    const double cxx = sxx / count - mx * mx, cyy = syy / count - my * my, cxy = sxy / count - mx * my;
+    const double axis = 0.5 * std::atan2(2.0 * cxy, cxx - cyy);
+    double off = std::fabs(axis - std::atan2(d.y, d.x));
+    off = std::fmod(off, 3.14159265358979);
+    off = std::min(off, 3.14159265358979 - off);
+    EXPECT_LT(off, 12.0 * 3.14159265358979 / 180.0) << "text axis " << axis << ", link " << std::atan2(d.y, d.x);
 }
 
 TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)
