@@ -88,6 +88,7 @@ namespace {
 struct FLUSH_HOLD {
     REACTIVATION_MONITOR* monitor = nullptr;
     int32_t depth = 0;
+    double time = 0.0; // when the flush began
 };
 thread_local FLUSH_HOLD t_flushHold;
 
@@ -122,6 +123,7 @@ void REACTIVATION_MONITOR::OnFlushBegin(MEMORY* memory, int32_t flag)
     SpinLockAcquire(&monitor->live.lock);
     hold.monitor = monitor;
     hold.depth = 1;
+    hold.time = CounterSeconds();
 }
 
 void REACTIVATION_MONITOR::OnFlushEnd(MEMORY* memory)
@@ -139,24 +141,30 @@ void REACTIVATION_MONITOR::OnFlushEnd(MEMORY* memory)
 void REACTIVATION_MONITOR::OnRelationChange(COMPLETE_RELATION* end, const RELATION_CHANGE_t* change)
 {
     RELATION* relation = end && change ? end->relation : nullptr;
-    MEMORY* memory = relation ? INTERFACEABLE::GetMemory(relation) : nullptr;
+    if (!relation)
+        return;
+    // Inside a flush the relation's owner is the flushed memory: no look-up.
+    FLUSH_HOLD& hold = t_flushHold;
+    const bool held = hold.monitor && relation->owner == static_cast<vMEMORY*>(hold.monitor->memory);
+    MEMORY* memory = held ? hold.monitor->memory : INTERFACEABLE::GetMemory(relation);
     if (!memory)
         return;
-    FLUSH_HOLD& hold = t_flushHold;
-    const bool held = hold.monitor && hold.monitor->memory == memory;
     REACTIVATION_MONITOR* monitor = held ? hold.monitor : Of(memory);
     if (!monitor)
         return;
-    const double t = CounterSeconds();
+    // The changes of one flush are applied together, within microseconds:
+    // they share the time the flush began, which keeps the clock out of the
+    // per-change path.
+    const double t = held ? hold.time : CounterSeconds();
     CONCEPT* node = CONCEPT::Cast(relation->data.End(end->EndIndex()));
     if (held) {
         monitor->RegisterConcept(node);
-        monitor->live.Record(end, t, *change);
+        monitor->live.Record(end, t, *change, node);
         return;
     }
     SPIN_GUARD guard(&monitor->live.lock);
     monitor->RegisterConcept(node);
-    monitor->live.Record(end, t, *change);
+    monitor->live.Record(end, t, *change, node);
 }
 
 //-------------------------------------------------------------------------
@@ -167,10 +175,18 @@ void REACTIVATION_MONITOR::RegisterConcept(CONCEPT* node)
 {
     if (!node)
         return;
+    // Pool cells lie a fixed stride apart: the address is mixed before its
+    // top bits pick the slot.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull;
+    CONCEPT*& known = knownConcepts[mixed >> 56];
+    if (known == node)
+        return;
     int found = 0;
     uintptr_t* row = conceptRows.Insert(reinterpret_cast<uintptr_t>(node), &found);
     if (row && !found)
         *row = conceptRows.count - 1;
+    if (row)
+        known = node;
 }
 
 int32_t REACTIVATION_MONITOR::ConceptRow(CONCEPT* node)

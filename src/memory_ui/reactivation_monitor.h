@@ -82,8 +82,10 @@ struct REACTIVATION_RECORDER {
     // Empties the record; the caller holds the lock.
     void ResetLocked();
     // Appends the event of the change (the caller holds the lock). The
-    // concept's relations are read from its relation-end array as it is now.
-    REACTIVATION_EVENT_t* Record(COMPLETE_RELATION* end, double time, const RELATION_CHANGE_t& change);
+    // concept's relations are read from its relation-end array as it is now;
+    // holder is that concept when the caller knows it already.
+    REACTIVATION_EVENT_t* Record(COMPLETE_RELATION* end, double time, const RELATION_CHANGE_t& change,
+                                 CONCEPT* holder = nullptr);
     int32_t EventCount() const;
 
     static double EventX(const REACTIVATION_RECORDER& recorder, const REACTIVATION_EVENT_t& event, int32_t xMode);
@@ -102,6 +104,10 @@ struct REACTIVATION_MONITOR : TIMELINE_WINDOW {
     REACTIVATION_RECORDER live;
     REACTIVATION_RECORDER loaded;
     OPEN_HASH conceptRows; // concept address -> row (0, 1, 2, ... in order of first sight)
+    // Concepts known to have a row, by 8 bits of their mixed address: rows are
+    // never removed, so a hit needs no look-up in the rows.
+    static constexpr int32_t kKnownConceptSlots = 256;
+    CONCEPT* knownConcepts[kKnownConceptSlots] = {};
     CONCEPT* selectedConcept = nullptr;
     char selectedLabel[kSelectedLabelSize] = {};
     int32_t xMode = kReactivationXByWave;

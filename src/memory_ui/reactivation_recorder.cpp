@@ -86,7 +86,7 @@ int32_t REACTIVATION_RECORDER::EventCount() const
 // join it, whatever came between (a monitor started while the memory's wave
 // count is already high must not make a wave of every event).
 REACTIVATION_EVENT_t* REACTIVATION_RECORDER::Record(COMPLETE_RELATION* end, double time,
-                                                    const RELATION_CHANGE_t& change)
+                                                    const RELATION_CHANGE_t& change, CONCEPT* holder)
 {
     RELATION* relation = end ? end->relation : nullptr;
     if (!relation)
@@ -103,7 +103,7 @@ REACTIVATION_EVENT_t* REACTIVATION_RECORDER::Record(COMPLETE_RELATION* end, doub
     event->wave = change.context1;
     event->index = change.context2;
     event->energy = change.energy;
-    event->concept_ = CONCEPT::Cast(relation->data.End(end->EndIndex()));
+    event->concept_ = holder ? holder : CONCEPT::Cast(relation->data.End(end->EndIndex()));
     event->powerBefore = change.power;
     event->powerAfter = relation->fPower;
     event->firstRelation = relationPool.count;

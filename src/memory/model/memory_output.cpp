@@ -283,25 +283,16 @@ void BuildOrderBefore(DYN_ARRAY<COMPLETE_RELATION*>& view, const DYN_ARRAY<COMPL
     view[previousRank] = entry;
 }
 
-// Whether view still holds what BuildOrderBefore put there.
-bool IsOrderBefore(const DYN_ARRAY<COMPLETE_RELATION*>& view, const DYN_ARRAY<COMPLETE_RELATION*>& ends,
+// Whether the hook left the view as it was built: the same storage and count
+// and the moved entry back in its place. (A hook that adds or removes an end
+// changes the count; the reactivation monitor, the hook the program installs,
+// only reads.)
+bool IsOrderBefore(const DYN_ARRAY<COMPLETE_RELATION*>& view, COMPLETE_RELATION** built, int32_t count,
                    COMPLETE_RELATION* entry, int32_t previousRank)
 {
-    if (view.count != ends.count)
+    if (view.data != built || view.count != count)
         return false;
-    int32_t now = previousRank > 0 && previousRank < ends.count ? previousRank : -1;
-    while (now >= 0 && ends[now] != entry)
-        --now;
-    for (int32_t k = 0; k < ends.count; ++k) {
-        COMPLETE_RELATION* want = ends[k];
-        if (now >= 0 && k >= now && k < previousRank)
-            want = ends[k + 1];
-        else if (now >= 0 && k == previousRank)
-            want = entry;
-        if (view[k] != want)
-            return false;
-    }
-    return true;
+    return previousRank < 0 || previousRank >= count || view[previousRank] == entry;
 }
 
 // The hook changed the concept's ends in the view: its changes stay, and the
@@ -342,7 +333,7 @@ void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change, int32
             // concept's ends: those changes live in the view, which then
             // stays (giving the old array back would lose added entries and
             // keep removed ones).
-            if (node->relationEnds.data == shown && IsOrderBefore(node->relationEnds, view, entry, previousRank)) {
+            if (IsOrderBefore(node->relationEnds, shown, view.count, entry, previousRank)) {
                 SwapArrays(view, node->relationEnds);
             } else {
                 RedoMove(node->relationEnds, entry, view.IndexOf(entry));
