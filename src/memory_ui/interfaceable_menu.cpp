@@ -349,10 +349,13 @@ void AddLinkOrNote(INTERFACEABLE_MENU* menu, int32_t note)
 
 namespace {
 
-// The toast of a target that is no concept.
-void NotAConcept(INTERFACEABLE* element)
+// A second target that is no concept refuses the command with a toast.
+bool RefusedAsNoConcept(INTERFACEABLE* element, CONCEPT* asConcept)
 {
+    if (asConcept)
+        return false;
     PushToast(CONCEPT::GetInterface(element), "is not a concept...", nullptr);
+    return true;
 }
 
 void RestoreUser(MEMORY* memory, INTERFACEABLE* chosen)
@@ -388,10 +391,8 @@ bool RunCommand(INTERFACEABLE_MENU* menu, INTERFACEABLE* a, INTERFACEABLE* b)
         if (!a || !b)
             return false;
         // A second target that is no concept would erase the end: refused.
-        if (!kb) {
-            NotAConcept(b);
+        if (RefusedAsNoConcept(b, kb))
             return true;
-        }
         if (RELATION* relation = RELATION::GetInterface(a))
             relation->data.SetEnd(menu->commandArgument, kb);
         return true;
@@ -442,10 +443,8 @@ bool RunCommand(INTERFACEABLE_MENU* menu, INTERFACEABLE* a, INTERFACEABLE* b)
     case kCommandAddParent:
         if (!a || !b)
             return false;
-        if (!kb) {
-            NotAConcept(b);
+        if (RefusedAsNoConcept(b, kb))
             return true;
-        }
         if (ka)
             CONCEPT::AddParent(ka, kb, 1.0f);
         PushToast(kb, "has been added to the parents of", ka);
@@ -453,10 +452,8 @@ bool RunCommand(INTERFACEABLE_MENU* menu, INTERFACEABLE* a, INTERFACEABLE* b)
     case kCommandAssociate:
         if (!a || !b)
             return false;
-        if (!kb) {
-            NotAConcept(b);
+        if (RefusedAsNoConcept(b, kb))
             return true;
-        }
         if (MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks(); hooks.associateWithSuffix)
             hooks.associateWithSuffix(a, kb);
         PushToast(kb, "has been associated with", ka);

@@ -248,9 +248,13 @@ static void EventColumn(REACTIVATION_MONITOR* monitor, const REACTIVATION_RECORD
     *right = side < 0 ? x : x + d * 0.5f;
 }
 
-void REACTIVATION_MONITOR::DrawRecorders(ImDrawList* dl, int32_t mode)
+namespace {
+
+// Calls visit(live wave, loaded wave, live event, loaded event) for every
+// position of every wave in either recorder; a missing wave or event is null.
+template <typename VISIT>
+void ForEachEventPair(const REACTIVATION_RECORDER& live, const REACTIVATION_RECORDER& loaded, VISIT visit)
 {
-    TIMELINE_TRACK* second = tracks.size() > 1 && IsTrackShown(tracks[1]) ? &tracks[1] : nullptr;
     const int32_t waveCount = live.waves.count > loaded.waves.count ? live.waves.count : loaded.waves.count;
     for (int32_t w = 0; w < waveCount; ++w) {
         const REACTIVATION_WAVE* a = WaveAt(live, w);
@@ -258,72 +262,70 @@ void REACTIVATION_MONITOR::DrawRecorders(ImDrawList* dl, int32_t mode)
         const int32_t na = a ? a->events.count : 0;
         const int32_t nb = b ? b->events.count : 0;
         const int32_t n = na > nb ? na : nb;
-        for (int32_t j = 0; j < n; ++j) {
-            REACTIVATION_EVENT_t* x = EventAt(a, j);
-            REACTIVATION_EVENT_t* y = EventAt(b, j);
-            if (x && y) {
-                const bool same = x->end == y->end;
-                const bool hx = DrawEvent(live, *a, mode, false, same ? kEqualColour : kLiveColour, *x, dl);
-                const bool hy = DrawEvent(loaded, *b, mode, true, same ? kEqualColour : kLoadedColour, *y, dl);
-                const float mx = ImGui::GetIO().MousePos.x, my = ImGui::GetIO().MousePos.y;
-                if (x->concept_ == y->concept_) {
-                    if (hx)
-                        DrawEventTooltip(x->end, dl, mx, my);
-                    if (hx && !same)
-                        DrawEventTooltip(y->end, dl, mx, my + 20.0f);
-                } else if (hx) {
-                    DrawEventTooltip(x->end, dl, mx, my);
-                } else if (hy) {
-                    DrawEventTooltip(y->end, dl, mx, my);
-                }
-            } else {
-                REACTIVATION_RECORDER& recorder = x ? live : loaded;
-                const REACTIVATION_WAVE& wave = x ? *a : *b;
-                REACTIVATION_EVENT_t& event = x ? *x : *y;
-                const uint32_t colour =
-                    a && b ? (x ? kLiveColour : kLoadedColour) : REACTIVATION_EVENT_t::WaveColour(event);
-                if (DrawEvent(recorder, wave, mode, !x, colour, event, dl))
-                    DrawEventTooltip(event.end, dl, ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y);
-            }
-            if (!second)
-                continue;
-            float left = 0.0f, right = 0.0f;
-            if (x && x->selected) {
-                EventColumn(this, live, *a, *x, mode, y ? -1 : 0, &left, &right);
-                DrawRelations(*second, dl, live, mode, *x, left, right);
-            }
-            if (y && y->selected) {
-                EventColumn(this, loaded, *b, *y, mode, x ? 1 : 0, &left, &right);
-                DrawRelations(*second, dl, loaded, mode, *y, left, right);
-            }
-        }
+        for (int32_t j = 0; j < n; ++j)
+            visit(a, b, EventAt(a, j), EventAt(b, j));
     }
+}
+
+} // namespace
+
+// The relation stacks of a pair of events on the track, each when asked,
+// in the columns of EventColumn.
+static void DrawStackPair(REACTIVATION_MONITOR* monitor, TIMELINE_TRACK& track, ImDrawList* dl, int32_t mode,
+                          const REACTIVATION_WAVE* a, const REACTIVATION_WAVE* b, REACTIVATION_EVENT_t* x,
+                          REACTIVATION_EVENT_t* y, bool drawX, bool drawY)
+{
+    float left = 0.0f, right = 0.0f;
+    if (x && drawX) {
+        EventColumn(monitor, monitor->live, *a, *x, mode, y ? -1 : 0, &left, &right);
+        monitor->DrawRelations(track, dl, monitor->live, mode, *x, left, right);
+    }
+    if (y && drawY) {
+        EventColumn(monitor, monitor->loaded, *b, *y, mode, x ? 1 : 0, &left, &right);
+        monitor->DrawRelations(track, dl, monitor->loaded, mode, *y, left, right);
+    }
+}
+
+void REACTIVATION_MONITOR::DrawRecorders(ImDrawList* dl, int32_t mode)
+{
+    TIMELINE_TRACK* second = tracks.size() > 1 && IsTrackShown(tracks[1]) ? &tracks[1] : nullptr;
+    ForEachEventPair(live, loaded, [&](const REACTIVATION_WAVE* a, const REACTIVATION_WAVE* b, REACTIVATION_EVENT_t* x,
+                                       REACTIVATION_EVENT_t* y) {
+        const float mx = ImGui::GetIO().MousePos.x, my = ImGui::GetIO().MousePos.y;
+        if (x && y) {
+            const bool same = x->end == y->end;
+            const bool hx = DrawEvent(live, *a, mode, false, same ? kEqualColour : kLiveColour, *x, dl);
+            const bool hy = DrawEvent(loaded, *b, mode, true, same ? kEqualColour : kLoadedColour, *y, dl);
+            if (x->concept_ == y->concept_) {
+                if (hx)
+                    DrawEventTooltip(x->end, dl, mx, my);
+                if (hx && !same)
+                    DrawEventTooltip(y->end, dl, mx, my + 20.0f);
+            } else if (hx) {
+                DrawEventTooltip(x->end, dl, mx, my);
+            } else if (hy) {
+                DrawEventTooltip(y->end, dl, mx, my);
+            }
+        } else {
+            REACTIVATION_RECORDER& recorder = x ? live : loaded;
+            const REACTIVATION_WAVE& wave = x ? *a : *b;
+            REACTIVATION_EVENT_t& event = x ? *x : *y;
+            const uint32_t colour = a && b ? (x ? kLiveColour : kLoadedColour) : REACTIVATION_EVENT_t::WaveColour(event);
+            if (DrawEvent(recorder, wave, mode, !x, colour, event, dl))
+                DrawEventTooltip(event.end, dl, mx, my);
+        }
+        if (second)
+            DrawStackPair(this, *second, dl, mode, a, b, x, y, x && x->selected, y && y->selected);
+    });
 }
 
 void REACTIVATION_MONITOR::DrawSelectedConceptTrack(TIMELINE_TRACK& track, ImDrawList* dl, int32_t mode)
 {
     auto* node = reinterpret_cast<CONCEPT*>(track.value);
-    const int32_t waveCount = live.waves.count > loaded.waves.count ? live.waves.count : loaded.waves.count;
-    for (int32_t w = 0; w < waveCount; ++w) {
-        const REACTIVATION_WAVE* a = WaveAt(live, w);
-        const REACTIVATION_WAVE* b = WaveAt(loaded, w);
-        const int32_t na = a ? a->events.count : 0;
-        const int32_t nb = b ? b->events.count : 0;
-        const int32_t n = na > nb ? na : nb;
-        for (int32_t j = 0; j < n; ++j) {
-            REACTIVATION_EVENT_t* x = EventAt(a, j);
-            REACTIVATION_EVENT_t* y = EventAt(b, j);
-            float left = 0.0f, right = 0.0f;
-            if (x && x->concept_ == node) {
-                EventColumn(this, live, *a, *x, mode, y ? -1 : 0, &left, &right);
-                DrawRelations(track, dl, live, mode, *x, left, right);
-            }
-            if (y && y->concept_ == node) {
-                EventColumn(this, loaded, *b, *y, mode, x ? 1 : 0, &left, &right);
-                DrawRelations(track, dl, loaded, mode, *y, left, right);
-            }
-        }
-    }
+    ForEachEventPair(live, loaded, [&](const REACTIVATION_WAVE* a, const REACTIVATION_WAVE* b, REACTIVATION_EVENT_t* x,
+                                       REACTIVATION_EVENT_t* y) {
+        DrawStackPair(this, track, dl, mode, a, b, x, y, x && x->concept_ == node, y && y->concept_ == node);
+    });
 }
 
 bool REACTIVATION_MONITOR::DrawEvent(REACTIVATION_RECORDER& recorder, const REACTIVATION_WAVE& wave, int32_t mode,
