@@ -4,12 +4,16 @@
 // (protected elements, graph mode) and the commands' refusals.
 #include "memory_ui_fixture.h"
 
+#include "memory/engine/memory_load_save.h"
+#include "memory/model/access_struct.h"
 #include "memory/model/core_types.h"
 #include "memory/model/relation.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/interfaceable_menu.h"
+#include "memory_ui/panel_hooks.h"
 #include "shell/ui/gui_backend.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,15 +55,16 @@ protected:
         SetMouse(at, button, false);
         ViewerFrame();
     }
-    // The right press and release on A that opens its menu.
-    void OpenMenuOnA()
+    // The right press and release on an element's dot that opens its menu.
+    void OpenMenuOn(INTERFACEABLE* element, ImVec2 dot)
     {
-        SetMouse(kDotA);
+        SetMouse(dot);
         ViewerFrame();
-        Click(kDotA, 1);
-        ASSERT_EQ(viewer->menu->target, a);
+        Click(dot, 1);
+        ASSERT_EQ(viewer->menu->target, element);
         ASSERT_TRUE(viewer->menu->visible);
     }
+    void OpenMenuOnA() { OpenMenuOn(a, kDotA); }
     // Moves the mouse down the open menu until its item of that label is
     // hovered; the item's point.
     ImVec2 FindMenuItem(INTERFACEABLE* element, const char* label)
@@ -224,6 +229,123 @@ TEST_F(InterfaceableMenuTest, CommandsRefuseWhatTheyCannotDo)
     }
     EXPECT_EQ(relation->data.S, a) << "the subject stays";
     EXPECT_FALSE(IsDestroyedElement(c));
+}
+
+// The memory's user still has its default name (its key in hexadecimal):
+// its own menu offers "Restore User", another user's "It's me!"; either moves
+// the user handle to the chosen user, saves that user's key and destroys the
+// former user.
+class UserMenuTest : public InterfaceableMenuTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceableMenuTest::SetUp();
+        hadKey = ReadUserKeyFile(GetUserKeyPath(), &savedKey) != 0;
+        INTERFACEABLE::SetName(a, "user_ab12");
+        former = AddUser(a, 0xab12);
+        chosen = AddUser(b, 0x77);
+        handle = memory->userAccess;
+        ASSERT_NE(handle, nullptr);
+        INTERFACEABLE::Attach(a, handle, 1);
+        ASSERT_EQ(AsUser(handle->Get()), former);
+        ASSERT_TRUE(USER::HasDefaultName(former));
+    }
+    void TearDown() override
+    {
+        if (hadKey)
+            WriteUserKeyFile(GetUserKeyPath(), savedKey);
+        else
+            std::remove(GetUserKeyPath());
+        InterfaceableMenuTest::TearDown();
+    }
+    USER* AddUser(CONCEPT* node, int64_t key)
+    {
+        USER* user = USER::Create(memory.get());
+        user->key = key;
+        INTERFACEABLE::Attach(node, user, 0);
+        return user;
+    }
+    void ExpectChosenUser()
+    {
+        EXPECT_EQ(AsUser(handle->Get()), chosen) << "the handle stands for the chosen user";
+        int64_t key = 0;
+        EXPECT_EQ(ReadUserKeyFile(GetUserKeyPath(), &key), 1);
+        EXPECT_EQ(key, 0x77);
+        EXPECT_TRUE(IsDestroyedElement(a)) << "the former user is gone";
+    }
+
+    USER* former = nullptr;
+    USER* chosen = nullptr;
+    ACCESS_STRUCT_t* handle = nullptr;
+    bool hadKey = false;
+    int64_t savedKey = 0;
+};
+
+TEST_F(UserMenuTest, TheUsersMenusOfferToRestoreOrClaimTheUser)
+{
+    const std::string own = MenuText(a);
+    const std::string other = MenuText(b);
+    EXPECT_NE(own.find("Restore User"), std::string::npos);
+    EXPECT_EQ(own.find("It's me!"), std::string::npos);
+    EXPECT_NE(other.find("It's me!"), std::string::npos);
+    EXPECT_EQ(other.find("Restore User"), std::string::npos);
+    INTERFACEABLE::SetName(a, "Alice");
+    EXPECT_EQ(MenuText(b).find("It's me!"), std::string::npos) << "a user with a name of its own stays";
+}
+
+TEST_F(UserMenuTest, RestoreUserTakesTheNextConceptClicked)
+{
+    viewer->menu->SetPending(kCommandRestoreUser, a);
+    viewer->menu->SetSecondTarget(b);
+    RunPendingCommand(viewer);
+    ExpectChosenUser();
+}
+
+TEST_F(UserMenuTest, ItsMeClaimsTheUser)
+{
+    OpenMenuOn(b, kDotB);
+    const ImVec2 item = FindMenuItem(b, "It's me!");
+    ASSERT_GE(item.x, 0.0f);
+    Click(item, 0);
+    ExpectChosenUser();
+}
+
+INTERFACEABLE* g_associatedSuffix = nullptr;
+CONCEPT* g_associatedConcept = nullptr;
+void NoteAssociation(INTERFACEABLE* suffix, CONCEPT* node)
+{
+    g_associatedSuffix = suffix;
+    g_associatedConcept = node;
+}
+
+TEST_F(InterfaceableMenuTest, AssociateReachesTheLexiconThroughItsHook)
+{
+    MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks();
+    auto saved = hooks.associateWithSuffix;
+    hooks.associateWithSuffix = NoteAssociation;
+    CONCEPT* has = Concept("has");
+    RELATION* noConcept = CONCEPT::CreateRelation(a, has, b, nullptr, 1.0f, 0);
+    struct {
+        const char* what;
+        INTERFACEABLE* second;
+        CONCEPT* expected;
+        const char* toast;
+    } cases[] = {
+        {"a concept", b, b, "has been associated with"},
+        {"no concept", noConcept, nullptr, "is not a concept..."},
+    };
+    for (const auto& c : cases) {
+        g_associatedSuffix = nullptr;
+        g_associatedConcept = nullptr;
+        viewer->menu->SetPending(kCommandAssociate, a);
+        viewer->menu->SetSecondTarget(c.second);
+        RunPendingCommand(viewer);
+        EXPECT_EQ(g_associatedConcept, c.expected) << c.what;
+        EXPECT_EQ(g_associatedSuffix, c.expected ? a : nullptr) << c.what;
+        EXPECT_EQ(LastToastText(), c.toast) << c.what;
+        EXPECT_EQ(viewer->menu->pendingCommand, kCommandNone) << c.what;
+    }
+    hooks.associateWithSuffix = saved;
 }
 
 TEST_F(InterfaceableMenuTest, AddParentAndDestroyRun)
