@@ -233,6 +233,17 @@ TEST_F(ReactivationMonitorTest, TheTraceFileKeepsItsLines)
     EXPECT_EQ(text.substr(text.size() - 6), "\t],\n]\n");
 }
 
+TEST_F(ReactivationMonitorTest, SavedTracesGoToTheReactivationFolderOfTheCurrentFolder)
+{
+    Reactivate(Relation("a"), 0, 0);
+    const std::string path = monitor->SaveTraces();
+    ASSERT_EQ(path.rfind("./Reactivation/ReactivationTrace_", 0), 0u) << path;
+    EXPECT_EQ(path.substr(path.size() - 11), ".reac.hjson");
+    const std::string text = FileBytes(path.c_str());
+    std::remove(path.c_str());
+    EXPECT_EQ(text.rfind("[\n\t[\n\t\t{\n\t\t\tTime", 0), 0u);
+}
+
 TEST_F(ReactivationMonitorTest, TheViewerGoneTheFlushesStaySafe)
 {
     RELATION* r = Relation("a");
