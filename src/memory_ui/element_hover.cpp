@@ -58,8 +58,8 @@ void MEMORYGUI::HandleElementHover(const ELEMENT_HOVER_EVENT& event)
     if (event.opensOnClick && (event.pressed || shortClick)) {
         // A pending command takes the next element clicked as its second
         // target; the menu's own target opens as usual.
-        if (menu->pendingCommand != kCommandNone && menu->target != event.element) {
-            menu->secondTarget = event.element;
+        if (menu->TakesSecondTarget(event.element)) {
+            menu->SetSecondTarget(event.element);
             return;
         }
         if (IM_DESC_WINDOW* window = OpenDescWindow(event.element, 0, -1.0f, -1.0f))

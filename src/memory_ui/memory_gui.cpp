@@ -23,6 +23,7 @@
 #include "memory_ui/desc_window.h"
 #include "memory_ui/interfaceable_menu.h"
 #include "memory_ui/memory_filter_window.h"
+#include "memory_ui/reactivation_monitor.h"
 #include "memory_ui/viewer_types.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/viewer/generic_viewer.h"
@@ -87,6 +88,7 @@ MEMORYGUI::MEMORYGUI(MEMORY* memoryObject, GENERICVIEWER* viewerWindow) : memory
         menu = new INTERFACEABLE_MENU(this);
         testInputs = new CONCEPT_WINDOW_TEST_INPUTS;
         SetViewer(viewerWindow);
+        reactivationMonitor = new REACTIVATION_MONITOR(memory);
     }
     VIEWER_LISTS& lists = Lists();
     std::lock_guard<std::mutex> guard(lists.lock);
@@ -102,11 +104,26 @@ MEMORYGUI::~MEMORYGUI()
         if (i >= 0)
             lists.viewers.RemoveRangeOrdered(i, 1);
     }
-    if (!IsValid() || !tables[0])
+    if (!IsValid() || !tables[0]) {
+        // The memory is not live: there are no hooks to put back.
+        if (reactivationMonitor)
+            reactivationMonitor->hooksInstalled = false;
+        delete reactivationMonitor;
+        reactivationMonitor = nullptr;
         return;
+    }
     // Runs while the memory lives: the elements of the tables leave the
     // memory's clusters.
     MEMORY_LOCK guard(memory);
+    // No flush may find the monitor once it starts going: the pointer is
+    // cleared under the change lock that every flush holds.
+    REACTIVATION_MONITOR* monitor = nullptr;
+    {
+        CS_GUARD changes(memory->changeLock);
+        monitor = reactivationMonitor;
+        reactivationMonitor = nullptr;
+    }
+    delete monitor;
     for (int32_t i = subWindows.count - 1; i >= 0; --i) {
         MEMORY_SUB_WINDOW* window = subWindows[i];
         if (window->onClose)

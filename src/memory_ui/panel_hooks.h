@@ -65,6 +65,9 @@ struct MEMORY_UI_PANEL_HOOKS {
     void (*drawAssociations)(INTERFACEABLE* form) = nullptr;
     void (*displayWordType)(INTERFACEABLE* type) = nullptr;
     void (*drawWordContextMenu)(MEMORYGUI* viewer) = nullptr;
+    // The element menu's "Associate with a concept": the concept joins the
+    // linked concepts of the suffix once.
+    void (*associateWithSuffix)(INTERFACEABLE* suffix, CONCEPT* node) = nullptr;
 };
 
 // The process-wide hooks (set at start-up by their owners, read by the UI

@@ -189,6 +189,14 @@ CONCEPT* MakeGroupOfWords(CONCEPT* category, const FRAME_ARRAY<CONCEPT*>* words,
     return MakeWordGroupConcept(category, &span, meaning);
 }
 
+// The element menu's association of a concept with a suffix: listed once.
+void AssociateWithSuffix(INTERFACEABLE* suffix, CONCEPT* node)
+{
+    auto* piece = static_cast<WORD_SUFFIX*>(GetFacet(suffix, StaticType(ST_WORD_SUFFIX)));
+    if (piece && node && piece->aConcepts.IndexOf(node) < 0)
+        *piece->aConcepts.Push() = node;
+}
+
 } // namespace
 
 void InstallLexiconHooks()
@@ -240,6 +248,7 @@ void InstallLexiconHooks()
     viewer.drawAssociations = [](INTERFACEABLE* form) { DrawAssociations(ASSOCIATION::GetInterface(form)); };
     viewer.displayWordType = [](INTERFACEABLE* type) { DisplayWordType(WORD_TYPE::GetInterface(type)); };
     viewer.drawWordContextMenu = DrawWordContextMenu;
+    viewer.associateWithSuffix = AssociateWithSuffix;
 }
 
 void RemoveLexiconHooks()
@@ -261,4 +270,5 @@ void RemoveLexiconHooks()
     viewer.drawAssociations = nullptr;
     viewer.displayWordType = nullptr;
     viewer.drawWordContextMenu = nullptr;
+    viewer.associateWithSuffix = nullptr;
 }

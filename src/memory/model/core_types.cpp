@@ -22,6 +22,7 @@
 #include "memory/model/static_types.h"
 #include "platform/open_with_desktop.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,16 @@ TYPE_DESC* USER::GetType() const
 USER* USER::Create(vMEMORY* memory)
 {
     return CreateElement<USER>(StaticType(ST_USER), memory);
+}
+
+bool USER::HasDefaultName(USER* user)
+{
+    const char* name = user ? INTERFACEABLE::GetName(user) : nullptr;
+    if (!name)
+        return false;
+    char key[24];
+    std::snprintf(key, sizeof(key), "%" PRIx64, static_cast<uint64_t>(user->key));
+    return std::strstr(name, key) != nullptr;
 }
 
 USER* AsUser(INTERFACEABLE* element)

@@ -67,6 +67,9 @@ struct USER : INTERFACEABLE {
     TYPE_DESC* GetType() const override;
 
     static USER* Create(vMEMORY* memory);
+    // Whether the user's name still holds its key in hexadecimal, the name a
+    // new user is given before it says who it is.
+    static bool HasDefaultName(USER* user);
 };
 USER* AsUser(INTERFACEABLE* element);
 

@@ -241,7 +241,78 @@ void CallChangeEndHook(MEMORY* memory)
         memory->io.changeEndHook(memory);
 }
 
-void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change)
+namespace {
+
+// Exchanges the storage and counts of two arrays.
+void SwapArrays(DYN_ARRAY<COMPLETE_RELATION*>& a, DYN_ARRAY<COMPLETE_RELATION*>& b)
+{
+    std::swap(a.count, b.count);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.data, b.data);
+}
+
+// Gives storage back to the memory for the next change; a hook that flushed
+// again in between may have left storage there already, and one block is
+// enough.
+void KeepViewStorage(MEMORY* memory, DYN_ARRAY<COMPLETE_RELATION*>& storage)
+{
+    if (memory->io.changeView.capacity < storage.capacity)
+        SwapArrays(memory->io.changeView, storage);
+    storage.Free();
+}
+
+// Fills view with the concept's array as it was before the change took the
+// entry from previousRank up to its rank now (found below previousRank).
+void BuildOrderBefore(DYN_ARRAY<COMPLETE_RELATION*>& view, const DYN_ARRAY<COMPLETE_RELATION*>& ends,
+                      COMPLETE_RELATION* entry, int32_t previousRank)
+{
+    view.count = 0;
+    view.EnsureCapacity(ends.count);
+    if (ends.count > 0)
+        std::memcpy(static_cast<void*>(view.data), ends.data, sizeof(COMPLETE_RELATION*) * static_cast<size_t>(ends.count));
+    view.count = ends.count;
+    if (previousRank <= 0 || previousRank >= view.count)
+        return;
+    int32_t now = previousRank;
+    while (now >= 0 && view[now] != entry)
+        --now;
+    if (now < 0)
+        return;
+    for (int32_t k = now; k < previousRank; ++k)
+        view[k] = view[k + 1];
+    view[previousRank] = entry;
+}
+
+// Whether the hook left the view as it was built: the same storage and count
+// and the moved entry back in its place. (A hook that adds or removes an end
+// changes the count; the reactivation monitor, the hook the program installs,
+// only reads.)
+bool IsOrderBefore(const DYN_ARRAY<COMPLETE_RELATION*>& view, COMPLETE_RELATION** built, int32_t count,
+                   COMPLETE_RELATION* entry, int32_t previousRank)
+{
+    if (view.data != built || view.count != count)
+        return false;
+    return previousRank < 0 || previousRank >= count || view[previousRank] == entry;
+}
+
+// The hook changed the concept's ends in the view: its changes stay, and the
+// change's move is made again on them.
+void RedoMove(DYN_ARRAY<COMPLETE_RELATION*>& ends, COMPLETE_RELATION* entry, int32_t rank)
+{
+    const int32_t at = ends.IndexOf(entry);
+    if (at > rank && rank >= 0) {
+        for (int32_t k = at; k > rank; --k)
+            ends[k] = ends[k - 1];
+        ends[rank] = entry;
+    }
+    for (int32_t k = 0; k < ends.count; ++k)
+        if (ends[k])
+            ends[k]->SetPosition(k);
+}
+
+} // namespace
+
+void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change, int32_t previousRank)
 {
     COMPLETE_RELATION* entry = change.entry;
     if (!memory || !entry || !entry->relation)
@@ -250,30 +321,24 @@ void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change)
     if (change.notify && memory->reactivationCallback) {
         RELATION_CHANGE_t copy = change;
         if (node) {
-            DYN_ARRAY<COMPLETE_RELATION*> snapshot;
-            if (node->relationEnds.count > 0) {
-                snapshot.Reserve(node->relationEnds.count);
-                std::memcpy(static_cast<void*>(snapshot.data), node->relationEnds.data,
-                            sizeof(COMPLETE_RELATION*) * static_cast<size_t>(node->relationEnds.count));
-                snapshot.count = node->relationEnds.count;
-            }
-            std::swap(snapshot.count, node->relationEnds.count);
-            std::swap(snapshot.capacity, node->relationEnds.capacity);
-            std::swap(snapshot.data, node->relationEnds.data);
+            // The view takes the storage kept by the memory, so that a hook
+            // that flushes again builds its own.
+            DYN_ARRAY<COMPLETE_RELATION*> view;
+            SwapArrays(view, memory->io.changeView);
+            BuildOrderBefore(view, node->relationEnds, entry, previousRank);
+            COMPLETE_RELATION** shown = view.data;
+            SwapArrays(view, node->relationEnds);
             memory->reactivationCallback(entry, &copy);
             // The concept's own array comes back, unless the hook changed the
-            // concept's ends: those changes live in the copy, which then
+            // concept's ends: those changes live in the view, which then
             // stays (giving the old array back would lose added entries and
             // keep removed ones).
-            const bool changed = snapshot.count != node->relationEnds.count ||
-                                 (snapshot.count > 0 &&
-                                  std::memcmp(snapshot.data, node->relationEnds.data,
-                                              sizeof(COMPLETE_RELATION*) * static_cast<size_t>(snapshot.count)) != 0);
-            if (!changed) {
-                std::swap(snapshot.count, node->relationEnds.count);
-                std::swap(snapshot.capacity, node->relationEnds.capacity);
-                std::swap(snapshot.data, node->relationEnds.data);
+            if (IsOrderBefore(node->relationEnds, shown, view.count, entry, previousRank)) {
+                SwapArrays(view, node->relationEnds);
+            } else {
+                RedoMove(node->relationEnds, entry, view.IndexOf(entry));
             }
+            KeepViewStorage(memory, view);
         } else {
             memory->reactivationCallback(entry, &copy);
         }

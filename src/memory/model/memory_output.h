@@ -30,6 +30,10 @@ struct MEMORY_IO_STATE {
     // an explicit range.
     void (*changeBeginHook)(MEMORY* memory, int32_t word) = nullptr;
     void (*changeEndHook)(MEMORY* memory) = nullptr;
+    // Storage of the order view the per-change hook is shown, kept from one
+    // change to the next so that a flush allocates only when a concept has
+    // more relations than any before it.
+    DYN_ARRAY<COMPLETE_RELATION*> changeView;
 
     MEMORY_IO_STATE() = default;
     MEMORY_IO_STATE(const MEMORY_IO_STATE&) = delete;
@@ -49,7 +53,8 @@ void CallChangeBeginHook(MEMORY* memory, int32_t end);
 void CallChangeEndHook(MEMORY* memory);
 // After one change was applied to the entry's relation: the per-change hook
 // (when the change asks for it) runs while the concept at the entry's end
-// shows a copy of its relation-end array, so that the hook may walk it while
-// the change's consequences rearrange the real one; then the concept's
-// energy sums are recomputed.
-void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change);
+// shows a copy of its relation-end array in the order before the change
+// (previousRank is where the change took the entry from, -1 when it did not
+// move it), so that the hook may walk it while the change's consequences
+// rearrange the real one; then the concept's energy sums are recomputed.
+void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change, int32_t previousRank = -1);

@@ -227,9 +227,11 @@ struct COMPLETE_RELATION {
 
     static COMPLETE_RELATION* Create(vMEMORY* memory);
 
-    // Reactivation: the rank the entry moves to for an energy, and the move.
+    // Reactivation: the rank the entry moves to for an energy, and the move,
+    // which answers the rank the entry held before it (-1 when its concept
+    // does not list it).
     static int32_t ComputeReactivatedRank(COMPLETE_RELATION* entry, int32_t rank, int64_t energy);
-    static void Reactivate(COMPLETE_RELATION* entry, int64_t energy, int reset);
+    static int32_t Reactivate(COMPLETE_RELATION* entry, int64_t energy, int reset);
 
     // Overrides (relation_overrides.cpp): rebuilds the entry's lists from the
     // relations its end concept sees, folding duplicate inheritances; the last

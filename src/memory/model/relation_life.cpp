@@ -429,12 +429,12 @@ int32_t COMPLETE_RELATION::ComputeReactivatedRank(COMPLETE_RELATION* entry, int3
     return rank - static_cast<int32_t>(step);
 }
 
-void COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, int reset)
+int32_t COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, int reset)
 {
     RELATION* relation = entry ? entry->relation : nullptr;
     CONCEPT* node = relation ? CONCEPT::Cast(relation->data.End(entry->EndIndex())) : nullptr;
     if (!node)
-        return;
+        return -1;
     DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
     int32_t i = ends.IndexOf(entry);
     if (i >= 0) {
@@ -451,11 +451,12 @@ void COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, int
     if (reset) {
         relation->reactivationCount = 0;
         relation->reactivationStamp = 0;
-        return;
+        return i;
     }
     if (MEMORY* memory = INTERFACEABLE::GetMemory(relation)) {
         memory->reactivationCounter += 1;
         relation->reactivationStamp = memory->reactivationCounter;
     }
     relation->reactivationCount += 1;
+    return i;
 }

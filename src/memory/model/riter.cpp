@@ -676,8 +676,8 @@ void MEMORY::ApplyRelationChange(const RELATION_CHANGE_t& change)
     RELATION_CHANGE_t copy = change;
     if (!copy.entry || !copy.entry->relation)
         return;
-    COMPLETE_RELATION::Reactivate(copy.entry, copy.energy, copy.reset);
-    FinishRelationChange(this, copy);
+    const int32_t previousRank = COMPLETE_RELATION::Reactivate(copy.entry, copy.energy, copy.reset);
+    FinishRelationChange(this, copy, previousRank);
 }
 
 void MEMORY::DropDeferredChanges(const COMPLETE_RELATION* entry)

@@ -84,6 +84,33 @@ TEST(IFloat, AbsorptionMergesTheValue)
     EXPECT_FLOAT_EQ(kept->value, 4.0f);
 }
 
+TEST(User, DefaultNameHoldsTheKeyInHexadecimal)
+{
+    struct {
+        const char* name;
+        int64_t key;
+        bool expected;
+    } cases[] = {
+        {"user_1a2b3c4d5e", 0x1a2b3c4d5eLL, true},
+        {"1a2b3c4d5e", 0x1a2b3c4d5eLL, true},
+        {"Alice", 0x1a2b3c4d5eLL, false},
+        {"user_1A2B3C4D5E", 0x1a2b3c4d5eLL, false}, // lower-case hexadecimal only
+        {"user_00001a2b", 0x1a2bLL, true},
+        {"", 0x1a2bLL, false},
+    };
+    for (const auto& c : cases) {
+        MEMORY memory;
+        CONCEPT* node = memory.CreateConcept(nullptr, c.name[0] ? c.name : nullptr, 0, 1.0f);
+        USER* user = USER::Create(&memory);
+        ASSERT_NE(user, nullptr);
+        user->key = c.key;
+        if (node)
+            INTERFACEABLE::Attach(node, user, 0);
+        EXPECT_EQ(USER::HasDefaultName(user), c.expected) << "\"" << c.name << "\"";
+    }
+    EXPECT_FALSE(USER::HasDefaultName(nullptr));
+}
+
 TEST(ILink, DumpFieldsAreWrittenAndReadBack)
 {
     MEMORY memory;

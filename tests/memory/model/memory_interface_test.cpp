@@ -562,6 +562,53 @@ TEST_F(DEFERRED_FIXTURE, ChangeHookSeesACopyOfTheEndArray)
     FinishRelationChange(&g.memory, RELATION_CHANGE_t());
 }
 
+// A flush that moves a relation: the hook sees the order before the move, the
+// concept keeps the order after it, and the view's storage is kept from one
+// change to the next (no allocation per change).
+TEST_F(DEFERRED_FIXTURE, ChangeHookSeesTheOrderBeforeTheMove)
+{
+    CONCEPT* has = g.Make("has", 0);
+    RELATION* relations[6];
+    for (int i = 0; i < 6; ++i)
+        relations[i] = CONCEPT::CreateRelation(a, has, g.Make(("T" + std::to_string(i)).c_str(), 1), nullptr, 1.0f, 0);
+    g_hooks = HOOK_RECORD();
+    g_hooks.watched = a;
+    g_hooks.original = a->relationEnds.data;
+    g.memory.reactivationCallback = ChangeHook;
+    struct {
+        const char* what;
+        int32_t from;
+        int32_t to;
+    } cases[] = {
+        {"the last relation moves to the front", 5, 0},
+        {"the front relation stays", 0, 0},
+    };
+    COMPLETE_RELATION** keptView = nullptr;
+    for (const auto& c : cases) {
+        std::vector<COMPLETE_RELATION*> before(a->relationEnds.begin(), a->relationEnds.end());
+        COMPLETE_RELATION* entry = a->relationEnds[c.from];
+        // The moved relation holds half of the concept's power: energy 20 takes it to the front.
+        a->relationalEnergy = entry->relation->fPower * 2.0f;
+        a->inheritanceEnergy = 0.0f;
+        std::vector<COMPLETE_RELATION*> after = before;
+        after.erase(after.begin() + c.from);
+        after.insert(after.begin() + c.to, entry);
+        g.memory.QueueRelationChange(RELATION_CHANGE_t(entry, 1, 0, 20, -1, -1));
+        ASSERT_EQ(g.memory.FlushDeferredChanges(0, -1, 1), 1) << c.what;
+        EXPECT_TRUE(g_hooks.sawCopy) << c.what;
+        EXPECT_EQ(g_hooks.seen, before) << c.what << ": the hook sees the order before the change";
+        EXPECT_EQ(a->relationEnds.data, g_hooks.original) << c.what;
+        EXPECT_EQ(std::vector<COMPLETE_RELATION*>(a->relationEnds.begin(), a->relationEnds.end()), after) << c.what;
+        for (int32_t i = 0; i < a->RelationEndCount(); ++i)
+            EXPECT_EQ(a->relationEnds[i]->Position(), i) << c.what << ": position of " << i;
+        ASSERT_NE(g.memory.io.changeView.data, nullptr) << c.what;
+        if (keptView)
+            EXPECT_EQ(g.memory.io.changeView.data, keptView) << c.what << ": the storage is kept";
+        keptView = g.memory.io.changeView.data;
+    }
+    g.memory.reactivationCallback = nullptr;
+}
+
 // A hook that links the watched concept anew: the new end stays with it.
 CONCEPT* g_linkTarget = nullptr;
 RELATION* g_linked = nullptr;
