@@ -276,6 +276,15 @@ TEST_F(ELEMENT_PANELS_TEST, RelationLabelsShowTheirEndsAndValues)
     relationLink.S = subject;
     relationLink.L = nested;
     relationLink.T = target;
+    // A free-standing record still names an end destroyed since: its cell
+    // stays in this memory's pool with the destroyed mark.
+    CONCEPT* gone = Concept("disparu");
+    RELATION_DATA_t destroyedEnd;
+    destroyedEnd.S = subject;
+    destroyedEnd.L = link;
+    destroyedEnd.T = gone;
+    memory->DeleteConcept(gone);
+    ASSERT_TRUE(IsDestroyedElement(gone));
     const struct {
         const char* name;
         const RELATION_DATA_t* record;
@@ -284,6 +293,7 @@ TEST_F(ELEMENT_PANELS_TEST, RelationLabelsShowTheirEndsAndValues)
     } cases[] = {
         {"S null: NULL then L, T cut", &leadingNull, {"NULL", "mange"}, {"souris"}},
         {"an end of another memory", &foreignEnd, {"chat", "DESTROYED"}, {"ailleurs"}},
+        {"an end destroyed in this memory", &destroyedEnd, {"chat", "mange", "DESTROYED"}, {"disparu"}},
         {"a link that is a relation", &relationLink, {"[", "]", "souris"}, {}},
     };
     for (const auto& c : cases) {
