@@ -833,6 +833,13 @@ TEST_F(ELEMENT_PANELS_TEST, TheTimeEditorShowsADateOrAnInterval)
     ASSERT_NE(time, nullptr);
     INTERFACEABLE::Attach(node, time, 0);
     ITIME::SetTime(time, 1642249800); // 15 January 2022, 12:30 UTC
+    // The record keeps the calendar's stored forms: months from 0, years
+    // since 1900; only the text adds 1 and 1900.
+    EXPECT_EQ(time->calendar.dayOfMonth, 15);
+    EXPECT_EQ(time->calendar.month, 0) << "January";
+    EXPECT_EQ(time->calendar.years, 122) << "2022";
+    EXPECT_EQ(time->calendar.hours, 12);
+    EXPECT_EQ(time->calendar.minutes, 30);
     const struct {
         int64_t variance;
         bool interval;
@@ -844,6 +851,7 @@ TEST_F(ELEMENT_PANELS_TEST, TheTimeEditorShowsADateOrAnInterval)
         if (!c.interval) {
             EXPECT_NE(text.find("15/1/2022"), std::string::npos) << text;
         }
+        EXPECT_NE(text.find("{ 15 } / { 0 } / { 122 }"), std::string::npos) << "the fields as stored: " << text;
     }
 }
 
@@ -872,6 +880,9 @@ TEST_F(ELEMENT_PANELS_TEST, DateFieldsReadBackAsUtc)
         EXPECT_EQ(time->calendar.hours, check.hours) << c.name;
         EXPECT_EQ(time->calendar.minutes, check.minutes) << c.name;
     }
+    // Fields as the record stores them: month 0 is January, year 122 is 2022.
+    TIME_RECORD january2022 = {0, 30, 12, 15, 0, 122, 0, 0, 0};
+    EXPECT_EQ(UtcTimeOfFields(&january2022), 1642249800) << "15 January 2022, 12:30 UTC";
     TIME_RECORD before1970 = {0, 0, 0, 1, 0, 60, 0, 0, 0};
     EXPECT_EQ(UtcTimeOfFields(&before1970), -1) << "1960 is no time of the memory";
     unsetenv("TZ");
