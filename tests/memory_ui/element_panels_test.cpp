@@ -28,7 +28,9 @@
 #include "memory_ui/panel_hooks.h"
 #include "memory_ui/relation_panels.h"
 #include "memory_ui/viewer_types.h"
+#include "platform/file_system.h"
 #include "platform/open_with_desktop.h"
+#include "platform/private_folder.h"
 #include "shell/gl/png_image.h"
 
 #include <algorithm>
@@ -924,28 +926,40 @@ TEST_F(ELEMENT_PANELS_TEST, ALockedLinkOpensOnlyAnAddressOrAFile)
     LINK_RECORD* entry = links->AddLink();
     entry->flags = 0x1; // locked link
     const auto body = [&] { DrawLockAndNotes(links); };
+    // An existing file whose name holds "http" in its middle, in a folder of
+    // this test's own.
+    char folder[kTempNameCapacity];
+    ASSERT_TRUE(platform::MakePrivateTempFolder("brevanta_links_", folder, sizeof(folder)));
+    const std::string file = std::string(folder) + "/notes_http_saved.txt";
+    std::fclose(std::fopen(file.c_str(), "wb"));
+    ASSERT_TRUE(platform::PathExists(file.c_str()));
     const platform::PROCESS_STARTER saved = platform::SetProcessStarter(SpyStarter);
     const struct {
-        const char* text;
+        std::string text;
         bool started;
-    } cases[] = {{"https://example.org/a", true}, {"see http://x", false}, {"/no/such/file/http", false}};
+    } cases[] = {{"https://example.org/a", true},
+                 {"see http://x", false},
+                 {"/no/such/file/http", false},
+                 {file, true}};
     for (const auto& c : cases) {
-        entry->text.Assign(c.text, -1);
+        entry->text.Assign(c.text.c_str(), -1);
         g_started.clear();
         Logged(body);
         char id[48];
         std::snprintf(id, sizeof(id), "##link%p", static_cast<void*>(entry));
         ImVec2 at;
         const ImGuiID scope = ScopedId(kSiteNotes, links, id);
-        const ImGuiID selectable = ImHashStr(UiText(c.text), 0, scope);
+        const ImGuiID selectable = ImHashStr(UiText(c.text.c_str()), 0, scope);
         ASSERT_TRUE(Locate(selectable, body, &at)) << c.text;
         Click(at, body);
         ASSERT_EQ(g_started.size(), c.started ? 1u : 0u) << c.text;
         if (c.started) {
-            EXPECT_NE(g_started[0].find(std::string(c.text) + "|"), std::string::npos) << g_started[0];
+            EXPECT_EQ(g_started[0], "xdg-open|" + c.text + "|") << "one argument, the text itself";
         }
     }
     platform::SetProcessStarter(saved);
+    platform::RemoveFile(file.c_str());
+    platform::RemoveDirectory(folder);
 }
 
 TEST_F(ELEMENT_PANELS_TEST, CtrlDeletingTheLastEntryRemovesTheHint)
