@@ -235,22 +235,37 @@ TEST_F(ELEMENT_PANELS_TEST, ADescriptionShowsEveryMemberInMemberOrder)
     ASSERT_NE(time, nullptr);
     INTERFACEABLE::Attach(node, time, 0);
     ITIME::SetTime(time, 1640995200); // 1 January 2022, 00:00 UTC
+    ASSERT_NE(Relation(node, Concept("abrite"), Concept("famille")), nullptr);
+    ASSERT_NE(Relation(node, Concept("domine"), Concept("jardin")), nullptr);
     IM_DESC_WINDOW* window = viewer->OpenDescWindow(node, 0, 0.0f, 0.0f);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(StaticType(ST_IM_DESC_WINDOW)->displayHook, nullptr) << "the window's own member draws nothing";
 
-    const std::string text = Logged([&] { DrawDescription(node); });
-    const size_t header = text.find("Merge Info: [Instance]");
-    const size_t concept_ = text.find("Name:");
-    const size_t notes = text.find("(Press CTRL to delete a NOTE or a LINK)");
-    const size_t editor = text.find("ITime :");
-    ASSERT_NE(header, std::string::npos) << text;
-    ASSERT_NE(concept_, std::string::npos) << text;
-    ASSERT_NE(notes, std::string::npos) << text;
-    ASSERT_NE(editor, std::string::npos) << text;
-    EXPECT_LT(header, concept_);
-    EXPECT_LT(concept_, notes);
-    EXPECT_LT(notes, editor);
+    const auto body = [&] { DrawDescription(node); };
+    Logged(body);
+    char infos[64];
+    std::snprintf(infos, sizeof(infos), "Infos (%d)###Infos%x", node->RelationEndCount() - 1,
+                  static_cast<uint32_t>(ScopeKeyOf(node)));
+    OpenHeader(kSiteConcept, node, infos);
+    const std::string text = Logged(body);
+    // The relations belong to the concept window: after its name, before
+    // the next member's notes and links.
+    const struct {
+        const char* name;
+        const char* marker;
+    } order[] = {{"cluster header", "Merge Info: [Instance]"},
+                 {"concept window", "Name:"},
+                 {"relation list", "Infos ("},
+                 {"first relation", "abrite"},
+                 {"second relation", "domine"},
+                 {"notes and links", "(Press CTRL to delete a NOTE or a LINK)"},
+                 {"time editor", "ITime :"}};
+    size_t previous = 0;
+    for (const auto& o : order) {
+        const size_t at = text.find(o.marker, previous);
+        ASSERT_NE(at, std::string::npos) << o.name << " after what precedes it: " << text;
+        previous = at;
+    }
 }
 
 //-------------------------------------------------------------------------
