@@ -115,6 +115,15 @@ protected:
         ImGui::FindWindowByName("PanelTest")->StateStorage.SetInt(ScopedId(site, object, label), 1);
     }
 
+    // Opens the concept window's relation list of node for the next frames.
+    static void OpenRelationList(CONCEPT* node)
+    {
+        char header[64];
+        std::snprintf(header, sizeof(header), "Infos (%d)###Infos%x", node->RelationEndCount() - 1,
+                      static_cast<uint32_t>(ScopeKeyOf(node)));
+        OpenHeader(kSiteConcept, node, header);
+    }
+
     // The vertex colours of the last frame.
     static bool FrameUsesColour(uint32_t colour)
     {
@@ -243,10 +252,7 @@ TEST_F(ELEMENT_PANELS_TEST, ADescriptionShowsEveryMemberInMemberOrder)
 
     const auto body = [&] { DrawDescription(node); };
     Logged(body);
-    char infos[64];
-    std::snprintf(infos, sizeof(infos), "Infos (%d)###Infos%x", node->RelationEndCount() - 1,
-                  static_cast<uint32_t>(ScopeKeyOf(node)));
-    OpenHeader(kSiteConcept, node, infos);
+    OpenRelationList(node);
     const std::string text = Logged(body);
     // The relations belong to the concept window: after its name, before
     // the next member's notes and links.
@@ -557,10 +563,7 @@ TEST_F(ELEMENT_PANELS_TEST, SentencesAreGeneratedOnePerFrame)
     g_sentencesAsked.clear();
     const auto body = [&] { DisplayConcept(node); };
     Logged(body);
-    char header[64];
-    std::snprintf(header, sizeof(header), "Infos (%d)###Infos%x", node->RelationEndCount() - 1,
-                  static_cast<uint32_t>(ScopeKeyOf(node)));
-    OpenHeader(kSiteConcept, node, header);
+    OpenRelationList(node);
     for (int frame = 1; frame <= 12; ++frame) {
         Logged(body);
         EXPECT_EQ(g_sentencesAsked.size(), static_cast<size_t>(std::min(frame, 10))) << "frame " << frame;
