@@ -28,7 +28,9 @@
 #include "memory_ui/panel_hooks.h"
 #include "memory_ui/relation_panels.h"
 #include "memory_ui/viewer_types.h"
+#include "platform/file_system.h"
 #include "platform/open_with_desktop.h"
+#include "platform/private_folder.h"
 #include "shell/gl/png_image.h"
 
 #include <algorithm>
@@ -111,6 +113,15 @@ protected:
     static void OpenHeader(int32_t site, const void* object, const char* label)
     {
         ImGui::FindWindowByName("PanelTest")->StateStorage.SetInt(ScopedId(site, object, label), 1);
+    }
+
+    // Opens the concept window's relation list of node for the next frames.
+    static void OpenRelationList(CONCEPT* node)
+    {
+        char header[64];
+        std::snprintf(header, sizeof(header), "Infos (%d)###Infos%x", node->RelationEndCount() - 1,
+                      static_cast<uint32_t>(ScopeKeyOf(node)));
+        OpenHeader(kSiteConcept, node, header);
     }
 
     // The vertex colours of the last frame.
@@ -233,22 +244,34 @@ TEST_F(ELEMENT_PANELS_TEST, ADescriptionShowsEveryMemberInMemberOrder)
     ASSERT_NE(time, nullptr);
     INTERFACEABLE::Attach(node, time, 0);
     ITIME::SetTime(time, 1640995200); // 1 January 2022, 00:00 UTC
+    ASSERT_NE(Relation(node, Concept("abrite"), Concept("famille")), nullptr);
+    ASSERT_NE(Relation(node, Concept("domine"), Concept("jardin")), nullptr);
     IM_DESC_WINDOW* window = viewer->OpenDescWindow(node, 0, 0.0f, 0.0f);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(StaticType(ST_IM_DESC_WINDOW)->displayHook, nullptr) << "the window's own member draws nothing";
 
-    const std::string text = Logged([&] { DrawDescription(node); });
-    const size_t header = text.find("Merge Info: [Instance]");
-    const size_t concept_ = text.find("Name:");
-    const size_t notes = text.find("(Press CTRL to delete a NOTE or a LINK)");
-    const size_t editor = text.find("ITime :");
-    ASSERT_NE(header, std::string::npos) << text;
-    ASSERT_NE(concept_, std::string::npos) << text;
-    ASSERT_NE(notes, std::string::npos) << text;
-    ASSERT_NE(editor, std::string::npos) << text;
-    EXPECT_LT(header, concept_);
-    EXPECT_LT(concept_, notes);
-    EXPECT_LT(notes, editor);
+    const auto body = [&] { DrawDescription(node); };
+    Logged(body);
+    OpenRelationList(node);
+    const std::string text = Logged(body);
+    // The relations belong to the concept window: after its name, before
+    // the next member's notes and links.
+    const struct {
+        const char* name;
+        const char* marker;
+    } order[] = {{"cluster header", "Merge Info: [Instance]"},
+                 {"concept window", "Name:"},
+                 {"relation list", "Infos ("},
+                 {"first relation", "abrite"},
+                 {"second relation", "domine"},
+                 {"notes and links", "(Press CTRL to delete a NOTE or a LINK)"},
+                 {"time editor", "ITime :"}};
+    size_t previous = 0;
+    for (const auto& o : order) {
+        const size_t at = text.find(o.marker, previous);
+        ASSERT_NE(at, std::string::npos) << o.name << " after what precedes it: " << text;
+        previous = at;
+    }
 }
 
 //-------------------------------------------------------------------------
@@ -276,6 +299,15 @@ TEST_F(ELEMENT_PANELS_TEST, RelationLabelsShowTheirEndsAndValues)
     relationLink.S = subject;
     relationLink.L = nested;
     relationLink.T = target;
+    // A free-standing record still names an end destroyed since: its cell
+    // stays in this memory's pool with the destroyed mark.
+    CONCEPT* gone = Concept("disparu");
+    RELATION_DATA_t destroyedEnd;
+    destroyedEnd.S = subject;
+    destroyedEnd.L = link;
+    destroyedEnd.T = gone;
+    memory->DeleteConcept(gone);
+    ASSERT_TRUE(IsDestroyedElement(gone));
     const struct {
         const char* name;
         const RELATION_DATA_t* record;
@@ -284,6 +316,7 @@ TEST_F(ELEMENT_PANELS_TEST, RelationLabelsShowTheirEndsAndValues)
     } cases[] = {
         {"S null: NULL then L, T cut", &leadingNull, {"NULL", "mange"}, {"souris"}},
         {"an end of another memory", &foreignEnd, {"chat", "DESTROYED"}, {"ailleurs"}},
+        {"an end destroyed in this memory", &destroyedEnd, {"chat", "mange", "DESTROYED"}, {"disparu"}},
         {"a link that is a relation", &relationLink, {"[", "]", "souris"}, {}},
     };
     for (const auto& c : cases) {
@@ -530,10 +563,7 @@ TEST_F(ELEMENT_PANELS_TEST, SentencesAreGeneratedOnePerFrame)
     g_sentencesAsked.clear();
     const auto body = [&] { DisplayConcept(node); };
     Logged(body);
-    char header[64];
-    std::snprintf(header, sizeof(header), "Infos (%d)###Infos%x", node->RelationEndCount() - 1,
-                  static_cast<uint32_t>(ScopeKeyOf(node)));
-    OpenHeader(kSiteConcept, node, header);
+    OpenRelationList(node);
     for (int frame = 1; frame <= 12; ++frame) {
         Logged(body);
         EXPECT_EQ(g_sentencesAsked.size(), static_cast<size_t>(std::min(frame, 10))) << "frame " << frame;
@@ -823,6 +853,13 @@ TEST_F(ELEMENT_PANELS_TEST, TheTimeEditorShowsADateOrAnInterval)
     ASSERT_NE(time, nullptr);
     INTERFACEABLE::Attach(node, time, 0);
     ITIME::SetTime(time, 1642249800); // 15 January 2022, 12:30 UTC
+    // The record keeps the calendar's stored forms: months from 0, years
+    // since 1900; only the text adds 1 and 1900.
+    EXPECT_EQ(time->calendar.dayOfMonth, 15);
+    EXPECT_EQ(time->calendar.month, 0) << "January";
+    EXPECT_EQ(time->calendar.years, 122) << "2022";
+    EXPECT_EQ(time->calendar.hours, 12);
+    EXPECT_EQ(time->calendar.minutes, 30);
     const struct {
         int64_t variance;
         bool interval;
@@ -834,6 +871,7 @@ TEST_F(ELEMENT_PANELS_TEST, TheTimeEditorShowsADateOrAnInterval)
         if (!c.interval) {
             EXPECT_NE(text.find("15/1/2022"), std::string::npos) << text;
         }
+        EXPECT_NE(text.find("{ 15 } / { 0 } / { 122 }"), std::string::npos) << "the fields as stored: " << text;
     }
 }
 
@@ -862,6 +900,9 @@ TEST_F(ELEMENT_PANELS_TEST, DateFieldsReadBackAsUtc)
         EXPECT_EQ(time->calendar.hours, check.hours) << c.name;
         EXPECT_EQ(time->calendar.minutes, check.minutes) << c.name;
     }
+    // Fields as the record stores them: month 0 is January, year 122 is 2022.
+    TIME_RECORD january2022 = {0, 30, 12, 15, 0, 122, 0, 0, 0};
+    EXPECT_EQ(UtcTimeOfFields(&january2022), 1642249800) << "15 January 2022, 12:30 UTC";
     TIME_RECORD before1970 = {0, 0, 0, 1, 0, 60, 0, 0, 0};
     EXPECT_EQ(UtcTimeOfFields(&before1970), -1) << "1960 is no time of the memory";
     unsetenv("TZ");
@@ -903,28 +944,40 @@ TEST_F(ELEMENT_PANELS_TEST, ALockedLinkOpensOnlyAnAddressOrAFile)
     LINK_RECORD* entry = links->AddLink();
     entry->flags = 0x1; // locked link
     const auto body = [&] { DrawLockAndNotes(links); };
+    // An existing file whose name holds "http" in its middle, in a folder of
+    // this test's own.
+    char folder[kTempNameCapacity];
+    ASSERT_TRUE(platform::MakePrivateTempFolder("brevanta_links_", folder, sizeof(folder)));
+    const std::string file = std::string(folder) + "/notes_http_saved.txt";
+    std::fclose(std::fopen(file.c_str(), "wb"));
+    ASSERT_TRUE(platform::PathExists(file.c_str()));
     const platform::PROCESS_STARTER saved = platform::SetProcessStarter(SpyStarter);
     const struct {
-        const char* text;
+        std::string text;
         bool started;
-    } cases[] = {{"https://example.org/a", true}, {"see http://x", false}, {"/no/such/file/http", false}};
+    } cases[] = {{"https://example.org/a", true},
+                 {"see http://x", false},
+                 {"/no/such/file/http", false},
+                 {file, true}};
     for (const auto& c : cases) {
-        entry->text.Assign(c.text, -1);
+        entry->text.Assign(c.text.c_str(), -1);
         g_started.clear();
         Logged(body);
         char id[48];
         std::snprintf(id, sizeof(id), "##link%p", static_cast<void*>(entry));
         ImVec2 at;
         const ImGuiID scope = ScopedId(kSiteNotes, links, id);
-        const ImGuiID selectable = ImHashStr(UiText(c.text), 0, scope);
+        const ImGuiID selectable = ImHashStr(UiText(c.text.c_str()), 0, scope);
         ASSERT_TRUE(Locate(selectable, body, &at)) << c.text;
         Click(at, body);
         ASSERT_EQ(g_started.size(), c.started ? 1u : 0u) << c.text;
         if (c.started) {
-            EXPECT_NE(g_started[0].find(std::string(c.text) + "|"), std::string::npos) << g_started[0];
+            EXPECT_EQ(g_started[0], "xdg-open|" + c.text + "|") << "one argument, the text itself";
         }
     }
     platform::SetProcessStarter(saved);
+    platform::RemoveFile(file.c_str());
+    platform::RemoveDirectory(folder);
 }
 
 TEST_F(ELEMENT_PANELS_TEST, CtrlDeletingTheLastEntryRemovesTheHint)

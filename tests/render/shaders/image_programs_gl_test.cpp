@@ -18,25 +18,61 @@ const RGBA kMarker = {0.5f, 0.25f, 0.125f, 0.75f};
 
 class ImagePrograms : public SHADER_TARGET_TEST {
 protected:
-    // A kSize x kSize float texture on a unit, texel (x, y) from a function,
-    // nearest filtering, clamped at the edges.
+    void TearDown() override
+    {
+        if (device.context && wideFramebuffer) {
+            device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            device.gl.glDeleteFramebuffers(1, &wideFramebuffer);
+            glDeleteTextures(1, &wideColour);
+        }
+        SHADER_TARGET_TEST::TearDown();
+    }
+
+    // A width x height float texture on a unit, texel (x, y) from a
+    // function, clamped at the edges.
     template <typename TEXEL>
-    void Image(int unit, TEXEL texel)
+    void Texels(int unit, int32_t width, int32_t height, GLint filter, TEXEL texel)
     {
         std::vector<float> texels;
-        for (int32_t y = 0; y < kSize; ++y)
-            for (int32_t x = 0; x < kSize; ++x) {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
                 const RGBA c = texel(x, y);
                 texels.insert(texels.end(), c.begin(), c.end());
             }
         int32_t name = device.NewTextureName();
         textures.push_back(name);
         device.textureUnits.BindTexture(unit, name, GL_TEXTURE_2D);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kSize, kSize, 0, GL_RGBA, GL_FLOAT, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // A kSize x kSize texture, nearest filtering.
+    template <typename TEXEL>
+    void Image(int unit, TEXEL texel)
+    {
+        Texels(unit, kSize, kSize, GL_NEAREST, texel);
+    }
+
+    // A float colour target of width x height pixels in place of the square
+    // one, the viewport over all of it.
+    void WideTarget(int32_t width, int32_t height)
+    {
+        device.gl.glGenFramebuffers(1, &wideFramebuffer);
+        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, wideFramebuffer);
+        glGenTextures(1, &wideColour);
+        glBindTexture(GL_TEXTURE_2D, wideColour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        device.gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, wideColour, 0);
+        const GLenum buffer = GL_COLOR_ATTACHMENT0;
+        device.gl.glDrawBuffers(1, &buffer);
+        ASSERT_EQ(device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        const int32_t viewport[4] = {0, 0, width, height};
+        device.SetViewport(viewport);
     }
 
     void Draw(SHADER_PROGRAM* program)
@@ -46,6 +82,9 @@ protected:
     }
 
     void Finish() { device.DrawFullScreenTriangle(true); }
+
+    GLuint wideFramebuffer = 0;
+    GLuint wideColour = 0;
 };
 
 // A texel pattern whose 2 x 2 boxes and neighbourhoods all differ.
@@ -284,6 +323,118 @@ TEST_F(ImagePrograms, DepthOfField)
     const float s = 0.4f * 0.4f * (3 - 2 * 0.4f);
     ExpectNear(Pixel(0, 10, 40), {0.1f, 0.2f, 0.3f, s}, 1e-6f, "plain, left half");
     ExpectNear(Pixel(0, 50, 40), {0.1f, 0.2f, 0.3f, 0}, 1e-6f, "plain, at the centre's depth");
+}
+
+float Fract(float v)
+{
+    return v - std::floor(v);
+}
+
+// The passes' hash, in the shader's order of operations.
+float DofHash(float x, float y)
+{
+    x = Fract(x * 5.3987f);
+    y = Fract(y * 5.4421f);
+    const float d = y * (x + 21.5351f) + x * (y + 14.3137f);
+    return Fract((x + d) * (y + d) * 95.4307f);
+}
+
+// Linear filtering along one axis of n texels spanning [0, 1], clamped at
+// the edges, of a texel value v(i).
+template <typename VALUE>
+float Linear(float coordinate, int32_t n, VALUE v)
+{
+    const float at = coordinate * float(n) - 0.5f;
+    const float first = std::floor(at);
+    const float t = at - first;
+    const int32_t i = int32_t(first);
+    return v(std::clamp(i, 0, n - 1)) * (1 - t) + v(std::clamp(i + 1, 0, n - 1)) * t;
+}
+
+// Circular depth of field on a target wider than high: the sample offsets
+// are divided by the width along x and by the height along y, so the six
+// samples lie on a circle of r pixels whatever the aspect ratio. The image
+// holds (x - W/2)^2 in red and (y - H/2)^2 in green (pixel units, on texels
+// four times finer, linear filtering): over six equally spaced angles the
+// mean of cos^2 is 1/2 whatever the first angle, so each channel gains r^2/2
+// where a disc squashed by the aspect ratio gains (r H / W)^2 / 2 in green.
+// Each pass is evaluated on the CPU as written (hash, angles, offsets,
+// filtering) at every pixel whose circle stays inside the image.
+TEST_F(ImagePrograms, CircularDepthOfFieldScalesByWidthAndHeight)
+{
+    constexpr int32_t W = 96, H = 40, kFine = 4;
+    constexpr float kTolerance = 0.05f; // pixel units squared: filter weights and float rounding
+    WideTarget(W, H);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto red = [&](int32_t i) { const float x = (float(i) + 0.5f) / kFine - W / 2.0f; return x * x; };
+    const auto green = [&](int32_t j) { const float y = (float(j) + 0.5f) / kFine - H / 2.0f; return y * y; };
+    Texels(0, W * kFine, H * kFine, GL_LINEAR, [&](int32_t i, int32_t j) { return RGBA{red(i), green(j), 0, 1}; });
+    // The target's depth 0.5 on the eight left columns, 1.0 elsewhere: r =
+    // 8 x 0.5 x 1.5 = 6 pixels in pass 1 right of them.
+    const auto depthAt = [](int32_t x) { return x < 8 ? 0.5f : 1.0f; };
+    Texels(7, W, H, GL_NEAREST, [&](int32_t x, int32_t) { return RGBA{depthAt(x), 0, 0, 1}; });
+    const float target[2] = {0.04f, 0.5f};
+    const float deltaScale = 1.5f;
+    device.time = 0.25f;
+
+    struct {
+        SHADER_PROGRAM* program;
+        float radiusScale;
+        float hashShift;
+    } cases[] = {{&library->DepthOfFieldCircularPass1, 1.0f, 0.0f},
+                 {&library->DepthOfFieldCircularPass2, 1.4142135623730951f, 1.337f},
+                 {&library->DepthOfFieldCircularPass3, 2.0f, 1.337f}};
+    for (const auto& c : cases) {
+        const std::string name = c.program->programName;
+        device.gl.glClearBufferfv(GL_COLOR, 0, kMarker.data());
+        Use(c.program);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(c.program, "u_Depth"), 7);
+        UploadVec2Uniform(&device, Record<SHADER_UNIFORM_VEC2>(c.program, "u_Target"), target);
+        UploadFloat(&device, Record<SHADER_UNIFORM_SCALAR>(c.program, "u_DeltaDepthScale"), deltaScale);
+        Finish();
+        std::vector<float> pixels(size_t(W) * H * 4);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_FLOAT, pixels.data());
+
+        // The pass on the CPU, the offset divided by divisor (the viewport
+        // size, or the width twice for the squashed disc).
+        const auto pass = [&](int32_t px, int32_t py, float divisorX, float divisorY) {
+            const float u = (float(px) + 0.5f) / W, v = (float(py) + 0.5f) / H;
+            const float reference = depthAt(int32_t(target[0] * W));
+            const float r = 8.0f * std::fabs(reference - depthAt(px)) * deltaScale * c.radiusScale;
+            const float step = 6.283f / 6.0f;
+            float angle = step * DofHash(u + Fract(device.time) + c.hashShift, v + Fract(device.time) + c.hashShift);
+            RGBA sum{0, 0, 0, 1};
+            for (int i = 0; i < 6; ++i, angle += step) {
+                sum[0] += Linear(u + std::cos(angle) * r / divisorX, W * kFine, red) / 6;
+                sum[1] += Linear(v + std::sin(angle) * r / divisorY, H * kFine, green) / 6;
+            }
+            return sum;
+        };
+        const int32_t margin = int32_t(std::ceil(8.0f * 0.5f * deltaScale * c.radiusScale)) + 1;
+        int32_t checked = 0, failed = 0;
+        for (int32_t py = margin; py < H - margin; ++py)
+            for (int32_t px = std::max(8, margin); px < W - margin; ++px) {
+                const float* got = &pixels[(size_t(py) * W + size_t(px)) * 4];
+                const RGBA expected = pass(px, py, float(W), float(H));
+                ++checked;
+                if (std::fabs(got[0] - expected[0]) > kTolerance || std::fabs(got[1] - expected[1]) > kTolerance ||
+                    got[2] != 0.0f || got[3] != 1.0f) {
+                    if (++failed <= 5)
+                        ADD_FAILURE() << name << " at (" << px << ", " << py << "): got (" << got[0] << ", " << got[1]
+                                      << ", " << got[2] << ", " << got[3] << "), expected (" << expected[0] << ", "
+                                      << expected[1] << ", 0, 1)";
+                }
+            }
+        EXPECT_GT(checked, 500) << name;
+        EXPECT_EQ(failed, 0) << name << ": " << failed << " of " << checked << " pixels";
+        // The case tells the two scalings apart: squashed, the green channel
+        // of a centre pixel would gain far less.
+        const float* centre = &pixels[(size_t(H / 2) * W + size_t(W / 2)) * 4];
+        const RGBA squashed = pass(W / 2, H / 2, float(W), float(W));
+        EXPECT_GT(std::fabs(centre[1] - squashed[1]), 100 * kTolerance)
+            << name << ": " << centre[1] << " vs " << squashed[1];
+    }
 }
 
 } // namespace
