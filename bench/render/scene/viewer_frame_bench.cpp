@@ -3,10 +3,13 @@
 // renderer's frame (clear of the offscreen buffer and blit) and with the
 // shell's minimal frame; the difference per frame is the framebuffer's
 // overhead, and the blit alone is timed apart, beside the same blit into a
-// second offscreen buffer of the offscreen buffer's formats (the driver may
-// copy memory there, where the window's buffer may need a draw). glFinish closes every frame,
-// so the driver's work is counted. The two frames alternate in rounds, so
-// that a change of the machine's load touches both alike; the figures are
+// second offscreen buffer of the offscreen buffer's formats. On Mesa's
+// software driver the two differ by far: between offscreen buffers of one
+// format the blit is a copy of memory, while the window's buffer (sRGB-capable
+// and stored top down) takes it as a textured draw of every pixel, whatever
+// the offscreen colour format. glFinish closes every frame, so the driver's
+// work is counted. The two frames alternate in rounds, so that a change of
+// the machine's load touches both alike; the figures are
 // medians over the rounds, in wall time and in the process's CPU time (the
 // driver's threads included). Then the process's CPU share and the paints
 // while the window is open and idle. Needs a display (run under xvfb-run).
