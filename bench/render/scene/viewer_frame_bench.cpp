@@ -2,10 +2,17 @@
 // the vote window's passes (the UI alone) renders frames with the scene
 // renderer's frame (clear of the offscreen buffer and blit) and with the
 // shell's minimal frame; the difference per frame is the framebuffer's
-// overhead, and the blit alone is timed apart. glFinish closes every frame,
-// so the driver's work is counted. Then the process's CPU share and the
-// paints while the window is open and idle. Needs a
-// display (run under xvfb-run).
+// overhead, and the blit alone is timed apart, beside the same blit into a
+// second offscreen buffer of the offscreen buffer's formats. On Mesa's
+// software driver the two differ by far: between offscreen buffers of one
+// format the blit is a copy of memory, while the window's buffer (sRGB-capable
+// and stored top down) takes it as a textured draw of every pixel, whatever
+// the offscreen colour format. glFinish closes every frame, so the driver's
+// work is counted. The two frames alternate in rounds, so that a change of
+// the machine's load touches both alike; the figures are
+// medians over the rounds, in wall time and in the process's CPU time (the
+// driver's threads included). Then the process's CPU share and the paints
+// while the window is open and idle. Needs a display (run under xvfb-run).
 #include "platform/clock.h"
 #include "platform/gl_window.h"
 #include "platform/thread.h"
@@ -22,8 +29,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,17 +104,42 @@ double CpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// Milliseconds per frame over frames frames, each closed by glFinish.
-double MillisecondsPerFrame(GENERICVIEWER& viewer, int frames)
+// Milliseconds per frame, of wall time and of the process's CPU time.
+struct FRAME_COST {
+    double wallMs = 0.0;
+    double cpuMs = 0.0;
+};
+
+// The cost of one call of step, averaged over count calls, each closed by glFinish.
+template <typename STEP>
+FRAME_COST CostPerCall(int count, STEP step)
 {
+    const double c0 = CpuSeconds();
     const int64_t t0 = platform::PerformanceCounter();
-    for (int i = 0; i < frames; ++i) {
-        viewer.OnRender();
+    for (int i = 0; i < count; ++i) {
+        step();
         glFinish();
     }
     const int64_t t1 = platform::PerformanceCounter();
-    return double(t1 - t0) * 1000.0 / double(platform::PerformanceFrequency()) / frames;
+    FRAME_COST cost;
+    cost.wallMs = double(t1 - t0) * 1000.0 / double(platform::PerformanceFrequency()) / count;
+    cost.cpuMs = (CpuSeconds() - c0) * 1000.0 / count;
+    return cost;
 }
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Medians over the rounds of the two frames and of their difference.
+struct ROUNDS {
+    std::vector<double> with, without, overhead, withCpu, withoutCpu, overheadCpu, blit, blitCpu, offscreenBlit;
+};
 
 void BM_VoteWindowFrame(benchmark::State& state)
 {
@@ -114,7 +148,7 @@ void BM_VoteWindowFrame(benchmark::State& state)
         return;
     }
     InstallSceneHooks();
-    const int frames = BenchSmokeRun() ? 5 : 200;
+    const int frames = BenchSmokeRun() ? 5 : 30;
     const double idleSeconds = BenchSmokeRun() ? 0.5 : 10.0;
     for (auto _ : state) {
         FRAME_VIEWER viewer;
@@ -124,31 +158,55 @@ void BM_VoteWindowFrame(benchmark::State& state)
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the UI's first frames
-        double withFramebuffer = 0.0, withoutFramebuffer = 0.0, blitOnly = 0.0;
+        ROUNDS rounds;
         int32_t width = 0, height = 0;
+        const int roundCount = BenchSmokeRun() ? 1 : 15;
         const bool ran = RunOnViewer(viewer, [&] {
             platform::NativeWindowDrawableSize(viewer.window, &width, &height);
-            MillisecondsPerFrame(viewer, 5); // warm-up: the framebuffer is built here
-            withFramebuffer = MillisecondsPerFrame(viewer, frames);
-            // The blit alone, from the offscreen buffer onto the back buffer.
             const VIEWER_SCENE* scene = SceneOf(&viewer);
             GX_DEVICE& device = viewer.device;
-            device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(scene->framebuffer.framebuffer));
-            const int64_t t0 = platform::PerformanceCounter();
-            for (int i = 0; i < frames; ++i) {
-                device.gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                glFinish();
-            }
-            blitOnly = double(platform::PerformanceCounter() - t0) * 1000.0 / double(platform::PerformanceFrequency()) /
-                       frames;
-            device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             const RENDER_HOOKS* installed = &GetRenderHooks();
             RENDER_HOOKS shellFrame = *installed;
             shellFrame.onRender = nullptr;
-            SetRenderHooks(&shellFrame);
-            MillisecondsPerFrame(viewer, 5);
-            withoutFramebuffer = MillisecondsPerFrame(viewer, frames);
+            auto frame = [&] { viewer.OnRender(); };
+            // The blit alone, from the offscreen buffer onto the back buffer.
+            auto blit = [&] {
+                device.gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            };
+            CostPerCall(5, frame); // warm-up: the framebuffer is built here
+            // A second offscreen buffer: colour texture of the default framebuffer's format.
+            const GLuint copyFramebuffer = device.NewFramebufferName();
+            int32_t copyTexture = device.NewTextureName();
+            device.BindTextureIfChanged(0, copyTexture, GL_TEXTURE_2D);
+            device.textureUnits.AllocTexture(GL_TEXTURE0, scene->framebuffer.colourFormat, width, height, 1);
+            device.gl.glBindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer);
+            device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                                     GLuint(copyTexture), 0);
+            device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            for (int round = 0; round < roundCount; ++round) {
+                SetRenderHooks(installed);
+                CostPerCall(2, frame);
+                const FRAME_COST with = CostPerCall(frames, frame);
+                device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(scene->framebuffer.framebuffer));
+                const FRAME_COST blitted = CostPerCall(frames, blit);
+                device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
+                rounds.offscreenBlit.push_back(CostPerCall(frames, blit).wallMs);
+                device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                SetRenderHooks(&shellFrame);
+                CostPerCall(2, frame);
+                const FRAME_COST without = CostPerCall(frames, frame);
+                rounds.with.push_back(with.wallMs);
+                rounds.without.push_back(without.wallMs);
+                rounds.overhead.push_back(with.wallMs - without.wallMs);
+                rounds.withCpu.push_back(with.cpuMs);
+                rounds.withoutCpu.push_back(without.cpuMs);
+                rounds.overheadCpu.push_back(with.cpuMs - without.cpuMs);
+                rounds.blit.push_back(blitted.wallMs);
+                rounds.blitCpu.push_back(blitted.cpuMs);
+            }
             SetRenderHooks(installed);
+            device.gl.glDeleteFramebuffers(1, &copyFramebuffer);
+            device.textureUnits.DeleteTexture(&copyTexture);
         });
         // The open window left alone: paints on demand only.
         const int paintsBefore = viewer.paints.load();
@@ -167,10 +225,15 @@ void BM_VoteWindowFrame(benchmark::State& state)
         }
         state.counters["width"] = width;
         state.counters["height"] = height;
-        state.counters["frame_ms_default_framebuffer"] = withFramebuffer;
-        state.counters["frame_ms_shell_frame"] = withoutFramebuffer;
-        state.counters["overhead_ms"] = withFramebuffer - withoutFramebuffer;
-        state.counters["blit_ms"] = blitOnly;
+        state.counters["frame_ms_default_framebuffer"] = Median(rounds.with);
+        state.counters["frame_ms_shell_frame"] = Median(rounds.without);
+        state.counters["overhead_ms"] = Median(rounds.overhead);
+        state.counters["blit_ms"] = Median(rounds.blit);
+        state.counters["offscreen_blit_ms"] = Median(rounds.offscreenBlit);
+        state.counters["frame_cpu_ms_default_framebuffer"] = Median(rounds.withCpu);
+        state.counters["frame_cpu_ms_shell_frame"] = Median(rounds.withoutCpu);
+        state.counters["overhead_cpu_ms"] = Median(rounds.overheadCpu);
+        state.counters["blit_cpu_ms"] = Median(rounds.blitCpu);
         state.counters["paints_while_idle"] = idlePaints;
         state.counters["idle_process_core_percent"] = idleCore * 100.0;
     }

@@ -1,9 +1,10 @@
 // The frame of a viewer drawn by the scene renderer, under Xvfb (llvmpipe):
 // the UI pass through "DefaultFrameBuffer" and its blit give the pixels of
 // the shell's own frame; the framebuffer is built again only when the size,
-// the multisampling or a format changes; the depth conventions, with and
-// without clip control; the view keys on the scene's camera. Driver calls
-// are counted through the device's table.
+// the multisampling or a format changes, and once when the window is
+// resized; the depth conventions, with and without clip control; the view
+// keys on the scene's camera. Driver calls are counted through the device's
+// table.
 #include "scene_viewer_fixture.h"
 
 #include "render/scene/clip_control.h"
@@ -211,6 +212,43 @@ TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
         viewer.OnRender();
         EXPECT_EQ(g_calls.framebuffersMade, afterFirstFrame) << "unchanged frames rebuild nothing";
     }));
+    StopViewer(run, viewer);
+}
+
+TEST_F(SceneFrame, ResizingTheWindowRebuildsOnce)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48));
+    int64_t builds = -1;
+    int32_t size[2] = {0, 0};
+    // Paints n frames on the viewer's thread; then the builds and the size so far.
+    auto paint = [&](int n) {
+        return run.RunOnViewer([&] {
+            for (int i = 0; i < n; ++i)
+                viewer.OnRender();
+            const VIEWER_SCENE* scene = SceneOf(&viewer);
+            builds = scene->framebufferBuilds;
+            size[0] = scene->framebufferSize[0];
+            size[1] = scene->framebufferSize[1];
+        });
+    };
+    ASSERT_TRUE(paint(1));
+    const int64_t first = builds;
+    EXPECT_GE(first, 1) << "the first frame builds the framebuffer";
+    ASSERT_TRUE(paint(3));
+    EXPECT_EQ(builds, first) << "frames of an unchanged window build nothing";
+
+    platform::SetNativeWindowSize(viewer.window, 80, 60);
+    ASSERT_TRUE(WaitFor([&] {
+        int32_t w = 0, h = 0;
+        platform::NativeWindowDrawableSize(viewer.window, &w, &h);
+        return w == 80 && h == 60;
+    })) << "the window took its new size";
+    ASSERT_TRUE(paint(3));
+    EXPECT_EQ(builds, first + 1) << "one rebuild for the new size, none for the frames after it";
+    EXPECT_EQ(size[0], 80);
+    EXPECT_EQ(size[1], 60);
     StopViewer(run, viewer);
 }
 
