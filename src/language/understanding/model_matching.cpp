@@ -9,6 +9,7 @@
 
 #include "language/understanding/best_reading.h"
 #include "language/understanding/slot_words.h"
+#include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
@@ -91,9 +92,17 @@ bool IsPlaceBoundary(RECOGNIZER* r, int32_t w, int32_t linkWord)
     return true;
 }
 
+// A verb starts another clause. Words whose meanings are all actions but
+// which are no verb form (the negation "ne ... pas") do not: taken as
+// boundaries they would cut the subject off its own verb.
 bool IsClauseBoundary(RECOGNIZER* r, int32_t w, int32_t linkWord)
 {
-    return (r->elements[w].flags & ELEM_ALL_ACTIONS) || IsPlaceBoundary(r, w, linkWord);
+    if (r->elements[w].flags & ELEM_ALL_ACTIONS) {
+        const ASSOCIATION* form = r->FormOf(w);
+        if (!form || form->Type.Shares(bVerb))
+            return true;
+    }
+    return IsPlaceBoundary(r, w, linkWord);
 }
 
 } // namespace
