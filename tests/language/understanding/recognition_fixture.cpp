@@ -3,6 +3,8 @@
 
 #include "language/understanding/sentence_models.h"
 #include "lexicon_fixture.h"
+#include "core/crc32.h"
+#include "language/understanding/tokenizer.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
@@ -56,4 +58,30 @@ std::string NameOf(INTERFACEABLE* element)
 std::string EndNames(const RELATION_DATA_t& record)
 {
     return "<" + NameOf(record.S) + "," + NameOf(record.L) + "," + NameOf(record.T) + "," + NameOf(record.P) + ">";
+}
+
+HAND_SENTENCE::HAND_SENTENCE(CONCEPT* group) : m(RecognitionMemory()), r(m.speaker, m.listener, "", nullptr, group) {}
+
+bool HAND_SENTENCE::Add(const char* text)
+{
+    // The word as the tokeniser makes it (a conjugated form analysed).
+    TAL::WORD_SEQUENCE one;
+    TAL::Tokenize(m.memory, text, &one, 1);
+    if (one.Count() != 1 || !one.words[0])
+        return false;
+    r.words.Push(one.words[0], one.masks[0]);
+    TAL::ELEMENT_INFO* element = r.elements.Push();
+    *element = TAL::ELEMENT_INFO{};
+    TAL::AnalyseElement(element, one.words[0], one.masks[0]);
+    if (element->flags & TAL::ELEM_QUESTION_WORD)
+        r.questionWords.Set(r.WordCount() - 1);
+    return true;
+}
+
+TAL::CANDIDATE HAND_SENTENCE::Candidate()
+{
+    TYPE_TABLE* models = m.memory->GetTableFor(g_TalModelType);
+    TAL::CANDIDATE c;
+    c.Init(static_cast<TAL::MODEL*>(models->elements[0]), &r);
+    return c;
 }

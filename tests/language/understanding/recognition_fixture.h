@@ -23,3 +23,15 @@ RECOGNITION_MEMORY& RecognitionMemory();
 std::string EndNames(const RELATION_DATA_t& record);
 // The name of an element, "-" for none.
 std::string NameOf(INTERFACEABLE* element);
+
+// A recogniser over words chosen by the test (the word-form concepts of
+// the texts, analysed as the recogniser analyses a sentence's words).
+struct HAND_SENTENCE {
+    RECOGNITION_MEMORY& m;
+    TAL::RECOGNIZER r;
+    explicit HAND_SENTENCE(CONCEPT* group = nullptr);
+    // Appends the stored form of the text; false when the lexicon has none.
+    bool Add(const char* text);
+    // A candidate of the memory's model on the recogniser.
+    TAL::CANDIDATE Candidate();
+};
