@@ -58,8 +58,10 @@ TEST(SlotWords, PronounsAndArticles)
     c.wordCursor = 1;
     EXPECT_FALSE(TAL::CanFillSlot(&c, 1)) << "only a verb form is a link";
 
-    // The subject read, "le" right before the verb stands for the target:
-    // the article takes the verb's default target.
+    // The subject read, the search for the target starts at "le" right
+    // before the verb. The base lexicon gives "le" no meaning, so the lone
+    // article after the verb takes the verb's default target, and the
+    // object-pronoun flag is dropped since another word was taken.
     CONCEPT* eat = s.m.memory->FindConceptByName("eatAction");
     ASSERT_NE(eat, nullptr);
     c.pattern.relation.L = eat;
@@ -72,11 +74,14 @@ TEST(SlotWords, PronounsAndArticles)
     c.usedWords.Set(0);
     c.usedWords.Set(2);
     INTERFACEABLE* out = nullptr;
-    const float score = TAL::MatchSlotAt(&c, Handle(AX_Target), &out, 2, 3, 3);
+    const float score = TAL::MatchSlotAt(&c, Handle(AX_Target), &out, 2, 3, -1);
     EXPECT_FLOAT_EQ(score, 0.5f);
-    EXPECT_EQ(c.currentWord, 1);
-    EXPECT_TRUE(c.flags & TAL::kCandidateObjectPronoun);
+    EXPECT_EQ(c.currentWord, 3);
+    EXPECT_FALSE(c.flags & TAL::kCandidateObjectPronoun);
     EXPECT_EQ(out, c.linkRelation->data.GetEndIfA(Handle(AX_Target), 2));
+    // Without the subject read, the search starts where asked.
+    c.slotWords[0] = -1;
+    EXPECT_FLOAT_EQ(TAL::MatchSlotAt(&c, Handle(AX_Target), &out, 2, 3, 3), 0.0f) << "nothing between 3 and 3";
 
     // A lone article after the verb: the default at 0.5 whatever came before.
     c.flags = 0;
