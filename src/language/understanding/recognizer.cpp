@@ -330,14 +330,14 @@ namespace {
 
 constexpr uint32_t kNewInstance = 0x200; // creation flag of an instance
 
-// A question class read in a slot becomes a fresh placeholder under the
-// class's main parent: answering it later strips the placeholder, never the
-// vocabulary's own question concept.
-void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading)
+// A question word's meaning read in a slot becomes a fresh placeholder
+// under the meaning's main parent: answering it later strips the
+// placeholder, never the vocabulary's own question concept.
+void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading, uint32_t ownMeanings)
 {
     for (int32_t slot : {0, 2, 3}) {
         CONCEPT* end = CONCEPT::Cast(reading->pattern.relation.End(slot));
-        if (!end || !(end->conceptFlags & kConceptWhWord) || IsInstanceConcept(end))
+        if (!end || !(end->conceptFlags & kConceptWhWord) || !((ownMeanings >> slot) & 1))
             continue;
         CONCEPT* parent = CONCEPT::GetMainParent(end).parent;
         if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : end, kNewInstance))
@@ -390,7 +390,7 @@ bool RECOGNIZER::Step()
         current.linkingWord = best.FindLinkingWord();
         if (best.DetectNegation())
             current.pattern.relation.fTruth *= -1.0f;
-        MakeQuestionPlaceholders(this, &current);
+        MakeQuestionPlaceholders(this, &current, best.ownMeanings);
         ResolveReadingSlots(&current, best.ownMeanings);
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {

@@ -101,6 +101,18 @@ bool DefaultIsActionAncestor(MEMORY* memory, CONCEPT* fallback)
     return SearchRelationPattern(action, &pair, inherit, fallback, nullptr, nullptr, 0)->entry->relation != nullptr;
 }
 
+// Every meaning of the word is a negation.
+bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    CONCEPT* negative = memory ? memory->GetAccessConcept(AX_negativeAction) : nullptr;
+    if (!negative || element.meaningCount == 0)
+        return false;
+    for (int32_t i = 0; i < element.meaningCount; ++i)
+        if (!CONCEPT::IsA(element.meanings[i], negative))
+            return false;
+    return true;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -162,6 +174,10 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     const bool swapped = (c->flags & kCandidateSwapped) != 0;
     if (slot != -1 && form && form->Type.And(CATEGORY_MASK) == bConjunction && element.meaningCount > 0 &&
         (element.flags & ELEM_ALL_ACTIONS))
+        return false;
+    // Negation words belong to the negation test of the step: as ends they
+    // would stand in for the verb's object ("ne ... pas").
+    if (slot != -1 && IsNegationWord(c->memory, element))
         return false;
     if (!swapped && slot != 0 && slot != -1 && IsSubjectPronoun(form))
         return false;
