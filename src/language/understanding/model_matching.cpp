@@ -281,7 +281,7 @@ bool MatchSlots(CANDIDATE* c, const PATTERN* pattern, const ORDER_RECORD* order,
     const int32_t length = c->Length();
     const float raw = c->score;
     const float mean = raw / static_cast<float>(entries + fourth);
-    const bool accepted = mean > kAcceptedMean;
+    const bool accepted = AcceptsMean(raw, entries + fourth);
     c->score = length > 0 ? ((filled + defaulted / 2.0f) / 4.0f) * mean * (static_cast<float>(filled) / length) : 0.0f;
     if (TRY_TRACE* t = TryAt(trace, tryIndex)) {
         t->counts = MakeCounts(filled, defaulted, 4, length, (c->flags & kCandidateSwapped) != 0);

@@ -28,5 +28,9 @@ bool OfferCandidate(CANDIDATE* candidate, int32_t tryIndex, CANDIDATE* modelCand
 bool IsValidCandidate(CANDIDATE* candidate);
 // The acceptance threshold of a try's mean slot score (strictly above).
 constexpr float kAcceptedMean = 0.49f;
+inline bool AcceptsMean(float rawScore, int32_t divisor)
+{
+    return divisor > 0 && rawScore / static_cast<float>(divisor) > kAcceptedMean;
+}
 
 } // namespace TAL
