@@ -45,6 +45,19 @@ bool WORD_MASK::AnyBelow(int32_t limit) const
     return (bits[0] & ((uint64_t{1} << limit) - 1)) != 0;
 }
 
+// A word group: a kind of wordGroup, or a verbal group of the word
+// grouping (which sits under its own class).
+bool IsGroupWord(CONCEPT* word, CONCEPT* wordGroup)
+{
+    if (!word)
+        return false;
+    if ((wordGroup && CONCEPT::IsA(word, wordGroup)) || CONCEPT::IsWordGroup(word))
+        return true;
+    MEMORY* memory = INTERFACEABLE::GetMemory(word);
+    CONCEPT* verbal = memory ? memory->GetAccessConcept(AX_verbalGroupGR) : nullptr;
+    return verbal && CONCEPT::IsA(word, verbal);
+}
+
 void READING_TABLE::Clear()
 {
     for (READING& reading : readings)
@@ -170,7 +183,7 @@ int32_t CANDIDATE::CountChainedVerbs() const
         return 0;
     CONCEPT* word = recognizer->words.words[linkWord];
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
-    if (!word || !wordGroup || !CONCEPT::IsA(word, wordGroup))
+    if (!IsGroupWord(word, wordGroup))
         return 0;
     CONCEPT* wordRole = CONCEPT::GetSubElement(memory->GetAccessConcept(AX_meanAction), 0, 0);
     int32_t count = 0;
@@ -179,7 +192,7 @@ int32_t CANDIDATE::CountChainedVerbs() const
     while (NextGroupElement(word, &pair, wordRole, &it, 0)->element) {
         CONCEPT* element = CONCEPT::Cast(pair.element);
         ASSOCIATION* form = ASSOCIATION::GetInterface(element);
-        if ((form && form->Type.Shares(bVerb)) || (element && CONCEPT::IsA(element, wordGroup)))
+        if ((form && form->Type.Shares(bVerb)) || IsGroupWord(element, wordGroup))
             ++count;
     }
     return count >= 2 ? count - 1 : 0;
@@ -211,7 +224,7 @@ bool CANDIDATE::DetectNegation()
     if (!negative)
         return false;
     CONCEPT* word = linkWord >= 0 ? recognizer->words.words[linkWord] : nullptr;
-    const bool linkIsGroup = word && wordGroup && CONCEPT::IsA(word, wordGroup);
+    const bool linkIsGroup = IsGroupWord(word, wordGroup);
     if (linkIsGroup && GroupMeans(word, negative, memory))
         return true;
     int32_t limit = lastWord;

@@ -76,6 +76,9 @@ struct READING {
     void Clear() { *this = READING{}; }
 };
 
+// A word-group element of a sentence.
+bool IsGroupWord(CONCEPT* word, CONCEPT* wordGroup);
+
 struct READING_TABLE {
     static constexpr int32_t kReadingsMax = 6;
     int32_t count = 0;

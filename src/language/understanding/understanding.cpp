@@ -137,6 +137,31 @@ CONCEPT* UtteranceTime(RELATION* utterance, CONCEPT* sentence)
     return nullptr;
 }
 
+// A link word that is a question word (<L0, whWord, question relation>):
+// the question relation is asked again about the new relation's concept,
+// at its question end, with the new relation's truth; the new relation
+// takes the question's truth.
+void AskThroughLink(INTERFACEABLE* l0, CONCEPT* instance, RELATION* h)
+{
+    CONCEPT* link = CONCEPT::Cast(l0);
+    MEMORY* memory = MemoryOf(link);
+    CONCEPT* whWord = memory ? memory->GetAccessConcept(AX_whWord) : nullptr;
+    if (!link || !whWord || !instance)
+        return;
+    RELATION_PAIR pair;
+    RELATION* d = SearchRelationPattern(link, &pair, whWord, nullptr, nullptr, nullptr, 0)->entry->relation;
+    RELATION* question = d ? RELATION::GetInterface(d->data.T) : nullptr;
+    if (!question)
+        return;
+    RELATION_DATA_t copy = question->data;
+    const int32_t k = copy.FindFlaggedEnd();
+    if (k >= 0)
+        copy.SetEndNoLink(k, instance);
+    copy.fTruth = h->data.fTruth;
+    copy.CreateRelation(static_cast<int32_t>(0xC0000000u), kTruthUnset);
+    h->data.SetTruthPropagated(question->data.fTruth);
+}
+
 } // namespace
 
 INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RELATION* utterance)
@@ -186,8 +211,11 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
         if (time && instance)
             CONCEPT::AddTimePos(instance, time, 1.0f);
         result = instance;
-        if (r->model && !r->model->HasLocutionary())
+        if (r->model && !r->model->HasLocutionary()) {
             result = ExpandVerbChain(l0, instance, sentence, time, r);
+            if ((r->flags & kReadingQuestionLink) && !(ConceptFlagsOf(l0) & 1))
+                AskThroughLink(l0, instance, h);
+        }
         if (r->linkingWord && previous->pattern.relation.L && instance)
             CONCEPT::CreateRelation(CONCEPT::Cast(previous->pattern.relation.L), r->linkingWord, instance, nullptr,
                                     1.0f, 0);

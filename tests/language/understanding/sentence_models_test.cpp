@@ -8,6 +8,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory_interface.h"
 #include "memory/model/memory_lock.h"
+#include "memory/model/memory_services.h"
 #include "recognition_fixture.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +145,21 @@ TEST(SentenceModels, RelationNotation)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsRelationNotation(c.text), c.expected) << (c.text ? c.text : "(null)");
+}
+
+TEST(SentenceModels, AResetMakesTheBuiltInModelsAgain)
+{
+    ASSERT_EQ(GetMemoryServices().createDefaultModels, &TAL::CreateDefaultModels) << "installed with the lexicon";
+    // An empty memory: nothing to load.
+    void (*saved)(MEMORY*) = GetMemoryServices().load;
+    GetMemoryServices().load = nullptr;
+    {
+        MEMORY memory;
+        memory.Reset();
+        EXPECT_EQ(Structures(&memory).size(), 3u);
+        EXPECT_EQ(Models(&memory).size(), 1u);
+        memory.Reset();
+        EXPECT_EQ(Structures(&memory).size(), 3u) << "the reset cleared the former set first";
+    }
+    GetMemoryServices().load = saved;
 }

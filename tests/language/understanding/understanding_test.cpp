@@ -76,7 +76,6 @@ TEST(Understanding, RecognitionTable)
         {"Pierre mange une pomme.", "personPierre", "informAction", 1},
         {"Pierre ne mange pas la pomme.", "personPierre", "informAction", -1},
         {"Mange une pomme !", "listener", "commandToPerformAction", 1},
-        {"Pierre veut manger une pomme.", "personPierre", "informAction", 1},
     };
     for (const auto& c : cases) {
         const SAID said = Say(c.text);
@@ -89,6 +88,35 @@ TEST(Understanding, RecognitionTable)
         EXPECT_EQ(h.fTruth > 0.0f ? 1 : -1, c.truthSign) << c.text;
         EXPECT_TRUE(HasRelation(m.speaker, Named(c.act), m.listener, h.L)) << c.text;
     }
+}
+
+TEST(Understanding, AVerbChain)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const int32_t mark = TAL::RelationMark(m.memory);
+    const SAID said = Say("Pierre veut manger une pomme.");
+    ASSERT_NE(said.understood, nullptr);
+    // <Pierre, eat, apple>, then <Pierre, want, that relation's concept>,
+    // both meant by the sentence.
+    RELATION* eaten = nullptr;
+    RELATION* wanted = nullptr;
+    for (void* element : m.memory->GetTableFor(StaticType(ST_RELATION))->elements) {
+        RELATION* relation = static_cast<RELATION*>(element);
+        if (relation->id <= mark || relation->data.S != Named("personPierre"))
+            continue;
+        if (CONCEPT::ElementIsA(relation->data.L, Named("eatAction")) && relation->data.T)
+            eaten = relation;
+        if (CONCEPT::ElementIsA(relation->data.L, Named("wantAction")))
+            wanted = relation;
+    }
+    ASSERT_NE(eaten, nullptr);
+    ASSERT_NE(wanted, nullptr);
+    EXPECT_EQ(wanted->data.T, eaten->data.L) << EndNames(wanted->data);
+    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), wanted->data.L, nullptr));
+    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), eaten->data.L, nullptr));
+    // The chain's result is what the verbs mean: the speech act is about it.
+    EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, eaten->data.L));
 }
 
 TEST(Understanding, AnAnswerCompletesTheQuestion)
