@@ -16,6 +16,7 @@
 #include "language/understanding/word_editors.h"
 #include "language/understanding/word_forms.h"
 #include "language/understanding/word_groups.h"
+#include "language/understanding/sentence_models.h"
 #include "memory/engine/dump_format.h"
 #include "memory/engine/repair_passes.h"
 #include "memory/engine/table_import.h"
@@ -237,6 +238,7 @@ void InstallLexiconHooks()
     import.setWordMask = SetWordMask;
 
     GetMemoryServices().initConjugation = InitConjugationService;
+    GetMemoryServices().createDefaultModels = TAL::CreateDefaultModels;
 
     WORD_LOOKUP_HOOKS& lookUp = GetWordLookupHooks();
     lookUp.findWordConcept = LookUpWordConcept;
@@ -264,6 +266,7 @@ void RemoveLexiconHooks()
     import.normaliseWordMask = nullptr;
     import.setWordMask = nullptr;
     GetMemoryServices().initConjugation = nullptr;
+    GetMemoryServices().createDefaultModels = nullptr;
     GetWordLookupHooks() = WORD_LOOKUP_HOOKS{};
     MEMORY_UI_PANEL_HOOKS& viewer = MemoryUiPanelHooks();
     viewer.drawSnippetEditor = nullptr;

@@ -376,6 +376,14 @@ struct CONCEPT : INTERFACEABLE {
     static void CollectLinkedChildren(CONCEPT* node, DYN_ARRAY<LINKED_CHILD_t>* out, CONCEPT* link, int32_t sign,
                                       const RELATION_DATA_t* record, int32_t stamp);
 
+    // Defined by the relation engine (memory/engine/structure/context_instance.cpp):
+    // the direct parent relation, made with truth 1.0 when missing, its
+    // version stamp refreshed; and the concrete concept that the
+    // conversation is about for a class: a concept of a pending cluster
+    // that is a kind of it, else its most recent instance; null when none.
+    static RELATION* EnsureParent(CONCEPT* node, CONCEPT* parent);
+    static CONCEPT* FindContextInstance(CONCEPT* node);
+
     // Text values and word groups: IsWordGroup (concept_text_value.cpp); the
     // text value and the actuator binding are defined by the relation engine
     // (memory/engine/text_value.cpp, memory/engine/negated_is_a.cpp).

@@ -185,6 +185,9 @@ MEMORY::~MEMORY()
     pipeline = PIPELINE{this, nullptr, nullptr};
     DestroyAccesses();
     ClearTables();
+    if (freeRecognitionContext)
+        freeRecognitionContext(recognitionContext);
+    recognitionContext = nullptr;
     for (TYPE_TABLE* table : tables)
         delete table;
     for (THREAD_RECORD_t& owner : lockOwners) {
@@ -329,6 +332,8 @@ void MEMORY::Reset()
     MEMORY_LOCK lock(this);
     Clear();
     InitSemantic();
+    if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.createDefaultModels)
+        services.createDefaultModels(this);
 }
 
 void MEMORY::Shutdown()

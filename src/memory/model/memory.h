@@ -182,6 +182,10 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // lock; a thread still running after it is logged and left running.
     uint32_t shutdownWaitMs = 2000;
     int32_t shutDown = 0; // 1 once MEMORY::Shutdown ran
+    // The recogniser's context of the last sentence, owned by the language
+    // services, which made it and free it through the hook with the memory.
+    void* recognitionContext = nullptr;
+    void (*freeRecognitionContext)(void* context) = nullptr;
 
     // A bare memory: the construction road without a name, options or
     // MEMORY::InitSemantic (nothing loaded, no thread started, not ready).

@@ -19,6 +19,9 @@ struct MEMORY_SERVICES_t {
     int32_t (*save)(MEMORY* memory, int32_t mode, int32_t ask) = nullptr;
     // Builds the lexicon's conjugation tables, once the dump is loaded.
     void (*initConjugation)(MEMORY* memory) = nullptr;
+    // The recogniser's built-in sentence structures and model, made again
+    // by every reset of the memory.
+    void (*createDefaultModels)(MEMORY* memory) = nullptr;
     // The repair passes run once after loading (full: the panel's full pass).
     void (*repair)(MEMORY* memory, int32_t full) = nullptr;
     // One update step, run by the update thread under the lock.

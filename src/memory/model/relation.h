@@ -338,6 +338,11 @@ struct RELATION : INTERFACEABLE {
     // relation engine (memory/engine/structure/accessors.cpp).
     static CONCEPT* GetTargetOf(INTERFACEABLE* element);
 
+    // A new relation compared with the known actions (the relation
+    // classification's pass, without results); defined by the relation
+    // engine (memory/engine/structure/context_instance.cpp).
+    static int32_t ClassifyAgainstActions(RELATION* relation, int withResults);
+
     // Instantiation and semantic queries; defined by the relation engine
     // (memory/engine/relation_instantiation.h, relation_semantics.h).
     static ELEMENT_PATH_t GetElementPath(RELATION* relation, INTERFACEABLE* element);

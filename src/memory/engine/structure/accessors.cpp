@@ -483,3 +483,8 @@ CONCEPT* MEMORY::SetDefaultSituation(CONCEPT* situation)
     StoreSituation(this, situation);
     return previous;
 }
+
+CONCEPT* GetUtteranceRelationType(MEMORY* memory)
+{
+    return memory ? memory->GetAccessConcept(AX_sayAction) : nullptr;
+}

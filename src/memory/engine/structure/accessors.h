@@ -75,6 +75,8 @@ CONCEPT* QueryTimeTarget(CONCEPT* node, CONCEPT* fourth);
 // The end of the record that best stands for the element above the threshold; null when none.
 INTERFACEABLE* FindSimilarEnd(const RELATION_DATA_t* record, INTERFACEABLE* element, float threshold);
 
+// The link concept of utterances <speaker, sayAction, listener, sentence>.
+CONCEPT* GetUtteranceRelationType(MEMORY* memory);
 // Role 2 (target) of geoPosAction: the class of places.
 CONCEPT* GetGeoPositionTarget(MEMORY* memory);
 // The model of the link of the first relation of the concept that holds senseAction; null when none.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/dyn_array.h"
+#include "memory/engine/structure/sentence_model.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
 
@@ -28,20 +29,8 @@ struct MEMORY;
 
 namespace TAL {
 
-// The sentence model's own record belongs to the recogniser; here it only
-// scopes the structure.
-struct MODEL {
-    struct STRUCTURE;
-};
-
 struct MODEL::STRUCTURE : INTERFACEABLE {
-    // One order in which the words of a relation's ends may stand.
-    struct ORDER {
-        SLOT_ORDER_t order;
-        // 0: always tried; else the positions of the order that only a
-        // question word may fill (1 = the first).
-        uint32_t questionMask = 0;
-    };
+    using ORDER = ORDER_RECORD;
 
     DYN_ARRAY<ORDER> orders;
     // Multiplies the truth of a reading made with this structure: what a

@@ -1,0 +1,132 @@
+// Readings of a text and the resolution of a reading's slots.
+#include "language/understanding/reading_slots.h"
+
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
+
+#include <cstring>
+
+namespace TAL {
+
+namespace {
+
+bool IsBareClass(CONCEPT* node)
+{
+    return INTERFACEABLE::IsLevelZero(node) && !CONCEPT::HasChild(node);
+}
+
+bool IsPending(INTERFACEABLE* element)
+{
+    return element && element->cluster && (element->cluster->flags & kClusterPending);
+}
+
+uint32_t CurrentStamp(INTERFACEABLE* element)
+{
+    const uint32_t* stamp = INTERFACEABLE::GetStampCounter(element);
+    return stamp ? *stamp : 0;
+}
+
+} // namespace
+
+bool ConsiderSlotCandidate(READING* reading, int32_t slot, CONCEPT* k, uint32_t* best, COMPLETE_RELATION* entry,
+                           RITER* iterator, CONCEPT* cls, bool bit)
+{
+    (void)iterator;
+    (void)cls;
+    (void)bit;
+    if (!k)
+        return false;
+    const uint32_t now = CurrentStamp(k);
+    const uint32_t stamp = entry && entry->relation ? entry->relation->versionStamp : k->versionStamp;
+    const uint32_t age = now - stamp;
+    INTERFACEABLE* held = reading->pattern.Slot(slot);
+    if (!IsPending(k)) {
+        // The child walk gives direct children only, so nothing below a
+        // refused child is walked that would need pruning.
+        if (!IsBareClass(k) || (k->conceptFlags & 1))
+            return false;
+        if (IsPending(held))
+            return false;
+    }
+    if (age >= *best && !(IsPending(k) && held && !IsPending(held)))
+        return false;
+    reading->pattern.SetSlot(slot, k);
+    *best = age;
+    return true;
+}
+
+uint32_t ResolveSlot(READING* reading, int32_t slot, CONCEPT* x, CONCEPT* cls, bool bit)
+{
+    MEMORY* memory = INTERFACEABLE::GetMemory(x);
+    uint32_t best = CurrentStamp(x);
+    bool taken = false;
+    if (memory) {
+        for (INTERFACEABLE::CLUSTER* cluster : memory->pendingClusters) {
+            if (!cluster || !(cluster->flags & kClusterPending))
+                continue;
+            CONCEPT* k = static_cast<CONCEPT*>(INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_CONCEPT)));
+            if (!k)
+                continue;
+            CONCEPT::IS_A_STRENGTH strength{};
+            CONCEPT::IsAWithStrength(k, &strength, cls);
+            if (strength.found && ConsiderSlotCandidate(reading, slot, k, &best, strength.entry, nullptr, cls, bit))
+                taken = true;
+        }
+    }
+    if (!taken) {
+        RITER it(cls, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        for (COMPLETE_RELATION* entry = CONCEPT::NextChild(cls, &it, 0); entry && entry->relation;
+             entry = CONCEPT::NextChild(cls, &it, 0)) {
+            CONCEPT* child = CONCEPT::Cast(entry->relation->data.S);
+            if (child && child != cls && ConsiderSlotCandidate(reading, slot, child, &best, entry, &it, cls, bit))
+                taken = true;
+        }
+    }
+    if (!taken)
+        ConsiderSlotCandidate(reading, slot, CONCEPT::FindContextInstance(x), &best, nullptr, nullptr, cls, bit);
+    return best;
+}
+
+void ResolveReadingSlots(READING* reading, uint32_t ownMeanings)
+{
+    if (!reading)
+        return;
+    for (int32_t i = 0; i < 5; ++i) {
+        CONCEPT* x = CONCEPT::Cast(reading->pattern.Slot(i));
+        if (!x || i == 1 || IsBareClass(x) || (x->conceptFlags & 1))
+            continue;
+        if ((x->conceptFlags & kConceptAction) && i == 2) {
+            MEMORY* memory = INTERFACEABLE::GetMemory(x);
+            if (CONCEPT* fresh = memory ? memory->CreateConcept(x, nullptr, 0, 1.0f) : nullptr)
+                reading->pattern.SetSlot(i, fresh);
+            continue;
+        }
+        ResolveSlot(reading, i, x, x, (ownMeanings >> i) & 1);
+    }
+}
+
+void RecognizeReadings(SLOT_TABLE6* slots)
+{
+    if (!slots)
+        return;
+    for (int32_t i = 0; i < slots->table.count; ++i)
+        slots->table.readings[i].Clear();
+    slots->table.count = 0;
+    MEMORY* memory = slots->memory;
+    CONCEPT* owner = memory ? memory->GetOwnerConcept() : nullptr;
+    if (!owner)
+        return;
+    char text[sizeof slots->text];
+    std::memcpy(text, slots->text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    RECOGNIZER recognizer(owner, owner, text, nullptr, nullptr);
+    while (recognizer.Step()) {
+        if (slots->table.count >= READING_TABLE::kReadingsMax)
+            break;
+        slots->table.readings[slots->table.count++] = recognizer.current;
+        recognizer.previous = recognizer.current;
+    }
+}
+
+} // namespace TAL

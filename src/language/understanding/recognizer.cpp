@@ -1,0 +1,489 @@
+// The recogniser: its construction over a sentence, the candidate's
+// helpers of a step (reading, chained verbs, negation, time, linking word,
+// anchor word), the models' tries and the step itself.
+//
+// Index of this file:
+// [SECTION] Records
+// [SECTION] Construction
+// [SECTION] Candidate helpers
+// [SECTION] Step
+#include "language/understanding/recognizer.h"
+
+#include "core/crc32.h"
+#include "core/log.h"
+#include "language/understanding/best_reading.h"
+#include "language/understanding/model_matching.h"
+#include "language/understanding/reading_slots.h"
+#include "language/understanding/sentence_models.h"
+#include "language/understanding/slot_words.h"
+#include "language/understanding/tokenizer.h"
+#include "language/understanding/word_flags.h"
+#include "memory/engine/structure/accessors.h"
+#include "memory/engine/structure/groups.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/riter.h"
+
+#include <algorithm>
+
+namespace TAL {
+
+//-------------------------------------------------------------------------
+// [SECTION] Records
+//-------------------------------------------------------------------------
+
+bool WORD_MASK::AnyBelow(int32_t limit) const
+{
+    if (limit <= 0)
+        return false;
+    if (limit >= 128)
+        return Any();
+    if (limit >= 64)
+        return bits[0] || (bits[1] & ((uint64_t{1} << (limit - 64)) - 1));
+    return (bits[0] & ((uint64_t{1} << limit) - 1)) != 0;
+}
+
+// A word group: a kind of wordGroup, or a verbal group of the word
+// grouping (which sits under its own class).
+bool IsGroupWord(CONCEPT* word, CONCEPT* wordGroup)
+{
+    if (!word)
+        return false;
+    if ((wordGroup && CONCEPT::IsA(word, wordGroup)) || CONCEPT::IsWordGroup(word))
+        return true;
+    MEMORY* memory = INTERFACEABLE::GetMemory(word);
+    CONCEPT* verbal = memory ? memory->GetAccessConcept(AX_verbalGroupGR) : nullptr;
+    return verbal && CONCEPT::IsA(word, verbal);
+}
+
+void READING_TABLE::Clear()
+{
+    for (READING& reading : readings)
+        reading.Clear();
+    count = 0;
+}
+
+void CANDIDATE::Init(MODEL* candidateModel, RECOGNIZER* owner)
+{
+    *this = CANDIDATE{};
+    recognizer = owner;
+    memory = owner ? owner->memory : nullptr;
+    model = candidateModel;
+}
+
+int32_t CANDIDATE::Length() const
+{
+    return firstWord == kOutside ? lastWord + 2 : lastWord - firstWord + 1;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Construction
+//-------------------------------------------------------------------------
+
+RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const char* text,
+                       RELATION* contextUtterance, CONCEPT* groupConcept)
+    : memory(speakerConcept ? INTERFACEABLE::GetMemory(speakerConcept) : nullptr),
+      speaker(speakerConcept),
+      listener(listenerConcept),
+      group(groupConcept)
+{
+    if (!memory)
+        return;
+    context = GetContext(memory);
+    if (text)
+        Tokenize(memory, text, &words, 1);
+    if (words.Count() > kWordsMax) {
+        LogPrintf("TAL: sentence cut to its first %d words\n", kWordsMax);
+        words.Remove(kWordsMax, words.Count() - kWordsMax);
+    }
+    if (contextUtterance) {
+        CONCEPT* sentence = CONCEPT::Cast(contextUtterance->data.P);
+        CONCEPT* meaning = sentence ? GetBestMeaning(sentence) : nullptr;
+        if (RELATION* relation = RELATION::GetInterface(meaning)) {
+            previous.createdRelation = relation;
+            previous.pattern.relation = relation->data;
+            previous.group = sentence;
+        }
+    }
+    context->Clear();
+    current.group = group;
+    LogPrintf("Processing sentence = %s\n", text ? text : "");
+    relationMark = RelationMark(memory);
+    for (int32_t i = 0; i < words.Count(); ++i) {
+        ELEMENT_INFO* element = elements.Push();
+        *element = ELEMENT_INFO{};
+        AnalyseElement(element, words.words[i], words.masks[i]);
+        if (element->flags & ELEM_QUESTION_WORD)
+            questionWords.Set(i);
+    }
+}
+
+RECOGNIZER::RECOGNIZER(const RECOGNIZER& other, CLONE_TAG)
+    : memory(other.memory),
+      context(other.context),
+      speaker(other.speaker),
+      listener(other.listener),
+      group(other.group),
+      questionWords(other.questionWords)
+{
+    previous.group = group;
+    relationMark = RelationMark(memory);
+    for (int32_t i = 0; i < other.words.Count(); ++i)
+        words.Push(const_cast<RECOGNIZER&>(other).words.words[i], const_cast<RECOGNIZER&>(other).words.masks[i]);
+    for (int32_t i = 0; i < other.words.Count(); ++i)
+        *elements.Push() = const_cast<RECOGNIZER&>(other).elements[i];
+}
+
+ASSOCIATION* RECOGNIZER::FormOf(int32_t i) const
+{
+    if (i < 0 || i >= WordCount())
+        return nullptr;
+    const ELEMENT_INFO& element = const_cast<RECOGNIZER*>(this)->elements[i];
+    CONCEPT* word = element.firstMemberWord ? element.firstMemberWord : const_cast<RECOGNIZER*>(this)->words.words[i];
+    return ASSOCIATION::GetInterface(word);
+}
+
+void RECOGNIZER::Consume(int32_t n)
+{
+    if (n <= 0)
+        return;
+    n = std::min(n, WordCount());
+    words.Remove(0, n);
+    elements.array.RemoveOrdered(0, n);
+    // The question-word bits follow their words.
+    WORD_MASK shifted;
+    for (int32_t i = n; i < 128; ++i)
+        if (questionWords.Test(i))
+            shifted.Set(i - n);
+    questionWords = shifted;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Candidate helpers
+//-------------------------------------------------------------------------
+
+void CANDIDATE::ToReading(READING* reading) const
+{
+    reading->model = model;
+    reading->source = source;
+    reading->pattern = pattern;
+    reading->score = score;
+    reading->flags = (reading->flags & ~(kReadingChainedVerbs | kReadingQuestionLink)) |
+                     (static_cast<uint32_t>(CountChainedVerbs()) & kReadingChainedVerbs);
+    if (linkWord >= 0 && (recognizer->elements[linkWord].flags & ELEM_QUESTION_WORD))
+        reading->flags |= kReadingQuestionLink;
+    reading->linkWord = linkWord >= 0 ? recognizer->words.words[linkWord] : nullptr;
+}
+
+int32_t CANDIDATE::CountChainedVerbs() const
+{
+    if ((flags & kCandidateSwapped) || linkWord < 0)
+        return 0;
+    CONCEPT* word = recognizer->words.words[linkWord];
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    if (!IsGroupWord(word, wordGroup))
+        return 0;
+    CONCEPT* wordRole = CONCEPT::GetSubElement(memory->GetAccessConcept(AX_meanAction), 0, 0);
+    int32_t count = 0;
+    RELATION_PAIR pair;
+    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    while (NextGroupElement(word, &pair, wordRole, &it, 0)->element) {
+        CONCEPT* element = CONCEPT::Cast(pair.element);
+        ASSOCIATION* form = ASSOCIATION::GetInterface(element);
+        if ((form && form->Type.Shares(bVerb)) || IsGroupWord(element, wordGroup))
+            ++count;
+    }
+    return count >= 2 ? count - 1 : 0;
+}
+
+namespace {
+
+bool GroupMeans(CONCEPT* group, CONCEPT* cls, MEMORY* memory)
+{
+    DYN_ARRAY<CONCEPT*> members;
+    GROUP_WALK_MARK visits;
+    FlattenGroup(group, memory->GetAccessConcept(AX_sentenceElem), &members, &visits);
+    for (CONCEPT* member : members) {
+        RITER it(member, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        MEANING_PAIR pair;
+        while (member && NextMeaning(member, &pair, &it)->entry->relation)
+            if (CONCEPT* meaning = CONCEPT::Cast(pair.element); meaning && CONCEPT::IsA(meaning, cls))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CANDIDATE::DetectNegation()
+{
+    CONCEPT* negative = memory->GetAccessConcept(AX_negativeAction);
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    if (!negative)
+        return false;
+    CONCEPT* word = linkWord >= 0 ? recognizer->words.words[linkWord] : nullptr;
+    const bool linkIsGroup = IsGroupWord(word, wordGroup);
+    if (linkIsGroup && GroupMeans(word, negative, memory))
+        return true;
+    int32_t limit = lastWord;
+    if (lastWord == linkWord && !linkIsGroup)
+        limit = lastWord + 2;
+    limit = std::min(limit, recognizer->WordCount());
+    const int8_t savedCurrent = currentWord;
+    const int8_t savedLink = linkWord;
+    // The search is tied to no slot: its distance factor and question rules stay off.
+    const ORDER_RECORD* savedOrder = order;
+    order = nullptr;
+    float score = 0.0f;
+    CONCEPT* found = FindSlotWord(this, negative, -1, &score, limit, clauseStart < 0 ? 0 : clauseStart);
+    order = savedOrder;
+    linkWord = savedLink;
+    const int32_t at = currentWord;
+    currentWord = savedCurrent;
+    if (!found)
+        return false;
+    if (firstWord == -1 || firstWord > at) {
+        firstWord = static_cast<int8_t>(at);
+        firstConcept = negative;
+    }
+    if (at > lastWord)
+        lastWord = static_cast<int8_t>(at);
+    return true;
+}
+
+CONCEPT* CANDIDATE::FindTimeConcept()
+{
+    CONCEPT* dayClass = memory->GetAccessConcept(AX_day);
+    CONCEPT* timeClass = memory->GetAccessConcept(AX_time);
+    const int8_t savedCurrent = currentWord;
+    const ORDER_RECORD* savedOrder = order;
+    order = nullptr;
+    const int32_t from = clauseStart < 0 ? 0 : clauseStart;
+    CONCEPT* day = dayClass ? FindSlotWord(this, dayClass, -1, nullptr, -1, from) : nullptr;
+    CONCEPT* time = timeClass ? FindSlotWord(this, timeClass, -1, nullptr, -1, from) : nullptr;
+    order = savedOrder;
+    currentWord = savedCurrent;
+    if (!time || time == day)
+        return day;
+    if (!day)
+        day = memory->GetTodayConcept();
+    if (!day)
+        return time;
+    RELATION_PAIR pair;
+    CONCEPT* timePos = memory->GetAccessConcept(AX_timePosAction);
+    const bool related = (timePos && SearchRelationPattern(time, &pair, timePos, day, nullptr, nullptr, 0)->entry->relation) ||
+                         (timePos && SearchRelationPattern(day, &pair, timePos, time, nullptr, nullptr, 0)->entry->relation);
+    if (related)
+        return time;
+    CONCEPT* moment = memory->CreateConcept(time, nullptr, 0x200, 1.0f);
+    if (!moment)
+        return time;
+    CONCEPT::AddTimePos(moment, day, 1.0f);
+    return moment;
+}
+
+CONCEPT* CANDIDATE::FindLinkingWord() const
+{
+    if (firstWord <= 0 || firstWord >= lastWord || usedWords.Test(0))
+        return nullptr;
+    CONCEPT* linkAction = memory->GetAccessConcept(AX_linkAction);
+    CONCEPT* precond = memory->GetAccessConcept(AX_precondAction);
+    const ELEMENT_INFO& first = recognizer->elements[0];
+    for (int32_t i = 0; linkAction && i < first.meaningCount; ++i) {
+        CONCEPT* meaning = first.meanings[i];
+        if (CONCEPT::IsA(meaning, linkAction) && !(precond && CONCEPT::IsA(meaning, precond)))
+            return meaning;
+    }
+    return nullptr;
+}
+
+int32_t CANDIDATE::LastAnchorWord() const
+{
+    struct SLOT_AT {
+        int32_t position;
+        int32_t slot;
+    } slotsAt[4];
+    for (int32_t i = 0; i < 4; ++i)
+        slotsAt[i] = {slotWords[i], i};
+    std::stable_sort(slotsAt, slotsAt + 4, [](const SLOT_AT& a, const SLOT_AT& b) { return a.position > b.position; });
+    const RELATION_DATA_t& ends =
+        model && model->HasLocutionary() ? static_cast<const PATTERN*>(source)->relation : pattern.relation;
+    for (const SLOT_AT& at : slotsAt) {
+        if (at.position == -1)
+            return lastWord;
+        if (at.position == linkWord)
+            return at.position;
+        INTERFACEABLE* end = ends.End(at.slot);
+        if (!end || (ConceptFlagsOf(end) & kConceptAction))
+            continue;
+        return at.position;
+    }
+    return lastWord;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Step
+//-------------------------------------------------------------------------
+
+void RECOGNIZER::TryAllModels(CANDIDATE* best)
+{
+    TYPE_TABLE* table = memory->GetTableFor(g_TalModelType);
+    for (int32_t i = 0; table && i < table->elements.count; ++i) {
+        MODEL* model = static_cast<MODEL*>(table->elements[i]);
+        CANDIDATE candidate;
+        candidate.Init(model, this);
+        if (MatchModel(&candidate, model))
+            SelectBestCandidate(&candidate, best);
+    }
+}
+
+namespace {
+
+constexpr uint32_t kNewInstance = 0x200; // creation flag of an instance
+
+// A question word's meaning read in a slot becomes a fresh placeholder
+// under the meaning's main parent: answering it later strips the
+// placeholder, never the vocabulary's own question concept.
+void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading, uint32_t ownMeanings)
+{
+    for (int32_t slot : {0, 2, 3}) {
+        CONCEPT* end = CONCEPT::Cast(reading->pattern.relation.End(slot));
+        if (!end || !(end->conceptFlags & kConceptWhWord) || !((ownMeanings >> slot) & 1))
+            continue;
+        CONCEPT* parent = CONCEPT::GetMainParent(end).parent;
+        if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : end, kNewInstance))
+            reading->pattern.SetSlot(slot, placeholder);
+    }
+}
+
+// The first of subject, link, target, fourth end and complement that holds
+// a question word; -1 none.
+int32_t QuestionSlotOf(const READING& reading)
+{
+    for (int32_t slot = 0; slot < 5; ++slot)
+        if (ConceptFlagsOf(reading.pattern.Slot(slot)) & kConceptWhWord)
+            return slot;
+    return -1;
+}
+
+} // namespace
+
+bool RECOGNIZER::Step()
+{
+    if (!memory || WordCount() == 0)
+        return false;
+    const int64_t start = NowMicroseconds();
+    STEP_TRACE* step = context->PushStep();
+    step->start = start;
+    for (int32_t i = 0; i < WordCount(); ++i) {
+        *step->words.Push() = words.words[i];
+        *step->masks.Push() = words.masks[i];
+    }
+    phase = 0;
+    CANDIDATE best;
+    best.Init(nullptr, this);
+    TryAllModels(&best);
+    best.ToReading(&current);
+    phase = 1;
+    step = context->currentStep;
+    step->modelsTime = NowMicroseconds() - start;
+    int32_t consumed = 0;
+    float tryScore = 0.0f;
+    if (current.model) {
+        if (uint32_t* stamp = INTERFACEABLE::GetStampCounter(speaker))
+            *stamp += 1;
+        CONCEPT* utterance = GetUtteranceRelationType(memory);
+        if (utterance) {
+            CONCEPT::EnsureParent(speaker, CONCEPT::GetSubElement(utterance, 0, 0));
+            CONCEPT::EnsureParent(listener, CONCEPT::GetSubElement(utterance, 2, 0));
+        }
+        current.pattern.complement = best.FindTimeConcept();
+        current.linkingWord = best.FindLinkingWord();
+        if (best.DetectNegation())
+            current.pattern.relation.fTruth *= -1.0f;
+        MakeQuestionPlaceholders(this, &current, best.ownMeanings);
+        ResolveReadingSlots(&current, best.ownMeanings);
+        const int32_t anchor = best.LastAnchorWord();
+        if (anchor != best.lastWord) {
+            current.flags |= kReadingEndedEarly;
+            best.lastWord = static_cast<int8_t>(anchor);
+        }
+        consumed = anchor + 1;
+        const bool ambiguous = best.linkWord >= 0 && elements[best.linkWord].meaningCount > 1;
+        current.flags = ambiguous ? (current.flags | kReadingAmbiguousLink) : (current.flags & ~kReadingAmbiguousLink);
+        tryScore = best.score;
+    } else {
+        const int32_t slot = QuestionSlotOf(previous);
+        previous.questionSlot = slot;
+        CONCEPT* placeholder = slot >= 0 ? CONCEPT::Cast(previous.pattern.Slot(slot)) : nullptr;
+        CONCEPT* expected = placeholder ? CONCEPT::GetMainParent(placeholder).parent : nullptr;
+        if (expected && previous.createdRelation && slot < 4) {
+            MODEL_TRACE* trace = context->PushModel(SingleFieldAnswerModel());
+            MODEL::STRUCTURE* statement = FindStructureByNameId(memory, Crc32("informAction"));
+            CANDIDATE answer;
+            answer.Init(SingleFieldAnswerModel(), this);
+            answer.source = statement;
+            float score = 0.0f;
+            CONCEPT* found = FindSlotWord(&answer, expected, -1, &score, -1, 0);
+            if (trace) {
+                TRY_TRACE* t = context->PushTry(trace);
+                t->source = statement;
+                t->failingConcept = found ? nullptr : expected;
+                t->failingSlot = found ? -1 : slot;
+                t->score = found ? 1.0f : 0.0f;
+                if (found)
+                    trace->bestTry = MakeTryId(trace->index, trace->tries.count - 1);
+            }
+            if (found) {
+                RELATION* question = previous.createdRelation;
+                question->data.SetEnd(slot, found, 1);
+                if (CONCEPT* whWord = memory->GetAccessConcept(AX_whWord))
+                    CONCEPT::RemoveParent(placeholder, whWord, nullptr);
+                INTERFACEABLE::Attach(found, placeholder, 0);
+                current.pattern.Clear();
+                current.pattern.relation = question->data;
+                current.model = SingleFieldAnswerModel();
+                current.source = statement;
+                current.score = 1.0f;
+                current.flags &= ~kReadingAmbiguousLink;
+                consumed = answer.currentWord + 1;
+                tryScore = 1.0f;
+                step->bestTry = trace ? trace->bestTry : kNoTry;
+            }
+        }
+    }
+    // The try that produced the reading.
+    if (current.model) {
+        for (MODEL_TRACE& trace : step->models) {
+            if (trace.model != current.model)
+                continue;
+            for (TRY_TRACE& t : trace.tries) {
+                const bool sameLink = !current.pattern.relation.L || current.model == SingleFieldAnswerModel() ||
+                                      t.linkRelationConcept == current.pattern.relation.L;
+                const bool sameOrder = current.model == SingleFieldAnswerModel() || t.order == best.order;
+                if (t.source == current.source && sameOrder && sameLink && t.score == tryScore) {
+                    step->chosenTry.Copy(t);
+                    break;
+                }
+            }
+        }
+    }
+    if (current.model && current.group) {
+        CONCEPT* previousElement = nullptr;
+        for (int32_t i = 0; i < std::min(consumed, WordCount()); ++i) {
+            CONCEPT* word = words.words[i];
+            AddGroupElement(current.group, word, nullptr, previousElement, 0);
+            previousElement = word;
+        }
+    }
+    step->restTime = NowMicroseconds() - start - step->modelsTime;
+    if (current.model && consumed <= 0)
+        consumed = 1;
+    Consume(consumed);
+    step->totalTime = NowMicroseconds() - start;
+    return current.model != nullptr;
+}
+
+} // namespace TAL

@@ -1,0 +1,182 @@
+// The recogniser (`TAL::RECOGNIZER`): the state of the recognition of one
+// sentence (the words that remain, what the lexicon says of each, the last
+// reading and the one being built), the candidate readings its models
+// produce (`TAL::CANDIDATE`), the readings themselves (`TAL::READING`) and
+// the step that reads one reading at the front of the remaining words.
+//
+// Index of this file:
+// [SECTION] Word masks
+// [SECTION] TAL::READING
+// [SECTION] TAL::CANDIDATE
+// [SECTION] TAL::RECOGNIZER
+//
+// Word positions are signed bytes: -1 none, -2 outside the sentence (taken
+// from the previous reading), words from 0. The recogniser reads at most
+// the first kWordsMax words of a sentence, so every position fits, and its
+// word masks cover every one of them. It runs on the caller's thread under
+// the memory lock; its arrays live on the thread's frame allocator.
+#pragma once
+
+#include "core/frame_array.h"
+#include "language/understanding/element_analysis.h"
+#include "language/understanding/recognition_context.h"
+#include "language/understanding/word_sequence.h"
+#include "memory/engine/structure/model_structure.h"
+
+#include <cstdint>
+
+struct MEMORY;
+
+namespace TAL {
+
+//-------------------------------------------------------------------------
+// [SECTION] Word masks
+//-------------------------------------------------------------------------
+
+constexpr int32_t kWordsMax = 127;
+constexpr int32_t kOutside = -2;
+
+// One bit per word position 0 to 127.
+struct WORD_MASK {
+    uint64_t bits[2] = {0, 0};
+
+    void Set(int32_t i)
+    {
+        if (i >= 0 && i < 128)
+            bits[i >> 6] |= uint64_t{1} << (i & 63);
+    }
+    bool Test(int32_t i) const { return i >= 0 && i < 128 && (bits[i >> 6] >> (i & 63)) & 1; }
+    // A bit set among positions 0 to limit - 1.
+    bool AnyBelow(int32_t limit) const;
+    bool Any() const { return bits[0] || bits[1]; }
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] TAL::READING
+//-------------------------------------------------------------------------
+
+constexpr uint32_t kReadingChainedVerbs = 0x07; // number of chained verbs - 1
+constexpr uint32_t kReadingEndedEarly = 0x08;   // ended before its last slot word
+constexpr uint32_t kReadingQuestionLink = 0x10; // the link word is a question word
+constexpr uint32_t kReadingAmbiguousLink = 0x20; // the link word has several meanings
+
+struct READING {
+    MODEL* model = nullptr; // null: no reading
+    const void* source = nullptr; // the structure, or the locutionary pattern that matched
+    PATTERN pattern;
+    float score = 0.0f;
+    CONCEPT* linkingWord = nullptr;
+    CONCEPT* group = nullptr;
+    RELATION* createdRelation = nullptr;
+    CONCEPT* linkWord = nullptr;
+    uint32_t flags = 0;
+    int32_t questionSlot = 0;
+
+    // All zero but the pattern's truth 1.0.
+    void Clear() { *this = READING{}; }
+};
+
+// A word-group element of a sentence.
+bool IsGroupWord(CONCEPT* word, CONCEPT* wordGroup);
+
+struct READING_TABLE {
+    static constexpr int32_t kReadingsMax = 6;
+    int32_t count = 0;
+    READING readings[kReadingsMax];
+
+    void Clear();
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] TAL::CANDIDATE
+//-------------------------------------------------------------------------
+
+struct RECOGNIZER;
+
+constexpr uint32_t kCandidateSwapped = 0x02;       // subject and target swapped (passive)
+constexpr uint32_t kCandidateFollowTest = 0x04;    // no defaults (a follow test)
+constexpr uint32_t kCandidateObjectPronoun = 0x08; // an object pronoun before the link word
+
+struct CANDIDATE {
+    RECOGNIZER* recognizer = nullptr;
+    MEMORY* memory = nullptr;
+    MODEL* model = nullptr; // null: no candidate
+    const void* source = nullptr;
+    const ORDER_RECORD* order = nullptr;
+    PATTERN pattern;
+    int8_t lastWord = -1;
+    int8_t currentWord = -1;
+    int8_t firstWord = -1;
+    int8_t linkWord = -1;
+    int8_t clauseStart = -1;
+    int8_t meaningCursor = -1;
+    int8_t wordCursor = -1;
+    int8_t clauseLimit = -1;
+    int8_t slotWords[4] = {-1, -1, -1, -1};
+    INTERFACEABLE* firstConcept = nullptr;
+    RELATION* linkRelation = nullptr;
+    uint32_t ownMeanings = 0;
+    WORD_MASK usedWords;
+    uint32_t flags = 0;
+    float score = 0.0f;
+    // The order of this try (the stored order, subject and target exchanged
+    // for a passive verb).
+    SLOT_ORDER_t slots;
+
+    void Init(MODEL* candidateModel, RECOGNIZER* owner);
+    int32_t Length() const;
+
+    // Step helpers.
+    void ToReading(READING* reading) const;
+    int32_t CountChainedVerbs() const;
+    bool DetectNegation();
+    CONCEPT* FindTimeConcept();
+    CONCEPT* FindLinkingWord() const;
+    int32_t LastAnchorWord() const;
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] TAL::RECOGNIZER
+//-------------------------------------------------------------------------
+
+struct RECOGNIZER {
+    MEMORY* memory = nullptr;
+    CONTEXT* context = nullptr;
+    CONCEPT* speaker = nullptr;
+    CONCEPT* listener = nullptr;
+    READING previous;
+    READING current;
+    WORD_SEQUENCE words;
+    int32_t phase = 0;
+    int32_t relationMark = -1;
+    CONCEPT* group = nullptr;
+    FRAME_ARRAY<ELEMENT_INFO> elements;
+    WORD_MASK questionWords;
+
+    // Tokenises and analyses the sentence (at most kWordsMax words); the
+    // context utterance's best meaning becomes the previous reading; clears
+    // the memory's context.
+    RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const char* text, RELATION* contextUtterance,
+               CONCEPT* groupConcept);
+    // Clone: same memory, context, speaker, listener, words, elements and
+    // group, both readings cleared (the previous one keeps the group).
+    struct CLONE_TAG {};
+    RECOGNIZER(const RECOGNIZER& other, CLONE_TAG);
+    RECOGNIZER(const RECOGNIZER&) = delete;
+    RECOGNIZER& operator=(const RECOGNIZER&) = delete;
+
+    int32_t WordCount() const { return words.Count(); }
+    // The first lexicon form of word i (a group's first member form).
+    ASSOCIATION* FormOf(int32_t i) const;
+
+    void TryAllModels(CANDIDATE* best);
+    // One reading at the front of the remaining words; true when one was produced.
+    bool Step();
+    // Removes n words and their records from the front.
+    void Consume(int32_t n);
+
+    // Microseconds at the start of the current step (the trace's counters).
+    int64_t stepStart = 0;
+};
+
+} // namespace TAL

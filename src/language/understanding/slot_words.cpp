@@ -1,0 +1,330 @@
+// Slot words: the search for the word that fills a slot, its score, the
+// pronoun rules and the record of a filled slot.
+//
+// Index of this file:
+// [SECTION] Pronouns
+// [SECTION] Scores
+// [SECTION] Search
+// [SECTION] Slots
+#include "language/understanding/slot_words.h"
+
+#include "language/understanding/word_flags.h"
+#include "memory/engine/structure/accessors.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace TAL {
+
+//-------------------------------------------------------------------------
+// [SECTION] Pronouns
+//-------------------------------------------------------------------------
+
+namespace {
+
+bool KeyIn(const ASSOCIATION* form, const char* const* list, int32_t n)
+{
+    if (!form)
+        return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (std::strcmp(form->szKey, list[i]) == 0)
+            return true;
+    return false;
+}
+
+const char* const kSubjectPronouns[] = {"je", "j", "tu", "il", "ils", "on"};
+const char* const kPossibleSubjects[] = {"je", "j", "tu", "il", "ils", "on", "nous", "vous", "elle", "elles", "qui"};
+
+} // namespace
+
+bool IsSubjectPronoun(const ASSOCIATION* form)
+{
+    return KeyIn(form, kSubjectPronouns, 6);
+}
+
+bool IsPossibleSubjectPronoun(const ASSOCIATION* form)
+{
+    return KeyIn(form, kPossibleSubjects, 11);
+}
+
+namespace {
+
+bool IsAction(INTERFACEABLE* element)
+{
+    return (ConceptFlagsOf(element) & kConceptAction) != 0;
+}
+
+bool IsA(INTERFACEABLE* child, INTERFACEABLE* parent)
+{
+    return CONCEPT::ElementIsA(child, parent);
+}
+
+// The word before the link word is an object pronoun (le, la, l', en, or a
+// pronoun that cannot be a subject).
+bool ObjectPronounBeforeLink(const CANDIDATE* c)
+{
+    const int32_t w = c->linkWord - 1;
+    if (c->linkWord < 1 || c->clauseStart > w || c->usedWords.Test(w))
+        return false;
+    const ASSOCIATION* form = c->recognizer->FormOf(w);
+    if (!form)
+        return false;
+    const WORD_FLAGS_t categories = form->Type.And(CATEGORY_MASK);
+    bool pronoun = (categories.Shares(bArticle) && form->szKey[0] == 'l') || std::strcmp(form->szKey, "en") == 0 ||
+                   (categories.Shares(bPronoun) && !IsSubjectPronoun(form));
+    if (pronoun && c->linkWord == 1 && IsPossibleSubjectPronoun(form))
+        pronoun = false;
+    return pronoun;
+}
+
+// The bit of the order's question mask that the slot stands at.
+bool AtQuestionPosition(const CANDIDATE* c, int32_t slot)
+{
+    if (!c->order || !c->order->questionMask || slot < 0)
+        return false;
+    const int32_t p = OrderPosition(c->order->order, slot);
+    return p >= 0 && p < 32 && (c->order->questionMask >> p) & 1;
+}
+
+// The default is usable in strict mode only when it is an ancestor of
+// Action: <Action, inheriteAction, default> is in the memory.
+bool DefaultIsActionAncestor(MEMORY* memory, CONCEPT* fallback)
+{
+    CONCEPT* action = memory->GetAccessConcept(AX_Action);
+    CONCEPT* inherit = memory->GetAccessConcept(AX_inheriteAction);
+    if (!action || !inherit || !fallback)
+        return false;
+    RELATION_PAIR pair;
+    return SearchRelationPattern(action, &pair, inherit, fallback, nullptr, nullptr, 0)->entry->relation != nullptr;
+}
+
+// Every meaning of the word is a negation.
+bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    CONCEPT* negative = memory ? memory->GetAccessConcept(AX_negativeAction) : nullptr;
+    if (!negative || element.meaningCount == 0)
+        return false;
+    for (int32_t i = 0; i < element.meaningCount; ++i)
+        if (!CONCEPT::IsA(element.meanings[i], negative))
+            return false;
+    return true;
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Scores
+//-------------------------------------------------------------------------
+
+float ScoreMeaning(CONCEPT* meaning, CONCEPT* expected, CONCEPT* fallback)
+{
+    if (!meaning || !expected || !CONCEPT::IsA(meaning, expected))
+        return 0.0f;
+    if (!fallback)
+        return 1.0f;
+    if (CONCEPT::IsNotA(meaning, fallback, 0, 0, 1))
+        return 0.0f;
+    return ((CONCEPT::IsA(meaning, fallback) ? 1.0f : 0.0f) + 2.0f) / 3.0f;
+}
+
+float ScoreWord(CANDIDATE* c, CONCEPT* expected, CONCEPT* fallback, CONCEPT** out, float best, bool strict,
+                int32_t slot)
+{
+    const int32_t w = c->wordCursor;
+    const ELEMENT_INFO& element = c->recognizer->elements[w];
+    if (fallback && (element.flags & ELEM_ARTICLE)) {
+        *out = fallback;
+        c->currentWord = static_cast<int8_t>(w);
+        return 0.5f;
+    }
+    float factor = 1.0f;
+    if (c->linkWord >= 0) {
+        const int32_t d = std::abs(c->linkWord - w);
+        factor = 1.0f / ((d - 1) * 0.25f + 1.0f);
+    }
+    const bool questionOnly = AtQuestionPosition(c, slot);
+    for (int32_t i = 0; i < element.meaningCount; ++i) {
+        CONCEPT* meaning = element.meanings[i];
+        if (questionOnly && !(meaning->conceptFlags & 1))
+            continue;
+        const float s = ScoreMeaning(meaning, expected, fallback);
+        const float e = s * factor;
+        if (e > best && (s >= 0.99f || !strict)) {
+            *out = meaning;
+            c->currentWord = static_cast<int8_t>(w);
+            best = e;
+        }
+    }
+    return best;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Search
+//-------------------------------------------------------------------------
+
+bool CanFillSlot(const CANDIDATE* c, int32_t slot)
+{
+    const int32_t w = c->wordCursor;
+    const RECOGNIZER* r = c->recognizer;
+    const ELEMENT_INFO& element = r->elements[w];
+    const ASSOCIATION* form = r->FormOf(w);
+    const bool swapped = (c->flags & kCandidateSwapped) != 0;
+    if (slot != -1 && form && form->Type.And(CATEGORY_MASK) == bConjunction && element.meaningCount > 0 &&
+        (element.flags & ELEM_ALL_ACTIONS))
+        return false;
+    // Negation words belong to the negation test of the step: as ends they
+    // would stand in for the verb's object ("ne ... pas").
+    if (slot != -1 && IsNegationWord(c->memory, element))
+        return false;
+    if (!swapped && slot != 0 && slot != -1 && IsSubjectPronoun(form))
+        return false;
+    if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
+        return false;
+    if (slot == 0) {
+        if (!swapped && form && form->Type.Shares(bPronoun) && !IsPossibleSubjectPronoun(form))
+            return false;
+        if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep))
+            return false;
+    }
+    if (slot == 1) {
+        const bool verb = form ? form->Type.Shares(bVerb) : const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bVerb);
+        if (!verb)
+            return false;
+    }
+    return true;
+}
+
+CONCEPT* FindSlotWord(CANDIDATE* c, CONCEPT* expected, int32_t slot, float* outScore, int32_t limit, int32_t start)
+{
+    RECOGNIZER* r = c->recognizer;
+    CONCEPT* fallback = nullptr;
+    if (c->linkRelation && slot >= 0 && slot < 4 && !(c->flags & kCandidateFollowTest))
+        fallback = CONCEPT::Cast(c->linkRelation->data.GetEndIfA(expected, slot));
+    const bool usableInStrict = fallback && DefaultIsActionAncestor(c->memory, fallback);
+    if (limit < 0 || limit > r->WordCount())
+        limit = r->WordCount();
+    if (start == -1)
+        start = c->clauseStart;
+    const bool strict = expected && !(expected->conceptFlags & kConceptAction) && start == c->clauseLimit &&
+                        r->phase == 0;
+    float best = 0.0f;
+    CONCEPT* found = nullptr;
+    for (int32_t w = start < 0 ? 0 : start; w < limit; ++w) {
+        if (c->usedWords.Test(w))
+            continue;
+        c->wordCursor = static_cast<int8_t>(w);
+        if (!CanFillSlot(c, slot))
+            continue;
+        if (!(strict && !usableInStrict))
+            best = ScoreWord(c, expected, fallback, &found, best, strict, slot);
+        if (strict)
+            break;
+    }
+    if (outScore)
+        *outScore = best;
+    return best > 0.0f ? found : nullptr;
+}
+
+float MatchSlotAt(CANDIDATE* c, CONCEPT* expected, INTERFACEABLE** out, int32_t slot, int32_t start, int32_t limit)
+{
+    RECOGNIZER* r = c->recognizer;
+    c->currentWord = static_cast<int8_t>(c->lastWord + 1);
+    INTERFACEABLE* previousLink = r->previous.pattern.relation.L;
+    if (slot == 0 && previousLink && expected && (expected->conceptFlags & kConceptAction)) {
+        CONCEPT* link = CONCEPT::Cast(previousLink);
+        RELATION* face = RELATION::GetInterface(previousLink);
+        bool questionEnd = false;
+        for (int32_t i = 0; face && i < 4; ++i)
+            questionEnd = questionEnd || (ConceptFlagsOf(face->data.End(i)) & 1);
+        if (link && IsAOrNegated(link, expected, 0) && !questionEnd) {
+            *out = previousLink;
+            c->currentWord = kOutside;
+            return 1.0f;
+        }
+    }
+    bool pronounStart = false;
+    if (slot != 0 && slot != 1 && c->slotWords[0] != -1 && c->linkWord >= 0 && ObjectPronounBeforeLink(c)) {
+        c->flags |= kCandidateObjectPronoun;
+        start = c->linkWord - 1;
+        pronounStart = true;
+    }
+    float score = 0.0f;
+    *out = FindSlotWord(c, expected, slot, &score, limit, start);
+    if (pronounStart && c->currentWord != start)
+        c->flags &= ~kCandidateObjectPronoun;
+    return *out ? score : 0.0f;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Slots
+//-------------------------------------------------------------------------
+
+int32_t RecordSlot(CANDIDATE* c, int32_t slot, int32_t position, float score)
+{
+    INTERFACEABLE* end = c->pattern.Slot(slot);
+    if (position >= 0) {
+        const ELEMENT_INFO& element = c->recognizer->elements[position];
+        for (int32_t i = 0; i < element.meaningCount; ++i)
+            if (element.meanings[i] == end) {
+                c->ownMeanings |= 1u << slot;
+                break;
+            }
+        c->usedWords.Set(position);
+    }
+    c->score += score;
+    if (slot >= 0 && slot < 4)
+        c->slotWords[slot] = static_cast<int8_t>(position);
+    if (c->firstWord == -1 || position < c->firstWord) {
+        c->firstWord = static_cast<int8_t>(position);
+        c->firstConcept = end;
+    }
+    if (position > c->lastWord)
+        c->lastWord = static_cast<int8_t>(position);
+    c->pattern.order.order.Push(position);
+    return c->currentWord + 1;
+}
+
+bool MatchSlot(CANDIDATE* c, CONCEPT* expected, int32_t slot, int32_t* position)
+{
+    RECOGNIZER* r = c->recognizer;
+    if (slot == 1) {
+        *position = c->linkWord + 1;
+        c->currentWord = c->linkWord;
+        RecordSlot(c, 1, c->linkWord, 1.0f);
+        return c->pattern.relation.L != nullptr;
+    }
+    const int32_t limit = *position <= c->linkWord ? c->linkWord : r->WordCount();
+    INTERFACEABLE* found = nullptr;
+    const float score = MatchSlotAt(c, expected, &found, slot, *position, limit);
+    if (score != 0.0f && found) {
+        c->pattern.SetSlot(slot, found);
+        *position = RecordSlot(c, slot, c->currentWord, score);
+        return true;
+    }
+    if (slot == 0) {
+        INTERFACEABLE* previousSubject = r->previous.pattern.relation.S;
+        const bool sameUtterance = r->group && r->group == r->previous.group;
+        const bool actionOk = !(expected && (expected->conceptFlags & kConceptAction)) ||
+                              (IsAction(previousSubject) && IsA(previousSubject, expected));
+        if (previousSubject && sameUtterance && c->linkWord >= *position && c->model && !c->model->HasLocutionary() &&
+            actionOk) {
+            CONCEPT* fallback = nullptr;
+            if (c->linkRelation && IsA(c->linkRelation->data.S, expected))
+                fallback = CONCEPT::Cast(c->linkRelation->data.S);
+            const float s = ScoreMeaning(CONCEPT::Cast(previousSubject), expected, fallback);
+            // A subject of another kind is no subject: it would read a wrong relation.
+            if (s > 0.0f) {
+                c->pattern.SetSlot(0, previousSubject);
+                c->currentWord = kOutside;
+                RecordSlot(c, 0, kOutside, s);
+                return true;
+            }
+        }
+    }
+    return c->pattern.Slot(slot) != nullptr;
+}
+
+} // namespace TAL

@@ -1,0 +1,87 @@
+// The recogniser's shared memory from the generated base dump.
+#include "recognition_fixture.h"
+
+#include "language/understanding/sentence_models.h"
+#include "lexicon_fixture.h"
+#include "core/crc32.h"
+#include "language/understanding/tokenizer.h"
+#include "memory/engine/memory_load_save.h"
+#include "memory/model/access_struct.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory_services.h"
+
+namespace {
+
+void LoadBaseDump(MEMORY* memory)
+{
+    MemoryLoadFrom(memory, BaseDumpFile());
+}
+
+MEMORY_OPTIONS_t Options()
+{
+    MEMORY_OPTIONS_t options;
+    // No update thread, no concept passes, blocked, offline, no queueing,
+    // no audio, no viewer link.
+    MakeMemoryOptions(&options, 0x7F);
+    return options;
+}
+
+} // namespace
+
+RECOGNITION_MEMORY& RecognitionMemory()
+{
+    static RECOGNITION_MEMORY shared = [] {
+        RECOGNITION_MEMORY made;
+        void (*saved)(MEMORY*) = GetMemoryServices().load;
+        GetMemoryServices().load = LoadBaseDump;
+        made.memory = new MEMORY("Recognition", Options());
+        GetMemoryServices().load = saved;
+        MEMORY_LOCK lock(made.memory);
+        TAL::CreateDefaultModels(made.memory);
+        made.listener = made.memory->GetOwnerConcept();
+        made.speaker = made.memory->userAccess ? CONCEPT::Cast(made.memory->userAccess->Get()) : nullptr;
+        if (!made.speaker)
+            made.speaker = made.memory->CreateConcept(made.memory->GetAccessConcept(AX_person), "testUser", 0x200, 1.0f);
+        return made;
+    }();
+    return shared;
+}
+
+std::string NameOf(INTERFACEABLE* element)
+{
+    if (!element)
+        return "-";
+    const char* name = INTERFACEABLE::GetName(element);
+    return name ? name : "?";
+}
+
+std::string EndNames(const RELATION_DATA_t& record)
+{
+    return "<" + NameOf(record.S) + "," + NameOf(record.L) + "," + NameOf(record.T) + "," + NameOf(record.P) + ">";
+}
+
+HAND_SENTENCE::HAND_SENTENCE(CONCEPT* group) : m(RecognitionMemory()), r(m.speaker, m.listener, "", nullptr, group) {}
+
+bool HAND_SENTENCE::Add(const char* text)
+{
+    // The word as the tokeniser makes it (a conjugated form analysed).
+    TAL::WORD_SEQUENCE one;
+    TAL::Tokenize(m.memory, text, &one, 1);
+    if (one.Count() != 1 || !one.words[0])
+        return false;
+    r.words.Push(one.words[0], one.masks[0]);
+    TAL::ELEMENT_INFO* element = r.elements.Push();
+    *element = TAL::ELEMENT_INFO{};
+    TAL::AnalyseElement(element, one.words[0], one.masks[0]);
+    if (element->flags & TAL::ELEM_QUESTION_WORD)
+        r.questionWords.Set(r.WordCount() - 1);
+    return true;
+}
+
+TAL::CANDIDATE HAND_SENTENCE::Candidate()
+{
+    TYPE_TABLE* models = m.memory->GetTableFor(g_TalModelType);
+    TAL::CANDIDATE c;
+    c.Init(static_cast<TAL::MODEL*>(models->elements[0]), &r);
+    return c;
+}

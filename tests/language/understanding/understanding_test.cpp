@@ -1,0 +1,206 @@
+// Tests of understanding an utterance on the generated base dump (the
+// memory's user speaks to its owner): the relation each sentence writes,
+// its concept, time and meaning, the speech act, the answer that completes
+// a pending question, and the record list of the recognition.
+#include "language/understanding/understanding.h"
+
+#include "memory/engine/structure/accessors.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/concept.h"
+#include "recognition_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct SAID {
+    CONCEPT* sentence = nullptr;
+    RELATION* utterance = nullptr;
+    RELATION* understood = nullptr; // the relation the sentence means
+};
+
+SAID Say(const char* text, RELATION* previous = nullptr)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    SAID said;
+    said.sentence = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_sentence), nullptr, 0x200, 1.0f);
+    said.utterance = CONCEPT::CreateRelation(m.speaker, GetUtteranceRelationType(m.memory), m.listener,
+                                             said.sentence, 1.0f, 0);
+    TAL::Understand(text, said.utterance, previous, said.sentence);
+    said.understood = RELATION::GetInterface(GetBestMeaning(said.sentence));
+    return said;
+}
+
+bool HasRelation(CONCEPT* s, CONCEPT* l, INTERFACEABLE* t, INTERFACEABLE* p)
+{
+    RELATION_PAIR pair;
+    return SearchRelationPattern(s, &pair, l, CONCEPT::Cast(t), CONCEPT::Cast(p), nullptr, 0)->entry->relation != nullptr;
+}
+
+CONCEPT* Named(const char* name)
+{
+    return RecognitionMemory().memory->FindConceptByName(name);
+}
+
+} // namespace
+
+TEST(Understanding, ADeclarativeSentence)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const SAID said = Say("Pierre mange une pomme.");
+    ASSERT_NE(said.understood, nullptr);
+    const RELATION_DATA_t& h = said.understood->data;
+    EXPECT_EQ(h.S, Named("personPierre"));
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.L, Named("eatAction")));
+    EXPECT_NE(h.L, Named("eatAction")) << "an instance of the action";
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("apple")));
+    EXPECT_GT(h.fTruth, 0.0f);
+    CONCEPT* instance = CONCEPT::Cast(h.L);
+    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), instance, nullptr));
+    EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, instance));
+}
+
+TEST(Understanding, RecognitionTable)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    struct {
+        const char* text;
+        const char* subject; // "speaker"/"listener" or a concept name
+        const char* act;
+        int32_t truthSign;
+    } cases[] = {
+        {"Pierre mange une pomme.", "personPierre", "informAction", 1},
+        {"Pierre ne mange pas la pomme.", "personPierre", "informAction", -1},
+        {"Mange une pomme !", "listener", "commandToPerformAction", 1},
+    };
+    for (const auto& c : cases) {
+        const SAID said = Say(c.text);
+        ASSERT_NE(said.understood, nullptr) << c.text;
+        const RELATION_DATA_t& h = said.understood->data;
+        CONCEPT* subject = std::string(c.subject) == "listener" ? m.listener : Named(c.subject);
+        EXPECT_EQ(h.S, subject) << c.text;
+        EXPECT_TRUE(IsAOrNegated(CONCEPT::Cast(h.L), Named("eatAction"), 0)) << c.text;
+        EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("apple"))) << c.text;
+        EXPECT_EQ(h.fTruth > 0.0f ? 1 : -1, c.truthSign) << c.text;
+        EXPECT_TRUE(HasRelation(m.speaker, Named(c.act), m.listener, h.L)) << c.text;
+    }
+}
+
+TEST(Understanding, AVerbChain)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const int32_t mark = TAL::RelationMark(m.memory);
+    const SAID said = Say("Pierre veut manger une pomme.");
+    ASSERT_NE(said.understood, nullptr);
+    // <Pierre, eat, apple>, then <Pierre, want, that relation's concept>,
+    // both meant by the sentence.
+    RELATION* eaten = nullptr;
+    RELATION* wanted = nullptr;
+    for (void* element : m.memory->GetTableFor(StaticType(ST_RELATION))->elements) {
+        RELATION* relation = static_cast<RELATION*>(element);
+        if (relation->id <= mark || relation->data.S != Named("personPierre"))
+            continue;
+        if (CONCEPT::ElementIsA(relation->data.L, Named("eatAction")) && relation->data.T)
+            eaten = relation;
+        if (CONCEPT::ElementIsA(relation->data.L, Named("wantAction")))
+            wanted = relation;
+    }
+    ASSERT_NE(eaten, nullptr);
+    ASSERT_NE(wanted, nullptr);
+    EXPECT_EQ(wanted->data.T, eaten->data.L) << EndNames(wanted->data);
+    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), wanted->data.L, nullptr));
+    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), eaten->data.L, nullptr));
+    // The chain's result is what the verbs mean: the speech act is about it.
+    EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, eaten->data.L));
+}
+
+TEST(Understanding, AnAnswerCompletesTheQuestion)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const SAID question = Say("Qui mange une pomme ?");
+    ASSERT_NE(question.understood, nullptr);
+    RELATION_DATA_t& h = question.understood->data;
+    EXPECT_EQ(h.fTruth, 0.0f) << "a question asks";
+    EXPECT_TRUE(HasRelation(m.speaker, Named("askAction"), m.listener, h.L));
+    // The question word's slot holds a fresh placeholder, not the
+    // vocabulary's question concept.
+    int32_t slot = -1;
+    for (int32_t i : {0, 2})
+        if (ConceptFlagsOf(h.End(i)) & 1)
+            slot = i;
+    ASSERT_NE(slot, -1) << EndNames(h);
+    CONCEPT* placeholder = CONCEPT::Cast(h.End(slot));
+    EXPECT_NE(placeholder, Named("whoQuestion"));
+    const int32_t relations = m.memory->GetTableFor(StaticType(ST_RELATION))->elements.count;
+
+    const SAID answer = Say("Pierre.", question.utterance);
+    EXPECT_EQ(h.End(slot), Named("personPierre")) << EndNames(h);
+    EXPECT_EQ(h.fTruth, 1.0f);
+    // The placeholder joined Pierre's cluster without its question parent.
+    EXPECT_FALSE(CONCEPT::IsA(Named("personPierre"), m.memory->GetAccessConcept(AX_whWord)));
+    EXPECT_TRUE(ConceptFlagsOf(Named("whoQuestion")) & 1) << "the vocabulary keeps its question concept";
+    EXPECT_EQ(answer.understood, question.understood) << "no new relation: the answer means the question's";
+    // The answer wrote the sentence, its utterance and its meanings, never
+    // a relation of the answer itself.
+    EXPECT_LT(m.memory->GetTableFor(StaticType(ST_RELATION))->elements.count - relations, 12);
+}
+
+TEST(Understanding, ASentenceNoModelFitsWritesNothing)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const SAID said = Say("bleu vert");
+    EXPECT_EQ(said.understood, nullptr);
+    TAL::CONTEXT* context = TAL::GetContext(m.memory);
+    ASSERT_EQ(context->steps.count, 1);
+    const TAL::STEP_TRACE& step = context->steps[0];
+    EXPECT_EQ(step.bestTry, TAL::kNoTry);
+    EXPECT_EQ(context->relations.count, 0);
+    ASSERT_EQ(step.models.count, 1) << "the one model of the memory";
+    // Every order of every structure is traced: the interrogative's question
+    // orders skipped, the others failed for want of a verb.
+    ASSERT_EQ(step.models[0].tries.count, 5);
+    for (const TAL::TRY_TRACE& t : step.models[0].tries) {
+        EXPECT_EQ(t.time, 0);
+        EXPECT_TRUE(t.failingSlot == 1 || (t.failingSlot == -1 && t.order->questionMask != 0)) << t.failingSlot;
+    }
+}
+
+TEST(Understanding, RecognitionIntoRecords)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const int32_t mark = TAL::RelationMark(m.memory);
+    TAL::UNDERSTANDING out;
+    TAL::RecognizeUnderstanding("Pierre mange une pomme.", m.speaker, m.listener, &out);
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(out.records[0].S, Named("personPierre"));
+    EXPECT_TRUE(CONCEPT::ElementIsA(out.records[0].L, Named("eatAction")));
+    EXPECT_EQ(TAL::GetContext(m.memory)->relations.count, 1);
+    // The steps make word groups and parents, never the reading's relation.
+    TYPE_TABLE* table = m.memory->GetTableFor(StaticType(ST_RELATION));
+    for (void* element : table->elements) {
+        const RELATION* relation = static_cast<RELATION*>(element);
+        EXPECT_FALSE(relation->id > mark && relation->data.S == Named("personPierre") &&
+                     CONCEPT::ElementIsA(relation->data.L, Named("eatAction")))
+            << EndNames(relation->data);
+    }
+
+    // More readings than records: the sixteen first are kept.
+    std::string many;
+    for (int i = 0; i < 20; ++i)
+        many += "mange une pomme ";
+    TAL::UNDERSTANDING full;
+    TAL::RecognizeUnderstanding(many.c_str(), m.speaker, m.listener, &full);
+    EXPECT_EQ(full.count, TAL::UNDERSTANDING::kRecordsMax);
+    // The seventeenth reading was computed, then dropped.
+    EXPECT_EQ(TAL::GetContext(m.memory)->steps.count, TAL::UNDERSTANDING::kRecordsMax + 1);
+    // Sixteen times the same relation: the context keeps it once.
+    EXPECT_EQ(TAL::GetContext(m.memory)->relations.count, 1);
+}
