@@ -213,8 +213,9 @@ TEST_F(ReactivationMonitorTest, MalformedOrForeignEventsAreSkipped)
         std::fclose(file);
         ASSERT_EQ(monitor->LoadTraces(tracePath.c_str(), 0, 1), 1) << c.what;
         EXPECT_EQ(monitor->loaded.EventCount(), c.expected) << c.what;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(r->fPower, 2.5f) << c.what << ": the power after is the file's";
+        }
     }
     EXPECT_EQ(monitor->LoadTraces("/nonexistent/trace.reac.hjson", 0, 1), 0);
 }

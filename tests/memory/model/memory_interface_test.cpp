@@ -568,9 +568,9 @@ TEST_F(DEFERRED_FIXTURE, ChangeHookSeesACopyOfTheEndArray)
 TEST_F(DEFERRED_FIXTURE, ChangeHookSeesTheOrderBeforeTheMove)
 {
     CONCEPT* has = g.Make("has", 0);
-    RELATION* relations[6];
     for (int i = 0; i < 6; ++i)
-        relations[i] = CONCEPT::CreateRelation(a, has, g.Make(("T" + std::to_string(i)).c_str(), 1), nullptr, 1.0f, 0);
+        ASSERT_NE(CONCEPT::CreateRelation(a, has, g.Make(("T" + std::to_string(i)).c_str(), 1), nullptr, 1.0f, 0),
+                  nullptr);
     g_hooks = HOOK_RECORD();
     g_hooks.watched = a;
     g_hooks.original = a->relationEnds.data;
@@ -602,8 +602,9 @@ TEST_F(DEFERRED_FIXTURE, ChangeHookSeesTheOrderBeforeTheMove)
         for (int32_t i = 0; i < a->RelationEndCount(); ++i)
             EXPECT_EQ(a->relationEnds[i]->Position(), i) << c.what << ": position of " << i;
         ASSERT_NE(g.memory.io.changeView.data, nullptr) << c.what;
-        if (keptView)
+        if (keptView) {
             EXPECT_EQ(g.memory.io.changeView.data, keptView) << c.what << ": the storage is kept";
+        }
         keptView = g.memory.io.changeView.data;
     }
     g.memory.reactivationCallback = nullptr;
