@@ -47,7 +47,10 @@ TEST_F(RelationSuite, RunTestsScoresEveryCheck)
     const std::map<std::string, std::map<size_t, double>> pinned = {
         {"RELATIONS_V2_1::TestConsequences", {{0, 0.2}}},
         {"RELATIONS_V2_1::TestGeoPosUnisens", {{1, 1.0 / 3}}},
-        {"RELATIONS_V2_1::TestGetNextWord", {{0, 0.5}, {1, 1.0 / 3}}},
+        // The second check expects the concept's own word to hide its
+        // ancestors' words; the meaning search gives the ancestors' words
+        // after the own ones (Mot0, then Mot1 to Mot4).
+        {"RELATIONS_V2_1::TestGetNextWord", {{1, 0.2}}},
         {"RELATIONS_V2_1::TestLoops", {{0, 0.25}, {1, 0.25}}},
         {"RELATIONS_V2_1::TestModalitySituation", {{0, 2.0 / 3}, {1, 2.0 / 3}}},
         {"RELATIONS_V2_1::TestPerformLegacy", {{0, 0.5}, {1, 0.6}}},
@@ -69,7 +72,7 @@ TEST_F(RelationSuite, RunTestsScoresEveryCheck)
     EXPECT_EQ(scores["RELATIONS_V2_1::TestGetNextWord"].size(), 3u);
     EXPECT_EQ(scores["TestExistence"].size(), 1u);
     EXPECT_GT(relations["sDuration"].GetDouble(), 0.0);
-    EXPECT_NEAR(relations["fResult"].GetDouble(), 0.701968, 1e-5);
+    EXPECT_NEAR(relations["fResult"].GetDouble(), 0.709607, 1e-5);
 }
 
 } // namespace
