@@ -411,7 +411,12 @@ int JsonFileWriter::Close()
 {
     if (openCount > 0)
         --openCount;
-    int result = writer.Flush(file, 1);
+    // While users remain, the trailing separator stays buffered: the record
+    // that holds it may still be closed by one of them.
+    int result = writer.Flush(file, openCount == 0 ? 1 : 0);
+    // What a release wrote is on disk even while the file stays open.
+    if (file && openCount > 0 && std::fflush(file) != 0)
+        result = 0;
     if (openCount == 0 && file) {
         if (std::fclose(file) != 0)
             result = 0;

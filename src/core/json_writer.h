@@ -141,8 +141,9 @@ struct JsonFileWriter {
     // open. Returns 1 when a file is open, 0 when it could not be opened.
     int Open(const char* path, const char* mode);
 
-    // Counts one user less, writes the whole buffered text into the file
-    // (with no file open the text stays buffered) and closes the file when no
-    // user is left. Returns 1 when the text reached the file, else 0.
+    // Counts one user less, writes the buffered text into the file (with no
+    // file open the text stays buffered; while users remain, a trailing
+    // separator stays buffered) and closes the file when no user is left.
+    // Returns 1 when the text reached the file, else 0.
     int Close();
 };

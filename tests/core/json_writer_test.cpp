@@ -1,6 +1,7 @@
 // Streaming JSON writer: strict and relaxed forms of every value, escaping,
 // separator removal, and texts larger than the buffer in memory and to a file.
 #include "core/json_writer.h"
+#include "test_dump_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,7 @@ std::string TempPath(const std::string& name)
 
 std::string ReadFile(const std::string& path)
 {
-    std::string content;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            content.append(chunk, n);
-        std::fclose(f);
-    }
-    return content;
+    return ReadDumpFile(path);
 }
 
 void WriteSample(JsonStreamWriter& w)

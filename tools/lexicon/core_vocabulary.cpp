@@ -216,6 +216,32 @@ bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error
     return true;
 }
 
+bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* error)
+{
+    JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
+    for (int32_t e = 0; e < entries.count; ++e) {
+        const JSON_NODE* entry = entries.first + e;
+        CONCEPT* ends[3] = {};
+        const char* const keys[3] = {"s", "l", "t"};
+        for (int32_t k = 0; k < 3; ++k) {
+            const JSON_NODE* named = JSON_NODE::FindChild(entry, CoreKey(keys[k]));
+            if (!named) {
+                *error = std::string("the relation on ") + LineOf(entry) + " names no " + keys[k];
+                return false;
+            }
+            if (!NamedConcept(memory, named, &ends[k], error))
+                return false;
+        }
+        // As written: the link's action model adds no parent to the ends.
+        RELATION* made = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], nullptr, 1.0f, 0x80);
+        if (!made) {
+            *error = "the relation on " + LineOf(entry) + " cannot be made";
+            return false;
+        }
+    }
+    return true;
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Words and their links
 //-------------------------------------------------------------------------

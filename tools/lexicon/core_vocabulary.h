@@ -53,6 +53,9 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
 // parent); "instanceOf" makes an instance; an action naming "actor" or
 // "target" gets its defining relation between two new role concepts.
 bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error);
+// A "relations" section: each entry {s, l, t} names the three ends of a
+// relation of truth 1.0 made as written (no action model applied).
+bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // Words with their own mask: each one a bare form of its text on the root
 // of that text (made when missing). Applied after every other word, so that
 // the form index answers their texts with these forms; a "beside" word

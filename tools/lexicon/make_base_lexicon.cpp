@@ -11,9 +11,13 @@
 // whole memory with
 // the memory's dump writer, after a comment that names the inputs and their
 // versions:
-//     make_base_lexicon <source folder> [--dump <file>] --core <file>
+//     make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>]
 //                       [--verbs <verbiste folder>] [--dictionary <hunspell folder>]
 //                       [--stats <file>] [--report <file>] <output>
+// The world file (data/demos/demo_world.hjson: the concepts and relations the
+// self-tests and demos find in the base memory, in the core's "concepts"
+// format, and a "relations" list) is applied with the dump, after the core's
+// concepts and before the words, whose meanings may name its concepts.
 // Input paths of the source folder are relative to it, as the comment names
 // them. Without --dump the output holds the lexicon alone (the tests' small
 // dump); without --verbs and --dictionary, no verb and no core word.
@@ -312,13 +316,15 @@ std::string PackageVersion(const char* package)
 
 int main(int argc, char** argv)
 {
-    std::string source, dumpPath, corePath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
+    std::string source, dumpPath, corePath, worldPath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dump" && i + 1 < argc)
             dumpPath = argv[++i];
         else if (arg == "--core" && i + 1 < argc)
             corePath = argv[++i];
+        else if (arg == "--world" && i + 1 < argc)
+            worldPath = argv[++i];
         else if (arg == "--verbs" && i + 1 < argc)
             verbsFolder = argv[++i];
         else if (arg == "--dictionary" && i + 1 < argc)
@@ -335,7 +341,7 @@ int main(int argc, char** argv)
             return Fail("unexpected argument " + arg);
     }
     if (source.empty() || corePath.empty() || output.empty())
-        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--verbs <folder>] "
+        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--verbs <folder>] "
                     "[--dictionary <folder>] [--stats <file>] [--report <file>] <output>");
 
     InstallLexiconHooks();
@@ -383,6 +389,26 @@ int main(int argc, char** argv)
                   static_cast<long long>(version->value.integer),
                   Crc32(core.data(), static_cast<int32_t>(core.size()), 0));
     header += line;
+
+    if (withConcepts && !worldPath.empty()) {
+        std::string world;
+        if (!ReadFile(source + "/" + worldPath, &world))
+            return Fail("cannot read " + worldPath);
+        JSON_DOC worldDoc(world.data(), world.size());
+        worldDoc.Parse();
+        if (worldDoc.result != 1)
+            return Fail(worldPath + " does not parse");
+        const JSON_NODE* worldVersion = JSON_NODE::FindChild(&worldDoc.root, CoreKey("version"));
+        if (!worldVersion || !(worldVersion->flags & kJsonInteger))
+            return Fail(worldPath + " has no version");
+        if (!ApplyCoreConcepts(&memory, JSON_NODE::FindChild(&worldDoc.root, CoreKey("concepts")), &error) ||
+            !ApplyCoreRelations(&memory, JSON_NODE::FindChild(&worldDoc.root, CoreKey("relations")), &error))
+            return Fail(worldPath + ": " + error);
+        std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", worldPath.c_str(),
+                      static_cast<long long>(worldVersion->value.integer),
+                      Crc32(world.data(), static_cast<int32_t>(world.size()), 0));
+        header += line;
+    }
 
     // The words: the core's nouns and adjectives that are their own root,
     // the verbs, then the core's words made on other roots (on verb roots).

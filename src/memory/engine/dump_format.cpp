@@ -24,6 +24,7 @@
 #include "memory/model/static_types.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <climits>
 #include <optional>
@@ -767,6 +768,15 @@ void ResolveConceptNames(MEMORY* memory, int32_t firstNew)
             entry->value = value;
         else
             table->keyMap.Insert(cluster->nameId, value);
+        // A word concept shares its form's cluster, which bears the form's
+        // text: it is found as "word:" + that text, as before it was saved.
+        if (INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_ASSOCIATION)) && cluster->name.c_str()) {
+            char wordName[300];
+            std::snprintf(wordName, sizeof wordName, "word:%s", cluster->name.c_str());
+            const uint32_t wordKey = Crc32(wordName, -1, 0);
+            if (!table->keyMap.Find(wordKey))
+                table->keyMap.Insert(wordKey, value);
+        }
     }
 }
 

@@ -48,6 +48,35 @@ void RebuildIterator(RITER* it, CONCEPT* node)
     new (it) RITER(node, walk, exclusion);
 }
 
+// Whether a word means the element directly (a positive meaning relation
+// of which it is the target, the meaning link's definition aside).
+bool HasOwnWord(INTERFACEABLE* element, CONCEPT* mean, const RELATION* definition)
+{
+    CONCEPT* node = CONCEPT::Cast(element);
+    if (!node)
+        return false;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        const RELATION* relation = entry ? entry->relation : nullptr;
+        if (relation && relation != definition && entry->EndIndex() == 2 && relation->data.fTruth > 0.0f &&
+            CONCEPT::IsA(CONCEPT::Cast(relation->data.L), mean))
+            return true;
+    }
+    return false;
+}
+
+// Whether the walk reached its current element through an inherited element
+// that has words of its own: the branch stops there. The start element's own
+// words hide nothing: its ancestors' words follow them.
+bool BehindAWordedElement(const RITER* it, CONCEPT* mean, const RELATION* definition)
+{
+    FRAME_ARRAY<ITER_FILTER_t> path = FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(8);
+    it->CopyHistory(path);
+    for (const ITER_FILTER_t& at : path)
+        if (at.element != it->state.element && HasOwnWord(at.element, mean, definition))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEARCH_RESULT* result, RITER* iterator,
@@ -104,8 +133,15 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEA
             continue;
         if (cls && !IsA(word, cls))
             continue;
-        if (stopBranch && queued && IsFiltered(it))
-            it->AbandonBranch();
+        // With stopBranch the nearest ancestors that have words answer: an
+        // element reached through one of them is not read, nor the rest of
+        // its branch; the words of the element where the walk stands all
+        // come (a branch cut at its first word would lose its other words).
+        if (stopBranch && queued && IsFiltered(it) && BehindAWordedElement(it, mean, definition)) {
+            if (!it->AbandonBranch())
+                return result;
+            continue;
+        }
         if (!requireAssociation || ASSOCIATION::GetInterface(word)) {
             *result = {found.entry, word};
             return result;

@@ -278,7 +278,8 @@ struct CONCEPT : INTERFACEABLE {
     // The words that mean an element (relations <word, "meanAction",
     // element>), as {record, word}: resumed by the caller's iterator; with
     // cls only words that are a cls; with stopBranch the walk goes no deeper
-    // along the branch of an inherited word; with requireAssociation only
+    // than the nearest ancestors that have words, whose words all come; with
+    // requireAssociation only
     // words with a lexical association. For an element that stands for a
     // relation of truth <= 0, the words of its effective parent. Defined by
     // the relation engine, with the three questions built on it.

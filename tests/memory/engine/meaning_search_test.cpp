@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,23 @@ TEST(MeaningSearch, OwnWordsThenInheritedWithFilters)
         EXPECT_EQ(m.Words(c.element, c.cls, c.stopBranch, c.requireAssociation), c.expected) << c.what;
 
     EXPECT_EQ(m.Words(m.rex, nullptr, 1, 0).front(), "chien") << "stop branch: the first inherited word still comes";
+}
+
+TEST(MeaningSearch, StopBranchKeepsEveryWordOfTheNearestAncestors)
+{
+    // Rex's parents dog and pet have two words each; animal, above dog, has
+    // bete: the stop is behind dog, after both its words.
+    MEANINGS m;
+    CONCEPT* pet = m.Meaning("pet");
+    CONCEPT* compagnon = m.LexWord("compagnon", {kWordNoun, 0});
+    CONCEPT* familier = m.LexWord("familier", {kWordNoun, 0});
+    m.g.Parent(m.rex, pet);
+    AddMeaning(compagnon, pet, 0);
+    AddMeaning(familier, pet, 0);
+    NAMES words = m.Words(m.rex, nullptr, 1, 0);
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (NAMES{"chien", "compagnon", "familier", "toutou"}));
+    EXPECT_EQ(m.Words(m.rex, nullptr, 0, 0).size(), 5u) << "without the stop the animal's word comes too";
 }
 
 TEST(MeaningSearch, ANegatedRelationTakesItsEffectiveParentsWords)

@@ -1,0 +1,32 @@
+// The memory the self-tests run on: built as the program's entry builds it
+// (load, lexicon tables, repair passes) from the base dump that tools/lexicon
+// generates into the build tree, without thread, audio, link or service, and
+// not blocked at its start, so that a block reason shows what a test did.
+#pragma once
+
+#include "language/understanding/lexicon_hooks.h"
+#include "memory/engine/memory_load_save.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/memory_services.h"
+
+#include <memory>
+
+inline void LoadGeneratedBaseDump(MEMORY* memory)
+{
+    MemoryLoadFrom(memory, BREVANTA_BASE_DUMP);
+}
+
+inline std::unique_ptr<MEMORY> MakeBaseMemory()
+{
+    InstallLexiconHooks();
+    void (*saved)(MEMORY*) = GetMemoryServices().load;
+    GetMemoryServices().load = LoadGeneratedBaseDump;
+    MEMORY_OPTIONS_t options;
+    // No update thread, no concept passes, not blocked, offline, no
+    // queueing, no audio, no viewer link.
+    MakeMemoryOptions(&options, 0x7B);
+    auto memory = std::make_unique<MEMORY>("SelfTests", options);
+    GetMemoryServices().load = saved;
+    return memory;
+}
