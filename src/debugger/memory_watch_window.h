@@ -1,0 +1,145 @@
+// MEMORY_WATCH_WINDOW: the process debugger's window. It shows, read-only,
+// the knowledge memories of another running instance of this program (the
+// target): copies of the target's objects, read with process-memory reads
+// and kept current by the watch thread, drawn in the memory viewer's panels.
+//
+// A copy never keeps an address of the target: every pointer field the
+// program follows is converted to a local copy, every other one is cleared.
+// Copied memories carry the no-lock flag 0x80, which also makes every viewer
+// control that would change them refuse.
+//
+// The window lock (re-entrant) guards everything the window thread and the
+// watch thread share: the copies and maps, the watch rows and the process's
+// list of memories, which the copies replace. The loading flag and the
+// window handle are polled without it (atomics).
+//
+// Index of this file:
+// [SECTION] Records
+// [SECTION] MEMORY_WATCH_WINDOW
+// [SECTION] Entry point
+#pragma once
+
+#include "core/dyn_array.h"
+#include "core/named_cs.h"
+#include "debugger/remote_copy_allocator.h"
+#include "debugger/remote_process.h"
+#include "memory/model/core_types.h"
+#include "memory/model/type_registry.h"
+#include "memory_ui/memory_window_base.h"
+
+#include <atomic>
+#include <cstdint>
+#include <unordered_map>
+
+struct INTERFACEABLE;
+struct MEMORY;
+struct MEMORYGUI;
+struct vMEMORY;
+
+//-------------------------------------------------------------------------
+// [SECTION] Records
+//-------------------------------------------------------------------------
+
+// One object the user chose to inspect.
+struct WATCH_ROW {
+    TYPE_DESC* type = nullptr;  // local type of the object; null when not found
+    uintptr_t remoteAddress = 0; // what the user typed or clicked; kept across reloads
+    void* copy = nullptr;        // local copy; null when none exists
+};
+
+// What the debugger keeps of one type descriptor of the target whose type it
+// knows by name: the target's record size and pool counters beside the
+// local descriptor.
+struct REMOTE_TYPE_RECORD {
+    TYPE_DESC* local = nullptr;
+    uintptr_t remoteAddress = 0;
+    int32_t remoteObjectSize = 0;
+    POOL_COUNTS remoteCounts = {0, 0};
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] MEMORY_WATCH_WINDOW
+//-------------------------------------------------------------------------
+
+class MEMORY_WATCH_WINDOW : public MEMORY_WINDOW {
+public:
+    using ADDRESS_MAP = std::unordered_map<uintptr_t, uintptr_t>;
+
+    // Display modes.
+    static constexpr int32_t kShowObjects = 0;
+    static constexpr int32_t kShowTypes = 1;
+
+    // Reads the target's MemProcInfo at its module's base plus memProcInfoOffset
+    // and copies its types and memories.
+    MEMORY_WATCH_WINDOW(REMOTE_PROCESS* process, uintptr_t memProcInfoOffset);
+    ~MEMORY_WATCH_WINDOW() override;
+
+    NAMED_CS windowLock;
+    MEM_PROC_INFO memProcInfo = {0, 0, 0}; // addresses in the target
+    REMOTE_PROCESS* process;                // not owned
+    uintptr_t remoteModuleBase = 0;
+    // Remote class table less this amount is the local one (the two load bases' difference).
+    uintptr_t classTableShift = 0;
+
+    // The maps: remote class table -> local type; remote type descriptor ->
+    // local type; copy -> remote address; copy -> local type; remote
+    // memory-like object -> local registry; remote registry -> local
+    // registry; target thread -> fingerprint of its activity.
+    std::unordered_map<uintptr_t, TYPE_DESC*> remoteClassTableToType;
+    std::unordered_map<uintptr_t, TYPE_DESC*> remoteTypeToType;
+    ADDRESS_MAP copyToRemote;
+    std::unordered_map<uintptr_t, TYPE_DESC*> copyToType;
+    ADDRESS_MAP remoteObjectToRegistry;
+    ADDRESS_MAP remoteRegistryToRegistry;
+    std::unordered_map<uint32_t, uint32_t> threadFingerprints;
+    // Remote address -> copy, kWrongType, or 0 (tried, retry next time).
+    ADDRESS_MAP copyMap;
+    static constexpr uintptr_t kWrongType = ~uintptr_t{0};
+
+    DYN_ARRAY<void*> fixUpList;
+    REMOTE_COPY_ALLOCATOR copies;
+    DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
+    int32_t parentIsDebugger = 0;
+    std::atomic<int32_t> loading{0};
+    int32_t displayMode = kShowObjects;
+    char layoutPath[512] = {};
+    DYN_ARRAY<WATCH_ROW> watchRows;
+
+    // Parses "0x" and hexadecimal digits, else a signed decimal number, and
+    // watches that address.
+    void WatchAddressText(const char* text);
+    // Adds a row for the remote address (nothing for 0) and raises the window.
+    void AddWatchRow(uintptr_t remoteAddress);
+    // Fills the row from what lies at the remote address.
+    void ResolveWatchRow(WATCH_ROW* row, uintptr_t remoteAddress);
+
+    // Window operations.
+    const char* GetLayoutFileName() override { return layoutPath; }
+    void OnMouseMove(uint32_t message, uint32_t keys, int32_t x, int32_t y, int32_t* handled) override;
+    void OnMouseButton(uint32_t message, uint32_t keys, int32_t x, int32_t y, int32_t* handled) override;
+    void OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode, int32_t* handled) override;
+    void OnDropFile(const char* path, int32_t index, int32_t count) override;
+    void OnUserMessage(uint32_t message, uintptr_t wparam, intptr_t lparam, int32_t* handled) override;
+    void PreCreateWindow(int32_t rect[4]) override;
+    void DrawUI() override;
+};
+
+// The address a watch text names: "0x" and hexadecimal digits (the first
+// other character ends it), else a signed decimal number after blanks (no
+// digit gives 0).
+uintptr_t ParseWatchAddress(const char* text);
+
+//-------------------------------------------------------------------------
+// [SECTION] Entry point
+//-------------------------------------------------------------------------
+
+// Exit status of a debugger run that could not open its target.
+constexpr int32_t kDebuggerRefused = 2;
+
+// Opens the watch window on the running instance processId (its
+// "MemProcInfo" lies memProcInfoOffset after its module's base), watching the
+// address of watchAddress when given; returns 0 once the window has closed or
+// the target has ended. A target that cannot be opened (no such process,
+// another program or build, not permitted) is refused on standard error and,
+// with a display, in a message box: no window, kDebuggerRefused.
+int32_t DebugOtherProcess(uint32_t processId, uint32_t memProcInfoOffset, const char* watchAddress);

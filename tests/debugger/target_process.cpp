@@ -1,0 +1,201 @@
+// The debugger tests' target child: spawning, commands, and the target mode
+// itself (a test that does nothing outside the mode).
+#include "target_process.h"
+
+#include "memory/model/concept.h"
+#include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+const char kTargetModeVariable[] = "BREVANTA_DEBUGGER_TARGET";
+
+namespace {
+
+constexpr int kReadyTimeoutMs = 20000;
+constexpr int kReplyTimeoutMs = 10000;
+
+void WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string ReportLine(const TARGET_REPORT& r)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "%zx %zx %zx %zx\n", r.typeList, r.memories, r.memory, r.node);
+    return line;
+}
+
+bool ParseReport(const std::string& line, TARGET_REPORT* r)
+{
+    return std::sscanf(line.c_str(), "%zx %zx %zx %zx", &r->typeList, &r->memories, &r->memory, &r->node) == 4;
+}
+
+} // namespace
+
+TARGET_PROCESS::TARGET_PROCESS()
+{
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(in[0], 0);
+        const int report = ::dup(out[1]); // without close-on-exec
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", report);
+        ::setenv(kTargetModeVariable, value, 1);
+        char self[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=DebuggerTarget.Run";
+        char* argv[] = {self, filter, nullptr};
+        ::execv(self, argv);
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    commands_ = in[1];
+    replies_ = out[0];
+    if (pid_ < 0)
+        return;
+    ready_ = ParseReport(ReadLine(kReadyTimeoutMs), &report_);
+}
+
+TARGET_PROCESS::~TARGET_PROCESS()
+{
+    if (commands_ >= 0)
+        ::close(commands_);
+    if (pid_ > 0) {
+        // The child ends when its input closes; a bounded wait, then a kill.
+        for (int i = 0; i < 500; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            ::usleep(10000);
+        }
+        if (pid_ > 0)
+            Kill();
+    }
+    if (replies_ >= 0)
+        ::close(replies_);
+}
+
+void TARGET_PROCESS::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+std::string TARGET_PROCESS::Command(const std::string& line)
+{
+    if (commands_ < 0)
+        return "";
+    WriteAll(commands_, line + "\n");
+    return ReadLine(kReplyTimeoutMs);
+}
+
+std::string TARGET_PROCESS::ReadLine(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || replies_ < 0)
+            return "";
+        pollfd entry{replies_, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char buffer[256];
+        ssize_t n = ::read(replies_, buffer, sizeof buffer);
+        if (n <= 0)
+            return "";
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+//-------------------------------------------------------------------------
+// The target mode
+//-------------------------------------------------------------------------
+
+namespace {
+
+// Reads command lines from standard input until it closes.
+bool ReadCommand(std::string* line)
+{
+    line->clear();
+    char c;
+    for (;;) {
+        ssize_t n = ::read(0, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (c == '\n')
+            return true;
+        line->push_back(c);
+    }
+}
+
+} // namespace
+
+TEST(DebuggerTarget, Run)
+{
+    const char* value = std::getenv(kTargetModeVariable);
+    if (!value)
+        GTEST_SKIP() << "the debugger tests' target runs only as their child";
+    const int report = std::atoi(value);
+    MEMORY* memory = new MEMORY();
+    CONCEPT* table = memory->CreateConcept(nullptr, "table", 0, 1.0f);
+    TARGET_REPORT r;
+    r.typeList = MemProcInfo.typeList;
+    r.memories = MemProcInfo.memories;
+    r.memory = reinterpret_cast<uintptr_t>(memory);
+    r.node = reinterpret_cast<uintptr_t>(table);
+    WriteAll(report, ReportLine(r));
+    std::string line;
+    while (ReadCommand(&line)) {
+        if (line == "quit")
+            break;
+        if (line.rfind("concept ", 0) == 0) {
+            CONCEPT* made = memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f);
+            r.node = reinterpret_cast<uintptr_t>(made);
+        }
+        WriteAll(report, ReportLine(r));
+    }
+    // The memory's threads must not outlive it at exit: end at once.
+    std::fflush(nullptr);
+    ::_exit(0);
+}
