@@ -139,13 +139,6 @@ void MEMORY_WATCH_WINDOW::PreCreateWindow(int32_t rect[4])
     settings.passFlags = VIEWER_PASS_UI;
 }
 
-void MEMORY_WATCH_WINDOW::ResolveWatchRow(WATCH_ROW* row, uintptr_t remoteAddress)
-{
-    row->remoteAddress = remoteAddress;
-    row->copy = nullptr;
-    row->type = nullptr;
-}
-
 void MEMORY_WATCH_WINDOW::DrawUI()
 {
     CS_GUARD guard(windowLock);

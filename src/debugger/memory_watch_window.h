@@ -21,9 +21,12 @@
 
 #include "core/dyn_array.h"
 #include "core/named_cs.h"
+#include "core/alloc_array.h"
+#include "debugger/debugger_types.h"
 #include "debugger/remote_copy_allocator.h"
 #include "debugger/remote_process.h"
 #include "memory/model/core_types.h"
+#include "memory/model/interfaceable.h"
 #include "memory/model/type_registry.h"
 #include "memory_ui/memory_window_base.h"
 
@@ -31,8 +34,11 @@
 #include <cstdint>
 #include <unordered_map>
 
+struct COMPLETE_RELATION;
+struct CONCEPT;
 struct INTERFACEABLE;
 struct MEMORY;
+struct RELATION;
 struct MEMORYGUI;
 struct vMEMORY;
 
@@ -55,6 +61,22 @@ struct REMOTE_TYPE_RECORD {
     uintptr_t remoteAddress = 0;
     int32_t remoteObjectSize = 0;
     POOL_COUNTS remoteCounts = {0, 0};
+};
+
+// The readers of the copier, by the type they expect.
+enum class READER_KIND : int32_t {
+    Interfaceable,
+    Concept,
+    Relation,
+    Association,
+    WordPrefix,
+    WordRoot,
+    WordSuffix,
+    VMemory,
+    Cluster,
+    RelationEnd,
+    Update,
+    HandleTypeRecord,
 };
 
 //-------------------------------------------------------------------------
@@ -104,6 +126,53 @@ public:
     int32_t displayMode = kShowObjects;
     char layoutPath[512] = {};
     DYN_ARRAY<WATCH_ROW> watchRows;
+
+    // The copier (remote_copier.cpp). Every reader answers a local copy or
+    // null; a typed reader sets *failed only when the remote object's class
+    // table names no type of this program and the expected type has one.
+    void* CopyRemoteBlock(uintptr_t remoteAddress, size_t size, bool read);
+    void* ReadRemoteTyped(READER_KIND kind, uintptr_t remoteAddress, int32_t* failed = nullptr);
+    // The interfaceable readers answer the copy as an INTERFACEABLE: an
+    // object of any registered class is copied whole, whatever was expected.
+    INTERFACEABLE* ReadRemoteInterfaceable(uintptr_t a, int32_t* failed = nullptr);
+    INTERFACEABLE* ReadRemoteConcept(uintptr_t a, int32_t* failed = nullptr);
+    INTERFACEABLE* ReadRemoteRelation(uintptr_t a, int32_t* failed = nullptr);
+    vMEMORY* ReadRemoteVMemory(uintptr_t a, int32_t* failed = nullptr);
+    INTERFACEABLE::CLUSTER* ReadRemoteCluster(uintptr_t a, int32_t* failed = nullptr);
+    COMPLETE_RELATION* ReadRemoteRelationEnd(uintptr_t a, int32_t* failed = nullptr);
+    MEMORY_UPDATE* ReadRemoteUpdate(uintptr_t a, int32_t* failed = nullptr);
+    // Array readers: the header's data address (a remote one) becomes a local
+    // block of the elements, from the copy allocator. Counts are capped; an
+    // array that cannot be read whole becomes empty (no target address stays).
+    bool ReadRemoteArray(int32_t* count, int32_t* capacity, void** data, size_t elementSize);
+    template <typename T>
+    bool ReadRemotePointerArray(DYN_ARRAY<T*>* array)
+    {
+        return ReadRemoteArray(&array->count, &array->capacity, reinterpret_cast<void**>(&array->data), sizeof(T*));
+    }
+    // A text (ALLOC_ARRAY of characters) into the copy allocator.
+    bool ReadRemoteBytes(ALLOC_ARRAY<char>* text);
+    // Converts each element of a copied pointer array with the reader; with
+    // dropNulls, elements that give null leave the array (the last fills
+    // their place). 1 when no kept element failed.
+    int32_t ConvertElements(void** elements, int32_t* count, READER_KIND kind, bool dropNulls);
+    // A relation core at a: a REL_CORE_PTR copy, or the copy of the RELATION
+    // that embeds it (*isElement set), or null.
+    void* CopyRemoteRelation(uintptr_t a, bool* isElement);
+    // A pointer array at a (growable, or allocator-backed), or null.
+    PTR_ARRAY* CopyRemotePtrArray(uintptr_t a);
+    bool PassesPointerArrayTest(PTR_ARRAY* array, uintptr_t a);
+    // The local type whose class table the target's table is; null for none.
+    TYPE_DESC* TypeOfRemoteClassTable(uintptr_t remoteTable);
+    // Runs the second pass of every copy waiting for it (copy_fix_ups.cpp).
+    void RunPendingFixUps();
+    // The fix-ups of the copier (copy_fix_ups.cpp).
+    void FixUpInterfaceableFirstPass(INTERFACEABLE* copy);
+    void FixUpRecord(READER_KIND kind, void* copy);
+    // The local type of a copy (null when it is no copy).
+    TYPE_DESC* TypeOfCopy(const void* copy) const;
+    // The remote address a copy was read from (0 when it is no copy).
+    uintptr_t RemoteOfCopy(const void* copy) const;
 
     // Parses "0x" and hexadecimal digits, else a signed decimal number, and
     // watches that address.

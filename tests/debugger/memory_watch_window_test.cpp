@@ -110,8 +110,8 @@ TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)
     ASSERT_TRUE(platform::ModuleOfAddress(&MemProcInfo, &own));
     const uintptr_t offset = reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base;
     MEMORY_WATCH_WINDOW window(&process, offset);
-    EXPECT_EQ(window.memProcInfo.typeList, target.Report().typeList);
-    EXPECT_EQ(window.memProcInfo.memories, target.Report().memories);
+    EXPECT_EQ(window.memProcInfo.typeList, target.At("typeList"));
+    EXPECT_EQ(window.memProcInfo.memories, target.At("memories"));
     EXPECT_NE(window.remoteModuleBase, 0u);
     EXPECT_STREQ(std::strrchr(window.layoutPath, '/'), "/TavMemWatch.config");
 
@@ -119,10 +119,10 @@ TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)
     window.WatchAddressText("letters");
     window.WatchAddressText("0x0");
     EXPECT_EQ(window.watchRows.count, 0);
-    window.AddWatchRow(target.Report().node);
+    window.AddWatchRow(target.At("table"));
     window.WatchAddressText("4096");
     ASSERT_EQ(window.watchRows.count, 2);
-    EXPECT_EQ(window.watchRows[0].remoteAddress, target.Report().node);
+    EXPECT_EQ(window.watchRows[0].remoteAddress, target.At("table"));
     EXPECT_EQ(window.watchRows[1].remoteAddress, 4096u);
 
     // A private message of this process adds a row; the viewer's own do not.

@@ -5,6 +5,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
+#include "memory/model/relation.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,30 @@ void WriteAll(int fd, const std::string& text)
 
 std::string ReportLine(const TARGET_REPORT& r)
 {
-    char line[160];
-    std::snprintf(line, sizeof line, "%zx %zx %zx %zx\n", r.typeList, r.memories, r.memory, r.node);
-    return line;
+    std::string line;
+    for (const auto& [name, address] : r) {
+        char item[96];
+        std::snprintf(item, sizeof item, "%s=%zx ", name.c_str(), address);
+        line += item;
+    }
+    return line + "\n";
 }
 
 bool ParseReport(const std::string& line, TARGET_REPORT* r)
 {
-    return std::sscanf(line.c_str(), "%zx %zx %zx %zx", &r->typeList, &r->memories, &r->memory, &r->node) == 4;
+    r->clear();
+    size_t at = 0;
+    while (at < line.size()) {
+        size_t end = line.find(' ', at);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string item = line.substr(at, end - at);
+        const size_t equals = item.find('=');
+        if (equals != std::string::npos)
+            (*r)[item.substr(0, equals)] = static_cast<uintptr_t>(std::strtoull(item.c_str() + equals + 1, nullptr, 16));
+        at = end + 1;
+    }
+    return !r->empty();
 }
 
 } // namespace
@@ -119,7 +136,9 @@ std::string TARGET_PROCESS::Command(const std::string& line)
     if (commands_ < 0)
         return "";
     WriteAll(commands_, line + "\n");
-    return ReadLine(kReplyTimeoutMs);
+    std::string reply = ReadLine(kReplyTimeoutMs);
+    ParseReport(reply, &report_);
+    return reply;
 }
 
 std::string TARGET_PROCESS::ReadLine(int timeoutMs)
@@ -171,6 +190,17 @@ bool ReadCommand(std::string* line)
 
 } // namespace
 
+// Arrays the copier is shown: a sound one of two concepts, one too long to
+// be read and one whose capacity is below its count.
+// Zeros follow each, so that no neighbour reads as the rest of an
+// allocator-backed array.
+struct FAKE_ARRAY {
+    int32_t count;
+    int32_t capacity;
+    void* data;
+    uint8_t zeros[32];
+};
+
 TEST(DebuggerTarget, Run)
 {
     const char* value = std::getenv(kTargetModeVariable);
@@ -179,20 +209,34 @@ TEST(DebuggerTarget, Run)
     const int report = std::atoi(value);
     MEMORY* memory = new MEMORY();
     CONCEPT* table = memory->CreateConcept(nullptr, "table", 0, 1.0f);
+    CONCEPT* chaise = memory->CreateConcept(nullptr, "chaise", 0, 1.0f);
+    CONCEPT* avoir = memory->CreateConcept(nullptr, "avoir", 0, 1.0f);
+    avoir->conceptFlags |= kConceptAction;
+    RELATION* relation = CONCEPT::CreateRelation(table, avoir, chaise, nullptr, 1.0f, 0);
+    static void* elements[3] = {table, chaise, nullptr};
+    static FAKE_ARRAY array = {2, 3, elements, {}};
+    static FAKE_ARRAY longArray = {2, 0x100000, elements, {}};
+    static FAKE_ARRAY shortArray = {3, 2, elements, {}};
     TARGET_REPORT r;
-    r.typeList = MemProcInfo.typeList;
-    r.memories = MemProcInfo.memories;
-    r.memory = reinterpret_cast<uintptr_t>(memory);
-    r.node = reinterpret_cast<uintptr_t>(table);
+    r["typeList"] = MemProcInfo.typeList;
+    r["memories"] = MemProcInfo.memories;
+    r["memory"] = reinterpret_cast<uintptr_t>(memory);
+    r["table"] = reinterpret_cast<uintptr_t>(table);
+    r["chaise"] = reinterpret_cast<uintptr_t>(chaise);
+    r["avoir"] = reinterpret_cast<uintptr_t>(avoir);
+    r["relation"] = reinterpret_cast<uintptr_t>(relation);
+    r["core"] = reinterpret_cast<uintptr_t>(relation ? &relation->data : nullptr);
+    r["array"] = reinterpret_cast<uintptr_t>(&array);
+    r["longArray"] = reinterpret_cast<uintptr_t>(&longArray);
+    r["shortArray"] = reinterpret_cast<uintptr_t>(&shortArray);
+    r["node"] = reinterpret_cast<uintptr_t>(table);
     WriteAll(report, ReportLine(r));
     std::string line;
     while (ReadCommand(&line)) {
         if (line == "quit")
             break;
-        if (line.rfind("concept ", 0) == 0) {
-            CONCEPT* made = memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f);
-            r.node = reinterpret_cast<uintptr_t>(made);
-        }
+        if (line.rfind("concept ", 0) == 0)
+            r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));
         WriteAll(report, ReportLine(r));
     }
     // The memory's threads must not outlive it at exit: end at once.

@@ -9,13 +9,13 @@
 #include <string>
 #include <sys/types.h>
 
-// What the child reports when ready, and after each command.
-struct TARGET_REPORT {
-    uintptr_t typeList = 0;
-    uintptr_t memories = 0;
-    uintptr_t memory = 0;    // its MEMORY
-    uintptr_t node = 0;      // the concept "table", then the last one made
-};
+#include <map>
+
+// What the child reports when ready, and after each command: addresses by
+// name ("typeList", "memories", "memory", "table", "chaise", "avoir",
+// "relation", "core", "array", "longArray", "shortArray", and "node" for
+// the last concept a command made).
+using TARGET_REPORT = std::map<std::string, uintptr_t>;
 
 class TARGET_PROCESS {
 public:
@@ -27,6 +27,11 @@ public:
     bool Started() const { return pid_ > 0 && ready_; }
     pid_t Pid() const { return pid_; }
     const TARGET_REPORT& Report() const { return report_; }
+    uintptr_t At(const char* name) const
+    {
+        auto found = report_.find(name);
+        return found == report_.end() ? 0 : found->second;
+    }
 
     // Sends one command line ("concept <name>", "quit"); the child answers
     // with a line, which is returned ("" when none came in time).

@@ -1,0 +1,159 @@
+// The copier's fix-ups per type: after a reader has copied an object, its
+// pointer fields still hold addresses of the target. The fields the program
+// follows are converted with the typed reader of what they point to (which
+// recurses through the copy map); every other pointer member is cleared, and
+// arrays the program does not follow are emptied onto the copy allocator.
+//
+// An interfaceable copy is completed in two passes: the first converts its
+// owner, cluster and pending update at once; the second, which leads to the
+// rest of the memory's graph (a concept's relation ends, a relation's ends),
+// waits in the window's fix-up list, so that copying a large memory never
+// recurses deeper than one element.
+//
+// Index of this file:
+// [SECTION] Fix-ups of classes
+// [SECTION] Interfaceable passes
+// [SECTION] Records
+#include "debugger/copy_fix_ups.h"
+
+#include "debugger/memory_watch_window.h"
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+#include "memory/model/static_types.h"
+
+#include <cstring>
+
+namespace {
+
+template <typename T>
+void EmptyArray(DYN_ARRAY<T>* array)
+{
+    // The target's block is not ours to free: forget it.
+    array->count = 0;
+    array->capacity = 0;
+    array->data = nullptr;
+}
+
+uintptr_t AddressOf(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Fix-ups of classes
+//-------------------------------------------------------------------------
+
+namespace {
+
+// A bare interfaceable element adds nothing to its base.
+bool FixUpBareElement(MEMORY_WATCH_WINDOW*, void*)
+{
+    return true;
+}
+
+bool FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy)
+{
+    CONCEPT* node = static_cast<CONCEPT*>(copy);
+    // relationEnds waits for the second pass; the walks' and merges' scratch
+    // pointers and the subject index mean nothing here.
+    node->ownerKnowledge = nullptr;
+    node->walkPredecessor = nullptr;
+    EmptyArray(&node->subjectEnds);
+    node->subjectIndexed = 0;
+    return true;
+}
+
+bool FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy)
+{
+    RELATION* relation = static_cast<RELATION*>(copy);
+    // The ends wait for the second pass; the end-record cache is dropped
+    // (no cache entry means "search").
+    std::memset(relation->endEntries, 0, sizeof relation->endEntries);
+    return true;
+}
+
+} // namespace
+
+COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc)
+{
+    if (!desc)
+        return nullptr;
+    if (desc == StaticType(ST_INTERFACEABLE))
+        return FixUpBareElement;
+    if (desc == StaticType(ST_CONCEPT))
+        return FixUpConcept;
+    if (desc == StaticType(ST_RELATION))
+        return FixUpRelation;
+    return nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Interfaceable passes
+//-------------------------------------------------------------------------
+
+void MEMORY_WATCH_WINDOW::FixUpInterfaceableFirstPass(INTERFACEABLE* copy)
+{
+    copy->owner = ReadRemoteVMemory(AddressOf(copy->owner));
+    copy->cluster = ReadRemoteCluster(AddressOf(copy->cluster));
+    copy->currentUpdate = ReadRemoteUpdate(AddressOf(copy->currentUpdate));
+    *fixUpList.Push() = copy;
+}
+
+void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy)
+{
+    INTERFACEABLE* element = static_cast<INTERFACEABLE*>(copy);
+    TYPE_DESC* type = window->TypeOfCopy(copy);
+    if (type == StaticType(ST_CONCEPT)) {
+        CONCEPT* node = static_cast<CONCEPT*>(element);
+        if (window->ReadRemotePointerArray(&node->relationEnds))
+            window->ConvertElements(reinterpret_cast<void**>(node->relationEnds.data), &node->relationEnds.count,
+                                    READER_KIND::RelationEnd, false);
+    } else if (type == StaticType(ST_RELATION)) {
+        RELATION_DATA_t& core = static_cast<RELATION*>(element)->data;
+        INTERFACEABLE** ends[4] = {&core.S, &core.L, &core.T, &core.P};
+        for (INTERFACEABLE** end : ends)
+            *end = window->ReadRemoteConcept(AddressOf(*end));
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Records
+//-------------------------------------------------------------------------
+
+void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
+{
+    switch (kind) {
+    case READER_KIND::Cluster: {
+        INTERFACEABLE::CLUSTER* cluster = static_cast<INTERFACEABLE::CLUSTER*>(copy);
+        cluster->memory = ReadRemoteVMemory(AddressOf(cluster->memory));
+        if (ReadRemotePointerArray(&cluster->members))
+            ConvertElements(reinterpret_cast<void**>(cluster->members.data), &cluster->members.count,
+                            READER_KIND::Interfaceable, true);
+        ReadRemoteBytes(&cluster->name.text);
+        break;
+    }
+    case READER_KIND::RelationEnd: {
+        COMPLETE_RELATION* end = static_cast<COMPLETE_RELATION*>(copy);
+        end->relation = static_cast<RELATION*>(ReadRemoteRelation(AddressOf(end->relation)));
+        DYN_ARRAY<COMPLETE_RELATION*>* lists[2] = {&end->overriddenBy, &end->overrides};
+        for (DYN_ARRAY<COMPLETE_RELATION*>* list : lists)
+            if (ReadRemotePointerArray(list))
+                ConvertElements(reinterpret_cast<void**>(list->data), &list->count, READER_KIND::RelationEnd, true);
+        break;
+    }
+    case READER_KIND::Update: {
+        MEMORY_UPDATE* update = static_cast<MEMORY_UPDATE*>(copy);
+        update->memory = ReadRemoteVMemory(AddressOf(update->memory));
+        ReadRemoteBytes(&update->text.text);
+        update->user = ReadRemoteInterfaceable(AddressOf(update->user));
+        update->elementList = nullptr; // the target's own list of the update's elements
+        break;
+    }
+    default:
+        // The handle's type record holds no pointer the program follows; it
+        // is a byte image (BASE_TYPE_t).
+        break;
+    }
+}

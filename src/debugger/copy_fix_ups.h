@@ -1,0 +1,21 @@
+// The fix-ups of the copier, per type: what a copy of each type keeps, what
+// it converts into local copies and what it clears. A type without a fix-up
+// is never copied: a copy must not keep an address of the target, and only a
+// type whose every pointer member is known can be made safe.
+#pragma once
+
+#include <cstdint>
+
+class MEMORY_WATCH_WINDOW;
+struct TYPE_DESC;
+
+// Converts or clears every pointer member that a copy of the object's class
+// adds to its base (INTERFACEABLE or vMEMORY); false refuses the copy.
+using COPY_FIX_UP = bool (*)(MEMORY_WATCH_WINDOW* window, void* copy);
+
+// The fix-up of objects whose class is that of the type, or null (not copied).
+COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc);
+
+// The second pass of an interfaceable copy, once its memory is copied: the
+// fields that lead to other elements of the memory.
+void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy);
