@@ -36,6 +36,7 @@ MEMORY_WATCH_WINDOW::MEMORY_WATCH_WINDOW(REMOTE_PROCESS* remoteProcess, uintptr_
                 memProcInfo = MEM_PROC_INFO{0, 0, 0};
         }
     }
+    parentIsDebugger = CheckParentDebugger("Debugger");
 }
 
 MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()

@@ -174,6 +174,10 @@ public:
     // The remote address a copy was read from (0 when it is no copy).
     uintptr_t RemoteOfCopy(const void* copy) const;
 
+    // 1 when the target's parent is a framework program whose path holds
+    // requiredText (any path when null), else 0.
+    int32_t CheckParentDebugger(const char* requiredText);
+
     // Parses "0x" and hexadecimal digits, else a signed decimal number, and
     // watches that address.
     void WatchAddressText(const char* text);
@@ -192,6 +196,10 @@ public:
     void PreCreateWindow(int32_t rect[4]) override;
     void DrawUI() override;
 };
+
+// 1 when the program file at path exports the framework's shared-heap
+// record and its path holds requiredText (any path when null); else 0.
+int32_t IsFrameworkDebuggerProgram(const char* path, const char* requiredText);
 
 // The address a watch text names: "0x" and hexadecimal digits (the first
 // other character ends it), else a signed decimal number after blanks (no
