@@ -1,6 +1,7 @@
 // MEMORY_WINDOW: the viewer window of the memory tools (the memory viewer's
 // main tool window and the process debugger's watch window): three theme
-// colours and a layout file that keeps the window's place between runs.
+// colours, from which its whole UI colour table is derived (the "Style"
+// menu), and a layout file that keeps the window's place between runs.
 //
 // The layout file is a relaxed JSON object: "WndRect" holds the window's
 // left, top, right and bottom; every other member belongs to the subclass.
@@ -13,7 +14,26 @@
 #include <cstdint>
 #include <cstdio>
 
+struct ImGuiContext;
 struct JSON_NODE;
+
+// The default contrast of interfaceable elements' colours, edited by the
+// "Style" menu (-1 to 0).
+extern float g_InterfaceableDefaultContrast;
+
+// Each colour channel (alpha kept) times factor, truncated; a black channel
+// darkened, or a white one lightened, starts from the other end: 255 times
+// (1 - factor).
+uint32_t ScaleColor(uint32_t colour, float factor);
+// Every channel, alpha included, from a (t = 0) to b (t = 1) in 65025ths.
+uint32_t BlendColor(uint32_t a, uint32_t b, float t);
+// The theme's colour table (51 slots, packed colours) derived from the text,
+// backgrounds and objects colours; slots 23, 42, 43 and 44 are left as they are.
+void ComputeThemeEntries(uint32_t text, uint32_t backgrounds, uint32_t objects, uint32_t entries[51]);
+// A theme slot of the context (its library colour, or the program's own
+// record for slots 13-15); 0 for a slot it has no place for.
+uint32_t GetThemeEntry(ImGuiContext* ctx, int32_t slot);
+void SetThemeEntry(ImGuiContext* ctx, int32_t slot, uint32_t colour);
 
 class MEMORY_WINDOW : public GENERICVIEWER {
 public:
@@ -44,6 +64,12 @@ public:
     // Writes the window's rectangle and the subclass's entries; nothing before
     // LoadLayout, and nothing when the file cannot be created.
     void SaveLayout();
+
+    // The "Style" menu of the window's menu bar: the three colours and the
+    // default contrast; a colour changed recomputes the theme.
+    void DrawStyleMenu(ImGuiContext* ctx);
+    // Writes the theme derived from the three colours into the context.
+    void ComputeTheme(ImGuiContext* ctx);
 
     // The window rectangle in screen coordinates {left, top, right, bottom};
     // false while no window exists.
