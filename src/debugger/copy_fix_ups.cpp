@@ -17,7 +17,9 @@
 #include "debugger/copy_fix_ups.h"
 
 #include "debugger/memory_watch_window.h"
+#include "core/thread_record.h"
 #include "memory/model/concept.h"
+#include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
@@ -48,12 +50,9 @@ uintptr_t AddressOf(const void* pointer)
 namespace {
 
 // A bare interfaceable element adds nothing to its base.
-bool FixUpBareElement(MEMORY_WATCH_WINDOW*, void*)
-{
-    return true;
-}
+void FixUpBareElement(MEMORY_WATCH_WINDOW*, void*, const void*) {}
 
-bool FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy)
+void FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy, const void*)
 {
     CONCEPT* node = static_cast<CONCEPT*>(copy);
     // relationEnds waits for the second pass; the walks' and merges' scratch
@@ -62,16 +61,60 @@ bool FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy)
     node->walkPredecessor = nullptr;
     EmptyArray(&node->subjectEnds);
     node->subjectIndexed = 0;
-    return true;
 }
 
-bool FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy)
+void FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy, const void*)
 {
     RELATION* relation = static_cast<RELATION*>(copy);
     // The ends wait for the second pass; the end-record cache is dropped
     // (no cache entry means "search").
     std::memset(relation->endEntries, 0, sizeof relation->endEntries);
-    return true;
+}
+
+// The vMEMORY part of a memory-like copy: its module registry, and its
+// counter (which makes it live).
+void FixUpMemoryLikeBase(MEMORY_WATCH_WINDOW* window, vMEMORY* copy, const vMEMORY* image)
+{
+    copy->stampCounter = image->stampCounter;
+    copy->ownerRegistry = nullptr;
+    copy->ownerRegistry = window->MapRemoteRegistry(AddressOf(image->ownerRegistry), copy);
+    if (!copy->ownerRegistry) {
+        // Another object of the same module brought its registry earlier.
+        auto found = window->remoteObjectToRegistry.find(window->RemoteOfCopy(copy));
+        if (found != window->remoteObjectToRegistry.end())
+            copy->ownerRegistry = reinterpret_cast<OWNER_REGISTRY*>(found->second);
+    }
+}
+
+void FixUpPlainMemoryLike(MEMORY_WATCH_WINDOW* window, void* copy, const void* image)
+{
+    FixUpMemoryLikeBase(window, static_cast<vMEMORY*>(copy), static_cast<const vMEMORY*>(image));
+}
+
+void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* bytes)
+{
+    MEMORY* memory = static_cast<MEMORY*>(copy);
+    const MEMORY* image = static_cast<const MEMORY*>(bytes);
+    FixUpMemoryLikeBase(window, memory, image);
+    // Taking the lock of a copy does nothing, and every control that would
+    // change a memory refuses one with this flag.
+    memory->internalFlags = image->internalFlags | kMemoryNoLock;
+    memory->highestLevel = image->highestLevel;
+    memory->options = image->options;
+    memory->clock = image->clock;
+    memory->timeOffset = image->timeOffset;
+    std::memcpy(static_cast<void*>(&memory->name.text), static_cast<const void*>(&image->name.text),
+                sizeof memory->name.text);
+    window->ReadRemoteBytes(&memory->name.text);
+    window->CopyRemoteTables(memory, image->tables);
+    // The memory's lock owners: their thread ids only.
+    DYN_ARRAY<THREAD_RECORD_t>& owners = memory->lockOwners;
+    std::memcpy(static_cast<void*>(&owners), static_cast<const void*>(&image->lockOwners), sizeof owners);
+    if (window->ReadRemoteArray(&owners.count, &owners.capacity, reinterpret_cast<void**>(&owners.data),
+                                sizeof(THREAD_RECORD_t)))
+        for (THREAD_RECORD_t& owner : owners)
+            owner = THREAD_RECORD_t{owner.threadId, nullptr, nullptr, 0, nullptr, nullptr};
+    vMEMORY::IndexTypeTables(memory);
 }
 
 } // namespace
@@ -86,6 +129,10 @@ COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc)
         return FixUpConcept;
     if (desc == StaticType(ST_RELATION))
         return FixUpRelation;
+    if (desc == StaticType(ST_MEMORY))
+        return FixUpMemory;
+    if (desc == StaticType(ST_vMEMORY) || desc == StaticType(ST_TODO_PANEL))
+        return FixUpPlainMemoryLike;
     return nullptr;
 }
 

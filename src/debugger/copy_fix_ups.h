@@ -10,8 +10,12 @@ class MEMORY_WATCH_WINDOW;
 struct TYPE_DESC;
 
 // Converts or clears every pointer member that a copy of the object's class
-// adds to its base (INTERFACEABLE or vMEMORY); false refuses the copy.
-using COPY_FIX_UP = bool (*)(MEMORY_WATCH_WINDOW* window, void* copy);
+// adds to its base (INTERFACEABLE or vMEMORY), from image, the object's bytes
+// as read from the target. An element's copy is its image; a memory-like
+// copy is a temporary of its class, built afresh (locks, atomics and the
+// members the program does not follow keep their fresh values), on which
+// the image's fields are laid.
+using COPY_FIX_UP = void (*)(MEMORY_WATCH_WINDOW* window, void* copy, const void* image);
 
 // The fix-up of objects whose class is that of the type, or null (not copied).
 COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc);

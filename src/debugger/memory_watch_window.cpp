@@ -8,6 +8,7 @@
 
 #include "core/exe_path.h"
 #include "core/module_image.h"
+#include "memory_ui/memory_gui.h"
 #include "platform/gl_window.h"
 #include "platform/modules.h"
 
@@ -36,12 +37,37 @@ MEMORY_WATCH_WINDOW::MEMORY_WATCH_WINDOW(REMOTE_PROCESS* remoteProcess, uintptr_
                 memProcInfo = MEM_PROC_INFO{0, 0, 0};
         }
     }
+    if (memProcInfo.typeList) {
+        CS_GUARD guard(windowLock);
+        LoadRemoteTypes();
+        LoadRemoteMemories();
+    }
     parentIsDebugger = CheckParentDebugger("Debugger");
 }
 
 MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()
 {
     CS_GUARD guard(windowLock);
+    // The process's list forgets the copies, and this window's viewer
+    // objects go (they show copies that go with the window).
+    if (MEMORIES_LIST* list = GetMemoriesList()) {
+        DYN_ARRAY<MEMORYGUI*> viewers;
+        for (int32_t i = list->count - 1; i >= 0; --i) {
+            vMEMORY* object = (*list)[i];
+            if (IsOwnMemoryGui(object))
+                *viewers.Push() = static_cast<MEMORYGUI*>(object);
+            else if (copyToRemote.count(reinterpret_cast<uintptr_t>(object)))
+                list->RemoveRangeOrdered(i, 1);
+        }
+        for (MEMORYGUI* viewer : viewers) {
+            viewer->ReleaseMemoryFont();
+            delete viewer;
+        }
+    }
+    DropTableCopies();
+    for (OWNER_REGISTRY* registry : registries)
+        delete registry;
+    registries.Free();
     watchRows.Free();
     remoteTypes.Free();
     fixUpList.Free();

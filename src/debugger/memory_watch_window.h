@@ -119,6 +119,8 @@ public:
     static constexpr uintptr_t kWrongType = ~uintptr_t{0};
 
     DYN_ARRAY<void*> fixUpList;
+    DYN_ARRAY<TYPE_TABLE*> tableCopies;   // the copied memories' tables (heap, per snapshot)
+    DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
     REMOTE_COPY_ALLOCATOR copies;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
     int32_t parentIsDebugger = 0;
@@ -173,6 +175,24 @@ public:
     TYPE_DESC* TypeOfCopy(const void* copy) const;
     // The remote address a copy was read from (0 when it is no copy).
     uintptr_t RemoteOfCopy(const void* copy) const;
+
+    // Loading (remote_memories.cpp). LoadRemoteTypes: 1 when every type of
+    // the target that this program knows has the same record size here.
+    int32_t LoadRemoteTypes();
+    TYPE_DESC* LocalTypeOfRemoteType(uintptr_t remoteType) const;
+    // True when the target registered the type (by name, with this size).
+    bool IsTargetType(const TYPE_DESC* local) const;
+    // The local registry standing for a module registry of the target, with
+    // object entered under its type identifier; null for none.
+    OWNER_REGISTRY* MapRemoteRegistry(uintptr_t remoteRegistry, vMEMORY* object);
+    // A memory's per-type tables rebuilt locally from the target's.
+    void CopyRemoteTables(MEMORY* memory, const DYN_ARRAY<TYPE_TABLE*>& remoteTables);
+    void DropTableCopies();
+    // Replaces the process's list of memories by copies of the target's; a
+    // copied MEMORY gets this window's viewer object.
+    void LoadRemoteMemories();
+    MEMORYGUI* AttachMemoryGui(MEMORY* memory);
+    bool IsOwnMemoryGui(const vMEMORY* object) const;
 
     // 1 when the target's parent is a framework program whose path holds
     // requiredText (any path when null), else 0.

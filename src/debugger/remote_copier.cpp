@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -148,6 +149,9 @@ TYPE_DESC* MEMORY_WATCH_WINDOW::TypeOfRemoteClassTable(uintptr_t remoteTable)
     if (found != remoteClassTableToType.end())
         return found->second;
     TYPE_DESC* type = TypeOfClassTable(reinterpret_cast<const void*>(remoteTable - classTableShift));
+    // Only a type the target registered with this program's size is copied.
+    if (type && !IsTargetType(type))
+        type = nullptr;
     remoteClassTableToType[remoteTable] = type;
     return type;
 }
@@ -170,14 +174,22 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         *failed = 0;
     if (IsRefusedAddress(a) || !process)
         return nullptr;
-    auto hit = copyMap.find(a);
-    if (hit != copyMap.end() && hit->second != 0)
-        return hit->second == kWrongType ? nullptr : reinterpret_cast<void*>(hit->second);
-
     const READER reader = ReaderOf(kind);
     TYPE_DESC* expected = StaticType(reader.expected);
     if (!expected)
         return nullptr;
+    auto hit = copyMap.find(a);
+    if (hit != copyMap.end() && hit->second != 0) {
+        if (hit->second == kWrongType)
+            return nullptr;
+        // A copy made by another reader is handed out only as what it is: a
+        // concept is never taken for a cluster.
+        TYPE_DESC* type = TypeOfCopy(reinterpret_cast<void*>(hit->second));
+        const bool fits = reader.variant == VARIANT::Record       ? type == expected
+                          : reader.variant == VARIANT::MemoryLike ? type && type->kind == TYPE_KIND_SINGLETON
+                                                                  : type && type->AsElementType();
+        return fits ? reinterpret_cast<void*>(hit->second) : nullptr;
+    }
     uintptr_t remoteTable = 0;
     if (!process->ReadAll(a, &remoteTable, sizeof remoteTable))
         return nullptr;
@@ -195,12 +207,26 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         return nullptr;
     }
     const size_t size = found ? static_cast<size_t>(found->objectSize) : reader.defaultSize;
-    void* copy = CopyRemoteBlock(a, size, true);
-    if (!copy)
-        return nullptr;
-    if (found && found->HasClassTable()) {
-        const void* localTable = ClassTableOfType(found);
-        std::memcpy(copy, &localTable, sizeof localTable);
+    void* copy = nullptr;
+    std::vector<uint8_t> image;
+    if (reader.variant == VARIANT::MemoryLike) {
+        // A memory-like object is never a byte copy: it holds locks, atomics
+        // and containers. A temporary of its class takes the image's fields.
+        image.resize(size);
+        if (!found->factory || !process->ReadAll(a, image.data(), size))
+            return nullptr;
+        copy = CopyRemoteBlock(a, size, false);
+        if (!copy)
+            return nullptr;
+        copy = found->factory(copy, nullptr);
+    } else {
+        copy = CopyRemoteBlock(a, size, true);
+        if (!copy)
+            return nullptr;
+        if (found && found->HasClassTable()) {
+            const void* localTable = ClassTableOfType(found);
+            std::memcpy(copy, &localTable, sizeof localTable);
+        }
     }
     // The class's own operation must name the type its table was found for.
     bool sameType = true;
@@ -218,10 +244,10 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     switch (reader.variant) {
     case VARIANT::Interfaceable:
         FixUpInterfaceableFirstPass(static_cast<INTERFACEABLE*>(copy));
-        fixUp(this, copy);
+        fixUp(this, copy, copy);
         break;
     case VARIANT::MemoryLike:
-        fixUp(this, copy);
+        fixUp(this, copy, image.data());
         break;
     case VARIANT::Record:
         FixUpRecord(kind, copy);

@@ -4,7 +4,12 @@
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory_ui/memory_gui.h"
 #include "platform/gl_window.h"
+
+#include <new>
 
 namespace {
 
@@ -94,4 +99,16 @@ void MEMORY_WINDOW::SaveLayout()
     SaveLayoutEntries(file);
     std::fprintf(file, "}\n");
     std::fclose(file);
+}
+
+MEMORYGUI* MEMORY_WINDOW::GetOrCreateMemoryGui(MEMORY* memory, GENERICVIEWER* window)
+{
+    if (!memory)
+        return nullptr;
+    if (MEMORYGUI* viewer = FindMemoryGui(memory)) {
+        viewer->SetViewer(window);
+        return viewer;
+    }
+    MEMORY_LOCK lock(memory);
+    return new (std::nothrow) MEMORYGUI(memory, window);
 }

@@ -16,6 +16,8 @@
 
 struct ImGuiContext;
 struct JSON_NODE;
+struct MEMORY;
+struct MEMORYGUI;
 
 // The default contrast of interfaceable elements' colours, edited by the
 // "Style" menu (-1 to 0).
@@ -70,6 +72,10 @@ public:
     void DrawStyleMenu(ImGuiContext* ctx);
     // Writes the theme derived from the three colours into the context.
     void ComputeTheme(ImGuiContext* ctx);
+
+    // The memory's viewer object bound to window, made when the memory has
+    // none (under the memory's lock); null when it cannot be made.
+    static MEMORYGUI* GetOrCreateMemoryGui(MEMORY* memory, GENERICVIEWER* window);
 
     // The window rectangle in screen coordinates {left, top, right, bottom};
     // false while no window exists.

@@ -19,11 +19,6 @@
 
 namespace {
 
-int32_t AnswerBoxes(const MESSAGE_BOX_REQUEST&)
-{
-    return IDOK;
-}
-
 // A process running another program: /bin/sleep, ended with the object.
 struct SLEEPER {
     pid_t pid = ::fork();
@@ -75,7 +70,6 @@ TEST(WatchAddressText, ReadsHexAfterTheirPrefixElseDecimal)
 
 TEST(DebugOtherProcess, RefusesATargetItCannotOrMayNotRead)
 {
-    SetMessageBoxTestHook(AnswerBoxes);
     SLEEPER sleeper;
     ASSERT_GT(sleeper.pid, 0);
     struct {
@@ -96,7 +90,6 @@ TEST(DebugOtherProcess, RefusesATargetItCannotOrMayNotRead)
     // A process of another user (the system forbids it): this one, read by a
     // child that gave up root.
     EXPECT_EQ(OpenFromUnprivilegedChild(static_cast<uint32_t>(::getpid())), platform::REMOTE_OPEN::NotPermitted);
-    SetMessageBoxTestHook(nullptr);
 }
 
 TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)

@@ -73,6 +73,8 @@ protected:
 TEST_F(REMOTE_COPIER_TEST, RefusedAddressesReadNothing)
 {
     const uintptr_t refused[] = {0, ~uintptr_t{0}, 0xCDCDCDCD, 0xFEEEFEEE, 0xCDCDCDCDCDCDCDCDull};
+    const size_t used = window->copies.UsedBytes();
+    const size_t mapped = window->copyMap.size();
     for (uintptr_t address : refused) {
         int32_t failed = -1;
         EXPECT_EQ(window->ReadRemoteConcept(address, &failed), nullptr) << std::hex << address;
@@ -80,7 +82,8 @@ TEST_F(REMOTE_COPIER_TEST, RefusedAddressesReadNothing)
         EXPECT_EQ(window->copyMap.count(address), 0u) << std::hex << address;
         EXPECT_EQ(Resolve(address).type, nullptr) << std::hex << address;
     }
-    EXPECT_EQ(window->copies.UsedBytes(), 0u);
+    EXPECT_EQ(window->copies.UsedBytes(), used);
+    EXPECT_EQ(window->copyMap.size(), mapped);
 }
 
 TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOnce)
@@ -120,9 +123,15 @@ TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOn
 
 TEST_F(REMOTE_COPIER_TEST, AnObjectOfAnotherTypeThanExpectedIsRememberedAsWrong)
 {
+    // "avoir" read first as a cluster: its class table names a concept.
+    window->copyMap.erase(target.At("avoir"));
+    EXPECT_EQ(window->ReadRemoteCluster(target.At("avoir")), nullptr);
+    EXPECT_EQ(window->copyMap[target.At("avoir")], MEMORY_WATCH_WINDOW::kWrongType);
+    EXPECT_EQ(window->ReadRemoteInterfaceable(target.At("avoir")), nullptr);
+    // A concept already copied is never handed out as a cluster.
+    ASSERT_NE(window->ReadRemoteConcept(target.At("table")), nullptr);
     EXPECT_EQ(window->ReadRemoteCluster(target.At("table")), nullptr);
-    EXPECT_EQ(window->copyMap[target.At("table")], MEMORY_WATCH_WINDOW::kWrongType);
-    EXPECT_EQ(window->ReadRemoteInterfaceable(target.At("table")), nullptr);
+    EXPECT_NE(window->ReadRemoteConcept(target.At("table")), nullptr);
 }
 
 TEST_F(REMOTE_COPIER_TEST, PointerArraysAreCopiedWithinTheirBounds)

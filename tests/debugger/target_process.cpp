@@ -6,6 +6,7 @@
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
+#include "shell/viewer/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,10 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 const char kTargetModeVariable[] = "BREVANTA_DEBUGGER_TARGET";
+const char kTargetSizedTypeName[] = "DEBUGGER_TEST_SIZED";
 
 namespace {
 
@@ -207,7 +210,15 @@ TEST(DebuggerTarget, Run)
     if (!value)
         GTEST_SKIP() << "the debugger tests' target runs only as their child";
     const int report = std::atoi(value);
+    // A type only the target has, and one the tests register with another size.
+    const TYPE_REGISTRATION own = {"DEBUGGER_TEST_TARGET_ONLY", TYPE_KIND_RECORD_POOL, 8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr};
+    const TYPE_REGISTRATION sized = {kTargetSizedTypeName, TYPE_KIND_RECORD_POOL, 16, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr};
+    RegisterType(nullptr, own);
+    RegisterType(nullptr, sized);
     MEMORY* memory = new MEMORY();
+    memory->name.Assign("DebuggerTarget", -1);
     CONCEPT* table = memory->CreateConcept(nullptr, "table", 0, 1.0f);
     CONCEPT* chaise = memory->CreateConcept(nullptr, "chaise", 0, 1.0f);
     CONCEPT* avoir = memory->CreateConcept(nullptr, "avoir", 0, 1.0f);
@@ -242,4 +253,39 @@ TEST(DebuggerTarget, Run)
     // The memory's threads must not outlive it at exit: end at once.
     std::fflush(nullptr);
     ::_exit(0);
+}
+
+//-------------------------------------------------------------------------
+// Message boxes
+//-------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string>& ShownBoxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+int32_t RecordBox(const MESSAGE_BOX_REQUEST& request)
+{
+    ShownBoxes().push_back(request.text ? request.text : "");
+    return IDOK;
+}
+
+// Every box of the debugger tests is answered at once and recorded.
+class BOX_ANSWERER : public testing::Environment {
+public:
+    void SetUp() override { SetMessageBoxTestHook(RecordBox); }
+    void TearDown() override { SetMessageBoxTestHook(nullptr); }
+};
+testing::Environment* const g_boxAnswerer = testing::AddGlobalTestEnvironment(new BOX_ANSWERER);
+
+} // namespace
+
+std::vector<std::string> TakeShownBoxes()
+{
+    std::vector<std::string> boxes;
+    boxes.swap(ShownBoxes());
+    return boxes;
 }

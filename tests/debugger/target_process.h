@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <vector>
 
 // What the child reports when ready, and after each command: addresses by
 // name ("typeList", "memories", "memory", "table", "chaise", "avoir",
@@ -50,6 +51,12 @@ private:
     std::string pending_;
 };
 
+// The texts of the message boxes shown since the last call (every box of the
+// debugger tests is answered at once).
+std::vector<std::string> TakeShownBoxes();
+
 // The name of the environment variable that puts the test program in its
 // target mode (its value: the report pipe's descriptor).
 extern const char kTargetModeVariable[];
+// A record type the target registers with 16-byte records.
+extern const char kTargetSizedTypeName[];
