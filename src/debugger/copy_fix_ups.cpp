@@ -115,6 +115,8 @@ void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* bytes)
         for (THREAD_RECORD_t& owner : owners)
             owner = THREAD_RECORD_t{owner.threadId, nullptr, nullptr, 0, nullptr, nullptr};
     vMEMORY::IndexTypeTables(memory);
+    // The first look at the lock owners' activity: later tests compare with it.
+    window->HasTargetThreadChanged(memory);
 }
 
 } // namespace
@@ -178,6 +180,17 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
         if (ReadRemotePointerArray(&cluster->members))
             ConvertElements(reinterpret_cast<void**>(cluster->members.data), &cluster->members.count,
                             READER_KIND::Interfaceable, true);
+        // The members move to the heap: the viewer's UI data joins the
+        // clusters of the copies it shows, and the array grows there.
+        const int32_t n = cluster->members.count;
+        INTERFACEABLE** members = cluster->members.data;
+        cluster->members.InitEmpty();
+        if (n > 0) {
+            cluster->members.Reserve(n);
+            std::memcpy(static_cast<void*>(cluster->members.data), members, static_cast<size_t>(n) * sizeof(void*));
+            cluster->members.count = n;
+        }
+        *copiedClusters.Push() = cluster;
         ReadRemoteBytes(&cluster->name.text);
         break;
     }

@@ -42,6 +42,9 @@ int32_t DebugOtherProcess(uint32_t processId, uint32_t memProcInfoOffset, const 
     char title[64];
     std::snprintf(title, sizeof title, "Memory Watch [%" PRIu32 "]", processId);
     ViewerMain(window, title, nullptr, nullptr);
+    // The watch thread stops before anything of the window goes.
+    window->windowState.store(MEMORY_WATCH_WINDOW::kWindowGone);
+    window->StopWatchThread();
     delete window;
     return 0;
 }

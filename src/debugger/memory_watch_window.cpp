@@ -42,11 +42,14 @@ MEMORY_WATCH_WINDOW::MEMORY_WATCH_WINDOW(REMOTE_PROCESS* remoteProcess, uintptr_
         LoadRemoteTypes();
         LoadRemoteMemories();
     }
+    StartWatchThread();
     parentIsDebugger = CheckParentDebugger("Debugger");
 }
 
 MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()
 {
+    windowState.store(kWindowGone);
+    StopWatchThread();
     CS_GUARD guard(windowLock);
     // The process's list forgets the copies, and this window's viewer
     // objects go (they show copies that go with the window).
@@ -64,7 +67,7 @@ MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()
             delete viewer;
         }
     }
-    DropTableCopies();
+    ResetSnapshot();
     for (OWNER_REGISTRY* registry : registries)
         delete registry;
     registries.Free();
@@ -156,7 +159,17 @@ void MEMORY_WATCH_WINDOW::OnUserMessage(uint32_t message, uintptr_t wparam, intp
     if (message <= WM_USER || message >= 0x8000)
         return;
     *handled = 1;
+    if (message == kWatchRedrawMessage) {
+        RequestRedraw();
+        return;
+    }
     AddWatchRow(static_cast<uintptr_t>(lparam));
+}
+
+void MEMORY_WATCH_WINDOW::OnInit()
+{
+    MEMORY_WINDOW::OnInit();
+    windowState.store(kWindowOpen);
 }
 
 void MEMORY_WATCH_WINDOW::PreCreateWindow(int32_t rect[4])

@@ -31,6 +31,8 @@
 #include "memory_ui/memory_window_base.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <unordered_map>
 
@@ -121,10 +123,22 @@ public:
     DYN_ARRAY<void*> fixUpList;
     DYN_ARRAY<TYPE_TABLE*> tableCopies;   // the copied memories' tables (heap, per snapshot)
     DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
+    DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
     REMOTE_COPY_ALLOCATOR copies;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
     int32_t parentIsDebugger = 0;
-    std::atomic<int32_t> loading{0};
+    std::atomic<int32_t> loading{0}; // set by a reload; cleared by the frame that shows the notice
+    // The window as the watch thread sees it.
+    static constexpr int32_t kWindowNotYet = 0;
+    static constexpr int32_t kWindowOpen = 1;
+    static constexpr int32_t kWindowGone = 2;
+    std::atomic<int32_t> windowState{kWindowNotYet};
+    std::atomic<int32_t> stopWatching{0};
+    std::thread watchThread;
+    // The watch thread's redraw request (private to this process).
+    static constexpr uint32_t kWatchRedrawMessage = WM_USER + 0x200;
+    double lastReloadSeconds = 0.0;
+    std::atomic<int32_t> reloadCount{0};
     int32_t displayMode = kShowObjects;
     char layoutPath[512] = {};
     DYN_ARRAY<WATCH_ROW> watchRows;
@@ -198,6 +212,21 @@ public:
     // requiredText (any path when null), else 0.
     int32_t CheckParentDebugger(const char* requiredText);
 
+    // The watch thread (watch_thread.cpp): started by the constructor,
+    // stopped and joined by StopWatchThread (DebugOtherProcess, destructor).
+    void StartWatchThread();
+    void StopWatchThread();
+    void ReloadThread();
+    // One poll interval; false when the thread must stop.
+    bool WatchSleep(std::chrono::milliseconds interval);
+    // 1 when a watched thread of the target did something since the last test.
+    int32_t HasTargetChanged();
+    int32_t HasTargetThreadChanged(MEMORY* memory);
+    // Rebuilds the snapshot; with wait, the frame shows the loading notice first.
+    void Reload(int32_t wait);
+    void ResetSnapshot();
+    void RequestRedrawFromAnyThread();
+
     // Parses "0x" and hexadecimal digits, else a signed decimal number, and
     // watches that address.
     void WatchAddressText(const char* text);
@@ -214,6 +243,7 @@ public:
     void OnDropFile(const char* path, int32_t index, int32_t count) override;
     void OnUserMessage(uint32_t message, uintptr_t wparam, intptr_t lparam, int32_t* handled) override;
     void PreCreateWindow(int32_t rect[4]) override;
+    void OnInit() override;
     void DrawUI() override;
 };
 

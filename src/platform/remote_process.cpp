@@ -330,10 +330,16 @@ int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, si
     unsigned long long utime = 0, stime = 0;
     if (!fields || std::sscanf(fields, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
         return -1;
-    int n = std::snprintf(text + length, capacity - static_cast<size_t>(length), " %llu %llu", utime, stime);
+    int n = std::snprintf(text + length, capacity - static_cast<size_t>(length), " %llu %llu ", utime, stime);
     if (n < 0 || static_cast<size_t>(n) >= capacity - static_cast<size_t>(length))
         return -1;
-    return length + n;
+    length += n;
+    // Then its scheduler counters (time run and time waiting to run, in
+    // nanoseconds): the times above count whole ticks, so a short run, or a
+    // busy thread kept waiting on a loaded machine, shows only here.
+    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/schedstat", processId, threadId);
+    const int32_t scheduler = ReadSmallFile(path, text + length, capacity - static_cast<size_t>(length));
+    return scheduler > 0 ? length + scheduler : length;
 }
 
 } // namespace platform

@@ -62,7 +62,8 @@ bool ProcessProgramPath(uint32_t processId, char* path, size_t capacity);
 int32_t ListProcessThreads(uint32_t processId, uint32_t* threadIds, int32_t capacity);
 
 // The activity text of one thread of a process: its blocked system call with
-// arguments, stack and program counter, then its user and system times, into
+// arguments, stack and program counter, its user and system times, then its
+// scheduler's run and wait times when the system keeps them, into
 // text (NUL-terminated, at most capacity bytes). Its length, or -1 when the
 // thread cannot be read.
 int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, size_t capacity);

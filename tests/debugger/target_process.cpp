@@ -5,6 +5,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
 #include "shell/viewer/message_box.h"
 
@@ -193,6 +194,15 @@ bool ReadCommand(std::string* line)
 
 } // namespace
 
+void BurnProcessorTime(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    volatile uint64_t sink = 0;
+    while (std::chrono::steady_clock::now() < end)
+        for (int i = 0; i < 1000; ++i)
+            sink = sink + static_cast<uint64_t>(i);
+}
+
 // Arrays the copier is shown: a sound one of two concepts, one too long to
 // be read and one whose capacity is below its count.
 // Zeros follow each, so that no neighbour reads as the rest of an
@@ -242,12 +252,20 @@ TEST(DebuggerTarget, Run)
     r["shortArray"] = reinterpret_cast<uintptr_t>(&shortArray);
     r["node"] = reinterpret_cast<uintptr_t>(table);
     WriteAll(report, ReportLine(r));
+    {
+        // This thread is the memory's lock owner, which the debugger watches.
+        MEMORY_LOCK lock(memory);
+    }
     std::string line;
     while (ReadCommand(&line)) {
         if (line == "quit")
             break;
-        if (line.rfind("concept ", 0) == 0)
+        if (line.rfind("concept ", 0) == 0) {
+            MEMORY_LOCK lock(memory);
             r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));
+        } else if (line.rfind("busy ", 0) == 0) {
+            BurnProcessorTime(std::atoi(line.c_str() + 5));
+        }
         WriteAll(report, ReportLine(r));
     }
     // The memory's threads must not outlive it at exit: end at once.
