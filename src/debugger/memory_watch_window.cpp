@@ -179,7 +179,3 @@ void MEMORY_WATCH_WINDOW::PreCreateWindow(int32_t rect[4])
     settings.passFlags = VIEWER_PASS_UI;
 }
 
-void MEMORY_WATCH_WINDOW::DrawUI()
-{
-    CS_GUARD guard(windowLock);
-}

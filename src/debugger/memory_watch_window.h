@@ -227,6 +227,14 @@ public:
     void ResetSnapshot();
     void RequestRedrawFromAnyThread();
 
+    // The UI frame (watch_frame.cpp).
+    void DrawFrame();
+    void DrawMemoryList();
+    void DrawObjectView(const WATCH_ROW& row);
+    void DrawTypeList();
+    // The first viewer object of the process's list, or null.
+    MEMORYGUI* FindFirstMemoryGui();
+
     // Parses "0x" and hexadecimal digits, else a signed decimal number, and
     // watches that address.
     void WatchAddressText(const char* text);

@@ -482,6 +482,16 @@ void MEMORY_WATCH_WINDOW::ResolveWatchRow(WATCH_ROW* row, uintptr_t a)
     row->remoteAddress = a;
     row->copy = nullptr;
     row->type = nullptr;
+    // An address already copied (a memory of the list, whose button adds it)
+    // shows that copy, whatever its kind.
+    auto known = copyMap.find(a);
+    if (known != copyMap.end() && known->second != 0 && known->second != kWrongType &&
+        !(TypeOfCopy(reinterpret_cast<void*>(known->second)) &&
+          TypeOfCopy(reinterpret_cast<void*>(known->second))->AsElementType())) {
+        row->copy = reinterpret_cast<void*>(known->second);
+        row->type = TypeOfCopy(row->copy);
+        return;
+    }
     if (INTERFACEABLE* element = ReadRemoteInterfaceable(a)) {
         RunPendingFixUps();
         row->copy = element;
@@ -500,9 +510,9 @@ void MEMORY_WATCH_WINDOW::ResolveWatchRow(WATCH_ROW* row, uintptr_t a)
     }
     uintptr_t word = 0;
     if (!IsRefusedAddress(a) && process && process->ReadAll(a, &word, sizeof word)) {
-        auto known = copyMap.find(word);
-        if (known != copyMap.end() && known->second != 0 && known->second != kWrongType) {
-            row->copy = reinterpret_cast<void*>(known->second);
+        auto behind = copyMap.find(word);
+        if (behind != copyMap.end() && behind->second != 0 && behind->second != kWrongType) {
+            row->copy = reinterpret_cast<void*>(behind->second);
             row->type = TypeOfCopy(row->copy);
             return;
         }

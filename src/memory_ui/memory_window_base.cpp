@@ -7,9 +7,12 @@
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/toast_drawing.h"
 #include "platform/gl_window.h"
 
 #include <new>
+
+#include "imgui.h"
 
 namespace {
 
@@ -111,4 +114,17 @@ MEMORYGUI* MEMORY_WINDOW::GetOrCreateMemoryGui(MEMORY* memory, GENERICVIEWER* wi
     }
     MEMORY_LOCK lock(memory);
     return new (std::nothrow) MEMORYGUI(memory, window);
+}
+
+void MEMORY_WINDOW::DrawMemoryGuis()
+{
+    MEMORIES_LIST* list = GetMemoriesList();
+    DYN_ARRAY<MEMORYGUI*> viewers;
+    for (int32_t i = 0; list && i < list->count; ++i)
+        if ((*list)[i]->GetTypeId() == MEMORYGUI::kTypeId)
+            if (MEMORYGUI* viewer = static_cast<MEMORYGUI*>((*list)[i]); viewer->viewer == this)
+                *viewers.Push() = viewer;
+    for (MEMORYGUI* viewer : viewers)
+        viewer->DrawMemoryWindow();
+    DrawToasts(ImGui::GetCurrentContext());
 }

@@ -73,6 +73,10 @@ public:
     // Writes the theme derived from the three colours into the context.
     void ComputeTheme(ImGuiContext* ctx);
 
+    // Draws the memory viewer windows bound to this window, then the toasts
+    // of its UI context (the subclass's UI frame, which holds their lock).
+    void DrawMemoryGuis();
+
     // The memory's viewer object bound to window, made when the memory has
     // none (under the memory's lock); null when it cannot be made.
     static MEMORYGUI* GetOrCreateMemoryGui(MEMORY* memory, GENERICVIEWER* window);
