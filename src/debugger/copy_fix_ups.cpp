@@ -24,6 +24,7 @@
 #include "memory/model/static_types.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -71,13 +72,32 @@ void FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy, const void*)
     std::memset(relation->endEntries, 0, sizeof relation->endEntries);
 }
 
+// The image's bytes at the place of one member of the copy (the two have one
+// layout): a field of the target's object, read without treating its bytes
+// as an object.
+void LayImageBytes(const void* copy, void* member, size_t size, const void* image)
+{
+    const size_t offset = static_cast<size_t>(static_cast<const uint8_t*>(member) - static_cast<const uint8_t*>(copy));
+    std::memcpy(member, static_cast<const uint8_t*>(image) + offset, size);
+}
+
+template <typename FIELD>
+void LayImageField(const void* copy, FIELD* member, const void* image)
+{
+    static_assert(std::is_trivially_copyable_v<FIELD>, "only plain fields are laid as they are");
+    LayImageBytes(copy, member, sizeof(FIELD), image);
+}
+
 // The vMEMORY part of a memory-like copy: its module registry, and its
 // counter (which makes it live).
-void FixUpMemoryLikeBase(MEMORY_WATCH_WINDOW* window, vMEMORY* copy, const vMEMORY* image)
+void FixUpMemoryLikeBase(MEMORY_WATCH_WINDOW* window, vMEMORY* copy, const void* image)
 {
-    copy->stampCounter = image->stampCounter;
+    LayImageField(copy, &copy->stampCounter, image);
+    OWNER_REGISTRY* remoteRegistry = nullptr;
+    LayImageField(copy, &copy->ownerRegistry, image);
+    remoteRegistry = copy->ownerRegistry;
     copy->ownerRegistry = nullptr;
-    copy->ownerRegistry = window->MapRemoteRegistry(AddressOf(image->ownerRegistry), copy);
+    copy->ownerRegistry = window->MapRemoteRegistry(AddressOf(remoteRegistry), copy);
     if (!copy->ownerRegistry) {
         // Another object of the same module brought its registry earlier.
         auto found = window->remoteObjectToRegistry.find(window->RemoteOfCopy(copy));
@@ -88,28 +108,33 @@ void FixUpMemoryLikeBase(MEMORY_WATCH_WINDOW* window, vMEMORY* copy, const vMEMO
 
 void FixUpPlainMemoryLike(MEMORY_WATCH_WINDOW* window, void* copy, const void* image)
 {
-    FixUpMemoryLikeBase(window, static_cast<vMEMORY*>(copy), static_cast<const vMEMORY*>(image));
+    FixUpMemoryLikeBase(window, static_cast<vMEMORY*>(copy), image);
 }
 
-void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* bytes)
+void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* image)
 {
     MEMORY* memory = static_cast<MEMORY*>(copy);
-    const MEMORY* image = static_cast<const MEMORY*>(bytes);
     FixUpMemoryLikeBase(window, memory, image);
+    LayImageField(copy, &memory->internalFlags, image);
+    LayImageField(copy, &memory->highestLevel, image);
+    LayImageField(copy, &memory->options, image);
+    LayImageField(copy, &memory->clock, image);
+    LayImageField(copy, &memory->timeOffset, image);
     // Taking the lock of a copy does nothing, and every control that would
     // change a memory refuses one with this flag.
-    memory->internalFlags = image->internalFlags | kMemoryNoLock;
-    memory->highestLevel = image->highestLevel;
-    memory->options = image->options;
-    memory->clock = image->clock;
-    memory->timeOffset = image->timeOffset;
-    std::memcpy(static_cast<void*>(&memory->name.text), static_cast<const void*>(&image->name.text),
-                sizeof memory->name.text);
+    memory->internalFlags |= kMemoryNoLock;
+    LayImageBytes(copy, &memory->name.text, sizeof memory->name.text, image);
     window->ReadRemoteBytes(&memory->name.text);
-    window->CopyRemoteTables(memory, image->tables);
+    // The target's table list, as its bytes: count, capacity, data address.
+    DYN_ARRAY<TYPE_TABLE*>& tables = memory->tables;
+    LayImageBytes(copy, &tables, sizeof tables, image);
+    const int32_t tableCount = tables.count, tableCapacity = tables.capacity;
+    const uintptr_t tableData = AddressOf(tables.data);
+    tables.InitEmpty();
+    window->CopyRemoteTables(memory, tableCount, tableCapacity, tableData);
     // The memory's lock owners: their thread ids only.
     DYN_ARRAY<THREAD_RECORD_t>& owners = memory->lockOwners;
-    std::memcpy(static_cast<void*>(&owners), static_cast<const void*>(&image->lockOwners), sizeof owners);
+    LayImageBytes(copy, &owners, sizeof owners, image);
     if (window->ReadRemoteArray(&owners.count, &owners.capacity, reinterpret_cast<void**>(&owners.data),
                                 sizeof(THREAD_RECORD_t)))
         for (THREAD_RECORD_t& owner : owners)

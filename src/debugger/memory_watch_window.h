@@ -199,8 +199,9 @@ public:
     // The local registry standing for a module registry of the target, with
     // object entered under its type identifier; null for none.
     OWNER_REGISTRY* MapRemoteRegistry(uintptr_t remoteRegistry, vMEMORY* object);
-    // A memory's per-type tables rebuilt locally from the target's.
-    void CopyRemoteTables(MEMORY* memory, const DYN_ARRAY<TYPE_TABLE*>& remoteTables);
+    // A memory's per-type tables rebuilt locally from the target's list
+    // {count, capacity, remote data}.
+    void CopyRemoteTables(MEMORY* memory, int32_t count, int32_t capacity, uintptr_t remoteData);
     void DropTableCopies();
     // Replaces the process's list of memories by copies of the target's; a
     // copied MEMORY gets this window's viewer object.

@@ -157,15 +157,14 @@ TYPE_TABLE_GET_SLOT KnownGetSlot(uintptr_t local)
 
 } // namespace
 
-void MEMORY_WATCH_WINDOW::CopyRemoteTables(MEMORY* memory, const DYN_ARRAY<TYPE_TABLE*>& remoteTables)
+void MEMORY_WATCH_WINDOW::CopyRemoteTables(MEMORY* memory, int32_t count, int32_t capacity, uintptr_t remoteData)
 {
     memory->tables.InitEmpty();
     std::vector<uintptr_t> addresses;
-    int32_t count = remoteTables.count;
-    if (count < 0 || count > kMaxRemoteTables || remoteTables.capacity < count)
+    if (count < 0 || count > kMaxRemoteTables || capacity < count)
         return;
     addresses.assign(static_cast<size_t>(count), 0);
-    if (count > 0 && !process->ReadAll(AddressOf(remoteTables.data), addresses.data(), count * sizeof(uintptr_t)))
+    if (count > 0 && !process->ReadAll(remoteData, addresses.data(), count * sizeof(uintptr_t)))
         return;
     TYPE_TABLE** tables = count > 0 ? static_cast<TYPE_TABLE**>(copies.Alloc(count * sizeof(TYPE_TABLE*))) : nullptr;
     if (count > 0 && !tables)

@@ -7,7 +7,7 @@
 #include "platform/modules.h"
 #include "platform/remote_process.h"
 #include "shell/viewer/message_box.h"
-#include "target_process.h"
+#include "target_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -99,10 +99,7 @@ TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)
     REMOTE_PROCESS process;
     ASSERT_EQ(process.Open(static_cast<uint32_t>(target.Pid())), platform::REMOTE_OPEN::Opened);
     EXPECT_TRUE(process.IsRunning());
-    platform::PROCESS_MODULE own;
-    ASSERT_TRUE(platform::ModuleOfAddress(&MemProcInfo, &own));
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base;
-    MEMORY_WATCH_WINDOW window(&process, offset);
+    MEMORY_WATCH_WINDOW window(&process, OwnMemProcInfoOffset());
     EXPECT_EQ(window.memProcInfo.typeList, target.At("typeList"));
     EXPECT_EQ(window.memProcInfo.memories, target.At("memories"));
     EXPECT_NE(window.remoteModuleBase, 0u);

@@ -6,6 +6,7 @@
 
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/ui_theme.h"
+#include "target_window_fixture.h"
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -80,12 +81,7 @@ protected:
         gui->Setup(nullptr, nullptr);
         ctx = gui->context;
         ImGui::SetCurrentContext(ctx);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(800.0f, 600.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        PrepareUiFrames(ImVec2(800.0f, 600.0f));
     }
     void TearDown() override
     {

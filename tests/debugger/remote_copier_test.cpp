@@ -2,13 +2,11 @@
 // with their relation ends, shared objects copied once, wrong types
 // remembered, relation cores and pointer arrays, and no address of the
 // target left in any copy.
-#include "debugger/memory_watch_window.h"
 
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
-#include "platform/modules.h"
-#include "target_process.h"
+#include "target_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +45,8 @@ bool Inside(const RANGES& ranges, uintptr_t word)
     return false;
 }
 
-class REMOTE_COPIER_TEST : public testing::Test {
+class REMOTE_COPIER_TEST : public TARGET_WINDOW_TEST {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(target.Started());
-        ASSERT_EQ(process.Open(static_cast<uint32_t>(target.Pid())), platform::REMOTE_OPEN::Opened);
-        platform::PROCESS_MODULE own;
-        ASSERT_TRUE(platform::ModuleOfAddress(&MemProcInfo, &own));
-        window.reset(new MEMORY_WATCH_WINDOW(&process, reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base));
-    }
-
     WATCH_ROW Resolve(uintptr_t address)
     {
         WATCH_ROW row;
@@ -65,9 +54,6 @@ protected:
         return row;
     }
 
-    TARGET_PROCESS target;
-    REMOTE_PROCESS process;
-    std::unique_ptr<MEMORY_WATCH_WINDOW> window;
 };
 
 TEST_F(REMOTE_COPIER_TEST, RefusedAddressesReadNothing)

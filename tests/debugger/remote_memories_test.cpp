@@ -8,8 +8,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
-#include "platform/modules.h"
-#include "target_process.h"
+#include "target_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +22,7 @@ protected:
     {
         ASSERT_TRUE(target.Started());
         ASSERT_EQ(process.Open(static_cast<uint32_t>(target.Pid())), platform::REMOTE_OPEN::Opened);
-        platform::PROCESS_MODULE own;
-        ASSERT_TRUE(platform::ModuleOfAddress(&MemProcInfo, &own));
-        offset = reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base;
+        offset = OwnMemProcInfoOffset();
         TakeShownBoxes();
     }
 

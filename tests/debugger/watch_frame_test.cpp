@@ -2,12 +2,10 @@
 // not rendered) on the copies of a running target, its texts read back from
 // the UI library's text log: the memory list, each kind of watch row, the
 // loading notice shown once, and the types view with the target's counts.
-#include "debugger/memory_watch_window.h"
 
 #include "memory/model/memory.h"
-#include "platform/modules.h"
 #include "memory_ui/memory_gui.h"
-#include "target_process.h"
+#include "target_window_fixture.h"
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -20,34 +18,21 @@
 
 namespace {
 
-class WATCH_FRAME_TEST : public testing::Test {
+class WATCH_FRAME_TEST : public TARGET_WINDOW_TEST {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(target.Started());
-        ASSERT_EQ(process.Open(static_cast<uint32_t>(target.Pid())), platform::REMOTE_OPEN::Opened);
-        platform::PROCESS_MODULE own;
-        ASSERT_TRUE(platform::ModuleOfAddress(&MemProcInfo, &own));
-        window.reset(new MEMORY_WATCH_WINDOW(&process, reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base));
+        TARGET_WINDOW_TEST::SetUp();
         // The window's own UI context, as its frames run in it.
         ImGuiContext* ctx = GetViewerUiContext(window.get());
         ASSERT_NE(ctx, nullptr);
         ImGui::SetCurrentContext(ctx);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(1024.0f, 768.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-        // The atlas is built, not uploaded: no window, no device.
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        PrepareUiFrames(ImVec2(1024.0f, 768.0f));
     }
     void TearDown() override
     {
         ImGui::SetCurrentContext(nullptr);
-        window.reset();
+        TARGET_WINDOW_TEST::TearDown();
     }
 
     // One frame of the window.
@@ -61,9 +46,6 @@ protected:
     // The window's panel as the last frame left it.
     ImGuiWindow* Panel() { return ImGui::FindWindowByName("TaviMemory Watch"); }
 
-    TARGET_PROCESS target;
-    REMOTE_PROCESS process;
-    std::unique_ptr<MEMORY_WATCH_WINDOW> window;
 };
 
 TEST_F(WATCH_FRAME_TEST, TheObjectsViewDrawsEachKindOfRow)

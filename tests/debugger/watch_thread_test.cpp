@@ -2,14 +2,12 @@
 // with the loading notice shown once, and the debugger's UI data follows the
 // same remote concept into the new snapshot; a target busy at every test is
 // not reloaded; a target that ends asks the window to close.
-#include "debugger/memory_watch_window.h"
 
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/viewer_types.h"
-#include "platform/modules.h"
-#include "target_process.h"
+#include "target_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +20,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class WATCH_THREAD_TEST : public testing::Test {
+class WATCH_THREAD_TEST : public TARGET_WINDOW_TEST {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(target.Started());
-        ASSERT_EQ(process.Open(static_cast<uint32_t>(target.Pid())), platform::REMOTE_OPEN::Opened);
-        platform::PROCESS_MODULE own;
-        ASSERT_TRUE(platform::ModuleOfAddress(&MemProcInfo, &own));
-        window.reset(new MEMORY_WATCH_WINDOW(&process, reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base));
+        TARGET_WINDOW_TEST::SetUp();
+        ASSERT_NE(window, nullptr);
         // This thread stands for the window's frames: it shows the loading
         // notice (clears the flag) and counts it.
         frames = std::thread([this] {
@@ -47,7 +42,7 @@ protected:
         stop.store(1);
         if (frames.joinable())
             frames.join();
-        window.reset();
+        TARGET_WINDOW_TEST::TearDown();
     }
 
     MEMORY* Copy()
@@ -68,9 +63,6 @@ protected:
         return window->reloadCount.load() >= count;
     }
 
-    TARGET_PROCESS target;
-    REMOTE_PROCESS process;
-    std::unique_ptr<MEMORY_WATCH_WINDOW> window;
     std::thread frames;
     std::atomic<int32_t> stop{0};
     std::atomic<int32_t> notices{0};
