@@ -146,6 +146,29 @@ void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* image)
 
 } // namespace
 
+void ReleaseMemoryLikeCopy(vMEMORY* copy)
+{
+    if (!copy)
+        return;
+    copy->ownerRegistry = NotLiveRegistry();
+    copy->stampCounter = 0xFFFFFFFFu;
+    if (copy->GetTypeId() == MEMORY::kTypeId) {
+        MEMORY* memory = static_cast<MEMORY*>(copy);
+        // Their blocks are the snapshot's (the copy allocator).
+        memory->tables.InitEmpty();
+        memory->lockOwners.InitEmpty();
+        struct {
+            int32_t count, destroyed;
+            void* allocator;
+            int32_t size, capacity;
+            void* data;
+        } emptyText = {0, 1, nullptr, 0, 0, nullptr};
+        static_assert(sizeof emptyText == sizeof memory->name.text, "the image of an ALLOC_ARRAY");
+        std::memcpy(static_cast<void*>(&memory->name.text), &emptyText, sizeof emptyText);
+    }
+    copy->~vMEMORY();
+}
+
 COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc)
 {
     if (!desc)

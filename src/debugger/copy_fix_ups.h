@@ -23,3 +23,11 @@ COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc);
 // The second pass of an interfaceable copy, once its memory is copied: the
 // fields that lead to other elements of the memory.
 void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy);
+
+struct vMEMORY;
+
+// Ends a memory-like copy when its snapshot is dropped: it is made a
+// temporary again (so its class's destructor leaves every list and registry
+// alone), the members that hold copies let go of them, and it is destroyed,
+// which frees what its fresh members took.
+void ReleaseMemoryLikeCopy(vMEMORY* copy);

@@ -124,6 +124,7 @@ public:
     DYN_ARRAY<TYPE_TABLE*> tableCopies;   // the copied memories' tables (heap, per snapshot)
     DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
+    DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
     REMOTE_COPY_ALLOCATOR copies;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
     int32_t parentIsDebugger = 0;

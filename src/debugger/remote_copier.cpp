@@ -219,6 +219,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         if (!copy)
             return nullptr;
         copy = found->factory(copy, nullptr);
+        *memoryLikeCopies.Push() = static_cast<vMEMORY*>(copy);
     } else {
         copy = CopyRemoteBlock(a, size, true);
         if (!copy)

@@ -16,6 +16,7 @@
 #include "debugger/memory_watch_window.h"
 
 #include "core/crc32.h"
+#include "debugger/copy_fix_ups.h"
 #include "memory/model/memory.h"
 #include "memory_ui/memory_gui.h"
 #include "platform/clock.h"
@@ -134,6 +135,14 @@ void MEMORY_WATCH_WINDOW::ResetSnapshot()
     for (INTERFACEABLE::CLUSTER* cluster : copiedClusters)
         cluster->members.Free();
     copiedClusters.count = 0;
+    // The process's list lets go of the memory-like copies before they end.
+    if (MEMORIES_LIST* list = GetMemoriesList())
+        for (int32_t i = list->count - 1; i >= 0; --i)
+            if (memoryLikeCopies.IndexOf((*list)[i]) >= 0)
+                list->RemoveRangeOrdered(i, 1);
+    for (vMEMORY* copy : memoryLikeCopies)
+        ReleaseMemoryLikeCopy(copy);
+    memoryLikeCopies.count = 0;
     DropTableCopies();
     copies.Reset();
     copyMap.clear();
