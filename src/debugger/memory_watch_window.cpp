@@ -24,6 +24,10 @@ MEMORY_WATCH_WINDOW::MEMORY_WATCH_WINDOW(REMOTE_PROCESS* remoteProcess, uintptr_
 {
     MakeExePath(layoutPath, "/%s", "TavMemWatch.config");
     copies.Reserve();
+    // A memory of the vote workbench makes about half a million copies.
+    copyMap.reserve(1 << 19);
+    copyToRemote.reserve(1 << 19);
+    copyToType.reserve(1 << 19);
     // The target runs this program's file: its module is found by the same
     // export, and its class tables lie where ours do, moved by the
     // difference of the two load bases.

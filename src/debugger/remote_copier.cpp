@@ -31,6 +31,8 @@
 
 namespace {
 
+// The bytes read at once at an object's address: most records and elements fit.
+constexpr size_t kHeadBytes = 512;
 // More elements than this in one array of the target is taken as corrupt data.
 constexpr int32_t kMaxRemoteElements = 0x100000;
 // Nor a text of this many bytes.
@@ -190,9 +192,14 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
                                                                   : type && type->AsElementType();
         return fits ? reinterpret_cast<void*>(hit->second) : nullptr;
     }
-    uintptr_t remoteTable = 0;
-    if (!process->ReadAll(a, &remoteTable, sizeof remoteTable))
+    // One read serves most objects whole: the class table first, then the
+    // rest when the object is not larger.
+    alignas(16) uint8_t head[kHeadBytes];
+    const size_t got = process->Read(a, head, sizeof head);
+    if (got < sizeof(uintptr_t))
         return nullptr;
+    uintptr_t remoteTable = 0;
+    std::memcpy(&remoteTable, head, sizeof remoteTable);
     TYPE_DESC* found = TypeOfRemoteClassTable(remoteTable);
     if (expected->HasClassTable() && !found) {
         if (failed)
@@ -221,9 +228,11 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         copy = found->factory(copy, nullptr);
         *memoryLikeCopies.Push() = static_cast<vMEMORY*>(copy);
     } else {
-        copy = CopyRemoteBlock(a, size, true);
+        copy = CopyRemoteBlock(a, size, size > got);
         if (!copy)
             return nullptr;
+        if (size <= got)
+            std::memcpy(copy, head, size);
         if (found && found->HasClassTable()) {
             const void* localTable = ClassTableOfType(found);
             std::memcpy(copy, &localTable, sizeof localTable);
