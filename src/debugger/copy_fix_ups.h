@@ -1,0 +1,33 @@
+// The fix-ups of the copier, per type: what a copy of each type keeps, what
+// it converts into local copies and what it clears. A type without a fix-up
+// is never copied: a copy must not keep an address of the target, and only a
+// type whose every pointer member is known can be made safe.
+#pragma once
+
+#include <cstdint>
+
+class MEMORY_WATCH_WINDOW;
+struct TYPE_DESC;
+
+// Converts or clears every pointer member that a copy of the object's class
+// adds to its base (INTERFACEABLE or vMEMORY), from image, the object's bytes
+// as read from the target. An element's copy is its image; a memory-like
+// copy is a temporary of its class, built afresh (locks, atomics and the
+// members the program does not follow keep their fresh values), on which
+// the image's fields are laid.
+using COPY_FIX_UP = void (*)(MEMORY_WATCH_WINDOW* window, void* copy, const void* image);
+
+// The fix-up of objects whose class is that of the type, or null (not copied).
+COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc);
+
+// The second pass of an interfaceable copy, once its memory is copied: the
+// fields that lead to other elements of the memory.
+void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy);
+
+struct vMEMORY;
+
+// Ends a memory-like copy when its snapshot is dropped: it is made a
+// temporary again (so its class's destructor leaves every list and registry
+// alone), the members that hold copies let go of them, and it is destroyed,
+// which frees what its fresh members took.
+void ReleaseMemoryLikeCopy(vMEMORY* copy);

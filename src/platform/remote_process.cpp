@@ -1,0 +1,345 @@
+// Platform remote processes on Linux: pidfd, process_vm_readv and /proc.
+//
+// Index of this file:
+// [SECTION] Build identifiers
+// [SECTION] Opening and reading
+// [SECTION] /proc records
+#include "platform/remote_process.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace platform {
+
+//-------------------------------------------------------------------------
+// [SECTION] Build identifiers
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The longest note segment read: build identifiers sit in a small segment.
+constexpr size_t kMaxNoteBytes = 64 * 1024;
+
+bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+size_t FindBuildIdNote(const uint8_t* note, size_t size, uint8_t* id, size_t capacity)
+{
+    size_t at = 0;
+    while (size - at >= sizeof(Elf64_Nhdr)) {
+        Elf64_Nhdr head;
+        std::memcpy(&head, note + at, sizeof head);
+        const size_t nameBytes = (static_cast<size_t>(head.n_namesz) + 3u) & ~size_t{3};
+        const size_t descBytes = (static_cast<size_t>(head.n_descsz) + 3u) & ~size_t{3};
+        const size_t left = size - at - sizeof head;
+        if (nameBytes > left || descBytes > left - nameBytes)
+            return 0;
+        const uint8_t* name = note + at + sizeof head;
+        const uint8_t* desc = name + nameBytes;
+        if (head.n_type == NT_GNU_BUILD_ID && head.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+            const size_t length = head.n_descsz < capacity ? head.n_descsz : capacity;
+            std::memcpy(id, desc, length);
+            return length;
+        }
+        at += sizeof head + nameBytes + descBytes;
+    }
+    return 0;
+}
+
+} // namespace
+
+size_t ReadFileBuildId(const char* path, uint8_t* id, size_t capacity)
+{
+    if (!path || !id || capacity == 0)
+        return 0;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    size_t length = 0;
+    Elf64_Ehdr header;
+    if (ReadAt(fd, &header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+        header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_phentsize == sizeof(Elf64_Phdr)) {
+        for (uint32_t i = 0; i < header.e_phnum && length == 0; ++i) {
+            Elf64_Phdr segment;
+            if (!ReadAt(fd, &segment, sizeof segment, header.e_phoff + uint64_t{i} * sizeof segment))
+                break;
+            if (segment.p_type != PT_NOTE || segment.p_filesz == 0 || segment.p_filesz > kMaxNoteBytes)
+                continue;
+            uint8_t note[kMaxNoteBytes];
+            if (ReadAt(fd, note, segment.p_filesz, segment.p_offset))
+                length = FindBuildIdNote(note, segment.p_filesz, id, capacity);
+        }
+    }
+    ::close(fd);
+    return length;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Opening and reading
+//-------------------------------------------------------------------------
+
+const char* RemoteOpenText(REMOTE_OPEN result)
+{
+    switch (result) {
+    case REMOTE_OPEN::Opened:
+        return "opened";
+    case REMOTE_OPEN::NoProcess:
+        return "no process with that id";
+    case REMOTE_OPEN::OtherProgram:
+        return "the process runs another program or another build of this one";
+    case REMOTE_OPEN::NotPermitted:
+        return "the system does not allow this process to read that one";
+    }
+    return "unknown";
+}
+
+namespace {
+
+REMOTE_OPEN RefusalOfErrno(int error)
+{
+    return error == EACCES || error == EPERM ? REMOTE_OPEN::NotPermitted : REMOTE_OPEN::NoProcess;
+}
+
+// The start of the process's first mapping, or 0.
+uintptr_t FirstMappedAddress(uint32_t processId, int* error)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/maps", processId);
+    FILE* maps = std::fopen(path, "re");
+    if (!maps) {
+        *error = errno;
+        return 0;
+    }
+    unsigned long long start = 0;
+    if (std::fscanf(maps, "%llx", &start) != 1)
+        start = 0;
+    std::fclose(maps);
+    *error = 0;
+    return static_cast<uintptr_t>(start);
+}
+
+} // namespace
+
+REMOTE_OPEN OpenRemoteProcess(uint32_t processId, REMOTE_PROCESS_HANDLE* process)
+{
+    *process = REMOTE_PROCESS_HANDLE{};
+    // Ids above the signed range name no process.
+    if (processId == 0 || processId > 0x7FFFFFFFu)
+        return REMOTE_OPEN::NoProcess;
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0));
+    if (pidfd < 0)
+        return RefusalOfErrno(errno);
+    REMOTE_PROCESS_HANDLE opened{pidfd, processId};
+
+    // The program file: only the owner (or a reader the system allows) may
+    // open another process's file link.
+    char exePath[64];
+    std::snprintf(exePath, sizeof exePath, "/proc/%" PRIu32 "/exe", processId);
+    uint8_t ownId[64], otherId[64];
+    const size_t ownLength = ReadFileBuildId("/proc/self/exe", ownId, sizeof ownId);
+    int exe = ::open(exePath, O_RDONLY | O_CLOEXEC);
+    if (exe < 0) {
+        const int error = errno;
+        CloseRemoteProcess(&opened);
+        // A kernel thread has no program file.
+        return error == ENOENT ? REMOTE_OPEN::OtherProgram : RefusalOfErrno(error);
+    }
+    ::close(exe);
+    const size_t otherLength = ReadFileBuildId(exePath, otherId, sizeof otherId);
+    if (ownLength == 0 || otherLength != ownLength || std::memcmp(ownId, otherId, ownLength) != 0) {
+        CloseRemoteProcess(&opened);
+        return REMOTE_OPEN::OtherProgram;
+    }
+
+    // One byte of its first mapping: the kernel's ptrace check answers here.
+    int error = 0;
+    uintptr_t first = FirstMappedAddress(processId, &error);
+    uint8_t probe;
+    if (first == 0 || ReadRemoteMemory(opened, first, &probe, 1) != 1) {
+        if (error == 0)
+            error = errno;
+        const bool running = RemoteProcessRunning(opened);
+        CloseRemoteProcess(&opened);
+        return running ? RefusalOfErrno(error) : REMOTE_OPEN::NoProcess;
+    }
+    *process = opened;
+    return REMOTE_OPEN::Opened;
+}
+
+void CloseRemoteProcess(REMOTE_PROCESS_HANDLE* process)
+{
+    if (process->pidfd >= 0)
+        ::close(process->pidfd);
+    *process = REMOTE_PROCESS_HANDLE{};
+}
+
+size_t ReadRemoteMemory(const REMOTE_PROCESS_HANDLE& process, uintptr_t address, void* buffer, size_t size)
+{
+    if (process.pidfd < 0 || size == 0 || !buffer)
+        return 0;
+    size_t done = 0;
+    while (done < size) {
+        iovec local{static_cast<uint8_t*>(buffer) + done, size - done};
+        iovec remote{reinterpret_cast<void*>(address + done), size - done};
+        ssize_t n = ::process_vm_readv(static_cast<pid_t>(process.processId), &local, 1, &remote, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool RemoteProcessRunning(const REMOTE_PROCESS_HANDLE& process)
+{
+    if (process.pidfd < 0)
+        return false;
+    // A pidfd turns readable when its process has ended.
+    pollfd entry{process.pidfd, POLLIN, 0};
+    int n;
+    do
+        n = ::poll(&entry, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n == 0;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] /proc records
+//-------------------------------------------------------------------------
+
+namespace {
+
+// The whole (small) file into text; its length, or -1.
+int32_t ReadSmallFile(const char* path, char* text, size_t capacity)
+{
+    if (capacity == 0)
+        return -1;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    size_t done = 0;
+    while (done + 1 < capacity) {
+        ssize_t n = ::read(fd, text + done, capacity - 1 - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text[done] = 0;
+    return static_cast<int32_t>(done);
+}
+
+// The fields after the command name of a stat line (the name is in
+// parentheses and may hold blanks or parentheses itself): field 3 first.
+const char* StatFieldsAfterName(const char* line)
+{
+    const char* close = std::strrchr(line, ')');
+    return close && close[1] == ' ' ? close + 2 : nullptr;
+}
+
+} // namespace
+
+uint32_t ParentProcessId(uint32_t processId)
+{
+    char path[64], line[1024];
+    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/stat", processId);
+    if (ReadSmallFile(path, line, sizeof line) <= 0)
+        return 0;
+    const char* fields = StatFieldsAfterName(line);
+    char state;
+    unsigned parent = 0;
+    if (!fields || std::sscanf(fields, "%c %u", &state, &parent) != 2)
+        return 0;
+    return parent;
+}
+
+bool ProcessProgramPath(uint32_t processId, char* path, size_t capacity)
+{
+    if (!path || capacity < 2)
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/%" PRIu32 "/exe", processId);
+    ssize_t n = ::readlink(link, path, capacity);
+    if (n <= 0 || static_cast<size_t>(n) >= capacity)
+        return false;
+    path[n] = 0;
+    return true;
+}
+
+int32_t ListProcessThreads(uint32_t processId, uint32_t* threadIds, int32_t capacity)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task", processId);
+    DIR* dir = ::opendir(path);
+    if (!dir)
+        return -1;
+    int32_t count = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        unsigned long id = std::strtoul(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != 0 || id == 0 || id > 0x7FFFFFFFul)
+            continue;
+        if (count < capacity)
+            threadIds[count] = static_cast<uint32_t>(id);
+        ++count;
+    }
+    ::closedir(dir);
+    return count < capacity ? count : capacity;
+}
+
+int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, size_t capacity)
+{
+    if (!text || capacity < 64)
+        return -1;
+    char path[96];
+    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/syscall", processId, threadId);
+    int32_t length = ReadSmallFile(path, text, capacity);
+    if (length < 0)
+        return -1;
+    // Then the thread's user and system times (stat fields 14 and 15).
+    char line[1024];
+    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/stat", processId, threadId);
+    if (ReadSmallFile(path, line, sizeof line) <= 0)
+        return -1;
+    const char* fields = StatFieldsAfterName(line);
+    unsigned long long utime = 0, stime = 0;
+    if (!fields || std::sscanf(fields, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return -1;
+    int n = std::snprintf(text + length, capacity - static_cast<size_t>(length), " %llu %llu ", utime, stime);
+    if (n < 0 || static_cast<size_t>(n) >= capacity - static_cast<size_t>(length))
+        return -1;
+    length += n;
+    // Then its scheduler counters (time run and time waiting to run, in
+    // nanoseconds): the times above count whole ticks, so a short run, or a
+    // busy thread kept waiting on a loaded machine, shows only here.
+    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/schedstat", processId, threadId);
+    const int32_t scheduler = ReadSmallFile(path, text + length, capacity - static_cast<size_t>(length));
+    return scheduler > 0 ? length + scheduler : length;
+}
+
+} // namespace platform

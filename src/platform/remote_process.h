@@ -1,0 +1,71 @@
+// Platform remote processes: another running instance of this program, opened
+// for reading only, as the process debugger watches it.
+//
+// Nothing here writes to the other process or stops it. Its memory is read
+// with process_vm_readv, which the kernel allows only with ptrace read access
+// (same user, and under Yama ptrace_scope 1 an ancestor or CAP_SYS_PTRACE).
+// A process is opened only when its program file carries this program's ELF
+// build identifier, so the records read from it have this program's layouts.
+// The open process is held by a pidfd: its end is seen even when its id is
+// given to another process afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+enum class REMOTE_OPEN {
+    Opened,
+    NoProcess,    // no process has that id (or it is gone)
+    OtherProgram, // its program file is not this build of this program
+    NotPermitted, // the system forbids reading it
+};
+
+// The refusal's text for the user ("no process with that id").
+const char* RemoteOpenText(REMOTE_OPEN result);
+
+struct REMOTE_PROCESS_HANDLE {
+    int pidfd = -1;
+    uint32_t processId = 0;
+};
+
+// Opens the process for reading. Anything but Opened leaves *process closed.
+REMOTE_OPEN OpenRemoteProcess(uint32_t processId, REMOTE_PROCESS_HANDLE* process);
+
+// Closes the pidfd; a closed handle stays closed.
+void CloseRemoteProcess(REMOTE_PROCESS_HANDLE* process);
+
+// Reads size bytes at address in the process into buffer; answers how many
+// arrived (0 for a closed handle, an unmapped address or a refused read). A
+// read that crosses into an unmapped page stops there.
+size_t ReadRemoteMemory(const REMOTE_PROCESS_HANDLE& process, uintptr_t address, void* buffer, size_t size);
+
+// True while the opened process runs (and is not a zombie waiting for its
+// parent); false for a closed handle.
+bool RemoteProcessRunning(const REMOTE_PROCESS_HANDLE& process);
+
+// The GNU build identifier of the ELF file at path, read from its notes: up
+// to capacity bytes into id; its length, or 0 when the file has none or is
+// not a readable ELF64 file.
+size_t ReadFileBuildId(const char* path, uint8_t* id, size_t capacity);
+
+// The parent's id of a process, from its stat line; 0 when it cannot be read.
+uint32_t ParentProcessId(uint32_t processId);
+
+// The path of a process's program file into path (capacity bytes, NUL
+// included); false when it cannot be read or does not fit.
+bool ProcessProgramPath(uint32_t processId, char* path, size_t capacity);
+
+// The ids of the threads of a process (its /proc task list), up to capacity;
+// how many were written, or -1 when the list cannot be read.
+int32_t ListProcessThreads(uint32_t processId, uint32_t* threadIds, int32_t capacity);
+
+// The activity text of one thread of a process: its blocked system call with
+// arguments, stack and program counter, its user and system times, then its
+// scheduler's run and wait times when the system keeps them, into
+// text (NUL-terminated, at most capacity bytes). Its length, or -1 when the
+// thread cannot be read.
+int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, size_t capacity);
+
+} // namespace platform

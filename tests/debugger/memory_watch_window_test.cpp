@@ -1,0 +1,128 @@
+// The watch window's entry and target: refusals before any window, the
+// target's MemProcInfo read at its module's base, the watch address texts and
+// rows.
+#include "debugger/memory_watch_window.h"
+
+#include "memory/model/core_types.h"
+#include "platform/modules.h"
+#include "platform/remote_process.h"
+#include "shell/viewer/message_box.h"
+#include "target_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A process running another program: /bin/sleep, ended with the object.
+struct SLEEPER {
+    pid_t pid = ::fork();
+    SLEEPER()
+    {
+        if (pid == 0) {
+            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::usleep(100000); // until the child has run its exec
+    }
+    ~SLEEPER()
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// From a child that gave up its privileges: may it open this process?
+platform::REMOTE_OPEN OpenFromUnprivilegedChild(uint32_t target)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        // Without root, a process of root's stands for the forbidden one.
+        if (::geteuid() != 0)
+            target = 1;
+        else if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        platform::REMOTE_PROCESS_HANDLE handle;
+        ::_exit(static_cast<int>(platform::OpenRemoteProcess(target, &handle)));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<platform::REMOTE_OPEN>(WEXITSTATUS(status)) : platform::REMOTE_OPEN::Opened;
+}
+
+TEST(WatchAddressText, ReadsHexAfterTheirPrefixElseDecimal)
+{
+    struct {
+        const char* text;
+        uintptr_t address;
+    } cases[] = {
+        {"0x1F", 31},   {"0x1f", 31}, {"0x1g", 1},    {"4096", 4096}, {"  +12x", 12}, {"letters", 0},
+        {"0x0", 0},     {"0x", 0},    {"", 0},        {nullptr, 0},   {"0X10", 0},    {"0x7ffd12345678", 0x7ffd12345678},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseWatchAddress(c.text), c.address) << (c.text ? c.text : "(null)");
+}
+
+TEST(DebugOtherProcess, RefusesATargetItCannotOrMayNotRead)
+{
+    SLEEPER sleeper;
+    ASSERT_GT(sleeper.pid, 0);
+    struct {
+        const char* what;
+        uint32_t pid;
+        platform::REMOTE_OPEN expected;
+    } cases[] = {
+        {"no such process", 0x7FFFFFF0u, platform::REMOTE_OPEN::NoProcess},
+        {"id 0", 0, platform::REMOTE_OPEN::NoProcess},
+        {"/bin/sleep", static_cast<uint32_t>(sleeper.pid), platform::REMOTE_OPEN::OtherProgram},
+    };
+    for (const auto& c : cases) {
+        platform::REMOTE_PROCESS_HANDLE handle;
+        EXPECT_EQ(platform::OpenRemoteProcess(c.pid, &handle), c.expected) << c.what;
+        EXPECT_LT(handle.pidfd, 0) << c.what;
+        EXPECT_EQ(DebugOtherProcess(c.pid, 8, nullptr), kDebuggerRefused) << c.what;
+    }
+    // A process of another user (the system forbids it): this one, read by a
+    // child that gave up root.
+    EXPECT_EQ(OpenFromUnprivilegedChild(static_cast<uint32_t>(::getpid())), platform::REMOTE_OPEN::NotPermitted);
+}
+
+TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)
+{
+    TARGET_PROCESS target;
+    ASSERT_TRUE(target.Started());
+    REMOTE_PROCESS process;
+    ASSERT_EQ(process.Open(static_cast<uint32_t>(target.Pid())), platform::REMOTE_OPEN::Opened);
+    EXPECT_TRUE(process.IsRunning());
+    MEMORY_WATCH_WINDOW window(&process, OwnMemProcInfoOffset());
+    EXPECT_EQ(window.memProcInfo.typeList, target.At("typeList"));
+    EXPECT_EQ(window.memProcInfo.memories, target.At("memories"));
+    EXPECT_NE(window.remoteModuleBase, 0u);
+    EXPECT_STREQ(std::strrchr(window.layoutPath, '/'), "/TavMemWatch.config");
+
+    // Rows: zero adds none; every other address one, kept as given.
+    window.WatchAddressText("letters");
+    window.WatchAddressText("0x0");
+    EXPECT_EQ(window.watchRows.count, 0);
+    window.AddWatchRow(target.At("table"));
+    window.WatchAddressText("4096");
+    ASSERT_EQ(window.watchRows.count, 2);
+    EXPECT_EQ(window.watchRows[0].remoteAddress, target.At("table"));
+    EXPECT_EQ(window.watchRows[1].remoteAddress, 4096u);
+
+    // A private message of this process adds a row; the viewer's own do not.
+    int32_t handled = 0;
+    window.OnUserMessage(WM_USER + 100, 0, 0x2000, &handled);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(window.watchRows.count, 3);
+
+    target.Kill();
+    EXPECT_FALSE(process.IsRunning());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The copier against a running target: refused addresses, concepts copied
+// with their relation ends, shared objects copied once, wrong types
+// remembered, relation cores and pointer arrays, and no address of the
+// target left in any copy.
+
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+#include "memory/model/static_types.h"
+#include "target_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using RANGES = std::vector<std::pair<uintptr_t, uintptr_t>>;
+
+RANGES MappedRanges(pid_t pid)
+{
+    RANGES ranges;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/maps", static_cast<int>(pid));
+    FILE* maps = std::fopen(path, "r");
+    if (!maps)
+        return ranges;
+    unsigned long long start, end;
+    char line[1024];
+    while (std::fgets(line, sizeof line, maps))
+        if (std::sscanf(line, "%llx-%llx", &start, &end) == 2)
+            ranges.emplace_back(static_cast<uintptr_t>(start), static_cast<uintptr_t>(end));
+    std::fclose(maps);
+    return ranges;
+}
+
+bool Inside(const RANGES& ranges, uintptr_t word)
+{
+    for (const auto& [start, end] : ranges)
+        if (word >= start && word < end)
+            return true;
+    return false;
+}
+
+class REMOTE_COPIER_TEST : public TARGET_WINDOW_TEST {
+protected:
+    WATCH_ROW Resolve(uintptr_t address)
+    {
+        WATCH_ROW row;
+        window->ResolveWatchRow(&row, address);
+        return row;
+    }
+
+};
+
+TEST_F(REMOTE_COPIER_TEST, RefusedAddressesReadNothing)
+{
+    const uintptr_t refused[] = {0, ~uintptr_t{0}, 0xCDCDCDCD, 0xFEEEFEEE, 0xCDCDCDCDCDCDCDCDull};
+    const size_t used = window->copies.UsedBytes();
+    const size_t mapped = window->copyMap.size();
+    for (uintptr_t address : refused) {
+        int32_t failed = -1;
+        EXPECT_EQ(window->ReadRemoteConcept(address, &failed), nullptr) << std::hex << address;
+        EXPECT_EQ(failed, 0) << std::hex << address;
+        EXPECT_EQ(window->copyMap.count(address), 0u) << std::hex << address;
+        EXPECT_EQ(Resolve(address).type, nullptr) << std::hex << address;
+    }
+    EXPECT_EQ(window->copies.UsedBytes(), used);
+    EXPECT_EQ(window->copyMap.size(), mapped);
+}
+
+TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOnce)
+{
+    WATCH_ROW row = Resolve(target.At("table"));
+    ASSERT_EQ(row.type, StaticType(ST_CONCEPT));
+    CONCEPT* table = static_cast<CONCEPT*>(row.copy);
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(INTERFACEABLE::GetName(table), "table");
+    EXPECT_EQ(window->RemoteOfCopy(table), target.At("table"));
+
+    // Its relation to "chaise" through "avoir": every end a copy.
+    RELATION* relation = nullptr;
+    for (COMPLETE_RELATION* end : table->relationEnds)
+        if (end && end->relation)
+            relation = end->relation;
+    ASSERT_NE(relation, nullptr);
+    EXPECT_EQ(window->RemoteOfCopy(relation), target.At("relation"));
+    EXPECT_EQ(relation->data.S, table);
+    ASSERT_NE(relation->data.T, nullptr);
+    EXPECT_STREQ(INTERFACEABLE::GetName(relation->data.T), "chaise");
+    EXPECT_EQ(window->RemoteOfCopy(relation->data.L), target.At("avoir"));
+
+    // "chaise" read on its own is the same copy, and so is its end's relation.
+    WATCH_ROW chaise = Resolve(target.At("chaise"));
+    EXPECT_EQ(chaise.copy, relation->data.T);
+    bool shared = false;
+    for (COMPLETE_RELATION* end : static_cast<CONCEPT*>(chaise.copy)->relationEnds)
+        shared = shared || (end && end->relation == relation);
+    EXPECT_TRUE(shared);
+
+    // The relation's core resolves to the relation element already copied.
+    WATCH_ROW core = Resolve(target.At("core"));
+    EXPECT_EQ(core.copy, relation);
+    EXPECT_EQ(core.type, StaticType(ST_RELATION));
+}
+
+TEST_F(REMOTE_COPIER_TEST, AnObjectOfAnotherTypeThanExpectedIsRememberedAsWrong)
+{
+    // "avoir" read first as a cluster: its class table names a concept.
+    window->copyMap.erase(target.At("avoir"));
+    EXPECT_EQ(window->ReadRemoteCluster(target.At("avoir")), nullptr);
+    EXPECT_EQ(window->copyMap[target.At("avoir")], MEMORY_WATCH_WINDOW::kWrongType);
+    EXPECT_EQ(window->ReadRemoteInterfaceable(target.At("avoir")), nullptr);
+    // A concept already copied is never handed out as a cluster.
+    ASSERT_NE(window->ReadRemoteConcept(target.At("table")), nullptr);
+    EXPECT_EQ(window->ReadRemoteCluster(target.At("table")), nullptr);
+    EXPECT_NE(window->ReadRemoteConcept(target.At("table")), nullptr);
+}
+
+TEST_F(REMOTE_COPIER_TEST, PointerArraysAreCopiedWithinTheirBounds)
+{
+    WATCH_ROW row = Resolve(target.At("array"));
+    ASSERT_EQ(row.type, PtrArrayType());
+    PTR_ARRAY* array = static_cast<PTR_ARRAY*>(row.copy);
+    ASSERT_EQ(array->count, 2);
+    EXPECT_STREQ(INTERFACEABLE::GetName(array->elements[0]), "table");
+    EXPECT_STREQ(INTERFACEABLE::GetName(array->elements[1]), "chaise");
+    struct {
+        const char* name;
+    } refused[] = {{"longArray"}, {"shortArray"}};
+    for (const auto& c : refused) {
+        EXPECT_EQ(window->CopyRemotePtrArray(target.At(c.name)), nullptr) << c.name;
+        EXPECT_EQ(Resolve(target.At(c.name)).type, nullptr) << c.name;
+    }
+}
+
+TEST_F(REMOTE_COPIER_TEST, NoCopyKeepsAnAddressOfTheTarget)
+{
+    Resolve(target.At("table"));
+    Resolve(target.At("array"));
+    ASSERT_GT(window->copyToType.size(), 4u);
+    const RANGES theirs = MappedRanges(target.Pid());
+    const RANGES ours = MappedRanges(::getpid());
+    ASSERT_FALSE(theirs.empty());
+    for (const auto& [copy, type] : window->copyToType) {
+        ASSERT_NE(type, nullptr);
+        const uintptr_t* words = reinterpret_cast<const uintptr_t*>(copy);
+        for (int32_t i = 0; i < type->objectSize / static_cast<int32_t>(sizeof(uintptr_t)); ++i)
+            EXPECT_FALSE(Inside(theirs, words[i]) && !Inside(ours, words[i]))
+                << type->name << " word " << i << " holds 0x" << std::hex << words[i];
+    }
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+// The debugger tests' target child: spawning, commands, and the target mode
+// itself (a test that does nothing outside the mode).
+#include "target_process.h"
+
+#include "memory/model/concept.h"
+#include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/relation.h"
+#include "shell/viewer/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+const char kTargetModeVariable[] = "BREVANTA_DEBUGGER_TARGET";
+const char kTargetSizedTypeName[] = "DEBUGGER_TEST_SIZED";
+
+namespace {
+
+constexpr int kReadyTimeoutMs = 20000;
+constexpr int kReplyTimeoutMs = 10000;
+
+void WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string ReportLine(const TARGET_REPORT& r)
+{
+    std::string line;
+    for (const auto& [name, address] : r) {
+        char item[96];
+        std::snprintf(item, sizeof item, "%s=%zx ", name.c_str(), address);
+        line += item;
+    }
+    return line + "\n";
+}
+
+bool ParseReport(const std::string& line, TARGET_REPORT* r)
+{
+    r->clear();
+    size_t at = 0;
+    while (at < line.size()) {
+        size_t end = line.find(' ', at);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string item = line.substr(at, end - at);
+        const size_t equals = item.find('=');
+        if (equals != std::string::npos)
+            (*r)[item.substr(0, equals)] = static_cast<uintptr_t>(std::strtoull(item.c_str() + equals + 1, nullptr, 16));
+        at = end + 1;
+    }
+    return !r->empty();
+}
+
+} // namespace
+
+TARGET_PROCESS::TARGET_PROCESS()
+{
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(in[0], 0);
+        const int report = ::dup(out[1]); // without close-on-exec
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", report);
+        ::setenv(kTargetModeVariable, value, 1);
+        char self[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=DebuggerTarget.Run";
+        char* argv[] = {self, filter, nullptr};
+        ::execv(self, argv);
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    commands_ = in[1];
+    replies_ = out[0];
+    if (pid_ < 0)
+        return;
+    ready_ = ParseReport(ReadLine(kReadyTimeoutMs), &report_);
+}
+
+TARGET_PROCESS::~TARGET_PROCESS()
+{
+    if (commands_ >= 0)
+        ::close(commands_);
+    if (pid_ > 0) {
+        // The child ends when its input closes; a bounded wait, then a kill.
+        for (int i = 0; i < 500; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            ::usleep(10000);
+        }
+        if (pid_ > 0)
+            Kill();
+    }
+    if (replies_ >= 0)
+        ::close(replies_);
+}
+
+void TARGET_PROCESS::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+std::string TARGET_PROCESS::Command(const std::string& line)
+{
+    if (commands_ < 0)
+        return "";
+    WriteAll(commands_, line + "\n");
+    std::string reply = ReadLine(kReplyTimeoutMs);
+    ParseReport(reply, &report_);
+    return reply;
+}
+
+std::string TARGET_PROCESS::ReadLine(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || replies_ < 0)
+            return "";
+        pollfd entry{replies_, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char buffer[256];
+        ssize_t n = ::read(replies_, buffer, sizeof buffer);
+        if (n <= 0)
+            return "";
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+//-------------------------------------------------------------------------
+// The target mode
+//-------------------------------------------------------------------------
+
+namespace {
+
+// Reads command lines from standard input until it closes.
+bool ReadCommand(std::string* line)
+{
+    line->clear();
+    char c;
+    for (;;) {
+        ssize_t n = ::read(0, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (c == '\n')
+            return true;
+        line->push_back(c);
+    }
+}
+
+} // namespace
+
+void BurnProcessorTime(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    volatile uint64_t sink = 0;
+    while (std::chrono::steady_clock::now() < end)
+        for (int i = 0; i < 1000; ++i)
+            sink = sink + static_cast<uint64_t>(i);
+}
+
+// Arrays the copier is shown: a sound one of two concepts, one too long to
+// be read and one whose capacity is below its count.
+// Zeros follow each, so that no neighbour reads as the rest of an
+// allocator-backed array.
+struct FAKE_ARRAY {
+    int32_t count;
+    int32_t capacity;
+    void* data;
+    uint8_t zeros[32];
+};
+
+TEST(DebuggerTarget, Run)
+{
+    const char* value = std::getenv(kTargetModeVariable);
+    if (!value)
+        GTEST_SKIP() << "the debugger tests' target runs only as their child";
+    const int report = std::atoi(value);
+    // A type only the target has, and one the tests register with another size.
+    const TYPE_REGISTRATION own = {"DEBUGGER_TEST_TARGET_ONLY", TYPE_KIND_RECORD_POOL, 8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr};
+    const TYPE_REGISTRATION sized = {kTargetSizedTypeName, TYPE_KIND_RECORD_POOL, 16, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr};
+    RegisterType(nullptr, own);
+    RegisterType(nullptr, sized);
+    MEMORY* memory = new MEMORY();
+    memory->name.Assign("DebuggerTarget", -1);
+    CONCEPT* table = memory->CreateConcept(nullptr, "table", 0, 1.0f);
+    CONCEPT* chaise = memory->CreateConcept(nullptr, "chaise", 0, 1.0f);
+    CONCEPT* avoir = memory->CreateConcept(nullptr, "avoir", 0, 1.0f);
+    avoir->conceptFlags |= kConceptAction;
+    RELATION* relation = CONCEPT::CreateRelation(table, avoir, chaise, nullptr, 1.0f, 0);
+    static void* elements[3] = {table, chaise, nullptr};
+    static FAKE_ARRAY array = {2, 3, elements, {}};
+    static FAKE_ARRAY longArray = {2, 0x100000, elements, {}};
+    static FAKE_ARRAY shortArray = {3, 2, elements, {}};
+    TARGET_REPORT r;
+    r["typeList"] = MemProcInfo.typeList;
+    r["memories"] = MemProcInfo.memories;
+    r["memory"] = reinterpret_cast<uintptr_t>(memory);
+    r["table"] = reinterpret_cast<uintptr_t>(table);
+    r["chaise"] = reinterpret_cast<uintptr_t>(chaise);
+    r["avoir"] = reinterpret_cast<uintptr_t>(avoir);
+    r["relation"] = reinterpret_cast<uintptr_t>(relation);
+    r["core"] = reinterpret_cast<uintptr_t>(relation ? &relation->data : nullptr);
+    r["array"] = reinterpret_cast<uintptr_t>(&array);
+    r["longArray"] = reinterpret_cast<uintptr_t>(&longArray);
+    r["shortArray"] = reinterpret_cast<uintptr_t>(&shortArray);
+    r["node"] = reinterpret_cast<uintptr_t>(table);
+    WriteAll(report, ReportLine(r));
+    {
+        // This thread is the memory's lock owner, which the debugger watches.
+        MEMORY_LOCK lock(memory);
+    }
+    std::string line;
+    while (ReadCommand(&line)) {
+        if (line == "quit")
+            break;
+        if (line.rfind("concept ", 0) == 0) {
+            MEMORY_LOCK lock(memory);
+            r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));
+        } else if (line.rfind("busy ", 0) == 0) {
+            BurnProcessorTime(std::atoi(line.c_str() + 5));
+        }
+        WriteAll(report, ReportLine(r));
+    }
+    // The memory's threads must not outlive it at exit: end at once.
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+//-------------------------------------------------------------------------
+// Message boxes
+//-------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string>& ShownBoxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+int32_t RecordBox(const MESSAGE_BOX_REQUEST& request)
+{
+    ShownBoxes().push_back(request.text ? request.text : "");
+    return IDOK;
+}
+
+// Every box of the debugger tests is answered at once and recorded.
+class BOX_ANSWERER : public testing::Environment {
+public:
+    void SetUp() override { SetMessageBoxTestHook(RecordBox); }
+    void TearDown() override { SetMessageBoxTestHook(nullptr); }
+};
+testing::Environment* const g_boxAnswerer = testing::AddGlobalTestEnvironment(new BOX_ANSWERER);
+
+} // namespace
+
+std::vector<std::string> TakeShownBoxes()
+{
+    std::vector<std::string> boxes;
+    boxes.swap(ShownBoxes());
+    return boxes;
+}

@@ -1,0 +1,115 @@
+// The watch window in a real viewer window (run under Xvfb): the layout file
+// of memory windows, written only once the window has read it and read back
+// to the same rectangle; and DebugOtherProcess ending with its target.
+#include "../shell/viewer_test_helpers.h"
+
+#include "core/json_reader.h"
+#include "debugger/memory_watch_window.h"
+#include "memory_ui/memory_window_base.h"
+#include "platform/gl_window.h"
+#include "target_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace viewer_test;
+
+class LAYOUT_WINDOW : public MEMORY_WINDOW {
+public:
+    explicit LAYOUT_WINDOW(std::string path) : path_(std::move(path)) {}
+    const char* GetLayoutFileName() override { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+std::string FileText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+TEST(WatchWindowGl, TheLayoutFileIsWrittenAfterItWasReadAndRestoresTheRectangle)
+{
+    ASSERT_TRUE(platform::InitVideo()) << "no display (run under xvfb-run): " << platform::LastVideoError();
+    const std::string path = "/tmp/brevanta-layout-" + std::to_string(::getpid()) + ".config";
+    std::remove(path.c_str());
+    {
+        LAYOUT_WINDOW early(path);
+        early.SaveLayout(); // before the window has read its file: nothing
+        EXPECT_EQ(FileText(path), "");
+    }
+    // A file with another member (passed to the subclass) and a rectangle.
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("{\nOther:1,\nWndRect:[40, 50, 440, 350],\n}\n", file);
+        std::fclose(file);
+    }
+    LAYOUT_WINDOW* window = new LAYOUT_WINDOW(path);
+    {
+        VIEWER_RUN run;
+        ASSERT_TRUE(run.Start(window, "layout test"));
+        EXPECT_EQ(window->layoutLoaded, 1);
+        int32_t rect[4] = {};
+        ASSERT_TRUE(WaitFor([&] {
+            return window->GetWindowRect(rect) && rect[0] == 40 && rect[1] == 50 && rect[2] == 440 && rect[3] == 350;
+        }));
+        // Once read, a save writes the whole file again, in the relaxed syntax it reads.
+        // (The window's own moves rewrite it too, each time whole.)
+        window->SaveLayout();
+        const std::string expected = "{\nWndRect:[40, 50, 440, 350],\n}\n";
+        EXPECT_TRUE(WaitFor([&] { return FileText(path) == expected; })) << FileText(path);
+        window->Close(0, 1);
+        EXPECT_TRUE(run.Join());
+    }
+    delete window;
+    std::remove(path.c_str());
+}
+
+TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
+{
+    ASSERT_TRUE(platform::InitVideo()) << "no display (run under xvfb-run): " << platform::LastVideoError();
+    TARGET_PROCESS target;
+    ASSERT_TRUE(target.Started());
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%zx", target.At("table"));
+    std::atomic<int32_t> result{-1};
+    std::atomic<int64_t> endedAt{0};
+    std::thread run([&] {
+        result.store(DebugOtherProcess(static_cast<uint32_t>(target.Pid()),
+                                       static_cast<uint32_t>(OwnMemProcInfoOffset()), address));
+        endedAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    });
+    std::this_thread::sleep_for(2s); // the window opens and shows the target
+    EXPECT_EQ(result.load(), -1) << "the run ended before its target";
+    const auto killedAt = std::chrono::steady_clock::now();
+    target.Kill();
+    const bool ended = WaitFor([&] { return result.load() != -1; }, 10000);
+    run.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result.load(), 0);
+    const auto elapsed = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(endedAt.load())) -
+                         killedAt;
+    std::printf("DebugOtherProcess returned %lld ms after its target ended\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    EXPECT_LT(elapsed, 1s);
+}
+
+} // namespace
