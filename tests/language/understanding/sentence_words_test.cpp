@@ -2,7 +2,8 @@
 // lexicon, as the recogniser tokenises it (no conjugated form made): a
 // conjugated verb whose stem another verb's root contains, and a past
 // participle that agrees in gender or number, stay in the sequence as their
-// verb.
+// verb; the groups of a real sentence are analysed through their words.
+#include "language/understanding/element_analysis.h"
 #include "language/understanding/tokenizer.h"
 #include "language/understanding/word_flags.h"
 #include "recognition_fixture.h"
@@ -73,4 +74,28 @@ TEST(SentenceWords, ConjugatedVerbsAndAgreedParticiplesStay)
     };
     for (const auto& s : sentences)
         EXPECT_EQ(Sequence(m.memory, s.text), s.expected) << s.text;
+}
+
+TEST(SentenceWords, TheGroupsOfASentenceAreAnalysedThroughTheirWords)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    TAL::WORD_SEQUENCE sequence;
+    TAL::Tokenize(m.memory, "La pomme est mang\xE9" "e par Pierre.", &sequence, kRecognizerFlags);
+    struct {
+        const char* group;
+        uint32_t flags;
+    } expected[] = {
+        {"WG:la+pomme", TAL::ELEM_HAS_NOUN},
+        {"WG:est+manger", TAL::ELEM_ALL_ACTIONS | TAL::ELEM_AUXILIARY_B},
+        {"WG:par+pierre", TAL::ELEM_HAS_PREPOSITION},
+    };
+    ASSERT_EQ(sequence.Count(), 3);
+    for (int32_t i = 0; i < sequence.Count(); ++i) {
+        TAL::ELEMENT_INFO info{};
+        TAL::AnalyseElement(&info, sequence.words[i], sequence.masks[i]);
+        EXPECT_EQ(NameOf(sequence.words[i]), expected[i].group);
+        EXPECT_EQ(info.flags, expected[i].flags) << expected[i].group;
+        EXPECT_NE(info.firstMemberWord, nullptr) << expected[i].group;
+    }
 }
