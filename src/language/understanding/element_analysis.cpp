@@ -68,6 +68,14 @@ void AnalyseGroup(ELEMENT_INFO* info, CONCEPT* element, CONCEPT* kind, WORD_FLAG
     DYN_ARRAY<CONCEPT*> members;
     GROUP_WALK_MARK visits;
     FlattenGroup(element, memory->GetAccessConcept(AX_sentenceElem), &members, &visits);
+    // The words of the base memory are no kinds of sentenceElem, though the
+    // groups chain them along it: a group that gives back nothing or itself is
+    // walked again without the class, or its words would never be read.
+    if (members.count == 0 || (members.count == 1 && members[0] == element)) {
+        members.count = 0;
+        GROUP_WALK_MARK again;
+        FlattenGroup(element, nullptr, &members, &again);
+    }
     CONCEPT* whWord = memory->GetAccessConcept(AX_whWord);
     DYN_ARRAY<CONCEPT*> words; // the members with a word form, in order
     for (CONCEPT* member : members) {

@@ -361,8 +361,8 @@ int32_t PrepareKey(WORD_KEY* key)
 }
 
 // The root matches of the word, nested roots of one category reduced to
-// the longest.
-std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key)
+// the longest; the shorter roots set aside go to `nested`.
+std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key, std::vector<PIECE_MATCH>* nested)
 {
     std::vector<PIECE_MATCH> kept;
     const int32_t W = key->nLength;
@@ -385,10 +385,14 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key)
                     dropped = true;
                     break;
                 }
-                if (std::strstr(root->szText, other->szText))
+                if (std::strstr(root->szText, other->szText)) {
+                    nested->push_back(kept[k]);
                     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+                }
             }
-            if (!dropped)
+            if (dropped)
+                nested->push_back(match);
+            else
                 kept.push_back(match);
         }
     }
@@ -415,40 +419,13 @@ void CopyExtra(char* out, const char* from, int32_t length)
     out[n] = 0;
 }
 
-} // namespace
-
-int32_t FirstRootLength(int32_t wordLength)
+// The best cut of the word over the matched roots (a conjugation with every
+// required bit when some are asked): fills the analysis and answers its
+// score, 0 when no cut is a word.
+float ScoreCuts(WORD_ANALYSIS_t* analysis, const WORD_KEY* key, int32_t oiEnd, const std::vector<PIECE_MATCH>& matches,
+                WORD_FLAGS_t required)
 {
-    const float fifth = 0.2f * static_cast<float>(wordLength);
-    const int32_t whole = static_cast<int32_t>(fifth);
-    return static_cast<float>(whole) == fifth ? 1 : whole + 1;
-}
-
-int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
-{
-    if (!analysis || !memory || !key)
-        return 0;
-    const int32_t oiEnd = PrepareKey(key);
-    const std::vector<PIECE_MATCH> matches = FindRootMatches(memory, key);
-
-    // Known forms: the longest key wins, a later one on a tie.
-    ASSOCIATION* known = nullptr;
-    int32_t knownLength = -1;
-    for (const PIECE_MATCH& m : matches) {
-        ASSOCIATION* form = BestFormFor(static_cast<WORD_ROOT*>(m.piece), key, analysis);
-        const int32_t length = form ? static_cast<int32_t>(std::strlen(form->szKey)) : -1;
-        if (form && length >= knownLength) {
-            known = form;
-            knownLength = length;
-        }
-    }
-    if (known && !(known->uFlags & ASSOCIATION::kAccentedEnding)) {
-        TakeKnownForm(known, analysis, key);
-        return 1;
-    }
-
     float best = 0.0f;
-    analysis->pForm = nullptr;
     for (const PIECE_MATCH& m : matches) {
         auto* root = static_cast<WORD_ROOT*>(m.piece);
         WORD_PREFIX* prefix = nullptr;
@@ -478,7 +455,7 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
         }
         WORD_FLAGS_t conjugation;
         const float score = ScoreCandidate(key, prefix, root, suffix, extra, &conjugation);
-        if (score <= best)
+        if (score <= best || !conjugation.HasAll(required))
             continue;
         const WORD_FLAGS_t m2 = suffix ? suffix->Type.And(root->Type) : root->Type;
         if (!m2.Shares(CATEGORY_MASK) && !suffix)
@@ -501,6 +478,94 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
                    .Or(feminine ? bGenderF : bGenderM);
         best = score;
     }
+    return best;
+}
+
+// The word without its agreement marks (a final "s", then a final "e")
+// cut as a past participle; the analysis takes the marks as its number and
+// gender. Answers the cut's score, 0 when the word has no mark or the rest
+// is no participle.
+float ScoreAgreedParticiple(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key)
+{
+    char text[WORD_KEY::kTextMax + 1] = {};
+    std::memcpy(text, key->szText, static_cast<size_t>(key->nLength));
+    int32_t length = key->nLength;
+    const bool plural = length > 2 && text[length - 1] == 's';
+    if (plural)
+        text[--length] = 0;
+    const bool feminine = length > 2 && text[length - 1] == 'e';
+    if (feminine)
+        text[--length] = 0;
+    if (!plural && !feminine)
+        return 0.0f;
+    WORD_KEY bare(text);
+    float best = 0.0f;
+    // A stored participle ("bu" of boire) is the word itself.
+    if (ASSOCIATION* stored = FindFormByText(memory, bare.uTextId);
+        stored && std::strcmp(stored->szText, bare.szText) == 0 && stored->Type.Shares(bPastPart)) {
+        FillFromAssociation(stored, analysis, 0);
+        best = 1.0f;
+    } else {
+        const int32_t bareOi = PrepareKey(&bare);
+        std::vector<PIECE_MATCH> nested;
+        const std::vector<PIECE_MATCH> matches = FindRootMatches(memory, &bare, &nested);
+        best = ScoreCuts(analysis, &bare, bareOi, matches, bPastPart);
+        if (best == 0.0f)
+            best = ScoreCuts(analysis, &bare, bareOi, nested, bPastPart);
+    }
+    if (best == 0.0f)
+        return 0.0f;
+    analysis->uFlags |= (plural ? WORD_ANALYSIS_t::kPluralSetAside : 0u) | (feminine ? WORD_ANALYSIS_t::kFeminineSetAside : 0u);
+    analysis->Type = analysis->Type.Without(NUMBER_MASK.Or(GENDER_MASK))
+                         .Or(plural ? bQtyMul : bQtyOne)
+                         .Or(feminine ? bGenderF : bGenderM);
+    return best;
+}
+
+} // namespace
+
+int32_t FirstRootLength(int32_t wordLength)
+{
+    const float fifth = 0.2f * static_cast<float>(wordLength);
+    const int32_t whole = static_cast<int32_t>(fifth);
+    return static_cast<float>(whole) == fifth ? 1 : whole + 1;
+}
+
+int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
+{
+    if (!analysis || !memory || !key)
+        return 0;
+    const int32_t oiEnd = PrepareKey(key);
+    std::vector<PIECE_MATCH> nested;
+    const std::vector<PIECE_MATCH> matches = FindRootMatches(memory, key, &nested);
+
+    // Known forms: the longest key wins, a later one on a tie.
+    ASSOCIATION* known = nullptr;
+    int32_t knownLength = -1;
+    for (const PIECE_MATCH& m : matches) {
+        ASSOCIATION* form = BestFormFor(static_cast<WORD_ROOT*>(m.piece), key, analysis);
+        const int32_t length = form ? static_cast<int32_t>(std::strlen(form->szKey)) : -1;
+        if (form && length >= knownLength) {
+            known = form;
+            knownLength = length;
+        }
+    }
+    if (known && !(known->uFlags & ASSOCIATION::kAccentedEnding)) {
+        TakeKnownForm(known, analysis, key);
+        return 1;
+    }
+
+    analysis->pForm = nullptr;
+    float best = ScoreCuts(analysis, key, oiEnd, matches, {});
+    // A longer root of the same category hides the verb's own stem (boiter's
+    // "boit" in "boit" of boire): when no cut of the kept roots is a word,
+    // the roots it set aside are tried before the word is taken as unknown.
+    if (best == 0.0f && !known)
+        best = ScoreCuts(analysis, key, oiEnd, nested, {});
+    // A past participle agreeing in gender or number ("mang\xE9" "es") is the
+    // conjugation's participle with the marks set aside.
+    if (best == 0.0f && !known)
+        best = ScoreAgreedParticiple(analysis, memory, key);
     if (best == 0.0f && known) {
         TakeKnownForm(known, analysis, key);
         return 1;

@@ -1,0 +1,101 @@
+// Tests of the words a typed sentence keeps over the generated base
+// lexicon, as the recogniser tokenises it (no conjugated form made): a
+// conjugated verb whose stem another verb's root contains, and a past
+// participle that agrees in gender or number, stay in the sequence as their
+// verb; the groups of a real sentence are analysed through their words.
+#include "language/understanding/element_analysis.h"
+#include "language/understanding/tokenizer.h"
+#include "language/understanding/word_flags.h"
+#include "recognition_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using NAMES = std::vector<std::string>;
+
+// The recogniser's look-up: no new conjugated form.
+constexpr uint32_t kRecognizerFlags = WORD_ANALYSIS_t::kNoConjugatedForm;
+
+NAMES Sequence(MEMORY* memory, const char* text)
+{
+    TAL::WORD_SEQUENCE sequence;
+    TAL::Tokenize(memory, text, &sequence, kRecognizerFlags);
+    NAMES names;
+    for (int32_t i = 0; i < sequence.Count(); ++i)
+        names.push_back(NameOf(sequence.words[i]));
+    return names;
+}
+
+} // namespace
+
+TEST(SentenceWords, ConjugatedVerbsAndAgreedParticiplesStay)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    struct {
+        const char* word;
+        const char* form; // the stored form the analysis falls back to
+        WORD_FLAGS_t bits;
+    } words[] = {
+        // boiter's root "boit" contains boire's "boi".
+        {"boit", "boire", bPresentInd.Or(bPers3)},
+        {"bois", "boire", bPresentInd},
+        {"boite", "boiter", bPresentInd},
+        {"mang\xE9" "e", "manger", bPastPart.Or(bGenderF).Or(bQtyOne)},
+        {"mang\xE9" "s", "manger", bPastPart.Or(bGenderM).Or(bQtyMul)},
+        {"mang\xE9" "es", "manger", bPastPart.Or(bGenderF).Or(bQtyMul)},
+        {"bues", "bu", bPastPart.Or(bGenderF).Or(bQtyMul)},
+        {"mangeons", "manger", bPresentInd.Or(bPers1P)},
+    };
+    for (const auto& w : words) {
+        FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
+        TAL::SplitWords(m.memory, w.word, &analysed, kRecognizerFlags);
+        ASSERT_EQ(analysed.Count(), 1) << w.word;
+        const WORD_ANALYSIS_t& a = analysed[0];
+        ASSERT_NE(a.pForm, nullptr) << w.word;
+        EXPECT_STREQ(a.pForm->szText, w.form) << w.word;
+        EXPECT_TRUE(a.Type.HasAll(w.bits.Or(bVerb))) << w.word;
+    }
+
+    struct {
+        const char* text;
+        NAMES expected;
+    } sentences[] = {
+        // The coordination of two nominal phrases is grouped whatever follows.
+        {"Pierre mange une pomme et Marie boit de l'eau.",
+         {"pierre", "manger", "WG:WG:une+pomme+et+marie", "boire", "WG:de+l+eau"}},
+        {"La pomme est mang\xE9" "e par Pierre.", {"WG:la+pomme", "WG:est+manger", "WG:par+pierre"}},
+        {"Marie boit.", {"marie", "boire"}},
+        {"Paul boite.", {"paul", "boiter"}},
+    };
+    for (const auto& s : sentences)
+        EXPECT_EQ(Sequence(m.memory, s.text), s.expected) << s.text;
+}
+
+TEST(SentenceWords, TheGroupsOfASentenceAreAnalysedThroughTheirWords)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    TAL::WORD_SEQUENCE sequence;
+    TAL::Tokenize(m.memory, "La pomme est mang\xE9" "e par Pierre.", &sequence, kRecognizerFlags);
+    struct {
+        const char* group;
+        uint32_t flags;
+    } expected[] = {
+        {"WG:la+pomme", TAL::ELEM_HAS_NOUN},
+        {"WG:est+manger", TAL::ELEM_ALL_ACTIONS | TAL::ELEM_AUXILIARY_B},
+        {"WG:par+pierre", TAL::ELEM_HAS_PREPOSITION},
+    };
+    ASSERT_EQ(sequence.Count(), 3);
+    for (int32_t i = 0; i < sequence.Count(); ++i) {
+        TAL::ELEMENT_INFO info{};
+        TAL::AnalyseElement(&info, sequence.words[i], sequence.masks[i]);
+        EXPECT_EQ(NameOf(sequence.words[i]), expected[i].group);
+        EXPECT_EQ(info.flags, expected[i].flags) << expected[i].group;
+        EXPECT_NE(info.firstMemberWord, nullptr) << expected[i].group;
+    }
+}
