@@ -9,6 +9,7 @@
 #include "core/common_heap.h"
 #include "memory/engine/least_type.h"
 #include "memory/model/interfaceable.h"
+#include "memory/model/pipeline.h"
 #include "memory/model/static_types.h"
 
 #include <cstring>
@@ -56,6 +57,9 @@ void CompleteDebuggerTypes()
                       nullptr);
     CompleteLeastType(StaticType(ST_REL_CORE_PTR), static_cast<int32_t>(sizeof(REL_CORE_PTR)), DestroyRelCorePtr,
                       nullptr, nullptr);
+    // The pipeline's records get their size at their first use; a debugger
+    // that runs no memory of its own must know it before comparing types.
+    PIPELINE_ELEM::FixRecordSize();
 }
 
 TYPE_DESC* PtrArrayType()

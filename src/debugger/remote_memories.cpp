@@ -77,6 +77,10 @@ int32_t MEMORY_WATCH_WINDOW::LoadRemoteTypes()
         TYPE_DESC* local = TypeDescFindById(image->id);
         if (!local)
             continue; // a type this program does not know stays invisible
+        // A type whose record size the target has not fixed yet has never
+        // had an object there: nothing of it to copy or compare.
+        if (image->objectSize == 0 && image->pool.liveCount == 0)
+            continue;
         if (local->objectSize != image->objectSize) {
             mismatched += local->name ? local->name : "?";
             mismatched += ", ";

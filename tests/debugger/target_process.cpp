@@ -92,8 +92,11 @@ TARGET_PROCESS::TARGET_PROCESS()
         std::snprintf(value, sizeof value, "%d", report);
         ::setenv(kTargetModeVariable, value, 1);
         char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=DebuggerTarget.Run";
-        char* argv[] = {self, filter, nullptr};
+        // A disabled test of this program, so that a test run lists it as
+        // not run rather than skipped.
+        char filter[] = "--gtest_filter=DebuggerTarget.DISABLED_Run";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {self, filter, disabled, nullptr};
         ::execv(self, argv);
         ::_exit(127);
     }
@@ -214,7 +217,7 @@ struct FAKE_ARRAY {
     uint8_t zeros[32];
 };
 
-TEST(DebuggerTarget, Run)
+TEST(DebuggerTarget, DISABLED_Run)
 {
     const char* value = std::getenv(kTargetModeVariable);
     if (!value)

@@ -54,6 +54,11 @@ int32_t PIPELINE_ELEM::Enqueue(INTERFACEABLE* queued, int force)
     return 1;
 }
 
+void PIPELINE_ELEM::FixRecordSize()
+{
+    PipelineElemType();
+}
+
 void* PIPELINE_ELEM::Take()
 {
     TYPE_DESC* desc = PipelineElemType();

@@ -66,6 +66,10 @@ struct PIPELINE_ELEM {
     static void Release(void* cell);
     // Destroys the element and gives its cell back; nothing for null.
     static void Destroy(PIPELINE_ELEM* element);
+    // Gives the registered type its record size now rather than at the first
+    // cell taken: a process that compares type sizes with another one (the
+    // process debugger) must see the size every user of the pool sees.
+    static void FixRecordSize();
 };
 
 // Size of one pool cell's record: room for either loop (64-bit: the record

@@ -69,7 +69,7 @@ target=$(cat "$work/target.pid" 2>/dev/null)
 
 wid=
 for _ in $(seq 900); do
-  wid=$(xdotool search --onlyvisible --name "^Memory Watch \[$target\]\$" 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
+  wid=$(xdotool search --onlyvisible --name "^Memory Watch \[$target\]" 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
   kill -0 "$debugger" 2>/dev/null || fail "the debugger ended before its window opened"
   sleep 0.2
 done
@@ -92,10 +92,17 @@ wait_change() {
   return 1
 }
 
-blank=$(band blank-reference)
-wait_change 1-opened "$blank" || fail "the watch window painted nothing within 30 s"
-sleep 1
-opened=$(band 1-opened)
+# The window may be painted already when it is found: wait (at most 30 s)
+# until two shots a second apart agree, the first frames being drawn.
+opened=
+previous=$(band 1-opened)
+for _ in $(seq 30); do
+  sleep 1
+  now=$(band 1-opened) || continue
+  [ "$now" = "$previous" ] && { opened=$now; break; }
+  previous=$now
+done
+[ -n "$opened" ] || fail "the watch window did not settle within 30 s"
 
 # The memory's button after "Memoires : " adds a row.
 xdotool mousemove --window "$wid" 121 46 click 1
