@@ -135,11 +135,22 @@ void MEMORY_WATCH_WINDOW::ResetSnapshot()
     for (INTERFACEABLE::CLUSTER* cluster : copiedClusters)
         cluster->members.Free();
     copiedClusters.count = 0;
-    // The process's list lets go of the memory-like copies before they end.
+    // The process's list lets go of the memory-like copies before they end,
+    // and our viewers of copies show nothing until the next snapshot gives
+    // them a copy again (one that gets none would draw a freed memory).
     if (MEMORIES_LIST* list = GetMemoriesList())
-        for (int32_t i = list->count - 1; i >= 0; --i)
-            if (memoryLikeCopies.IndexOf((*list)[i]) >= 0)
+        for (int32_t i = list->count - 1; i >= 0; --i) {
+            if (memoryLikeCopies.IndexOf((*list)[i]) >= 0) {
                 list->RemoveRangeOrdered(i, 1);
+                continue;
+            }
+            if (IsOwnMemoryGui((*list)[i])) {
+                MEMORYGUI* viewer = static_cast<MEMORYGUI*>((*list)[i]);
+                viewer->memory = nullptr;
+                if (viewer->filterWindow)
+                    viewer->filterWindow->memory = nullptr;
+            }
+        }
     for (vMEMORY* copy : memoryLikeCopies)
         ReleaseMemoryLikeCopy(copy);
     memoryLikeCopies.count = 0;
