@@ -18,6 +18,7 @@
 #include "core/crc32.h"
 #include "debugger/copy_fix_ups.h"
 #include "memory/model/memory.h"
+#include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
 #include "platform/clock.h"
 #include "platform/remote_process.h"
