@@ -117,9 +117,13 @@ MEMORYGUI::~MEMORYGUI()
     MEMORY_LOCK guard(memory);
     // No flush may find the monitor once it starts going: the pointer is
     // cleared under the change lock that every flush holds.
+    // A debugger's viewer whose copy went with a reload has no memory left.
     REACTIVATION_MONITOR* monitor = nullptr;
-    {
+    if (memory) {
         CS_GUARD changes(memory->changeLock);
+        monitor = reactivationMonitor;
+        reactivationMonitor = nullptr;
+    } else {
         monitor = reactivationMonitor;
         reactivationMonitor = nullptr;
     }
