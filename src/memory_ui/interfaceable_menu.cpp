@@ -146,14 +146,9 @@ USER* CurrentUser(MEMORY* memory)
 // "Show inferences": an inference view of the concept in its own window.
 void ShowInferences(MEMORYGUI* viewer, CONCEPT* node)
 {
-    CONCEPT_GRAPH* graph = CONCEPT_GRAPH::Create(viewer, nullptr);
+    CONCEPT_GRAPH* graph = CreateFocusedGraph(viewer, kGraphInference, 2, node);
     if (!graph)
         return;
-    *viewer->createdGraphs.Push() = graph;
-    graph->mode = kGraphInference;
-    int32_t stamp[2];
-    RelationTableStamp(viewer, stamp);
-    graph->contents = new CONCEPT_GRAPH::DEMO_DATA(graph, 2, node, 0, 0, stamp);
     INFERENCE_CHAIN_LIST chains;
     CONCEPT_GRAPH::DEMO_DATA::GatherInferences(graph->contents, &chains);
     STRING title;

@@ -99,6 +99,19 @@ void RelationTableStamp(MEMORYGUI* viewer, int32_t stamp[2])
     stamp[1] = table && table->idIndex ? table->idIndex->nextFree : 0;
 }
 
+CONCEPT_GRAPH* CreateFocusedGraph(MEMORYGUI* viewer, int32_t mode, int32_t language, CONCEPT* node)
+{
+    CONCEPT_GRAPH* graph = CONCEPT_GRAPH::Create(viewer, nullptr);
+    if (!graph)
+        return nullptr;
+    *viewer->createdGraphs.Push() = graph;
+    graph->mode = mode;
+    int32_t stamp[2];
+    RelationTableStamp(viewer, stamp);
+    graph->contents = new CONCEPT_GRAPH::DEMO_DATA(graph, language, node, 0, 0, stamp);
+    return graph;
+}
+
 CONCEPT_GRAPH* ShowConceptGraph(MEMORYGUI* viewer, CONCEPT* node)
 {
     if (!viewer || !node)
@@ -143,22 +156,11 @@ void DrawMemoryGraphWindow(MEMORYGUI* viewer, CONCEPT* node)
         CONCEPT_GRAPH::DEMO_DATA::FOCUS_ENTRY* entry = CONCEPT_GRAPH::DEMO_DATA::AddFocus(contents, node);
         contents->currentFocus = entry;
         contents->rebuildRequested = 1;
-        for (CONCEPT_GRAPH::ELEM* element : graph->elems) {
-            if (!CONCEPT_GRAPH::IsLiveRecord(graph, element))
-                continue;
-            for (int32_t i = 0; i < 4; ++i)
-                if (CONCEPT_GRAPH::C* end = CONCEPT_GRAPH::ELEM::GetEndData(element, i))
-                    end->pass = -1;
-        }
+        CONCEPT_GRAPH::DEMO_DATA::ResetNodePasses(contents);
     } else {
-        graph = CONCEPT_GRAPH::Create(viewer, nullptr);
+        graph = CreateFocusedGraph(viewer, kGraphMemory, 1, node);
         if (!graph)
             return;
-        *viewer->createdGraphs.Push() = graph;
-        graph->mode = kGraphMemory;
-        int32_t stamp[2];
-        RelationTableStamp(viewer, stamp);
-        graph->contents = new CONCEPT_GRAPH::DEMO_DATA(graph, 1, node, 0, 0, stamp);
         *viewer->memoryGraphs.Push() = graph;
         if (node == viewer->memory->GetOwnerConcept())
             viewer->stateWord = 1;

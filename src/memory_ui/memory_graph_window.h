@@ -36,3 +36,8 @@ void RebuildViewerGraphs(MEMORYGUI* viewer);
 // The stamp of the memory's relation table: its element count and the next
 // free identifier of its index.
 void RelationTableStamp(MEMORYGUI* viewer, int32_t stamp[2]);
+
+// A new graph of the viewer in the given mode, with contents of the given
+// language index focused on node (stamped with the relation table); it joins
+// the viewer's created graphs. Null when no graph could be made.
+CONCEPT_GRAPH* CreateFocusedGraph(MEMORYGUI* viewer, int32_t mode, int32_t language, CONCEPT* node);
