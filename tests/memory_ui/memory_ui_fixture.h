@@ -13,6 +13,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/panel_hooks.h"
 #include "platform/event.h"
 #include "platform/thread.h"
 #include "private_config_path.h"
@@ -85,6 +86,9 @@ class MEMORY_UI_TEST : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The hooks are the process's, installed at start-up: a test that
+        // replaces some gets them all back at its end.
+        savedHooks = MemoryUiPanelHooks();
         SetDevelopmentTreeOverride(0);
         ClearToasts();
         config.reset(new PRIVATE_CONFIG_PATH);
@@ -121,6 +125,7 @@ protected:
         SetMemConfigPath(nullptr);
         SetDevelopmentTreeOverride(-1);
         ClearToasts();
+        MemoryUiPanelHooks() = savedHooks;
     }
 
     // (Re)builds the viewer object: its filter window reads the settings file.
@@ -195,4 +200,5 @@ protected:
     MEMORYGUI* viewer = nullptr;
     std::unique_ptr<PRIVATE_CONFIG_PATH> config;
     const char* configPath = "";
+    MEMORY_UI_PANEL_HOOKS savedHooks;
 };

@@ -40,7 +40,6 @@ protected:
         if (MEMORYGUI* other = FindMemoryGui(second.get()))
             delete other;
         second.reset();
-        MemoryUiPanelHooks() = MEMORY_UI_PANEL_HOOKS{};
         MEMORY_UI_TEST::TearDown();
     }
     std::unique_ptr<MEMORY> second{new MEMORY()};

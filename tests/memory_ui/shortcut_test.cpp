@@ -153,7 +153,6 @@ protected:
     }
     void TearDown() override
     {
-        MemoryUiPanelHooks() = MEMORY_UI_PANEL_HOOKS{};
         MemoryChordSwitches().nluDebug = 0;
         MemoryChordSwitches().nlgDemo = 0;
         MemoryChordSwitches().memoryVersions = 0;
