@@ -31,7 +31,9 @@
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/panel_hooks.h"
 #include "shell/ui/gui_backend.h"
+#include "shell/ui/param_widgets.h"
 #include "shell/ui/toasts.h"
+#include "shell/ui/ui_icons.h"
 
 #include "imgui.h"
 
@@ -114,10 +116,17 @@ const char* NameOf(INTERFACEABLE* element)
     return name ? name : "";
 }
 
-// A menu item in the Windows-1252 text; choosing it closes the menu.
-bool Item(INTERFACEABLE_MENU* menu, const char* label)
+// A menu item in the Windows-1252 text, with the UI icon of that number
+// before it (0: none); choosing it closes the menu.
+bool Item(INTERFACEABLE_MENU* menu, const char* label, int32_t icon = 0)
 {
-    if (!ImGui::MenuItem(UiText(label)))
+    MENU_ITEM_DESC_t desc;
+    desc.label = label;
+    if (icon) {
+        desc.icon = UiIconMenuCallback;
+        desc.iconUser = static_cast<uintptr_t>(icon);
+    }
+    if (!MenuItemFromDesc(nullptr, desc))
         return false;
     menu->closeRequest = 1;
     return true;
@@ -191,7 +200,7 @@ void DrawAddToGraph(INTERFACEABLE_MENU* menu, CONCEPT* node, RELATION* relation,
         char label[160];
         std::snprintf(label, sizeof(label), "%s##%p", graph->name.Length() > 0 ? graph->name.c_str() : "Graph sans nom",
                       static_cast<void*>(graph));
-        if (!Item(menu, label))
+        if (!Item(menu, label, UI_ICON_GRAPH))
             continue;
         if (isRelation && relation)
             CONCEPT_GRAPH::GetOrAddElem(graph, relation, 1);
@@ -251,7 +260,7 @@ void DrawFullMenu(INTERFACEABLE_MENU* menu, INTERFACEABLE* element, CONCEPT* nod
     INTERFACEABLE* suffix = GetFacet(element, StaticType(ST_WORD_SUFFIX));
     if (suffix && MemoryUiPanelHooks().associateWithSuffix && Item(menu, "Associate with a concept"))
         menu->SetPending(kCommandAssociate, suffix);
-    if (user && current && user != current && USER::HasDefaultName(current) && Item(menu, "It's me!")) {
+    if (user && current && user != current && USER::HasDefaultName(current) && Item(menu, "It's me!", UI_ICON_ITS_ME)) {
         // As "Restore User" does it: the handle leaves the former user, joins
         // this one, and the former user goes.
         ACCESS_STRUCT_t* handle = memory->userAccess;
@@ -266,14 +275,14 @@ void DrawFullMenu(INTERFACEABLE_MENU* menu, INTERFACEABLE* element, CONCEPT* nod
     ImGui::PushStyleColor(ImGuiCol_Text, kMenuRed);
     if (IsProtected(element))
         GreyText("Can't be suppressed");
-    else if (Item(menu, "Suppress interfaceable"))
+    else if (Item(menu, "Suppress interfaceable", UI_ICON_SUPPRESS))
         menu->SetPending(kCommandDestroy, element);
     ImGui::PopStyleColor();
-    if (Item(menu, "Absorb another one"))
+    if (Item(menu, "Absorb another one", UI_ICON_ABSORB))
         menu->SetPending(kCommandAbsorb, element);
-    if (Item(menu, "Add link"))
+    if (Item(menu, "Add link", UI_ICON_LINK))
         AddLinkOrNote(menu, 0);
-    if (Item(menu, "Add note"))
+    if (Item(menu, "Add note", UI_ICON_NOTE))
         AddLinkOrNote(menu, 1);
     if (node || relation)
         DrawAddToGraph(menu, node, relation, relation && static_cast<INTERFACEABLE*>(relation) == element);

@@ -8,13 +8,16 @@
 #include "memory/model/access_struct.h"
 #include "memory/model/core_types.h"
 #include "memory/model/relation.h"
+#include "memory_ui/concept_graph.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/interfaceable_menu.h"
 #include "memory_ui/panel_hooks.h"
 #include "shell/ui/gui_backend.h"
+#include "shell/ui/ui_icons.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -308,6 +311,62 @@ TEST_F(UserMenuTest, ItsMeClaimsTheUser)
     ASSERT_GE(item.x, 0.0f);
     Click(item, 0);
     ExpectChosenUser();
+}
+
+// The icons of the element menu: each item of the icon set shows its icon on
+// its own row, and no other item shows one.
+TEST_F(UserMenuTest, ItemsShowTheirIconsOnTheirOwnRows)
+{
+    CONCEPT_GRAPH* graph = CONCEPT_GRAPH::Create(viewer, "Cats");
+    ASSERT_NE(graph, nullptr);
+    *viewer->createdGraphs.Push() = graph;
+    char graphItem[160];
+    std::snprintf(graphItem, sizeof(graphItem), "Cats##%p", static_cast<void*>(graph));
+    OpenMenuOn(b, kDotB);
+    ImGuiWindow* window = ImGui::FindWindowByName("##InterfaceableMenu");
+    ASSERT_NE(window, nullptr);
+    // Top-left corners of the icon's pictures in the menu's last frame.
+    auto drawn = [&](int32_t icon) {
+        std::vector<ImVec2> corners;
+        UI_ICON_GLYPH glyph;
+        if (!FindUiIconGlyph(ctx->IO.Fonts, icon, &glyph))
+            return corners;
+        // A quad's first corner, then its opposite two vertices later (the
+        // icons lie side by side: a corner alone may be a neighbour's).
+        const ImVector<ImDrawVert>& v = window->DrawList->VtxBuffer;
+        for (int i = 0; i + 2 < v.Size; ++i)
+            if (v[i].uv.x == glyph.u0 && v[i].uv.y == glyph.v0 && v[i + 2].uv.x == glyph.u1 && v[i + 2].uv.y == glyph.v1)
+                corners.push_back(v[i].pos);
+        return corners;
+    };
+    struct {
+        const char* label;
+        int32_t icon;
+    } cases[] = {
+        {"It's me!", UI_ICON_ITS_ME},  {"Suppress interfaceable", UI_ICON_SUPPRESS},
+        {"Absorb another one", UI_ICON_ABSORB}, {"Add link", UI_ICON_LINK},
+        {"Add note", UI_ICON_NOTE},    {graphItem, UI_ICON_GRAPH},
+    };
+    std::vector<std::pair<std::string, ImVec2>> found;
+    for (const auto& c : cases) {
+        const std::vector<ImVec2> corners = drawn(c.icon);
+        ASSERT_EQ(corners.size(), 1u) << c.label << ": icon " << c.icon << " drawn once";
+        found.emplace_back(c.label, corners[0]);
+    }
+    EXPECT_TRUE(drawn(UI_ICON_USER).empty()) << "no item shows the plain user";
+    // The mouse on the icon's row, right of it, hovers the item it belongs to.
+    for (const auto& f : found) {
+        const ImGuiID id = ImHashStr(UiText(f.first.c_str()), 0, ImHashData(&b, sizeof(b), window->ID));
+        SetMouse(ImVec2(f.second.x + 40.0f, f.second.y + UI_ICON_PIXELS * 0.5f));
+        ViewerFrame();
+        ViewerFrame(); // the window under the mouse is known from the frame before
+        EXPECT_EQ(GImGui->HoveredId, id) << f.first;
+    }
+    // One icon column: the graph items, indented under their heading, have
+    // theirs one indent further.
+    for (const auto& f : found)
+        EXPECT_EQ(f.second.x, found[0].second.x + (f.first == graphItem ? ImGui::GetStyle().IndentSpacing : 0.0f))
+            << f.first;
 }
 
 INTERFACEABLE* g_associatedSuffix = nullptr;

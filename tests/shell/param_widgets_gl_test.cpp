@@ -1,11 +1,12 @@
 // The program's widgets rendered through the UI backend on a GL context (run
 // under Xvfb): what reaches the screen for a disabled check box, a bevelled
-// button, a radio button's dot and the plot's bars.
+// button, a radio button's dot, the plot's bars and a menu item's icon.
 #include "gui_gl_test.h"
 
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/param_widgets.h"
 #include "shell/ui/plot_ex.h"
+#include "shell/ui/ui_icons.h"
 #include "shell/viewer/shader_program.h"
 
 #include "imgui.h"
@@ -13,6 +14,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -131,4 +134,67 @@ TEST_F(WidgetScreenshot, PlotBarsRiseFromTheBottom)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Rgb(c.x, c.y), c.rgb) << c.name << std::hex << ": 0x" << Rgb(c.x, c.y);
+}
+
+// A menu item's icon reaches the screen as its picture in the text colour, in
+// the icon column; the label of an item without icon lines up with the label
+// of the item with one.
+TEST_F(WidgetScreenshot, MenuIconIsItsPictureInTheTextColourAndLabelsLineUp)
+{
+    ImVec2 plainAt, iconAt;
+    float fontSize = 0.0f;
+    Shoot([&] {
+        ImGui::PushStyleColor(ImGuiCol_Text, 0xFF0000FFu);
+        fontSize = ImGui::GetFontSize();
+        plainAt = ImGui::GetCursorScreenPos();
+        MENU_ITEM_DESC_t plain;
+        plain.label = "Add parent";
+        MenuItemFromDesc(nullptr, plain);
+        iconAt = ImGui::GetCursorScreenPos();
+        MENU_ITEM_DESC_t item;
+        item.label = "Add link";
+        item.icon = UiIconMenuCallback;
+        item.iconUser = UI_ICON_LINK;
+        MenuItemFromDesc(nullptr, item);
+        ImGui::PopStyleColor();
+    });
+    EXPECT_NE(KeepScreenshot("shell", "menu_icon.png"), "");
+    const uint32_t background = Rgb(kWidth / 2.0f, kHeight - 10.0f); // the panel, below the items
+    const int x0 = static_cast<int>(iconAt.x);
+    const int y0 = static_cast<int>(iconAt.y) + std::max(0, static_cast<int>((fontSize - UI_ICON_PIXELS) / 2));
+    const char* const* rows = UiIconRows(UI_ICON_LINK);
+    ASSERT_NE(rows, nullptr);
+    // Channel tolerance 8: the picture is sampled texel for texel.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    };
+    int wrong = 0;
+    for (int y = 0; y < UI_ICON_PIXELS; ++y)
+        for (int x = 0; x < UI_ICON_PIXELS; ++x) {
+            const uint32_t expected = rows[y][x] == '#' ? 0x0000FFu : background;
+            const uint32_t seen = RgbAtPixel(x0 + x, y0 + y);
+            if (!near(seen, expected)) {
+                ++wrong;
+                ADD_FAILURE() << "icon pixel (" << x << ", " << y << "): 0x" << std::hex << seen << " not 0x" << expected;
+            }
+            if (wrong > 5)
+                return;
+        }
+    // The first pixel of each label: the same column for both items, right of
+    // the icon.
+    auto firstTextColumn = [&](ImVec2 at) {
+        for (int x = static_cast<int>(at.x); x < kWidth; ++x)
+            for (int y = static_cast<int>(at.y); y < static_cast<int>(at.y + fontSize); ++y)
+                if (RgbAtPixel(x, y) != background)
+                    return x;
+        return -1;
+    };
+    const int plainLabel = firstTextColumn(plainAt);
+    const int iconLabel = firstTextColumn(ImVec2(iconAt.x + UI_ICON_PIXELS, iconAt.y));
+    ASSERT_GE(plainLabel, 0);
+    EXPECT_EQ(plainLabel, iconLabel);
+    EXPECT_GT(plainLabel, x0 + UI_ICON_PIXELS) << "the labels start right of the icon column";
 }

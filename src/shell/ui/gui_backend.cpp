@@ -27,6 +27,7 @@
 #include "shell/gl/png_image.h"
 #include "shell/ui/gui_draw_hash.h"
 #include "shell/ui/gui_font.h"
+#include "shell/ui/ui_icons.h"
 #include "shell/viewer/shader_program.h"
 
 #include "imgui.h"
@@ -291,6 +292,8 @@ void GUI::UploadFontTexture(GX_DEVICE* device)
     // (ProggyClean, 13 pixels): the panels' default font.
     if (atlas->Fonts.Size == 0)
         atlas->AddFontDefault();
+    // The UI icons go with the context's own atlas, whatever its fonts.
+    AddUiIconGlyphs(atlas);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     const ImTextureID previous = atlas->TexID; // a build clears it

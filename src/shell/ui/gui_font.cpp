@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/modules.h"
 #include "shell/gl/gx_device.h"
+#include "shell/ui/ui_icons.h"
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -573,21 +574,11 @@ void SetRasterFontFields(ImFontAtlas* atlas, RASTER_ENTRY& e)
     font->FallbackChar = static_cast<ImWchar>(e.bitmap.firstChar + e.bitmap.defaultChar);
 }
 
-// The library's TrueType build, then the raster glyphs copied into their
+// The raster glyphs of the atlas's raster fonts copied into their
 // rectangles (alpha: the atlas is built as 8-bit alpha).
-bool BuildWithRasterFonts(ImFontAtlas* atlas)
+void PaintRasterGlyphs(ImFontAtlas* atlas, const std::vector<RASTER_ENTRY>& entries)
 {
-    RASTER_REGISTRY& r = Rasters();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto it = r.atlases.find(atlas);
-    if (it != r.atlases.end())
-        for (RASTER_ENTRY& e : it->second)
-            SetRasterFontFields(atlas, e);
-    if (!ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas))
-        return false;
-    if (it == r.atlases.end() || !atlas->TexPixelsAlpha8)
-        return true;
-    for (RASTER_ENTRY& e : it->second) {
+    for (const RASTER_ENTRY& e : entries) {
         const GUI_RASTER_FONT& b = e.bitmap;
         for (size_t i = 0; i < e.rects.size() && i < b.glyphs.size(); ++i) {
             const ImFontAtlasCustomRect* rect = atlas->GetCustomRectByIndex(e.rects[i]);
@@ -601,10 +592,30 @@ bool BuildWithRasterFonts(ImFontAtlas* atlas)
                 }
         }
     }
+}
+
+// The program's build: the library's TrueType build, then what the library
+// leaves blank in the texture, the glyphs of the raster fonts and the UI
+// icons.
+bool BuildProgramAtlas(ImFontAtlas* atlas)
+{
+    RASTER_REGISTRY& r = Rasters();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.atlases.find(atlas);
+    if (it != r.atlases.end())
+        for (RASTER_ENTRY& e : it->second)
+            SetRasterFontFields(atlas, e);
+    if (!ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas))
+        return false;
+    if (!atlas->TexPixelsAlpha8)
+        return true;
+    if (it != r.atlases.end())
+        PaintRasterGlyphs(atlas, it->second);
+    PaintUiIconGlyphs(atlas);
     return true;
 }
 
-const ImFontBuilderIO kRasterBuilder = {BuildWithRasterFonts};
+const ImFontBuilderIO kProgramBuilder = {BuildProgramAtlas};
 
 } // namespace
 
@@ -630,7 +641,7 @@ ImFont* AddRasterFontFromResource(ImFontAtlas* atlas, uint32_t resourceId, float
         entry.rects.push_back(atlas->AddCustomRectFontGlyph(entry.font, static_cast<ImWchar>(g.code),
                                                             entry.bitmap.cellWidth, entry.bitmap.cellHeight,
                                                             g.advance));
-    atlas->FontBuilderIO = &kRasterBuilder;
+    atlas->FontBuilderIO = &kProgramBuilder;
     atlas->ClearTexData(); // rebuilt at the next use
     ImFont* font = entry.font;
     RASTER_REGISTRY& r = Rasters();
@@ -654,6 +665,11 @@ bool BuildFontAtlas(ImFontAtlas* atlas, unsigned char** pixels, int* width, int*
     if (height)
         *height = h;
     return p != nullptr;
+}
+
+const ImFontBuilderIO* ProgramFontBuilder()
+{
+    return &kProgramBuilder;
 }
 
 void ReleaseRasterFonts(ImFontAtlas* atlas)

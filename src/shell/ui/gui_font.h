@@ -18,6 +18,7 @@
 
 struct ImFont;
 struct ImFontAtlas;
+struct ImFontBuilderIO;
 struct ImGuiContext;
 struct GX_DEVICE;
 
@@ -114,6 +115,11 @@ bool BuildFontAtlas(ImFontAtlas* atlas, unsigned char** pixels, int* width, int*
 // texture name the atlas already holds is reused (a rebuild leaks none), a
 // new one is made otherwise, and the atlas takes the name as its texture id.
 void UploadFontAtlasPixels(GX_DEVICE* device, ImFontAtlas* atlas, const unsigned char* pixels, int width, int height);
+
+// The program's atlas build: the library's TrueType build, then the glyphs
+// of the atlas's raster fonts and the UI icons (ui_icons.h) painted into
+// their rectangles. An atlas with raster fonts or icons is given it.
+const ImFontBuilderIO* ProgramFontBuilder();
 
 // Forgets the raster fonts of the atlas (before the atlas is destroyed).
 void ReleaseRasterFonts(ImFontAtlas* atlas);

@@ -611,23 +611,23 @@ bool MenuItemFromDesc(ImGuiContext* ctx, MENU_ITEM_DESC_t desc)
             desc.icon(GImGui, &at, 0, desc.iconUser);
         }
     } else {
-        float indent = IM_FLOOR(g.FontSize * 1.2f);
-        float rowHeight = 0.0f;
+        // Columns: the icon, then the label led by the check mark's room, then
+        // the shortcut. The icon column is shared by the menu's items, so
+        // that labels line up whether or not an item has an icon.
+        const float markWidth = IM_FLOOR(g.FontSize * 1.2f);
         ImVec2 iconSize(0.0f, 0.0f);
         const bool withIcon = desc.icon && desc.icon(GImGui, &iconSize, 1, desc.iconUser);
-        if (withIcon) {
-            indent += iconSize.x + style.ItemInnerSpacing.x;
-            rowHeight = iconSize.y;
-        }
+        const float rowHeight = withIcon ? iconSize.y : 0.0f;
         const char* shortcut = desc.shortcut && desc.shortcut[0] ? UiText(desc.shortcut) : nullptr;
         const float shortcutWidth = shortcut ? ImGui::CalcTextSize(shortcut).x : 0.0f;
-        const float minWidth = window->DC.MenuColumns.DeclColumns(0.0f, indent + labelSize.x, shortcutWidth, 0.0f);
+        const float minWidth = window->DC.MenuColumns.DeclColumns(withIcon ? iconSize.x : 0.0f, markWidth + labelSize.x,
+                                                                  shortcutWidth, 0.0f);
         const float stretch = ImMax(0.0f, ImGui::GetContentRegionAvail().x - minWidth);
         pressed = ImGui::Selectable("", false, selectableFlags | ImGuiSelectableFlags_SpanAvailWidth,
                                     ImVec2(minWidth, ImMax(rowHeight, 0.0f)));
         const ImVec2 itemMin = g.LastItemData.Rect.Min;
         const ImVec2 columns(pos.x + window->DC.MenuColumns.OffsetLabel, pos.y);
-        ImGui::RenderText(ImVec2(columns.x + indent, pos.y), shownLabel);
+        ImGui::RenderText(ImVec2(columns.x + markWidth, pos.y), shownLabel);
         if (shortcut) {
             ImGui::PushStyleColor(ImGuiCol_Text, style.Colors[ImGuiCol_TextDisabled]);
             ImGui::RenderText(ImVec2(pos.x + window->DC.MenuColumns.OffsetShortcut + stretch, pos.y), shortcut,
@@ -639,7 +639,9 @@ bool MenuItemFromDesc(ImGuiContext* ctx, MENU_ITEM_DESC_t desc)
                                    ImVec2(columns.x + g.FontSize * 0.2f, itemMin.y + g.FontSize * 0.067f),
                                    ImGui::GetColorU32(ImGuiCol_Text), g.FontSize * 0.66f);
         if (withIcon) {
-            ImVec2 at = itemMin;
+            // In its column, centred on a text line taller than it.
+            ImVec2 at(pos.x + window->DC.MenuColumns.OffsetIcon,
+                      pos.y + ImMax(0.0f, IM_FLOOR((g.FontSize - iconSize.y) * 0.5f)));
             desc.icon(GImGui, &at, 0, desc.iconUser);
         }
     }
