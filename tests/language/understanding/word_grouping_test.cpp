@@ -149,6 +149,30 @@ TEST(WordGroups, KnownGroupsMatchInTheirOrderOnly)
     run.words = words.data();
     EXPECT_EQ(MatchWordGroups(chat, &run, 1), nullptr);
     EXPECT_EQ(MatchWordGroups(chat, &run, 0), bare);
+
+    // A word that is no word element (no kind of the meaning's word role,
+    // as a base article without meaning) inside a group fills its own place.
+    CONCEPT* water = e.Meaning("water");
+    CONCEPT* du = e.W("du", bPrep);
+    CONCEPT* l = e.g.Make("l", 1);
+    CONCEPT* eau = e.W("eau", bNoun);
+    CONCEPT* inside = e.Known(e.nominalGR, {du, l, eau}, water);
+    ASSERT_NE(inside, nullptr);
+    struct {
+        std::vector<CONCEPT*> words;
+        CONCEPT* expected;
+        const char* what;
+    } gaps[] = {
+        {{du, l, eau}, inside, "the word in its place"},
+        {{du, eau}, nullptr, "the word left out"},
+        {{du, pomme, eau}, nullptr, "another word in its place"},
+    };
+    for (auto& c : gaps) {
+        TAL::WORD_RUN gapRun;
+        gapRun.runLength = static_cast<int32_t>(c.words.size());
+        gapRun.words = c.words.data();
+        EXPECT_EQ(MatchWordGroups(du, &gapRun, 1), c.expected) << c.what;
+    }
 }
 
 TEST(WordGroups, ANewNominalGroupMeansAKindOfItsNoun)
