@@ -45,6 +45,21 @@ CONCEPT* Named(const char* name)
     return RecognitionMemory().memory->FindConceptByName(name);
 }
 
+// The latest relation with a target made after the mark, whose subject is
+// the named concept and whose link is a kind of the named action; null
+// when none.
+RELATION* MadeSince(int32_t mark, const char* subject, const char* action)
+{
+    RELATION* found = nullptr;
+    for (void* element : RecognitionMemory().memory->GetTableFor(StaticType(ST_RELATION))->elements) {
+        RELATION* relation = static_cast<RELATION*>(element);
+        if (relation->id > mark && relation->data.S == Named(subject) && relation->data.T &&
+            CONCEPT::ElementIsA(relation->data.L, Named(action)))
+            found = relation;
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(Understanding, ADeclarativeSentence)
@@ -101,20 +116,9 @@ TEST(Understanding, TwoClausesJoinedByEt)
     const SAID said = Say("Pierre mange une pomme et Marie boit de l'eau.");
     ASSERT_NE(said.understood, nullptr);
     // <Pierre, eat, apple>, <Marie, drink, water> and <eaten, and, drunk>.
-    RELATION* eaten = nullptr;
-    RELATION* drunk = nullptr;
-    for (void* element : m.memory->GetTableFor(StaticType(ST_RELATION))->elements) {
-        RELATION* relation = static_cast<RELATION*>(element);
-        if (relation->id <= mark)
-            continue;
-        if (relation->data.S == Named("personPierre") && CONCEPT::ElementIsA(relation->data.L, Named("eatAction")))
-            eaten = relation;
-        if (relation->data.S == Named("personMarie") && CONCEPT::ElementIsA(relation->data.L, Named("drinkAction")))
-            drunk = relation;
-        EXPECT_FALSE(relation->data.S == Named("personPierre") &&
-                     CONCEPT::ElementIsA(relation->data.L, Named("drinkAction")))
-            << "Marie drinks: " << EndNames(relation->data);
-    }
+    RELATION* eaten = MadeSince(mark, "personPierre", "eatAction");
+    RELATION* drunk = MadeSince(mark, "personMarie", "drinkAction");
+    EXPECT_EQ(MadeSince(mark, "personPierre", "drinkAction"), nullptr) << "Marie drinks";
     ASSERT_NE(eaten, nullptr);
     ASSERT_NE(drunk, nullptr);
     EXPECT_TRUE(CONCEPT::ElementIsA(eaten->data.T, Named("apple"))) << EndNames(eaten->data);
@@ -135,17 +139,8 @@ TEST(Understanding, AVerbChain)
     ASSERT_NE(said.understood, nullptr);
     // <Pierre, eat, apple>, then <Pierre, want, that relation's concept>,
     // both meant by the sentence.
-    RELATION* eaten = nullptr;
-    RELATION* wanted = nullptr;
-    for (void* element : m.memory->GetTableFor(StaticType(ST_RELATION))->elements) {
-        RELATION* relation = static_cast<RELATION*>(element);
-        if (relation->id <= mark || relation->data.S != Named("personPierre"))
-            continue;
-        if (CONCEPT::ElementIsA(relation->data.L, Named("eatAction")) && relation->data.T)
-            eaten = relation;
-        if (CONCEPT::ElementIsA(relation->data.L, Named("wantAction")))
-            wanted = relation;
-    }
+    RELATION* eaten = MadeSince(mark, "personPierre", "eatAction");
+    RELATION* wanted = MadeSince(mark, "personPierre", "wantAction");
     ASSERT_NE(eaten, nullptr);
     ASSERT_NE(wanted, nullptr);
     EXPECT_EQ(wanted->data.T, eaten->data.L) << EndNames(wanted->data);
