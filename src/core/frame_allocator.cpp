@@ -148,6 +148,9 @@ void* FRAME_ALLOCATOR::Realloc(void* pointer, size_t newSize, size_t oldSize)
 
 void FRAME_ALLOCATOR::Reset()
 {
+    // Emptied first: the larger block takes nothing over from the old one.
+    block.count = 0;
+    lowUsed = 0;
     if (overflow) {
         // Keep the size a spike needed, so that the next one fits without a chain.
         int64_t total = static_cast<int64_t>(block.capacity) + overflow->GetChainCapacity();
@@ -158,8 +161,6 @@ void FRAME_ALLOCATOR::Reset()
         delete overflow;
         overflow = nullptr;
     }
-    block.count = 0;
-    lowUsed = 0;
 }
 
 void FRAME_ALLOCATOR::Destroy()

@@ -11,6 +11,7 @@ const char* const kReasonBetterScore = "elle a un meilleur score";
 const char* const kReasonShorter = "elle est plus courte avec un aussi bon score";
 const char* const kReasonEarlier = "elle commence plus t\xF4t, est aussi courte et a un aussi bon score";
 const char* const kReasonHardCoded = "elle a le m\xEAme score ou est plus courte et est hard cod\xE9" "e";
+const char* const kReasonWordOrder = "elle suit l'ordre des mots avec un aussi bon score";
 const char* const kReasonNotBetter = "elle est moins bonne ou pas meilleure.";
 const char* const kReasonFailed = "echec de la reconnaissance";
 const char* const kReasonFollowsBest = "elle est toujours possible apr\xE8s l'actuelle meilleure.";
@@ -31,6 +32,20 @@ bool StartsEarlier(const CANDIDATE* x, const CANDIDATE* y)
     return x->firstWord < y->firstWord && x->firstWord != kOutside;
 }
 
+// The pairs of slots an order reads against the words' order; -1 without
+// an order.
+int32_t OrderInversions(const ORDER_RECORD* order)
+{
+    if (!order)
+        return -1;
+    int32_t inversions = 0;
+    for (int32_t i = 0; i < order->order.Count(); ++i)
+        for (int32_t j = i + 1; j < order->order.Count(); ++j)
+            if (OrderEntry(order->order, i) > OrderEntry(order->order, j))
+                ++inversions;
+    return inversions;
+}
+
 } // namespace
 
 const char* IsBetterCandidate(const CANDIDATE* c, const CANDIDATE* best)
@@ -47,6 +62,15 @@ const char* IsBetterCandidate(const CANDIDATE* c, const CANDIDATE* best)
     if (c->model && c->model->HasLocutionary() && !best->model->HasLocutionary() &&
         !(c->firstWord == kOutside && best->firstWord != kOutside) && equal)
         return kReasonHardCoded;
+    // An exact tie between two orders of the slots: the reading whose slots
+    // stand in the sentence's order wins, or "qui" read as the target of
+    // "Qui mange une pomme ?" would keep the question's subject empty.
+    if (equal && c->Length() == best->Length() && c->firstWord == best->firstWord) {
+        const int32_t mine = OrderInversions(c->order);
+        const int32_t theirs = OrderInversions(best->order);
+        if (mine >= 0 && theirs >= 0 && mine < theirs)
+            return kReasonWordOrder;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,7 @@ extern const char* const kReasonBetterScore;
 extern const char* const kReasonShorter;
 extern const char* const kReasonEarlier;
 extern const char* const kReasonHardCoded;
+extern const char* const kReasonWordOrder;
 extern const char* const kReasonNotBetter;
 extern const char* const kReasonFailed;
 extern const char* const kReasonFollowsBest;

@@ -5,6 +5,7 @@
 #include "core/dyn_array.h"
 #include "core/frame_allocator.h"
 #include "language/understanding/word_flags.h"
+#include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/model/concept.h"
 #include "memory/model/element_memory.h"
@@ -136,6 +137,19 @@ void AnalyseElement(ELEMENT_INFO* info, CONCEPT* element, WORD_FLAGS_t mask)
         return;
     SetFlag(info, ELEM_QUESTION_WORD, MeansQuestion(element, memory->GetAccessConcept(AX_whWord)));
     SetFlag(info, ELEM_ARTICLE, form->Type.And(CATEGORY_MASK) == bArticle);
+}
+
+bool AimsAtPlace(const ELEMENT_INFO& info, MEMORY* memory)
+{
+    CONCEPT* placeClass = GetGeoPositionTarget(memory);
+    for (int32_t i = 0; placeClass && i < info.meaningCount; ++i) {
+        RELATION* face = RELATION::GetInterface(info.meanings[i]);
+        if (!face)
+            face = CONCEPT::GetDefiningRelation(info.meanings[i]);
+        if (face && face->data.T && CONCEPT::ElementIsA(face->data.T, placeClass))
+            return true;
+    }
+    return false;
 }
 
 } // namespace TAL

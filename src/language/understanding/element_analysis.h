@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct CONCEPT;
+struct MEMORY;
 
 namespace TAL {
 
@@ -37,5 +38,9 @@ struct ELEMENT_INFO {
 // sets its flags from the element, its members and its mask (for a group,
 // the union of its members' masks). The record is not cleared first.
 void AnalyseElement(ELEMENT_INFO* info, CONCEPT* element, WORD_FLAGS_t mask);
+// True when one of the record's actions aims at a place (its defining
+// relation's target is a kind of the geographic position's target): with
+// the auxiliary "\xEAtre" such a verb tells a move, not a passive.
+bool AimsAtPlace(const ELEMENT_INFO& info, MEMORY* memory);
 
 } // namespace TAL

@@ -126,18 +126,8 @@ bool FindLinkWord(CANDIDATE* c, CONCEPT* link, int32_t start)
     c->clauseLimit = static_cast<int8_t>(e);
     c->flags &= ~kCandidateSwapped;
     const ELEMENT_INFO& element = r->elements[c->linkWord];
-    if (element.flags & ELEM_AUXILIARY_B) {
-        CONCEPT* placeClass = GetGeoPositionTarget(r->memory);
-        bool toPlace = false;
-        for (int32_t i = 0; i < element.meaningCount && !toPlace; ++i) {
-            RELATION* face = RELATION::GetInterface(element.meanings[i]);
-            if (!face)
-                face = CONCEPT::GetDefiningRelation(element.meanings[i]);
-            toPlace = face && placeClass && IsA(face->data.T, placeClass);
-        }
-        if (!toPlace)
-            c->flags |= kCandidateSwapped;
-    }
+    if ((element.flags & ELEM_AUXILIARY_B) && !AimsAtPlace(element, r->memory))
+        c->flags |= kCandidateSwapped;
     return true;
 }
 

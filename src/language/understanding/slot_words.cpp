@@ -203,13 +203,15 @@ CONCEPT* FindSlotWord(CANDIDATE* c, CONCEPT* expected, int32_t slot, float* outS
     CONCEPT* fallback = nullptr;
     if (c->linkRelation && slot >= 0 && slot < 4 && !(c->flags & kCandidateFollowTest))
         fallback = CONCEPT::Cast(c->linkRelation->data.GetEndIfA(expected, slot));
-    const bool usableInStrict = fallback && DefaultIsActionAncestor(c->memory, fallback);
     if (limit < 0 || limit > r->WordCount())
         limit = r->WordCount();
     if (start == -1)
         start = c->clauseStart;
     const bool strict = expected && !(expected->conceptFlags & kConceptAction) && start == c->clauseLimit &&
                         r->phase == 0;
+    // Asked only in strict mode: the search walks every action the memory
+    // knows, instances included, and grows with each understood sentence.
+    const bool usableInStrict = strict && fallback && DefaultIsActionAncestor(c->memory, fallback);
     float best = 0.0f;
     CONCEPT* found = nullptr;
     for (int32_t w = start < 0 ? 0 : start; w < limit; ++w) {

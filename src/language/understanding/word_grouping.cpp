@@ -307,6 +307,35 @@ void NotePlacesOf(CONCEPT* m, CONCEPT* preposition, MEMORY* memory, PLACE_NOTES*
     PLACE_NOTES::Note(notes->places, &notes->placeCount, place);
 }
 
+// The verb nearest before position i is a passive: a past participle after
+// the auxiliary "\xEAtre" (as words, or as their verbal group), whose action
+// does not aim at a place ("il est venu par la route" tells a move).
+bool FollowsPassive(WORD_SEQUENCE* sequence, int32_t i, MEMORY* memory)
+{
+    CONCEPT* auxilaryB = memory->GetAccessConcept(AX_auxilaryB);
+    CONCEPT* verbalGroupGR = memory->GetAccessConcept(AX_verbalGroupGR);
+    auto isVerb = [&](CONCEPT* word) {
+        return FormHas(word, bVerb) || (verbalGroupGR && CONCEPT::IsA(word, verbalGroupGR));
+    };
+    int32_t verb = i - 1;
+    while (verb >= 0 && !isVerb(sequence->words[verb]))
+        --verb;
+    if (verb < 0 || !auxilaryB)
+        return false;
+    TAL::ELEMENT_INFO info;
+    TAL::AnalyseElement(&info, sequence->words[verb], sequence->masks[verb]);
+    if (TAL::AimsAtPlace(info, memory))
+        return false;
+    if (info.flags & TAL::ELEM_AUXILIARY_B)
+        return true;
+    if (!sequence->masks[verb].Shares(bPastPart))
+        return false;
+    int32_t auxiliary = verb - 1; // "n'est pas mang\xE9e": the negation stands between
+    while (auxiliary >= 0 && !FormHas(sequence->words[auxiliary], bVerb))
+        --auxiliary;
+    return auxiliary >= 0 && CONCEPT::IsA(sequence->words[auxiliary], auxilaryB);
+}
+
 } // namespace
 
 void GroupPlaces(WORD_SEQUENCE* sequence)
@@ -326,7 +355,11 @@ void GroupPlaces(WORD_SEQUENCE* sequence)
         WORD_FLAGS_t nextMask = {};
         GetWordTypeMask(next, &nextMask);
         bool grouped = false;
-            if (nextMask.Shares(bPronoun) || IsSimpleWordType(nextMask) || CONCEPT::IsA(next, nominalGR)) {
+        // "par" after a passive brings the agent, the subject of the action:
+        // no place, whatever the position's target lets through.
+        const bool agent = std::strcmp(form->szText, "par") == 0 && FollowsPassive(sequence, i, memory);
+        if (!agent &&
+            (nextMask.Shares(bPronoun) || IsSimpleWordType(nextMask) || CONCEPT::IsA(next, nominalGR))) {
             // The meanings are read before the taxonomy changes under them.
             constexpr int32_t kMeaningsMax = 32;
             CONCEPT* meanings[kMeaningsMax];
@@ -430,6 +463,24 @@ void CoordinationWeights(CONCEPT* action, float* wX, float* wY)
     }
 }
 
+// A clause starts at position j: its verb, conjugated (not an infinitive,
+// a participle or an imperative), after the negation and the pronouns
+// that stand before a verb.
+bool OpensClause(WORD_SEQUENCE* sequence, int32_t j)
+{
+    constexpr WORD_FLAGS_t kFinite =
+        bFutureInd.Or(bPresentInd).Or(bPastContInd).Or(bPastInd).Or(bPresentCond).Or(bPresentSub);
+    while (j < sequence->Count() && !FormHas(sequence->words[j], bVerb) &&
+           FormHas(sequence->words[j], bAdverb.Or(bPrevVerb)))
+        ++j;
+    if (j >= sequence->Count())
+        return false;
+    CONCEPT* word = sequence->words[j];
+    CONCEPT* verbalGroupGR = Handle(word, AX_verbalGroupGR);
+    const bool verb = FormHas(word, bVerb) || (verbalGroupGR && CONCEPT::IsA(word, verbalGroupGR));
+    return verb && sequence->masks[j].Shares(kFinite);
+}
+
 } // namespace
 
 void GroupCoordinations(WORD_SEQUENCE* sequence)
@@ -447,6 +498,11 @@ void GroupCoordinations(WORD_SEQUENCE* sequence)
         AnalyseElement(&right, sequence->words[i + 1], sequence->masks[i + 1]);
         CONCEPT* a = FirstAction(left);
         CONCEPT* b = FirstAction(right);
+        // "Pierre mange une pomme et Marie boit": the noun phrase is the
+        // subject of the next clause, and the conjunction stays to link
+        // the two clauses.
+        if (!b && OpensClause(sequence, i + 2))
+            continue;
         const bool alike = (a != nullptr) == (b != nullptr);
         CONCEPT* coordination = nullptr;
         if (alike && left.meaningCount > 0 && right.meaningCount > 0) {

@@ -98,6 +98,12 @@ int32_t MatchGroup(CONCEPT* group, CONCEPT* first, CONCEPT* wordRole, const TAL:
     while (begin < end && !slots[begin])
         ++begin;
     for (int32_t j = begin; j < end; ++j) {
+        // A word without meaning ("l" of "de l'eau") is no word element, yet
+        // it stands in the group's chain: it fills its own place, or a group
+        // with such a word inside would never be known again and every
+        // sentence would make it anew.
+        if (!slots[j] && run->words[j] && MembershipOf(group, run->words[j]))
+            slots[j] = run->words[j];
         if (!slots[j])
             return 0; // a gap inside the group
     }

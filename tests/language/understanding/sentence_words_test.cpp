@@ -65,10 +65,12 @@ TEST(SentenceWords, ConjugatedVerbsAndAgreedParticiplesStay)
         const char* text;
         NAMES expected;
     } sentences[] = {
-        // The coordination of two nominal phrases is grouped whatever follows.
+        // "et" before a noun phrase and a conjugated verb opens a clause.
         {"Pierre mange une pomme et Marie boit de l'eau.",
-         {"pierre", "manger", "WG:WG:une+pomme+et+marie", "boire", "WG:de+l+eau"}},
-        {"La pomme est mang\xE9" "e par Pierre.", {"WG:la+pomme", "WG:est+manger", "WG:par+pierre"}},
+         {"pierre", "manger", "WG:une+pomme", "et", "marie", "boire", "WG:de+l+eau"}},
+        {"Pierre mange une pomme et Marie.", {"pierre", "manger", "WG:WG:une+pomme+et+marie"}},
+        // "par" after the passive brings the agent, no place.
+        {"La pomme est mang\xE9" "e par Pierre.", {"WG:la+pomme", "WG:est+manger", "pierre"}},
         {"Marie boit.", {"marie", "boire"}},
         {"Paul boite.", {"paul", "boiter"}},
     };
@@ -80,22 +82,34 @@ TEST(SentenceWords, TheGroupsOfASentenceAreAnalysedThroughTheirWords)
 {
     RECOGNITION_MEMORY& m = RecognitionMemory();
     MEMORY_LOCK lock(m.memory);
-    TAL::WORD_SEQUENCE sequence;
-    TAL::Tokenize(m.memory, "La pomme est mang\xE9" "e par Pierre.", &sequence, kRecognizerFlags);
-    struct {
-        const char* group;
+    struct ELEMENT {
+        const char* name;
         uint32_t flags;
-    } expected[] = {
-        {"WG:la+pomme", TAL::ELEM_HAS_NOUN},
-        {"WG:est+manger", TAL::ELEM_ALL_ACTIONS | TAL::ELEM_AUXILIARY_B},
-        {"WG:par+pierre", TAL::ELEM_HAS_PREPOSITION},
+        bool group;
     };
-    ASSERT_EQ(sequence.Count(), 3);
-    for (int32_t i = 0; i < sequence.Count(); ++i) {
-        TAL::ELEMENT_INFO info{};
-        TAL::AnalyseElement(&info, sequence.words[i], sequence.masks[i]);
-        EXPECT_EQ(NameOf(sequence.words[i]), expected[i].group);
-        EXPECT_EQ(info.flags, expected[i].flags) << expected[i].group;
-        EXPECT_NE(info.firstMemberWord, nullptr) << expected[i].group;
+    struct {
+        const char* text;
+        std::vector<ELEMENT> expected;
+    } sentences[] = {
+        // The agent after the passive is a word of its own.
+        {"La pomme est mang\xE9" "e par Pierre.",
+         {{"WG:la+pomme", TAL::ELEM_HAS_NOUN, true},
+          {"WG:est+manger", TAL::ELEM_ALL_ACTIONS | TAL::ELEM_AUXILIARY_B, true},
+          {"pierre", 0, false}}},
+        {"Pierre mange dans le jardin.",
+         {{"pierre", 0, false}, {"manger", TAL::ELEM_ALL_ACTIONS, false}, {"WG:dans+WG:le+jardin", TAL::ELEM_HAS_PREPOSITION | TAL::ELEM_HAS_NOUN, true}}},
+    };
+    for (const auto& s : sentences) {
+        TAL::WORD_SEQUENCE sequence;
+        TAL::Tokenize(m.memory, s.text, &sequence, kRecognizerFlags);
+        ASSERT_EQ(sequence.Count(), static_cast<int32_t>(s.expected.size())) << s.text;
+        for (int32_t i = 0; i < sequence.Count(); ++i) {
+            const ELEMENT& e = s.expected[static_cast<size_t>(i)];
+            TAL::ELEMENT_INFO info{};
+            TAL::AnalyseElement(&info, sequence.words[i], sequence.masks[i]);
+            EXPECT_EQ(NameOf(sequence.words[i]), e.name) << s.text;
+            EXPECT_EQ(info.flags, e.flags) << e.name;
+            EXPECT_EQ(info.firstMemberWord != nullptr, e.group) << e.name;
+        }
     }
 }

@@ -1,7 +1,8 @@
 // Tests of understanding an utterance on the generated base dump (the
 // memory's user speaks to its owner): the relation each sentence writes,
-// its concept, time and meaning, the speech act, the answer that completes
-// a pending question, and the record list of the recognition.
+// its concept, time and meaning, the speech act, two clauses joined by
+// "et", the answer that completes a pending question, and the record list
+// of the recognition.
 #include "language/understanding/understanding.h"
 
 #include "memory/engine/structure/accessors.h"
@@ -44,6 +45,21 @@ CONCEPT* Named(const char* name)
     return RecognitionMemory().memory->FindConceptByName(name);
 }
 
+// The latest relation with a target made after the mark, whose subject is
+// the named concept and whose link is a kind of the named action; null
+// when none.
+RELATION* MadeSince(int32_t mark, const char* subject, const char* action)
+{
+    RELATION* found = nullptr;
+    for (void* element : RecognitionMemory().memory->GetTableFor(StaticType(ST_RELATION))->elements) {
+        RELATION* relation = static_cast<RELATION*>(element);
+        if (relation->id > mark && relation->data.S == Named(subject) && relation->data.T &&
+            CONCEPT::ElementIsA(relation->data.L, Named(action)))
+            found = relation;
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(Understanding, ADeclarativeSentence)
@@ -76,6 +92,8 @@ TEST(Understanding, RecognitionTable)
         {"Pierre mange une pomme.", "personPierre", "informAction", 1},
         {"Pierre ne mange pas la pomme.", "personPierre", "informAction", -1},
         {"Mange une pomme !", "listener", "commandToPerformAction", 1},
+        // The passive turned round: "par" brings the agent, never a place.
+        {"La pomme est mang\xE9" "e par Pierre.", "personPierre", "informAction", 1},
     };
     for (const auto& c : cases) {
         const SAID said = Say(c.text);
@@ -90,6 +108,28 @@ TEST(Understanding, RecognitionTable)
     }
 }
 
+TEST(Understanding, TwoClausesJoinedByEt)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const int32_t mark = TAL::RelationMark(m.memory);
+    const SAID said = Say("Pierre mange une pomme et Marie boit de l'eau.");
+    ASSERT_NE(said.understood, nullptr);
+    // <Pierre, eat, apple>, <Marie, drink, water> and <eaten, and, drunk>.
+    RELATION* eaten = MadeSince(mark, "personPierre", "eatAction");
+    RELATION* drunk = MadeSince(mark, "personMarie", "drinkAction");
+    EXPECT_EQ(MadeSince(mark, "personPierre", "drinkAction"), nullptr) << "Marie drinks";
+    ASSERT_NE(eaten, nullptr);
+    ASSERT_NE(drunk, nullptr);
+    EXPECT_TRUE(CONCEPT::ElementIsA(eaten->data.T, Named("apple"))) << EndNames(eaten->data);
+    EXPECT_TRUE(CONCEPT::ElementIsA(drunk->data.T, Named("water"))) << EndNames(drunk->data);
+    EXPECT_TRUE(HasRelation(CONCEPT::Cast(eaten->data.L), Named("andAction"), CONCEPT::Cast(drunk->data.L), nullptr));
+    for (RELATION* r : {eaten, drunk}) {
+        EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), r->data.L, nullptr));
+        EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, r->data.L));
+    }
+}
+
 TEST(Understanding, AVerbChain)
 {
     RECOGNITION_MEMORY& m = RecognitionMemory();
@@ -99,17 +139,8 @@ TEST(Understanding, AVerbChain)
     ASSERT_NE(said.understood, nullptr);
     // <Pierre, eat, apple>, then <Pierre, want, that relation's concept>,
     // both meant by the sentence.
-    RELATION* eaten = nullptr;
-    RELATION* wanted = nullptr;
-    for (void* element : m.memory->GetTableFor(StaticType(ST_RELATION))->elements) {
-        RELATION* relation = static_cast<RELATION*>(element);
-        if (relation->id <= mark || relation->data.S != Named("personPierre"))
-            continue;
-        if (CONCEPT::ElementIsA(relation->data.L, Named("eatAction")) && relation->data.T)
-            eaten = relation;
-        if (CONCEPT::ElementIsA(relation->data.L, Named("wantAction")))
-            wanted = relation;
-    }
+    RELATION* eaten = MadeSince(mark, "personPierre", "eatAction");
+    RELATION* wanted = MadeSince(mark, "personPierre", "wantAction");
     ASSERT_NE(eaten, nullptr);
     ASSERT_NE(wanted, nullptr);
     EXPECT_EQ(wanted->data.T, eaten->data.L) << EndNames(wanted->data);
@@ -128,13 +159,12 @@ TEST(Understanding, AnAnswerCompletesTheQuestion)
     RELATION_DATA_t& h = question.understood->data;
     EXPECT_EQ(h.fTruth, 0.0f) << "a question asks";
     EXPECT_TRUE(HasRelation(m.speaker, Named("askAction"), m.listener, h.L));
-    // The question word's slot holds a fresh placeholder, not the
-    // vocabulary's question concept.
-    int32_t slot = -1;
-    for (int32_t i : {0, 2})
-        if (ConceptFlagsOf(h.End(i)) & 1)
-            slot = i;
-    ASSERT_NE(slot, -1) << EndNames(h);
+    // "Qui" is the subject (the order (0,1,2) ties with (2,1,0) and follows
+    // the words); its slot holds a fresh placeholder, not the vocabulary's
+    // question concept.
+    const int32_t slot = 0;
+    ASSERT_TRUE(ConceptFlagsOf(h.End(slot)) & 1) << EndNames(h);
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("apple"))) << EndNames(h);
     CONCEPT* placeholder = CONCEPT::Cast(h.End(slot));
     EXPECT_NE(placeholder, Named("whoQuestion"));
     const int32_t relations = m.memory->GetTableFor(StaticType(ST_RELATION))->elements.count;

@@ -149,6 +149,30 @@ TEST(WordGroups, KnownGroupsMatchInTheirOrderOnly)
     run.words = words.data();
     EXPECT_EQ(MatchWordGroups(chat, &run, 1), nullptr);
     EXPECT_EQ(MatchWordGroups(chat, &run, 0), bare);
+
+    // A word that is no word element (no kind of the meaning's word role,
+    // as a base article without meaning) inside a group fills its own place.
+    CONCEPT* water = e.Meaning("water");
+    CONCEPT* du = e.W("du", bPrep);
+    CONCEPT* l = e.g.Make("l", 1);
+    CONCEPT* eau = e.W("eau", bNoun);
+    CONCEPT* inside = e.Known(e.nominalGR, {du, l, eau}, water);
+    ASSERT_NE(inside, nullptr);
+    struct {
+        std::vector<CONCEPT*> words;
+        CONCEPT* expected;
+        const char* what;
+    } gaps[] = {
+        {{du, l, eau}, inside, "the word in its place"},
+        {{du, eau}, nullptr, "the word left out"},
+        {{du, pomme, eau}, nullptr, "another word in its place"},
+    };
+    for (auto& c : gaps) {
+        TAL::WORD_RUN gapRun;
+        gapRun.runLength = static_cast<int32_t>(c.words.size());
+        gapRun.words = c.words.data();
+        EXPECT_EQ(MatchWordGroups(du, &gapRun, 1), c.expected) << c.what;
+    }
 }
 
 TEST(WordGroups, ANewNominalGroupMeansAKindOfItsNoun)
@@ -475,6 +499,53 @@ TEST(WordGrouping, Places)
     }
 }
 
+TEST(WordGrouping, ParAfterAPassiveBringsTheAgent)
+{
+    GROUPING e;
+    CONCEPT* auxilaryB = e.g.Make("auxilaryB", 2);
+    CONCEPT* eat = e.Action("eat");
+    CONCEPT* come = e.Action("come");
+    e.Define(come, e.person, e.place);
+    CONCEPT* kitchen = e.Plain("kitchen", 3, e.place);
+    // "par" as the base lexicon has it: a position whose target lets any
+    // noun through as a place.
+    CONCEPT* par = e.W("par", bPrep, {e.positionAction});
+    CONCEPT* cuisine = e.W("cuisine", bNoun, {kitchen});
+    CONCEPT* est = e.W("est", bVerb.Or(bAuxBe).Or(bPresentInd));
+    e.g.Parent(est, auxilaryB);
+    CONCEPT* mangee = e.W("mang\xE9" "e", bVerb.Or(bPastPart), {eat});
+    CONCEPT* mange = e.W("mange", bVerb.Or(bPresentInd), {eat});
+    CONCEPT* venu = e.W("venu", bVerb.Or(bPastPart), {come});
+    CONCEPT* pas = e.W("pas", bAdverb);
+    CONCEPT* auxilary = e.g.Make("auxilary", 2);
+    e.g.Parent(auxilaryB, auxilary);
+    // The verbal group of the passive, as the word grouping makes it.
+    CONCEPT* passive = e.Known(e.verbalGroupGR, {est, mangee}, eat);
+    const std::string passiveName = GROUPING::Name(passive);
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        NAMES expected;
+        const char* what;
+    } cases[] = {
+        {{est, mangee, par, cuisine}, {"est", "mang\xE9" "e", "cuisine"}, "the agent: par goes, no place"},
+        {{est, pas, mangee, par, cuisine}, {"est", "pas", "mang\xE9" "e", "cuisine"}, "a negated passive"},
+        {{passive, par, cuisine}, {passiveName, "cuisine"}, "the passive's verbal group"},
+        {{mange, par, cuisine}, {"mange", "WG:par+cuisine"}, "an active verb: a place"},
+        {{est, venu, par, cuisine}, {"est", "venu", "WG:par+cuisine"}, "a move to a place: a place"},
+        {{mangee, par, cuisine}, {"mang\xE9" "e", "WG:par+cuisine"}, "a participle alone: a place"},
+        {{par, cuisine}, {"WG:par+cuisine"}, "no verb before: a place"},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_SEQUENCE seq;
+        e.Fill(&seq, c.words);
+        TAL::GroupPlaces(&seq);
+        NAMES names = GROUPING::Names(seq);
+        for (std::string& name : names) // a group made again is named with its id
+            name = name.substr(0, name.find('('));
+        EXPECT_EQ(names, c.expected) << c.what;
+    }
+}
+
 TEST(WordGrouping, Coordinations)
 {
     GROUPING e;
@@ -487,6 +558,10 @@ TEST(WordGrouping, Coordinations)
     CONCEPT* vide = e.W("vide", bNoun);
     CONCEPT* et = e.W("et", bConjunction);
     CONCEPT* il = e.W("il", bPronoun, {e.person});
+    CONCEPT* bark = e.Action("bark");
+    CONCEPT* aboie = e.W("aboie", bVerb.Or(bPresentInd), {bark});
+    CONCEPT* aboyer = e.W("aboyer", bVerb.Or(bInfinitive), {bark});
+    CONCEPT* ne = e.W("ne", bAdverb);
 
     // Two actions: one verbal group meaning "eat/drink" with two situations.
     TAL::WORD_SEQUENCE actions;
@@ -520,6 +595,10 @@ TEST(WordGrouping, Coordinations)
         {{il, et, chat}, {"il", "et", "chat"}, "next to a subject pronoun: untouched"},
         {{chat, et, il}, {"chat", "et", "il"}, "before a subject pronoun: untouched"},
         {{et, chat}, {"et", "chat"}, "no left neighbour"},
+        // A noun phrase before a conjugated verb is the next clause's subject.
+        {{chat, et, chien, aboie}, {"chat", "et", "chien", "aboie"}, "before a conjugated verb: a new clause"},
+        {{chat, et, chien, ne, aboie}, {"chat", "et", "chien", "ne", "aboie"}, "before a negated verb"},
+        {{chat, et, chien, aboyer}, {"WG:chat+et+chien", "aboyer"}, "before an infinitive: coordinated"},
     };
     for (const auto& c : cases) {
         TAL::WORD_SEQUENCE s;
