@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+struct ACCESS_STRUCT_t;
 struct COMPLETE_RELATION;
 struct CONCEPT;
 struct INTERFACEABLE;
@@ -158,6 +159,9 @@ public:
     INTERFACEABLE::CLUSTER* ReadRemoteCluster(uintptr_t a, int32_t* failed = nullptr);
     COMPLETE_RELATION* ReadRemoteRelationEnd(uintptr_t a, int32_t* failed = nullptr);
     MEMORY_UPDATE* ReadRemoteUpdate(uintptr_t a, int32_t* failed = nullptr);
+    // A memory's handle: its class is known by its table alone (handles
+    // are no pooled type), so it has a reader of its own.
+    ACCESS_STRUCT_t* ReadRemoteHandle(uintptr_t a);
     // Array readers: the header's data address (a remote one) becomes a local
     // block of the elements, from the copy allocator. Counts are capped; an
     // array that cannot be read whole becomes empty (no target address stays).
@@ -227,6 +231,8 @@ public:
     // Rebuilds the snapshot; with wait, the frame shows the loading notice first.
     void Reload(int32_t wait);
     void ResetSnapshot();
+    // Gives every description window of the process its default colour.
+    void RecolourDescriptionWindows();
     void RequestRedrawFromAnyThread();
 
     // The UI frame (watch_frame.cpp).

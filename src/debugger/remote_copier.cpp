@@ -21,6 +21,7 @@
 #include "debugger/copy_fix_ups.h"
 #include "debugger/memory_watch_window.h"
 
+#include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
@@ -241,7 +242,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     // The class's own operation must name the type its table was found for.
     bool sameType = true;
     if (reader.variant == VARIANT::Interfaceable)
-        sameType = static_cast<INTERFACEABLE*>(copy)->GetType() == found;
+        sameType = SettleCopyType(this, found, static_cast<INTERFACEABLE*>(copy));
     else if (reader.variant == VARIANT::MemoryLike)
         sameType = static_cast<vMEMORY*>(copy)->GetType() == found;
     if (!sameType) {
@@ -299,6 +300,53 @@ COMPLETE_RELATION* MEMORY_WATCH_WINDOW::ReadRemoteRelationEnd(uintptr_t a, int32
 MEMORY_UPDATE* MEMORY_WATCH_WINDOW::ReadRemoteUpdate(uintptr_t a, int32_t* failed)
 {
     return static_cast<MEMORY_UPDATE*>(ReadRemoteTyped(READER_KIND::Update, a, failed));
+}
+
+namespace {
+
+// The class table of a handle of this program, from a temporary one.
+const void* LocalHandleClassTable()
+{
+    static const void* const table = [] {
+        ACCESS_STRUCT_t temporary(nullptr);
+        const void* words = nullptr;
+        std::memcpy(&words, static_cast<const void*>(&temporary), sizeof words);
+        return words;
+    }();
+    return table;
+}
+
+} // namespace
+
+ACCESS_STRUCT_t* MEMORY_WATCH_WINDOW::ReadRemoteHandle(uintptr_t a)
+{
+    if (IsRefusedAddress(a) || !process)
+        return nullptr;
+    TYPE_DESC* handleType = StaticType(ST_ACCESS_STRUCT_t);
+    auto hit = copyMap.find(a);
+    if (hit != copyMap.end() && hit->second != 0) {
+        void* known = reinterpret_cast<void*>(hit->second);
+        return hit->second != kWrongType && TypeOfCopy(known) == handleType ? static_cast<ACCESS_STRUCT_t*>(known)
+                                                                            : nullptr;
+    }
+    void* copy = CopyRemoteBlock(a, sizeof(ACCESS_STRUCT_t), true);
+    if (!copy)
+        return nullptr;
+    uintptr_t remoteTable = 0;
+    std::memcpy(&remoteTable, copy, sizeof remoteTable);
+    const void* localTable = LocalHandleClassTable();
+    if (remoteModuleBase == 0 || reinterpret_cast<const void*>(remoteTable - classTableShift) != localTable) {
+        copies.Free(copy);
+        copyMap[a] = kWrongType;
+        return nullptr;
+    }
+    std::memcpy(copy, &localTable, sizeof localTable);
+    ACCESS_STRUCT_t* handle = static_cast<ACCESS_STRUCT_t*>(copy);
+    copyToType[AddressOf(copy)] = handleType;
+    copyToRemote[AddressOf(copy)] = a;
+    FixUpInterfaceableFirstPass(handle);
+    FixUpHandle(this, handle);
+    return handle;
 }
 
 //-------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "core/crc32.h"
 #include "debugger/copy_fix_ups.h"
 #include "memory/model/memory.h"
+#include "memory/model/static_types.h"
+#include "memory_ui/desc_window.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
 #include "platform/clock.h"
@@ -241,10 +243,27 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
             held.element->cluster->colour = INTERFACEABLE::ComputeColor(held.element, 0.0f, 0.36f);
     }
     RunPendingFixUps();
+    RecolourDescriptionWindows();
     RequestRedrawFromAnyThread();
     lastReloadSeconds = static_cast<double>(platform::PerformanceCounter() - start) /
                         static_cast<double>(platform::PerformanceFrequency());
     reloadCount.fetch_add(1);
+}
+
+void MEMORY_WATCH_WINDOW::RecolourDescriptionWindows()
+{
+    // Every live one of the process, wherever it is filed: the new copies
+    // of what they show have no colour of their own yet. A window without a
+    // cluster has no colour to give (none is made for it).
+    TYPE_DESC* type = StaticType(ST_IM_DESC_WINDOW);
+    if (!type)
+        return;
+    CS_GUARD guard(type->lock);
+    for (uint8_t* cell = type->pool.liveHead; cell; cell = type->pool.NextLive(cell)) {
+        INTERFACEABLE* window = reinterpret_cast<IM_DESC_WINDOW*>(cell);
+        if (window->cluster)
+            INTERFACEABLE::SetColor(window, INTERFACEABLE::ComputeColor(window, 0.0f, 0.36f));
+    }
 }
 
 void MEMORY_WATCH_WINDOW::RequestRedrawFromAnyThread()

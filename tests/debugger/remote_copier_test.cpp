@@ -3,6 +3,7 @@
 // remembered, relation cores and pointer arrays, and no address of the
 // target left in any copy.
 
+#include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
@@ -139,8 +140,9 @@ TEST_F(REMOTE_COPIER_TEST, PointerArraysAreCopiedWithinTheirBounds)
 
 TEST_F(REMOTE_COPIER_TEST, NoCopyKeepsAnAddressOfTheTarget)
 {
-    Resolve(target.At("table"));
-    Resolve(target.At("array"));
+    const char* objects[] = {"table", "array", "form", "actuator", "graphNode", "graphElem", "handle"};
+    for (const char* name : objects)
+        ASSERT_NE(Resolve(target.At(name)).copy, nullptr) << name;
     ASSERT_GT(window->copyToType.size(), 4u);
     const RANGES theirs = MappedRanges(target.Pid());
     const RANGES ours = MappedRanges(::getpid());
@@ -148,7 +150,11 @@ TEST_F(REMOTE_COPIER_TEST, NoCopyKeepsAnAddressOfTheTarget)
     for (const auto& [copy, type] : window->copyToType) {
         ASSERT_NE(type, nullptr);
         const uintptr_t* words = reinterpret_cast<const uintptr_t*>(copy);
-        for (int32_t i = 0; i < type->objectSize / static_cast<int32_t>(sizeof(uintptr_t)); ++i)
+        // A handle's type is no pooled type: its size is its class's.
+        const int32_t size =
+            type == StaticType(ST_ACCESS_STRUCT_t) ? static_cast<int32_t>(sizeof(ACCESS_STRUCT_t)) : type->objectSize;
+        ASSERT_GT(size, 0) << type->name;
+        for (int32_t i = 0; i < size / static_cast<int32_t>(sizeof(uintptr_t)); ++i)
             EXPECT_FALSE(Inside(theirs, words[i]) && !Inside(ours, words[i]))
                 << type->name << " word " << i << " holds 0x" << std::hex << words[i];
     }
