@@ -331,18 +331,17 @@ bool SettleCopyType(MEMORY_WATCH_WINDOW* window, TYPE_DESC* found, INTERFACEABLE
 // [SECTION] Interfaceable passes
 //-------------------------------------------------------------------------
 
-void MEMORY_WATCH_WINDOW::FixUpInterfaceableFirstPass(INTERFACEABLE* copy)
+void MEMORY_WATCH_WINDOW::FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_DESC* type)
 {
     copy->owner = ReadRemoteVMemory(AddressOf(copy->owner));
     copy->cluster = ReadRemoteCluster(AddressOf(copy->cluster));
     copy->currentUpdate = ReadRemoteUpdate(AddressOf(copy->currentUpdate));
-    *fixUpList.Push() = copy;
+    *fixUpList.Push() = PENDING_FIX_UP{copy, type};
 }
 
-void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy)
+void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_DESC* type)
 {
     INTERFACEABLE* element = static_cast<INTERFACEABLE*>(copy);
-    TYPE_DESC* type = window->TypeOfCopy(copy);
     if (type == StaticType(ST_CONCEPT)) {
         CONCEPT* node = static_cast<CONCEPT*>(element);
         if (window->ReadRemotePointerArray(&node->relationEnds))

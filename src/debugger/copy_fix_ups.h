@@ -34,7 +34,7 @@ bool SettleCopyType(MEMORY_WATCH_WINDOW* window, TYPE_DESC* found, INTERFACEABLE
 
 // The second pass of an interfaceable copy, once its memory is copied: the
 // fields that lead to other elements of the memory.
-void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy);
+void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_DESC* type);
 
 struct vMEMORY;
 

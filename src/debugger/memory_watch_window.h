@@ -22,6 +22,7 @@
 #include "core/dyn_array.h"
 #include "core/named_cs.h"
 #include "core/alloc_array.h"
+#include "debugger/address_map.h"
 #include "debugger/debugger_types.h"
 #include "debugger/remote_copy_allocator.h"
 #include "debugger/remote_process.h"
@@ -31,6 +32,8 @@
 #include "memory_ui/memory_window_base.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <chrono>
 #include <thread>
 #include <cstdint>
@@ -66,6 +69,16 @@ struct REMOTE_TYPE_RECORD {
     POOL_COUNTS remoteCounts = {0, 0};
 };
 
+// The first bytes of objects about to be copied, read with one call: the
+// heads of one stretch of a copied array.
+struct HEAD_BATCH {
+    static constexpr int32_t kObjects = 64;
+    static constexpr size_t kHeadBytes = 512; // most records and elements fit
+    platform::REMOTE_READ reads[kObjects];
+    int32_t readOf[kObjects]; // the read of each element of the stretch, or -1
+    alignas(16) uint8_t heads[kObjects][kHeadBytes];
+};
+
 // The readers of the copier, by the type they expect.
 enum class READER_KIND : int32_t {
     Interfaceable,
@@ -88,8 +101,6 @@ enum class READER_KIND : int32_t {
 
 class MEMORY_WATCH_WINDOW : public MEMORY_WINDOW {
 public:
-    using ADDRESS_MAP = std::unordered_map<uintptr_t, uintptr_t>;
-
     // Display modes.
     static constexpr int32_t kShowObjects = 0;
     static constexpr int32_t kShowTypes = 1;
@@ -107,26 +118,42 @@ public:
     uintptr_t classTableShift = 0;
 
     // The maps: remote class table -> local type; remote type descriptor ->
-    // local type; copy -> remote address; copy -> local type; remote
-    // memory-like object -> local registry; remote registry -> local
-    // registry; target thread -> fingerprint of its activity.
+    // local type; remote memory-like object -> local registry; remote
+    // registry -> local registry; target thread -> fingerprint of its activity.
     std::unordered_map<uintptr_t, TYPE_DESC*> remoteClassTableToType;
     std::unordered_map<uintptr_t, TYPE_DESC*> remoteTypeToType;
-    ADDRESS_MAP copyToRemote;
-    std::unordered_map<uintptr_t, TYPE_DESC*> copyToType;
-    ADDRESS_MAP remoteObjectToRegistry;
-    ADDRESS_MAP remoteRegistryToRegistry;
+    std::unordered_map<uintptr_t, uintptr_t> remoteObjectToRegistry;
+    std::unordered_map<uintptr_t, uintptr_t> remoteRegistryToRegistry;
     std::unordered_map<uint32_t, uint32_t> threadFingerprints;
-    // Remote address -> copy, kWrongType, or 0 (tried, retry next time).
-    ADDRESS_MAP copyMap;
+    // The snapshot's two maps, each read once per pointer a copy holds:
+    // remote address -> {copy, kWrongType, or 0 (tried, retry next time);
+    // local type of the copy}, and copy -> {remote address, local type}.
+    struct COPY_ENTRY {
+        uintptr_t copy;
+        TYPE_DESC* type;
+    };
+    struct COPY_ORIGIN {
+        uintptr_t remote;
+        TYPE_DESC* type;
+    };
+    ADDRESS_MAP<COPY_ENTRY> copyMap;
+    ADDRESS_MAP<COPY_ORIGIN> copyOrigins;
     static constexpr uintptr_t kWrongType = ~uintptr_t{0};
 
-    DYN_ARRAY<void*> fixUpList;
+    // Copies waiting for their second pass, with their type.
+    struct PENDING_FIX_UP {
+        void* copy;
+        TYPE_DESC* type;
+    };
+    DYN_ARRAY<PENDING_FIX_UP> fixUpList;
     DYN_ARRAY<TYPE_TABLE*> tableCopies;   // the copied memories' tables (heap, per snapshot)
     DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
     DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
     REMOTE_COPY_ALLOCATOR copies;
+    // One head batch per level of nested array conversions, kept for reuse.
+    std::vector<std::unique_ptr<HEAD_BATCH>> headBatches;
+    int32_t headBatchDepth = 0;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
     int32_t parentIsDebugger = 0;
     std::atomic<int32_t> loading{0}; // set by a reload; cleared by the frame that shows the notice
@@ -150,6 +177,10 @@ public:
     // table names no type of this program and the expected type has one.
     void* CopyRemoteBlock(uintptr_t remoteAddress, size_t size, bool read);
     void* ReadRemoteTyped(READER_KIND kind, uintptr_t remoteAddress, int32_t* failed = nullptr);
+    // The same with the object's first got bytes read already (head null:
+    // none).
+    void* ReadRemoteTypedFrom(READER_KIND kind, uintptr_t remoteAddress, int32_t* failed, const uint8_t* head,
+                              size_t got);
     // The interfaceable readers answer the copy as an INTERFACEABLE: an
     // object of any registered class is copied whole, whatever was expected.
     INTERFACEABLE* ReadRemoteInterfaceable(uintptr_t a, int32_t* failed = nullptr);
@@ -188,8 +219,12 @@ public:
     // Runs the second pass of every copy waiting for it (copy_fix_ups.cpp).
     void RunPendingFixUps();
     // The fix-ups of the copier (copy_fix_ups.cpp).
-    void FixUpInterfaceableFirstPass(INTERFACEABLE* copy);
+    void FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_DESC* type);
     void FixUpRecord(READER_KIND kind, void* copy);
+    // Enters a new copy of remote address a in both maps.
+    void RecordCopy(uintptr_t a, void* copy, TYPE_DESC* type);
+    // The copy of remote address a (null when none, kWrongType or tried).
+    void* CopyAt(uintptr_t a) const;
     // The local type of a copy (null when it is no copy).
     TYPE_DESC* TypeOfCopy(const void* copy) const;
     // The remote address a copy was read from (0 when it is no copy).

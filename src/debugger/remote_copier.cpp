@@ -32,8 +32,7 @@
 
 namespace {
 
-// The bytes read at once at an object's address: most records and elements fit.
-constexpr size_t kHeadBytes = 512;
+constexpr size_t kHeadBytes = HEAD_BATCH::kHeadBytes;
 // More elements than this in one array of the target is taken as corrupt data.
 constexpr int32_t kMaxRemoteElements = 0x100000;
 // Nor a text of this many bytes.
@@ -128,20 +127,34 @@ void* MEMORY_WATCH_WINDOW::CopyRemoteBlock(uintptr_t remoteAddress, size_t size,
         copies.Free(block);
         return nullptr;
     }
-    copyMap[remoteAddress] = AddressOf(block);
+    // Entered at once (its type once known): a cycle back to the address
+    // meets this copy.
+    copyMap[remoteAddress] = COPY_ENTRY{AddressOf(block), nullptr};
     return block;
+}
+
+void MEMORY_WATCH_WINDOW::RecordCopy(uintptr_t a, void* copy, TYPE_DESC* type)
+{
+    copyMap[a] = COPY_ENTRY{AddressOf(copy), type};
+    copyOrigins[AddressOf(copy)] = COPY_ORIGIN{a, type};
+}
+
+void* MEMORY_WATCH_WINDOW::CopyAt(uintptr_t a) const
+{
+    const COPY_ENTRY* entry = copyMap.Find(a);
+    return entry && entry->copy != 0 && entry->copy != kWrongType ? reinterpret_cast<void*>(entry->copy) : nullptr;
 }
 
 TYPE_DESC* MEMORY_WATCH_WINDOW::TypeOfCopy(const void* copy) const
 {
-    auto found = copyToType.find(AddressOf(copy));
-    return found == copyToType.end() ? nullptr : found->second;
+    const COPY_ORIGIN* origin = copyOrigins.Find(AddressOf(copy));
+    return origin ? origin->type : nullptr;
 }
 
 uintptr_t MEMORY_WATCH_WINDOW::RemoteOfCopy(const void* copy) const
 {
-    auto found = copyToRemote.find(AddressOf(copy));
-    return found == copyToRemote.end() ? 0 : found->second;
+    const COPY_ORIGIN* origin = copyOrigins.Find(AddressOf(copy));
+    return origin ? origin->remote : 0;
 }
 
 TYPE_DESC* MEMORY_WATCH_WINDOW::TypeOfRemoteClassTable(uintptr_t remoteTable)
@@ -163,7 +176,7 @@ void MEMORY_WATCH_WINDOW::RunPendingFixUps()
 {
     // A second pass may copy more objects, whose second passes join the list.
     for (int32_t i = 0; i < fixUpList.count; ++i)
-        FixUpInterfaceableSecondPass(this, fixUpList[i]);
+        FixUpInterfaceableSecondPass(this, fixUpList[i].copy, fixUpList[i].type);
     fixUpList.count = 0;
 }
 
@@ -173,6 +186,12 @@ void MEMORY_WATCH_WINDOW::RunPendingFixUps()
 
 void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_t* failed)
 {
+    return ReadRemoteTypedFrom(kind, a, failed, nullptr, 0);
+}
+
+void* MEMORY_WATCH_WINDOW::ReadRemoteTypedFrom(READER_KIND kind, uintptr_t a, int32_t* failed, const uint8_t* given,
+                                               size_t givenGot)
+{
     if (failed)
         *failed = 0;
     if (IsRefusedAddress(a) || !process)
@@ -181,22 +200,23 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     TYPE_DESC* expected = StaticType(reader.expected);
     if (!expected)
         return nullptr;
-    auto hit = copyMap.find(a);
-    if (hit != copyMap.end() && hit->second != 0) {
-        if (hit->second == kWrongType)
+    if (const COPY_ENTRY* hit = copyMap.Find(a); hit && hit->copy != 0) {
+        if (hit->copy == kWrongType)
             return nullptr;
         // A copy made by another reader is handed out only as what it is: a
-        // concept is never taken for a cluster.
-        TYPE_DESC* type = TypeOfCopy(reinterpret_cast<void*>(hit->second));
+        // concept is never taken for a cluster. (One still being made has no
+        // type yet: it is handed out by no reader.)
+        TYPE_DESC* type = hit->type;
         const bool fits = reader.variant == VARIANT::Record       ? type == expected
                           : reader.variant == VARIANT::MemoryLike ? type && type->kind == TYPE_KIND_SINGLETON
                                                                   : type && type->AsElementType();
-        return fits ? reinterpret_cast<void*>(hit->second) : nullptr;
+        return fits ? reinterpret_cast<void*>(hit->copy) : nullptr;
     }
     // One read serves most objects whole: the class table first, then the
     // rest when the object is not larger.
-    alignas(16) uint8_t head[kHeadBytes];
-    const size_t got = process->Read(a, head, sizeof head);
+    alignas(16) uint8_t own[kHeadBytes];
+    const uint8_t* head = given ? given : own;
+    const size_t got = given ? givenGot : process->Read(a, own, sizeof own);
     if (got < sizeof(uintptr_t))
         return nullptr;
     uintptr_t remoteTable = 0;
@@ -211,7 +231,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     COPY_FIX_UP fixUp = reader.variant == VARIANT::Record ? nullptr : CopyFixUpOfType(found);
     const bool typeFits = reader.variant == VARIANT::Record ? (!found || found == expected) : fixUp != nullptr;
     if (!typeFits) {
-        copyMap[a] = kWrongType;
+        copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
         return nullptr;
     }
     const size_t size = found ? static_cast<size_t>(found->objectSize) : reader.defaultSize;
@@ -247,14 +267,13 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         sameType = static_cast<vMEMORY*>(copy)->GetType() == found;
     if (!sameType) {
         copies.Free(copy);
-        copyMap[a] = kWrongType;
+        copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
         return nullptr;
     }
-    copyToType[AddressOf(copy)] = reader.variant == VARIANT::Record ? expected : found;
-    copyToRemote[AddressOf(copy)] = a;
+    RecordCopy(a, copy, reader.variant == VARIANT::Record ? expected : found);
     switch (reader.variant) {
     case VARIANT::Interfaceable:
-        FixUpInterfaceableFirstPass(static_cast<INTERFACEABLE*>(copy));
+        FixUpInterfaceableFirstPass(static_cast<INTERFACEABLE*>(copy), found);
         fixUp(this, copy, copy);
         break;
     case VARIANT::MemoryLike:
@@ -323,12 +342,9 @@ ACCESS_STRUCT_t* MEMORY_WATCH_WINDOW::ReadRemoteHandle(uintptr_t a)
     if (IsRefusedAddress(a) || !process)
         return nullptr;
     TYPE_DESC* handleType = StaticType(ST_ACCESS_STRUCT_t);
-    auto hit = copyMap.find(a);
-    if (hit != copyMap.end() && hit->second != 0) {
-        void* known = reinterpret_cast<void*>(hit->second);
-        return hit->second != kWrongType && TypeOfCopy(known) == handleType ? static_cast<ACCESS_STRUCT_t*>(known)
-                                                                            : nullptr;
-    }
+    if (const COPY_ENTRY* hit = copyMap.Find(a); hit && hit->copy != 0)
+        return hit->copy != kWrongType && hit->type == handleType ? reinterpret_cast<ACCESS_STRUCT_t*>(hit->copy)
+                                                                  : nullptr;
     void* copy = CopyRemoteBlock(a, sizeof(ACCESS_STRUCT_t), true);
     if (!copy)
         return nullptr;
@@ -337,14 +353,13 @@ ACCESS_STRUCT_t* MEMORY_WATCH_WINDOW::ReadRemoteHandle(uintptr_t a)
     const void* localTable = LocalHandleClassTable();
     if (remoteModuleBase == 0 || reinterpret_cast<const void*>(remoteTable - classTableShift) != localTable) {
         copies.Free(copy);
-        copyMap[a] = kWrongType;
+        copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
         return nullptr;
     }
     std::memcpy(copy, &localTable, sizeof localTable);
     ACCESS_STRUCT_t* handle = static_cast<ACCESS_STRUCT_t*>(copy);
-    copyToType[AddressOf(copy)] = handleType;
-    copyToRemote[AddressOf(copy)] = a;
-    FixUpInterfaceableFirstPass(handle);
+    RecordCopy(a, copy, handleType);
+    FixUpInterfaceableFirstPass(handle, handleType);
     FixUpHandle(this, handle);
     return handle;
 }
@@ -405,10 +420,37 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteBytes(ALLOC_ARRAY<char>* text)
 
 int32_t MEMORY_WATCH_WINDOW::ConvertElements(void** elements, int32_t* count, READER_KIND kind, bool dropNulls)
 {
+    // The heads of the elements not copied yet are read a stretch at a time
+    // (from the end, as the conversion runs), one call per stretch. A
+    // nested conversion takes the next batch.
+    if (headBatchDepth == static_cast<int32_t>(headBatches.size()))
+        headBatches.emplace_back(new HEAD_BATCH);
+    HEAD_BATCH& batch = *headBatches[static_cast<size_t>(headBatchDepth)];
+    ++headBatchDepth;
+    int32_t stretchEnd = -1; // the stretch is [i - kObjects + 1, stretchEnd] clamped at 0
     int32_t ok = 1;
     for (int32_t i = *count - 1; i >= 0; --i) {
+        if (stretchEnd < 0 || i <= stretchEnd - HEAD_BATCH::kObjects) {
+            stretchEnd = i;
+            size_t reads = 0;
+            for (int32_t k = 0; k < HEAD_BATCH::kObjects && i - k >= 0; ++k) {
+                const uintptr_t address = AddressOf(elements[i - k]);
+                const COPY_ENTRY* known = copyMap.Find(address);
+                batch.readOf[k] = -1;
+                if (IsRefusedAddress(address) || (known && known->copy != 0))
+                    continue;
+                batch.readOf[k] = static_cast<int32_t>(reads);
+                batch.reads[reads] = platform::REMOTE_READ{address, batch.heads[reads], kHeadBytes, 0};
+                ++reads;
+            }
+            if (reads > 0 && process)
+                process->ReadBatch(batch.reads, reads);
+        }
+        const int32_t read = batch.readOf[stretchEnd - i];
         int32_t failed = 0;
-        void* copy = ReadRemoteTyped(kind, AddressOf(elements[i]), &failed);
+        void* copy = read >= 0 ? ReadRemoteTypedFrom(kind, AddressOf(elements[i]), &failed, batch.heads[read],
+                                                     batch.reads[read].got)
+                               : ReadRemoteTyped(kind, AddressOf(elements[i]), &failed);
         elements[i] = copy;
         if (!copy && dropNulls) {
             elements[i] = elements[*count - 1];
@@ -418,6 +460,7 @@ int32_t MEMORY_WATCH_WINDOW::ConvertElements(void** elements, int32_t* count, RE
         if (failed)
             ok = 0;
     }
+    --headBatchDepth;
     return ok;
 }
 
@@ -456,7 +499,7 @@ void* MEMORY_WATCH_WINDOW::CopyRemoteRelation(uintptr_t a, bool* isElement)
         return nullptr;
     REL_CORE_PTR* copy = static_cast<REL_CORE_PTR*>(CopyRemoteBlock(a, sizeof(REL_CORE_PTR), true));
     if (!copy) {
-        copyMap[a] = 0;
+        copyMap[a] = COPY_ENTRY{0, nullptr};
         return nullptr;
     }
     RELATION_DATA_t& core = copy->core;
@@ -470,20 +513,18 @@ void* MEMORY_WATCH_WINDOW::CopyRemoteRelation(uintptr_t a, bool* isElement)
     RunPendingFixUps();
     if (ok && PassesRelationCoreTest(this, core)) {
         if (!(core.flags & kRelationHeld)) {
-            copyToType[AddressOf(copy)] = RelCorePtrType();
-            copyToRemote[AddressOf(copy)] = a;
+            RecordCopy(a, copy, RelCorePtrType());
             return copy;
         }
-        auto element = copyMap.find(a - kCoreOffsetInRelation);
-        if (element != copyMap.end() && element->second != 0 && element->second != kWrongType) {
+        if (void* element = CopyAt(a - kCoreOffsetInRelation)) {
             copies.Free(copy);
-            copyMap[a] = 0;
+            copyMap[a] = COPY_ENTRY{0, nullptr};
             *isElement = true;
-            return reinterpret_cast<void*>(element->second);
+            return element;
         }
     }
     copies.Free(copy);
-    copyMap[a] = 0;
+    copyMap[a] = COPY_ENTRY{0, nullptr};
     return nullptr;
 }
 
@@ -495,13 +536,12 @@ bool MEMORY_WATCH_WINDOW::PassesPointerArrayTest(PTR_ARRAY* array, uintptr_t a)
                         sizeof(INTERFACEABLE*))) {
         ConvertElements(reinterpret_cast<void**>(array->elements), &array->count, READER_KIND::Interfaceable, false);
         RunPendingFixUps();
-        copyToType[AddressOf(array)] = PtrArrayType();
-        copyToRemote[AddressOf(array)] = a;
+        RecordCopy(a, array, PtrArrayType());
         return true;
     }
     copies.Free(array);
-    if (copyMap.count(a))
-        copyMap[a] = 0;
+    if (COPY_ENTRY* entry = copyMap.Find(a))
+        *entry = COPY_ENTRY{0, nullptr};
     return false;
 }
 
@@ -542,12 +582,9 @@ void MEMORY_WATCH_WINDOW::ResolveWatchRow(WATCH_ROW* row, uintptr_t a)
     row->type = nullptr;
     // An address already copied (a memory of the list, whose button adds it)
     // shows that copy, whatever its kind.
-    auto known = copyMap.find(a);
-    if (known != copyMap.end() && known->second != 0 && known->second != kWrongType &&
-        !(TypeOfCopy(reinterpret_cast<void*>(known->second)) &&
-          TypeOfCopy(reinterpret_cast<void*>(known->second))->AsElementType())) {
-        row->copy = reinterpret_cast<void*>(known->second);
-        row->type = TypeOfCopy(row->copy);
+    if (void* known = CopyAt(a); known && !(TypeOfCopy(known) && TypeOfCopy(known)->AsElementType())) {
+        row->copy = known;
+        row->type = TypeOfCopy(known);
         return;
     }
     if (INTERFACEABLE* element = ReadRemoteInterfaceable(a)) {
@@ -568,10 +605,9 @@ void MEMORY_WATCH_WINDOW::ResolveWatchRow(WATCH_ROW* row, uintptr_t a)
     }
     uintptr_t word = 0;
     if (!IsRefusedAddress(a) && process && process->ReadAll(a, &word, sizeof word)) {
-        auto behind = copyMap.find(word);
-        if (behind != copyMap.end() && behind->second != 0 && behind->second != kWrongType) {
-            row->copy = reinterpret_cast<void*>(behind->second);
-            row->type = TypeOfCopy(row->copy);
+        if (void* behind = CopyAt(word)) {
+            row->copy = behind;
+            row->type = TypeOfCopy(behind);
             return;
         }
     }

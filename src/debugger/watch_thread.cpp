@@ -94,7 +94,7 @@ int32_t MEMORY_WATCH_WINDOW::HasTargetChanged()
     MEMORIES_LIST* list = GetMemoriesList();
     int32_t changed = 0;
     for (int32_t i = 0; list && i < list->count; ++i)
-        if ((*list)[i]->GetTypeId() == MEMORY::kTypeId && copyToRemote.count(reinterpret_cast<uintptr_t>((*list)[i])))
+        if ((*list)[i]->GetTypeId() == MEMORY::kTypeId && copyOrigins.Find(reinterpret_cast<uintptr_t>((*list)[i])))
             changed |= HasTargetThreadChanged(static_cast<MEMORY*>((*list)[i]));
     return changed;
 }
@@ -159,9 +159,8 @@ void MEMORY_WATCH_WINDOW::ResetSnapshot()
     memoryLikeCopies.count = 0;
     DropTableCopies();
     copies.Reset();
-    copyMap.clear();
-    copyToRemote.clear();
-    copyToType.clear();
+    copyMap.Clear();
+    copyOrigins.Clear();
     fixUpList.count = 0;
 }
 
@@ -227,11 +226,8 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
     // member it held; an element joins the new copy of its cluster. What has
     // no copy any more is left out (no address of the target stays).
     for (const HELD_IN_CLUSTER& held : listB) {
-        auto copy = copyMap.find(held.remoteMember);
-        if (copy == copyMap.end() || copy->second == 0 || copy->second == kWrongType)
-            continue;
-        INTERFACEABLE* member = reinterpret_cast<INTERFACEABLE*>(copy->second);
-        if (!TypeOfCopy(member) || !TypeOfCopy(member)->AsElementType())
+        INTERFACEABLE* member = static_cast<INTERFACEABLE*>(CopyAt(held.remoteMember));
+        if (!member || !TypeOfCopy(member) || !TypeOfCopy(member)->AsElementType())
             continue;
         *held.cluster->members.Push() = member;
         member->cluster = held.cluster;

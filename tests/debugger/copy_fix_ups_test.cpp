@@ -33,11 +33,8 @@ protected:
 
     MEMORY* CopiedMemory()
     {
-        auto found = window->copyMap.find(target.At("memory"));
-        if (found == window->copyMap.end() || window->TypeOfCopy(reinterpret_cast<void*>(found->second)) !=
-                                                  StaticType(ST_MEMORY))
-            return nullptr;
-        return reinterpret_cast<MEMORY*>(found->second);
+        void* copy = window->CopyAt(target.At("memory"));
+        return window->TypeOfCopy(copy) == StaticType(ST_MEMORY) ? static_cast<MEMORY*>(copy) : nullptr;
     }
 };
 
@@ -144,14 +141,14 @@ TEST_F(COPY_FIX_UPS_TEST, RelationEndsKeepNoVisitMarkOfTheTargetsWalks)
     window->ResolveWatchRow(&row, target.At("table"));
     ASSERT_NE(row.copy, nullptr);
     int32_t ends = 0;
-    for (const auto& [copy, type] : window->copyToType) {
-        if (type != StaticType(ST_COMPLETE_RELATION))
-            continue;
+    window->copyOrigins.ForEach([&](uintptr_t copy, const MEMORY_WATCH_WINDOW::COPY_ORIGIN& origin) {
+        if (origin.type != StaticType(ST_COMPLETE_RELATION))
+            return;
         const COMPLETE_RELATION* end = reinterpret_cast<const COMPLETE_RELATION*>(copy);
         for (uint32_t word : end->walkScratch)
-            EXPECT_EQ(word, 0u) << "end of 0x" << std::hex << window->RemoteOfCopy(end);
+            EXPECT_EQ(word, 0u) << "end of 0x" << std::hex << origin.remote;
         ++ends;
-    }
+    });
     EXPECT_GE(ends, 2);
 }
 

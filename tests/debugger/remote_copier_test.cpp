@@ -61,16 +61,16 @@ TEST_F(REMOTE_COPIER_TEST, RefusedAddressesReadNothing)
 {
     const uintptr_t refused[] = {0, ~uintptr_t{0}, 0xCDCDCDCD, 0xFEEEFEEE, 0xCDCDCDCDCDCDCDCDull};
     const size_t used = window->copies.UsedBytes();
-    const size_t mapped = window->copyMap.size();
+    const size_t mapped = window->copyMap.Size();
     for (uintptr_t address : refused) {
         int32_t failed = -1;
         EXPECT_EQ(window->ReadRemoteConcept(address, &failed), nullptr) << std::hex << address;
         EXPECT_EQ(failed, 0) << std::hex << address;
-        EXPECT_EQ(window->copyMap.count(address), 0u) << std::hex << address;
+        EXPECT_EQ(window->copyMap.Find(address), nullptr) << std::hex << address;
         EXPECT_EQ(Resolve(address).type, nullptr) << std::hex << address;
     }
     EXPECT_EQ(window->copies.UsedBytes(), used);
-    EXPECT_EQ(window->copyMap.size(), mapped);
+    EXPECT_EQ(window->copyMap.Size(), mapped);
 }
 
 TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOnce)
@@ -111,9 +111,10 @@ TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOn
 TEST_F(REMOTE_COPIER_TEST, AnObjectOfAnotherTypeThanExpectedIsRememberedAsWrong)
 {
     // "avoir" read first as a cluster: its class table names a concept.
-    window->copyMap.erase(target.At("avoir"));
+    window->copyMap.Erase(target.At("avoir"));
     EXPECT_EQ(window->ReadRemoteCluster(target.At("avoir")), nullptr);
-    EXPECT_EQ(window->copyMap[target.At("avoir")], MEMORY_WATCH_WINDOW::kWrongType);
+    ASSERT_NE(window->copyMap.Find(target.At("avoir")), nullptr);
+    EXPECT_EQ(window->copyMap.Find(target.At("avoir"))->copy, MEMORY_WATCH_WINDOW::kWrongType);
     EXPECT_EQ(window->ReadRemoteInterfaceable(target.At("avoir")), nullptr);
     // A concept already copied is never handed out as a cluster.
     ASSERT_NE(window->ReadRemoteConcept(target.At("table")), nullptr);
@@ -143,11 +144,12 @@ TEST_F(REMOTE_COPIER_TEST, NoCopyKeepsAnAddressOfTheTarget)
     const char* objects[] = {"table", "array", "form", "actuator", "graphNode", "graphElem", "handle"};
     for (const char* name : objects)
         ASSERT_NE(Resolve(target.At(name)).copy, nullptr) << name;
-    ASSERT_GT(window->copyToType.size(), 4u);
+    ASSERT_GT(window->copyOrigins.Size(), 4u);
     const RANGES theirs = MappedRanges(target.Pid());
     const RANGES ours = MappedRanges(::getpid());
     ASSERT_FALSE(theirs.empty());
-    for (const auto& [copy, type] : window->copyToType) {
+    window->copyOrigins.ForEach([&](uintptr_t copy, const MEMORY_WATCH_WINDOW::COPY_ORIGIN& origin) {
+        const TYPE_DESC* type = origin.type;
         ASSERT_NE(type, nullptr);
         const uintptr_t* words = reinterpret_cast<const uintptr_t*>(copy);
         // A handle's type is no pooled type: its size is its class's.
@@ -157,7 +159,7 @@ TEST_F(REMOTE_COPIER_TEST, NoCopyKeepsAnAddressOfTheTarget)
         for (int32_t i = 0; i < size / static_cast<int32_t>(sizeof(uintptr_t)); ++i)
             EXPECT_FALSE(Inside(theirs, words[i]) && !Inside(ours, words[i]))
                 << type->name << " word " << i << " holds 0x" << std::hex << words[i];
-    }
+    });
 }
 
 } // namespace
