@@ -120,7 +120,7 @@ public:
     // The maps: remote class table -> local type; remote type descriptor ->
     // local type; remote memory-like object -> local registry; remote
     // registry -> local registry; target thread -> fingerprint of its activity.
-    std::unordered_map<uintptr_t, TYPE_DESC*> remoteClassTableToType;
+    ADDRESS_MAP<TYPE_DESC*> remoteClassTableToType;
     std::unordered_map<uintptr_t, TYPE_DESC*> remoteTypeToType;
     std::unordered_map<uintptr_t, uintptr_t> remoteObjectToRegistry;
     std::unordered_map<uintptr_t, uintptr_t> remoteRegistryToRegistry;

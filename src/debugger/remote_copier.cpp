@@ -161,9 +161,8 @@ TYPE_DESC* MEMORY_WATCH_WINDOW::TypeOfRemoteClassTable(uintptr_t remoteTable)
 {
     if (remoteTable == 0 || remoteModuleBase == 0)
         return nullptr;
-    auto found = remoteClassTableToType.find(remoteTable);
-    if (found != remoteClassTableToType.end())
-        return found->second;
+    if (TYPE_DESC* const* known = remoteClassTableToType.Find(remoteTable))
+        return *known;
     TYPE_DESC* type = TypeOfClassTable(reinterpret_cast<const void*>(remoteTable - classTableShift));
     // Only a type the target registered with this program's size is copied.
     if (type && !IsTargetType(type))
