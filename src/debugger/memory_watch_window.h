@@ -69,14 +69,19 @@ struct REMOTE_TYPE_RECORD {
     POOL_COUNTS remoteCounts = {0, 0};
 };
 
-// The first bytes of objects about to be copied, read with one call: the
-// heads of one stretch of a copied array.
-struct HEAD_BATCH {
-    static constexpr int32_t kObjects = 64;
-    static constexpr size_t kHeadBytes = 512; // most records and elements fit
-    platform::REMOTE_READ reads[kObjects];
-    int32_t readOf[kObjects]; // the read of each element of the stretch, or -1
-    alignas(16) uint8_t heads[kObjects][kHeadBytes];
+// Blocks of the target read ahead of the copier's need, many with one
+// call: the first bytes of objects and arrays an array's elements lead to.
+// A block is kept until a later read-ahead takes its slot (round robin);
+// a read finds it or reads the target itself.
+struct READ_AHEAD {
+    static constexpr int32_t kSlots = 8192;
+    static constexpr size_t kBlockBytes = 512; // most records, elements and arrays fit
+    std::vector<uint8_t> bytes;                 // kSlots blocks
+    std::vector<uintptr_t> addresses;           // 0: a free slot
+    std::vector<size_t> got;
+    ADDRESS_MAP<int32_t> slotOf;                // address -> slot
+    int32_t next = 0;
+    std::vector<platform::REMOTE_READ> reads;   // of the current call
 };
 
 // The readers of the copier, by the type they expect.
@@ -151,9 +156,7 @@ public:
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
     DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
     REMOTE_COPY_ALLOCATOR copies;
-    // One head batch per level of nested array conversions, kept for reuse.
-    std::vector<std::unique_ptr<HEAD_BATCH>> headBatches;
-    int32_t headBatchDepth = 0;
+    READ_AHEAD readAhead;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
     int32_t parentIsDebugger = 0;
     std::atomic<int32_t> loading{0}; // set by a reload; cleared by the frame that shows the notice
@@ -177,10 +180,16 @@ public:
     // table names no type of this program and the expected type has one.
     void* CopyRemoteBlock(uintptr_t remoteAddress, size_t size, bool read);
     void* ReadRemoteTyped(READER_KIND kind, uintptr_t remoteAddress, int32_t* failed = nullptr);
-    // The same with the object's first got bytes read already (head null:
-    // none).
-    void* ReadRemoteTypedFrom(READER_KIND kind, uintptr_t remoteAddress, int32_t* failed, const uint8_t* head,
-                              size_t got);
+    // Reads of the target for the copier (read_ahead.cpp): blocks at the
+    // addresses read with one call per 1024; a read served by a block read
+    // ahead, else by the target (what arrived of size); all blocks forgotten.
+    void ReadAhead(const uintptr_t* addresses, int32_t count);
+    size_t ReadRemote(uintptr_t address, void* buffer, size_t size);
+    void ForgetReadAhead();
+    // The blocks an array's elements lead to, read ahead: each element's
+    // first bytes, then its cluster and a concept's relation ends, then a
+    // cluster's members and name.
+    void ReadAheadOfElements(void* const* elements, int32_t count, READER_KIND kind);
     // The interfaceable readers answer the copy as an INTERFACEABLE: an
     // object of any registered class is copied whole, whatever was expected.
     INTERFACEABLE* ReadRemoteInterfaceable(uintptr_t a, int32_t* failed = nullptr);
@@ -301,6 +310,10 @@ public:
 // 1 when the program file at path exports the framework's shared-heap
 // record and its path holds requiredText (any path when null); else 0.
 int32_t IsFrameworkDebuggerProgram(const char* path, const char* requiredText);
+
+// Addresses that are never read: none, all ones, and the fill patterns of a
+// debugging heap.
+bool IsRefusedAddress(uintptr_t a);
 
 // The address a watch text names: "0x" and hexadecimal digits (the first
 // other character ends it), else a signed decimal number after blanks (no

@@ -32,7 +32,8 @@
 
 namespace {
 
-constexpr size_t kHeadBytes = HEAD_BATCH::kHeadBytes;
+// The bytes read at once at an object's address: most records and elements fit.
+constexpr size_t kHeadBytes = READ_AHEAD::kBlockBytes;
 // More elements than this in one array of the target is taken as corrupt data.
 constexpr int32_t kMaxRemoteElements = 0x100000;
 // Nor a text of this many bytes.
@@ -53,6 +54,14 @@ static_assert(sizeof(ALLOC_ARRAY_IMAGE) == sizeof(ALLOC_ARRAY<char>), "the image
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 // Where a RELATION holds its core.
 constexpr size_t kCoreOffsetInRelation = offsetof(RELATION, data);
+// The words the read-ahead follows: an element's cluster, a concept's
+// relation ends, a relation end's relation, a cluster's members and name.
+constexpr size_t kClusterWord = offsetof(INTERFACEABLE, cluster);
+constexpr size_t kRelationEndsData = offsetof(CONCEPT, relationEnds) + offsetof(DYN_ARRAY<void*>, data);
+constexpr size_t kRelationWord = offsetof(COMPLETE_RELATION, relation);
+constexpr size_t kMembersData = offsetof(INTERFACEABLE::CLUSTER, members) + offsetof(DYN_ARRAY<void*>, data);
+constexpr size_t kNameData =
+    offsetof(INTERFACEABLE::CLUSTER, name) + offsetof(STRING, text) + offsetof(ALLOC_ARRAY_IMAGE, data);
 #pragma GCC diagnostic pop
 
 enum class VARIANT { Interfaceable, MemoryLike, Record };
@@ -94,6 +103,17 @@ READER ReaderOf(READER_KIND kind)
     return {ST_INTERFACEABLE, sizeof(INTERFACEABLE), VARIANT::Interfaceable};
 }
 
+uintptr_t AddressOf(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Addresses, blocks and maps
+//-------------------------------------------------------------------------
+
 // Addresses that are never read: none, all ones, and the fill patterns of a
 // debugging heap (in their 32-bit and 64-bit forms).
 bool IsRefusedAddress(uintptr_t a)
@@ -107,23 +127,12 @@ bool IsRefusedAddress(uintptr_t a)
     return false;
 }
 
-uintptr_t AddressOf(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
-
-} // namespace
-
-//-------------------------------------------------------------------------
-// [SECTION] Addresses, blocks and maps
-//-------------------------------------------------------------------------
-
 void* MEMORY_WATCH_WINDOW::CopyRemoteBlock(uintptr_t remoteAddress, size_t size, bool read)
 {
     void* block = copies.Alloc(size);
     if (!block)
         return nullptr;
-    if (read && (!process || !process->ReadAll(remoteAddress, block, size))) {
+    if (read && (!process || ReadRemote(remoteAddress, block, size) != size)) {
         copies.Free(block);
         return nullptr;
     }
@@ -185,12 +194,6 @@ void MEMORY_WATCH_WINDOW::RunPendingFixUps()
 
 void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_t* failed)
 {
-    return ReadRemoteTypedFrom(kind, a, failed, nullptr, 0);
-}
-
-void* MEMORY_WATCH_WINDOW::ReadRemoteTypedFrom(READER_KIND kind, uintptr_t a, int32_t* failed, const uint8_t* given,
-                                               size_t givenGot)
-{
     if (failed)
         *failed = 0;
     if (IsRefusedAddress(a) || !process)
@@ -213,9 +216,8 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTypedFrom(READER_KIND kind, uintptr_t a, in
     }
     // One read serves most objects whole: the class table first, then the
     // rest when the object is not larger.
-    alignas(16) uint8_t own[kHeadBytes];
-    const uint8_t* head = given ? given : own;
-    const size_t got = given ? givenGot : process->Read(a, own, sizeof own);
+    alignas(16) uint8_t head[kHeadBytes];
+    const size_t got = ReadRemote(a, head, sizeof head);
     if (got < sizeof(uintptr_t))
         return nullptr;
     uintptr_t remoteTable = 0;
@@ -240,7 +242,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTypedFrom(READER_KIND kind, uintptr_t a, in
         // A memory-like object is never a byte copy: it holds locks, atomics
         // and containers. A temporary of its class takes the image's fields.
         image.resize(size);
-        if (!found->factory || !process->ReadAll(a, image.data(), size))
+        if (!found->factory || ReadRemote(a, image.data(), size) != size)
             return nullptr;
         copy = CopyRemoteBlock(a, size, false);
         if (!copy)
@@ -382,7 +384,8 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteArray(int32_t* count, int32_t* capacity, voi
     void* block = copies.Alloc(static_cast<size_t>(room) * elementSize);
     if (!block)
         return false;
-    if (n > 0 && (IsRefusedAddress(remote) || !process->ReadAll(remote, block, static_cast<size_t>(n) * elementSize))) {
+    if (n > 0 && (IsRefusedAddress(remote) ||
+                  ReadRemote(remote, block, static_cast<size_t>(n) * elementSize) != static_cast<size_t>(n) * elementSize)) {
         copies.Free(block);
         return false;
     }
@@ -407,7 +410,8 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteBytes(ALLOC_ARRAY<char>* text)
     char* block = static_cast<char*>(copies.Alloc(static_cast<size_t>(image.capacity)));
     if (!block)
         return false;
-    if (image.size > 0 && (IsRefusedAddress(remote) || !process->ReadAll(remote, block, static_cast<size_t>(image.size)))) {
+    if (image.size > 0 && (IsRefusedAddress(remote) ||
+                           ReadRemote(remote, block, static_cast<size_t>(image.size)) != static_cast<size_t>(image.size))) {
         copies.Free(block);
         return false;
     }
@@ -417,39 +421,92 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteBytes(ALLOC_ARRAY<char>* text)
     return true;
 }
 
+namespace {
+
+// What a block read ahead is, for the blocks it leads to.
+enum class AHEAD_KIND : uint8_t { Element, Cluster, RelationEnd, Bytes };
+
+struct AHEAD_ITEM {
+    uintptr_t address;
+    AHEAD_KIND kind;
+};
+
+} // namespace
+
+void MEMORY_WATCH_WINDOW::ReadAheadOfElements(void* const* elements, int32_t count, READER_KIND kind)
+{
+    // Three rounds: the elements, what they point at, and what that points
+    // at (a relation end's relation's cluster). Objects copied already lead
+    // nowhere: they are not read again.
+    const AHEAD_KIND first = kind == READER_KIND::RelationEnd ? AHEAD_KIND::RelationEnd
+                             : kind == READER_KIND::Cluster   ? AHEAD_KIND::Cluster
+                             : kind == READER_KIND::Update || kind == READER_KIND::VMemory ||
+                                     kind == READER_KIND::HandleTypeRecord
+                                 ? AHEAD_KIND::Bytes
+                                 : AHEAD_KIND::Element;
+    std::vector<AHEAD_ITEM> items, next;
+    std::vector<uintptr_t> addresses;
+    for (int32_t i = 0; i < count; ++i)
+        items.push_back({AddressOf(elements[i]), first});
+    for (int32_t round = 0; round < 4 && !items.empty(); ++round) {
+        addresses.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const COPY_ENTRY* known = items[i].kind == AHEAD_KIND::Bytes ? nullptr : copyMap.Find(items[i].address);
+            if (known && known->copy != 0)
+                items[i].address = 0;
+            else
+                addresses.push_back(items[i].address);
+        }
+        ReadAhead(addresses.data(), static_cast<int32_t>(addresses.size()));
+        next.clear();
+        for (const AHEAD_ITEM& item : items) {
+            const int32_t* slot = item.address ? readAhead.slotOf.Find(item.address) : nullptr;
+            if (!slot || item.kind == AHEAD_KIND::Bytes)
+                continue;
+            const uint8_t* block = &readAhead.bytes[static_cast<size_t>(*slot) * READ_AHEAD::kBlockBytes];
+            const size_t got = readAhead.got[static_cast<size_t>(*slot)];
+            auto word = [&](size_t offset) {
+                uintptr_t value = 0;
+                if (offset + sizeof value <= got)
+                    std::memcpy(&value, block + offset, sizeof value);
+                return value;
+            };
+            switch (item.kind) {
+            case AHEAD_KIND::Element:
+                next.push_back({word(kClusterWord), AHEAD_KIND::Cluster});
+                if (TypeOfRemoteClassTable(word(0)) == StaticType(ST_CONCEPT))
+                    next.push_back({word(kRelationEndsData), AHEAD_KIND::Bytes});
+                break;
+            case AHEAD_KIND::RelationEnd:
+                next.push_back({word(kRelationWord), AHEAD_KIND::Element});
+                break;
+            case AHEAD_KIND::Cluster:
+                next.push_back({word(kMembersData), AHEAD_KIND::Bytes});
+                next.push_back({word(kNameData), AHEAD_KIND::Bytes});
+                break;
+            case AHEAD_KIND::Bytes:
+                break;
+            }
+        }
+        items.swap(next);
+    }
+}
+
 int32_t MEMORY_WATCH_WINDOW::ConvertElements(void** elements, int32_t* count, READER_KIND kind, bool dropNulls)
 {
-    // The heads of the elements not copied yet are read a stretch at a time
-    // (from the end, as the conversion runs), one call per stretch. A
-    // nested conversion takes the next batch.
-    if (headBatchDepth == static_cast<int32_t>(headBatches.size()))
-        headBatches.emplace_back(new HEAD_BATCH);
-    HEAD_BATCH& batch = *headBatches[static_cast<size_t>(headBatchDepth)];
-    ++headBatchDepth;
-    int32_t stretchEnd = -1; // the stretch is [i - kObjects + 1, stretchEnd] clamped at 0
+    // What a stretch of elements leads to is read ahead, a stretch at a
+    // time from the end (the order of the conversion).
+    constexpr int32_t kStretch = 64;
     int32_t ok = 1;
+    int32_t nextStretch = *count - 1;
     for (int32_t i = *count - 1; i >= 0; --i) {
-        if (stretchEnd < 0 || i <= stretchEnd - HEAD_BATCH::kObjects) {
-            stretchEnd = i;
-            size_t reads = 0;
-            for (int32_t k = 0; k < HEAD_BATCH::kObjects && i - k >= 0; ++k) {
-                const uintptr_t address = AddressOf(elements[i - k]);
-                const COPY_ENTRY* known = copyMap.Find(address);
-                batch.readOf[k] = -1;
-                if (IsRefusedAddress(address) || (known && known->copy != 0))
-                    continue;
-                batch.readOf[k] = static_cast<int32_t>(reads);
-                batch.reads[reads] = platform::REMOTE_READ{address, batch.heads[reads], kHeadBytes, 0};
-                ++reads;
-            }
-            if (reads > 0 && process)
-                process->ReadBatch(batch.reads, reads);
+        if (i == nextStretch) {
+            const int32_t first = i + 1 >= kStretch ? i + 1 - kStretch : 0;
+            ReadAheadOfElements(elements + first, i + 1 - first, kind);
+            nextStretch = first - 1;
         }
-        const int32_t read = batch.readOf[stretchEnd - i];
         int32_t failed = 0;
-        void* copy = read >= 0 ? ReadRemoteTypedFrom(kind, AddressOf(elements[i]), &failed, batch.heads[read],
-                                                     batch.reads[read].got)
-                               : ReadRemoteTyped(kind, AddressOf(elements[i]), &failed);
+        void* copy = ReadRemoteTyped(kind, AddressOf(elements[i]), &failed);
         elements[i] = copy;
         if (!copy && dropNulls) {
             elements[i] = elements[*count - 1];
@@ -459,7 +516,6 @@ int32_t MEMORY_WATCH_WINDOW::ConvertElements(void** elements, int32_t* count, RE
         if (failed)
             ok = 0;
     }
-    --headBatchDepth;
     return ok;
 }
 

@@ -161,6 +161,7 @@ void MEMORY_WATCH_WINDOW::ResetSnapshot()
     copies.Reset();
     copyMap.Clear();
     copyOrigins.Clear();
+    ForgetReadAhead();
     fixUpList.count = 0;
 }
 
