@@ -139,6 +139,40 @@ TEST_F(REMOTE_COPIER_TEST, PointerArraysAreCopiedWithinTheirBounds)
     }
 }
 
+TEST_F(REMOTE_COPIER_TEST, ReadsServedByBlocksReadAheadGetWhatTheTargetGives)
+{
+    // The end of a mapping of the target that no mapping follows.
+    const RANGES theirs = MappedRanges(target.Pid());
+    uintptr_t edge = 0;
+    for (size_t i = 0; i + 1 < theirs.size() && !edge; ++i)
+        if (theirs[i].second != theirs[i + 1].first)
+            edge = theirs[i].second;
+    ASSERT_NE(edge, 0u);
+    struct {
+        const char* what;
+        uintptr_t address;
+        size_t size;
+    } cases[] = {
+        {"a concept's first bytes", target.At("table"), 64},
+        {"more than a block holds", target.At("table"), READ_AHEAD::kBlockBytes + 64},
+        {"a block cut by the end of the memory", edge - 40, 100},
+        {"an unmapped page", 0x1000, 16},
+    };
+    std::vector<uintptr_t> addresses;
+    for (const auto& c : cases)
+        addresses.push_back(c.address);
+    window->ReadAhead(addresses.data(), static_cast<int32_t>(addresses.size()));
+    EXPECT_NE(window->readAhead.slotOf.Find(target.At("table")), nullptr);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> ahead(c.size, 0), direct(c.size, 0);
+        const size_t got = window->ReadRemote(c.address, ahead.data(), c.size);
+        EXPECT_EQ(got, process.Read(c.address, direct.data(), c.size)) << c.what;
+        EXPECT_EQ(ahead, direct) << c.what;
+    }
+    window->ForgetReadAhead();
+    EXPECT_EQ(window->readAhead.slotOf.Size(), 0u);
+}
+
 TEST_F(REMOTE_COPIER_TEST, NoCopyKeepsAnAddressOfTheTarget)
 {
     const char* objects[] = {"table", "array", "form", "actuator", "graphNode", "graphElem", "handle"};
