@@ -82,7 +82,8 @@ void ConvertElementsOfType(MEMORY_WATCH_WINDOW* window, DYN_ARRAY<T*>* array, RE
 
 namespace {
 
-// A bare interfaceable element adds nothing to its base.
+// A class that adds no pointer to its base (or whose pointers wait for the
+// second pass or were settled before).
 void FixUpBareElement(MEMORY_WATCH_WINDOW*, void*, const void*) {}
 
 void FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy, const void*)
@@ -120,9 +121,6 @@ void FixUpHandle(MEMORY_WATCH_WINDOW* window, ACCESS_STRUCT_t* handle)
 
 namespace {
 
-// A word form: its pieces and its neighbour forms wait for the second pass.
-void FixUpAssociation(MEMORY_WATCH_WINDOW*, void*, const void*) {}
-
 void FixUpAffix(MEMORY_WATCH_WINDOW*, void* copy, const void*)
 {
     EmptyArray(&static_cast<WORD_AFFIX*>(copy)->aConcepts);
@@ -143,10 +141,6 @@ void FixUpActuator(MEMORY_WATCH_WINDOW* window, void* copy, const void*)
     actuator->callback = nullptr;
     window->ReadRemoteBytes(&actuator->name.text);
 }
-
-// A graph node's graph lives in the target's viewer: it was cleared before
-// the type was asked.
-void FixUpGraphNode(MEMORY_WATCH_WINDOW*, void*, const void*) {}
 
 void FixUpGraphElement(MEMORY_WATCH_WINDOW*, void* copy, const void*)
 {
@@ -288,38 +282,37 @@ void ReleaseMemoryLikeCopy(vMEMORY* copy)
 
 COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc)
 {
+    static const struct {
+        STATIC_TYPE type;
+        COPY_FIX_UP fixUp;
+    } kFixUps[] = {
+        {ST_INTERFACEABLE, FixUpBareElement},
+        {ST_CONCEPT, FixUpConcept},
+        {ST_RELATION, FixUpRelation},
+        // A word form's pieces and neighbour forms wait for the second pass.
+        {ST_ASSOCIATION, FixUpBareElement},
+        {ST_WORD_SNIPPET, FixUpBareElement},
+        {ST_WORD_PREFIX, FixUpAffix},
+        {ST_WORD_SUFFIX, FixUpAffix},
+        {ST_WORD_ROOT, FixUpRoot},
+        {ST_ACTUATOR, FixUpActuator},
+        // A graph node's graph was cleared before its type was asked.
+        {ST_CONCEPT_GRAPH_C, FixUpBareElement},
+        {ST_CONCEPT_GRAPH_ELEM, FixUpGraphElement},
+        {ST_MEMORY, FixUpMemory},
+        {ST_vMEMORY, FixUpPlainMemoryLike},
+        {ST_TODO_PANEL, FixUpPlainMemoryLike},
+    };
     if (!desc)
         return nullptr;
-    if (desc == StaticType(ST_INTERFACEABLE))
-        return FixUpBareElement;
-    if (desc == StaticType(ST_CONCEPT))
-        return FixUpConcept;
-    if (desc == StaticType(ST_RELATION))
-        return FixUpRelation;
-    if (desc == StaticType(ST_ASSOCIATION))
-        return FixUpAssociation;
-    if (desc == StaticType(ST_WORD_SNIPPET))
-        return FixUpBareElement;
-    if (desc == StaticType(ST_WORD_PREFIX) || desc == StaticType(ST_WORD_SUFFIX))
-        return FixUpAffix;
-    if (desc == StaticType(ST_WORD_ROOT))
-        return FixUpRoot;
-    if (desc == StaticType(ST_ACTUATOR))
-        return FixUpActuator;
-    if (desc == StaticType(ST_CONCEPT_GRAPH_C))
-        return FixUpGraphNode;
-    if (desc == StaticType(ST_CONCEPT_GRAPH_ELEM))
-        return FixUpGraphElement;
-    if (desc == StaticType(ST_MEMORY))
-        return FixUpMemory;
-    if (desc == StaticType(ST_vMEMORY) || desc == StaticType(ST_TODO_PANEL))
-        return FixUpPlainMemoryLike;
+    for (const auto& entry : kFixUps)
+        if (desc == StaticType(entry.type))
+            return entry.fixUp;
     return nullptr;
 }
 
-bool SettleCopyType(MEMORY_WATCH_WINDOW* window, TYPE_DESC* found, INTERFACEABLE* copy)
+bool SettleCopyType(TYPE_DESC* found, INTERFACEABLE* copy)
 {
-    (void)window;
     if (found == StaticType(ST_CONCEPT_GRAPH_C))
         static_cast<CONCEPT_GRAPH::C*>(copy)->graph = nullptr;
     else if (found == StaticType(ST_CONCEPT_GRAPH_ELEM))

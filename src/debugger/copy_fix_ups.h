@@ -30,7 +30,7 @@ void FixUpHandle(MEMORY_WATCH_WINDOW* window, ACCESS_STRUCT_t* handle);
 // Makes an element copy's own type operation safe to call (the per-object
 // words it reads are the target's until then) and answers whether the copy
 // is of the type its class table was found for.
-bool SettleCopyType(MEMORY_WATCH_WINDOW* window, TYPE_DESC* found, INTERFACEABLE* copy);
+bool SettleCopyType(TYPE_DESC* found, INTERFACEABLE* copy);
 
 // The second pass of an interfaceable copy, once its memory is copied: the
 // fields that lead to other elements of the memory.

@@ -32,7 +32,6 @@
 #include "memory_ui/memory_window_base.h"
 
 #include <atomic>
-#include <memory>
 #include <vector>
 #include <chrono>
 #include <thread>

@@ -263,7 +263,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     // The class's own operation must name the type its table was found for.
     bool sameType = true;
     if (reader.variant == VARIANT::Interfaceable)
-        sameType = SettleCopyType(this, found, static_cast<INTERFACEABLE*>(copy));
+        sameType = SettleCopyType(found, static_cast<INTERFACEABLE*>(copy));
     else if (reader.variant == VARIANT::MemoryLike)
         sameType = static_cast<vMEMORY*>(copy)->GetType() == found;
     if (!sameType) {
