@@ -133,6 +133,7 @@ void BM_ReloadVoteMemory(benchmark::State& state)
         }
     state.counters["copied_MB"] = static_cast<double>(window.copies.UsedBytes()) / 1048576.0;
     state.counters["elements"] = static_cast<double>(elements);
+    state.counters["copies"] = static_cast<double>(window.copyOrigins.Size());
     state.counters["peak_MB"] = PeakResidentKb() / 1024.0;
     SetMessageBoxTestHook(nullptr);
 }

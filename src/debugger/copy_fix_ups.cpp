@@ -10,6 +10,9 @@
 // waits in the window's fix-up list, so that copying a large memory never
 // recurses deeper than one element.
 //
+// A graph record's graph is cleared before the copy's type is asked: until
+// then it holds a target address, which the type operation follows.
+//
 // Index of this file:
 // [SECTION] Fix-ups of classes
 // [SECTION] Interfaceable passes
@@ -18,10 +21,15 @@
 
 #include "debugger/memory_watch_window.h"
 #include "core/thread_record.h"
+#include "language/understanding/word_pieces.h"
+#include "memory/engine/relations/engine_types.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
+#include "memory_ui/concept_graph.h"
 
 #include <cstring>
 #include <type_traits>
@@ -42,6 +50,30 @@ uintptr_t AddressOf(const void* pointer)
     return reinterpret_cast<uintptr_t>(pointer);
 }
 
+// The copy at remote address a when it is of the type, else null: a field
+// typed as a word piece must never point at a concept.
+template <typename T>
+T* ReadRemoteOfType(MEMORY_WATCH_WINDOW* window, READER_KIND kind, const void* a, STATIC_TYPE type)
+{
+    void* copy = window->ReadRemoteTyped(kind, AddressOf(a));
+    return copy && window->TypeOfCopy(copy) == StaticType(type) ? static_cast<T*>(copy) : nullptr;
+}
+
+// Converts a copied array of elements of one type; the elements that give
+// null or another type leave it.
+template <typename T>
+void ConvertElementsOfType(MEMORY_WATCH_WINDOW* window, DYN_ARRAY<T*>* array, READER_KIND kind, STATIC_TYPE type)
+{
+    if (!window->ReadRemotePointerArray(array))
+        return;
+    window->ConvertElements(reinterpret_cast<void**>(array->data), &array->count, kind, true);
+    for (int32_t i = array->count - 1; i >= 0; --i)
+        if (window->TypeOfCopy((*array)[i]) != StaticType(type)) {
+            (*array)[i] = (*array)[array->count - 1];
+            array->count -= 1;
+        }
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -50,7 +82,8 @@ uintptr_t AddressOf(const void* pointer)
 
 namespace {
 
-// A bare interfaceable element adds nothing to its base.
+// A class that adds no pointer to its base (or whose pointers wait for the
+// second pass or were settled before).
 void FixUpBareElement(MEMORY_WATCH_WINDOW*, void*, const void*) {}
 
 void FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy, const void*)
@@ -72,13 +105,68 @@ void FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy, const void*)
     std::memset(relation->endEntries, 0, sizeof relation->endEntries);
 }
 
+} // namespace
+
+void FixUpHandle(MEMORY_WATCH_WINDOW* window, ACCESS_STRUCT_t* handle)
+{
+    // Its own descriptor: the local one of the same name, else none (then
+    // the registered type answers). A byte copy of the target's would keep
+    // its hooks and name as target addresses.
+    handle->descriptor = window->LocalTypeOfRemoteType(AddressOf(handle->descriptor));
+    handle->element = window->ReadRemoteInterfaceable(AddressOf(handle->element));
+    handle->targetType = window->LocalTypeOfRemoteType(AddressOf(handle->targetType));
+    // Its place among its cluster's members waits for the second pass: the
+    // cluster may still be converting its members.
+}
+
+namespace {
+
+void FixUpAffix(MEMORY_WATCH_WINDOW*, void* copy, const void*)
+{
+    EmptyArray(&static_cast<WORD_AFFIX*>(copy)->aConcepts);
+}
+
+void FixUpRoot(MEMORY_WATCH_WINDOW*, void* copy, const void*)
+{
+    WORD_ROOT* root = static_cast<WORD_ROOT*>(copy);
+    EmptyArray(&root->aForms);
+    EmptyArray(&root->aDerived);
+    root->pParent = nullptr;
+}
+
+void FixUpActuator(MEMORY_WATCH_WINDOW* window, void* copy, const void*)
+{
+    ACTUATOR* actuator = static_cast<ACTUATOR*>(copy);
+    // A function of the target: the copy keeps only the name it is bound by.
+    actuator->callback = nullptr;
+    window->ReadRemoteBytes(&actuator->name.text);
+}
+
+void FixUpGraphElement(MEMORY_WATCH_WINDOW*, void* copy, const void*)
+{
+    // The embedded node of the relation is no element of the memory: it
+    // takes this program's class and keeps nothing of the target's.
+    CONCEPT_GRAPH::C& node = static_cast<CONCEPT_GRAPH::ELEM*>(copy)->ownNode;
+    const void* localTable = ClassTableOfType(StaticType(ST_CONCEPT_GRAPH_C));
+    std::memcpy(static_cast<void*>(&node), &localTable, sizeof localTable);
+    node.cluster = nullptr;
+    node.owner = nullptr;
+    node.currentUpdate = nullptr;
+    node.graph = nullptr;
+}
+
 // The image's bytes at the place of one member of the copy (the two have one
 // layout): a field of the target's object, read without treating its bytes
 // as an object.
-void LayImageBytes(const void* copy, void* member, size_t size, const void* image)
+const void* ImageBytesOf(const void* copy, const void* member, const void* image)
 {
     const size_t offset = static_cast<size_t>(static_cast<const uint8_t*>(member) - static_cast<const uint8_t*>(copy));
-    std::memcpy(member, static_cast<const uint8_t*>(image) + offset, size);
+    return static_cast<const uint8_t*>(image) + offset;
+}
+
+void LayImageBytes(const void* copy, void* member, size_t size, const void* image)
+{
+    std::memcpy(member, ImageBytesOf(copy, member, image), size);
 }
 
 template <typename FIELD>
@@ -97,6 +185,16 @@ void FixUpMemoryLikeBase(MEMORY_WATCH_WINDOW* window, vMEMORY* copy, const void*
     LayImageField(copy, &copy->ownerRegistry, image);
     remoteRegistry = copy->ownerRegistry;
     copy->ownerRegistry = nullptr;
+    // The types under construction, as local descriptors; the list is the
+    // copy's own (on the heap), its destructor frees it.
+    DYN_ARRAY<TYPE_DESC*> constructing;
+    std::memcpy(static_cast<void*>(&constructing), ImageBytesOf(copy, &copy->constructionStack, image),
+                sizeof constructing);
+    if (window->ReadRemotePointerArray(&constructing))
+        for (TYPE_DESC* remoteType : constructing)
+            if (TYPE_DESC* local = window->LocalTypeOfRemoteType(AddressOf(remoteType)))
+                *copy->constructionStack.Push() = local;
+    constructing.InitEmpty(); // its block is the snapshot's
     copy->ownerRegistry = window->MapRemoteRegistry(AddressOf(remoteRegistry), copy);
     if (!copy->ownerRegistry) {
         // Another object of the same module brought its registry earlier.
@@ -140,6 +238,16 @@ void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* image)
         for (THREAD_RECORD_t& owner : owners)
             owner = THREAD_RECORD_t{owner.threadId, nullptr, nullptr, 0, nullptr, nullptr};
     vMEMORY::IndexTypeTables(memory);
+    // The handles on the base vocabulary and the three bound by attachment
+    // (the grammar block is built on first use, never on a copy).
+    LayImageField(copy, &memory->accesses, image);
+    for (ACCESS_STRUCT_t*& handle : memory->accesses)
+        handle = window->ReadRemoteHandle(AddressOf(handle));
+    ACCESS_STRUCT_t** singles[3] = {&memory->ownerAccess, &memory->userAccess, &memory->lockHolderAccess};
+    for (ACCESS_STRUCT_t** single : singles) {
+        LayImageBytes(copy, single, sizeof *single, image);
+        *single = window->ReadRemoteHandle(AddressOf(*single));
+    }
     // The first look at the lock owners' activity: later tests compare with it.
     window->HasTargetThreadChanged(memory);
 }
@@ -157,6 +265,9 @@ void ReleaseMemoryLikeCopy(vMEMORY* copy)
         // Their blocks are the snapshot's (the copy allocator).
         memory->tables.InitEmpty();
         memory->lockOwners.InitEmpty();
+        for (ACCESS_STRUCT_t*& handle : memory->accesses)
+            handle = nullptr;
+        memory->ownerAccess = memory->userAccess = memory->lockHolderAccess = nullptr;
         struct {
             int32_t count, destroyed;
             void* allocator;
@@ -171,37 +282,59 @@ void ReleaseMemoryLikeCopy(vMEMORY* copy)
 
 COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc)
 {
+    static const struct {
+        STATIC_TYPE type;
+        COPY_FIX_UP fixUp;
+    } kFixUps[] = {
+        {ST_INTERFACEABLE, FixUpBareElement},
+        {ST_CONCEPT, FixUpConcept},
+        {ST_RELATION, FixUpRelation},
+        // A word form's pieces and neighbour forms wait for the second pass.
+        {ST_ASSOCIATION, FixUpBareElement},
+        {ST_WORD_SNIPPET, FixUpBareElement},
+        {ST_WORD_PREFIX, FixUpAffix},
+        {ST_WORD_SUFFIX, FixUpAffix},
+        {ST_WORD_ROOT, FixUpRoot},
+        {ST_ACTUATOR, FixUpActuator},
+        // A graph node's graph was cleared before its type was asked.
+        {ST_CONCEPT_GRAPH_C, FixUpBareElement},
+        {ST_CONCEPT_GRAPH_ELEM, FixUpGraphElement},
+        {ST_MEMORY, FixUpMemory},
+        {ST_vMEMORY, FixUpPlainMemoryLike},
+        {ST_TODO_PANEL, FixUpPlainMemoryLike},
+    };
     if (!desc)
         return nullptr;
-    if (desc == StaticType(ST_INTERFACEABLE))
-        return FixUpBareElement;
-    if (desc == StaticType(ST_CONCEPT))
-        return FixUpConcept;
-    if (desc == StaticType(ST_RELATION))
-        return FixUpRelation;
-    if (desc == StaticType(ST_MEMORY))
-        return FixUpMemory;
-    if (desc == StaticType(ST_vMEMORY) || desc == StaticType(ST_TODO_PANEL))
-        return FixUpPlainMemoryLike;
+    for (const auto& entry : kFixUps)
+        if (desc == StaticType(entry.type))
+            return entry.fixUp;
     return nullptr;
+}
+
+bool SettleCopyType(TYPE_DESC* found, INTERFACEABLE* copy)
+{
+    if (found == StaticType(ST_CONCEPT_GRAPH_C))
+        static_cast<CONCEPT_GRAPH::C*>(copy)->graph = nullptr;
+    else if (found == StaticType(ST_CONCEPT_GRAPH_ELEM))
+        static_cast<CONCEPT_GRAPH::ELEM*>(copy)->graph = nullptr;
+    return copy->GetType() == found;
 }
 
 //-------------------------------------------------------------------------
 // [SECTION] Interfaceable passes
 //-------------------------------------------------------------------------
 
-void MEMORY_WATCH_WINDOW::FixUpInterfaceableFirstPass(INTERFACEABLE* copy)
+void MEMORY_WATCH_WINDOW::FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_DESC* type)
 {
     copy->owner = ReadRemoteVMemory(AddressOf(copy->owner));
     copy->cluster = ReadRemoteCluster(AddressOf(copy->cluster));
     copy->currentUpdate = ReadRemoteUpdate(AddressOf(copy->currentUpdate));
-    *fixUpList.Push() = copy;
+    *fixUpList.Push() = PENDING_FIX_UP{copy, type};
 }
 
-void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy)
+void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_DESC* type)
 {
     INTERFACEABLE* element = static_cast<INTERFACEABLE*>(copy);
-    TYPE_DESC* type = window->TypeOfCopy(copy);
     if (type == StaticType(ST_CONCEPT)) {
         CONCEPT* node = static_cast<CONCEPT*>(element);
         if (window->ReadRemotePointerArray(&node->relationEnds))
@@ -212,6 +345,19 @@ void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy)
         INTERFACEABLE** ends[4] = {&core.S, &core.L, &core.T, &core.P};
         for (INTERFACEABLE** end : ends)
             *end = window->ReadRemoteConcept(AddressOf(*end));
+    } else if (type == StaticType(ST_ACCESS_STRUCT_t)) {
+        // A resolved handle is a member of its element's cluster (Get drops
+        // a cached element whose handle has none).
+        if (INTERFACEABLE::CLUSTER* cluster = element->cluster)
+            if (cluster->members.IndexOf(element) < 0)
+                *cluster->members.Push() = element;
+    } else if (type == StaticType(ST_ASSOCIATION)) {
+        ASSOCIATION* form = static_cast<ASSOCIATION*>(element);
+        form->pPrefix = ReadRemoteOfType<WORD_PREFIX>(window, READER_KIND::WordPrefix, form->pPrefix, ST_WORD_PREFIX);
+        form->pRoot = ReadRemoteOfType<WORD_ROOT>(window, READER_KIND::WordRoot, form->pRoot, ST_WORD_ROOT);
+        form->pSuffix = ReadRemoteOfType<WORD_SUFFIX>(window, READER_KIND::WordSuffix, form->pSuffix, ST_WORD_SUFFIX);
+        ConvertElementsOfType(window, &form->aSources, READER_KIND::Association, ST_ASSOCIATION);
+        ConvertElementsOfType(window, &form->aTargets, READER_KIND::Association, ST_ASSOCIATION);
     }
 }
 
@@ -249,6 +395,10 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
         for (DYN_ARRAY<COMPLETE_RELATION*>* list : lists)
             if (ReadRemotePointerArray(list))
                 ConvertElements(reinterpret_cast<void**>(list->data), &list->count, READER_KIND::RelationEnd, true);
+        // The visit marks name a walk of the target by its serial and hold
+        // handles into that walk's lists: a walk of this process must never
+        // take them for its own.
+        std::memset(end->walkScratch, 0, sizeof end->walkScratch);
         break;
     }
     case READER_KIND::Update: {

@@ -20,9 +20,21 @@ using COPY_FIX_UP = void (*)(MEMORY_WATCH_WINDOW* window, void* copy, const void
 // The fix-up of objects whose class is that of the type, or null (not copied).
 COPY_FIX_UP CopyFixUpOfType(const TYPE_DESC* desc);
 
+struct ACCESS_STRUCT_t;
+struct INTERFACEABLE;
+
+// A handle's own fields, on its copy (its base converted already): its
+// descriptor, cached element and wanted type.
+void FixUpHandle(MEMORY_WATCH_WINDOW* window, ACCESS_STRUCT_t* handle);
+
+// Makes an element copy's own type operation safe to call (the per-object
+// words it reads are the target's until then) and answers whether the copy
+// is of the type its class table was found for.
+bool SettleCopyType(TYPE_DESC* found, INTERFACEABLE* copy);
+
 // The second pass of an interfaceable copy, once its memory is copied: the
 // fields that lead to other elements of the memory.
-void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy);
+void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_DESC* type);
 
 struct vMEMORY;
 

@@ -25,9 +25,8 @@ MEMORY_WATCH_WINDOW::MEMORY_WATCH_WINDOW(REMOTE_PROCESS* remoteProcess, uintptr_
     MakeExePath(layoutPath, "/%s", "TavMemWatch.config");
     copies.Reserve();
     // A memory of the vote workbench makes about half a million copies.
-    copyMap.reserve(1 << 19);
-    copyToRemote.reserve(1 << 19);
-    copyToType.reserve(1 << 19);
+    copyMap.Reserve(1 << 19);
+    copyOrigins.Reserve(1 << 19);
     // The target runs this program's file: its module is found by the same
     // export, and its class tables lie where ours do, moved by the
     // difference of the two load bases.
@@ -63,7 +62,7 @@ MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()
             vMEMORY* object = (*list)[i];
             if (IsOwnMemoryGui(object))
                 *viewers.Push() = static_cast<MEMORYGUI*>(object);
-            else if (copyToRemote.count(reinterpret_cast<uintptr_t>(object)))
+            else if (copyOrigins.Find(reinterpret_cast<uintptr_t>(object)))
                 list->RemoveRangeOrdered(i, 1);
         }
         for (MEMORYGUI* viewer : viewers) {

@@ -22,6 +22,7 @@
 #include "core/dyn_array.h"
 #include "core/named_cs.h"
 #include "core/alloc_array.h"
+#include "debugger/address_map.h"
 #include "debugger/debugger_types.h"
 #include "debugger/remote_copy_allocator.h"
 #include "debugger/remote_process.h"
@@ -31,11 +32,13 @@
 #include "memory_ui/memory_window_base.h"
 
 #include <atomic>
+#include <vector>
 #include <chrono>
 #include <thread>
 #include <cstdint>
 #include <unordered_map>
 
+struct ACCESS_STRUCT_t;
 struct COMPLETE_RELATION;
 struct CONCEPT;
 struct INTERFACEABLE;
@@ -65,6 +68,21 @@ struct REMOTE_TYPE_RECORD {
     POOL_COUNTS remoteCounts = {0, 0};
 };
 
+// Blocks of the target read ahead of the copier's need, many with one
+// call: the first bytes of objects and arrays an array's elements lead to.
+// A block is kept until a later read-ahead takes its slot (round robin);
+// a read finds it or reads the target itself.
+struct READ_AHEAD {
+    static constexpr int32_t kSlots = 8192;
+    static constexpr size_t kBlockBytes = 512; // most records, elements and arrays fit
+    std::vector<uint8_t> bytes;                 // kSlots blocks
+    std::vector<uintptr_t> addresses;           // 0: a free slot
+    std::vector<size_t> got;
+    ADDRESS_MAP<int32_t> slotOf;                // address -> slot
+    int32_t next = 0;
+    std::vector<platform::REMOTE_READ> reads;   // of the current call
+};
+
 // The readers of the copier, by the type they expect.
 enum class READER_KIND : int32_t {
     Interfaceable,
@@ -87,8 +105,6 @@ enum class READER_KIND : int32_t {
 
 class MEMORY_WATCH_WINDOW : public MEMORY_WINDOW {
 public:
-    using ADDRESS_MAP = std::unordered_map<uintptr_t, uintptr_t>;
-
     // Display modes.
     static constexpr int32_t kShowObjects = 0;
     static constexpr int32_t kShowTypes = 1;
@@ -106,26 +122,40 @@ public:
     uintptr_t classTableShift = 0;
 
     // The maps: remote class table -> local type; remote type descriptor ->
-    // local type; copy -> remote address; copy -> local type; remote
-    // memory-like object -> local registry; remote registry -> local
-    // registry; target thread -> fingerprint of its activity.
-    std::unordered_map<uintptr_t, TYPE_DESC*> remoteClassTableToType;
+    // local type; remote memory-like object -> local registry; remote
+    // registry -> local registry; target thread -> fingerprint of its activity.
+    ADDRESS_MAP<TYPE_DESC*> remoteClassTableToType;
     std::unordered_map<uintptr_t, TYPE_DESC*> remoteTypeToType;
-    ADDRESS_MAP copyToRemote;
-    std::unordered_map<uintptr_t, TYPE_DESC*> copyToType;
-    ADDRESS_MAP remoteObjectToRegistry;
-    ADDRESS_MAP remoteRegistryToRegistry;
+    std::unordered_map<uintptr_t, uintptr_t> remoteObjectToRegistry;
+    std::unordered_map<uintptr_t, uintptr_t> remoteRegistryToRegistry;
     std::unordered_map<uint32_t, uint32_t> threadFingerprints;
-    // Remote address -> copy, kWrongType, or 0 (tried, retry next time).
-    ADDRESS_MAP copyMap;
+    // The snapshot's two maps, each read once per pointer a copy holds:
+    // remote address -> {copy, kWrongType, or 0 (tried, retry next time);
+    // local type of the copy}, and copy -> {remote address, local type}.
+    struct COPY_ENTRY {
+        uintptr_t copy;
+        TYPE_DESC* type;
+    };
+    struct COPY_ORIGIN {
+        uintptr_t remote;
+        TYPE_DESC* type;
+    };
+    ADDRESS_MAP<COPY_ENTRY> copyMap;
+    ADDRESS_MAP<COPY_ORIGIN> copyOrigins;
     static constexpr uintptr_t kWrongType = ~uintptr_t{0};
 
-    DYN_ARRAY<void*> fixUpList;
+    // Copies waiting for their second pass, with their type.
+    struct PENDING_FIX_UP {
+        void* copy;
+        TYPE_DESC* type;
+    };
+    DYN_ARRAY<PENDING_FIX_UP> fixUpList;
     DYN_ARRAY<TYPE_TABLE*> tableCopies;   // the copied memories' tables (heap, per snapshot)
     DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
     DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
     REMOTE_COPY_ALLOCATOR copies;
+    READ_AHEAD readAhead;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
     int32_t parentIsDebugger = 0;
     std::atomic<int32_t> loading{0}; // set by a reload; cleared by the frame that shows the notice
@@ -149,6 +179,16 @@ public:
     // table names no type of this program and the expected type has one.
     void* CopyRemoteBlock(uintptr_t remoteAddress, size_t size, bool read);
     void* ReadRemoteTyped(READER_KIND kind, uintptr_t remoteAddress, int32_t* failed = nullptr);
+    // Reads of the target for the copier (read_ahead.cpp): blocks at the
+    // addresses read with one call per 1024; a read served by a block read
+    // ahead, else by the target (what arrived of size); all blocks forgotten.
+    void ReadAhead(const uintptr_t* addresses, int32_t count);
+    size_t ReadRemote(uintptr_t address, void* buffer, size_t size);
+    void ForgetReadAhead();
+    // The blocks an array's elements lead to, read ahead: each element's
+    // first bytes, then its cluster and a concept's relation ends, then a
+    // cluster's members and name.
+    void ReadAheadOfElements(void* const* elements, int32_t count, READER_KIND kind);
     // The interfaceable readers answer the copy as an INTERFACEABLE: an
     // object of any registered class is copied whole, whatever was expected.
     INTERFACEABLE* ReadRemoteInterfaceable(uintptr_t a, int32_t* failed = nullptr);
@@ -158,6 +198,9 @@ public:
     INTERFACEABLE::CLUSTER* ReadRemoteCluster(uintptr_t a, int32_t* failed = nullptr);
     COMPLETE_RELATION* ReadRemoteRelationEnd(uintptr_t a, int32_t* failed = nullptr);
     MEMORY_UPDATE* ReadRemoteUpdate(uintptr_t a, int32_t* failed = nullptr);
+    // A memory's handle: its class is known by its table alone (handles
+    // are no pooled type), so it has a reader of its own.
+    ACCESS_STRUCT_t* ReadRemoteHandle(uintptr_t a);
     // Array readers: the header's data address (a remote one) becomes a local
     // block of the elements, from the copy allocator. Counts are capped; an
     // array that cannot be read whole becomes empty (no target address stays).
@@ -184,8 +227,12 @@ public:
     // Runs the second pass of every copy waiting for it (copy_fix_ups.cpp).
     void RunPendingFixUps();
     // The fix-ups of the copier (copy_fix_ups.cpp).
-    void FixUpInterfaceableFirstPass(INTERFACEABLE* copy);
+    void FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_DESC* type);
     void FixUpRecord(READER_KIND kind, void* copy);
+    // Enters a new copy of remote address a in both maps.
+    void RecordCopy(uintptr_t a, void* copy, TYPE_DESC* type);
+    // The copy of remote address a (null when none, kWrongType or tried).
+    void* CopyAt(uintptr_t a) const;
     // The local type of a copy (null when it is no copy).
     TYPE_DESC* TypeOfCopy(const void* copy) const;
     // The remote address a copy was read from (0 when it is no copy).
@@ -227,6 +274,8 @@ public:
     // Rebuilds the snapshot; with wait, the frame shows the loading notice first.
     void Reload(int32_t wait);
     void ResetSnapshot();
+    // Gives every description window of the process its default colour.
+    void RecolourDescriptionWindows();
     void RequestRedrawFromAnyThread();
 
     // The UI frame (watch_frame.cpp).
@@ -260,6 +309,10 @@ public:
 // 1 when the program file at path exports the framework's shared-heap
 // record and its path holds requiredText (any path when null); else 0.
 int32_t IsFrameworkDebuggerProgram(const char* path, const char* requiredText);
+
+// Addresses that are never read: none, all ones, and the fill patterns of a
+// debugging heap.
+bool IsRefusedAddress(uintptr_t a);
 
 // The address a watch text names: "0x" and hexadecimal digits (the first
 // other character ends it), else a signed decimal number after blanks (no

@@ -21,6 +21,7 @@
 #include "debugger/copy_fix_ups.h"
 #include "debugger/memory_watch_window.h"
 
+#include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
@@ -32,7 +33,7 @@
 namespace {
 
 // The bytes read at once at an object's address: most records and elements fit.
-constexpr size_t kHeadBytes = 512;
+constexpr size_t kHeadBytes = READ_AHEAD::kBlockBytes;
 // More elements than this in one array of the target is taken as corrupt data.
 constexpr int32_t kMaxRemoteElements = 0x100000;
 // Nor a text of this many bytes.
@@ -53,6 +54,14 @@ static_assert(sizeof(ALLOC_ARRAY_IMAGE) == sizeof(ALLOC_ARRAY<char>), "the image
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 // Where a RELATION holds its core.
 constexpr size_t kCoreOffsetInRelation = offsetof(RELATION, data);
+// The words the read-ahead follows: an element's cluster, a concept's
+// relation ends, a relation end's relation, a cluster's members and name.
+constexpr size_t kClusterWord = offsetof(INTERFACEABLE, cluster);
+constexpr size_t kRelationEndsData = offsetof(CONCEPT, relationEnds) + offsetof(DYN_ARRAY<void*>, data);
+constexpr size_t kRelationWord = offsetof(COMPLETE_RELATION, relation);
+constexpr size_t kMembersData = offsetof(INTERFACEABLE::CLUSTER, members) + offsetof(DYN_ARRAY<void*>, data);
+constexpr size_t kNameData =
+    offsetof(INTERFACEABLE::CLUSTER, name) + offsetof(STRING, text) + offsetof(ALLOC_ARRAY_IMAGE, data);
 #pragma GCC diagnostic pop
 
 enum class VARIANT { Interfaceable, MemoryLike, Record };
@@ -94,6 +103,17 @@ READER ReaderOf(READER_KIND kind)
     return {ST_INTERFACEABLE, sizeof(INTERFACEABLE), VARIANT::Interfaceable};
 }
 
+uintptr_t AddressOf(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Addresses, blocks and maps
+//-------------------------------------------------------------------------
+
 // Addresses that are never read: none, all ones, and the fill patterns of a
 // debugging heap (in their 32-bit and 64-bit forms).
 bool IsRefusedAddress(uintptr_t a)
@@ -107,49 +127,51 @@ bool IsRefusedAddress(uintptr_t a)
     return false;
 }
 
-uintptr_t AddressOf(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
-
-} // namespace
-
-//-------------------------------------------------------------------------
-// [SECTION] Addresses, blocks and maps
-//-------------------------------------------------------------------------
-
 void* MEMORY_WATCH_WINDOW::CopyRemoteBlock(uintptr_t remoteAddress, size_t size, bool read)
 {
     void* block = copies.Alloc(size);
     if (!block)
         return nullptr;
-    if (read && (!process || !process->ReadAll(remoteAddress, block, size))) {
+    if (read && (!process || ReadRemote(remoteAddress, block, size) != size)) {
         copies.Free(block);
         return nullptr;
     }
-    copyMap[remoteAddress] = AddressOf(block);
+    // Entered at once (its type once known): a cycle back to the address
+    // meets this copy.
+    copyMap[remoteAddress] = COPY_ENTRY{AddressOf(block), nullptr};
     return block;
+}
+
+void MEMORY_WATCH_WINDOW::RecordCopy(uintptr_t a, void* copy, TYPE_DESC* type)
+{
+    copyMap[a] = COPY_ENTRY{AddressOf(copy), type};
+    copyOrigins[AddressOf(copy)] = COPY_ORIGIN{a, type};
+}
+
+void* MEMORY_WATCH_WINDOW::CopyAt(uintptr_t a) const
+{
+    const COPY_ENTRY* entry = copyMap.Find(a);
+    return entry && entry->copy != 0 && entry->copy != kWrongType ? reinterpret_cast<void*>(entry->copy) : nullptr;
 }
 
 TYPE_DESC* MEMORY_WATCH_WINDOW::TypeOfCopy(const void* copy) const
 {
-    auto found = copyToType.find(AddressOf(copy));
-    return found == copyToType.end() ? nullptr : found->second;
+    const COPY_ORIGIN* origin = copyOrigins.Find(AddressOf(copy));
+    return origin ? origin->type : nullptr;
 }
 
 uintptr_t MEMORY_WATCH_WINDOW::RemoteOfCopy(const void* copy) const
 {
-    auto found = copyToRemote.find(AddressOf(copy));
-    return found == copyToRemote.end() ? 0 : found->second;
+    const COPY_ORIGIN* origin = copyOrigins.Find(AddressOf(copy));
+    return origin ? origin->remote : 0;
 }
 
 TYPE_DESC* MEMORY_WATCH_WINDOW::TypeOfRemoteClassTable(uintptr_t remoteTable)
 {
     if (remoteTable == 0 || remoteModuleBase == 0)
         return nullptr;
-    auto found = remoteClassTableToType.find(remoteTable);
-    if (found != remoteClassTableToType.end())
-        return found->second;
+    if (TYPE_DESC* const* known = remoteClassTableToType.Find(remoteTable))
+        return *known;
     TYPE_DESC* type = TypeOfClassTable(reinterpret_cast<const void*>(remoteTable - classTableShift));
     // Only a type the target registered with this program's size is copied.
     if (type && !IsTargetType(type))
@@ -162,7 +184,7 @@ void MEMORY_WATCH_WINDOW::RunPendingFixUps()
 {
     // A second pass may copy more objects, whose second passes join the list.
     for (int32_t i = 0; i < fixUpList.count; ++i)
-        FixUpInterfaceableSecondPass(this, fixUpList[i]);
+        FixUpInterfaceableSecondPass(this, fixUpList[i].copy, fixUpList[i].type);
     fixUpList.count = 0;
 }
 
@@ -180,22 +202,22 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     TYPE_DESC* expected = StaticType(reader.expected);
     if (!expected)
         return nullptr;
-    auto hit = copyMap.find(a);
-    if (hit != copyMap.end() && hit->second != 0) {
-        if (hit->second == kWrongType)
+    if (const COPY_ENTRY* hit = copyMap.Find(a); hit && hit->copy != 0) {
+        if (hit->copy == kWrongType)
             return nullptr;
         // A copy made by another reader is handed out only as what it is: a
-        // concept is never taken for a cluster.
-        TYPE_DESC* type = TypeOfCopy(reinterpret_cast<void*>(hit->second));
+        // concept is never taken for a cluster. (One still being made has no
+        // type yet: it is handed out by no reader.)
+        TYPE_DESC* type = hit->type;
         const bool fits = reader.variant == VARIANT::Record       ? type == expected
                           : reader.variant == VARIANT::MemoryLike ? type && type->kind == TYPE_KIND_SINGLETON
                                                                   : type && type->AsElementType();
-        return fits ? reinterpret_cast<void*>(hit->second) : nullptr;
+        return fits ? reinterpret_cast<void*>(hit->copy) : nullptr;
     }
     // One read serves most objects whole: the class table first, then the
     // rest when the object is not larger.
     alignas(16) uint8_t head[kHeadBytes];
-    const size_t got = process->Read(a, head, sizeof head);
+    const size_t got = ReadRemote(a, head, sizeof head);
     if (got < sizeof(uintptr_t))
         return nullptr;
     uintptr_t remoteTable = 0;
@@ -210,7 +232,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     COPY_FIX_UP fixUp = reader.variant == VARIANT::Record ? nullptr : CopyFixUpOfType(found);
     const bool typeFits = reader.variant == VARIANT::Record ? (!found || found == expected) : fixUp != nullptr;
     if (!typeFits) {
-        copyMap[a] = kWrongType;
+        copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
         return nullptr;
     }
     const size_t size = found ? static_cast<size_t>(found->objectSize) : reader.defaultSize;
@@ -220,7 +242,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         // A memory-like object is never a byte copy: it holds locks, atomics
         // and containers. A temporary of its class takes the image's fields.
         image.resize(size);
-        if (!found->factory || !process->ReadAll(a, image.data(), size))
+        if (!found->factory || ReadRemote(a, image.data(), size) != size)
             return nullptr;
         copy = CopyRemoteBlock(a, size, false);
         if (!copy)
@@ -241,19 +263,18 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     // The class's own operation must name the type its table was found for.
     bool sameType = true;
     if (reader.variant == VARIANT::Interfaceable)
-        sameType = static_cast<INTERFACEABLE*>(copy)->GetType() == found;
+        sameType = SettleCopyType(found, static_cast<INTERFACEABLE*>(copy));
     else if (reader.variant == VARIANT::MemoryLike)
         sameType = static_cast<vMEMORY*>(copy)->GetType() == found;
     if (!sameType) {
         copies.Free(copy);
-        copyMap[a] = kWrongType;
+        copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
         return nullptr;
     }
-    copyToType[AddressOf(copy)] = reader.variant == VARIANT::Record ? expected : found;
-    copyToRemote[AddressOf(copy)] = a;
+    RecordCopy(a, copy, reader.variant == VARIANT::Record ? expected : found);
     switch (reader.variant) {
     case VARIANT::Interfaceable:
-        FixUpInterfaceableFirstPass(static_cast<INTERFACEABLE*>(copy));
+        FixUpInterfaceableFirstPass(static_cast<INTERFACEABLE*>(copy), found);
         fixUp(this, copy, copy);
         break;
     case VARIANT::MemoryLike:
@@ -301,6 +322,49 @@ MEMORY_UPDATE* MEMORY_WATCH_WINDOW::ReadRemoteUpdate(uintptr_t a, int32_t* faile
     return static_cast<MEMORY_UPDATE*>(ReadRemoteTyped(READER_KIND::Update, a, failed));
 }
 
+namespace {
+
+// The class table of a handle of this program, from a temporary one.
+const void* LocalHandleClassTable()
+{
+    static const void* const table = [] {
+        ACCESS_STRUCT_t temporary(nullptr);
+        const void* words = nullptr;
+        std::memcpy(&words, static_cast<const void*>(&temporary), sizeof words);
+        return words;
+    }();
+    return table;
+}
+
+} // namespace
+
+ACCESS_STRUCT_t* MEMORY_WATCH_WINDOW::ReadRemoteHandle(uintptr_t a)
+{
+    if (IsRefusedAddress(a) || !process)
+        return nullptr;
+    TYPE_DESC* handleType = StaticType(ST_ACCESS_STRUCT_t);
+    if (const COPY_ENTRY* hit = copyMap.Find(a); hit && hit->copy != 0)
+        return hit->copy != kWrongType && hit->type == handleType ? reinterpret_cast<ACCESS_STRUCT_t*>(hit->copy)
+                                                                  : nullptr;
+    void* copy = CopyRemoteBlock(a, sizeof(ACCESS_STRUCT_t), true);
+    if (!copy)
+        return nullptr;
+    uintptr_t remoteTable = 0;
+    std::memcpy(&remoteTable, copy, sizeof remoteTable);
+    const void* localTable = LocalHandleClassTable();
+    if (remoteModuleBase == 0 || reinterpret_cast<const void*>(remoteTable - classTableShift) != localTable) {
+        copies.Free(copy);
+        copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
+        return nullptr;
+    }
+    std::memcpy(copy, &localTable, sizeof localTable);
+    ACCESS_STRUCT_t* handle = static_cast<ACCESS_STRUCT_t*>(copy);
+    RecordCopy(a, copy, handleType);
+    FixUpInterfaceableFirstPass(handle, handleType);
+    FixUpHandle(this, handle);
+    return handle;
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Array readers
 //-------------------------------------------------------------------------
@@ -320,7 +384,8 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteArray(int32_t* count, int32_t* capacity, voi
     void* block = copies.Alloc(static_cast<size_t>(room) * elementSize);
     if (!block)
         return false;
-    if (n > 0 && (IsRefusedAddress(remote) || !process->ReadAll(remote, block, static_cast<size_t>(n) * elementSize))) {
+    if (n > 0 && (IsRefusedAddress(remote) ||
+                  ReadRemote(remote, block, static_cast<size_t>(n) * elementSize) != static_cast<size_t>(n) * elementSize)) {
         copies.Free(block);
         return false;
     }
@@ -345,7 +410,8 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteBytes(ALLOC_ARRAY<char>* text)
     char* block = static_cast<char*>(copies.Alloc(static_cast<size_t>(image.capacity)));
     if (!block)
         return false;
-    if (image.size > 0 && (IsRefusedAddress(remote) || !process->ReadAll(remote, block, static_cast<size_t>(image.size)))) {
+    if (image.size > 0 && (IsRefusedAddress(remote) ||
+                           ReadRemote(remote, block, static_cast<size_t>(image.size)) != static_cast<size_t>(image.size))) {
         copies.Free(block);
         return false;
     }
@@ -355,10 +421,90 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteBytes(ALLOC_ARRAY<char>* text)
     return true;
 }
 
+namespace {
+
+// What a block read ahead is, for the blocks it leads to.
+enum class AHEAD_KIND : uint8_t { Element, Cluster, RelationEnd, Bytes };
+
+struct AHEAD_ITEM {
+    uintptr_t address;
+    AHEAD_KIND kind;
+};
+
+} // namespace
+
+void MEMORY_WATCH_WINDOW::ReadAheadOfElements(void* const* elements, int32_t count, READER_KIND kind)
+{
+    // Three rounds: the elements, what they point at, and what that points
+    // at (a relation end's relation's cluster). Objects copied already lead
+    // nowhere: they are not read again.
+    const AHEAD_KIND first = kind == READER_KIND::RelationEnd ? AHEAD_KIND::RelationEnd
+                             : kind == READER_KIND::Cluster   ? AHEAD_KIND::Cluster
+                             : kind == READER_KIND::Update || kind == READER_KIND::VMemory ||
+                                     kind == READER_KIND::HandleTypeRecord
+                                 ? AHEAD_KIND::Bytes
+                                 : AHEAD_KIND::Element;
+    std::vector<AHEAD_ITEM> items, next;
+    std::vector<uintptr_t> addresses;
+    for (int32_t i = 0; i < count; ++i)
+        items.push_back({AddressOf(elements[i]), first});
+    for (int32_t round = 0; round < 4 && !items.empty(); ++round) {
+        addresses.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const COPY_ENTRY* known = items[i].kind == AHEAD_KIND::Bytes ? nullptr : copyMap.Find(items[i].address);
+            if (known && known->copy != 0)
+                items[i].address = 0;
+            else
+                addresses.push_back(items[i].address);
+        }
+        ReadAhead(addresses.data(), static_cast<int32_t>(addresses.size()));
+        next.clear();
+        for (const AHEAD_ITEM& item : items) {
+            const int32_t* slot = item.address ? readAhead.slotOf.Find(item.address) : nullptr;
+            if (!slot || item.kind == AHEAD_KIND::Bytes)
+                continue;
+            const uint8_t* block = &readAhead.bytes[static_cast<size_t>(*slot) * READ_AHEAD::kBlockBytes];
+            const size_t got = readAhead.got[static_cast<size_t>(*slot)];
+            auto word = [&](size_t offset) {
+                uintptr_t value = 0;
+                if (offset + sizeof value <= got)
+                    std::memcpy(&value, block + offset, sizeof value);
+                return value;
+            };
+            switch (item.kind) {
+            case AHEAD_KIND::Element:
+                next.push_back({word(kClusterWord), AHEAD_KIND::Cluster});
+                if (TypeOfRemoteClassTable(word(0)) == StaticType(ST_CONCEPT))
+                    next.push_back({word(kRelationEndsData), AHEAD_KIND::Bytes});
+                break;
+            case AHEAD_KIND::RelationEnd:
+                next.push_back({word(kRelationWord), AHEAD_KIND::Element});
+                break;
+            case AHEAD_KIND::Cluster:
+                next.push_back({word(kMembersData), AHEAD_KIND::Bytes});
+                next.push_back({word(kNameData), AHEAD_KIND::Bytes});
+                break;
+            case AHEAD_KIND::Bytes:
+                break;
+            }
+        }
+        items.swap(next);
+    }
+}
+
 int32_t MEMORY_WATCH_WINDOW::ConvertElements(void** elements, int32_t* count, READER_KIND kind, bool dropNulls)
 {
+    // What a stretch of elements leads to is read ahead, a stretch at a
+    // time from the end (the order of the conversion).
+    constexpr int32_t kStretch = 64;
     int32_t ok = 1;
+    int32_t nextStretch = *count - 1;
     for (int32_t i = *count - 1; i >= 0; --i) {
+        if (i == nextStretch) {
+            const int32_t first = i + 1 >= kStretch ? i + 1 - kStretch : 0;
+            ReadAheadOfElements(elements + first, i + 1 - first, kind);
+            nextStretch = first - 1;
+        }
         int32_t failed = 0;
         void* copy = ReadRemoteTyped(kind, AddressOf(elements[i]), &failed);
         elements[i] = copy;
@@ -408,7 +554,7 @@ void* MEMORY_WATCH_WINDOW::CopyRemoteRelation(uintptr_t a, bool* isElement)
         return nullptr;
     REL_CORE_PTR* copy = static_cast<REL_CORE_PTR*>(CopyRemoteBlock(a, sizeof(REL_CORE_PTR), true));
     if (!copy) {
-        copyMap[a] = 0;
+        copyMap[a] = COPY_ENTRY{0, nullptr};
         return nullptr;
     }
     RELATION_DATA_t& core = copy->core;
@@ -422,20 +568,18 @@ void* MEMORY_WATCH_WINDOW::CopyRemoteRelation(uintptr_t a, bool* isElement)
     RunPendingFixUps();
     if (ok && PassesRelationCoreTest(this, core)) {
         if (!(core.flags & kRelationHeld)) {
-            copyToType[AddressOf(copy)] = RelCorePtrType();
-            copyToRemote[AddressOf(copy)] = a;
+            RecordCopy(a, copy, RelCorePtrType());
             return copy;
         }
-        auto element = copyMap.find(a - kCoreOffsetInRelation);
-        if (element != copyMap.end() && element->second != 0 && element->second != kWrongType) {
+        if (void* element = CopyAt(a - kCoreOffsetInRelation)) {
             copies.Free(copy);
-            copyMap[a] = 0;
+            copyMap[a] = COPY_ENTRY{0, nullptr};
             *isElement = true;
-            return reinterpret_cast<void*>(element->second);
+            return element;
         }
     }
     copies.Free(copy);
-    copyMap[a] = 0;
+    copyMap[a] = COPY_ENTRY{0, nullptr};
     return nullptr;
 }
 
@@ -447,13 +591,12 @@ bool MEMORY_WATCH_WINDOW::PassesPointerArrayTest(PTR_ARRAY* array, uintptr_t a)
                         sizeof(INTERFACEABLE*))) {
         ConvertElements(reinterpret_cast<void**>(array->elements), &array->count, READER_KIND::Interfaceable, false);
         RunPendingFixUps();
-        copyToType[AddressOf(array)] = PtrArrayType();
-        copyToRemote[AddressOf(array)] = a;
+        RecordCopy(a, array, PtrArrayType());
         return true;
     }
     copies.Free(array);
-    if (copyMap.count(a))
-        copyMap[a] = 0;
+    if (COPY_ENTRY* entry = copyMap.Find(a))
+        *entry = COPY_ENTRY{0, nullptr};
     return false;
 }
 
@@ -494,12 +637,9 @@ void MEMORY_WATCH_WINDOW::ResolveWatchRow(WATCH_ROW* row, uintptr_t a)
     row->type = nullptr;
     // An address already copied (a memory of the list, whose button adds it)
     // shows that copy, whatever its kind.
-    auto known = copyMap.find(a);
-    if (known != copyMap.end() && known->second != 0 && known->second != kWrongType &&
-        !(TypeOfCopy(reinterpret_cast<void*>(known->second)) &&
-          TypeOfCopy(reinterpret_cast<void*>(known->second))->AsElementType())) {
-        row->copy = reinterpret_cast<void*>(known->second);
-        row->type = TypeOfCopy(row->copy);
+    if (void* known = CopyAt(a); known && !(TypeOfCopy(known) && TypeOfCopy(known)->AsElementType())) {
+        row->copy = known;
+        row->type = TypeOfCopy(known);
         return;
     }
     if (INTERFACEABLE* element = ReadRemoteInterfaceable(a)) {
@@ -520,10 +660,9 @@ void MEMORY_WATCH_WINDOW::ResolveWatchRow(WATCH_ROW* row, uintptr_t a)
     }
     uintptr_t word = 0;
     if (!IsRefusedAddress(a) && process && process->ReadAll(a, &word, sizeof word)) {
-        auto behind = copyMap.find(word);
-        if (behind != copyMap.end() && behind->second != 0 && behind->second != kWrongType) {
-            row->copy = reinterpret_cast<void*>(behind->second);
-            row->type = TypeOfCopy(row->copy);
+        if (void* behind = CopyAt(word)) {
+            row->copy = behind;
+            row->type = TypeOfCopy(behind);
             return;
         }
     }

@@ -293,6 +293,9 @@ void MEMORY_WATCH_WINDOW::LoadRemoteMemories()
     for (size_t i = 0; i < remote.size(); ++i)
         if (copied[i] && copied[i]->GetTypeId() == MEMORY::kTypeId)
             AttachMemoryGui(static_cast<MEMORY*>(copied[i]));
+    // What was read ahead is as old as this snapshot: a later read (a watch
+    // row added by the user) reads the target again.
+    ForgetReadAhead();
 }
 
 bool MEMORY_WATCH_WINDOW::IsOwnMemoryGui(const vMEMORY* object) const

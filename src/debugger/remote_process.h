@@ -28,5 +28,11 @@ struct REMOTE_PROCESS {
     // True when all of size arrived.
     bool ReadAll(uintptr_t address, void* buffer, size_t size) const { return Read(address, buffer, size) == size; }
 
+    // Every request of the batch (its got says how many bytes arrived).
+    void ReadBatch(platform::REMOTE_READ* reads, size_t count) const
+    {
+        platform::ReadRemoteMemoryBatch(handle, reads, count);
+    }
+
     bool IsRunning() const { return platform::RemoteProcessRunning(handle); }
 };

@@ -18,6 +18,8 @@
 #include "core/crc32.h"
 #include "debugger/copy_fix_ups.h"
 #include "memory/model/memory.h"
+#include "memory/model/static_types.h"
+#include "memory_ui/desc_window.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
 #include "platform/clock.h"
@@ -92,7 +94,7 @@ int32_t MEMORY_WATCH_WINDOW::HasTargetChanged()
     MEMORIES_LIST* list = GetMemoriesList();
     int32_t changed = 0;
     for (int32_t i = 0; list && i < list->count; ++i)
-        if ((*list)[i]->GetTypeId() == MEMORY::kTypeId && copyToRemote.count(reinterpret_cast<uintptr_t>((*list)[i])))
+        if ((*list)[i]->GetTypeId() == MEMORY::kTypeId && copyOrigins.Find(reinterpret_cast<uintptr_t>((*list)[i])))
             changed |= HasTargetThreadChanged(static_cast<MEMORY*>((*list)[i]));
     return changed;
 }
@@ -157,9 +159,9 @@ void MEMORY_WATCH_WINDOW::ResetSnapshot()
     memoryLikeCopies.count = 0;
     DropTableCopies();
     copies.Reset();
-    copyMap.clear();
-    copyToRemote.clear();
-    copyToType.clear();
+    copyMap.Clear();
+    copyOrigins.Clear();
+    ForgetReadAhead();
     fixUpList.count = 0;
 }
 
@@ -225,11 +227,8 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
     // member it held; an element joins the new copy of its cluster. What has
     // no copy any more is left out (no address of the target stays).
     for (const HELD_IN_CLUSTER& held : listB) {
-        auto copy = copyMap.find(held.remoteMember);
-        if (copy == copyMap.end() || copy->second == 0 || copy->second == kWrongType)
-            continue;
-        INTERFACEABLE* member = reinterpret_cast<INTERFACEABLE*>(copy->second);
-        if (!TypeOfCopy(member) || !TypeOfCopy(member)->AsElementType())
+        INTERFACEABLE* member = static_cast<INTERFACEABLE*>(CopyAt(held.remoteMember));
+        if (!member || !TypeOfCopy(member) || !TypeOfCopy(member)->AsElementType())
             continue;
         *held.cluster->members.Push() = member;
         member->cluster = held.cluster;
@@ -241,10 +240,27 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
             held.element->cluster->colour = INTERFACEABLE::ComputeColor(held.element, 0.0f, 0.36f);
     }
     RunPendingFixUps();
+    RecolourDescriptionWindows();
     RequestRedrawFromAnyThread();
     lastReloadSeconds = static_cast<double>(platform::PerformanceCounter() - start) /
                         static_cast<double>(platform::PerformanceFrequency());
     reloadCount.fetch_add(1);
+}
+
+void MEMORY_WATCH_WINDOW::RecolourDescriptionWindows()
+{
+    // Every live one of the process, wherever it is filed: the new copies
+    // of what they show have no colour of their own yet. A window without a
+    // cluster has no colour to give (none is made for it).
+    TYPE_DESC* type = StaticType(ST_IM_DESC_WINDOW);
+    if (!type)
+        return;
+    CS_GUARD guard(type->lock);
+    for (uint8_t* cell = type->pool.liveHead; cell; cell = type->pool.NextLive(cell)) {
+        INTERFACEABLE* window = reinterpret_cast<IM_DESC_WINDOW*>(cell);
+        if (window->cluster)
+            INTERFACEABLE::SetColor(window, INTERFACEABLE::ComputeColor(window, 0.0f, 0.36f));
+    }
 }
 
 void MEMORY_WATCH_WINDOW::RequestRedrawFromAnyThread()

@@ -213,6 +213,41 @@ size_t ReadRemoteMemory(const REMOTE_PROCESS_HANDLE& process, uintptr_t address,
     return done;
 }
 
+void ReadRemoteMemoryBatch(const REMOTE_PROCESS_HANDLE& process, REMOTE_READ* reads, size_t count)
+{
+    // The system's bound on the vectors of one call.
+    constexpr size_t kVectorsPerCall = 1024;
+    for (size_t i = 0; i < count; ++i)
+        reads[i].got = 0;
+    if (process.pidfd < 0)
+        return;
+    iovec local[kVectorsPerCall];
+    iovec remote[kVectorsPerCall];
+    size_t next = 0;
+    while (next < count) {
+        const size_t n = count - next < kVectorsPerCall ? count - next : kVectorsPerCall;
+        for (size_t k = 0; k < n; ++k) {
+            local[k] = iovec{reads[next + k].buffer, reads[next + k].size};
+            remote[k] = iovec{reinterpret_cast<void*>(reads[next + k].address), reads[next + k].size};
+        }
+        ssize_t done = ::process_vm_readv(static_cast<pid_t>(process.processId), local, n, remote, n, 0);
+        if (done < 0 && errno == EINTR)
+            continue;
+        // The call stops at the first request it cannot read whole: the
+        // requests before it arrived, that one arrived in part (or not at
+        // all) and is finished; the rest go to the next call.
+        size_t left = done > 0 ? static_cast<size_t>(done) : 0;
+        size_t k = 0;
+        for (; k < n && left >= reads[next + k].size; ++k) {
+            reads[next + k].got = reads[next + k].size;
+            left -= reads[next + k].size;
+        }
+        if (k < n)
+            reads[next + k].got = left;
+        next += k + 1;
+    }
+}
+
 bool RemoteProcessRunning(const REMOTE_PROCESS_HANDLE& process)
 {
     if (process.pidfd < 0)

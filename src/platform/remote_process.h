@@ -41,6 +41,20 @@ void CloseRemoteProcess(REMOTE_PROCESS_HANDLE* process);
 // read that crosses into an unmapped page stops there.
 size_t ReadRemoteMemory(const REMOTE_PROCESS_HANDLE& process, uintptr_t address, void* buffer, size_t size);
 
+// One read of a batch: size bytes at address into buffer; got says how
+// many arrived.
+struct REMOTE_READ {
+    uintptr_t address;
+    void* buffer;
+    size_t size;
+    size_t got;
+};
+
+// Reads every request of the batch, as many at once as the system allows,
+// each as ReadRemoteMemory would (a request that crosses into an unmapped
+// page stops there; the requests after it are still read).
+void ReadRemoteMemoryBatch(const REMOTE_PROCESS_HANDLE& process, REMOTE_READ* reads, size_t count);
+
 // True while the opened process runs (and is not a zombie waiting for its
 // parent); false for a closed handle.
 bool RemoteProcessRunning(const REMOTE_PROCESS_HANDLE& process);

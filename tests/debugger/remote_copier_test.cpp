@@ -3,6 +3,7 @@
 // remembered, relation cores and pointer arrays, and no address of the
 // target left in any copy.
 
+#include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
@@ -60,16 +61,16 @@ TEST_F(REMOTE_COPIER_TEST, RefusedAddressesReadNothing)
 {
     const uintptr_t refused[] = {0, ~uintptr_t{0}, 0xCDCDCDCD, 0xFEEEFEEE, 0xCDCDCDCDCDCDCDCDull};
     const size_t used = window->copies.UsedBytes();
-    const size_t mapped = window->copyMap.size();
+    const size_t mapped = window->copyMap.Size();
     for (uintptr_t address : refused) {
         int32_t failed = -1;
         EXPECT_EQ(window->ReadRemoteConcept(address, &failed), nullptr) << std::hex << address;
         EXPECT_EQ(failed, 0) << std::hex << address;
-        EXPECT_EQ(window->copyMap.count(address), 0u) << std::hex << address;
+        EXPECT_EQ(window->copyMap.Find(address), nullptr) << std::hex << address;
         EXPECT_EQ(Resolve(address).type, nullptr) << std::hex << address;
     }
     EXPECT_EQ(window->copies.UsedBytes(), used);
-    EXPECT_EQ(window->copyMap.size(), mapped);
+    EXPECT_EQ(window->copyMap.Size(), mapped);
 }
 
 TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOnce)
@@ -110,9 +111,10 @@ TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOn
 TEST_F(REMOTE_COPIER_TEST, AnObjectOfAnotherTypeThanExpectedIsRememberedAsWrong)
 {
     // "avoir" read first as a cluster: its class table names a concept.
-    window->copyMap.erase(target.At("avoir"));
+    window->copyMap.Erase(target.At("avoir"));
     EXPECT_EQ(window->ReadRemoteCluster(target.At("avoir")), nullptr);
-    EXPECT_EQ(window->copyMap[target.At("avoir")], MEMORY_WATCH_WINDOW::kWrongType);
+    ASSERT_NE(window->copyMap.Find(target.At("avoir")), nullptr);
+    EXPECT_EQ(window->copyMap.Find(target.At("avoir"))->copy, MEMORY_WATCH_WINDOW::kWrongType);
     EXPECT_EQ(window->ReadRemoteInterfaceable(target.At("avoir")), nullptr);
     // A concept already copied is never handed out as a cluster.
     ASSERT_NE(window->ReadRemoteConcept(target.At("table")), nullptr);
@@ -137,21 +139,61 @@ TEST_F(REMOTE_COPIER_TEST, PointerArraysAreCopiedWithinTheirBounds)
     }
 }
 
+TEST_F(REMOTE_COPIER_TEST, ReadsServedByBlocksReadAheadGetWhatTheTargetGives)
+{
+    // The end of a mapping of the target that no mapping follows.
+    const RANGES theirs = MappedRanges(target.Pid());
+    uintptr_t edge = 0;
+    for (size_t i = 0; i + 1 < theirs.size() && !edge; ++i)
+        if (theirs[i].second != theirs[i + 1].first)
+            edge = theirs[i].second;
+    ASSERT_NE(edge, 0u);
+    struct {
+        const char* what;
+        uintptr_t address;
+        size_t size;
+    } cases[] = {
+        {"a concept's first bytes", target.At("table"), 64},
+        {"more than a block holds", target.At("table"), READ_AHEAD::kBlockBytes + 64},
+        {"a block cut by the end of the memory", edge - 40, 100},
+        {"an unmapped page", 0x1000, 16},
+    };
+    std::vector<uintptr_t> addresses;
+    for (const auto& c : cases)
+        addresses.push_back(c.address);
+    window->ReadAhead(addresses.data(), static_cast<int32_t>(addresses.size()));
+    EXPECT_NE(window->readAhead.slotOf.Find(target.At("table")), nullptr);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> ahead(c.size, 0), direct(c.size, 0);
+        const size_t got = window->ReadRemote(c.address, ahead.data(), c.size);
+        EXPECT_EQ(got, process.Read(c.address, direct.data(), c.size)) << c.what;
+        EXPECT_EQ(ahead, direct) << c.what;
+    }
+    window->ForgetReadAhead();
+    EXPECT_EQ(window->readAhead.slotOf.Size(), 0u);
+}
+
 TEST_F(REMOTE_COPIER_TEST, NoCopyKeepsAnAddressOfTheTarget)
 {
-    Resolve(target.At("table"));
-    Resolve(target.At("array"));
-    ASSERT_GT(window->copyToType.size(), 4u);
+    const char* objects[] = {"table", "array", "form", "actuator", "graphNode", "graphElem", "handle"};
+    for (const char* name : objects)
+        ASSERT_NE(Resolve(target.At(name)).copy, nullptr) << name;
+    ASSERT_GT(window->copyOrigins.Size(), 4u);
     const RANGES theirs = MappedRanges(target.Pid());
     const RANGES ours = MappedRanges(::getpid());
     ASSERT_FALSE(theirs.empty());
-    for (const auto& [copy, type] : window->copyToType) {
+    window->copyOrigins.ForEach([&](uintptr_t copy, const MEMORY_WATCH_WINDOW::COPY_ORIGIN& origin) {
+        const TYPE_DESC* type = origin.type;
         ASSERT_NE(type, nullptr);
         const uintptr_t* words = reinterpret_cast<const uintptr_t*>(copy);
-        for (int32_t i = 0; i < type->objectSize / static_cast<int32_t>(sizeof(uintptr_t)); ++i)
+        // A handle's type is no pooled type: its size is its class's.
+        const int32_t size =
+            type == StaticType(ST_ACCESS_STRUCT_t) ? static_cast<int32_t>(sizeof(ACCESS_STRUCT_t)) : type->objectSize;
+        ASSERT_GT(size, 0) << type->name;
+        for (int32_t i = 0; i < size / static_cast<int32_t>(sizeof(uintptr_t)); ++i)
             EXPECT_FALSE(Inside(theirs, words[i]) && !Inside(ours, words[i]))
                 << type->name << " word " << i << " holds 0x" << std::hex << words[i];
-    }
+    });
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 // itself (a test that does nothing outside the mode).
 #include "target_process.h"
 
+#include "language/understanding/word_pieces.h"
+#include "memory/engine/relations/engine_types.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
+#include "memory/model/static_types.h"
+#include "memory_ui/concept_graph.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
@@ -237,6 +243,53 @@ TEST(DebuggerTarget, DISABLED_Run)
     CONCEPT* avoir = memory->CreateConcept(nullptr, "avoir", 0, 1.0f);
     avoir->conceptFlags |= kConceptAction;
     RELATION* relation = CONCEPT::CreateRelation(table, avoir, chaise, nullptr, 1.0f, 0);
+    // A word form of prefix + root + suffix, made from another form.
+    WORD_PREFIX* prefix = WORD_PREFIX::CreateNew(memory, "re");
+    WORD_ROOT* root = WORD_ROOT::CreateNew(memory, "chant", {});
+    WORD_SUFFIX* suffix = WORD_SUFFIX::CreateNew(memory, "er", {});
+    ASSOCIATION* form = ASSOCIATION::Create(memory);
+    ASSOCIATION* source = ASSOCIATION::Create(memory);
+    if (form && source) {
+        form->pPrefix = prefix;
+        form->pRoot = root;
+        form->pSuffix = suffix;
+        source->pRoot = root;
+        ASSOCIATION::Link(source, form);
+        // A neighbour of another type: never taken for a form.
+        *form->aSources.Push() = reinterpret_cast<ASSOCIATION*>(table);
+    }
+    if (prefix)
+        *prefix->aConcepts.Push() = table;
+    // An actuator bound to a name and holding a function of this process.
+    ACTUATOR* actuator = ACTUATOR::Create(memory);
+    if (actuator) {
+        actuator->name.Assign("DebuggerTargetAction", -1);
+        actuator->callback = [](RELATION*) { return 1.0f; };
+    }
+    // A named handle resolved on a concept of its name.
+    CONCEPT* named = memory->CreateConcept(nullptr, kAccessNames[0], 0, 1.0f);
+    if (memory->accesses[0])
+        memory->accesses[0]->Get();
+    // The records of a relation graph of this process's viewer.
+    static FAKE_ARRAY graphStandIn = {0, 0, nullptr, {}};
+    CONCEPT_GRAPH* graph = reinterpret_cast<CONCEPT_GRAPH*>(&graphStandIn);
+    alignas(16) static uint8_t nodeStorage[sizeof(CONCEPT_GRAPH::C)];
+    alignas(16) static uint8_t elemStorage[sizeof(CONCEPT_GRAPH::ELEM)];
+    auto* node = static_cast<CONCEPT_GRAPH::C*>(StaticType(ST_CONCEPT_GRAPH_C)->factory(nodeStorage, memory));
+    auto* elem = static_cast<CONCEPT_GRAPH::ELEM*>(StaticType(ST_CONCEPT_GRAPH_ELEM)->factory(elemStorage, memory));
+    node->graph = graph;
+    elem->graph = graph;
+    elem->ownNode.graph = graph;
+    // The types under construction, one of them no type at all.
+    *memory->constructionStack.Push() = reinterpret_cast<TYPE_DESC*>(&graphStandIn);
+    *memory->constructionStack.Push() = StaticType(ST_CONCEPT);
+    // A walk of this process marked the relation's ends.
+    if (relation)
+        for (COMPLETE_RELATION* end : table->relationEnds)
+            if (end && end->relation == relation) {
+                end->walkScratch[1] = 1;
+                end->walkScratch[5] = 7;
+            }
     static void* elements[3] = {table, chaise, nullptr};
     static FAKE_ARRAY array = {2, 3, elements, {}};
     static FAKE_ARRAY longArray = {2, 0x100000, elements, {}};
@@ -254,6 +307,16 @@ TEST(DebuggerTarget, DISABLED_Run)
     r["longArray"] = reinterpret_cast<uintptr_t>(&longArray);
     r["shortArray"] = reinterpret_cast<uintptr_t>(&shortArray);
     r["node"] = reinterpret_cast<uintptr_t>(table);
+    r["form"] = reinterpret_cast<uintptr_t>(form);
+    r["source"] = reinterpret_cast<uintptr_t>(source);
+    r["prefix"] = reinterpret_cast<uintptr_t>(prefix);
+    r["root"] = reinterpret_cast<uintptr_t>(root);
+    r["suffix"] = reinterpret_cast<uintptr_t>(suffix);
+    r["actuator"] = reinterpret_cast<uintptr_t>(actuator);
+    r["named"] = reinterpret_cast<uintptr_t>(named);
+    r["handle"] = reinterpret_cast<uintptr_t>(memory->accesses[0]);
+    r["graphNode"] = reinterpret_cast<uintptr_t>(node);
+    r["graphElem"] = reinterpret_cast<uintptr_t>(elem);
     WriteAll(report, ReportLine(r));
     {
         // This thread is the memory's lock owner, which the debugger watches.

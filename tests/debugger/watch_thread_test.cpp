@@ -5,6 +5,7 @@
 
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory_ui/desc_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/viewer_types.h"
 #include "target_window_fixture.h"
@@ -105,6 +106,38 @@ TEST_F(WATCH_THREAD_TEST, AChangedThenQuietTargetIsReloadedOnceWithItsUiData)
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(window->RemoteOfCopy(held), target.At("table"));
     EXPECT_EQ(held, copy->FindConceptByName("table"));
+}
+
+TEST_F(WATCH_THREAD_TEST, AReloadGivesEveryDescriptionWindowItsDefaultColour)
+{
+    // Two windows outside every viewer's table, one in a cluster with a
+    // colour of its own, one in none (which gets none).
+    IM_DESC_WINDOW* coloured = nullptr;
+    IM_DESC_WINDOW* alone = nullptr;
+    INTERFACEABLE::CLUSTER* cluster = nullptr;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORYGUI* viewer = FindMemoryGui(Copy());
+        ASSERT_NE(viewer, nullptr);
+        coloured = IM_DESC_WINDOW::Create(nullptr);
+        alone = IM_DESC_WINDOW::Create(nullptr);
+        cluster = INTERFACEABLE::CLUSTER::Create(viewer);
+        ASSERT_NE(coloured, nullptr);
+        ASSERT_NE(alone, nullptr);
+        ASSERT_NE(cluster, nullptr);
+        INTERFACEABLE::CLUSTER::Add(cluster, coloured);
+        cluster->colour = 0x12345678u;
+    }
+    const uint32_t expected = INTERFACEABLE::ComputeColor(coloured, 0.0f, 0.36f);
+    ASSERT_NE(expected, 0x12345678u);
+    window->Reload(0);
+    {
+        CS_GUARD guard(window->windowLock);
+        EXPECT_EQ(coloured->cluster, cluster);
+        EXPECT_EQ(cluster->colour, expected);
+        EXPECT_EQ(alone->cluster, nullptr);
+        INTERFACEABLE::CLUSTER::Remove(cluster, coloured, 0, 0);
+    }
 }
 
 TEST_F(WATCH_THREAD_TEST, ABusyTargetIsNotReloadedUntilItIsQuiet)
