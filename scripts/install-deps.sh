@@ -13,7 +13,7 @@ packages=(
   libimgui-dev libstb-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   xdotool x11-apps
   espeak-ng
-  glslang-tools
+  glslang-dev
   verbiste hunspell-fr-comprehensive
 )
 

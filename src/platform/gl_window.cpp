@@ -366,6 +366,23 @@ bool InitVideo()
     return s.available;
 }
 
+void PreloadOpenGl()
+{
+    if (!InitVideo())
+        return;
+    VIDEO_SERVICE& s = Service();
+    // Nobody waits for this request: the queue's shared pointer keeps it.
+    auto request = std::make_shared<REQUEST>();
+    request->function = [] { SDL_GL_LoadLibrary(nullptr); };
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.available)
+            return;
+        s.requests.push_back(request);
+    }
+    WakeService();
+}
+
 const char* LastVideoError()
 {
     if (!t_error.empty())

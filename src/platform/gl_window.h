@@ -52,6 +52,13 @@ struct NATIVE_GL_CONTEXT;
 // thread; later calls return the first result at once.
 bool InitVideo();
 
+// Starts loading the OpenGL driver on the service thread and returns at once,
+// so that the driver (the larger part of making the first window) loads while
+// the caller does other work; a window made later waits for it like for any
+// request. The driver then stays loaded until video shuts down. Does nothing
+// without video.
+void PreloadOpenGl();
+
 // Text of the last failure of this layer (SDL's message), never null.
 const char* LastVideoError();
 

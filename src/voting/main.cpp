@@ -63,6 +63,8 @@ int main(int argc, char** argv)
         LogPrintf("Brevanta: the vote window cannot be opened: %s\n", platform::LastVideoError());
         return 1;
     }
+    // The OpenGL driver loads beside the memory and the data set.
+    platform::PreloadOpenGl();
     // The services' addresses, before the memory loads (it may ask its service).
     LoadServiceSettings();
     ApplyMemoryServiceSetting();

@@ -159,6 +159,23 @@ TEST(GlWindow, EachViewerThreadHasItsOwnWindowAndContext)
     }
 }
 
+// The driver loading on the service thread while the caller goes on: a
+// window asked for at once waits for it and draws, and so does one made after
+// that window is gone (the driver stays loaded).
+TEST(GlWindow, WindowsMadeWhileAndAfterTheDriverPreloadsDraw)
+{
+    REQUIRE_VIDEO();
+    platform::PreloadOpenGl();
+    for (const char* when : {"at once", "after the first window is gone"}) {
+        VIEWER_RUN run;
+        run.red = 1.0f;
+        EXPECT_EQ(ViewerThread(&run), 0u) << when << ": " << platform::LastVideoError();
+        EXPECT_EQ(run.ok.load(), 1) << when << ": " << platform::LastVideoError();
+        EXPECT_EQ(run.pixel[0], 255) << when;
+        EXPECT_EQ(run.pixel[2], 255) << when;
+    }
+}
+
 TEST(GlWindow, ContextsOfTheAskedProfile)
 {
     REQUIRE_VIDEO();

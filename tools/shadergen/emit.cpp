@@ -295,7 +295,7 @@ bool EmitAll(const TABLES& t, const std::vector<COMPOSED>& composed, const std::
         !WriteFile(folder + "/program_records.cpp", Records(t, classParts), error))
         return false;
     // The stage files, as a reload reads them, and for each written program a
-    // line with its name and stage files for glslangValidator.
+    // line with its name and stage files.
     std::string list;
     for (const PROGRAM& p : t.programs) {
         if (p.written.empty())

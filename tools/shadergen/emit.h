@@ -1,7 +1,7 @@
 // The generator's output: the descriptor table with the composed texts, the
 // program classes, their binding bodies and class parts, the library, the
-// record tables that describe the classes, and the stage files with the list
-// that the build checks with glslangValidator.
+// record tables that describe the classes, and the stage files with their
+// list.
 #pragma once
 
 #include "tables.h"

@@ -1,6 +1,7 @@
 // shadergen: composes the GLSL texts of the shader library from its fragments,
 // checks each written program's declarations against the record list of its
-// class, and writes the generated sources of the library; in project mode it
+// class, writes the generated sources of the library and checks each written
+// program's stages with the GLSL front end (stage_check.h); in project mode it
 // writes a shader project's stage files for a reload of the running program
 // (project.h).
 //
@@ -14,6 +15,7 @@
 #include "emit.h"
 #include "library.h"
 #include "project.h"
+#include "stage_check.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +42,7 @@ int main(int argc, char** argv)
     }
     std::error_code ignored;
     if (std::filesystem::is_regular_file(argv[1], ignored))
-        return RunProject(argv[1], argv[2], SHADERGEN_VALIDATOR);
+        return RunProject(argv[1], argv[2]);
     const std::string folder = argv[1];
     TABLES t;
     std::vector<COMPOSED> composed;
@@ -59,5 +61,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "shadergen: %s\n", error.c_str());
         return 1;
     }
-    return 0;
+    // Every written program's stages, linked together as the program builds them.
+    std::vector<CHECKED_PROGRAM> programs;
+    for (const PROGRAM& p : t.programs) {
+        if (p.written.empty())
+            continue;
+        programs.push_back({p.name, {}});
+        for (size_t s = 0; s < p.written.size(); ++s)
+            programs.back().stages.push_back({p.written[s].ext, "_" + p.name + "." + p.written[s].ext,
+                                              composed[size_t(p.number)].texts[s]});
+    }
+    return CheckPrograms(programs) ? 0 : 1;
 }

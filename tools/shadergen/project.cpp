@@ -1,20 +1,16 @@
 // The project mode: the project's programs are gathered first (a bad line
-// stops before any file is written), then written, then each is checked by
-// the validator, run from an argument list with the files' full paths and a
-// bounded wait, several at once. Every rejection is reported, not only the
-// first.
+// stops before any file is written), then written, then each is checked in
+// this process (stage_check.h), several at once, under the files' full
+// paths. Every rejection is reported, not only the first.
 #include "project.h"
 
 #include "library.h"
-#include "platform/child_process.h"
+#include "stage_check.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -28,10 +24,6 @@ struct PROJECT_PROGRAM {
     std::string name;
     std::vector<STAGE_TEXT> stages;
 };
-
-// The validator's time for one program; a validator that hangs fails the project.
-constexpr int32_t kValidatorTimeoutMs = 60000;
-constexpr size_t kValidatorOutputLimit = 1u << 20;
 
 bool IsProgramName(const std::string& name)
 {
@@ -123,59 +115,9 @@ bool WriteStage(const std::string& path, const std::string& text)
     return bool(out.flush());
 }
 
-// Runs the validator on the program's stage files linked together; the
-// report of a rejection goes into message.
-bool Validate(const std::string& validator, const std::string& folder, const PROJECT_PROGRAM& program,
-              std::string* message)
-{
-    std::vector<std::string> words = {validator, "-l"};
-    for (const STAGE_TEXT& s : program.stages)
-        words.push_back(StageFile(folder, program.name, s.ext));
-    std::vector<const char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(w.c_str());
-    argv.push_back(nullptr);
-    const platform::CHILD_RESULT result =
-        platform::RunChildProcess(argv.data(), kValidatorTimeoutMs, kValidatorOutputLimit);
-    if (result.end == platform::CHILD_END::Exited && result.exitCode == 0)
-        return true;
-    const char* why = result.end == platform::CHILD_END::CouldNotStart ? "cannot start the validator"
-                      : result.end == platform::CHILD_END::TimedOut    ? "the validator did not end in time"
-                                                                        : "the validator rejects it";
-    *message = "shadergen: " + program.name + ": " + why + "\n" + result.output;
-    return false;
-}
-
-// The validator runs once per program; the runs are spread over the
-// processors (a reload waits for all of them) and reported in project order.
-bool ValidateAll(const std::string& validator, const std::string& folder, const std::vector<PROJECT_PROGRAM>& programs)
-{
-    std::vector<std::string> messages(programs.size());
-    std::vector<char> accepted(programs.size(), 0);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < programs.size(); i = next++)
-            accepted[i] = Validate(validator, folder, programs[i], &messages[i]);
-    };
-    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    bool all = true;
-    for (size_t i = 0; i < programs.size(); ++i)
-        if (!accepted[i]) {
-            std::fputs(messages[i].c_str(), stderr);
-            all = false;
-        }
-    return all;
-}
-
 } // namespace
 
-int RunProject(const std::string& projectFile, const std::string& outputFolder, const std::string& validatorPath)
+int RunProject(const std::string& projectFile, const std::string& outputFolder)
 {
     std::vector<PROJECT_PROGRAM> programs;
     std::string error;
@@ -194,5 +136,11 @@ int RunProject(const std::string& projectFile, const std::string& outputFolder, 
                 std::fprintf(stderr, "shadergen: cannot write %s\n", StageFile(outputFolder, p.name, s.ext).c_str());
                 return 1;
             }
-    return ValidateAll(validatorPath, outputFolder, programs) ? 0 : 1;
+    std::vector<CHECKED_PROGRAM> checked;
+    for (const PROJECT_PROGRAM& p : programs) {
+        checked.push_back({p.name, {}});
+        for (const STAGE_TEXT& s : p.stages)
+            checked.back().stages.push_back({s.ext, StageFile(outputFolder, p.name, s.ext), s.text});
+    }
+    return CheckPrograms(checked) ? 0 : 1;
 }

@@ -199,6 +199,16 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
         return 0;
     }
 
+    // The fields of the end concepts that the linking below reads and
+    // writes, fetched while the relation takes its weight, id and truth: the
+    // ends of a large dump are scattered over the whole memory.
+    for (CONCEPT* end : ends) {
+        if (end) {
+            __builtin_prefetch(&end->cluster);
+            __builtin_prefetch(&end->relationEnds, 1);
+        }
+    }
+
     // The weight makes the relation's own cluster. Made before the relation
     // has its id, that cluster takes no cluster id: it would take the id of a
     // cluster that a later record of the dump names, and the ids of the
@@ -230,8 +240,14 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
         relation->creationTime = static_cast<int32_t>(DumpReadInt64(timeNode));
 
     int32_t count = ends[3] ? 4 : 3;
-    for (int32_t j = 0; j < count; ++j)
+    for (int32_t j = 0; j < count; ++j) {
         (&relation->data.S)[j] = ends[j];
+        if (ends[j]->cluster)
+            __builtin_prefetch(&ends[j]->cluster->weight);
+        const DYN_ARRAY<COMPLETE_RELATION*>& list = ends[j]->relationEnds;
+        if (list.data && list.count > 0)
+            __builtin_prefetch(list.data + list.count - 1, 1);
+    }
     relation->data.RecomputeLevel();
     for (int32_t j = 0; j < count; ++j) {
         COMPLETE_RELATION* entry = CONCEPT::NewRelationEnd(&ends[j]->relationEnds, relation, j, 0, ends[j]);

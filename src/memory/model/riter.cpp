@@ -283,6 +283,10 @@ bool RITER::StepCore()
                 return false;
             cursor += 1;
         }
+        // The entry's own fields first: a walk through a concept passes over
+        // its link-end records without reading their relations.
+        if (state.element && (entry == state.entry || entry->EndIndex() == 1))
+            continue;
         RELATION* relation = entry->relation;
         if (IsDestroyed(relation))
             continue;
@@ -293,8 +297,6 @@ bool RITER::StepCore()
             view.element = start;
             accepted = !IsHiddenFromOwnWalk(entry);
         } else {
-            if (entry == state.entry || entry->EndIndex() == 1)
-                continue;
             view.entry = state.entry;
             view.from = state.element;
             view.weight = state.weight;

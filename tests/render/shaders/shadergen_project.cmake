@@ -40,6 +40,10 @@ endforeach()
 # for a line break.
 file(WRITE "${WORK}/good.frag" "#version 450\nout vec4 o_Color;\nvoid main() { o_Color = vec4(1.0); }\n")
 file(WRITE "${WORK}/bad.frag" "#version 450\nout vec4 o_Color;\nvoid main() { o_Color = undeclared; }\n")
+# Stages that compile alone but not together, and a stage without an entry point.
+file(WRITE "${WORK}/uv.vert" "#version 450\nlayout(location = 0) out vec2 uv;\nvoid main() { uv = vec2(0.0); gl_Position = vec4(0.0); }\n")
+file(WRITE "${WORK}/uv.frag" "#version 450\nlayout(location = 1) in vec3 uv;\nout vec4 o_Color;\nvoid main() { o_Color = vec4(uv, 1.0); }\n")
+file(WRITE "${WORK}/nomain.frag" "#version 450\nout vec4 o_Color;\nvoid shade() { o_Color = vec4(1.0); }\n")
 set(cases
   "library{NL}|out|expected \"library <folder>\" or \"stage <program> <ext> <file>\""
   "frobnicate x|out|project.shader_project:1: expected"
@@ -49,6 +53,8 @@ set(cases
   "stage Good frag missing.frag|out|cannot read"
   "library no-such-folder|out|no-such-folder"
   "stage Good frag good.frag|no-such-folder|no-such-folder is not a folder"
+  "stage Uv vert uv.vert{NL}stage Uv frag uv.frag|out|Layout location qualifier must match"
+  "stage NoMain frag nomain.frag|out|Missing entry point"
   "stage Bad frag bad.frag{NL}stage Good frag good.frag|out|Bad: the validator rejects it")
 set(index 0)
 foreach(case IN LISTS cases)
