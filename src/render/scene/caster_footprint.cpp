@@ -1,0 +1,116 @@
+// Caster footprints: hull by a Graham scan around the lowest-x point, then
+// exact crossing tests of its edges with the focus quad's edges.
+#include "render/scene/caster_footprint.h"
+
+#include "render/scene/segment_intersection.h"
+#include "render/scene/shadow_debug_draw.h"
+
+#include <cmath>
+#include <utility>
+
+int32_t BuildCasterFootprintHull(const SHADOW_CASTER_BOX_t& box, const VEC3D& light, double h,
+                                 GROUND_POINT_t hull[kFootprintHullCapacity], int32_t* count)
+{
+    if (!(light.y != 0.0) || !std::isfinite(light.y))
+        return 0;
+    // Corners that do not land on the ground at a finite place are left out.
+    GROUND_POINT_t points[8];
+    int32_t n = 0;
+    for (const VEC3D& corner : box.corners) {
+        const GROUND_POINT_t p = DropAlongLight(corner, light, h);
+        if (std::isfinite(p.z) && std::isfinite(p.x))
+            points[n++] = p;
+    }
+    if (n < 3)
+        return 0;
+    int32_t pivot = 0;
+    for (int32_t i = 1; i < n; ++i)
+        if (points[i].x < points[pivot].x || (points[i].x == points[pivot].x && points[i].z < points[pivot].z))
+            pivot = i;
+    std::swap(points[0], points[pivot]);
+    const GROUND_POINT_t p0 = points[0];
+    // Insertion sort by angle about the pivot, nearer first on one ray.
+    auto before = [&p0](const GROUND_POINT_t& a, const GROUND_POINT_t& b) {
+        const GROUND_POINT_t da = GroundSub(a, p0), db = GroundSub(b, p0);
+        const double c = Cross2(da, db);
+        if (c != 0.0)
+            return c > 0.0;
+        return da.z * da.z + da.x * da.x <= db.z * db.z + db.x * db.x;
+    };
+    for (int32_t i = 2; i < n; ++i)
+        for (int32_t j = i; j > 1 && !before(points[j - 1], points[j]); --j)
+            std::swap(points[j - 1], points[j]);
+    int32_t kept = 1;
+    for (int32_t i = 1; i < n; ++i) {
+        const GROUND_POINT_t d = GroundSub(points[i], points[kept - 1]);
+        if (std::fabs(d.z) < 0.001 && std::fabs(d.x) < 0.001)
+            continue;
+        points[kept++] = points[i];
+    }
+    if (kept < 3)
+        return 0;
+    int32_t m = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        hull[m++] = points[i];
+    for (int32_t i = 3; i < kept; ++i) {
+        const GROUND_POINT_t& P = points[i];
+        // Two points at least stay: the pivot is never removed.
+        while (m >= 2 && Cross2(GroundSub(hull[m - 1], hull[m - 2]), GroundSub(P, hull[m - 1])) <= 0.0)
+            --m;
+        if (m == kFootprintHullCapacity)
+            return 0;
+        hull[m++] = P;
+    }
+    *count = m;
+    return 1;
+}
+
+int32_t ClipSegmentAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_t& A, const GROUND_POINT_t& B,
+                               FOCUS_CLIP_t* record)
+{
+    int32_t crossings = 0;
+    for (int32_t e = 0; e < 4; ++e) {
+        int64_t tNum = 0, den = 0;
+        if (!IntersectSegmentsFixed(A, B, quad[e], quad[(e + 1) & 3], SEGX_OPEN_END_2, &tNum, &den) || den == 0)
+            continue;
+        const double t = double(tNum) / double(den);
+        record->Append({A.z + t * (B.z - A.z), A.x + t * (B.x - A.x)});
+        record->edgeMask |= 1u << e;
+        if (++crossings == 2)
+            return 2;
+    }
+    return crossings;
+}
+
+void ClipHullAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_t* hull, int32_t count,
+                         FOCUS_CLIP_t* record)
+{
+    record->inside = PointInConvexPolygon(quad, 4, hull[0]) ? 1 : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const GROUND_POINT_t& A = hull[i];
+        const GROUND_POINT_t& B = hull[(i + 1) % count];
+        if (ClipSegmentAgainstQuad(quad, A, B, record) == 1)
+            record->inside = !record->inside;
+        if (record->inside)
+            record->Append(B);
+    }
+}
+
+void ClipFootprintAgainstFocus(GX_DEVICE* device, const GROUND_POINT_t quad[4], const SHADOW_CASTER_BOX_t& box,
+                               const VEC3D& light, double h, FOCUS_CLIP_t* record, int32_t draw)
+{
+    GROUND_POINT_t hull[kFootprintHullCapacity];
+    int32_t count = 0;
+    if (!BuildCasterFootprintHull(box, light, h, hull, &count))
+        return;
+    if (draw && device) {
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        DrawGroundLineLoop(device, hull, count, h, blue, 4.0f);
+    }
+    record->count = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        if (PointInConvexPolygon(hull, count, quad[i]))
+            record->edgeMask |= (1u << ((i + 3) & 3)) | (1u << i);
+    if (record->edgeMask != 15u)
+        ClipHullAgainstQuad(quad, hull, count, record);
+}
