@@ -65,13 +65,16 @@ int32_t BuildCasterFootprintHull(const SHADOW_CASTER_BOX_t& box, const VEC3D& li
     return 1;
 }
 
-int32_t ClipSegmentAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_t& A, const GROUND_POINT_t& B,
-                               FOCUS_CLIP_t* record)
+namespace {
+
+// The crossings of A->B (a->b on the grid) with the quad's edges (q on the grid).
+int32_t ClipGridSegment(const IPOINT2_t q[4], const GROUND_POINT_t& A, const GROUND_POINT_t& B, IPOINT2_t a,
+                        IPOINT2_t b, FOCUS_CLIP_t* record)
 {
     int32_t crossings = 0;
     for (int32_t e = 0; e < 4; ++e) {
         int64_t tNum = 0, den = 0;
-        if (!IntersectSegmentsFixed(A, B, quad[e], quad[(e + 1) & 3], SEGX_OPEN_END_2, &tNum, &den) || den == 0)
+        if (!IntersectSegmentsGrid(a, b, q[e], q[(e + 1) & 3], SEGX_OPEN_END_2, &tNum, &den) || den == 0)
             continue;
         const double t = double(tNum) / double(den);
         record->Append({A.z + t * (B.z - A.z), A.x + t * (B.x - A.x)});
@@ -82,17 +85,44 @@ int32_t ClipSegmentAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_
     return crossings;
 }
 
+bool QuadToGrid(const GROUND_POINT_t quad[4], IPOINT2_t q[4])
+{
+    for (int e = 0; e < 4; ++e)
+        if (!GroundPointToFixed(quad[e], &q[e]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int32_t ClipSegmentAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_t& A, const GROUND_POINT_t& B,
+                               FOCUS_CLIP_t* record)
+{
+    IPOINT2_t a, b, q[4];
+    if (!GroundPointToFixed(A, &a) || !GroundPointToFixed(B, &b) || !QuadToGrid(quad, q)) {
+        LogGroundPointOutOfRange();
+        return 0;
+    }
+    return ClipGridSegment(q, A, B, a, b, record);
+}
+
 void ClipHullAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_t* hull, int32_t count,
                          FOCUS_CLIP_t* record)
 {
+    // Every point goes to the grid once, not once per pair of segments.
+    IPOINT2_t q[4], h[kFootprintHullCapacity];
+    bool onGrid = count <= kFootprintHullCapacity && QuadToGrid(quad, q);
+    for (int32_t i = 0; i < count && onGrid; ++i)
+        onGrid = GroundPointToFixed(hull[i], &h[i]);
     record->inside = PointInConvexPolygon(quad, 4, hull[0]) ? 1 : 0;
     for (int32_t i = 0; i < count; ++i) {
-        const GROUND_POINT_t& A = hull[i];
-        const GROUND_POINT_t& B = hull[(i + 1) % count];
-        if (ClipSegmentAgainstQuad(quad, A, B, record) == 1)
+        const int32_t j = (i + 1) % count;
+        const int32_t n = onGrid ? ClipGridSegment(q, hull[i], hull[j], h[i], h[j], record)
+                                 : ClipSegmentAgainstQuad(quad, hull[i], hull[j], record);
+        if (n == 1)
             record->inside = !record->inside;
         if (record->inside)
-            record->Append(B);
+            record->Append(hull[j]);
     }
 }
 

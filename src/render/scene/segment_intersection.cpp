@@ -82,11 +82,32 @@ bool GroundPointToFixed(const GROUND_POINT_t& point, IPOINT2_t* out)
         // The bound itself is out: two points at +-2^20 would differ by 2^31.
         if (!(c > -kSegmentFixedRange && c < kSegmentFixedRange))
             return false;
-        // Ties to even under the default rounding mode.
-        grid[i] = int32_t(std::nearbyint(c * 1024.0));
+        // Ties to even under the default rounding mode; rint rather than
+        // nearbyint, which saves and restores the floating-point state at
+        // every call (the inexact flag it spares is read by nobody here).
+        grid[i] = int32_t(std::rint(c * 1024.0));
     }
     *out = {grid[0], grid[1]};
     return true;
+}
+
+int32_t IntersectSegmentsGrid(IPOINT2_t P, IPOINT2_t Q, IPOINT2_t E, IPOINT2_t F, uint32_t options, int64_t* tNum,
+                              int64_t* den)
+{
+    const int32_t result = IntersectSegmentsInt(P, Q, E, F, options, tNum, den);
+    if (result != 0 && *den < 0) {
+        *tNum = -*tNum;
+        *den = -*den;
+    }
+    return result;
+}
+
+void LogGroundPointOutOfRange()
+{
+    if (g_rangeLogged.exchange(1) == 0)
+        LogPrintf("Shadow focus: a ground point lies beyond +-%.0f units or is not finite; its segments are "
+                  "taken as not crossing\n",
+                  kSegmentFixedRange);
 }
 
 int32_t IntersectSegmentsFixed(const GROUND_POINT_t& P, const GROUND_POINT_t& Q, const GROUND_POINT_t& E,
@@ -95,16 +116,8 @@ int32_t IntersectSegmentsFixed(const GROUND_POINT_t& P, const GROUND_POINT_t& Q,
     IPOINT2_t p, q, e, f;
     if (!GroundPointToFixed(P, &p) || !GroundPointToFixed(Q, &q) || !GroundPointToFixed(E, &e) ||
         !GroundPointToFixed(F, &f)) {
-        if (g_rangeLogged.exchange(1) == 0)
-            LogPrintf("Shadow focus: a ground point lies beyond +-%.0f units or is not finite; its segments are "
-                      "taken as not crossing\n",
-                      kSegmentFixedRange);
+        LogGroundPointOutOfRange();
         return 0;
     }
-    const int32_t result = IntersectSegmentsInt(p, q, e, f, options, tNum, den);
-    if (result != 0 && *den < 0) {
-        *tNum = -*tNum;
-        *den = -*den;
-    }
-    return result;
+    return IntersectSegmentsGrid(p, q, e, f, options, tNum, den);
 }

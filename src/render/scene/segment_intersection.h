@@ -43,6 +43,11 @@ int32_t IntersectSegmentsInt(IPOINT2_t P, IPOINT2_t Q, IPOINT2_t E, IPOINT2_t F,
 // differences would not fit 32 bits.
 int32_t IntersectSegmentsFixed(const GROUND_POINT_t& P, const GROUND_POINT_t& Q, const GROUND_POINT_t& E,
                                const GROUND_POINT_t& F, uint32_t options, int64_t* tNum, int64_t* den);
+// The fixed-point test on points already on the grid (den made >= 0).
+int32_t IntersectSegmentsGrid(IPOINT2_t P, IPOINT2_t Q, IPOINT2_t E, IPOINT2_t F, uint32_t options, int64_t* tNum,
+                              int64_t* den);
+// The one log line for ground points off the grid.
+void LogGroundPointOutOfRange();
 // The grid point of a ground point (x from z, y from x); false when a
 // coordinate is out of range.
 bool GroundPointToFixed(const GROUND_POINT_t& point, IPOINT2_t* out);
