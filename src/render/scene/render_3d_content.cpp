@@ -118,6 +118,16 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
                              [](VIEWER_INTERFACE* face) { face->Draw3DLighted(5); });
     }
 
+    // The shadow debug overlays.
+    device.unlighted = 1;
+    ShadowDebugInterface* debug = viewer->shadowDebug;
+    if (viewer->settings.shadows && debug && (debug->lockShadowCamera || debug->showFrustumInfo)) {
+        viewer->SelectShaderSet(viewer->shaderSetKind, 0, 0);
+        GX_SCOPED_PROGRAM program(&device, UnlightedProgram(viewer), kLabel);
+        GX_SCOPED_DEBUG_GROUP group(&device, "bLockShadowAndLight");
+        DrawShadowDebugOverlays(viewer, scene);
+    }
+
     // Transparent unlighted, alpha-blended over the image.
     device.unlighted = 1;
     device.renderState.SetBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -134,14 +144,4 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
     }
     device.EnableDepthWrite();
     MergeGlowHalos(viewer, scene);
-}
-
-void SceneRender3D(GENERICVIEWER* viewer)
-{
-    GX_DEVICE& device = viewer->device;
-    GX_SCOPED_DEBUG_GROUP group(&device, "GENERICVIEWER::Render3D");
-    device.view.Identity();
-    device.model.Identity();
-    ApplyCurrentViewCamera(viewer, SceneOf(viewer));
-    Render3DContent(viewer, viewer->settings.celShading, 0);
 }

@@ -15,6 +15,7 @@
 
 #include "core/dyn_array.h"
 #include "core/vector.h"
+#include "shell/viewer/shadow_casters.h"
 
 #include <cstdint>
 
@@ -31,11 +32,6 @@ struct GROUND_POINT_t {
 
 inline double Cross2(const GROUND_POINT_t& u, const GROUND_POINT_t& v) { return u.z * v.x - u.x * v.z; }
 inline GROUND_POINT_t GroundSub(const GROUND_POINT_t& a, const GROUND_POINT_t& b) { return {a.z - b.z, a.x - b.x}; }
-
-// Corners 0-3 are one face ring, 4-7 the opposite one; corner i joins i + 4.
-struct SHADOW_CASTER_BOX_t {
-    VEC3D corners[8];
-};
 
 struct GX_SHADOW_FOCUS_t {
     double ground;               // h: the lowest finite caster corner height

@@ -142,6 +142,7 @@ GENERICVIEWER::~GENERICVIEWER()
     videoRecorder = nullptr;
     gui.Shutdown();
     resources.Release();
+    shadowCasters.Free();
 }
 
 void GENERICVIEWER::AddInterface(VIEWER_INTERFACE* face)
