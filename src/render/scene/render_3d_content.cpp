@@ -123,7 +123,10 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
     ShadowDebugInterface* debug = viewer->shadowDebug;
     if (viewer->settings.shadows && debug && (debug->lockShadowCamera || debug->showFrustumInfo)) {
         viewer->SelectShaderSet(viewer->shaderSetKind, 0, 0);
-        GX_SCOPED_PROGRAM program(&device, UnlightedProgram(viewer), kLabel);
+        // The plain colour program: the set's unlighted program draws points
+        // as shaped sprites, which would hide the debug points' colours.
+        SHADER_LIBRARY* library = GetShaderLibrary();
+        GX_SCOPED_PROGRAM program(&device, library ? &library->ColorVertex_GL4 : UnlightedProgram(viewer), kLabel);
         GX_SCOPED_DEBUG_GROUP group(&device, "bLockShadowAndLight");
         DrawShadowDebugOverlays(viewer, scene);
     }

@@ -12,12 +12,15 @@ void Vertex(GX_DEVICE* device, const GROUND_POINT_t& p, double h)
     device->immediateBatch.Vertex3f(float(p.x), float(h), float(p.z));
 }
 
-void UseColour(GX_DEVICE* device, const float colour[4])
-{
-    std::memcpy(device->renderState.currentColor, colour, 4 * sizeof(float));
-}
+void UseColour(GX_DEVICE* device, const float colour[4]) { SetDebugColour(device, colour); }
 
 } // namespace
+
+void SetDebugColour(GX_DEVICE* device, const float colour[4])
+{
+    std::memcpy(device->renderState.currentColor, colour, 4 * sizeof(float));
+    std::memcpy(device->renderState.frontDiffuse, colour, 4 * sizeof(float));
+}
 
 void DrawGroundLineLoop(GX_DEVICE* device, const GROUND_POINT_t* points, int32_t count, double h,
                         const float colour[4], float width)

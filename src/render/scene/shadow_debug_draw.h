@@ -7,6 +7,9 @@
 
 #include <GL/gl.h>
 
+// The colour of the next debug vertices: the device's current colour and,
+// since the batch takes the front diffuse colour for 3D vertices, that too.
+void SetDebugColour(GX_DEVICE* device, const float colour[4]);
 // A GL_LINE_LOOP through the points at height h, in the line width (put back
 // afterwards).
 void DrawGroundLineLoop(GX_DEVICE* device, const GROUND_POINT_t* points, int32_t count, double h,

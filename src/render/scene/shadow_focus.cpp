@@ -55,6 +55,29 @@ bool Finite(const GROUND_POINT_t* points, int32_t count)
     return true;
 }
 
+// The debug shapes leave the device's current and diffuse colours as they
+// were (nothing to keep without a device).
+class KEEP_DEBUG_COLOURS {
+public:
+    explicit KEEP_DEBUG_COLOURS(GX_DEVICE* device) : device_(device)
+    {
+        if (device_) {
+            std::memcpy(current_, device_->renderState.currentColor, sizeof(current_));
+            std::memcpy(diffuse_, device_->renderState.frontDiffuse, sizeof(diffuse_));
+        }
+    }
+    ~KEEP_DEBUG_COLOURS()
+    {
+        if (device_) {
+            std::memcpy(device_->renderState.currentColor, current_, sizeof(current_));
+            std::memcpy(device_->renderState.frontDiffuse, diffuse_, sizeof(diffuse_));
+        }
+    }
+private:
+    GX_DEVICE* device_;
+    float current_[4] = {}, diffuse_[4] = {};
+};
+
 void Lift(GX_SHADOW_FOCUS_t* focus, const VEC3D& drop)
 {
     for (int i = 0; i < 4; ++i)
@@ -125,15 +148,15 @@ int32_t ComputeCasterHeightRange(const SHADOW_CASTER_BOX_t* boxes, int32_t count
 void DrawCasterBox(GX_DEVICE* device, const SHADOW_CASTER_BOX_t& box)
 {
     const float colour[4] = {0.8902f, 0.149f, 0.2118f, 1.0f};
-    std::memcpy(device->renderState.currentColor, colour, sizeof(colour));
+    SetDebugColour(device, colour);
     auto vertex = [device](const VEC3D& p) { device->immediateBatch.Vertex3f(float(p.x), float(p.y), float(p.z)); };
     device->renderState.SetPointSize(3.0f);
     {
-        GX_SCOPED_PRIMITIVE points(device, GL_POINTS, GX_IM_POSITIONS);
+        GX_SCOPED_PRIMITIVE points(device, GL_POINTS, GX_IM_POSITIONS | GX_IM_COLORS);
         for (const VEC3D& corner : box.corners)
             vertex(corner);
     }
-    GX_SCOPED_PRIMITIVE lines(device, GL_LINES, GX_IM_POSITIONS);
+    GX_SCOPED_PRIMITIVE lines(device, GL_LINES, GX_IM_POSITIONS | GX_IM_COLORS);
     for (int ring = 0; ring < 8; ring += 4)
         for (int i = 0; i < 4; ++i) {
             vertex(box.corners[ring + i]);
@@ -163,6 +186,7 @@ int32_t ComputeShadowFocus(GX_DEVICE* device, GX_SHADOW_FOCUS_t* focus, const VE
     if (casters.count <= 0)
         return 0;
     const bool drawing = draw && device;
+    KEEP_DEBUG_COLOURS keepColours(drawing ? device : nullptr);
     if (drawing)
         DrawCasterBoxes(device, casters.data, casters.count);
     // No projection onto the ground exists for a light along it.
@@ -199,6 +223,7 @@ int32_t ComputeShadowFocus(GX_DEVICE* device, GX_SHADOW_FOCUS_t* focus, const VE
         const float greenVeil[4] = {0.0f, 1.0f, 0.0f, 0.1f};
         const GROUND_POINT_t edges[4] = {Q[0], Q[1], Q[2], Q[3]};
         DrawGroundLines(device, edges, 4, h, green, 1.0f);
+        GX_SCOPED_ENABLE blend(device, GL_BLEND);
         DrawGroundQuad(device, Q, h, greenVeil);
     }
     Lift(focus, drop);

@@ -9,6 +9,7 @@
 #include "render/scene/viewer_scene.h"
 
 #include "render/scene/rotation.h"
+#include "render/scene/shadow_debug_draw.h"
 #include "render/scene/shadow_light_matrix.h"
 #include "shell/gl/gx_immediate.h"
 
@@ -148,12 +149,12 @@ void DrawShadowFitDebug(GX_DEVICE* device, const GX_SHADOW_FOCUS_t& focus, const
     {
         GX_SCOPED_PRIMITIVE dots(device, GL_POINTS, GX_IM_POSITIONS | GX_IM_COLORS);
         for (int i = 0; i < 8; ++i) {
-            std::memcpy(device->renderState.currentColor, kColours[i], sizeof(kColours[i]));
+            SetDebugColour(device, kColours[i]);
             batch.Vertex3fv(points[i]);
         }
     }
     const float white[4] = {1, 1, 1, 1};
-    std::memcpy(device->renderState.currentColor, white, sizeof(white));
+    SetDebugColour(device, white);
     for (int ring = 0; ring < 8; ring += 4) {
         GX_SCOPED_LINE_PRIMITIVE loop(device, GL_LINE_LOOP, 4.0f, GX_IM_POSITIONS | GX_IM_COLORS);
         for (int i = 0; i < 4; ++i)
@@ -230,9 +231,11 @@ void DrawShadowDebugOverlays(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
     }
     if (debug->lockShadowCamera) {
         GX_SCOPED_MATRICES keep(&device);
+        GX_SCOPED_COLOR keepColour(&device);
+        GX_SCOPED_DIFFUSE keepDiffuse(&device);
         device.model.Identity();
         const float magenta[4] = {1, 0, 1, 1};
-        std::memcpy(device.renderState.currentColor, magenta, sizeof(magenta));
+        SetDebugColour(&device, magenta);
         DrawClipCube(&device);
         const VEC3D light = ShadowLight(viewer);
         const SHADOW_VIEW v = ShadowView(viewer, scene, camera);

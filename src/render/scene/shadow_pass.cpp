@@ -29,6 +29,9 @@ void SceneRenderCastShadow(GENERICVIEWER* viewer)
     int32_t viewport[4];
     std::memcpy(viewport, device.viewport, sizeof(viewport));
     viewer->ComputeShadowMatrix();
+    // The cast programs warp with the factor, the lit ones read both.
+    device.shadowTextureMatrix = map.lightMatrix;
+    device.trapezoidFactor = map.trapezoidFactor;
 
     map.BeginRender();
     viewer->SelectShaderSet(5, 0, 0);
