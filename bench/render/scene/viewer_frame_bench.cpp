@@ -74,6 +74,25 @@ uint32_t RunViewer(void* a)
     return 0;
 }
 
+// Runs the viewer on a thread of its own; null (the benchmark skipped) when
+// it did not start within 20 s.
+platform::THREAD* StartViewerThread(GENERICVIEWER& viewer, benchmark::State& state)
+{
+    platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
+    if (!thread || !viewer.initialisedEvent.Wait(20000)) {
+        state.SkipWithError("the viewer did not start");
+        return nullptr;
+    }
+    return thread;
+}
+
+void StopViewerThread(GENERICVIEWER& viewer, platform::THREAD* thread)
+{
+    viewer.Close(0, 1);
+    platform::WaitThread(thread, 15000);
+    platform::Release(thread);
+}
+
 // Runs f on the viewer's thread; false when it did not run within 60 s.
 bool RunOnViewer(GENERICVIEWER& viewer, const std::function<void()>& f)
 {
@@ -154,11 +173,9 @@ void BM_VoteWindowFrame(benchmark::State& state)
     const double idleSeconds = BenchSmokeRun() ? 0.5 : 10.0;
     for (auto _ : state) {
         FRAME_VIEWER viewer;
-        platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
-        if (!thread || !viewer.initialisedEvent.Wait(20000)) {
-            state.SkipWithError("the viewer did not start");
+        platform::THREAD* thread = StartViewerThread(viewer, state);
+        if (!thread)
             return;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the UI's first frames
         ROUNDS rounds;
         int32_t width = 0, height = 0;
@@ -218,9 +235,7 @@ void BM_VoteWindowFrame(benchmark::State& state)
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         const double idleCore = (CpuSeconds() - c0) / wall;
         const int idlePaints = viewer.paints.load() - paintsBefore;
-        viewer.Close(0, 1);
-        platform::WaitThread(thread, 15000);
-        platform::Release(thread);
+        StopViewerThread(viewer, thread);
         if (!ran) {
             state.SkipWithError("the viewer did not run the frames");
             return;
@@ -271,11 +286,9 @@ void BM_ShadowedFrame(benchmark::State& state)
     const int roundCount = BenchSmokeRun() ? 1 : 9;
     for (auto _ : state) {
         SHADOW_FRAME_VIEWER viewer;
-        platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
-        if (!thread || !viewer.initialisedEvent.Wait(20000)) {
-            state.SkipWithError("the viewer did not start");
+        platform::THREAD* thread = StartViewerThread(viewer, state);
+        if (!thread)
             return;
-        }
         std::vector<double> shadowed, plain, shadowedCpu;
         int32_t width = 0, height = 0, mapSize = 0;
         const bool ran = RunOnViewer(viewer, [&] {
@@ -296,9 +309,7 @@ void BM_ShadowedFrame(benchmark::State& state)
             }
             mapSize = viewer.device.shadowMap.mapWidth;
         });
-        viewer.Close(0, 1);
-        platform::WaitThread(thread, 15000);
-        platform::Release(thread);
+        StopViewerThread(viewer, thread);
         if (!ran) {
             state.SkipWithError("the viewer did not run the frames");
             return;

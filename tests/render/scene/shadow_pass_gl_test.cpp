@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,12 @@ public:
     std::vector<int32_t> kindsInMap;  // those drawn into the shadow map
     int32_t matricesMade = 0;
 
-    void AddShadowCasters() override { *shadowCasters.Push() = BoxRecord(); }
+    int32_t addCasters = 1;
+    void AddShadowCasters() override
+    {
+        if (addCasters)
+            *shadowCasters.Push() = BoxRecord();
+    }
     int32_t ComputeShadowMatrix() override
     {
         const int32_t made = GENERICVIEWER::ComputeShadowMatrix();
@@ -208,6 +214,43 @@ TEST_F(ShadowPass, ShadowedGroundIsDarkerInBothDepthConventions)
         ASSERT_GT(s.litCount, 50) << "reversed " << reversed;
         EXPECT_LT(s.shadowMax, s.litMin) << "reversed " << reversed << ": every shadowed pixel is darker";
         EXPECT_LT(s.shadowMean + 30.0, s.litMean) << "reversed " << reversed;
+    }
+    StopViewer(run, viewer);
+}
+
+TEST_F(ShadowPass, FailedFocusKeepsTheLightMatrixAndFactor)
+{
+    SHADOW_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 160, 120, VIEWER_PASS_3D));
+    struct {
+        const char* name;
+        int32_t casters;
+        VEC3D lightDirection;
+    } cases[] = {
+        {"no caster", 0, kLightDirection},
+        {"a light along the ground", 1, {1.0, 0.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        int32_t made = -1;
+        bool kept = false;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            SetUpScene(viewer, 1, 0);
+            viewer.OnRender();
+            GX_SHADOW_MAPPING_DATA& map = viewer.device.shadowMap;
+            MAT4D marker;
+            marker.Translation(1.0, 2.0, 3.0);
+            map.lightMatrix = marker;
+            map.trapezoidFactor = 0.125;
+            viewer.addCasters = c.casters;
+            viewer.device.renderState.SetLightDirection(0, float(c.lightDirection.x), float(c.lightDirection.y),
+                                                        float(c.lightDirection.z));
+            made = viewer.ComputeShadowMatrix();
+            kept = std::memcmp(map.lightMatrix.m, marker.m, sizeof(marker.m)) == 0 && map.trapezoidFactor == 0.125;
+            viewer.addCasters = 1;
+        }));
+        EXPECT_EQ(made, 0) << c.name;
+        EXPECT_TRUE(kept) << c.name;
     }
     StopViewer(run, viewer);
 }
