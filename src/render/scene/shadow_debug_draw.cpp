@@ -60,16 +60,3 @@ void DrawGroundQuad(GX_DEVICE* device, const GROUND_POINT_t quad[4], double h, c
     for (int i : order)
         Vertex(device, quad[i], h);
 }
-
-SCOPED_NO_DEPTH_TEST::SCOPED_NO_DEPTH_TEST(GX_DEVICE* device) : device_(device)
-{
-    wasOn_ = device->IsEnabledCached(GL_DEPTH_TEST);
-    if (wasOn_)
-        device->Disable(GL_DEPTH_TEST);
-}
-
-SCOPED_NO_DEPTH_TEST::~SCOPED_NO_DEPTH_TEST()
-{
-    if (wasOn_)
-        device_->Enable(GL_DEPTH_TEST);
-}

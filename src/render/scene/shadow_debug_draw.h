@@ -22,15 +22,3 @@ void DrawGroundPoints(GX_DEVICE* device, const GROUND_POINT_t* points, int32_t c
                       const float colour[4], float size);
 // The filled quad at height h (two triangles).
 void DrawGroundQuad(GX_DEVICE* device, const GROUND_POINT_t quad[4], double h, const float colour[4]);
-
-// Switches the depth test off for the scope and back on when it was on.
-class SCOPED_NO_DEPTH_TEST {
-public:
-    explicit SCOPED_NO_DEPTH_TEST(GX_DEVICE* device);
-    ~SCOPED_NO_DEPTH_TEST();
-    SCOPED_NO_DEPTH_TEST(const SCOPED_NO_DEPTH_TEST&) = delete;
-    SCOPED_NO_DEPTH_TEST& operator=(const SCOPED_NO_DEPTH_TEST&) = delete;
-private:
-    GX_DEVICE* device_;
-    bool wasOn_;
-};

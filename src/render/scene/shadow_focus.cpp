@@ -218,7 +218,7 @@ int32_t ComputeShadowFocus(GX_DEVICE* device, GX_SHADOW_FOCUS_t* focus, const VE
     }
     GROUND_POINT_t* Q = focus->quad;
     if (drawing) {
-        SCOPED_NO_DEPTH_TEST noDepth(device);
+        GX_SCOPED_DISABLE noDepth(device, GL_DEPTH_TEST);
         const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
         const float greenVeil[4] = {0.0f, 1.0f, 0.0f, 0.1f};
         const GROUND_POINT_t edges[4] = {Q[0], Q[1], Q[2], Q[3]};

@@ -34,6 +34,9 @@ void SceneRenderCastShadow(GENERICVIEWER* viewer)
     device.trapezoidFactor = map.trapezoidFactor;
 
     map.BeginRender();
+    // The map needs the depth test, whatever the pass before left (the
+    // first frame of a viewer has it off).
+    GX_SCOPED_ENABLE depthTest(&device, GL_DEPTH_TEST);
     viewer->SelectShaderSet(5, 0, 0);
     const int32_t celShading = viewer->settings.celShading;
     viewer->settings.celShading = 0;

@@ -2,6 +2,7 @@
 #include "render/scene/view_footprint.h"
 
 #include "render/scene/shadow_debug_draw.h"
+#include "shell/gl/gx_device.h"
 
 #include <cmath>
 
@@ -135,7 +136,7 @@ bool ComputeViewGroundFootprint(GX_DEVICE* device, int32_t draw, const VEC3D& ey
     }
 
     if (draw && device) {
-        SCOPED_NO_DEPTH_TEST noDepth(device);
+        GX_SCOPED_DISABLE noDepth(device, GL_DEPTH_TEST);
         const float pink[4] = {0.8706f, 0.1922f, 0.3882f, 1.0f};
         const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
         DrawGroundLineLoop(device, focus->inner, 4, h, pink, 1.0f);

@@ -218,6 +218,26 @@ TEST_F(ShadowPass, ShadowedGroundIsDarkerInBothDepthConventions)
     StopViewer(run, viewer);
 }
 
+TEST_F(ShadowPass, TheFirstFrameIsShadowed)
+{
+    SHADOW_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 320, 240, VIEWER_PASS_3D));
+    FRAME frame;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        SetUpScene(viewer, 1, 0);
+        viewer.device.Disable(GL_DEPTH_TEST);
+        platform::NativeWindowDrawableSize(viewer.window, &frame.width, &frame.height);
+        frame.pixels = RenderAndReadBack(viewer, frame.width, frame.height);
+        frame.projection = viewer.device.projection;
+        frame.view = viewer.device.view;
+    }));
+    const SHADOW_SPLIT s = SplitGround(frame);
+    ASSERT_GT(s.shadowCount, 50);
+    EXPECT_LT(s.shadowMax, s.litMin);
+    StopViewer(run, viewer);
+}
+
 TEST_F(ShadowPass, FailedFocusKeepsTheLightMatrixAndFactor)
 {
     SHADOW_VIEWER viewer;
