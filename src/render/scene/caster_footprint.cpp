@@ -106,9 +106,51 @@ int32_t ClipSegmentAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_
     return ClipGridSegment(q, A, B, a, b, record);
 }
 
+namespace {
+
+// Farther than this from every edge line, the grid's rounding (at most
+// 0.71 / 1024 for a point) cannot change which side of it a point lies on.
+constexpr double kGridMargin = 2.0 / 1024.0;
+
+// 1: every hull point lies inside the quad beyond the margin; -1: every hull
+// point lies outside one edge beyond the margin; 0: neither (or a quad edge
+// of no length). In the first two cases no hull edge can cross a quad edge.
+int HullSideOfQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_t* hull, int32_t count)
+{
+    bool inside = true;
+    for (int e = 0; e < 4; ++e) {
+        const GROUND_POINT_t edge = GroundSub(quad[(e + 1) & 3], quad[e]);
+        const double length = std::sqrt(edge.z * edge.z + edge.x * edge.x);
+        if (!(length > 0.0))
+            return 0;
+        double lo = 1e300, hi = -1e300;
+        for (int32_t i = 0; i < count; ++i) {
+            const double d = Cross2(edge, GroundSub(hull[i], quad[e])) / length;
+            lo = d < lo ? d : lo;
+            hi = d > hi ? d : hi;
+        }
+        if (hi < -kGridMargin)
+            return -1;
+        inside = inside && lo > kGridMargin;
+    }
+    return inside ? 1 : 0;
+}
+
+} // namespace
+
 void ClipHullAgainstQuad(const GROUND_POINT_t quad[4], const GROUND_POINT_t* hull, int32_t count,
                          FOCUS_CLIP_t* record)
 {
+    // The common cases without a crossing test: the same result as the
+    // walk below, which would find no crossing.
+    const int side = HullSideOfQuad(quad, hull, count);
+    if (side != 0) {
+        record->inside = side > 0 ? 1 : 0;
+        if (side > 0)
+            for (int32_t i = 0; i < count; ++i)
+                record->Append(hull[(i + 1) % count]);
+        return;
+    }
     // Every point goes to the grid once, not once per pair of segments.
     IPOINT2_t q[4], h[kFootprintHullCapacity];
     bool onGrid = count <= kFootprintHullCapacity && QuadToGrid(quad, q);

@@ -82,8 +82,9 @@ TEST(ShadowGeometryFootprint, ClipTable)
         ClipFootprintAgainstFocus(nullptr, kQuad, c.box, kDown, 0.0, &record, 0);
         EXPECT_EQ(record.edgeMask, c.edgeMask) << c.name;
         EXPECT_EQ(record.count, c.count) << c.name;
-        if (c.inside >= 0)
+        if (c.inside >= 0) {
             EXPECT_EQ(record.inside, c.inside) << c.name;
+        }
         for (int32_t i = 0; i < record.count; ++i)
             EXPECT_TRUE(InsideWithin(kQuad, 4, points[i], 1e-9)) << c.name << ": point " << i;
     }
@@ -118,6 +119,53 @@ TEST(ShadowGeometryFootprint, HullCornerOnAQuadCornerCountsOnce)
     ClipHullAgainstQuad(kQuad, ordered, 3, &record);
     EXPECT_EQ(record.edgeMask & 1u, 0u);
     EXPECT_EQ(record.edgeMask & 2u, 2u);
+}
+
+// The walk of the footprint's edges as the clipping defines it, crossing
+// test by crossing test, for comparison with the clipping's shortcuts.
+void ReferenceWalk(const GROUND_POINT_t quad[4], const GROUND_POINT_t* hull, int32_t count, FOCUS_CLIP_t* record)
+{
+    record->inside = PointInConvexPolygon(quad, 4, hull[0]) ? 1 : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (ClipSegmentAgainstQuad(quad, hull[i], hull[(i + 1) % count], record) == 1)
+            record->inside = !record->inside;
+        if (record->inside)
+            record->Append(hull[(i + 1) % count]);
+    }
+}
+
+TEST(ShadowGeometryFootprint, ShortcutsMatchTheEdgeWalk)
+{
+    // A trapezoid quad and boxes of every size around it, near its edges
+    // too (a fixed pseudo-random sequence).
+    const GROUND_POINT_t quad[4] = {{0, -2}, {12, -7}, {12, 9}, {0, 3}};
+    uint32_t seed = 12345u;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    int inside = 0, outside = 0, crossing = 0;
+    for (int n = 0; n < 400; ++n) {
+        const double x = next(-10, 12), z = next(-4, 16), w = next(0.01, 6), d = next(0.01, 6);
+        GROUND_POINT_t hull[kFootprintHullCapacity];
+        int32_t count = 0;
+        if (!BuildCasterFootprintHull(AxisBox(x, x + w, 0, 1, z, z + d), kDown, 0.0, hull, &count))
+            continue;
+        GROUND_POINT_t a[kFocusClipCapacity], b[kFocusClipCapacity];
+        FOCUS_CLIP_t fast{0, kFocusClipCapacity, a, 0u, 0, 0}, walk{0, kFocusClipCapacity, b, 0u, 0, 0};
+        ClipHullAgainstQuad(quad, hull, count, &fast);
+        ReferenceWalk(quad, hull, count, &walk);
+        ASSERT_EQ(fast.count, walk.count) << "box " << n;
+        EXPECT_EQ(fast.edgeMask, walk.edgeMask) << "box " << n;
+        EXPECT_EQ(fast.inside, walk.inside) << "box " << n;
+        for (int32_t i = 0; i < fast.count; ++i)
+            EXPECT_TRUE(Near(a[i], b[i], 0.0)) << "box " << n << " point " << i;
+        (walk.edgeMask ? crossing : walk.count ? inside : outside)++;
+    }
+    // The sequence reaches all three cases.
+    EXPECT_GT(inside, 10);
+    EXPECT_GT(outside, 10);
+    EXPECT_GT(crossing, 10);
 }
 
 TEST(ShadowGeometryFootprint, NoHullLeavesTheRecord)
