@@ -12,7 +12,8 @@
 // the machine's load touches both alike; the figures are
 // medians over the rounds, in wall time and in the process's CPU time (the
 // driver's threads included). Then the process's CPU share and the paints
-// while the window is open and idle. Needs a display (run under xvfb-run).
+// while the window is open and idle. And the frame of the shadow test scene
+// with and without its shadow map. Needs a display (run under xvfb-run).
 #include "platform/clock.h"
 #include "platform/gl_window.h"
 #include "platform/thread.h"
@@ -20,6 +21,7 @@
 #include "render/scene/viewer_scene.h"
 
 #include "bench_sizes.h"
+#include "../../../tests/render/scene/shadow_test_scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +72,25 @@ uint32_t RunViewer(void* a)
 {
     ViewerMain(static_cast<GENERICVIEWER*>(a), "frame benchmark", nullptr, nullptr);
     return 0;
+}
+
+// Runs the viewer on a thread of its own; null (the benchmark skipped) when
+// it did not start within 20 s.
+platform::THREAD* StartViewerThread(GENERICVIEWER& viewer, benchmark::State& state)
+{
+    platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
+    if (!thread || !viewer.initialisedEvent.Wait(20000)) {
+        state.SkipWithError("the viewer did not start");
+        return nullptr;
+    }
+    return thread;
+}
+
+void StopViewerThread(GENERICVIEWER& viewer, platform::THREAD* thread)
+{
+    viewer.Close(0, 1);
+    platform::WaitThread(thread, 15000);
+    platform::Release(thread);
 }
 
 // Runs f on the viewer's thread; false when it did not run within 60 s.
@@ -152,11 +173,9 @@ void BM_VoteWindowFrame(benchmark::State& state)
     const double idleSeconds = BenchSmokeRun() ? 0.5 : 10.0;
     for (auto _ : state) {
         FRAME_VIEWER viewer;
-        platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
-        if (!thread || !viewer.initialisedEvent.Wait(20000)) {
-            state.SkipWithError("the viewer did not start");
+        platform::THREAD* thread = StartViewerThread(viewer, state);
+        if (!thread)
             return;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the UI's first frames
         ROUNDS rounds;
         int32_t width = 0, height = 0;
@@ -216,9 +235,7 @@ void BM_VoteWindowFrame(benchmark::State& state)
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         const double idleCore = (CpuSeconds() - c0) / wall;
         const int idlePaints = viewer.paints.load() - paintsBefore;
-        viewer.Close(0, 1);
-        platform::WaitThread(thread, 15000);
-        platform::Release(thread);
+        StopViewerThread(viewer, thread);
         if (!ran) {
             state.SkipWithError("the viewer did not run the frames");
             return;
@@ -240,5 +257,72 @@ void BM_VoteWindowFrame(benchmark::State& state)
     SetRenderHooks(nullptr);
 }
 BENCHMARK(BM_VoteWindowFrame)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The shadow test scene (ground, one box, light from above at an angle) at
+// 640 x 360 with the 3D pass alone: one frame with the shadow map (the
+// focus, the light matrix, the cast pass and the shadowed pass) and the same
+// frame without shadows, alternating in rounds; milliseconds per frame.
+class SHADOW_FRAME_VIEWER : public FRAME_VIEWER {
+public:
+    SHADOW_FRAME_VIEWER()
+    {
+        placeWidth = 640;
+        placeHeight = 360;
+        settings.passFlags = VIEWER_PASS_3D;
+    }
+    void DrawUI() override {}
+    void AddShadowCasters() override { *shadowCasters.Push() = shadow_scene::BoxRecord(); }
+    void Draw3DLighted(int32_t kind) override
+    {
+        if (kind == 3 || kind == 4)
+            shadow_scene::DrawScene(*this);
+    }
+};
+
+void BM_ShadowedFrame(benchmark::State& state)
+{
+    InstallSceneHooks();
+    const int frames = BenchSmokeRun() ? 3 : 20;
+    const int roundCount = BenchSmokeRun() ? 1 : 9;
+    for (auto _ : state) {
+        SHADOW_FRAME_VIEWER viewer;
+        platform::THREAD* thread = StartViewerThread(viewer, state);
+        if (!thread)
+            return;
+        std::vector<double> shadowed, plain, shadowedCpu;
+        int32_t width = 0, height = 0, mapSize = 0;
+        const bool ran = RunOnViewer(viewer, [&] {
+            platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+            shadow_scene::PlaceCameraAndLight(viewer);
+            SceneOf(&viewer)->programSet = 1;
+            auto frame = [&] { viewer.OnRender(); };
+            for (int round = 0; round < roundCount; ++round) {
+                viewer.settings.shadows = 1;
+                CostPerCall(2, frame);
+                const FRAME_COST with = CostPerCall(frames, frame);
+                viewer.settings.shadows = 0;
+                CostPerCall(2, frame);
+                const FRAME_COST without = CostPerCall(frames, frame);
+                shadowed.push_back(with.wallMs);
+                shadowedCpu.push_back(with.cpuMs);
+                plain.push_back(without.wallMs);
+            }
+            mapSize = viewer.device.shadowMap.mapWidth;
+        });
+        StopViewerThread(viewer, thread);
+        if (!ran) {
+            state.SkipWithError("the viewer did not run the frames");
+            return;
+        }
+        state.counters["width"] = width;
+        state.counters["height"] = height;
+        state.counters["shadow_map_size"] = mapSize;
+        state.counters["frame_ms_shadowed"] = Median(shadowed);
+        state.counters["frame_cpu_ms_shadowed"] = Median(shadowedCpu);
+        state.counters["frame_ms_without_shadows"] = Median(plain);
+    }
+    SetRenderHooks(nullptr);
+}
+BENCHMARK(BM_ShadowedFrame)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -132,6 +132,7 @@ int32_t VIEWPORT::Reset()
     borderWidth = 0;
     borderColor[0] = borderColor[1] = borderColor[2] = 0.0f;
     borderColor[3] = 1.0f;
-    cameraHook = preCameraHook = postRenderHook = nullptr;
+    cameraHook = postRenderHook = nullptr;
+    preCameraHook = nullptr;
     return 0;
 }

@@ -118,6 +118,19 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
                              [](VIEWER_INTERFACE* face) { face->Draw3DLighted(5); });
     }
 
+    // The shadow debug overlays.
+    device.unlighted = 1;
+    ShadowDebugInterface* debug = viewer->shadowDebug;
+    if (viewer->settings.shadows && debug && (debug->lockShadowCamera || debug->showFrustumInfo)) {
+        viewer->SelectShaderSet(viewer->shaderSetKind, 0, 0);
+        // The plain colour program: the set's unlighted program draws points
+        // as shaped sprites, which would hide the debug points' colours.
+        SHADER_LIBRARY* library = GetShaderLibrary();
+        GX_SCOPED_PROGRAM program(&device, library ? &library->ColorVertex_GL4 : UnlightedProgram(viewer), kLabel);
+        GX_SCOPED_DEBUG_GROUP group(&device, "bLockShadowAndLight");
+        DrawShadowDebugOverlays(viewer, scene);
+    }
+
     // Transparent unlighted, alpha-blended over the image.
     device.unlighted = 1;
     device.renderState.SetBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -134,14 +147,4 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
     }
     device.EnableDepthWrite();
     MergeGlowHalos(viewer, scene);
-}
-
-void SceneRender3D(GENERICVIEWER* viewer)
-{
-    GX_DEVICE& device = viewer->device;
-    GX_SCOPED_DEBUG_GROUP group(&device, "GENERICVIEWER::Render3D");
-    device.view.Identity();
-    device.model.Identity();
-    ApplyCurrentViewCamera(viewer, SceneOf(viewer));
-    Render3DContent(viewer, viewer->settings.celShading, 0);
 }

@@ -54,6 +54,8 @@ void InstallSceneHooks()
     table.clear = SceneClear;
     table.render3D = SceneRender3D;
     table.render2D = SceneRender2D;
+    table.renderCastShadow = SceneRenderCastShadow;
+    table.computeShadowMatrix = SceneComputeShadowMatrix;
     table.viewKey = ViewKey;
     table.mouseButton = SceneMouseButton;
     table.mouseMove = SceneMouseMove;

@@ -267,6 +267,7 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
         std::memcpy(scissor, device.scissor, sizeof(scissor));
         const int scissorWasOff = device.Enable(GL_SCISSOR_TEST);
         device.SetScissor(viewport.rect);
+        viewer->RenderCastShadow();
         device.gl11.glClear(GL_DEPTH_BUFFER_BIT);
         viewer->Render3D();
         device.SetScissor(scissor);
@@ -300,6 +301,8 @@ void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
         int32_t viewerRect[4];
         std::memcpy(viewerRect, device.viewport, sizeof(viewerRect));
         std::memcpy(scene->passViewport, viewerRect, sizeof(viewerRect));
+        viewer->RenderCastShadow();
+        device.unlighted = 0;
         if (scene->viewportCount <= 0) {
             viewer->Render3D();
             if (std::memcmp(device.viewport, viewerRect, sizeof(viewerRect)) != 0)

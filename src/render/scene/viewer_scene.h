@@ -16,6 +16,7 @@
 #include "render/scene/logo.h"
 #include "render/scene/mouse_ray.h"
 #include "render/scene/navigation.h"
+#include "render/scene/shadow_focus.h"
 #include "core/matrix.h"
 #include "shell/gl/gx_font.h"
 #include "shell/viewer/generic_viewer.h"
@@ -112,6 +113,16 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     int32_t characterWidth = 0;
     int32_t textMargin = 0;
 
+    // Shadows: the focus of the last shadow matrix, the locked shadow camera
+    // (taken from the view's camera when the lock switch goes on; its far
+    // distance is the debug interface's), the minimum near width of the
+    // focus, the translucency switch of the 3D pass.
+    GX_SHADOW_FOCUS_t shadowFocus{};
+    VEC3D lockedEye{}, lockedTarget{};
+    int32_t lockedCaptured = 0;
+    double minShadowFocusWidth = 0.0;
+    int32_t translucency = 0;
+
     // The 3D content passes: the program-set switch, the cel outline (its
     // colour and width, and the flag set while it is drawn).
     int32_t programSet = 0;
@@ -170,6 +181,20 @@ void UpdateGlowTargets(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
 void ReleaseGlowTargets(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
 // The 3D pass (GENERICVIEWER::Render3D's body): the content of the current view.
 void SceneRender3D(GENERICVIEWER* viewer);
+
+// The shadow map of the current view (GENERICVIEWER::RenderCastShadow's body).
+void SceneRenderCastShadow(GENERICVIEWER* viewer);
+// GENERICVIEWER::ComputeShadowMatrix's body: the focus of the current view
+// and the light matrix fitted to it; 0 (matrix and factor kept) when no
+// focus or no matrix could be made.
+int32_t SceneComputeShadowMatrix(GENERICVIEWER* viewer);
+// The shadow debug overlays of the 3D content (the frusta, the clip cube
+// and the fitted region).
+void DrawShadowDebugOverlays(GENERICVIEWER* viewer, VIEWER_SCENE* scene);
+// The fitted region: the focus corners and the lifted ones as coloured
+// points (red, green, blue, yellow, magenta) and white outlines, drawn with
+// the matrix as model matrix.
+void DrawShadowFitDebug(GX_DEVICE* device, const GX_SHADOW_FOCUS_t& focus, const MAT4D& matrix);
 
 // The 2D pass (GENERICVIEWER::Render2D's body): the application's 2D drawing
 // in normalised coordinates, then in window pixels the viewport borders, the

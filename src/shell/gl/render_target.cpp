@@ -202,6 +202,7 @@ void GX_SHADOW_MAPPING_DATA::Release()
         delete owned;
         owned = nullptr;
     }
+    notCreated = 1;
 }
 
 //-------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/frame_scratch.h"
+#include "core/matrix.h"
 
 #include <cstdint>
 
@@ -75,22 +76,57 @@ struct GX_SHADOW_PASS_OBJECT {
 };
 
 struct GX_SHADOW_MAPPING_DATA {
-    int32_t notCreated = 1;
+    int32_t notCreated = 1;   // the needs-init flag
     int32_t framebuffer = 0;
     int32_t depthTexture = -1;
-    int32_t mapWidth = 0;     // set by the shadow pass before Create
+    int32_t savedDrawFramebuffer[2] = {0, 0}; // at BeginRender
+    int32_t mapWidth = 0;     // set by Init before Create
     int32_t mapHeight = 0;
+    // Light projection x light view (the viewer's ComputeShadowMatrix), and
+    // the projection in force at the end of the last cast pass.
+    MAT4D lightMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    MAT4D castProjection = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    double trapezoidFactor = 0.0;
+    int32_t trapezoidSwitch = 1;
+    // State that BeginRender changes and EndCast puts back.
+    int32_t scissorWasOn = 0;
+    double savedClearDepth = 1.0;
+    int32_t savedDepthFunc = 0;
     GX_DEVICE* device = nullptr;
+    // The depth-map debug program's holder (made by Init).
     GX_SHADOW_PASS_OBJECT* owned = nullptr;
 
+    // Once: the map of min(maximum texture size / 4, 4096) square, its
+    // framebuffer and the debug program.
+    void Init(GX_DEVICE* owner);
     // Framebuffer with a 32-bit float depth texture on unit 4 (linear filters,
     // border clamp to 1).
     void Create(GX_DEVICE* device);
     void BindShadowMap();
+    // Bracket the drawing into the map: its framebuffer and viewport, depth
+    // cleared to 1 with GL_LEQUAL, no scissor, projection = the light matrix.
+    void BeginRender();
+    void EndCast();
+    // After the shadowed colour pass: with showDepth the depth map in grey in
+    // the top-left corner (a square of a quarter of the viewport's width);
+    // with saveRequest the depth map is written as "ShadowDepthMap.png"
+    // beside the executable. Unit 4 is unbound.
+    void EndRender(int32_t saveRequest, int32_t showDepth);
     // Nothing while not created; else deletes the texture and the framebuffer
     // and releases and deletes the owned object.
     void Release();
 };
+
+// The side of the square shadow map for a maximum texture size.
+inline int32_t ShadowMapSize(int32_t maxTextureSize)
+{
+    const int32_t quarter = maxTextureSize / 4;
+    return quarter < 4096 ? quarter : 4096;
+}
+
+// Writes the depth texture of the map (unit 4 free) as a grey PNG file;
+// false when it cannot be read or written.
+bool SaveShadowDepthMap(GX_DEVICE* device, const GX_SHADOW_MAPPING_DATA& map, const char* path);
 
 //-------------------------------------------------------------------------
 // [SECTION] Frame scratch arena

@@ -142,6 +142,11 @@ GENERICVIEWER::~GENERICVIEWER()
     videoRecorder = nullptr;
     gui.Shutdown();
     resources.Release();
+    shadowCasters.Free();
+    // The shadow map's object outlives a shut-down without a context (its
+    // OpenGL names went with the context): it goes here without GL calls.
+    delete device.shadowMap.owned;
+    device.shadowMap.owned = nullptr;
 }
 
 void GENERICVIEWER::AddInterface(VIEWER_INTERFACE* face)

@@ -28,6 +28,7 @@
 #include "shell/viewer/postprocess_data.h"
 #include "shell/viewer/render_hooks.h"
 #include "shell/viewer/shader_program.h"
+#include "shell/viewer/shadow_casters.h"
 #include "shell/viewer/viewer_interface.h"
 #include "shell/viewer/window_messages.h"
 
@@ -256,6 +257,9 @@ public:
     int32_t RequestRedraw() override;
     // Releases the scene's attached object (through the render hooks).
     void OnClose() override;
+    // Fills the shadow map for the current view (through the render hooks;
+    // nothing without them).
+    void RenderCastShadow();
     void DrawGUI(int32_t fromPaint) override;
     // The view keys, the 14 command lines, then each enabled interface's
     // lines (help_window.cpp).
@@ -281,7 +285,12 @@ public:
     virtual void PreCreateWindow(int32_t rect[4]) { (void)rect; }
     virtual void OnInitDone() {}
     virtual void GetSceneBounds(double* bounds) { (void)bounds; }
-    virtual void ComputeShadowTransform() {}
+    // The shadow-caster operation: adds the boxes whose shadows the shadow
+    // map must hold to shadowCasters (emptied before each call).
+    virtual void AddShadowCasters() {}
+    // Fits the light matrix of the device's shadow map to the current view
+    // (through the render hooks); non-zero when a new matrix was made.
+    virtual int32_t ComputeShadowMatrix();
     virtual void OnRecorderAttached() {}
     // Stores a word of the viewer and returns the word it replaced; nothing in
     // the viewer reads it.
@@ -413,6 +422,8 @@ public:
     // framebuffer, frame statistics, navigation), made by the render hooks
     // with the viewer; null without them.
     VIEWER_OWNED* scene = nullptr;
+    // The shadow casters of the current shadow map (AddShadowCasters).
+    DYN_ARRAY<SHADOW_CASTER_BOX_t> shadowCasters;
 };
 
 // Key commands of the viewer (acting on key release); true when the code is

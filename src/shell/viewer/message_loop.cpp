@@ -463,6 +463,19 @@ void GENERICVIEWER::Render3D()
     Draw3DPost();
 }
 
+void GENERICVIEWER::RenderCastShadow()
+{
+    if (const auto cast = GetRenderHooks().renderCastShadow; cast && scene)
+        cast(this);
+}
+
+int32_t GENERICVIEWER::ComputeShadowMatrix()
+{
+    if (const auto compute = GetRenderHooks().computeShadowMatrix; compute && scene)
+        return compute(this);
+    return 0;
+}
+
 void GENERICVIEWER::Render2D()
 {
     if (const auto render2D = GetRenderHooks().render2D; render2D && scene) {

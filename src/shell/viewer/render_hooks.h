@@ -54,6 +54,10 @@ struct RENDER_HOOKS {
     void (*render3D)(GENERICVIEWER* viewer);
     // The 2D pass (GENERICVIEWER::Render2D's body).
     void (*render2D)(GENERICVIEWER* viewer);
+    // The shadow map of the current view (GENERICVIEWER::RenderCastShadow's body).
+    void (*renderCastShadow)(GENERICVIEWER* viewer);
+    // GENERICVIEWER::ComputeShadowMatrix's body.
+    int32_t (*computeShadowMatrix)(GENERICVIEWER* viewer);
     // A view key of the scene's cameras (8, 9, the keypad's '/', Shift+A, G);
     // false when the key did nothing.
     bool (*viewKey)(VIEWPORT_WINDOW* window, uint32_t keyCode);

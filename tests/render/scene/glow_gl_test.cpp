@@ -70,6 +70,8 @@ TEST_F(Glow, HaloAroundTheObjectInItsColour)
     float reversedGlowDepth = -1.0f;
     ASSERT_TRUE(run.RunOnViewer([&] {
         VIEWER_SCENE* scene = SceneOf(&viewer);
+        // The 3D pass draws the reference grid over the pixels checked here.
+        scene->currentCamera.flags &= ~CAMERA_SHOW_GRID;
         platform::NativeWindowDrawableSize(viewer.window, &w, &h);
         plain = RenderAndReadBack(viewer, w, h);
         scene->glow = 1;

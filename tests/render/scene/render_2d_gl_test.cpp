@@ -274,6 +274,8 @@ TEST_F(Scene2D, ViewportMasksAndTheMainViewOutsideThem)
     FRAME frame;
     ASSERT_TRUE(run.RunOnViewer([&] {
         VIEWER_SCENE* scene = SceneOf(&viewer);
+        // The 3D pass draws the reference grid over the pixels checked here.
+        scene->currentCamera.flags &= ~CAMERA_SHOW_GRID;
         scene->viewportCount = 2;
         scene->activeViewport = 7; // no such viewport: the main view goes outside the masks
         const float rects[2][4] = {{0.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}};
