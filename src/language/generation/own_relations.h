@@ -1,0 +1,46 @@
+// Reading a concept's own relations: the dialog and generation look-ups
+// follow links that are relations of the very concept they start from, so
+// they read its relation-end array instead of the inherited search.
+#pragma once
+
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+
+#include <cstdint>
+
+// The concept at the slot (0 S, 1 L, 2 T, 3 P) of the relation; null for none.
+inline CONCEPT* EndConcept(const RELATION* relation, int32_t slot)
+{
+    return relation ? CONCEPT::Cast(relation->data.End(slot)) : nullptr;
+}
+
+// The relation's link is cls or a kind of it.
+inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
+{
+    CONCEPT* link = EndConcept(relation, 1);
+    return link && cls && (link == cls || CONCEPT::IsA(link, cls));
+}
+
+// An individual: instance level 0 and no child.
+inline bool IsIndividual(CONCEPT* node)
+{
+    return node && INTERFACEABLE::IsLevelZero(node) && !CONCEPT::HasChild(node);
+}
+
+// The first of the concept's own relations for which visit(relation, slot
+// of the concept in it) answers true, in the order of its relation ends;
+// null when none does.
+template <typename VISIT>
+RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
+{
+    if (!node)
+        return nullptr;
+    const int32_t count = node->RelationEndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        COMPLETE_RELATION* entry = node->relationEnds[i];
+        RELATION* relation = entry ? entry->relation : nullptr;
+        if (relation && !IsDestroyedElement(relation) && visit(relation, entry->EndIndex()))
+            return relation;
+    }
+    return nullptr;
+}
