@@ -87,22 +87,24 @@ bool IsText(const JSON_NODE* node)
 
 namespace DIALOG {
 
-SITUATION::~SITUATION()
-{
-    for (STEP_t& step : steps)
-        step.~STEP_t();
-    for (EXPECTED_t& result : expected)
-        result.~EXPECTED_t();
-}
-
+// The arrays construct and destroy their slots themselves: a pushed slot is
+// a live record, reset here (a slot may have held an earlier record).
 STEP_t* SITUATION::PushStep()
 {
-    return new (steps.Push()) STEP_t();
+    STEP_t* step = steps.Push();
+    step->kind = STEP_SIMULATOR_INPUT;
+    step->relation = RELATION_DATA_t();
+    step->text.Assign(nullptr, -1);
+    return step;
 }
 
 EXPECTED_t* SITUATION::PushExpected()
 {
-    return new (expected.Push()) EXPECTED_t();
+    EXPECTED_t* result = expected.Push();
+    result->kind = 0;
+    result->pattern = RELATION_DATA_t();
+    result->state = EXPECTED_WAITING;
+    return result;
 }
 
 void SITUATION::SetDefaultDescription()
@@ -369,7 +371,7 @@ void LoadPOIs(MEMORY* memory, const JSON_NODE* list)
                 CONCEPT::SetTextValue(poi, member->value.text.chars, 1, nominal);
             } else if (member->keyId == kKeyName && created) {
                 if (const char* own = JsonNodeTextAnsi(member, text, sizeof text))
-                    INTERFACEABLE::SetName(poi, own);
+                    poi->SetName("%s", own);
             } else if (member->keyId == kKeyRel) {
                 RELATION_DATA_t record;
                 ReadRelationObject(memory, member, &record);

@@ -72,7 +72,6 @@ struct SITUATION {
     SCENARIO* scenario = nullptr;
 
     explicit SITUATION(vMEMORY* memory) { (void)memory; }
-    ~SITUATION();
     SITUATION(const SITUATION&) = delete;
     SITUATION& operator=(const SITUATION&) = delete;
 

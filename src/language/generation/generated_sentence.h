@@ -151,6 +151,11 @@ struct GENERATED_WORD_GROUP : INTERFACEABLE {
     // Unlinks this group and puts it before the first group of its chain;
     // answers the former first group (null when this one was first).
     GENERATED_WORD_GROUP* MoveToFront();
+
+    // Creates <c_i, followAction, c_(i-1)> for each word after the first (c
+    // the word concepts); a pair with a missing concept is skipped
+    // (generation_lookups.cpp).
+    void RecordWordOrder();
 };
 
 //-------------------------------------------------------------------------
@@ -235,6 +240,19 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // Takes over a clause generated separately: text, first group, chain,
     // role groups, flags, markers and subject mask.
     void CopyStateFrom(const GENERATED_SENTENCE* other);
+
+    // Look-ups (generation_lookups.cpp). A relative clause attaches to the
+    // group: the subject group with flag 0x10, the target group with 0x20.
+    bool WantsRelativeClause(const GENERATED_WORD_GROUP* group) const;
+    // The definiteness test of a noun group for the element: a relative
+    // clause attaches; the concept (or the form's concept) means the
+    // element; or the element is the subject of a relation of its own that
+    // is neither an inheritance, nor of a link of concept flag 0x1000, nor
+    // the sentence's relation. (Whether the dialog already knows the element
+    // is asked by the discourse look-ups, not here.)
+    bool IsIdentifiable(CONCEPT* element, ASSOCIATION* form, GENERATED_WORD_GROUP* group, CONCEPT* meaningConcept);
+    // The role groups: 2 target, 4 fourth, 32 subject, 64 verb; null otherwise.
+    GENERATED_WORD_GROUP* GetRoleGroup(uint32_t role);
 
     //-------------------------------------------------------------------------
     // [SECTION] Plural and feminine forms

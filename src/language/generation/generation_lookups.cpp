@@ -186,9 +186,10 @@ CONCEPT* GetWordConcept(MEMORY* memory, const GENERATED_WORD* word)
     return nullptr;
 }
 
-void RecordWordOrder(GENERATED_WORD_GROUP* group)
+void GENERATED_WORD_GROUP::RecordWordOrder()
 {
-    MEMORY* memory = group ? MemoryOf(group) : nullptr;
+    GENERATED_WORD_GROUP* group = this;
+    MEMORY* memory = MemoryOf(group);
     CONCEPT* follow = memory ? memory->GetAccessConcept(AX_followAction) : nullptr;
     if (!follow)
         return;
@@ -290,20 +291,20 @@ void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATE
 // [SECTION] Noun groups
 //-------------------------------------------------------------------------
 
-bool WantsRelativeClause(const GENERATED_SENTENCE* sentence, const GENERATED_WORD_GROUP* group)
+bool GENERATED_SENTENCE::WantsRelativeClause(const GENERATED_WORD_GROUP* group) const
 {
-    if (!sentence || !group)
+    if (!group)
         return false;
-    return (group == sentence->pSubjectGroup && (sentence->uGenFlags & GF_RELATIVE_ON_SUBJECT)) ||
-           (group == sentence->pTargetGroup && (sentence->uGenFlags & GF_RELATIVE_ON_TARGET));
+    return (group == pSubjectGroup && (uGenFlags & GF_RELATIVE_ON_SUBJECT)) ||
+           (group == pTargetGroup && (uGenFlags & GF_RELATIVE_ON_TARGET));
 }
 
-bool IsIdentifiable(GENERATED_SENTENCE* sentence, CONCEPT* element, ASSOCIATION* form, GENERATED_WORD_GROUP* group,
-                    CONCEPT* meaningConcept)
+bool GENERATED_SENTENCE::IsIdentifiable(CONCEPT* element, ASSOCIATION* form, GENERATED_WORD_GROUP* group,
+                                        CONCEPT* meaningConcept)
 {
     if (!element)
         return false;
-    if (WantsRelativeClause(sentence, group))
+    if (WantsRelativeClause(group))
         return true;
     CONCEPT* meaning = meaningConcept ? meaningConcept : (form ? CONCEPT::GetInterface(form) : nullptr);
     CONCEPT* mean = Handle(element, AX_meanAction);
@@ -311,7 +312,7 @@ bool IsIdentifiable(GENERATED_SENTENCE* sentence, CONCEPT* element, ASSOCIATION*
             return (slot == 0 || slot == 1) && LinkIsA(r, mean) && EndConcept(r, 2) == element;
         }))
         return true;
-    RELATION* said = sentence ? sentence->pRelation : nullptr;
+    RELATION* said = pRelation;
     return FindOwnRelation(element, [&](RELATION* r, int32_t slot) {
                CONCEPT* link = EndConcept(r, 1);
                return slot == 0 && r != said && link && !(link->conceptFlags & kConceptInheritanceLink) &&
@@ -319,15 +320,13 @@ bool IsIdentifiable(GENERATED_SENTENCE* sentence, CONCEPT* element, ASSOCIATION*
            }) != nullptr;
 }
 
-GENERATED_WORD_GROUP* GetRoleGroup(GENERATED_SENTENCE* sentence, uint32_t role)
+GENERATED_WORD_GROUP* GENERATED_SENTENCE::GetRoleGroup(uint32_t role)
 {
-    if (!sentence)
-        return nullptr;
     switch (role) {
-    case GR_INDIRECT_OBJECT: return sentence->pTargetGroup;
-    case GR_DIRECT_OBJECT: return sentence->pFourthGroup;
-    case GR_SUBJECT: return sentence->pSubjectGroup;
-    case GR_ACTION: return sentence->pVerbGroup;
+    case GR_INDIRECT_OBJECT: return pTargetGroup;
+    case GR_DIRECT_OBJECT: return pFourthGroup;
+    case GR_SUBJECT: return pSubjectGroup;
+    case GR_ACTION: return pVerbGroup;
     default: return nullptr;
     }
 }

@@ -51,18 +51,7 @@ CONCEPT* GetLinkModel(CONCEPT* node, CONCEPT* word = nullptr);
 // group (followAction chain inside it), earliest first; not the element.
 void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATED_WORD_GROUP* target);
 
-// Creates <c_i, followAction, c_(i-1)> for each word after the first (c the
-// word concepts); a pair with a missing concept is skipped.
-void RecordWordOrder(GENERATED_WORD_GROUP* group);
-// A relative clause attaches to the group: the subject group with flag
-// 0x10, the target group with 0x20.
-bool WantsRelativeClause(const GENERATED_SENTENCE* sentence, const GENERATED_WORD_GROUP* group);
-// The definiteness test of a noun group for the element: a relative clause
-// attaches; the concept (or the form's meaningConcept) means the element; or the
-// element is the subject of a relation of its own that is neither an
-// inheritance, nor of a link of concept flag 0x1000, nor the sentence's
-// relation.
-bool IsIdentifiable(GENERATED_SENTENCE* sentence, CONCEPT* element, ASSOCIATION* form,
-                    GENERATED_WORD_GROUP* group, CONCEPT* meaningConcept);
-// The role groups: 2 target, 4 fourth, 32 subject, 64 verb; null otherwise.
-GENERATED_WORD_GROUP* GetRoleGroup(GENERATED_SENTENCE* sentence, uint32_t role);
+// Also GENERATED_WORD_GROUP::RecordWordOrder, GENERATED_SENTENCE::WantsRelativeClause,
+// GENERATED_SENTENCE::IsIdentifiable and GENERATED_SENTENCE::GetRoleGroup
+// (declared with the records).
+

@@ -103,7 +103,7 @@ TEST_F(GenerationLookups, WordConceptsAndTheirRecordedOrder)
     GENERATED_WORD_GROUP* one = GENERATED_WORD_GROUP::Create(m.memory);
     one->AddWord(form, nullptr);
     const int32_t before = chat->RelationEndCount();
-    RecordWordOrder(one);
+    one->RecordWordOrder();
     EXPECT_EQ(chat->RelationEndCount(), before) << "one word: nothing recorded";
 
     CONCEPT* le = m.memory->FindConceptByName("word:le");
@@ -112,12 +112,12 @@ TEST_F(GenerationLookups, WordConceptsAndTheirRecordedOrder)
     two->AddWord(ASSOCIATION::GetInterface(le), nullptr);
     two->AddEmptyWord()->SetText("xqzwv");
     two->AddWord(form, nullptr);
-    RecordWordOrder(two);
+    two->RecordWordOrder();
     EXPECT_EQ(CountFollows(chat, le), 0) << "a pair with a missing concept is skipped";
     GENERATED_WORD_GROUP* three = GENERATED_WORD_GROUP::Create(m.memory);
     three->AddWord(ASSOCIATION::GetInterface(le), nullptr);
     three->AddWord(form, nullptr);
-    RecordWordOrder(three);
+    three->RecordWordOrder();
     EXPECT_EQ(CountFollows(chat, le), 1) << "each word follows the one before";
 }
 
@@ -179,28 +179,28 @@ TEST_F(GenerationLookups, IdentifiableNounGroups)
     s->pSubjectGroup = subject;
     s->pTargetGroup = target;
     s->uGenFlags = GF_RELATIVE_ON_SUBJECT;
-    EXPECT_TRUE(WantsRelativeClause(s, subject));
-    EXPECT_FALSE(WantsRelativeClause(s, target));
-    EXPECT_FALSE(WantsRelativeClause(s, other)) << "neither subject nor target";
+    EXPECT_TRUE(s->WantsRelativeClause(subject));
+    EXPECT_FALSE(s->WantsRelativeClause(target));
+    EXPECT_FALSE(s->WantsRelativeClause(other)) << "neither subject nor target";
     s->uGenFlags = GF_RELATIVE_ON_TARGET;
-    EXPECT_TRUE(WantsRelativeClause(s, target));
-    EXPECT_EQ(GetRoleGroup(s, GR_SUBJECT), subject);
-    EXPECT_EQ(GetRoleGroup(s, GR_WAY), nullptr);
+    EXPECT_TRUE(s->WantsRelativeClause(target));
+    EXPECT_EQ(s->GetRoleGroup(GR_SUBJECT), subject);
+    EXPECT_EQ(s->GetRoleGroup(GR_WAY), nullptr);
 
     s->uGenFlags = 0;
     CONCEPT* alone = Under(Access(AX_Actor), "isole", 0x200);
-    EXPECT_FALSE(IsIdentifiable(s, alone, nullptr, subject, nullptr));
-    EXPECT_TRUE(IsIdentifiable(s, alone, nullptr, target, nullptr) == false);
+    EXPECT_FALSE(s->IsIdentifiable(alone, nullptr, subject, nullptr));
+    EXPECT_FALSE(s->IsIdentifiable(alone, nullptr, target, nullptr));
     s->uGenFlags = GF_RELATIVE_ON_SUBJECT;
-    EXPECT_TRUE(IsIdentifiable(s, alone, nullptr, subject, nullptr)) << "a relative clause attaches";
+    EXPECT_TRUE(s->IsIdentifiable(alone, nullptr, subject, nullptr)) << "a relative clause attaches";
     s->uGenFlags = 0;
     CONCEPT* word = Under(Access(AX_word), "word:isole");
     AddMeaning(word, alone, 0);
-    EXPECT_TRUE(IsIdentifiable(s, alone, nullptr, other, word)) << "the concept means the element";
+    EXPECT_TRUE(s->IsIdentifiable(alone, nullptr, other, word)) << "the concept means the element";
     CONCEPT* known = Under(Access(AX_Actor), "connu", 0x200);
     RELATION* said = CONCEPT::CreateRelation(known, Access(AX_sayAction), m.user, nullptr, 1.0f, 0);
     s->pRelation = said;
-    EXPECT_FALSE(IsIdentifiable(s, known, nullptr, other, nullptr)) << "its only relation is the one said";
+    EXPECT_FALSE(s->IsIdentifiable(known, nullptr, other, nullptr)) << "its only relation is the one said";
     CONCEPT::CreateRelation(known, Access(AX_listenAction), m.user, nullptr, 1.0f, 0);
-    EXPECT_TRUE(IsIdentifiable(s, known, nullptr, other, nullptr)) << "a relation of its own";
+    EXPECT_TRUE(s->IsIdentifiable(known, nullptr, other, nullptr)) << "a relation of its own";
 }
