@@ -16,7 +16,6 @@
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/model_structure.h"
 #include "memory/engine/structure/sentence_model.h"
-#include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/element_create.h"
 #include "memory/model/memory.h"
@@ -167,7 +166,7 @@ CONCEPT* GetPreviousUtterance(CONCEPT* utterance)
     RELATION* found = FindOwnRelation(utterance, [&](RELATION* r, int32_t slot) {
         CONCEPT* target = EndConcept(r, 2);
         return slot == 0 && EndConcept(r, 0) == utterance && EndConcept(r, 1) == follow && target &&
-               target != utterance && CONCEPT::IsA(target, say);
+               target != utterance && IsKindOf(target, say);
     });
     return EndConcept(found, 2);
 }
@@ -213,23 +212,30 @@ RELATION* ListPendingQuestions(CONCEPT* speaker, CONCEPT* listener, DYN_ARRAY<RE
 {
     // The listener takes no part: questions said to anybody are listed.
     (void)listener;
-    for (CONCEPT* u = GetLastUtterance(MemoryOf(speaker)); u; u = GetPreviousUtterance(u)) {
+    MEMORY* memory = MemoryOf(speaker);
+    CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
+    for (CONCEPT* u = GetLastUtterance(memory); u; u = GetPreviousUtterance(u)) {
         RELATION* relation = RELATION::GetInterface(u);
         if (!relation)
             break;
         CONCEPT* sentence = EndConcept(relation, 3);
         if (EndConcept(relation, 0) != speaker || !sentence)
             continue;
-        RITER it(sentence, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        MEANING_PAIR pair;
-        while (NextMeaning(sentence, &pair, &it)->entry->relation) {
-            RELATION* meant = pair.element ? RELATION::GetInterface(pair.element) : nullptr;
+        // The sentence's own meanings, in the order of its relations: the
+        // iterator of the relation search would also step through what the
+        // sentence inherits from "sentence", on every utterance of the chain.
+        RELATION* first = FindOwnRelation(sentence, [&](RELATION* r, int32_t slot) {
+            CONCEPT* meaning = slot == 0 && LinkIsA(r, mean) ? EndConcept(r, 2) : nullptr;
+            RELATION* meant = meaning ? RELATION::GetInterface(meaning) : nullptr;
             if (!meant || !meant->data.IsTruthNull())
-                continue;
+                return false;
             if (!out)
-                return meant;
+                return true;
             *out->Push() = meant;
-        }
+            return false;
+        });
+        if (first)
+            return RELATION::GetInterface(EndConcept(first, 2));
     }
     return nullptr;
 }

@@ -14,11 +14,18 @@ inline CONCEPT* EndConcept(const RELATION* relation, int32_t slot)
     return relation ? CONCEPT::Cast(relation->data.End(slot)) : nullptr;
 }
 
-// The relation's link is cls or a kind of it.
+// The relation's link is cls or a kind of it; an inheritance link is no
+// kind of another link.
 inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
 {
     CONCEPT* link = EndConcept(relation, 1);
-    return link && cls && (link == cls || CONCEPT::IsA(link, cls));
+    if (!link || !cls)
+        return false;
+    if (link == cls)
+        return true;
+    if ((link->conceptFlags & kConceptInheritanceLink) && !(cls->conceptFlags & kConceptInheritanceLink))
+        return false;
+    return CONCEPT::IsA(link, cls) != 0;
 }
 
 // An individual: instance level 0 and no child.
@@ -43,4 +50,20 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
             return relation;
     }
     return nullptr;
+}
+
+// node is cls or a kind of it; a parent named by one of node's own
+// inheritance relations answers without the relation search (the chain's
+// walks ask this of every utterance).
+inline bool IsKindOf(CONCEPT* node, CONCEPT* cls)
+{
+    if (!node || !cls)
+        return false;
+    if (node == cls || FindOwnRelation(node, [cls](RELATION* r, int32_t slot) {
+            CONCEPT* link = EndConcept(r, 1);
+            return slot == 0 && link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f &&
+                   EndConcept(r, 2) == cls;
+        }))
+        return true;
+    return CONCEPT::IsA(node, cls) != 0;
 }
