@@ -103,7 +103,9 @@ CONCEPT* CreateUtteranceRelation(CONCEPT* speaker, CONCEPT* listener, CONCEPT* s
     if (previousOut)
         *previousOut = previous;
     CONCEPT* say = GetUtteranceRelationType(memory);
-    if (!memory || !say)
+    // No relation can be made without its three ends (an agent's answer
+    // before any user is bound): nothing is created.
+    if (!say || !listener || !sentence)
         return nullptr;
     RELATION* relation = CONCEPT::CreateRelation(speaker, say, listener, sentence, 1.0f, 0);
     CONCEPT* utterance = relation ? GetOrCreateRelationConcept(relation, nullptr) : nullptr;

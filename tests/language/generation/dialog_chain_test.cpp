@@ -62,6 +62,11 @@ TEST_F(DialogChain, AnEmptyDialogHasNoUtteranceAndNoQuestion)
     EXPECT_EQ(ListPendingQuestions(m.agent, m.user, &questions), nullptr);
     EXPECT_EQ(questions.count, 0);
 
+    EXPECT_EQ(CreateUtteranceRelation(m.agent, nullptr, MakeSentenceConcept(m.memory, "seul")), nullptr)
+        << "no listener: no utterance";
+    EXPECT_EQ(CreateUtteranceRelation(nullptr, m.user, nullptr), nullptr);
+    EXPECT_EQ(GetLastUtterance(m.memory), nullptr);
+
     CONCEPT* previous = m.agent; // overwritten with "none"
     CONCEPT* u = Say(m.user, m.agent, "bonjour", &previous);
     ASSERT_NE(u, nullptr);
@@ -203,4 +208,17 @@ TEST_F(DialogChain, TheKeptNewestUtteranceGivesWayToTheWalkWhenDestroyed)
     EXPECT_EQ(GetLastUtterance(m.memory), u1);
     CONCEPT* u3 = Say(m.user, m.agent, "trois");
     EXPECT_EQ(GetPreviousUtterance(u3), u1);
+}
+
+TEST_F(DialogChain, TheMemorysOutputIsAnUtteranceOfTheAgentToTheUser)
+{
+    m.memory->Output("Oui.", nullptr);
+    CONCEPT* u = GetLastUtterance(m.memory);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(GetUtteranceSpeaker(u), m.agent);
+    EXPECT_EQ(GetUtteranceListener(u), m.user);
+    EXPECT_STREQ(GetUtteranceText(u), "Oui.");
+    EXPECT_EQ(NameOf(GetUtteranceSentence(u)), "S:'Oui.'");
+    ASSERT_EQ(m.memory->io.outputs.count, 1);
+    EXPECT_STREQ(m.memory->io.outputs[0]->c_str(), "Oui.");
 }

@@ -153,6 +153,13 @@ TEST_F(SentenceRegistration, AFrenchSentenceIsLoggedUnderstoodOnceAndBlocksTheMe
     CONCEPT* u = GetLastUtterance(m.memory);
     ASSERT_NE(u, nullptr);
     EXPECT_STREQ(GetUtteranceText(u), "Pierre mange une pomme.");
+    // The recogniser ties its speech act to the utterance through the dialog side.
+    CONCEPT* situation = GetUtteranceSituation(u);
+    ASSERT_NE(situation, nullptr);
+    EXPECT_EQ(GetSituationUtterance(situation), u);
+    RELATION* meant = GetUtteranceMeaning(u);
+    ASSERT_NE(meant, nullptr);
+    EXPECT_NE(NameOf(meant->data.S).find("Pierre"), std::string::npos) << NameOf(meant->data.S);
 }
 
 TEST_F(SentenceRegistration, AnAlreadyBlockedMemoryKeepsItsReason)
