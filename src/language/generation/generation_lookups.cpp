@@ -13,6 +13,7 @@
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/model/access_names.h"
+#include "memory/model/access_struct.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
@@ -329,4 +330,14 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::GetRoleGroup(uint32_t role)
     case GR_ACTION: return pVerbGroup;
     default: return nullptr;
     }
+}
+
+void ReleaseGrammarAccesses(MEMORY* memory)
+{
+    if (!memory || !memory->grammarAccesses)
+        return;
+    for (int32_t i = GX_COUNT - 1; i >= 0; --i)
+        delete memory->grammarAccesses[i];
+    delete[] memory->grammarAccesses;
+    memory->grammarAccesses = nullptr;
 }

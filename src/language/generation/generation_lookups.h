@@ -55,3 +55,6 @@ void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATE
 // GENERATED_SENTENCE::IsIdentifiable and GENERATED_SENTENCE::GetRoleGroup
 // (declared with the records).
 
+// Destroys the memory's block of grammar handles, in the reverse order of
+// their construction, and frees it; the next grammar look-up builds it again.
+void ReleaseGrammarAccesses(MEMORY* memory);

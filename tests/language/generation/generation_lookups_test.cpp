@@ -204,3 +204,15 @@ TEST_F(GenerationLookups, IdentifiableNounGroups)
     CONCEPT::CreateRelation(known, Access(AX_listenAction), m.user, nullptr, 1.0f, 0);
     EXPECT_TRUE(s->IsIdentifiable(known, nullptr, other, nullptr)) << "a relation of its own";
 }
+
+TEST_F(GenerationLookups, TheGrammarHandlesAreReleasedAndBuiltAgain)
+{
+    ReleaseGrammarAccesses(m.memory);
+    CONCEPT* before = m.memory->GetGrammarConcept(GX_noun);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(m.memory->grammarAccesses, nullptr);
+    ReleaseGrammarAccesses(m.memory);
+    EXPECT_EQ(m.memory->grammarAccesses, nullptr);
+    EXPECT_EQ(m.memory->GetGrammarConcept(GX_noun), before) << "built again on the next look-up";
+    ReleaseGrammarAccesses(nullptr);
+}
