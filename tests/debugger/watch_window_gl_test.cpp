@@ -164,10 +164,11 @@ TEST(WatchWindowGl, ClosingTheWindowAnswersZeroAndLeavesTheTargetRunning)
     MEMORIES_LIST* list = GetMemoriesList();
     for (int32_t i = 0; i < list->count; ++i) {
         vMEMORY* object = (*list)[i];
-        if (object->GetTypeId() == MEMORY::kTypeId)
+        if (object->GetTypeId() == MEMORY::kTypeId) {
             EXPECT_EQ(static_cast<MEMORY*>(object)->internalFlags & kMemoryNoLock, 0u) << "a copy outlived its window";
-        if (object->GetTypeId() == MEMORYGUI::kTypeId)
+        } else if (object->GetTypeId() == MEMORYGUI::kTypeId) {
             EXPECT_NE(static_cast<MEMORYGUI*>(object)->viewer, static_cast<GENERICVIEWER*>(window));
+        }
     }
     EXPECT_NE(target.Command("busy 0"), "") << "the target did not outlive the watch";
 }
