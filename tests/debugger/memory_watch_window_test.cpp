@@ -4,6 +4,8 @@
 #include "debugger/memory_watch_window.h"
 
 #include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+#include "platform/gl_window.h"
 #include "platform/modules.h"
 #include "platform/remote_process.h"
 #include "shell/viewer/message_box.h"
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,11 +84,26 @@ TEST(DebugOtherProcess, RefusesATargetItCannotOrMayNotRead)
         {"id 0", 0, platform::REMOTE_OPEN::NoProcess},
         {"/bin/sleep", static_cast<uint32_t>(sleeper.pid), platform::REMOTE_OPEN::OtherProgram},
     };
+    // With a display the refusal is also told in a box (answered by the
+    // tests' hook), and no window opens: nothing is copied.
+    const bool display = platform::InitVideo();
+    TakeShownBoxes();
     for (const auto& c : cases) {
         platform::REMOTE_PROCESS_HANDLE handle;
         EXPECT_EQ(platform::OpenRemoteProcess(c.pid, &handle), c.expected) << c.what;
         EXPECT_LT(handle.pidfd, 0) << c.what;
         EXPECT_EQ(DebugOtherProcess(c.pid, 8, nullptr), kDebuggerRefused) << c.what;
+        const std::vector<std::string> boxes = TakeShownBoxes();
+        const std::string start = "Cannot watch process " + std::to_string(c.pid) + ": ";
+        if (display) {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes[0].rfind(start, 0), 0u) << boxes[0];
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.what;
+        }
+        MEMORIES_LIST* list = GetMemoriesList();
+        for (int32_t i = 0; i < list->count; ++i)
+            EXPECT_NE((*list)[i]->GetTypeId(), MEMORY::kTypeId) << c.what << ": a memory was copied";
     }
     // A process of another user (the system forbids it): this one, read by a
     // child that gave up root.
