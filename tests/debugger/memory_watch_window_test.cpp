@@ -40,9 +40,12 @@ struct SLEEPER {
     }
 };
 
-// From a child that gave up its privileges: may it open this process?
-platform::REMOTE_OPEN OpenFromUnprivilegedChild(uint32_t target)
+// Runs what on this process from a child that gave up its privileges, and
+// answers the child's exit status (-1 when it did not exit, as when killed
+// by its alarm after 30 s).
+int32_t FromUnprivilegedChild(int32_t (*what)(uint32_t target))
 {
+    uint32_t target = static_cast<uint32_t>(::getpid());
     pid_t child = ::fork();
     if (child == 0) {
         // Without root, a process of root's stands for the forbidden one.
@@ -50,12 +53,22 @@ platform::REMOTE_OPEN OpenFromUnprivilegedChild(uint32_t target)
             target = 1;
         else if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(100);
-        platform::REMOTE_PROCESS_HANDLE handle;
-        ::_exit(static_cast<int>(platform::OpenRemoteProcess(target, &handle)));
+        ::alarm(30); // a run that opened a window after all ends here
+        ::_exit(what(target));
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? static_cast<platform::REMOTE_OPEN>(WEXITSTATUS(status)) : platform::REMOTE_OPEN::Opened;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// May a child that gave up its privileges open this process?
+platform::REMOTE_OPEN OpenFromUnprivilegedChild()
+{
+    const int32_t result = FromUnprivilegedChild([](uint32_t target) {
+        platform::REMOTE_PROCESS_HANDLE handle;
+        return static_cast<int32_t>(platform::OpenRemoteProcess(target, &handle));
+    });
+    return result < 0 ? platform::REMOTE_OPEN::Opened : static_cast<platform::REMOTE_OPEN>(result);
 }
 
 TEST(WatchAddressText, ReadsHexAfterTheirPrefixElseDecimal)
@@ -107,7 +120,10 @@ TEST(DebugOtherProcess, RefusesATargetItCannotOrMayNotRead)
     }
     // A process of another user (the system forbids it): this one, read by a
     // child that gave up root.
-    EXPECT_EQ(OpenFromUnprivilegedChild(static_cast<uint32_t>(::getpid())), platform::REMOTE_OPEN::NotPermitted);
+    EXPECT_EQ(OpenFromUnprivilegedChild(), platform::REMOTE_OPEN::NotPermitted);
+    // And the debugger run there refuses it (its box is answered by the hook).
+    EXPECT_EQ(FromUnprivilegedChild([](uint32_t target) { return DebugOtherProcess(target, 8, nullptr); }),
+              kDebuggerRefused);
 }
 
 TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)
