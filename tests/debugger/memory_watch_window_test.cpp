@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,12 +42,9 @@ struct SLEEPER {
     }
 };
 
-// Runs what on this process from a child that gave up its privileges, and
-// answers the child's exit status (-1 when it did not exit, as when killed
-// by its alarm after 30 s).
-int32_t FromUnprivilegedChild(int32_t (*what)(uint32_t target))
+// From a child that gave up its privileges: may it open this process?
+platform::REMOTE_OPEN OpenFromUnprivilegedChild(uint32_t target)
 {
-    uint32_t target = static_cast<uint32_t>(::getpid());
     pid_t child = ::fork();
     if (child == 0) {
         // Without root, a process of root's stands for the forbidden one.
@@ -53,22 +52,56 @@ int32_t FromUnprivilegedChild(int32_t (*what)(uint32_t target))
             target = 1;
         else if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(100);
-        ::alarm(30); // a run that opened a window after all ends here
-        ::_exit(what(target));
+        platform::REMOTE_PROCESS_HANDLE handle;
+        ::_exit(static_cast<int>(platform::OpenRemoteProcess(target, &handle)));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<platform::REMOTE_OPEN>(WEXITSTATUS(status)) : platform::REMOTE_OPEN::Opened;
+}
+
+// Set in a child that runs the debugger on the given process id without the
+// right to read it (see DISABLED_RunWithoutPrivileges).
+constexpr char kRefusedRunVariable[] = "BREVANTA_DEBUGGER_TEST_UNPRIVILEGED_RUN";
+
+// Runs DebugOtherProcess on this process from a fresh copy of this program
+// that gives up its privileges first; answers its exit status (-1 when it
+// did not exit, as when its alarm ended it after 60 s).
+int32_t DebugFromUnprivilegedChild()
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", static_cast<int>(::getppid()));
+        ::setenv(kRefusedRunVariable, value, 1);
+        ::alarm(60); // kept across the exec: a run that opened a window after all ends
+        char self[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=DebugOtherProcess.DISABLED_RunWithoutPrivileges";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {self, filter, disabled, nullptr};
+        ::execv(self, argv);
+        ::_exit(127);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// May a child that gave up its privileges open this process?
-platform::REMOTE_OPEN OpenFromUnprivilegedChild()
+// The child of DebugFromUnprivilegedChild: exits with the debugger's result.
+TEST(DebugOtherProcess, DISABLED_RunWithoutPrivileges)
 {
-    const int32_t result = FromUnprivilegedChild([](uint32_t target) {
-        platform::REMOTE_PROCESS_HANDLE handle;
-        return static_cast<int32_t>(platform::OpenRemoteProcess(target, &handle));
-    });
-    return result < 0 ? platform::REMOTE_OPEN::Opened : static_cast<platform::REMOTE_OPEN>(result);
+    const char* value = std::getenv(kRefusedRunVariable);
+    if (!value)
+        GTEST_SKIP() << "runs only as a child of the refusal test";
+    uint32_t target = static_cast<uint32_t>(std::atoi(value));
+    // Without root, a process of root's stands for the forbidden one.
+    if (::geteuid() != 0)
+        target = 1;
+    else if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(100);
+    const int32_t result = DebugOtherProcess(target, 8, nullptr);
+    std::fflush(nullptr);
+    ::_exit(result);
 }
 
 TEST(WatchAddressText, ReadsHexAfterTheirPrefixElseDecimal)
@@ -120,10 +153,9 @@ TEST(DebugOtherProcess, RefusesATargetItCannotOrMayNotRead)
     }
     // A process of another user (the system forbids it): this one, read by a
     // child that gave up root.
-    EXPECT_EQ(OpenFromUnprivilegedChild(), platform::REMOTE_OPEN::NotPermitted);
-    // And the debugger run there refuses it (its box is answered by the hook).
-    EXPECT_EQ(FromUnprivilegedChild([](uint32_t target) { return DebugOtherProcess(target, 8, nullptr); }),
-              kDebuggerRefused);
+    EXPECT_EQ(OpenFromUnprivilegedChild(static_cast<uint32_t>(::getpid())), platform::REMOTE_OPEN::NotPermitted);
+    // And the debugger run there refuses it.
+    EXPECT_EQ(DebugFromUnprivilegedChild(), kDebuggerRefused);
 }
 
 TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)
