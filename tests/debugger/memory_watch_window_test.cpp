@@ -75,12 +75,7 @@ int32_t DebugFromUnprivilegedChild()
         std::snprintf(value, sizeof value, "%d", static_cast<int>(::getppid()));
         ::setenv(kRefusedRunVariable, value, 1);
         ::alarm(60); // kept across the exec: a run that opened a window after all ends
-        char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=DebugOtherProcess.DISABLED_RunWithoutPrivileges";
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* argv[] = {self, filter, disabled, nullptr};
-        ::execv(self, argv);
-        ::_exit(127);
+        ExecOwnDisabledTest("DebugOtherProcess.DISABLED_RunWithoutPrivileges");
     }
     int status = 0;
     ::waitpid(child, &status, 0);
