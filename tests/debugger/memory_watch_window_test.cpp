@@ -4,6 +4,8 @@
 #include "debugger/memory_watch_window.h"
 
 #include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+#include "platform/gl_window.h"
 #include "platform/modules.h"
 #include "platform/remote_process.h"
 #include "shell/viewer/message_box.h"
@@ -12,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +60,45 @@ platform::REMOTE_OPEN OpenFromUnprivilegedChild(uint32_t target)
     return WIFEXITED(status) ? static_cast<platform::REMOTE_OPEN>(WEXITSTATUS(status)) : platform::REMOTE_OPEN::Opened;
 }
 
+// Set in a child that runs the debugger on the given process id without the
+// right to read it (see DISABLED_RunWithoutPrivileges).
+constexpr char kRefusedRunVariable[] = "BREVANTA_DEBUGGER_TEST_UNPRIVILEGED_RUN";
+
+// Runs DebugOtherProcess on this process from a fresh copy of this program
+// that gives up its privileges first; answers its exit status (-1 when it
+// did not exit, as when its alarm ended it after 60 s).
+int32_t DebugFromUnprivilegedChild()
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", static_cast<int>(::getppid()));
+        ::setenv(kRefusedRunVariable, value, 1);
+        ::alarm(60); // kept across the exec: a run that opened a window after all ends
+        ExecOwnDisabledTest("DebugOtherProcess.DISABLED_RunWithoutPrivileges");
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The child of DebugFromUnprivilegedChild: exits with the debugger's result.
+TEST(DebugOtherProcess, DISABLED_RunWithoutPrivileges)
+{
+    const char* value = std::getenv(kRefusedRunVariable);
+    if (!value)
+        GTEST_SKIP() << "runs only as a child of the refusal test";
+    uint32_t target = static_cast<uint32_t>(std::atoi(value));
+    // Without root, a process of root's stands for the forbidden one.
+    if (::geteuid() != 0)
+        target = 1;
+    else if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(100);
+    const int32_t result = DebugOtherProcess(target, 8, nullptr);
+    std::fflush(nullptr);
+    ::_exit(result);
+}
+
 TEST(WatchAddressText, ReadsHexAfterTheirPrefixElseDecimal)
 {
     struct {
@@ -81,15 +125,32 @@ TEST(DebugOtherProcess, RefusesATargetItCannotOrMayNotRead)
         {"id 0", 0, platform::REMOTE_OPEN::NoProcess},
         {"/bin/sleep", static_cast<uint32_t>(sleeper.pid), platform::REMOTE_OPEN::OtherProgram},
     };
+    // With a display the refusal is also told in a box (answered by the
+    // tests' hook), and no window opens: nothing is copied.
+    const bool display = platform::InitVideo();
+    TakeShownBoxes();
     for (const auto& c : cases) {
         platform::REMOTE_PROCESS_HANDLE handle;
         EXPECT_EQ(platform::OpenRemoteProcess(c.pid, &handle), c.expected) << c.what;
         EXPECT_LT(handle.pidfd, 0) << c.what;
         EXPECT_EQ(DebugOtherProcess(c.pid, 8, nullptr), kDebuggerRefused) << c.what;
+        const std::vector<std::string> boxes = TakeShownBoxes();
+        const std::string start = "Cannot watch process " + std::to_string(c.pid) + ": ";
+        if (display) {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes[0].rfind(start, 0), 0u) << boxes[0];
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.what;
+        }
+        MEMORIES_LIST* list = GetMemoriesList();
+        for (int32_t i = 0; i < list->count; ++i)
+            EXPECT_NE((*list)[i]->GetTypeId(), MEMORY::kTypeId) << c.what << ": a memory was copied";
     }
     // A process of another user (the system forbids it): this one, read by a
     // child that gave up root.
     EXPECT_EQ(OpenFromUnprivilegedChild(static_cast<uint32_t>(::getpid())), platform::REMOTE_OPEN::NotPermitted);
+    // And the debugger run there refuses it.
+    EXPECT_EQ(DebugFromUnprivilegedChild(), kDebuggerRefused);
 }
 
 TEST(MemoryWatchWindow, ReadsTheTargetsMemProcInfoAtItsModuleBase)

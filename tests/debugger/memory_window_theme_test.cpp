@@ -103,6 +103,26 @@ protected:
         ImGui::Render();
     }
 
+    // Clicks the menu's label: the menu opens. Its window, or null.
+    ImGuiWindow* OpenStyleMenu()
+    {
+        Frame();
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2((labelMin.x + labelMax.x) / 2, (labelMin.y + labelMax.y) / 2);
+        Click();
+        Frame();
+        return ImGui::FindWindowByName("##Menu_00");
+    }
+    // A press and a release of the left button where the mouse is.
+    void Click()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MouseDown[0] = true;
+        Frame();
+        io.MouseDown[0] = false;
+        Frame();
+    }
+
     std::unique_ptr<GUI> gui;
     ImGuiContext* ctx = nullptr;
     THEMED_WINDOW window;
@@ -129,22 +149,34 @@ TEST_F(MEMORY_WINDOW_THEME_TEST, AnOpenStyleMenuLeavesTheThemeAsItWas)
     // A sentinel that a recomputation would overwrite.
     SetThemeEntry(ctx, THEME_TITLE_BG_COLLAPSED, 0xFF010203u);
     const uint32_t before[3] = {GetThemeEntry(ctx, 0), GetThemeEntry(ctx, 4), GetThemeEntry(ctx, 7)};
-    Frame();
-    // Click the menu's label: the menu opens.
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2((labelMin.x + labelMax.x) / 2, (labelMin.y + labelMax.y) / 2);
-    io.MouseDown[0] = true;
-    Frame();
-    io.MouseDown[0] = false;
-    Frame();
-    Frame();
-    ImGuiWindow* menu = ImGui::FindWindowByName("##Menu_00");
+    ImGuiWindow* menu = OpenStyleMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->Active || menu->WasActive);
     EXPECT_EQ(GetThemeEntry(ctx, 0), before[0]);
     EXPECT_EQ(GetThemeEntry(ctx, 4), before[1]);
     EXPECT_EQ(GetThemeEntry(ctx, 7), before[2]);
     EXPECT_EQ(GetThemeEntry(ctx, THEME_TITLE_BG_COLLAPSED), 0xFF010203u);
+}
+
+TEST_F(MEMORY_WINDOW_THEME_TEST, TheContrastSliderAloneRecomputesNothing)
+{
+    window.ComputeTheme(ctx);
+    SetThemeEntry(ctx, THEME_TITLE_BG_COLLAPSED, 0xFF010203u);
+    const float savedContrast = g_InterfaceableDefaultContrast;
+    g_InterfaceableDefaultContrast = 0.0f;
+    ImGuiWindow* menu = OpenStyleMenu();
+    ASSERT_NE(menu, nullptr);
+    // The slider is the menu's last item: a click near its left end sets
+    // the contrast near its lowest, -1.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::GetIO().MousePos = ImVec2(menu->Pos.x + style.WindowPadding.x + 4.0f,
+                                     menu->Pos.y + menu->Size.y - style.WindowPadding.y - ImGui::GetFrameHeight() / 2);
+    Click();
+    Frame();
+    const float moved = g_InterfaceableDefaultContrast;
+    g_InterfaceableDefaultContrast = savedContrast;
+    EXPECT_LT(moved, -0.5f) << "the click missed the slider";
+    EXPECT_EQ(GetThemeEntry(ctx, THEME_TITLE_BG_COLLAPSED), 0xFF010203u) << "the theme was recomputed";
 }
 
 } // namespace

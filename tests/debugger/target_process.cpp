@@ -97,14 +97,7 @@ TARGET_PROCESS::TARGET_PROCESS()
         char value[16];
         std::snprintf(value, sizeof value, "%d", report);
         ::setenv(kTargetModeVariable, value, 1);
-        char self[] = "/proc/self/exe";
-        // A disabled test of this program, so that a test run lists it as
-        // not run rather than skipped.
-        char filter[] = "--gtest_filter=DebuggerTarget.DISABLED_Run";
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* argv[] = {self, filter, disabled, nullptr};
-        ::execv(self, argv);
-        ::_exit(127);
+        ExecOwnDisabledTest("DebuggerTarget.DISABLED_Run");
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -133,6 +126,19 @@ TARGET_PROCESS::~TARGET_PROCESS()
     }
     if (replies_ >= 0)
         ::close(replies_);
+}
+
+void ExecOwnDisabledTest(const char* name)
+{
+    // Nothing allocates between the fork and the exec: another thread may
+    // have held the allocator's lock at the fork.
+    char self[] = "/proc/self/exe";
+    char filter[160];
+    std::snprintf(filter, sizeof filter, "--gtest_filter=%s", name);
+    char disabled[] = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self, filter, disabled, nullptr};
+    ::execv(self, argv);
+    ::_exit(127);
 }
 
 void TARGET_PROCESS::Kill()

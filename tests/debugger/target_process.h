@@ -51,6 +51,11 @@ private:
     std::string pending_;
 };
 
+// Replaces this process (a child just forked) by a fresh run of this test
+// program that runs only the named disabled test ("Suite.DISABLED_Name"), so
+// that a normal test run lists it as not run; exits with 127 if that fails.
+[[noreturn]] void ExecOwnDisabledTest(const char* name);
+
 // The texts of the message boxes shown since the last call (every box of the
 // debugger tests is answered at once).
 std::vector<std::string> TakeShownBoxes();

@@ -1,10 +1,13 @@
 // The watch window in a real viewer window (run under Xvfb): the layout file
 // of memory windows, written only once the window has read it and read back
-// to the same rectangle; and DebugOtherProcess ending with its target.
+// to the same rectangle; and DebugOtherProcess ending with its target, or
+// with its window closed while the target runs on.
 #include "../shell/viewer_test_helpers.h"
 
 #include "core/json_reader.h"
 #include "debugger/memory_watch_window.h"
+#include "memory/model/memory.h"
+#include "memory_ui/memory_gui.h"
 #include "memory_ui/memory_window_base.h"
 #include "platform/gl_window.h"
 #include "target_window_fixture.h"
@@ -110,6 +113,64 @@ TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
     std::printf("DebugOtherProcess returned %lld ms after its target ended\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
     EXPECT_LT(elapsed, 1s);
+}
+
+// The watch window DebugOtherProcess made, found through the viewer of its
+// copied memory in the process's list, once its window is open; null before.
+MEMORY_WATCH_WINDOW* OpenWatchWindow()
+{
+    MEMORIES_LIST* list = GetMemoriesList();
+    for (int32_t i = 0; i < list->count; ++i) {
+        vMEMORY* object = (*list)[i];
+        if (object->GetTypeId() != MEMORYGUI::kTypeId)
+            continue;
+        auto* window = dynamic_cast<MEMORY_WATCH_WINDOW*>(static_cast<MEMORYGUI*>(object)->viewer);
+        if (window && window->windowState.load() == MEMORY_WATCH_WINDOW::kWindowOpen)
+            return window;
+    }
+    return nullptr;
+}
+
+TEST(WatchWindowGl, ClosingTheWindowAnswersZeroAndLeavesTheTargetRunning)
+{
+    ASSERT_TRUE(platform::InitVideo()) << "no display (run under xvfb-run): " << platform::LastVideoError();
+    TARGET_PROCESS target;
+    ASSERT_TRUE(target.Started());
+    std::atomic<int32_t> result{-1};
+    std::thread run([&] {
+        result.store(DebugOtherProcess(static_cast<uint32_t>(target.Pid()),
+                                       static_cast<uint32_t>(OwnMemProcInfoOffset()), nullptr));
+    });
+    // The list changes only while the window copies the target: look once
+    // that is done (the fixture's memory copies in milliseconds).
+    std::this_thread::sleep_for(1s);
+    MEMORY_WATCH_WINDOW* window = nullptr;
+    const bool opened = WaitFor([&] { return result.load() != -1 || (window = OpenWatchWindow()) != nullptr; }, 20000);
+    if (!opened || !window) {
+        target.Kill();
+        WaitFor([&] { return result.load() != -1; }, 10000);
+        run.join();
+        FAIL() << "the watch window did not open (run answered " << result.load() << ")";
+    }
+    // What the window manager's close button sends.
+    window->Close(0, 0);
+    const bool ended = WaitFor([&] { return result.load() != -1; }, 10000);
+    if (!ended)
+        target.Kill(); // the run then ends with its target
+    run.join();
+    ASSERT_TRUE(ended) << "closing the window did not end the run";
+    EXPECT_EQ(result.load(), 0);
+    // The window went with its copies and viewer; the target was only read.
+    MEMORIES_LIST* list = GetMemoriesList();
+    for (int32_t i = 0; i < list->count; ++i) {
+        vMEMORY* object = (*list)[i];
+        if (object->GetTypeId() == MEMORY::kTypeId) {
+            EXPECT_EQ(static_cast<MEMORY*>(object)->internalFlags & kMemoryNoLock, 0u) << "a copy outlived its window";
+        } else if (object->GetTypeId() == MEMORYGUI::kTypeId) {
+            EXPECT_NE(static_cast<MEMORYGUI*>(object)->viewer, static_cast<GENERICVIEWER*>(window));
+        }
+    }
+    EXPECT_NE(target.Command("busy 0"), "") << "the target did not outlive the watch";
 }
 
 } // namespace
