@@ -241,24 +241,28 @@ COMPLETE_RELATION* RITER::PlainStep()
     }
 }
 
-bool RITER::ReadsSubjectEndsOnly() const
+int32_t RITER::IndexedReading() const
 {
-    // On an ancestor reached upwards through an inheritance link, the
-    // acceptance rules take its records at end 0 and its non-inheritance
-    // records at ends 2 and 3; the caller skips the latter, and they lead
-    // nowhere: no inheritance step (not inheritance links), no group member
-    // (end 0 only), no link face when this walk never steps onto one, and
-    // the overrides they hide stand at their own end. Budget mode, change
-    // records and nested or link-face states take every record.
-    if (!(flags & kRiterSubjectSide) || (flags & (kRiterBudgetMode | kRiterWriteChanges)))
-        return false;
-    if (!state.element || state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)) ||
-        !(state.bits & kViewInherited))
-        return false;
+    // On an ancestor reached upwards through an inheritance link (the
+    // state's link, slot 0), the acceptance rules refuse its children's
+    // parent relations and its link records, so the walk reads the other
+    // records only, through the concept's index. When the caller also skips
+    // the records at ends 2 and 3 (kRiterSubjectSide), those lead nowhere
+    // either: no inheritance step through what the caller skips is asked,
+    // no group member (end 0 only), no link face when this walk never steps
+    // onto one, and the overrides they hide stand at their own end; the
+    // walk then reads the subject ends only. Budget mode, change records
+    // and nested or link-face states take every record.
+    if (flags & (kRiterBudgetMode | kRiterWriteChanges))
+        return kReadWholeArray;
+    if (!state.element || state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)))
+        return kReadWholeArray;
     if (!(ConceptFlagsOf(state.link) & kConceptInheritanceLink))
-        return false;
+        return kReadWholeArray;
+    if (!(flags & kRiterSubjectSide) || !(state.bits & kViewInherited))
+        return kReadNonChildEnds;
     const bool linkFaceSteps = (flags & 0x1) && (!filterLink || (filterLink->conceptFlags & 0xFFFFu & RITER_FILTERS[12]));
-    return !linkFaceSteps;
+    return linkFaceSteps ? kReadNonChildEnds : kReadSubjectEnds;
 }
 
 bool RITER::StepCore()
@@ -266,14 +270,16 @@ bool RITER::StepCore()
     DYN_ARRAY<COMPLETE_RELATION*>* array = WalkedArray();
     if (!array || !array->data)
         return false;
-    CONCEPT* subjectSide = ReadsSubjectEndsOnly() ? CONCEPT::Cast(state.element) : nullptr;
+    const int32_t reading = IndexedReading();
+    CONCEPT* indexed = reading != kReadWholeArray ? CONCEPT::Cast(state.element) : nullptr;
     while (cursor + 1 < array->count) {
         COMPLETE_RELATION* entry;
-        if (subjectSide) {
+        if (indexed) {
             // The same records in the same order as the array, the others
-            // passed over through the concept's subject-end index.
+            // passed over through the concept's index.
             int32_t next = cursor + 1;
-            entry = CONCEPT::NextSubjectEnd(subjectSide, &next);
+            entry = reading == kReadSubjectEnds ? CONCEPT::NextSubjectEnd(indexed, &next)
+                                                : CONCEPT::NextNonChildEnd(indexed, &next);
             if (!entry)
                 return false;
             cursor = next - 1;

@@ -1,9 +1,11 @@
 // RITER: the relation iterator. A plain iterator steps through an element's
 // own relation-end array; a filtered one (walk mask not 0) then walks on,
-// breadth first, through inheritance relations into the ancestors and onto
-// the link concepts of plain action links (the relation's face), and
-// presents each relation met there through a view as if it were the start
-// element's own, hiding the relations that a relation it answered overrides.
+// breadth first, through inheritance relations into the ancestors, along
+// the other links its masks let through to their far ends, and onto the
+// link concepts of plain action links (the relation's face), and presents
+// each relation met there through a view as if it were the start element's
+// own (in the slot and with the link the acceptance chose), hiding the
+// relations that a relation it answered overrides.
 // While any iterator of a memory is alive, the memory postpones its deferred
 // relation changes; the last one to end flushes them. The support of the
 // filtered step (scratch claims, visited keys, history states and the
@@ -319,7 +321,13 @@ private:
     };
     using UNDO_PAIR = RITER_UNDO_PAIR;
     DYN_ARRAY<COMPLETE_RELATION*>* WalkedArray() const;
-    bool ReadsSubjectEndsOnly() const;
+    // How the walked element's array is read: whole, through the concept's
+    // index of the records other than its children's parent relations, or
+    // its subject ends only.
+    static constexpr int32_t kReadWholeArray = 0;
+    static constexpr int32_t kReadNonChildEnds = 1;
+    static constexpr int32_t kReadSubjectEnds = 2;
+    int32_t IndexedReading() const;
     COMPLETE_RELATION* PlainStep();
     bool StepCore();
     bool PopHistory();

@@ -196,4 +196,30 @@ TEST(RiterLinks, ASituationHandsItsOwnersPositionsAndFollowsOn)
     EXPECT_EQ(Seen(b, true), Sorted({"<A,sit,B>", "<B,sit,C>", "<B,geo,P>", "<B,fol,F>"}));
 }
 
+TEST(RiterLinks, AClassOfManyChildrenShowsItsOwnRelationsToEachChild)
+{
+    // The class's array is long enough to be read through its index: the
+    // walk up from a child reads the class's relations, at both ends, and
+    // none of the siblings' parent relations.
+    LINK_GRAPH g;
+    CONCEPT* cls = g.Make("Class", 2);
+    CONCEPT* owner = g.Make("Owner", 1);
+    CONCEPT* food = g.Make("Food", 1);
+    CONCEPT* has = g.Make("has", 0, kState);
+    CONCEPT* eats = g.Make("eats", 0, kState);
+    g.Rel(owner, has, cls);
+    std::vector<CONCEPT*> children;
+    for (int i = 0; i < 3 * kSubjectIndexThreshold; ++i) {
+        children.push_back(g.Make(("Child" + std::to_string(i)).c_str(), 1));
+        g.Parent(children.back(), cls);
+    }
+    g.Rel(cls, eats, food);
+    ASSERT_TRUE(cls->subjectIndexed);
+    for (CONCEPT* child : {children.front(), children.back()}) {
+        const std::string name = Name(child);
+        EXPECT_EQ(Seen(child, true),
+                  Sorted({"<" + name + ",inheriteAction,Class>", "<Owner,has," + name + ">", "<" + name + ",eats,Food>"}));
+    }
+}
+
 } // namespace
