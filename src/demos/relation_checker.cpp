@@ -12,16 +12,6 @@
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
-namespace {
-
-// The walk accepts a relation reached over an inheritance link from an end
-// other than the subject, and marks it derived.
-constexpr uint32_t kRiterAcceptInherited = 0x100;
-// The view's derived mark.
-constexpr uint32_t kViewDerived = 0x20;
-
-} // namespace
-
 //-------------------------------------------------------------------------
 // [SECTION] MEMORY_MODIFICATOR_CHECKER
 //-------------------------------------------------------------------------
@@ -73,14 +63,14 @@ float TestExpectedRelations(CONCEPT* node, const EXPECTED_RELATION_t* expected, 
     const bool walkable = node && expected && n >= 1 && n <= 64;
     if (walkable) {
         RITER it(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        it.flags |= kRiterAcceptInherited;
+        it.flags |= kRiterAcceptDerived;
         for (COMPLETE_RELATION* entry = CONCEPT::NextRelation(node, &it); entry && entry->relation;
              entry = CONCEPT::NextRelation(node, &it)) {
             const bool elsewhere = it.IsInherited();
             const RELATION_DATA_t* seen = elsewhere ? it.GetCurrentView() : &entry->relation->data;
             if (!seen)
                 continue;
-            const int32_t mark = elsewhere && ((seen->flags & kViewDerived) || (it.state.bits & kViewInherited)) ? 1 : 0;
+            const int32_t mark = elsewhere && (seen->flags & kWalkDerived) ? 1 : 0;
             bool matched = false;
             for (int32_t m = 0; m < n; ++m) {
                 const uint64_t bit = uint64_t{1} << m;

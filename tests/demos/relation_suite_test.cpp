@@ -1,7 +1,7 @@
 // The relation-semantics suite on the generated base memory: every test and
-// every check scores 1 (those the walk does not yet meet are pinned to their
-// present score below), the "Relations" record is strict JSON, and the
-// memory is still unblocked afterwards.
+// every check scores 1 (the one the meaning search does not meet is pinned
+// to its present score below), the "Relations" record is strict JSON, and
+// the memory is still unblocked afterwards.
 #include "../core/test_dump_support.h"
 #include "base_memory.h"
 #include "demos/relation_suite.h"
@@ -41,23 +41,16 @@ TEST_F(RelationSuite, RunTestsScoresEveryCheck)
     std::map<std::string, std::vector<double>> scores;
     for (const rapidjson::Value& check : relations["Tests"].GetArray())
         scores[check["Name"].GetString()].push_back(check["fRes"].GetDouble());
-    // Every check should score 1. The walk does not yet pass these along
-    // state, perform, situation and follow links as the suite expects; their
-    // present scores are pinned so that a change of the walk shows here.
+    for (const rapidjson::Value& check : relations["Tests"].GetArray())
+        if (check.HasMember("iPotFail"))
+            EXPECT_EQ(check["iPotFail"].GetUint64(), 0u) << check["Name"].GetString();
+    // Every check should score 1, but for one meaning-search check, pinned
+    // to its present score so that a change shows here.
     const std::map<std::string, std::map<size_t, double>> pinned = {
-        {"RELATIONS_V2_1::TestConsequences", {{0, 0.2}}},
-        {"RELATIONS_V2_1::TestGeoPosUnisens", {{1, 1.0 / 3}}},
         // The second check expects the concept's own word to hide its
         // ancestors' words; the meaning search gives the ancestors' words
         // after the own ones (Mot0, then Mot1 to Mot4).
         {"RELATIONS_V2_1::TestGetNextWord", {{1, 0.2}}},
-        {"RELATIONS_V2_1::TestLoops", {{0, 0.25}, {1, 0.25}}},
-        {"RELATIONS_V2_1::TestModalitySituation", {{0, 2.0 / 3}, {1, 2.0 / 3}}},
-        {"RELATIONS_V2_1::TestPerformLegacy", {{0, 0.5}, {1, 0.6}}},
-        {"RELATIONS_V2_1::TestSituation", {{0, 0.25}, {1, 1.0 / 3}}},
-        {"RELATIONS_V2_1::TestSituationLegacy", {{0, 0.8}, {1, 0.4}}},
-        {"RELATIONS_V2_1::TestStateLegacy", {{3, 0.5}, {4, 2.0 / 3}, {5, 0.5}, {6, 0.5}, {7, 2.0 / 3}, {8, 0.5}}},
-        {"RELATIONS_V2_1::TestTargetLegacyWithPerform", {{0, 1.0 / 3}, {1, 1.0 / 3}, {3, 0.5}}},
     };
     for (const auto& [name, list] : scores)
         for (size_t i = 0; i < list.size(); ++i) {
@@ -72,7 +65,7 @@ TEST_F(RelationSuite, RunTestsScoresEveryCheck)
     EXPECT_EQ(scores["RELATIONS_V2_1::TestGetNextWord"].size(), 3u);
     EXPECT_EQ(scores["TestExistence"].size(), 1u);
     EXPECT_GT(relations["sDuration"].GetDouble(), 0.0);
-    EXPECT_NEAR(relations["fResult"].GetDouble(), 0.709607, 1e-5);
+    EXPECT_NEAR(relations["fResult"].GetDouble(), (15.0 + (1.0 + 0.2 + 1.0) / 3) / 16, 1e-5);
 }
 
 } // namespace

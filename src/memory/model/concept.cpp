@@ -200,18 +200,73 @@ void CountEndRecord(RELATION* relation, int32_t slot, int32_t change)
         count -= 1;
 }
 
-// The subject-end index of the concept made from its array, once the array
-// outgrew the threshold (or when the index no longer matched the array).
+// Whether the concept's index holds the record: not a child's parent
+// relation, not a record of the concept as a link.
+bool IsIndexedEnd(const COMPLETE_RELATION* entry)
+{
+    const int32_t slot = entry->EndIndex();
+    return slot != 1 && !(slot == 2 && entry->IsInheritanceEnd());
+}
+
+// The index of the concept made from its array, once the array outgrew the
+// threshold (or when the index no longer matched the array).
 void BuildSubjectIndex(CONCEPT* node)
 {
     node->subjectEnds.count = 0;
     for (COMPLETE_RELATION* entry : node->relationEnds) {
         if (!entry)
             break;
-        if (entry->EndIndex() == 0)
+        if (IsIndexedEnd(entry))
             *node->subjectEnds.Push() = entry;
     }
     node->subjectIndexed = 1;
+}
+
+// The next record at a position >= *next, in array order, that the filter
+// keeps among the indexed ones (see NextSubjectEnd).
+template <typename KEEP>
+COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, int32_t* next, KEEP keep)
+{
+    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    if (*next < 0)
+        *next = 0;
+    // The index is read when choosing among its records costs less than
+    // walking the rest of the array: k records, each call looks at all k.
+    const int64_t indexed = node->subjectIndexed ? node->subjectEnds.count : 0;
+    if (node->subjectIndexed && indexed * indexed < static_cast<int64_t>(ends.count - *next)) {
+        COMPLETE_RELATION* best = nullptr;
+        int32_t bestPosition = ends.count;
+        bool sound = true;
+        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            const int32_t position = entry->Position();
+            if (position >= ends.count || ends[position] != entry) {
+                sound = false;
+                break;
+            }
+            if (position >= *next && position < bestPosition && keep(entry)) {
+                best = entry;
+                bestPosition = position;
+            }
+        }
+        if (sound) {
+            *next = best ? bestPosition + 1 : ends.count;
+            return best;
+        }
+        // A record whose position word went stale (an array reordered in
+        // place) or a storage swapped under the index: made again from the
+        // array, and this step walks the array.
+        BuildSubjectIndex(node);
+    }
+    while (*next < ends.count) {
+        COMPLETE_RELATION* entry = ends[(*next)++];
+        if (!entry) {
+            *next = ends.count;
+            return nullptr;
+        }
+        if (IsIndexedEnd(entry) && keep(entry))
+            return entry;
+    }
+    return nullptr;
 }
 
 // The record of the relation at the end index in the array, found from the
@@ -249,15 +304,15 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
         ends->EnsureCapacity(5);
     *ends->Push() = nullptr;
     entry->SetPosition(position);
+    entry->SetInheritanceBit((ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0);
     if (node && ends == &node->relationEnds) {
         if (node->subjectIndexed) {
-            if (slot == 0)
+            if (IsIndexedEnd(entry))
                 *node->subjectEnds.Push() = entry;
         } else if (ends->count > kSubjectIndexThreshold) {
             BuildSubjectIndex(node);
         }
     }
-    entry->SetInheritanceBit((ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0);
     if (inherit && node && slot == 0 && relation->data.IsInheritance(node, nullptr)) {
         // The entry is in place first: the walks below see the new parent.
         PropagateLevels(node, relation);
@@ -306,7 +361,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     if (relation->endEntries[slot] == entry)
         relation->endEntries[slot] = nullptr;
     CountEndRecord(relation, slot, -1);
-    if (node->subjectIndexed && slot == 0) {
+    if (node->subjectIndexed && slot != 1) {
         DYN_ARRAY<COMPLETE_RELATION*>& index = node->subjectEnds;
         for (int32_t k = index.count - 1; k >= 0; --k) {
             if (index[k] == entry) {
@@ -337,46 +392,18 @@ COMPLETE_RELATION* CONCEPT::FirstRelationEnd(const CONCEPT* node)
 
 COMPLETE_RELATION* CONCEPT::NextSubjectEnd(CONCEPT* node, int32_t* next)
 {
-    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
-    if (*next < 0)
-        *next = 0;
-    // The index is read when choosing among its records costs less than
-    // walking the rest of the array: k records, each call looks at all k.
-    const int64_t indexed = node->subjectIndexed ? node->subjectEnds.count : 0;
-    if (node->subjectIndexed && indexed * indexed < static_cast<int64_t>(ends.count - *next)) {
-        COMPLETE_RELATION* best = nullptr;
-        int32_t bestPosition = ends.count;
-        bool sound = true;
-        for (COMPLETE_RELATION* entry : node->subjectEnds) {
-            const int32_t position = entry->Position();
-            if (position >= ends.count || ends[position] != entry) {
-                sound = false;
-                break;
-            }
-            if (position >= *next && position < bestPosition) {
-                best = entry;
-                bestPosition = position;
-            }
-        }
-        if (sound) {
-            *next = best ? bestPosition + 1 : ends.count;
-            return best;
-        }
-        // A record whose position word went stale (an array reordered in
-        // place) or a storage swapped under the index: made again from the
-        // array, and this step walks the array.
+    return NextIndexedEnd(node, next, [](const COMPLETE_RELATION* entry) { return entry->EndIndex() == 0; });
+}
+
+COMPLETE_RELATION* CONCEPT::NextNonChildEnd(CONCEPT* node, int32_t* next)
+{
+    return NextIndexedEnd(node, next, [](const COMPLETE_RELATION*) { return true; });
+}
+
+void CONCEPT::RebuildEndIndex(CONCEPT* node)
+{
+    if (node && node->subjectIndexed)
         BuildSubjectIndex(node);
-    }
-    while (*next < ends.count) {
-        COMPLETE_RELATION* entry = ends[(*next)++];
-        if (!entry) {
-            *next = ends.count;
-            return nullptr;
-        }
-        if (entry->EndIndex() == 0)
-            return entry;
-    }
-    return nullptr;
 }
 
 //-------------------------------------------------------------------------

@@ -11,14 +11,16 @@
 // record: a concept with n ends has count n + 1, and iteration stops at the
 // first null.
 //
-// Beside a long array the concept keeps an index of its subject-end records
-// (end index 0: its parents and the relations it is the subject of), so that
-// the parent searches of a class with thousands of children do not go
-// through every child's record. The index holds the same records in no
-// order; each record's position word says where it stands in the array, and
-// NextSubjectEnd gives them in array order, the order of a walk over the
-// array. Only the record operations (NewRelationEnd, RemoveRelationEnd)
-// change the set of records, and both keep the index.
+// Beside a long array the concept keeps an index of its records other than
+// its children's parent relations (inheritance records at end index 2) and
+// the records where it is the link (end index 1), so that the parent
+// searches and the walks up through a class with thousands of children do
+// not go through every child's record. The index holds the same records in
+// no order; each record's position word says where it stands in the array,
+// and NextSubjectEnd and NextNonChildEnd give them in array order, the
+// order of a walk over the array. The record operations (NewRelationEnd,
+// RemoveRelationEnd) keep the index, and a record whose inheritance bit
+// changes has its concept's index made again (RebuildEndIndex).
 #pragma once
 
 #include "memory/model/interfaceable.h"
@@ -113,6 +115,12 @@ struct CONCEPT : INTERFACEABLE {
     // (its terminating null). A loop from *next = 0 meets the records a walk
     // over the array meets, in its order, and no other.
     static COMPLETE_RELATION* NextSubjectEnd(CONCEPT* node, int32_t* next);
+    // The same for every record but the children's parent relations and
+    // the link records: what a walk that climbed to the concept through an
+    // inheritance relation can take or go on from.
+    static COMPLETE_RELATION* NextNonChildEnd(CONCEPT* node, int32_t* next);
+    // The index made again from the array, when the concept keeps one.
+    static void RebuildEndIndex(CONCEPT* node);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
 

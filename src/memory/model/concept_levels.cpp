@@ -166,8 +166,13 @@ void CONCEPT::RefreshFromRelationFace(CONCEPT* node)
         int32_t ends = face->data.EndCount();
         for (int32_t i = 0; i < ends; ++i) {
             COMPLETE_RELATION* entry = face->FindEndEntry(i);
-            if (entry->relation)
-                entry->SetInheritanceBit((node->conceptFlags & kConceptInheritanceLink) != 0);
+            const bool inherits = (node->conceptFlags & kConceptInheritanceLink) != 0;
+            if (!entry->relation || entry->IsInheritanceEnd() == inherits)
+                continue;
+            entry->SetInheritanceBit(inherits);
+            // A child's parent relation is left out of its parent's index.
+            if (i == 2)
+                RebuildEndIndex(CONCEPT::Cast(face->data.End(2)));
         }
     }
     if (face->data.fTruth <= 0.0f)

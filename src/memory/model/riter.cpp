@@ -47,7 +47,7 @@ bool IsKindOf(CONCEPT* handle, CONCEPT* link)
 RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint32_t* exclusionMaskAddress)
     : memory_(element ? INTERFACEABLE::GetMemory(element) : nullptr),
       history_(FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(walkMaskAddress && *walkMaskAddress ? 200 : 0)),
-      undo_(FRAME_ARRAY<UNDO_PAIR>::CreateReserved(0)), queued_(FRAME_ARRAY<INTERFACEABLE*>::CreateReserved(0)),
+      undo_(FRAME_ARRAY<UNDO_PAIR>::CreateReserved(0)),
       saved_(FRAME_ARRAY<SAVED_RESULT>::CreateReserved(0))
 {
     exclusionMask = exclusionMaskAddress ? *exclusionMaskAddress : 0;
@@ -241,24 +241,28 @@ COMPLETE_RELATION* RITER::PlainStep()
     }
 }
 
-bool RITER::ReadsSubjectEndsOnly() const
+int32_t RITER::IndexedReading() const
 {
-    // On an ancestor reached upwards through an inheritance link, the
-    // acceptance rules take its records at end 0 and its non-inheritance
-    // records at ends 2 and 3; the caller skips the latter, and they lead
-    // nowhere: no inheritance step (not inheritance links), no group member
-    // (end 0 only), no link face when this walk never steps onto one, and
-    // the overrides they hide stand at their own end. Budget mode, change
-    // records and nested or link-face states take every record.
-    if (!(flags & kRiterSubjectSide) || (flags & (kRiterBudgetMode | kRiterWriteChanges)))
-        return false;
-    if (!state.element || state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)) ||
-        !(state.bits & kViewInherited))
-        return false;
+    // On an ancestor reached upwards through an inheritance link (the
+    // state's link, slot 0), the acceptance rules refuse its children's
+    // parent relations and its link records, so the walk reads the other
+    // records only, through the concept's index. When the caller also skips
+    // the records at ends 2 and 3 (kRiterSubjectSide), those lead nowhere
+    // either: no inheritance step through what the caller skips is asked,
+    // no group member (end 0 only), no link face when this walk never steps
+    // onto one, and the overrides they hide stand at their own end; the
+    // walk then reads the subject ends only. Budget mode, change records
+    // and nested or link-face states take every record.
+    if (flags & (kRiterBudgetMode | kRiterWriteChanges))
+        return kReadWholeArray;
+    if (!state.element || state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)))
+        return kReadWholeArray;
     if (!(ConceptFlagsOf(state.link) & kConceptInheritanceLink))
-        return false;
+        return kReadWholeArray;
+    if (!(flags & kRiterSubjectSide) || !(state.bits & kViewInherited))
+        return kReadNonChildEnds;
     const bool linkFaceSteps = (flags & 0x1) && (!filterLink || (filterLink->conceptFlags & 0xFFFFu & RITER_FILTERS[12]));
-    return !linkFaceSteps;
+    return linkFaceSteps ? kReadNonChildEnds : kReadSubjectEnds;
 }
 
 bool RITER::StepCore()
@@ -266,14 +270,16 @@ bool RITER::StepCore()
     DYN_ARRAY<COMPLETE_RELATION*>* array = WalkedArray();
     if (!array || !array->data)
         return false;
-    CONCEPT* subjectSide = ReadsSubjectEndsOnly() ? CONCEPT::Cast(state.element) : nullptr;
+    const int32_t reading = IndexedReading();
+    CONCEPT* indexed = reading != kReadWholeArray ? CONCEPT::Cast(state.element) : nullptr;
     while (cursor + 1 < array->count) {
         COMPLETE_RELATION* entry;
-        if (subjectSide) {
+        if (indexed) {
             // The same records in the same order as the array, the others
-            // passed over through the concept's subject-end index.
+            // passed over through the concept's index.
             int32_t next = cursor + 1;
-            entry = CONCEPT::NextSubjectEnd(subjectSide, &next);
+            entry = reading == kReadSubjectEnds ? CONCEPT::NextSubjectEnd(indexed, &next)
+                                                : CONCEPT::NextNonChildEnd(indexed, &next);
             if (!entry)
                 return false;
             cursor = next - 1;
@@ -293,6 +299,8 @@ bool RITER::StepCore()
         bool accepted;
         uint32_t bits = 0;
         RITER_VIEW view;
+        if (flags & kRiterAcceptDerived)
+            view.viewFlags |= kViewFlag8;
         if (!state.element) {
             view.element = start;
             accepted = !IsHiddenFromOwnWalk(entry);
@@ -318,7 +326,7 @@ bool RITER::StepCore()
             }
             accepted = !IsHiddenFromOwnWalk(entry);
         }
-        QueueFarEnd(entry);
+        QueueFarEnd(entry, view, bits);
         if (!accepted)
             continue;
         if ((flags & kRiterWriteChanges) && memory_)
@@ -352,49 +360,65 @@ void RITER::WriteChangeRecords(COMPLETE_RELATION* entry)
     }
 }
 
-bool RITER::AlreadyQueued(const INTERFACEABLE* element) const
+bool RITER::AlreadyQueued(const INTERFACEABLE* element, const INTERFACEABLE* link, int32_t slot, float weight) const
 {
-    for (INTERFACEABLE* queued : queued_)
-        if (queued == element)
+    // Through an inheritance link an element is walked once, as an ancestor
+    // or as a descendant, whichever comes first (a cycle in the data ends).
+    const bool inheritance = (ConceptFlagsOf(const_cast<INTERFACEABLE*>(link)) & kConceptInheritanceLink) != 0;
+    for (const ITER_FILTER_t& queued : history_)
+        if (queued.element == element && queued.link == link && (inheritance || queued.Slot() == slot) &&
+            SameTruthSign(queued.weight, weight))
             return true;
     return false;
 }
 
-void RITER::QueueFarEnd(COMPLETE_RELATION* entry)
+void RITER::QueueFarEnd(COMPLETE_RELATION* entry, const RITER_VIEW& seen, uint32_t bits)
 {
     RELATION* relation = entry->relation;
     if (entry == state.entry || (relation->data.flags & kRelationNoExpand) || IsEntryBlocked(entry))
         return;
-    QueueInheritanceStep(entry);
-    QueueLinkFace(entry);
+    QueueInheritanceStep(entry, seen, bits);
+    QueueLinkFace(entry, seen);
     QueueGroupMember(entry);
 }
 
-void RITER::QueueInheritanceStep(COMPLETE_RELATION* entry)
+void RITER::QueueInheritanceStep(COMPLETE_RELATION* entry, const RITER_VIEW& seen, uint32_t bits)
 {
-    // Through inheritance: up from the subject, down from the target, as
-    // the end-index mask of the inheritance step allows.
+    // Through the relation to its other main end: up from the subject and
+    // down from the target of an inheritance link, and along any other link
+    // that the masks, the end-index mask and the filter link's rules let
+    // through (a state, situation, follow or position link goes on to the
+    // element it leads to).
     RELATION* relation = entry->relation;
-    uint32_t linkFlags = ConceptFlagsOf(relation->data.L);
-    if (!(linkFlags & kConceptInheritanceLink) || (entry->EndIndex() != 0 && entry->EndIndex() != 2))
+    const int32_t index = entry->EndIndex();
+    if (index == 1)
         return;
-    INTERFACEABLE* far = entry->EndIndex() == 0 ? relation->data.T : relation->data.S;
-    if (!far || far == start || far == state.element || AlreadyQueued(far))
+    INTERFACEABLE* far = index == 0 ? relation->data.T : relation->data.S;
+    if (!far || far == start || far == state.element)
         return;
-    // The inheritance step decides with the masks, the end-index mask and
-    // the filter link's rules; the view carries the path weight on.
+    // The step decides with the masks, the end-index mask and the filter
+    // link's rules; the view carries the path weight and the element that
+    // the walked relations are judged against on.
     RITER_VIEW view;
     view.entry = state.entry;
     view.from = state.element ? state.element : start;
     view.weight = state.weight;
     view.element = state.element ? state.link : start;
-    view.viewFlags = currentView.viewFlags & kViewFlag8;
-    if (!TryInheritanceStep(entry, &view, stepFlags, this))
+    // The elements reached through a derived record are derived in turn.
+    view.viewFlags = seen.viewFlags & kViewFlag8;
+    if (!TryInheritanceStep(entry, &view, bits, this))
         return;
-    QueueThrough(entry, far, relation->data.L, view.weight, entry->EndIndex(), kViewInherited);
+    // A record the acceptance showed through the walked element's view
+    // (step flag 0x10: a descendant of the element, or a kind of the link)
+    // hands that view on whole: its link and the slot the start element
+    // holds in it; any other hands on its own link and slot.
+    const bool keepsView = (bits & 0x10) && state.element;
+    const bool inheritance = (ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0;
+    QueueThrough(entry, far, view.element, view.weight, keepsView ? state.Slot() : index,
+                 (view.viewFlags & kViewInherited) | (inheritance ? kViewInherited : 0u));
 }
 
-void RITER::QueueLinkFace(COMPLETE_RELATION* entry)
+void RITER::QueueLinkFace(COMPLETE_RELATION* entry, const RITER_VIEW& seen)
 {
     // Onto the link concept of a plain action link (0x40 without 0x80), when
     // the masks, the mode's bit 0x1 and the filter link allow it; the link
@@ -404,7 +428,7 @@ void RITER::QueueLinkFace(COMPLETE_RELATION* entry)
     view.from = state.element ? state.element : start;
     view.weight = state.weight;
     view.element = state.element ? state.link : start;
-    view.viewFlags = (currentView.viewFlags & kViewFlag8) | (state.element ? kViewInherited : 0u);
+    view.viewFlags = (seen.viewFlags & kViewFlag8) | (state.element ? kViewInherited : 0u);
     INTERFACEABLE* link = TryLinkFaceStep(entry, &view, stepFlags, this);
     if (!link)
         return;
@@ -436,13 +460,12 @@ bool RITER::QueueThrough(COMPLETE_RELATION* entry, INTERFACEABLE* element, INTER
 {
     if (!walkMask || !entry || !entry->relation || !element)
         return false;
-    if (element == start || element == state.element || AlreadyQueued(element))
+    if (element == start || element == state.element || AlreadyQueued(element, link, slot, weight))
         return false;
     // One state per {record, element, position} key through each entry.
     const RITER_KEY12 key = {entry, element, 0};
     if (!ID_SET::AddKey12(entry->walkScratch, &key, this))
         return false;
-    *queued_.Push() = element;
     uint32_t parentIndex = state.element ? static_cast<uint32_t>(historyRead_ - 1) : 0xFFFFFu;
     uint32_t bits = (stateBits & (kStateViewFlags | kStateNested)) | ((static_cast<uint32_t>(slot) & 0xFu) << 6) |
                     ((parentIndex & 0xFFFFFu) << 10);
@@ -550,22 +573,50 @@ const RELATION_DATA_t* RITER::GetCurrentView()
         return &data; // a record of the start element: its own relation
     }
     if (flags & kRiterStaleView) {
-        int32_t s = currentEntry_->EndIndex();
-        INTERFACEABLE* walked = state.element;
-        INTERFACEABLE* opposite = data.S == walked ? data.T : data.S;
-        view.Clear(); // a copy: no flags, held by no element, recorded at no end
-        view.L = data.L;
-        if (s == 0 || s == 2)
-            view.P = data.P;
-        if (s == 3)
+        if (walkBits & kWalkPlainCopy) {
+            // A budget step: the relation as it is, at the record's slot.
+            const uint32_t level = data.level;
+            view.Clear();
+            view.S = data.S;
+            view.L = data.L;
             view.T = data.T;
-        (&view.S)[s] = start;
-        if (s == 0)
-            view.T = opposite;
-        else
-            view.S = opposite;
-        view.fTruth = state.weight * data.fTruth;
-        viewSlot = s;
+            view.P = data.P;
+            view.fTruth = data.fTruth;
+            view.flags = data.flags;
+            view.level = level;
+            viewSlot = currentEntry_->EndIndex();
+        } else {
+            // The start element stands where the acceptance put it: at the
+            // record's own slot when the record keeps its slot and link, at
+            // the slot the acceptance chose, else where the walked element
+            // was reached; the link is the record's or the one the walked
+            // element was reached through.
+            int32_t s = state.Slot();
+            if (walkBits & kWalkKeepRecord)
+                s = currentEntry_->EndIndex();
+            else if (walkBits & kWalkChosenSlot)
+                s = static_cast<int32_t>((walkBits >> 7) & 0xF);
+            if (s < 0 || s > 3)
+                s = 0;
+            INTERFACEABLE* walked = state.element;
+            INTERFACEABLE* opposite = data.S == walked ? data.T : data.S;
+            const uint32_t level = view.level; // kept from the last plain copy
+            view.Clear(); // a copy: no flags, held by no element, recorded at no end
+            view.level = level;
+            view.L = (walkBits & kWalkKeepRecord) ? data.L : state.link;
+            if (s == 0 || s == 2)
+                view.P = data.P;
+            if (s == 3)
+                view.T = data.T;
+            (&view.S)[s] = start;
+            if (s == 0)
+                view.T = opposite;
+            else
+                view.S = opposite;
+            view.fTruth = state.weight * data.fTruth;
+            view.flags = walkBits & kWalkDerived;
+            viewSlot = s;
+        }
         flags &= ~kRiterStaleView;
     }
     return &view;

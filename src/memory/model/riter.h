@@ -1,9 +1,11 @@
 // RITER: the relation iterator. A plain iterator steps through an element's
 // own relation-end array; a filtered one (walk mask not 0) then walks on,
-// breadth first, through inheritance relations into the ancestors and onto
-// the link concepts of plain action links (the relation's face), and
-// presents each relation met there through a view as if it were the start
-// element's own, hiding the relations that a relation it answered overrides.
+// breadth first, through inheritance relations into the ancestors, along
+// the other links its masks let through to their far ends, and onto the
+// link concepts of plain action links (the relation's face), and presents
+// each relation met there through a view as if it were the start element's
+// own (in the slot and with the link the acceptance chose), hiding the
+// relations that a relation it answered overrides.
 // While any iterator of a memory is alive, the memory postpones its deferred
 // relation changes; the last one to end flushes them. The support of the
 // filtered step (scratch claims, visited keys, history states and the
@@ -56,6 +58,18 @@ constexpr uint32_t kRiterFreshState = 0x3FFFFFC0;
 constexpr uint32_t kRiterSubjectSide = 0x400000;
 // Mode word: history and budget mode of the acceptance rules (set-up clears it).
 constexpr uint32_t kRiterBudgetMode = 0x40000;
+
+// Walk bits, the acceptance's answer for the current record: keep the
+// record's slot and link in the view; take the view's slot from bits 7-10;
+// the record is derived (copied into the view's flags); the view is a plain
+// copy of the relation.
+constexpr uint32_t kWalkKeepRecord = 0x1;
+constexpr uint32_t kWalkChosenSlot = 0x2;
+constexpr uint32_t kWalkDerived = 0x20;
+constexpr uint32_t kWalkPlainCopy = 0x40;
+// Iterator flag: the walk accepts a relation reached over an inheritance
+// link from an end other than the subject, and marks it derived.
+constexpr uint32_t kRiterAcceptDerived = 0x100;
 
 // How the element being walked was reached.
 struct ITER_FILTER_t {
@@ -215,15 +229,18 @@ struct RITER {
     // 1 when the walk cannot pass through the entry's relation.
     static int32_t IsEntryBlocked(const COMPLETE_RELATION* entry);
     // Queues the element for a walk of its own, reached through the entry
-    // (an ancestor through an inheritance relation, a link concept through
-    // its relation, a group's member through its membership): its state
-    // holds the entry, the link, the path weight, the slot and the state
-    // bits (kStateViewFlags, kStateNested). On a state marked nested, the
-    // element's records at that slot whose link is a kind of the state's
-    // link are presented as the start element's own. Each element is walked
-    // once and each {entry, element} key queued once; never the start
-    // element nor the element being walked. False when nothing was queued
-    // (always on a plain walk, which keeps no history).
+    // (an ancestor through an inheritance relation, the far end of a link
+    // the masks let through, a link concept through its relation, a group's
+    // member through its membership): its state holds the entry, the link,
+    // the path weight, the slot and the state bits (kStateViewFlags,
+    // kStateNested). On a state marked nested, the element's records at that
+    // slot whose link is a kind of the state's link are presented as the
+    // start element's own. An element is walked once per slot, link and
+    // truth sign (a chain that comes back to an element from its other side
+    // walks it again, a second way to the same view does not) and each
+    // {entry, element} key is queued once; never the start element nor the
+    // element being walked. False when nothing was queued (always on a plain
+    // walk, which keeps no history).
     bool QueueThrough(COMPLETE_RELATION* entry, INTERFACEABLE* element, INTERFACEABLE* link, float weight,
                       int32_t slot, uint32_t stateBits);
 
@@ -304,16 +321,24 @@ private:
     };
     using UNDO_PAIR = RITER_UNDO_PAIR;
     DYN_ARRAY<COMPLETE_RELATION*>* WalkedArray() const;
-    bool ReadsSubjectEndsOnly() const;
+    // How the walked element's array is read: whole, through the concept's
+    // index of the records other than its children's parent relations, or
+    // its subject ends only.
+    static constexpr int32_t kReadWholeArray = 0;
+    static constexpr int32_t kReadNonChildEnds = 1;
+    static constexpr int32_t kReadSubjectEnds = 2;
+    int32_t IndexedReading() const;
     COMPLETE_RELATION* PlainStep();
     bool StepCore();
     bool PopHistory();
-    void QueueFarEnd(COMPLETE_RELATION* entry);
-    void QueueInheritanceStep(COMPLETE_RELATION* entry);
-    void QueueLinkFace(COMPLETE_RELATION* entry);
+    void QueueFarEnd(COMPLETE_RELATION* entry, const RITER_VIEW& seen, uint32_t bits);
+    void QueueInheritanceStep(COMPLETE_RELATION* entry, const RITER_VIEW& seen, uint32_t bits);
+    void QueueLinkFace(COMPLETE_RELATION* entry, const RITER_VIEW& seen);
     void QueueGroupMember(COMPLETE_RELATION* entry);
     void WriteChangeRecords(COMPLETE_RELATION* entry);
-    bool AlreadyQueued(const INTERFACEABLE* element) const;
+    // Whether a state that walks the element at the slot, through the link,
+    // with a path weight of the weight's sign was already queued.
+    bool AlreadyQueued(const INTERFACEABLE* element, const INTERFACEABLE* link, int32_t slot, float weight) const;
     void ReleaseWork();
 
     MEMORY* memory_ = nullptr;
@@ -328,8 +353,6 @@ private:
     int32_t historyRead_ = 0;
     // Hidden marks written into end records, with the words they replaced.
     FRAME_ARRAY<UNDO_PAIR> undo_;
-    // Elements queued by this iterator: each is walked once.
-    FRAME_ARRAY<INTERFACEABLE*> queued_;
     // Kept best first (descending, a new one after its equals) and taken
     // from the read index: a run of equal scores costs no moves.
     FRAME_ARRAY<SAVED_RESULT> saved_;

@@ -240,6 +240,10 @@ TEST(BaseDump, FlagsOfTheLinksTheEngineTests)
         {"inheriteAction", kConceptInheritanceLink | kConceptAction, 0},
         {"performAction", kConceptAction | 0x40, kConceptInheritanceLink},
         {"geoPosAction", kConceptPositionLink | kConceptAction, 0},
+        // A situation is a kind of state: the walk hands the positions and
+        // follows of an action on to its situations through the state rules.
+        {"situationAction", kConceptAction | 0x80 | 0x400, 0x40},
+        {"followAction", kConceptAction | 0x80 | 0x800, 0x40},
         {"Action", kConceptAction | kConceptRoot, 0x40},
         {"Actor", kConceptRoot, kConceptAction},
         {"Target", kConceptRoot, kConceptAction},
@@ -257,6 +261,11 @@ TEST(BaseDump, FlagsOfTheLinksTheEngineTests)
         EXPECT_EQ(static_cast<uint32_t>(record->flags) & c.set, c.set);
         EXPECT_EQ(static_cast<uint32_t>(record->flags) & c.clear, 0u);
     }
+    // The situation link's state category comes from its parent.
+    bool situationIsAState = false;
+    for (const auto& [id, relation] : d.relations)
+        situationIsAState |= relation.ends[0] == 20 && relation.ends[1] == 9 && relation.ends[2] == 32;
+    EXPECT_TRUE(situationIsAState) << "<situationAction, inheriteAction, stateAction>";
 }
 
 TEST(BaseDump, DefiningRelationsAreSelfLinkedFaces)

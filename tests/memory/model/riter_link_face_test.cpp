@@ -168,6 +168,7 @@ TEST(RiterLinkFace, AFaceReachedThroughAnAncestorStartsFromItsRelationsTruth)
         {eats, 0.5f, p},
         {timed, 0.8f, eat},
     };
+    FRAME_ARRAY<ITER_FILTER_t> path = FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(4);
     for (const auto& e : expected) {
         COMPLETE_RELATION* entry = CONCEPT::NextRelation(start, &it);
         ASSERT_EQ(entry->relation, e.relation) << INTERFACEABLE::GetName(e.relation->data.L);
@@ -176,10 +177,12 @@ TEST(RiterLinkFace, AFaceReachedThroughAnAncestorStartsFromItsRelationsTruth)
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->S, start) << INTERFACEABLE::GetName(e.relation->data.L);
         EXPECT_FLOAT_EQ(view->fTruth, e.truth) << INTERFACEABLE::GetName(e.relation->data.L);
+        if (e.relation == timed)
+            it.CopyHistory(path); // standing on the face
     }
+    // The walk goes on to a (eat is an action link the mask lets through),
+    // which shows nothing more.
     EXPECT_EQ(CONCEPT::NextRelation(start, &it)->relation, nullptr);
-    FRAME_ARRAY<ITER_FILTER_t> path = FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(4);
-    it.CopyHistory(path);
     ASSERT_EQ(path.Count(), 2) << "the face, then the ancestor";
     EXPECT_EQ(path[0].element, eat);
     EXPECT_EQ(path[1].element, p);

@@ -1,9 +1,10 @@
-// The subject-end index of long relation arrays against the arrays
-// themselves: over a random graph with classes of many children, changed by
-// every operation that touches the arrays (records made and removed, end
-// replacements, reactivation moves, in-place reorders, scoped relations),
-// the indexed walk must meet the records a plain walk over the array meets,
-// and the is-a walks built on it must answer as plain walks do.
+// The index of long relation arrays against the arrays themselves: over a
+// random graph with classes of many children, changed by every operation
+// that touches the arrays (records made and removed, end replacements,
+// reactivation moves, in-place reorders, scoped relations), the indexed
+// walks (subject ends; every record but the children's and the link's) must
+// meet the records a plain walk over the array meets, and the is-a walks
+// built on it must answer as plain walks do.
 #include "graph_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,30 @@ std::vector<COMPLETE_RELATION*> PlainSubjectEnds(const CONCEPT* node)
         if (entry->EndIndex() == 0)
             out.push_back(entry);
     }
+    return out;
+}
+
+// The records of a plain walk over the array but the children's parent
+// relations and the link records: what a walk that climbed to the concept
+// reads.
+std::vector<COMPLETE_RELATION*> PlainNonChildEnds(const CONCEPT* node)
+{
+    std::vector<COMPLETE_RELATION*> out;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->EndIndex() != 1 && !(entry->EndIndex() == 2 && entry->IsInheritanceEnd()))
+            out.push_back(entry);
+    }
+    return out;
+}
+
+std::vector<COMPLETE_RELATION*> IndexedNonChildEnds(CONCEPT* node)
+{
+    std::vector<COMPLETE_RELATION*> out;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextNonChildEnd(node, &next))
+        out.push_back(entry);
     return out;
 }
 
@@ -107,7 +132,7 @@ struct RANDOM_GRAPH : GRAPH {
             Keep(Raw(classes[static_cast<size_t>(i)], inherit, classes[static_cast<size_t>(Next(i))], 1.0f));
         for (int32_t i = 0; i < kMembers; ++i)
             members.push_back(Make(("member" + std::to_string(i)).c_str(), static_cast<uint16_t>(4 + Next(3))));
-        for (int32_t i = 0; i < 2000; ++i)
+        for (int32_t i = 0; i < 3000; ++i)
             AddRandomRelation();
     }
 
@@ -131,10 +156,13 @@ struct RANDOM_GRAPH : GRAPH {
         static const float kTruths[] = {1.0f, 0.5f, -1.0f, 0.0f, 0.8f};
         // Classes are seldom subjects: their few subject ends among many
         // other ends are what the index is for.
+        // Towards a class, a relation other than inheritance is as seldom:
+        // the index also holds those.
         const uint32_t kind = Next(100);
-        CONCEPT* s = kind < 2 ? classes[Next(kClasses)] : members[Next(kMembers)];
-        CONCEPT* t = kind < 60 ? classes[Next(kClasses)] : members[Next(kMembers)];
-        CONCEPT* link = Next(10) < 8 ? inherit : has;
+        CONCEPT* s = kind < 1 ? classes[Next(kClasses)] : members[Next(kMembers)];
+        const bool toClass = kind < 60;
+        CONCEPT* t = toClass ? classes[Next(kClasses)] : members[Next(kMembers)];
+        CONCEPT* link = (toClass ? Next(80) != 0 : Next(10) < 8) ? inherit : has;
         RELATION* r = Raw(s, link, t, kTruths[Next(5)]);
         // Some inheritances do not expand (relation flag 0x20).
         if (r && Next(7) == 0)
@@ -183,8 +211,10 @@ struct RANDOM_GRAPH : GRAPH {
 
 void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
 {
-    for (CONCEPT* c : g.all)
+    for (CONCEPT* c : g.all) {
         ASSERT_EQ(IndexedSubjectEnds(c), PlainSubjectEnds(c)) << step << ": " << INTERFACEABLE::GetName(c);
+        ASSERT_EQ(IndexedNonChildEnds(c), PlainNonChildEnds(c)) << step << ": " << INTERFACEABLE::GetName(c);
+    }
 }
 
 void ExpectSameIsA(RANDOM_GRAPH& g, const std::string& step)
