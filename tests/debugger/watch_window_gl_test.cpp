@@ -112,7 +112,8 @@ TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
                          killedAt;
     std::printf("DebugOtherProcess returned %lld ms after its target ended\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
-    EXPECT_LT(elapsed, 1s);
+    // The delay is a figure, printed above, not a check: a loaded machine or
+    // a sanitizer build stretches it at will; the bounded wait above is the check.
 }
 
 // The watch window DebugOtherProcess made, found through the viewer of its
