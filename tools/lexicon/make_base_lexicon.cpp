@@ -11,13 +11,16 @@
 // whole memory with
 // the memory's dump writer, after a comment that names the inputs and their
 // versions:
-//     make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>]
+//     make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--grammar <file>]
 //                       [--verbs <verbiste folder>] [--dictionary <hunspell folder>]
 //                       [--stats <file>] [--report <file>] <output>
 // The world file (data/demos/demo_world.hjson: the concepts and relations the
 // self-tests and demos find in the base memory, in the core's "concepts"
 // format, and a "relations" list) is applied with the dump, after the core's
 // concepts and before the words, whose meanings may name its concepts.
+// The grammar file (data/language/grammar_fr.hjson, grammar_data.h) is applied
+// last, once the words have their word concepts and links, and only with the
+// dump and the words.
 // Input paths of the source folder are relative to it, as the comment names
 // them. Without --dump the output holds the lexicon alone (the tests' small
 // dump); without --verbs and --dictionary, no verb and no core word.
@@ -31,6 +34,7 @@
 #include "core/json_reader.h"
 #include "core_vocabulary.h"
 #include "french_dictionary.h"
+#include "grammar_data.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "language/understanding/word_analysis.h"
@@ -316,7 +320,7 @@ std::string PackageVersion(const char* package)
 
 int main(int argc, char** argv)
 {
-    std::string source, dumpPath, corePath, worldPath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
+    std::string source, dumpPath, corePath, worldPath, grammarPath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dump" && i + 1 < argc)
@@ -325,6 +329,8 @@ int main(int argc, char** argv)
             corePath = argv[++i];
         else if (arg == "--world" && i + 1 < argc)
             worldPath = argv[++i];
+        else if (arg == "--grammar" && i + 1 < argc)
+            grammarPath = argv[++i];
         else if (arg == "--verbs" && i + 1 < argc)
             verbsFolder = argv[++i];
         else if (arg == "--dictionary" && i + 1 < argc)
@@ -341,7 +347,7 @@ int main(int argc, char** argv)
             return Fail("unexpected argument " + arg);
     }
     if (source.empty() || corePath.empty() || output.empty())
-        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--verbs <folder>] "
+        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--grammar <file>] [--verbs <folder>] "
                     "[--dictionary <folder>] [--stats <file>] [--report <file>] <output>");
 
     InstallLexiconHooks();
@@ -483,6 +489,24 @@ int main(int argc, char** argv)
                             ApplyKnownWordGroups(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("groups")), &error);
         if (!linked)
             return Fail(corePath + ": " + error);
+        if (!grammarPath.empty()) {
+            std::string grammar;
+            if (!ReadFile(source + "/" + grammarPath, &grammar))
+                return Fail("cannot read " + grammarPath);
+            JSON_DOC grammarDoc(grammar.data(), grammar.size());
+            grammarDoc.Parse();
+            if (grammarDoc.result != 1)
+                return Fail(grammarPath + " does not parse");
+            const JSON_NODE* grammarVersion = JSON_NODE::FindChild(&grammarDoc.root, CoreKey("version"));
+            if (!grammarVersion || !(grammarVersion->flags & kJsonInteger))
+                return Fail(grammarPath + " has no version");
+            if (!ApplyGrammar(&memory, &grammarDoc.root, &error))
+                return Fail(grammarPath + ": " + error);
+            std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", grammarPath.c_str(),
+                          static_cast<long long>(grammarVersion->value.integer),
+                          Crc32(grammar.data(), static_cast<int32_t>(grammar.size()), 0));
+            header += line;
+        }
         // The groups' chains are situated in their groups through a link
         // that stands for no relation; the memory's start gives such
         // relations a concept of their own. Given here, the dump starts

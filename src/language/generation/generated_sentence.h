@@ -9,6 +9,7 @@
 // [SECTION] Word groups
 // [SECTION] Generated sentences
 // [SECTION] Plural and feminine forms
+// [SECTION] Word realisation
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -271,4 +272,41 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     static bool IsInvariablePlural(const GENERATED_SENTENCE* sentence, const ASSOCIATION* form);
     // The plural ends in "aux" (cheval, travail; not festival, carnaval).
     static bool PluralTakesAux(const GENERATED_SENTENCE* sentence, const ASSOCIATION* form);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Word realisation (word_realisation.cpp)
+    //-------------------------------------------------------------------------
+
+    // Appends to the group the words that say the concept: a word spoken
+    // about (a word concept with a form of its own) in double quotes, third
+    // person singular; else the locution that means the concept, element by
+    // element (inflected in a plural group, invariable elements excepted);
+    // else the caller's form, inflected by the mask. Nothing when no word,
+    // no locution and no head word stand for the concept.
+    static void RealiseWord(GENERATED_SENTENCE* sentence, ASSOCIATION* form, CONCEPT* meaningConcept,
+                            GENERATED_WORD_GROUP* group, WORD_FLAGS_t* mask);
+    // The first element of the locution, in element order, whose form is a
+    // noun, an adverb or an adjective; null when none is.
+    static CONCEPT* FindLocutionHeadWord(GENERATED_SENTENCE* sentence, CONCEPT* locution);
+    // Writes the number the group's concept carries ("%g") and the unit of
+    // the role it fills, plural above 1.
+    static void RealiseNumber(GENERATED_SENTENCE* sentence, GENERATED_WORD_GROUP* group);
+    // Appends the unit locution of the role the group's concept fills in
+    // the relation (default: the sentence's) through the link (default: the
+    // verb group's concept); while plural, nouns take the plural until the
+    // first preposition.
+    static void AddCountedUnit(GENERATED_SENTENCE* sentence, GENERATED_WORD_GROUP* group, bool plural,
+                               CONCEPT* link = nullptr, RELATION* relation = nullptr);
+    // The index (0 S, 1 L, 2 T, 3 P) of the concept among the first n ends
+    // of the relation, n the number of ends set; -1 when it is none of them.
+    static int32_t GetEndIndex(GENERATED_SENTENCE* sentence, CONCEPT* node, RELATION* relation);
+    // <group concept, groupAction, word concept> for the element (a word
+    // form, or a concept), the word concept being the element's, else that
+    // of its first linked form that has one; null when there is none.
+    static RELATION* LinkWordToGroupConcept(GENERATED_SENTENCE* sentence, INTERFACEABLE* element,
+                                            CONCEPT* groupConcept);
 };
+
+// The number form of the value, attached to the word concept's cluster when
+// one is given; null when the lexicon cannot make it.
+ASSOCIATION* CreateNumberWordForm(float value, CONCEPT* wordConcept);
