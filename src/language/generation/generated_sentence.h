@@ -10,6 +10,7 @@
 // [SECTION] Generated sentences
 // [SECTION] Plural and feminine forms
 // [SECTION] Word realisation
+// [SECTION] Grammar forms and verb forms
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -29,6 +30,7 @@ struct MEMORY;
 struct RELATION;
 struct TYPE_DESC;
 struct NEGATION_TABLE;
+struct RITER;
 
 //-------------------------------------------------------------------------
 // [SECTION] Generated words
@@ -305,6 +307,41 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // of its first linked form that has one; null when there is none.
     static RELATION* LinkWordToGroupConcept(GENERATED_SENTENCE* sentence, INTERFACEABLE* element,
                                             CONCEPT* groupConcept);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Grammar forms and verb forms (grammar_forms.cpp)
+    //-------------------------------------------------------------------------
+
+    // At least two of the concept's children are the speaker or the
+    // listener ("we"): the first person plural.
+    bool IsSpeakerAndListener(CONCEPT* node) const;
+    // The first word form under the class, depth first in child order (a
+    // child without form is searched before the next sibling), whose mask
+    // has every bit of the mask (an empty mask: any form with a mask). With
+    // an iterator on the class, a call goes on where the last one stopped.
+    static ASSOCIATION* FindGrammarForm(CONCEPT* cls, WORD_FLAGS_t mask, RITER* iterator = nullptr);
+    // The first child of "nominalGR" that has members and means nothing.
+    CONCEPT* FindNominalModel() const;
+    // The subject's person: first for the speaker, second for the listener,
+    // first plural for speaker and listener together, else third; plural
+    // unless the subject is an individual.
+    WORD_FLAGS_t SubjectPerson() const;
+    // Conjugates the verb that means the concept (or its verbal locution,
+    // setting flag 0x80000) for the mask, the subject's person when the mask
+    // has none, the past participle in the past, into the verb group.
+    void AddConjugatedVerb(CONCEPT* verbConcept, WORD_FLAGS_t mask);
+    // The auxiliary (avoir, or \xEAtre for motion, reflexive and pronominal
+    // verbs and when the verb model asks it) in the mask's person, present
+    // for a compound past, added to the verb group; null when the memory has
+    // no auxiliary.
+    GENERATED_WORD* AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT* wantedAuxiliary);
+    // The word agrees with the subject in gender and number (no second "e",
+    // no "s" after s or x).
+    void AgreeWithSubject(GENERATED_WORD* word) const;
+    // Writes the value the concept carries through a "valueAction" relation
+    // ("%.0f") as a word of the group; 1 when written, the flag set to 1
+    // when the value is above 1; else 0.
+    static int32_t AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural = nullptr);
 };
 
 // The number form of the value, attached to the word concept's cluster when
