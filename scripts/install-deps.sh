@@ -15,6 +15,7 @@ packages=(
   espeak-ng
   glslang-tools
   verbiste hunspell-fr-comprehensive
+  wfrench
 )
 
 missing=()

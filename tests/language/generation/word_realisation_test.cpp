@@ -14,8 +14,12 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
 
+#include "core/text_encoding.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 
 namespace {
@@ -211,4 +215,41 @@ TEST_F(WordRealisation, AWrittenWordIsLinkedToItsGroupConceptOnce)
     ASSOCIATION* lone = ASSOCIATION::Create(m.memory, bNoun);
     EXPECT_EQ(GENERATED_SENTENCE::LinkWordToGroupConcept(sentence, lone, groupConcept), nullptr);
     EXPECT_EQ(links(), 1);
+}
+
+TEST_F(WordRealisation, InflectedWordsAreFrenchWords)
+{
+    // The French word list of Debian's wfrench (installed for the tests).
+    std::ifstream list("/usr/share/dict/french");
+    ASSERT_TRUE(list.good()) << "wfrench is not installed (scripts/install-deps.sh)";
+    std::set<std::string> french;
+    for (std::string line; std::getline(list, line);)
+        french.insert(line);
+
+    const WORD_FLAGS_t singularF = bPers3.Or(bGenderF);
+    const WORD_FLAGS_t pluralM = bPers3P.Or(bGenderM);
+    const WORD_FLAGS_t pluralF = bPers3P.Or(bGenderF);
+    struct {
+        const char* text;
+        WORD_FLAGS_t mask;
+        const char* expected;
+    } cases[] = {
+        {"cheval", bPers3P, "chevaux"},     {"bijou", bPers3P, "bijoux"},     {"pneu", bPers3P, "pneus"},
+        {"festival", bPers3P, "festivals"}, {"travail", bPers3P, "travaux"},  {"souris", bPers3P, "souris"},
+        {"grand", bPers3, "grand"},         {"grand", singularF, "grande"},   {"grand", pluralM, "grands"},
+        {"grand", pluralF, "grandes"},      {"facile", pluralM, "faciles"},   {"facile", singularF, "facile"},
+    };
+    for (const auto& c : cases) {
+        // A concept the word means, as the generator meets it.
+        CONCEPT* meant = m.Individual("meant");
+        AddMeaning(Word(c.text), meant, 0);
+        GENERATED_WORD_GROUP* group = Group(meant);
+        WORD_FLAGS_t mask = c.mask;
+        GENERATED_SENTENCE::RealiseWord(sentence, Form(c.text), meant, group, &mask);
+        const std::string written = Text(group);
+        EXPECT_EQ(written, c.expected) << c.text;
+        char utf8[3 * GENERATED_WORD::kTextMax + 1] = {};
+        AnsiToUtf8(written.c_str(), static_cast<int32_t>(written.size()), utf8);
+        EXPECT_TRUE(french.count(utf8)) << utf8 << " is no French word";
+    }
 }
