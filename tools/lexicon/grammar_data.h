@@ -7,7 +7,8 @@
 //              concept name or {w: text} (the word concept of the text),
 //              made members of it and chained in the order given;
 //   relations: {s, l, t, truth}: relations by their ends' names (or
-//              {w: text}) made as written, truth 1.0 unless given.
+//              {w: text}) made as written, truth 1.0 unless given (the
+//              core's relations section, core_vocabulary.h).
 // Everything is made in file order, so the same file gives the same memory.
 #pragma once
 

@@ -3,7 +3,7 @@
 // the speaker-and-listener concept, conjugation for every kind of subject,
 // the auxiliary of the compound past, the agreement of the past participle
 // and numbers written as words.
-#include "dialog_fixture.h"
+#include "generation_fixture.h"
 
 #include "language/generation/generated_sentence.h"
 #include "language/understanding/word_flags.h"
@@ -19,29 +19,10 @@
 
 namespace {
 
-struct GrammarForms : ::testing::Test {
-    DIALOG_MEMORY m;
-    MEMORY_LOCK lock{m.memory};
-    GENERATED_SENTENCE* sentence = GENERATED_SENTENCE::Create(m.memory);
+struct GrammarForms : GENERATION_TEST {
     // The person spoken to: an individual.
     CONCEPT* listener = m.Individual("listener");
 
-    CONCEPT* Named(const char* name)
-    {
-        CONCEPT* found = m.memory->FindConceptByName(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    CONCEPT* Word(const char* text) { return Named((std::string("word:") + text).c_str()); }
-    ASSOCIATION* Form(const char* text) { return ASSOCIATION::GetInterface(Word(text)); }
-    GENERATED_WORD_GROUP* Group(CONCEPT* meaningConcept, const char* head = nullptr)
-    {
-        GENERATED_WORD_GROUP* group = GENERATED_WORD_GROUP::Create(m.memory);
-        group->pConcept = meaningConcept;
-        if (head)
-            group->AddHeadWord(Form(head), meaningConcept);
-        return group;
-    }
     // A sentence whose subject is the concept (its head word the noun).
     void Subject(CONCEPT* subject, const char* head = nullptr)
     {
@@ -59,13 +40,6 @@ struct GrammarForms : ::testing::Test {
         CONCEPT::AddParent(m.agent, we, 1.0f);
         CONCEPT::AddParent(listener, we, 1.0f);
         return we;
-    }
-    static std::string Text(const GENERATED_WORD_GROUP* group)
-    {
-        std::string text;
-        for (int32_t i = 0; i < group->aWords.count; ++i)
-            text += (i ? " " : "") + std::string(group->aWords[i]->szText);
-        return text;
     }
 };
 

@@ -3,7 +3,7 @@
 // head of a locution, numbers with the unit of the role they fill, the end
 // index of a concept in a relation and the link of a written word to its
 // group's concept.
-#include "dialog_fixture.h"
+#include "generation_fixture.h"
 
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
@@ -22,40 +22,7 @@
 #include <set>
 #include <string>
 
-namespace {
-
-struct WordRealisation : ::testing::Test {
-    DIALOG_MEMORY m;
-    MEMORY_LOCK lock{m.memory};
-    GENERATED_SENTENCE* sentence = GENERATED_SENTENCE::Create(m.memory);
-
-    CONCEPT* Named(const char* name)
-    {
-        CONCEPT* found = m.memory->FindConceptByName(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    // The word concept of the text and its form.
-    CONCEPT* Word(const char* text) { return Named((std::string("word:") + text).c_str()); }
-    ASSOCIATION* Form(const char* text) { return ASSOCIATION::GetInterface(Word(text)); }
-    GENERATED_WORD_GROUP* Group(CONCEPT* meaningConcept)
-    {
-        GENERATED_WORD_GROUP* group = GENERATED_WORD_GROUP::Create(m.memory);
-        group->pConcept = meaningConcept;
-        if (!sentence->pFirstGroup)
-            sentence->pFirstGroup = group;
-        return group;
-    }
-    static std::string Text(const GENERATED_WORD_GROUP* group)
-    {
-        std::string text;
-        for (int32_t i = 0; i < group->aWords.count; ++i)
-            text += (i ? " " : "") + std::string(group->aWords[i]->szText);
-        return text;
-    }
-};
-
-} // namespace
+using WordRealisation = GENERATION_TEST;
 
 TEST_F(WordRealisation, AWordSpokenAboutIsQuotedAndThirdPersonSingular)
 {
