@@ -7,6 +7,7 @@
 
 #include "language/generation/generated_sentence.h"
 #include "language/understanding/word_flags.h"
+#include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/memory_lock.h"
@@ -119,6 +120,29 @@ TEST_F(GrammarForms, TheVerbIsConjugatedForItsSubject)
     Subject(m.agent);
     sentence->AddConjugatedVerb(Named("cat"), bPresentInd);
     EXPECT_EQ(sentence->pVerbGroup->aWords.count, 0);
+}
+
+TEST_F(GrammarForms, AVerbalLocutionConjugatesItsFirstInfinitive)
+{
+    // "aller chercher" means fetching: only the first verb is conjugated.
+    CONCEPT* fetch = m.memory->CreateConcept(Named("Action"), "fetchAction", 0, 1.0f);
+    CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:aller+chercher", 0, 1.0f);
+    ASSERT_NE(AddGroupElement(locution, Word("aller"), nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(AddGroupElement(locution, Word("chercher"), nullptr, Word("aller"), 0), nullptr);
+    AddMeaning(locution, fetch, 0);
+    struct {
+        CONCEPT* subject;
+        const char* expected;
+    } cases[] = {
+        {m.agent, "vais chercher"},
+        {Named("animal"), "vont chercher"},
+    };
+    for (const auto& c : cases) {
+        Subject(c.subject);
+        sentence->AddConjugatedVerb(fetch, bPresentInd);
+        EXPECT_EQ(Text(sentence->pVerbGroup), c.expected);
+        EXPECT_TRUE(sentence->uGenFlags & GF_LOCUTION);
+    }
 }
 
 TEST_F(GrammarForms, TheParticipleAgreesWithItsSubject)
