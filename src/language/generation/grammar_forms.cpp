@@ -199,12 +199,11 @@ GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT*
     CONCEPT* motion = memory->GetGrammarConcept(GX_moveAction);
     CONCEPT* verb = pVerbGroup->pConcept;
     const ASSOCIATION* verbForm = pVerbGroup->pHeadWord ? pVerbGroup->pHeadWord->pWordForm : nullptr;
-    const bool noTarget = !pTargetGroup || !pTargetGroup->pHeadWord || !pTargetGroup->pHeadWord->pWordForm;
     const bool reflexive = pSubjectGroup && pTargetGroup && pSubjectGroup->pConcept &&
                            pSubjectGroup->pConcept == pTargetGroup->pConcept;
-    // The past alone (generation flag 0x4) chooses no auxiliary: every
-    // compound past goes through it.
-    const bool be = noTarget || reflexive || (verb && (verb->conceptFlags & 0x200)) ||
+    // Neither the past alone (generation flag 0x4: every compound past goes
+    // through it) nor a missing target chooses \xEAtre: "il a dormi".
+    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) ||
                     (verb && motion && CONCEPT::IsA(verb, motion)) ||
                     (verbForm && verbForm->Type.HasAll(bVerb.Or(bPronoun))) ||
                     (wantedAuxiliary && wantedAuxiliary == auxiliaryB);

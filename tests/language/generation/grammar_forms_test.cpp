@@ -190,7 +190,8 @@ TEST_F(GrammarForms, TheCompoundPastTakesItsAuxiliary)
         {"eating, first plural", "eatAction", true, bPers1P, "avons"},
         {"going (motion)", "goAction", true, bPers3, "est"},
         {"going, third plural", "goAction", true, bPers3P, "sont"},
-        {"no target", "eatAction", false, bPers3, "est"},
+        {"sleeping (no target)", "sleepAction", false, bPers3, "a"},
+        {"eating, no target", "eatAction", false, bPers1, "ai"},
     };
     for (const auto& c : cases) {
         Subject(m.Individual("doer"));
