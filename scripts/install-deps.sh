@@ -15,6 +15,7 @@ packages=(
   espeak-ng
   glslang-dev
   verbiste hunspell-fr-comprehensive
+  wfrench
 )
 
 missing=()

@@ -216,6 +216,20 @@ bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error
     return true;
 }
 
+bool NamedConceptOrWord(MEMORY* memory, const JSON_NODE* node, CONCEPT** found, std::string* error)
+{
+    if (!node || !(node->flags & kJsonObject))
+        return NamedConcept(memory, node, found, error);
+    std::string text;
+    if (!ReadCoreText(JSON_NODE::FindChild(node, CoreKey("w")), &text, error))
+        return false;
+    ASSOCIATION* form = LEXICON::FindFormByText(memory, CoreKey(text.c_str()));
+    *found = form ? AsConcept(form) : nullptr;
+    if (!*found)
+        *error = "the word " + text + " on " + LineOf(node) + " has no word concept in the lexicon";
+    return *found != nullptr;
+}
+
 bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* error)
 {
     JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
@@ -229,11 +243,19 @@ bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* erro
                 *error = std::string("the relation on ") + LineOf(entry) + " names no " + keys[k];
                 return false;
             }
-            if (!NamedConcept(memory, named, &ends[k], error))
+            if (!NamedConceptOrWord(memory, named, &ends[k], error))
                 return false;
         }
+        float truth = 1.0f;
+        if (const JSON_NODE* given = JSON_NODE::FindChild(entry, CoreKey("truth"))) {
+            if (!(given->flags & (kJsonInteger | kJsonDouble))) {
+                *error = "truth takes a number on " + LineOf(given);
+                return false;
+            }
+            truth = static_cast<float>(JSON_NODE::GetNumber(given, false));
+        }
         // As written: the link's action model adds no parent to the ends.
-        RELATION* made = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], nullptr, 1.0f, 0x80);
+        RELATION* made = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], nullptr, truth, 0x80);
         if (!made) {
             *error = "the relation on " + LineOf(entry) + " cannot be made";
             return false;

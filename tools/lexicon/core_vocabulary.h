@@ -53,8 +53,11 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
 // parent); "instanceOf" makes an instance; an action naming "actor" or
 // "target" gets its defining relation between two new role concepts.
 bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error);
-// A "relations" section: each entry {s, l, t} names the three ends of a
-// relation of truth 1.0 made as written (no action model applied).
+// The concept of that name, or for {w: text} the word concept of the text.
+bool NamedConceptOrWord(MEMORY* memory, const JSON_NODE* node, CONCEPT** found, std::string* error);
+// A "relations" section: each entry {s, l, t, truth} names the three ends of
+// a relation (concept names or {w: text}) made as written (no action model
+// applied), of truth 1.0 unless given.
 bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // Words with their own mask: each one a bare form of its text on the root
 // of that text (made when missing). Applied after every other word, so that

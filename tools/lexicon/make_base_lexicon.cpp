@@ -11,13 +11,16 @@
 // whole memory with
 // the memory's dump writer, after a comment that names the inputs and their
 // versions:
-//     make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>]
+//     make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--grammar <file>]
 //                       [--verbs <verbiste folder>] [--dictionary <hunspell folder>]
 //                       [--stats <file>] [--report <file>] <output>
 // The world file (data/demos/demo_world.hjson: the concepts and relations the
 // self-tests and demos find in the base memory, in the core's "concepts"
 // format, and a "relations" list) is applied with the dump, after the core's
 // concepts and before the words, whose meanings may name its concepts.
+// The grammar file (data/language/grammar_fr.hjson, grammar_data.h) is applied
+// last, once the words have their word concepts and links, and only with the
+// dump and the words.
 // Input paths of the source folder are relative to it, as the comment names
 // them. Without --dump the output holds the lexicon alone (the tests' small
 // dump); without --verbs and --dictionary, no verb and no core word.
@@ -31,6 +34,7 @@
 #include "core/json_reader.h"
 #include "core_vocabulary.h"
 #include "french_dictionary.h"
+#include "grammar_data.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "language/understanding/word_analysis.h"
@@ -47,6 +51,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,40 @@ bool ReadFile(const std::string& path, std::string* bytes)
     bytes->assign(buffer.data ? buffer.data : "", static_cast<size_t>(size));
     return size > 0;
 }
+
+// A hand-authored input: its bytes, parsed, with the version it must name.
+struct AUTHORED_FILE {
+    std::string path;
+    std::string bytes;
+    std::unique_ptr<JSON_DOC> doc;
+    long long version = 0;
+
+    // The reason it cannot be used, or empty.
+    std::string Read(const std::string& source, const std::string& name)
+    {
+        path = name;
+        if (!ReadFile(source + "/" + path, &bytes))
+            return "cannot read " + path;
+        doc = std::make_unique<JSON_DOC>(bytes.data(), bytes.size());
+        doc->Parse();
+        if (doc->result != 1)
+            return path + " does not parse";
+        const JSON_NODE* named = JSON_NODE::FindChild(&doc->root, CoreKey("version"));
+        if (!named || !(named->flags & kJsonInteger))
+            return path + " has no version";
+        version = named->value.integer;
+        return {};
+    }
+    const JSON_NODE* Section(const char* key) const { return JSON_NODE::FindChild(&doc->root, CoreKey(key)); }
+    // The dump header's line naming it.
+    std::string HeaderLine() const
+    {
+        char line[512];
+        std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", path.c_str(), version,
+                      Crc32(bytes.data(), static_cast<int32_t>(bytes.size()), 0));
+        return line;
+    }
+};
 
 // An entry's text (under the key) and its mask ("bits").
 bool ReadEntry(const JSON_NODE* entry, const char* textKey, std::string* text, WORD_FLAGS_t* mask, std::string* error)
@@ -316,7 +355,7 @@ std::string PackageVersion(const char* package)
 
 int main(int argc, char** argv)
 {
-    std::string source, dumpPath, corePath, worldPath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
+    std::string source, dumpPath, corePath, worldPath, grammarPath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dump" && i + 1 < argc)
@@ -325,6 +364,8 @@ int main(int argc, char** argv)
             corePath = argv[++i];
         else if (arg == "--world" && i + 1 < argc)
             worldPath = argv[++i];
+        else if (arg == "--grammar" && i + 1 < argc)
+            grammarPath = argv[++i];
         else if (arg == "--verbs" && i + 1 < argc)
             verbsFolder = argv[++i];
         else if (arg == "--dictionary" && i + 1 < argc)
@@ -341,7 +382,7 @@ int main(int argc, char** argv)
             return Fail("unexpected argument " + arg);
     }
     if (source.empty() || corePath.empty() || output.empty())
-        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--verbs <folder>] "
+        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--grammar <file>] [--verbs <folder>] "
                     "[--dictionary <folder>] [--stats <file>] [--report <file>] <output>");
 
     InstallLexiconHooks();
@@ -366,48 +407,29 @@ int main(int argc, char** argv)
         header += line;
     }
 
-    std::string core;
-    if (!ReadFile(source + "/" + corePath, &core))
-        return Fail("cannot read " + corePath);
-    JSON_DOC doc(core.data(), core.size());
-    doc.Parse();
-    if (doc.result != 1)
-        return Fail(corePath + " does not parse");
-    const JSON_NODE* version = JSON_NODE::FindChild(&doc.root, CoreKey("version"));
-    if (!version || !(version->flags & kJsonInteger))
-        return Fail(corePath + " has no version");
+    AUTHORED_FILE core;
+    if (std::string failure = core.Read(source, corePath); !failure.empty())
+        return Fail(failure);
+    const JSON_DOC& doc = *core.doc;
     std::string error;
-    if (!ApplySuffixes(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("suffixes")), &error) ||
-        !ApplyPrefixes(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("prefixes")), &error) ||
-        !ApplyWordTypes(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("wordTypes")), &error))
+    if (!ApplySuffixes(&memory, core.Section("suffixes"), &error) ||
+        !ApplyPrefixes(&memory, core.Section("prefixes"), &error) ||
+        !ApplyWordTypes(&memory, core.Section("wordTypes"), &error))
         return Fail(corePath + ": " + error);
     // The vocabulary's concepts stand on the base dump's.
     const bool withConcepts = !dumpPath.empty();
-    if (withConcepts && !ApplyCoreConcepts(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("concepts")), &error))
+    if (withConcepts && !ApplyCoreConcepts(&memory, core.Section("concepts"), &error))
         return Fail(corePath + ": " + error);
-    std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", corePath.c_str(),
-                  static_cast<long long>(version->value.integer),
-                  Crc32(core.data(), static_cast<int32_t>(core.size()), 0));
-    header += line;
+    header += core.HeaderLine();
 
     if (withConcepts && !worldPath.empty()) {
-        std::string world;
-        if (!ReadFile(source + "/" + worldPath, &world))
-            return Fail("cannot read " + worldPath);
-        JSON_DOC worldDoc(world.data(), world.size());
-        worldDoc.Parse();
-        if (worldDoc.result != 1)
-            return Fail(worldPath + " does not parse");
-        const JSON_NODE* worldVersion = JSON_NODE::FindChild(&worldDoc.root, CoreKey("version"));
-        if (!worldVersion || !(worldVersion->flags & kJsonInteger))
-            return Fail(worldPath + " has no version");
-        if (!ApplyCoreConcepts(&memory, JSON_NODE::FindChild(&worldDoc.root, CoreKey("concepts")), &error) ||
-            !ApplyCoreRelations(&memory, JSON_NODE::FindChild(&worldDoc.root, CoreKey("relations")), &error))
+        AUTHORED_FILE world;
+        if (std::string failure = world.Read(source, worldPath); !failure.empty())
+            return Fail(failure);
+        if (!ApplyCoreConcepts(&memory, world.Section("concepts"), &error) ||
+            !ApplyCoreRelations(&memory, world.Section("relations"), &error))
             return Fail(worldPath + ": " + error);
-        std::snprintf(line, sizeof line, "#   %s version %lld (CRC-32 %08X)\n", worldPath.c_str(),
-                      static_cast<long long>(worldVersion->value.integer),
-                      Crc32(world.data(), static_cast<int32_t>(world.size()), 0));
-        header += line;
+        header += world.HeaderLine();
     }
 
     // The words: the core's nouns and adjectives that are their own root,
@@ -483,6 +505,14 @@ int main(int argc, char** argv)
                             ApplyKnownWordGroups(&memory, JSON_NODE::FindChild(&doc.root, CoreKey("groups")), &error);
         if (!linked)
             return Fail(corePath + ": " + error);
+        if (!grammarPath.empty()) {
+            AUTHORED_FILE grammar;
+            if (std::string failure = grammar.Read(source, grammarPath); !failure.empty())
+                return Fail(failure);
+            if (!ApplyGrammar(&memory, &grammar.doc->root, &error))
+                return Fail(grammarPath + ": " + error);
+            header += grammar.HeaderLine();
+        }
         // The groups' chains are situated in their groups through a link
         // that stands for no relation; the memory's start gives such
         // relations a concept of their own. Given here, the dump starts

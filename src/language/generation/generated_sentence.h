@@ -9,6 +9,8 @@
 // [SECTION] Word groups
 // [SECTION] Generated sentences
 // [SECTION] Plural and feminine forms
+// [SECTION] Word realisation
+// [SECTION] Grammar forms and verb forms
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -28,6 +30,7 @@ struct MEMORY;
 struct RELATION;
 struct TYPE_DESC;
 struct NEGATION_TABLE;
+struct RITER;
 
 //-------------------------------------------------------------------------
 // [SECTION] Generated words
@@ -271,4 +274,76 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     static bool IsInvariablePlural(const GENERATED_SENTENCE* sentence, const ASSOCIATION* form);
     // The plural ends in "aux" (cheval, travail; not festival, carnaval).
     static bool PluralTakesAux(const GENERATED_SENTENCE* sentence, const ASSOCIATION* form);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Word realisation (word_realisation.cpp)
+    //-------------------------------------------------------------------------
+
+    // Appends to the group the words that say the concept: a word spoken
+    // about (a word concept with a form of its own) in double quotes, third
+    // person singular; else the locution that means the concept, element by
+    // element (inflected in a plural group, invariable elements excepted);
+    // else the caller's form, inflected by the mask. Nothing when no word,
+    // no locution and no head word stand for the concept.
+    static void RealiseWord(GENERATED_SENTENCE* sentence, ASSOCIATION* form, CONCEPT* meaningConcept,
+                            GENERATED_WORD_GROUP* group, WORD_FLAGS_t* mask);
+    // The first element of the locution, in element order, whose form is a
+    // noun, an adverb or an adjective; null when none is.
+    static CONCEPT* FindLocutionHeadWord(GENERATED_SENTENCE* sentence, CONCEPT* locution);
+    // Writes the number the group's concept carries ("%g") and the unit of
+    // the role it fills, plural above 1.
+    static void RealiseNumber(GENERATED_SENTENCE* sentence, GENERATED_WORD_GROUP* group);
+    // Appends the unit locution of the role the group's concept fills in
+    // the relation (default: the sentence's) through the link (default: the
+    // verb group's concept); while plural, nouns take the plural until the
+    // first preposition.
+    static void AddCountedUnit(GENERATED_SENTENCE* sentence, GENERATED_WORD_GROUP* group, bool plural,
+                               CONCEPT* link = nullptr, RELATION* relation = nullptr);
+    // The index (0 S, 1 L, 2 T, 3 P) of the concept among the first n ends
+    // of the relation, n the number of ends set; -1 when it is none of them.
+    static int32_t GetEndIndex(GENERATED_SENTENCE* sentence, CONCEPT* node, RELATION* relation);
+    // <group concept, groupAction, word concept> for the element (a word
+    // form, or a concept), the word concept being the element's, else that
+    // of its first linked form that has one; null when there is none.
+    static RELATION* LinkWordToGroupConcept(GENERATED_SENTENCE* sentence, INTERFACEABLE* element,
+                                            CONCEPT* groupConcept);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Grammar forms and verb forms (grammar_forms.cpp)
+    //-------------------------------------------------------------------------
+
+    // At least two of the concept's children are the speaker or the
+    // listener ("we"): the first person plural.
+    bool IsSpeakerAndListener(CONCEPT* node) const;
+    // The first word form under the class, depth first in child order (a
+    // child without form is searched before the next sibling), whose mask
+    // has every bit of the mask (an empty mask: any form with a mask). With
+    // an iterator on the class, a call goes on where the last one stopped.
+    static ASSOCIATION* FindGrammarForm(CONCEPT* cls, WORD_FLAGS_t mask, RITER* iterator = nullptr);
+    // The first child of "nominalGR" that has members and means nothing.
+    CONCEPT* FindNominalModel() const;
+    // The subject's person: first for the speaker, second for the listener,
+    // first plural for speaker and listener together, else third; plural
+    // unless the subject is an individual.
+    WORD_FLAGS_t SubjectPerson() const;
+    // Conjugates the verb that means the concept (or its verbal locution,
+    // setting flag 0x80000) for the mask, the subject's person when the mask
+    // has none, the past participle in the past, into the verb group.
+    void AddConjugatedVerb(CONCEPT* verbConcept, WORD_FLAGS_t mask);
+    // The auxiliary (avoir, or \xEAtre for motion, reflexive and pronominal
+    // verbs and when the verb model asks it) in the mask's person, present
+    // for a compound past, added to the verb group; null when the memory has
+    // no auxiliary.
+    GENERATED_WORD* AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT* wantedAuxiliary);
+    // The word agrees with the subject in gender and number (no second "e",
+    // no "s" after s or x).
+    void AgreeWithSubject(GENERATED_WORD* word) const;
+    // Writes the value the concept carries through a "valueAction" relation
+    // ("%.0f") as a word of the group; 1 when written, the flag set to 1
+    // when the value is above 1; else 0.
+    static int32_t AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural = nullptr);
 };
+
+// The number form of the value, attached to the word concept's cluster when
+// one is given; null when the lexicon cannot make it.
+ASSOCIATION* CreateNumberWordForm(float value, CONCEPT* wordConcept);

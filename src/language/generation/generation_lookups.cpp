@@ -124,6 +124,22 @@ CONCEPT* PrecedingWordInGroup(CONCEPT* element, CONCEPT* group)
 // [SECTION] Kinds and meanings
 //-------------------------------------------------------------------------
 
+CONCEPT* FirstElementInOrder(CONCEPT* group)
+{
+    return FirstInGroup(group);
+}
+
+CONCEPT* NextElementInOrder(CONCEPT* current, CONCEPT* group)
+{
+    CONCEPT* next = NextInGroup(current, group);
+    return next == current ? nullptr : next;
+}
+
+CONCEPT* NextWordMeaning(CONCEPT* node, int32_t* at)
+{
+    return at ? NextMeaningWord(node, at) : nullptr;
+}
+
 bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth)
 {
     if (!a || !b)

@@ -17,6 +17,15 @@ struct MEMORY;
 
 // truth > 0: a is a kind of b; otherwise a is known not to be a kind of b.
 bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth);
+// Element order of a word group or grammar model: its first element (a
+// member that follows no other member), and the member that follows the
+// current one through the current one's own "followAction" relations (an
+// inherited follower is passed over); null at the end.
+CONCEPT* FirstElementInOrder(CONCEPT* group);
+CONCEPT* NextElementInOrder(CONCEPT* current, CONCEPT* group);
+// The words that mean the concept, in the order of its relation ends: the W
+// of the next <W, meanAction, concept> from *at (start at 0); null at the end.
+CONCEPT* NextWordMeaning(CONCEPT* node, int32_t* at);
 // The concept (as subject or link) has a "groupAction" relation whose
 // target carries a lexicon word form.
 bool HasWordMember(CONCEPT* node);

@@ -1,0 +1,264 @@
+// Grammar forms and verb forms: grammar words found by their features, the
+// nominal model, the subject's person, the conjugated verb, the auxiliary of
+// a compound tense, the agreement of a participle and numbers written as
+// words (see generated_sentence.h).
+//
+// Index of this file:
+// [SECTION] Grammar forms and models
+// [SECTION] Verb forms
+// [SECTION] Numbers
+#include "language/generation/generated_sentence.h"
+
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "language/understanding/conjugation.h"
+#include "language/understanding/word_flags.h"
+#include "memory/model/access_names.h"
+#include "memory/model/core_types.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kElementLimit = 256;
+
+MEMORY* MemoryOf(const INTERFACEABLE* element)
+{
+    return element ? INTERFACEABLE::GetMemory(const_cast<INTERFACEABLE*>(element)) : nullptr;
+}
+
+bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
+{
+    return form && form->Type.Shares(bits);
+}
+
+bool EndsWith(const char* text, char c)
+{
+    const size_t n = std::strlen(text);
+    return n > 0 && text[n - 1] == c;
+}
+
+void Append(GENERATED_WORD* word, const char* tail)
+{
+    const size_t n = std::strlen(word->szText);
+    std::strncat(word->szText, tail, static_cast<size_t>(GENERATED_WORD::kTextMax) - n);
+}
+
+// The first child of the class in the plain child walk, or null.
+CONCEPT* FirstChild(CONCEPT* cls)
+{
+    if (!cls)
+        return nullptr;
+    RITER children(cls, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    return CONCEPT::NextChildConcept(cls, &children);
+}
+
+// The form of the mask that conjugates the infinitive, added to the group.
+GENERATED_WORD* AddConjugated(GENERATED_WORD_GROUP* group, ASSOCIATION* infinitive, WORD_FLAGS_t mask,
+                              CONCEPT* meaningConcept)
+{
+    const WORD_FLAGS_t asked = infinitive->Type.And(VERB_GROUP_MASK).Or(mask);
+    ASSOCIATION* conjugated = LEXICON::Conjugate(infinitive, asked);
+    return conjugated ? group->AddWord(conjugated, meaningConcept) : nullptr;
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Grammar forms and models
+//-------------------------------------------------------------------------
+
+bool GENERATED_SENTENCE::IsSpeakerAndListener(CONCEPT* node) const
+{
+    if (!node)
+        return false;
+    int32_t count = 0;
+    RITER children(node, &RITER_FILTERS[0], &RITER_FILTERS[0]);
+    for (int32_t step = 0; step < 4096; ++step) {
+        COMPLETE_RELATION* entry = CONCEPT::NextChild(node, &children, 0);
+        if (!entry || !entry->relation)
+            break;
+        CONCEPT* child = EndConcept(entry->relation, 0);
+        count += child && (child == pSpeaker || child == pListener);
+        if (count >= 2)
+            return true;
+    }
+    return false;
+}
+
+ASSOCIATION* GENERATED_SENTENCE::FindGrammarForm(CONCEPT* cls, WORD_FLAGS_t mask, RITER* iterator)
+{
+    if (!cls)
+        return nullptr;
+    RITER own(cls, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    RITER* children = iterator ? iterator : &own;
+    while (CONCEPT* child = CONCEPT::NextChildConcept(cls, children)) {
+        if (ASSOCIATION* form = ASSOCIATION::GetInterface(child)) {
+            if (!WORD_FLAGS_t::MatchAll(form->Type, mask).IsEmpty())
+                return form;
+            continue;
+        }
+        if (ASSOCIATION* below = FindGrammarForm(child, mask, nullptr))
+            return below;
+    }
+    return nullptr;
+}
+
+CONCEPT* GENERATED_SENTENCE::FindNominalModel() const
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* nominal = memory ? memory->GetAccessConcept(AX_nominalGR) : nullptr;
+    CONCEPT* groupAction = memory ? memory->GetAccessConcept(AX_groupAction) : nullptr;
+    if (!nominal || !groupAction)
+        return nullptr;
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    RITER children(nominal, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    while (CONCEPT* child = CONCEPT::NextChildConcept(nominal, &children)) {
+        auto subjectOf = [&](CONCEPT* link) {
+            return FindOwnRelation(child, [&](RELATION* r, int32_t slot) { return slot == 0 && LinkIsA(r, link); }) !=
+                   nullptr;
+        };
+        if (subjectOf(groupAction) && !subjectOf(mean))
+            return child;
+    }
+    return nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Verb forms
+//-------------------------------------------------------------------------
+
+WORD_FLAGS_t GENERATED_SENTENCE::SubjectPerson() const
+{
+    CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
+    if (subject && IsSpeakerAndListener(subject))
+        return bPers1P;
+    const bool singular = IsIndividual(subject);
+    if (subject && subject == pSpeaker)
+        return singular ? bPers1 : bPers1P;
+    if (subject && subject == pListener)
+        return singular && !(uGenFlags & GF_PLURAL_LISTENER) ? bPers2 : bPers2P;
+    return singular ? bPers3 : bPers3P;
+}
+
+void GENERATED_SENTENCE::AddConjugatedVerb(CONCEPT* verbConcept, WORD_FLAGS_t mask)
+{
+    if (!verbConcept || !pVerbGroup)
+        return;
+    WORD_FLAGS_t tense = (uGenFlags & GF_PAST) || mask.Shares(bPastInd) ? bPastPart : mask;
+    if (!tense.Shares(PERSON_MASK))
+        tense = tense.Or(SubjectPerson());
+    const bool participle = tense.Shares(bPastPart);
+    const WORD_FLAGS_t infinitiveBits = bVerb.Or(bInfinitive);
+
+    ASSOCIATION* infinitive = nullptr;
+    int32_t at = 0;
+    while (CONCEPT* w = NextWordMeaning(verbConcept, &at)) {
+        if (CONCEPT::IsWordGroup(w)) {
+            // A verbal locution: its first infinitive conjugated, every
+            // other element as it stands.
+            bool placed = false;
+            CONCEPT* element = FirstElementInOrder(w);
+            for (int32_t step = 0; element && step < kElementLimit; ++step) {
+                ASSOCIATION* form = ASSOCIATION::GetInterface(element);
+                if (form && !placed && form->Type.HasAll(infinitiveBits)) {
+                    if (GENERATED_WORD* word = AddConjugated(pVerbGroup, form, tense, nullptr); word && participle)
+                        AgreeWithSubject(word);
+                    placed = true;
+                } else if (form) {
+                    pVerbGroup->AddWord(form, nullptr);
+                    placed = placed || FormHas(form, bVerb);
+                }
+                element = NextElementInOrder(element, w);
+            }
+            uGenFlags |= GF_LOCUTION;
+            return;
+        }
+        ASSOCIATION* form = ASSOCIATION::GetInterface(w);
+        if (form && form->Type.HasAll(infinitiveBits)) {
+            infinitive = form;
+            break;
+        }
+    }
+    if (!infinitive)
+        return;
+    if (GENERATED_WORD* word = AddConjugated(pVerbGroup, infinitive, tense, verbConcept); word && participle)
+        AgreeWithSubject(word);
+}
+
+GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT* wantedAuxiliary)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !pVerbGroup)
+        return nullptr;
+    CONCEPT* auxiliaryA = memory->GetGrammarConcept(GX_auxilaryA);
+    CONCEPT* auxiliaryB = memory->GetGrammarConcept(GX_auxilaryB);
+    CONCEPT* motion = memory->GetGrammarConcept(GX_moveAction);
+    CONCEPT* verb = pVerbGroup->pConcept;
+    const ASSOCIATION* verbForm = pVerbGroup->pHeadWord ? pVerbGroup->pHeadWord->pWordForm : nullptr;
+    const bool reflexive = pSubjectGroup && pTargetGroup && pSubjectGroup->pConcept &&
+                           pSubjectGroup->pConcept == pTargetGroup->pConcept;
+    // Neither the past alone (generation flag 0x4: every compound past goes
+    // through it) nor a missing target chooses \xEAtre: "il a dormi".
+    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) ||
+                    (verb && motion && CONCEPT::IsA(verb, motion)) ||
+                    (verbForm && verbForm->Type.HasAll(bVerb.Or(bPronoun))) ||
+                    (wantedAuxiliary && wantedAuxiliary == auxiliaryB);
+    CONCEPT* cls = be ? auxiliaryB : auxiliaryA;
+    ASSOCIATION* form = ASSOCIATION::GetInterface(FirstChild(cls));
+    if (!form)
+        return nullptr;
+    ASSOCIATION* infinitive = form;
+    for (ASSOCIATION* source : form->aSources)
+        if (FormHas(source, bInfinitive)) {
+            infinitive = source;
+            break;
+        }
+    WORD_FLAGS_t tenses = mask.And(TENSE_MASK);
+    if (mask.Shares(bPastInd))
+        tenses = bPresentInd;
+    return AddConjugated(pVerbGroup, infinitive, tenses.Or(mask.And(PERSON_MASK)), cls);
+}
+
+void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
+{
+    const GENERATED_WORD* head = pSubjectGroup ? pSubjectGroup->pHeadWord : nullptr;
+    if (!word || !head || !head->pWordForm)
+        return;
+    if (FormHas(head->pWordForm, bGenderF) && !EndsWith(word->szText, 'e'))
+        Append(word, "e");
+    if (!IsIndividual(pSubjectGroup->pConcept) && !EndsWith(word->szText, 's') && !EndsWith(word->szText, 'x'))
+        Append(word, "s");
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Numbers
+//-------------------------------------------------------------------------
+
+int32_t GENERATED_SENTENCE::AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural)
+{
+    MEMORY* memory = MemoryOf(node);
+    CONCEPT* value = memory ? memory->GetGrammarConcept(GX_valueAction) : nullptr;
+    if (!value || !group)
+        return 0;
+    RELATION* found = FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+        return (slot == 0 || slot == 1) && LinkIsA(r, value) && IFLOAT::GetInterface(EndConcept(r, 2));
+    });
+    CONCEPT* target = EndConcept(found, 2);
+    IFLOAT* number = IFLOAT::GetInterface(target);
+    if (!number)
+        return 0;
+    GENERATED_WORD* word = group->AddEmptyWord();
+    if (!word)
+        return 0;
+    char text[GENERATED_WORD::kTextMax + 1];
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(number->value));
+    word->SetText(text);
+    word->pConcept = target;
+    if (plural && number->value > 1.0f)
+        *plural = 1;
+    return 1;
+}

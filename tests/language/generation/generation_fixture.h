@@ -1,0 +1,50 @@
+// The realisation tests' fixture: a dialog memory of the generated base dump
+// under its lock, one generated sentence, and short ways to name concepts,
+// words and forms and to read a group's words as text.
+#pragma once
+
+#include "dialog_fixture.h"
+
+#include "language/generation/generated_sentence.h"
+#include "memory/model/memory_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+struct GENERATION_TEST : ::testing::Test {
+    DIALOG_MEMORY m;
+    MEMORY_LOCK lock{m.memory};
+    GENERATED_SENTENCE* sentence = GENERATED_SENTENCE::Create(m.memory);
+
+    // The concept of that name (a failure when missing).
+    CONCEPT* Named(const char* name)
+    {
+        CONCEPT* found = m.memory->FindConceptByName(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // The word concept of the text and its form.
+    CONCEPT* Word(const char* text) { return Named((std::string("word:") + text).c_str()); }
+    ASSOCIATION* Form(const char* text) { return ASSOCIATION::GetInterface(Word(text)); }
+    // A new group of the concept, with the head word of the text when given;
+    // the sentence's first group when it has none.
+    GENERATED_WORD_GROUP* Group(CONCEPT* meaningConcept, const char* head = nullptr)
+    {
+        GENERATED_WORD_GROUP* group = GENERATED_WORD_GROUP::Create(m.memory);
+        group->pConcept = meaningConcept;
+        if (head)
+            group->AddHeadWord(Form(head), meaningConcept);
+        if (!sentence->pFirstGroup)
+            sentence->pFirstGroup = group;
+        return group;
+    }
+    // The group's words, separated by blanks.
+    static std::string Text(const GENERATED_WORD_GROUP* group)
+    {
+        std::string text;
+        for (int32_t i = 0; i < group->aWords.count; ++i)
+            text += (i ? " " : "") + std::string(group->aWords[i]->szText);
+        return text;
+    }
+};
