@@ -1,48 +1,258 @@
-// A generated sentence and its words, as far as writing a noun, an
-// adjective or a participle needs them: each generated word holds the text
-// of its base word form, and the sentence adds the plural and feminine
-// marks the word carries in it. The sentence names the group and the
-// concept that adjectives agree with.
+// Generated sentence records: a generated sentence (its text, its
+// participants, the relation it says and its generation flags), the word
+// groups that each say one end of the relation, chained in sentence order,
+// and the words of each group with their texts. Also the plural and
+// feminine forms the sentence gives its words.
 //
 // Index of this file:
-// [SECTION] Generated words and sentences
+// [SECTION] Generated words
+// [SECTION] Word groups
+// [SECTION] Generated sentences
 // [SECTION] Plural and feminine forms
 //
-// Texts are Windows-1252 and hold at most 47 characters: every append is
-// cut to that size.
+// Every record is entered in its memory's table of its type and stays
+// there: the generator never frees words or groups, and a chain and a
+// group's word array hold plain pointers. Chain invariant: a.pNext == b
+// exactly when b.pPrev == a; the first group has no pPrev. Texts are
+// Windows-1252: a word holds at most 47 characters, a sentence 511.
 #pragma once
 
+#include "core/dyn_array.h"
 #include "memory/engine/word_meanings.h"
+#include "memory/model/interfaceable.h"
 
 #include <cstdint>
 
 struct CONCEPT;
+struct MEMORY;
+struct RELATION;
+struct TYPE_DESC;
+struct NEGATION_TABLE;
 
 //-------------------------------------------------------------------------
-// [SECTION] Generated words and sentences
+// [SECTION] Generated words
 //-------------------------------------------------------------------------
 
+// Word flag bits.
+constexpr uint32_t kGeneratedWordDefinedArticle = 0x2;
+
+// A plain pooled record (no virtual table).
 struct GENERATED_WORD {
     static constexpr int32_t kTextMax = 47;
+    // The word's slot in its memory's table (kept in the first word); -1 outside.
+    int32_t iId = -1;
+    ASSOCIATION* pWordForm = nullptr;
     char szText[kTextMax + 1] = {};
-    // The group of the sentence the word belongs to (-1 for none) and the
-    // concept it stands for.
-    int32_t group = -1;
+    // Where the word starts in its sentence's text, once written there.
+    char* pszInText = nullptr;
     CONCEPT* pConcept = nullptr;
+    uint32_t uWordFlags = 0;
+    MEMORY* pOwner = nullptr;
+    // The group of the sentence the word belongs to (-1 for none), read by
+    // the agreement of adjectives.
+    int32_t group = -1;
 
+    GENERATED_WORD() = default;
+    explicit GENERATED_WORD(vMEMORY* memory);
+    GENERATED_WORD(const GENERATED_WORD&) = delete;
+    GENERATED_WORD& operator=(const GENERATED_WORD&) = delete;
+
+    // A new word in the memory's table; null when the pool has none.
+    static GENERATED_WORD* Create(vMEMORY* memory);
+    // Form, concept, text, text position and flags cleared.
+    void Reset();
     // The text, cut to 47 characters.
     void SetText(const char* text);
+    // Takes the other word's form, and its text when that is not empty.
+    void CopyFrom(const GENERATED_WORD* other);
 };
 
 // The first word form of the concept (its own, else the one it is reached
 // through) whose mask holds every bit of the wish; null when none.
 ASSOCIATION* GetWordFormOfConcept(CONCEPT* node, WORD_FLAGS_t wish);
 
-struct GENERATED_SENTENCE {
+//-------------------------------------------------------------------------
+// [SECTION] Word groups
+//-------------------------------------------------------------------------
+
+// Grammatical roles of a group (one bit each; 1 is no role).
+enum GENERATED_ROLE : uint32_t {
+    GR_UNDEFINED = 0,
+    GR_INDIRECT_OBJECT = 2,
+    GR_DIRECT_OBJECT = 4,
+    GR_TIME = 8,
+    GR_PLACE = 16,
+    GR_SUBJECT = 32,
+    GR_ACTION = 64,
+    GR_LINKING = 128,
+    GR_OTHER = 256,
+    GR_ACTION_COMPLEMENT = 512,
+    GR_NOUN_COMPLEMENT = 1024,
+    GR_WAY = 2048,
+    GR_COMPARISON = 4096,
+    GR_AMBIGUOUS = 8192,
+};
+// The text the generation tests write for a role ("subject"...); null for
+// a value that is no role.
+const char* GeneratedRoleText(uint32_t role);
+
+struct GENERATED_WORD_GROUP : INTERFACEABLE {
+    DYN_ARRAY<GENERATED_WORD*> aWords;
+    uint32_t uRole = GR_UNDEFINED;
+    CONCEPT* pConcept = nullptr;
+    int32_t bQuestioned = 0;
+    GENERATED_WORD* pHeadWord = nullptr;
+    GENERATED_WORD_GROUP* pNext = nullptr;
+    GENERATED_WORD_GROUP* pPrev = nullptr;
+
+    explicit GENERATED_WORD_GROUP(vMEMORY* memory);
+    TYPE_DESC* GetType() const override;
+    // The operation after the base's: nothing.
+    virtual void Unused() {}
+
+    static GENERATED_WORD_GROUP* Create(vMEMORY* memory);
+    // The element when it is a group, else its cluster's group; null for null.
+    static GENERATED_WORD_GROUP* GetInterface(INTERFACEABLE* element);
+
+    // Words empty; role, concept, questioned mark and links cleared.
+    void Reset();
+    // A new word of the form (required) and concept, its text the form's.
+    GENERATED_WORD* AddWord(ASSOCIATION* form, CONCEPT* meaningConcept);
+    // A new word made the head; the concept becomes the group's. The text is
+    // copied only when a form is given.
+    GENERATED_WORD* AddHeadWord(ASSOCIATION* form, CONCEPT* meaningConcept);
+    // The head word takes the form (and its text) when given, the concept
+    // (its own and the group's) when given. A new head when there is none.
+    GENERATED_WORD* ReplaceHeadWord(ASSOCIATION* form, CONCEPT* meaningConcept);
+    // A word without form and with an empty text.
+    GENERATED_WORD* AddEmptyWord();
+    // A new word with the other's form, concept and text.
+    GENERATED_WORD* AddWordCopy(const GENERATED_WORD* other);
+    // Removes the word; the others keep their order. Nothing when absent.
+    void RemoveWord(GENERATED_WORD* word);
+    // Links this group between the two (either may be null).
+    void LinkBetween(GENERATED_WORD_GROUP* previous, GENERATED_WORD_GROUP* next);
+    // Before the group (between its pPrev and it); nothing for null.
+    void InsertBefore(GENERATED_WORD_GROUP* group);
+    // After the group (between it and its pNext); null for null, else this.
+    GENERATED_WORD_GROUP* InsertAfter(GENERATED_WORD_GROUP* group);
+
+    // The operations the generator does not call itself.
+    GENERATED_WORD* AddHeadWordForm(ASSOCIATION* form);
+    GENERATED_WORD* AddEmptyHeadWord();
+    // Overwrites form, concept and text of the word at the index; null out of range.
+    GENERATED_WORD* SetWordAt(int32_t index, ASSOCIATION* form, CONCEPT* meaningConcept, const char* text);
+    // One text-only word per word of each group of the chain that starts at first.
+    void AppendTextsOf(const GENERATED_WORD_GROUP* first);
+    // The first group of the role from this one forwards, then backwards.
+    GENERATED_WORD_GROUP* FindByRole(uint32_t role);
+    // The other group's word pointers, role and concept.
+    void CopyFrom(const GENERATED_WORD_GROUP* other);
+    // Unlinks this group and puts it before the first group of its chain;
+    // answers the former first group (null when this one was first).
+    GENERATED_WORD_GROUP* MoveToFront();
+
+    // Creates <c_i, followAction, c_(i-1)> for each word after the first (c
+    // the word concepts); a pair with a missing concept is skipped
+    // (generation_lookups.cpp).
+    void RecordWordOrder();
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] Generated sentences
+//-------------------------------------------------------------------------
+
+// Generation flags (uGenFlags; the caller's flags are the low 32 bits).
+enum GENERATION_FLAG : uint64_t {
+    GF_QUESTION = 0x1,
+    GF_PAST = 0x4,
+    GF_COMMAND = 0x8,
+    GF_RELATIVE_ON_SUBJECT = 0x10,
+    GF_RELATIVE_ON_TARGET = 0x20,
+    GF_SUB_CLAUSE = 0x40,
+    GF_CLAUSE_END = 0x800,
+    GF_REFLEXIVE = 0x1000,
+    GF_PLURAL_LISTENER = 0x2000,
+    GF_COMPLEMENTS = 0x4000,
+    GF_DESCRIPTION = 0x8000,
+    GF_FUTURE = 0x10000,
+    GF_ATTRIBUTE_LINK = 0x20000,
+    GF_SUBJECT_NOT_KIND_OF_TARGET = 0x40000,
+    GF_LOCUTION = 0x80000,
+};
+
+// Word forms imposed on concepts: {count, concepts, word forms}.
+struct WORD_CHOICES_t {
+    int32_t count = 0;
+    CONCEPT** concepts = nullptr;
+    ASSOCIATION** forms = nullptr;
+};
+
+struct GENERATED_SENTENCE : INTERFACEABLE {
+    static constexpr int32_t kTextMax = 511;
+    char szText[kTextMax + 1] = {};
+    CONCEPT* pListener = nullptr;
+    CONCEPT* pSpeaker = nullptr;
+    CONCEPT* pSpeechAct = nullptr;
+    CONCEPT* pUtterance = nullptr;
+    RELATION* pRelation = nullptr;
+    CONCEPT* pSentenceKind = nullptr;
+    int32_t iChainPos = 0;
+    DYN_ARRAY<RELATION*>* paRelationChain = nullptr;
+    int32_t bTargetPlaced = 0;
+    int32_t bFourthPlaced = 0;
+    int32_t bAnswerMarker = 0;
+    int32_t bSubjectIsParticipant = 0;
+    uint32_t uCallerFlags = 0;
+    WORD_FLAGS_t maskSubject;
+    // Valid only while the generation that set it runs; null afterwards.
+    NEGATION_TABLE* pNegationTable = nullptr;
+    WORD_CHOICES_t* pWordChoices = nullptr;
+    uint64_t uGenFlags = 0;
+    GENERATED_WORD_GROUP* pFirstGroup = nullptr;
+    GENERATED_WORD_GROUP* pSubjectGroup = nullptr;
+    GENERATED_WORD_GROUP* pVerbGroup = nullptr;
+    GENERATED_WORD_GROUP* pTargetGroup = nullptr;
+    GENERATED_WORD_GROUP* pFourthGroup = nullptr;
+    DYN_ARRAY<void*> aReserved[2];
     // The group whose adjectives agree with a noun, and the concept whose
     // noun form gives them its number and gender; -1 and null for none.
     int32_t agreementGroup = -1;
     CONCEPT* agreementConcept = nullptr;
+
+    GENERATED_SENTENCE() : INTERFACEABLE(nullptr) {}
+    explicit GENERATED_SENTENCE(vMEMORY* memory);
+    TYPE_DESC* GetType() const override;
+    // The operation after the base's: nothing.
+    virtual void Unused() {}
+
+    static GENERATED_SENTENCE* Create(vMEMORY* memory);
+    // The element when it is a sentence, else its cluster's sentence; null for null.
+    static GENERATED_SENTENCE* GetInterface(INTERFACEABLE* element);
+
+    // Clears the participants, speech act, text, groups, flags, markers,
+    // mask, chain position, negation table, word choices and sentence kind;
+    // pRelation, paRelationChain, pUtterance and uCallerFlags are kept.
+    void Reset();
+    // Stores them; the subject is a participant when it is the speaker or
+    // the listener.
+    void SetContext(CONCEPT* speaker, CONCEPT* listener, CONCEPT* speechAct, RELATION* relation);
+    // Takes over a clause generated separately: text, first group, chain,
+    // role groups, flags, markers and subject mask.
+    void CopyStateFrom(const GENERATED_SENTENCE* other);
+
+    // Look-ups (generation_lookups.cpp). A relative clause attaches to the
+    // group: the subject group with flag 0x10, the target group with 0x20.
+    bool WantsRelativeClause(const GENERATED_WORD_GROUP* group) const;
+    // The definiteness test of a noun group for the element: a relative
+    // clause attaches; the concept (or the form's concept) means the
+    // element; or the element is the subject of a relation of its own that
+    // is neither an inheritance, nor of a link of concept flag 0x1000, nor
+    // the sentence's relation. (Whether the dialog already knows the element
+    // is asked by the discourse look-ups, not here.)
+    bool IsIdentifiable(CONCEPT* element, ASSOCIATION* form, GENERATED_WORD_GROUP* group, CONCEPT* meaningConcept);
+    // The role groups: 2 target, 4 fourth, 32 subject, 64 verb; null otherwise.
+    GENERATED_WORD_GROUP* GetRoleGroup(uint32_t role);
 
     //-------------------------------------------------------------------------
     // [SECTION] Plural and feminine forms

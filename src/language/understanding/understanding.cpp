@@ -235,10 +235,15 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
     else if (resultConcept && utterance)
         speechAct = CONCEPT::CreateRelation(CONCEPT::Cast(utterance->data.S), act, utterance->data.T, resultConcept,
                                             1.0f, 0);
-    // The speech act is tied to the utterance it was made in.
+    // The speech act is tied to the utterance it was made in (by the dialog
+    // side when the program has one).
     CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
-    if (speechAct && utterance && situation)
-        CONCEPT::CreateRelation(FaceOf(speechAct), situation, utterance, nullptr, 1.0f, 0);
+    if (speechAct && utterance) {
+        if (auto attach = GetMemoryDialogServices().attachUtteranceSituation)
+            attach(utterance, speechAct);
+        else if (situation)
+            CONCEPT::CreateRelation(FaceOf(speechAct), situation, utterance, nullptr, 1.0f, 0);
+    }
     return r->pattern.relation.L;
 }
 

@@ -205,5 +205,5 @@ int32_t MEMORY::InputText(const char* text)
         return services.registerRelationSentence ? services.registerRelationSentence(this, text, speaker, listener)
                                                  : CreateRelationFromText(text);
     return services.registerDialogEvent ? services.registerDialogEvent(this, text, speaker, listener)
-                                        : RegisterDialogEventTAL(this, text, speaker, listener);
+                                        : RegisterLeastDialogEvent(this, text, speaker, listener);
 }

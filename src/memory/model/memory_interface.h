@@ -133,18 +133,32 @@ struct MEMORY_DIALOG_SERVICES_t {
     // The utterance relation, chained after the latest one. Empty: the
     // relation <speaker, sentence, listener> with truth 1.0.
     RELATION* (*createUtteranceRelation)(CONCEPT* speaker, CONCEPT* listener, CONCEPT* sentence) = nullptr;
+    // Keeps the whole text said in an utterance relation. Empty: the text
+    // lives only in the sentence concept's name.
+    void (*setUtteranceText)(RELATION* utterance, const char* text) = nullptr;
+    // Ties the speech act the recogniser made for an utterance relation to
+    // it. Empty: <speech act, situationAction, utterance concept>.
+    void (*attachUtteranceSituation)(RELATION* utterance, RELATION* speechAct) = nullptr;
+    // Tells the memory's running dialog scenario that an event of the kind
+    // happened for the relation: relation creation passes
+    // kScenarioRelationEvent. Empty: nothing.
+    void (*notifyScenarioEvent)(RELATION* relation, uint32_t kind) = nullptr;
     // CONCEPT::SetPosition3D. Empty: the position is not recorded.
     void (*setPosition3D)(CONCEPT* node, CONCEPT* reference, const float position[3]) = nullptr;
     // CONCEPT::SetTextValue with its group category. Empty: not recorded.
     void (*setTextValue)(CONCEPT* node, const char* text, CONCEPT* category, uint32_t option) = nullptr;
 };
 
+// Event kinds of the dialog scenarios: CRC-32 of "relation" and of "actuator".
+inline constexpr uint32_t kScenarioRelationEvent = 0x62894749u;
+inline constexpr uint32_t kScenarioActuatorEvent = 0xEEB03ECEu;
+
 // The process's table (one for all memories: its entries are code, not state).
 MEMORY_DIALOG_SERVICES_t& GetMemoryDialogServices();
 
 // The least forms used when the table is empty (Output and InputText).
-CONCEPT* MakeSentenceConcept(MEMORY* memory, const char* text);
-RELATION* CreateUtteranceRelation(CONCEPT* speaker, CONCEPT* listener, CONCEPT* sentence);
-int32_t RegisterDialogEventTAL(MEMORY* memory, const char* text, CONCEPT* speaker, CONCEPT* listener);
+CONCEPT* MakeLeastSentenceConcept(MEMORY* memory, const char* text);
+RELATION* CreateLeastUtteranceRelation(CONCEPT* speaker, CONCEPT* listener, CONCEPT* sentence);
+int32_t RegisterLeastDialogEvent(MEMORY* memory, const char* text, CONCEPT* speaker, CONCEPT* listener);
 // True when the text, after blanks and tabs, begins with '<'.
 bool IsRelationNotation(const char* text);

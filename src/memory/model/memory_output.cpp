@@ -70,9 +70,11 @@ void MEMORY::Output(const char* text, RELATION* relation)
         CONCEPT* speaker = GetOwnerConcept();
         CONCEPT* listener = userAccess ? CONCEPT::GetInterface(userAccess->Get()) : nullptr;
         CONCEPT* sentence = services.makeSentenceConcept ? services.makeSentenceConcept(this, text)
-                                                         : MakeSentenceConcept(this, text);
+                                                         : MakeLeastSentenceConcept(this, text);
         relation = services.createUtteranceRelation ? services.createUtteranceRelation(speaker, listener, sentence)
-                                                    : CreateUtteranceRelation(speaker, listener, sentence);
+                                                    : CreateLeastUtteranceRelation(speaker, listener, sentence);
+        if (relation && services.setUtteranceText)
+            services.setUtteranceText(relation, text);
     }
     // The utterance is kept even when no relation could be made for it (no
     // owner or user yet): an agent's answer must not be lost on the way.
@@ -183,7 +185,7 @@ MEMORY_DIALOG_SERVICES_t& GetMemoryDialogServices()
     return services;
 }
 
-CONCEPT* MakeSentenceConcept(MEMORY* memory, const char* text)
+CONCEPT* MakeLeastSentenceConcept(MEMORY* memory, const char* text)
 {
     if (!memory || !text)
         return nullptr;
@@ -196,20 +198,20 @@ CONCEPT* MakeSentenceConcept(MEMORY* memory, const char* text)
     return memory->CreateConcept(nullptr, name, 0, 1.0f);
 }
 
-RELATION* CreateUtteranceRelation(CONCEPT* speaker, CONCEPT* listener, CONCEPT* sentence)
+RELATION* CreateLeastUtteranceRelation(CONCEPT* speaker, CONCEPT* listener, CONCEPT* sentence)
 {
     if (!speaker || !listener || !sentence)
         return nullptr;
     return CONCEPT::CreateRelation(speaker, sentence, listener, nullptr, 1.0f, 0);
 }
 
-int32_t RegisterDialogEventTAL(MEMORY* memory, const char* text, CONCEPT* speaker, CONCEPT* listener)
+int32_t RegisterLeastDialogEvent(MEMORY* memory, const char* text, CONCEPT* speaker, CONCEPT* listener)
 {
     MEMORY_DIALOG_SERVICES_t& services = GetMemoryDialogServices();
     CONCEPT* sentence = services.makeSentenceConcept ? services.makeSentenceConcept(memory, text)
-                                                     : MakeSentenceConcept(memory, text);
+                                                     : MakeLeastSentenceConcept(memory, text);
     RELATION* relation = services.createUtteranceRelation ? services.createUtteranceRelation(speaker, listener, sentence)
-                                                          : CreateUtteranceRelation(speaker, listener, sentence);
+                                                          : CreateLeastUtteranceRelation(speaker, listener, sentence);
     return relation ? 1 : 0;
 }
 

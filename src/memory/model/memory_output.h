@@ -24,6 +24,13 @@ struct MEMORY_IO_STATE {
     // The bracket stack, top at the end; made on the first push.
     DYN_ARRAY<BRACKET_ENTRY>* brackets = nullptr;
     MEMORY_INPUT_CALLBACK inputCallback = nullptr;
+    // The newest utterance of the dialog and its element id when it was made
+    // (the dialog side keeps both; a destroyed or reused cell shows another id).
+    CONCEPT* lastUtterance = nullptr;
+    int32_t lastUtteranceId = -1;
+    // The dialog scenario situation running in this memory (the dialog side's
+    // record), or null: each memory scores only its own relations.
+    void* runningSituation = nullptr;
     MEMORY_FOCUS_CALLBACK focusCallback = nullptr;
     // Around every flush of the deferred relation changes (the reactivation
     // monitor installs them): begin gets the count, or the no-lock bit for

@@ -39,6 +39,11 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
         if (vanishes && i == 0)
             return nullptr;
     }
+    // The running dialog scenario sees every new relation once its ends and
+    // truth are set (it keeps its own situation per memory).
+    if (io.runningSituation)
+        if (auto notify = GetMemoryDialogServices().notifyScenarioEvent)
+            notify(relation, kScenarioRelationEvent);
     if (!(creationFlags & 0x80))
         relation->AfterCreation();
     return relation;

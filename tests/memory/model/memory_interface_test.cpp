@@ -287,12 +287,12 @@ TEST_F(PLUGIN_FIXTURE, InputTextGoesToTheDialogAddressedToTheOwner)
     EXPECT_EQ(g_eventListener, owner);
 
     // The least form: a sentence concept and the relation <speaker, sentence, listener>.
-    RELATION* r = CreateUtteranceRelation(owner, chat, MakeSentenceConcept(&g.memory, "salut"));
+    RELATION* r = CreateLeastUtteranceRelation(owner, chat, MakeLeastSentenceConcept(&g.memory, "salut"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->data.S, owner);
     EXPECT_STREQ(INTERFACEABLE::GetName(r->data.L), "S:'salut'");
     EXPECT_EQ(r->data.T, chat);
-    EXPECT_EQ(CreateUtteranceRelation(owner, nullptr, chat), nullptr);
+    EXPECT_EQ(CreateLeastUtteranceRelation(owner, nullptr, chat), nullptr);
 }
 
 int g_ownUiObject = 0;

@@ -1,0 +1,343 @@
+// Look-ups of sentence generation (see generation_lookups.h).
+//
+// Index of this file:
+// [SECTION] Kinds and meanings
+// [SECTION] Word concepts and word groups
+// [SECTION] Noun groups
+#include "language/generation/generation_lookups.h"
+
+#include "language/generation/own_relations.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+#include "memory/engine/relation_questions.h"
+#include "memory/engine/structure/accessors.h"
+#include "memory/engine/structure/groups.h"
+#include "memory/model/access_names.h"
+#include "memory/model/access_struct.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
+
+namespace {
+
+// Bound of the walks along element chains: a chain that loops ends here.
+constexpr int32_t kChainLimit = 256;
+
+MEMORY* MemoryOf(INTERFACEABLE* element)
+{
+    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
+}
+
+CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
+{
+    MEMORY* memory = MemoryOf(element);
+    return memory ? memory->GetAccessConcept(index) : nullptr;
+}
+
+// The next <W, meanAction, node> after the relation end index *at; W or null.
+CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
+{
+    CONCEPT* mean = Handle(node, AX_meanAction);
+    if (!node || !mean)
+        return nullptr;
+    for (; *at < node->RelationEndCount(); ++*at) {
+        COMPLETE_RELATION* entry = node->relationEnds[*at];
+        RELATION* r = entry ? entry->relation : nullptr;
+        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 2 && LinkIsA(r, mean) && EndConcept(r, 0)) {
+            ++*at;
+            return EndConcept(r, 0);
+        }
+    }
+    return nullptr;
+}
+
+bool CarriesWordForm(CONCEPT* node)
+{
+    return node && ASSOCIATION::GetInterface(node) != nullptr;
+}
+
+bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
+{
+    return form && form->Type.Shares(bits);
+}
+
+// The group's members: targets of its own <group, groupAction, X> relations.
+bool IsMemberOf(CONCEPT* element, CONCEPT* group)
+{
+    CONCEPT* groupAction = Handle(group, AX_groupAction);
+    return element && FindOwnRelation(group, [&](RELATION* g, int32_t slot) {
+               return slot == 0 && LinkIsA(g, groupAction) && EndConcept(g, 2) == element;
+           }) != nullptr;
+}
+
+// The member that follows the current one (<X, followAction, current> with X
+// a member of the group), or null.
+CONCEPT* NextInGroup(CONCEPT* current, CONCEPT* group)
+{
+    CONCEPT* follow = Handle(current, AX_followAction);
+    RELATION* found = FindOwnRelation(current, [&](RELATION* r, int32_t slot) {
+        CONCEPT* x = EndConcept(r, 0);
+        return slot == 2 && LinkIsA(r, follow) && x && x != current && IsMemberOf(x, group);
+    });
+    return EndConcept(found, 0);
+}
+
+// The first member in element order: one that follows no other member.
+CONCEPT* FirstInGroup(CONCEPT* group)
+{
+    CONCEPT* groupAction = Handle(group, AX_groupAction);
+    CONCEPT* follow = Handle(group, AX_followAction);
+    CONCEPT* first = nullptr;
+    FindOwnRelation(group, [&](RELATION* g, int32_t slot) {
+        CONCEPT* e = EndConcept(g, 2);
+        if (slot != 0 || !LinkIsA(g, groupAction) || !e)
+            return false;
+        const bool follows = FindOwnRelation(e, [&](RELATION* r, int32_t s) {
+                                 CONCEPT* t = EndConcept(r, 2);
+                                 return s == 0 && LinkIsA(r, follow) && t && t != e && IsMemberOf(t, group);
+                             }) != nullptr;
+        if (!follows)
+            first = e;
+        return !follows;
+    });
+    return first;
+}
+
+// The element T preceding the element inside the group: <element, followAction, T>
+// with T a kind of "word", carrying a word form, a member of the group.
+CONCEPT* PrecedingWordInGroup(CONCEPT* element, CONCEPT* group)
+{
+    CONCEPT* follow = Handle(element, AX_followAction);
+    CONCEPT* word = Handle(element, AX_word);
+    RELATION* found = FindOwnRelation(element, [&](RELATION* r, int32_t slot) {
+        CONCEPT* t = EndConcept(r, 2);
+        if ((slot != 0 && slot != 1) || !LinkIsA(r, follow) || !t || t == element || !word || !CONCEPT::IsA(t, word) ||
+            !CarriesWordForm(t))
+            return false;
+        return IsMemberOf(t, group);
+    });
+    return EndConcept(found, 2);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Kinds and meanings
+//-------------------------------------------------------------------------
+
+bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth)
+{
+    if (!a || !b)
+        return false;
+    if (truth > 0.0f)
+        return CONCEPT::IsA(a, b) != 0;
+    return CONCEPT::IsNotA(a, b, 1, 0, 1) != 0;
+}
+
+bool HasWordMember(CONCEPT* node)
+{
+    CONCEPT* groupAction = Handle(node, AX_groupAction);
+    return groupAction && FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+               return (slot == 0 || slot == 1) && LinkIsA(r, groupAction) && CarriesWordForm(EndConcept(r, 2));
+           }) != nullptr;
+}
+
+bool IsMeantBySentence(CONCEPT* node)
+{
+    CONCEPT* sentence = Handle(node, AX_sentence);
+    int32_t at = 0;
+    while (CONCEPT* w = NextMeaningWord(node, &at))
+        if (sentence && CONCEPT::IsA(w, sentence) && HasWordMember(w))
+            return true;
+    return false;
+}
+
+bool IsMeantByWord(CONCEPT* node)
+{
+    int32_t at = 0;
+    return NextMeaningWord(node, &at) != nullptr;
+}
+
+CONCEPT* FindMeaningLocution(CONCEPT* node)
+{
+    int32_t at = 0;
+    while (CONCEPT* w = NextMeaningWord(node, &at))
+        if (CONCEPT::IsWordGroup(w))
+            return w;
+    return nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Word concepts and word groups
+//-------------------------------------------------------------------------
+
+CONCEPT* GetWordConcept(MEMORY* memory, const GENERATED_WORD* word)
+{
+    if (!memory || !word)
+        return nullptr;
+    if (word->pWordForm)
+        if (CONCEPT* own = CONCEPT::GetInterface(word->pWordForm))
+            return own;
+    if (word->szText[0])
+        if (CONCEPT* known = MakeWordConceptFromText(memory, word->szText))
+            return known;
+    if (FormHas(word->pWordForm, bVerb))
+        for (ASSOCIATION* source : word->pWordForm->aSources)
+            if (CONCEPT* c = source ? CONCEPT::GetInterface(source) : nullptr)
+                return c;
+    return nullptr;
+}
+
+void GENERATED_WORD_GROUP::RecordWordOrder()
+{
+    GENERATED_WORD_GROUP* group = this;
+    MEMORY* memory = MemoryOf(group);
+    CONCEPT* follow = memory ? memory->GetAccessConcept(AX_followAction) : nullptr;
+    if (!follow)
+        return;
+    for (int32_t i = 1; i < group->aWords.count; ++i) {
+        CONCEPT* before = GetWordConcept(memory, group->aWords[i - 1]);
+        CONCEPT* after = GetWordConcept(memory, group->aWords[i]);
+        if (before && after)
+            CONCEPT::CreateRelation(after, follow, before, nullptr, 1.0f, 0);
+    }
+}
+
+CONCEPT* FindGroupHeadElement(GENERATED_SENTENCE* sentence, CONCEPT* group)
+{
+    (void)sentence;
+    if (!group)
+        return nullptr;
+    CONCEPT* element = FirstInGroup(group);
+    CONCEPT* last = nullptr;
+    CONCEPT* adjective = nullptr;
+    for (int32_t step = 0; element && step < kChainLimit; ++step) {
+        ASSOCIATION* form = ASSOCIATION::GetInterface(element);
+        if (FormHas(form, bNoun))
+            return element;
+        if (!adjective && FormHas(form, bAdjective))
+            adjective = element;
+        last = element;
+        CONCEPT* next = NextInGroup(element, group);
+        element = next == element ? nullptr : next;
+    }
+    return adjective ? adjective : last;
+}
+
+ASSOCIATION* FindChildWordForm(CONCEPT* node, WORD_FLAGS_t mask)
+{
+    if (!node)
+        return nullptr;
+    RITER children(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    while (CONCEPT* child = CONCEPT::NextChildConcept(node, &children)) {
+        ASSOCIATION* form = ASSOCIATION::GetInterface(child);
+        if (form && !WORD_FLAGS_t::MatchAll(form->Type, mask).IsEmpty())
+            return form;
+    }
+    return nullptr;
+}
+
+CONCEPT* FindChildWordConcept(CONCEPT* node, WORD_FLAGS_t mask)
+{
+    ASSOCIATION* form = FindChildWordForm(node, mask);
+    return form ? CONCEPT::Cast(form) : nullptr;
+}
+
+bool FollowBelongsToGroup(CONCEPT* node, CONCEPT* a, CONCEPT* b)
+{
+    if (!a || !b)
+        return true;
+    CONCEPT* groupAction = Handle(node, AX_groupAction);
+    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+               if ((slot != 0 && slot != 1) || !LinkIsA(r, a) || !LinkIsA(r, groupAction))
+                   return false;
+               CONCEPT* link = EndConcept(r, 1);
+               return FindOwnRelation(link, [&](RELATION* q, int32_t) {
+                          CONCEPT* ql = EndConcept(q, 1);
+                          return LinkIsA(q, b) && ql && (ql->conceptFlags & 0x400);
+                      }) != nullptr;
+           }) != nullptr;
+}
+
+CONCEPT* GetLinkModel(CONCEPT* node, CONCEPT* word)
+{
+    if (!IsIndividual(node))
+        return node;
+    if (word && QueryLink(word, Handle(node, AX_meanAction), node, nullptr, 1))
+        return node;
+    return CONCEPT::GetEffectiveParent(node);
+}
+
+void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATED_WORD_GROUP* target)
+{
+    (void)word;
+    if (!element || !group || !target)
+        return;
+    // Earliest first: the chain is walked back, then written forwards.
+    CONCEPT* chain[kChainLimit];
+    int32_t count = 0;
+    for (CONCEPT* t = PrecedingWordInGroup(element, group); t && count < kChainLimit;
+         t = PrecedingWordInGroup(t, group)) {
+        bool seen = false;
+        for (int32_t i = 0; i < count; ++i)
+            seen = seen || chain[i] == t;
+        if (seen || t == element)
+            break;
+        chain[count++] = t;
+    }
+    for (int32_t i = count - 1; i >= 0; --i)
+        target->AddWord(ASSOCIATION::GetInterface(chain[i]), chain[i]);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Noun groups
+//-------------------------------------------------------------------------
+
+bool GENERATED_SENTENCE::WantsRelativeClause(const GENERATED_WORD_GROUP* group) const
+{
+    if (!group)
+        return false;
+    return (group == pSubjectGroup && (uGenFlags & GF_RELATIVE_ON_SUBJECT)) ||
+           (group == pTargetGroup && (uGenFlags & GF_RELATIVE_ON_TARGET));
+}
+
+bool GENERATED_SENTENCE::IsIdentifiable(CONCEPT* element, ASSOCIATION* form, GENERATED_WORD_GROUP* group,
+                                        CONCEPT* meaningConcept)
+{
+    if (!element)
+        return false;
+    if (WantsRelativeClause(group))
+        return true;
+    CONCEPT* meaning = meaningConcept ? meaningConcept : (form ? CONCEPT::GetInterface(form) : nullptr);
+    CONCEPT* mean = Handle(element, AX_meanAction);
+    if (meaning && mean && FindOwnRelation(meaning, [&](RELATION* r, int32_t slot) {
+            return (slot == 0 || slot == 1) && LinkIsA(r, mean) && EndConcept(r, 2) == element;
+        }))
+        return true;
+    RELATION* said = pRelation;
+    return FindOwnRelation(element, [&](RELATION* r, int32_t slot) {
+               CONCEPT* link = EndConcept(r, 1);
+               return slot == 0 && r != said && link && !(link->conceptFlags & kConceptInheritanceLink) &&
+                      !(link->conceptFlags & 0x1000);
+           }) != nullptr;
+}
+
+GENERATED_WORD_GROUP* GENERATED_SENTENCE::GetRoleGroup(uint32_t role)
+{
+    switch (role) {
+    case GR_INDIRECT_OBJECT: return pTargetGroup;
+    case GR_DIRECT_OBJECT: return pFourthGroup;
+    case GR_SUBJECT: return pSubjectGroup;
+    case GR_ACTION: return pVerbGroup;
+    default: return nullptr;
+    }
+}
+
+void ReleaseGrammarAccesses(MEMORY* memory)
+{
+    if (!memory || !memory->grammarAccesses)
+        return;
+    for (int32_t i = GX_COUNT - 1; i >= 0; --i)
+        delete memory->grammarAccesses[i];
+    delete[] memory->grammarAccesses;
+    memory->grammarAccesses = nullptr;
+}

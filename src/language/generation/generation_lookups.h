@@ -1,0 +1,60 @@
+// Look-ups of sentence generation: the small questions the realisation
+// steps ask the memory (whether a link is a kind of another given a truth,
+// which word concept stands for a generated word, what a concept is meant
+// by, which element heads a word group, whether a noun group's concept is
+// identifiable for the listener) and the recording of a group's word order.
+//
+// Everything runs under the memory lock held by the caller and answers
+// null or false when what it looks for is absent.
+#pragma once
+
+#include "language/generation/generated_sentence.h"
+
+#include <cstdint>
+
+struct CONCEPT;
+struct MEMORY;
+
+// truth > 0: a is a kind of b; otherwise a is known not to be a kind of b.
+bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth);
+// The concept (as subject or link) has a "groupAction" relation whose
+// target carries a lexicon word form.
+bool HasWordMember(CONCEPT* node);
+// Some <W, meanAction, concept> has a W that is a kind of "sentence" with a word member.
+bool IsMeantBySentence(CONCEPT* node);
+// Some <W, meanAction, concept> exists.
+bool IsMeantByWord(CONCEPT* node);
+// The first W of <W, meanAction, concept> that is a word group, or null.
+CONCEPT* FindMeaningLocution(CONCEPT* node);
+// The concept standing for the word: its form's concept; else the word
+// concept of its text when the lexicon knows it; else, for a verb form,
+// the concept of the first source form that has one. Null otherwise.
+CONCEPT* GetWordConcept(MEMORY* memory, const GENERATED_WORD* word);
+// The first element of the group G in element order whose form is a noun,
+// else the first that is an adjective, else the last element; null for an
+// empty group.
+CONCEPT* FindGroupHeadElement(GENERATED_SENTENCE* sentence, CONCEPT* group);
+// The word form of the first child of the concept whose mask has every bit
+// of the mask, and its concept; null when none.
+ASSOCIATION* FindChildWordForm(CONCEPT* node, WORD_FLAGS_t mask);
+CONCEPT* FindChildWordConcept(CONCEPT* node, WORD_FLAGS_t mask);
+// True when a link is missing; else when the concept has a relation of
+// link a (as subject or link) whose link is a kind of "groupAction" and
+// that link concept has a relation of link b whose link carries concept
+// flag 0x400.
+bool FollowBelongsToGroup(CONCEPT* node, CONCEPT* a, CONCEPT* b);
+// The concept unless it is an instance leaf; for a leaf: itself when the
+// word concept is given and linked to it by "meanAction", else its
+// effective parent.
+CONCEPT* GetLinkModel(CONCEPT* node, CONCEPT* word = nullptr);
+// Adds to the target group the words that precede the element in the word
+// group (followAction chain inside it), earliest first; not the element.
+void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATED_WORD_GROUP* target);
+
+// Also GENERATED_WORD_GROUP::RecordWordOrder, GENERATED_SENTENCE::WantsRelativeClause,
+// GENERATED_SENTENCE::IsIdentifiable and GENERATED_SENTENCE::GetRoleGroup
+// (declared with the records).
+
+// Destroys the memory's block of grammar handles, in the reverse order of
+// their construction, and frees it; the next grammar look-up builds it again.
+void ReleaseGrammarAccesses(MEMORY* memory);

@@ -1,0 +1,69 @@
+// Reading a concept's own relations: the dialog and generation look-ups
+// follow links that are relations of the very concept they start from, so
+// they read its relation-end array instead of the inherited search.
+#pragma once
+
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+
+#include <cstdint>
+
+// The concept at the slot (0 S, 1 L, 2 T, 3 P) of the relation; null for none.
+inline CONCEPT* EndConcept(const RELATION* relation, int32_t slot)
+{
+    return relation ? CONCEPT::Cast(relation->data.End(slot)) : nullptr;
+}
+
+// The relation's link is cls or a kind of it; an inheritance link is no
+// kind of another link.
+inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
+{
+    CONCEPT* link = EndConcept(relation, 1);
+    if (!link || !cls)
+        return false;
+    if (link == cls)
+        return true;
+    if ((link->conceptFlags & kConceptInheritanceLink) && !(cls->conceptFlags & kConceptInheritanceLink))
+        return false;
+    return CONCEPT::IsA(link, cls) != 0;
+}
+
+// An individual: instance level 0 and no child.
+inline bool IsIndividual(CONCEPT* node)
+{
+    return node && INTERFACEABLE::IsLevelZero(node) && !CONCEPT::HasChild(node);
+}
+
+// The first of the concept's own relations for which visit(relation, slot
+// of the concept in it) answers true, in the order of its relation ends;
+// null when none does.
+template <typename VISIT>
+RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
+{
+    if (!node)
+        return nullptr;
+    const int32_t count = node->RelationEndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        COMPLETE_RELATION* entry = node->relationEnds[i];
+        RELATION* relation = entry ? entry->relation : nullptr;
+        if (relation && !IsDestroyedElement(relation) && visit(relation, entry->EndIndex()))
+            return relation;
+    }
+    return nullptr;
+}
+
+// node is cls or a kind of it; a parent named by one of node's own
+// inheritance relations answers without the relation search (the chain's
+// walks ask this of every utterance).
+inline bool IsKindOf(CONCEPT* node, CONCEPT* cls)
+{
+    if (!node || !cls)
+        return false;
+    if (node == cls || FindOwnRelation(node, [cls](RELATION* r, int32_t slot) {
+            CONCEPT* link = EndConcept(r, 1);
+            return slot == 0 && link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f &&
+                   EndConcept(r, 2) == cls;
+        }))
+        return true;
+    return CONCEPT::IsA(node, cls) != 0;
+}
