@@ -9,6 +9,7 @@
 #include "behaviour/role_consequences.h"
 
 #include "../memory/engine/structure_fixture.h"
+#include "memory/model/pipeline.h"
 #include "memory/model/relation_face.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,44 @@ TEST(RoleConsequences, ActionChainsAndSituations)
     for (const auto& c : cases)
         EXPECT_EQ(IsInSameSituation(c.a, c.b), c.expected)
             << GIVING::Name(c.a) << " / " << GIVING::Name(c.b);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RoleConsequences, AHeldConsequenceTiedToTheModelIsNotMadeAgain)
+{
+    for (bool tied : {false, true}) {
+        GIVING f;
+        f.Fact(f.marie, f.have, f.apple, 0.8f);
+        if (tied) // having is a contextual existence of giving
+            f.Fact(f.give, f.contextual, f.have);
+        RELATION* r = f.Fact(f.pierre, f.give, f.marie);
+        InferRoleConsequences(r);
+        // The receiver's consequences in the giving's context.
+        int32_t made = 0;
+        if (CONCEPT* context = CONCEPT::Cast(r))
+            for (COMPLETE_RELATION* e : context->relationEnds)
+                if (e && e->relation && e->relation->data.L == f.contextual && e->relation->data.S == f.have)
+                    ++made;
+        EXPECT_EQ(made, tied ? 0 : 1) << (tied ? "tied to the model" : "held without tie: the next result decides");
+    }
+}
+
+TEST(RoleConsequences, TheLoopRunsThePassOnEveryQueuedRelation)
+{
+    const PIPELINE_OPERATIONS_t& operations = GetPipelineOperations();
+    ASSERT_NE(operations.postCreationProcess, nullptr) << "filled at start-up";
+    GIVING f;
+    f.g.memory.options |= kMemoryOptionPipeline;
+    RELATION* r = CONCEPT::CreateRelation(f.pierre, f.give, f.marie, nullptr, 1.0f, 0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(f.g.memory.postCreationLoop->workList.count, 1);
+    EXPECT_TRUE(GIVING::Held(f.marie, f.have).empty()) << "nothing before the update";
+    EXPECT_EQ(f.g.memory.postCreationLoop->Step(10000), 0);
+    EXPECT_EQ(GIVING::Held(f.marie, f.have), std::vector<std::string>{"<marie, haveAction, apple> 0.8"});
+    EXPECT_EQ(r->GetStage(), 1u) << "handed to the behaviour loop";
 }
 
 } // namespace
