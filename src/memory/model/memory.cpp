@@ -162,7 +162,7 @@ void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startO
     activeStamp = platform::PerformanceCounter();
     activeTime = 0;
     // Post-creation first, then behaviour.
-    postCreationLoop = POST_CREATION_LOOP::Make();
+    postCreationLoop = POSTCREATION_LOOP::Make();
     pipeline.Append(postCreationLoop, nullptr);
     behaviourLoop = BEHAVIOUR_LOOP::Make();
     pipeline.Append(behaviourLoop, nullptr);

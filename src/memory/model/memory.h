@@ -172,7 +172,7 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // Similarity cache, merge context and distance cache (similarity.cpp).
     SIMILARITY_STATE similarityState;
     PIPELINE pipeline;
-    POST_CREATION_LOOP* postCreationLoop = nullptr;
+    POSTCREATION_LOOP* postCreationLoop = nullptr;
     BEHAVIOUR_LOOP* behaviourLoop = nullptr;
     // The lexicon's pieces by length, one index per kind (0 root, 1 prefix,
     // 2 suffix), and its word forms made as articles.

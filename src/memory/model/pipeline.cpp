@@ -85,44 +85,77 @@ void PIPELINE_ELEM::Destroy(PIPELINE_ELEM* element)
 // [SECTION] The two loops
 //-------------------------------------------------------------------------
 
-POST_CREATION_LOOP::POST_CREATION_LOOP() : PIPELINE_ELEM("PostCreation Loop")
+POSTCREATION_LOOP::POSTCREATION_LOOP() : PIPELINE_ELEM("PostCreation Loop")
 {
-    privateData = new (std::nothrow) POST_CREATION_STATE_t();
+    privateData = new (std::nothrow) POSTCREATION_STATE();
 }
 
-POST_CREATION_LOOP::~POST_CREATION_LOOP()
+POSTCREATION_LOOP::~POSTCREATION_LOOP()
 {
     // The state record would otherwise outlive its loop: every memory that is
     // destroyed would leak one.
-    delete static_cast<POST_CREATION_STATE_t*>(privateData);
+    delete static_cast<POSTCREATION_STATE*>(privateData);
     privateData = nullptr;
 }
 
-void POST_CREATION_LOOP::Process(INTERFACEABLE* queued)
+int32_t POSTCREATION_LOOP::Begin()
 {
-    // The post-creation steps belong to the behaviour subsystem; without them
-    // an element passes through unchanged and goes on to the next loop.
-    (void)queued;
+    auto begin = GetPipelineOperations().postCreationBegin;
+    return begin ? begin(this) : 1;
 }
 
-POST_CREATION_LOOP* POST_CREATION_LOOP::Make()
+void POSTCREATION_LOOP::Process(INTERFACEABLE* queued)
+{
+    if (auto process = GetPipelineOperations().postCreationProcess)
+        process(this, queued);
+}
+
+void POSTCREATION_LOOP::End(TIME_BUDGET* budget)
+{
+    if (auto end = GetPipelineOperations().postCreationEnd)
+        end(this, budget);
+}
+
+POSTCREATION_LOOP* POSTCREATION_LOOP::Make()
 {
     void* cell = PIPELINE_ELEM::Take();
-    return cell ? new (cell) POST_CREATION_LOOP() : nullptr;
+    return cell ? new (cell) POSTCREATION_LOOP() : nullptr;
 }
 
 BEHAVIOUR_LOOP::BEHAVIOUR_LOOP() : PIPELINE_ELEM("Behhaviour Loop") {}
 
+int32_t BEHAVIOUR_LOOP::Begin()
+{
+    auto begin = GetPipelineOperations().behaviourBegin;
+    return begin ? begin(this) : 1;
+}
+
 void BEHAVIOUR_LOOP::Process(INTERFACEABLE* queued)
 {
-    // The behaviour steps belong to the behaviour subsystem.
-    (void)queued;
+    if (auto process = GetPipelineOperations().behaviourProcess)
+        process(this, queued);
+}
+
+void BEHAVIOUR_LOOP::End(TIME_BUDGET* budget)
+{
+    if (auto end = GetPipelineOperations().behaviourEnd)
+        end(this, budget);
 }
 
 BEHAVIOUR_LOOP* BEHAVIOUR_LOOP::Make()
 {
     void* cell = PIPELINE_ELEM::Take();
     return cell ? new (cell) BEHAVIOUR_LOOP() : nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Loop operations
+//-------------------------------------------------------------------------
+
+PIPELINE_OPERATIONS_t& GetPipelineOperations()
+{
+    static PIPELINE_OPERATIONS_t operations;
+    return operations;
 }
 
 //-------------------------------------------------------------------------

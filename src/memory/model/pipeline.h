@@ -6,10 +6,12 @@
 // Index of this file:
 // [SECTION] PIPELINE_ELEM
 // [SECTION] The two loops
+// [SECTION] Loop operations
 // [SECTION] PIPELINE
 //
-// The loops' own steps belong to the behaviour subsystem; here they have
-// their default operations. The pool is shared by every memory of the process
+// The loops' own steps belong to the behaviour subsystem, which fills the
+// table of loop operations when the program starts; an empty entry runs the
+// element's default operation. The pool is shared by every memory of the process
 // and guarded by its type lock ("PIPELINE_ELEM CS"); everything else runs
 // under the owning memory's lock.
 #pragma once
@@ -81,32 +83,60 @@ inline constexpr int32_t kPipelineElemRecordSize = 96;
 //-------------------------------------------------------------------------
 
 // State of the post-creation loop: nine words, all zero but the seventh.
-struct POST_CREATION_STATE_t {
+struct POSTCREATION_STATE {
     uint32_t words[6] = {0, 0, 0, 0, 0, 0};
     float rate = 1.0f;
     uint32_t more[2] = {0, 0};
 };
-static_assert(sizeof(POST_CREATION_STATE_t) == 36, "nine 32-bit words");
+static_assert(sizeof(POSTCREATION_STATE) == 36, "nine 32-bit words");
 
-struct POST_CREATION_LOOP : PIPELINE_ELEM {
-    POST_CREATION_LOOP();
+struct POSTCREATION_LOOP : PIPELINE_ELEM {
+    POSTCREATION_LOOP();
     // The state record goes with the loop.
-    ~POST_CREATION_LOOP() override;
+    ~POSTCREATION_LOOP() override;
+    // Each runs the table's operation (below) when there is one; without it
+    // a cycle runs and an element passes through unchanged.
+    int32_t Begin() override;
     void Process(INTERFACEABLE* queued) override;
+    void End(TIME_BUDGET* budget) override;
+
+    POSTCREATION_STATE* State() { return static_cast<POSTCREATION_STATE*>(privateData); }
 
     // A new loop in a cell of the pool; null when the pool cannot supply one.
-    static POST_CREATION_LOOP* Make();
+    static POSTCREATION_LOOP* Make();
 };
 
 struct BEHAVIOUR_LOOP : PIPELINE_ELEM {
     BEHAVIOUR_LOOP();
+    int32_t Begin() override;
     void Process(INTERFACEABLE* queued) override;
+    void End(TIME_BUDGET* budget) override;
 
     static BEHAVIOUR_LOOP* Make();
 };
 
-static_assert(sizeof(POST_CREATION_LOOP) <= kPipelineElemRecordSize, "a loop fits its pool cell");
+static_assert(sizeof(POSTCREATION_LOOP) <= kPipelineElemRecordSize, "a loop fits its pool cell");
 static_assert(sizeof(BEHAVIOUR_LOOP) <= kPipelineElemRecordSize, "a loop fits its pool cell");
+
+//-------------------------------------------------------------------------
+// [SECTION] Loop operations
+//-------------------------------------------------------------------------
+
+// The steps of the two loops, filled by the behaviour library when the
+// program starts (the object model never links it). Begin answers non-zero
+// when the cycle is to run; Process handles one queued element; End closes
+// the cycle with the step's budget.
+struct PIPELINE_OPERATIONS_t {
+    int32_t (*postCreationBegin)(POSTCREATION_LOOP* loop) = nullptr;
+    void (*postCreationProcess)(POSTCREATION_LOOP* loop, INTERFACEABLE* queued) = nullptr;
+    void (*postCreationEnd)(POSTCREATION_LOOP* loop, TIME_BUDGET* budget) = nullptr;
+    int32_t (*behaviourBegin)(BEHAVIOUR_LOOP* loop) = nullptr;
+    void (*behaviourProcess)(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued) = nullptr;
+    void (*behaviourEnd)(BEHAVIOUR_LOOP* loop, TIME_BUDGET* budget) = nullptr;
+};
+
+// The process's table (one for all memories: its entries are code, not state).
+PIPELINE_OPERATIONS_t& GetPipelineOperations();
 
 //-------------------------------------------------------------------------
 // [SECTION] PIPELINE

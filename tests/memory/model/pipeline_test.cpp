@@ -1,6 +1,7 @@
 // Tests of the memory's processing pipeline: the two loops of every memory,
 // the pool their records come from, the queueing rule, appending and
-// renumbering, and dropping every pending processing.
+// renumbering, dropping every pending processing, and the table of loop
+// operations the loops run.
 #include "graph_fixture.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
@@ -51,7 +52,7 @@ TEST(Pipeline, EveryMemoryHasTheTwoLoopsInOrder)
         }
         EXPECT_EQ(e, nullptr);
         // The post-creation loop's state: nine words, all zero but the seventh (1.0).
-        auto* state = static_cast<POST_CREATION_STATE_t*>(memory->postCreationLoop->privateData);
+        auto* state = static_cast<POSTCREATION_STATE*>(memory->postCreationLoop->privateData);
         ASSERT_NE(state, nullptr);
         const uint32_t* words = reinterpret_cast<const uint32_t*>(state);
         for (int i = 0; i < 9; ++i)
@@ -69,7 +70,7 @@ TEST(Pipeline, LoopsComeFromThePoolAndGoBack)
         MEMORY a;
         MEMORY b;
         EXPECT_EQ(desc->GetPoolCounts().live, before + 4);
-        EXPECT_GE(desc->objectSize, static_cast<int32_t>(sizeof(POST_CREATION_LOOP)));
+        EXPECT_GE(desc->objectSize, static_cast<int32_t>(sizeof(POSTCREATION_LOOP)));
     }
     EXPECT_EQ(desc->GetPoolCounts().live, before);
     PIPELINE_ELEM::Release(nullptr); // nothing for null
@@ -212,6 +213,100 @@ TEST(Pipeline, NewRelationsWaitOnTheFirstLoopWhenQueueingIsOn)
         EXPECT_EQ(g.memory.behaviourLoop->workList.count, 0) << c.name;
         EXPECT_EQ(r->GetStage(), c.queued ? 0u : kElementNotQueued) << c.name;
     }
+}
+
+// Records which loop operation ran, on which loop and element.
+struct OPERATION_LOG {
+    std::vector<std::string> calls;
+    int32_t beginAnswer = 1;
+};
+OPERATION_LOG* gLog = nullptr;
+
+// Puts the test's operations in the process's table for its scope and
+// restores the previous entries afterwards.
+struct TABLE_SCOPE {
+    PIPELINE_OPERATIONS_t saved = GetPipelineOperations();
+    explicit TABLE_SCOPE(OPERATION_LOG* log)
+    {
+        gLog = log;
+        PIPELINE_OPERATIONS_t& t = GetPipelineOperations();
+        t.postCreationBegin = [](POSTCREATION_LOOP* loop) {
+            gLog->calls.push_back(std::string("begin ") + loop->name);
+            return gLog->beginAnswer;
+        };
+        t.postCreationProcess = [](POSTCREATION_LOOP* loop, INTERFACEABLE* queued) {
+            gLog->calls.push_back(std::string("process ") + loop->name + " " + INTERFACEABLE::GetName(queued));
+        };
+        t.postCreationEnd = [](POSTCREATION_LOOP* loop, TIME_BUDGET* budget) {
+            gLog->calls.push_back(std::string("end ") + loop->name + (budget ? "" : " without budget"));
+        };
+        t.behaviourBegin = [](BEHAVIOUR_LOOP* loop) {
+            gLog->calls.push_back(std::string("begin ") + loop->name);
+            return 1;
+        };
+        t.behaviourProcess = [](BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued) {
+            gLog->calls.push_back(std::string("process ") + loop->name + " " + INTERFACEABLE::GetName(queued));
+        };
+        t.behaviourEnd = [](BEHAVIOUR_LOOP* loop, TIME_BUDGET*) {
+            gLog->calls.push_back(std::string("end ") + loop->name);
+        };
+    }
+    ~TABLE_SCOPE()
+    {
+        GetPipelineOperations() = saved;
+        gLog = nullptr;
+    }
+};
+
+TEST(PipelineOperations, EachLoopRunsItsOwnEntriesOfTheTable)
+{
+    struct {
+        const char* name;
+        int32_t beginAnswer;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a cycle runs",
+         1,
+         {"begin PostCreation Loop", "process PostCreation Loop a", "process PostCreation Loop b",
+          "end PostCreation Loop", "begin Behhaviour Loop", "process Behhaviour Loop a",
+          "process Behhaviour Loop b", "end Behhaviour Loop"}},
+        {"begin refuses the post-creation cycle",
+         0,
+         {"begin PostCreation Loop", "begin Behhaviour Loop", "end Behhaviour Loop"}},
+    };
+    for (const auto& c : cases) {
+        OPERATION_LOG log;
+        log.beginAnswer = c.beginAnswer;
+        TABLE_SCOPE scope(&log);
+        GRAPH g;
+        CONCEPT* a = g.Make("a", 0);
+        CONCEPT* b = g.Make("b", 0);
+        g.memory.postCreationLoop->Enqueue(a, 0);
+        g.memory.postCreationLoop->Enqueue(b, 0);
+        EXPECT_EQ(g.memory.postCreationLoop->Step(10000), 0) << c.name;
+        EXPECT_EQ(g.memory.behaviourLoop->Step(10000), 0) << c.name;
+        EXPECT_EQ(log.calls, c.expected) << c.name;
+    }
+}
+
+TEST(PipelineOperations, AnEmptyTableRunsTheDefaults)
+{
+    const PIPELINE_OPERATIONS_t saved = GetPipelineOperations();
+    GetPipelineOperations() = PIPELINE_OPERATIONS_t{};
+    {
+        GRAPH g;
+        CONCEPT* a = g.Make("a", 0);
+        g.memory.postCreationLoop->Enqueue(a, 0);
+        EXPECT_EQ(g.memory.postCreationLoop->Begin(), 1);
+        EXPECT_EQ(g.memory.behaviourLoop->Begin(), 1);
+        EXPECT_EQ(g.memory.postCreationLoop->Step(10000), 0);
+        // Unchanged, the element went on to the behaviour loop.
+        EXPECT_EQ(Queue(g.memory.behaviourLoop), std::vector<INTERFACEABLE*>{a});
+        EXPECT_EQ(a->GetStage(), 1u);
+        EXPECT_EQ(g.memory.behaviourLoop->Step(10000), 0);
+        EXPECT_EQ(a->GetStage(), kElementNotQueued);
+    }
+    GetPipelineOperations() = saved;
 }
 
 } // namespace
