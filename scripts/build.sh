@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds one tree.
-#   scripts/build.sh [release|asan|fuzz]   (default: release)
+#   scripts/build.sh [release|asan|tsan|fuzz] [target...]   (default: release, every target)
 # release: build/       optimised with debug info and assertions, benchmarks included
 # asan:    build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 (assertions
 #                       on, line tables for the reports), no benchmarks
+# tsan:    build-tsan/  ThreadSanitizer at -O1 (assertions on, line tables), no benchmarks;
+#                       not part of scripts/test.sh, build the thread tests' targets by name
 # fuzz:    build-fuzz/  clang, libFuzzer programs of fuzz/ only (with both sanitizers)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +34,11 @@ case "$kind" in
     opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF
           "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
     ;;
+  tsan)
+    dir=build-tsan
+    opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_TSAN=ON -DBREVANTA_BENCH=OFF
+          "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+    ;;
   fuzz)
     dir=build-fuzz
     opts=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -39,10 +46,13 @@ case "$kind" in
     targets=(--target fuzzers)
     ;;
   *)
-    echo "usage: $0 [release|asan|fuzz]" >&2
+    echo "usage: $0 [release|asan|tsan|fuzz] [target...]" >&2
     exit 2
     ;;
 esac
+
+shift || true
+for t in "$@"; do targets+=(--target "$t"); done
 
 cmake -S . -B "$dir" "${generator[@]}" "${launcher[@]}" "${opts[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"

@@ -182,6 +182,39 @@ CONCEPT* FindMeaningLocution(CONCEPT* node)
     return nullptr;
 }
 
+bool IsDatePart(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(node);
+    if (!memory)
+        return false;
+    CONCEPT* const kinds[] = {memory->GetAccessConcept(AX_day), memory->GetGrammarConcept(GX_month),
+                              memory->GetAccessConcept(AX_year)};
+    for (CONCEPT* kind : kinds)
+        if (kind && CONCEPT::IsA(node, kind))
+            return true;
+    return false;
+}
+
+uint32_t GetGrammarRole(CONCEPT* model)
+{
+    MEMORY* memory = MemoryOf(model);
+    if (!memory)
+        return GR_UNDEFINED;
+    const struct {
+        CONCEPT* kind;
+        uint32_t role;
+    } roles[] = {
+        {memory->GetGrammarConcept(GX_subjectGR), GR_SUBJECT},
+        {memory->GetAccessConcept(AX_verbalGroupGR), GR_ACTION},
+        {memory->GetGrammarConcept(GX_object1GR), GR_DIRECT_OBJECT},
+        {memory->GetGrammarConcept(GX_object2GR), GR_INDIRECT_OBJECT},
+    };
+    for (const auto& r : roles)
+        if (r.kind && CONCEPT::IsA(model, r.kind))
+            return r.role;
+    return GR_UNDEFINED;
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Word concepts and word groups
 //-------------------------------------------------------------------------
@@ -237,6 +270,39 @@ CONCEPT* FindGroupHeadElement(GENERATED_SENTENCE* sentence, CONCEPT* group)
         element = next == element ? nullptr : next;
     }
     return adjective ? adjective : last;
+}
+
+CONCEPT* GetGroupOfElement(CONCEPT* element)
+{
+    CONCEPT* groupAction = Handle(element, AX_groupAction);
+    if (!groupAction)
+        return nullptr;
+    return EndConcept(QueryTarget(element, groupAction, nullptr, nullptr, 1), 2);
+}
+
+CONCEPT* FollowChainEnd(CONCEPT* group, CONCEPT* element)
+{
+    CONCEPT* follow = Handle(element, AX_followAction);
+    if (!group || !follow)
+        return element;
+    CONCEPT* visited[kChainLimit];
+    int32_t count = 0;
+    CONCEPT* current = element;
+    while (count < kChainLimit) {
+        visited[count++] = current;
+        RELATION* step = FindOwnRelation(current, [&](RELATION* r, int32_t slot) {
+            CONCEPT* t = EndConcept(r, 2);
+            return slot == 0 && LinkIsA(r, follow) && t && t != current && IsMemberOf(t, group);
+        });
+        CONCEPT* next = EndConcept(step, 2);
+        bool seen = !next;
+        for (int32_t i = 0; i < count && !seen; ++i)
+            seen = visited[i] == next;
+        if (seen)
+            break;
+        current = next;
+    }
+    return current;
 }
 
 ASSOCIATION* FindChildWordForm(CONCEPT* node, WORD_FLAGS_t mask)

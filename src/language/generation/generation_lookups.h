@@ -60,6 +60,20 @@ CONCEPT* GetLinkModel(CONCEPT* node, CONCEPT* word = nullptr);
 // group (followAction chain inside it), earliest first; not the element.
 void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATED_WORD_GROUP* target);
 
+// The concept is a kind of "day", "month" or "year".
+bool IsDatePart(CONCEPT* node);
+// The group the element belongs to: the target answering <element,
+// groupAction, ?> exactly; null when none.
+CONCEPT* GetGroupOfElement(CONCEPT* element);
+// The last element reached from the element along its <E, followAction, T>
+// relations whose target T is a member of the group; the element itself
+// when no step leads on. A chain that loops ends before its first repeat.
+CONCEPT* FollowChainEnd(CONCEPT* group, CONCEPT* element);
+// The role (GENERATED_ROLE) of a grammar-model concept: a kind of
+// "subjectGR" 32, "verbalGroupGR" 64, "object1GR" 4, "object2GR" 2, else 0;
+// the first kind that matches in that order wins.
+uint32_t GetGrammarRole(CONCEPT* model);
+
 // Also GENERATED_WORD_GROUP::RecordWordOrder, GENERATED_SENTENCE::WantsRelativeClause,
 // GENERATED_SENTENCE::IsIdentifiable and GENERATED_SENTENCE::GetRoleGroup
 // (declared with the records).

@@ -1,13 +1,18 @@
 // The relation-end concept pair and the visit lists' serial counter.
 #include "memory/model/visit_list.h"
 
+#include <atomic>
+
 namespace {
-int32_t g_visitListSerial = 0;
+// Memories search on their own threads under their own locks: the counter
+// they share is atomic so that no serial is handed out twice. It wraps
+// around after 2^32 searches, as the marks compared with it do.
+std::atomic<uint32_t> g_visitListSerial{0};
 }
 
 int32_t NextVisitListSerial()
 {
-    return g_visitListSerial++;
+    return static_cast<int32_t>(g_visitListSerial.fetch_add(1, std::memory_order_relaxed));
 }
 
 RELATION_SLOT_CONCEPT* GetRelationSlotConcept(RELATION_SLOT_CONCEPT* out, COMPLETE_RELATION* entry, int32_t slot)

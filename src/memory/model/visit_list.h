@@ -18,7 +18,7 @@ struct RELATION_SLOT_CONCEPT {
 RELATION_SLOT_CONCEPT* GetRelationSlotConcept(RELATION_SLOT_CONCEPT* out, COMPLETE_RELATION* entry, int32_t slot);
 
 // Serial of the next visit list: one process-wide counter, so that marks of
-// one search are told from another's.
+// one search are told from another's; safe to call from several threads.
 int32_t NextVisitListSerial();
 
 // The record of one recursive search; its users define the visit records.

@@ -216,3 +216,91 @@ TEST_F(GenerationLookups, TheGrammarHandlesAreReleasedAndBuiltAgain)
     EXPECT_EQ(m.memory->GetGrammarConcept(GX_noun), before) << "built again on the next look-up";
     ReleaseGrammarAccesses(nullptr);
 }
+
+TEST_F(GenerationLookups, DatePartsAndGrammarRoles)
+{
+    CONCEPT* day = Access(AX_day);
+    CONCEPT* month = m.memory->GetGrammarConcept(GX_month);
+    CONCEPT* year = Access(AX_year);
+    ASSERT_NE(day, nullptr);
+    ASSERT_NE(month, nullptr);
+    ASSERT_NE(year, nullptr);
+    struct {
+        const char* what;
+        CONCEPT* node;
+        bool expected;
+    } dates[] = {
+        {"a day", Under(day, "jourTest"), true},
+        {"a month", Under(month, "moisTest"), true},
+        {"a year", Under(year, "anTest"), true},
+        {"the class day itself", day, true},
+        {"an actor", Under(Access(AX_Actor), "pasUneDate"), false},
+        {"no concept", nullptr, false},
+    };
+    for (const auto& c : dates)
+        EXPECT_EQ(IsDatePart(c.node), c.expected) << c.what;
+
+    CONCEPT* subjectGR = m.memory->GetGrammarConcept(GX_subjectGR);
+    CONCEPT* verbalGR = Access(AX_verbalGroupGR);
+    CONCEPT* object1GR = m.memory->GetGrammarConcept(GX_object1GR);
+    CONCEPT* object2GR = m.memory->GetGrammarConcept(GX_object2GR);
+    ASSERT_NE(subjectGR, nullptr);
+    ASSERT_NE(verbalGR, nullptr);
+    ASSERT_NE(object1GR, nullptr);
+    ASSERT_NE(object2GR, nullptr);
+    // A model of two kinds takes the role of the first in the order subject,
+    // verbal group, first object, second object.
+    CONCEPT* both = Under(object2GR, "objetEtSujetGR");
+    CONCEPT::CreateRelation(both, Access(AX_inheriteAction), object1GR, nullptr, 1.0f, 0);
+    CONCEPT* verbalAndSubject = Under(verbalGR, "verbeEtSujetGR");
+    CONCEPT::CreateRelation(verbalAndSubject, Access(AX_inheriteAction), subjectGR, nullptr, 1.0f, 0);
+    struct {
+        const char* what;
+        CONCEPT* model;
+        uint32_t role;
+    } roles[] = {
+        {"subject", Under(subjectGR, "sujetTestGR"), GR_SUBJECT},
+        {"verbal group", Under(verbalGR, "verbeTestGR"), GR_ACTION},
+        {"first object", Under(object1GR, "objet1TestGR"), GR_DIRECT_OBJECT},
+        {"second object", Under(object2GR, "objet2TestGR"), GR_INDIRECT_OBJECT},
+        {"the class itself", object2GR, GR_INDIRECT_OBJECT},
+        {"first and second object", both, GR_DIRECT_OBJECT},
+        {"verbal group and subject", verbalAndSubject, GR_SUBJECT},
+        {"date complement has no role", m.memory->GetGrammarConcept(GX_dateGR), GR_UNDEFINED},
+        {"no concept", nullptr, GR_UNDEFINED},
+    };
+    for (const auto& c : roles)
+        EXPECT_EQ(GetGrammarRole(c.model), c.role) << c.what;
+}
+
+TEST_F(GenerationLookups, GroupsOfElementsAndChainEnds)
+{
+    CONCEPT* groupAction = Access(AX_groupAction);
+    CONCEPT* g = Under(Access(AX_wordGroup), "groupe chaine");
+    CONCEPT* a = Under(Access(AX_word), "chainA", 0x200);
+    CONCEPT* b = Under(Access(AX_word), "chainB", 0x200);
+    CONCEPT* c = Under(Access(AX_word), "chainC", 0x200);
+    CONCEPT* outside = Under(Access(AX_word), "chainDehors", 0x200);
+    for (CONCEPT* e : {a, b, c})
+        CONCEPT::CreateRelation(g, groupAction, e, nullptr, 1.0f, 0);
+
+    EXPECT_EQ(GetGroupOfElement(a), nullptr) << "a member of a group that does not say so";
+    CONCEPT::CreateRelation(a, groupAction, g, nullptr, 1.0f, 0);
+    EXPECT_EQ(GetGroupOfElement(a), g);
+    CONCEPT::CreateRelation(b, Access(AX_followAction), g, nullptr, 1.0f, 0);
+    EXPECT_EQ(GetGroupOfElement(b), nullptr) << "another link answers nothing";
+    EXPECT_EQ(GetGroupOfElement(nullptr), nullptr);
+
+    EXPECT_EQ(FollowChainEnd(g, a), a) << "no step: the element itself";
+    Follows(a, b);
+    Follows(b, c);
+    Follows(c, outside);
+    EXPECT_EQ(FollowChainEnd(g, a), c) << "the walk stops before a target outside the group";
+    EXPECT_EQ(FollowChainEnd(g, b), c);
+    EXPECT_EQ(FollowChainEnd(g, c), c);
+    EXPECT_EQ(FollowChainEnd(nullptr, a), a) << "nothing belongs to no group";
+    EXPECT_EQ(FollowChainEnd(g, nullptr), nullptr);
+    Follows(c, a);
+    EXPECT_EQ(FollowChainEnd(g, a), c) << "a loop ends before its first repeat";
+    EXPECT_EQ(FollowChainEnd(g, b), a);
+}

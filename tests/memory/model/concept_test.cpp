@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -223,6 +226,31 @@ TEST(VisitList, SerialsFollowOneAnother)
     EXPECT_GE(first.visits.array.Capacity(), VISIT_LIST<int32_t>::kReservedVisits);
     EXPECT_EQ(second.contextPointer, &first);
     EXPECT_EQ(second.contextValue, 2u);
+}
+
+// Memories run their searches on their own threads: a serial handed out
+// twice would let one search take another's stale marks for its own.
+TEST(VisitList, SerialsTakenOnTwoThreadsAreAllDistinct)
+{
+    constexpr int32_t kEach = 1000000;
+    std::vector<int32_t> taken[2];
+    std::atomic<int32_t> ready{0};
+    auto take = [&ready](std::vector<int32_t>* out) {
+        out->reserve(kEach);
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        for (int32_t i = 0; i < kEach; ++i)
+            out->push_back(NextVisitListSerial());
+    };
+    std::thread one(take, &taken[0]);
+    std::thread two(take, &taken[1]);
+    one.join();
+    two.join();
+    std::vector<int32_t> all(taken[0]);
+    all.insert(all.end(), taken[1].begin(), taken[1].end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a serial handed out twice";
 }
 
 TEST(VisitList, RelationSlotConcept)
