@@ -44,28 +44,15 @@ TEST_F(RelationSuite, RunTestsScoresEveryCheck)
     for (const rapidjson::Value& check : relations["Tests"].GetArray())
         if (check.HasMember("iPotFail"))
             EXPECT_EQ(check["iPotFail"].GetUint64(), 0u) << check["Name"].GetString();
-    // Every check should score 1, but for one meaning-search check, pinned
-    // to its present score so that a change shows here.
-    const std::map<std::string, std::map<size_t, double>> pinned = {
-        // The second check expects the concept's own word to hide its
-        // ancestors' words; the meaning search gives the ancestors' words
-        // after the own ones (Mot0, then Mot1 to Mot4).
-        {"RELATIONS_V2_1::TestGetNextWord", {{1, 0.2}}},
-    };
     for (const auto& [name, list] : scores)
-        for (size_t i = 0; i < list.size(); ++i) {
-            double expected = 1.0;
-            if (auto test = pinned.find(name); test != pinned.end())
-                if (auto check = test->second.find(i); check != test->second.end())
-                    expected = check->second;
-            EXPECT_NEAR(list[i], expected, 1e-5) << name << " check " << i;
-        }
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_NEAR(list[i], 1.0, 1e-5) << name << " check " << i;
     EXPECT_EQ(scores["RELATIONS_V2_1::TestStateLegacy"].size(), 9u);
     EXPECT_EQ(scores["RELATIONS_V2_1::TestTargetLegacyWithPerform"].size(), 4u);
     EXPECT_EQ(scores["RELATIONS_V2_1::TestGetNextWord"].size(), 3u);
     EXPECT_EQ(scores["TestExistence"].size(), 1u);
     EXPECT_GT(relations["sDuration"].GetDouble(), 0.0);
-    EXPECT_NEAR(relations["fResult"].GetDouble(), (15.0 + (1.0 + 0.2 + 1.0) / 3) / 16, 1e-5);
+    EXPECT_NEAR(relations["fResult"].GetDouble(), 1.0, 1e-5);
 }
 
 } // namespace

@@ -64,11 +64,13 @@ bool HasOwnWord(INTERFACEABLE* element, CONCEPT* mean, const RELATION* definitio
     return false;
 }
 
-// Whether the walk reached its current element through an inherited element
-// that has words of its own: the branch stops there. The start element's own
-// words hide nothing: its ancestors' words follow them.
+// Whether the walk reached its current element through an element that has
+// words of its own: the branch stops there. The start element is the root of
+// every branch: its own words hide all its ancestors' words.
 bool BehindAWordedElement(const RITER* it, CONCEPT* mean, const RELATION* definition)
 {
+    if (HasOwnWord(it->start, mean, definition))
+        return true;
     FRAME_ARRAY<ITER_FILTER_t> path = FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(8);
     it->CopyHistory(path);
     for (const ITER_FILTER_t& at : path)

@@ -74,6 +74,9 @@ TEST(MeaningSearch, OwnWordsThenInheritedWithFilters)
         EXPECT_EQ(m.Words(c.element, c.cls, c.stopBranch, c.requireAssociation), c.expected) << c.what;
 
     EXPECT_EQ(m.Words(m.rex, nullptr, 1, 0).front(), "chien") << "stop branch: the first inherited word still comes";
+    EXPECT_EQ(m.Words(m.dog, nullptr, 1, 0), (NAMES{"chien", "toutou"}))
+        << "stop branch: the element's own words hide its ancestors' words";
+    EXPECT_EQ(m.Words(m.cat, nullptr, 1, 0), (NAMES{"bete"})) << "stop branch: no own word, the parent's come";
 }
 
 TEST(MeaningSearch, StopBranchKeepsEveryWordOfTheNearestAncestors)
@@ -124,7 +127,7 @@ TEST(MeaningSearch, Questions)
 
     DYN_ARRAY<CONCEPT*> words;
     EXPECT_EQ(CONCEPT::WordsMatch(m.dog, m.word, &words), 1) << "chien is a word";
-    EXPECT_EQ(words.count, 3) << "the list is filled once";
+    EXPECT_EQ(words.count, 2) << "the list is filled once, with dog's own words (they hide bete)";
     EXPECT_EQ(CONCEPT::WordsMatch(m.dog, m.cat, &words), 0);
     CONCEPT* phrase = m.Phrase("le chien");
     CONCEPT::CreateRelation(m.chien, m.groupAction, phrase, nullptr, 1.0f, 0);
@@ -142,7 +145,7 @@ TEST(MeaningSearch, Questions)
         {m.rex, m.dog, 1, 1, "direct: Rex's words come through dog"},
         {m.cat, m.dog, 1, 0, "direct: no word of cat comes through dog"},
         {m.rex, m.dog, 0, 1, "a word of dog is a word of Rex"},
-        {m.cat, m.dog, 0, 1, "bete, a word of dog, is also cat's"},
+        {m.cat, m.dog, 0, 0, "cat's own word mot hides bete, the animal's word that dog shares"},
     };
     for (const auto& c : shares)
         EXPECT_EQ(CONCEPT::SharesMeaning(c.element, c.other, c.direct), c.expected) << c.what;
