@@ -446,3 +446,23 @@ TEST(DumpFormat, SaveLoadSaveGivesIdenticalBytes)
     EXPECT_EQ(static_cast<USER*>(users->elements[0])->key, 0x123456789ABCLL);
     EXPECT_STREQ(INTERFACEABLE::GetName(static_cast<USER*>(users->elements[0])), "Guest");
 }
+
+namespace {
+
+// A concept record that names its identifier twice keeps only the last one in
+// the identifier index: the first must not outlive the concept there.
+TEST(DumpFormat, AConceptNamingTwoIdentifiersIsIndexedUnderTheLastOnly)
+{
+    const std::string text = "{Cfg:[],\nMemU:[],\nSni:[],\nCon:[{I:0},\n{I:1,I:2},\n],\nRel:[],\nClu:[],\n}";
+    MEMORY memory;
+    ASSERT_EQ(ParseDumpText(&memory, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    TYPE_TABLE* concepts = memory.GetTableFor(StaticType(ST_CONCEPT));
+    ASSERT_NE(concepts, nullptr);
+    INTERFACEABLE* found = IdIndexFindExact(concepts, 2, 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->id, 2);
+    ID_TREE_NODE* former = concepts->GetIdIndex()->tree.Find(1u);
+    EXPECT_TRUE(!former || former->value == 0) << "identifier 1 still names the concept";
+}
+
+} // namespace
