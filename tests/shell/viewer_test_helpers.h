@@ -187,7 +187,10 @@ struct VIEWER_RUN {
         };
         if (!viewer->PostMessage(WM_VIEWER_COMMAND, reinterpret_cast<uintptr_t>(&call), 0))
             return false;
-        if (WaitFor([&] { return done.load(); }))
+        // A call may render a full shadow map: under the sanitizers and a
+        // loaded software renderer that takes seconds; the bound only
+        // catches a viewer that never runs it.
+        if (WaitFor([&] { return done.load(); }, 30000))
             return true;
         ADD_FAILURE() << "the viewer did not run the call in time";
         // call must outlive a late run: wait for the end of the viewer.
