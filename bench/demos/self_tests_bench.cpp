@@ -2,7 +2,7 @@
 // (goal: within 100 ms), 10,000 scoring records written into the test dump
 // (goal: within 50 ms), and the relation-speed test's phases on the base
 // memory, the walk of every concept among them (goal: within 2 s).
-#include "../../tests/demos/base_memory.h"
+#include "../../tests/language/understanding/base_memory.h"
 #include "core/log.h"
 #include "core/test_dump.h"
 #include "demos/relation_speed.h"

@@ -3,6 +3,7 @@
 
 #include "memory/engine/structure/action_chain.h"
 #include "memory/model/element_memory.h"
+#include "memory/model/relation.h"
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
 
@@ -15,15 +16,9 @@ constexpr uint32_t kConceptSituationLink = 0x400;
 // An instance of the first level, for a bound target the rule already names.
 constexpr uint32_t kCreateInstance = 0x200;
 
-uint32_t LinkFlags(INTERFACEABLE* link)
-{
-    CONCEPT* c = CONCEPT::Cast(link);
-    return c ? c->conceptFlags : 0;
-}
-
 bool IsInheritanceRecord(const RELATION_DATA_t& record)
 {
-    return (LinkFlags(record.L) & kConceptInheritanceLink) != 0;
+    return (ConceptFlagsOf(record.L) & kConceptInheritanceLink) != 0;
 }
 
 // The other of S and T for a slot.
@@ -168,7 +163,7 @@ COMPLETE_RELATION* NextInferenceRule(INTERFACEABLE* filler, CONCEPT* role, RITER
             continue;
         if (record.EndCount() != 3 || IsInheritanceRecord(record))
             continue;
-        if ((LinkFlags(record.L) & kConceptFollowLink) || CONCEPT::ElementIsA(record.L, m->data.L))
+        if ((ConceptFlagsOf(record.L) & kConceptFollowLink) || CONCEPT::ElementIsA(record.L, m->data.L))
             continue;
         if (!ReferencesLinksExactly(b, m))
             continue;
@@ -256,7 +251,7 @@ bool AreContextLinked(RELATION* x, RELATION* y)
         if (!found.entry || !found.entry->relation)
             return false;
         INTERFACEABLE* link = found.entry->relation->data.L;
-        if ((LinkFlags(link) & (kConceptFollowLink | kConceptSituationLink)) ||
+        if ((ConceptFlagsOf(link) & (kConceptFollowLink | kConceptSituationLink)) ||
             (context && CONCEPT::ElementIsA(link, context)))
             return true;
     }

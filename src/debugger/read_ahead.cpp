@@ -41,8 +41,10 @@ void MEMORY_WATCH_WINDOW::ReadAhead(const uintptr_t* addresses, int32_t count)
     if (ahead.reads.empty())
         return;
     process->ReadBatch(ahead.reads.data(), ahead.reads.size());
+    // A read's buffer is its slot's block.
     for (const platform::REMOTE_READ& read : ahead.reads)
-        ahead.got[static_cast<size_t>(*ahead.slotOf.Find(read.address))] = read.got;
+        ahead.got[static_cast<size_t>(static_cast<uint8_t*>(read.buffer) - ahead.bytes.data()) /
+                  READ_AHEAD::kBlockBytes] = read.got;
 }
 
 size_t MEMORY_WATCH_WINDOW::ReadRemote(uintptr_t address, void* buffer, size_t size)

@@ -29,11 +29,6 @@ struct DINNER : STRUCTURE_GRAPH {
         Fact(dinner, situationAction, eat);
     }
 
-    RELATION* Fact(CONCEPT* s, CONCEPT* l, CONCEPT* t, float truth = 1.0f)
-    {
-        return g.memory.NewRelation(RELATION_DATA_t(s, l, t, nullptr, truth, 0), 0);
-    }
-
     // The concepts in the situation of node.
     std::vector<CONCEPT*> Situation(CONCEPT* node)
     {

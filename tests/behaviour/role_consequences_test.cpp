@@ -42,11 +42,6 @@ struct GIVING : STRUCTURE_GRAPH {
         Fact(pierre, hold, apple);
     }
 
-    RELATION* Fact(CONCEPT* s, CONCEPT* l, CONCEPT* t, float truth = 1.0f, int32_t flags = 0)
-    {
-        return g.memory.NewRelation(RELATION_DATA_t(s, l, t, nullptr, truth, 0), flags);
-    }
-
     // "<S, L, T> truth" of every relation at node with the link (kinds included).
     static std::vector<std::string> Held(CONCEPT* node, CONCEPT* link)
     {

@@ -5,6 +5,7 @@
 
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
+#include "platform/child_process.h"
 #include "platform/gl_window.h"
 #include "platform/modules.h"
 #include "platform/remote_process.h"
@@ -66,20 +67,18 @@ constexpr char kRefusedRunVariable[] = "BREVANTA_DEBUGGER_TEST_UNPRIVILEGED_RUN"
 
 // Runs DebugOtherProcess on this process from a fresh copy of this program
 // that gives up its privileges first; answers its exit status (-1 when it
-// did not exit, as when its alarm ended it after 60 s).
+// did not exit, as when it was killed after 60 s).
 int32_t DebugFromUnprivilegedChild()
 {
-    pid_t child = ::fork();
-    if (child == 0) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%d", static_cast<int>(::getppid()));
-        ::setenv(kRefusedRunVariable, value, 1);
-        ::alarm(60); // kept across the exec: a run that opened a window after all ends
-        ExecOwnDisabledTest("DebugOtherProcess.DISABLED_RunWithoutPrivileges");
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A disabled test of this program, so that a test run lists it as not
+    // run rather than skipped; the variable tells it the process to watch.
+    const char* argv[] = {"/proc/self/exe", "--gtest_filter=DebugOtherProcess.DISABLED_RunWithoutPrivileges",
+                          "--gtest_also_run_disabled_tests", nullptr};
+    ::setenv(kRefusedRunVariable, std::to_string(::getpid()).c_str(), 1);
+    // A run that opened a window after all ends with its time.
+    const platform::CHILD_RESULT result = platform::RunChildProcess(argv, 60000, 1u << 16);
+    ::unsetenv(kRefusedRunVariable);
+    return result.end == platform::CHILD_END::Exited ? result.exitCode : -1;
 }
 
 // The child of DebugFromUnprivilegedChild: exits with the debugger's result.

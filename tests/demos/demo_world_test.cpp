@@ -2,7 +2,7 @@
 // tests look up resolves, the speed test's two names have their CRC-32, the
 // baker is in the bakery, "tourner" does not mean the backward move, and a
 // truck has no kind of its own.
-#include "base_memory.h"
+#include "../language/understanding/base_memory.h"
 #include "core/crc32.h"
 #include "memory/model/concept.h"
 #include "memory/model/riter.h"

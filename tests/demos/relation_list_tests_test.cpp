@@ -2,7 +2,7 @@
 // existence score for each presence of its two relations, a truck with and
 // without a child, and the refusal of a memory that lacks their concepts.
 #include "../core/test_dump_support.h"
-#include "base_memory.h"
+#include "../language/understanding/base_memory.h"
 #include "demos/relation_suite.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory_lock.h"

@@ -3,7 +3,7 @@
 // small memory a mark left on an entry and an override to a destroyed
 // relation each fail the scan.
 #include "../core/test_dump_support.h"
-#include "base_memory.h"
+#include "../language/understanding/base_memory.h"
 #include "demos/relation_speed.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"

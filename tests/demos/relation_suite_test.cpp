@@ -3,7 +3,7 @@
 // to its present score below), the "Relations" record is strict JSON, and
 // the memory is still unblocked afterwards.
 #include "../core/test_dump_support.h"
-#include "base_memory.h"
+#include "../language/understanding/base_memory.h"
 #include "demos/relation_suite.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 // the base memory: the listed words in order, the topics, word concepts,
 // associations and meanings with their weights, a second run's names; the
 // random tree's size per branching, its links, and its repeatability.
-#include "base_memory.h"
+#include "../language/understanding/base_memory.h"
 #include "demos/word_network.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"

@@ -3,6 +3,8 @@
 // the busy flag, the draw hash of frames, and text at the UI boundary.
 #include "shell/ui/gui_backend.h"
 
+#include "gui_backend_fixture.h"
+
 #include "core/exe_path.h"
 #include "shell/ui/gui_draw_hash.h"
 
@@ -21,18 +23,8 @@ namespace {
 
 // A backend set up without a device: the font atlas is built, nothing is
 // uploaded, frames can be run and hashed.
-class GuiFrames : public ::testing::Test {
+class GuiFrames : public GUI_BACKEND_TEST {
 protected:
-    void SetUp() override
-    {
-        input.Clear();
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, nullptr);
-        ASSERT_TRUE(gui.IsInitialised());
-        // The test reads the context's input record between frames.
-        ImGui::SetCurrentContext(gui.context);
-    }
-
     ImGuiIO& Io() { return ImGui::GetIO(); }
 
     // One UI frame at the display size drawing ui; returns its draw hash.
@@ -76,8 +68,6 @@ protected:
         return pressed ? 1 : 0;
     }
 
-    GUI gui;
-    INPUT_STATE_t input;
     const uint32_t* held = nullptr;
 };
 

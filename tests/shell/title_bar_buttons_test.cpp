@@ -3,8 +3,9 @@
 // placement, presses driven with the mouse, and the title colour and halo.
 #include "shell/ui/title_bar_buttons.h"
 
-#include "shell/ui/gui_backend.h"
 #include "shell/ui/ui_theme.h"
+
+#include "gui_backend_fixture.h"
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -22,16 +23,8 @@ constexpr const char* kTitle = "Titled";
 // A backend context without a device (the program's style record exists), one
 // titled window per frame placed once, the mouse driven through the input
 // record.
-class TitleBar : public ::testing::Test {
+class TitleBar : public GUI_BACKEND_TEST {
 protected:
-    void SetUp() override
-    {
-        input.Clear();
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, nullptr);
-        ASSERT_TRUE(gui.IsInitialised());
-    }
-
     // One frame at the display size with the titled window; the body runs
     // inside it. Returns the window.
     ImGuiWindow* Frame(const std::function<void(ImGuiWindow*)>& body = nullptr, bool* open = nullptr,
@@ -74,8 +67,6 @@ protected:
                                      w->WindowBorderSize, 1);
     }
 
-    GUI gui;
-    INPUT_STATE_t input;
     int32_t display[2] = {640, 480};
     ImVec2 startPos = ImVec2(100.0f, 50.0f);
     ImVec2 startSize = ImVec2(300.0f, 200.0f);

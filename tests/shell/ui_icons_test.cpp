@@ -3,8 +3,7 @@
 // callback on a context that carries no icons.
 #include "shell/ui/ui_icons.h"
 
-#include "shell/ui/gui_backend.h"
-#include "shell/viewer/input_state.h"
+#include "gui_backend_fixture.h"
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -45,17 +44,8 @@ TEST(UiIconSet, EachIconIsASquareOfItsOwnAndOtherNumbersAreNone)
 }
 
 // A UI context made by the backend, without a device: its atlas is built.
-class UiIconAtlas : public ::testing::Test {
+class UiIconAtlas : public GUI_BACKEND_TEST {
 protected:
-    void SetUp() override
-    {
-        input.Clear();
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, nullptr);
-        ASSERT_TRUE(gui.IsInitialised());
-        ImGui::SetCurrentContext(gui.context);
-    }
-
     // What differs between the atlas's uploaded pixels (RGBA) at the icon's
     // place and its picture: white ink, transparent elsewhere; "" when they
     // agree.
@@ -87,9 +77,6 @@ protected:
             n += r.GlyphID >= UI_ICON_FIRST_CODE && r.Font == nullptr ? 1 : 0;
         return n;
     }
-
-    GUI gui;
-    INPUT_STATE_t input;
 };
 
 TEST_F(UiIconAtlas, TheBackendsAtlasCarriesEveryIconPainted)

@@ -3,8 +3,8 @@
 // series the frame after it leaves its range, change the frame's hash.
 #include "voting/plots/plot_widget.h"
 
+#include "../shell/gui_backend_fixture.h"
 #include "plot_test_ui.h"
-#include "shell/ui/gui_backend.h"
 
 #include "imgui.h"
 
@@ -14,15 +14,13 @@
 
 namespace {
 
-class PlotBackend : public ::testing::Test {
+class PlotBackend : public GUI_BACKEND_TEST {
 protected:
     void SetUp() override
     {
-        input.Clear();
-        ASSERT_TRUE(gui.CreateContext());
-        gui.Setup(nullptr, nullptr);
-        ASSERT_TRUE(gui.IsInitialised());
-        ImGui::SetCurrentContext(gui.context);
+        GUI_BACKEND_TEST::SetUp();
+        if (HasFatalFailure())
+            return;
         series.points = {{ImVec2(0.0f, 0.2f), ImVec2(1.0f, 0.5f), ImVec2(2.0f, 0.8f)}};
         series.ranges = {{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}};
         state.width = 500.0f;
@@ -43,8 +41,6 @@ protected:
         return gui.EndFrame();
     }
 
-    GUI gui;
-    INPUT_STATE_t input;
     XY_SERIES series;
     PLOT_STATE state{0x41, nullptr};
     ImVec4 area{0.0f, 0.0f, 0.0f, 0.0f};

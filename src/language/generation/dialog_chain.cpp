@@ -18,6 +18,7 @@
 #include "memory/engine/structure/sentence_model.h"
 #include "memory/model/access_names.h"
 #include "memory/model/element_create.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/relation_face.h"
@@ -31,11 +32,6 @@
 //-------------------------------------------------------------------------
 
 namespace {
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
 
 // The time concept of <node, timePosAction, T>, or null.
 CONCEPT* TimeOf(CONCEPT* node)

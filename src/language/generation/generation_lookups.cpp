@@ -14,6 +14,7 @@
 #include "memory/engine/structure/groups.h"
 #include "memory/model/access_names.h"
 #include "memory/model/access_struct.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
@@ -21,17 +22,6 @@ namespace {
 
 // Bound of the walks along element chains: a chain that loops ends here.
 constexpr int32_t kChainLimit = 256;
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-CONCEPT* Handle(INTERFACEABLE* element, ACCESS_INDEX index)
-{
-    MEMORY* memory = MemoryOf(element);
-    return memory ? memory->GetAccessConcept(index) : nullptr;
-}
 
 // The next <W, meanAction, node> after the relation end index *at; W or null.
 CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
@@ -53,11 +43,6 @@ CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
 bool CarriesWordForm(CONCEPT* node)
 {
     return node && ASSOCIATION::GetInterface(node) != nullptr;
-}
-
-bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
-{
-    return form && form->Type.Shares(bits);
 }
 
 // The group's members: targets of its own <group, groupAction, X> relations.
@@ -119,6 +104,11 @@ CONCEPT* PrecedingWordInGroup(CONCEPT* element, CONCEPT* group)
 }
 
 } // namespace
+
+bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
+{
+    return form && form->Type.Shares(bits);
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] Kinds and meanings

@@ -15,6 +15,7 @@
 #include "language/understanding/word_flags.h"
 #include "memory/model/access_names.h"
 #include "memory/model/core_types.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
@@ -24,16 +25,6 @@
 namespace {
 
 constexpr int32_t kElementLimit = 256;
-
-MEMORY* MemoryOf(const INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(const_cast<INTERFACEABLE*>(element)) : nullptr;
-}
-
-bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
-{
-    return form && form->Type.Shares(bits);
-}
 
 bool EndsWith(const char* text, char c)
 {

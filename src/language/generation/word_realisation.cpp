@@ -16,6 +16,7 @@
 #include "memory/engine/relation_questions.h"
 #include "memory/model/access_names.h"
 #include "memory/model/core_types.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 
 #include <cstdio>
@@ -25,16 +26,6 @@ namespace {
 
 // Bound of the walks along element chains: a chain that loops ends here.
 constexpr int32_t kElementLimit = 256;
-
-MEMORY* MemoryOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetMemory(element) : nullptr;
-}
-
-bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
-{
-    return form && form->Type.Shares(bits);
-}
 
 // The word's sentence group index, for the agreement of adjectives.
 int32_t GroupIndexOf(GENERATED_SENTENCE* sentence, GENERATED_WORD_GROUP* group)

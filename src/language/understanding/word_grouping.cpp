@@ -77,6 +77,13 @@ bool FormHas(CONCEPT* element, const WORD_FLAGS_t& bits)
     return form && form->Type.Shares(bits);
 }
 
+// A verb: a word whose form is one, or a verbal group made of words.
+bool IsVerbOrVerbalGroup(CONCEPT* word)
+{
+    CONCEPT* verbalGroupGR = Handle(word, AX_verbalGroupGR);
+    return FormHas(word, bVerb) || (verbalGroupGR && CONCEPT::IsA(word, verbalGroupGR));
+}
+
 } // namespace
 
 namespace TAL {
@@ -313,12 +320,8 @@ void NotePlacesOf(CONCEPT* m, CONCEPT* preposition, MEMORY* memory, PLACE_NOTES*
 bool FollowsPassive(WORD_SEQUENCE* sequence, int32_t i, MEMORY* memory)
 {
     CONCEPT* auxilaryB = memory->GetAccessConcept(AX_auxilaryB);
-    CONCEPT* verbalGroupGR = memory->GetAccessConcept(AX_verbalGroupGR);
-    auto isVerb = [&](CONCEPT* word) {
-        return FormHas(word, bVerb) || (verbalGroupGR && CONCEPT::IsA(word, verbalGroupGR));
-    };
     int32_t verb = i - 1;
-    while (verb >= 0 && !isVerb(sequence->words[verb]))
+    while (verb >= 0 && !IsVerbOrVerbalGroup(sequence->words[verb]))
         --verb;
     if (verb < 0 || !auxilaryB)
         return false;
@@ -475,10 +478,7 @@ bool OpensClause(WORD_SEQUENCE* sequence, int32_t j)
         ++j;
     if (j >= sequence->Count())
         return false;
-    CONCEPT* word = sequence->words[j];
-    CONCEPT* verbalGroupGR = Handle(word, AX_verbalGroupGR);
-    const bool verb = FormHas(word, bVerb) || (verbalGroupGR && CONCEPT::IsA(word, verbalGroupGR));
-    return verb && sequence->masks[j].Shares(kFinite);
+    return IsVerbOrVerbalGroup(sequence->words[j]) && sequence->masks[j].Shares(kFinite);
 }
 
 } // namespace

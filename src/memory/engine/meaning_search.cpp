@@ -64,13 +64,12 @@ bool HasOwnWord(INTERFACEABLE* element, CONCEPT* mean, const RELATION* definitio
     return false;
 }
 
-// Whether the walk reached its current element through an element that has
-// words of its own: the branch stops there. The start element is the root of
-// every branch: its own words hide all its ancestors' words.
+// Whether the walk reached its current element through an inherited element
+// that has words of its own: the branch stops there. (The start element is
+// the root of every branch: its own words hide all its ancestors' words; the
+// caller asks that once.)
 bool BehindAWordedElement(const RITER* it, CONCEPT* mean, const RELATION* definition)
 {
-    if (HasOwnWord(it->start, mean, definition))
-        return true;
     FRAME_ARRAY<ITER_FILTER_t> path = FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(8);
     it->CopyHistory(path);
     for (const ITER_FILTER_t& at : path)
@@ -117,6 +116,7 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEA
     }
     // The definition of "meanAction" states its roles: it is nobody's word.
     RELATION* definition = GetDefiningRelation(mean);
+    const bool stopAtStart = stopBranch && HasOwnWord(node, mean, definition);
     for (;;) {
         SEARCH_RESULT found;
         SearchRelations(node, &found, &pattern, it, 0);
@@ -139,7 +139,8 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEA
         // element reached through one of them is not read, nor the rest of
         // its branch; the words of the element where the walk stands all
         // come (a branch cut at its first word would lose its other words).
-        if (stopBranch && queued && IsFiltered(it) && BehindAWordedElement(it, mean, definition)) {
+        if (stopBranch && queued && IsFiltered(it) &&
+            (stopAtStart || BehindAWordedElement(it, mean, definition))) {
             if (!it->AbandonBranch())
                 return result;
             continue;

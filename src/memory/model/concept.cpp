@@ -448,19 +448,10 @@ MEMORY* ReadDumpConcept(CONCEPT* node, MEMORY* memory, const JSON_NODE* record)
         if (key == keyI) {
             int32_t wanted = DumpReadWantedId(field, "concept");
             TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_CONCEPT)) : nullptr;
-            if (table) {
-                // A record naming its identifier twice: the first entry must
-                // not keep naming the concept, or it would outlive it there.
-                ID_INDEX* index = table->GetIdIndex();
-                if (node->id >= 0) {
-                    ID_TREE_NODE* former = index->tree.Find(static_cast<uint32_t>(node->id));
-                    if (former && former->value == reinterpret_cast<uintptr_t>(node))
-                        former->value = 0;
-                }
-                index->Insert(node, &node->id, wanted);
-            } else {
+            if (table)
+                table->GetIdIndex()->Insert(node, &node->id, wanted);
+            else
                 node->id = wanted;
-            }
         } else if (key == keyF) {
             node->conceptFlags = static_cast<uint32_t>(DumpReadInt64(field));
         } else if (key == keyD) {

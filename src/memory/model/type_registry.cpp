@@ -102,6 +102,8 @@ void* ID_INDEX::Find(int32_t id, int shift) const
 
 ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
 {
+    if (outId && *outId >= 0)
+        ClearEntry(*outId, element);
     int32_t id;
     // The taken test uses the identifier as given, without the shift. An
     // identifier out of range is refused like a taken one: id + 1 must stay
@@ -128,6 +130,13 @@ ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
         return node;
     }
     return tree.Insert(static_cast<uint32_t>(id), reinterpret_cast<uintptr_t>(element));
+}
+
+void ID_INDEX::ClearEntry(int32_t id, const void* element)
+{
+    ID_TREE_NODE* node = tree.Find(static_cast<uint32_t>(id));
+    if (node && node->value == reinterpret_cast<uintptr_t>(element))
+        node->value = 0;
 }
 
 void ID_INDEX::SetEntry(int32_t id, void* element)
@@ -198,12 +207,8 @@ void TYPE_TABLE::Remove(void* object)
 {
     // An element leaves the id index with the table: an entry left behind
     // would hand the destroyed element to every look-up of its identifier.
-    if (idIndex && object && type && type->AsElementType()) {
-        auto* element = static_cast<INTERFACEABLE*>(object);
-        ID_TREE_NODE* node = idIndex->tree.Find(static_cast<uint32_t>(element->id));
-        if (node && node->value == reinterpret_cast<uintptr_t>(object))
-            node->value = 0;
-    }
+    if (idIndex && object && type && type->AsElementType())
+        idIndex->ClearEntry(static_cast<INTERFACEABLE*>(object)->id, object);
     int32_t slot = getSlot(object);
     // The slot must name this very object: a stale slot would take another
     // element out of the table.

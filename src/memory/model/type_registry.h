@@ -146,7 +146,11 @@ struct ID_INDEX {
     // Gives the element an identifier (the wanted one when free and in range,
     // else the next free one), writes it to *outId and enters it. Null, with
     // *outId -1, when no identifier is left.
+    // An element entered again leaves its former entry (*outId's) empty: the
+    // entry would outlive it there.
     ID_TREE_NODE* Insert(void* element, int32_t* outId, int32_t wanted);
+    // Empties the entry of id when it names element.
+    void ClearEntry(int32_t id, const void* element);
     // Sets the entry of id to element, inserting it when missing.
     void SetEntry(int32_t id, void* element);
 };

@@ -17,39 +17,6 @@ MAT4D Identity()
 // Element (row r, column c).
 double& At(MAT4D& m, int r, int c) { return m.m[4 * c + r]; }
 
-MAT4D RotationX(double a)
-{
-    MAT4D m = Identity();
-    const double c = std::cos(a), s = std::sin(a);
-    At(m, 1, 1) = c;
-    At(m, 1, 2) = -s;
-    At(m, 2, 1) = s;
-    At(m, 2, 2) = c;
-    return m;
-}
-
-MAT4D RotationY(double a)
-{
-    MAT4D m = Identity();
-    const double c = std::cos(a), s = std::sin(a);
-    At(m, 0, 0) = c;
-    At(m, 0, 2) = s;
-    At(m, 2, 0) = -s;
-    At(m, 2, 2) = c;
-    return m;
-}
-
-MAT4D RotationZ(double a)
-{
-    MAT4D m = Identity();
-    const double c = std::cos(a), s = std::sin(a);
-    At(m, 0, 0) = c;
-    At(m, 0, 1) = -s;
-    At(m, 1, 0) = s;
-    At(m, 1, 1) = c;
-    return m;
-}
-
 MAT4D Times(const MAT4D& a, const MAT4D& b)
 {
     MAT4D out;
@@ -77,10 +44,14 @@ int32_t ShadowLightMatrix(MAT4D* out, const GX_SHADOW_FOCUS_t& focus, const VEC3
     // pi / 2 in single precision.
     const double yaw = std::atan2(L.z, L.x) + double(1.5707964f);
     const double pitch = std::atan2(-L.y, std::sqrt(L.z * L.z + L.x * L.x));
-    const MAT4D pitchYaw = Times(RotationX(pitch), RotationY(yaw));
+    MAT4D pitchYaw = Identity();
+    pitchYaw.RotateX(std::cos(pitch), std::sin(pitch));
+    pitchYaw.RotateY(std::cos(yaw), std::sin(yaw));
     VEC3D A = Apply(pitchYaw, Q[3], h), B = Apply(pitchYaw, Q[2], h);
     const double roll = -std::atan2(A.y - B.y, A.x - B.x);
-    const MAT4D M = Times(RotationZ(roll), pitchYaw);
+    MAT4D rollZ = Identity();
+    rollZ.RotateByCosSin(std::cos(roll), std::sin(roll));
+    const MAT4D M = Times(rollZ, pitchYaw);
 
     const VEC3D P0 = Apply(M, Q[0], h), P1 = Apply(M, Q[1], h), P2 = Apply(M, Q[2], h), P3 = Apply(M, Q[3], h);
     double sx = 0.0, sy = 0.0, sz = 0.0, height = 0.0;

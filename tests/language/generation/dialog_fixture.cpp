@@ -1,40 +1,17 @@
 // The dialog tests' memory from the generated base dump.
 #include "dialog_fixture.h"
 
-#include "language/understanding/lexicon_hooks.h"
+#include "../understanding/base_memory.h"
+
 #include "language/understanding/sentence_models.h"
-#include "memory/engine/memory_load_save.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory_lock.h"
-#include "memory/model/memory_services.h"
-
-namespace {
-
-void LoadBaseDump(MEMORY* memory)
-{
-    MemoryLoadFrom(memory, BREVANTA_BASE_DUMP);
-}
-
-MEMORY_OPTIONS_t Options()
-{
-    MEMORY_OPTIONS_t options;
-    // No update thread, no concept passes, not blocked (a block reason shows
-    // what a test did), offline, no queueing, no audio, no viewer link.
-    MakeMemoryOptions(&options, 0x7B);
-    return options;
-}
-
-} // namespace
 
 DIALOG_MEMORY::DIALOG_MEMORY(const char* name)
 {
-    InstallLexiconHooks();
-    void (*saved)(MEMORY*) = GetMemoryServices().load;
-    GetMemoryServices().load = LoadBaseDump;
-    memory = new MEMORY(name, Options());
-    GetMemoryServices().load = saved;
+    memory = MakeBaseMemory(name).release();
     MEMORY_LOCK lock(memory);
     TAL::CreateDefaultModels(memory);
     agent = memory->GetOwnerConcept();

@@ -45,6 +45,12 @@ CONCEPT* Named(const char* name)
     return RecognitionMemory().memory->FindConceptByName(name);
 }
 
+// The sentence means the concept: <sentence, mean, meaning>.
+bool Means(const SAID& said, INTERFACEABLE* meaning)
+{
+    return HasRelation(said.sentence, RecognitionMemory().memory->GetAccessConcept(AX_meanAction), meaning, nullptr);
+}
+
 // The latest relation with a target made after the mark, whose subject is
 // the named concept and whose link is a kind of the named action; null
 // when none.
@@ -75,7 +81,7 @@ TEST(Understanding, ADeclarativeSentence)
     EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("apple")));
     EXPECT_GT(h.fTruth, 0.0f);
     CONCEPT* instance = CONCEPT::Cast(h.L);
-    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), instance, nullptr));
+    EXPECT_TRUE(Means(said, instance));
     EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, instance));
 }
 
@@ -125,7 +131,7 @@ TEST(Understanding, TwoClausesJoinedByEt)
     EXPECT_TRUE(CONCEPT::ElementIsA(drunk->data.T, Named("water"))) << EndNames(drunk->data);
     EXPECT_TRUE(HasRelation(CONCEPT::Cast(eaten->data.L), Named("andAction"), CONCEPT::Cast(drunk->data.L), nullptr));
     for (RELATION* r : {eaten, drunk}) {
-        EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), r->data.L, nullptr));
+        EXPECT_TRUE(Means(said, r->data.L));
         EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, r->data.L));
     }
 }
@@ -144,8 +150,8 @@ TEST(Understanding, AVerbChain)
     ASSERT_NE(eaten, nullptr);
     ASSERT_NE(wanted, nullptr);
     EXPECT_EQ(wanted->data.T, eaten->data.L) << EndNames(wanted->data);
-    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), wanted->data.L, nullptr));
-    EXPECT_TRUE(HasRelation(said.sentence, m.memory->GetAccessConcept(AX_meanAction), eaten->data.L, nullptr));
+    EXPECT_TRUE(Means(said, wanted->data.L));
+    EXPECT_TRUE(Means(said, eaten->data.L));
     // The chain's result is what the verbs mean: the speech act is about it.
     EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, eaten->data.L));
 }

@@ -22,11 +22,6 @@ struct CHAIN : STRUCTURE_GRAPH {
     CONCEPT* cook = Act("cookAction");
     CONCEPT* wash = Act("washAction");
     CONCEPT* sleep = Act("sleepAction");
-
-    RELATION* Fact(CONCEPT* s, CONCEPT* l, CONCEPT* t)
-    {
-        return g.memory.NewRelation(RELATION_DATA_t(s, l, t, nullptr, 1.0f, 0), 0);
-    }
 };
 
 TEST(ActionChain, EndsDescendingFromTheGoalInWalkOrder)

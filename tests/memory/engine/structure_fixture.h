@@ -78,6 +78,12 @@ struct STRUCTURE_GRAPH {
         return definition;
     }
 
+    // A new relation <s, l, t>, with NewRelation's creation flags.
+    RELATION* Fact(CONCEPT* s, CONCEPT* l, CONCEPT* t, float truth = 1.0f, int32_t flags = 0)
+    {
+        return g.memory.NewRelation(RELATION_DATA_t(s, l, t, nullptr, truth, 0), flags);
+    }
+
     // Element ids carry built-in categories: the helpers set the bits the test means.
     CONCEPT* Plain(const char* name, uint16_t level, CONCEPT* parent)
     {

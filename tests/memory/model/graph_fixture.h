@@ -40,7 +40,7 @@ struct GRAPH {
 
     // A relation made without any of the creation checks (data as a loaded
     // file may hold it).
-    RELATION* Raw(CONCEPT* s, INTERFACEABLE* l, CONCEPT* t, float truth)
+    RELATION* Raw(CONCEPT* s, INTERFACEABLE* l, CONCEPT* t, float truth = 1.0f)
     {
         RELATION_DATA_t record(s, l, t, nullptr, truth, 0);
         return memory.NewRelation(record, 0x80);

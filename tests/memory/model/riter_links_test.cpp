@@ -32,7 +32,6 @@ struct LINK_GRAPH : GRAPH {
         // An inheritance link is an action of the state kind, as in a loaded memory.
         inherit->conceptFlags |= 0xA0;
     }
-    RELATION* Rel(CONCEPT* s, CONCEPT* l, CONCEPT* t, float truth = 1.0f) { return Raw(s, l, t, truth); }
 };
 
 std::string Name(INTERFACEABLE* element)
@@ -86,8 +85,8 @@ struct STATES : LINK_GRAPH {
         Parent(s1p, s1);
         Parent(b_, b);
         Parent(c_, c);
-        Rel(a, s1, b);
-        Rel(b, s1p, c);
+        Raw(a, s1, b);
+        Raw(b, s1p, c);
     }
 };
 
@@ -114,7 +113,7 @@ TEST(RiterLinks, TheViewTakesTheSlotAndLinkThatTheAcceptanceChose)
         CONCEPT* c = g.Make("C", 1);
         CONCEPT* c1 = g.Make("C'", 1);
         CONCEPT* c2 = g.Make("C''", 1);
-        g.Rel(a, p, c, truth);
+        g.Raw(a, p, c, truth);
         g.Parent(c1, c);
         g.Parent(c2, c1);
         const std::string sign = truth < 0.0f ? " -" : "";
@@ -131,10 +130,10 @@ TEST(RiterLinks, AChainThatComesBackWalksAnElementFromItsOtherSide)
     CONCEPT* c = g.Make("C", 1);
     CONCEPT* d = g.Make("D", 1);
     CONCEPT* fol = g.Make("fol", 0, kFollow);
-    g.Rel(a, fol, b);
-    g.Rel(b, fol, c);
-    g.Rel(c, fol, d);
-    g.Rel(d, fol, a);
+    g.Raw(a, fol, b);
+    g.Raw(b, fol, c);
+    g.Raw(c, fol, d);
+    g.Raw(d, fol, a);
     // Forwards A follows B, C and D; backwards D, C and B lead to A; and the
     // loop closes once from each side.
     EXPECT_EQ(Seen(a, true), Sorted({"<A,fol,B>", "<A,fol,C>", "<A,fol,D>", "<B,fol,A>", "<C,fol,A>", "<D,fol,A>",
@@ -156,7 +155,7 @@ TEST(RiterLinks, ASecondWayToTheSameViewWalksNothingTwice)
     g.Parent(rex, pet);
     g.Parent(dog, animal);
     g.Parent(pet, animal);
-    g.Rel(animal, eats, food);
+    g.Raw(animal, eats, food);
     EXPECT_EQ(Seen(rex, false), Sorted({"<Rex,inheriteAction,Dog>", "<Rex,inheriteAction,Pet>",
                                         "<Rex,inheriteAction,Animal>", "<Rex,inheriteAction,Animal>",
                                         "<Rex,eats,Food>"}));
@@ -169,8 +168,8 @@ TEST(RiterLinks, ASecondWayToTheSameViewWalksNothingTwice)
     CONCEPT* b2 = h.Make("B2", 0, kPerform);
     CONCEPT* c = h.Make("C", 1);
     CONCEPT* c1 = h.Make("C'", 1);
-    h.Rel(a, b1, c, -1.0f);
-    h.Rel(a, b2, c, -1.0f);
+    h.Raw(a, b1, c, -1.0f);
+    h.Raw(a, b2, c, -1.0f);
     h.Parent(c1, c);
     EXPECT_EQ(Seen(a, true), Sorted({"<A,B1,C> -", "<A,B2,C> -", "<A,B1,C'> -*", "<A,B2,C'> -*"}));
 }
@@ -186,10 +185,10 @@ TEST(RiterLinks, ASituationHandsItsOwnersPositionsAndFollowsOn)
     CONCEPT* sit = g.Make("sit", 0, kSituation);
     CONCEPT* geo = g.Make("geo", 0, kGeo);
     CONCEPT* fol = g.Make("fol", 0, kFollow);
-    g.Rel(a, sit, b);
-    g.Rel(b, sit, c);
-    g.Rel(a, geo, p);
-    g.Rel(a, fol, f);
+    g.Raw(a, sit, b);
+    g.Raw(b, sit, c);
+    g.Raw(a, geo, p);
+    g.Raw(a, fol, f);
     // A's situations include its situations' situations.
     EXPECT_EQ(Seen(a, true), Sorted({"<A,sit,B>", "<A,sit,C>", "<A,geo,P>", "<A,fol,F>"}));
     // B, a situation of A, is where A is and is followed by what follows A.
@@ -207,13 +206,13 @@ TEST(RiterLinks, AClassOfManyChildrenShowsItsOwnRelationsToEachChild)
     CONCEPT* food = g.Make("Food", 1);
     CONCEPT* has = g.Make("has", 0, kState);
     CONCEPT* eats = g.Make("eats", 0, kState);
-    g.Rel(owner, has, cls);
+    g.Raw(owner, has, cls);
     std::vector<CONCEPT*> children;
     for (int i = 0; i < 3 * kSubjectIndexThreshold; ++i) {
         children.push_back(g.Make(("Child" + std::to_string(i)).c_str(), 1));
         g.Parent(children.back(), cls);
     }
-    g.Rel(cls, eats, food);
+    g.Raw(cls, eats, food);
     ASSERT_TRUE(cls->subjectIndexed);
     for (CONCEPT* child : {children.front(), children.back()}) {
         const std::string name = Name(child);

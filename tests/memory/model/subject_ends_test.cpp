@@ -45,20 +45,12 @@ std::vector<COMPLETE_RELATION*> PlainNonChildEnds(const CONCEPT* node)
     return out;
 }
 
-std::vector<COMPLETE_RELATION*> IndexedNonChildEnds(CONCEPT* node)
+// The records one of the concept's indexed readers gives, from the start.
+std::vector<COMPLETE_RELATION*> Indexed(CONCEPT* node, COMPLETE_RELATION* (*next)(CONCEPT*, int32_t*))
 {
     std::vector<COMPLETE_RELATION*> out;
-    int32_t next = 0;
-    while (COMPLETE_RELATION* entry = CONCEPT::NextNonChildEnd(node, &next))
-        out.push_back(entry);
-    return out;
-}
-
-std::vector<COMPLETE_RELATION*> IndexedSubjectEnds(CONCEPT* node)
-{
-    std::vector<COMPLETE_RELATION*> out;
-    int32_t next = 0;
-    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next))
+    int32_t position = 0;
+    while (COMPLETE_RELATION* entry = next(node, &position))
         out.push_back(entry);
     return out;
 }
@@ -212,8 +204,10 @@ struct RANDOM_GRAPH : GRAPH {
 void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
 {
     for (CONCEPT* c : g.all) {
-        ASSERT_EQ(IndexedSubjectEnds(c), PlainSubjectEnds(c)) << step << ": " << INTERFACEABLE::GetName(c);
-        ASSERT_EQ(IndexedNonChildEnds(c), PlainNonChildEnds(c)) << step << ": " << INTERFACEABLE::GetName(c);
+        ASSERT_EQ(Indexed(c, CONCEPT::NextSubjectEnd), PlainSubjectEnds(c))
+            << step << ": " << INTERFACEABLE::GetName(c);
+        ASSERT_EQ(Indexed(c, CONCEPT::NextNonChildEnd), PlainNonChildEnds(c))
+            << step << ": " << INTERFACEABLE::GetName(c);
     }
 }
 

@@ -32,53 +32,52 @@ const FIT_CASE kOneReference = {
     {{-2, 2.5}, {-2, 1.5}, {-1, 1.5}, {-1, 2.5}},
 };
 
-TEST(ShadowGeometryTrapezoid, LeftFaceFlagZeroLeavesTheRectangle)
+// Fits that give back one of their inputs: the rectangle, or the view quad
+// when it already holds the inner points.
+TEST(ShadowGeometryTrapezoid, FitsThatKeepAnInput)
 {
-    GROUND_POINT_t quad[4];
-    Fit(kOneReference, 0, quad);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Near(quad[i], kOneReference.rectangle[i])) << "Q" << i;
-}
-
-TEST(ShadowGeometryTrapezoid, ViewQuadHoldingTheInnerPoints)
-{
-    const FIT_CASE c = {
-        {{0, 5}, {0, -5}, {10, -5}, {10, 5}},
-        {{0, 1}, {0, -1}, {10, -5}, {10, 5}},
-        {{1, 0.5}, {1, -0.5}, {2, -0.5}, {2, 0.5}},
+    enum KEPT { RECTANGLE, VIEW };
+    const struct {
+        const char* name;
+        FIT_CASE fit;
+        int32_t leftFaceFlag;
+        KEPT kept;
+    } cases[] = {
+        {"left face flag zero", kOneReference, 0, RECTANGLE},
+        {"view quad holding the inner points",
+         {
+             {{0, 5}, {0, -5}, {10, -5}, {10, 5}},
+             {{0, 1}, {0, -1}, {10, -5}, {10, 5}},
+             {{1, 0.5}, {1, -0.5}, {2, -0.5}, {2, 0.5}},
+         },
+         1,
+         VIEW},
+        // The view quad runs along three rectangle edges; an inner point lies
+        // right of its fourth edge.
+        {"several reference edges",
+         {
+             {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+             {{0, 0}, {10, 0}, {10, 10}, {2, 10}},
+             {{5, 4}, {6, 5}, {5, 6}, {0.5, 8}},
+         },
+         1,
+         RECTANGLE},
+        {"no reference edge",
+         {
+             {{-3, 6}, {-3, -6}, {11, -6}, {11, 6}},
+             {{0, 1}, {0, -1}, {10, -5}, {10, 5}},
+             {{-2, 2.5}, {-2, 1.5}, {-1, 1.5}, {-1, 2.5}},
+         },
+         1,
+         RECTANGLE},
     };
-    GROUND_POINT_t quad[4];
-    Fit(c, 1, quad);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Near(quad[i], c.view[i])) << "Q" << i;
-}
-
-TEST(ShadowGeometryTrapezoid, SeveralReferenceEdgesKeepTheRectangle)
-{
-    // The view quad runs along three rectangle edges; an inner point lies
-    // right of its fourth edge.
-    const FIT_CASE c = {
-        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-        {{0, 0}, {10, 0}, {10, 10}, {2, 10}},
-        {{5, 4}, {6, 5}, {5, 6}, {0.5, 8}},
-    };
-    GROUND_POINT_t quad[4];
-    Fit(c, 1, quad);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Near(quad[i], c.rectangle[i])) << "Q" << i;
-}
-
-TEST(ShadowGeometryTrapezoid, NoReferenceEdgeKeepsTheRectangle)
-{
-    const FIT_CASE c = {
-        {{-3, 6}, {-3, -6}, {11, -6}, {11, 6}},
-        {{0, 1}, {0, -1}, {10, -5}, {10, 5}},
-        {{-2, 2.5}, {-2, 1.5}, {-1, 1.5}, {-1, 2.5}},
-    };
-    GROUND_POINT_t quad[4];
-    Fit(c, 1, quad);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Near(quad[i], c.rectangle[i])) << "Q" << i;
+    for (const auto& c : cases) {
+        GROUND_POINT_t quad[4];
+        Fit(c.fit, c.leftFaceFlag, quad);
+        const GROUND_POINT_t* expected = c.kept == VIEW ? c.fit.view : c.fit.rectangle;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(Near(quad[i], expected[i])) << c.name << ": Q" << i;
+    }
 }
 
 TEST(ShadowGeometryTrapezoid, OneReferenceEdgeGivesASymmetricTrapezoid)

@@ -1,7 +1,8 @@
-// The memory the self-tests run on: built as the program's entry builds it
-// (load, lexicon tables, repair passes) from the base dump that tools/lexicon
-// generates into the build tree, without thread, audio, link or service, and
-// not blocked at its start, so that a block reason shows what a test did.
+// The memory the self-tests and the dialog tests run on: built as the
+// program's entry builds it (load, lexicon tables, repair passes) from the
+// base dump that tools/lexicon generates into the build tree, without thread,
+// audio, link or service, and not blocked at its start, so that a block
+// reason shows what a test did.
 #pragma once
 
 #include "language/understanding/lexicon_hooks.h"
@@ -17,7 +18,7 @@ inline void LoadGeneratedBaseDump(MEMORY* memory)
     MemoryLoadFrom(memory, BREVANTA_BASE_DUMP);
 }
 
-inline std::unique_ptr<MEMORY> MakeBaseMemory()
+inline std::unique_ptr<MEMORY> MakeBaseMemory(const char* name = "SelfTests")
 {
     InstallLexiconHooks();
     void (*saved)(MEMORY*) = GetMemoryServices().load;
@@ -26,7 +27,7 @@ inline std::unique_ptr<MEMORY> MakeBaseMemory()
     // No update thread, no concept passes, not blocked, offline, no
     // queueing, no audio, no viewer link.
     MakeMemoryOptions(&options, 0x7B);
-    auto memory = std::make_unique<MEMORY>("SelfTests", options);
+    auto memory = std::make_unique<MEMORY>(name, options);
     GetMemoryServices().load = saved;
     return memory;
 }
