@@ -1,0 +1,1 @@
+#include "../audio/lsan_suppressions.cpp"
