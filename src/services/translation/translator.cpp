@@ -1,0 +1,205 @@
+// TRANSLATOR: requests, answers and the cache file.
+//
+// Index of this file:
+// [SECTION] Cache keys
+// [SECTION] Translation
+// [SECTION] Cache file
+#include "services/translation/translator.h"
+
+#include "core/crc32.h"
+#include "core/http/http_auth.h"
+#include "core/json_reader.h"
+#include "core/log.h"
+#include "core/temp_file.h"
+#include "core/text_encoding.h"
+#include "platform/file_system.h"
+#include "services/service_endpoints.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kTranslationsKey = 0xC6B7DA87u; // "translations"
+constexpr uint32_t kTextKey = 0x3B8BA7C7u;         // "text"
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Cache keys
+//-------------------------------------------------------------------------
+
+uint32_t TRANSLATOR::MakeCacheKey(const char* text, const char* source, const char* target)
+{
+    uint32_t key = Crc32(text, -1, 0);
+    key = Crc32("_", 1, key);
+    key = Crc32(source, -1, key);
+    key = Crc32("_", 1, key);
+    return Crc32(target, -1, key);
+}
+
+std::string TRANSLATOR::MakeKeyText(const char* text, const char* source, const char* target)
+{
+    return std::string(text) + "_" + source + "_" + target;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Translation
+//-------------------------------------------------------------------------
+
+TRANSLATOR::TRANSLATOR(const char* path)
+{
+    if (path)
+        cachePath = path;
+    LoadCache();
+}
+
+TRANSLATOR::~TRANSLATOR()
+{
+    SaveCache();
+    connection.Close();
+}
+
+const char* TRANSLATOR::Translate(const char* text, const char* source, const char* target)
+{
+    if (!text || !source || !target)
+        return nullptr;
+    const uint32_t key = MakeCacheKey(text, source, target);
+    if (const char* known = STRING_HASH_MAP::Find(cache.valueTexts, key))
+        return known;
+    if (HttpNowMs() < quietUntilMs)
+        return nullptr;
+
+    const SERVICE_ENDPOINT endpoint = TranslationEndpoint();
+    if (endpoint.url.empty()) {
+        if (!missingUrlLogged)
+            LogPrintf("Translation: no \"%s\" in the service settings; nothing is translated\n",
+                      kTranslateUrlSetting);
+        missingUrlLogged = 1;
+        return nullptr;
+    }
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    const int32_t utf8Length = AnsiToUtf8(text, length, nullptr);
+    if (utf8Length > kMaxTextBytes)
+        return nullptr;
+    std::vector<char> utf8(static_cast<size_t>(utf8Length) + 1);
+    AnsiToUtf8(text, length, utf8.data());
+    utf8[static_cast<size_t>(utf8Length)] = 0;
+    std::vector<char> escaped(static_cast<size_t>(utf8Length) * 3 + 1);
+    PercentEncode(escaped.data(), utf8.data(), 1);
+
+    // The address holds the key: it is never logged.
+    url = endpoint.url + "/v2/translate?auth_key=" + endpoint.key + ":fx&text=" + escaped.data() +
+          "&target_lang=" + target + "&source_lang=" + source;
+    request.method = HTTP_GET;
+    request.url = url.c_str();
+    request.timeoutMs = endpoint.timeoutMs;
+    request.deadlineMs = endpoint.timeoutMs;
+    const int32_t got = HttpsGetKeepAlive(&request, &connection);
+    request.url = "";
+
+    const char* translation = nullptr;
+    if (got >= 1) {
+        JSON_DOC doc(reinterpret_cast<const char*>(response.data), static_cast<size_t>(got));
+        const JSON_NODE* list = doc.result == 1 ? JSON_NODE::FindChild(&doc.root, kTranslationsKey) : nullptr;
+        if (list && (list->flags & kJsonArray) && list->childCount > 0) {
+            const JSON_NODE* first = JSON_NODE::GetChildren(list).first;
+            const JSON_NODE* node = JSON_NODE::FindChild(first, kTextKey);
+            if (node && (node->flags & kJsonText)) {
+                const std::string keyText = MakeKeyText(text, source, target);
+                translation = cache.InsertPair(key, keyText.c_str(), static_cast<int32_t>(keyText.size()),
+                                               node->value.text.chars, node->value.text.length);
+            }
+        }
+    }
+    if (!translation)
+        quietUntilMs = HttpNowMs() + kFailurePauseMs;
+    return translation;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Cache file
+//-------------------------------------------------------------------------
+
+void AppendQuotedCacheText(std::string* out, const char* text)
+{
+    out->push_back('"');
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        switch (c) {
+        case '"': *out += "\\\""; break;
+        case '\\': *out += "\\\\"; break;
+        case '\n': *out += "\\n"; break;
+        case '\r': *out += "\\r"; break;
+        case '\t': *out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X", c);
+                *out += escape;
+            } else {
+                out->push_back(static_cast<char>(c));
+            }
+        }
+    }
+    out->push_back('"');
+}
+
+std::string CacheFileText(const STRING_HASH_MAP& cache)
+{
+    std::string out = "{";
+    int32_t written = 0;
+    uint32_t* cursor = nullptr;
+    uintptr_t* value = nullptr;
+    while (cache.valueTexts.Next(&cursor, &value)) {
+        const char* keyText = STRING_HASH_MAP::Find(cache.keyTexts, *cursor);
+        if (!keyText)
+            continue;
+        if (written++)
+            out += ",";
+        out += "\r\n\t";
+        AppendQuotedCacheText(&out, keyText);
+        out += " : ";
+        AppendQuotedCacheText(&out, reinterpret_cast<const char*>(*value));
+    }
+    return out + "\r\n}";
+}
+
+void TRANSLATOR::LoadCache()
+{
+    if (cachePath.empty() || platform::GetPathKind(cachePath.c_str(), true) != platform::PATH_KIND::kFile)
+        return;
+    JSON_DOC doc(cachePath.c_str());
+    if (doc.result != 1 || !(doc.root.flags & kJsonObject))
+        return;
+    JSON_CHILDREN members = JSON_NODE::GetChildren(&doc.root);
+    for (int32_t i = 0; i < members.count; ++i) {
+        const JSON_NODE& member = members.first[i];
+        if (!member.key || !(member.flags & kJsonText))
+            continue;
+        const int32_t keyLength = static_cast<int32_t>(std::strlen(member.key));
+        cache.InsertPair(Crc32(member.key, keyLength, 0), member.key, keyLength, member.value.text.chars,
+                         member.value.text.length);
+    }
+}
+
+int TRANSLATOR::SaveCache()
+{
+    if (cachePath.empty())
+        return 0;
+    const std::string text = CacheFileText(cache);
+    TEMP_FILE file;
+    int saved = file.Open(cachePath.c_str(), "wb");
+    if (saved && std::fwrite(text.data(), 1, text.size(), file.file) != text.size()) {
+        // A short write must not replace the old file: the temporary one goes.
+        file.finalName[0] = 0;
+        saved = 0;
+    }
+    saved = file.Commit() && saved;
+    if (!saved && !saveFailureLogged) {
+        LogPrintf("Translation cache \"%s\" could not be saved; the previous file is kept\n", cachePath.c_str());
+        saveFailureLogged = 1;
+    }
+    return saved;
+}

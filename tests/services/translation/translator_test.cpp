@@ -1,0 +1,246 @@
+// The translation client against the loopback HTTPS server: the exact
+// request, the cache (in memory and in its file, escapes included), the
+// kept-alive connection, failures and the pause after them, and the settings
+// that keep it silent.
+#include "../service_test_server.h"
+
+#include "core/crc32.h"
+#include "core/http/http_response.h"
+#include "services/translation/translator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+using service_test::Answer;
+using service_test::SEEN_REQUEST;
+using service_test::SERVICE_SERVER;
+using service_test::SERVICE_SETTINGS_SCOPE;
+
+namespace {
+
+constexpr const char* kDefaultKey = "7f94e0c6-53d9-4e7a-9c05-d2b8f61a3e97";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TranslationBody(const std::string& text)
+{
+    return "{\"translations\":[{\"detected_source_language\":\"FR\",\"text\":\"" + text + "\"}]}";
+}
+
+// The request line of a head.
+std::string RequestLine(const SEEN_REQUEST& request)
+{
+    return request.head.substr(0, request.head.find("\r\n"));
+}
+
+struct Translator : ::testing::Test {
+    SERVICE_SERVER peer;
+    std::string cachePath;
+    std::mutex answerLock;
+    std::string status = "HTTP/1.1 200 OK"; // of every answer
+    std::string body = TranslationBody("summer");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Start([this](const SEEN_REQUEST&, int32_t) {
+            std::lock_guard<std::mutex> guard(answerLock);
+            return Answer(status.c_str(), body);
+        }));
+        char name[] = "/tmp/brevanta_translator_XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        std::remove(name);
+        cachePath = std::string(name) + ".json";
+    }
+    void TearDown() override { std::remove(cachePath.c_str()); }
+
+    void Answers(const char* statusLine, const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(answerLock);
+        status = statusLine;
+        body = text;
+    }
+    void Translates(const std::string& text) { Answers("HTTP/1.1 200 OK", TranslationBody(text)); }
+    std::string Settings() const { return "{TranslateUrl: \"" + peer.Url() + "/\"}"; }
+};
+
+} // namespace
+
+TEST_F(Translator, SendsTheEscapedTextTargetFirstAndAsksOncePerKey)
+{
+    SERVICE_SETTINGS_SCOPE settings(Settings(), &peer.certificate);
+    TRANSLATOR translator(cachePath.c_str());
+    const char* first = translator.Translate("l'\xE9t\xE9", "FR", "EN");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first, "summer");
+    ASSERT_EQ(peer.RequestCount(), 1u);
+    const SEEN_REQUEST request = peer.Requests()[0];
+    EXPECT_EQ(RequestLine(request), std::string("GET /v2/translate?auth_key=") + kDefaultKey +
+                                        ":fx&text=l%27%C3%A9t%C3%A9&target_lang=EN&source_lang=FR HTTP/1.0");
+    EXPECT_NE(request.head.find("Connection: keep-alive\r\n"), std::string::npos);
+
+    EXPECT_EQ(translator.Translate("l'\xE9t\xE9", "FR", "EN"), first) << "the second call is answered by the cache";
+    EXPECT_EQ(peer.RequestCount(), 1u);
+
+    Translates("l'\xC3\xA9t\xC3\xA9");
+    EXPECT_STREQ(translator.Translate("l'\xE9t\xE9", "EN", "FR"), "l'\xC3\xA9t\xC3\xA9")
+        << "swapped languages are another key";
+    ASSERT_EQ(peer.RequestCount(), 2u);
+    EXPECT_NE(RequestLine(peer.Requests()[1]).find("&target_lang=FR&source_lang=EN "), std::string::npos);
+    EXPECT_EQ(peer.server.connections.load(), 1) << "one kept-alive connection for both texts";
+}
+
+TEST_F(Translator, TheCacheKeyIsTheCrcOfTheJoinedText)
+{
+    EXPECT_EQ(TRANSLATOR::MakeCacheKey("chat", "FR", "EN"), Crc32("chat_FR_EN"));
+    EXPECT_EQ(TRANSLATOR::MakeKeyText("chat", "FR", "EN"), "chat_FR_EN");
+}
+
+TEST_F(Translator, ANewTranslatorAnswersFromTheFile)
+{
+    SERVICE_SETTINGS_SCOPE settings(Settings(), &peer.certificate);
+    {
+        TRANSLATOR translator(cachePath.c_str());
+        ASSERT_NE(translator.Translate("\xE9t\xE9", "FR", "EN"), nullptr);
+    }
+    EXPECT_EQ(ReadFile(cachePath), "{\r\n\t\"\xE9t\xE9_FR_EN\" : \"summer\"\r\n}") << "written when it ends";
+    TRANSLATOR again(cachePath.c_str());
+    EXPECT_STREQ(again.Translate("\xE9t\xE9", "FR", "EN"), "summer");
+    EXPECT_EQ(peer.RequestCount(), 1u);
+}
+
+TEST_F(Translator, QuotesBackslashesAndLineBreaksRoundTripThroughTheFile)
+{
+    SERVICE_SETTINGS_SCOPE settings(Settings(), &peer.certificate);
+    Translates("he said \\\"yes\\\" \\\\ then\\nno\\ttab");
+    const char* text = "il a dit \"oui\" \\ puis\nnon";
+    {
+        TRANSLATOR translator(cachePath.c_str());
+        ASSERT_STREQ(translator.Translate(text, "FR", "EN"), "he said \"yes\" \\ then\nno\ttab");
+        EXPECT_EQ(translator.SaveCache(), 1);
+    }
+    const std::string file = ReadFile(cachePath);
+    EXPECT_NE(file.find("\"il a dit \\\"oui\\\" \\\\ puis\\nnon_FR_EN\""), std::string::npos) << file;
+    TRANSLATOR again(cachePath.c_str());
+    EXPECT_STREQ(again.Translate(text, "FR", "EN"), "he said \"yes\" \\ then\nno\ttab");
+    EXPECT_EQ(peer.RequestCount(), 1u);
+}
+
+TEST_F(Translator, TheFileInItsPlainFormLoads)
+{
+    std::ofstream(cachePath, std::ios::binary) << "{\r\n\t\"chat_FR_EN\" : \"cat\",\r\n\t\"chien_FR_EN\" : \"dog\"\r\n}";
+    TRANSLATOR translator(cachePath.c_str()); // no settings: nothing could be asked
+    EXPECT_STREQ(translator.Translate("chat", "FR", "EN"), "cat");
+    EXPECT_STREQ(translator.Translate("chien", "FR", "EN"), "dog");
+    EXPECT_EQ(peer.RequestCount(), 0u);
+}
+
+TEST_F(Translator, AnEmptyCacheIsWrittenAsBracesAndLoadsEmpty)
+{
+    {
+        TRANSLATOR translator(cachePath.c_str());
+    }
+    EXPECT_EQ(ReadFile(cachePath), "{\r\n}");
+    TRANSLATOR again(cachePath.c_str());
+    EXPECT_EQ(again.cache.valueTexts.count, 0);
+    for (const char* bad : {"", "not json", "[\"a\"]", "{a: {b: 1}}"}) {
+        std::ofstream(cachePath, std::ios::binary | std::ios::trunc) << bad;
+        TRANSLATOR other(cachePath.c_str());
+        EXPECT_EQ(other.cache.valueTexts.count, 0) << "\"" << bad << "\"";
+    }
+}
+
+TEST_F(Translator, FailuresGiveNullStoreNothingAndPauseTheClient)
+{
+    SERVICE_SETTINGS_SCOPE settings(Settings(), &peer.certificate);
+    const struct {
+        const char* status;
+        const char* body;
+    } cases[] = {
+        {"HTTP/1.1 403 Forbidden", "{\"message\": \"Wrong key\"}"},
+        {"HTTP/1.1 456 Quota Exceeded", "{\"message\": \"Quota\"}"},
+        {"HTTP/1.1 200 OK", "{\"translations\": []}"},
+        {"HTTP/1.1 200 OK", "{\"translations\": {\"text\": \"x\"}}"},
+        {"HTTP/1.1 200 OK", "{\"translations\": [{\"text\": 12}]}"},
+        {"HTTP/1.1 200 OK", "not json at all"},
+    };
+    TRANSLATOR translator(cachePath.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.body);
+        Answers(c.status, c.body);
+        const size_t before = peer.RequestCount();
+        translator.quietUntilMs = 0;
+        EXPECT_EQ(translator.Translate("chat", "FR", "EN"), nullptr);
+        EXPECT_EQ(peer.RequestCount(), before + 1);
+        EXPECT_EQ(translator.cache.valueTexts.count, 0) << "nothing stored";
+        EXPECT_GT(translator.quietUntilMs, HttpNowMs() + TRANSLATOR::kFailurePauseMs - 5000);
+        EXPECT_EQ(translator.Translate("chien", "FR", "EN"), nullptr) << "paused: nothing asked";
+        EXPECT_EQ(peer.RequestCount(), before + 1);
+    }
+    Translates("cat");
+    translator.quietUntilMs = 0; // as 30 s later
+    EXPECT_STREQ(translator.Translate("chat", "FR", "EN"), "cat") << "asked again after the pause";
+}
+
+TEST_F(Translator, NothingIsSentWithoutAddressToAnUntrustedPeerOrForAnOverlongText)
+{
+    {
+        TRANSLATOR translator(nullptr); // no settings at all
+        EXPECT_EQ(translator.Translate("chat", "FR", "EN"), nullptr);
+        EXPECT_EQ(translator.Translate("chien", "FR", "EN"), nullptr);
+        EXPECT_EQ(translator.missingUrlLogged, 1);
+    }
+    {
+        SERVICE_SETTINGS_SCOPE settings("{TranslateKey: \"other-key\"}", &peer.certificate);
+        TRANSLATOR translator(nullptr);
+        EXPECT_EQ(translator.Translate("chat", "FR", "EN"), nullptr) << "a key alone sends nothing";
+    }
+    {
+        SERVICE_SETTINGS_SCOPE settings(Settings(), nullptr);
+        TRANSLATOR translator(nullptr);
+        EXPECT_EQ(translator.Translate("chat", "FR", "EN"), nullptr) << "the certificate is not trusted";
+        EXPECT_TRUE(peer.HandshakeFailed());
+    }
+    EXPECT_EQ(peer.RequestCount(), 0u);
+    {
+        SERVICE_SETTINGS_SCOPE settings(Settings(), &peer.certificate);
+        TRANSLATOR translator(nullptr);
+        const std::string longText(2049, '\xE9'); // 4098 bytes in UTF-8
+        EXPECT_EQ(translator.Translate(longText.c_str(), "FR", "EN"), nullptr);
+        EXPECT_EQ(peer.RequestCount(), 0u);
+        EXPECT_EQ(translator.quietUntilMs, 0) << "a refused text is no failure of the service";
+        const std::string longest(2048, '\xE9');
+        EXPECT_STREQ(translator.Translate(longest.c_str(), "FR", "EN"), "summer");
+    }
+}
+
+TEST_F(Translator, TheSettingsKeyReplacesTheDefaultKey)
+{
+    SERVICE_SETTINGS_SCOPE settings("{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"abc\"}",
+                                    &peer.certificate);
+    TRANSLATOR translator(nullptr);
+    ASSERT_NE(translator.Translate("chat", "FR", "EN"), nullptr);
+    EXPECT_EQ(RequestLine(peer.Requests()[0]).rfind("GET /v2/translate?auth_key=abc:fx&text=chat&", 0), 0u);
+}
+
+TEST_F(Translator, ASaveThatCannotBeWrittenReturnsZero)
+{
+    const std::string blocker = cachePath + ".file";
+    std::ofstream(blocker) << "x";
+    TRANSLATOR translator((blocker + "/TranslatorCache.json").c_str());
+    EXPECT_EQ(translator.SaveCache(), 0);
+    EXPECT_EQ(translator.saveFailureLogged, 1);
+    EXPECT_EQ(translator.SaveCache(), 0);
+    std::remove(blocker.c_str());
+}
