@@ -11,6 +11,7 @@
 #include "memory/model/static_types.h"
 #include "memory/model/memory_api.h"
 #include "memory/model/memory_services.h"
+#include "memory/model/memory_speech.h"
 #include "memory/model/core_types.h"
 #include "memory/model/update_deadline.h"
 #include "core/exports.h"
@@ -342,6 +343,9 @@ void MEMORY::Shutdown()
         return;
     shutDown = 1;
     __atomic_fetch_or(&internalFlags, kMemoryStopping, __ATOMIC_ACQ_REL);
+    // The listening loop takes the lock to hand over a transcript: it ends,
+    // and the recorder closes its device, before the lock's owners are joined.
+    StopMemorySpeech(this);
     if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.stopViewerLink)
         services.stopViewerLink(this);
     if (options & kMemoryOptionWritePermission) {

@@ -1,0 +1,250 @@
+// The listening loop on a memory with the audio option: its recorder opens
+// through a capture backend without sound card, and the test queues finished
+// recordings as the recorder does. Each recording is consumed once and its
+// file deleted; only with "bSTT" on, recording allowed and the memory running
+// does it reach the speech server, and its transcript the memory's
+// input-text callback, under the memory lock. The memory's shut-down stops
+// the loop.
+#include "../audio/fake_capture_backend.h"
+#include "../service_test_server.h"
+#include "speech_memory.h"
+
+#include "memory/model/memory_interface.h"
+#include "memory/model/memory_speech.h"
+#include "platform/file_system.h"
+#include "services/audio/recorder.h"
+#include "services/speech/listening_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using service_test::Answer;
+using service_test::SEEN_REQUEST;
+using service_test::SERVICE_SERVER;
+using service_test::SERVICE_SETTINGS_SCOPE;
+
+namespace {
+
+// What the input callback received, and whether the memory lock was held.
+struct HEARD {
+    std::mutex lock;
+    std::vector<std::string> texts;
+    std::vector<bool> locked;
+};
+HEARD g_heard;
+
+void OnInput(MEMORY* memory, const char* text)
+{
+    // Held by the calling thread: another thread cannot have it.
+    bool free = false;
+    std::thread([&] {
+        free = memory->cs.TryEnter();
+        if (free)
+            memory->cs.Leave();
+    }).join();
+    std::lock_guard<std::mutex> guard(g_heard.lock);
+    g_heard.texts.push_back(text);
+    g_heard.locked.push_back(!free);
+}
+
+template <typename F>
+bool WaitFor(F condition, int ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+struct ListeningLoop : ::testing::Test {
+    FAKE_CAPTURE_BACKEND backend;
+    SERVICE_SERVER peer;
+    std::mutex answerLock;
+    std::string transcript = "l'\xC3\xA9t\xC3\xA9 est l\xC3\xA0";
+    std::unique_ptr<MEMORY> memory;
+    MEMORY_SPEECH_t* speech = nullptr;
+    AUDIO::RECORDER* recorder = nullptr;
+    std::string folder;
+    int32_t fileNumber = 0;
+
+    void SetUp() override
+    {
+        platform::SetAudioCaptureBackend(&backend);
+        ASSERT_TRUE(peer.Start([this](const SEEN_REQUEST&, int32_t) {
+            std::lock_guard<std::mutex> guard(answerLock);
+            return Answer("HTTP/1.1 200 OK",
+                          "{\"results\":[{\"alternatives\":[{\"transcript\":\"" + transcript + "\"}]}]}");
+        }));
+        {
+            std::lock_guard<std::mutex> guard(g_heard.lock);
+            g_heard.texts.clear();
+            g_heard.locked.clear();
+        }
+        memory = MakeSpeechMemory("Listening");
+        memory->options |= kMemoryOptionAudio;
+        memory->ExchangeInputCallback(OnInput);
+        ASSERT_EQ(StartListeningLoop(memory.get()), 1);
+        speech = GetMemorySpeech(memory.get(), false);
+        ASSERT_NE(speech, nullptr);
+        recorder = speech->recorder;
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_EQ(recorder->pushToTalkKey.load(), 145u) << "Scroll Lock";
+        EXPECT_EQ(recorder->WaitForDevice(5000), 0);
+        char name[] = "/tmp/brevanta_loop_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+    }
+    void TearDown() override
+    {
+        memory.reset();
+        platform::SetAudioCaptureBackend(nullptr);
+        std::remove(folder.c_str());
+    }
+
+    void Transcribes(const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(answerLock);
+        transcript = text;
+    }
+    // A finished recording of a short tone, queued as the recorder queues one.
+    std::string Queue()
+    {
+        const std::string path = folder + "/rec" + std::to_string(fileNumber++);
+        std::vector<int16_t> tone(2048, 900);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size() * 2));
+        {
+            CS_GUARD guard(recorder->outFileCs);
+            char* owned = new char[path.size() + 1];
+            std::memcpy(owned, path.c_str(), path.size() + 1);
+            *recorder->finishedQueue.Push() = owned;
+        }
+        recorder->recordingQueued.Set();
+        return path;
+    }
+    bool Consumed(const std::string& path)
+    {
+        return WaitFor([&] { return platform::GetPathKind(path.c_str(), false) == platform::PATH_KIND::kMissing; });
+    }
+    size_t Heard()
+    {
+        std::lock_guard<std::mutex> guard(g_heard.lock);
+        return g_heard.texts.size();
+    }
+};
+
+} // namespace
+
+TEST_F(ListeningLoop, ATranscriptReachesTheCallbackInWindows1252UnderTheLock)
+{
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    speech->stt.store(1);
+    const std::string path = Queue();
+    ASSERT_TRUE(WaitFor([&] { return Heard() == 1; }));
+    EXPECT_TRUE(Consumed(path)) << "the raw file is deleted";
+    std::lock_guard<std::mutex> guard(g_heard.lock);
+    EXPECT_EQ(g_heard.texts[0], "l'\xE9t\xE9 est l\xE0");
+    EXPECT_TRUE(g_heard.locked[0]) << "the callback runs under the memory lock";
+    EXPECT_EQ(peer.RequestCount(), 1u);
+}
+
+TEST_F(ListeningLoop, RecordingsAreDroppedUnsentWhenSwitchedOffNotAllowedOrPaused)
+{
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    const struct {
+        const char* what;
+        int32_t stt;
+        bool allowed;
+        bool paused;
+    } cases[] = {
+        {"bSTT off", 0, true, false},
+        {"recording not allowed", 1, false, false},
+        {"memory paused", 1, true, true},
+    };
+    for (const auto& c : cases) {
+        speech->stt.store(c.stt);
+        recorder->SetAllowed(c.allowed);
+        memory->SetPaused(c.paused ? 1 : 0);
+        const std::string path = Queue();
+        EXPECT_TRUE(Consumed(path)) << c.what << ": the recording is dropped";
+        memory->SetPaused(0);
+    }
+    speech->stt.store(1);
+    recorder->SetAllowed(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(peer.RequestCount(), 0u) << "a dropped recording is never sent, even once the memory resumes";
+    EXPECT_EQ(Heard(), 0u);
+}
+
+TEST_F(ListeningLoop, ATranscriptNeverReadsAsRelationNotation)
+{
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    speech->stt.store(1);
+    Transcribes(" <moi, aimer, toi>");
+    Queue();
+    ASSERT_TRUE(WaitFor([&] { return Heard() == 1; }));
+    std::lock_guard<std::mutex> guard(g_heard.lock);
+    EXPECT_EQ(g_heard.texts[0], " moi, aimer, toi>");
+    EXPECT_FALSE(IsRelationNotation(g_heard.texts[0].c_str()));
+}
+
+TEST_F(ListeningLoop, WithoutACallbackOrAnAddressTheRecordingStillGoes)
+{
+    speech->stt.store(1);
+    {
+        // No address: nothing sent.
+        const std::string path = Queue();
+        EXPECT_TRUE(Consumed(path));
+    }
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    EXPECT_EQ(peer.RequestCount(), 0u);
+    memory->ExchangeInputCallback(nullptr);
+    const std::string path = Queue();
+    EXPECT_TRUE(Consumed(path));
+    EXPECT_TRUE(WaitFor([&] { return peer.RequestCount() == 1; }));
+    EXPECT_EQ(Heard(), 0u);
+}
+
+TEST_F(ListeningLoop, TheMemorysShutDownStopsTheLoopAndTheRecorder)
+{
+    const int32_t closesBefore = backend.closes;
+    const auto start = std::chrono::steady_clock::now();
+    memory.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_GT(backend.closes, closesBefore) << "the device is closed";
+}
+
+TEST(ListeningLoopSetUp, WithoutTheAudioOptionOnlyTheModelsAreMade)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("NoAudio");
+    const int32_t models = memory->GetTableFor(g_TalModelType)->elements.count;
+    EXPECT_EQ(StartListeningLoop(memory.get()), 0);
+    EXPECT_GT(memory->GetTableFor(g_TalModelType)->elements.count, models) << "the default models";
+    EXPECT_EQ(GetMemorySpeech(memory.get(), false), nullptr) << "no recorder, no thread";
+}
+
+TEST(ListeningLoopSetUp, KeepAsSpokenTextTakesOutLeadingMarks)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"bonjour", "bonjour"}, {"<a,b,c>", "a,b,c>"}, {"  <<x", "  x"}, {"<", ""}, {"", ""}, {"a <b>", "a <b>"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.in;
+        KeepAsSpokenText(text.data());
+        EXPECT_STREQ(text.c_str(), c.out) << c.in;
+    }
+}
