@@ -9,6 +9,7 @@
 // SDL_DISKAUDIOFILEIN=<the raw stream this test writes>, SDL_DISKAUDIODELAY=10,
 // BREVANTA_SPEECH_WAV=<espeak-ng's file>.
 #include "../../language/understanding/base_memory.h"
+#include "../heard_input.h"
 #include "../service_test_server.h"
 #include "spoken_stream.h"
 
@@ -36,27 +37,11 @@ using service_test::SERVICE_SETTINGS_SCOPE;
 
 namespace {
 
-std::mutex g_lock;
-std::vector<std::string> g_texts;
-std::vector<bool> g_locked;
-
-void OnInput(MEMORY* memory, const char* text)
-{
-    bool free = false;
-    std::thread([&] {
-        free = memory->cs.TryEnter();
-        if (free)
-            memory->cs.Leave();
-    }).join();
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_texts.push_back(text);
-    g_locked.push_back(!free);
-}
+using heard_input::OnInput;
 
 size_t Heard()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return g_texts.size();
+    return heard_input::Count();
 }
 
 // Regular files in folder.
@@ -109,9 +94,10 @@ TEST(ListeningDisk, ASpokenSentenceReachesTheInputCallbackAsTheServersTranscript
     EXPECT_EQ(Heard(), 1u);
     ASSERT_EQ(peer.RequestCount(), 1u) << "one recording";
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        EXPECT_EQ(g_texts[0], "l'\xE9t\xE9 est l\xE0");
-        EXPECT_TRUE(g_locked[0]) << "under the memory lock";
+        heard_input::HEARD& heard = heard_input::Heard();
+        std::lock_guard<std::mutex> guard(heard.lock);
+        EXPECT_EQ(heard.texts[0], "l'\xE9t\xE9 est l\xE0");
+        EXPECT_TRUE(heard.locked[0]) << "under the memory lock";
     }
     const std::string body = peer.Requests()[0].body;
     ASSERT_GT(body.size(), 44u + 2 * 44100 / 2) << "at least the half second of the sentence";

@@ -6,6 +6,7 @@
 // input-text callback, under the memory lock. The memory's shut-down stops
 // the loop.
 #include "../audio/fake_capture_backend.h"
+#include "../heard_input.h"
 #include "../service_test_server.h"
 #include "speech_memory.h"
 
@@ -33,27 +34,7 @@ using service_test::SERVICE_SETTINGS_SCOPE;
 
 namespace {
 
-// What the input callback received, and whether the memory lock was held.
-struct HEARD {
-    std::mutex lock;
-    std::vector<std::string> texts;
-    std::vector<bool> locked;
-};
-HEARD g_heard;
-
-void OnInput(MEMORY* memory, const char* text)
-{
-    // Held by the calling thread: another thread cannot have it.
-    bool free = false;
-    std::thread([&] {
-        free = memory->cs.TryEnter();
-        if (free)
-            memory->cs.Leave();
-    }).join();
-    std::lock_guard<std::mutex> guard(g_heard.lock);
-    g_heard.texts.push_back(text);
-    g_heard.locked.push_back(!free);
-}
+using heard_input::OnInput;
 
 template <typename F>
 bool WaitFor(F condition, int ms = 10000)
@@ -86,11 +67,7 @@ struct ListeningLoop : ::testing::Test {
             return Answer("HTTP/1.1 200 OK",
                           "{\"results\":[{\"alternatives\":[{\"transcript\":\"" + transcript + "\"}]}]}");
         }));
-        {
-            std::lock_guard<std::mutex> guard(g_heard.lock);
-            g_heard.texts.clear();
-            g_heard.locked.clear();
-        }
+        heard_input::Clear();
         memory = MakeSpeechMemory("Listening");
         memory->options |= kMemoryOptionAudio;
         memory->ExchangeInputCallback(OnInput);
@@ -137,11 +114,7 @@ struct ListeningLoop : ::testing::Test {
     {
         return WaitFor([&] { return platform::GetPathKind(path.c_str(), false) == platform::PATH_KIND::kMissing; });
     }
-    size_t Heard()
-    {
-        std::lock_guard<std::mutex> guard(g_heard.lock);
-        return g_heard.texts.size();
-    }
+    size_t Heard() { return heard_input::Count(); }
 };
 
 } // namespace
@@ -153,9 +126,10 @@ TEST_F(ListeningLoop, ATranscriptReachesTheCallbackInWindows1252UnderTheLock)
     const std::string path = Queue();
     ASSERT_TRUE(WaitFor([&] { return Heard() == 1; }));
     EXPECT_TRUE(Consumed(path)) << "the raw file is deleted";
-    std::lock_guard<std::mutex> guard(g_heard.lock);
-    EXPECT_EQ(g_heard.texts[0], "l'\xE9t\xE9 est l\xE0");
-    EXPECT_TRUE(g_heard.locked[0]) << "the callback runs under the memory lock";
+    heard_input::HEARD& heard = heard_input::Heard();
+    std::lock_guard<std::mutex> guard(heard.lock);
+    EXPECT_EQ(heard.texts[0], "l'\xE9t\xE9 est l\xE0");
+    EXPECT_TRUE(heard.locked[0]) << "the callback runs under the memory lock";
     EXPECT_EQ(peer.RequestCount(), 1u);
 }
 
@@ -194,9 +168,10 @@ TEST_F(ListeningLoop, ATranscriptNeverReadsAsRelationNotation)
     Transcribes(" <moi, aimer, toi>");
     Queue();
     ASSERT_TRUE(WaitFor([&] { return Heard() == 1; }));
-    std::lock_guard<std::mutex> guard(g_heard.lock);
-    EXPECT_EQ(g_heard.texts[0], " moi, aimer, toi>");
-    EXPECT_FALSE(IsRelationNotation(g_heard.texts[0].c_str()));
+    heard_input::HEARD& heard = heard_input::Heard();
+    std::lock_guard<std::mutex> guard(heard.lock);
+    EXPECT_EQ(heard.texts[0], " moi, aimer, toi>");
+    EXPECT_FALSE(IsRelationNotation(heard.texts[0].c_str()));
 }
 
 TEST_F(ListeningLoop, WithoutACallbackOrAnAddressTheRecordingStillGoes)
