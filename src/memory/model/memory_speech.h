@@ -18,8 +18,17 @@ struct RECORDER;
 }
 struct MEMORY;
 
+// The recorder's flag bits the memory tool shows and switches.
+constexpr uint32_t kSpeechRecording = 0x1;        // a recording is in progress
+constexpr uint32_t kSpeechRecordingAllowed = 0x2; // "bAllowRecording": frames are analysed and recorded
+constexpr uint32_t kSpeechPushToTalkKey = 145;    // Scroll Lock
+
 struct MEMORY_SPEECH_t {
     AUDIO::RECORDER* recorder = nullptr;   // null: no audio recording
+    // The recorder's flags and push-to-talk key (0: voice detection), for the
+    // memory tool, which does not know the recorder's type; null without one.
+    std::atomic<uint32_t>* recorderFlags = nullptr;
+    std::atomic<uint32_t>* pushToTalkKey = nullptr;
     void* listeningLoop = nullptr;         // the speech services' loop record
     std::atomic<int32_t> stt{0};           // "bSTT": recordings go to speech-to-text
     // Stops the loop and the recorder; null until a loop runs.

@@ -30,6 +30,10 @@
 // [SECTION] Loop record
 //-------------------------------------------------------------------------
 
+// The memory tool switches the recorder through the memory's speech record.
+static_assert(kSpeechRecording == AUDIO::RECORDER_RECORDING && kSpeechRecordingAllowed == AUDIO::RECORDER_ALLOWED);
+static_assert(kSpeechPushToTalkKey == AUDIO::kPushToTalkKey);
+
 namespace {
 
 // How long the stop waits for the thread: a running exchange is cancelled,
@@ -98,6 +102,8 @@ int32_t StartListeningLoop(MEMORY* memory)
     loop->speech = speech;
     loop->recorder = recorder;
     speech->recorder = recorder;
+    speech->recorderFlags = &recorder->flags;
+    speech->pushToTalkKey = &recorder->pushToTalkKey;
 
     platform::EVENT started(true);
     THREAD_RECORD_t record = {};
@@ -190,9 +196,11 @@ void StopListeningLoop(MEMORY* memory)
         loop->thread = nullptr;
     }
     speech->listeningLoop = nullptr;
-    if (AUDIO::DestroyRecorder(loop->recorder))
+    if (AUDIO::DestroyRecorder(loop->recorder)) {
         speech->recorder = nullptr;
-    else
+        speech->recorderFlags = nullptr;
+        speech->pushToTalkKey = nullptr;
+    } else
         LogPrintf("Listening loop: the recorder did not stop; left running\n");
     delete loop;
 }

@@ -133,6 +133,18 @@ TEST_F(ListeningLoop, ATranscriptReachesTheCallbackInWindows1252UnderTheLock)
     EXPECT_EQ(peer.RequestCount(), 1u);
 }
 
+TEST_F(ListeningLoop, TheMemoryToolSwitchesTheRecorderThroughTheSpeechRecord)
+{
+    ASSERT_NE(speech->recorderFlags, nullptr);
+    ASSERT_NE(speech->pushToTalkKey, nullptr);
+    EXPECT_TRUE(speech->recorderFlags->load() & kSpeechRecordingAllowed) << "recording allowed from the start";
+    speech->recorderFlags->fetch_and(~kSpeechRecordingAllowed);
+    EXPECT_FALSE(recorder->IsAllowed());
+    speech->pushToTalkKey->store(0);
+    EXPECT_EQ(recorder->pushToTalkKey.load(), 0u);
+    EXPECT_EQ(speech->stt.load(), 0) << "bSTT is off until the user turns it on";
+}
+
 TEST_F(ListeningLoop, RecordingsAreDroppedUnsentWhenSwitchedOffNotAllowedOrPaused)
 {
     SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
