@@ -167,6 +167,24 @@ TEST_F(ConceptLabels, AFrenchOnlyConceptShownInEnglishIsTranslatedOnceAndTaught)
     EXPECT_STREQ(GetTranslatedConceptText(&inFrench, thing, 0), "chat") << "each language its own label";
 }
 
+TEST_F(ConceptLabels, AnAccentedTranslationIsShownAndTaughtInWindows1252)
+{
+    MEMORY_LOCK lock(memory);
+    CONCEPT* word = Word("summer", english);
+    ASSERT_NE(word, nullptr);
+    CONCEPT* thing = Thing("summerThingForLabels");
+    Means(word, thing);
+    Answers("HTTP/1.1 200 OK", "\xC3\xA9t\xC3\xA9");
+    CONCEPT_LABELS graph;
+    graph.language = LABEL_FRENCH;
+    EXPECT_STREQ(GetTranslatedConceptText(&graph, thing, 0), "\xE9t\xE9");
+    ASSERT_EQ(peer.RequestCount(), 1u);
+    EXPECT_NE(peer.Requests()[0].head.find("&text=summer&target_lang=FR&source_lang=EN "), std::string::npos);
+    CONCEPT* learnt = memory->FindConceptByName("word:\xE9t\xE9");
+    ASSERT_NE(learnt, nullptr) << "the word is named from the label as shown";
+    EXPECT_TRUE(CONCEPT::IsA(learnt, french));
+}
+
 TEST_F(ConceptLabels, AHashTailIsKeptAfterTheTranslationOfTheHead)
 {
     MEMORY_LOCK lock(memory);
