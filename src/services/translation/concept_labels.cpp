@@ -36,6 +36,21 @@ constexpr const char* kTranslatorCacheFile = "Res/TranslatorCache.json";
 
 std::atomic<TRANSLATOR*> g_testTranslator{nullptr};
 
+// Each graph serialises its own labels; graphs of several viewer threads
+// share the one translator, which has no lock of its own.
+std::mutex& TranslatorLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// A provisional label is asked again once the translator's pause is over.
+bool TranslatorPaused()
+{
+    std::lock_guard<std::mutex> guard(TranslatorLock());
+    return HttpNowMs() < GetLabelTranslator()->quietUntilMs;
+}
+
 } // namespace
 
 TRANSLATOR* GetLabelTranslator()
@@ -171,7 +186,7 @@ const char* GetTranslatedConceptText(CONCEPT_LABELS* graph, CONCEPT* concept_, i
     const int32_t language = graph->language;
     SPIN_GUARD guard(&graph->lock);
     std::unique_ptr<CONCEPT_LABELS::ENTRY>& slot = graph->cache[LabelKey(concept_, language, shortForm)];
-    if (slot && !(slot->provisional && HttpNowMs() >= GetLabelTranslator()->quietUntilMs))
+    if (slot && !(slot->provisional && !TranslatorPaused()))
         return slot->text.c_str();
     if (!slot)
         slot = std::make_unique<CONCEPT_LABELS::ENTRY>();
@@ -199,9 +214,12 @@ const char* GetTranslatedConceptText(CONCEPT_LABELS* graph, CONCEPT* concept_, i
             }
             const char* source = wanted == english ? "FR" : "EN";
             const char* target = language == LABEL_FRENCH ? "FR" : "EN";
-            const char* text = TranslateConceptWord(graph, GetLabelTranslator(), memory, &entry.text,
-                                                    ASSOCIATION::AsAssociation(word), wanted, language, source,
-                                                    target, word);
+            const char* text;
+            {
+                std::lock_guard<std::mutex> translating(TranslatorLock());
+                text = TranslateConceptWord(graph, GetLabelTranslator(), memory, &entry.text,
+                                            ASSOCIATION::AsAssociation(word), wanted, language, source, target, word);
+            }
             if (!text) {
                 // No translation now: the source word, asked again after the pause.
                 entry.text.Assign(WordText(word), -1);

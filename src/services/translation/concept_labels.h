@@ -12,7 +12,9 @@
 // are "wordFR" (0x1129AFF6) and "wordEN" (0x2E05A07A), made when missing.
 //
 // Labels are kept per graph, keyed by the CRC-32 of {concept id, language,
-// short-form flag}, under the graph's label spin lock; a label, once made,
+// short-form flag}, under the graph's label spin lock; the translator, which
+// graphs of several threads share, is used under a lock of its own (a
+// request is bounded by the service settings' time-out). A label, once made,
 // stays as it is. A label the service could not translate shows the source
 // word's text and is asked again once the translator's pause is over.
 //
