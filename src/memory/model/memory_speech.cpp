@@ -12,10 +12,12 @@ struct SPEECH_TABLE {
     std::unordered_map<MEMORY*, std::unique_ptr<MEMORY_SPEECH_t>> records;
 };
 
+// Never destroyed: a memory may end during the process's exit, after the
+// function-local statics.
 SPEECH_TABLE& Table()
 {
-    static SPEECH_TABLE table;
-    return table;
+    static SPEECH_TABLE* table = new SPEECH_TABLE;
+    return *table;
 }
 
 } // namespace
