@@ -98,6 +98,15 @@ struct ConceptLabels : ::testing::Test {
     {
         CONCEPT::CreateRelation(word, memory->GetAccessConcept(AX_meanAction), thing, nullptr, 1.0f, 0);
     }
+    // A new concept named name whose one meaning word is text, a word of language.
+    CONCEPT* MeantBy(const char* text, CONCEPT* language, const char* name, CONCEPT** word)
+    {
+        *word = Word(text, language);
+        CONCEPT* thing = Thing(name);
+        if (*word)
+            Means(*word, thing);
+        return thing;
+    }
     int32_t Relations() { return memory->GetTableFor(StaticType(ST_RELATION))->elements.count; }
 };
 std::unique_ptr<MEMORY> ConceptLabels::shared;
@@ -113,10 +122,9 @@ TEST_F(ConceptLabels, LanguageConceptsAreFoundByTheirNames)
 TEST_F(ConceptLabels, AWordShowsItsNameAndAWordOfTheLanguageShowsItsText)
 {
     MEMORY_LOCK lock(memory);
-    CONCEPT* word = Word("maison", french);
+    CONCEPT* word = nullptr;
+    CONCEPT* thing = MeantBy("maison", french, "houseThingForLabels", &word);
     ASSERT_NE(word, nullptr);
-    CONCEPT* thing = Thing("houseThingForLabels");
-    Means(word, thing);
     CONCEPT_LABELS graph;
     graph.language = LABEL_FRENCH;
     EXPECT_STREQ(GetTranslatedConceptText(&graph, word, 0), INTERFACEABLE::GetName(word));
@@ -130,10 +138,9 @@ TEST_F(ConceptLabels, AWordShowsItsNameAndAWordOfTheLanguageShowsItsText)
 TEST_F(ConceptLabels, AFrenchOnlyConceptShownInEnglishIsTranslatedOnceAndTaught)
 {
     MEMORY_LOCK lock(memory);
-    CONCEPT* word = Word("chat", french);
+    CONCEPT* word = nullptr;
+    CONCEPT* thing = MeantBy("chat", french, "catThingForLabels", &word);
     ASSERT_NE(word, nullptr);
-    CONCEPT* thing = Thing("catThingForLabels");
-    Means(word, thing);
     const int32_t relations = Relations();
     CONCEPT_LABELS graph;
     graph.language = LABEL_ENGLISH;
@@ -170,10 +177,9 @@ TEST_F(ConceptLabels, AFrenchOnlyConceptShownInEnglishIsTranslatedOnceAndTaught)
 TEST_F(ConceptLabels, AnAccentedTranslationIsShownAndTaughtInWindows1252)
 {
     MEMORY_LOCK lock(memory);
-    CONCEPT* word = Word("summer", english);
+    CONCEPT* word = nullptr;
+    CONCEPT* thing = MeantBy("summer", english, "summerThingForLabels", &word);
     ASSERT_NE(word, nullptr);
-    CONCEPT* thing = Thing("summerThingForLabels");
-    Means(word, thing);
     Answers("HTTP/1.1 200 OK", "\xC3\xA9t\xC3\xA9");
     CONCEPT_LABELS graph;
     graph.language = LABEL_FRENCH;
@@ -201,9 +207,9 @@ TEST_F(ConceptLabels, AHashTailIsKeptAfterTheTranslationOfTheHead)
 TEST_F(ConceptLabels, AFailedTranslationShowsTheSourceWordUntilTheServiceAnswers)
 {
     MEMORY_LOCK lock(memory);
-    CONCEPT* word = Word("oiseau", french);
-    CONCEPT* thing = Thing("birdThingForLabels");
-    Means(word, thing);
+    CONCEPT* word = nullptr;
+    CONCEPT* thing = MeantBy("oiseau", french, "birdThingForLabels", &word);
+    ASSERT_NE(word, nullptr);
     Answers("HTTP/1.1 456 Quota Exceeded", "");
     CONCEPT_LABELS graph;
     graph.language = LABEL_ENGLISH;
