@@ -5,6 +5,7 @@
 #include "../service_test_server.h"
 
 #include "core/http/http_auth.h"
+#include "core/log.h"
 #include "services/audio/wav_image.h"
 #include "services/speech/speech_to_text.h"
 
@@ -200,4 +201,40 @@ TEST_F(SpeechToText, ACancelledExchangeSendsNothing)
                                 static_cast<uint32_t>(samples.size() * 2), &cancel),
               nullptr);
     EXPECT_EQ(peer.RequestCount(), 0u);
+}
+
+namespace {
+
+std::mutex g_logLock;
+std::string g_log;
+
+void CaptureLog(const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    g_log += text;
+}
+
+} // namespace
+
+TEST_F(SpeechToText, NoLogLineHoldsTheKey)
+{
+    SetLogSink(CaptureLog);
+    Transcribe(); // no address
+    {
+        SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\", SttKey: \"secret-key-42\"}", nullptr);
+        EXPECT_EQ(Transcribe(), nullptr);
+    }
+    {
+        SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\", SttKey: \"secret-key-42\"}",
+                                        &peer.certificate);
+        Answers({Answer("HTTP/1.1 401 Unauthorized", "{\"error\":\"Unauthorized\"}")});
+        EXPECT_EQ(Transcribe(), nullptr);
+        EXPECT_EQ(TranscribeRecordingFile("/nonexistent/brevanta/recording"), nullptr);
+    }
+    SetLogSink(nullptr);
+    std::lock_guard<std::mutex> guard(g_logLock);
+    EXPECT_EQ(g_log.find("secret-key-42"), std::string::npos) << g_log;
+    char encoded[64];
+    Base64Encode("apikey:secret-key-42", encoded, -1);
+    EXPECT_EQ(g_log.find(encoded), std::string::npos) << g_log;
 }

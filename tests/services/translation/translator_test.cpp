@@ -6,6 +6,7 @@
 
 #include "core/crc32.h"
 #include "core/http/http_response.h"
+#include "core/log.h"
 #include "services/translation/translator.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,45 @@ TEST_F(Translator, ASaveThatCannotBeWrittenReturnsZero)
     EXPECT_EQ(translator.saveFailureLogged, 1);
     EXPECT_EQ(translator.SaveCache(), 0);
     std::remove(blocker.c_str());
+}
+
+namespace {
+
+std::mutex g_logLock;
+std::string g_log;
+
+void CaptureLog(const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    g_log += text;
+}
+
+} // namespace
+
+TEST_F(Translator, NoLogLineHoldsTheKeyOrTheAddressThatCarriesIt)
+{
+    SetLogSink(CaptureLog);
+    {
+        TRANSLATOR unset(nullptr);
+        unset.Translate("chat", "FR", "EN");
+    }
+    {
+        SERVICE_SETTINGS_SCOPE settings("{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"secret-key-42\"}",
+                                        nullptr);
+        TRANSLATOR untrusted(nullptr);
+        untrusted.Translate("chat", "FR", "EN");
+    }
+    {
+        SERVICE_SETTINGS_SCOPE settings("{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"secret-key-42\"}",
+                                        &peer.certificate);
+        Answers("HTTP/1.1 403 Forbidden", "{\"message\": \"Wrong key\"}");
+        TRANSLATOR refused(nullptr);
+        refused.Translate("chat", "FR", "EN");
+    }
+    SetLogSink(nullptr);
+    std::lock_guard<std::mutex> guard(g_logLock);
+    EXPECT_NE(g_log.find("TranslateUrl"), std::string::npos) << "the missing address is told";
+    EXPECT_EQ(g_log.find("secret-key-42"), std::string::npos) << g_log;
+    EXPECT_EQ(g_log.find("auth_key"), std::string::npos) << g_log;
+    EXPECT_EQ(g_log.find("/v2/translate"), std::string::npos) << g_log;
 }
