@@ -40,8 +40,12 @@ struct CORE_MASKED_WORD {
     // A homograph of a word the lexicon already holds: its mask joins that
     // form's (one form per text), else it is a form of its own.
     bool beside = false;
+    // The root the form stands on when it is not its own text (Windows-1252;
+    // empty for the text itself): the possessives' endings are written after
+    // it (m-on, m-a, m-es).
+    std::string root;
 };
-// The entries ("w", "bits" and "beside") of a list of such words.
+// The entries ("w", "bits", "beside" and "root") of a list of such words.
 bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words, std::string* error);
 
 //-------------------------------------------------------------------------

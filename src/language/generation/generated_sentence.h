@@ -11,6 +11,8 @@
 // [SECTION] Plural and feminine forms
 // [SECTION] Word realisation
 // [SECTION] Grammar forms and verb forms
+// [SECTION] Noun groups and determiners
+// [SECTION] Verb choice and conjugation
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -342,6 +344,85 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // ("%.0f") as a word of the group; 1 when written, the flag set to 1
     // when the value is above 1; else 0.
     static int32_t AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural = nullptr);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Noun groups and determiners (noun_groups.cpp)
+    //-------------------------------------------------------------------------
+
+    // Writes the determiner of the noun group that says the concept (none
+    // for a proper name, a word spoken about, a number, an action or a word
+    // that is no noun; a possessive in place of the article; the partitive
+    // for a mass noun; quel or the question word for a questioned end) and
+    // answers its agreement mask: bPers3 or bPers3P (a class is plural) and
+    // the noun's gender, also stored in maskSubject for the subject group.
+    // The flag is set when a question word stands for the noun. An empty
+    // mask when no determiner of the kind fits.
+    WORD_FLAGS_t RealiseNounGroup(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* questionWord = nullptr);
+    // The first child of the kind, in child order, that fits the noun: a
+    // plural form when plural; else any singular form for a feminine noun,
+    // a masculine singular one for a masculine noun, or a singular form
+    // without gender. Null when none fits.
+    static ASSOCIATION* ChooseDeterminerForm(GENERATED_SENTENCE* sentence, CONCEPT* kind, const ASSOCIATION* noun,
+                                             int32_t plural);
+    // The gender and number endings of the kind: la, les; une; cet, cette,
+    // ces; quelle, quels, quelles (bounded by the word's text).
+    static void ApplyDeterminerEnding(GENERATED_SENTENCE* sentence, const ASSOCIATION* noun, int32_t plural,
+                                      CONCEPT* kind, GENERATED_WORD* word);
+    // For a mass noun (a kind of countlessArticle): de, followed by the
+    // defined article in a singular positive relation (de le pain, written
+    // du pain), or des; added to the group in front of the noun. The mask
+    // takes the number and gender.
+    bool AddPartitiveArticle(CONCEPT* node, ASSOCIATION* noun, WORD_FLAGS_t* mask, int32_t plural,
+                             GENERATED_WORD_GROUP* group);
+    // The owner's relation (the owner as subject or link, not the sentence's
+    // own) that holds the concept and whose link is meant by a kind of the
+    // oldest child of auxilaryB (the possession locution of the verb to be).
+    RELATION* FindPossession(CONCEPT* owner, CONCEPT* node);
+    // The possessive of the speaker's, the listener's, the speaker's and
+    // listener's or the relation's subject's thing (mon, ton, notre, son,
+    // leur...), in the noun's gender and number; false when none owns it.
+    bool AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, GENERATED_WORD_GROUP* group, int32_t plural);
+    // The ending after the possessive's root: several possessors take "s"
+    // in the plural (nos, leurs); one takes "a" for a feminine (ma) or "es"
+    // in the plural (mes).
+    static void ApplyPossessiveEnding(GENERATED_SENTENCE* sentence, GENERATED_WORD* word, WORD_FLAGS_t mask);
+    // The questioned group's determiner: quel with its endings, or the
+    // question word of the question's kind (the flag set), "combien de" for
+    // a number (plural).
+    void AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GROUP* group, ASSOCIATION* noun, int32_t* written,
+                               int32_t* plural);
+    // The kind of question the placeholder asks in the relation: whWay for
+    // the link, whPlace, whTime, whGoal by the link and the end, else
+    // whPerson, whObject or whNumber by what the placeholder fits; null.
+    CONCEPT* GetWhKind(RELATION* relation, CONCEPT* placeholder);
+    // The placeholder is a kind of the wh kind, or shares a direct parent
+    // with it other than whWord.
+    bool FitsWhKind(CONCEPT* kind, CONCEPT* placeholder);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Verb choice and conjugation (verb_choice.cpp)
+    //-------------------------------------------------------------------------
+
+    // The word concept of the infinitive that means the concept (default:
+    // the verb group's), over its meaning words from *resume on (start at
+    // 0): the first infinitive child of a word class, the infinitive of a
+    // verbal locution (stored in *locution; a locution that starts a clause
+    // only when it is an action exactly when the relation's target is one),
+    // or a verb whose infinitive means the concept. Null when none.
+    CONCEPT* FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CONCEPT* node = nullptr, int32_t* resume = nullptr);
+    // The form's concept when the form is an infinitive of the mask's
+    // persons, else the concept of its first source form that is; null
+    // for a form that is no verb.
+    CONCEPT* FindInfinitiveForm(ASSOCIATION* form, CONCEPT* wordConcept, WORD_FLAGS_t mask);
+    // The first infinitive of the locution in element order (inner word
+    // groups searched in place).
+    CONCEPT* FindLocutionInfinitive(CONCEPT* locution, WORD_FLAGS_t mask);
+    // The form's infinitive means the link (default: the verb group's concept).
+    bool InfinitiveMeansLink(ASSOCIATION* form, WORD_FLAGS_t mask, CONCEPT* link = nullptr);
+    // Appends the infinitive conjugated for the mask (the past participle in
+    // the past, agreeing with the subject), in the subject's person when the
+    // mask has none. An attribute group's concept becomes its result.
+    void ConjugateMainVerb(CONCEPT* infinitive, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
 };
 
 // The number form of the value, attached to the word concept's cluster when
