@@ -7,6 +7,9 @@
 
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
+#include "memory/model/access_names.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,8 @@ struct GENERATION_TEST : ::testing::Test {
     DIALOG_MEMORY m;
     MEMORY_LOCK lock{m.memory};
     GENERATED_SENTENCE* sentence = GENERATED_SENTENCE::Create(m.memory);
+    // The person spoken to: an individual.
+    CONCEPT* listener = m.Individual("listener");
 
     // The concept of that name (a failure when missing).
     CONCEPT* Named(const char* name)
@@ -71,6 +76,25 @@ struct GENERATION_TEST : ::testing::Test {
                 missing += (missing.empty() ? "" : " ") + std::string(utf8);
         }
         return missing;
+    }
+    // A sentence of the speaker to the listener whose subject is the
+    // concept (its head word the noun), with an empty verb group.
+    void Subject(CONCEPT* subject, const char* head = nullptr)
+    {
+        sentence->pSpeaker = m.agent;
+        sentence->pListener = listener;
+        sentence->pSubjectGroup = Group(subject, head);
+        sentence->pVerbGroup = Group(nullptr);
+        sentence->pTargetGroup = nullptr;
+        sentence->uGenFlags = 0;
+    }
+    // The speaker and the listener together.
+    CONCEPT* We()
+    {
+        CONCEPT* we = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_person), "speakerAndListener", 0, 1.0f);
+        CONCEPT::AddParent(m.agent, we, 1.0f);
+        CONCEPT::AddParent(listener, we, 1.0f);
+        return we;
     }
     // The group's words, separated by blanks.
     static std::string Text(const GENERATED_WORD_GROUP* group)

@@ -18,33 +18,7 @@
 
 #include <string>
 
-namespace {
-
-struct GrammarForms : GENERATION_TEST {
-    // The person spoken to: an individual.
-    CONCEPT* listener = m.Individual("listener");
-
-    // A sentence whose subject is the concept (its head word the noun).
-    void Subject(CONCEPT* subject, const char* head = nullptr)
-    {
-        sentence->pSpeaker = m.agent;
-        sentence->pListener = listener;
-        sentence->pSubjectGroup = Group(subject, head);
-        sentence->pVerbGroup = Group(nullptr);
-        sentence->pTargetGroup = nullptr;
-        sentence->uGenFlags = 0;
-    }
-    // The speaker and the listener together.
-    CONCEPT* We()
-    {
-        CONCEPT* we = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_person), "speakerAndListener", 0, 1.0f);
-        CONCEPT::AddParent(m.agent, we, 1.0f);
-        CONCEPT::AddParent(listener, we, 1.0f);
-        return we;
-    }
-};
-
-} // namespace
+using GrammarForms = GENERATION_TEST;
 
 TEST_F(GrammarForms, GrammarFormsAreFoundDepthFirstInChildOrder)
 {

@@ -22,8 +22,6 @@
 namespace {
 
 struct NounGroups : GENERATION_TEST {
-    CONCEPT* listener = m.Individual("listener");
-
     CONCEPT* Grammar(GRAMMAR_ACCESS_INDEX name) { return m.memory->GetGrammarConcept(name); }
     // A new individual of the class.
     CONCEPT* One(const char* cls, const char* name) { return m.memory->CreateConcept(Named(cls), name, 0, 1.0f); }
@@ -160,9 +158,7 @@ TEST_F(NounGroups, NounGroupsWriteTheirDeterminer)
     // A class of cats (it has a child): plural.
     CONCEPT* myCats = One("cat", "myCats");
     One("myCats", "oneOfMyCats");
-    CONCEPT* we = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_person), "speakerAndListener", 0, 1.0f);
-    CONCEPT::AddParent(m.agent, we, 1.0f);
-    CONCEPT::AddParent(listener, we, 1.0f);
+    CONCEPT* we = We();
     for (CONCEPT* mine : {myCat, myApple, mySchool, myCats})
         Own(m.agent, mine);
     Own(listener, yourCat);
