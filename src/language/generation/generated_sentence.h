@@ -13,6 +13,7 @@
 // [SECTION] Grammar forms and verb forms
 // [SECTION] Noun groups and determiners
 // [SECTION] Verb choice and conjugation
+// [SECTION] Prepositions, complements and the nominal model
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -423,6 +424,56 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // the past, agreeing with the subject), in the subject's person when the
     // mask has none. An attribute group's concept becomes its result.
     void ConjugateMainVerb(CONCEPT* infinitive, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Prepositions, complements and the nominal model (prepositions.cpp)
+    //-------------------------------------------------------------------------
+
+    // Appends the preposition that introduces the group's end of the
+    // relation: the marker word of the end's role in the link's model (a
+    // verb marker only for an action, a restricted marker only for what it
+    // accepts), followed to the preposition the link allows. Nothing for
+    // the link itself or a concept that is no end.
+    void AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* relation);
+    // Follows the marker's steps (<marker, followAction, Y> that the link
+    // allows through a relation of flag 0x400) to the word to write; true
+    // with the form when found. The first-pass flag is cleared once a
+    // verb's own step has been met.
+    bool FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass);
+    // The marker accepts the concept: it means no concept other than the
+    // role and words, or the concept is a kind of one of them.
+    bool RoleAcceptsConcept(CONCEPT* marker, CONCEPT* node, CONCEPT* role);
+    // The first preposition that means the link and whose constraints (if
+    // any) accept the target; null when none.
+    ASSOCIATION* ChoosePreposition(CONCEPT* link, CONCEPT* target);
+    // Writes the relation's target as a complement introduced by the link's
+    // preposition, into the group or a new group after it; with its own
+    // strongest qualifier.
+    void RealiseComplement(RELATION* relation, GENERATED_WORD_GROUP* group, bool useGroup, int32_t* adjectivePosition);
+    // Appends the qualifier of greatest power (above 0) of the concept: the
+    // agreeing adjective of an attribute (flag 0x1000), or a complement in a
+    // new group (not with the adjective position flag set).
+    void AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONCEPT* node, int32_t* adjectivePosition, WORD_FLAGS_t* mask);
+    // The adjective agrees with the mask (no second "e", no "s" after s or x).
+    void ApplyAdjectiveAgreement(GENERATED_WORD* word, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+    // An adjective of the link's result is ordered before (flag set: after)
+    // something its subject holds.
+    bool HasOrderedAdjective(CONCEPT* link, int32_t* adjectivePosition);
+    // A new group for the concept with its word-group concept under
+    // nominalGR, whose meaning relation (bit 4 set when the flag is 0) is a
+    // situation of the utterance; the relation joins the chain.
+    GENERATED_WORD_GROUP* CreateConceptGroup(RELATION* relation, CONCEPT* node, int32_t flag);
+    // The word-group meanings of the concept become situations of the
+    // utterance (once each).
+    void AddMeaningSituations(CONCEPT* node);
+    // Writes the group in the order of the nominal model: its role marker
+    // (unless asked or refused by its word), determiner, noun, strongest
+    // adjective; the agreement mask takes the noun group's.
+    void RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_FLAGS_t* mask);
+    // The index among the relation's ends (default: the sentence's) of what
+    // is at the place: an end the place is a geoPosAction end of (directly
+    // or through a relation of the place), else the place's own index.
+    int32_t FindPlaceEndIndex(CONCEPT* place, RELATION* relation = nullptr);
 };
 
 // The number form of the value, attached to the word concept's cluster when
