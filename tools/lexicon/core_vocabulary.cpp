@@ -268,6 +268,18 @@ bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* erro
             *error = "the relation on " + LineOf(entry) + " cannot be made";
             return false;
         }
+        // "face: true": the link concept stands for the relation (a model
+        // relation that other relations name by its link).
+        if (const JSON_NODE* face = JSON_NODE::FindChild(entry, CoreKey("face"))) {
+            if (!(face->flags & kJsonInteger) || (face->value.integer != 0 && face->value.integer != 1)) {
+                *error = "face takes true or false on " + LineOf(face);
+                return false;
+            }
+            if (face->value.integer == 1 && GetOrCreateRelationConcept(made, ends[1]) != ends[1]) {
+                *error = "the link of the relation on " + LineOf(entry) + " cannot stand for it";
+                return false;
+            }
+        }
     }
     return true;
 }

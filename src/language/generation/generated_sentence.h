@@ -14,6 +14,7 @@
 // [SECTION] Noun groups and determiners
 // [SECTION] Verb choice and conjugation
 // [SECTION] Prepositions, complements and the nominal model
+// [SECTION] Clause structure
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -470,10 +471,62 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // (unless asked or refused by its word), determiner, noun, strongest
     // adjective; the agreement mask takes the noun group's.
     void RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_FLAGS_t* mask);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Clause structure (clause_structure.cpp)
+    //-------------------------------------------------------------------------
+
+    // uGenFlags and uCallerFlags from the caller's flags, the relation and
+    // the speech act: 0x8000 adds 0x4000; an attribute link sets bit 17
+    // (and 18 when the subject is no kind of the target) and drops the
+    // past; relation flag 0x20 sets bit 16; a relation of truth 0 or the
+    // speech act askAction sets the question bit, commandToPerformAction
+    // the command bit.
+    void SetGenerationFlags(RELATION* relation, uint32_t callerFlags);
+    // The chain is the caller's, else the entry's own; the relation joins it
+    // when absent and becomes the sentence's.
+    void JoinRelationChain(RELATION* relation, DYN_ARRAY<RELATION*>* callerChain, DYN_ARRAY<RELATION*>* ownChain);
+    bool IsInRelationChain(RELATION* relation) const;
+    // Links the word-group concepts of the relation's ends in the order of
+    // the kind's model (situations of the utterance); 0 when a role, a group
+    // concept or a fixed word's partner is missing.
+    int32_t ApplySentenceModel(CONCEPT* kind, RELATION* relation, CONCEPT* utterance);
+    // One group per element of the utterance's chain, in order, with its
+    // role and head word; the role groups are set.
+    void BuildGroupChain(CONCEPT* utterance);
+    // The group of the element (after the previous group, else the first),
+    // the role of the end it says (subject, target, fourth end by the
+    // counter and the questioned end; the link the verb); outside the
+    // chain when it says no end.
+    void CreateRoleGroup(CONCEPT* element, int32_t* counter, GENERATED_WORD_GROUP* previous);
+    // The group's concept (when given) and head word: a word's own form,
+    // the verb of the relation's link, or the first word or locution word
+    // that means the concept.
+    void SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* node);
+    // The end of the relation a model role stands for: a questioned target
+    // takes the Actor's place, a question with a participant subject puts
+    // the verb first; -1 for no role.
+    int32_t GetEndIndexOfRole(CONCEPT* role, RELATION* relation, bool hasQuestionWord, int32_t questionedEnd);
+    // The word-group concept of the end in this utterance (mode 0: one not
+    // yet followed by another; -1: the first); null when none.
+    CONCEPT* FindGroupConcept(CONCEPT* end, CONCEPT* utterance, int32_t index, int32_t mode);
+    // The kind's first model element (the one that follows no other).
+    CONCEPT* FindModelStart(CONCEPT* kind);
+    // The next model relation <X, L, element> (X follows the element) of
+    // the kind, from *at (start at 0); null at the end.
+    RELATION* NextModelLink(CONCEPT* element, CONCEPT* kind, int32_t* at);
     // The index among the relation's ends (default: the sentence's) of what
     // is at the place: an end the place is a geoPosAction end of (directly
     // or through a relation of the place), else the place's own index.
     int32_t FindPlaceEndIndex(CONCEPT* place, RELATION* relation = nullptr);
+    // The concept when a word concept means it, else its place owner.
+    CONCEPT* FindNameableConcept(CONCEPT* node);
+    // The last thing (no action) placed at the place by another relation
+    // than the sentence's; the place itself when none.
+    CONCEPT* FindPlaceOwner(CONCEPT* place);
+    // The concept when a word form means it, else the worded subject of an
+    // action placed there; the concept itself when none.
+    CONCEPT* FindWordedConcept(CONCEPT* node);
 };
 
 // The number form of the value, attached to the word concept's cluster when
