@@ -15,6 +15,7 @@
 // [SECTION] Verb choice and conjugation
 // [SECTION] Prepositions, complements and the nominal model
 // [SECTION] Clause structure
+// [SECTION] Text assembly
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -527,6 +528,41 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The concept when a word form means it, else the worded subject of an
     // action placed there; the concept itself when none.
     CONCEPT* FindWordedConcept(CONCEPT* node);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Text assembly (text_assembly.cpp)
+    //-------------------------------------------------------------------------
+
+    // Writes the words of the chain into szText ("%s " each), from the first
+    // group while the groups are said in the utterance (their meaning is one
+    // of its situations), each word recorded as a member of the sentence
+    // concept (when given) with its place. A word that does not fit is left
+    // out with what follows (one log line): the text ends at a whole word.
+    void JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept);
+    // The final punctuation ("?" for a question, "!" for a command, "." for
+    // a statement) and the passes: elision, contraction, the subject pronoun
+    // joined to the verb before it (Manges-tu, Mange-t-il), capitals of
+    // proper names, the preposition a with its accent outside the verb group, and
+    // the first letter's capital.
+    void Finalise();
+    // The elision of the word before the next: 1 for an apostrophe (le, la,
+    // que, de, je, ne, me..., ce before est, si before il), -1 when ce
+    // becomes cet (rewritten), 0 otherwise.
+    static int32_t ApplyElision(GENERATED_SENTENCE* sentence, GENERATED_WORD* word, GENERATED_WORD* next);
+    // de le, de les, de des, a le, a les written du, des, de, au, aux.
+    void ApplyContractions(GENERATED_WORD* word, GENERATED_WORD* next, GENERATED_WORD_GROUP* group, int32_t index);
+    // The chain's relation (or the given one) has truth 0 or a question
+    // word end, or the speech act asks.
+    bool IsQuestion(RELATION* relation);
+    bool HasWhEnd(RELATION* relation);
+    // Applies the elision decision of the group's word at the index to the text.
+    void ApplyElisionAt(GENERATED_WORD_GROUP* group, GENERATED_WORD* next, int32_t index);
+    // Moves the places of the next word (when in the group) and of every
+    // later word by the amount.
+    void ShiftWordPositions(GENERATED_WORD_GROUP* group, GENERATED_WORD* next, int32_t amount);
+    // The word takes the lexicon's form of the text and its text; nothing
+    // when the lexicon has none.
+    void SetWordForm(GENERATED_WORD* word, const char* text);
 };
 
 // The number form of the value, attached to the word concept's cluster when

@@ -140,7 +140,7 @@ TEST_F(ClauseStructure, ModelRolesStandForRelationEnds)
     };
     for (const auto& c : cases) {
         sentence->bSubjectIsParticipant = c.inverted;
-        sentence->uGenFlags = c.inverted ? GF_QUESTION : 0;
+        sentence->uGenFlags = c.inverted ? uint64_t{GF_QUESTION} : 0;
         EXPECT_EQ(sentence->GetEndIndexOfRole(Access(c.role), r, c.front, c.front ? 2 : -1), c.expected)
             << c.role << (c.front ? " front" : "") << (c.inverted ? " inverted" : "");
     }

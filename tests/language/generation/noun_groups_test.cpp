@@ -136,7 +136,7 @@ TEST_F(NounGroups, NounGroupsWriteTheirDeterminer)
 {
     CONCEPT* tom = One("cat", "tom");
     CONCEPT::CreateRelation(tom, Named("loveAction"), Named("personPaul"), nullptr, 1.0f, 0);
-    CONCEPT* anyCat = One("cat", "anyCat");
+    One("cat", "anyCat"); // cat is a class: it has children
     CONCEPT* newApple = One("apple", "newApple");
     CONCEPT* knownApple = One("apple", "knownApple");
     CONCEPT::CreateRelation(knownApple, Named("loveAction"), Named("personPaul"), nullptr, 1.0f, 0);
@@ -220,8 +220,9 @@ TEST_F(NounGroups, NounGroupsWriteTheirDeterminer)
             << c.what;
         // The subject's mask is kept for the verb; other groups leave it.
         EXPECT_EQ(sentence->maskSubject.Shares(bPers3.Or(bPers3P)), c.asSubject) << c.what;
-        if (!FormHas(Form(c.noun), bPropername))
+        if (!FormHas(Form(c.noun), bPropername)) {
             EXPECT_EQ(NotFrench(written), "") << c.what;
+        }
     }
 }
 
