@@ -42,6 +42,8 @@ constexpr uint32_t kMarkerStepLink = 0x400;
 constexpr uint32_t kAttributeLink = 0x1000;
 // Index of the result among a link's sub-elements.
 constexpr int32_t kResultElement = 5;
+// How far up its classes a link's allowed marker steps are looked for.
+constexpr int32_t kFrameDepth = 16;
 
 CONCEPT* Access(MEMORY* memory, ACCESS_INDEX name)
 {
@@ -53,15 +55,34 @@ CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
     return memory ? memory->GetGrammarConcept(name) : nullptr;
 }
 
-// A relation of the node (any slot) that holds the element at another end.
-RELATION* RelationHolding(CONCEPT* node, CONCEPT* element)
+// The link carries the concept flag, itself or as the instance of its class.
+bool CarriesFlag(CONCEPT* link, uint32_t flag)
 {
-    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
-        for (int32_t end = 0; end < 4; ++end)
-            if (end != slot && EndConcept(r, end) == element)
-                return true;
-        return false;
-    });
+    CONCEPT* cls = link ? CONCEPT::GetEffectiveParent(link) : nullptr;
+    return link && ((link->conceptFlags & flag) || (cls && (cls->conceptFlags & flag)));
+}
+
+// Calls visit(X) for the concept and its ancestors, nearest first, until it
+// answers true; each concept once.
+template <typename VISIT>
+void ForSelfAndAncestors(CONCEPT* node, VISIT visit)
+{
+    CONCEPT* queue[kWalkLimit];
+    int32_t count = 0;
+    if (node)
+        queue[count++] = node;
+    for (int32_t at = 0; at < count; ++at) {
+        if (visit(queue[at]))
+            return;
+        RITER parents(queue[at], &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        while (CONCEPT* parent = CONCEPT::NextParentConcept(queue[at], &parents)) {
+            bool seen = false;
+            for (int32_t i = 0; i < count && !seen; ++i)
+                seen = queue[i] == parent;
+            if (!seen && count < kWalkLimit)
+                queue[count++] = parent;
+        }
+    }
 }
 
 // The first of the node's relations <node, meanAction, target> (node as
@@ -109,31 +130,28 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
     RELATION* said = RELATION::Cast(node);
     const bool action = node->conceptFlags & kActionConcept;
-    RITER it(role, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    for (int32_t step = 0; step < kWalkLimit; ++step) {
-        CONCEPT::SEARCH_RESULT found;
-        CONCEPT::FindMeaningRelation(role, &found, &it, nullptr, 0, 0);
-        RELATION* meaning = found.entry ? found.entry->relation : nullptr;
-        if (!meaning)
-            break;
-        CONCEPT* w = EndConcept(meaning, 0);
-        CONCEPT* x = EndConcept(meaning, 2);
-        if (!w || w == role || !x || !CONCEPT::IsA(role, x))
-            continue;
-        const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
-        if (verbMarker != action)
-            continue;
-        if (said && subject && EndConcept(said, 0) == subject && conjugated && CONCEPT::IsA(w, conjugated))
-            continue;
-        if (!RoleAcceptsConcept(w, node, role))
-            continue;
-        ASSOCIATION* marker = nullptr;
-        int32_t first = 1;
-        if (FindRoleMarkerWord(w, link, &marker, &first) && marker) {
-            group->AddWord(marker, role);
-            return;
-        }
-    }
+    CONCEPT* mean = Access(memory, AX_meanAction);
+    // The words that mean the role or a class it is a kind of.
+    ForSelfAndAncestors(role, [&](CONCEPT* x) {
+        return FindOwnRelation(x, [&](RELATION* meaning, int32_t slot) {
+                   CONCEPT* w = EndConcept(meaning, 0);
+                   if (slot != 2 || !LinkIsA(meaning, mean) || !w || w == role)
+                       return false;
+                   const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
+                   if (verbMarker != action)
+                       return false;
+                   if (said && subject && EndConcept(said, 0) == subject && conjugated && CONCEPT::IsA(w, conjugated))
+                       return false;
+                   if (!RoleAcceptsConcept(w, node, role))
+                       return false;
+                   ASSOCIATION* marker = nullptr;
+                   int32_t first = 1;
+                   if (!FindRoleMarkerWord(w, link, &marker, &first) || !marker)
+                       return false;
+                   group->AddWord(marker, role);
+                   return true;
+               }) != nullptr;
+    });
 }
 
 bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass)
@@ -154,12 +172,22 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
         ASSOCIATION* yForm = ASSOCIATION::GetInterface(y);
         if (!y || (!yForm && !CONCEPT::IsWordGroup(y)))
             return false;
-        // The link allows this step: it holds the step's link through a
-        // relation of flag 0x400 whose target the step's link is a kind of.
-        RELATION* allowed = RelationHolding(link, stepLink);
-        CONCEPT* allowedLink = EndConcept(allowed, 1);
-        if (!allowedLink || !(allowedLink->conceptFlags & kMarkerStepLink) ||
-            !CONCEPT::IsA(stepLink, EndConcept(allowed, 2)))
+        // The link allows this step: it (or a class it inherits from: the
+        // motion verbs share moveAction's steps) holds the step's link
+        // through a relation of flag 0x400 whose target the step's link is a
+        // kind of.
+        // (A relation's link may be its own instance of the class named.)
+        RELATION* allowed = nullptr;
+        CONCEPT* frame = link;
+        for (int32_t depth = 0; frame && !allowed && depth < kFrameDepth; ++depth) {
+            allowed = FindOwnRelation(frame, [&](RELATION* a, int32_t aSlot) {
+                CONCEPT* target = EndConcept(a, 2);
+                return (aSlot == 0 || aSlot == 1) && CarriesFlag(EndConcept(a, 1), kMarkerStepLink) && target &&
+                       CONCEPT::IsA(stepLink, target);
+            });
+            frame = CONCEPT::GetEffectiveParent(frame);
+        }
+        if (!allowed)
             return false;
         // A step towards a verb's own marker: taken when the verb of the verb
         // group is the one the step means.

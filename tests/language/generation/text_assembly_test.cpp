@@ -82,9 +82,10 @@ struct TextAssembly : GENERATION_TEST {
             for (int32_t i = 0; i < g->aWords.count; ++i) {
                 const GENERATED_WORD* w = g->aWords[i];
                 const size_t n = std::strlen(w->szText);
-                if (w->pszInText && n > 2)
+                if (w->pszInText && n > 2) {
                     EXPECT_EQ(strncasecmp(w->pszInText + 1, w->szText + 1, n - 2), 0)
                         << "place of " << w->szText << " in " << s->szText;
+                }
             }
         last = s;
         return s->szText;
@@ -233,4 +234,36 @@ TEST_F(TextAssembly, ALongSentenceEndsAtAWholeWordWithinItsText)
     const std::string longWord(80, 'x');
     const std::string cut = Say({{{longWord.c_str()}}}, nullptr);
     EXPECT_EQ(cut.size(), static_cast<size_t>(GENERATED_WORD::kTextMax) + 1);
+}
+
+TEST_F(TextAssembly, TheBuildingBlocksWriteASentence)
+{
+    // <men, goAction, schools> in the declarative model, each group
+    // realised, joined and finalised: the place a motion goes to takes the
+    // grammar's "a", contracted with its article.
+    GENERATED_SENTENCE* s = sentence;
+    s->pSpeaker = m.agent;
+    s->pListener = listener;
+    s->pSpeechAct = Grammar(GX_informAction);
+    s->pUtterance = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_sentence), "goUtterance", 0, 1.0f);
+    m.memory->CreateConcept(Named("school"), "oneSchool", 0, 1.0f);
+    RELATION* going = CONCEPT::CreateRelation(Named("man"), Named("goAction"), Named("school"), nullptr, 1.0f, 0);
+    s->SetGenerationFlags(going, 0);
+    s->pRelation = going;
+    for (int32_t i = 0; i < 3; ++i)
+        s->CreateConceptGroup(going, CONCEPT::Cast(going->data.End(i)), 0);
+    ASSERT_EQ(s->ApplySentenceModel(Named("declarativeSentence"), going, s->pUtterance), 1);
+    s->BuildGroupChain(s->pUtterance);
+    ASSERT_NE(s->pSubjectGroup, nullptr);
+    ASSERT_NE(s->pVerbGroup, nullptr);
+    ASSERT_NE(s->pTargetGroup, nullptr);
+    WORD_FLAGS_t mask;
+    s->RealiseNominalModel(s->pSubjectGroup, &mask);
+    CONCEPT* locution = nullptr;
+    s->ConjugateMainVerb(s->FindVerb(&locution, {}), s->pVerbGroup, bPresentInd);
+    WORD_FLAGS_t targetMask;
+    s->RealiseNominalModel(s->pTargetGroup, &targetMask);
+    s->JoinWords(s->pUtterance, nullptr);
+    s->Finalise();
+    EXPECT_STREQ(s->szText, "Les hommes vont aux \xE9" "coles.");
 }
