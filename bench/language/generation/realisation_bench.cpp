@@ -66,15 +66,25 @@ struct APPLE_SENTENCE {
     }
 };
 
-void BM_RealiseNounGroup(benchmark::State& state)
+// The base memory, or null (the benchmark skipped) when it has no lexicon.
+std::unique_ptr<MEMORY> LoadedMemory(benchmark::State& state)
 {
     platform::SetDebugOutputSink(QuietSink);
     std::unique_ptr<MEMORY> memory = MakeBenchBaseMemory("RealisationBench");
     MEMORY_LOCK lock(memory.get());
     if (!Named(memory.get(), "word:pomme")) {
         state.SkipWithError("base dump not loaded");
-        return;
+        return nullptr;
     }
+    return memory;
+}
+
+void BM_RealiseNounGroup(benchmark::State& state)
+{
+    std::unique_ptr<MEMORY> memory = LoadedMemory(state);
+    if (!memory)
+        return;
+    MEMORY_LOCK lock(memory.get());
     APPLE_SENTENCE s(memory.get());
     for (auto _ : state) {
         s.target->aWords.count = 0;
@@ -90,13 +100,10 @@ BENCHMARK(BM_RealiseNounGroup)->Iterations(kRounds)->Unit(benchmark::kMicrosecon
 
 void BM_ConjugateMainVerb(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietSink);
-    std::unique_ptr<MEMORY> memory = MakeBenchBaseMemory("RealisationBench");
-    MEMORY_LOCK lock(memory.get());
-    if (!Named(memory.get(), "word:pomme")) {
-        state.SkipWithError("base dump not loaded");
+    std::unique_ptr<MEMORY> memory = LoadedMemory(state);
+    if (!memory)
         return;
-    }
+    MEMORY_LOCK lock(memory.get());
     APPLE_SENTENCE s(memory.get());
     CONCEPT* locution = nullptr;
     CONCEPT* manger = s.sentence->FindVerb(&locution, {}, s.eat);
