@@ -115,7 +115,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::SubjectPerson() const
     CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
     if (subject && IsSpeakerAndListener(subject))
         return bPers1P;
-    const bool singular = IsIndividual(subject);
+    const bool singular = IsSaidSingular(subject);
     if (subject && subject == pSpeaker)
         return singular ? bPers1 : bPers1P;
     if (subject && subject == pListener)
@@ -207,7 +207,7 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     const GENERATED_WORD* head = pSubjectGroup ? pSubjectGroup->pHeadWord : nullptr;
     if (!word || !head || !head->pWordForm)
         return;
-    AppendAgreement(word, FormHas(head->pWordForm, bGenderF), !IsIndividual(pSubjectGroup->pConcept));
+    AppendAgreement(word, FormHas(head->pWordForm, bGenderF), !IsSaidSingular(pSubjectGroup->pConcept));
 }
 
 //-------------------------------------------------------------------------

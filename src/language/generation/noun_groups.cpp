@@ -153,7 +153,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
         return finish();
 
     // 4. A class is plural; a link that keeps its target singular.
-    plural = IsIndividual(node) ? 0 : 1;
+    plural = IsSaidSingular(node) ? 0 : 1;
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)
         plural = 0;
@@ -347,10 +347,10 @@ bool GENERATED_SENTENCE::AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, 
     WORD_FLAGS_t wish = bPossessive;
     bool several = false;
     if (held(FindPossession(pSpeaker, node))) {
-        several = !IsIndividual(pSpeaker);
+        several = !IsSaidSingular(pSpeaker);
         wish = wish.Or(kSpeakerPossessor).Or(several ? bPers1P : bPers1);
     } else if (held(FindPossession(pListener, node))) {
-        several = !IsIndividual(pListener) || (uGenFlags & GF_PLURAL_LISTENER);
+        several = !IsSaidSingular(pListener) || (uGenFlags & GF_PLURAL_LISTENER);
         wish = wish.Or(kListenerPossessor).Or(several ? bPers2P : bPers2);
     } else {
         // A third possessor: the speaker and the listener together (notre
@@ -370,7 +370,7 @@ bool GENERATED_SENTENCE::AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, 
             owner = EndConcept(pRelation, 0);
             if (owner == node || !held(FindPossession(owner, node)))
                 return false;
-            several = !IsIndividual(owner);
+            several = !IsSaidSingular(owner);
             wish = wish.Or(bRef).Or(several ? bPers3P : bPers3);
         }
     }

@@ -138,6 +138,8 @@ TEST_F(NounGroups, NounGroupsWriteTheirDeterminer)
     CONCEPT::CreateRelation(tom, Named("loveAction"), Named("personPaul"), nullptr, 1.0f, 0);
     One("cat", "anyCat"); // cat is a class: it has children
     CONCEPT* newApple = One("apple", "newApple");
+    // An instance (level 1) without children is one thing too.
+    CONCEPT* instanceApple = m.memory->CreateConcept(Named("apple"), "instanceApple", 0x200, 1.0f);
     CONCEPT* knownApple = One("apple", "knownApple");
     CONCEPT::CreateRelation(knownApple, Named("loveAction"), Named("personPaul"), nullptr, 1.0f, 0);
     CONCEPT* pointedTree = One("tree", "pointedTree");
@@ -178,6 +180,7 @@ TEST_F(NounGroups, NounGroupsWriteTheirDeterminer)
     } cases[] = {
         {"a class", Named("cat"), "chat", true, 1.0f, "les chats", bPers3P.Or(bGenderM)},
         {"a new individual", newApple, "pomme", false, 1.0f, "une pomme", bPers3.Or(bGenderF)},
+        {"a new instance", instanceApple, "pomme", false, 1.0f, "une pomme", bPers3.Or(bGenderF)},
         {"one with a relation of its own", knownApple, "pomme", false, 1.0f, "la pomme", bPers3.Or(bGenderF)},
         {"a subject with a relation of its own", tom, "chat", true, 1.0f, "le chat", bPers3.Or(bGenderM)},
         {"a pointed tree", pointedTree, "arbre", false, 1.0f, "cet arbre", bPers3.Or(bGenderM)},

@@ -99,6 +99,9 @@ TEST_F(VerbChoice, TheMainVerbIsConjugatedForItsSubject)
         {"speaker", m.agent, nullptr, "manger", bPresentInd, "mange"},
         {"listener", listener, nullptr, "manger", bPresentInd, "manges"},
         {"a third person", he, "homme", "manger", bPresentInd, "mange"},
+        // An instance (level 1) without children is one person.
+        {"a named person", Named("personPierre"), "Pierre", "manger", bPresentInd, "mange"},
+        {"she, named, went", Named("personMarie"), "Marie", "aller", bPastInd, "all\xE9" "e"},
         {"a class", men, "homme", "manger", bPresentInd, "mangent"},
         {"speaker and listener", We(), nullptr, "manger", bPresentInd, "mangeons"},
         {"the caller's person", m.agent, nullptr, "manger", bPresentInd.Or(bPers2P), "mangez"},
