@@ -267,3 +267,44 @@ TEST_F(TextAssembly, TheBuildingBlocksWriteASentence)
     s->Finalise();
     EXPECT_STREQ(s->szText, "Les hommes vont aux \xE9" "coles.");
 }
+
+TEST_F(TextAssembly, NounGroupsReadAsFrench)
+{
+    // Noun groups realised, then joined and finalised: the partitive and
+    // the article contracted or elided, the article elided before a vowel.
+    CONCEPT* inform = Grammar(GX_informAction);
+    auto individual = [&](const char* cls, const char* name, bool known) {
+        CONCEPT* made = m.memory->CreateConcept(Named(cls), name, 0, 1.0f);
+        if (known)
+            CONCEPT::CreateRelation(made, Named("loveAction"), Named("personPaul"), nullptr, 1.0f, 0);
+        return made;
+    };
+    struct {
+        CONCEPT* node;
+        const char* noun;
+        const char* expected;
+    } cases[] = {
+        {individual("bread", "someBread", false), "pain", "Du pain."},
+        {individual("water", "someWater", false), "eau", "De l'eau."},
+        {individual("soupFood", "someSoup", false), "soupe", "De la soupe."},
+        {individual("school", "knownSchool", true), "\xE9" "cole", "L'\xE9" "cole."},
+        {individual("tree", "aTree", false), "arbre", "Un arbre."},
+    };
+    for (const auto& c : cases) {
+        GENERATED_SENTENCE* s = GENERATED_SENTENCE::Create(m.memory);
+        s->pSpeaker = m.agent;
+        s->pListener = listener;
+        s->pSpeechAct = inform;
+        s->pUtterance = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_sentence), "nounUtterance", 0, 1.0f);
+        s->pRelation = CONCEPT::CreateRelation(Named("personPaul"), Named("eatAction"), c.node, nullptr, 1.0f, 0);
+        GENERATED_WORD_GROUP* group = s->CreateConceptGroup(nullptr, c.node, 0);
+        group->pHeadWord = GENERATED_WORD::Create(m.memory);
+        group->pHeadWord->pWordForm = Form(c.noun);
+        s->pFirstGroup = s->pTargetGroup = group;
+        WORD_FLAGS_t mask = s->RealiseNounGroup(c.node, group);
+        GENERATED_SENTENCE::RealiseWord(s, Form(c.noun), c.node, group, &mask);
+        s->JoinWords(s->pUtterance, nullptr);
+        s->Finalise();
+        EXPECT_STREQ(s->szText, c.expected) << c.noun;
+    }
+}
