@@ -200,3 +200,24 @@ TEST_F(Prepositions, TheNominalModelOrdersTheNounGroup)
     sentence->RealiseNominalModel(nothing, &mask);
     EXPECT_EQ(nothing->aWords.count, 0);
 }
+
+TEST_F(Prepositions, TheGrammarsMarkersIntroducePlaces)
+{
+    // The place a motion goes to takes a, the place something is in dans.
+    struct {
+        const char* link;
+        const char* expected;
+    } cases[] = {
+        {"goAction", "a"},
+        {"comeAction", "a"},
+        {"geoPosInsideAction", "dans"},
+        // No step allowed for eating.
+        {"eatAction", ""},
+    };
+    for (const auto& c : cases) {
+        CONCEPT* house = One(Named("house"), "aHouse");
+        GENERATED_WORD_GROUP* group = Say(Named(c.link), house, house);
+        sentence->AddRoleMarker(group, sentence->pRelation);
+        EXPECT_EQ(Text(group), c.expected) << c.link;
+    }
+}
