@@ -6,6 +6,7 @@
 #include "generation_fixture.h"
 
 #include "language/generation/generated_sentence.h"
+#include "language/generation/generation_lookups.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
@@ -50,6 +51,29 @@ TEST_F(GrammarForms, GrammarFormsAreFoundDepthFirstInChildOrder)
 TEST_F(GrammarForms, TheNominalModelIsTheGrammarsAndMeansNothing)
 {
     EXPECT_EQ(sentence->FindNominalModel(), Named("nominalModel"));
+}
+
+TEST_F(GrammarForms, TheGrammarsModelsHoldTheirElementsInOrder)
+{
+    struct {
+        const char* model;
+        const char* expected;
+    } cases[] = {
+        {"nominalModel", "determiner noun adjective preposition"},
+        {"verbalGroupGR", "verb adverb"},
+        {"simpleVerb", "preverb verb Result"},
+        {"composedVerb", "preverb auxilary pastParticiple Result"},
+        {"attributeVerb", "preverb verb Result"},
+        {"attributeForActionVerb", "preverb verb Result"},
+    };
+    for (const auto& c : cases) {
+        CONCEPT* model = Named(c.model);
+        std::string order;
+        CONCEPT* element = FirstElementInOrder(model);
+        for (int32_t i = 0; element && i < 16; ++i, element = NextElementInOrder(element, model))
+            order += (order.empty() ? "" : " ") + std::string(INTERFACEABLE::GetName(element));
+        EXPECT_EQ(order, c.expected) << c.model;
+    }
 }
 
 TEST_F(GrammarForms, TheSpeakerAndListenerTogether)
