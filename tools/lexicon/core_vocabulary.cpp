@@ -86,6 +86,14 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
             }
             word.beside = beside->value.integer == 1;
         }
+        if (const JSON_NODE* root = JSON_NODE::FindChild(entry, CoreKey("root"))) {
+            if (!ReadCoreText(root, &word.root, error))
+                return false;
+            if (word.root.empty() || word.text.compare(0, word.root.size(), word.root) != 0) {
+                *error = "the root of the word " + word.text + " on " + LineOf(root) + " does not begin it";
+                return false;
+            }
+        }
         if (word.mask.IsEmpty()) {
             *error = "the word " + word.text + " on " + LineOf(entry) + " has no mask";
             return false;
@@ -260,6 +268,18 @@ bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* erro
             *error = "the relation on " + LineOf(entry) + " cannot be made";
             return false;
         }
+        // "face: true": the link concept stands for the relation (a model
+        // relation that other relations name by its link).
+        if (const JSON_NODE* face = JSON_NODE::FindChild(entry, CoreKey("face"))) {
+            if (!(face->flags & kJsonInteger) || (face->value.integer != 0 && face->value.integer != 1)) {
+                *error = "face takes true or false on " + LineOf(face);
+                return false;
+            }
+            if (face->value.integer == 1 && GetOrCreateRelationConcept(made, ends[1]) != ends[1]) {
+                *error = "the link of the relation on " + LineOf(entry) + " cannot stand for it";
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -282,11 +302,15 @@ bool ApplyMaskedWords(MEMORY* memory, const std::vector<CORE_MASKED_WORD>& words
             held->Type = held->Type.Or(word.mask);
             continue;
         }
-        auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, CoreKey(word.text.c_str()), WORD_SNIPPET::kRoot));
+        const std::string& rootText = word.root.empty() ? word.text : word.root;
+        auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, CoreKey(rootText.c_str()), WORD_SNIPPET::kRoot));
         if (!root)
-            root = WORD_ROOT::CreateNew(memory, word.text.c_str(), word.mask);
+            root = WORD_ROOT::CreateNew(memory, rootText.c_str(), word.mask);
+        char infix[ASSOCIATION::kInfixMax + 1] = "";
+        if (root && !word.root.empty())
+            LEXICON::ExtractInfix(word.text.c_str(), nullptr, root, nullptr, infix, static_cast<int32_t>(sizeof infix));
         const WORD_KEY key(word.text.c_str());
-        if (!root || !LEXICON::CreateForm(&key, nullptr, root, "", nullptr, word.mask, 0)) {
+        if (!root || !LEXICON::CreateForm(&key, nullptr, root, infix, nullptr, word.mask, 0)) {
             *error = "the form of " + where + " cannot be made";
             return false;
         }

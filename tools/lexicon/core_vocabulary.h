@@ -40,8 +40,12 @@ struct CORE_MASKED_WORD {
     // A homograph of a word the lexicon already holds: its mask joins that
     // form's (one form per text), else it is a form of its own.
     bool beside = false;
+    // The root the form stands on when it is not its own text (Windows-1252;
+    // empty for the text itself): the possessives' endings are written after
+    // it (m-on, m-a, m-es).
+    std::string root;
 };
-// The entries ("w", "bits" and "beside") of a list of such words.
+// The entries ("w", "bits", "beside" and "root") of a list of such words.
 bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words, std::string* error);
 
 //-------------------------------------------------------------------------
@@ -55,9 +59,10 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
 bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // The concept of that name, or for {w: text} the word concept of the text.
 bool NamedConceptOrWord(MEMORY* memory, const JSON_NODE* node, CONCEPT** found, std::string* error);
-// A "relations" section: each entry {s, l, t, truth} names the three ends of
-// a relation (concept names or {w: text}) made as written (no action model
-// applied), of truth 1.0 unless given.
+// A "relations" section: each entry {s, l, t, truth, face} names the three
+// ends of a relation (concept names or {w: text}) made as written (no action
+// model applied), of truth 1.0 unless given; with face true its link
+// concept stands for it.
 bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // Words with their own mask: each one a bare form of its text on the root
 // of that text (made when missing). Applied after every other word, so that

@@ -2,6 +2,7 @@
 // the memory, and the walk over the instances of "sayAction" it falls back
 // to) and the pending questions, which the post-creation loop lists in every
 // memory update. Target: GetLastUtterance under 1 us on 10,000 utterances.
+#include "bench_dialog_memory.h"
 #include "language/generation/dialog_chain.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "memory/engine/memory_load_save.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-void LoadBaseDump(MEMORY* memory)
-{
-    MemoryLoadFrom(memory, BREVANTA_BASE_DUMP);
-}
-
 // A memory from the base dump holding a dialog of n utterances, user and
 // agent in turn; every tenth agent utterance asks a question still open.
 struct DIALOG_OF {
@@ -35,13 +31,7 @@ struct DIALOG_OF {
 
     explicit DIALOG_OF(int32_t n)
     {
-        InstallLexiconHooks();
-        void (*saved)(MEMORY*) = GetMemoryServices().load;
-        GetMemoryServices().load = LoadBaseDump;
-        MEMORY_OPTIONS_t options;
-        MakeMemoryOptions(&options, 0x7F);
-        memory = std::make_unique<MEMORY>("DialogBench", options);
-        GetMemoryServices().load = saved;
+        memory = MakeBenchBaseMemory("DialogBench");
         MEMORY_LOCK lock(memory.get());
         agent = memory->GetOwnerConcept();
         user = memory->CreateConcept(memory->GetAccessConcept(AX_person), "benchUser", 0, 1.0f);

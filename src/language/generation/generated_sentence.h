@@ -11,6 +11,11 @@
 // [SECTION] Plural and feminine forms
 // [SECTION] Word realisation
 // [SECTION] Grammar forms and verb forms
+// [SECTION] Noun groups and determiners
+// [SECTION] Verb choice and conjugation
+// [SECTION] Prepositions, complements and the nominal model
+// [SECTION] Clause structure
+// [SECTION] Text assembly
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -342,6 +347,222 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // ("%.0f") as a word of the group; 1 when written, the flag set to 1
     // when the value is above 1; else 0.
     static int32_t AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural = nullptr);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Noun groups and determiners (noun_groups.cpp)
+    //-------------------------------------------------------------------------
+
+    // Writes the determiner of the noun group that says the concept (none
+    // for a proper name, a word spoken about, a number, an action or a word
+    // that is no noun; a possessive in place of the article; the partitive
+    // for a mass noun; quel or the question word for a questioned end) and
+    // answers its agreement mask: bPers3 or bPers3P (a class is plural) and
+    // the noun's gender, also stored in maskSubject for the subject group.
+    // The flag is set when a question word stands for the noun. An empty
+    // mask when no determiner of the kind fits.
+    WORD_FLAGS_t RealiseNounGroup(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* questionWord = nullptr);
+    // The first child of the kind, in child order, that fits the noun: a
+    // plural form when plural; else any singular form for a feminine noun,
+    // a masculine singular one for a masculine noun, or a singular form
+    // without gender. Null when none fits.
+    static ASSOCIATION* ChooseDeterminerForm(GENERATED_SENTENCE* sentence, CONCEPT* kind, const ASSOCIATION* noun,
+                                             int32_t plural);
+    // The gender and number endings of the kind: la, les; une; cet, cette,
+    // ces; quelle, quels, quelles (bounded by the word's text).
+    static void ApplyDeterminerEnding(GENERATED_SENTENCE* sentence, const ASSOCIATION* noun, int32_t plural,
+                                      CONCEPT* kind, GENERATED_WORD* word);
+    // For a mass noun (a kind of countlessArticle): de, followed by the
+    // defined article in a singular positive relation (de le pain, written
+    // du pain), or des; added to the group in front of the noun. The mask
+    // takes the number and gender.
+    bool AddPartitiveArticle(CONCEPT* node, ASSOCIATION* noun, WORD_FLAGS_t* mask, int32_t plural,
+                             GENERATED_WORD_GROUP* group);
+    // The owner's relation (the owner as subject or link, not the sentence's
+    // own) that holds the concept and whose link is meant by a kind of the
+    // oldest child of auxilaryB (the possession locution of the verb to be).
+    RELATION* FindPossession(CONCEPT* owner, CONCEPT* node);
+    // The possessive of the speaker's, the listener's, the speaker's and
+    // listener's or the relation's subject's thing (mon, ton, notre, son,
+    // leur...), in the noun's gender and number; false when none owns it.
+    bool AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, GENERATED_WORD_GROUP* group, int32_t plural);
+    // The ending after the possessive's root: several possessors take "s"
+    // in the plural (nos, leurs); one takes "a" for a feminine (ma) or "es"
+    // in the plural (mes).
+    static void ApplyPossessiveEnding(GENERATED_SENTENCE* sentence, GENERATED_WORD* word, WORD_FLAGS_t mask);
+    // The questioned group's determiner: quel with its endings, or the
+    // question word of the question's kind (the flag set), "combien de" for
+    // a number (plural).
+    void AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GROUP* group, ASSOCIATION* noun, int32_t* written,
+                               int32_t* plural);
+    // The kind of question the placeholder asks in the relation: whWay for
+    // the link, whPlace, whTime, whGoal by the link and the end, else
+    // whPerson, whObject or whNumber by what the placeholder fits; null.
+    CONCEPT* GetWhKind(RELATION* relation, CONCEPT* placeholder);
+    // The placeholder is a kind of the wh kind, or shares a direct parent
+    // with it other than whWord.
+    bool FitsWhKind(CONCEPT* kind, CONCEPT* placeholder);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Verb choice and conjugation (verb_choice.cpp)
+    //-------------------------------------------------------------------------
+
+    // The word concept of the infinitive that means the concept (default:
+    // the verb group's), over its meaning words from *resume on (start at
+    // 0): the first infinitive child of a word class, the infinitive of a
+    // verbal locution (stored in *locution; a locution that starts a clause
+    // only when it is an action exactly when the relation's target is one),
+    // or a verb whose infinitive means the concept. Null when none.
+    CONCEPT* FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CONCEPT* node = nullptr, int32_t* resume = nullptr);
+    // The form's concept when the form is an infinitive of the mask's
+    // persons, else the concept of its first source form that is; null
+    // for a form that is no verb.
+    CONCEPT* FindInfinitiveForm(ASSOCIATION* form, CONCEPT* wordConcept, WORD_FLAGS_t mask);
+    // The first infinitive of the locution in element order (inner word
+    // groups searched in place).
+    CONCEPT* FindLocutionInfinitive(CONCEPT* locution, WORD_FLAGS_t mask);
+    // The form's infinitive means the link (default: the verb group's concept).
+    bool InfinitiveMeansLink(ASSOCIATION* form, WORD_FLAGS_t mask, CONCEPT* link = nullptr);
+    // Appends the infinitive conjugated for the mask (the past participle in
+    // the past, agreeing with the subject), in the subject's person when the
+    // mask has none. An attribute group's concept becomes its result.
+    void ConjugateMainVerb(CONCEPT* infinitive, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Prepositions, complements and the nominal model (prepositions.cpp)
+    //-------------------------------------------------------------------------
+
+    // Appends the preposition that introduces the group's end of the
+    // relation: the marker word of the end's role in the link's model (a
+    // verb marker only for an action, a restricted marker only for what it
+    // accepts), followed to the preposition the link allows. Nothing for
+    // the link itself or a concept that is no end.
+    void AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* relation);
+    // Follows the marker's steps (<marker, followAction, Y> that the link
+    // allows through a relation of flag 0x400) to the word to write; true
+    // with the form when found. The first-pass flag is cleared once a
+    // verb's own step has been met.
+    bool FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass);
+    // The marker accepts the concept: it means no concept other than the
+    // role and words, or the concept is a kind of one of them.
+    bool RoleAcceptsConcept(CONCEPT* marker, CONCEPT* node, CONCEPT* role);
+    // The first preposition that means the link and whose constraints (if
+    // any) accept the target; null when none.
+    ASSOCIATION* ChoosePreposition(CONCEPT* link, CONCEPT* target);
+    // Writes the relation's target as a complement introduced by the link's
+    // preposition, into the group or a new group after it; with its own
+    // strongest qualifier.
+    void RealiseComplement(RELATION* relation, GENERATED_WORD_GROUP* group, bool useGroup, int32_t* adjectivePosition);
+    // Appends the qualifier of greatest power (above 0) of the concept: the
+    // agreeing adjective of an attribute (flag 0x1000), or a complement in a
+    // new group (not with the adjective position flag set).
+    void AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONCEPT* node, int32_t* adjectivePosition, WORD_FLAGS_t* mask);
+    // The adjective agrees with the mask (no second "e", no "s" after s or x).
+    void ApplyAdjectiveAgreement(GENERATED_WORD* word, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+    // An adjective of the link's result is ordered before (flag set: after)
+    // something its subject holds.
+    bool HasOrderedAdjective(CONCEPT* link, int32_t* adjectivePosition);
+    // A new group for the concept with its word-group concept under
+    // nominalGR, whose meaning relation (bit 4 set when the flag is 0) is a
+    // situation of the utterance; the relation joins the chain.
+    GENERATED_WORD_GROUP* CreateConceptGroup(RELATION* relation, CONCEPT* node, int32_t flag);
+    // The word-group meanings of the concept become situations of the
+    // utterance (once each).
+    void AddMeaningSituations(CONCEPT* node);
+    // Writes the group in the order of the nominal model: its role marker
+    // (unless asked or refused by its word), determiner, noun, strongest
+    // adjective; the agreement mask takes the noun group's.
+    void RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_FLAGS_t* mask);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Clause structure (clause_structure.cpp)
+    //-------------------------------------------------------------------------
+
+    // uGenFlags and uCallerFlags from the caller's flags, the relation and
+    // the speech act: 0x8000 adds 0x4000; an attribute link sets bit 17
+    // (and 18 when the subject is no kind of the target) and drops the
+    // past; relation flag 0x20 sets bit 16; a relation of truth 0 or the
+    // speech act askAction sets the question bit, commandToPerformAction
+    // the command bit.
+    void SetGenerationFlags(RELATION* relation, uint32_t callerFlags);
+    // The chain is the caller's, else the entry's own; the relation joins it
+    // when absent and becomes the sentence's.
+    void JoinRelationChain(RELATION* relation, DYN_ARRAY<RELATION*>* callerChain, DYN_ARRAY<RELATION*>* ownChain);
+    bool IsInRelationChain(RELATION* relation) const;
+    // Links the word-group concepts of the relation's ends in the order of
+    // the kind's model (situations of the utterance); 0 when a role, a group
+    // concept or a fixed word's partner is missing.
+    int32_t ApplySentenceModel(CONCEPT* kind, RELATION* relation, CONCEPT* utterance);
+    // One group per element of the utterance's chain, in order, with its
+    // role and head word; the role groups are set.
+    void BuildGroupChain(CONCEPT* utterance);
+    // The group of the element (after the previous group, else the first),
+    // the role of the end it says (subject, target, fourth end by the
+    // counter and the questioned end; the link the verb); outside the
+    // chain when it says no end.
+    void CreateRoleGroup(CONCEPT* element, int32_t* counter, GENERATED_WORD_GROUP* previous);
+    // The group's concept (when given) and head word: a word's own form,
+    // the verb of the relation's link, or the first word or locution word
+    // that means the concept.
+    void SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* node);
+    // The end of the relation a model role stands for: a questioned target
+    // takes the Actor's place, a question with a participant subject puts
+    // the verb first; -1 for no role.
+    int32_t GetEndIndexOfRole(CONCEPT* role, RELATION* relation, bool hasQuestionWord, int32_t questionedEnd);
+    // The word-group concept of the end in this utterance (mode 0: one not
+    // yet followed by another; -1: the first); null when none.
+    CONCEPT* FindGroupConcept(CONCEPT* end, CONCEPT* utterance, int32_t index, int32_t mode);
+    // The kind's first model element (the one that follows no other).
+    CONCEPT* FindModelStart(CONCEPT* kind);
+    // The next model relation <X, L, element> (X follows the element) of
+    // the kind, from *at (start at 0); null at the end.
+    RELATION* NextModelLink(CONCEPT* element, CONCEPT* kind, int32_t* at);
+    // The index among the relation's ends (default: the sentence's) of what
+    // is at the place: an end the place is a geoPosAction end of (directly
+    // or through a relation of the place), else the place's own index.
+    int32_t FindPlaceEndIndex(CONCEPT* place, RELATION* relation = nullptr);
+    // The concept when a word concept means it, else its place owner.
+    CONCEPT* FindNameableConcept(CONCEPT* node);
+    // The last thing (no action) placed at the place by another relation
+    // than the sentence's; the place itself when none.
+    CONCEPT* FindPlaceOwner(CONCEPT* place);
+    // The concept when a word form means it, else the worded subject of an
+    // action placed there; the concept itself when none.
+    CONCEPT* FindWordedConcept(CONCEPT* node);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Text assembly (text_assembly.cpp)
+    //-------------------------------------------------------------------------
+
+    // Writes the words of the chain into szText ("%s " each), from the first
+    // group while the groups are said in the utterance (their meaning is one
+    // of its situations), each word recorded as a member of the sentence
+    // concept (when given) with its place. A word that does not fit is left
+    // out with what follows (one log line): the text ends at a whole word.
+    void JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept);
+    // The final punctuation ("?" for a question, "!" for a command, "." for
+    // a statement) and the passes: elision, contraction, the subject pronoun
+    // joined to the verb before it (Manges-tu, Mange-t-il), capitals of
+    // proper names, the preposition a with its accent outside the verb group, and
+    // the first letter's capital.
+    void Finalise();
+    // The elision of the word before the next: 1 for an apostrophe (le, la,
+    // que, de, je, ne, me..., ce before est, si before il), -1 when ce
+    // becomes cet (rewritten), 0 otherwise.
+    static int32_t ApplyElision(GENERATED_SENTENCE* sentence, GENERATED_WORD* word, GENERATED_WORD* next);
+    // de le, de les, de des, a le, a les written du, des, de, au, aux.
+    void ApplyContractions(GENERATED_WORD* word, GENERATED_WORD* next, GENERATED_WORD_GROUP* group, int32_t index);
+    // The chain's relation (or the given one) has truth 0 or a question
+    // word end, or the speech act asks.
+    bool IsQuestion(RELATION* relation);
+    bool HasWhEnd(RELATION* relation);
+    // Applies the elision decision of the group's word at the index to the text.
+    void ApplyElisionAt(GENERATED_WORD_GROUP* group, GENERATED_WORD* next, int32_t index);
+    // Moves the places of the next word (when in the group) and of every
+    // later word by the amount.
+    void ShiftWordPositions(GENERATED_WORD_GROUP* group, GENERATED_WORD* next, int32_t amount);
+    // The word takes the lexicon's form of the text and its text; nothing
+    // when the lexicon has none.
+    void SetWordForm(GENERATED_WORD* word, const char* text);
 };
 
 // The number form of the value, attached to the word concept's cluster when

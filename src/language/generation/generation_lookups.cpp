@@ -18,6 +18,8 @@
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
+#include <cstring>
+
 namespace {
 
 // Bound of the walks along element chains: a chain that loops ends here.
@@ -128,6 +130,24 @@ CONCEPT* NextElementInOrder(CONCEPT* current, CONCEPT* group)
 CONCEPT* NextWordMeaning(CONCEPT* node, int32_t* at)
 {
     return at ? NextMeaningWord(node, at) : nullptr;
+}
+
+void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural)
+{
+    if (!word)
+        return;
+    const auto endsWith = [word](char c) {
+        const size_t n = std::strlen(word->szText);
+        return n > 0 && word->szText[n - 1] == c;
+    };
+    const auto append = [word](const char* tail) {
+        const size_t n = std::strlen(word->szText);
+        std::strncat(word->szText, tail, static_cast<size_t>(GENERATED_WORD::kTextMax) - n);
+    };
+    if (feminine && !endsWith('e'))
+        append("e");
+    if (plural && !endsWith('s') && !endsWith('x'))
+        append("s");
 }
 
 bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth)

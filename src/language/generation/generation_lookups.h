@@ -62,6 +62,10 @@ CONCEPT* GetLinkModel(CONCEPT* node, CONCEPT* word = nullptr);
 // group (followAction chain inside it), earliest first; not the element.
 void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATED_WORD_GROUP* target);
 
+// Appends the agreement endings to the word's text: "e" for a feminine
+// (not after an "e"), then "s" for a plural (not after "s" or "x").
+void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural);
+
 // The concept is a kind of "day", "month" or "year".
 bool IsDatePart(CONCEPT* node);
 // The group the element belongs to: the target answering <element,

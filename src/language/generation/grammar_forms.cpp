@@ -26,18 +26,6 @@ namespace {
 
 constexpr int32_t kElementLimit = 256;
 
-bool EndsWith(const char* text, char c)
-{
-    const size_t n = std::strlen(text);
-    return n > 0 && text[n - 1] == c;
-}
-
-void Append(GENERATED_WORD* word, const char* tail)
-{
-    const size_t n = std::strlen(word->szText);
-    std::strncat(word->szText, tail, static_cast<size_t>(GENERATED_WORD::kTextMax) - n);
-}
-
 // The first child of the class in the plain child walk, or null.
 CONCEPT* FirstChild(CONCEPT* cls)
 {
@@ -127,7 +115,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::SubjectPerson() const
     CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
     if (subject && IsSpeakerAndListener(subject))
         return bPers1P;
-    const bool singular = IsIndividual(subject);
+    const bool singular = IsSaidSingular(subject);
     if (subject && subject == pSpeaker)
         return singular ? bPers1 : bPers1P;
     if (subject && subject == pListener)
@@ -219,10 +207,7 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     const GENERATED_WORD* head = pSubjectGroup ? pSubjectGroup->pHeadWord : nullptr;
     if (!word || !head || !head->pWordForm)
         return;
-    if (FormHas(head->pWordForm, bGenderF) && !EndsWith(word->szText, 'e'))
-        Append(word, "e");
-    if (!IsIndividual(pSubjectGroup->pConcept) && !EndsWith(word->szText, 's') && !EndsWith(word->szText, 'x'))
-        Append(word, "s");
+    AppendAgreement(word, FormHas(head->pWordForm, bGenderF), !IsSaidSingular(pSubjectGroup->pConcept));
 }
 
 //-------------------------------------------------------------------------

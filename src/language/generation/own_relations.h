@@ -34,6 +34,14 @@ inline bool IsIndividual(CONCEPT* node)
     return node && INTERFACEABLE::IsLevelZero(node) && !CONCEPT::HasChild(node);
 }
 
+// Said in the singular: a concept without children, an individual or an
+// instance (instance level 1: Pierre, made as an instance of person, is
+// one person, "Pierre mange", though not at level 0).
+inline bool IsSaidSingular(CONCEPT* node)
+{
+    return node && !CONCEPT::HasChild(node);
+}
+
 // The first of the concept's own relations for which visit(relation, slot
 // of the concept in it) answers true, in the order of its relation ends;
 // null when none does.

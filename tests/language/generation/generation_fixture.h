@@ -5,17 +5,26 @@
 
 #include "dialog_fixture.h"
 
+#include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
+#include "memory/model/access_names.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 struct GENERATION_TEST : ::testing::Test {
     DIALOG_MEMORY m;
     MEMORY_LOCK lock{m.memory};
     GENERATED_SENTENCE* sentence = GENERATED_SENTENCE::Create(m.memory);
+    // The person spoken to: an individual.
+    CONCEPT* listener = m.Individual("listener");
 
     // The concept of that name (a failure when missing).
     CONCEPT* Named(const char* name)
@@ -38,6 +47,54 @@ struct GENERATION_TEST : ::testing::Test {
         if (!sentence->pFirstGroup)
             sentence->pFirstGroup = group;
         return group;
+    }
+    // The French word list of Debian's wfrench (installed for the tests by
+    // scripts/install-deps.sh), in UTF-8; empty when it is missing.
+    static const std::set<std::string>& FrenchWords()
+    {
+        static const std::set<std::string> words = [] {
+            std::set<std::string> read;
+            std::ifstream list("/usr/share/dict/french");
+            for (std::string line; std::getline(list, line);)
+                read.insert(line);
+            return read;
+        }();
+        return words;
+    }
+    // The Windows-1252 words of the text (separated by blanks) that the
+    // French word list lacks, in UTF-8; a note when the list is missing.
+    static std::string NotFrench(const std::string& text)
+    {
+        if (FrenchWords().empty())
+            return "(wfrench is not installed: scripts/install-deps.sh)";
+        std::string missing;
+        std::istringstream words(text);
+        for (std::string word; words >> word;) {
+            char utf8[3 * GENERATED_WORD::kTextMax + 1] = {};
+            AnsiToUtf8(word.c_str(), static_cast<int32_t>(word.size()), utf8);
+            if (!FrenchWords().count(utf8))
+                missing += (missing.empty() ? "" : " ") + std::string(utf8);
+        }
+        return missing;
+    }
+    // A sentence of the speaker to the listener whose subject is the
+    // concept (its head word the noun), with an empty verb group.
+    void Subject(CONCEPT* subject, const char* head = nullptr)
+    {
+        sentence->pSpeaker = m.agent;
+        sentence->pListener = listener;
+        sentence->pSubjectGroup = Group(subject, head);
+        sentence->pVerbGroup = Group(nullptr);
+        sentence->pTargetGroup = nullptr;
+        sentence->uGenFlags = 0;
+    }
+    // The speaker and the listener together.
+    CONCEPT* We()
+    {
+        CONCEPT* we = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_person), "speakerAndListener", 0, 1.0f);
+        CONCEPT::AddParent(m.agent, we, 1.0f);
+        CONCEPT::AddParent(listener, we, 1.0f);
+        return we;
     }
     // The group's words, separated by blanks.
     static std::string Text(const GENERATED_WORD_GROUP* group)

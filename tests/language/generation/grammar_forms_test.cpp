@@ -6,6 +6,7 @@
 #include "generation_fixture.h"
 
 #include "language/generation/generated_sentence.h"
+#include "language/generation/generation_lookups.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
@@ -18,33 +19,7 @@
 
 #include <string>
 
-namespace {
-
-struct GrammarForms : GENERATION_TEST {
-    // The person spoken to: an individual.
-    CONCEPT* listener = m.Individual("listener");
-
-    // A sentence whose subject is the concept (its head word the noun).
-    void Subject(CONCEPT* subject, const char* head = nullptr)
-    {
-        sentence->pSpeaker = m.agent;
-        sentence->pListener = listener;
-        sentence->pSubjectGroup = Group(subject, head);
-        sentence->pVerbGroup = Group(nullptr);
-        sentence->pTargetGroup = nullptr;
-        sentence->uGenFlags = 0;
-    }
-    // The speaker and the listener together.
-    CONCEPT* We()
-    {
-        CONCEPT* we = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_person), "speakerAndListener", 0, 1.0f);
-        CONCEPT::AddParent(m.agent, we, 1.0f);
-        CONCEPT::AddParent(listener, we, 1.0f);
-        return we;
-    }
-};
-
-} // namespace
+using GrammarForms = GENERATION_TEST;
 
 TEST_F(GrammarForms, GrammarFormsAreFoundDepthFirstInChildOrder)
 {
@@ -76,6 +51,29 @@ TEST_F(GrammarForms, GrammarFormsAreFoundDepthFirstInChildOrder)
 TEST_F(GrammarForms, TheNominalModelIsTheGrammarsAndMeansNothing)
 {
     EXPECT_EQ(sentence->FindNominalModel(), Named("nominalModel"));
+}
+
+TEST_F(GrammarForms, TheGrammarsModelsHoldTheirElementsInOrder)
+{
+    struct {
+        const char* model;
+        const char* expected;
+    } cases[] = {
+        {"nominalModel", "determiner noun adjective preposition"},
+        {"verbalGroupGR", "verb adverb"},
+        {"simpleVerb", "preverb verb Result"},
+        {"composedVerb", "preverb auxilary pastParticiple Result"},
+        {"attributeVerb", "preverb verb Result"},
+        {"attributeForActionVerb", "preverb verb Result"},
+    };
+    for (const auto& c : cases) {
+        CONCEPT* model = Named(c.model);
+        std::string order;
+        CONCEPT* element = FirstElementInOrder(model);
+        for (int32_t i = 0; element && i < 16; ++i, element = NextElementInOrder(element, model))
+            order += (order.empty() ? "" : " ") + std::string(INTERFACEABLE::GetName(element));
+        EXPECT_EQ(order, c.expected) << c.model;
+    }
 }
 
 TEST_F(GrammarForms, TheSpeakerAndListenerTogether)

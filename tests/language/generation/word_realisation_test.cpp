@@ -14,12 +14,8 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
 
-#include "core/text_encoding.h"
-
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <set>
 #include <string>
 
 using WordRealisation = GENERATION_TEST;
@@ -186,13 +182,6 @@ TEST_F(WordRealisation, AWrittenWordIsLinkedToItsGroupConceptOnce)
 
 TEST_F(WordRealisation, InflectedWordsAreFrenchWords)
 {
-    // The French word list of Debian's wfrench (installed for the tests).
-    std::ifstream list("/usr/share/dict/french");
-    ASSERT_TRUE(list.good()) << "wfrench is not installed (scripts/install-deps.sh)";
-    std::set<std::string> french;
-    for (std::string line; std::getline(list, line);)
-        french.insert(line);
-
     const WORD_FLAGS_t singularF = bPers3.Or(bGenderF);
     const WORD_FLAGS_t pluralM = bPers3P.Or(bGenderM);
     const WORD_FLAGS_t pluralF = bPers3P.Or(bGenderF);
@@ -215,8 +204,6 @@ TEST_F(WordRealisation, InflectedWordsAreFrenchWords)
         GENERATED_SENTENCE::RealiseWord(sentence, Form(c.text), meant, group, &mask);
         const std::string written = Text(group);
         EXPECT_EQ(written, c.expected) << c.text;
-        char utf8[3 * GENERATED_WORD::kTextMax + 1] = {};
-        AnsiToUtf8(written.c_str(), static_cast<int32_t>(written.size()), utf8);
-        EXPECT_TRUE(french.count(utf8)) << utf8 << " is no French word";
+        EXPECT_EQ(NotFrench(written), "") << c.text;
     }
 }

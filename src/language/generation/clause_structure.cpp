@@ -1,0 +1,532 @@
+// Clause structure: the generation flags and the relation chain, the
+// sentence model applied to the relation (the word-group concepts of its
+// ends linked in model order inside the memory, as situations of the
+// utterance) and the chain of word groups built from them, with the end of
+// the relation each group says (see generated_sentence.h).
+//
+// A sentence kind K holds its model as situations: <K, situationAction, L>
+// for each link L of the model relations <A, L, B> (A follows B) between
+// model elements, an element meaning a role (Actor, Action, Target, Packet)
+// or being a fixed word. The first situation's L stands for a model
+// relation, from which the walk finds the element that follows no other.
+//
+// Index of this file:
+// [SECTION] End indexes
+// [SECTION] Concepts to name
+// [SECTION] Generation flags and the relation chain
+// [SECTION] Sentence models
+// [SECTION] The group chain
+#include "language/generation/generated_sentence.h"
+
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "memory/engine/structure/accessors.h"
+#include "memory/model/access_names.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation_face.h"
+
+namespace {
+
+// Bound of the walks along model and group chains: a chain that loops ends here.
+constexpr int32_t kWalkLimit = 256;
+constexpr uint32_t kPlaceholder = 0x1;
+constexpr uint32_t kActionConcept = 0x20;
+// The link of the relation that makes a meaning one of the utterance's.
+constexpr uint32_t kMarkerStepLink = 0x400;
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] End indexes
+//-------------------------------------------------------------------------
+
+int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
+    if (!relation)
+        relation = pRelation;
+    if (!place || !geoPos)
+        return GetEndIndex(this, place, relation);
+    // The last end of the relation placed at the place: <place, geoPos, X>.
+    const auto placedEnd = [&](CONCEPT* from) {
+        int32_t index = -1;
+        FindOwnRelation(from, [&](RELATION* r, int32_t slot) {
+            if ((slot == 0 || slot == 1) && LinkIsA(r, geoPos))
+                if (const int32_t i = GetEndIndex(this, EndConcept(r, 2), relation); i != -1)
+                    index = i;
+            return false;
+        });
+        return index;
+    };
+    int32_t index = placedEnd(place);
+    if (index == -1)
+        FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
+            if (slot == 0)
+                if (const int32_t i = placedEnd(EndConcept(r, 1)); i != -1)
+                    index = i;
+            return false;
+        });
+    return index != -1 ? index : GetEndIndex(this, place, relation);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Concepts to name
+//-------------------------------------------------------------------------
+
+CONCEPT* GENERATED_SENTENCE::FindPlaceOwner(CONCEPT* place)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
+    CONCEPT* owner = place;
+    FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
+        CONCEPT* t = EndConcept(r, 0);
+        if (slot != 0 && r != pRelation && LinkIsA(r, geoPos) && t && !(t->conceptFlags & kActionConcept))
+            owner = t;
+        return false;
+    });
+    return owner;
+}
+
+CONCEPT* GENERATED_SENTENCE::FindNameableConcept(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* wordClass = memory ? memory->GetAccessConcept(AX_word) : nullptr;
+    int32_t at = 0;
+    while (CONCEPT* w = NextWordMeaning(node, &at))
+        if (wordClass && CONCEPT::IsA(w, wordClass))
+            return node;
+    return FindPlaceOwner(node);
+}
+
+CONCEPT* GENERATED_SENTENCE::FindWordedConcept(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
+    const auto worded = [](CONCEPT* x) {
+        int32_t at = 0;
+        while (CONCEPT* w = NextWordMeaning(x, &at))
+            if (ASSOCIATION::GetInterface(w))
+                return true;
+        return false;
+    };
+    if (!node || worded(node))
+        return node;
+    CONCEPT* found = nullptr;
+    FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+        CONCEPT* a = EndConcept(r, 0);
+        if (slot == 0 || !LinkIsA(r, geoPos) || !a || !(a->conceptFlags & kActionConcept))
+            return false;
+        CONCEPT* subject = EndConcept(RELATION::Cast(a), 0);
+        if (subject && worded(subject))
+            found = subject;
+        return found != nullptr;
+    });
+    return found ? found : node;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Generation flags and the relation chain
+//-------------------------------------------------------------------------
+
+void GENERATED_SENTENCE::SetGenerationFlags(RELATION* relation, uint32_t callerFlags)
+{
+    MEMORY* memory = MemoryOf(this);
+    uGenFlags = callerFlags;
+    uCallerFlags = callerFlags;
+    if ((uGenFlags & GF_DESCRIPTION) && !(uGenFlags & GF_COMPLEMENTS))
+        uGenFlags |= GF_COMPLEMENTS;
+    if (!relation || !memory)
+        return;
+    const float truth = relation->data.fTruth;
+    if (IsAByTruth(EndConcept(relation, 1), memory->GetAccessConcept(AX_attributeAction), truth)) {
+        uGenFlags |= GF_ATTRIBUTE_LINK;
+        CONCEPT* subject = EndConcept(relation, 0);
+        CONCEPT* target = EndConcept(relation, 2);
+        if (!(subject && target && CONCEPT::IsA(subject, target)))
+            uGenFlags |= GF_SUBJECT_NOT_KIND_OF_TARGET;
+        // An attribute is said in the present: "il est grand".
+        uGenFlags &= ~uint64_t{GF_PAST};
+    }
+    if (relation->data.flags & 0x20)
+        uGenFlags |= GF_FUTURE;
+    CONCEPT* ask = memory->GetGrammarConcept(GX_askAction);
+    if (truth == 0.0f || (pSpeechAct && pSpeechAct == ask))
+        uGenFlags |= GF_QUESTION;
+    CONCEPT* command = memory->GetGrammarConcept(GX_commandToPerformAction);
+    if (pSpeechAct && pSpeechAct == command)
+        uGenFlags |= GF_COMMAND;
+}
+
+bool GENERATED_SENTENCE::IsInRelationChain(RELATION* relation) const
+{
+    if (!paRelationChain)
+        return false;
+    for (int32_t i = 0; i < paRelationChain->count; ++i)
+        if ((*paRelationChain)[i] == relation)
+            return true;
+    return false;
+}
+
+void GENERATED_SENTENCE::JoinRelationChain(RELATION* relation, DYN_ARRAY<RELATION*>* callerChain,
+                                           DYN_ARRAY<RELATION*>* ownChain)
+{
+    paRelationChain = callerChain ? callerChain : ownChain;
+    if (paRelationChain && relation && !IsInRelationChain(relation))
+        *paRelationChain->Push() = relation;
+    pRelation = relation;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Sentence models
+//-------------------------------------------------------------------------
+
+namespace {
+
+// <kind, situationAction, link> exists.
+bool IsSituationOf(CONCEPT* kind, CONCEPT* link, CONCEPT* situation)
+{
+    return FindOwnRelation(kind, [&](RELATION* r, int32_t slot) {
+               return slot == 0 && LinkIsA(r, situation) && EndConcept(r, 2) == link;
+           }) != nullptr;
+}
+
+// What the element means: the target of its first meaning relation.
+CONCEPT* MeaningOf(CONCEPT* element, CONCEPT* mean)
+{
+    return EndConcept(FindOwnRelation(element, [&](RELATION* r, int32_t slot) {
+                          return (slot == 0 || slot == 1) && LinkIsA(r, mean);
+                      }),
+                      2);
+}
+
+} // namespace
+
+CONCEPT* GENERATED_SENTENCE::FindModelStart(CONCEPT* kind)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* situation = memory ? memory->GetAccessConcept(AX_situationAction) : nullptr;
+    CONCEPT* follow = memory ? memory->GetAccessConcept(AX_followAction) : nullptr;
+    RELATION* first = nullptr;
+    FindOwnRelation(kind, [&](RELATION* r, int32_t slot) {
+        first = slot == 0 && LinkIsA(r, situation) ? RELATION::Cast(EndConcept(r, 2)) : nullptr;
+        return first != nullptr;
+    });
+    CONCEPT* current = EndConcept(first, 0);
+    for (int32_t step = 0; current && step < kWalkLimit; ++step) {
+        RELATION* next = FindOwnRelation(current, [&](RELATION* r, int32_t slot) {
+            return (slot == 0 || slot == 1) && LinkIsA(r, follow) && IsSituationOf(kind, EndConcept(r, 1), situation);
+        });
+        if (!next)
+            break;
+        current = EndConcept(next, 2);
+    }
+    return current;
+}
+
+RELATION* GENERATED_SENTENCE::NextModelLink(CONCEPT* element, CONCEPT* kind, int32_t* at)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* situation = memory ? memory->GetAccessConcept(AX_situationAction) : nullptr;
+    CONCEPT* follow = memory ? memory->GetAccessConcept(AX_followAction) : nullptr;
+    if (!element || !at)
+        return nullptr;
+    const int32_t count = element->RelationEndCount();
+    while (*at < count) {
+        COMPLETE_RELATION* entry = element->relationEnds[(*at)++];
+        RELATION* r = entry ? entry->relation : nullptr;
+        if (r && !IsDestroyedElement(r) && entry->EndIndex() != 0 && EndConcept(r, 0) != element &&
+            LinkIsA(r, follow) && IsSituationOf(kind, EndConcept(r, 1), situation))
+            return r;
+    }
+    return nullptr;
+}
+
+int32_t GENERATED_SENTENCE::GetEndIndexOfRole(CONCEPT* role, RELATION*, bool hasQuestionWord, int32_t questionedEnd)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !role)
+        return -1;
+    const bool front = hasQuestionWord && questionedEnd == 2;
+    const bool inverted = bSubjectIsParticipant && (uGenFlags & GF_QUESTION);
+    struct {
+        ACCESS_INDEX role;
+        int32_t front, inverted, plain;
+    } const table[] = {
+        {AX_Actor, 2, 1, 0},
+        {AX_Action, 1, 0, 1},
+        {AX_Target, 0, 2, 2},
+        {AX_Packet, 3, 3, 3},
+    };
+    for (const auto& row : table)
+        if (role == memory->GetAccessConcept(row.role))
+            return front ? row.front : inverted ? row.inverted : row.plain;
+    return -1;
+}
+
+CONCEPT* GENERATED_SENTENCE::FindGroupConcept(CONCEPT* end, CONCEPT* utterance, int32_t index, int32_t mode)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !end)
+        return nullptr;
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
+    CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
+    CONCEPT* link = EndConcept(pRelation, 1);
+    const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+    if (index != 1 && link && !(end->conceptFlags & kPlaceholder) &&
+        (IsAByTruth(link, memory->GetAccessConcept(AX_geoPosAction), truth) ||
+         IsAByTruth(link, memory->GetGrammarConcept(GX_moveAction), truth))) {
+        CONCEPT* nameable = FindNameableConcept(end);
+        end = nameable == end ? FindWordedConcept(end) : nameable;
+    }
+    CONCEPT* found = nullptr;
+    FindOwnRelation(end, [&](RELATION* r, int32_t slot) {
+        CONCEPT* w = EndConcept(r, 0);
+        CONCEPT* meaningFace = EndConcept(r, 1);
+        if (slot == 0 || !LinkIsA(r, mean) || !w)
+            return false;
+        // The meaning is this utterance's: a relation of flag 0x400 holds it
+        // towards the utterance.
+        const bool ours = FindOwnRelation(meaningFace, [&](RELATION* u, int32_t uSlot) {
+                              CONCEPT* uLink = EndConcept(u, 1);
+                              if (uSlot == 0 || !uLink || !(uLink->conceptFlags & kMarkerStepLink))
+                                  return false;
+                              for (int32_t e = 0; e < 4; ++e) {
+                                  CONCEPT* other = EndConcept(u, e);
+                                  if (e != uSlot && other && utterance && CONCEPT::IsA(other, utterance))
+                                      return true;
+                              }
+                              return false;
+                          }) != nullptr;
+        if (!ours)
+            return false;
+        if (mode == 0 && FindOwnRelation(w, [&](RELATION* f, int32_t fSlot) {
+                return fSlot != 0 && LinkIsA(f, follow) && IsSituationOf(utterance, EndConcept(f, 1), situation);
+            }))
+            return false;
+        found = w;
+        return true;
+    });
+    return found;
+}
+
+int32_t GENERATED_SENTENCE::ApplySentenceModel(CONCEPT* kind, RELATION* relation, CONCEPT* utterance)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !relation)
+        return 0;
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
+    CONCEPT* whWord = memory->GetAccessConcept(AX_whWord);
+    CONCEPT* packet = memory->GetAccessConcept(AX_Packet);
+    CONCEPT* target = memory->GetAccessConcept(AX_Target);
+    CONCEPT* actor = memory->GetAccessConcept(AX_Actor);
+    CONCEPT* action = memory->GetAccessConcept(AX_Action);
+    int32_t ends = 0;
+    bool question = false;
+    for (int32_t i = 0; i < 4; ++i) {
+        CONCEPT* end = EndConcept(relation, i);
+        ends += end != nullptr;
+        question = question || (end && whWord && CONCEPT::IsA(end, whWord));
+    }
+    const int32_t asked = relation->data.FindFlaggedEnd();
+    const auto isWord = [&](CONCEPT* c) { return c && wordClass && CONCEPT::IsA(c, wordClass); };
+
+    CONCEPT* current = FindModelStart(kind);
+    for (int32_t step = 0; current && step < kWalkLimit; ++step) {
+        int32_t at = 0;
+        RELATION* f = NextModelLink(current, kind, &at);
+        if (!f)
+            return 1;
+        CONCEPT* A = EndConcept(f, 0);
+        CONCEPT* B = EndConcept(f, 2);
+        CONCEPT* L = EndConcept(f, 1);
+        current = A;
+        CONCEPT* a = MeaningOf(A, mean);
+        CONCEPT* b = MeaningOf(B, mean);
+        if (ends == 3 && (a == packet || b == packet || (a == target && b == actor) ||
+                          (a == target && b == action && !(uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) &&
+                           (uGenFlags & GF_ATTRIBUTE_LINK))))
+            continue;
+        if (ends == 4 && (a == action || b == action) && (a == target || b == target))
+            continue;
+        RELATION* made = nullptr;
+        if (!isWord(A) && !isWord(B)) {
+            if (!a || !b)
+                return 0;
+            const int32_t iA = GetEndIndexOfRole(a, relation, question, asked);
+            const int32_t iB = GetEndIndexOfRole(b, relation, question, asked);
+            if (iA == 2 && iB == 1 && EndConcept(relation, 0) == EndConcept(relation, 2))
+                continue;
+            CONCEPT* gA = iA >= 0 ? FindGroupConcept(EndConcept(relation, iA), utterance, iA, 0) : nullptr;
+            CONCEPT* gB = iB >= 0 ? FindGroupConcept(EndConcept(relation, iB), utterance, iB, 0) : nullptr;
+            if (!gA || !gB)
+                return 0;
+            made = CONCEPT::CreateRelation(gA, L, gB, nullptr, 1.0f, 0);
+        } else {
+            CONCEPT* c = isWord(A) ? A : B;
+            CONCEPT* r = c == A ? B : A;
+            CONCEPT* meant = r ? MeaningOf(r, mean) : nullptr;
+            if (!meant)
+                return 0;
+            const int32_t i = GetEndIndexOfRole(meant, relation, question, asked);
+            CONCEPT* g = i >= 0 ? FindGroupConcept(EndConcept(relation, i), utterance, i, -1) : nullptr;
+            if (!g)
+                return 0;
+            made = c == A ? CONCEPT::CreateRelation(c, L, g, nullptr, 1.0f, 0)
+                          : CONCEPT::CreateRelation(g, L, c, nullptr, 1.0f, 0);
+        }
+        if (!made)
+            return 0;
+        made->data.flags |= 0x10;
+        CONCEPT* face = GetOrCreateRelationConcept(made, nullptr);
+        if (RELATION* situation = face && utterance ? AddSituation(utterance, face, 1.0f, 0) : nullptr)
+            situation->data.flags |= 0x10;
+    }
+    return 1;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] The group chain
+//-------------------------------------------------------------------------
+
+void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!group || !memory)
+        return;
+    if (node)
+        group->pConcept = node;
+    CONCEPT* meant = group->pConcept;
+    if (!meant)
+        return;
+    CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
+    if (ASSOCIATION* own = ASSOCIATION::GetInterface(meant); own && wordClass && CONCEPT::IsA(meant, wordClass)) {
+        group->AddHeadWord(own, meant);
+        return;
+    }
+    if (meant == EndConcept(pRelation, 1)) {
+        CONCEPT* locution = nullptr;
+        if (ASSOCIATION* verb = ASSOCIATION::GetInterface(FindVerb(&locution, {}, meant)))
+            group->AddHeadWord(verb, meant);
+        return;
+    }
+    int32_t at = 0;
+    while (CONCEPT* w = NextWordMeaning(meant, &at)) {
+        if (ASSOCIATION* form = ASSOCIATION::GetInterface(w)) {
+            group->AddHeadWord(form, meant);
+            return;
+        }
+        if (CONCEPT::IsWordGroup(w)) {
+            CONCEPT* element = FirstElementInOrder(w);
+            for (int32_t step = 0; element && step < kWalkLimit; ++step) {
+                if (ASSOCIATION* form = ASSOCIATION::GetInterface(element)) {
+                    group->AddHeadWord(form, meant);
+                    return;
+                }
+                element = NextElementInOrder(element, w);
+            }
+            return;
+        }
+    }
+}
+
+void GENERATED_SENTENCE::CreateRoleGroup(CONCEPT* element, int32_t* counter, GENERATED_WORD_GROUP* previous)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !element)
+        return;
+    // A group concept made with its group (a concept group) keeps that one:
+    // a second group attached to its cluster would be merged into the first.
+    GENERATED_WORD_GROUP* held = GENERATED_WORD_GROUP::GetInterface(element);
+    GENERATED_WORD_GROUP* group = held ? held : GENERATED_WORD_GROUP::Create(memory);
+    if (!group)
+        return;
+    if (held)
+        held->Reset();
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    SetGroupHeadWord(group, MeaningOf(element, mean));
+    // The head word stays the group's head only, not yet one of its words.
+    group->aWords.count = 0;
+    CONCEPT* link = EndConcept(pRelation, 1);
+    const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+    const bool placed = link && (IsAByTruth(link, memory->GetAccessConcept(AX_geoPosAction), truth) ||
+                                 IsAByTruth(link, memory->GetGrammarConcept(GX_moveAction), truth));
+    const int32_t asked = pRelation ? pRelation->data.FindFlaggedEnd() : -1;
+    int32_t unused = 0;
+    int32_t& n = counter ? *counter : unused;
+    FindOwnRelation(element, [&](RELATION* r, int32_t slot) {
+        CONCEPT* c = EndConcept(r, 2);
+        if ((slot != 0 && slot != 1) || !LinkIsA(r, mean) || !c)
+            return false;
+        const int32_t d = c == link || !placed || (c->conceptFlags & kPlaceholder) ? GetEndIndex(this, c, pRelation)
+                                                                                   : FindPlaceEndIndex(c);
+        if (d == -1)
+            return false;
+        if (asked != -1 && d == asked)
+            group->bQuestioned = 1;
+        if (d == 1) {
+            pVerbGroup = group;
+            group->uRole = GR_ACTION;
+        } else {
+            if ((n == 0 && asked != 2) || (n == 1 && asked == 2)) {
+                pSubjectGroup = group;
+                group->uRole = GR_SUBJECT;
+            } else if (n == 1 || asked == 2) {
+                pTargetGroup = group;
+                group->uRole = GR_INDIRECT_OBJECT;
+            } else {
+                pFourthGroup = group;
+                group->uRole = GR_DIRECT_OBJECT;
+            }
+            ++n;
+        }
+        if (!held)
+            INTERFACEABLE::Attach(element, group, 0);
+        if (previous)
+            group->InsertAfter(previous);
+        else
+            pFirstGroup = group;
+        return true;
+    });
+}
+
+void GENERATED_SENTENCE::BuildGroupChain(CONCEPT* utterance)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !pRelation)
+        return;
+    CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
+    CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
+    const auto chained = [&](RELATION* r) { return LinkIsA(r, follow) && IsSituationOf(utterance, EndConcept(r, 1), situation); };
+    CONCEPT* current = FindGroupConcept(EndConcept(pRelation, 1), utterance, 1, -1);
+    for (int32_t step = 0; current && step < kWalkLimit; ++step) {
+        RELATION* back = FindOwnRelation(current, [&](RELATION* r, int32_t slot) { return slot == 0 && chained(r); });
+        if (!back)
+            break;
+        current = EndConcept(back, 2);
+    }
+    if (!current)
+        return;
+    int32_t counter = 0;
+    pFirstGroup = nullptr;
+    CreateRoleGroup(current, &counter, nullptr);
+    GENERATED_WORD_GROUP* previous = pFirstGroup;
+    for (int32_t step = 0; step < kWalkLimit; ++step) {
+        RELATION* forward = FindOwnRelation(current, [&](RELATION* r, int32_t slot) { return slot != 0 && chained(r); });
+        CONCEPT* next = EndConcept(forward, 0);
+        if (!next)
+            break;
+        current = next;
+        if (ASSOCIATION::GetInterface(next))
+            continue;
+        GENERATED_WORD_GROUP* last = previous;
+        while (last && last->pNext)
+            last = last->pNext;
+        CreateRoleGroup(next, &counter, last);
+        if (!previous)
+            previous = pFirstGroup;
+    }
+}

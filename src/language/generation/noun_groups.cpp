@@ -1,0 +1,518 @@
+// Noun groups and determiners: the number of a noun group, its determiner
+// (defined, undefined, demonstrative, partitive, possessive or question
+// word) with the endings of its gender and number, and the agreement mask
+// the group gives its verb and adjectives (see generated_sentence.h).
+//
+// Every determiner is a word form of the lexicon, a child of its kind
+// (defineArticle, undefinedArticle, demonstrateArticle, countlessArticle,
+// possessiveArticle) or the form of whWord with bArticle; the child order
+// decides: a feminine noun takes the first singular form and its ending is
+// written after (la, une, cette), a masculine one the first masculine form.
+//
+// Index of this file:
+// [SECTION] Helpers
+// [SECTION] The noun group
+// [SECTION] Determiner forms and endings
+// [SECTION] Partitive and possessive
+// [SECTION] Question words
+#include "language/generation/generated_sentence.h"
+
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "language/understanding/ending_tables.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+#include "memory/model/access_names.h"
+#include "memory/model/core_types.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
+
+#include <cstring>
+
+//-------------------------------------------------------------------------
+// [SECTION] Helpers
+//-------------------------------------------------------------------------
+
+namespace {
+
+// Bound of the walks over a concept's children and relations.
+constexpr int32_t kWalkLimit = 4096;
+// A relation link of this concept flag keeps a non-subject group singular
+// and undefined ("il mange une pomme" for a class of apples).
+constexpr uint32_t kSingularTargetLink = 0x100;
+// An action concept: no determiner.
+constexpr uint32_t kActionConcept = 0x20;
+// Possessor bits of a possessive determiner: the speaker, the listener.
+constexpr WORD_FLAGS_t kSpeakerPossessor = WordBit(41);
+constexpr WORD_FLAGS_t kListenerPossessor = WordBit(42);
+
+bool IsFeminine(const ASSOCIATION* noun)
+{
+    return FormHas(noun, bGenderF) && !FormHas(noun, bGenderM);
+}
+
+// Writes the tail at the position (clamped to the text's end), bounded by
+// the word's text.
+void WriteAt(GENERATED_WORD* word, size_t position, const char* tail)
+{
+    const size_t length = std::strlen(word->szText);
+    if (position > length)
+        position = length;
+    word->szText[position] = '\0';
+    std::strncat(word->szText, tail, static_cast<size_t>(GENERATED_WORD::kTextMax) - position);
+}
+
+// The number and gender part of an agreement mask.
+WORD_FLAGS_t AgreementOf(const ASSOCIATION* noun, int32_t plural)
+{
+    return (plural ? bPers3P : bPers3).Or(IsFeminine(noun) ? bGenderF : bGenderM);
+}
+
+CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
+{
+    return memory ? memory->GetGrammarConcept(name) : nullptr;
+}
+
+// The question word of a wh kind with one of the bits: a word that means
+// the kind, else one that means a question placeholder of that kind (the
+// question words mean whereQuestion, whenQuestion..., children of the kinds).
+ASSOCIATION* WordFormWith(CONCEPT* kind, const WORD_FLAGS_t& bits)
+{
+    const auto meaning = [&](CONCEPT* node) -> ASSOCIATION* {
+        int32_t at = 0;
+        while (CONCEPT* w = NextWordMeaning(node, &at))
+            if (ASSOCIATION* form = ASSOCIATION::GetInterface(w); FormHas(form, bits))
+                return form;
+        return nullptr;
+    };
+    if (ASSOCIATION* own = meaning(kind))
+        return own;
+    RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kWalkLimit; ++step) {
+        CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
+        if (!child)
+            break;
+        if (ASSOCIATION* form = meaning(child))
+            return form;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] The noun group
+//-------------------------------------------------------------------------
+
+WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* questionWord)
+{
+    MEMORY* memory = MemoryOf(this);
+    WORD_FLAGS_t mask;
+    if (questionWord)
+        *questionWord = 0;
+    if (!memory || !node || !group)
+        return mask;
+
+    // 1. The head word: a locution's head element, or a word with a form,
+    // else the group's head word.
+    CONCEPT* locution = nullptr;
+    ASSOCIATION* noun = nullptr;
+    int32_t at = 0;
+    while (CONCEPT* w = NextWordMeaning(node, &at)) {
+        if (CONCEPT::IsWordGroup(w)) {
+            locution = w;
+            noun = ASSOCIATION::GetInterface(FindLocutionHeadWord(this, w));
+            break;
+        }
+        if ((noun = ASSOCIATION::GetInterface(w)) != nullptr)
+            break;
+    }
+    if (!noun && !locution && group->pHeadWord)
+        noun = group->pHeadWord->pWordForm;
+    if (!noun)
+        return mask;
+
+    int32_t plural = 0;
+    CONCEPT* link = EndConcept(pRelation, 1);
+    const bool subject = group == pSubjectGroup;
+    const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+    CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
+    CONCEPT* whWord = memory->GetAccessConcept(AX_whWord);
+    const auto finish = [&] {
+        mask = mask.Or(AgreementOf(noun, plural));
+        if (subject)
+            maskSubject = mask;
+        return mask;
+    };
+
+    // 2-3. Proper names, words spoken about, numbers and actions: no determiner.
+    if (FormHas(noun, bPropername) || (wordClass && CONCEPT::IsA(node, wordClass)))
+        return finish();
+    if (AddNumberWord(node, group, &plural) || (node->conceptFlags & kActionConcept))
+        return finish();
+
+    // 4. A class is plural; a link that keeps its target singular.
+    plural = IsSaidSingular(node) ? 0 : 1;
+    const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
+    if (singularLink)
+        plural = 0;
+
+    // 5-6. A question word, or a word that is no noun.
+    if (whWord && CONCEPT::IsA(node, whWord)) {
+        AddQuestionDeterminer(node, group, noun, questionWord, &plural);
+        return finish();
+    }
+    if (!FormHas(noun, bNoun))
+        return finish();
+
+    // 7. The kind of article.
+    CONCEPT* kind = IsIdentifiable(node, noun, group, locution) || (uGenFlags & GF_DESCRIPTION)
+                        ? Grammar(memory, GX_defineArticle)
+                        : Grammar(memory, GX_undefinedArticle);
+    if (singularLink)
+        kind = Grammar(memory, GX_undefinedArticle);
+    INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::GetCluster(node);
+    if (cluster && (cluster->flags & kClusterPending)) {
+        kind = Grammar(memory, GX_demonstrateArticle);
+        if (IsMeantByWord(node))
+            kind = Grammar(memory, GX_defineArticle);
+    }
+
+    // 8. A possessive takes no article; a mass noun takes the partitive.
+    if (AddPossessiveArticle(node, noun, group, plural))
+        return finish();
+    if (AddPartitiveArticle(node, noun, &mask, plural, group))
+        return finish();
+    int32_t asked = plural;
+    CONCEPT* mind = Grammar(memory, GX_mindProcessAction);
+    CONCEPT* verb = pVerbGroup ? pVerbGroup->pConcept : nullptr;
+    // A plain kind-of test: asked with the (negative) truth it would ask
+    // whether the verb is known to be no verb of the mind.
+    if (truth < 0.0f && plural && !bAnswerMarker && !subject && !(verb && mind && CONCEPT::IsA(verb, mind)) &&
+        group->aWords.count == 0) {
+        // The de of a negated plural: "il ne mange pas de pommes".
+        kind = Grammar(memory, GX_countlessArticle);
+        asked = 0;
+    }
+    ASSOCIATION* determiner = ChooseDeterminerForm(this, kind, noun, asked);
+    if (!determiner)
+        return WORD_FLAGS_t{};
+    GENERATED_WORD* word = group->AddWord(determiner, nullptr);
+    if (word) {
+        ApplyDeterminerEnding(this, noun, plural, kind, word);
+        if (kind == Grammar(memory, GX_defineArticle))
+            word->uWordFlags |= kGeneratedWordDefinedArticle;
+        else
+            word->uWordFlags &= ~kGeneratedWordDefinedArticle;
+    }
+    return finish();
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Determiner forms and endings
+//-------------------------------------------------------------------------
+
+ASSOCIATION* GENERATED_SENTENCE::ChooseDeterminerForm(GENERATED_SENTENCE*, CONCEPT* kind, const ASSOCIATION* noun,
+                                                      int32_t plural)
+{
+    if (!kind)
+        return nullptr;
+    // A noun of both genders takes the masculine, as its agreement mask does
+    // (the dictionary gives both to chat, ami...).
+    const bool feminine = IsFeminine(noun);
+    const bool masculine = !feminine;
+    RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kWalkLimit; ++step) {
+        CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
+        if (!child)
+            break;
+        ASSOCIATION* form = ASSOCIATION::GetInterface(child);
+        if (!form)
+            continue;
+        const bool one = FormHas(form, bQtyOne);
+        if ((plural && FormHas(form, bQtyMul)) || (!plural && feminine && one) ||
+            (!plural && masculine && one && FormHas(form, bGenderM)) ||
+            (!plural && one && !FormHas(form, bGenderM.Or(bGenderF))))
+            return form;
+    }
+    return nullptr;
+}
+
+void GENERATED_SENTENCE::ApplyDeterminerEnding(GENERATED_SENTENCE* sentence, const ASSOCIATION* noun, int32_t plural,
+                                               CONCEPT* kind, GENERATED_WORD* word)
+{
+    MEMORY* memory = word ? word->pOwner : nullptr;
+    if (!memory)
+        memory = MemoryOf(sentence);
+    if (!word || !kind || !memory)
+        return;
+    const bool feminine = IsFeminine(noun);
+    const size_t n = std::strlen(word->szText);
+    if (kind == memory->GetAccessConcept(AX_whWord)) {
+        if (feminine)
+            WriteAt(word, n, "le");
+        if (plural)
+            WriteAt(word, std::strlen(word->szText), "s");
+    } else if (kind == Grammar(memory, GX_demonstrateArticle)) {
+        if (plural)
+            WriteAt(word, n, "s");
+        else if (feminine)
+            WriteAt(word, n, "tte");
+        else if (noun && IsFrenchVowel(noun->szText[0]))
+            WriteAt(word, n, "t");
+    } else if (kind == Grammar(memory, GX_defineArticle)) {
+        if (plural)
+            WriteAt(word, 1, "es");
+        else if (feminine)
+            WriteAt(word, 1, "a");
+    } else if (kind == Grammar(memory, GX_undefinedArticle)) {
+        if (feminine && !plural)
+            WriteAt(word, 2, "e");
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Partitive and possessive
+//-------------------------------------------------------------------------
+
+bool GENERATED_SENTENCE::AddPartitiveArticle(CONCEPT*, ASSOCIATION* noun, WORD_FLAGS_t* mask, int32_t plural,
+                                             GENERATED_WORD_GROUP* group)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* countless = Grammar(memory, GX_countlessArticle);
+    CONCEPT* wordConcept = noun ? CONCEPT::GetInterface(noun) : nullptr;
+    if (!countless || !wordConcept || !group || !CONCEPT::IsA(wordConcept, countless))
+        return false;
+    const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+    const int32_t asked = truth > 0.0f || !plural ? plural : 0;
+    ASSOCIATION* partitive = ChooseDeterminerForm(this, countless, noun, asked);
+    if (!partitive)
+        return false;
+    ASSOCIATION* article = nullptr;
+    if (truth > 0.0f && !plural) {
+        // de then the defined article, contracted when the text is written
+        // (du pain, de la soupe, de l'eau).
+        article = ChooseDeterminerForm(this, Grammar(memory, GX_defineArticle), noun, 0);
+        if (!article)
+            return false;
+    }
+    if (mask)
+        *mask = mask->Or(AgreementOf(noun, plural));
+    // Into the noun's own group, in front of the noun.
+    group->AddWord(partitive, countless);
+    if (article)
+        group->AddWord(article, Grammar(memory, GX_defineArticle));
+    return true;
+}
+
+RELATION* GENERATED_SENTENCE::FindPossession(CONCEPT* owner, CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* be = nullptr;
+    if (CONCEPT* auxiliaryB = Grammar(memory, GX_auxilaryB)) {
+        RITER children(auxiliaryB, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        be = CONCEPT::NextChildConcept(auxiliaryB, &children);
+    }
+    if (!owner || !node || !be)
+        return nullptr;
+    RELATION* said = pRelation;
+    return FindOwnRelation(owner, [&](RELATION* r, int32_t slot) {
+        if (r == said || (slot != 0 && slot != 1))
+            return false;
+        bool holds = false;
+        for (int32_t end = 0; end < 4; ++end)
+            holds = holds || (end != slot && EndConcept(r, end) == node);
+        if (!holds)
+            return false;
+        int32_t at = 0;
+        while (CONCEPT* w = NextWordMeaning(EndConcept(r, 1), &at))
+            if (CONCEPT::IsA(w, be))
+                return true;
+        return false;
+    });
+}
+
+bool GENERATED_SENTENCE::AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, GENERATED_WORD_GROUP* group,
+                                              int32_t plural)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* possessive = Grammar(memory, GX_possessiveArticle);
+    if (!possessive || !node || !group)
+        return false;
+    const auto held = [](RELATION* r) { return r && r->data.fTruth > 0.0f; };
+    // Several possessors (bit 25) only for a class, the speaker and the
+    // listener together, or a listener spoken to in the plural: the
+    // speaker's own thing is "mon chat", not "notre chat".
+    WORD_FLAGS_t wish = bPossessive;
+    bool several = false;
+    if (held(FindPossession(pSpeaker, node))) {
+        several = !IsSaidSingular(pSpeaker);
+        wish = wish.Or(kSpeakerPossessor).Or(several ? bPers1P : bPers1);
+    } else if (held(FindPossession(pListener, node))) {
+        several = !IsSaidSingular(pListener) || (uGenFlags & GF_PLURAL_LISTENER);
+        wish = wish.Or(kListenerPossessor).Or(several ? bPers2P : bPers2);
+    } else {
+        // A third possessor: the speaker and the listener together (notre
+        // chat), else the subject of the relation said (il mange sa pomme).
+        CONCEPT* owner = nullptr;
+        FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+            CONCEPT* o = EndConcept(r, 0);
+            if (slot != 2 || !IsSpeakerAndListener(o) || !held(FindPossession(o, node)))
+                return false;
+            owner = o;
+            return true;
+        });
+        if (owner) {
+            several = true;
+            wish = wish.Or(kSpeakerPossessor).Or(bPers1P);
+        } else {
+            owner = EndConcept(pRelation, 0);
+            if (owner == node || !held(FindPossession(owner, node)))
+                return false;
+            several = !IsSaidSingular(owner);
+            wish = wish.Or(bRef).Or(several ? bPers3P : bPers3);
+        }
+    }
+    if (several)
+        wish = wish.Or(bGroup1);
+    else
+        wish = wish.Or(IsFeminine(noun) && !plural ? bGenderF : bGenderM);
+    ASSOCIATION* form = FindGrammarForm(possessive, wish);
+    if (!form)
+        return false;
+    GENERATED_WORD* word = group->AddWord(form, possessive);
+    if (!word)
+        return false;
+    WORD_FLAGS_t ending = wish.Or(plural ? bQtyMul : bQtyOne);
+    // ma, ta, sa stay mon, ton, son before a vowel (mon amie).
+    if (noun && IsFrenchVowel(noun->szText[0]))
+        ending = ending.Without(bGenderF);
+    ApplyPossessiveEnding(this, word, ending);
+    return true;
+}
+
+void GENERATED_SENTENCE::ApplyPossessiveEnding(GENERATED_SENTENCE*, GENERATED_WORD* word, WORD_FLAGS_t mask)
+{
+    const ASSOCIATION* form = word ? word->pWordForm : nullptr;
+    const WORD_ROOT* root = form ? form->pRoot : nullptr;
+    if (!root)
+        return;
+    const size_t r = std::strlen(root->szText);
+    if (mask.Shares(bGroup1)) {
+        if (mask.Shares(bQtyMul))
+            WriteAt(word, r, "s");
+    } else if (mask.Shares(bGenderF)) {
+        WriteAt(word, r, "a");
+    } else if (mask.Shares(bQtyMul)) {
+        WriteAt(word, r, "es");
+    }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Question words
+//-------------------------------------------------------------------------
+
+void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GROUP* group, ASSOCIATION* noun,
+                                               int32_t* written, int32_t* plural)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !group)
+        return;
+    int32_t unusedWritten = 0, unusedPlural = 0;
+    int32_t& W = written ? *written : unusedWritten;
+    int32_t& P = plural ? *plural : unusedPlural;
+    group->bQuestioned = 1;
+    CONCEPT* whWord = memory->GetAccessConcept(AX_whWord);
+    CONCEPT* kind = GetWhKind(pRelation, node);
+    if (!kind) {
+        // quel, quelle, quels, quelles.
+        if (ASSOCIATION* quel = GetWordFormOfConcept(whWord, nullptr, bArticle, 1))
+            ApplyDeterminerEnding(this, noun, P, whWord, group->AddWord(quel, nullptr));
+        return;
+    }
+    ASSOCIATION* form = WordFormWith(kind, bAdverb);
+    if (!form)
+        form = WordFormWith(kind, bConjunction);
+    if (!form)
+        return;
+    W = 1;
+    group->AddWord(form, kind);
+
+    // Asking the target: the verb of a result or a time is the question
+    // word's own (pourquoi, quand), unless the subject is a said clause.
+    if (group == pTargetGroup && pVerbGroup) {
+        CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
+        const bool saidClause = subject && (subject->conceptFlags & kActionConcept) && IsMeantBySentence(subject);
+        const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+        CONCEPT* verb = pVerbGroup->pConcept;
+        if (!saidClause && verb &&
+            (IsAByTruth(verb, memory->GetAccessConcept(AX_resultAction), truth) ||
+             IsAByTruth(verb, memory->GetAccessConcept(AX_timePosAction), truth)))
+            pVerbGroup->aWords.count = 0;
+    }
+    // combien de.
+    CONCEPT* numberResult = memory->GetAccessConcept(AX_numberResult);
+    if (numberResult && CONCEPT::IsA(kind, numberResult)) {
+        W = 0;
+        if (ASSOCIATION* de = ChooseDeterminerForm(this, Grammar(memory, GX_countlessArticle), noun, 0))
+            group->AddWord(de, Grammar(memory, GX_countlessArticle));
+        P = 1;
+    }
+}
+
+CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !relation || !placeholder)
+        return nullptr;
+    const int32_t i = GetEndIndex(this, placeholder, relation);
+    const float truth = relation->data.fTruth;
+    CONCEPT* link = EndConcept(relation, 1);
+    const auto linkIs = [&](CONCEPT* cls) { return link && cls && IsAByTruth(link, cls, truth); };
+    CONCEPT* place = Grammar(memory, GX_whPlace);
+    if (i == 1)
+        return Grammar(memory, GX_whWay);
+    if (!linkIs(memory->GetAccessConcept(AX_geoPosAction)) && !FitsWhKind(place, placeholder)) {
+        if (!linkIs(memory->GetAccessConcept(AX_timePosAction))) {
+            if (linkIs(memory->GetAccessConcept(AX_resultAction)) && i == 0)
+                return memory->GetAccessConcept(AX_whGoal);
+        } else if (i == 2) {
+            return Grammar(memory, GX_whTime);
+        }
+    } else if (i == 2) {
+        return place;
+    }
+    for (CONCEPT* kind : {Grammar(memory, GX_whPerson), Grammar(memory, GX_whObject),
+                          memory->GetAccessConcept(AX_whNumber)})
+        if (FitsWhKind(kind, placeholder))
+            return kind;
+    return nullptr;
+}
+
+bool GENERATED_SENTENCE::FitsWhKind(CONCEPT* kind, CONCEPT* placeholder)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!kind || !placeholder)
+        return false;
+    if (CONCEPT::IsA(placeholder, kind))
+        return true;
+    CONCEPT* whWord = memory ? memory->GetAccessConcept(AX_whWord) : nullptr;
+    RITER parents(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kWalkLimit; ++step) {
+        CONCEPT* parent = CONCEPT::NextParentConcept(kind, &parents);
+        if (!parent)
+            break;
+        if (parent == whWord)
+            continue;
+        RITER own(placeholder, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        for (int32_t k = 0; k < kWalkLimit; ++k) {
+            CONCEPT* other = CONCEPT::NextParentConcept(placeholder, &own);
+            if (!other)
+                break;
+            if (other == parent)
+                return true;
+        }
+    }
+    return false;
+}

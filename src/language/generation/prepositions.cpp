@@ -1,0 +1,519 @@
+// Prepositions and noun complements: the role marker that introduces a
+// group (the preposition a word meaning the role leads to), the preposition
+// of a link, a noun's complement and its strongest qualifier (an agreeing
+// adjective or a complement); also the word groups the complements get
+// and the nominal model that orders a noun group (see generated_sentence.h).
+//
+// Index of this file:
+// [SECTION] Helpers
+// [SECTION] Role markers
+// [SECTION] Complements and qualifiers
+// [SECTION] Concept groups
+// [SECTION] The nominal model
+#include "language/generation/generated_sentence.h"
+
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+#include "memory/engine/relation_questions.h"
+#include "memory/engine/structure/accessors.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_names.h"
+#include "memory/model/core_types.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation_face.h"
+#include "memory/model/riter.h"
+
+//-------------------------------------------------------------------------
+// [SECTION] Helpers
+//-------------------------------------------------------------------------
+
+namespace {
+
+// Bound of the walks: a chain of markers or elements that loops ends here.
+constexpr int32_t kWalkLimit = 256;
+constexpr uint32_t kPlaceholder = 0x1;
+constexpr uint32_t kActionConcept = 0x20;
+// A link whose step towards a preposition the marker may take.
+constexpr uint32_t kMarkerStepLink = 0x400;
+// A link said by an adjective of its result.
+constexpr uint32_t kAttributeLink = 0x1000;
+// Index of the result among a link's sub-elements.
+constexpr int32_t kResultElement = 5;
+// How far up its classes a link's allowed marker steps are looked for.
+constexpr int32_t kFrameDepth = 16;
+
+CONCEPT* Access(MEMORY* memory, ACCESS_INDEX name)
+{
+    return memory ? memory->GetAccessConcept(name) : nullptr;
+}
+
+CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
+{
+    return memory ? memory->GetGrammarConcept(name) : nullptr;
+}
+
+// The link carries the concept flag, itself or as the instance of its class.
+bool CarriesFlag(CONCEPT* link, uint32_t flag)
+{
+    CONCEPT* cls = link ? CONCEPT::GetEffectiveParent(link) : nullptr;
+    return link && ((link->conceptFlags & flag) || (cls && (cls->conceptFlags & flag)));
+}
+
+// Calls visit(X) for the concept and its ancestors, nearest first, until it
+// answers true; each concept once.
+template <typename VISIT>
+void ForSelfAndAncestors(CONCEPT* node, VISIT visit)
+{
+    CONCEPT* queue[kWalkLimit];
+    int32_t count = 0;
+    if (node)
+        queue[count++] = node;
+    for (int32_t at = 0; at < count; ++at) {
+        if (visit(queue[at]))
+            return;
+        RITER parents(queue[at], &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        while (CONCEPT* parent = CONCEPT::NextParentConcept(queue[at], &parents)) {
+            bool seen = false;
+            for (int32_t i = 0; i < count && !seen; ++i)
+                seen = queue[i] == parent;
+            if (!seen && count < kWalkLimit)
+                queue[count++] = parent;
+        }
+    }
+}
+
+// The first of the node's relations <node, meanAction, target> (node as
+// subject or link), or null.
+RELATION* OwnMeaning(CONCEPT* node, CONCEPT* mean)
+{
+    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return (slot == 0 || slot == 1) && LinkIsA(r, mean); });
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Role markers
+//-------------------------------------------------------------------------
+
+void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* relation)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* node = group ? group->pConcept : nullptr;
+    CONCEPT* link = EndConcept(relation, 1);
+    if (!memory || !node || !link)
+        return;
+    const float truth = relation->data.fTruth;
+    int32_t i = -1;
+    if (node == link)
+        i = 1;
+    else if (IsAByTruth(link, Access(memory, AX_geoPosAction), truth) ||
+             IsAByTruth(link, Grammar(memory, GX_moveAction), truth))
+        i = (node->conceptFlags & kPlaceholder) ? GetEndIndex(this, node, relation) : FindPlaceEndIndex(node, relation);
+    else
+        i = GetEndIndex(this, node, relation);
+    if (i < 0 || i == 1)
+        return;
+    // The link's own definition first: a childless action counts as an
+    // instance for GetLinkModel, which would give the generic roles.
+    RELATION* model = RELATION::Cast(link);
+    if (!model)
+        model = RELATION::Cast(GetLinkModel(link));
+    CONCEPT* role = model ? EndConcept(model, i) : nullptr;
+    if (!role)
+        return;
+
+    CONCEPT* verbClass = Grammar(memory, GX_verb);
+    CONCEPT* conjugated = Grammar(memory, GX_conjugatedVerb);
+    CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
+    RELATION* said = RELATION::Cast(node);
+    const bool action = node->conceptFlags & kActionConcept;
+    CONCEPT* mean = Access(memory, AX_meanAction);
+    // The words that mean the role or a class it is a kind of.
+    ForSelfAndAncestors(role, [&](CONCEPT* x) {
+        return FindOwnRelation(x, [&](RELATION* meaning, int32_t slot) {
+                   CONCEPT* w = EndConcept(meaning, 0);
+                   if (slot != 2 || !LinkIsA(meaning, mean) || !w || w == role)
+                       return false;
+                   const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
+                   if (verbMarker != action)
+                       return false;
+                   if (said && subject && EndConcept(said, 0) == subject && conjugated && CONCEPT::IsA(w, conjugated))
+                       return false;
+                   if (!RoleAcceptsConcept(w, node, role))
+                       return false;
+                   ASSOCIATION* marker = nullptr;
+                   int32_t first = 1;
+                   if (!FindRoleMarkerWord(w, link, &marker, &first) || !marker)
+                       return false;
+                   group->AddWord(marker, role);
+                   return true;
+               }) != nullptr;
+    });
+}
+
+bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* follow = Access(memory, AX_followAction);
+    CONCEPT* mean = Access(memory, AX_meanAction);
+    CONCEPT* wordClass = Access(memory, AX_word);
+    if (!marker || !link || !follow || !found || !firstPass)
+        return false;
+    const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+    bool success = false;
+    FindOwnRelation(marker, [&](RELATION* s, int32_t slot) {
+        if ((slot != 0 && slot != 1) || !LinkIsA(s, follow))
+            return false;
+        CONCEPT* y = EndConcept(s, 2);
+        CONCEPT* stepLink = EndConcept(s, 1);
+        ASSOCIATION* yForm = ASSOCIATION::GetInterface(y);
+        if (!y || (!yForm && !CONCEPT::IsWordGroup(y)))
+            return false;
+        // The link allows this step: it (or a class it inherits from: the
+        // motion verbs share moveAction's steps) holds the step's link
+        // through a relation of flag 0x400 whose target the step's link is a
+        // kind of.
+        // (A relation's link may be its own instance of the class named.)
+        RELATION* allowed = nullptr;
+        CONCEPT* frame = link;
+        for (int32_t depth = 0; frame && !allowed && depth < kFrameDepth; ++depth) {
+            allowed = FindOwnRelation(frame, [&](RELATION* a, int32_t aSlot) {
+                CONCEPT* target = EndConcept(a, 2);
+                return (aSlot == 0 || aSlot == 1) && CarriesFlag(EndConcept(a, 1), kMarkerStepLink) && target &&
+                       CONCEPT::IsA(stepLink, target);
+            });
+            frame = CONCEPT::GetEffectiveParent(frame);
+        }
+        if (!allowed)
+            return false;
+        // A step towards a verb's own marker: taken when the verb of the verb
+        // group is the one the step means.
+        if (RELATION* meaning = OwnMeaning(y, mean); meaning && pVerbGroup && pVerbGroup->pConcept &&
+                                                      IsAByTruth(pVerbGroup->pConcept, EndConcept(meaning, 2), truth) &&
+                                                      !FormHas(yForm, bPrep)) {
+            CONCEPT* locution = nullptr;
+            int32_t at = 0;
+            CONCEPT* verb = FindVerb(&locution, {}, pVerbGroup->pConcept, &at);
+            if (*firstPass && verb && (locution ? locution : verb) == EndConcept(meaning, 0)) {
+                *found = ASSOCIATION::GetInterface(EndConcept(s, 0));
+                success = true;
+                return true;
+            }
+            if (verb)
+                *firstPass = 0;
+        }
+        if (wordClass && CONCEPT::IsA(y, wordClass) && FormHas(yForm, bPrep.Or(bConjunction))) {
+            if (FindRoleMarkerWord(y, link, found, firstPass))
+                success = true;
+            if (*firstPass) {
+                *found = yForm;
+                *firstPass = 0;
+                success = true;
+            }
+            return success;
+        }
+        return false;
+    });
+    return success;
+}
+
+bool GENERATED_SENTENCE::RoleAcceptsConcept(CONCEPT* marker, CONCEPT* node, CONCEPT* role)
+{
+    CONCEPT* mean = Access(MemoryOf(this), AX_meanAction);
+    bool restricted = false;
+    const bool accepted = FindOwnRelation(marker, [&](RELATION* r, int32_t slot) {
+                              CONCEPT* y = EndConcept(r, 2);
+                              if ((slot != 0 && slot != 1) || !LinkIsA(r, mean) || !y ||
+                                  ASSOCIATION::GetInterface(y) || y == role)
+                                  return false;
+                              restricted = true;
+                              return node && CONCEPT::IsA(node, y) != 0;
+                          }) != nullptr;
+    return accepted || !restricted;
+}
+
+ASSOCIATION* GENERATED_SENTENCE::ChoosePreposition(CONCEPT* link, CONCEPT* target)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* mean = Access(memory, AX_meanAction);
+    CONCEPT* action = Access(memory, AX_Action);
+    CONCEPT* situation = Access(memory, AX_situationAction);
+    CONCEPT* follow = Access(memory, AX_followAction);
+    if (!link || !mean)
+        return nullptr;
+    RITER forms(link, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kWalkLimit; ++step) {
+        ASSOCIATION* w = GetWordFormOfConcept(link, &forms, bPrep, 0);
+        if (!w)
+            return nullptr;
+        CONCEPT* q = AsConcept(w);
+        // The role the preposition's word means in an action's relation.
+        CONCEPT* role = nullptr;
+        FindOwnRelation(q, [&](RELATION* r, int32_t slot) {
+            RELATION* meant = RELATION::Cast(EndConcept(r, 2));
+            if (slot != 0 || !LinkIsA(r, mean) || !meant || (action && !CONCEPT::IsA(EndConcept(r, 2), action)))
+                return false;
+            role = EndConcept(meant, 2);
+            return role != nullptr;
+        });
+        bool constrained = false, accepted = false;
+        FindOwnRelation(role, [&](RELATION* b, int32_t slot) {
+            CONCEPT* x = EndConcept(b, 0);
+            if (slot != 2 || !LinkIsA(b, mean) || !x || ASSOCIATION::GetInterface(x) || CONCEPT::IsWordGroup(x))
+                return false;
+            // The marker's constraint: a situation of the meaning's link that
+            // follows towards this preposition's word.
+            CONCEPT* bLink = EndConcept(b, 1);
+            FindOwnRelation(bLink, [&](RELATION* s, int32_t sSlot) {
+                RELATION* followed = RELATION::Cast(EndConcept(s, 2));
+                if (sSlot != 0 || !LinkIsA(s, situation) || !followed || !LinkIsA(followed, follow) ||
+                    EndConcept(followed, 2) != q)
+                    return false;
+                constrained = true;
+                accepted = accepted || RoleAcceptsConcept(x, target, role);
+                return accepted;
+            });
+            return accepted;
+        });
+        if (!constrained || accepted)
+            return w;
+    }
+    return nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Complements and qualifiers
+//-------------------------------------------------------------------------
+
+void GENERATED_SENTENCE::RealiseComplement(RELATION* relation, GENERATED_WORD_GROUP* group, bool useGroup,
+                                           int32_t* adjectivePosition)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* link = EndConcept(relation, 1);
+    if (!memory || !link || !group)
+        return;
+    GENERATED_WORD_GROUP* into = group;
+    if (!useGroup) {
+        into = CreateConceptGroup(relation, link, 0);
+        if (!into)
+            return;
+        into->LinkBetween(group, group->pNext);
+    }
+    if (ASSOCIATION* preposition = ChoosePreposition(link, EndConcept(relation, 2)))
+        into->AddWord(preposition, link);
+    else if (GENERATED_WORD* empty = into->AddEmptyWord())
+        empty->pConcept = link;
+
+    // The link is the result of an action a noun says (la vente de...).
+    CONCEPT* result = Access(memory, AX_resultAction);
+    RELATION* produced = result ? QuerySubject(nullptr, result, link, nullptr, 1) : nullptr;
+    if (ASSOCIATION* noun = EndConcept(produced, 0) ? GetWordFormOfConcept(EndConcept(produced, 0), nullptr, bNoun, 1)
+                                                    : nullptr) {
+        into->AddWord(noun, link);
+        return;
+    }
+    CONCEPT* target = EndConcept(relation, 2);
+    if (!target)
+        return;
+    ASSOCIATION* noun = GetWordFormOfConcept(target, nullptr, bNoun, 1);
+    // The noun is the new group's head word (not yet one of its words), as
+    // the clause's groups have theirs: an individual has no word of its own.
+    if (noun && !useGroup && into->AddHeadWord(noun, target))
+        --into->aWords.count;
+    WORD_FLAGS_t mask = RealiseNounGroup(target, into);
+    RealiseWord(this, noun, target, into, &mask);
+    AddStrongestQualifier(into, target, adjectivePosition, &mask);
+}
+
+void GENERATED_SENTENCE::AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONCEPT* node, int32_t* adjectivePosition,
+                                               WORD_FLAGS_t* mask)
+{
+    if (!group || !node)
+        return;
+    int32_t unusedPosition = 0;
+    int32_t* A = adjectivePosition ? adjectivePosition : &unusedPosition;
+    RELATION* best = nullptr;
+    float bestPower = 0.0f;
+    FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+        CONCEPT* link = EndConcept(r, 1);
+        if (slot != 0 || !link || (link->conceptFlags & kConceptInheritanceLink))
+            return false;
+        const bool attribute = link->conceptFlags & kAttributeLink;
+        const bool preposition = GetWordFormOfConcept(link, nullptr, bPrep, 1) != nullptr;
+        if ((!preposition && !attribute) || (preposition && !attribute && *A))
+            return false;
+        if (attribute && !HasOrderedAdjective(link, A))
+            return false;
+        // The relation's power is its weight.
+        if (INTERFACEABLE::GetWeight(r) > bestPower) {
+            best = r;
+            bestPower = INTERFACEABLE::GetWeight(r);
+        }
+        return false;
+    });
+    if (!best)
+        return;
+    CONCEPT* link = EndConcept(best, 1);
+    if (link->conceptFlags & kAttributeLink) {
+        CONCEPT* quality = CONCEPT::GetSubElement(link, kResultElement, 0);
+        ASSOCIATION* adjective = quality ? GetWordFormOfConcept(quality, nullptr, bAdjective, 1) : nullptr;
+        if (GENERATED_WORD* word = adjective ? group->AddWord(adjective, link) : nullptr)
+            ApplyAdjectiveAgreement(word, group, mask ? *mask : WORD_FLAGS_t{});
+    } else if (!*A) {
+        RealiseComplement(best, group, false, nullptr);
+    }
+}
+
+void GENERATED_SENTENCE::ApplyAdjectiveAgreement(GENERATED_WORD* word, GENERATED_WORD_GROUP*, WORD_FLAGS_t mask)
+{
+    // The agreement rules of every written word: no second "e", no "s"
+    // after s or x.
+    AppendAgreement(word, mask.Shares(bGenderF), mask.Shares(bPers3P));
+}
+
+bool GENERATED_SENTENCE::HasOrderedAdjective(CONCEPT* link, int32_t* adjectivePosition)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* mean = Access(memory, AX_meanAction);
+    CONCEPT* follow = Access(memory, AX_followAction);
+    CONCEPT* quality = link ? CONCEPT::GetSubElement(link, kResultElement, 0) : nullptr;
+    CONCEPT* subject = link ? CONCEPT::GetSubElement(link, 0, 0) : nullptr;
+    if (!quality || !mean || !follow)
+        return false;
+    const bool after = adjectivePosition && *adjectivePosition;
+    return FindOwnRelation(quality, [&](RELATION* m, int32_t slot) {
+               CONCEPT* w = EndConcept(m, 0);
+               if (slot == 0 || !LinkIsA(m, mean) || !FormHas(ASSOCIATION::GetInterface(w), bAdjective))
+                   return false;
+               return FindOwnRelation(w, [&](RELATION* f, int32_t fSlot) {
+                          if (!LinkIsA(f, follow))
+                              return false;
+                          CONCEPT* y = nullptr;
+                          if (after && (fSlot == 0 || fSlot == 1))
+                              y = EndConcept(f, 2);
+                          else if (!after && (fSlot == 2 || fSlot == 3))
+                              y = EndConcept(f, 0);
+                          if (!y || !subject)
+                              return false;
+                          return FindOwnRelation(subject, [&](RELATION* h, int32_t hSlot) {
+                                     if (hSlot == 0)
+                                         return false;
+                                     for (int32_t end = 0; end < 4; ++end)
+                                         if (end != hSlot && EndConcept(h, end) == y)
+                                             return true;
+                                     return false;
+                                 }) != nullptr;
+                      }) != nullptr;
+           }) != nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Concept groups
+//-------------------------------------------------------------------------
+
+GENERATED_WORD_GROUP* GENERATED_SENTENCE::CreateConceptGroup(RELATION* relation, CONCEPT* node, int32_t flag)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* nominal = Access(memory, AX_nominalGR);
+    GENERATED_WORD_GROUP* group = memory ? GENERATED_WORD_GROUP::Create(memory) : nullptr;
+    if (!group)
+        return nullptr;
+    group->pConcept = node;
+    CONCEPT* groupConcept = nominal ? memory->CreateConcept(nominal, nullptr, 0, 1.0f) : nullptr;
+    RELATION* meaning = groupConcept && node ? AddMeaning(groupConcept, node, 0) : nullptr;
+    if (meaning) {
+        if (flag == 0)
+            meaning->data.flags |= 0x10;
+        else
+            meaning->data.flags &= ~0x10u;
+        if (CONCEPT* face = GetOrCreateRelationConcept(meaning, nullptr); face && pUtterance)
+            AddSituation(pUtterance, face, 1.0f, 0);
+    }
+    AddMeaningSituations(node);
+    if (paRelationChain && relation)
+        *paRelationChain->Push() = relation;
+    if (groupConcept)
+        INTERFACEABLE::Attach(groupConcept, group, 0);
+    return group;
+}
+
+void GENERATED_SENTENCE::AddMeaningSituations(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* mean = Access(memory, AX_meanAction);
+    CONCEPT* wordGroup = Access(memory, AX_wordGroup);
+    CONCEPT* situation = Access(memory, AX_situationAction);
+    if (!node || !pUtterance || !mean || !wordGroup || !situation)
+        return;
+    FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+        CONCEPT* face = EndConcept(r, 1);
+        if (slot != 2 || !LinkIsA(r, mean) || !CONCEPT::IsA(EndConcept(r, 0), wordGroup) || !IsIndividual(face))
+            return false;
+        if (!QuerySubject(pUtterance, situation, face, nullptr, 1))
+            AddSituation(pUtterance, face, 1.0f, 0);
+        return false;
+    });
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] The nominal model
+//-------------------------------------------------------------------------
+
+void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_FLAGS_t* mask)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* node = group ? group->pConcept : nullptr;
+    if (!memory || !group)
+        return;
+    WORD_FLAGS_t unused;
+    WORD_FLAGS_t& M = mask ? *mask : unused;
+    if (group == pTargetGroup && (uGenFlags & GF_ATTRIBUTE_LINK) && node && (node->conceptFlags & kActionConcept))
+        return;
+    CONCEPT* model = FindNominalModel();
+    const int32_t before = group->aWords.count;
+
+    // The role marker, unless the end is asked or its word refuses one
+    // (<word, followAction, preposition> of truth -1).
+    if (node && !GetWhKind(pRelation, node)) {
+        CONCEPT* follow = Access(memory, AX_followAction);
+        CONCEPT* preposition = Grammar(memory, GX_preposition);
+        int32_t at = 0;
+        CONCEPT* word = NextWordMeaning(node, &at);
+        const bool refuses = word && FindOwnRelation(word, [&](RELATION* r, int32_t slot) {
+                                 return slot == 0 && LinkIsA(r, follow) && EndConcept(r, 2) == preposition &&
+                                        r->data.fTruth == -1.0f;
+                             });
+        if (!refuses)
+            AddRoleMarker(group, pRelation);
+    }
+    // One role marker per group: the model's preposition element writes it
+    // only when none was written in front of the group.
+    const bool marked = group->aWords.count > before;
+    if (!model)
+        return;
+
+    CONCEPT* determiner = Grammar(memory, GX_determiner);
+    CONCEPT* noun = Grammar(memory, GX_noun);
+    CONCEPT* preposition = Grammar(memory, GX_preposition);
+    CONCEPT* adjective = Grammar(memory, GX_adjective);
+    int32_t nounWritten = 0;
+    CONCEPT* element = FirstElementInOrder(model);
+    for (int32_t step = 0; element && step < kWalkLimit; ++step) {
+        if (determiner && CONCEPT::IsA(element, determiner)) {
+            M = M.Or(RealiseNounGroup(node, group, &nounWritten));
+        } else if (noun && CONCEPT::IsA(element, noun) && !nounWritten) {
+            RealiseWord(this, group->pHeadWord ? group->pHeadWord->pWordForm : nullptr, node, group, &M);
+            nounWritten = 1;
+        } else if (preposition && CONCEPT::IsA(element, preposition)) {
+            if (!marked)
+                AddRoleMarker(group, pRelation);
+        } else if (adjective && CONCEPT::IsA(element, adjective)) {
+            int32_t position = 0;
+            AddStrongestQualifier(group, node, &position, &M);
+        }
+        element = NextElementInOrder(element, model);
+    }
+}

@@ -1,0 +1,167 @@
+// Verb choice and conjugation: the infinitive that means the verb group's
+// concept (a verb, a verb of a word class, or the verb of a verbal
+// locution) and the main verb conjugated for its subject (see
+// generated_sentence.h).
+//
+// Index of this file:
+// [SECTION] Finding the verb
+// [SECTION] Conjugating the main verb
+#include "language/generation/generated_sentence.h"
+
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "language/understanding/conjugation.h"
+#include "language/understanding/word_flags.h"
+#include "memory/model/access_names.h"
+#include "memory/model/core_types.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
+
+namespace {
+
+// Bound of the walks over elements and children: a chain that loops ends here.
+constexpr int32_t kWalkLimit = 256;
+constexpr uint32_t kActionConcept = 0x20;
+// A link whose group concept stands for its result (an attribute).
+constexpr uint32_t kAttributeLink = 0x1000;
+
+// The locution follows the start of a sentence (<start, followAction, X>,
+// start the target role of followAction).
+bool StartsAClause(MEMORY* memory, CONCEPT* locution)
+{
+    CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
+    CONCEPT* start = follow ? CONCEPT::GetSubElement(follow, 2, 0) : nullptr;
+    return start && FindOwnRelation(locution, [&](RELATION* r, int32_t slot) {
+               return slot == 2 && LinkIsA(r, follow) && EndConcept(r, 0) == start;
+           });
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Finding the verb
+//-------------------------------------------------------------------------
+
+CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CONCEPT* node, int32_t* resume)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* unusedLocution = nullptr;
+    CONCEPT*& O = locution ? *locution : unusedLocution;
+    if (!node)
+        node = pVerbGroup ? pVerbGroup->pConcept : nullptr;
+    if (!memory || !node)
+        return nullptr;
+    CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
+    CONCEPT* action = memory->GetAccessConcept(AX_Action);
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    CONCEPT* target = EndConcept(pRelation, 2);
+    const bool actionTarget = target && (target->conceptFlags & kActionConcept);
+    int32_t local = 0;
+    int32_t* at = resume ? resume : &local;
+    while (CONCEPT* x = NextWordMeaning(node, at)) {
+        O = nullptr;
+        ASSOCIATION* form = ASSOCIATION::GetInterface(x);
+        if (CONCEPT::IsWordGroup(x)) {
+            O = x;
+            if (StartsAClause(memory, x) && (action && CONCEPT::IsA(x, action)) != actionTarget)
+                continue;
+            CONCEPT* element = FirstElementInOrder(x);
+            for (int32_t step = 0; element && step < kWalkLimit; ++step) {
+                ASSOCIATION* elementForm = ASSOCIATION::GetInterface(element);
+                CONCEPT* found = nullptr;
+                if (!elementForm && wordGroup && CONCEPT::IsA(element, wordGroup))
+                    found = FindLocutionInfinitive(element, mask);
+                else if (elementForm)
+                    found = FindInfinitiveForm(elementForm, element, mask);
+                if (found)
+                    return found;
+                element = NextElementInOrder(element, x);
+            }
+            continue;
+        }
+        if (!form && wordClass && CONCEPT::IsA(x, wordClass)) {
+            // A word class: its first infinitive child.
+            RITER children(x, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+            for (int32_t step = 0; step < kWalkLimit; ++step) {
+                CONCEPT* child = CONCEPT::NextChildConcept(x, &children);
+                if (!child)
+                    break;
+                if (FormHas(ASSOCIATION::GetInterface(child), bInfinitive))
+                    return child;
+            }
+            continue;
+        }
+        if (form && (FormHas(form, bInfinitive) || InfinitiveMeansLink(form, mask, node)))
+            return x;
+    }
+    O = nullptr;
+    return nullptr;
+}
+
+CONCEPT* GENERATED_SENTENCE::FindInfinitiveForm(ASSOCIATION* form, CONCEPT* wordConcept, WORD_FLAGS_t mask)
+{
+    if (!form)
+        return nullptr;
+    const WORD_FLAGS_t persons = mask.And(PERSON_MASK);
+    if (form->Type.HasAll(bVerb.Or(bInfinitive).Or(persons)))
+        return wordConcept;
+    if (!FormHas(form, bVerb))
+        return nullptr;
+    for (ASSOCIATION* source : form->aSources)
+        if (source && source->Type.HasAll(bInfinitive.Or(persons)))
+            return AsConcept(source);
+    return nullptr;
+}
+
+CONCEPT* GENERATED_SENTENCE::FindLocutionInfinitive(CONCEPT* locution, WORD_FLAGS_t mask)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* wordGroup = memory ? memory->GetAccessConcept(AX_wordGroup) : nullptr;
+    CONCEPT* element = FirstElementInOrder(locution);
+    for (int32_t step = 0; element && step < kWalkLimit; ++step) {
+        ASSOCIATION* form = ASSOCIATION::GetInterface(element);
+        if (!form && wordGroup && CONCEPT::IsA(element, wordGroup))
+            return FindLocutionInfinitive(element, mask);
+        if (CONCEPT* found = FindInfinitiveForm(form, element, mask))
+            return found;
+        element = NextElementInOrder(element, locution);
+    }
+    return nullptr;
+}
+
+bool GENERATED_SENTENCE::InfinitiveMeansLink(ASSOCIATION* form, WORD_FLAGS_t mask, CONCEPT* link)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!link)
+        link = pVerbGroup ? pVerbGroup->pConcept : nullptr;
+    CONCEPT* infinitive = form ? FindInfinitiveForm(form, AsConcept(form), mask) : nullptr;
+    CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
+    if (!infinitive || !mean || !link)
+        return false;
+    return FindOwnRelation(infinitive, [&](RELATION* r, int32_t slot) {
+               return slot == 0 && LinkIsA(r, mean) && EndConcept(r, 2) == link;
+           }) != nullptr;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Conjugating the main verb
+//-------------------------------------------------------------------------
+
+void GENERATED_SENTENCE::ConjugateMainVerb(CONCEPT* infinitive, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask)
+{
+    ASSOCIATION* form = ASSOCIATION::GetInterface(infinitive);
+    if (!form || !group)
+        return;
+    WORD_FLAGS_t asked = (uGenFlags & GF_PAST) || mask.Shares(bPastInd) ? bPastPart : mask;
+    if (!asked.Shares(PERSON_MASK))
+        asked = asked.Or(SubjectPerson());
+    ASSOCIATION* conjugated = LEXICON::Conjugate(form, form->Type.And(VERB_GROUP_MASK).Or(asked));
+    if (!conjugated)
+        return;
+    GENERATED_WORD* word = group->AddWord(conjugated, nullptr);
+    if (word && asked.Shares(bPastPart))
+        AgreeWithSubject(word);
+    if (group->pConcept && (group->pConcept->conceptFlags & kAttributeLink))
+        group->pConcept = CONCEPT::GetSubElement(group->pConcept, 5, 0);
+}
