@@ -154,10 +154,9 @@ CONCEPT_GRAPH* TODO_PANEL::BuildHelpGraph(TODO_PANEL* panel, HELP_ITEM* item, co
         }
         if (base) {
             RITER it(base, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-            while (COMPLETE_RELATION* entry = it.Next()) {
+            // The walk ends on the shared end entry, which has no relation.
+            for (COMPLETE_RELATION* entry = it.Next(); entry && entry->relation; entry = it.Next()) {
                 RELATION* relation = entry->relation;
-                if (!relation)
-                    continue;
                 bool matches = true;
                 for (const RELATION_DATA_t& pattern : patterns)
                     matches = matches && relation->data.MatchScore(&pattern, 0) != 0.0f;
