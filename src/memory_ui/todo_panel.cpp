@@ -185,7 +185,9 @@ void TODO_PANEL::Draw(TODO_PANEL* panel)
     }
     if (USER::HasDefaultName(PanelUser(panel)) && !panel->IsOnline())
         return;
-    bool open = (panel->flags.load() & kTodoWindowOpen) != 0;
+    // Drawn also while only the welcome page is pending: the box then shows
+    // as open, and closing it closes nothing more.
+    bool open = true;
     if (ImGui::Begin("Project Follow Up!", &open, 0)) {
         const uint32_t bits = panel->flags.load();
         if ((bits & kTodoWelcome) && (bits & kTodoOnline)) {
@@ -214,9 +216,8 @@ void TODO_PANEL::Draw(TODO_PANEL* panel)
         }
     }
     ImGui::End();
-    if (open)
-        panel->SetFlags(kTodoWindowOpen);
-    else
+    // The close box clears the switch; "Got It!" may have set it meanwhile.
+    if (!open)
         panel->ClearFlags(kTodoWindowOpen);
 }
 
@@ -684,13 +685,19 @@ void DrawTodoPanelOf(MEMORYGUI* viewer)
     else
         panel->ClearFlags(kTodoWindowOpen);
     const uint32_t bits = panel->flags.load();
-    if ((bits & (kTodoWindowOpen | kTodoWelcome | kTodoStartPending)) ||
+    if ((bits & (kTodoWindowOpen | kTodoWelcome)) ||
         USER::HasDefaultName(AsUser(memory->userAccess->Get())))
         TODO_PANEL::Draw(panel);
     if (panel->flags.load() & kTodoWindowOpen)
         viewer->todoPanelBits |= kTodoWindowOpen;
     else
         viewer->todoPanelBits &= ~kTodoWindowOpen;
+}
+
+void OpenTodoPanelOf(MEMORYGUI* viewer)
+{
+    if (viewer)
+        viewer->todoPanelBits |= kTodoWindowOpen;
 }
 
 void DrawUserNotesOf(MEMORYGUI* viewer, CONCEPT* userConcept)

@@ -327,6 +327,8 @@ void SetNotesClock(int32_t (*clock)());
 // with its chord's switch), the open notes of a user in the concept window,
 // and the body of a note toast. Installed at start-up.
 void DrawTodoPanelOf(MEMORYGUI* viewer);
+// Opens the viewer's panel: it shows from the next draw on.
+void OpenTodoPanelOf(MEMORYGUI* viewer);
 void DrawUserNotesOf(MEMORYGUI* viewer, CONCEPT* userConcept);
 void DrawNoteToastBody(NOTE* note, ImGuiContext* ui);
 // Completes the "NOTE" and "TODO_PANEL" registrations with their classes.

@@ -310,6 +310,34 @@ TEST_F(TodoPanel, NewNoteOpensTheEditorOnANoteForAnybody)
     EXPECT_NE(DrawPanel().find("Titre : "), std::string::npos);
 }
 
+TEST_F(TodoPanel, ANewcomerIsWelcomedUntilTheUserHasAName)
+{
+    // A user as the memory makes one: named after its key.
+    USER* newcomer = CreateUserElement(memory.get(), nullptr, 0x5eed);
+    ASSERT_NE(newcomer, nullptr);
+    INTERFACEABLE::Attach(newcomer, memory->userAccess, 1);
+    ASSERT_TRUE(USER::HasDefaultName(newcomer));
+    const std::string welcome = UiText("Premi\xE8re chose \xE0 faire");
+    // Offline nothing is drawn for a newcomer.
+    panel->flags.store(kTodoStartPending);
+    EXPECT_EQ(DrawPanel().find_first_not_of("\n"), std::string::npos);
+    EXPECT_TRUE(panel->flags.load() & kTodoWelcome);
+    Online(true);
+    std::string text = DrawPanel();
+    EXPECT_NE(text.find("BIENVENUE DANS L'EQUIPE MEMOIRE"), std::string::npos) << text;
+    EXPECT_NE(text.find(welcome), std::string::npos) << text;
+    EXPECT_EQ(text.find("Got It!"), std::string::npos) << text;
+    // Named: the personal asserts, then "Got It!" opens the sections.
+    INTERFACEABLE::SetName(CONCEPT::GetInterface(newcomer), "Zoe");
+    text = DrawPanel();
+    EXPECT_EQ(text.find(welcome), std::string::npos) << text;
+    EXPECT_NE(text.find("- Zoe_Assert()"), std::string::npos) << text;
+    ASSERT_TRUE(Click(ImHashStr("Got It!", 0, Window()->ID)));
+    EXPECT_FALSE(panel->flags.load() & kTodoWelcome);
+    EXPECT_TRUE(panel->flags.load() & kTodoWindowOpen);
+    EXPECT_NE(DrawPanel().find("BUGS / FEATURES EN COURS :"), std::string::npos);
+}
+
 TEST_F(TodoPanel, TheLogListsCreationsClosingsAndModifications)
 {
     const int32_t day = 86400;
