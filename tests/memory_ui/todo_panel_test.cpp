@@ -404,7 +404,7 @@ TEST_F(TodoPanel, HelpFileGraphsNameConceptsOfTheBaseDump)
     // Read into help items: texts, graphs named after the entry count and
     // the title, a nested item.
     ASSERT_TRUE(TODO_PANEL::LoadHelpFile(helpPanel, path.c_str()));
-    ASSERT_EQ(helpPanel->helpItems.count, 3);
+    ASSERT_EQ(helpPanel->helpItems.count, 4);
     const HELP_ITEM* first = helpPanel->helpItems[0];
     EXPECT_STREQ(first->title.c_str(), "Le suivi de projet");
     ASSERT_EQ(first->entries.count, 3);
