@@ -24,6 +24,7 @@
 #include "memory_ui/interfaceable_menu.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/reactivation_monitor.h"
+#include "memory_ui/todo_panel.h"
 #include "memory_ui/viewer_types.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/viewer/generic_viewer.h"
@@ -89,6 +90,7 @@ MEMORYGUI::MEMORYGUI(MEMORY* memoryObject, GENERICVIEWER* viewerWindow) : memory
         testInputs = new CONCEPT_WINDOW_TEST_INPUTS;
         SetViewer(viewerWindow);
         reactivationMonitor = new REACTIVATION_MONITOR(memory);
+        todoPanel = new TODO_PANEL(memory);
     }
     VIEWER_LISTS& lists = Lists();
     std::lock_guard<std::mutex> guard(lists.lock);
@@ -97,6 +99,10 @@ MEMORYGUI::MEMORYGUI(MEMORY* memoryObject, GENERICVIEWER* viewerWindow) : memory
 
 MEMORYGUI::~MEMORYGUI()
 {
+    // First, and outside the memory lock: the panel waits for its
+    // synchronisation step, which may be waiting for that lock.
+    delete todoPanel;
+    todoPanel = nullptr;
     {
         VIEWER_LISTS& lists = Lists();
         std::lock_guard<std::mutex> guard(lists.lock);

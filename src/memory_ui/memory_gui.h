@@ -103,6 +103,7 @@ enum MEMORYGUI_SITE : int32_t {
     kSiteSnippet = 22,
     kSiteWordForm = 23,
     kSiteMemoryInfo = 24,
+    kSiteNoteCard = 25,
 };
 
 struct MEMORYGUI_CONTEXT {

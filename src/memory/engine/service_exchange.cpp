@@ -499,7 +499,7 @@ int32_t ServiceGetFileVersion(int32_t fileIndex)
 
 namespace {
 
-// True when the file parses as a dump: a relaxed JSON object.
+// True when the file parses as a dump or a notes file: a relaxed JSON object.
 bool IsReadableDump(const char* path)
 {
     JSON_DOC doc(path);
@@ -530,8 +530,9 @@ int32_t ServiceGetFile(int32_t fileIndex, const char* localPath)
     bool keep = std::fwrite(reply.bytes, 1, payload, out.file) == payload && std::fflush(out.file) == 0;
     // The flushed file is read back by its name: a dump that does not parse
     // would be replaced by the base dump at the next load, and then saved
-    // over the user's.
-    if (keep && fileIndex == SF_MEM_DUMP)
+    // over the user's; a notes file that does not parse would be uploaded
+    // again as everybody's notes.
+    if (keep && (fileIndex == SF_MEM_DUMP || fileIndex == SF_NOTES))
         keep = IsReadableDump(out.tempName);
     if (!keep)
         out.finalName[0] = 0; // dropped: the temporary file is deleted

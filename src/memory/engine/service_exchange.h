@@ -185,8 +185,8 @@ int32_t ServiceGetFileVersion(int32_t fileIndex);
 
 // Downloads the file into localPath: the reply's number, or 0 when nothing
 // was downloaded (no reply, a word other than "OK", an empty payload, a file
-// that cannot be written whole, or for "MemDump" a payload that does not
-// parse as a dump); the local file is then left as it was.
+// that cannot be written whole, or for "MemDump" and "Notes" a payload that
+// does not parse as a JSON object); the local file is then left as it was.
 int32_t ServiceGetFile(int32_t fileIndex, const char* localPath);
 
 // The CRC-32 of the open file's whole content; the position is restored.

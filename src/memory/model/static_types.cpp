@@ -92,8 +92,7 @@ struct STATIC_TYPES {
             {Later("ICONCEPT_UIDATA", kPooled), nullptr},
             {Later("PROXIMITY_DATA", kPooled), nullptr},
             {Later("NOTE", kRecords), nullptr},
-            // A memory-like object that adds nothing to vMEMORY: vMEMORY's steps.
-            {Singleton<vMEMORY>("TODO_PANEL"), nullptr},
+            {Later("TODO_PANEL", kSingleton), nullptr},
             {Later("PEMROD", kSingleton), nullptr},
             {PooledElement<CONCEPT>("CONCEPT", FindConceptOfDumpRecord, TypeFlagHookOne, TypeFlagHookOne), nullptr},
             {PooledElement<DOUBLOON_t>("DOUBLOON_t"), nullptr},

@@ -501,7 +501,10 @@ TEST_F(ServiceExchange, DownloadReplacesTheLocalFileOnlyWhenWhole)
         {"a dump that does not parse", SF_MEM_DUMP, Http("OK/5\n{Cfg:[],\nCon:[{I:0"), 0, ""},
         {"a reply cut short", SF_MEM_DUMP, CutHttp("OK/12\n" + kDump, 30), 0, ""},
         {"status 500", SF_MEM_DUMP, Http("OK/12\n" + kDump, "HTTP/1.1 500 Internal Server Error"), 0, ""},
-        {"notes are not parsed", SF_NOTES, Http("OK/4\nfree text notes"), 4, "free text notes"},
+        {"notes that parse", SF_NOTES, Http("OK/4\n{\"Notes\":[]}"), 4, "{\"Notes\":[]}"},
+        // Taken, they would be everybody's notes at the next upload.
+        {"notes that do not parse", SF_NOTES, Http("OK/4\nfree text notes"), 0, ""},
+        {"notes cut short", SF_NOTES, Http("OK/4\n{\"Notes\":[{\"id\":1,"), 0, ""},
     };
     for (const auto& c : cases) {
         WriteFile(local, old);
@@ -550,7 +553,7 @@ TEST_F(ServiceExchange, NotesRoundTrip)
     EXPECT_EQ(ServiceGetFile(SF_NOTES, copy.c_str()), 0);
     EXPECT_FALSE(Exists(copy));
 
-    const char* versions[] = {"first notes\n", "second notes, longer\n"};
+    const char* versions[] = {"{\"Notes\":[]}\n", "{\"Notes\":[{\"id\":1,\"title\":\"longer\"}]}\n"};
     for (int i = 0; i < 2; ++i) {
         WriteFile(notes, versions[i]);
         SERVICE_STATUS status;

@@ -96,6 +96,9 @@ TEST(User, DefaultNameHoldsTheKeyInHexadecimal)
         {"Alice", 0x1a2b3c4d5eLL, false},
         {"user_1A2B3C4D5E", 0x1a2b3c4d5eLL, false}, // lower-case hexadecimal only
         {"user_00001a2b", 0x1a2bLL, true},
+        // As default names are written: "TavUser_%llx", a negative key too.
+        {"TavUser_fffffffffffffffe", -2LL, true},
+        {"TavUser_ab", 0xabLL, true},
         {"", 0x1a2bLL, false},
     };
     for (const auto& c : cases) {
