@@ -245,7 +245,9 @@ RELATION* BehaviourProcess(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued)
             continue;
         }
         CONCEPT* t = r->GetTimeConcept();
-        RELATION* f = b.FindAtTime(t, CONCEPT::GetInterface(a));
+        // Without a time every time fits, the behaviour's own definition too:
+        // only a time tells the action already placed from a new one.
+        RELATION* f = b.FindAtTime(t, t ? CONCEPT::GetInterface(a) : nullptr);
         if (f && (f->data.flags & 0x40)) {
             it.Resync();
             continue;

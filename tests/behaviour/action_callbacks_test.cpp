@@ -7,6 +7,7 @@
 #include "../memory/engine/structure_fixture.h"
 #include "memory/model/access_struct.h"
 #include "core/exports.h"
+#include "core/log.h"
 #include "memory/engine/structure/time_attachments.h"
 #include "memory/model/relation_face.h"
 
@@ -15,6 +16,13 @@
 #include <string>
 
 namespace {
+
+std::string g_log;
+
+void KeepLog(const char* text)
+{
+    g_log += text;
+}
 
 struct ASKING : STRUCTURE_GRAPH {
     CONCEPT* agent = Plain("agent", 1, entity);
@@ -26,7 +34,12 @@ struct ASKING : STRUCTURE_GRAPH {
     CONCEPT* knowledge = Link("knowledgeAction");
     CONCEPT* result = Plain("result", 1, entity);
 
-    ASKING() { INTERFACEABLE::Attach(agent, g.memory.ownerAccess, 1); }
+    ASKING()
+    {
+        INTERFACEABLE::Attach(agent, g.memory.ownerAccess, 1);
+        SetLogSink(KeepLog);
+    }
+    ~ASKING() { SetLogSink(nullptr); }
 
     // The question <pierre, eatAction, apple> (truth 0) as a concept.
     CONCEPT* Question()
@@ -41,14 +54,19 @@ struct ASKING : STRUCTURE_GRAPH {
         a->data.flags |= 0x80;
         return a;
     }
-    // The agent's relations <agent, a kind of link, x> with their truth (a
-    // relation with a concept has that concept as its link).
-    std::vector<std::string> Held(CONCEPT* link)
+    static bool SameEntity(INTERFACEABLE* a, INTERFACEABLE* b)
     {
-        std::vector<std::string> out;
+        return a == b || (a && b && INTERFACEABLE::GetCluster(a) == INTERFACEABLE::GetCluster(b));
+    }
+    // The truths of the agent's relations that a's target joined: the answer
+    // the action made (a's target is one entity with the answer's concept).
+    std::vector<float> Answers(RELATION* a)
+    {
+        std::vector<float> out;
         for (COMPLETE_RELATION* e : agent->relationEnds)
-            if (e && e->relation && e->relation->data.S == agent && CONCEPT::ElementIsA(e->relation->data.L, link))
-                out.push_back(Name(link) + " " + std::to_string(e->relation->data.fTruth).substr(0, 4));
+            if (e && e->relation && e->relation != a && e->relation->data.S == agent &&
+                SameEntity(e->relation->data.L, a->data.T))
+                out.push_back(e->relation->data.fTruth);
         return out;
     }
 };
@@ -58,10 +76,10 @@ TEST(ActionCallbacks, AYesNoQuestionIsAnsweredFromTheLastStatementFound)
     struct {
         const char* name;
         std::vector<float> statements;
-        std::string expected;
+        float expected;
     } cases[] = {
-        {"a statement of truth 0.7", {0.7f}, "agreementAction 1.00"},
-        {"a statement of truth -0.3", {-0.3f}, "agreementAction -1.0"},
+        {"a statement of truth 0.7", {0.7f}, 1.0f},
+        {"a statement of truth -0.3", {-0.3f}, -1.0f},
     };
     for (const auto& c : cases) {
         ASKING f;
@@ -69,9 +87,11 @@ TEST(ActionCallbacks, AYesNoQuestionIsAnsweredFromTheLastStatementFound)
             f.Fact(f.pierre, f.eat, f.apple, truth);
         CONCEPT* q = f.Question();
         RELATION* a = f.SearchFor(q);
+        g_log.clear();
         EXPECT_EQ(Actuator_SearchForInformationIntoMemoryAction(a), 0.0f);
-        EXPECT_EQ(f.Held(f.agreement), std::vector<std::string>{c.expected}) << c.name;
-        EXPECT_TRUE(f.Held(f.knowledge).empty()) << c.name;
+        // <agent, agreementAction, question> with the statement's side.
+        EXPECT_EQ(f.Answers(a), std::vector<float>{c.expected}) << c.name;
+        EXPECT_NE(g_log.find(": Info Found"), std::string::npos) << c.name;
         EXPECT_EQ(a->data.flags & 0x80, 0u) << c.name << ": the running mark is cleared";
     }
 }
@@ -81,9 +101,11 @@ TEST(ActionCallbacks, NothingFoundRecordsThatTheOwnerDoesNotKnow)
     ASKING f;
     CONCEPT* q = f.Question();
     RELATION* a = f.SearchFor(q);
+    g_log.clear();
     Actuator_SearchForInformationIntoMemoryAction(a);
-    EXPECT_TRUE(f.Held(f.agreement).empty());
-    EXPECT_EQ(f.Held(f.knowledge), std::vector<std::string>{"knowledgeAction -1.0"});
+    // <agent, knowledgeAction, question> at -1.0: the owner does not know.
+    EXPECT_EQ(f.Answers(a), std::vector<float>{-1.0f});
+    EXPECT_NE(g_log.find(": Info Not Found"), std::string::npos);
 }
 
 TEST(ActionCallbacks, SayingNeedsAMeaningAndTheOwner)

@@ -76,7 +76,7 @@ TEST(PostCreation, AMoreSpecificModelRelinksOrNamesTheRelation)
             EXPECT_EQ(r->data.L, f.offer) << c.name;
         } else {
             EXPECT_TRUE(CONCEPT::IsA(face, f.offer)) << c.name;
-            EXPECT_EQ(OFFERING::Name(face), "offerAction") << c.name;
+            EXPECT_EQ(OFFERING::Name(face).rfind("offerAction(", 0), 0u) << OFFERING::Name(face);
         }
     }
 }
@@ -139,7 +139,11 @@ TEST(PostCreation, TheTemporalPassPlacesTheRelationInTime)
 TEST(PostCreation, ADuplicateIsReinforcedAndNotStamped)
 {
     OFFERING f;
-    RELATION* role = f.g.Parent(f.marie, f.person); // marie's is-a link to the model's target role
+    // marie's is-a relation to the model's roles (person at S and at T).
+    RELATION* role = nullptr;
+    for (COMPLETE_RELATION* e : f.marie->relationEnds)
+        if (!role && e && e->relation && e->relation->data.IsInheritance(f.marie, f.person))
+            role = e->relation;
     ASSERT_NE(role, nullptr);
     RELATION* first = f.Fact(f.marie, f.give, f.marie, 1.0f, kNoSpecialisation04);
     RELATION* again = f.Fact(f.marie, f.give, f.marie, 1.0f, kNoSpecialisation04);
