@@ -4,13 +4,14 @@
 // and the behaviour loop in update steps of the memory's budget (50 ms).
 // The counters give the relations per second of loop time (goal: 10,000 or
 // more) and the longest update step against its budget: a step may overrun
-// its budget by one element at most.
+// its budget by one element at most. Each run starts from a fresh memory.
 #include "language/understanding/lexicon_hooks.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
+#include "memory/model/relation_face.h"
 #include "memory/model/static_types.h"
 #include "platform/debug_output.h"
 #include "platform/clock.h"
@@ -18,13 +19,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int32_t kRelations = 10000;
-constexpr int32_t kConceptsPerRound = 400;
+constexpr int32_t kConcepts = 400;
 
 void QuietSink(const char*) {}
 
@@ -48,43 +50,50 @@ std::vector<CONCEPT*> OrdinaryActions(MEMORY* memory, int32_t count)
     return out;
 }
 
+// The base dump in a fresh memory, relations queued on its pipeline; null
+// (the benchmark skipped) when the dump cannot be read.
+std::unique_ptr<MEMORY> LoadBaseMemory(benchmark::State& state)
+{
+    InstallLexiconHooks();
+    auto memory = std::make_unique<MEMORY>();
+    MEMORY_LOCK lock(memory.get());
+    if (MemoryLoadFrom(memory.get(), BREVANTA_BASE_DUMP) != 1) {
+        state.SkipWithError("base dump not loaded");
+        return nullptr;
+    }
+    memory->options |= kMemoryOptionPipeline;
+    return memory;
+}
+
 void BM_LoopsOnTenThousandRelations(benchmark::State& state)
 {
     platform::SetDebugOutputSink(QuietSink);
-    MEMORY memory;
-    MEMORY_LOCK lock(&memory);
-    InstallLexiconHooks();
-    if (MemoryLoadFrom(&memory, BREVANTA_BASE_DUMP) != 1) {
-        state.SkipWithError("base dump not loaded");
-        platform::SetDebugOutputSink(nullptr);
-        return;
-    }
-    memory.options |= kMemoryOptionPipeline;
-    CONCEPT* person = memory.FindConceptByName("person");
-    const std::vector<CONCEPT*> links = OrdinaryActions(&memory, 24);
-    if (!person || links.empty()) {
-        state.SkipWithError("no person or no modelled action in the dump");
-        platform::SetDebugOutputSink(nullptr);
-        return;
-    }
-    const int32_t budgetMs = memory.updateBudgets.updateBudgetMs;
     double loopSeconds = 0.0;
     double longestStepMs = 0.0;
+    int32_t budgetMs = 0;
     int64_t steps = 0;
     int64_t processed = 0;
-    int32_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        std::unique_ptr<MEMORY> memory = LoadBaseMemory(state);
+        if (!memory)
+            break;
+        MEMORY_LOCK lock(memory.get());
+        CONCEPT* person = memory->FindConceptByName("person");
+        const std::vector<CONCEPT*> links = OrdinaryActions(memory.get(), 24);
+        if (!person || links.empty()) {
+            state.SkipWithError("no person or no Action model in the dump");
+            break;
+        }
         std::vector<CONCEPT*> nodes;
-        for (int32_t i = 0; i < kConceptsPerRound; ++i) {
-            const std::string name = "bench" + std::to_string(round) + "_" + std::to_string(i);
-            nodes.push_back(memory.CreateConcept(person, name.c_str(), 0, 1.0f));
+        for (int32_t i = 0; i < kConcepts; ++i) {
+            const std::string name = "bench" + std::to_string(i);
+            nodes.push_back(memory->CreateConcept(person, name.c_str(), 0, 1.0f));
         }
-        ++round;
-        // The concepts' own is-a relations go through the loops first.
-        while (memory.pipeline.Run(1000000) != 0) {
+        // What the set-up queued goes through the loops first.
+        while (memory->pipeline.Run(1000000) != 0) {
         }
-        uint32_t seed = 12345u + static_cast<uint32_t>(round);
+        uint32_t seed = 12345u;
         auto next = [&seed] {
             seed = seed * 1664525u + 1013904223u;
             return seed >> 8;
@@ -96,27 +105,65 @@ void BM_LoopsOnTenThousandRelations(benchmark::State& state)
             RELATION_DATA_t record(s, l, t, nullptr, 1.0f, 0);
             benchmark::DoNotOptimize(record.CreateRelation(0, 1.0f));
         }
-        const int32_t queued = memory.postCreationLoop->workList.count;
+        const int32_t queued = memory->postCreationLoop->workList.count;
+        budgetMs = memory->updateBudgets.updateBudgetMs;
         state.ResumeTiming();
         const double start = NowSeconds();
         for (;;) {
             const double stepStart = NowSeconds();
-            const int32_t more = memory.pipeline.Run(budgetMs);
+            const int32_t more = memory->pipeline.Run(budgetMs);
             longestStepMs = std::max(longestStepMs, (NowSeconds() - stepStart) * 1000.0);
             ++steps;
-            if (!more && memory.postCreationLoop->workList.count == 0 && memory.behaviourLoop->workList.count == 0)
+            if (!more && memory->postCreationLoop->workList.count == 0 && memory->behaviourLoop->workList.count == 0)
                 break;
         }
         loopSeconds += NowSeconds() - start;
         processed += queued;
+        state.PauseTiming();
+        memory.reset();
+        state.ResumeTiming();
     }
     state.counters["relations_per_s"] = loopSeconds > 0.0 ? static_cast<double>(processed) / loopSeconds : 0.0;
     state.counters["longest_step_ms"] = longestStepMs;
     state.counters["budget_ms"] = budgetMs;
     state.counters["steps"] = static_cast<double>(steps);
-    state.counters["links"] = static_cast<double>(links.size());
     platform::SetDebugOutputSink(nullptr);
 }
 BENCHMARK(BM_LoopsOnTenThousandRelations)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An update step with nothing queued while the agent wants 100 actions that
+// no actuator performs: the behaviour loop's end step meets each of them at
+// every step (goal: 1 ms per step).
+void BM_EmptyStepWithHundredWantedActions(benchmark::State& state)
+{
+    platform::SetDebugOutputSink(QuietSink);
+    std::unique_ptr<MEMORY> memory = LoadBaseMemory(state);
+    if (!memory) {
+        platform::SetDebugOutputSink(nullptr);
+        return;
+    }
+    MEMORY_LOCK lock(memory.get());
+    CONCEPT* owner = memory->GetOwnerConcept();
+    CONCEPT* person = memory->FindConceptByName("person");
+    const std::vector<CONCEPT*> links = OrdinaryActions(memory.get(), 100);
+    if (!owner || !person || links.size() != 100) {
+        state.SkipWithError("no owner, person or Action model in the dump");
+        platform::SetDebugOutputSink(nullptr);
+        return;
+    }
+    CONCEPT* thing = memory->CreateConcept(person, "benchThing", 0, 1.0f);
+    for (CONCEPT* link : links) {
+        RELATION* action = CONCEPT::CreateRelation(owner, link, thing, nullptr, 1.0f, 0);
+        if (CONCEPT* face = action ? GetOrCreateRelationConcept(action, nullptr) : nullptr)
+            memory->AddOwnerRelation(face, 1.0f);
+    }
+    while (memory->pipeline.Run(1000000) != 0) {
+    }
+    memory->pipeline.ClearQueues();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(memory->pipeline.Run(memory->updateBudgets.updateBudgetMs));
+    platform::SetDebugOutputSink(nullptr);
+}
+BENCHMARK(BM_EmptyStepWithHundredWantedActions)->Unit(benchmark::kMicrosecond);
 
 } // namespace
