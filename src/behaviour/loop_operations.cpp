@@ -1,10 +1,11 @@
 // Hands the two loops' steps to the memory at start-up: the object model runs
 // them through its table of loop operations, since it knows nothing of this
-// library.
+// library. The memory viewer's concept panel gets the actuator search.
 #include "behaviour/actuators.h"
 #include "behaviour/behaviour_loop.h"
 #include "behaviour/post_creation.h"
 #include "memory/model/pipeline.h"
+#include "memory_ui/panel_hooks.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ void ProcessQueuedRelation(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued)
     BehaviourProcess(loop, queued);
 }
 
+ACTUATOR* FindConceptActuator(CONCEPT* node)
+{
+    return FindActuatorOf(node, nullptr);
+}
+
 struct LOOP_OPERATIONS_REGISTRAR {
     LOOP_OPERATIONS_REGISTRAR()
     {
@@ -29,6 +35,7 @@ struct LOOP_OPERATIONS_REGISTRAR {
         operations.behaviourBegin = BehaviourBegin;
         operations.behaviourProcess = ProcessQueuedRelation;
         operations.behaviourEnd = BehaviourEnd;
+        MemoryUiPanelHooks().findActuatorOf = FindConceptActuator;
     }
 } g_registrar;
 

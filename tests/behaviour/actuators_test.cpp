@@ -14,6 +14,7 @@
 #include "memory/model/memory_output.h"
 #include "memory/model/pipeline.h"
 #include "memory/model/relation_face.h"
+#include "memory_ui/panel_hooks.h"
 #include "shell/viewer/message_box.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,9 @@ TEST(Actuators, AnActuatorIsInheritedDepthFirst)
     EXPECT_EQ(FindActuatorOf(child, nullptr), onTop) << "the first parent's ancestry first";
     EXPECT_EQ(FindActuatorOf(child, second), onSecond) << "only parents of the class";
     EXPECT_EQ(FindActuatorOf(f.thing, nullptr), nullptr);
+    // The memory viewer's concept panel asks the same search.
+    ASSERT_NE(MemoryUiPanelHooks().findActuatorOf, nullptr) << "set at start-up";
+    EXPECT_EQ(MemoryUiPanelHooks().findActuatorOf(child), onTop);
 }
 
 TEST(Actuators, WantedActionsWithoutActuator)
