@@ -35,6 +35,23 @@ CONCEPT* ConceptOf(RELATION* r)
     return r ? GetOrCreateRelationConcept(r, nullptr) : nullptr;
 }
 
+// The next record of the node's relations matching the pattern at q's time
+// (plain iterator with flag 8, collect mode), q itself passed over; null at the end.
+const RELATION_DATA_t* NextStatement(CONCEPT* node, const RELATION_DATA_t& pattern, RITER* it, RELATION* q)
+{
+    for (;;) {
+        CONCEPT::SEARCH_RESULT found;
+        CONCEPT::SearchRelations(node, &found, &pattern, it, kSearchCollect, q->GetTimeConcept());
+        RELATION* r = found.entry ? found.entry->relation : nullptr;
+        if (!r)
+            return nullptr;
+        if (r == q)
+            continue;
+        const RELATION_DATA_t* view = it->GetCurrentView();
+        return view ? view : &r->data;
+    }
+}
+
 // The truth the memory holds for the yes/no question q: 1.0 or -1.0 from the
 // last statement found with a truth, 0.0 when none.
 float StatementTruth(RELATION* q)
@@ -49,23 +66,12 @@ float StatementTruth(RELATION* q)
     CONCEPT* s = CONCEPT::Cast(statement.S);
     if (!s)
         return 0.0f;
-    CONCEPT* time = q->GetTimeConcept();
     float v = 0.0f;
     RITER it(s, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     it.flags |= kIteratorFlag8;
-    for (;;) {
-        CONCEPT::SEARCH_RESULT found;
-        CONCEPT::SearchRelations(s, &found, &statement, &it, kSearchCollect, time);
-        RELATION* r = found.entry ? found.entry->relation : nullptr;
-        if (!r)
-            break;
-        if (r == q)
-            continue;
-        const RELATION_DATA_t* view = it.GetCurrentView();
-        const float truth = view ? view->fTruth : r->data.fTruth;
-        if (std::fabs(truth) >= 0.0001f)
-            v = truth > 0.0f ? 1.0f : -1.0f;
-    }
+    while (const RELATION_DATA_t* found = NextStatement(s, statement, &it, q))
+        if (std::fabs(found->fTruth) >= 0.0001f)
+            v = found->fTruth > 0.0f ? 1.0f : -1.0f;
     return v;
 }
 
@@ -82,26 +88,17 @@ RELATION* OpenAnswer(RELATION* q, int32_t k)
         if (CONCEPT* parent = CONCEPT::GetEffectiveParent(q->data.L))
             pattern.SetEndNoLink(1, parent);
     pattern.fTruth = 1.0f;
+    // Copied before the iterator ends: a relation made while it lives is deferred.
     RELATION_DATA_t first;
-    bool any = false;
     {
         RITER it(known, &RITER_FILTERS[0], &RITER_FILTERS[1]);
         it.flags |= kIteratorFlag8;
-        for (;;) {
-            CONCEPT::SEARCH_RESULT found;
-            CONCEPT::SearchRelations(known, &found, &pattern, &it, kSearchCollect, q->GetTimeConcept());
-            RELATION* r = found.entry ? found.entry->relation : nullptr;
-            if (!r)
-                break;
-            if (r == q)
-                continue;
-            const RELATION_DATA_t* view = it.GetCurrentView();
-            RELATION_DATA_t::AssignDetached(&first, view ? view : &r->data);
-            any = true;
-            break;
-        }
+        const RELATION_DATA_t* found = NextStatement(known, pattern, &it, q);
+        if (!found)
+            return nullptr;
+        RELATION_DATA_t::AssignDetached(&first, found);
     }
-    return any ? first.CreateRelation(0, first.fTruth) : nullptr;
+    return first.CreateRelation(0, first.fTruth);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   <answerAction, followAction, askAction>
 //
 // so that <paul, askAction, agent> makes the agent want <agent, answerAction, paul>.
+#include "behaviour/action_callbacks.h"
 #include "behaviour/behaviour_loop.h"
 
 #include "../memory/engine/structure_fixture.h"
@@ -118,6 +119,24 @@ TEST(BehaviourLoop, AnActionWithAMissingTriggerWaitsForIt)
     RELATION* greeted = f.Fact(f.paul, greet, f.agent);
     EXPECT_NE(f.Process(greeted), nullptr);
     EXPECT_EQ(f.Wants(), 1);
+}
+
+// The agent wants to be asked (<agent, wantAction, askAction>); its action
+// of looking for what is missing for that holds askAction at its fourth end.
+// Nothing is missing: the action is marked and nothing is made.
+TEST(BehaviourLoop, LookingForMissingInformationWhenNothingIsMissing)
+{
+    ASKED f;
+    f.Fact(f.agent, f.wantAction, f.ask);
+    CONCEPT* look = f.Act("lookForAction");
+    CONCEPT* note = f.Plain("note", 1, f.entity);
+    RELATION* a = f.g.memory.NewRelation(RELATION_DATA_t(f.agent, look, note, f.ask, 1.0f, 0), 0x80);
+    a->data.flags |= 0x80;
+    const int32_t held = f.ask->RelationEndCount();
+    EXPECT_EQ(Actuator_SearchForMissingInformationLinkedTo(a), 0.0f);
+    EXPECT_EQ(a->data.flags & 0x80, 0u) << "the running mark is cleared";
+    EXPECT_NE(a->data.flags & 0x40, 0u) << "marked";
+    EXPECT_EQ(f.ask->RelationEndCount(), held) << "no question made";
 }
 
 } // namespace
