@@ -11,6 +11,7 @@
 #include "core/exports.h"
 #include "memory/engine/relations/engine_types.h"
 #include "memory/model/activity_history.h"
+#include "memory/model/memory_interface.h"
 #include "memory/model/memory_output.h"
 #include "memory/model/pipeline.h"
 #include "memory/model/relation_face.h"
@@ -199,6 +200,29 @@ TEST(Actuators, TriggeringMarksTheActionAndCallsOnlyForTheOwner)
         EXPECT_EQ(g_performed.size(), c.called ? 1u : 0u) << c.name;
         EXPECT_EQ((r->data.flags & 0x80) != 0, !c.called) << c.name << ": the callback clears the mark";
     }
+}
+
+std::vector<uint32_t> g_events;
+
+void RecordEvent(RELATION*, uint32_t kind)
+{
+    g_events.push_back(kind);
+}
+
+TEST(Actuators, TheRunningScenarioHearsOfTheOwnersTriggeredActions)
+{
+    auto& services = GetMemoryDialogServices();
+    auto saved = services.notifyScenarioEvent;
+    services.notifyScenarioEvent = RecordEvent;
+    for (bool owner : {true, false}) {
+        g_events.clear();
+        AGENT f;
+        RELATION* r = f.Fact(owner ? f.agent : f.thing, f.doAction, f.thing);
+        TriggerActuator(GetOrCreateRelationConcept(r, nullptr), nullptr);
+        EXPECT_EQ(g_events, owner ? std::vector<uint32_t>{kScenarioActuatorEvent} : std::vector<uint32_t>{})
+            << (owner ? "the owner's action" : "another subject's action");
+    }
+    services.notifyScenarioEvent = saved;
 }
 
 TEST(Actuators, ANameThatIsNoActuatorCallbackLeavesTheActuatorUnbound)
