@@ -7,6 +7,7 @@
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -89,9 +90,9 @@ void InferFromRole(RELATION* m, RELATION* r, CONCEPT* role, INTERFACEABLE* fille
     RELATION_DATA_t consequence;
     bool found = false;
     {
-        RITER it(role, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        ROLE_RULES rules(role);
         for (;;) {
-            COMPLETE_RELATION* rule = NextInferenceRule(filler, role, &it, r->data.L, m);
+            COMPLETE_RELATION* rule = NextInferenceRule(filler, role, &rules, r->data.L, m);
             if (!rule || !rule->relation)
                 break;
             const RELATION_DATA_t& ruleRecord = rule->relation->data;
@@ -145,13 +146,46 @@ void InferFromRole(RELATION* m, RELATION* r, CONCEPT* role, INTERFACEABLE* fille
         CONCEPT::AddContextualExistence(link, context, nullptr);
 }
 
-COMPLETE_RELATION* NextInferenceRule(INTERFACEABLE* filler, CONCEPT* role, RITER* iterator, INTERFACEABLE* rLink,
+ROLE_RULES::ROLE_RULES(CONCEPT* role)
+{
+    if (!role)
+        return;
+    holders.push_back(role);
+    // Breadth first, each ancestor once; a cyclic or very deep hierarchy
+    // stops at the bound.
+    constexpr size_t kMaxHolders = 256;
+    for (size_t k = 0; k < holders.size() && holders.size() < kMaxHolders; ++k) {
+        CONCEPT* node = holders[k];
+        int32_t next = 0;
+        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
+            RELATION* relation = entry->relation;
+            if (!relation || !IsInheritanceRecord(relation->data) || !(relation->data.fTruth > 0.0f))
+                continue;
+            CONCEPT* parent = CONCEPT::Cast(relation->data.T);
+            if (parent && std::find(holders.begin(), holders.end(), parent) == holders.end())
+                holders.push_back(parent);
+        }
+    }
+}
+
+COMPLETE_RELATION* ROLE_RULES::Next()
+{
+    while (at < holders.size()) {
+        if (COMPLETE_RELATION* entry = CONCEPT::NextNonChildEnd(holders[at], &next))
+            return entry;
+        ++at;
+        next = 0;
+    }
+    return nullptr;
+}
+
+COMPLETE_RELATION* NextInferenceRule(INTERFACEABLE* filler, CONCEPT* role, ROLE_RULES* rules, INTERFACEABLE* rLink,
                                      RELATION* m)
 {
-    if (!role || !iterator || !m)
+    if (!role || !rules || !m)
         return EndEntry();
     for (;;) {
-        COMPLETE_RELATION* entry = CONCEPT::NextRelation(role, iterator);
+        COMPLETE_RELATION* entry = rules->Next();
         if (!entry || !entry->relation)
             return entry ? entry : EndEntry();
         RELATION* b = entry->relation;

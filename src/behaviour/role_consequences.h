@@ -12,6 +12,7 @@
 #include "memory/engine/structure/accessors.h"
 
 #include <cstdint>
+#include <vector>
 
 // Infers the consequences of r for the fillers of its roles; nothing for an
 // inheritance relation or a relation whose truth is not above 0.
@@ -21,12 +22,27 @@ void InferFromModel(RELATION* r, RELATION* m);
 // At most one consequence for the filler of the role at end i of m.
 void InferFromRole(RELATION* m, RELATION* r, CONCEPT* role, INTERFACEABLE* filler, int32_t i);
 
-// The next rule of the role the iterator walks that applies to the filler:
+// The relations a role holds as rules: its own relation records and those of
+// its ancestors (each reached once, upwards through inheritance relations of
+// positive truth), never those of its descendants nor the parent relations
+// of its children. A class that thousands of instances are kinds of (Actor)
+// is walked in the time of its own records, not of its instances'.
+struct ROLE_RULES {
+    std::vector<CONCEPT*> holders; // the role first, then its ancestors
+    size_t at = 0;
+    int32_t next = 0;
+
+    explicit ROLE_RULES(CONCEPT* role);
+    // The next record, or null when every holder has been read.
+    COMPLETE_RELATION* Next();
+};
+
+// The next rule of the role the cursor walks that applies to the filler:
 // a relation <role, X, far end> or <far end, X, role> of three ends, neither
 // an inheritance nor a follow relation nor of the model's own kind, naming
 // the model's link exactly, without a twin, whose consequence the filler
 // does not hold yet. The end entry when none is left.
-COMPLETE_RELATION* NextInferenceRule(INTERFACEABLE* filler, CONCEPT* role, RITER* iterator, INTERFACEABLE* rLink,
+COMPLETE_RELATION* NextInferenceRule(INTERFACEABLE* filler, CONCEPT* role, ROLE_RULES* rules, INTERFACEABLE* rLink,
                                      RELATION* m);
 // True when y has no concept face, or when the first end of x that y's link
 // is a kind of is y's link itself (true when no end is).

@@ -167,6 +167,7 @@ void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startO
     pipeline.Append(postCreationLoop, nullptr);
     behaviourLoop = BEHAVIOUR_LOOP::Make();
     pipeline.Append(behaviourLoop, nullptr);
+    processRelation = GetPipelineOperations().processAtCreation;
     // The user key comes from the engine's key file: its load fills it in
     // (before the current user is attached); without the engine it stays 0,
     // which names no user.

@@ -18,6 +18,7 @@
 
 #include "core/alloc_array.h"
 #include "core/time_budget.h"
+#include "memory/model/relation.h"
 
 #include <cstdint>
 
@@ -82,13 +83,14 @@ inline constexpr int32_t kPipelineElemRecordSize = 96;
 // [SECTION] The two loops
 //-------------------------------------------------------------------------
 
-// State of the post-creation loop: nine words, all zero but the seventh.
+// State of the post-creation loop: the pending question of the current
+// step, the index of its end that was generalised (-1: none) and its record
+// with that end widened to its parent and the truth unset.
 struct POSTCREATION_STATE {
-    uint32_t words[6] = {0, 0, 0, 0, 0, 0};
-    float rate = 1.0f;
-    uint32_t more[2] = {0, 0};
+    RELATION* question = nullptr;
+    int32_t generalisedEnd = -1;
+    RELATION_DATA_t pattern; // four null ends, truth 1.0, flags 0, level 0
 };
-static_assert(sizeof(POSTCREATION_STATE) == 36, "nine 32-bit words");
 
 struct POSTCREATION_LOOP : PIPELINE_ELEM {
     POSTCREATION_LOOP();
@@ -133,6 +135,9 @@ struct PIPELINE_OPERATIONS_t {
     int32_t (*behaviourBegin)(BEHAVIOUR_LOOP* loop) = nullptr;
     void (*behaviourProcess)(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued) = nullptr;
     void (*behaviourEnd)(BEHAVIOUR_LOOP* loop, TIME_BUDGET* budget) = nullptr;
+    // Each new memory's hook for a relation processed at its creation
+    // (MEMORY::processRelation).
+    INTERFACEABLE* (*processAtCreation)(MEMORY* memory, RELATION* relation, int32_t creationFlags) = nullptr;
 };
 
 // The process's table (one for all memories: its entries are code, not state).

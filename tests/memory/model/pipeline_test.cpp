@@ -51,12 +51,17 @@ TEST(Pipeline, EveryMemoryHasTheTwoLoopsInOrder)
             e = e->next;
         }
         EXPECT_EQ(e, nullptr);
-        // The post-creation loop's state: nine words, all zero but the seventh (1.0).
+        // The post-creation loop's state: no question, no generalised end,
+        // a pattern of four null ends, truth 1.0, flags 0, level 0.
         auto* state = static_cast<POSTCREATION_STATE*>(memory->postCreationLoop->privateData);
         ASSERT_NE(state, nullptr);
-        const uint32_t* words = reinterpret_cast<const uint32_t*>(state);
-        for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(words[i], i == 6 ? 0x3F800000u : 0u) << "word " << i;
+        EXPECT_EQ(state->question, nullptr);
+        EXPECT_EQ(state->generalisedEnd, -1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(state->pattern.End(i), nullptr) << "end " << i;
+        EXPECT_EQ(state->pattern.fTruth, 1.0f);
+        EXPECT_EQ(state->pattern.flags, 0u);
+        EXPECT_EQ(state->pattern.level, 0u);
         EXPECT_EQ(memory->behaviourLoop->privateData, nullptr);
     }
 }

@@ -1,0 +1,192 @@
+// Tests of the agent's exported action callbacks and of the side-action
+// score, on a small vocabulary:
+//
+//   agent (the memory's owner) is asked questions about <pierre, eatAction, apple>
+#include "behaviour/action_callbacks.h"
+
+#include "../memory/engine/structure_fixture.h"
+#include "memory/model/access_struct.h"
+#include "core/exports.h"
+#include "core/log.h"
+#include "memory/engine/structure/time_attachments.h"
+#include "memory/model/relation_face.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string g_log;
+
+void KeepLog(const char* text)
+{
+    g_log += text;
+}
+
+struct ASKING : STRUCTURE_GRAPH {
+    CONCEPT* agent = Plain("agent", 1, entity);
+    CONCEPT* pierre = Plain("pierre", 1, entity);
+    CONCEPT* apple = Plain("apple", 1, entity);
+    CONCEPT* eat = Act("eatAction");
+    CONCEPT* search = Act("searchAction");
+    CONCEPT* agreement = Link("agreementAction");
+    CONCEPT* knowledge = Link("knowledgeAction");
+    CONCEPT* result = Plain("result", 1, entity);
+
+    ASKING()
+    {
+        INTERFACEABLE::Attach(agent, g.memory.ownerAccess, 1);
+        SetLogSink(KeepLog);
+    }
+    ~ASKING() { SetLogSink(nullptr); }
+
+    // The question <pierre, eatAction, apple> (truth 0) as a concept.
+    CONCEPT* Question()
+    {
+        RELATION* q = Fact(pierre, eat, apple, 0.0f);
+        return GetOrCreateRelationConcept(q, nullptr);
+    }
+    // The agent's action of searching the answer of the question p.
+    RELATION* SearchFor(CONCEPT* p)
+    {
+        RELATION* a = g.memory.NewRelation(RELATION_DATA_t(agent, search, result, p, 1.0f, 0x80), 0x80);
+        a->data.flags |= 0x80;
+        return a;
+    }
+    static bool SameEntity(INTERFACEABLE* a, INTERFACEABLE* b)
+    {
+        return a == b || (a && b && INTERFACEABLE::GetCluster(a) == INTERFACEABLE::GetCluster(b));
+    }
+    // The truths of the agent's relations that a's target joined: the answer
+    // the action made (a's target is one entity with the answer's concept).
+    std::vector<float> Answers(RELATION* a)
+    {
+        std::vector<float> out;
+        for (COMPLETE_RELATION* e : agent->relationEnds)
+            if (e && e->relation && e->relation != a && e->relation->data.S == agent &&
+                SameEntity(e->relation->data.L, a->data.T))
+                out.push_back(e->relation->data.fTruth);
+        return out;
+    }
+};
+
+TEST(ActionCallbacks, AYesNoQuestionIsAnsweredFromTheLastStatementFound)
+{
+    struct {
+        const char* name;
+        std::vector<float> statements;
+        float expected;
+    } cases[] = {
+        {"a statement of truth 0.7", {0.7f}, 1.0f},
+        {"a statement of truth -0.3", {-0.3f}, -1.0f},
+    };
+    for (const auto& c : cases) {
+        ASKING f;
+        for (float truth : c.statements)
+            f.Fact(f.pierre, f.eat, f.apple, truth);
+        CONCEPT* q = f.Question();
+        RELATION* a = f.SearchFor(q);
+        g_log.clear();
+        EXPECT_EQ(Actuator_SearchForInformationIntoMemoryAction(a), 0.0f);
+        // <agent, agreementAction, question> with the statement's side.
+        EXPECT_EQ(f.Answers(a), std::vector<float>{c.expected}) << c.name;
+        EXPECT_NE(g_log.find(": Info Found"), std::string::npos) << c.name;
+        EXPECT_EQ(a->data.flags & 0x80, 0u) << c.name << ": the running mark is cleared";
+    }
+}
+
+TEST(ActionCallbacks, NothingFoundRecordsThatTheOwnerDoesNotKnow)
+{
+    ASKING f;
+    CONCEPT* q = f.Question();
+    RELATION* a = f.SearchFor(q);
+    g_log.clear();
+    Actuator_SearchForInformationIntoMemoryAction(a);
+    // <agent, knowledgeAction, question> at -1.0: the owner does not know.
+    EXPECT_EQ(f.Answers(a), std::vector<float>{-1.0f});
+    EXPECT_NE(g_log.find(": Info Not Found"), std::string::npos);
+}
+
+TEST(ActionCallbacks, SayingNeedsAMeaningAndTheOwner)
+{
+    ASKING f;
+    RELATION* a = f.g.memory.NewRelation(RELATION_DATA_t(f.pierre, f.search, f.result, f.apple, 1.0f, 0), 0x80);
+    a->data.flags |= 0x80;
+    EXPECT_EQ(Actuator_SayAction(a), 0.0f);
+    EXPECT_EQ(f.g.memory.io.outputs.count, 0) << "another speaker says nothing";
+    EXPECT_EQ(a->data.flags & 0x80, 0u);
+}
+
+TEST(ActionCallbacks, TheSideActionScoreOfTwoPositions)
+{
+    struct {
+        const char* name;
+        double a[3];
+        double b[3];
+        bool bothPlaced;
+        float expected;
+    } cases[] = {
+        {"3 apart, heights apart", {0, 0, 0}, {3, 0, 7}, true, 0.25f},
+        {"10 apart", {0, 0, 0}, {6, 8, 0}, true, -1.0f},
+        {"just below 10", {0, 0, 0}, {9.5, 0, 0}, true, static_cast<float>(1.0 / 10.5)},
+        {"no position", {0, 0, 0}, {0, 0, 0}, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ASKING f;
+        auto place = [&](CONCEPT* node, const double p[3]) {
+            IPOSITION3D* position = IPOSITION3D::Create(&f.g.memory);
+            position->x = p[0];
+            position->y = p[1];
+            position->z = p[2];
+            INTERFACEABLE::Attach(node, position, 1);
+        };
+        place(f.pierre, c.a);
+        if (c.bothPlaced)
+            place(f.apple, c.b);
+        EXPECT_FLOAT_EQ(Verify_SideAction(f.pierre, f.apple), c.expected) << c.name;
+    }
+}
+
+TEST(ActionCallbacks, AnElementWithoutPositionTakesItsPlacesPosition)
+{
+    ASKING f;
+    CONCEPT* kitchen = f.Plain("kitchen", 1, f.place);
+    IPOSITION3D* position = IPOSITION3D::Create(&f.g.memory);
+    position->x = 1.0;
+    position->y = 2.0;
+    INTERFACEABLE::Attach(kitchen, position, 1);
+    f.Fact(f.apple, f.geoPosAction, kitchen);
+    double p[3] = {};
+    ASSERT_TRUE(GetPosition3D(f.apple, p));
+    EXPECT_EQ(p[0], 1.0);
+    EXPECT_EQ(p[1], 2.0);
+    EXPECT_FALSE(GetPosition3D(f.pierre, p));
+}
+
+TEST(ActionCallbacks, EachExportIsFoundByNameWithItsKind)
+{
+    MODULE_RECORD& own = MODULE_RECORD::Own();
+    struct {
+        const char* name;
+        EXPORT_KIND kind;
+        void* address;
+    } cases[] = {
+        {"Actuator_SearchForInformationIntoMemoryAction", EXPORT_KIND::ACTUATOR_CALLBACK,
+         reinterpret_cast<void*>(&Actuator_SearchForInformationIntoMemoryAction)},
+        {"Actuator_SearchForMissingInformationLinkedTo", EXPORT_KIND::ACTUATOR_CALLBACK,
+         reinterpret_cast<void*>(&Actuator_SearchForMissingInformationLinkedTo)},
+        {"Actuator_SayAction", EXPORT_KIND::ACTUATOR_CALLBACK, reinterpret_cast<void*>(&Actuator_SayAction)},
+        {"Verify_SideAction", EXPORT_KIND::SIDE_ACTION_CHECK, reinterpret_cast<void*>(&Verify_SideAction)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(own.FindExport(c.name, c.kind), c.address) << c.name;
+        bool refused = false;
+        const EXPORT_KIND other =
+            c.kind == EXPORT_KIND::ACTUATOR_CALLBACK ? EXPORT_KIND::SIDE_ACTION_CHECK : EXPORT_KIND::ACTUATOR_CALLBACK;
+        EXPECT_EQ(own.FindExport(c.name, other, &refused), nullptr) << c.name;
+        EXPECT_TRUE(refused) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// Tests of the behaviour loop on a small vocabulary of asking:
+//
+//   <person, askAction, Agent>       the trigger (paul asks the agent)
+//   <Agent, answerAction, person>    the behaviour, after its trigger:
+//   <answerAction, followAction, askAction>
+//
+// so that <paul, askAction, agent> makes the agent want <agent, answerAction, paul>.
+#include "behaviour/action_callbacks.h"
+#include "behaviour/behaviour_loop.h"
+
+#include "../memory/engine/structure_fixture.h"
+#include "memory/model/access_struct.h"
+#include "memory/model/pipeline.h"
+#include "memory/model/relation_face.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ASKED : STRUCTURE_GRAPH {
+    CONCEPT* person = Plain("person", 1, entity);
+    CONCEPT* agentClass = Plain("Agent", 1, entity);
+    CONCEPT* agent = Plain("agent", 1, agentClass);
+    CONCEPT* paul = Plain("paul", 1, person);
+    CONCEPT* ask = Act("askAction");
+    CONCEPT* answer = Act("answerAction");
+    RELATION* behaviour = nullptr;
+
+    ASKED()
+    {
+        INTERFACEABLE::Attach(agent, g.memory.ownerAccess, 1);
+        Define(ask, person, agentClass);
+        behaviour = Define(answer, agentClass, person);
+        Fact(answer, followAction, ask);
+        for (CONCEPT* link : {ask, answer})
+            INTERFACEABLE::SetInstanceLevel(link, 1, 1);
+        g.memory.options |= kMemoryOptionPipeline;
+        g.memory.pipeline.ClearQueues();
+        g.memory.behaviourLoop->privateData = agent;
+    }
+
+    RELATION* Process(RELATION* r) { return BehaviourProcess(g.memory.behaviourLoop, r); }
+
+    // The agent's wants of answers.
+    int32_t Wants()
+    {
+        int32_t n = 0;
+        for (COMPLETE_RELATION* e : agent->relationEnds)
+            if (e && e->relation && e->relation->data.S == agent &&
+                CONCEPT::ElementIsA(e->relation->data.L, wantAction) &&
+                CONCEPT::ElementIsA(e->relation->data.T, answer))
+                ++n;
+        return n;
+    }
+};
+
+TEST(BehaviourLoop, TheLastTriggerMakesTheAgentWantTheActionOnce)
+{
+    ASKED f;
+    RELATION* r = f.Fact(f.paul, f.ask, f.agent);
+    std::vector<RELATION*> found;
+    std::vector<RELATION*> missing;
+    EXPECT_TRUE(CheckBehaviourTriggers(f.behaviour, &r->data, &found, &missing, 0));
+    EXPECT_EQ(found, std::vector<RELATION*>{r});
+    RELATION* want = f.Process(r);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(f.Wants(), 1);
+    RELATION* action = RELATION::GetInterface(want->data.T);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->data.S, f.agent);
+    EXPECT_EQ(action->data.T, f.paul);
+    // The action comes after its trigger.
+    EXPECT_EQ(STRUCTURE_GRAPH::CountRelationsWith(CONCEPT::Cast(want->data.T), f.followAction), 1);
+    // A second trigger at the same time: no second want.
+    RELATION* again = f.Fact(f.paul, f.ask, f.agent);
+    f.Process(again);
+    EXPECT_EQ(f.Wants(), 1);
+}
+
+TEST(BehaviourLoop, RelationsThatTriggerNothing)
+{
+    struct {
+        const char* name;
+        float truth;
+        uint32_t recordFlags;
+        bool otherListener;
+    } cases[] = {
+        {"negative truth", -1.0f, 0, false},
+        {"marked: no actuator", 1.0f, 0x40, false},
+        {"marked: running", 1.0f, 0x80, false},
+        {"the bound subject is not the agent", 1.0f, 0, true},
+    };
+    for (const auto& c : cases) {
+        ASKED f;
+        CONCEPT* listener = f.agent;
+        if (c.otherListener)
+            listener = f.Plain("robot", 1, f.agentClass);
+        RELATION* r = f.Fact(f.paul, f.ask, listener, c.truth);
+        r->data.flags |= c.recordFlags;
+        EXPECT_EQ(f.Process(r), nullptr) << c.name;
+        EXPECT_EQ(f.Wants(), 0) << c.name;
+    }
+}
+
+TEST(BehaviourLoop, AnActionWithAMissingTriggerWaitsForIt)
+{
+    ASKED f;
+    CONCEPT* greet = f.Act("greetAction");
+    f.Define(greet, f.person, f.agentClass);
+    INTERFACEABLE::SetInstanceLevel(greet, 1, 1);
+    f.Fact(f.answer, f.followAction, greet);
+    RELATION* asked = f.Fact(f.paul, f.ask, f.agent);
+    std::vector<RELATION*> found;
+    std::vector<RELATION*> missing;
+    EXPECT_FALSE(CheckBehaviourTriggers(f.behaviour, &asked->data, &found, &missing, 0));
+    EXPECT_EQ(missing.size(), 1u);
+    EXPECT_EQ(f.Process(asked), nullptr);
+    EXPECT_EQ(f.Wants(), 0);
+    RELATION* greeted = f.Fact(f.paul, greet, f.agent);
+    EXPECT_NE(f.Process(greeted), nullptr);
+    EXPECT_EQ(f.Wants(), 1);
+}
+
+// The agent wants to be asked (<agent, wantAction, askAction>); its action
+// of looking for what is missing for that holds askAction at its fourth end.
+// Nothing is missing: the action is marked and nothing is made.
+TEST(BehaviourLoop, LookingForMissingInformationWhenNothingIsMissing)
+{
+    ASKED f;
+    f.Fact(f.agent, f.wantAction, f.ask);
+    CONCEPT* look = f.Act("lookForAction");
+    CONCEPT* note = f.Plain("note", 1, f.entity);
+    RELATION* a = f.g.memory.NewRelation(RELATION_DATA_t(f.agent, look, note, f.ask, 1.0f, 0), 0x80);
+    a->data.flags |= 0x80;
+    const int32_t held = f.ask->RelationEndCount();
+    EXPECT_EQ(Actuator_SearchForMissingInformationLinkedTo(a), 0.0f);
+    EXPECT_EQ(a->data.flags & 0x80, 0u) << "the running mark is cleared";
+    EXPECT_NE(a->data.flags & 0x40, 0u) << "marked";
+    EXPECT_EQ(f.ask->RelationEndCount(), held) << "no question made";
+}
+
+} // namespace
