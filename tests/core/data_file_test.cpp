@@ -17,7 +17,7 @@ namespace {
 
 std::string g_log;
 
-void Capture(const char* text)
+void CaptureDataLog(const char* text)
 {
     g_log += text;
 }
@@ -26,7 +26,7 @@ struct LOG_SCOPE {
     LOG_SCOPE()
     {
         g_log.clear();
-        SetLogSink(Capture);
+        SetLogSink(CaptureDataLog);
     }
     ~LOG_SCOPE() { SetLogSink(nullptr); }
 };

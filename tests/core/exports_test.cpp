@@ -2,6 +2,7 @@
 // cache, the kinds (checked at registration, refused at look-up), and names
 // that must not reach anything outside the registry.
 #include "core/exports.h"
+#include "log_capture.h"
 
 #include "core/log.h"
 
@@ -113,11 +114,6 @@ TEST(ModuleRecord, OwnRecordFindsTheLinkersAddresses)
     EXPECT_NE(own.module, 0u);
 }
 
-std::string g_logged;
-void CaptureLog(const char* text)
-{
-    g_logged += text;
-}
 
 TEST(ModuleRecord, AnExportOfAnotherKindIsRefusedWithOneLine)
 {

@@ -66,3 +66,9 @@ inline std::vector<std::string> TestFolderNames(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The path of the named file in the folder of the running test program.
+inline std::string BesideTestProgram(const char* name)
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}

@@ -3,11 +3,12 @@
 // allocators between threads through the free list.
 //
 // Sizes follow the 16-byte layout: a block of n bytes takes 16 + n rounded up
-// to 16 (Area below).
+// to 16 (Area, frame_test_helpers.h).
 #include "core/frame_allocator.h"
 
 #include "core/object_store.h"
 #include "platform/thread.h"
+#include "frame_test_helpers.h"
 #include "thread_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr int32_t kMB = 0x100000;
-
-int32_t Area(size_t size)
-{
-    return static_cast<int32_t>(16 + ((size + 15) & ~size_t(15)));
-}
 
 // Offset of pointer in the allocator's own block, or -1 when outside it.
 int64_t OffsetIn(const FRAME_ALLOCATOR& a, const void* pointer)
@@ -44,11 +40,6 @@ uint32_t HeaderOf(const void* pointer)
     return header;
 }
 
-bool Aligned16(const void* pointer)
-{
-    return (reinterpret_cast<uintptr_t>(pointer) & 15) == 0;
-}
-
 bool Filled(const void* pointer, size_t size, uint8_t value)
 {
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
@@ -56,13 +47,6 @@ bool Filled(const void* pointer, size_t size, uint8_t value)
         if (p[i] != value)
             return false;
     return true;
-}
-
-void OnFreshThread(std::function<void()> body)
-{
-    test_threads::TEST_THREAD thread(std::move(body));
-    ASSERT_TRUE(thread.Started());
-    ASSERT_TRUE(thread.Join(60000));
 }
 
 // Counts the reports of frame marks released over live blocks.

@@ -4,6 +4,7 @@
 #include "core/frame_array.h"
 
 #include "platform/thread.h"
+#include "frame_test_helpers.h"
 #include "thread_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -11,23 +12,6 @@
 #include <cstring>
 
 namespace {
-
-int32_t Area(size_t size)
-{
-    return static_cast<int32_t>(16 + ((size + 15) & ~size_t(15)));
-}
-
-bool Aligned16(const void* pointer)
-{
-    return (reinterpret_cast<uintptr_t>(pointer) & 15) == 0;
-}
-
-void OnFreshThread(std::function<void()> body)
-{
-    test_threads::TEST_THREAD thread(std::move(body));
-    ASSERT_TRUE(thread.Started());
-    ASSERT_TRUE(thread.Join(60000));
-}
 
 TEST(FrameArray, FirstArrayTakesAnAllocatorAndItsReleaseGivesItBack)
 {

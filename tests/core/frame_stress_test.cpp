@@ -9,6 +9,7 @@
 #include "core/text.h"
 
 #include "platform/thread.h"
+#include "frame_test_helpers.h"
 #include "thread_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ struct BLOCK {
     uint8_t value;
 };
 
-struct WORKER {
+struct FRAME_WORKER {
     int index = 0;
     uint32_t random = 1;
     uint32_t serial = 0;
@@ -77,11 +78,6 @@ bool Holds(const BLOCK& b)
     return true;
 }
 
-bool Aligned16(const void* pointer)
-{
-    return (reinterpret_cast<uintptr_t>(pointer) & 15) == 0;
-}
-
 // A frame array whose element i holds seed + i.
 struct SEQUENCE {
     FRAME_ARRAY<uint64_t>* values;
@@ -102,7 +98,7 @@ void CountMarkReport(const FRAME_ALLOCATOR*, int32_t, int32_t)
     g_markReports += 1;
 }
 
-void CheckAll(WORKER& w, const LIVE& live)
+void CheckAll(FRAME_WORKER& w, const LIVE& live)
 {
     for (const std::vector<BLOCK>* level : live.levels)
         for (const BLOCK& b : *level)
@@ -114,16 +110,16 @@ void CheckAll(WORKER& w, const LIVE& live)
                 ++w.corrupted;
 }
 
-void CheckAllocator(WORKER& w, FRAME_ALLOCATOR* a)
+void CheckAllocator(FRAME_WORKER& w, FRAME_ALLOCATOR* a)
 {
     if (a != tlsFrameAllocator || a->ownerThread != w.threadId)
         ++w.foreignOwner;
 }
 
-void Level(WORKER& w, int depth, LIVE& live);
+void Level(FRAME_WORKER& w, int depth, LIVE& live);
 
 // The work of one level, inside whatever frame object the level opened.
-void Body(WORKER& w, int depth, LIVE& live)
+void Body(FRAME_WORKER& w, int depth, LIVE& live)
 {
     FRAME_ALLOCATOR* a = GetThreadFrameAllocator();
     CheckAllocator(w, a);
@@ -205,7 +201,7 @@ void Body(WORKER& w, int depth, LIVE& live)
         a->Free(it->p);
 }
 
-void Level(WORKER& w, int depth, LIVE& live)
+void Level(FRAME_WORKER& w, int depth, LIVE& live)
 {
     switch (w.Next() % 3) {
     case 0: {
@@ -229,7 +225,7 @@ void Level(WORKER& w, int depth, LIVE& live)
     }
 }
 
-void Work(WORKER& w, std::atomic<int>& ready)
+void Work(FRAME_WORKER& w, std::atomic<int>& ready)
 {
     w.threadId = platform::CurrentThreadId();
     // Start together (within a bound) so that the list is contended.
@@ -261,12 +257,12 @@ TEST(FrameStress, ThreadsShareTheListAndKeepTheirBytes)
         ~HANDLER_GUARD() { SetFrameMarkMisuseHandler(previous); }
     } handlerGuard;
     g_markReports = 0;
-    WORKER workers[kThreads];
+    FRAME_WORKER workers[kThreads];
     std::vector<std::unique_ptr<test_threads::TEST_THREAD>> threads;
     for (int t = 0; t < kThreads; ++t) {
         workers[t].index = t;
         workers[t].random = 0x9E3779B9u * static_cast<uint32_t>(t + 1);
-        WORKER* w = &workers[t];
+        FRAME_WORKER* w = &workers[t];
         threads.push_back(std::make_unique<test_threads::TEST_THREAD>([w, &ready] { Work(*w, ready); }));
         ASSERT_TRUE(threads.back()->Started()) << "thread " << t;
     }
@@ -275,7 +271,7 @@ TEST(FrameStress, ThreadsShareTheListAndKeepTheirBytes)
 
     std::vector<FRAME_ALLOCATOR*> all;
     int bigBlocks = 0;
-    for (const WORKER& w : workers) {
+    for (const FRAME_WORKER& w : workers) {
         EXPECT_EQ(w.corrupted, 0) << "worker " << w.index;
         EXPECT_EQ(w.misaligned, 0) << "worker " << w.index;
         EXPECT_EQ(w.foreignOwner, 0) << "worker " << w.index;

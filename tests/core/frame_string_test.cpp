@@ -5,6 +5,7 @@
 #include "core/text.h"
 
 #include "platform/thread.h"
+#include "frame_test_helpers.h"
 #include "thread_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,6 @@
 #include <string>
 
 namespace {
-
-void OnFreshThread(std::function<void()> body)
-{
-    test_threads::TEST_THREAD thread(std::move(body));
-    ASSERT_TRUE(thread.Started());
-    ASSERT_TRUE(thread.Join(60000));
-}
 
 TEST(FrameString, CreateOnFrameSizes)
 {

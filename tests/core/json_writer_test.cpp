@@ -23,11 +23,6 @@ std::string TempPath(const std::string& name)
     return ::testing::TempDir() + "brevanta_json_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    return ReadDumpFile(path);
-}
-
 void WriteSample(JsonStreamWriter& w)
 {
     w.BeginObject("Name");
@@ -282,7 +277,7 @@ TEST(JsonWriter, FileOutputAcrossBufferBoundaries)
         EXPECT_LT(writer.writer.Length(), expected.size()) << "the buffer was flushed on the way";
         EXPECT_EQ(writer.writer.bufferSize, JsonStreamWriter::kBufferSize) << "a file writer does not grow";
         EXPECT_EQ(writer.Close(), 1);
-        EXPECT_EQ(ReadFile(path), expected) << "prefix " << prefix;
+        EXPECT_EQ(ReadDumpFile(path), expected) << "prefix " << prefix;
     }
     std::remove(path.c_str());
 }
@@ -298,7 +293,7 @@ TEST(JsonWriter, TextLargerThanTheBufferToAFile)
     writer.writer.EndArray();
     EXPECT_EQ(writer.writer.bufferSize, JsonStreamWriter::kBufferSize);
     EXPECT_EQ(writer.Close(), 1);
-    EXPECT_EQ(ReadFile(path), "[\r\n\t\"" + big + "\"\r\n]");
+    EXPECT_EQ(ReadDumpFile(path), "[\r\n\t\"" + big + "\"\r\n]");
     std::remove(path.c_str());
 }
 
@@ -316,7 +311,7 @@ TEST(JsonWriter, FlushKeepsTheLastSeparatorUnlessFinal)
     EXPECT_EQ(w.Flush(f, 1), 1);
     EXPECT_EQ(w.Length(), 0u);
     std::fclose(f);
-    EXPECT_EQ(ReadFile(path), "{\r\n\t\"a\":1\r\n}\r\n");
+    EXPECT_EQ(ReadDumpFile(path), "{\r\n\t\"a\":1\r\n}\r\n");
     std::remove(path.c_str());
 
     EXPECT_EQ(w.Flush(nullptr, 1), 0);
@@ -349,7 +344,7 @@ TEST(JsonWriter, FileWriterSharedByCount)
     EXPECT_EQ(writer.openCount, 0);
     EXPECT_EQ(writer.file, nullptr);
     EXPECT_EQ(writer.writer.file, nullptr);
-    EXPECT_EQ(ReadFile(path), "{\r\n\t\"x\":1\r\n}\r\n{\r\n}\r\n");
+    EXPECT_EQ(ReadDumpFile(path), "{\r\n\t\"x\":1\r\n}\r\n{\r\n}\r\n");
 
     // A release too many changes nothing.
     EXPECT_EQ(writer.Close(), 0);
@@ -377,7 +372,7 @@ TEST(JsonWriter, DestructionWritesWhatIsBuffered)
         writer.writer.BeginArray();
         writer.writer.EndArray();
     }
-    EXPECT_EQ(ReadFile(path), "[\r\n]");
+    EXPECT_EQ(ReadDumpFile(path), "[\r\n]");
     std::remove(path.c_str());
 }
 

@@ -12,12 +12,12 @@
 
 namespace {
 
-std::vector<std::string> g_logged;
+std::vector<std::string> g_loggedLines;
 std::vector<std::string> g_debug;
 
-void CaptureLog(const char* text)
+void CaptureLogLine(const char* text)
 {
-    g_logged.emplace_back(text);
+    g_loggedLines.emplace_back(text);
 }
 
 void CaptureDebug(const char* text)
@@ -29,9 +29,9 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_logged.clear();
+        g_loggedLines.clear();
         g_debug.clear();
-        SetLogSink(CaptureLog);
+        SetLogSink(CaptureLogLine);
         platform::SetDebugOutputSink(CaptureDebug);
     }
     void TearDown() override
@@ -48,7 +48,7 @@ TEST_F(LogTest, SinkReceivesTheFormattedText)
     LogPrintf("%s", "");
     const std::vector<std::string> expected = {"MERGE : cat AddParent animal\n",
                                                "Asking MemoryLock {81985529216486895, 4242}...\n", ""};
-    EXPECT_EQ(g_logged, expected);
+    EXPECT_EQ(g_loggedLines, expected);
     EXPECT_TRUE(g_debug.empty()) << "an installed sink replaces the default";
 }
 
@@ -56,10 +56,10 @@ TEST_F(LogTest, PercentSignsFromArgumentsAreKept)
 {
     const char* texts[] = {"100%", "50% off %d %s %n", "%%", "Compr\xE9hension : %s\n"};
     for (const char* text : texts) {
-        g_logged.clear();
+        g_loggedLines.clear();
         LogPrintf("%s", text);
-        ASSERT_EQ(g_logged.size(), 1u) << text;
-        EXPECT_EQ(g_logged[0], text);
+        ASSERT_EQ(g_loggedLines.size(), 1u) << text;
+        EXPECT_EQ(g_loggedLines[0], text);
     }
 }
 
@@ -70,11 +70,11 @@ TEST_F(LogTest, LongTextsAreCut)
         size_t logged;
     } cases[] = {{2051, 2051}, {2052, 2051}, {5000, 2051}, {100, 100}};
     for (const auto& c : cases) {
-        g_logged.clear();
+        g_loggedLines.clear();
         const std::string text(c.length, 'x');
         LogPrintf("%s", text.c_str());
-        ASSERT_EQ(g_logged.size(), 1u) << c.length;
-        EXPECT_EQ(g_logged[0], std::string(c.logged, 'x')) << c.length << " characters";
+        ASSERT_EQ(g_loggedLines.size(), 1u) << c.length;
+        EXPECT_EQ(g_loggedLines[0], std::string(c.logged, 'x')) << c.length << " characters";
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(LogTest, NullSinkInstallsTheDefault)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "Running test 2 of 9 %d\n");
     EXPECT_EQ(g_debug, std::vector<std::string>{"Running test 2 of 9 %d\n"});
-    EXPECT_TRUE(g_logged.empty()) << "the replaced sink was still called";
+    EXPECT_TRUE(g_loggedLines.empty()) << "the replaced sink was still called";
 }
 
 } // namespace

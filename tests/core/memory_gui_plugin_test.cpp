@@ -3,6 +3,7 @@
 #include "core/memory_gui_plugin.h"
 
 #include "core/exports.h"
+#include "file_test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,6 @@ void* TestOwnMemoryUiObject()
 BREVANTA_EXPORT_AS(GetMemoryUiObject, MEMORY_UI_OBJECT, &TestOwnMemoryUiObject);
 
 namespace {
-
-std::string BesideTestProgram(const char* name)
-{
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
 
 // The object the program's own export gives, whoever registered it first.
 void* OwnObject()

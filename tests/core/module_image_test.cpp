@@ -21,11 +21,6 @@
 namespace {
 
 // The stand-in plug-ins are built beside the test program.
-std::string BesideTestProgram(const char* name)
-{
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
 // Address of a symbol of the plug-in loaded into this process, and the base
 // of the plug-in, as the loader sees them.
 struct LOADED_SYMBOL {

@@ -112,7 +112,7 @@ TEST(ObjectStore, NamedSlots)
 // Several threads create and look up the same and their own identifiers at
 // once: one object per identifier, exactly one creator each, and named slots
 // that are never cleared under a thread that already counts in them.
-struct WORKER {
+struct STORE_WORKER {
     static constexpr int kShared = 64;
     static constexpr int kOwn = 200;
     static constexpr int kRounds = 20;
@@ -129,7 +129,7 @@ struct WORKER {
 
     static uint32_t Run(void* argument)
     {
-        WORKER& w = *static_cast<WORKER*>(argument);
+        STORE_WORKER& w = *static_cast<STORE_WORKER*>(argument);
         if (!w.start->Wait(10000))
             return 1;
         char name[64];
@@ -164,13 +164,13 @@ TEST(ObjectStore, ConcurrentThreads)
     constexpr int kThreads = 8;
     platform::EVENT start(true);
     uint32_t seed = FreshSeed();
-    WORKER workers[kThreads];
+    STORE_WORKER workers[kThreads];
     platform::THREAD* threads[kThreads] = {};
     for (int t = 0; t < kThreads; ++t) {
         workers[t].number = t;
         workers[t].seed = seed;
         workers[t].start = &start;
-        threads[t] = platform::CreateThread(&WORKER::Run, &workers[t]);
+        threads[t] = platform::CreateThread(&STORE_WORKER::Run, &workers[t]);
         ASSERT_NE(threads[t], nullptr);
     }
     start.Set();
@@ -181,25 +181,25 @@ TEST(ObjectStore, ConcurrentThreads)
     }
 
     std::set<void*> all;
-    for (int i = 0; i < WORKER::kShared; ++i) {
+    for (int i = 0; i < STORE_WORKER::kShared; ++i) {
         int creators = 0;
-        for (const WORKER& w : workers) {
+        for (const STORE_WORKER& w : workers) {
             EXPECT_EQ(w.shared[i], workers[0].shared[i]) << "shared id " << i;
             creators += w.created[i];
         }
         EXPECT_EQ(creators, 1) << "shared id " << i;
         EXPECT_TRUE(all.insert(workers[0].shared[i]).second) << "shared id " << i;
     }
-    for (const WORKER& w : workers) {
+    for (const STORE_WORKER& w : workers) {
         EXPECT_TRUE(w.allFound) << "thread " << w.number;
-        EXPECT_EQ(w.own.size(), static_cast<size_t>(WORKER::kOwn)) << "thread " << w.number;
+        EXPECT_EQ(w.own.size(), static_cast<size_t>(STORE_WORKER::kOwn)) << "thread " << w.number;
         for (void* object : w.own)
             EXPECT_TRUE(all.insert(object).second) << "thread " << w.number << " got a duplicate address";
     }
     char name[64];
     for (int i = 0; i < 8; ++i) {
         std::snprintf(name, sizeof name, "ObjectStoreTest.Counter%d#%u", i, seed);
-        EXPECT_EQ(*GetNamedGlobalSlot(name), static_cast<uintptr_t>(kThreads * WORKER::kRounds)) << name;
+        EXPECT_EQ(*GetNamedGlobalSlot(name), static_cast<uintptr_t>(kThreads * STORE_WORKER::kRounds)) << name;
     }
 }
 

@@ -3,6 +3,7 @@
 // megabyte and more, and threads taking and giving chunks at once.
 #include "core/pool_chunk_heap.h"
 
+#include "frame_test_helpers.h"
 #include "thread_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace {
-
-bool Aligned16(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p) % 16 == 0;
-}
 
 TEST(PoolChunkHeap, ChunksAreAlignedDistinctAndKeepTheirBytes)
 {

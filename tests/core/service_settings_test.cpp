@@ -1,6 +1,7 @@
 // The service settings file: absent, valid, garbled, values that are not
 // texts, and secrets that never reach the log; the shown part of an address.
 #include "core/service_settings.h"
+#include "log_capture.h"
 
 #include "core/log.h"
 
@@ -12,12 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string g_logged;
-void CaptureLog(const char* text)
-{
-    g_logged += text;
-}
 
 struct SETTINGS_FILE {
     std::string path;

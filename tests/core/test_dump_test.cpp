@@ -67,23 +67,23 @@ TEST_F(TestDump, TextsAreEscaped)
     EXPECT_EQ(DumpParseError(text), "") << text;
 }
 
-std::vector<std::string> g_logged;
-void CaptureLog(const char* text)
+std::vector<std::string> g_dumpLines;
+void CaptureDumpLine(const char* text)
 {
-    g_logged.push_back(text);
+    g_dumpLines.push_back(text);
 }
 
 TEST_F(TestDump, AFileThatCannotBeMadeKeepsTheTextForTheNextOpen)
 {
     const std::string blocked = DumpTestPath("no-such-folder") + "/NLU_TestDump.json";
     SetTestDumpPath(blocked.c_str());
-    g_logged.clear();
-    SetLogSink(CaptureLog);
+    g_dumpLines.clear();
+    SetLogSink(CaptureDumpLine);
     WriteCheck("Kept", 1);
     SetLogSink(nullptr);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_NE(g_logged[0].find(blocked), std::string::npos) << g_logged[0];
-    EXPECT_NE(g_logged[0].find("No such file"), std::string::npos) << g_logged[0];
+    ASSERT_EQ(g_dumpLines.size(), 1u);
+    EXPECT_NE(g_dumpLines[0].find(blocked), std::string::npos) << g_dumpLines[0];
+    EXPECT_NE(g_dumpLines[0].find("No such file"), std::string::npos) << g_dumpLines[0];
 
     SetTestDumpPath(path.c_str());
     WriteCheck("Next", 2);

@@ -116,7 +116,7 @@ struct POOL_STRESS {
     int stampsBroken = 0;
 };
 
-struct WORKER {
+struct POOL_WORKER {
     POOL_STRESS* stress;
     uint32_t id;
 };
@@ -126,7 +126,7 @@ constexpr int kRounds = 1500;
 
 uint32_t PoolWorker(uintptr_t argument)
 {
-    WORKER* worker = reinterpret_cast<WORKER*>(argument);
+    POOL_WORKER* worker = reinterpret_cast<POOL_WORKER*>(argument);
     POOL_STRESS& stress = *worker->stress;
     std::vector<uint8_t*> held;
     for (int round = 0; round < kRounds; ++round) {
@@ -175,7 +175,7 @@ TEST(ThreadStress, ConcurrentTakeAndGiveNeverHandOutACellTwice)
     stress.type = RegisterNamedRecordPool(nullptr, test_threads::RunUniqueName("STRESS_POOL"), kRecordSize);
     ASSERT_NE(stress.type, nullptr);
 
-    std::vector<WORKER> workers(kWorkers);
+    std::vector<POOL_WORKER> workers(kWorkers);
     std::vector<THREAD_RECORD_t> records(kWorkers);
     int started = 0;
     for (int w = 0; w < kWorkers; ++w) {

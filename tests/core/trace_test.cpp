@@ -20,7 +20,7 @@ namespace {
 std::mutex g_captureLock;
 std::vector<std::string> g_pieces;
 
-void Capture(const char* text)
+void CapturePiece(const char* text)
 {
     std::lock_guard<std::mutex> lock(g_captureLock);
     g_pieces.emplace_back(text);
@@ -32,7 +32,7 @@ protected:
     {
         ASSERT_STREQ(TraceIndent(0), "") << "an earlier test left the depth unbalanced";
         g_pieces.clear();
-        platform::SetDebugOutputSink(Capture);
+        platform::SetDebugOutputSink(CapturePiece);
     }
     void TearDown() override { platform::SetDebugOutputSink(nullptr); }
 

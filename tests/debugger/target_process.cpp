@@ -36,6 +36,8 @@ namespace {
 
 constexpr int kReadyTimeoutMs = 20000;
 constexpr int kReplyTimeoutMs = 10000;
+// The longest a "busy" target waits for the command that ends it.
+constexpr int kBusyLimitMs = 60000;
 
 void WriteAll(int fd, const std::string& text)
 {
@@ -209,13 +211,19 @@ bool ReadCommand(std::string* line)
 
 } // namespace
 
-void BurnProcessorTime(int milliseconds)
+// Burns processor time for the given time or, with untilInput, until a line
+// waits on standard input (then at most that long).
+void BurnProcessorTime(int milliseconds, bool untilInput = false)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     volatile uint64_t sink = 0;
-    while (std::chrono::steady_clock::now() < end)
+    while (std::chrono::steady_clock::now() < end) {
         for (int i = 0; i < 1000; ++i)
             sink = sink + static_cast<uint64_t>(i);
+        pollfd input{0, POLLIN, 0};
+        if (untilInput && ::poll(&input, 1, 0) != 0)
+            return;
+    }
 }
 
 // Arrays the copier is shown: a sound one of two concepts, one too long to
@@ -337,6 +345,12 @@ TEST(DebuggerTarget, DISABLED_Run)
             r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));
         } else if (line.rfind("busy ", 0) == 0) {
             BurnProcessorTime(std::atoi(line.c_str() + 5));
+        } else if (line == "busy") {
+            // Busy until the next command, however late it comes: the reply
+            // is sent first and says that the burning has begun.
+            WriteAll(report, ReportLine(r));
+            BurnProcessorTime(kBusyLimitMs, true);
+            continue;
         }
         WriteAll(report, ReportLine(r));
     }

@@ -34,8 +34,10 @@ public:
         return found == report_.end() ? 0 : found->second;
     }
 
-    // Sends one command line ("concept <name>", "quit"); the child answers
-    // with a line, which is returned ("" when none came in time).
+    // Sends one command line ("concept <name>", "busy <ms>", "quit"); the
+    // child answers with a line, which is returned ("" when none came in
+    // time). "busy" alone answers at once and keeps the child's thread
+    // burning processor time until the next command.
     std::string Command(const std::string& line);
     // Kills the child and reaps it.
     void Kill();

@@ -56,10 +56,13 @@ protected:
         return nullptr;
     }
 
-    // Waits (bounded) until the window has reloaded count times.
+    // Waits (bounded) until the window has reloaded count times. The bound
+    // only catches a reload that never comes: under the sanitizers on a
+    // loaded machine a reload takes seconds.
     bool WaitForReloads(int32_t count)
     {
-        for (int i = 0; i < 500 && window->reloadCount.load() < count; ++i)
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (window->reloadCount.load() < count && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(10ms);
         return window->reloadCount.load() >= count;
     }
@@ -142,10 +145,13 @@ TEST_F(WATCH_THREAD_TEST, AReloadGivesEveryDescriptionWindowItsDefaultColour)
 
 TEST_F(WATCH_THREAD_TEST, ABusyTargetIsNotReloadedUntilItIsQuiet)
 {
-    std::thread busy([this] { target.Command("busy 1500"); });
+    // The target burns until the next command: however late this thread
+    // wakes on a loaded machine, the target is still busy when it looks.
+    ASSERT_FALSE(target.Command("busy").empty());
+    // Twenty watch intervals and more.
     std::this_thread::sleep_for(1000ms);
     EXPECT_EQ(window->reloadCount.load(), 0);
-    busy.join();
+    ASSERT_FALSE(target.Command("concept commode").empty()) << "the target did not end its busy spell";
     EXPECT_TRUE(WaitForReloads(1));
 }
 

@@ -2,6 +2,7 @@
 // opens, the state word, a second concept added to the current graph, and
 // closing graphs with the viewer's graph-mode flag set.
 #include "concept_graph_fixture.h"
+#include "memory_ui_object_access.h"
 
 #include "core/memory_gui_plugin.h"
 #include "memory_ui/memory_graph_window.h"
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-MEMORY_UI_INTERFACE* Ui()
-{
-    return static_cast<MEMORY_UI_INTERFACE*>(GetMemoryUiObject());
-}
 
 } // namespace
 

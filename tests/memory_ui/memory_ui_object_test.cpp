@@ -2,6 +2,7 @@
 // windows, the state word, the memory graph request, the draw-all operation;
 // and the names of the virtual keys.
 #include "memory_ui_fixture.h"
+#include "memory_ui_object_access.h"
 
 #include "core/exports.h"
 #include "core/memory_gui_plugin.h"
@@ -15,11 +16,6 @@
 #include <string>
 
 namespace {
-
-MEMORY_UI_INTERFACE* Ui()
-{
-    return static_cast<MEMORY_UI_INTERFACE*>(GetMemoryUiObject());
-}
 
 TEST(MemoryUiObject, TheExportGivesTheOneObject)
 {

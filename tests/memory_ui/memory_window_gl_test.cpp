@@ -4,6 +4,7 @@
 // its own memory, while another thread pushes toasts. The first frame is kept
 // as a screenshot (artefacts/memory_ui/ beside the test program).
 #include "../shell/viewer_test_helpers.h"
+#include "memory_ui_object_access.h"
 
 #include "core/exe_path.h"
 #include "core/temp_file.h"
@@ -40,11 +41,6 @@ namespace {
 using namespace viewer_test;
 
 // The memory-UI object as a host finds it: through the export.
-MEMORY_UI_INTERFACE* Ui()
-{
-    return static_cast<MEMORY_UI_INTERFACE*>(GetMemoryUiObject());
-}
-
 // A viewer window that draws the memory viewers bound to it.
 class MEMORY_TEST_WINDOW : public TEST_VIEWER {
 public:

@@ -127,24 +127,24 @@ TEST_F(ChordPresses, TThenHFiresBothChordsInTurn)
 struct HOOK_CALLS {
     int lapse = 0, persona = 0, behaviour = 0, audio = 0, todo = 0, junk = 0, nluDebug = 0, nlg = 0, versions = 0;
 };
-HOOK_CALLS g_calls;
+HOOK_CALLS g_hookCalls;
 
 class MemoryWindowChords : public MEMORY_UI_TEST {
 protected:
     void SetUp() override
     {
         MEMORY_UI_TEST::SetUp();
-        g_calls = HOOK_CALLS{};
+        g_hookCalls = HOOK_CALLS{};
         MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks();
-        hooks.drawLapseTest = [](MEMORYGUI*) { ++g_calls.lapse; };
-        hooks.drawPersonaPanel = [](MEMORYGUI*) { ++g_calls.persona; };
-        hooks.drawBehaviourEditor = [](MEMORYGUI*, ImGuiContext*) { ++g_calls.behaviour; };
-        hooks.drawAudioDiagnosis = [](MEMORYGUI*, ImGuiContext*) { ++g_calls.audio; };
-        hooks.drawTodoPanel = [](MEMORYGUI*) { ++g_calls.todo; };
-        hooks.startJunkFiller = [](MEMORY*) { ++g_calls.junk; };
-        hooks.drawDialogDebugWindow = [](MEMORY*) { ++g_calls.nluDebug; };
-        hooks.drawNlgDemo = [](MEMORYGUI*) { ++g_calls.nlg; };
-        hooks.drawMemoryInfo = [](MEMORYGUI*) { ++g_calls.versions; };
+        hooks.drawLapseTest = [](MEMORYGUI*) { ++g_hookCalls.lapse; };
+        hooks.drawPersonaPanel = [](MEMORYGUI*) { ++g_hookCalls.persona; };
+        hooks.drawBehaviourEditor = [](MEMORYGUI*, ImGuiContext*) { ++g_hookCalls.behaviour; };
+        hooks.drawAudioDiagnosis = [](MEMORYGUI*, ImGuiContext*) { ++g_hookCalls.audio; };
+        hooks.drawTodoPanel = [](MEMORYGUI*) { ++g_hookCalls.todo; };
+        hooks.startJunkFiller = [](MEMORY*) { ++g_hookCalls.junk; };
+        hooks.drawDialogDebugWindow = [](MEMORY*) { ++g_hookCalls.nluDebug; };
+        hooks.drawNlgDemo = [](MEMORYGUI*) { ++g_hookCalls.nlg; };
+        hooks.drawMemoryInfo = [](MEMORYGUI*) { ++g_hookCalls.versions; };
         MemoryChordSwitches().nluDebug = 0;
         MemoryChordSwitches().nlgDemo = 0;
         MemoryChordSwitches().memoryVersions = 0;
@@ -214,10 +214,10 @@ TEST_F(MemoryWindowChords, TheLapseTestChordSwitchesItsWindow)
 {
     Chord({kVkControl, kVkShift, 'R'});
     EXPECT_EQ(viewer->lapseTestShown, 1);
-    EXPECT_EQ(g_calls.lapse, 2) << "drawn in every frame while shown";
+    EXPECT_EQ(g_hookCalls.lapse, 2) << "drawn in every frame while shown";
     Chord({kVkControl, kVkShift, 'R'});
     EXPECT_EQ(viewer->lapseTestShown, 0);
-    EXPECT_EQ(g_calls.lapse, 2);
+    EXPECT_EQ(g_hookCalls.lapse, 2);
 }
 
 TEST_F(MemoryWindowChords, DevelopmentChordsOnlyInTheDevelopmentTree)
@@ -229,7 +229,7 @@ TEST_F(MemoryWindowChords, DevelopmentChordsOnlyInTheDevelopmentTree)
     } cases[] = {{0, 0}, {1, 1}};
     for (const auto& c : cases) {
         SetDevelopmentTreeOverride(c.developmentTree);
-        g_calls = HOOK_CALLS{};
+        g_hookCalls = HOOK_CALLS{};
         Chord({kVkControl, kVkShift, 'K'});
         Chord({kVkControl, kVkShift, 'B'});
         Chord({kVkControl, kVkShift, 'A'});
@@ -246,12 +246,12 @@ TEST_F(MemoryWindowChords, DevelopmentChordsOnlyInTheDevelopmentTree)
         EXPECT_EQ(MemoryChordSwitches().nlgDemo.load(), c.switched) << tree;
         EXPECT_EQ(MemoryChordSwitches().memoryVersions.load(), c.switched) << tree;
         EXPECT_EQ(MemoryChordSwitches().nluDebug.load(), c.switched) << tree;
-        EXPECT_EQ(g_calls.junk, c.switched) << tree;
+        EXPECT_EQ(g_hookCalls.junk, c.switched) << tree;
         // Each panel is drawn in the frames after its chord while it is on.
-        EXPECT_EQ(g_calls.persona > 0, c.switched != 0) << tree;
-        EXPECT_EQ(g_calls.behaviour > 0, c.switched != 0) << tree;
-        EXPECT_EQ(g_calls.audio > 0, c.switched != 0) << tree;
-        EXPECT_EQ(g_calls.todo > 0, c.switched != 0) << tree;
+        EXPECT_EQ(g_hookCalls.persona > 0, c.switched != 0) << tree;
+        EXPECT_EQ(g_hookCalls.behaviour > 0, c.switched != 0) << tree;
+        EXPECT_EQ(g_hookCalls.audio > 0, c.switched != 0) << tree;
+        EXPECT_EQ(g_hookCalls.todo > 0, c.switched != 0) << tree;
     }
 }
 

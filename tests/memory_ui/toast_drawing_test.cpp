@@ -134,18 +134,18 @@ TEST_F(ToastDrawing, AnEmptyToastShowsAnEmptyWindowUntilItExpires)
     EXPECT_FALSE(window->Active);
 }
 
-int g_calls = 0;
+int g_drawCalls = 0;
 int g_argument = 0;
 void PushingCallback(int32_t a, int32_t b)
 {
-    ++g_calls;
+    ++g_drawCalls;
     g_argument = a * 100 + b;
     PushToast("pushed by a callback", nullptr); // the list is unlocked by now
 }
 
 TEST_F(ToastDrawing, AClickOnAToastCallsItsCallbackOnce)
 {
-    g_calls = 0;
+    g_drawCalls = 0;
     TOAST_OPTIONS options;
     options.callback = PushingCallback;
     options.argument1 = 4;
@@ -157,14 +157,14 @@ TEST_F(ToastDrawing, AClickOnAToastCallsItsCallbackOnce)
     DrawFrame();
     SetMouse(inside, 0, true);
     DrawFrame();
-    EXPECT_EQ(g_calls, 0) << "called on release";
+    EXPECT_EQ(g_drawCalls, 0) << "called on release";
     SetMouse(inside, 0, false);
     DrawFrame();
-    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_drawCalls, 1);
     EXPECT_EQ(g_argument, 402);
     EXPECT_EQ(ToastCount(), 2);
     DrawFrame();
-    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_drawCalls, 1);
 }
 
 TEST_F(ToastDrawing, APictureIsDrawnBeforeTheText)

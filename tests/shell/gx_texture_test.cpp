@@ -6,12 +6,12 @@ namespace {
 
 int g_binds = 0, g_actives = 0, g_deletes = 0;
 std::vector<std::pair<GLenum, GLuint>> g_bindLog;
-GX_GL11 g_real11;
-GX_ENTRY_POINTS g_real;
+GX_GL11 g_texReal11;
+GX_ENTRY_POINTS g_texReal;
 
-void CBindTexture(GLenum t, GLuint n) { ++g_binds; g_bindLog.push_back({t, n}); g_real11.glBindTexture(t, n); }
-void CActiveTexture(GLenum u) { ++g_actives; g_real.glActiveTexture(u); }
-void CDeleteTextures(GLsizei n, const GLuint* t) { ++g_deletes; g_real11.glDeleteTextures(n, t); }
+void TBindTexture(GLenum t, GLuint n) { ++g_binds; g_bindLog.push_back({t, n}); g_texReal11.glBindTexture(t, n); }
+void TActiveTexture(GLenum u) { ++g_actives; g_texReal.glActiveTexture(u); }
+void TDeleteTextures(GLsizei n, const GLuint* t) { ++g_deletes; g_texReal11.glDeleteTextures(n, t); }
 
 class GxTexture : public GL_TEST {
 protected:
@@ -22,11 +22,11 @@ protected:
             return;
         g_binds = g_actives = g_deletes = 0;
         g_bindLog.clear();
-        g_real11 = device.gl11;
-        g_real = device.gl;
-        device.gl11.glBindTexture = CBindTexture;
-        device.gl11.glDeleteTextures = CDeleteTextures;
-        device.gl.glActiveTexture = CActiveTexture;
+        g_texReal11 = device.gl11;
+        g_texReal = device.gl;
+        device.gl11.glBindTexture = TBindTexture;
+        device.gl11.glDeleteTextures = TDeleteTextures;
+        device.gl.glActiveTexture = TActiveTexture;
     }
 };
 

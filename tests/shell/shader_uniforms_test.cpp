@@ -61,7 +61,7 @@ void main()
 }
 )";
 
-const char kBlockFragment[] = R"(#version 450
+const char kLightsBlockFragment[] = R"(#version 450
 struct LIGHT { vec3 SourcePos; vec3 SpotDirection; vec4 Ambient; vec4 Diffuse; };
 layout(std140) uniform Lights { vec4 u_Pad; LIGHT u_Light1; };
 out vec4 o_Color;
@@ -276,7 +276,7 @@ TEST_F(ShaderUniforms, HelpersFormTheirValuesFromTheDevice)
 
 TEST_F(ShaderUniforms, LightMembersInABlockGoToItsCpuCopy)
 {
-    const SHADER_DESC_t desc = VertexFragmentDesc("Block", kVertex, kBlockFragment);
+    const SHADER_DESC_t desc = VertexFragmentDesc("Block", kVertex, kLightsBlockFragment);
     SHADER_PROGRAM program;
     ASSERT_EQ(SHADER_PROGRAM::CompileByName(&device, &program, &desc, nullptr), 1)
         << (CapturedBoxes().empty() ? "" : CapturedBoxes().back().text);

@@ -3,6 +3,7 @@
 #include "voting/accumulation_graph.h"
 
 #include "../core/file_test_folder.h"
+#include "accumulation_cache_text.h"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +57,6 @@ void WriteAll(const std::string& path, const std::string& text)
     ASSERT_NE(f, nullptr);
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
-}
-
-std::string CacheText(const ACCUMULATION_LISTS& lists)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    EXPECT_EQ(WriteAccumulationCache(lists, stream), 1);
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
 }
 
 ACCUMULATION_GRAPH* NewGraph(ACCUMULATION_LISTS* lists, const char* name, int shown)

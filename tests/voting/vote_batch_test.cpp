@@ -19,7 +19,6 @@
 
 namespace {
 
-enum PARAMETER_INDEX { GRADES_MEAN = 0, GRADES_ENTROPY = 1, RANKING = 2, SHOW = 3, RESEARCH = 4 };
 
 // A workbench with no memory: no voter, no option, every simulation elects
 // nobody; enough for the plan and the walk.

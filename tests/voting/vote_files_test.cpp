@@ -2,6 +2,7 @@
 // cache told and kept aside, memory files the workbench cannot run on refused
 // for the base memory, and two processes saving into one folder at once.
 #include "../core/file_test_folder.h"
+#include "accumulation_cache_text.h"
 #include "core/http/http_auth.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
@@ -36,18 +37,6 @@ std::string ReadFile(const std::string& path)
     if (!in)
         return "<missing>";
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string CacheText(const ACCUMULATION_LISTS& lists)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    WriteAccumulationCache(lists, stream);
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
 }
 
 // Graphs named after names, each of 101 points.

@@ -17,6 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The indexes of the simulation parameters in a workbench's list.
+enum PARAMETER_INDEX { GRADES_MEAN = 0, GRADES_ENTROPY = 1, RANKING = 2, SHOW = 3, RESEARCH = 4 };
+
 struct VOTE_TEST_FOLDER {
     char path[64] = "/tmp/brevanta-vote-test-XXXXXX";
     std::vector<std::string> files;

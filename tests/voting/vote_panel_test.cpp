@@ -17,7 +17,6 @@
 
 namespace {
 
-enum PARAMETER_INDEX { GRADES_MEAN = 0, GRADES_ENTROPY = 1, RANKING = 2, SHOW = 3, RESEARCH = 4 };
 
 void FixAllGeneration(VOTE_VIEWER& v, float x)
 {

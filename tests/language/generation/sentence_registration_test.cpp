@@ -21,10 +21,10 @@
 
 namespace {
 
-std::vector<std::string> g_log;
-void NoteLog(const char* text)
+std::vector<std::string> g_registrationLog;
+void NoteRegistrationLog(const char* text)
 {
-    g_log.push_back(text);
+    g_registrationLog.push_back(text);
 }
 
 int32_t g_understandRuns = 0;
@@ -40,9 +40,9 @@ struct SentenceRegistration : ::testing::Test {
 
     void SetUp() override
     {
-        g_log.clear();
+        g_registrationLog.clear();
         g_understandRuns = 0;
-        SetLogSink(NoteLog);
+        SetLogSink(NoteRegistrationLog);
         saved = ExchangeUnderstandFunction(CountingUnderstand);
     }
     void TearDown() override
@@ -125,7 +125,7 @@ TEST_F(SentenceRegistration, AMalformedOrOverlongPartIsSkippedAndTheOthersCount)
         {overlong + "/<a, b, c>", 1, true},
     };
     for (const auto& c : cases) {
-        g_log.clear();
+        g_registrationLog.clear();
         ASSERT_EQ(m.memory->InputText(c.text.c_str()), 1) << c.text.substr(0, 40);
         MEMORY_LOCK lock(m.memory);
         CONCEPT* u = GetLastUtterance(m.memory);
@@ -133,7 +133,7 @@ TEST_F(SentenceRegistration, AMalformedOrOverlongPartIsSkippedAndTheOthersCount)
         EXPECT_EQ(std::string(GetUtteranceText(u)), c.text) << "the whole input is the utterance's text";
         EXPECT_EQ(Meanings(GetUtteranceSentence(u)).size(), c.meanings) << c.text.substr(0, 40);
         bool refused = false;
-        for (const std::string& line : g_log)
+        for (const std::string& line : g_registrationLog)
             refused = refused || line.find("refused") != std::string::npos;
         EXPECT_EQ(refused, c.refusedLine) << c.text.substr(0, 40);
         EXPECT_EQ(m.memory->io.BracketCount(), 0);
@@ -144,8 +144,8 @@ TEST_F(SentenceRegistration, AFrenchSentenceIsLoggedUnderstoodOnceAndBlocksTheMe
 {
     ASSERT_EQ(m.memory->GetBlockKind(), 0);
     ASSERT_EQ(m.memory->InputText("Pierre mange une pomme."), 1);
-    ASSERT_FALSE(g_log.empty());
-    EXPECT_EQ(g_log[0], "RegisterDialogEventTAL : Pierre mange une pomme.\n");
+    ASSERT_FALSE(g_registrationLog.empty());
+    EXPECT_EQ(g_registrationLog[0], "RegisterDialogEventTAL : Pierre mange une pomme.\n");
     EXPECT_EQ(g_understandRuns, 1);
     EXPECT_EQ(m.memory->GetBlockKind(), 2);
     EXPECT_STREQ(m.memory->blockReason, "RegisterSentence_INTERNAL");

@@ -49,14 +49,6 @@ std::string Int(int64_t value)
 }
 
 // A concept with a registered id and a name.
-CONCEPT* Concept(MEMORY* memory, const char* name)
-{
-    CONCEPT* c = CONCEPT::Create(memory);
-    memory->GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(c, &c->id, -1);
-    c->SetName("%s", name);
-    return c;
-}
-
 // The dump text with one section's records replaced.
 std::string DumpWith(const std::string& sni, const std::string& clu)
 {

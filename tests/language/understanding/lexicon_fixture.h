@@ -6,6 +6,7 @@
 
 #include "language/understanding/word_analysis.h"
 #include "memory/engine/dump_format.h"
+#include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
@@ -45,4 +46,13 @@ inline const char* BaseDumpFile()
 inline const char* LexiconTestDumpFile()
 {
     return BREVANTA_LEXICON_TEST_DUMP;
+}
+
+// A named concept entered in the memory's identifier index.
+inline CONCEPT* Concept(MEMORY* memory, const char* name)
+{
+    CONCEPT* c = CONCEPT::Create(memory);
+    memory->GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(c, &c->id, -1);
+    c->SetName("%s", name);
+    return c;
 }

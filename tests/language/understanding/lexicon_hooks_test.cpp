@@ -14,14 +14,6 @@
 
 namespace {
 
-CONCEPT* Concept(MEMORY* memory, const char* name)
-{
-    CONCEPT* c = CONCEPT::Create(memory);
-    memory->GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(c, &c->id, -1);
-    c->SetName("%s", name);
-    return c;
-}
-
 } // namespace
 
 TEST(LexiconRepair, FixGrammarWorksOnTheLexiconsRecords)

@@ -14,22 +14,12 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
-int32_t ConceptCount(MEMORY& memory)
-{
-    return memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count;
-}
-
 //-------------------------------------------------------------------------
 // Follow query
 //-------------------------------------------------------------------------
 
 // A, B, D: B after A, D after B.
-struct CHAIN {
+struct ACCESS_CHAIN {
     STRUCTURE_GRAPH s;
     CONCEPT* a = s.Word("A");
     CONCEPT* b = s.Word("B");
@@ -40,7 +30,7 @@ struct CHAIN {
 
 TEST(Accessors, TheFollowQueryAnswersTheRelationOfTheNeighbour)
 {
-    CHAIN c;
+    ACCESS_CHAIN c;
     ASSERT_TRUE(c.bAfterA && c.dAfterB);
     CONCEPT* stone = c.s.g.Make("stone", 1);
     CONCEPT* pebble = c.s.g.Make("pebble", 2);
@@ -79,7 +69,7 @@ TEST(Accessors, TheFollowQueryAnswersTheRelationOfTheNeighbour)
 
 TEST(Accessors, ACallersIteratorGoesOnToTheNextNeighbour)
 {
-    CHAIN c;
+    ACCESS_CHAIN c;
     CONCEPT* e = c.s.Word("E");
     RELATION* eAfterB = AddFollower(e, c.b, 1.0f, 0);
     struct {
@@ -135,7 +125,7 @@ TEST(Accessors, ATargetRoleElementOnlyHasASuccessor)
 
 TEST(Accessors, NeighboursAreMadeForInstancesOnly)
 {
-    CHAIN c;
+    ACCESS_CHAIN c;
     // Found: no creation.
     int32_t before = ConceptCount(c.s.g.memory);
     EXPECT_EQ(GetOrCreateSuccessor(c.b, c.s.word), c.d);

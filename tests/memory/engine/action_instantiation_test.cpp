@@ -14,16 +14,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
-int32_t ConceptCount(MEMORY& memory)
-{
-    return memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count;
-}
-
 // The structure vocabulary with the role concepts and the root definition
 // <Actor, Action, Target>.
 struct ROLES {

@@ -13,12 +13,7 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
-std::string R(RELATION* relation)
+std::string TripleText(RELATION* relation)
 {
     if (!relation)
         return "(null)";
@@ -56,7 +51,7 @@ TEST(ChainSearch, AcceptsAChainWhoseTruthsAgree)
         CONCEPT::CreateRelation(g.animal, g.likes, g.bone, nullptr, c.likesTruth, 0);
         CONCEPT* from = g.s.g.memory.FindConceptByName(c.from);
         ASSERT_NE(from, nullptr) << c.what;
-        EXPECT_EQ(R(SearchRelationChain(from, g.bone)), c.expected) << c.what;
+        EXPECT_EQ(TripleText(SearchRelationChain(from, g.bone)), c.expected) << c.what;
     }
     CHAINS g;
     EXPECT_EQ(SearchRelationChain(nullptr, g.bone), nullptr);
@@ -75,7 +70,7 @@ TEST(ChainSearch, CyclicDataEndsTheSearch)
     EXPECT_EQ(SearchRelationChain(g.cat, ring[0]), nullptr);
     // The same ring with the cat a kind of one of its concepts: found.
     g.s.g.Parent(g.cat, ring[1]);
-    EXPECT_EQ(R(SearchRelationChain(g.cat, ring[0])), "<ring2,likesAction,ring3>");
+    EXPECT_EQ(TripleText(SearchRelationChain(g.cat, ring[0])), "<ring2,likesAction,ring3>");
 }
 
 TEST(ChainSearch, AChainDeeperThanTheBoundFails)
@@ -111,7 +106,7 @@ TEST(ChainSearch, ToolOfOwnership)
     RELATION_DATA_t pattern(g.dog, g.likes, g.bone, nullptr, 1.0f, 0);
     EXPECT_EQ(SearchThroughTool(&pattern, key), nullptr) << "liking a key is not owning it";
     RELATION* owns = CONCEPT::CreateRelation(g.dog, own, key, nullptr, 1.0f, 0);
-    EXPECT_EQ(R(SearchThroughTool(&pattern, key)), R(owns));
+    EXPECT_EQ(TripleText(SearchThroughTool(&pattern, key)), TripleText(owns));
     EXPECT_EQ(SearchThroughTool(&pattern, nullptr), nullptr);
     EXPECT_EQ(SearchThroughTool(nullptr, key), nullptr);
 }
@@ -131,7 +126,7 @@ TEST(ChainSearch, HoldsQuestions)
         {"what does a dog like", whWord, 2, likesBone},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(R(QueryRelation(g.dog, g.likes, c.t, nullptr, 0.0f, c.openEnd, 1)), R(c.expected)) << c.what;
+        EXPECT_EQ(TripleText(QueryRelation(g.dog, g.likes, c.t, nullptr, 0.0f, c.openEnd, 1)), TripleText(c.expected)) << c.what;
 }
 
 TEST(ChainSearch, RoleCheckMakesTheRelationTheRightWayRound)

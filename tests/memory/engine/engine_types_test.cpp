@@ -176,7 +176,7 @@ TEST(Actuator, BindKeepsTheNameAndFindsOnlyRegisteredExports)
 }
 
 std::string g_logged;
-void CaptureLog(const char* text)
+void CaptureTypeLog(const char* text)
 {
     g_logged += text;
 }
@@ -206,7 +206,7 @@ TEST(Actuator, AnUnboundNameIsLoggedOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_logged.clear();
-        SetLogSink(CaptureLog);
+        SetLogSink(CaptureTypeLog);
         ACTUATOR::Bind(ACTUATOR::Create(&g.memory), c.name);
         SetLogSink(nullptr);
         EXPECT_EQ(LineCount(g_logged), c.logged ? 1 : 0) << g_logged;

@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 //-------------------------------------------------------------------------
 // Over and during
 //-------------------------------------------------------------------------

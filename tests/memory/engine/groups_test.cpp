@@ -24,11 +24,6 @@ NAMES NamesOf(const DYN_ARRAY<CONCEPT*>& list)
     return names;
 }
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 CONCEPT* Successor(CONCEPT* element, CONCEPT* cls, CONCEPT* group)
 {
     return EntryEnd(FindFollowRelation(element, cls, kFollowSuccessor, group, nullptr, nullptr), 0);

@@ -23,12 +23,6 @@ void Block(MEMORY* memory)
     memory->SetBlockReason(2, "test");
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 } // namespace
 
 class MemoryLoadSave : public DumpFolderTest {
@@ -169,7 +163,7 @@ TEST_F(MemoryLoadSave, SaveWritesOnlyWhenBlockedAndReplacesTheFileWhole)
     MEMORY memory;
     MakeConcept(&memory, "saved");
     EXPECT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 1), 0) << "online without the service lock: no write";
-    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(TestPathExists(path));
 
     Block(&memory);
     WriteWholeFile(path, "old content that is much longer than the new dump will ever be ...........");

@@ -216,3 +216,7 @@ protected:
 };
 
 } // namespace service_fake
+
+// The user keys of the service tests: ours (351,929,479,875) and another user's.
+inline constexpr int64_t kOwnKey = 0x51F0A1B2C3LL;
+inline constexpr int64_t kOtherKey = 0x7700112233LL;

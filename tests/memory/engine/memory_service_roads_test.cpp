@@ -25,8 +25,6 @@ using service_fake::Http;
 
 namespace {
 
-constexpr int64_t kOwnKey = 0x51F0A1B2C3LL;
-constexpr int64_t kOtherKey = 0x7700112233LL;
 
 const std::string kServiceDump =
     "{Cfg:[],\nCon:[{I:0},\n],\nClu:[{N:\"Downloaded\",I:0,D:[{T:\"Vq=9>\",I:0}]},\n],\n}";

@@ -33,7 +33,7 @@ TAL::MODEL::STRUCTURE* AttachStructure(GRAPH& g, CONCEPT* node, const char* name
     return structure;
 }
 
-std::string NameOf(const TAL::MODEL::STRUCTURE* structure)
+std::string StructureName(const TAL::MODEL::STRUCTURE* structure)
 {
     return structure && structure->name ? structure->name : "(none)";
 }
@@ -176,5 +176,5 @@ TEST(ModelStructure, FindModelStructure)
         {"null", nullptr, nullptr, nullptr},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(NameOf(FindModelStructure(k.node, k.cls)), NameOf(k.expected)) << k.name;
+        EXPECT_EQ(StructureName(FindModelStructure(k.node, k.cls)), StructureName(k.expected)) << k.name;
 }

@@ -22,11 +22,6 @@ BREVANTA_EXPORT(Actuator_NegatedIsAProbe, ACTUATOR_CALLBACK);
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 // A concept that is the face of the relation <a, link, b> of the truth.
 CONCEPT* RelationConcept(STRUCTURE_GRAPH& s, const char* name, float truth)
 {

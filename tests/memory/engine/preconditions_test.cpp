@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 struct EVENTS {
     CLASSIFY_GRAPH c;
     std::vector<CONCEPT*> e;

@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 TEST(Bindings, SelfAndRepeatedBindingsAreNotRecorded)
 {
     CLASSIFY_GRAPH c;

@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 // Ids carry built-in categories: a concept used here has only the bits the test sets.
 CONCEPT* Clean(CONCEPT* c, uint32_t flags = 0)
 {

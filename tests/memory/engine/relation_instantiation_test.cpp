@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 std::string PathText(const ELEMENT_PATH_t& path)
 {
     std::string text;

@@ -14,13 +14,8 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 // The relation as "<S,L,T>" (with ",P" when it has a fourth end), or "(null)".
-std::string R(RELATION* relation)
+std::string RelationText(RELATION* relation)
 {
     if (!relation)
         return "(null)";
@@ -93,7 +88,7 @@ void RunCases(const QUESTION_CASE* cases, size_t count, int exact)
 {
     for (size_t i = 0; i < count; ++i) {
         const QUESTION_CASE& c = cases[i];
-        EXPECT_EQ(R(c.query(c.s, c.l, c.t, c.p, exact)), R(c.expected)) << c.what << (exact ? " (exact)" : " (similar)");
+        EXPECT_EQ(RelationText(c.query(c.s, c.l, c.t, c.p, exact)), RelationText(c.expected)) << c.what << (exact ? " (exact)" : " (similar)");
     }
 }
 
@@ -237,9 +232,9 @@ TEST(RelationQuestions, SimilarityAnswersOnlyAboveTheThreshold)
         ASSERT_NEAR(t.Score(t.closest), c.closestScore, 0.0005f) << "fixture, weight " << c.weekdayWeight;
         ASSERT_EQ(t.Score(t.first), 0.0f) << "fixture, weight " << c.weekdayWeight;
         RELATION* expected = c.closestAnswers ? t.closest : t.first;
-        EXPECT_EQ(R(QueryFourth(t.ann, t.q.eat, t.q.bread, nullptr, 0)), R(expected))
+        EXPECT_EQ(RelationText(QueryFourth(t.ann, t.q.eat, t.q.bread, nullptr, 0)), RelationText(expected))
             << "score " << c.closestScore;
-        EXPECT_EQ(R(QueryFourth(t.ann, t.q.eat, t.q.bread, nullptr, 1)), R(t.first))
+        EXPECT_EQ(RelationText(QueryFourth(t.ann, t.q.eat, t.q.bread, nullptr, 1)), RelationText(t.first))
             << "the exact mode takes the first, score " << c.closestScore;
     }
 }

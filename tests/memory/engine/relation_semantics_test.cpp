@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 RELATION* Rel(GRAPH& g, INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p = nullptr,
               float truth = 1.0f)
 {

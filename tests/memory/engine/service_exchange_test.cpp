@@ -4,6 +4,7 @@
 // against the fake service, with the notes exchange and concurrent callers.
 #include "memory_service_fake.h"
 
+#include "../../core/file_test_folder.h"
 #include "../model/text_capture.h"
 #include "core/crc32.h"
 #include "core/service_settings.h"
@@ -47,12 +48,6 @@ std::string ReadFile(const std::string& path)
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
 }
 
 // A reply as ServiceRequest leaves it: the body, then one zero byte.
@@ -551,7 +546,7 @@ TEST_F(ServiceExchange, NotesRoundTrip)
 
     EXPECT_EQ(ServiceGetFileVersion(SF_NOTES), 0) << "no notes yet";
     EXPECT_EQ(ServiceGetFile(SF_NOTES, copy.c_str()), 0);
-    EXPECT_FALSE(Exists(copy));
+    EXPECT_FALSE(TestPathExists(copy));
 
     const char* versions[] = {"{\"Notes\":[]}\n", "{\"Notes\":[{\"id\":1,\"title\":\"longer\"}]}\n"};
     for (int i = 0; i < 2; ++i) {

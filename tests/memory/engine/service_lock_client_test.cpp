@@ -28,8 +28,6 @@ using service_fake::Http;
 
 namespace {
 
-constexpr int64_t kOwnKey = 0x51F0A1B2C3LL;   // 351,929,479,875
-constexpr int64_t kOtherKey = 0x7700112233LL;
 // Above any Linux pid (pid_max is at most 2^22): no process has it.
 constexpr int32_t kEndedPid = 0x3FFFFFF0;
 

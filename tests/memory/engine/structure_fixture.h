@@ -126,3 +126,16 @@ struct STRUCTURE_GRAPH {
         return n;
     }
 };
+
+// An element's name, "(null)" for no element or no name: the short form the
+// tables of cases use.
+inline std::string N(INTERFACEABLE* element)
+{
+    return STRUCTURE_GRAPH::Name(element);
+}
+
+// The concepts of the memory's table.
+inline int32_t ConceptCount(MEMORY& memory)
+{
+    return memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count;
+}

@@ -15,16 +15,6 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
-int32_t ConceptCount(MEMORY& memory)
-{
-    return memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count;
-}
-
 int32_t RelationCount(MEMORY& memory)
 {
     return memory.GetTableFor(StaticType(ST_RELATION))->elements.count;

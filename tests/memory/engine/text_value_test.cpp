@@ -20,11 +20,6 @@ namespace {
 
 using NAMES = std::vector<std::string>;
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 NAMES WordsOf(CONCEPT* group)
 {
     NAMES names;

@@ -5,6 +5,7 @@
 #include "memory/engine/structure/time_attachments.h"
 
 #include "../model/graph_fixture.h"
+#include "time_instants.h"
 #include "dump_test_support.h"
 #include "time_zone_pin.h"
 #include "core/json_reader.h"
@@ -18,10 +19,6 @@
 #include <string>
 
 namespace {
-
-// 2022-12-25 14:05:07 UTC and 2023-03-10 09:30:45 UTC.
-constexpr int64_t kChristmas = 1671977107;
-constexpr int64_t kMarchTenth = 1678440645;
 
 std::string Calendar(const TIME_RECORD& r)
 {
@@ -345,14 +342,14 @@ TEST(TimeAttachmentsDump, RoundTripKeepsTimesAndFloatsButNoPositions)
 // Inheritance and time positions
 //-------------------------------------------------------------------------
 
-struct TIME_GRAPH : GRAPH {
+struct ATTACHMENT_TIME_GRAPH : GRAPH {
     CONCEPT* timePos = Make("timePosAction", 0);
     CONCEPT* meeting = Make("meeting", 0);
     CONCEPT* standUp = Make("standUp", 1);
     CONCEPT* event = Make("event", 2);
     CONCEPT* day = Make("day", 0);
 
-    TIME_GRAPH()
+    ATTACHMENT_TIME_GRAPH()
     {
         Parent(standUp, meeting);
         Parent(event, standUp);
@@ -367,7 +364,7 @@ struct TIME_GRAPH : GRAPH {
 
 TEST(TimeAttachments, GetOrCreateITimeInheritsAndFollowsTheTimePosition)
 {
-    TIME_GRAPH g;
+    ATTACHMENT_TIME_GRAPH g;
     MEMORY_LOCK lock(&g.memory);
     TIME_ZONE_PIN pin(kZoneParis);
 
@@ -405,7 +402,7 @@ TEST(TimeAttachments, GetOrCreateITimeInheritsAndFollowsTheTimePosition)
 
 TEST(TimeAttachments, SyncWithTime)
 {
-    TIME_GRAPH g;
+    ATTACHMENT_TIME_GRAPH g;
     MEMORY_LOCK lock(&g.memory);
     struct {
         const char* name;

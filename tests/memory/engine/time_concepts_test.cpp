@@ -6,6 +6,7 @@
 // and the time target query.
 #include "memory/engine/time_concepts.h"
 
+#include "time_instants.h"
 #include "time_fixture.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/model/core_types.h"
@@ -19,20 +20,11 @@
 
 namespace {
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 int64_t TimeValue(CONCEPT* node)
 {
     ITIME* itime = node ? ITIME::GetInterface(node) : nullptr;
     return itime ? itime->t : -12345;
 }
-
-// 2022-12-25 14:05:07 UTC and 2023-03-10 09:30:45 UTC.
-constexpr int64_t kChristmas = 1671977107;
-constexpr int64_t kMarchTenth = 1678440645;
 
 //-------------------------------------------------------------------------
 // Days and today

@@ -3,6 +3,7 @@
 // every time zone) and the date text.
 #include "memory/engine/time_interval.h"
 
+#include "time_instants.h"
 #include "time_zone_pin.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
-
-// 2022-12-25 14:05:07 UTC and 2023-03-10 09:30:45 UTC.
-constexpr int64_t kChristmas = 1671977107;
-constexpr int64_t kMarchTenth = 1678440645;
 
 std::string Words(const TIME_RECORD& r)
 {

@@ -18,11 +18,6 @@ namespace {
 
 using NAMES = std::vector<std::string>;
 
-std::string N(INTERFACEABLE* element)
-{
-    return STRUCTURE_GRAPH::Name(element);
-}
-
 NAMES AllMeanings(CONCEPT* word)
 {
     NAMES names;

@@ -32,16 +32,6 @@ struct LOG_CAPTURE {
     ~LOG_CAPTURE() { SetLogSink(nullptr); }
 };
 
-std::string NameOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetName(element) : "(null)";
-}
-
-bool IsDestroyed(const INTERFACEABLE* element)
-{
-    return IsDestroyedElement(element);
-}
-
 // Two concepts F and G under P, sharing relations <x, link i, Ti>. Energies
 // are set by hand afterwards, so each case chooses its decision: the plan
 // reads E(X) = relational + inheritance energy and the ancestry weight of P.
@@ -286,7 +276,7 @@ TEST(TryMerge, DecisionTable)
             break;
         case ABSORB:
             EXPECT_EQ(answer, t.f) << c.why;
-            EXPECT_TRUE(IsDestroyed(t.g)) << c.why;
+            EXPECT_TRUE(IsDestroyedElement(t.g)) << c.why;
             EXPECT_EQ(NameOf(t.f), "F(MERGED)") << c.why;
             EXPECT_EQ(t.CountWithLink(t.f, t.links[0]), 1) << "the pair folded into one: " << c.why;
             EXPECT_EQ(t.CountParentRelations(t.f, t.p), 1) << c.why;
@@ -336,8 +326,8 @@ TEST(MergeAction, AbsorbingTwiceLeavesOneSuffixAndFreesTheFormerName)
     EXPECT_EQ(MERGE_ACTION::Absorb(t.f, third, nullptr, 0), t.f);
     EXPECT_EQ(NameOf(t.f), "F(MERGED)");
     EXPECT_EQ(g_log, "MERGE : F Absorb G\nMERGE : F(MERGED) Absorb H\n");
-    EXPECT_TRUE(IsDestroyed(t.g));
-    EXPECT_TRUE(IsDestroyed(third));
+    EXPECT_TRUE(IsDestroyedElement(t.g));
+    EXPECT_TRUE(IsDestroyedElement(third));
     EXPECT_EQ(t.memory.FindConceptByName("F(MERGED)"), t.f);
     EXPECT_EQ(t.memory.FindConceptByName("F"), nullptr) << "the former name no longer finds the survivor";
 }
@@ -383,12 +373,12 @@ TEST(RelationMerge, DifferingEndsMergeAsConcepts)
     RELATION* toG = CONCEPT::CreateRelation(a, likes, t.g, nullptr, 1.0f, 0);
     ASSERT_TRUE(toF && toG);
     INTERFACEABLE::Attach(toF, toG, 1);
-    ASSERT_TRUE(IsDestroyed(toG));
+    ASSERT_TRUE(IsDestroyedElement(toG));
     EXPECT_EQ(QueuedRelationEndCount(), 1) << "the T ends differ; S and the link agree";
     t.Weigh(1.1f, 1.1f, 1.0f);
     EXPECT_EQ(MergeQueuedRelationEnds(), 0) << "the absorbing end stays the relation's end";
     EXPECT_EQ(QueuedRelationEndCount(), 0);
-    EXPECT_TRUE(IsDestroyed(t.g)) << "G was absorbed by F";
+    EXPECT_TRUE(IsDestroyedElement(t.g)) << "G was absorbed by F";
     EXPECT_EQ(toF->data.T, t.f);
     EXPECT_EQ(NameOf(t.f), "F(MERGED)");
 }
@@ -412,7 +402,7 @@ TEST(RelationMerge, QueuedEndsOfDestroyedElementsAreSkipped)
             t.memory.DeleteConcept(t.g);
         EXPECT_EQ(MergeQueuedRelationEnds(), 0) << c.why;
         EXPECT_EQ(QueuedRelationEndCount(), 0) << c.why;
-        EXPECT_FALSE(IsDestroyed(t.f)) << c.why;
+        EXPECT_FALSE(IsDestroyedElement(t.f)) << c.why;
     }
 }
 

@@ -31,11 +31,6 @@ struct ZOO : GRAPH {
     int32_t Ends(CONCEPT* c) { return c->RelationEndCount(); }
 };
 
-std::string NameOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetName(element) : "(null)";
-}
-
 TEST(ConceptQueries, MainParentKeepsTheMoreSpecific)
 {
     struct {
@@ -409,14 +404,14 @@ namespace {
 
 // P (category 0x4) <- {N, S1, S2}; Q <- N, and Q <- S1 when asked: S1 then
 // shares more with N than S2 does.
-struct FAMILY : GRAPH {
+struct QUERY_FAMILY : GRAPH {
     CONCEPT* p = Make("P", 1, 0x4);
     CONCEPT* q = Make("Q", 1);
     CONCEPT* n = Make("N", 2, 0x4);
     CONCEPT* s1 = Make("S1", 2);
     CONCEPT* s2 = Make("S2", 2);
 
-    FAMILY(bool secondSibling, bool s1SharesQ, float ownOfN)
+    QUERY_FAMILY(bool secondSibling, bool s1SharesQ, float ownOfN)
     {
         Parent(n, p);
         Parent(n, q);
@@ -451,7 +446,7 @@ TEST(ConceptQueries, SimilarRelativeMustStandOut)
         {false, true, 0.0f, "S1"},      // one score of 1 and no second
     };
     for (const auto& c : cases) {
-        FAMILY g(c.secondSibling, c.s1SharesQ, c.ownOfN);
+        QUERY_FAMILY g(c.secondSibling, c.s1SharesQ, c.ownOfN);
         EXPECT_EQ(NameOf(CONCEPT::FindSimilarRelative(g.n)), c.expected)
             << "second " << c.secondSibling << " shares Q " << c.s1SharesQ << " own " << c.ownOfN;
     }
@@ -459,7 +454,7 @@ TEST(ConceptQueries, SimilarRelativeMustStandOut)
 
 TEST(ConceptQueries, SimilarRelativeAmongPendingClusters)
 {
-    FAMILY g(true, false, 1.0f);
+    QUERY_FAMILY g(true, false, 1.0f);
     // The category P passes down back in place: the is-a test reads it.
     g.s1->conceptFlags |= 0x4;
     g.s2->conceptFlags |= 0x4;

@@ -12,7 +12,7 @@ namespace {
 
 // Thing <- {Animal, Plant}; Animal <- {Dog, Cat}; Dog <- Puppy; Cat <- Kitten;
 // Mule is a Puppy and a Kitten.
-struct TREE : GRAPH {
+struct WALK_TREE : GRAPH {
     CONCEPT* thing = Make("Thing", 1);
     CONCEPT* animal = Make("Animal", 2);
     CONCEPT* plant = Make("Plant", 2);
@@ -22,7 +22,7 @@ struct TREE : GRAPH {
     CONCEPT* kitten = Make("Kitten", 4);
     CONCEPT* mule = Make("Mule", 5);
 
-    TREE()
+    WALK_TREE()
     {
         Parent(animal, thing);
         Parent(plant, thing);
@@ -41,7 +41,7 @@ struct RECORDER {
     std::string stopAt;
 };
 
-int32_t Record(CONCEPT* node, RELATION*, CONCEPT_WALK* walk)
+int32_t RecordAndAnswer(CONCEPT* node, RELATION*, CONCEPT_WALK* walk)
 {
     RECORDER* recorder = static_cast<RECORDER*>(walk->user);
     std::string name = INTERFACEABLE::GetName(node);
@@ -53,7 +53,7 @@ int32_t Record(CONCEPT* node, RELATION*, CONCEPT_WALK* walk)
 
 TEST(ConceptWalk, AnswerCodesAndMarks)
 {
-    TREE g;
+    WALK_TREE g;
     // A memory starts with its deadline at its construction (passed): these
     // walks are timed, so they run without one here.
     g.memory.updateDeadline = -1;
@@ -72,14 +72,14 @@ TEST(ConceptWalk, AnswerCodesAndMarks)
         auto before = g.VisitMarks();
         RECORDER recorder{{}, c.skipAt, c.stopAt};
         {
-            CONCEPT_WALK walk(1, g.mule, Record, &recorder, 2, 1);
+            CONCEPT_WALK walk(1, g.mule, RecordAndAnswer, &recorder, 2, 1);
             EXPECT_EQ(walk.StepUp(g.mule, nullptr), c.answer) << c.what;
         }
         EXPECT_EQ(recorder.seen, c.seen) << c.what;
         EXPECT_EQ(g.VisitMarks(), before) << c.what << ": marks restored";
     }
     RECORDER down;
-    CONCEPT_WALK walk(1, g.animal, Record, &down, 2, 0);
+    CONCEPT_WALK walk(1, g.animal, RecordAndAnswer, &down, 2, 0);
     EXPECT_EQ(walk.skipCode, 2) << "a skip code of 0 means the continue code";
     walk.StepDown(g.animal, nullptr);
     EXPECT_EQ(down.seen, (std::vector<std::string>{"Animal", "Dog", "Puppy", "Mule", "Cat", "Kitten"}));
@@ -94,7 +94,7 @@ TEST(ConceptWalk, LevelsFollowTheWalk)
     parent->level = 6; // as a loaded file may hold it
     RECORDER recorder;
     {
-        CONCEPT_WALK walk(1, child, Record, &recorder, 2, 1);
+        CONCEPT_WALK walk(1, child, RecordAndAnswer, &recorder, 2, 1);
         walk.StepUp(child, nullptr);
     }
     EXPECT_EQ(child->level, 7);
@@ -103,7 +103,7 @@ TEST(ConceptWalk, LevelsFollowTheWalk)
 
 TEST(ConceptWalk, CommonAncestors)
 {
-    TREE g;
+    WALK_TREE g;
     CONCEPT* stray = g.Make("Stray", 2);
     struct {
         CONCEPT* a;
@@ -130,7 +130,7 @@ TEST(ConceptWalk, CommonAncestors)
 
 TEST(ConceptWalk, AncestorEnergies)
 {
-    TREE g;
+    WALK_TREE g;
     for (CONCEPT* c : g.all) {
         c->relationalEnergy = 0.0f;
         c->inheritanceEnergy = 0.0f;

@@ -8,6 +8,7 @@
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
 
+#include <string>
 #include <vector>
 
 struct GRAPH {
@@ -90,4 +91,17 @@ inline std::vector<RELATION*> WalkAll(RITER& it, int32_t limit = 1000)
         seen.push_back(entry->relation);
     }
     return seen;
+}
+
+// An element's name, "(null)" for no element.
+inline std::string NameOf(INTERFACEABLE* element)
+{
+    return element ? INTERFACEABLE::GetName(element) : "(null)";
+}
+
+// An element's name, "(none)" for no element or no name.
+inline std::string NameOrNone(void* element)
+{
+    const char* name = element ? INTERFACEABLE::GetName(static_cast<INTERFACEABLE*>(element)) : nullptr;
+    return name ? name : "(none)";
 }

@@ -133,7 +133,7 @@ TEST(GraphWalk, ChildrenCountsAndReflexiveRelations)
 }
 
 // Thing <- {Animal, Plant}; Animal <- {Dog, Cat}; Dog <- Puppy; Cat <- Kitten.
-struct TREE : GRAPH {
+struct GRAPH_TREE : GRAPH {
     CONCEPT* thing = Make("Thing", 1);
     CONCEPT* animal = Make("Animal", 2);
     CONCEPT* plant = Make("Plant", 2);
@@ -142,7 +142,7 @@ struct TREE : GRAPH {
     CONCEPT* puppy = Make("Puppy", 4);
     CONCEPT* kitten = Make("Kitten", 4);
 
-    TREE()
+    GRAPH_TREE()
     {
         Parent(animal, thing);
         Parent(plant, thing);
@@ -155,7 +155,7 @@ struct TREE : GRAPH {
 
 TEST(GraphWalk, NearestCommonAncestorAndDescendant)
 {
-    TREE g;
+    GRAPH_TREE g;
     CONCEPT* root = g.Make("Root", 0, kConceptRoot);
     CONCEPT* stray = g.Make("Stray", 2);
     struct {
@@ -187,7 +187,7 @@ TEST(GraphWalk, NearestCommonAncestorAndDescendant)
 
 TEST(GraphWalk, ActionsOnlySwitchIsRestored)
 {
-    TREE g;
+    GRAPH_TREE g;
     CONCEPT* act = g.Make("Act", 1, kConceptAction);
     CONCEPT* run = g.Make("Run", 2, kConceptAction);
     CONCEPT* walk = g.Make("Walk", 2, kConceptAction);
@@ -207,7 +207,7 @@ int32_t CollectVisitor(CONCEPT* node, void* data)
 
 TEST(GraphWalk, BreadthFirstOrderSkipAndPredecessor)
 {
-    TREE g;
+    GRAPH_TREE g;
     std::vector<CONCEPT*> seen;
     CONCEPT::BreadthFirstDown(g.thing, CollectVisitor, &seen, -1);
     EXPECT_EQ(seen, (std::vector<CONCEPT*>{g.thing, g.animal, g.plant})) << "Animal answered 1: not passed through";

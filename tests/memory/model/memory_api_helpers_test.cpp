@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string NameOf(INTERFACEABLE* element)
-{
-    const char* name = element ? INTERFACEABLE::GetName(element) : nullptr;
-    return name ? name : "(none)";
-}
-
 int32_t RelationCount(MEMORY& memory)
 {
     return memory.GetTableFor(StaticType(ST_RELATION))->elements.count;
@@ -169,7 +163,7 @@ TEST(MemoryResolveConceptName, WhTokensMakeQuestionPlaceholders)
         VOCABULARY g;
         CONCEPT* made = g.memory.ResolveConceptName(c.token);
         ASSERT_NE(made, nullptr) << c.token;
-        EXPECT_EQ(NameOf(made), c.name) << c.token;
+        EXPECT_EQ(NameOrNone(made), c.name) << c.token;
         EXPECT_TRUE(CONCEPT::IsA(made, g.memory.FindConceptByName(c.parent))) << c.token;
         EXPECT_EQ(CONCEPT::IsA(made, g.whWord) != 0, c.placeholder) << c.token;
         EXPECT_EQ((made->conceptFlags & kConceptWhWord) != 0, c.placeholder) << c.token;
@@ -207,7 +201,7 @@ TEST(MemoryNumberConcept, FoundByNameOrByValue)
         const int32_t before = g.memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count;
         CONCEPT* found = g.memory.GetNumberConcept(c.value);
         ASSERT_NE(found, nullptr) << c.name;
-        EXPECT_EQ(NameOf(found), c.expected) << c.name;
+        EXPECT_EQ(NameOrNone(found), c.expected) << c.name;
         EXPECT_EQ(g.memory.GetTableFor(StaticType(ST_CONCEPT))->elements.count, before + (c.made ? 1 : 0)) << c.name;
         EXPECT_TRUE(CONCEPT::IsA(found, numberResult)) << c.name;
         if (c.made) {
@@ -238,7 +232,7 @@ TEST(MemoryCreateUnknownConcept, NamedAndUnknownToTheOwner)
         CONCEPT* parent = g.Make("thing", 1, c.rootParent ? kConceptRoot : 0);
         CONCEPT* made = g.memory.CreateUnknownConcept("zorglub", c.withParent ? parent : nullptr);
         ASSERT_NE(made, nullptr) << c.what;
-        EXPECT_EQ(NameOf(made), "zorglub") << c.what;
+        EXPECT_EQ(NameOrNone(made), "zorglub") << c.what;
         // A root is every concept's ancestor for IsA: the record itself tells.
         bool parentRecord = false;
         for (COMPLETE_RELATION* entry : made->relationEnds)
@@ -295,7 +289,7 @@ TEST(BracketEntry, Parse)
         if (c.parsed) {
             ASSERT_NE(entry.bracket, nullptr) << c.name;
             EXPECT_EQ(entry.bracket->GetConcept(0), g.chat) << c.name;
-            EXPECT_EQ(NameOf(entry.bracket->GetConcept(2)), c.target) << c.name;
+            EXPECT_EQ(NameOrNone(entry.bracket->GetConcept(2)), c.target) << c.name;
         } else {
             EXPECT_EQ(entry.bracket, nullptr) << c.name;
         }

@@ -80,12 +80,6 @@ struct PATTERNS : GRAPH {
     CONCEPT* personne = Make("Personne", 1);
 };
 
-std::string NameOf(void* element)
-{
-    const char* name = element ? INTERFACEABLE::GetName(static_cast<INTERFACEABLE*>(element)) : nullptr;
-    return name ? name : "(none)";
-}
-
 TEST(Bracket, PatternCases)
 {
     struct {
@@ -137,7 +131,7 @@ TEST(Bracket, PatternCases)
                 EXPECT_NE(b->GetNested(i), nullptr) << c.text << " slot " << i;
                 EXPECT_EQ(b->nestedMask, 1u << i) << c.text << ": only the nested slot's bit";
             } else {
-                EXPECT_EQ(NameOf(b->GetConcept(i)), expected[i]) << c.text << " slot " << i;
+                EXPECT_EQ(NameOrNone(b->GetConcept(i)), expected[i]) << c.text << " slot " << i;
             }
         }
         EXPECT_FLOAT_EQ(b->truth, c.truth) << c.text;
@@ -155,7 +149,7 @@ TEST(Bracket, TokensFindOrMakeConcepts)
     CONCEPT* instance = b->GetConcept(2);
     ASSERT_NE(instance, nullptr);
     EXPECT_NE(instance, g.personne) << "#Personne makes a new instance";
-    EXPECT_EQ(NameOf(instance).rfind("Personne", 0), 0u) << "bearing its parent's name";
+    EXPECT_EQ(NameOrNone(instance).rfind("Personne", 0), 0u) << "bearing its parent's name";
     EXPECT_TRUE(CONCEPT::IsA(instance, g.personne));
     CONCEPT* chien = b->GetConcept(3);
     ASSERT_NE(chien, nullptr);
@@ -201,7 +195,7 @@ TEST(MemoryConcepts, FindOrCreateConcept)
         CONCEPT* found = g.memory.FindOrCreateConcept(c.name, c.parentName, &created);
         ASSERT_NE(found, nullptr) << c.name << " / " << (c.parentName ? c.parentName : "(none)");
         EXPECT_EQ(created, c.created) << c.name;
-        EXPECT_EQ(NameOf(found), c.name);
+        EXPECT_EQ(NameOrNone(found), c.name);
         EXPECT_EQ(found == g.chat, c.existing) << c.name;
         EXPECT_EQ(CONCEPT::IsA(found, g.personne) != 0, c.underParent) << c.name;
         EXPECT_EQ(g.memory.FindConceptByName(c.name), found) << c.name << ": found again by name";

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/thread.h"
 
+#include "lock_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,34 +17,10 @@
 
 namespace {
 
-// Bound of every wait for a helper thread.
-constexpr uint32_t kJoinMs = 5000;
-
 uint32_t TakeLockOnce(void* argument)
 {
     MEMORY_LOCK lock(static_cast<MEMORY*>(argument));
     return lock.Held() ? 1 : 0;
-}
-
-uint32_t TryRawLock(void* argument)
-{
-    MEMORY* memory = static_cast<MEMORY*>(argument);
-    if (!memory->cs.TryEnter())
-        return 0;
-    memory->cs.Leave();
-    return 1;
-}
-
-// Runs function(memory) on a helper thread and returns its result; 0xDEAD
-// when it did not end within the bound.
-uint32_t RunOnThread(uint32_t (*function)(void*), MEMORY* memory)
-{
-    platform::THREAD* thread = platform::CreateThread(function, memory);
-    if (!thread)
-        return 0xDEAD;
-    uint32_t result = platform::WaitThread(thread, kJoinMs) ? platform::ThreadExitCode(thread) : 0xDEAD;
-    platform::Release(thread);
-    return result;
 }
 
 int64_t NowUs()

@@ -17,6 +17,7 @@
 #include "platform/modules.h"
 #include "platform/thread.h"
 
+#include "lock_thread.h"
 #include "trace_lines.h"
 #include "text_capture.h"
 
@@ -32,30 +33,8 @@
 
 namespace {
 
-// Bound of every wait for a helper thread.
-constexpr uint32_t kJoinMs = 5000;
-
 const char* const kBlockedReason = "le client est bloqu\xE9 par d\xE9"
                                    "faut";
-
-uint32_t TryRawLock(void* argument)
-{
-    MEMORY* memory = static_cast<MEMORY*>(argument);
-    if (!memory->cs.TryEnter())
-        return 0;
-    memory->cs.Leave();
-    return 1;
-}
-
-uint32_t RunOnThread(uint32_t (*function)(void*), MEMORY* memory)
-{
-    platform::THREAD* thread = platform::CreateThread(function, memory);
-    if (!thread)
-        return 0xDEAD;
-    uint32_t result = platform::WaitThread(thread, kJoinMs) ? platform::ThreadExitCode(thread) : 0xDEAD;
-    platform::Release(thread);
-    return result;
-}
 
 // The lock is free when another thread can take it within a short bound: the
 // memory's own update thread takes it for each cycle, so one try can meet it.

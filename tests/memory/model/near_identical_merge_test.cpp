@@ -12,15 +12,10 @@
 
 namespace {
 
-bool IsDestroyed(const INTERFACEABLE* element)
-{
-    return IsDestroyedElement(element);
-}
-
 // P <- {Q, C, copies...}: Q and each copy have <x, likes, T>; C has
 // <C, hates, U> instead, through a link of another category (the matching
 // pairs only links of one category).
-struct FAMILY : GRAPH {
+struct MERGE_FAMILY : GRAPH {
     CONCEPT* p = Make("P", 1);
     CONCEPT* q = Make("Q", 2);
     CONCEPT* c = Make("C", 2);
@@ -30,7 +25,7 @@ struct FAMILY : GRAPH {
     CONCEPT* u = Make("U", 0);
     std::vector<CONCEPT*> copies;
 
-    explicit FAMILY(int32_t copyCount)
+    explicit MERGE_FAMILY(int32_t copyCount)
     {
         Parent(q, p);
         Parent(c, p);
@@ -50,7 +45,7 @@ struct FAMILY : GRAPH {
     {
         std::vector<std::vector<uint32_t>> marks;
         for (CONCEPT* x : all)
-            if (!IsDestroyed(x))
+            if (!IsDestroyedElement(x))
                 marks.push_back({x->visitMark[0], x->visitMark[1], x->visitMark[2]});
         return marks;
     }
@@ -67,7 +62,7 @@ TEST(NearIdenticalMerge, OneRelativePerPass)
         {2, {1, 1, 0}}, // the second copy waits for the next pass
     };
     for (const auto& c : cases) {
-        FAMILY g(c.copies);
+        MERGE_FAMILY g(c.copies);
         g.memory.similarityThreshold = 0.25f;
         for (int32_t pass = 0; pass < 3; ++pass) {
             auto marks = g.LiveMarks();
@@ -80,10 +75,10 @@ TEST(NearIdenticalMerge, OneRelativePerPass)
         }
         int32_t destroyed = 0;
         for (CONCEPT* copy : g.copies)
-            destroyed += IsDestroyed(copy) ? 1 : 0;
+            destroyed += IsDestroyedElement(copy) ? 1 : 0;
         EXPECT_EQ(destroyed, c.copies) << "every copy absorbed in the end";
-        EXPECT_FALSE(IsDestroyed(g.c)) << "the different sibling stays";
-        EXPECT_FALSE(IsDestroyed(g.q));
+        EXPECT_FALSE(IsDestroyedElement(g.c)) << "the different sibling stays";
+        EXPECT_FALSE(IsDestroyedElement(g.q));
         int32_t likesOfQ = 0;
         for (COMPLETE_RELATION* e : g.q->relationEnds)
             if (e && e->relation && e->EndIndex() == 0 && e->relation->data.L == g.likes)
@@ -94,14 +89,14 @@ TEST(NearIdenticalMerge, OneRelativePerPass)
 
 TEST(NearIdenticalMerge, MergeIfNearIdentical)
 {
-    FAMILY g(1);
+    MERGE_FAMILY g(1);
     CONCEPT* copy = g.copies[0];
     EXPECT_EQ(CONCEPT::MergeIfNearIdentical(g.q, g.q, 12), nullptr) << "never itself";
     EXPECT_EQ(CONCEPT::MergeIfNearIdentical(g.q, nullptr, 12), nullptr);
     EXPECT_EQ(CONCEPT::MergeIfNearIdentical(g.q, g.c, 12), nullptr) << "a different sibling";
-    EXPECT_FALSE(IsDestroyed(g.c));
+    EXPECT_FALSE(IsDestroyedElement(g.c));
     EXPECT_EQ(CONCEPT::MergeIfNearIdentical(g.q, copy, 12), g.q);
-    EXPECT_TRUE(IsDestroyed(copy));
+    EXPECT_TRUE(IsDestroyedElement(copy));
     EXPECT_EQ(MergeNearIdenticalPass(nullptr, 0), 0);
 }
 

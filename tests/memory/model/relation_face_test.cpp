@@ -10,7 +10,7 @@
 
 namespace {
 
-struct FACES : GRAPH {
+struct RELATION_FACES : GRAPH {
     CONCEPT* chat = Make("chat", 1);
     CONCEPT* mange = Make("mange", 0);
     CONCEPT* souris = Make("souris", 1);
@@ -60,7 +60,7 @@ TEST(RelationFace, MadeOnceUnderTheLinkAndBecomesL)
         {"registered, generic record", true, false},
     };
     for (const auto& c : cases) {
-        FACES g;
+        RELATION_FACES g;
         if (!c.instanceEnds) {
             g.Parent(g.Make("minou", 1), g.chat);
             g.Parent(g.Make("devore", 1), g.mange);
@@ -89,7 +89,7 @@ TEST(RelationFace, MadeOnceUnderTheLinkAndBecomesL)
 
 TEST(RelationFace, GivenConcept)
 {
-    FACES g;
+    RELATION_FACES g;
     CONCEPT* given = g.Make("repas", 1);
     RELATION* r = g.Registered(g.chat, g.mange, g.souris, 1.0f);
     EXPECT_EQ(GetOrCreateRelationConcept(r, given), given);
@@ -115,7 +115,7 @@ TEST(RelationFace, TruthAgainstALinkThatIsAFace)
         {1.0f, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        FACES g;
+        RELATION_FACES g;
         RELATION* eating = g.Registered(g.chat, g.mange, g.souris, c.linkTruth);
         CONCEPT* eatingFace = GetOrCreateRelationConcept(eating, nullptr);
         ASSERT_NE(eatingFace, nullptr);
@@ -130,7 +130,7 @@ TEST(RelationFace, TruthAgainstALinkThatIsAFace)
 
 TEST(RelationFace, AddLinkGeoPosPlacesTheFace)
 {
-    FACES g;
+    RELATION_FACES g;
     RELATION* r = g.Registered(g.chat, g.mange, g.souris, 1.0f);
     RELATION* place = AddLinkGeoPos(r, g.jardin);
     ASSERT_NE(place, nullptr);

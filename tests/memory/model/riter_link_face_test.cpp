@@ -33,7 +33,7 @@ std::string Describe(const RELATIONS& relations)
 // <eat, likes, y> (an ordinary link: hidden),
 // <eat, inheriteAction, eatClass> (the face's class: hidden, and not walked),
 // and eatClass holds <eatClass, when, t3>, which no step reaches.
-struct FACES : GRAPH {
+struct LINK_FACES : GRAPH {
     CONCEPT* start = Make("Start", 1);
     CONCEPT* x = Make("x", 1);
     CONCEPT* eat = Make("eat", 0, 0x40);
@@ -53,7 +53,7 @@ struct FACES : GRAPH {
 
 TEST(RiterLinkFace, TheWalkShowsTheFaceRelationsThatTheRulesAccept)
 {
-    FACES g;
+    LINK_FACES g;
     ASSERT_EQ(g.eat->conceptFlags & 0xFFFF, 0x40u) << "the fixture's face stays a plain action link";
     struct {
         int32_t filter;           // index into RITER_FILTERS
@@ -96,7 +96,7 @@ TEST(RiterLinkFace, TheWalkShowsTheFaceRelationsThatTheRulesAccept)
 // the face's other end opposite, the path weight times its truth.
 TEST(RiterLinkFace, TheViewOfAFaceRelation)
 {
-    FACES g;
+    LINK_FACES g;
     RITER it(g.start, &RITER_FILTERS[10], &RITER_FILTERS[1]);
     ASSERT_EQ(CONCEPT::NextRelation(g.start, &it)->relation, g.own);
     EXPECT_FALSE(it.IsInherited());
@@ -190,7 +190,7 @@ TEST(RiterLinkFace, AFaceReachedThroughAnAncestorStartsFromItsRelationsTruth)
 
 TEST(RiterLinkFace, AWalkLeavesNoMarksAndASecondWalkSeesTheSame)
 {
-    FACES g;
+    LINK_FACES g;
     const RELATIONS full = {g.own, g.faceWhen, g.faceWhere};
     const auto scratch = g.EntryScratch();
     const auto marks = g.VisitMarks();

@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string NameOf(INTERFACEABLE* element)
-{
-    return element ? INTERFACEABLE::GetName(element) : "(null)";
-}
-
 std::string Names(const DYN_ARRAY<CONCEPT*>& list)
 {
     std::string text;
@@ -32,7 +27,7 @@ bool Has(const char* digits, char digit)
 // P <- N (the concept), and the siblings S1, S2, S3 under P in the order
 // given; Q <- N and Q <- S1. The deep similarity to N is then 0.5 for S1
 // (it shares Q too) and 0.25 for S2 and S3 alike.
-struct SIBLINGS : GRAPH {
+struct SIMILAR_SIBLINGS : GRAPH {
     CONCEPT* p = Make("P", 1);
     CONCEPT* q = Make("Q", 1);
     CONCEPT* n = Make("N", 2);
@@ -42,7 +37,7 @@ struct SIBLINGS : GRAPH {
     // denied: their inheritance from P has truth -1; twice: under P through
     // two records; doubled: they carry a duplicate marker; marked: their
     // cluster is pending.
-    explicit SIBLINGS(const char* children, const char* denied = "", const char* twice = "",
+    explicit SIMILAR_SIBLINGS(const char* children, const char* denied = "", const char* twice = "",
                       const char* doubled = "", const char* marked = "")
     {
         Parent(n, p);
@@ -89,7 +84,7 @@ TEST(SimilarSibling, BestChildOfTheMainParent)
         {"2", "", "2", "", "P", "S2"},        // one child through two records is no tie
     };
     for (const auto& c : cases) {
-        SIBLINGS g(c.children, c.denied, c.twice, c.doubled);
+        SIMILAR_SIBLINGS g(c.children, c.denied, c.twice, c.doubled);
         DYN_ARRAY<CONCEPT*> out;
         CONCEPT* answer = CONCEPT::FindSimilarSibling(g.n, &out, 0);
         EXPECT_EQ(NameOf(answer), c.answer) << "children " << c.children << " denied " << c.denied << " twice "
@@ -119,7 +114,7 @@ TEST(SimilarSibling, OnlyMarkedChildrenCountOnceOneIsMet)
         {"123", "23", 0, "(null)", "S2,S3"}, // a tie among the marked
     };
     for (const auto& c : cases) {
-        SIBLINGS g(c.children, "", "", "", c.marked);
+        SIMILAR_SIBLINGS g(c.children, "", "", "", c.marked);
         DYN_ARRAY<CONCEPT*> out;
         CONCEPT* answer = CONCEPT::FindSimilarSibling(g.n, &out, c.onlyMarked);
         EXPECT_EQ(NameOf(answer), c.answer) << "children " << c.children << " marked " << c.marked << " only "
@@ -144,7 +139,7 @@ TEST(SimilarSibling, MarkerHandleMovesToTheBest)
         {"", 0, "(null)", 0},       // no sibling: nothing moves
     };
     for (const auto& c : cases) {
-        SIBLINGS g(c.children);
+        SIMILAR_SIBLINGS g(c.children);
         DOUBLOON_t* marker = CONCEPT::AddDuplicateMarker(g.n);
         ASSERT_NE(marker, nullptr);
         ACCESS_STRUCT_t* handle = &marker->handle;
@@ -216,7 +211,7 @@ TEST(SimilarSibling, ConceptWithoutMainParent)
 
 TEST(SimilarSibling, OutListKeepsItsEntries)
 {
-    SIBLINGS g("23");
+    SIMILAR_SIBLINGS g("23");
     DYN_ARRAY<CONCEPT*> out;
     *out.Push() = g.q;
     EXPECT_EQ(CONCEPT::FindSimilarSibling(g.n, &out, 0), nullptr);
@@ -236,7 +231,7 @@ TEST(SimilarSibling, SiblingsThatShareNothing)
         {"23", "3", "P", "S2"},     // a sibling that shares something wins
     };
     for (const auto& c : cases) {
-        SIBLINGS g(c.children);
+        SIMILAR_SIBLINGS g(c.children);
         for (const char* d = c.weightless; *d; ++d) {
             CONCEPT* sibling = g.Sibling(*d);
             for (COMPLETE_RELATION* e : sibling->relationEnds)

@@ -12,7 +12,7 @@ namespace {
 
 // P <- {A, B}; every energy cleared, then P weighs 3 and A and B 1 each of
 // their own, so that W(A) = W(B) = 4 once the walk derives P's share.
-struct SIBLINGS : GRAPH {
+struct SIMILARITY_SIBLINGS : GRAPH {
     CONCEPT* p = Make("P", 1);
     CONCEPT* a = Make("A", 2);
     CONCEPT* b = Make("B", 2);
@@ -20,7 +20,7 @@ struct SIBLINGS : GRAPH {
     CONCEPT* x = Make("X", 0);
     CONCEPT* y = Make("Y", 0);
 
-    SIBLINGS()
+    SIMILARITY_SIBLINGS()
     {
         Parent(a, p);
         Parent(b, p);
@@ -36,7 +36,7 @@ struct SIBLINGS : GRAPH {
 
 TEST(Similarity, ConceptWithItselfIsOneAndNotCached)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     for (uint32_t mode : {0u, 1u, 2u, 4u, 8u, 0xFu}) {
         SIMILARITY_t s(g.a, g.a, mode);
         EXPECT_FLOAT_EQ(s.result, 1.0f) << "mode " << mode;
@@ -58,7 +58,7 @@ TEST(Similarity, SharedAncestryBase)
         {0x9, 1.0f, "symmetric with own weights"},
     };
     for (const auto& c : cases) {
-        SIBLINGS g;
+        SIMILARITY_SIBLINGS g;
         SIMILARITY_t s(g.a, g.b, c.mode);
         EXPECT_FLOAT_EQ(s.result, c.expected) << c.why;
         EXPECT_FLOAT_EQ(s.total, 8.0f) << c.why;
@@ -68,7 +68,7 @@ TEST(Similarity, SharedAncestryBase)
 
 TEST(Similarity, NothingSharedOrNoWeightIsZero)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     EXPECT_FLOAT_EQ(SIMILARITY_t(g.x, g.y, 0).result, 0.0f) << "weightless: no division by zero";
     EXPECT_FLOAT_EQ(SIMILARITY_t(g.a, g.x, 0).result, 0.0f) << "nothing shared";
     EXPECT_FLOAT_EQ(SIMILARITY_t(g.a, nullptr, 0).result, 0.0f);
@@ -77,13 +77,13 @@ TEST(Similarity, NothingSharedOrNoWeightIsZero)
 
 TEST(Similarity, ElementSimilarityUsesTheConceptScore)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     EXPECT_FLOAT_EQ(INTERFACEABLE::ComputeSimilarity(g.a, g.b, 0), 0.75f);
 }
 
 TEST(Similarity, DeepComparisonRefusesBelowThreshold)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     g.b->relationalEnergy = 40.0f; // B weighs far more than it shares
     g.memory.similarityThreshold = 0.9f;
     uint32_t before = GetMatchingCount(&g.memory);
@@ -128,7 +128,7 @@ TEST(Similarity, DestroyedWeightNeverLiftsTheScoreAboveOne)
 
 TEST(Similarity, CacheEntrySharedByBothOrders)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     SIMILARITY_t first(g.a, g.b, kSimilarityStore);
     EXPECT_FLOAT_EQ(first.result, 0.75f);
     ASSERT_EQ(g.CachedPairs(), 1);
@@ -158,7 +158,7 @@ TEST(Similarity, CacheEntrySharedByBothOrders)
 
 TEST(Similarity, WithoutStoreModeNothingIsWritten)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     SIMILARITY_t(g.a, g.b, 0);
     PAIR_ENTRY* entry = g.memory.similarityState.cache.LookupOrAdd(g.a, g.b);
     ASSERT_NE(entry, nullptr);
@@ -167,8 +167,8 @@ TEST(Similarity, WithoutStoreModeNothingIsWritten)
 
 TEST(Similarity, StateIsPerMemory)
 {
-    SIBLINGS one;
-    SIBLINGS two;
+    SIMILARITY_SIBLINGS one;
+    SIMILARITY_SIBLINGS two;
     SIMILARITY_t(one.a, one.b, kSimilarityDeep);
     EXPECT_EQ(GetMergeContext(&one.memory)->first, one.a);
     SIMILARITY_t(one.a, one.b, kSimilarityStore);
@@ -180,7 +180,7 @@ TEST(Similarity, StateIsPerMemory)
 
 TEST(Similarity, CoversAtTheRatio)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     g.a->derivedEnergy = 3.0f; // W(A) = 4
     struct {
         float shared;
@@ -193,7 +193,7 @@ TEST(Similarity, CoversAtTheRatio)
 
 TEST(RelationMatching, EachRelationOfAMatchesOnce)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     RELATION* ax = g.Raw(g.a, g.likes, g.x, 1.0f);
     RELATION* bx = g.Raw(g.b, g.likes, g.x, 1.0f);
     RELATION* bx2 = g.Raw(g.b, g.likes, g.x, 1.0f);
@@ -220,7 +220,7 @@ TEST(RelationMatching, EachRelationOfAMatchesOnce)
 
 TEST(RelationMatching, LinksOfOtherCategoriesDoNotMatch)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     CONCEPT* hates = g.Make("hates", 0, 0x4);
     g.Raw(g.a, hates, g.x, 1.0f);
     RELATION* bx = g.Raw(g.b, g.likes, g.x, 1.0f);
@@ -232,7 +232,7 @@ TEST(RelationMatching, LinksOfOtherCategoriesDoNotMatch)
 
 TEST(RelationMatching, CollectSkipsPowerlessAndExcluded)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     RELATION* ax = g.Raw(g.a, g.likes, g.x, 1.0f);
     RELATION* ay = g.Raw(g.a, g.likes, g.y, 1.0f);
     ay->fPower = 0.0f;
@@ -247,7 +247,7 @@ TEST(RelationMatching, CollectSkipsPowerlessAndExcluded)
 
 TEST(RelationEquals, TruthSigns)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     struct {
         float first;
         float second;
@@ -274,7 +274,7 @@ TEST(RelationEquals, TruthSigns)
 
 TEST(Similarity, IsEquivalent)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     struct {
         CONCEPT* a;
         CONCEPT* b;
@@ -293,7 +293,7 @@ TEST(Similarity, IsEquivalent)
 
 TEST(Similarity, MatchesTime)
 {
-    SIBLINGS g;
+    SIMILARITY_SIBLINGS g;
     RELATION* r = g.Raw(g.a, g.likes, g.x, 1.0f);
     EXPECT_EQ(RELATION::MatchesTime(nullptr, r), 1);
     EXPECT_EQ(RELATION::MatchesTime(g.y, r), 1) << "a relation without time matches any";

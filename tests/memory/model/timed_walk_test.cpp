@@ -13,14 +13,14 @@
 namespace {
 
 // Start has two parents: A1 (itself below A2 below A3) and B.
-struct FAMILY : GRAPH {
+struct TIMED_FAMILY : GRAPH {
     CONCEPT* a3 = Make("A3", 1);
     CONCEPT* a2 = Make("A2", 2);
     CONCEPT* a1 = Make("A1", 3);
     CONCEPT* b = Make("B", 3);
     CONCEPT* start = Make("Start", 4);
 
-    FAMILY()
+    TIMED_FAMILY()
     {
         Parent(a2, a3);
         Parent(a1, a2);
@@ -29,7 +29,7 @@ struct FAMILY : GRAPH {
     }
 };
 
-int32_t Record(CONCEPT* node, RELATION*, CONCEPT_WALK* walk)
+int32_t RecordName(CONCEPT* node, RELATION*, CONCEPT_WALK* walk)
 {
     static_cast<std::vector<std::string>*>(walk->user)->push_back(INTERFACEABLE::GetName(node));
     return 2;
@@ -64,7 +64,7 @@ TEST(TimedWalk, UpwardAndDownwardStepsStopAtThePassedDeadline)
         {kNone, false, false, {"A3", "A2", "A1", "Start"}, "down without a deadline"},
     };
     for (const auto& c : cases) {
-        FAMILY g;
+        TIMED_FAMILY g;
         // A second child of A2 that the passed deadline keeps out of the downward walk.
         if (!c.up)
             g.Parent(g.Make("Late", 5), g.a2);
@@ -73,7 +73,7 @@ TEST(TimedWalk, UpwardAndDownwardStepsStopAtThePassedDeadline)
         CONCEPT* from = c.up ? g.start : g.a3;
         int32_t answer;
         {
-            CONCEPT_WALK walk(1, from, Record, &seen, 2, 1);
+            CONCEPT_WALK walk(1, from, RecordName, &seen, 2, 1);
             answer = c.marked ? walk.StepUpMarked(from, nullptr)
                               : (c.up ? walk.StepUp(from, nullptr) : walk.StepDown(from, nullptr));
         }
@@ -87,7 +87,7 @@ TEST(TimedWalk, UpwardAndDownwardStepsStopAtThePassedDeadline)
 
 TEST(TimedWalk, TwoWalkSearchesRunToTheirEnd)
 {
-    FAMILY g;
+    TIMED_FAMILY g;
     CONCEPT* other = g.Make("Other", 4);
     g.Parent(other, g.b);
     for (CONCEPT* c : g.all) {

@@ -9,8 +9,6 @@
 
 namespace {
 
-const VEC3D kDown{0.0, -1.0, 0.0};
-
 TEST(ShadowGeometryFootprint, HullTable)
 {
     struct {

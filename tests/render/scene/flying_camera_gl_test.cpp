@@ -21,7 +21,7 @@ namespace {
 using namespace viewer_test;
 using namespace scene_test;
 
-constexpr uint32_t kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+constexpr uint32_t kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
 
 TEST_F(SceneFrame, FlyingCameraStepsByTheArrowKeys)
 {
@@ -45,11 +45,11 @@ TEST_F(SceneFrame, FlyingCameraStepsByTheArrowKeys)
         uint32_t key;
         double eye[3];
     } cases[] = {
-        {"up: forward", 0, kUp, {ex + A * vx, ey + A * vy, ez + A * vz}},
-        {"down: backward", 0, kDown, {ex - A * vx, ey - A * vy, ez - A * vz}},
-        {"left: along -a", 0, kLeft, {ex - r * A * ax, ey, ez - r * A * az}},
-        {"right: along a", 0, kRight, {ex + r * A * ax, ey, ez + r * A * az}},
-        {"up then down in one frame: the last one, backward", kUp, kDown, {ex - A * vx, ey - A * vy, ez - A * vz}},
+        {"up: forward", 0, kKeyUp, {ex + A * vx, ey + A * vy, ez + A * vz}},
+        {"down: backward", 0, kKeyDown, {ex - A * vx, ey - A * vy, ez - A * vz}},
+        {"left: along -a", 0, kKeyLeft, {ex - r * A * ax, ey, ez - r * A * az}},
+        {"right: along a", 0, kKeyRight, {ex + r * A * ax, ey, ez + r * A * az}},
+        {"up then down in one frame: the last one, backward", kKeyUp, kKeyDown, {ex - A * vx, ey - A * vy, ez - A * vz}},
     };
     for (const CASE& c : cases) {
         ASSERT_TRUE(run.RunOnViewer([&] { SceneOf(&viewer)->currentCamera.SetDefaults(); }));
@@ -63,8 +63,18 @@ TEST_F(SceneFrame, FlyingCameraStepsByTheArrowKeys)
                 }
             }));
         } else {
+            // Both keys dispatched while this thread holds the viewer lock:
+            // the frames the viewer paints meanwhile render nothing, so no
+            // frame comes between them however a loaded machine runs the
+            // threads.
+            struct LOCKED_VIEWER {
+                GENERICVIEWER& locked;
+                explicit LOCKED_VIEWER(GENERICVIEWER& v) : locked(v) { locked.LockViewer(); }
+                ~LOCKED_VIEWER() { locked.UnlockViewer(); }
+            } lock(viewer);
             ASSERT_TRUE(run.Inject(KeyEvent(true, c.key, 0)));
             ASSERT_TRUE(run.Inject(KeyEvent(false, c.key, 0)));
+            ASSERT_TRUE(run.Sync()) << c.name;
         }
         ASSERT_TRUE(run.Sync()) << c.name;
         CAMERA after, idle;
@@ -87,7 +97,7 @@ TEST_F(SceneFrame, FlyingCameraStepsByTheArrowKeys)
     // A held key moves the camera at every frame, toward the target.
     CAMERA held, released, idle;
     ASSERT_TRUE(run.RunOnViewer([&] { SceneOf(&viewer)->currentCamera.SetDefaults(); }));
-    ASSERT_TRUE(run.Inject(KeyEvent(true, kUp, 0)));
+    ASSERT_TRUE(run.Inject(KeyEvent(true, kKeyUp, 0)));
     ASSERT_TRUE(run.Sync());
     ASSERT_TRUE(run.RunOnViewer([&] {
         viewer.OnRender();
@@ -98,7 +108,7 @@ TEST_F(SceneFrame, FlyingCameraStepsByTheArrowKeys)
     const VEC3D start{ex, ey, ez};
     EXPECT_GT(VectorDistance(held.eye, start), 1.9 * A * r) << "at least two steps";
     EXPECT_LT(held.eye.y, ey) << "forward: down toward the target";
-    ASSERT_TRUE(run.Inject(KeyEvent(false, kUp, 0)));
+    ASSERT_TRUE(run.Inject(KeyEvent(false, kKeyUp, 0)));
     ASSERT_TRUE(run.Sync());
     ASSERT_TRUE(run.RunOnViewer([&] {
         viewer.OnRender();

@@ -1,6 +1,7 @@
 // Loading the corner logo into a texture, and the message of a picture that
 // does not decode. Runs under Xvfb (llvmpipe).
 #include "../../shell/gl_test_context.h"
+#include "logo_file.h"
 
 #include "render/scene/logo.h"
 
@@ -11,12 +12,6 @@
 namespace {
 
 using LogoGlTest = GL_TEST;
-
-std::vector<uint8_t> ReadLogoFile()
-{
-    std::ifstream in(BREVANTA_SOURCE_DIR "/data/render/logo.png", std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST_F(LogoGlTest, LoadsTheLogoUpright)
 {

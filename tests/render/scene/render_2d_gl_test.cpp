@@ -4,6 +4,7 @@
 // message, the viewport borders, the logo in the corner, the stencil masks
 // and the main view drawn only outside them.
 #include "scene_viewer_fixture.h"
+#include "logo_file.h"
 
 #include "render/scene/viewer_scene.h"
 #include "render/shaders/shader_library.h"
@@ -37,7 +38,7 @@ RGB OverClear(float r, float g, float b, float a)
 }
 const RGB kClearBytes = OverClear(0, 0, 0, 0);
 
-struct FRAME {
+struct FRAME_2D {
     std::vector<uint8_t> pixels;
     int32_t width = 0, height = 0;
     const uint8_t* At(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
@@ -49,7 +50,7 @@ struct FRAME {
     }
 };
 
-::testing::AssertionResult PixelIs(const FRAME& f, int x, int y, RGB want)
+::testing::AssertionResult PixelIs(const FRAME_2D& f, int x, int y, RGB want)
 {
     if (f.Is(x, y, want))
         return ::testing::AssertionSuccess();
@@ -59,9 +60,9 @@ struct FRAME {
 }
 
 // One frame of the viewer, read back from the window.
-FRAME Render(VIEWER_RUN& run, GENERICVIEWER& viewer, const std::function<void(VIEWER_SCENE*)>& prepare)
+FRAME_2D Render(VIEWER_RUN& run, GENERICVIEWER& viewer, const std::function<void(VIEWER_SCENE*)>& prepare)
 {
-    FRAME frame;
+    FRAME_2D frame;
     EXPECT_TRUE(run.RunOnViewer([&] {
         prepare(SceneOf(&viewer));
         platform::NativeWindowDrawableSize(viewer.window, &frame.width, &frame.height);
@@ -86,7 +87,7 @@ TEST_F(Scene2D, StatusBandVeilAndBorders)
 
     // The status band: (1, 1, 1, 0.7) from the bottom edge up to two lines.
     int32_t lineHeight = 0;
-    FRAME status = Render(run, viewer, [&](VIEWER_SCENE* scene) {
+    FRAME_2D status = Render(run, viewer, [&](VIEWER_SCENE* scene) {
         reset(scene);
         viewer.settings.statusBar = 1;
     });
@@ -99,7 +100,7 @@ TEST_F(Scene2D, StatusBandVeilAndBorders)
     EXPECT_TRUE(PixelIs(status, 100, 2 * lineHeight + 1, kClearBytes)) << "above the band";
 
     // The veil over everything, without a message.
-    FRAME veil = Render(run, viewer, [&](VIEWER_SCENE* scene) {
+    FRAME_2D veil = Render(run, viewer, [&](VIEWER_SCENE* scene) {
         reset(scene);
         viewer.settings.inputBlocked = 1;
     });
@@ -111,7 +112,7 @@ TEST_F(Scene2D, StatusBandVeilAndBorders)
     EXPECT_EQ(veilPixels, veil.width * veil.height) << "an empty message draws only the veil";
 
     // With a message: text around the middle row, starting near the estimate.
-    FRAME message = Render(run, viewer, [&](VIEWER_SCENE* scene) {
+    FRAME_2D message = Render(run, viewer, [&](VIEWER_SCENE* scene) {
         reset(scene);
         viewer.settings.inputBlocked = 1;
         std::lock_guard<std::mutex> guard(scene->blockedMessageLock);
@@ -137,7 +138,7 @@ TEST_F(Scene2D, StatusBandVeilAndBorders)
 
     // Borders: 3 red pixels along the inside of a viewport's bounds; a
     // viewport of no area gets none.
-    FRAME borders = Render(run, viewer, [&](VIEWER_SCENE* scene) {
+    FRAME_2D borders = Render(run, viewer, [&](VIEWER_SCENE* scene) {
         reset(scene);
         scene->viewportCount = 2;
         for (VIEWPORT& v : scene->viewports)
@@ -170,12 +171,6 @@ TEST_F(Scene2D, StatusBandVeilAndBorders)
     StopViewer(run, viewer);
 }
 
-std::vector<uint8_t> ReadLogoFile()
-{
-    std::ifstream in(BREVANTA_SOURCE_DIR "/data/render/logo.png", std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(Scene2D, LogoInTheBottomRightCorner)
 {
     const std::vector<uint8_t> png = ReadLogoFile();
@@ -195,7 +190,7 @@ TEST_F(Scene2D, LogoInTheBottomRightCorner)
         VIEWER_RUN run;
         ASSERT_TRUE(StartViewer(run, viewer, c.width, 200, VIEWER_PASS_2D)) << c.name;
         std::vector<uint8_t> texels(450 * 112 * 4);
-        FRAME frame = Render(run, viewer, [&](VIEWER_SCENE* scene) {
+        FRAME_2D frame = Render(run, viewer, [&](VIEWER_SCENE* scene) {
             scene->logoLoadTried = 1;
             ASSERT_EQ(scene->logo.LoadFromBytes(&viewer.device, png.data(), png.size()), 1);
             scene->hideLogo = c.hide;
@@ -230,8 +225,8 @@ TEST_F(Scene2D, MissingLogoIsToldOnceAndNotDrawn)
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 600, 200, VIEWER_PASS_2D));
     // The test program holds no logo picture.
-    FRAME first = Render(run, viewer, [](VIEWER_SCENE*) {});
-    FRAME second = Render(run, viewer, [](VIEWER_SCENE*) {});
+    FRAME_2D first = Render(run, viewer, [](VIEWER_SCENE*) {});
+    FRAME_2D second = Render(run, viewer, [](VIEWER_SCENE*) {});
     EXPECT_TRUE(PixelIs(second, 600 - 10 - 225, 15, kClearBytes)) << "nothing where the logo goes";
     {
         std::lock_guard<std::mutex> guard(g_boxLock);
@@ -271,7 +266,7 @@ TEST_F(Scene2D, ViewportMasksAndTheMainViewOutsideThem)
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 200, 100, VIEWER_PASS_3D));
     std::vector<uint8_t> stencil;
-    FRAME frame;
+    FRAME_2D frame;
     ASSERT_TRUE(run.RunOnViewer([&] {
         VIEWER_SCENE* scene = SceneOf(&viewer);
         // The 3D pass draws the reference grid over the pixels checked here.

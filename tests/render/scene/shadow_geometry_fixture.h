@@ -51,3 +51,6 @@ inline bool InsideWithin(const GROUND_POINT_t* polygon, int32_t count, const GRO
     }
     return true;
 }
+
+// Straight down: the light of the footprint tables.
+inline const VEC3D kDown{0.0, -1.0, 0.0};

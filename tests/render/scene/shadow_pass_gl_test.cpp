@@ -72,7 +72,7 @@ void SetUpScene(SHADOW_VIEWER& viewer, int32_t shadows, int32_t reversed)
     viewer.settings.shadows = shadows;
 }
 
-struct FRAME {
+struct SHADOW_FRAME {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> pixels; // bottom row first
     MAT4D projection, view;
@@ -83,9 +83,9 @@ struct FRAME {
     }
 };
 
-FRAME Render(SHADOW_VIEWER& viewer)
+SHADOW_FRAME Render(SHADOW_VIEWER& viewer)
 {
-    FRAME frame;
+    SHADOW_FRAME frame;
     platform::NativeWindowDrawableSize(viewer.window, &frame.width, &frame.height);
     frame.pixels = RenderAndReadBack(viewer, frame.width, frame.height);
     // Twice: the shadow matrix follows the camera placed by the first frame.
@@ -96,7 +96,7 @@ FRAME Render(SHADOW_VIEWER& viewer)
 }
 
 // The pixel of a world point (window coordinates, origin bottom-left).
-bool Project(const FRAME& f, const VEC3D& p, double* px, double* py)
+bool Project(const SHADOW_FRAME& f, const VEC3D& p, double* px, double* py)
 {
     const VEC3D v = f.view.TransformPoint(p);
     const double* m = f.projection.m;
@@ -129,7 +129,7 @@ struct SCREEN_POLYGON {
     }
 };
 
-bool ScreenPolygon(const FRAME& f, const VEC3D* corners, SCREEN_POLYGON* out)
+bool ScreenPolygon(const SHADOW_FRAME& f, const VEC3D* corners, SCREEN_POLYGON* out)
 {
     SHADOW_CASTER_BOX_t flat{};
     for (int i = 0; i < 8; ++i) {
@@ -149,7 +149,7 @@ struct SHADOW_SPLIT {
 
 // Ground pixels inside the shadow's outline shrunk by 2 pixels and outside
 // it grown by 2 pixels, leaving out the box itself (grown by 2 pixels).
-SHADOW_SPLIT SplitGround(const FRAME& f)
+SHADOW_SPLIT SplitGround(const SHADOW_FRAME& f)
 {
     const VEC3D light{-kLightDirection.x, -kLightDirection.y, -kLightDirection.z};
     GROUND_POINT_t hull[kFootprintHullCapacity];
@@ -198,7 +198,7 @@ TEST_F(ShadowPass, ShadowedGroundIsDarkerInBothDepthConventions)
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 320, 240, VIEWER_PASS_3D));
     for (int32_t reversed : {0, 1}) {
-        FRAME frame;
+        SHADOW_FRAME frame;
         int32_t mapSize = 0, maxTexture = 0;
         ASSERT_TRUE(run.RunOnViewer([&] {
             SetUpScene(viewer, 1, reversed);
@@ -223,7 +223,7 @@ TEST_F(ShadowPass, TheFirstFrameIsShadowed)
     SHADOW_VIEWER viewer;
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 320, 240, VIEWER_PASS_3D));
-    FRAME frame;
+    SHADOW_FRAME frame;
     ASSERT_TRUE(run.RunOnViewer([&] {
         SetUpScene(viewer, 1, 0);
         viewer.device.Disable(GL_DEPTH_TEST);
@@ -294,7 +294,7 @@ TEST_F(ShadowPass, ShadowsOffDarkenNothingAndCastPassDrawsOnlyDepth)
     SHADOW_VIEWER viewer;
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 320, 240, VIEWER_PASS_3D));
-    FRAME off, on;
+    SHADOW_FRAME off, on;
     std::vector<std::string> groupsOff, groupsOn;
     std::vector<int32_t> kindsOff, kindsOn, inMapOn;
     ASSERT_TRUE(run.RunOnViewer([&] {
@@ -348,7 +348,7 @@ TEST_F(ShadowPass, DepthOverlayIsAQuarterWidthSquareTopLeft)
     SHADOW_VIEWER viewer;
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 320, 200, VIEWER_PASS_3D));
-    FRAME plain, shown;
+    SHADOW_FRAME plain, shown;
     std::vector<float> depth;
     int32_t mapSize = 0;
     ASSERT_TRUE(run.RunOnViewer([&] {
@@ -364,7 +364,7 @@ TEST_F(ShadowPass, DepthOverlayIsAQuarterWidthSquareTopLeft)
         glReadPixels(0, 0, mapSize, mapSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
     }));
     const int side = shown.width / 4; // 80 pixels, square whatever the aspect
-    auto pixel = [](const FRAME& f, int x, int y) { return &f.pixels[(size_t(y) * size_t(f.width) + size_t(x)) * 4]; };
+    auto pixel = [](const SHADOW_FRAME& f, int x, int y) { return &f.pixels[(size_t(y) * size_t(f.width) + size_t(x)) * 4]; };
     // Inside: grey, the depth map's value at that place (linear filtering:
     // compared with the nearest texel within a tolerance).
     int checked = 0;
@@ -483,7 +483,7 @@ TEST_F(ShadowPass, PreCameraHookCases)
 }
 
 // Whether some pixel of the window around (x, y) has the colour.
-bool ColourNear(const FRAME& f, double x, double y, int radius, int r, int g, int b)
+bool ColourNear(const SHADOW_FRAME& f, double x, double y, int radius, int r, int g, int b)
 {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx) {
@@ -502,7 +502,7 @@ TEST_F(ShadowPass, LockedCameraShowsTheClipCubeAndTheFittedRegion)
     SHADOW_VIEWER viewer;
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 320, 240, VIEWER_PASS_3D));
-    FRAME frame;
+    SHADOW_FRAME frame;
     GX_SHADOW_FOCUS_t focus{};
     ASSERT_TRUE(run.RunOnViewer([&] {
         SetUpScene(viewer, 1, 0);

@@ -8,8 +8,6 @@
 
 namespace {
 
-const VEC3D kDown{0.0, -1.0, 0.0};
-
 TEST(ShadowGeometryViewFootprint, TraceClasses)
 {
     struct {

@@ -14,8 +14,6 @@
 
 namespace {
 
-const RGBA kMarker = {0.5f, 0.25f, 0.125f, 0.75f};
-
 class ImagePrograms : public SHADER_TARGET_TEST {
 protected:
     void TearDown() override

@@ -17,6 +17,9 @@
 
 using RGBA = std::array<float, 4>;
 
+// The clear colour of the tests' attachments: no program writes it.
+inline const RGBA kMarker = {0.5f, 0.25f, 0.125f, 0.75f};
+
 constexpr int32_t kSize = 64;
 
 // A library bound to its descriptors, and a target of three float colour

@@ -15,8 +15,6 @@
 
 namespace {
 
-const RGBA kMarker = {0.5f, 0.25f, 0.125f, 0.75f};
-
 class UtilityPrograms : public SHADER_TARGET_TEST {
 protected:
     // Two triangles covering the target through the given position input,
