@@ -130,6 +130,7 @@ void SceneRender3D(GENERICVIEWER* viewer)
     }
     previous = device.view;
     device.Enable(GL_DEPTH_TEST);
+    scene->postprocess.BeginDraw3D(viewer);
 
     const CAMERA& camera = ViewRecord(scene, index);
     // The sky dome's drawer draws nothing here: the view is cleared instead.
@@ -173,6 +174,7 @@ void SceneRender3D(GENERICVIEWER* viewer)
         if (library)
             RenderMayaGridXZ(&device, &scene->grid, scene->grid.scale > 0.0f ? scene->grid.scale : 1.0f);
     }
+    scene->postprocess.EndDraw3D(viewer);
     viewer->Draw3DPost();
 
     if (camera.flags & CAMERA_SHOW_AXES)

@@ -84,6 +84,7 @@ void ReleaseDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 {
     ReleaseDefaultFrameBuffer(viewer, scene);
+    scene->postprocess.Release(&viewer->device);
     ReleaseGridXZBuffers(&viewer->device, &scene->grid);
     ReleaseGlowTargets(viewer, scene);
     if (scene->logo.texture > 0)
@@ -119,6 +120,7 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
     const GLenum target = samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
     ReleaseDefaultFrameBuffer(viewer, scene);
 
+    scene->postprocess.SetViewer(viewer);
     record.framebuffer = int32_t(device.NewFramebufferName());
     record.colourTexture = device.NewTextureName();
     record.depthTexture = device.NewTextureName();
@@ -190,6 +192,8 @@ int32_t SceneBeginFrame(GENERICVIEWER* viewer)
     StoreCurrentCamera(viewer, scene);
     for (int32_t i = 0; i < viewer->interfaces.count; ++i)
         viewer->interfaces[i]->BeginFrame();
+    if (viewer->settings.passFlags & VIEWER_PASS_3D)
+        scene->postprocess.PreRender(viewer);
     const int64_t frequency = platform::PerformanceFrequency();
     scene->stats.PushRenderTime(viewer->renderTime, frequency);
     scene->stats.PushFrameReading(platform::PerformanceCounter(), frequency);
@@ -277,6 +281,7 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
     device.Disable(GL_STENCIL_TEST);
     viewer->currentViewport = -1;
     device.SetViewport(viewerRect);
+    scene->postprocess.PostRender3D(viewer);
 }
 
 // The passes of one frame inside the default framebuffer.
@@ -305,6 +310,7 @@ void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
         device.unlighted = 0;
         if (scene->viewportCount <= 0) {
             viewer->Render3D();
+            scene->postprocess.PostRender3D(viewer);
             if (std::memcmp(device.viewport, viewerRect, sizeof(viewerRect)) != 0)
                 device.SetViewport(viewerRect);
         } else {
@@ -315,6 +321,7 @@ void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
         GX_SCOPED_DEBUG_GROUP group2D(&device, "Render2D");
         viewer->Render2D();
     }
+    scene->postprocess.SetViewer(viewer);
     if (passes & VIEWER_PASS_UI) {
         GX_SCOPED_DEBUG_GROUP groupUI(&device, "RenderImGUI");
         viewer->RenderImGUI();

@@ -16,6 +16,7 @@
 #include "render/scene/logo.h"
 #include "render/scene/mouse_ray.h"
 #include "render/scene/navigation.h"
+#include "render/scene/postprocess_chain.h"
 #include "render/scene/shadow_focus.h"
 #include "core/matrix.h"
 #include "shell/gl/gx_font.h"
@@ -55,6 +56,10 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     int32_t cameraOverride = 0;
     // The cameras' near and far follow the eye-target distance.
     int32_t autoClip = 1;
+
+    // The post-processing chain, driven at the frame's start, around each
+    // view's 3D content and after the 3D pass.
+    TAV::POSTPROCESS::DATA postprocess;
 
     // Switches of the frame (0 = off).
     int32_t reversedDepth = 0;

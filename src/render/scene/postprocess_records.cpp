@@ -1,21 +1,11 @@
-// Post-processing records: construction defaults, size updates, the depth
-// readback buffer, the chain's data object and the viewer resource record.
-//
-// Index of this file:
-// [SECTION] Chain records
-// [SECTION] TAV::POSTPROCESS::DATA
-// [SECTION] Viewer resource record
-#include "shell/viewer/postprocess_data.h"
+// Post-processing pass records: size updates that run only on a change, the
+// shared depth framebuffer of volumetric lighting and the depth read-back
+// buffer.
+#include "render/scene/postprocess_records.h"
 
-#include "core/common_heap.h"
 #include "shell/gl/gx_device.h"
-#include "shell/viewer/generic_viewer.h"
 
 namespace TAV::POSTPROCESS {
-
-//-------------------------------------------------------------------------
-// [SECTION] Chain records
-//-------------------------------------------------------------------------
 
 namespace {
 
@@ -130,55 +120,4 @@ void DEPTH_STATISTICS::Release(GX_DEVICE* device)
     viewportWidth = viewportHeight = 0;
 }
 
-//-------------------------------------------------------------------------
-// [SECTION] TAV::POSTPROCESS::DATA
-//-------------------------------------------------------------------------
-
-void DATA::SetViewer(GENERICVIEWER* owner)
-{
-    viewer = owner;
-}
-
-void DATA::BindSharedTextures(GENERICVIEWER* owner)
-{
-    BindSharedTextures(owner, owner ? &owner->device : nullptr);
-}
-
-void DATA::BindSharedTextures(GENERICVIEWER* owner, GX_DEVICE* device)
-{
-    viewer = owner;
-    if (!environment || !device)
-        return;
-    device->BindTextureIfChanged(18, environmentMaps.textures[0], GL_TEXTURE_CUBE_MAP);
-    device->BindTextureIfChanged(19, environmentMaps.textures[1], GL_TEXTURE_CUBE_MAP);
-    device->BindTextureIfChanged(20, environmentMaps.textures[2], GL_TEXTURE_CUBE_MAP);
-    device->BindTextureIfChanged(21, environmentMaps.textures[3], GL_TEXTURE_2D);
-    device->BindTextureIfChanged(17, targetSet.targets[19].colorTexture, GL_TEXTURE_2D);
-}
-
 } // namespace TAV::POSTPROCESS
-
-//-------------------------------------------------------------------------
-// [SECTION] Viewer resource record
-//-------------------------------------------------------------------------
-
-VIEWER_RESOURCES::VIEWER_RESOURCES() = default;
-
-void VIEWER_RESOURCES::Release()
-{
-    if (owned) {
-        for (DYN_ARRAY<uint8_t>& a : owned->arrays)
-            a.Free();
-        delete owned;
-        owned = nullptr;
-    }
-    for (VIEWER_RESOURCE_ENTRY* entry : entries) {
-        if (!entry)
-            continue;
-        for (DYN_ARRAY<uint8_t>& a : entry->arrays)
-            a.Free();
-        CommonHeapFree(entry->image.pixels);
-        delete entry;
-    }
-    entries.Free();
-}

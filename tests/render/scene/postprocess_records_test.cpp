@@ -1,13 +1,11 @@
-// Post-processing records: construction defaults, size updates that run only
-// on a change, the shared depth framebuffer of volumetric lighting, the depth
-// readback buffer read after a known clear, shared texture binding and the
-// release of the viewer resource record.
-#include "gl_test_context.h"
+// Post-processing records: construction defaults of the chain and its pass
+// records, size updates that run only on a change, the shared depth
+// framebuffer of volumetric lighting and the depth read-back buffer read
+// after a known clear.
+#include "../../shell/gl_test_context.h"
 
-#include "core/common_heap.h"
 #include "platform/gl_window.h"
-#include "shell/viewer/generic_viewer.h"
-#include "shell/viewer/postprocess_data.h"
+#include "render/scene/postprocess_chain.h"
 
 #include <cstring>
 #include <memory>
@@ -25,69 +23,35 @@ bool DefaultTarget(const GX_RENDER_TARGET& t)
 TEST(PostprocessRecords, ConstructionDefaults)
 {
     auto data = std::make_unique<DATA>();
-    EXPECT_EQ(static_cast<void*>(data.get()), static_cast<void*>(&data->targetSet)) << "the set is the first member";
-    EXPECT_EQ(data->targetSet.parameters[2], -7.76f);
-    EXPECT_EQ(data->viewer, nullptr);
-    EXPECT_EQ(data->volumetricLighting.strength, 0.6f);
-    EXPECT_EQ(data->volumetricLighting.enabled, 1);
-    EXPECT_EQ(data->volumetricLighting.device, nullptr);
-    EXPECT_EQ(data->depthOfField.values[2], 1.0f);
-    EXPECT_EQ(data->nineTargets.count, 3);
-    EXPECT_EQ(data->nineTargets.values[0], 3.0f);
-    EXPECT_EQ(data->fiveTargets.unset[1], -1);
-    EXPECT_EQ(data->fiveTargets.flags[2], 1);
+    EXPECT_EQ(static_cast<void*>(data.get()), static_cast<void*>(&data->MSSAO)) << "occlusion is the first member";
+    EXPECT_EQ(data->MSSAO.owner, data.get());
+    EXPECT_EQ(data->MSSAO.parameters[2], -7.76f);
+    EXPECT_EQ(data->GENERIC.chain, data.get());
+    EXPECT_EQ(data->GENERIC.bEnabled, 0);
+    EXPECT_EQ(data->GENERIC.Program, nullptr) << "the drawing thread's rain";
+    EXPECT_EQ(data->Viewer, nullptr);
+    EXPECT_EQ(data->bEnabled, 1);
+    EXPECT_EQ(data->FrameIndex, 0u);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.strength, 0.6f);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.enabled, 1);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.device, nullptr);
+    EXPECT_EQ(data->DEPTH_OF_FIELD.values[2], 1.0f);
+    EXPECT_EQ(data->BLOOM.count, 3);
+    EXPECT_EQ(data->BLOOM.values[0], 3.0f);
+    EXPECT_EQ(data->SMAA.unset[1], -1);
+    EXPECT_EQ(data->SMAA.flags[2], 1);
+    EXPECT_EQ(data->DEPTH_STATS.buffers[0], -1);
+    EXPECT_EQ(data->DEPTH_STATS.mapped, nullptr);
+    EXPECT_EQ(data->ENV_MAP.textures[3], -1);
     struct { const char* name; const GX_RENDER_TARGET* targets; int count; } sets[] = {
-        {"set", data->targetSet.targets, 20},          {"volumetric", data->volumetricLighting.targets, 2},
-        {"depth of field", data->depthOfField.targets, 2}, {"nine", data->nineTargets.targets, 9},
-        {"five", data->fiveTargets.targets, 5},
+        {"occlusion", data->MSSAO.targets, 20},          {"volumetric", data->VOLUMETRIC_LIGHTING.targets, 2},
+        {"depth of field", data->DEPTH_OF_FIELD.targets, 2}, {"bloom", data->BLOOM.targets, 9},
+        {"SMAA", data->SMAA.targets, 5},                  {"scene copy", &data->SceneCopy, 1},
+        {"composite", &data->Composite, 1},                {"depth copy", &data->DepthCopy, 1},
     };
     for (const auto& s : sets)
         for (int i = 0; i < s.count; ++i)
             EXPECT_TRUE(DefaultTarget(s.targets[i])) << s.name << " target " << i;
-    DEPTH_STATISTICS stats;
-    EXPECT_EQ(stats.buffers[0], -1);
-    EXPECT_EQ(stats.mapped, nullptr);
-    auto resources = std::make_unique<VIEWER_RESOURCES>();
-    EXPECT_EQ(resources->unsetSlots[7], -1);
-    EXPECT_EQ(resources->slots[7], 0);
-    EXPECT_EQ(resources->table[3999], 0);
-    EXPECT_EQ(resources->owned, nullptr);
-}
-
-// A viewer resource record with entries, pixels and an owned record frees
-// them all (the sanitizer tree reports any leak); a second release is safe.
-TEST(PostprocessRecords, ViewerResourcesRelease)
-{
-    VIEWER_RESOURCES resources;
-    for (int i = 0; i < 3; ++i) {
-        VIEWER_RESOURCE_ENTRY** slot = resources.entries.Push();
-        ASSERT_NE(slot, nullptr);
-        *slot = new VIEWER_RESOURCE_ENTRY;
-        (*slot)->arrays[i].Reserve(16 + i);
-        (*slot)->image.pixels = static_cast<uint8_t*>(CommonHeapAlloc(64));
-    }
-    *resources.entries.Push() = nullptr;
-    resources.owned = new VIEWER_RESOURCE_ARRAYS;
-    resources.owned->arrays[1].Reserve(8);
-    resources.Release();
-    EXPECT_EQ(resources.entries.count, 0);
-    EXPECT_EQ(resources.owned, nullptr);
-    resources.Release();
-}
-
-// The viewer builds both records and frees the resource record's entries
-// when it is destroyed (a leak shows in the sanitizer tree).
-TEST(PostprocessRecords, ViewerEmbedsAndReleasesItsRecords)
-{
-    auto viewer = std::make_unique<GENERICVIEWER>();
-    EXPECT_EQ(viewer->postprocess.volumetricLighting.strength, 0.6f);
-    EXPECT_TRUE(DefaultTarget(viewer->postprocess.targetSet.targets[0]));
-    EXPECT_EQ(viewer->resources.unsetSlots[0], -1);
-    VIEWER_RESOURCE_ENTRY* entry = new VIEWER_RESOURCE_ENTRY;
-    entry->image.pixels = static_cast<uint8_t*>(CommonHeapAlloc(32));
-    entry->arrays[0].Reserve(4);
-    *viewer->resources.entries.Push() = entry;
-    viewer.reset();
 }
 
 class PostprocessTargets : public GL_TEST {
@@ -208,43 +172,6 @@ TEST_F(PostprocessTargets, DepthStatisticsReadsBackAKnownDepth)
     stats.Release(&device);
     EXPECT_EQ(stats.buffers[0], -1);
     EXPECT_EQ(stats.mapped, nullptr);
-}
-
-TEST_F(PostprocessTargets, SharedTexturesOnTheFixedUnits)
-{
-    auto data = std::make_unique<DATA>();
-    GENERICVIEWER* viewer = reinterpret_cast<GENERICVIEWER*>(uintptr_t(0x1000)); // only stored, never used
-    for (int i = 0; i < 4; ++i)
-        data->environmentMaps.textures[i] = device.NewTextureName();
-    data->targetSet.targets[19].Create(&device, 8, 8);
-    const int32_t before17 = device.textureUnits.units[17].name;
-
-    data->SetViewer(nullptr);
-    data->BindSharedTextures(viewer, &device);
-    EXPECT_EQ(data->viewer, viewer);
-    EXPECT_EQ(device.textureUnits.units[17].name, before17) << "no environment: nothing bound";
-
-    data->environment = 1;
-    data->BindSharedTextures(viewer, &device);
-    struct { int unit; int32_t name; GLenum target; GLenum binding; } cases[] = {
-        {17, data->targetSet.targets[19].colorTexture, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D},
-        {18, data->environmentMaps.textures[0], GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BINDING_CUBE_MAP},
-        {19, data->environmentMaps.textures[1], GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BINDING_CUBE_MAP},
-        {20, data->environmentMaps.textures[2], GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BINDING_CUBE_MAP},
-        {21, data->environmentMaps.textures[3], GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(device.textureUnits.units[c.unit].name, c.name) << "unit " << c.unit;
-        EXPECT_EQ(device.textureUnits.units[c.unit].target, c.target) << "unit " << c.unit;
-        device.textureUnits.ActivateUnit(GLenum(GL_TEXTURE0 + c.unit));
-        GLint bound = -1;
-        device.gl11.glGetIntegerv(c.binding, &bound);
-        EXPECT_EQ(bound, c.name) << "unit " << c.unit << " in the driver";
-    }
-    device.textureUnits.ActivateUnit(GL_TEXTURE0);
-    data->targetSet.targets[19].Release(&device);
-    for (int32_t& t : data->environmentMaps.textures)
-        device.DeleteTexture(&t);
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+// Records of the post-processing passes that are render-target work:
+// volumetric lighting, depth of field, the bloom and SMAA target records, the
+// depth-statistics read-back and the environment maps. The chain
+// (postprocess_chain.h) holds one of each; the passes that draw with them
+// build, resize and release them here.
+#pragma once
+
+#include "shell/gl/render_target.h"
+
+#include <cstdint>
+
+struct GX_DEVICE;
+
+namespace TAV::POSTPROCESS {
+
+namespace VOLUMETRIC_LIGHTING {
+
+// Two targets (colour RGBA8, depth 32) and a framebuffer of its own that
+// shares target 2's depth texture.
+struct DATA {
+    float strength = 0.6f;
+    int32_t word = 0;
+    int32_t enabled = 1;
+    GX_RENDER_TARGET targets[2];
+    int32_t framebuffer = -1;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+    GX_DEVICE* device = nullptr; // stored by the pass; no resize without it
+
+    // With the stored device and a viewport size other than the stored one:
+    // recreates both targets and the framebuffer, then binds GL_FRAMEBUFFER
+    // back to mainFramebuffer (the chain's main target). True when it resized.
+    bool Resize(uint32_t mainFramebuffer);
+    void Release();
+};
+
+} // namespace VOLUMETRIC_LIGHTING
+
+namespace DEPTH_OF_FIELD {
+
+struct DATA {
+    GX_RENDER_TARGET targets[2];
+    float values[3] = {0.5f, 0.5f, 1.0f};
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+
+    // Both targets RGB8 at the viewport size when that size changed.
+    bool Resize(GX_DEVICE* device);
+    void Release(GX_DEVICE* device);
+};
+
+} // namespace DEPTH_OF_FIELD
+
+// Sized by their passes.
+struct NINE_TARGET_DATA {
+    int32_t word = 0;
+    GX_RENDER_TARGET targets[9];
+    int32_t count = 3;
+    float values[2] = {3.0f, 0.5f};
+};
+
+struct FIVE_TARGET_DATA {
+    GX_RENDER_TARGET targets[5];
+    int32_t unset[2] = {-1, -1};
+    int32_t flags[3] = {1, 1, 1};
+};
+
+// Eight bytes of depth statistics read back through a persistently mapped
+// buffer (buffers[1]); the pass copies into it, the CPU reads mapped.
+struct DEPTH_STATISTICS {
+    int32_t buffers[2] = {-1, -1};
+    const void* mapped = nullptr;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+
+    // When the viewport size changed and no buffers exist yet: makes them and
+    // maps the second. True when it made them.
+    bool Resize(GX_DEVICE* device);
+    void Release(GX_DEVICE* device);
+};
+
+//-------------------------------------------------------------------------
+// [SECTION] TAV::POSTPROCESS::DATA
+//-------------------------------------------------------------------------
+
+// Environment maps: three cube maps (units 18-20) and a 2D texture (unit 21).
+struct ENVIRONMENT_MAPS {
+    int32_t textures[4] = {-1, -1, -1, -1};
+};
+
+} // namespace TAV::POSTPROCESS
