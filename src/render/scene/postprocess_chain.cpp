@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace TAV::POSTPROCESS {
 
@@ -110,6 +111,8 @@ void Apply(GX_DEVICE* device, DATA& record)
 DATA::DATA()
 {
     MSSAO.owner = this;
+    DEPTH_OF_FIELD.chain = this;
+    DEPTH_STATS.chain = this;
     GENERIC.chain = this;
 }
 
@@ -214,7 +217,11 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
             }
         }
         device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Composite.framebuffer));
+        VIEWER_SCENE* scene = SceneOf(viewer);
+        ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
         ::TAV::POSTPROCESS::GENERIC::Apply(&device, GENERIC);
+        if (scene && scene->depthOfField)
+            ::TAV::POSTPROCESS::DEPTH_OF_FIELD::Apply(&device, DEPTH_OF_FIELD);
     }
     if (bEnabled)
         BlitFromTarget(device, Composite, GLuint(output));

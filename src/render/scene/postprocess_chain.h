@@ -46,6 +46,23 @@ void Apply(GX_DEVICE* device, DATA& record);
 
 } // namespace GENERIC
 
+namespace DEPTH_STATS {
+
+// The frame's smallest non-zero and largest depth of `DepthCopy` into the
+// read-back buffer, measured only when the previous measurement has
+// completed (the frame skips it otherwise; the mapped values stay).
+void Apply(GX_DEVICE* device, DATA& record);
+
+} // namespace DEPTH_STATS
+
+namespace DEPTH_OF_FIELD {
+
+// `Composite` blurred on discs that grow with the depth's distance from the
+// depth at the focus point, in three passes through BlurA and BlurB.
+void Apply(GX_DEVICE* device, DATA& record);
+
+} // namespace DEPTH_OF_FIELD
+
 // Debug labels "<name>_FBO", "<name>_TEX" and, with a depth texture,
 // "<name>_DEPTHTEX" on the target's GL objects (names cut at 520 bytes).
 int32_t LabelTarget(GX_RENDER_TARGET& target, GX_DEVICE* device, const char* name);
@@ -65,7 +82,7 @@ struct DATA {
     NINE_TARGET_DATA BLOOM;
     FIVE_TARGET_DATA SMAA;
     ::TAV::POSTPROCESS::DEPTH_OF_FIELD::DATA DEPTH_OF_FIELD;
-    DEPTH_STATISTICS DEPTH_STATS;
+    ::TAV::POSTPROCESS::DEPTH_STATS::DATA DEPTH_STATS;
     ::TAV::POSTPROCESS::GENERIC::DATA GENERIC;
     GENERICVIEWER* Viewer = nullptr; // the viewer of the current call
     int32_t bEnabled = 1;            // 0: every entry point returns at once

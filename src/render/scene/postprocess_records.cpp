@@ -1,9 +1,11 @@
 // Post-processing pass records: size updates that run only on a change, the
-// shared depth framebuffer of volumetric lighting and the depth read-back
-// buffer.
+// shared depth framebuffer of volumetric lighting, the depth-of-field targets
+// and the depth-statistics buffers.
 #include "render/scene/postprocess_records.h"
 
 #include "shell/gl/gx_device.h"
+
+#include <initializer_list>
 
 namespace TAV::POSTPROCESS {
 
@@ -63,61 +65,65 @@ namespace DEPTH_OF_FIELD {
 bool DATA::Resize(GX_DEVICE* device)
 {
     const int32_t w = device->viewport[2], h = device->viewport[3];
-    if (w == viewportWidth && h == viewportHeight)
+    if (w == Width && h == Height)
         return false;
-    viewportWidth = w;
-    viewportHeight = h;
-    for (GX_RENDER_TARGET& t : targets) {
-        t.downscaleShift = 0;
-        t.colorFormat = GL_RGB8;
-        t.Create(device, 0, 0);
+    Width = w;
+    Height = h;
+    for (GX_RENDER_TARGET* t : {&BlurA, &BlurB}) {
+        t->downscaleShift = 0;
+        t->colorFormat = GL_RGB8;
+        t->Create(device, 0, 0);
     }
     return true;
 }
 
 void DATA::Release(GX_DEVICE* device)
 {
-    for (GX_RENDER_TARGET& t : targets)
-        t.Release(device);
-    viewportWidth = viewportHeight = 0;
+    BlurA.Release(device);
+    BlurB.Release(device);
+    Width = Height = -1;
 }
 
 } // namespace DEPTH_OF_FIELD
 
-bool DEPTH_STATISTICS::Resize(GX_DEVICE* device)
+namespace DEPTH_STATS {
+
+void DATA::SetUp(GX_DEVICE* device)
 {
-    const int32_t w = device->viewport[2], h = device->viewport[3];
-    if (w == viewportWidth && h == viewportHeight)
-        return false;
-    viewportWidth = w;
-    viewportHeight = h;
-    if (buffers[0] != -1)
-        return false;
-    buffers[0] = device->NewBufferName();
-    buffers[1] = device->NewBufferName();
+    Width = device->viewport[2];
+    Height = device->viewport[3];
+    if (StatsBuffer != -1)
+        return;
+    StatsBuffer = device->NewBufferName();
+    ReadbackBuffer = device->NewBufferName();
     const GLbitfield flags = GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-    device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(buffers[1]));
+    device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(ReadbackBuffer));
     device->gl.glBufferStorage(GL_COPY_WRITE_BUFFER, 8, nullptr, flags);
-    mapped = device->gl.glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, 8, flags);
+    MappedResult = static_cast<const uint32_t*>(device->gl.glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, 8, flags));
     device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    return true;
 }
 
 // The buffers are unmapped and deleted with the record rather than left to
 // the context's end.
-void DEPTH_STATISTICS::Release(GX_DEVICE* device)
+void DATA::Release(GX_DEVICE* device)
 {
-    if (mapped && buffers[1] > 0) {
-        device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(buffers[1]));
+    if (Fence) {
+        device->gl.glDeleteSync(static_cast<GLsync>(Fence));
+        Fence = nullptr;
+    }
+    if (MappedResult && ReadbackBuffer > 0) {
+        device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, GLuint(ReadbackBuffer));
         device->gl.glUnmapBuffer(GL_COPY_WRITE_BUFFER);
         device->gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
-    mapped = nullptr;
-    for (int32_t& b : buffers) {
-        device->DeleteBuffer(&b);
-        b = -1;
+    MappedResult = nullptr;
+    for (int32_t* b : {&StatsBuffer, &ReadbackBuffer}) {
+        device->DeleteBuffer(b);
+        *b = -1;
     }
-    viewportWidth = viewportHeight = 0;
+    Width = Height = -1;
 }
+
+} // namespace DEPTH_STATS
 
 } // namespace TAV::POSTPROCESS

@@ -13,6 +13,8 @@ struct GX_DEVICE;
 
 namespace TAV::POSTPROCESS {
 
+struct DATA;
+
 namespace VOLUMETRIC_LIGHTING {
 
 // Two targets (colour RGBA8, depth 32) and a framebuffer of its own that
@@ -38,13 +40,17 @@ struct DATA {
 
 namespace DEPTH_OF_FIELD {
 
+// Two blur targets of the three-pass disc blur and what steers it.
 struct DATA {
-    GX_RENDER_TARGET targets[2];
-    float values[3] = {0.5f, 0.5f, 1.0f};
-    int32_t viewportWidth = 0;
-    int32_t viewportHeight = 0;
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    GX_RENDER_TARGET BlurA;           // pass 1's result, RGB8 at the viewport size
+    GX_RENDER_TARGET BlurB;           // pass 2's result
+    int32_t Width = -1, Height = -1;  // viewport size of the last build
+    float FocusPoint[2] = {0.5f, 0.5f}; // in texture coordinates
+    float DeltaDepthScale = 1.0f;     // factor on the depth difference
 
-    // Both targets RGB8 at the viewport size when that size changed.
+    // Both targets RGB8 at the viewport size when that size changed; true
+    // when it built them.
     bool Resize(GX_DEVICE* device);
     void Release(GX_DEVICE* device);
 };
@@ -65,23 +71,26 @@ struct FIVE_TARGET_DATA {
     int32_t flags[3] = {1, 1, 1};
 };
 
-// Eight bytes of depth statistics read back through a persistently mapped
-// buffer (buffers[1]); the pass copies into it, the CPU reads mapped.
-struct DEPTH_STATISTICS {
-    int32_t buffers[2] = {-1, -1};
-    const void* mapped = nullptr;
-    int32_t viewportWidth = 0;
-    int32_t viewportHeight = 0;
+namespace DEPTH_STATS {
 
-    // When the viewport size changed and no buffers exist yet: makes them and
-    // maps the second. True when it made them.
-    bool Resize(GX_DEVICE* device);
+// The smallest non-zero and the largest depth of the frame, as bit patterns
+// of non-negative floats, read back through a persistently mapped buffer a
+// frame or more later.
+struct DATA {
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    int32_t StatsBuffer = -1;                // shader storage {MinDepth, MaxDepth}
+    int32_t ReadbackBuffer = -1;             // 8 bytes, mapped for reading
+    const uint32_t* MappedResult = nullptr;  // {minimum bits, maximum bits}
+    int32_t Width = -1, Height = -1;         // viewport size last seen
+    void* Fence = nullptr;                   // GLsync after the last copy
+
+    // Stores the viewport size when it changed; the first call makes both
+    // buffers and maps the read-back one (they are never resized).
+    void SetUp(GX_DEVICE* device);
     void Release(GX_DEVICE* device);
 };
 
-//-------------------------------------------------------------------------
-// [SECTION] TAV::POSTPROCESS::DATA
-//-------------------------------------------------------------------------
+} // namespace DEPTH_STATS
 
 // Environment maps: three cube maps (units 18-20) and a 2D texture (unit 21).
 struct ENVIRONMENT_MAPS {

@@ -1,6 +1,6 @@
 // The post-processing chain in a viewer's frame under Xvfb (llvmpipe): with
 // no pass on the frame comes back exactly as drawn while the shared targets
-// hold its copy and its depth; a chain switched off makes no GL call; the
+// hold its copy and its depth and the depth statistics measure it; a chain switched off makes no GL call; the
 // shared targets follow the viewport; the draw buffers of the 3D content
 // follow bloom and SMAA; the final overlay's rain adds white of bounded alpha.
 #include "scene_viewer_fixture.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -61,6 +62,7 @@ TEST_F(PostprocessChain, WithNoPassOnTheFrameIsUnchangedAndCopied)
     std::vector<uint8_t> without, with;
     std::vector<float> sceneDepth, depthCopy;
     int32_t width = 0, height = 0, copyWidth = 0;
+    float statistics[2] = {-1.0f, -1.0f}; // the frame's smallest non-zero and largest depth
     ASSERT_TRUE(run.RunOnViewer([&] {
         SetUpScene(viewer);
         TAV::POSTPROCESS::DATA& chain = Chain(viewer);
@@ -80,6 +82,11 @@ TEST_F(PostprocessChain, WithNoPassOnTheFrameIsUnchangedAndCopied)
         glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, sceneDepth.data());
         device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(chain.DepthCopy.framebuffer));
         glReadPixels(0, 0, width, height, GL_RED, GL_FLOAT, depthCopy.data());
+        auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
+        ASSERT_NE(finish, nullptr);
+        finish();
+        ASSERT_NE(chain.DEPTH_STATS.MappedResult, nullptr) << "the statistics ran";
+        std::memcpy(statistics, chain.DEPTH_STATS.MappedResult, sizeof(statistics));
     }));
     EXPECT_EQ(copyWidth, width);
     ASSERT_EQ(with.size(), without.size());
@@ -90,6 +97,14 @@ TEST_F(PostprocessChain, WithNoPassOnTheFrameIsUnchangedAndCopied)
         nearer += sceneDepth[i] < 1.0f;
     }
     EXPECT_GT(nearer, int(sceneDepth.size() / 4)) << "the scene covers the view: its depth is copied";
+    float smallest = 2.0f, largest = -1.0f;
+    for (float d : sceneDepth) {
+        if (d != 0.0f)
+            smallest = std::min(smallest, d);
+        largest = std::max(largest, d);
+    }
+    EXPECT_EQ(statistics[0], smallest);
+    EXPECT_EQ(statistics[1], largest);
     StopViewer(run, viewer);
 }
 

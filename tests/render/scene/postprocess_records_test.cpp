@@ -35,17 +35,22 @@ TEST(PostprocessRecords, ConstructionDefaults)
     EXPECT_EQ(data->VOLUMETRIC_LIGHTING.strength, 0.6f);
     EXPECT_EQ(data->VOLUMETRIC_LIGHTING.enabled, 1);
     EXPECT_EQ(data->VOLUMETRIC_LIGHTING.device, nullptr);
-    EXPECT_EQ(data->DEPTH_OF_FIELD.values[2], 1.0f);
+    EXPECT_EQ(data->DEPTH_OF_FIELD.DeltaDepthScale, 1.0f);
+    EXPECT_EQ(data->DEPTH_OF_FIELD.FocusPoint[1], 0.5f);
+    EXPECT_EQ(data->DEPTH_OF_FIELD.chain, data.get());
+    EXPECT_EQ(data->DEPTH_STATS.chain, data.get());
     EXPECT_EQ(data->BLOOM.count, 3);
     EXPECT_EQ(data->BLOOM.values[0], 3.0f);
     EXPECT_EQ(data->SMAA.unset[1], -1);
     EXPECT_EQ(data->SMAA.flags[2], 1);
-    EXPECT_EQ(data->DEPTH_STATS.buffers[0], -1);
-    EXPECT_EQ(data->DEPTH_STATS.mapped, nullptr);
+    EXPECT_EQ(data->DEPTH_STATS.StatsBuffer, -1);
+    EXPECT_EQ(data->DEPTH_STATS.MappedResult, nullptr);
+    EXPECT_EQ(data->DEPTH_STATS.Fence, nullptr);
     EXPECT_EQ(data->ENV_MAP.textures[3], -1);
     struct { const char* name; const GX_RENDER_TARGET* targets; int count; } sets[] = {
         {"occlusion", data->MSSAO.targets, 20},          {"volumetric", data->VOLUMETRIC_LIGHTING.targets, 2},
-        {"depth of field", data->DEPTH_OF_FIELD.targets, 2}, {"bloom", data->BLOOM.targets, 9},
+        {"depth of field A", &data->DEPTH_OF_FIELD.BlurA, 1},
+        {"depth of field B", &data->DEPTH_OF_FIELD.BlurB, 1}, {"bloom", data->BLOOM.targets, 9},
         {"SMAA", data->SMAA.targets, 5},                  {"scene copy", &data->SceneCopy, 1},
         {"composite", &data->Composite, 1},                {"depth copy", &data->DepthCopy, 1},
     };
@@ -121,7 +126,8 @@ TEST_F(PostprocessTargets, DepthOfFieldTargetsAreRgb8AtTheViewport)
     for (const auto& s : steps) {
         SetViewport(s.w, s.h);
         EXPECT_EQ(data.Resize(&device), s.resized) << s.w << " x " << s.h;
-        for (const GX_RENDER_TARGET& t : data.targets) {
+        for (const GX_RENDER_TARGET* target : {&data.BlurA, &data.BlurB}) {
+            const GX_RENDER_TARGET& t = *target;
             EXPECT_EQ(t.width, s.w);
             EXPECT_EQ(t.height, s.h);
             EXPECT_EQ(t.colorFormat, GLenum(GL_RGB8));
@@ -137,15 +143,18 @@ TEST_F(PostprocessTargets, DepthOfFieldTargetsAreRgb8AtTheViewport)
 
 TEST_F(PostprocessTargets, DepthStatisticsReadsBackAKnownDepth)
 {
-    DEPTH_STATISTICS stats;
+    DEPTH_STATS::DATA stats;
     SetViewport(16, 8);
-    ASSERT_TRUE(stats.Resize(&device));
-    ASSERT_GT(stats.buffers[1], 0);
-    ASSERT_NE(stats.mapped, nullptr);
-    const int32_t buffer = stats.buffers[1];
+    stats.SetUp(&device);
+    EXPECT_EQ(stats.Width, 16);
+    ASSERT_GT(stats.ReadbackBuffer, 0);
+    ASSERT_GT(stats.StatsBuffer, 0);
+    ASSERT_NE(stats.MappedResult, nullptr);
+    const int32_t buffer = stats.ReadbackBuffer;
     SetViewport(20, 8);
-    EXPECT_FALSE(stats.Resize(&device)) << "the buffers are made once";
-    EXPECT_EQ(stats.buffers[1], buffer);
+    stats.SetUp(&device);
+    EXPECT_EQ(stats.Width, 20) << "the size follows the viewport";
+    EXPECT_EQ(stats.ReadbackBuffer, buffer) << "the buffers are made once";
 
     // A depth target cleared to known values, two texels copied into the
     // mapped buffer as the statistics pass does.
@@ -155,7 +164,7 @@ TEST_F(PostprocessTargets, DepthStatisticsReadsBackAKnownDepth)
     const float cleared = 0.25f;
     depth.Clear(&device, &cleared, 0, nullptr);
     EXPECT_EQ(device.gl11.glGetError(), GLenum(GL_NO_ERROR)) << "clear";
-    device.gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(stats.buffers[1]));
+    device.gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(stats.ReadbackBuffer));
     device.gl.glGetTextureSubImage(GLuint(depth.colorTexture), 0, 1, 1, 0, 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, 8,
                                    nullptr);
     EXPECT_EQ(device.gl11.glGetError(), GLenum(GL_NO_ERROR)) << "copy";
@@ -164,14 +173,14 @@ TEST_F(PostprocessTargets, DepthStatisticsReadsBackAKnownDepth)
     ASSERT_NE(finish, nullptr);
     finish(); // the mapping is coherent: after the copy completes it is visible
     float values[2] = {};
-    std::memcpy(values, stats.mapped, sizeof(values));
+    std::memcpy(values, stats.MappedResult, sizeof(values));
     EXPECT_EQ(values[0], 0.25f);
     EXPECT_EQ(values[1], 0.25f);
     EXPECT_EQ(device.gl11.glGetError(), GLenum(GL_NO_ERROR));
     depth.Release(&device);
     stats.Release(&device);
-    EXPECT_EQ(stats.buffers[0], -1);
-    EXPECT_EQ(stats.mapped, nullptr);
+    EXPECT_EQ(stats.StatsBuffer, -1);
+    EXPECT_EQ(stats.MappedResult, nullptr);
 }
 
 } // namespace
