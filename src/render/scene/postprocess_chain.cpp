@@ -111,6 +111,7 @@ void Apply(GX_DEVICE* device, DATA& record)
 DATA::DATA()
 {
     MSSAO.owner = this;
+    BLOOM.chain = this;
     DEPTH_OF_FIELD.chain = this;
     DEPTH_STATS.chain = this;
     GENERIC.chain = this;
@@ -150,6 +151,9 @@ int32_t DATA::PreRender(GENERICVIEWER* viewer)
             s.target->Create(&device, 0, 0);
         }
     }
+    // Pixels the 3D programs leave alone add no bloom.
+    static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
     return 0;
 }
 
@@ -219,6 +223,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Composite.framebuffer));
         VIEWER_SCENE* scene = SceneOf(viewer);
         ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
+        if (scene && scene->bloom)
+            ::TAV::POSTPROCESS::BLOOM::Apply(&device, BLOOM, -1);
         ::TAV::POSTPROCESS::GENERIC::Apply(&device, GENERIC);
         if (scene && scene->depthOfField)
             ::TAV::POSTPROCESS::DEPTH_OF_FIELD::Apply(&device, DEPTH_OF_FIELD);

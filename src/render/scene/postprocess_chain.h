@@ -55,6 +55,24 @@ void Apply(GX_DEVICE* device, DATA& record);
 
 } // namespace DEPTH_STATS
 
+namespace BLOOM {
+
+// Once the default framebuffer's size or sample count changed: the highlight
+// target at that size and sample count (attached by the caller).
+void InitHighlightTarget(DATA& record, GX_DEVICE* device, int32_t width, int32_t height, int32_t samples);
+// Once the viewport size changed: the resolved highlight and the seven blur
+// targets.
+void InitTargets(DATA& record, GX_DEVICE* device);
+// The highlight resolved, blurred, added back onto itself and blended into
+// the output framebuffer (-1: the chain's `Composite`).
+void Apply(GX_DEVICE* device, DATA& record, int32_t output);
+
+} // namespace BLOOM
+
+// The dual Kawase blur over targets[0..count]: down passes from target 0
+// into each smaller one, then up passes back into target 0.
+void ApplyDualKawaseBlur(GX_DEVICE* device, GX_RENDER_TARGET* targets, int32_t count, float offset);
+
 namespace DEPTH_OF_FIELD {
 
 // `Composite` blurred on discs that grow with the depth's distance from the
@@ -79,7 +97,7 @@ struct DATA {
     GX_RENDER_TARGET_SET MSSAO;  // ambient occlusion
     ENVIRONMENT_MAPS ENV_MAP;
     ::TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::DATA VOLUMETRIC_LIGHTING;
-    NINE_TARGET_DATA BLOOM;
+    ::TAV::POSTPROCESS::BLOOM::DATA BLOOM;
     FIVE_TARGET_DATA SMAA;
     ::TAV::POSTPROCESS::DEPTH_OF_FIELD::DATA DEPTH_OF_FIELD;
     ::TAV::POSTPROCESS::DEPTH_STATS::DATA DEPTH_STATS;

@@ -57,14 +57,26 @@ struct DATA {
 
 } // namespace DEPTH_OF_FIELD
 
-// Sized by their passes.
-struct NINE_TARGET_DATA {
-    int32_t word = 0;
-    GX_RENDER_TARGET targets[9];
-    int32_t count = 3;
-    float values[2] = {3.0f, 0.5f};
+namespace BLOOM {
+
+// The highlight output of the 3D pass, its single-sample copy and the blur
+// chain (target i at the viewport's size / 2^i), all RGBA16F.
+struct DATA {
+    int32_t BlendMode = 0; // 0 added, 1 alpha-blended, else the blend as it is
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    int32_t Width = -1, Height = -1; // viewport size of the blur targets
+    GX_RENDER_TARGET HighLightExtract;
+    GX_RENDER_TARGET ResolvedHighlight;
+    GX_RENDER_TARGET DownsampledBlur[7];
+    int32_t BlurLevels = 3;   // down (and up) passes
+    float BlurOffset = 3.0f;  // tap distance in half-texels
+    float Intensity = 0.5f;   // factor of the blended bloom
+    int32_t ResultTexture = -1;
 };
 
+} // namespace BLOOM
+
+// Sized by its pass.
 struct FIVE_TARGET_DATA {
     GX_RENDER_TARGET targets[5];
     int32_t unset[2] = {-1, -1};

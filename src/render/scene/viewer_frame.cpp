@@ -104,6 +104,7 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
     now.bloom = scene->bloom;
     now.smaa = scene->smaa;
     now.multisample = scene->multisample;
+    now.highlightTexture = uint32_t(scene->postprocess.BLOOM.HighLightExtract.colorTexture);
     const bool rebuild =
         DefaultFrameBufferNeedsRebuild(record, scene->framebufferMemory, scene->framebufferSize[0],
                                        scene->framebufferSize[1], width, height, colourFormat, depthFormat, now);
@@ -143,6 +144,14 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
                                              GLuint(record.colourTexture), 0);
     device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, target,
                                              GLuint(record.depthTexture), 0);
+    // The lit programs' second output: the highlight that bloom blurs.
+    if (scene->bloom) {
+        TAV::POSTPROCESS::BLOOM::DATA& bloom = scene->postprocess.BLOOM;
+        TAV::POSTPROCESS::BLOOM::InitHighlightTarget(bloom, &device, width, height, samples);
+        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(record.framebuffer));
+        device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, target,
+                                                 GLuint(bloom.HighLightExtract.colorTexture), 0);
+    }
     // Labelled once bound: a name the driver has not seen bound is no object yet.
     const struct {
         GLenum kind;

@@ -39,8 +39,12 @@ TEST(PostprocessRecords, ConstructionDefaults)
     EXPECT_EQ(data->DEPTH_OF_FIELD.FocusPoint[1], 0.5f);
     EXPECT_EQ(data->DEPTH_OF_FIELD.chain, data.get());
     EXPECT_EQ(data->DEPTH_STATS.chain, data.get());
-    EXPECT_EQ(data->BLOOM.count, 3);
-    EXPECT_EQ(data->BLOOM.values[0], 3.0f);
+    EXPECT_EQ(data->BLOOM.BlendMode, 0);
+    EXPECT_EQ(data->BLOOM.chain, data.get());
+    EXPECT_EQ(data->BLOOM.BlurLevels, 3);
+    EXPECT_EQ(data->BLOOM.BlurOffset, 3.0f);
+    EXPECT_EQ(data->BLOOM.Intensity, 0.5f);
+    EXPECT_EQ(data->BLOOM.ResultTexture, -1);
     EXPECT_EQ(data->SMAA.unset[1], -1);
     EXPECT_EQ(data->SMAA.flags[2], 1);
     EXPECT_EQ(data->DEPTH_STATS.StatsBuffer, -1);
@@ -50,7 +54,8 @@ TEST(PostprocessRecords, ConstructionDefaults)
     struct { const char* name; const GX_RENDER_TARGET* targets; int count; } sets[] = {
         {"occlusion", data->MSSAO.targets, 20},          {"volumetric", data->VOLUMETRIC_LIGHTING.targets, 2},
         {"depth of field A", &data->DEPTH_OF_FIELD.BlurA, 1},
-        {"depth of field B", &data->DEPTH_OF_FIELD.BlurB, 1}, {"bloom", data->BLOOM.targets, 9},
+        {"depth of field B", &data->DEPTH_OF_FIELD.BlurB, 1}, {"bloom blur", data->BLOOM.DownsampledBlur, 7},
+        {"highlight", &data->BLOOM.HighLightExtract, 1}, {"resolved", &data->BLOOM.ResolvedHighlight, 1},
         {"SMAA", data->SMAA.targets, 5},                  {"scene copy", &data->SceneCopy, 1},
         {"composite", &data->Composite, 1},                {"depth copy", &data->DepthCopy, 1},
     };
