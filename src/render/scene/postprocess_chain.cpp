@@ -111,6 +111,7 @@ void Apply(GX_DEVICE* device, DATA& record)
 DATA::DATA()
 {
     MSSAO.owner = this;
+    ENV_MAP.chain = this;
     BLOOM.chain = this;
     DEPTH_OF_FIELD.chain = this;
     DEPTH_STATS.chain = this;
@@ -225,6 +226,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
         if (scene && scene->bloom)
             ::TAV::POSTPROCESS::BLOOM::Apply(&device, BLOOM, -1);
+        if (scene && scene->fog)
+            ENV_MAP.ApplyFog(&device);
         ::TAV::POSTPROCESS::GENERIC::Apply(&device, GENERIC);
         if (scene && scene->depthOfField)
             ::TAV::POSTPROCESS::DEPTH_OF_FIELD::Apply(&device, DEPTH_OF_FIELD);

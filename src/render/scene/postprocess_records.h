@@ -104,9 +104,26 @@ struct DATA {
 
 } // namespace DEPTH_STATS
 
-// Environment maps: three cube maps (units 18-20) and a 2D texture (unit 21).
-struct ENVIRONMENT_MAPS {
+namespace ENV_MAP {
+
+// The environment: three cube maps (units 18-20: environment, irradiance,
+// prefiltered) and the BRDF table (unit 21); the fog settings.
+struct DATA {
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
     int32_t textures[4] = {-1, -1, -1, -1};
+    float FogColor[3] = {-1.0f, -1.0f, -1.0f}; // used when bFogFromEnvironment is 0
+    float FogRange[3] = {0.0f, 10.0f, 15.0f};  // start and end distance, layer height
+    float FogPower = 0.99f;
+    float FogDensity = 1.0f;
+    float FogRoughness = 0.25f;                // x 8: the prefiltered map's level
+    int32_t bFogFromEnvironment = 1;
+    int32_t FogStencilMask = 128;              // stencil bits that keep pixels out of the fog
+
+    // Distance and height fog blended over the chain's `Composite`, from
+    // its `DepthCopy`, except where the stencil has a bit of the mask.
+    void ApplyFog(GX_DEVICE* device);
 };
+
+} // namespace ENV_MAP
 
 } // namespace TAV::POSTPROCESS

@@ -51,6 +51,13 @@ TEST(PostprocessRecords, ConstructionDefaults)
     EXPECT_EQ(data->DEPTH_STATS.MappedResult, nullptr);
     EXPECT_EQ(data->DEPTH_STATS.Fence, nullptr);
     EXPECT_EQ(data->ENV_MAP.textures[3], -1);
+    EXPECT_EQ(data->ENV_MAP.chain, data.get());
+    EXPECT_EQ(data->ENV_MAP.FogColor[2], -1.0f);
+    EXPECT_EQ(data->ENV_MAP.FogRange[2], 15.0f);
+    EXPECT_EQ(data->ENV_MAP.FogPower, 0.99f);
+    EXPECT_EQ(data->ENV_MAP.FogRoughness, 0.25f);
+    EXPECT_EQ(data->ENV_MAP.bFogFromEnvironment, 1);
+    EXPECT_EQ(data->ENV_MAP.FogStencilMask, 128);
     struct { const char* name; const GX_RENDER_TARGET* targets; int count; } sets[] = {
         {"occlusion", data->MSSAO.targets, 20},          {"volumetric", data->VOLUMETRIC_LIGHTING.targets, 2},
         {"depth of field A", &data->DEPTH_OF_FIELD.BlurA, 1},

@@ -38,20 +38,9 @@ FRAME Render(GENERICVIEWER& viewer)
     return f;
 }
 
-// Window coordinates of a world point (origin bottom-left).
 bool Project(const FRAME& f, const VEC3D& p, double* px, double* py)
 {
-    MAT4D m;
-    MAT4D::Multiply(f.projection, f.view, m);
-    const double* a = m.m;
-    const double x = a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12];
-    const double y = a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13];
-    const double w = a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15];
-    if (w <= 0.0)
-        return false;
-    *px = (x / w * 0.5 + 0.5) * f.width;
-    *py = (y / w * 0.5 + 0.5) * f.height;
-    return true;
+    return ProjectToWindow(f.projection, f.view, f.width, f.height, p, px, py);
 }
 
 // The channels a figure's colour saturates (bit 0 red, 1 green, 2 blue):
