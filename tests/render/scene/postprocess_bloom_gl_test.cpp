@@ -38,15 +38,8 @@ void RunBloom(GENERICVIEWER& viewer, BLOOM_RUN& r, int32_t levels)
     device.SetViewport(rect);
     device.useBloom = 1;
     TAV::POSTPROCESS::BLOOM::InitHighlightTarget(bloom, &device, r.width, r.height, 1);
-    {
-        GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, bloom.HighLightExtract.colorTexture, GL_TEXTURE_2D);
-        device.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, r.width, r.height, GL_RGBA, GL_FLOAT, r.highlight.data());
-    }
-    {
-        GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, chain.Composite.colorTexture, GL_TEXTURE_2D);
-        device.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                    r.base.data());
-    }
+    WriteTexels(device, bloom.HighLightExtract, GL_RGBA, GL_FLOAT, r.highlight.data());
+    WriteTexels(device, chain.Composite, GL_RGBA, GL_UNSIGNED_BYTE, r.base.data());
     bloom.BlurLevels = levels;
     TAV::POSTPROCESS::BLOOM::Apply(&device, bloom, -1);
     bloom.BlurLevels = 3;

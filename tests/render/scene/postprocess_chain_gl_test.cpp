@@ -82,9 +82,7 @@ TEST_F(PostprocessChain, WithNoPassOnTheFrameIsUnchangedAndCopied)
         glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, sceneDepth.data());
         device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(chain.DepthCopy.framebuffer));
         glReadPixels(0, 0, width, height, GL_RED, GL_FLOAT, depthCopy.data());
-        auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
-        ASSERT_NE(finish, nullptr);
-        finish();
+        FinishGl();
         ASSERT_NE(chain.DEPTH_STATS.MappedResult, nullptr) << "the statistics ran";
         std::memcpy(statistics, chain.DEPTH_STATS.MappedResult, sizeof(statistics));
     }));

@@ -30,21 +30,6 @@ uint32_t Bits(float f)
     return u;
 }
 
-// Replaces the depth copy's texels (one float each, bottom row first).
-void WriteDepth(GX_DEVICE& device, const GX_RENDER_TARGET& target, const std::vector<float>& depths)
-{
-    GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, target.colorTexture, GL_TEXTURE_2D);
-    device.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RED, GL_FLOAT, depths.data());
-}
-
-void Finish(GX_DEVICE& device)
-{
-    auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
-    if (finish)
-        finish();
-    (void)device;
-}
-
 GLenum APIENTRY NeverSignalled(GLsync, GLbitfield, GLuint64)
 {
     return GL_TIMEOUT_EXPIRED;
@@ -70,9 +55,9 @@ TEST_F(PostprocessDepth, StatisticsFindTheSmallestNonZeroAndTheLargestDepth)
         height = chain.DepthCopy.height;
         const size_t n = size_t(width) * size_t(height);
         auto measure = [&](const std::vector<float>& depths) {
-            WriteDepth(device, chain.DepthCopy, depths);
+            WriteTexels(device, chain.DepthCopy, GL_RED, GL_FLOAT, depths.data());
             TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, chain.DEPTH_STATS);
-            Finish(device);
+            FinishGl();
             return RESULT{chain.DEPTH_STATS.MappedResult[0], chain.DEPTH_STATS.MappedResult[1]};
         };
         zeros = measure(std::vector<float>(n, 0.0f));
@@ -137,10 +122,8 @@ TEST_F(PostprocessDepth, DepthOfFieldBlursAwayFromTheFocusDepth)
             }
         const int32_t rect[4] = {0, 0, width, height};
         auto blur = [&](float scale) {
-            GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, chain.Composite.colorTexture, GL_TEXTURE_2D);
-            device.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                        picture.data());
-            WriteDepth(device, chain.DepthCopy, depths);
+            WriteTexels(device, chain.Composite, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+            WriteTexels(device, chain.DepthCopy, GL_RED, GL_FLOAT, depths.data());
             chain.DEPTH_OF_FIELD.DeltaDepthScale = scale;
             chain.DEPTH_OF_FIELD.FocusPoint[0] = 0.25f;
             chain.DEPTH_OF_FIELD.FocusPoint[1] = 0.5f;

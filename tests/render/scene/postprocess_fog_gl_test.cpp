@@ -54,10 +54,7 @@ TEST_F(PostprocessFog, FixedColourByDistanceOutsideTheStencilMask)
                 const double d = ((f + n - 2.0 * n * f / z) / (f - n) + 1.0) * 0.5;
                 depths[size_t(y) * size_t(width) + size_t(x)] = float(reversed ? 1.0 - d : d);
             }
-        {
-            GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, chain.DepthCopy.colorTexture, GL_TEXTURE_2D);
-            device.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RED, GL_FLOAT, depths.data());
-        }
+        WriteTexels(device, chain.DepthCopy, GL_RED, GL_FLOAT, depths.data());
         // A black picture; stencil 128 on the rows below 16, 0 above.
         GX_SCOPED_FRAMEBUFFER bind(&device, chain.Composite.framebuffer);
         device.SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -44,6 +44,23 @@ inline bool ProjectToWindow(const MAT4D& projection, const MAT4D& view, int32_t 
     return true;
 }
 
+// Replaces the level-0 texels of a target's colour texture (bottom row
+// first), in the given client format and type.
+inline void WriteTexels(GX_DEVICE& device, const GX_RENDER_TARGET& target, GLenum format, GLenum type,
+                        const void* texels)
+{
+    GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, target.colorTexture, GL_TEXTURE_2D);
+    device.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, format, type, texels);
+}
+
+// Returns once the GL has carried out every command given so far.
+inline void FinishGl()
+{
+    auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
+    if (finish)
+        finish();
+}
+
 // Sizes the viewer, gives it its passes (when not 0) and starts it on its
 // own thread; false when it did not start.
 inline bool StartViewer(viewer_test::VIEWER_RUN& run, GENERICVIEWER& viewer, int32_t width, int32_t height,
