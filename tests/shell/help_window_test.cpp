@@ -129,7 +129,8 @@ TEST(ShadowDebug, KeysToggleTheDebugWords)
         {"C", WM_KEYDOWN, 'C', true},        {"D", WM_KEYDOWN, 'D', true},       {"F", WM_KEYDOWN, 'F', true},
         {"L", WM_KEYDOWN, 'L', true},        {"O", WM_KEYDOWN, 'O', true},       {"T", WM_KEYDOWN, 'T', true},
         {"pad plus", WM_KEYDOWN, 0x6B, true}, {"pad minus", WM_KEYDOWN, 0x6D, true}, {"pad minus", WM_KEYDOWN, 0x6D, true},
-        {"Scroll Lock", WM_KEYDOWN, 0x91, true}, {"Ctrl+Alt+S", WM_KEYDOWN, 0x2353, true},
+        {"Scroll Lock", WM_KEYDOWN, 0x91, true}, {"S", WM_KEYDOWN, 'S', true},
+        {"Ctrl+Alt+S", WM_KEYDOWN, 0x2353, false},
         {"key up", WM_KEYUP, 'C', false},    {"unlisted", WM_KEYDOWN, 'Q', false}, {"Ctrl+C", WM_KEYDOWN, 0x343, false},
     };
     for (const auto& c : cases) {

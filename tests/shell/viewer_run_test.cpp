@@ -182,6 +182,15 @@ TEST(ViewerRun, KeyCommandsActOnReleaseAndReleasesWithoutPressAreDropped)
     EXPECT_EQ(fps, 0);
     EXPECT_EQ(v.focusedInterface, v.shadowDebug);
     EXPECT_EQ(v.helpFocusNotices, 2);
+    // Plain S, the key of the help line, asks for one depth-map save; the
+    // focus chord Ctrl+Shift+S did not.
+    int32_t saveBefore = -1, saveAfter = -1;
+    ASSERT_TRUE(run.RunOnViewer([&] { saveBefore = v.shadowDebug->saveDepthMap; }));
+    ASSERT_TRUE(run.Inject(KeyEvent(true, 'S', 0)));
+    ASSERT_TRUE(run.Sync());
+    ASSERT_TRUE(run.RunOnViewer([&] { saveAfter = v.shadowDebug->saveDepthMap; }));
+    EXPECT_EQ(saveBefore, 0);
+    EXPECT_EQ(saveAfter, 1);
     EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0);
 }
 

@@ -1,5 +1,5 @@
-// The 3D pass of one view with and without shadows, and the cast pass that
-// fills the shadow map before it.
+// The 3D pass of one view with and without shadows, with its corner axes
+// and light dummy, and the cast pass that fills the shadow map before it.
 //
 // Index of this file:
 // [SECTION] Cast shadow
@@ -10,6 +10,7 @@
 #include "render/scene/camera_matrices.h"
 #include "render/shaders/shader_library.h"
 
+#include <cmath>
 #include <cstring>
 
 //-------------------------------------------------------------------------
@@ -68,6 +69,38 @@ void SmaaJitter(int64_t frame, double* jx, double* jy)
     *jy = -*jx;
 }
 
+// The axis tripod in the window's bottom-left corner, sized to stay about
+// the same on screen: from the target distance for an orthographic camera
+// (its near plane says nothing of the scale), from the near plane otherwise.
+void DrawCornerAxes(GX_DEVICE& device, const CAMERA& camera)
+{
+    SHADER_LIBRARY* library = GetShaderLibrary();
+    if (!library)
+        return;
+    const VEC3D e = camera.eye.Add(camera.target.Scale(-1.0));
+    const double size =
+        camera.orthographic ? std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z) * 0.025 : camera.nearDistance * 0.02;
+    GX_SCOPED_PROGRAM program(&device, &library->ColorVertex3_GL4, "GENERICVIEWER::Render3D");
+    device.DrawAxisGizmo(float(size));
+}
+
+// Light 0 as an arrow of 25 units that ends at the origin, pointing where the
+// light travels.
+void DrawLightDummy(GX_DEVICE& device)
+{
+    SHADER_LIBRARY* library = GetShaderLibrary();
+    if (!library)
+        return;
+    const float* direction = device.renderState.lights[0].direction;
+    VEC3F travel{-direction[0], -direction[1], -direction[2]};
+    travel.Normalise();
+    const float d[3] = {travel.x, travel.y, travel.z};
+    const float position[3] = {-25.0f * d[0], -25.0f * d[1], -25.0f * d[2]};
+    static const float kCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    GX_SCOPED_PROGRAM program(&device, &library->ColorVertex_GL4, "GENERICVIEWER::Render3D");
+    device.DrawArrowAt(kCyan, position, d, 25.0f, 2.0f);
+}
+
 } // namespace
 
 void SceneRender3D(GENERICVIEWER* viewer)
@@ -97,6 +130,7 @@ void SceneRender3D(GENERICVIEWER* viewer)
     }
     previous = device.view;
     device.Enable(GL_DEPTH_TEST);
+    scene->postprocess.BeginDraw3D(viewer);
 
     const CAMERA& camera = ViewRecord(scene, index);
     // The sky dome's drawer draws nothing here: the view is cleared instead.
@@ -140,7 +174,13 @@ void SceneRender3D(GENERICVIEWER* viewer)
         if (library)
             RenderMayaGridXZ(&device, &scene->grid, scene->grid.scale > 0.0f ? scene->grid.scale : 1.0f);
     }
+    scene->postprocess.EndDraw3D(viewer);
     viewer->Draw3DPost();
+
+    if (camera.flags & CAMERA_SHOW_AXES)
+        DrawCornerAxes(device, camera);
+    if (viewer->settings.lightDummy)
+        DrawLightDummy(device);
     if (viewport && viewport->postRenderHook)
         viewport->postRenderHook(viewport, viewer);
 }

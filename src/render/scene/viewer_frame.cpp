@@ -84,6 +84,7 @@ void ReleaseDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 {
     ReleaseDefaultFrameBuffer(viewer, scene);
+    scene->postprocess.Release(&viewer->device);
     ReleaseGridXZBuffers(&viewer->device, &scene->grid);
     ReleaseGlowTargets(viewer, scene);
     if (scene->logo.texture > 0)
@@ -103,6 +104,7 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
     now.bloom = scene->bloom;
     now.smaa = scene->smaa;
     now.multisample = scene->multisample;
+    now.highlightTexture = uint32_t(scene->postprocess.BLOOM.HighLightExtract.colorTexture);
     const bool rebuild =
         DefaultFrameBufferNeedsRebuild(record, scene->framebufferMemory, scene->framebufferSize[0],
                                        scene->framebufferSize[1], width, height, colourFormat, depthFormat, now);
@@ -119,6 +121,7 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
     const GLenum target = samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
     ReleaseDefaultFrameBuffer(viewer, scene);
 
+    scene->postprocess.SetViewer(viewer);
     record.framebuffer = int32_t(device.NewFramebufferName());
     record.colourTexture = device.NewTextureName();
     record.depthTexture = device.NewTextureName();
@@ -141,6 +144,14 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
                                              GLuint(record.colourTexture), 0);
     device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, target,
                                              GLuint(record.depthTexture), 0);
+    // The lit programs' second output: the highlight that bloom blurs.
+    if (scene->bloom) {
+        TAV::POSTPROCESS::BLOOM::DATA& bloom = scene->postprocess.BLOOM;
+        TAV::POSTPROCESS::BLOOM::InitHighlightTarget(bloom, &device, width, height, samples);
+        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(record.framebuffer));
+        device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, target,
+                                                 GLuint(bloom.HighLightExtract.colorTexture), 0);
+    }
     // Labelled once bound: a name the driver has not seen bound is no object yet.
     const struct {
         GLenum kind;
@@ -190,6 +201,8 @@ int32_t SceneBeginFrame(GENERICVIEWER* viewer)
     StoreCurrentCamera(viewer, scene);
     for (int32_t i = 0; i < viewer->interfaces.count; ++i)
         viewer->interfaces[i]->BeginFrame();
+    if (viewer->settings.passFlags & VIEWER_PASS_3D)
+        scene->postprocess.PreRender(viewer);
     const int64_t frequency = platform::PerformanceFrequency();
     scene->stats.PushRenderTime(viewer->renderTime, frequency);
     scene->stats.PushFrameReading(platform::PerformanceCounter(), frequency);
@@ -277,6 +290,7 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
     device.Disable(GL_STENCIL_TEST);
     viewer->currentViewport = -1;
     device.SetViewport(viewerRect);
+    scene->postprocess.PostRender3D(viewer);
 }
 
 // The passes of one frame inside the default framebuffer.
@@ -305,6 +319,7 @@ void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
         device.unlighted = 0;
         if (scene->viewportCount <= 0) {
             viewer->Render3D();
+            scene->postprocess.PostRender3D(viewer);
             if (std::memcmp(device.viewport, viewerRect, sizeof(viewerRect)) != 0)
                 device.SetViewport(viewerRect);
         } else {
@@ -315,6 +330,7 @@ void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
         GX_SCOPED_DEBUG_GROUP group2D(&device, "Render2D");
         viewer->Render2D();
     }
+    scene->postprocess.SetViewer(viewer);
     if (passes & VIEWER_PASS_UI) {
         GX_SCOPED_DEBUG_GROUP groupUI(&device, "RenderImGUI");
         viewer->RenderImGUI();

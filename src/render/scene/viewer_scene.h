@@ -16,6 +16,7 @@
 #include "render/scene/logo.h"
 #include "render/scene/mouse_ray.h"
 #include "render/scene/navigation.h"
+#include "render/scene/postprocess_chain.h"
 #include "render/scene/shadow_focus.h"
 #include "core/matrix.h"
 #include "shell/gl/gx_font.h"
@@ -56,6 +57,10 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     // The cameras' near and far follow the eye-target distance.
     int32_t autoClip = 1;
 
+    // The post-processing chain, driven at the frame's start, around each
+    // view's 3D content and after the 3D pass.
+    TAV::POSTPROCESS::DATA postprocess;
+
     // Switches of the frame (0 = off).
     int32_t reversedDepth = 0;
     int32_t multisample = 0;
@@ -63,7 +68,9 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     int32_t bloom = 0;
     int32_t toneMapping = 0;
     int32_t gammaCorrection = 0;
-    int32_t ssao = 0;
+    int32_t ssao = 0;              // multi-scale ambient occlusion
+    int32_t depthOfField = 0;
+    int32_t fog = 0;
     int32_t skyDome = 0;
     // Keep the colour of the previous frame in the 3D clear: the first is
     // set by applications that draw only their UI, the second by others.

@@ -382,7 +382,10 @@ void GX_DEVICE::DrawAxes()
 
 void GX_DEVICE::DrawAxisGizmo(float size)
 {
-    float point[3] = {25.0f, 25.0f, 0.05f};
+    // Depth 0.05 of the usual convention; reversed depth counts from the far
+    // end (a point at window depth d there is at 1 - d here), and 0.05 as it
+    // is would put the tripod near the far plane, too small to see.
+    float point[3] = {25.0f, 25.0f, reversedZ ? 0.95f : 0.05f};
     // A singular view has no place for the gizmo: nothing is drawn.
     if (!UnprojectPoint(point))
         return;

@@ -25,10 +25,10 @@
 #include "shell/gl/gx_device.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/viewer/input_state.h"
-#include "shell/viewer/postprocess_data.h"
 #include "shell/viewer/render_hooks.h"
 #include "shell/viewer/shader_program.h"
 #include "shell/viewer/shadow_casters.h"
+#include "shell/viewer/viewer_resources.h"
 #include "shell/viewer/viewer_interface.h"
 #include "shell/viewer/window_messages.h"
 
@@ -406,9 +406,8 @@ public:
     // The help window (help_window.h), made at its first showing; one of
     // ownedObjects.
     VIEWER_OWNED* helpWindow = nullptr;
-    // The post-processing chain's records and the viewer resource record,
-    // built with the viewer; the resource record is released by the destructor.
-    TAV::POSTPROCESS::DATA postprocess;
+    // The viewer resource record, built with the viewer and released by the
+    // destructor (the post-processing chain lives in the scene record).
     VIEWER_RESOURCES resources;
     // The word of SetOverlayFlag.
     uint32_t overlayFlag = 0;

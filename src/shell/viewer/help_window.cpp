@@ -172,7 +172,7 @@ void ShadowDebugInterface::OnKey(GENERICVIEWER* window, uint32_t message, uint32
     case 0x6B: lockedCameraZFar *= 2.0; break;  // numeric-pad plus
     case 0x6D: lockedCameraZFar *= 0.5; break;  // numeric-pad minus
     case 0x91: lockShadowCamera = !lockShadowCamera; break; // Scroll Lock
-    case 0x2353: saveDepthMap = 1; break;       // Ctrl+Alt+S
+    case 'S': saveDepthMap = 1; break;
     default: return;
     }
     *handled = 1;

@@ -79,7 +79,8 @@ public:
     void GetHelpText(HELP_LINES* lines) override;
     // Key-down only: C, D, F, L, O, T toggle the debug views, the numeric-pad
     // plus and minus double and halve the locked camera's far distance, Scroll
-    // Lock locks the shadow camera, Ctrl+Alt+S asks for one depth-map save.
+    // Lock locks the shadow camera, S asks for one depth-map save (the key
+    // its help line names; Ctrl+Shift+S stays the interface's focus key).
     void OnKey(GENERICVIEWER* window, uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode,
                int32_t* handled) override;
 

@@ -5,6 +5,8 @@
 
 #include "../../shell/viewer_test_helpers.h"
 
+#include "core/matrix.h"
+#include "core/vector.h"
 #include "render/scene/scene_hooks.h"
 #include "shell/viewer/message_box.h"
 
@@ -22,6 +24,41 @@ inline std::vector<uint8_t> RenderAndReadBack(GENERICVIEWER& viewer, int32_t wid
     viewer.device.gl11.glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+// Window coordinates (origin bottom-left) of a world point seen through the
+// matrices; false behind the eye.
+inline bool ProjectToWindow(const MAT4D& projection, const MAT4D& view, int32_t width, int32_t height,
+                            const VEC3D& p, double* px, double* py)
+{
+    MAT4D m;
+    MAT4D::Multiply(projection, view, m);
+    const double* a = m.m;
+    const double x = a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12];
+    const double y = a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13];
+    const double w = a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15];
+    if (w <= 0.0)
+        return false;
+    *px = (x / w * 0.5 + 0.5) * width;
+    *py = (y / w * 0.5 + 0.5) * height;
+    return true;
+}
+
+// Replaces the level-0 texels of a target's colour texture (bottom row
+// first), in the given client format and type.
+inline void WriteTexels(GX_DEVICE& device, const GX_RENDER_TARGET& target, GLenum format, GLenum type,
+                        const void* texels)
+{
+    GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, target.colorTexture, GL_TEXTURE_2D);
+    device.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, format, type, texels);
+}
+
+// Returns once the GL has carried out every command given so far.
+inline void FinishGl()
+{
+    auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
+    if (finish)
+        finish();
 }
 
 // Sizes the viewer, gives it its passes (when not 0) and starts it on its

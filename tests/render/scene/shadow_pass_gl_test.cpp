@@ -98,16 +98,7 @@ SHADOW_FRAME Render(SHADOW_VIEWER& viewer)
 // The pixel of a world point (window coordinates, origin bottom-left).
 bool Project(const SHADOW_FRAME& f, const VEC3D& p, double* px, double* py)
 {
-    const VEC3D v = f.view.TransformPoint(p);
-    const double* m = f.projection.m;
-    const double x = m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12];
-    const double y = m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13];
-    const double w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
-    if (w <= 0.0)
-        return false;
-    *px = (x / w * 0.5 + 0.5) * f.width;
-    *py = (y / w * 0.5 + 0.5) * f.height;
-    return true;
+    return ProjectToWindow(f.projection, f.view, f.width, f.height, p, px, py);
 }
 
 // A screen-space convex polygon from up to eight projected points (the hull

@@ -20,10 +20,12 @@ layout(std430, binding = 0) buffer OUTPUT_STATS
 
 shared uint groupMin;
 shared uint groupMax;
+shared uvec2 groupOrigin;
 
-// The group of this invocation taken in tiles maxTileWidth groups wide (the
-// last tile as wide as what is left), then the invocation's texel in it.
-uvec2 ThreadGroupTilingX(uvec2 grid, uvec2 groupSize, uint maxTileWidth, uvec2 local, uvec2 group)
+// The first texel of this group taken in tiles maxTileWidth groups wide (the
+// last tile as wide as what is left); the same for every invocation of the
+// group, so one invocation works it out.
+uvec2 ThreadGroupTilingX(uvec2 grid, uvec2 groupSize, uint maxTileWidth, uvec2 group)
 {
     uint perTile = maxTileWidth * grid.y;
     uint fullTiles = grid.x / maxTileWidth;
@@ -37,7 +39,7 @@ uvec2 ThreadGroupTilingX(uvec2 grid, uvec2 groupSize, uint maxTileWidth, uvec2 l
     uint ly = inTile / width;
     uint swizzled = tile * maxTileWidth + ly * grid.x + lx;
     uvec2 swizzledGroup = uvec2(swizzled % grid.x, swizzled / grid.x);
-    return groupSize * swizzledGroup + local;
+    return groupSize * swizzledGroup;
 }
 
 void main()
@@ -45,16 +47,20 @@ void main()
     if (gl_LocalInvocationIndex == 0u) {
         groupMin = floatBitsToUint(100.0);
         groupMax = floatBitsToUint(0.0);
+        groupOrigin = ThreadGroupTilingX(gl_NumWorkGroups.xy, gl_WorkGroupSize.xy, 16u, gl_WorkGroupID.xy);
     }
     memoryBarrierShared();
     barrier();
-    ivec2 texel = ivec2(ThreadGroupTilingX(gl_NumWorkGroups.xy, gl_WorkGroupSize.xy, 16u, gl_LocalInvocationID.xy,
-                                           gl_WorkGroupID.xy));
+    ivec2 texel = ivec2(groupOrigin + gl_LocalInvocationID.xy);
     if (all(lessThan(texel, textureSize(u_Depth, 0)))) {
         uint u = floatBitsToUint(texelFetch(u_Depth, texel, 0).r);
-        if (u != 0u)
+        // A value that cannot change the shared one skips its atomic (the
+        // shared values only move towards the result, so a stale read costs
+        // an atomic at worst).
+        if (u != 0u && u < groupMin)
             atomicMin(groupMin, u);
-        atomicMax(groupMax, u);
+        if (u > groupMax)
+            atomicMax(groupMax, u);
     }
     memoryBarrierShared();
     barrier();

@@ -1,0 +1,262 @@
+// The post-processing chain: its shared targets, the draw buffers around the
+// 3D content, the copy of the frame, the passes in their order and the blit
+// back; the final overlay pass and the labels of the targets' GL objects.
+//
+// Index of this file:
+// [SECTION] Labels and blits
+// [SECTION] Final overlay pass
+// [SECTION] Chain entry points
+#include "render/scene/postprocess_chain.h"
+
+#include "render/scene/viewer_scene.h"
+#include "render/shaders/shader_library.h"
+#include "shell/gl/gx_device.h"
+#include "shell/viewer/generic_viewer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace TAV::POSTPROCESS {
+
+//-------------------------------------------------------------------------
+// [SECTION] Labels and blits
+//-------------------------------------------------------------------------
+
+int32_t LabelTarget(GX_RENDER_TARGET& target, GX_DEVICE* device, const char* name)
+{
+    char text[520];
+    device->gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target.framebuffer));
+    std::snprintf(text, sizeof(text), "%s_FBO", name);
+    device->gl.glObjectLabel(GL_FRAMEBUFFER, GLuint(target.framebuffer), -1, text);
+    device->textureUnits.BindTexture(0, target.colorTexture, target.samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D);
+    std::snprintf(text, sizeof(text), "%s_TEX", name);
+    device->gl.glObjectLabel(GL_TEXTURE, GLuint(target.colorTexture), -1, text);
+    if (target.depthTexture != -1) {
+        std::snprintf(text, sizeof(text), "%s_DEPTHTEX", name);
+        device->gl.glObjectLabel(GL_TEXTURE, GLuint(target.depthTexture), -1, text);
+    }
+    return 0;
+}
+
+namespace {
+
+// The viewport's rectangle of the framebuffer into the whole target, colour,
+// depth and stencil (a multisampled source is resolved).
+void BlitIntoTarget(GX_DEVICE& device, GLuint source, const GX_RENDER_TARGET& target)
+{
+    GX_SCOPED_DEBUG_GROUP group(&device, "BLIT");
+    GX_SCOPED_FRAMEBUFFER keep(&device, -1);
+    const int32_t* v = device.viewport;
+    device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target.framebuffer));
+    device.gl.glBlitFramebuffer(v[0], v[1], v[0] + v[2], v[1] + v[3], 0, 0, target.width, target.height,
+                                GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+}
+
+// The whole target's colour back into the viewport's rectangle.
+void BlitFromTarget(GX_DEVICE& device, const GX_RENDER_TARGET& target, GLuint destination)
+{
+    GX_SCOPED_DEBUG_GROUP group(&device, "BLIT");
+    GX_SCOPED_FRAMEBUFFER keep(&device, -1);
+    const int32_t* v = device.viewport;
+    device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target.framebuffer));
+    device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination);
+    device.gl.glBlitFramebuffer(0, 0, target.width, target.height, v[0], v[1], v[0] + v[2], v[1] + v[3],
+                                GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void SetDrawBuffers(GX_DEVICE& device, GLsizei count, const GLenum* buffers)
+{
+    device.gl.glDrawBuffers(count, buffers);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Final overlay pass
+//-------------------------------------------------------------------------
+
+namespace GENERIC {
+
+void Apply(GX_DEVICE* device, DATA& record)
+{
+    if (!record.bEnabled || !record.chain)
+        return;
+    SHADER_PROGRAM* program = record.Program;
+    if (!program) {
+        SHADER_LIBRARY* library = GetShaderLibrary();
+        if (!library)
+            return;
+        program = &library->Rain;
+    }
+    ::TAV::POSTPROCESS::DATA& chain = *record.chain;
+    GX_SCOPED_ENABLE blend(device, GL_BLEND);
+    GX_SCOPED_BLEND keepBlend(device);
+    GX_SCOPED_PROGRAM current(device, program, "TAV::POSTPROCESS::GENERIC::Apply");
+    device->renderState.SetBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    device->renderState.SetBlendEquation(GL_FUNC_ADD);
+    device->textureUnits.BindTexture(0, chain.SceneCopy.colorTexture, GL_TEXTURE_2D);
+    device->gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(chain.Composite.framebuffer));
+    program->ApplyUniforms(device);
+    device->DrawFullScreenTriangle(false);
+}
+
+} // namespace GENERIC
+
+//-------------------------------------------------------------------------
+// [SECTION] Chain entry points
+//-------------------------------------------------------------------------
+
+DATA::DATA()
+{
+    MSSAO.owner = this;
+    ENV_MAP.chain = this;
+    BLOOM.chain = this;
+    DEPTH_OF_FIELD.chain = this;
+    DEPTH_STATS.chain = this;
+    GENERIC.chain = this;
+}
+
+int32_t DATA::PreRender(GENERICVIEWER* viewer)
+{
+    Viewer = viewer;
+    if (!bEnabled || !viewer)
+        return 0;
+    GX_DEVICE& device = viewer->device;
+    GX_SCOPED_DEBUG_GROUP group(&device, "TAV::POSTPROCESS::DATA::PreRender");
+    GX_SCOPED_FRAMEBUFFER keepBindings(&device, -1);
+    GX_SCOPED_VIEWPORT keepViewport(&device);
+    FrameIndex = uint64_t(viewer->frameCounter);
+    const int32_t w = device.viewport[2], h = device.viewport[3];
+    if (w != Width || h != Height || SceneCopy.colorTexture == -1) {
+        Width = w;
+        Height = h;
+        struct {
+            GX_RENDER_TARGET* target;
+            uint32_t colour, filter;
+            bool depthStencil;
+        } shared[] = {
+            {&SceneCopy, GL_RGBA8, GL_LINEAR, true},
+            {&Composite, GL_RGBA8, GL_LINEAR, true},
+            {&DepthCopy, GL_R32F, GL_NEAREST, false},
+        };
+        for (const auto& s : shared) {
+            s.target->colorFormat = s.colour;
+            s.target->minFilter = s.target->magFilter = s.filter;
+            s.target->downscaleShift = 0;
+            if (s.depthStencil) {
+                s.target->depthFormat = GL_DEPTH32F_STENCIL8;
+                s.target->depthAttachment = GL_DEPTH_STENCIL_ATTACHMENT;
+            }
+            s.target->Create(&device, 0, 0);
+        }
+    }
+    // Pixels the 3D programs leave alone add no bloom.
+    static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
+    return 0;
+}
+
+void DATA::BeginDraw3D(GENERICVIEWER* viewer)
+{
+    if (!bEnabled || !viewer)
+        return;
+    GX_DEVICE& device = viewer->device;
+    GX_SCOPED_DEBUG_GROUP group(&device, "TAV::POSTPROCESS::DATA::BeginDraw3D");
+    Viewer = viewer;
+    static const GLenum kColour = GL_COLOR_ATTACHMENT0;
+    SetDrawBuffers(device, 1, &kColour);
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    GLenum buffers[3] = {GL_COLOR_ATTACHMENT0};
+    GLsizei count = 1;
+    if (scene && scene->bloom)
+        buffers[count++] = GL_COLOR_ATTACHMENT1; // the highlight output
+    if (scene && scene->smaa)
+        buffers[count++] = GL_COLOR_ATTACHMENT2; // the velocity output, at 2 even without bloom
+    SetDrawBuffers(device, count, buffers);
+}
+
+void DATA::EndDraw3D(GENERICVIEWER* viewer)
+{
+    if (!bEnabled || !viewer)
+        return;
+    GX_DEVICE& device = viewer->device;
+    GX_SCOPED_DEBUG_GROUP group(&device, "TAV::POSTPROCESS::DATA::EndDraw3D");
+    Viewer = viewer;
+    // The interfaces leave the 3D pass with the standard render's programs.
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    viewer->SelectShaderSet(scene && scene->programSet ? 1 : 0, 0, 0);
+    static const GLenum kColour = GL_COLOR_ATTACHMENT0;
+    SetDrawBuffers(device, 1, &kColour);
+}
+
+void DATA::PostRender3D(GENERICVIEWER* viewer)
+{
+    Viewer = viewer;
+    if (!bEnabled || !viewer || SceneCopy.framebuffer == -1)
+        return;
+    GX_DEVICE& device = viewer->device;
+    GX_SCOPED_DEBUG_GROUP group(&device, "TAV::POSTPROCESS::DATA::PostRender3D");
+    GX_SCOPED_FRAMEBUFFER keepBindings(&device, -1);
+    GX_SCOPED_VIEWPORT keepViewport(&device);
+    GLint output = 0;
+    device.gl11.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
+    {
+        GX_SCOPED_FRAMEBUFFER innerBindings(&device, -1);
+        GX_SCOPED_VIEWPORT innerViewport(&device);
+        static const GLenum kColour = GL_COLOR_ATTACHMENT0;
+        SetDrawBuffers(device, 1, &kColour);
+        BlitIntoTarget(device, GLuint(output), SceneCopy);
+        BlitIntoTarget(device, GLuint(output), Composite);
+        {
+            GX_SCOPED_DEBUG_GROUP depthBlit(&device, "DEPTH BLIT");
+            const int32_t rect[4] = {0, 0, Width, Height};
+            device.SetViewport(rect);
+            device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(DepthCopy.framebuffer));
+            device.textureUnits.BindTexture(0, SceneCopy.depthTexture, GL_TEXTURE_2D);
+            SHADER_LIBRARY* library = GetShaderLibrary();
+            if (library) {
+                GX_SCOPED_PROGRAM copy(&device, &library->CopyTexture, "DEPTH BLIT");
+                device.DrawFullScreenTriangle(true);
+            }
+        }
+        device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Composite.framebuffer));
+        VIEWER_SCENE* scene = SceneOf(viewer);
+        ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
+        if (scene && scene->bloom)
+            ::TAV::POSTPROCESS::BLOOM::Apply(&device, BLOOM, -1);
+        if (scene && scene->fog)
+            ENV_MAP.ApplyFog(&device);
+        ::TAV::POSTPROCESS::GENERIC::Apply(&device, GENERIC);
+        if (scene && scene->depthOfField)
+            ::TAV::POSTPROCESS::DEPTH_OF_FIELD::Apply(&device, DEPTH_OF_FIELD);
+    }
+    if (bEnabled)
+        BlitFromTarget(device, Composite, GLuint(output));
+}
+
+void DATA::BindLightingTextures(GENERICVIEWER* viewer)
+{
+    Viewer = viewer;
+    if (!bEnabled || !viewer)
+        return;
+    GX_DEVICE& device = viewer->device;
+    device.BindTextureIfChanged(18, ENV_MAP.textures[0], GL_TEXTURE_CUBE_MAP);
+    device.BindTextureIfChanged(19, ENV_MAP.textures[1], GL_TEXTURE_CUBE_MAP);
+    device.BindTextureIfChanged(20, ENV_MAP.textures[2], GL_TEXTURE_CUBE_MAP);
+    device.BindTextureIfChanged(21, ENV_MAP.textures[3], GL_TEXTURE_2D);
+    device.BindTextureIfChanged(17, MSSAO.targets[19].colorTexture, GL_TEXTURE_2D);
+}
+
+void DATA::Release(GX_DEVICE* device)
+{
+    for (GX_RENDER_TARGET* t : {&SceneCopy, &Composite, &DepthCopy})
+        t->Release(device);
+    VOLUMETRIC_LIGHTING.Release();
+    DEPTH_OF_FIELD.Release(device);
+    DEPTH_STATS.Release(device);
+    Width = Height = 0;
+}
+
+} // namespace TAV::POSTPROCESS

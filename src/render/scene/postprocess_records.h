@@ -1,0 +1,129 @@
+// Records of the post-processing passes that are render-target work:
+// volumetric lighting, depth of field, the bloom and SMAA target records, the
+// depth-statistics read-back and the environment maps. The chain
+// (postprocess_chain.h) holds one of each; the passes that draw with them
+// build, resize and release them here.
+#pragma once
+
+#include "shell/gl/render_target.h"
+
+#include <cstdint>
+
+struct GX_DEVICE;
+
+namespace TAV::POSTPROCESS {
+
+struct DATA;
+
+namespace VOLUMETRIC_LIGHTING {
+
+// Two targets (colour RGBA8, depth 32) and a framebuffer of its own that
+// shares target 2's depth texture.
+struct DATA {
+    float strength = 0.6f;
+    int32_t word = 0;
+    int32_t enabled = 1;
+    GX_RENDER_TARGET targets[2];
+    int32_t framebuffer = -1;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+    GX_DEVICE* device = nullptr; // stored by the pass; no resize without it
+
+    // With the stored device and a viewport size other than the stored one:
+    // recreates both targets and the framebuffer, then binds GL_FRAMEBUFFER
+    // back to mainFramebuffer (the chain's main target). True when it resized.
+    bool Resize(uint32_t mainFramebuffer);
+    void Release();
+};
+
+} // namespace VOLUMETRIC_LIGHTING
+
+namespace DEPTH_OF_FIELD {
+
+// Two blur targets of the three-pass disc blur and what steers it.
+struct DATA {
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    GX_RENDER_TARGET BlurA;           // pass 1's result, RGB8 at the viewport size
+    GX_RENDER_TARGET BlurB;           // pass 2's result
+    int32_t Width = -1, Height = -1;  // viewport size of the last build
+    float FocusPoint[2] = {0.5f, 0.5f}; // in texture coordinates
+    float DeltaDepthScale = 1.0f;     // factor on the depth difference
+
+    // Both targets RGB8 at the viewport size when that size changed; true
+    // when it built them.
+    bool Resize(GX_DEVICE* device);
+    void Release(GX_DEVICE* device);
+};
+
+} // namespace DEPTH_OF_FIELD
+
+namespace BLOOM {
+
+// The highlight output of the 3D pass, its single-sample copy and the blur
+// chain (target i at the viewport's size / 2^i), all RGBA16F.
+struct DATA {
+    int32_t BlendMode = 0; // 0 added, 1 alpha-blended, else the blend as it is
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    int32_t Width = -1, Height = -1; // viewport size of the blur targets
+    GX_RENDER_TARGET HighLightExtract;
+    GX_RENDER_TARGET ResolvedHighlight;
+    GX_RENDER_TARGET DownsampledBlur[7];
+    int32_t BlurLevels = 3;   // down (and up) passes
+    float BlurOffset = 3.0f;  // tap distance in half-texels
+    float Intensity = 0.5f;   // factor of the blended bloom
+    int32_t ResultTexture = -1;
+};
+
+} // namespace BLOOM
+
+// Sized by its pass.
+struct FIVE_TARGET_DATA {
+    GX_RENDER_TARGET targets[5];
+    int32_t unset[2] = {-1, -1};
+    int32_t flags[3] = {1, 1, 1};
+};
+
+namespace DEPTH_STATS {
+
+// The smallest non-zero and the largest depth of the frame, as bit patterns
+// of non-negative floats, read back through a persistently mapped buffer a
+// frame or more later.
+struct DATA {
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    int32_t StatsBuffer = -1;                // shader storage {MinDepth, MaxDepth}
+    int32_t ReadbackBuffer = -1;             // 8 bytes, mapped for reading
+    const uint32_t* MappedResult = nullptr;  // {minimum bits, maximum bits}
+    int32_t Width = -1, Height = -1;         // viewport size last seen
+    void* Fence = nullptr;                   // GLsync after the last copy
+
+    // Stores the viewport size when it changed; the first call makes both
+    // buffers and maps the read-back one (they are never resized).
+    void SetUp(GX_DEVICE* device);
+    void Release(GX_DEVICE* device);
+};
+
+} // namespace DEPTH_STATS
+
+namespace ENV_MAP {
+
+// The environment: three cube maps (units 18-20: environment, irradiance,
+// prefiltered) and the BRDF table (unit 21); the fog settings.
+struct DATA {
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    int32_t textures[4] = {-1, -1, -1, -1};
+    float FogColor[3] = {-1.0f, -1.0f, -1.0f}; // used when bFogFromEnvironment is 0
+    float FogRange[3] = {0.0f, 10.0f, 15.0f};  // start and end distance, layer height
+    float FogPower = 0.99f;
+    float FogDensity = 1.0f;
+    float FogRoughness = 0.25f;                // x 8: the prefiltered map's level
+    int32_t bFogFromEnvironment = 1;
+    int32_t FogStencilMask = 128;              // stencil bits that keep pixels out of the fog
+
+    // Distance and height fog blended over the chain's `Composite`, from
+    // its `DepthCopy`, except where the stencil has a bit of the mask.
+    void ApplyFog(GX_DEVICE* device);
+};
+
+} // namespace ENV_MAP
+
+} // namespace TAV::POSTPROCESS
