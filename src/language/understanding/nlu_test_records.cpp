@@ -56,9 +56,9 @@ LABEL_TABLE& Labels()
 // TEST
 //-------------------------------------------------------------------------
 
-TEST::TEST(vMEMORY* memory) : owner(vMEMORY::FindMemory(memory)) {}
+TEST_RECORD::TEST_RECORD(vMEMORY* memory) : owner(vMEMORY::FindMemory(memory)) {}
 
-TEST::~TEST()
+TEST_RECORD::~TEST_RECORD()
 {
     delete stepTraces;
 }

@@ -36,7 +36,9 @@ struct TEST_RESULT_t {
     RELATION_DATA_t* match = nullptr; // a record of the test's created array
 };
 
-struct TEST {
+// The record is used as TEST; its class is named apart so that a unit test
+// that sees the test framework's TEST macro first still reads this header.
+struct TEST_RECORD {
     int32_t id = -1;
     TAL::UNDERSTANDING expected;
     TAL::UNDERSTANDING unwanted;
@@ -54,10 +56,10 @@ struct TEST {
     DYN_ARRAY<TAL::STEP_TRACE>* stepTraces = nullptr;
     MEMORY* owner = nullptr;
 
-    explicit TEST(vMEMORY* memory);
-    ~TEST();
-    TEST(const TEST&) = delete;
-    TEST& operator=(const TEST&) = delete;
+    explicit TEST_RECORD(vMEMORY* memory);
+    ~TEST_RECORD();
+    TEST_RECORD(const TEST_RECORD&) = delete;
+    TEST_RECORD& operator=(const TEST_RECORD&) = delete;
 
     MEMORY* GetOwner() const { return owner; }
     // The text of the first sentence; "" when the test has none.
@@ -65,10 +67,11 @@ struct TEST {
 
     // A new record entered in the memory's TEST table; null when the pool
     // cannot supply one.
-    static TEST* Create(MEMORY* memory);
+    static TEST_RECORD* Create(MEMORY* memory);
     // Takes the record out of its memory's table and returns it to the pool.
-    static void Destroy(TEST* test);
+    static void Destroy(TEST_RECORD* test);
 };
+using TEST = TEST_RECORD;
 
 // The memory's TEST table (null when the memory has none).
 DYN_ARRAY<void*>* GetTestTable(MEMORY* memory);

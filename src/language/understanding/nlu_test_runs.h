@@ -26,7 +26,8 @@ struct CONCEPT;
 struct INTERFACEABLE;
 struct MEMORY;
 struct RELATION_DATA_t;
-struct TEST;
+struct TEST_RECORD;
+using TEST = TEST_RECORD;
 struct TEST_RESULT_t;
 
 namespace NLG {
