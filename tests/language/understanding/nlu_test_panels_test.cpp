@@ -9,6 +9,8 @@
 #include "language/understanding/nlu_test_records.h"
 #include "language/understanding/nlu_test_runs.h"
 #include "language/understanding/nlu_tests_file.h"
+#include "language/understanding/reading_view.h"
+#include "language/understanding/recognizer.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
@@ -374,4 +376,46 @@ TEST_F(NluPanels, RecordsWithTheirReferences)
     EXPECT_EQ(draw(0, &test->expected.records[0], true, &result), three + " X")
         << "the delete button takes the select button's place";
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(NluPanels, ReadingsOfOneAndOfTwoClauses)
+{
+    TAL::MODEL model("Sujet verbe objet", nullptr);
+    MEMORY* memory = m->memory.get();
+    TAL::READING_TABLE table;
+    table.Clear();
+    auto reading = [&](int32_t i, const char* s, const char* l, const char* t) {
+        TAL::READING& r = table.readings[i];
+        r.Clear();
+        r.model = &model;
+        r.score = 0.5f;
+        r.pattern.relation.Set(memory->FindConceptByName(s), memory->FindConceptByName(l),
+                               memory->FindConceptByName(t), nullptr, 1.0f);
+        return &r;
+    };
+    auto draw = [&](bool headings) {
+        std::string text;
+        ImGui::NewFrame();
+        ImGui::Begin("Readings", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::LogToBuffer();
+        NLU_RESULT_VIEW(&table, &viewer->context, headings);
+        text = GImGui->LogBuffer.c_str();
+        ImGui::LogFinish();
+        ImGui::End();
+        ImGui::Render();
+        return Collapsed(text);
+    };
+    MEMORY_LOCK lock(memory);
+    reading(0, "personPierre", "eatAction", "apple");
+    table.count = 1;
+    EXPECT_EQ(draw(true), "Model le plus proche : Sujet verbe objet (0.5) Relation cr\xC3\xA9" "e : "
+                          "<personPierre, eatAction, apple, NONE, 1>");
+    table.readings[0].pattern.complement = memory->FindConceptByName("tomorrow");
+    EXPECT_EQ(draw(false), "<personPierre, eatAction, apple, NONE, 1> <personPierre, timePosAction, tomorrow>");
+    table.readings[0].pattern.complement = nullptr;
+    reading(1, "personMarie", "drinkAction", "water")->linkingWord = memory->FindConceptByName("andAction");
+    table.count = 2;
+    EXPECT_EQ(draw(true), "Phrases modeles les plus proches : Sujet verbe objet + andAction + Sujet verbe objet "
+                          "Relations cr\xC3\xA9" "es : <personPierre, eatAction, apple, NONE, 1> andAction "
+                          "<personMarie, drinkAction, water, NONE, 1>");
 }
