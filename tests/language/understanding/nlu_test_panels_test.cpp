@@ -419,3 +419,31 @@ TEST_F(NluPanels, ReadingsOfOneAndOfTwoClauses)
                           "Relations cr\xC3\xA9" "es : <personPierre, eatAction, apple, NONE, 1> andAction "
                           "<personMarie, drinkAction, water, NONE, 1>");
 }
+
+TEST_F(NluPanels, AnUnmatchedRecordShowsANullScoreAlone)
+{
+    Click(ImVec2(30.0f, 15.0f), nullptr);
+    ASSERT_TRUE(TAL::AreTestsLoaded());
+    TEST* test = nullptr;
+    {
+        MEMORY_LOCK lock(m->memory.get());
+        // Two ends: no created record has as many.
+        const std::vector<TEST*> tests = LoadFixtureTests(m->memory.get(), R"({"tests": [{"sz": "Pierre mange une pomme.",
+            "NLUres": {"actor": "personPierre", "action": "eatAction"},
+            "NLUres": {"actor": "personPierre", "action": "eatAction", "target": "apple"}}]})");
+        ASSERT_EQ(tests.size(), 1u);
+        test = tests[0];
+        TAL::RunTest(test);
+    }
+    ASSERT_EQ(test->expectedResults.count, 2);
+    EXPECT_EQ(test->expectedResults[0].total, 0.0f);
+    EXPECT_EQ(test->expectedResults[0].match, nullptr);
+    auto open = [&] {
+        ImGui::SetNextItemOpen(true, ImGuiCond_Always);
+        OpenHeader({test}, test->FirstSentence());
+    };
+    const std::string text = Frame(open);
+    EXPECT_NE(text.find("gScore = 0 => \n"), std::string::npos) << "nothing after a null score: " << text;
+    EXPECT_NE(text.find("gScore = 1 => "), std::string::npos) << text;
+    EXPECT_NE(text.find("Score global : 50%"), std::string::npos) << text;
+}
