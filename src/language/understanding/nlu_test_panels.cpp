@@ -71,18 +71,6 @@ const char* NameOrEmpty(INTERFACEABLE* element)
     return name ? name : "";
 }
 
-// Index of the record of the understanding an end designates; -1 for a concept.
-int32_t ReferencedRecord(const TAL::UNDERSTANDING* understanding, const INTERFACEABLE* end)
-{
-    if (!understanding)
-        return -1;
-    const intptr_t offset = reinterpret_cast<intptr_t>(end) - reinterpret_cast<intptr_t>(understanding->records);
-    const intptr_t size = static_cast<intptr_t>(sizeof(RELATION_DATA_t));
-    if (!end || offset < 0 || offset % size != 0 || offset / size >= understanding->count)
-        return -1;
-    return static_cast<int32_t>(offset / size);
-}
-
 // Colour of a score: green for 1, red for 0.
 uint32_t ScoreColour(float score)
 {
@@ -220,7 +208,7 @@ int32_t DrawRelationPatternIds(MEMORYGUI_CONTEXT* context, const RELATION_DATA_t
         ImGui::SameLine();
         if (p < n) {
             INTERFACEABLE* end = record->End(p);
-            const int32_t k = ReferencedRecord(understanding, end);
+            const int32_t k = TAL::RecordIndexOf(understanding, end);
             ImGui::PushID(p);
             if (p == 1) {
                 Line("%s(%x)", NameOrEmpty(end), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
@@ -484,7 +472,8 @@ void DrawNluStepTrace(MEMORYGUI_CONTEXT* context, const TAL::STEP_TRACE* trace)
             Line("Dur\xE9" "e : %dus", static_cast<int32_t>(t.time));
             if (t.failingConcept) {
                 char role[32];
-                Line("Combinaison abandonn\xE9" "e au role : %s", ROLE_PATH_t::RoleName(role, sizeof role, t.failingSlot));
+                ROLE_PATH_t::RoleName(role, sizeof role, t.failingSlot);
+                Line("Combinaison abandonn\xE9" "e au role : %s", role);
                 Line("Concept recherch\xE9 :");
                 ImGui::SameLine();
                 if (context)

@@ -147,6 +147,17 @@ STRING* InternLabel(const char* text)
 
 namespace TAL {
 
+int32_t RecordIndexOf(const UNDERSTANDING* understanding, const INTERFACEABLE* end)
+{
+    if (!understanding || !end)
+        return -1;
+    const intptr_t offset = reinterpret_cast<intptr_t>(end) - reinterpret_cast<intptr_t>(understanding->records);
+    const intptr_t size = static_cast<intptr_t>(sizeof(RELATION_DATA_t));
+    if (offset < 0 || offset % size != 0 || offset / size >= understanding->count)
+        return -1;
+    return static_cast<int32_t>(offset / size);
+}
+
 TEST* FindTestBySentence(MEMORY* memory, const char* text)
 {
     DYN_ARRAY<void*>* table = GetTestTable(memory);

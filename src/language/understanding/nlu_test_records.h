@@ -110,6 +110,10 @@ STRING* InternLabel(const char* text);
 
 namespace TAL {
 
+// Index of the record of the understanding that an end designates (one of
+// its first count records); -1 for a concept or null.
+int32_t RecordIndexOf(const UNDERSTANDING* understanding, const INTERFACEABLE* end);
+
 // The first test, in table order, that holds a sentence of the text's key
 // form; null when none.
 TEST* FindTestBySentence(MEMORY* memory, const char* text);

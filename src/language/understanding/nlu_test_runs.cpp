@@ -45,16 +45,6 @@ RELATION_DATA_ARRAY ArrayOf(const TAL::UNDERSTANDING* understanding)
     return array;
 }
 
-// Index of the record of the understanding an end designates; -1 for a concept.
-int32_t ReferencedRecord(const TAL::UNDERSTANDING* understanding, const INTERFACEABLE* end)
-{
-    const intptr_t offset = reinterpret_cast<intptr_t>(end) - reinterpret_cast<intptr_t>(understanding->records);
-    const intptr_t size = static_cast<intptr_t>(sizeof(RELATION_DATA_t));
-    if (!end || offset < 0 || offset % size != 0 || offset / size >= understanding->count)
-        return -1;
-    return static_cast<int32_t>(offset / size);
-}
-
 INTERFACEABLE* ResolvedLink(const TAL::UNDERSTANDING* understanding, const RELATION_DATA_t* record)
 {
     const RELATION_DATA_ARRAY array = ArrayOf(understanding);
@@ -173,7 +163,7 @@ INTERFACEABLE* ResolveExpectedEnd(const RELATION_DATA_t* record, const UNDERSTAN
                                   const DYN_ARRAY<TEST_RESULT_t>* results, int32_t e)
 {
     INTERFACEABLE* end = record ? record->End(e) : nullptr;
-    const int32_t k = understanding ? ReferencedRecord(understanding, end) : -1;
+    const int32_t k = understanding ? TAL::RecordIndexOf(understanding, end) : -1;
     if (k < 0)
         return end;
     if (results && k < results->count && (*results)[k].match)
@@ -216,7 +206,7 @@ float ScoreUnderstanding(MEMORY* memory, UNDERSTANDING* understanding, DYN_ARRAY
             for (int32_t e = 0; e < n; ++e) {
                 INTERFACEABLE* expectedEnd = record.End(e);
                 float truth = record.fTruth;
-                const int32_t k = ReferencedRecord(understanding, expectedEnd);
+                const int32_t k = TAL::RecordIndexOf(understanding, expectedEnd);
                 if (k >= 0) {
                     const RELATION_DATA_ARRAY array = ArrayOf(understanding);
                     expectedEnd = RELATION_DATA_ARRAY::ResolveEnd(&array, &understanding->records[k], 1);
@@ -443,7 +433,7 @@ void RunNlgTest(TEST* test)
     for (int32_t i = 0; i < u.count; ++i) {
         u.records[i] = test->expected.records[i];
         for (int32_t e = 0; e < 4; ++e) {
-            const int32_t k = ReferencedRecord(&test->expected, test->expected.records[i].End(e));
+            const int32_t k = TAL::RecordIndexOf(&test->expected, test->expected.records[i].End(e));
             if (k >= 0)
                 u.records[i].SetEndNoLink(e, reinterpret_cast<INTERFACEABLE*>(&u.records[k]));
         }
@@ -460,7 +450,7 @@ void RunNlgTest(TEST* test)
             for (int32_t e = 0; e < n; ++e) {
                 if (e == 1)
                     continue;
-                const int32_t k = ReferencedRecord(&u, record.End(e));
+                const int32_t k = TAL::RecordIndexOf(&u, record.End(e));
                 if (k < 0)
                     continue;
                 if (byRecord[k]) {
@@ -480,7 +470,7 @@ void RunNlgTest(TEST* test)
             actFound = true;
             act = CONCEPT::Cast(record.L);
             // A content that is a relation of the test: the concept standing for it.
-            const int32_t k = ReferencedRecord(&u, record.P);
+            const int32_t k = TAL::RecordIndexOf(&u, record.P);
             if (k >= 0 && byRecord[k]) {
                 content = GetOrCreateRelationConcept(byRecord[k], nullptr);
             } else if (k >= 0) {

@@ -63,17 +63,6 @@ INTERFACEABLE* RecordReference(TAL::UNDERSTANDING* understanding, int32_t k)
     return reinterpret_cast<INTERFACEABLE*>(&understanding->records[k]);
 }
 
-// Index of the record an end designates among the first count records; -1
-// for a concept.
-int32_t ReferencedIndex(const TAL::UNDERSTANDING* understanding, const INTERFACEABLE* end)
-{
-    const intptr_t offset = reinterpret_cast<intptr_t>(end) - reinterpret_cast<intptr_t>(understanding->records);
-    const intptr_t size = static_cast<intptr_t>(sizeof(RELATION_DATA_t));
-    if (!end || offset < 0 || offset % size != 0 || offset / size >= TAL::UNDERSTANDING::kRecordsMax)
-        return -1;
-    return static_cast<int32_t>(offset / size);
-}
-
 // A test the understanding cannot hold as written: why, or null when sound.
 const char* CheckTest(const TEST* test, int32_t expectedRead, int32_t unwantedRead, int32_t badReference)
 {

@@ -447,3 +447,72 @@ TEST_F(NluPanels, AnUnmatchedRecordShowsANullScoreAlone)
     EXPECT_NE(text.find("gScore = 1 => "), std::string::npos) << text;
     EXPECT_NE(text.find("Score global : 50%"), std::string::npos) << text;
 }
+
+TEST_F(NluPanels, TriesShowWhyTheyFailedOrWon)
+{
+    TAL::MODEL model("M", nullptr);
+    TAL::ORDER_RECORD order;
+    order.order.Push(0);
+    order.order.Push(1);
+    order.order.Push(2);
+    TAL::STEP_TRACE step;
+    TAL::MODEL_TRACE* traced = step.models.Push();
+    traced->model = &model;
+    traced->tries.Push();
+    traced->tries.Push(); // both first: a push may move the array
+    TAL::TRY_TRACE* failed = &traced->tries[0];
+    TAL::TRY_TRACE* won = &traced->tries[1];
+    failed->model = &model;
+    failed->order = &order;
+    failed->failingConcept = m->memory->FindConceptByName("apple");
+    failed->failingSlot = 2;
+    failed->notExecutedReason = "une raison";
+    failed->replacedBy = static_cast<int32_t>(0xFFFF0000u); // names no try
+    failed->replacedByReason = "jamais";
+    failed->time = 42;
+    won->model = &model;
+    won->order = &order;
+    won->score = 0.5f;
+    won->replaced = TAL::MakeTryId(0, 0);
+    won->replacedReason = "meilleur score";
+    won->lostAgainst = TAL::MakeTryId(0, 0);
+    won->lostAgainstReason = "plus court";
+    auto open = [&] {
+        char label[256];
+        std::snprintf(label, sizeof label, "M##%x", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(traced)));
+        OpenHeader({&step}, label);
+        for (const TAL::TRY_TRACE* t : {failed, won}) {
+            std::snprintf(label, sizeof label, " - ACTOR / ACTION / TARGET -##%x",
+                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(t)));
+            OpenHeader({&step}, label);
+        }
+    };
+    std::string text;
+    for (int frame = 0; frame < 2; ++frame) {
+        ImGui::NewFrame();
+        ImGui::Begin("Trace", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        open();
+        ImGui::LogToBuffer();
+        {
+            MEMORY_LOCK lock(m->memory.get());
+            DrawNluStepTrace(&viewer->context, &step);
+        }
+        text = GImGui->LogBuffer.c_str();
+        ImGui::LogFinish();
+        ImGui::End();
+        ImGui::Render();
+    }
+    EXPECT_NE(text.find("Aucun models reconnus..."), std::string::npos) << text;
+    EXPECT_NE(text.find("ABANDONN\xC3\xA9"), std::string::npos) << text;
+    EXPECT_NE(text.find("Dur\xC3\xA9" "e : 42us"), std::string::npos) << text;
+    EXPECT_NE(text.find("Combinaison abandonn\xC3\xA9" "e au role : TARGET"), std::string::npos) << text;
+    EXPECT_NE(text.find("Concept recherch\xC3\xA9 :"), std::string::npos) << text;
+    EXPECT_NE(text.find("N'a pas \xC3\xA9t\xC3\xA9 ex\xC3\xA9" "cut\xC3\xA9" "e car : une raison"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Remplac\xC3\xA9" "e par"), std::string::npos) << "0xFFFF in a half names no try";
+    EXPECT_NE(text.find("R\xC3\xA9USSI [0.5]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Remplace la combinason : [M -  - ACTOR / ACTION / TARGET]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Est la meilleure car meilleur score"), std::string::npos) << text;
+    EXPECT_NE(text.find("N'a pas remplac\xC3\xA9 la combinaison : [M -  - ACTOR / ACTION / TARGET]"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("car plus court"), std::string::npos) << text;
+}
