@@ -273,11 +273,14 @@ void DrawNluTestsPanel(MEMORY* memory)
     Line("Filter ");
     ImGui::SameLine();
     ImGui::InputText("##Filter", g_filter, sizeof g_filter);
+    // The filter is typed in UTF-8; the sentences are Windows-1252.
+    char filter[sizeof g_filter];
+    AnsiFromUiText(g_filter, filter, sizeof filter);
     DYN_ARRAY<void*>* table = GetTestTable(memory);
     for (int32_t i = 0; table && i < table->count; ++i) {
         TEST* test = static_cast<TEST*>((*table)[i]);
         const char* sentence = test ? test->FirstSentence() : "";
-        if (!*sentence || (g_filter[0] && !std::strstr(sentence, g_filter)))
+        if (!*sentence || (filter[0] && !std::strstr(sentence, filter)))
             continue;
         ImGui::PushID(test);
         const bool open = ImGui::CollapsingHeader(UiText(sentence));

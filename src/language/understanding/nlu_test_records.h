@@ -84,9 +84,9 @@ namespace NLG {
 struct NLG_TEST {
     static constexpr int32_t kTextSize = 256;
     int32_t id = -1;
-    char generated[kTextSize];
-    char reference[kTextSize];
-    float score;
+    char generated[kTextSize] = {};
+    char reference[kTextSize] = {};
+    float score = 0.0f;
     int64_t duration = 0; // milliseconds
     DYN_ARRAY<RELATION*> relations;
     DYN_ARRAY<STRING*> labels;

@@ -435,7 +435,7 @@ void RunNlgTest(TEST* test)
         for (int32_t e = 0; e < 4; ++e) {
             const int32_t k = TAL::RecordIndexOf(&test->expected, test->expected.records[i].End(e));
             if (k >= 0)
-                u.records[i].SetEndNoLink(e, reinterpret_cast<INTERFACEABLE*>(&u.records[k]));
+                (&u.records[i].S)[e] = reinterpret_cast<INTERFACEABLE*>(&u.records[k]);
         }
     }
     DYN_ARRAY<RELATION*> made;
@@ -458,7 +458,7 @@ void RunNlgTest(TEST* test)
                     record.SetEndNoLink(e, face);
                     u.records[k].SetEndNoLink(1, face);
                 } else {
-                    record.SetEndNoLink(e, u.records[k].L);
+                    (&record.S)[e] = u.records[k].L;
                 }
             }
             RELATION* relation = record.CreateRelation(0, kTruthUnset);

@@ -231,9 +231,15 @@ void LoadTests(MEMORY* memory)
             ++expectedRead;
             if (test->expected.count >= UNDERSTANDING::kRecordsMax)
                 continue;
+            // The fourth end designates a record: it is written as it is,
+            // never read as an element (Set would read its level).
             RELATION_DATA_t& act = test->expected.records[test->expected.count++];
             act.Clear();
-            act.Set(test->speaker, speechActs[l], test->listener, RecordReference(&test->expected, l), 1.0f);
+            act.S = test->speaker;
+            act.L = speechActs[l];
+            act.T = test->listener;
+            act.P = RecordReference(&test->expected, l);
+            act.fTruth = 1.0f;
         }
         if (!badReference)
             badReference = !ReferencesHold(&test->expected, expectedRefs, expectedRefCount) ||
