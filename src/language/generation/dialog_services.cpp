@@ -48,6 +48,7 @@ struct DIALOG_SERVICES_REGISTRAR {
         services.setUtteranceText = SetUtteranceTextService;
         services.attachUtteranceSituation = AttachSituationService;
         services.notifyScenarioEvent = NotifyScenarioEvent;
+        services.readPointsOfInterest = DIALOG::LoadPOIs;
     }
 };
 DIALOG_SERVICES_REGISTRAR g_dialogServicesRegistrar;

@@ -37,6 +37,26 @@ int32_t ROLE_PATH_t::RoleName(char* buffer, int32_t size, int32_t role)
     return n < size ? n : size - 1;
 }
 
+char* ROLE_PATH_t::ToText(uint64_t path, char* buffer, int32_t size)
+{
+    if (!buffer || size <= 0)
+        return buffer;
+    buffer[0] = 0;
+    const int32_t count = static_cast<int32_t>(path >> 60);
+    int32_t used = 0;
+    for (int32_t p = 0; p < count && p < 15 && used < size - 1; ++p) {
+        int32_t role = static_cast<int32_t>((path >> (4 * p)) & 0xF);
+        if (role >= 8)
+            role -= 16;
+        if (p > 0) {
+            const int32_t n = std::snprintf(buffer + used, static_cast<size_t>(size - used), " / ");
+            used = n < size - used ? used + n : size - 1;
+        }
+        used += RoleName(buffer + used, size - used, role);
+    }
+    return buffer;
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] CONCEPT::IsWordGroup
 //-------------------------------------------------------------------------

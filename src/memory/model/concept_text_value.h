@@ -15,4 +15,9 @@ struct ROLE_PATH_t {
     // into the buffer of size bytes, cut to fit and always ended; answers the
     // characters written, 0 without room.
     static int32_t RoleName(char* buffer, int32_t size, int32_t role);
+    // The role names of a path held as one 64-bit value (the number of roles
+    // in the top 4 bits, one signed 4-bit role per position from the lowest
+    // bits; 15 reads as -1) joined by " / ", cut to the buffer; "" for a path
+    // without roles. Answers the buffer.
+    static char* ToText(uint64_t path, char* buffer, int32_t size);
 };

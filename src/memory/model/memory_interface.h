@@ -17,6 +17,7 @@
 
 struct CONCEPT;
 struct INTERFACEABLE;
+struct JSON_NODE;
 struct MEMORY;
 struct RELATION;
 
@@ -147,6 +148,9 @@ struct MEMORY_DIALOG_SERVICES_t {
     void (*setPosition3D)(CONCEPT* node, CONCEPT* reference, const float position[3]) = nullptr;
     // CONCEPT::SetTextValue with its group category. Empty: not recorded.
     void (*setTextValue)(CONCEPT* node, const char* text, CONCEPT* category, uint32_t option) = nullptr;
+    // Reads a list of points of interest (JSON objects naming a kind, a name,
+    // word groups and relations) into the memory. Empty: they are skipped.
+    void (*readPointsOfInterest)(MEMORY* memory, const JSON_NODE* list) = nullptr;
 };
 
 // Event kinds of the dialog scenarios: CRC-32 of "relation" and of "actuator".

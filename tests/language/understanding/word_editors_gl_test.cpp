@@ -3,6 +3,7 @@
 // red refusal, read back as pixels; the frame is kept as a screenshot
 // (artefacts/language/ beside the test program).
 #include "../../shell/viewer_test_helpers.h"
+#include "gl_frame_probes.h"
 
 #include "core/exe_path.h"
 #include "language/understanding/word_editors.h"
@@ -53,32 +54,6 @@ public:
     }
 };
 
-std::string KeepScreenshot(const char* name, const std::vector<uint8_t>& rgba, int32_t w, int32_t h)
-{
-    char dir[kExeDirectoryCapacity];
-    if (GetExeDirectory(sizeof(dir), dir) <= 0)
-        return "";
-    std::string path = std::string(dir) + "/artefacts";
-    mkdir(path.c_str(), 0755);
-    path += "/language";
-    mkdir(path.c_str(), 0755);
-    path += std::string("/") + name;
-    return WritePngFile(path.c_str(), rgba.data(), w, h) ? path : "";
-}
-
-// Pixels of the box close to the colour (each channel within 60).
-int32_t CountNear(const std::vector<uint8_t>& rgba, int32_t width, int x0, int y0, int x1, int y1, int r, int g, int b)
-{
-    int32_t count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-            if (std::abs(rgba[i] - r) < 60 && std::abs(rgba[i + 1] - g) < 60 && std::abs(rgba[i + 2] - b) < 60)
-                ++count;
-        }
-    return count;
-}
-
 } // namespace
 
 TEST(WordEditorsGl, TheEditorsNotesAndRefusalAreDrawn)
@@ -103,7 +78,7 @@ TEST(WordEditorsGl, TheEditorsNotesAndRefusalAreDrawn)
     ASSERT_TRUE(run.RunOnViewer([&] { CaptureViewerFrame(&window, &rgba, &width, &height); }));
     ASSERT_EQ(width, 800);
     ASSERT_EQ(height, 600);
-    EXPECT_NE(KeepScreenshot("word_editors.png", rgba, width, height), "");
+    EXPECT_NE(KeepLanguageScreenshot("word_editors.png", rgba, width, height), "");
     // The yellow note is in the editor's window (left), the red refusal in
     // the centred popup; neither colour is anywhere else.
     EXPECT_GT(CountNear(rgba, width, 0, 0, 300, 600, 255, 255, 0), 20) << "the yellow note";
