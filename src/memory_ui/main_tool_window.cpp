@@ -28,9 +28,9 @@
 #include "memory_ui/reactivation_monitor.h"
 #include "memory_ui/shortcuts.h"
 #include "memory_ui/virtual_key_name.h"
-#include "platform/child_process.h"
 #include "platform/file_system.h"
 #include "platform/modules.h"
+#include "platform/open_with_desktop.h"
 #include "platform/thread.h"
 
 #include "imgui.h"
@@ -488,6 +488,5 @@ bool StartUpdateServer()
     if (!program[0])
         return false;
     const char* argv[] = {program, "-UpdateServer", nullptr};
-    const MAIN_TOOL_HOOKS& hooks = MainToolHooks();
-    return hooks.startProgram ? hooks.startProgram(argv) : platform::StartDetachedProcess(argv);
+    return platform::StartProgram(argv);
 }

@@ -57,9 +57,6 @@ struct MAIN_TOOL_HOOKS {
     // The listening loop of the whole agent tool (sentence models, cue
     // model, speech thread when the memory's options ask for it).
     void (*startListeningLoop)(MEMORY* memory) = nullptr;
-    // Starts a program from an argument vector (null-terminated) without
-    // waiting for it; true when it started. Null: the platform's starter.
-    bool (*startProgram)(const char* const* argv) = nullptr;
 };
 
 MAIN_TOOL_HOOKS& MainToolHooks();

@@ -121,30 +121,4 @@ CHILD_RESULT RunChildProcess(const char* const* argv, int32_t timeoutMs, size_t 
     return result;
 }
 
-bool StartDetachedProcess(const char* const* argv)
-{
-    if (!argv || !argv[0])
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (failed != 0)
-        return false;
-    // The child runs on its own; its exit status is collected so that it
-    // leaves no zombie behind while this process lives.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
-}
-
 } // namespace platform

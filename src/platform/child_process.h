@@ -33,9 +33,4 @@ struct CHILD_RESULT {
 // a process group of its own, which is killed as a whole on time-out.
 CHILD_RESULT RunChildProcess(const char* const* argv, int32_t timeoutMs, size_t outputLimit);
 
-// Starts argv[0] (a path) with argv[1..] in a session of its own, standard
-// input from /dev/null, and does not wait for it: a thread of this process
-// collects its end. True when it started.
-bool StartDetachedProcess(const char* const* argv);
-
 } // namespace platform
