@@ -12,6 +12,7 @@
 // [SECTION] Window
 #include "memory_ui/memory_lapse_test.h"
 
+#include "memory/model/access_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/interfaceable.h"
 #include "memory/model/memory.h"
@@ -46,15 +47,16 @@ const char* const kChartHeaders[7] = {"Rank",  "Relation", "", "Power", "Number 
                                       "Last reactivation", "Words written (in order)"};
 const float kChartWidths[6] = {100.0f, 600.0f, 100.0f, 230.0f, 230.0f, 230.0f};
 
-CONCEPT* NamedConcept(MEMORY* memory, const char* name)
+// A well-known concept of the memory (through its handle), or null.
+CONCEPT* WellKnown(MEMORY* memory, ACCESS_INDEX index)
 {
-    return memory ? memory->FindConceptByName(name) : nullptr;
+    return memory ? memory->GetAccessConcept(index) : nullptr;
 }
 
 // <owner, "groupAction", word> when it exists.
 RELATION* FindGroupRelation(MEMORY* memory, CONCEPT* owner, INTERFACEABLE* word)
 {
-    CONCEPT* group = NamedConcept(memory, "groupAction");
+    CONCEPT* group = WellKnown(memory, AX_groupAction);
     if (!owner || !group || !word)
         return nullptr;
     RELATION_DATA_t pattern(owner, group, word, nullptr, 1.0f, 0);
@@ -146,7 +148,7 @@ void ReadWordTest(MEMORYGUI* viewer, CONCEPT* word, CONCEPT* owner)
     if (!memory || !word || !owner || IsDebuggerCopy(memory))
         return;
     if (!FindGroupRelation(memory, owner, word)) {
-        CONCEPT* group = NamedConcept(memory, "groupAction");
+        CONCEPT* group = WellKnown(memory, AX_groupAction);
         if (RELATION* relation = group ? CONCEPT::CreateRelation(owner, group, word, nullptr, 1.0f, 0) : nullptr) {
             INTERFACEABLE::SetWeight(relation, kLapseGroupWeight);
             GetOrCreateRelationConcept(relation, nullptr);
@@ -166,7 +168,7 @@ void CollectWordsWritten(MEMORYGUI* viewer, CONCEPT* owner, DYN_ARRAY<CONCEPT*>*
     MEMORY* memory = viewer ? viewer->memory : nullptr;
     if (!memory || !owner || IsDebuggerCopy(memory))
         return;
-    CONCEPT* wordClass = NamedConcept(memory, "word");
+    CONCEPT* wordClass = WellKnown(memory, AX_word);
     DYN_ARRAY<CONCEPT*> ends; // gathered first: the searches below run walks of their own
     {
         RITER it(owner, &RITER_FILTERS[0], &RITER_FILTERS[1]);
@@ -359,7 +361,7 @@ void DrawMemoryLapseTest(MEMORYGUI* viewer)
         return;
     }
     if (!state.c0)
-        if (CONCEPT* actor = NamedConcept(memory, "Actor"))
+        if (CONCEPT* actor = WellKnown(memory, AX_Actor))
             state.c0 = memory->CreateConcept(actor, "C0", kC0CreationFlags, 1.0f);
     const float windowWidth = ImGui::GetWindowWidth();
     if (!state.filled) {
