@@ -4,6 +4,7 @@
 // its registered type and the program path of "-UpdateServer".
 #include "memory_ui_fixture.h"
 
+#include "core/exports.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/main_tool_window.h"
@@ -48,6 +49,27 @@ bool RecordStart(const char* const* argv)
     return true;
 }
 
+// A panel of another module, given by the loader this test program exports
+// under the memory's loader name (when a test asks for one).
+struct TEST_PANEL final : MEMORY_PLUGIN_PANEL {
+    int32_t draws = 0;
+    std::vector<std::string> dropped;
+    void Draw() override { ++draws; }
+    const char* GetName() override { return "Test panel"; }
+    void OnDropFile(const char* path) override { dropped.emplace_back(path); }
+};
+bool g_makePanel = false;
+MEMORY* g_loadedFor = nullptr;
+
+void* LoadTestPanel(ImGuiContext* ui, GX_DEVICE* device, MEMORY* memory)
+{
+    (void)ui;
+    (void)device;
+    g_loadedFor = memory;
+    return g_makePanel ? new TEST_PANEL : nullptr;
+}
+BREVANTA_EXPORT_AS(LoadMemoryDefaultInterfacePlugin, MEMORY_PLUGIN_LOADER, LoadTestPanel);
+
 class MainToolWindowTest : public MEMORY_UI_TEST {
 protected:
     void SetUp() override
@@ -57,9 +79,12 @@ protected:
         MainToolHooks().audioSwitches = FakeAudio;
         savedStarter = platform::SetProcessStarter(RecordStart);
         g_started.clear();
+        g_makePanel = false;
+        g_loadedFor = nullptr;
         tool = new MEMORY_DEBUGGER(memory.get());
         // The tool made its window's UI context; the menu is drawn in the fixture's.
         ImGui::SetCurrentContext(ctx);
+        viewer->context.ui = ctx;
     }
     void TearDown() override
     {
@@ -267,7 +292,10 @@ TEST_F(MainToolWindowTest, TheToolEntersTheRegistryUnderItsTypeAndLeavesIt)
     EXPECT_EQ(MEMORY_DEBUGGER::FindMainTool(memory.get()), tool);
     EXPECT_EQ(viewer->viewer, static_cast<GENERICVIEWER*>(tool)) << "the memory's viewer is bound to the tool";
     EXPECT_EQ(viewer->pluginList, &tool->panels);
-    EXPECT_EQ(tool->panels.count, 0) << "the program exports no plug-in loader";
+    EXPECT_EQ(g_loadedFor, memory.get()) << "the memory's loader was asked";
+    ASSERT_EQ(tool->panels.count, 1) << "its answer is kept, even null";
+    EXPECT_EQ(tool->panels[0], nullptr);
+    EXPECT_EQ(tool->activePanel, nullptr);
     EXPECT_EQ(tool->ready.load(), 1);
     delete tool;
     tool = nullptr;
@@ -275,6 +303,40 @@ TEST_F(MainToolWindowTest, TheToolEntersTheRegistryUnderItsTypeAndLeavesIt)
     EXPECT_EQ(MEMORY_DEBUGGER::FindMainTool(memory.get()), nullptr);
     EXPECT_EQ(viewer->viewer, nullptr) << "the viewer's binding goes with the window";
     EXPECT_EQ(viewer->pluginList, nullptr);
+}
+
+TEST_F(MainToolWindowTest, ALoadedPanelBecomesActiveDrawsInTheFrameAndTakesOtherDroppedFiles)
+{
+    delete tool;
+    g_makePanel = true;
+    tool = new MEMORY_DEBUGGER(memory.get());
+    ImGui::SetCurrentContext(ctx);
+    viewer->context.ui = ctx;
+    ASSERT_EQ(tool->panels.count, 1);
+    auto* panel = static_cast<TEST_PANEL*>(tool->panels[0]);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(tool->activePanel, panel) << "the first panel becomes active";
+    // The menu bar is a window of its own, whose end finishes the log: the
+    // text goes to the clipboard function.
+    std::string text;
+    ImGuiIO& io = ImGui::GetIO();
+    const auto savedSet = io.SetClipboardTextFn;
+    void* const savedData = io.ClipboardUserData;
+    io.ClipboardUserData = &text;
+    io.SetClipboardTextFn = [](void* data, const char* written) { *static_cast<std::string*>(data) += written; };
+    Frame([&] {
+        ImGui::LogToClipboard();
+        tool->DrawUI();
+    });
+    io.SetClipboardTextFn = savedSet;
+    io.ClipboardUserData = savedData;
+    EXPECT_EQ(panel->draws, 1);
+    EXPECT_EQ(tool->framesDrawn.load(), 1);
+    for (const char* menu : {"Plugins", "Memory", "Style"})
+        EXPECT_NE(text.find(menu), std::string::npos) << menu << " in the main menu bar: " << text;
+    tool->DropFile("/tmp/notes.txt");
+    tool->DropFile("/tmp/none.reac.hjson");
+    EXPECT_EQ(panel->dropped, (std::vector<std::string>{"/tmp/notes.txt"})) << "trace files go to the monitor";
 }
 
 TEST_F(MainToolWindowTest, TheTypeIsTheWindowsSingletonWithItsClassTable)
