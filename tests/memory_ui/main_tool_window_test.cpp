@@ -7,6 +7,7 @@
 #include "core/exports.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
+#include "memory_ui/concept_graph.h"
 #include "memory_ui/main_tool_window.h"
 #include "memory_ui/reactivation_monitor.h"
 #include "memory_ui/shortcuts.h"
@@ -190,6 +191,18 @@ TEST_F(MainToolWindowTest, PushStartsTheProgramsOwnFileWithTheUpdateOptionFromAn
     char own[platform::kMaxPathBytes];
     ASSERT_GT(platform::ExecutablePath(own, sizeof own), 0);
     EXPECT_EQ(g_started[0], own) << "the running file itself, whatever the command line said";
+}
+
+TEST_F(MainToolWindowTest, CreerUnGraphOpensAnEditableGraphInANewSubWindow)
+{
+    const int32_t windows = viewer->subWindows.count;
+    const int32_t graphs = viewer->createdGraphs.count;
+    ASSERT_TRUE(ClickItem("Creer un graph"));
+    ASSERT_EQ(viewer->subWindows.count, windows + 1);
+    ASSERT_EQ(viewer->createdGraphs.count, graphs + 1);
+    EXPECT_STREQ(viewer->subWindows[windows]->title.c_str(), "DefaultName");
+    EXPECT_NE(viewer->createdGraphs[graphs]->editingPopup, nullptr) << "editable";
+    EXPECT_NE(viewer->subWindows[windows]->onClose, nullptr) << "released when its window closes";
 }
 
 TEST_F(MainToolWindowTest, PauseAndResumeToggleTheRunningFlag)

@@ -64,6 +64,14 @@ protected:
 
 TEST_F(MergeToolsTest, UpdateAllListsTheCandidatesFromADryRunThatChangesNoRecord)
 {
+    // Energies that make the engine absorb G into F (a ratio above 1).
+    TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
+    for (int32_t i = 0; concepts && i < concepts->elements.count; ++i) {
+        CONCEPT* node = static_cast<CONCEPT*>(concepts->elements[i]);
+        node->relationalEnergy = node->inheritanceEnergy = node->derivedEnergy = 0.0f;
+    }
+    children[0]->relationalEnergy = children[1]->relationalEnergy = 1.1f;
+    p->relationalEnergy = 1.0f;
     POTENTIAL_MERGES_STATE* state = GetPotentialMergesState(&window);
     ASSERT_EQ(CurrentPotentialMergesState(), state);
     const std::vector<std::string> before = Records();
@@ -82,7 +90,8 @@ TEST_F(MergeToolsTest, UpdateAllListsTheCandidatesFromADryRunThatChangesNoRecord
     ASSERT_NE(twin, nullptr);
     EXPECT_GT(twin->mergeable, 0) << "the shared relations pair up";
     EXPECT_GT(twin->plan.listA.entries.count, 0);
-    EXPECT_GT(twin->similarity, 0.0f);
+    EXPECT_GT(twin->similarity, 1.0f);
+    EXPECT_EQ(twin->decision, kMergeDecisionAbsorb) << "the engine's decision, recorded only";
     // The engine itself merges the same pair: the dry run was not it.
     EXPECT_FALSE(CONCEPT::IsA(children[1], children[0]) || CONCEPT::IsA(children[0], children[1]));
 }
@@ -167,6 +176,56 @@ TEST_F(MergeToolsTest, TheWindowDrawsItsRowsAndComputesTheUncomputed)
     EXPECT_NE(text.find("Update all"), std::string::npos);
     EXPECT_NE(text.find("Merge with"), std::string::npos);
     EXPECT_NE(state->list[0]->marker, 0) << "an uncomputed row is computed by its frame";
+}
+
+int32_t g_tooltipCalls = 0;
+const void* g_tooltipArgument = nullptr;
+void CountTooltip(MEMORYGUI* viewer, const void* argument)
+{
+    (void)viewer;
+    ++g_tooltipCalls;
+    g_tooltipArgument = argument;
+    ImGui::TextUnformatted("explained");
+}
+
+TEST_F(MergeToolsTest, ARightClickOnTheThirdCellOpensItsMenuWhichStaysWhileTheTableIsDrawnAgain)
+{
+    const int32_t arguments[4] = {0, 1, 2, 3};
+    ImVec2 centres[4];
+    auto table = [&] {
+        WindowFrame([&] {
+            ResetFloatCellNumbering();
+            ImGui::Columns(2, "##cells", false);
+            for (int32_t i = 0; i < 4; ++i) {
+                DrawFloatColumnMenu(viewer, CountTooltip, 0.5f * static_cast<float>(i), &arguments[i], nullptr);
+                const ImVec2 min = ImGui::GetItemRectMin();
+                const ImVec2 max = ImGui::GetItemRectMax();
+                centres[i] = ImVec2((min.x + max.x) / 2.0f, (min.y + max.y) / 2.0f);
+            }
+            ImGui::Columns(1);
+        });
+    };
+    table();
+    EXPECT_EQ(OpenFloatCellMenu(), -1);
+    g_tooltipCalls = 0;
+    SetMouse(centres[2]);
+    table();
+    EXPECT_GT(g_tooltipCalls, 0) << "hovering shows the tooltip";
+    EXPECT_EQ(g_tooltipArgument, &arguments[2]);
+    SetMouse(centres[2], 1, true);
+    table();
+    SetMouse(centres[2], 1, false);
+    table();
+    EXPECT_EQ(OpenFloatCellMenu(), 2) << "the cells are numbered in drawing order";
+    SetMouse(ImVec2(790.0f, 590.0f));
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        g_tooltipCalls = 0;
+        table();
+        EXPECT_EQ(OpenFloatCellMenu(), 2) << "frame " << frame;
+        EXPECT_GT(g_tooltipCalls, 0) << "the menu draws the cell's explanation, frame " << frame;
+        EXPECT_EQ(g_tooltipArgument, &arguments[2]);
+    }
+    EXPECT_NE(ImGui::FindWindowByName("DisplayFloatColumnMenu"), nullptr);
 }
 
 } // namespace
