@@ -262,6 +262,9 @@ void MEMORY_DEBUGGER::OnInit()
         ImGui::GetStyle().WindowBorderSize = 1.0f;
         ImGui::SetCurrentContext(saved);
     }
+    // The memory shows at once, without waiting for the window's first
+    // exposure or input (a window under others may get neither).
+    RequestRedraw();
 }
 
 void MEMORY_DEBUGGER::OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode, int32_t* handled)

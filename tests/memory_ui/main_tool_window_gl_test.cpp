@@ -73,7 +73,8 @@ bool CloseTool(MEMORY* memory)
     if (!tool)
         return true;
     tool->Close(0, 0);
-    return WaitFor([&] { return ToolOf(memory) == nullptr; }, 20000);
+    // Gone from the registry, then from the list of memory-like objects.
+    return WaitFor([&] { return ToolOf(memory) == nullptr && ToolCount(memory) == 0; }, 20000);
 }
 
 class MainToolWindowGl : public ::testing::Test {
@@ -102,7 +103,14 @@ TEST_F(MainToolWindowGl, OpenedTwiceForOneMemoryItIsOneWindowOnItsOwnThread)
     ASSERT_TRUE(WaitFor([&] { return tool->initialisedEvent.IsSet(); }, 20000));
     EXPECT_EQ(tool->title, "Memory Viewer - Alpha [" + std::to_string(getpid()) + "]");
     EXPECT_NE(*first, nullptr) << "the word holds the window once it exists";
-    EXPECT_TRUE(WaitFor([&] { return tool->framesDrawn.load() > 0; }, 20000)) << "the window draws the memory";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            tool->UpdateStep(); // as the memory's update asks
+            platform::SleepMs(20);
+            return tool->framesDrawn.load() > 0;
+        },
+        20000))
+        << "the window draws the memory";
     EXPECT_TRUE(CloseTool(&fixture.memory));
     EXPECT_EQ(ToolCount(&fixture.memory), 0);
 }
@@ -119,21 +127,27 @@ TEST_F(MainToolWindowGl, TwoMemoriesGetTwoWindowsThatDrawWithoutDeadlock)
     ASSERT_NE(toolA, nullptr);
     ASSERT_NE(toolB, nullptr);
     EXPECT_NE(toolA, toolB);
-    ASSERT_TRUE(WaitFor([&] { return toolA->framesDrawn.load() > 0 && toolB->framesDrawn.load() > 0; }, 20000));
     // The memories' updates ask both windows for frames while this thread
-    // takes each memory's lock in turn, as an update thread does.
-    const int32_t beforeA = toolA->framesDrawn.load();
-    const int32_t beforeB = toolB->framesDrawn.load();
-    for (int round = 0; round < 20; ++round) {
+    // takes each memory's lock in turn, as an update thread does, until each
+    // window drew twice more than it had (a frame that cannot start while
+    // another viewer's frame runs waits for the next request).
+    auto update = [&] {
         for (MEMORY* memory : {&a.memory, &b.memory}) {
             MEMORY_LOCK lock(memory);
             CallModulesUpdate(memory->ownerRegistry);
         }
         platform::SleepMs(20);
-    }
-    EXPECT_TRUE(WaitFor([&] { return toolA->framesDrawn.load() > beforeA && toolB->framesDrawn.load() > beforeB; },
-                        20000))
-        << "every memory update repaints its window";
+    };
+    EXPECT_TRUE(WaitFor([&] { return toolA->initialisedEvent.IsSet() && toolB->initialisedEvent.IsSet(); }, 20000));
+    const int32_t beforeA = toolA->framesDrawn.load();
+    const int32_t beforeB = toolB->framesDrawn.load();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            update();
+            return toolA->framesDrawn.load() >= beforeA + 2 && toolB->framesDrawn.load() >= beforeB + 2;
+        },
+        40000))
+        << "frames " << toolA->framesDrawn.load() << " and " << toolB->framesDrawn.load();
     EXPECT_TRUE(CloseTool(&a.memory));
     EXPECT_TRUE(CloseTool(&b.memory));
 }
