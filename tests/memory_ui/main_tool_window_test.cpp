@@ -329,20 +329,7 @@ TEST_F(MainToolWindowTest, ALoadedPanelBecomesActiveDrawsInTheFrameAndTakesOther
     auto* panel = static_cast<TEST_PANEL*>(tool->panels[0]);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(tool->activePanel, panel) << "the first panel becomes active";
-    // The menu bar is a window of its own, whose end finishes the log: the
-    // text goes to the clipboard function.
-    std::string text;
-    ImGuiIO& io = ImGui::GetIO();
-    const auto savedSet = io.SetClipboardTextFn;
-    void* const savedData = io.ClipboardUserData;
-    io.ClipboardUserData = &text;
-    io.SetClipboardTextFn = [](void* data, const char* written) { *static_cast<std::string*>(data) += written; };
-    Frame([&] {
-        ImGui::LogToClipboard();
-        tool->DrawUI();
-    });
-    io.SetClipboardTextFn = savedSet;
-    io.ClipboardUserData = savedData;
+    const std::string text = LoggedFrame([&] { tool->DrawUI(); });
     EXPECT_EQ(panel->draws, 1);
     EXPECT_EQ(tool->framesDrawn.load(), 1);
     for (const char* menu : {"Plugins", "Memory", "Style"})

@@ -174,21 +174,10 @@ TEST_F(MemoryLapseTest, TheWindowFillsTheMemoryThroughTheHookAndShowsTheChart)
             place();
             DrawMemoryLapseTest(viewer);
         });
-        // The window's end finishes the log, which goes to the clipboard
-        // function: the text the window wrote.
-        ImGuiIO& io = ImGui::GetIO();
-        const auto savedSet = io.SetClipboardTextFn;
-        void* const savedData = io.ClipboardUserData;
-        text.clear();
-        io.ClipboardUserData = &text;
-        io.SetClipboardTextFn = [](void* data, const char* written) { *static_cast<std::string*>(data) += written; };
-        Frame([&] {
+        text = LoggedFrame([&] {
             place();
-            ImGui::LogToClipboard();
             DrawMemoryLapseTest(viewer);
         });
-        io.SetClipboardTextFn = savedSet;
-        io.ClipboardUserData = savedData;
     };
     frame();
     EXPECT_NE(text.find("Fill the memory for the test"), std::string::npos) << text;
