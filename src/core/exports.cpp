@@ -58,6 +58,8 @@ const char* ExportKindName(EXPORT_KIND kind)
         return "debugger entry";
     case EXPORT_KIND::DATA:
         return "data block";
+    case EXPORT_KIND::MEMORY_PLUGIN_LOADER:
+        return "memory plug-in loader";
     case EXPORT_KIND::NONE:
         break;
     }

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <mutex>
 
+struct GX_DEVICE;
+struct ImGuiContext;
 struct INTERFACEABLE;
 struct MEMORY;
 struct RELATION;
@@ -42,6 +44,7 @@ enum class EXPORT_KIND : uint8_t {
     MEMORY_UI_OBJECT,  // gives the module's memory-UI object
     DEBUGGER_ENTRY,    // opens the watch window on another running instance
     DATA,              // a data block, never called
+    MEMORY_PLUGIN_LOADER, // gives a memory tool window a panel of its module
 };
 
 // The kind's name as the log writes it ("actuator callback").
@@ -51,6 +54,9 @@ using ACTUATOR_CALLBACK = float (*)(RELATION* action);
 using SIDE_ACTION_CHECK = float (*)(INTERFACEABLE* first, INTERFACEABLE* second);
 using DEMO_PANEL = void (*)(MEMORY* memory);
 using GET_MEMORY_UI_OBJECT = void* (*)();
+// (the tool window's UI context, its graphics device, the memory) -> the
+// module's panel (its class belongs to the memory viewer), or null.
+using MEMORY_PLUGIN_LOADER = void* (*)(ImGuiContext* ui, GX_DEVICE* device, MEMORY* memory);
 // (process id, offset of the target's "MemProcInfo" from its module's base,
 // text of an object address to watch or null) -> 0 when the window closes.
 using DEBUGGER_ENTRY = int32_t (*)(uint32_t processId, uint32_t memProcInfoOffset, const char* watchAddress);
@@ -78,6 +84,10 @@ struct EXPORT_SIGNATURE<EXPORT_KIND::MEMORY_UI_OBJECT> {
 template <>
 struct EXPORT_SIGNATURE<EXPORT_KIND::DEBUGGER_ENTRY> {
     using type = DEBUGGER_ENTRY;
+};
+template <>
+struct EXPORT_SIGNATURE<EXPORT_KIND::MEMORY_PLUGIN_LOADER> {
+    using type = MEMORY_PLUGIN_LOADER;
 };
 template <>
 struct EXPORT_SIGNATURE<EXPORT_KIND::DATA> {

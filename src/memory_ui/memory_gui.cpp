@@ -14,6 +14,7 @@
 // [SECTION] Sub-windows and drag source
 // [SECTION] Look-ups
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/main_tool_window.h"
 
 #include "core/exports.h"
 #include "core/id_tree.h"
@@ -103,6 +104,7 @@ MEMORYGUI::~MEMORYGUI()
     // synchronisation step, which may be waiting for that lock.
     delete todoPanel;
     todoPanel = nullptr;
+    ForgetMemoryToolWords(memory);
     {
         VIEWER_LISTS& lists = Lists();
         std::lock_guard<std::mutex> guard(lists.lock);

@@ -1,23 +1,25 @@
 // The memory-UI object: a process-wide object with a virtual table and
 // nothing else, returned by the export "GetMemoryUiObject". Its operations
 // bind memory viewers to viewer windows and draw them inside the host's UI
-// frame.
-//
-// The main tool window and the whole agent tool come with the main tool
-// window's own part: until then OpenMainTool answers null (no window) and
-// MemoryUiMainThread returns at once.
+// frame, and open the memory's main tool window on a thread of its own, or
+// run the whole agent tool on the calling thread.
 #include "memory_ui/memory_ui_object.h"
 
 #include "core/exports.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
+#include "memory_ui/main_tool_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/panel_hooks.h"
 #include "memory_ui/toast_drawing.h"
 #include "shell/viewer/generic_viewer.h"
 
+#include "platform/thread.h"
+
 #include "imgui.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -28,6 +30,12 @@ constexpr uint32_t kMemoryWaitMs = 1000;
 // Serialises AttachWindow, so that one memory never gets two viewers.
 // Taken before the memory's lock, never while holding it.
 std::mutex g_attachLock;
+
+// Serialises OpenMainTool, so that one memory never gets two tool windows.
+std::mutex g_mainToolLock;
+
+constexpr const char* kAgentMemoryName = "Pemrod";
+constexpr const char* kAgentToolTitle = "MemoryUI - Main Tool";
 
 class MEMORY_UI_OBJECT final : public MEMORY_UI_INTERFACE {
 public:
@@ -88,12 +96,50 @@ public:
 
     platform::NATIVE_WINDOW** OpenMainTool(vMEMORY* object, int32_t onNewThread) override
     {
-        (void)object;
-        (void)onNewThread;
-        return nullptr;
+        MEMORY_DEBUGGER* tool = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(g_mainToolLock);
+            if (MEMORY_DEBUGGER* open = MEMORY_DEBUGGER::FindMainTool(object))
+                return &open->window;
+            MEMORY* memory = vMEMORY::FindMemory(object);
+            if (!memory)
+                return nullptr;
+            tool = new MEMORY_DEBUGGER(memory);
+        }
+        if (!onNewThread) {
+            MemoryViewerThread(tool);
+            return nullptr;
+        }
+        platform::THREAD* thread = platform::CreateThread(MemoryViewerThread, tool);
+        if (!thread) {
+            delete tool;
+            return nullptr;
+        }
+        // The window thread deletes the window when its loop ends; the
+        // address of the handle word stays valid until then.
+        platform::NATIVE_WINDOW** handle = &tool->window;
+        platform::Release(thread);
+        return handle;
     }
 
-    void MemoryUiMainThread(uint32_t options) override { (void)options; }
+    void MemoryUiMainThread(uint32_t options) override
+    {
+        platform::SetCurrentThreadName("MemoryUI - MainThread");
+        MEMORY_OPTIONS_t startOptions;
+        startOptions.options = options;
+        {
+            MEMORY memory(kAgentMemoryName, startOptions);
+            if (const auto start = MainToolHooks().startListeningLoop)
+                start(&memory);
+            auto* tool = new MEMORY_DEBUGGER(&memory);
+            ViewerMain(tool, kAgentToolTitle, nullptr, nullptr);
+            delete tool;
+        }
+        // The window and then the memory are gone (an orderly shut-down):
+        // the process ends here, whatever other threads still run.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
 };
 
 MEMORY_UI_OBJECT g_memoryUiObject;

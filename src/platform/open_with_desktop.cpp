@@ -75,6 +75,11 @@ bool PathExists(const char* path)
     return path && path[0] && stat(path, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
 }
 
+bool StartProgram(const char* const* argv)
+{
+    return g_starter(argv);
+}
+
 bool OpenWithDesktop(const char* target)
 {
     if (!target || !target[0])

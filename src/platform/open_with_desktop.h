@@ -19,6 +19,9 @@ PROCESS_STARTER SetProcessStarter(PROCESS_STARTER starter);
 // True when path names an existing regular file or directory.
 bool PathExists(const char* path);
 
+// Starts argv through the current starter (detached, without a shell).
+bool StartProgram(const char* const* argv);
+
 // Runs "xdg-open target" through the current starter.
 bool OpenWithDesktop(const char* target);
 

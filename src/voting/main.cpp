@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/module_image.h"
 #include "core/service_settings.h"
+#include "demos/demo_hooks.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "memory/engine/service_exchange.h"
 #include "memory/model/core_types.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     // The shader library and the scene renderer (every viewer's frame).
     InstallSceneHooks();
     InstallLexiconHooks();
+    // The memory viewer's test benches (the lapse test's data set).
+    InstallDemoHooks();
     if (argc > 1 && std::strcmp(argv[1], "--debug-other-process") == 0)
         return RunDebugger(argc, argv);
     // Without a display nothing below could ever be seen or closed: say why and stop.

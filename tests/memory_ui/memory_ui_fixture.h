@@ -166,6 +166,27 @@ protected:
         });
     }
 
+    // One UI frame around body; the text it wrote, windows of their own
+    // included (a window's end finishes the log, which then goes to the
+    // clipboard function).
+    std::string LoggedFrame(const std::function<void()>& body)
+    {
+        std::string text;
+        ImGuiIO& io = ImGui::GetIO();
+        const auto savedSet = io.SetClipboardTextFn;
+        void* const savedData = io.ClipboardUserData;
+        io.ClipboardUserData = &text;
+        io.SetClipboardTextFn = [](void* data, const char* written) { *static_cast<std::string*>(data) += written; };
+        Frame([&] {
+            ImGui::LogToClipboard();
+            body();
+            ImGui::LogFinish();
+        });
+        io.SetClipboardTextFn = savedSet;
+        io.ClipboardUserData = savedData;
+        return text;
+    }
+
     // Holds exactly these keys down (virtual-key codes).
     void HoldKeys(std::initializer_list<int> keys)
     {

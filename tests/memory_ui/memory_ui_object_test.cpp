@@ -60,7 +60,7 @@ TEST_F(MemoryUiBinding, AttachingTwiceGivesOneViewer)
     EXPECT_EQ(FindMemoryGui(second.get()), viewerOfSecond);
     viewerOfSecond->stateWord = 1;
     EXPECT_EQ(Ui()->GetState(second.get()), 1);
-    EXPECT_EQ(Ui()->OpenMainTool(second.get(), 1), nullptr) << "no main tool window in this program yet";
+    // The main tool window opens in a window of its own (main_tool_window_gl_test.cpp).
 }
 
 CONCEPT* g_graphOf = nullptr;

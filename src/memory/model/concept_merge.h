@@ -94,6 +94,13 @@ struct MERGE_PLAN {
     bool OrientTo(const CONCEPT* first, const CONCEPT* second);
 };
 
+// What a merge evaluation found besides the plan.
+struct MERGE_EVALUATION {
+    int32_t result = 0;     // 1 when one concept is a kind of the other
+    int32_t mergeable = 0;  // mergeable relation comparisons
+    float similarity = 0.0f;
+};
+
 // An action: (first concept, second concept, plan, user word) -> element or null.
 using MERGE_ACTION_FN = CONCEPT* (*)(CONCEPT* first, CONCEPT* second, MERGE_PLAN* plan, uintptr_t user);
 
@@ -116,6 +123,20 @@ struct MERGE_ACTION {
 // parent-only table (add parent alone, user word 0).
 const MERGE_STRATEGY* DefaultMergeStrategy();
 const MERGE_STRATEGY* ParentOnlyMergeStrategy();
+
+// The merge as it would happen, with any decision table: the plan of
+// (first, second) is computed into plan (may be null), out (may be null)
+// gets the result word, the mergeable count and the similarity, then the
+// table's action of the decision is called (add parent with the future
+// parent first). Answers the result word: 1 when one concept is a kind of
+// the other. The merge tools pass a table whose actions only record.
+int32_t EvaluateMerge(CONCEPT* first, CONCEPT* second, const MERGE_STRATEGY* strategy, MERGE_PLAN* plan,
+                      MERGE_EVALUATION* out);
+// Calls back with (node, candidate, strategy) for every concept the merges
+// consider for the node: its relatives below its parents, each once,
+// collected before the first call. The number of candidates.
+using MERGE_CANDIDATE_FN = void (*)(CONCEPT* node, CONCEPT* candidate, const MERGE_STRATEGY* strategy);
+int32_t EnumerateMergeCandidates(CONCEPT* node, MERGE_CANDIDATE_FN callback, const MERGE_STRATEGY* strategy);
 
 // A live relation whose record has S, L and T and is held by its relation.
 bool IsUsableRelation(const RELATION* relation);

@@ -8,8 +8,11 @@
 #include "graph_fixture.h"
 #include "memory/model/concept_merge.h"
 #include "memory/model/similarity.h"
+#include "memory/model/update_deadline.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <string>
@@ -300,6 +303,109 @@ TEST(TryMerge, DecisionTable)
             EXPECT_EQ(after, marks) << "visit marks unchanged: " << c.why;
         }
     }
+}
+
+// A table whose actions only record what they were called with.
+struct RECORDED_DECISION {
+    int32_t slot = -1;
+    CONCEPT* first = nullptr;
+    CONCEPT* second = nullptr;
+};
+thread_local RECORDED_DECISION t_recorded;
+
+template <int32_t Slot>
+CONCEPT* RecordSlot(CONCEPT* first, CONCEPT* second, MERGE_PLAN* plan, uintptr_t user)
+{
+    (void)plan;
+    (void)user;
+    t_recorded = {Slot, first, second};
+    return nullptr;
+}
+const MERGE_STRATEGY kRecording = {RecordSlot<0>, RecordSlot<1>, RecordSlot<2>, RecordSlot<3>, 0};
+
+TEST(EvaluateMerge, CallsTheActionOfTheDecisionAndChangesNothing)
+{
+    enum WHO { F_G, G_F };
+    struct {
+        int32_t shared;
+        float eF;
+        float eG;
+        int32_t slot;
+        WHO order;
+        const char* why;
+    } cases[] = {
+        {6, 7.7f, 7.7f, 3, F_G, "more than six mergeable: a parent group"},
+        {1, 1.1f, 1.1f, 0, F_G, "ratio above 1: absorb"},
+        {1, 0.5f, 2.2f, 1, F_G, "F's side dominates: F is the future parent"},
+        {1, 2.2f, 0.5f, 1, G_F, "G's side dominates: G comes first"},
+        {1, 2.2f, 2.2f, 2, F_G, "nothing"},
+    };
+    for (const auto& c : cases) {
+        TWINS t(c.shared);
+        t.Weigh(c.eF, c.eG, 1.0f);
+        t_recorded = RECORDED_DECISION{};
+        MERGE_PLAN plan;
+        MERGE_EVALUATION evaluation;
+        LOG_CAPTURE log;
+        EXPECT_EQ(EvaluateMerge(t.f, t.g, &kRecording, &plan, &evaluation), 0) << c.why;
+        EXPECT_EQ(t_recorded.slot, c.slot) << c.why;
+        EXPECT_EQ(t_recorded.first, c.order == F_G ? t.f : t.g) << c.why;
+        EXPECT_EQ(t_recorded.second, c.order == F_G ? t.g : t.f) << c.why;
+        EXPECT_EQ(evaluation.mergeable, 2 * (c.shared + 1))
+            << "the shared relations and the parent link, counted on each side: " << c.why;
+        EXPECT_GT(evaluation.similarity, 0.0f) << c.why;
+        EXPECT_EQ(plan.listA.entries.count, plan.listB.entries.count) << c.why;
+        EXPECT_GT(plan.listA.entries.count, 0) << c.why;
+        EXPECT_EQ(g_log, "") << "no action of the engine ran: " << c.why;
+        for (int32_t i = 0; i < c.shared; ++i) {
+            EXPECT_EQ(t.CountWithLink(t.f, t.links[i]), 1) << c.why;
+            EXPECT_EQ(t.CountWithLink(t.g, t.links[i]), 1) << c.why;
+        }
+        EXPECT_FALSE(CONCEPT::IsA(t.g, t.f) || CONCEPT::IsA(t.f, t.g)) << c.why;
+    }
+    // One a kind of the other: result word 1, the plan left empty.
+    TWINS t(1);
+    MERGE_EVALUATION evaluation;
+    EXPECT_EQ(EvaluateMerge(t.f, t.p, &kRecording, nullptr, &evaluation), 1);
+    EXPECT_EQ(evaluation.result, 1);
+    EXPECT_EQ(EvaluateMerge(t.f, t.f, &kRecording, nullptr, &evaluation), 0) << "a concept with itself: nothing";
+}
+
+struct CANDIDATE_LIST {
+    CONCEPT* node = nullptr;
+    std::vector<CONCEPT*> found;
+};
+thread_local CANDIDATE_LIST t_candidates;
+
+void CollectCandidate(CONCEPT* node, CONCEPT* candidate, const MERGE_STRATEGY* strategy)
+{
+    EXPECT_EQ(strategy, &kRecording);
+    t_candidates.node = node;
+    t_candidates.found.push_back(candidate);
+}
+
+TEST(EvaluateMerge, TheCandidatesOfAConceptAreItsRelativesFromItsParentsDownEachOnce)
+{
+    TWINS t(2);
+    // The walk keeps the memory's update deadline: the window suspends it.
+    NO_DEADLINE noDeadline(&t.memory);
+    CONCEPT* h = t.Make("H", 2);
+    t.Parent(h, t.p);
+    CONCEPT* under = t.Make("UnderG", 3);
+    t.Parent(under, t.g);
+    CONCEPT* stranger = t.Make("Stranger", 2);
+    t_candidates = CANDIDATE_LIST{};
+    EXPECT_EQ(EnumerateMergeCandidates(t.f, CollectCandidate, &kRecording), 4);
+    EXPECT_EQ(t_candidates.node, t.f);
+    std::vector<std::string> found;
+    for (CONCEPT* c : t_candidates.found)
+        found.push_back(NameOf(c));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"G", "H", "P", "UnderG"}))
+        << "the parent and what lies below it, neither the concept itself nor an unrelated concept";
+    (void)stranger;
+    t_candidates = CANDIDATE_LIST{};
+    EXPECT_EQ(EnumerateMergeCandidates(t.p, CollectCandidate, &kRecording), 0) << "a concept without parents";
 }
 
 TEST(TryMerge, TheSideWithFewerEndsIsStillRelinkedOnItsOwnSide)
