@@ -387,9 +387,9 @@ void DrawAudioItems(MEMORY* memory)
         return;
     ImGui::Indent();
     if (audio.speechToText) {
-        bool stt = *audio.speechToText != 0;
+        bool stt = audio.speechToText->load() != 0;
         if (ImGui::Checkbox("bSTT", &stt))
-            *audio.speechToText = stt ? 1 : 0;
+            audio.speechToText->store(stt ? 1 : 0);
     }
     if (audio.pushToTalkKey) {
         bool pushToTalk = audio.pushToTalkKey->load() != 0;

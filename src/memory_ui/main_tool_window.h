@@ -41,7 +41,7 @@ struct TYPE_DESC;
 struct MEMORY_AUDIO_SWITCHES {
     std::atomic<uint32_t>* recorderFlags = nullptr;
     std::atomic<uint32_t>* pushToTalkKey = nullptr;
-    int32_t* speechToText = nullptr;
+    std::atomic<int32_t>* speechToText = nullptr;
 };
 
 // Bit of MEMORY_AUDIO_SWITCHES::recorderFlags that lets the recorder record.

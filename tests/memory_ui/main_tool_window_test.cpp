@@ -26,7 +26,7 @@ namespace {
 struct FAKE_AUDIO {
     std::atomic<uint32_t> flags{0};
     std::atomic<uint32_t> key{0};
-    int32_t speechToText = 0;
+    std::atomic<int32_t> speechToText{0};
 };
 FAKE_AUDIO* g_audio = nullptr;
 std::vector<std::string> g_started;
