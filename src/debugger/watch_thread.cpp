@@ -65,6 +65,10 @@ void MEMORY_WATCH_WINDOW::ReloadThread()
 {
     while (windowState.load() == kWindowNotYet && !stopWatching.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The copies the window shows are the target as it is now: their
+    // threads' activity is where changes count from, so a quiet target is
+    // not reloaded for nothing at the first look.
+    HasTargetChanged();
     for (uint32_t poll = 0; process && process->IsRunning(); ++poll) {
         if (!WatchSleep(kPollInterval))
             return;
