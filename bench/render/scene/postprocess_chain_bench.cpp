@@ -139,7 +139,7 @@ bool MeasureFrames(int32_t width, int32_t height, const std::vector<SETUP>& setu
 void AllOff(VIEWER_SCENE& s)
 {
     s.postprocess.bEnabled = 1;
-    s.bloom = s.fog = s.depthOfField = 0;
+    s.bloom = s.fog = s.depthOfField = s.volumetricLighting = 0;
     s.postprocess.GENERIC.bEnabled = 0;
 }
 
@@ -155,6 +155,7 @@ void BM_PostprocessChain(benchmark::State& state)
             {"ms_640x360_all_off", AllOff},
             {"ms_640x360_bloom", [](VIEWER_SCENE& s) { AllOff(s); s.bloom = 1; }},
             {"ms_640x360_fog", [](VIEWER_SCENE& s) { AllOff(s); s.fog = 1; }},
+            {"ms_640x360_volumetric", [](VIEWER_SCENE& s) { AllOff(s); s.volumetricLighting = 1; }},
             {"ms_640x360_depth_of_field", [](VIEWER_SCENE& s) { AllOff(s); s.depthOfField = 1; }},
             {"ms_640x360_rain", [](VIEWER_SCENE& s) { AllOff(s); s.postprocess.GENERIC.bEnabled = 1; }},
         };

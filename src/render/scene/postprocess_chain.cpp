@@ -112,6 +112,7 @@ DATA::DATA()
 {
     MSSAO.owner = this;
     ENV_MAP.chain = this;
+    VOLUMETRIC_LIGHTING.chain = this;
     BLOOM.chain = this;
     DEPTH_OF_FIELD.chain = this;
     DEPTH_STATS.chain = this;
@@ -224,6 +225,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Composite.framebuffer));
         VIEWER_SCENE* scene = SceneOf(viewer);
         ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
+        if (scene && scene->volumetricLighting)
+            ::TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::Apply(&device, VOLUMETRIC_LIGHTING);
         if (scene && scene->bloom)
             ::TAV::POSTPROCESS::BLOOM::Apply(&device, BLOOM, -1);
         if (scene && scene->fog)

@@ -26,36 +26,39 @@ namespace VOLUMETRIC_LIGHTING {
 
 bool DATA::Resize(uint32_t mainFramebuffer)
 {
-    if (!device)
+    if (!Device)
         return false;
+    GX_DEVICE* device = Device;
     const int32_t w = device->viewport[2], h = device->viewport[3];
-    if (w == viewportWidth && h == viewportHeight)
+    if (w == Width && h == Height)
         return false;
-    viewportWidth = w;
-    viewportHeight = h;
-    targets[0].downscaleShift = 0;
-    targets[0].colorFormat = GL_RGBA8;
-    targets[0].Create(device, 0, 0);
-    targets[1].downscaleShift = 0;
-    targets[1].colorFormat = GL_DEPTH_COMPONENT32;
-    targets[1].Create(device, 0, 0);
+    Width = w;
+    Height = h;
+    LightTarget.downscaleShift = 0;
+    LightTarget.colorFormat = GL_RGBA8;
+    LightTarget.Create(device, 0, 0);
+    // The scene's depth is 32-bit float with stencil: a depth blit needs the
+    // same format on both sides.
+    DepthTarget.downscaleShift = 0;
+    DepthTarget.colorFormat = GL_DEPTH32F_STENCIL8;
+    DepthTarget.Create(device, 0, 0);
     // The framebuffer of the previous size is deleted, not leaked.
-    DeleteFramebuffer(device, &framebuffer);
-    framebuffer = int32_t(device->NewFramebufferName());
-    device->gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-    device->textureUnits.AttachTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GLuint(targets[1].colorTexture), 0);
+    DeleteFramebuffer(device, &DepthFramebuffer);
+    DepthFramebuffer = int32_t(device->NewFramebufferName());
+    device->gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(DepthFramebuffer));
+    device->textureUnits.AttachTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GLuint(DepthTarget.colorTexture), 0);
     device->gl.glBindFramebuffer(GL_FRAMEBUFFER, mainFramebuffer);
     return true;
 }
 
 void DATA::Release()
 {
-    if (!device)
+    if (!Device)
         return;
-    DeleteFramebuffer(device, &framebuffer);
-    targets[0].Release(device);
-    targets[1].Release(device);
-    viewportWidth = viewportHeight = 0;
+    DeleteFramebuffer(Device, &DepthFramebuffer);
+    LightTarget.Release(Device);
+    DepthTarget.Release(Device);
+    Width = Height = -1;
 }
 
 } // namespace VOLUMETRIC_LIGHTING

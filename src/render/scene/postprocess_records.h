@@ -17,24 +17,30 @@ struct DATA;
 
 namespace VOLUMETRIC_LIGHTING {
 
-// Two targets (colour RGBA8, depth 32) and a framebuffer of its own that
-// shares target 2's depth texture.
+// The scattered light of the first light source (written as an image), the
+// depth copy it marches to and the framebuffer that receives that copy.
 struct DATA {
-    float strength = 0.6f;
-    int32_t word = 0;
-    int32_t enabled = 1;
-    GX_RENDER_TARGET targets[2];
-    int32_t framebuffer = -1;
-    int32_t viewportWidth = 0;
-    int32_t viewportHeight = 0;
-    GX_DEVICE* device = nullptr; // stored by the pass; no resize without it
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    float Scattering = 0.6f; // anisotropy g of the phase function
+    int32_t bApply = 1;      // 0: computed, not blended into the picture
+    GX_RENDER_TARGET LightTarget;
+    GX_RENDER_TARGET DepthTarget; // GL_DEPTH32F_STENCIL8 once built
+    int32_t DepthFramebuffer = -1;
+    int32_t Width = -1, Height = -1; // viewport size of the last build
+    GX_DEVICE* Device = nullptr;     // stored by the pass; no resize without it
 
     // With the stored device and a viewport size other than the stored one:
-    // recreates both targets and the framebuffer, then binds GL_FRAMEBUFFER
-    // back to mainFramebuffer (the chain's main target). True when it resized.
+    // the light target (RGBA8) and the depth target at that size, the
+    // framebuffer that holds the depth, then GL_FRAMEBUFFER bound back to
+    // mainFramebuffer (the chain's `Composite`). True when it built them.
     bool Resize(uint32_t mainFramebuffer);
     void Release();
 };
+
+// The light shafts of the device's first light, marched through the shadow
+// map to the depth of the chain's `SceneCopy`, then box-filtered and added
+// to `Composite` when bApply is set.
+void Apply(GX_DEVICE* device, DATA& record);
 
 } // namespace VOLUMETRIC_LIGHTING
 

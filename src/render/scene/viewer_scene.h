@@ -71,6 +71,7 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     int32_t ssao = 0;              // multi-scale ambient occlusion
     int32_t depthOfField = 0;
     int32_t fog = 0;
+    int32_t volumetricLighting = 0; // light shafts through the shadow map
     int32_t skyDome = 0;
     // Keep the colour of the previous frame in the 3D clear: the first is
     // set by applications that draw only their UI, the second by others.

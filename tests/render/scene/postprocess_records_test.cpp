@@ -32,9 +32,12 @@ TEST(PostprocessRecords, ConstructionDefaults)
     EXPECT_EQ(data->Viewer, nullptr);
     EXPECT_EQ(data->bEnabled, 1);
     EXPECT_EQ(data->FrameIndex, 0u);
-    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.strength, 0.6f);
-    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.enabled, 1);
-    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.device, nullptr);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.chain, data.get());
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.Scattering, 0.6f);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.bApply, 1);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.DepthFramebuffer, -1);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.Width, -1);
+    EXPECT_EQ(data->VOLUMETRIC_LIGHTING.Device, nullptr);
     EXPECT_EQ(data->DEPTH_OF_FIELD.DeltaDepthScale, 1.0f);
     EXPECT_EQ(data->DEPTH_OF_FIELD.FocusPoint[1], 0.5f);
     EXPECT_EQ(data->DEPTH_OF_FIELD.chain, data.get());
@@ -59,7 +62,8 @@ TEST(PostprocessRecords, ConstructionDefaults)
     EXPECT_EQ(data->ENV_MAP.bFogFromEnvironment, 1);
     EXPECT_EQ(data->ENV_MAP.FogStencilMask, 128);
     struct { const char* name; const GX_RENDER_TARGET* targets; int count; } sets[] = {
-        {"occlusion", data->MSSAO.targets, 20},          {"volumetric", data->VOLUMETRIC_LIGHTING.targets, 2},
+        {"occlusion", data->MSSAO.targets, 20},          {"volumetric light", &data->VOLUMETRIC_LIGHTING.LightTarget, 1},
+        {"volumetric depth", &data->VOLUMETRIC_LIGHTING.DepthTarget, 1},
         {"depth of field A", &data->DEPTH_OF_FIELD.BlurA, 1},
         {"depth of field B", &data->DEPTH_OF_FIELD.BlurB, 1}, {"bloom blur", data->BLOOM.DownsampledBlur, 7},
         {"highlight", &data->BLOOM.HighLightExtract, 1}, {"resolved", &data->BLOOM.ResolvedHighlight, 1},
@@ -98,32 +102,32 @@ TEST_F(PostprocessTargets, VolumetricLightingResizesOnChangeOnly)
 
     VOLUMETRIC_LIGHTING::DATA data;
     EXPECT_FALSE(data.Resize(mainFramebuffer)) << "no device stored: nothing";
-    data.device = &device;
+    data.Device = &device;
     struct { int32_t w, h; bool resized; } steps[] = {{64, 32, true}, {64, 32, false}, {50, 40, true}, {50, 40, false}};
     int32_t previousFramebuffer = -1;
     for (const auto& s : steps) {
         SetViewport(s.w, s.h);
         EXPECT_EQ(data.Resize(mainFramebuffer), s.resized) << s.w << " x " << s.h;
-        EXPECT_EQ(data.viewportWidth, s.w);
-        EXPECT_EQ(data.targets[0].width, s.w);
-        EXPECT_EQ(data.targets[1].height, s.h);
-        EXPECT_EQ(data.targets[1].colorFormat, GLenum(GL_DEPTH_COMPONENT32));
+        EXPECT_EQ(data.Width, s.w);
+        EXPECT_EQ(data.LightTarget.width, s.w);
+        EXPECT_EQ(data.DepthTarget.height, s.h);
+        EXPECT_EQ(data.DepthTarget.colorFormat, GLenum(GL_DEPTH32F_STENCIL8)) << "the scene depth's format, for the blit";
         EXPECT_EQ(GLuint(BoundFramebuffer()), mainFramebuffer) << "bound back to the main target";
-        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(data.framebuffer));
+        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(data.DepthFramebuffer));
         GLint attached = -1;
         device.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
                                                         GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
-        EXPECT_EQ(attached, data.targets[1].colorTexture) << "the record's framebuffer shares target 2's depth";
+        EXPECT_EQ(attached, data.DepthTarget.colorTexture) << "the record's framebuffer holds the depth target";
         device.gl.glBindFramebuffer(GL_FRAMEBUFFER, mainFramebuffer);
         if (s.resized && previousFramebuffer > 0) {
             EXPECT_FALSE(isFramebuffer(GLuint(previousFramebuffer))) << "the old framebuffer is deleted";
         }
-        previousFramebuffer = data.framebuffer;
+        previousFramebuffer = data.DepthFramebuffer;
     }
     device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     data.Release();
-    EXPECT_EQ(data.framebuffer, -1);
-    EXPECT_EQ(data.targets[0].colorTexture, -1);
+    EXPECT_EQ(data.DepthFramebuffer, -1);
+    EXPECT_EQ(data.LightTarget.colorTexture, -1);
     main.Release(&device);
 }
 

@@ -533,4 +533,30 @@ TEST_F(ShadowPass, LockedCameraShowsTheClipCubeAndTheFittedRegion)
     StopViewer(run, viewer);
 }
 
+TEST_F(ShadowPass, VolumetricLightOnlyAddsLight)
+{
+    SHADOW_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 320, 240, VIEWER_PASS_3D));
+    FRAME off, on;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        SetUpScene(viewer, 1, 0);
+        off = Render(viewer);
+        SceneOf(&viewer)->volumetricLighting = 1;
+        on = Render(viewer);
+        SceneOf(&viewer)->volumetricLighting = 0;
+    }));
+    ASSERT_EQ(on.pixels.size(), off.pixels.size());
+    int darker = 0, brighter = 0;
+    for (size_t i = 0; i < on.pixels.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        darker += on.pixels[i] + 1 < off.pixels[i];
+        brighter += on.pixels[i] > off.pixels[i] + 8;
+    }
+    EXPECT_EQ(darker, 0) << "the light is added";
+    EXPECT_GT(brighter, int(on.pixels.size() / 4 / 2)) << "most of the frame gains scattered light";
+    StopViewer(run, viewer);
+}
+
 } // namespace

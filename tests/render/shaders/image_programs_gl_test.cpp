@@ -172,6 +172,33 @@ TEST_F(ImagePrograms, BloomToneMap)
     device.useBloom = 0;
 }
 
+// Occlusion apply: each channel times max(x, ((x k1 + k2) x + k3) x) of the
+// occlusion x, with k1..k3 linear in that channel's albedo; alpha kept.
+TEST_F(ImagePrograms, OcclusionApplyMultiBounce)
+{
+    SHADER_PROGRAM* program = &library->MSSAOApply;
+    struct { float occlusion; RGBA source; } cases[] = {
+        {1.0f, {0.2f, 0.5f, 0.9f, 0.7f}}, {0.5f, {0.2f, 0.5f, 0.9f, 0.7f}},
+        {0.1f, {0.05f, 0.6f, 1.0f, 1.0f}}, {0.0f, {0.8f, 0.3f, 0.4f, 0.25f}},
+    };
+    for (const auto& c : cases) {
+        Image(2, [&](int32_t, int32_t) { return c.source; });
+        // The occlusion result's fixed unit.
+        Image(17, [&](int32_t, int32_t) { return RGBA{c.occlusion, 0.0f, 0.0f, 1.0f}; });
+        Draw(program);
+        UploadInt(&device, Record<SHADER_UNIFORM_SCALAR>(program, "u_Source"), 2);
+        Finish();
+        RGBA expected = c.source;
+        const double x = c.occlusion;
+        for (int i = 0; i < 3; ++i) {
+            const double albedo = c.source[size_t(i)];
+            const double k1 = 2.0404 * albedo - 0.3324, k2 = -4.7951 * albedo + 0.6417, k3 = 2.7552 * albedo + 0.6903;
+            expected[size_t(i)] = float(albedo * std::max(x, ((x * k1 + k2) * x + k3) * x));
+        }
+        ExpectNear(Pixel(0, 10, 10), expected, 1e-5f, ("occlusion " + std::to_string(c.occlusion)).c_str());
+    }
+}
+
 // Fog: its colour is u_FOGColor, or the environment seen through the pixel
 // for (-1, -1, -1); its alpha grows with the distance past the range's start.
 TEST_F(ImagePrograms, IblFogColourAndAlpha)
