@@ -80,6 +80,9 @@ TEST(ActionCallbacks, AYesNoQuestionIsAnsweredFromTheLastStatementFound)
     } cases[] = {
         {"a statement of truth 0.7", {0.7f}, 1.0f},
         {"a statement of truth -0.3", {-0.3f}, -1.0f},
+        {"a negation stated after an affirmation", {0.7f, -0.3f}, -1.0f},
+        {"an affirmation stated after a negation", {-0.3f, 0.7f}, 1.0f},
+        {"a statement of null truth decides nothing", {0.6f, 0.0f}, 1.0f},
     };
     for (const auto& c : cases) {
         ASKING f;

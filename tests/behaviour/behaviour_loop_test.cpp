@@ -139,4 +139,49 @@ TEST(BehaviourLoop, LookingForMissingInformationWhenNothingIsMissing)
     EXPECT_EQ(f.ask->RelationEndCount(), held) << "no question made";
 }
 
+// The agent wants to be asked nicely (a kind of asking: the search reads
+// the actions that follow the kinds it inherits from, not its own), and
+// answering asks a greeting first (<answerAction, followAction,
+// greetAction>): what is missing for that is the greeting, made as an open
+// question (truth 0) that the look's target joins.
+TEST(BehaviourLoop, LookingForMissingInformationAsksForTheMissingTrigger)
+{
+    ASKED f;
+    CONCEPT* greet = f.Act("greetAction");
+    f.Define(greet, f.person, f.agentClass);
+    INTERFACEABLE::SetInstanceLevel(greet, 1, 1);
+    f.Fact(f.answer, f.followAction, greet);
+    CONCEPT* nicely = f.Act("askNicelyAction");
+    f.g.Parent(nicely, f.ask);
+    f.Define(nicely, f.person, f.agentClass);
+    f.Fact(f.agent, f.wantAction, nicely);
+    CONCEPT* look = f.Act("lookForAction");
+    CONCEPT* note = f.Plain("note", 1, f.entity); // merged away by the search
+    RELATION* a = f.g.memory.NewRelation(RELATION_DATA_t(f.agent, look, note, nicely, 1.0f, 0), 0x80);
+    a->data.flags |= 0x80;
+    EXPECT_EQ(Actuator_SearchForMissingInformationLinkedTo(a), 0.0f);
+    EXPECT_EQ(a->data.flags & 0x80, 0u) << "the running mark is cleared";
+    EXPECT_EQ(a->data.flags & 0x40, 0u) << "not marked: something was missing";
+    // A new greeting, a greeting only as far as the question is true (its
+    // inheritance at truth 0), in <person, that greeting, Agent> of truth 0.
+    CONCEPT* inherit = f.g.memory.GetAccessConcept(AX_inheriteAction);
+    std::vector<INTERFACEABLE*> greetings;
+    for (COMPLETE_RELATION* e : greet->relationEnds)
+        if (e && e->relation && e->relation->data.L == inherit && e->relation->data.T == greet &&
+            e->relation->data.fTruth == 0.0f)
+            greetings.push_back(e->relation->data.S);
+    ASSERT_EQ(greetings.size(), 1u) << "one greeting asked";
+    std::vector<RELATION*> questions;
+    for (COMPLETE_RELATION* e : f.agentClass->relationEnds)
+        if (e && e->relation && e->relation->data.L == greetings[0])
+            questions.push_back(e->relation);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0]->data.S, f.person);
+    EXPECT_EQ(questions[0]->data.fTruth, 0.0f) << "an open question";
+    // The question's concept is the new greeting, and the look's target
+    // (merged into it) gives it its name.
+    EXPECT_EQ(GetOrCreateRelationConcept(questions[0], nullptr), greetings[0]);
+    EXPECT_EQ(STRUCTURE_GRAPH::Name(greetings[0]), "note") << "the look's target joins the question";
+}
+
 } // namespace

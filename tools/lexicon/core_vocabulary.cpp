@@ -12,6 +12,7 @@
 #include "core/text_encoding.h"
 #include "language/understanding/word_analysis.h"
 #include "language/understanding/word_pieces.h"
+#include "memory/engine/relations/engine_types.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
@@ -279,6 +280,30 @@ bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* erro
                 *error = "the link of the relation on " + LineOf(entry) + " cannot stand for it";
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+bool ApplyCoreActuators(MEMORY* memory, const JSON_NODE* list, std::string* error)
+{
+    JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
+    for (int32_t e = 0; e < entries.count; ++e) {
+        const JSON_NODE* entry = entries.first + e;
+        CONCEPT* action = nullptr;
+        std::string callback;
+        if (!NamedConcept(memory, JSON_NODE::FindChild(entry, CoreKey("action")), &action, error) ||
+            !ReadCoreText(JSON_NODE::FindChild(entry, CoreKey("callback")), &callback, error))
+            return false;
+        ACTUATOR* actuator = ACTUATOR::Create(memory);
+        if (!actuator) {
+            *error = "no actuator can be made for the entry on " + LineOf(entry);
+            return false;
+        }
+        INTERFACEABLE::Attach(action, actuator, 1);
+        if (!ACTUATOR::Bind(actuator, callback.c_str())) {
+            *error = "the program exports no actuator callback named " + callback + " (" + LineOf(entry) + ")";
+            return false;
         }
     }
     return true;

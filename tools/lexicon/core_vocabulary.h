@@ -64,6 +64,10 @@ bool NamedConceptOrWord(MEMORY* memory, const JSON_NODE* node, CONCEPT** found, 
 // model applied), of truth 1.0 unless given; with face true its link
 // concept stands for it.
 bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* error);
+// An "actuators" section: each entry {action, callback} gives the named
+// action a new actuator bound to the program's actuator callback of that
+// name; false when the program exports no actuator callback under it.
+bool ApplyCoreActuators(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // Words with their own mask: each one a bare form of its text on the root
 // of that text (made when missing). Applied after every other word, so that
 // the form index answers their texts with these forms; a "beside" word

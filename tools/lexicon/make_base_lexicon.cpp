@@ -11,13 +11,16 @@
 // whole memory with
 // the memory's dump writer, after a comment that names the inputs and their
 // versions:
-//     make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--grammar <file>]
-//                       [--verbs <verbiste folder>] [--dictionary <hunspell folder>]
+//     make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--behaviour <file>]
+//                       [--grammar <file>] [--verbs <verbiste folder>] [--dictionary <hunspell folder>]
 //                       [--stats <file>] [--report <file>] <output>
 // The world file (data/demos/demo_world.hjson: the concepts and relations the
 // self-tests and demos find in the base memory, in the core's "concepts"
 // format, and a "relations" list) is applied with the dump, after the core's
 // concepts and before the words, whose meanings may name its concepts.
+// The behaviour file (data/behaviour/agent.hjson: the agent's asked actions,
+// their actuators by callback name and the behaviour that answers a question)
+// is applied after the world, in the same formats and an "actuators" list.
 // The grammar file (data/language/grammar_fr.hjson, grammar_data.h) is applied
 // last, once the words have their word concepts and links, and only with the
 // dump and the words.
@@ -355,7 +358,7 @@ std::string PackageVersion(const char* package)
 
 int main(int argc, char** argv)
 {
-    std::string source, dumpPath, corePath, worldPath, grammarPath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
+    std::string source, dumpPath, corePath, worldPath, behaviourPath, grammarPath, verbsFolder, dictionaryFolder, statsPath, reportPath, output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dump" && i + 1 < argc)
@@ -364,6 +367,8 @@ int main(int argc, char** argv)
             corePath = argv[++i];
         else if (arg == "--world" && i + 1 < argc)
             worldPath = argv[++i];
+        else if (arg == "--behaviour" && i + 1 < argc)
+            behaviourPath = argv[++i];
         else if (arg == "--grammar" && i + 1 < argc)
             grammarPath = argv[++i];
         else if (arg == "--verbs" && i + 1 < argc)
@@ -382,7 +387,8 @@ int main(int argc, char** argv)
             return Fail("unexpected argument " + arg);
     }
     if (source.empty() || corePath.empty() || output.empty())
-        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--grammar <file>] [--verbs <folder>] "
+        return Fail("usage: make_base_lexicon <source folder> [--dump <file>] --core <file> [--world <file>] [--behaviour <file>] [--grammar <file>] "
+                    "[--verbs <folder>] "
                     "[--dictionary <folder>] [--stats <file>] [--report <file>] <output>");
 
     InstallLexiconHooks();
@@ -430,6 +436,16 @@ int main(int argc, char** argv)
             !ApplyCoreRelations(&memory, world.Section("relations"), &error))
             return Fail(worldPath + ": " + error);
         header += world.HeaderLine();
+    }
+    if (withConcepts && !behaviourPath.empty()) {
+        AUTHORED_FILE behaviour;
+        if (std::string failure = behaviour.Read(source, behaviourPath); !failure.empty())
+            return Fail(failure);
+        if (!ApplyCoreConcepts(&memory, behaviour.Section("concepts"), &error) ||
+            !ApplyCoreRelations(&memory, behaviour.Section("relations"), &error) ||
+            !ApplyCoreActuators(&memory, behaviour.Section("actuators"), &error))
+            return Fail(behaviourPath + ": " + error);
+        header += behaviour.HeaderLine();
     }
 
     // The words: the core's nouns and adjectives that are their own root,

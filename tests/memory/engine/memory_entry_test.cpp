@@ -2,6 +2,7 @@
 // name "Brevanta", the engine's services, and the authored base dump in place
 // of the local dump file. Checks the options word, the block reason, the
 // start-up trace lines and that every well-known handle finds its concept.
+#include "core/exports.h"
 #include "core/log.h"
 #include "core/trace.h"
 #include "memory/engine/memory_load_save.h"
@@ -33,6 +34,24 @@ void LoadBaseDump(MEMORY* memory)
 {
     TimedTraceScope scope("Loading Memory", true);
     MemoryLoadFrom(memory, BaseDumpPath().c_str());
+}
+
+// The log without the lines of actuators left unbound because this program
+// exports no actuator callback of that name (the program's callbacks live
+// in a library these tests do not link).
+std::string WithoutUnboundActuators(const std::string& log)
+{
+    const std::string head = "ACTUATOR: no callback exported as \"";
+    const std::string tail = "\": left unbound";
+    std::string kept;
+    for (const std::string& line : TraceLines(log)) {
+        const bool unbound = line.rfind(head, 0) == 0 && line.size() > head.size() + tail.size() &&
+                             line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+        const std::string name = unbound ? line.substr(head.size(), line.size() - head.size() - tail.size()) : "";
+        if (!unbound || MODULE_RECORD::Own().FindExport(name.c_str(), EXPORT_KIND::ACTUATOR_CALLBACK))
+            kept += line + "\n";
+    }
+    return kept;
 }
 
 class MemoryEntry : public ::testing::Test {
@@ -91,7 +110,7 @@ TEST_F(MemoryEntry, BuiltAsTheProgramBuildsIt)
         "MEMORY::InitSemantic done (Nms)",
     };
     EXPECT_EQ(lines, expected) << Trace();
-    EXPECT_EQ(Log(), "") << "the base dump loads without a problem";
+    EXPECT_EQ(WithoutUnboundActuators(Log()), "") << "the base dump loads without a problem";
     EXPECT_EQ(GetDumpLoadWarning(memory), nullptr);
 
     // Every well-known handle finds the concept of its name.
