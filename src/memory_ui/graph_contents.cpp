@@ -15,6 +15,7 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
+#include "memory_ui/panel_hooks.h"
 
 //-------------------------------------------------------------------------
 // [SECTION] Contents record
@@ -39,6 +40,7 @@ CONCEPT_GRAPH::DEMO_DATA::~DEMO_DATA()
     for (FOCUS_ENTRY* entry : focusEntries)
         delete entry;
     focusEntries.Free();
+    ClearLabelCache(this);
 }
 
 CONCEPT_GRAPH::DEMO_DATA::FOCUS_ENTRY* CONCEPT_GRAPH::DEMO_DATA::FindFocus(DEMO_DATA* contents, const CONCEPT* node)
@@ -89,19 +91,40 @@ std::string CONCEPT_GRAPH::DEMO_DATA::LabelText(DEMO_DATA* contents, CONCEPT* no
         return std::string();
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(contents->language)) << 32) |
                          static_cast<uint32_t>(node->id);
+    {
+        CACHE_LOCK lock(contents->cacheLock);
+        auto found = contents->labelCache.find(key);
+        if (found != contents->labelCache.end())
+            return found->second;
+    }
+    // The hook may ask the translation service: the cache is not held meanwhile.
+    const MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks();
+    const char* text = nullptr;
+    int32_t provisional = 0;
+    if (hooks.conceptLabelText)
+        text = hooks.conceptLabelText(&contents->translatedLabels, contents->language, node, &provisional);
+    if (!text) {
+        text = INTERFACEABLE::GetName(node);
+        provisional = 0;
+    }
+    std::string label = text ? text : "";
+    if (provisional)
+        return label;
     CACHE_LOCK lock(contents->cacheLock);
-    auto found = contents->labelCache.find(key);
-    if (found != contents->labelCache.end())
-        return found->second;
-    // No translation is installed: the concept's own name in every language.
-    const char* name = INTERFACEABLE::GetName(node);
-    return contents->labelCache.emplace(key, name ? name : "").first->second;
+    return contents->labelCache.emplace(key, std::move(label)).first->second;
 }
 
 void CONCEPT_GRAPH::DEMO_DATA::ClearLabelCache(DEMO_DATA* contents)
 {
-    CACHE_LOCK lock(contents->cacheLock);
-    contents->labelCache.clear();
+    void* labels = nullptr;
+    {
+        CACHE_LOCK lock(contents->cacheLock);
+        contents->labelCache.clear();
+        labels = contents->translatedLabels;
+        contents->translatedLabels = nullptr;
+    }
+    if (labels && MemoryUiPanelHooks().releaseConceptLabels)
+        MemoryUiPanelHooks().releaseConceptLabels(labels);
 }
 
 //-------------------------------------------------------------------------

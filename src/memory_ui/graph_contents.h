@@ -54,6 +54,7 @@ struct CONCEPT_GRAPH::DEMO_DATA {
     std::atomic<int32_t> cacheLock{0};
     // Label texts keyed by concept id (low word) and language (high word).
     std::unordered_map<uint64_t, std::string> labelCache;
+    void* translatedLabels = nullptr; // the label hook's record of this graph, or null
     int32_t ringCounter = 0;
     int32_t depth = 0;
     float rowStep = 30.0f;
@@ -101,10 +102,11 @@ struct CONCEPT_GRAPH::DEMO_DATA {
     // one whose link is the concept, nor an inheritance whose target it is.
     static bool IsShownRelationOf(const RELATION* relation, const CONCEPT* node);
 
-    // The label of a concept in the chosen language (until translations are
-    // installed: its name), kept in the cache.
+    // The label of a concept in the chosen language: the label hook's text,
+    // else (no hook, or no text from it) the concept's name; kept in the
+    // cache unless the hook calls it provisional.
     static std::string LabelText(DEMO_DATA* contents, CONCEPT* node);
-    // Empties the label cache under its lock.
+    // Empties the label cache under its lock, and ends the hook's record.
     static void ClearLabelCache(DEMO_DATA* contents);
 
     // Inference view (inference_records.cpp): appends one chain per relation

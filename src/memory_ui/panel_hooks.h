@@ -43,6 +43,15 @@ struct MEMORY_UI_PANEL_HOOKS {
     void (*drawAudioDiagnosis)(MEMORYGUI* viewer, ImGuiContext* ui) = nullptr;
     void (*drawMemoryInfo)(MEMORYGUI* viewer) = nullptr;
 
+    // Translated labels of a concept graph: the text of node in language (0
+    // French, 1 English, 2 the plain names), null when the hook has none.
+    // *labels is the graph's own label record, made by the hook on first use
+    // and ended by releaseConceptLabels. *provisional is set to 1 when the
+    // text only stands in until a translation comes: the graph does not keep
+    // it and asks again.
+    const char* (*conceptLabelText)(void** labels, int32_t language, CONCEPT* node, int32_t* provisional) = nullptr;
+    void (*releaseConceptLabels)(void* labels) = nullptr;
+
     // What the description windows ask of later subsystems.
     // The user's open notes of the project follow-up panel.
     void (*drawUserNotes)(MEMORYGUI* viewer, CONCEPT* userConcept) = nullptr;

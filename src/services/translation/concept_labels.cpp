@@ -8,6 +8,7 @@
 
 #include "core/crc32.h"
 #include "core/exe_path.h"
+#include "core/service_settings.h"
 #include "core/spin_lock.h"
 #include "language/understanding/word_concepts.h"
 #include "memory/engine/word_meanings.h"
@@ -15,6 +16,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory_ui/labelled_link.h"
+#include "services/service_endpoints.h"
 #include "services/translation/translator.h"
 
 #include <imgui.h>
@@ -49,6 +51,12 @@ bool TranslatorPaused()
 {
     std::lock_guard<std::mutex> guard(TranslatorLock());
     return HttpNowMs() < GetLabelTranslator()->quietUntilMs;
+}
+
+// Whether the translation service has an address in the settings.
+bool TranslationServiceSet()
+{
+    return !GetServiceSetting(kTranslateUrlSetting).empty();
 }
 
 } // namespace
@@ -181,13 +189,23 @@ const char* TranslateConceptWord(CONCEPT_LABELS* graph, TRANSLATOR* translator, 
 
 const char* GetTranslatedConceptText(CONCEPT_LABELS* graph, CONCEPT* concept_, int32_t shortForm)
 {
+    return GetConceptLabel(graph, concept_, shortForm, nullptr);
+}
+
+const char* GetConceptLabel(CONCEPT_LABELS* graph, CONCEPT* concept_, int32_t shortForm, int32_t* provisional)
+{
+    if (provisional)
+        *provisional = 0;
     if (!graph || !concept_)
         return "";
     const int32_t language = graph->language;
     SPIN_GUARD guard(&graph->lock);
     std::unique_ptr<CONCEPT_LABELS::ENTRY>& slot = graph->cache[LabelKey(concept_, language, shortForm)];
-    if (slot && !(slot->provisional && !TranslatorPaused()))
+    if (slot && !(slot->provisional && !TranslatorPaused() && TranslationServiceSet())) {
+        if (provisional)
+            *provisional = slot->provisional;
         return slot->text.c_str();
+    }
     if (!slot)
         slot = std::make_unique<CONCEPT_LABELS::ENTRY>();
     CONCEPT_LABELS::ENTRY& entry = *slot;
@@ -214,8 +232,9 @@ const char* GetTranslatedConceptText(CONCEPT_LABELS* graph, CONCEPT* concept_, i
             }
             const char* source = wanted == english ? "FR" : "EN";
             const char* target = language == LABEL_FRENCH ? "FR" : "EN";
-            const char* text;
-            {
+            const char* text = nullptr;
+            // Without the service's address nothing is asked (a fresh install sends nothing).
+            if (TranslationServiceSet()) {
                 std::lock_guard<std::mutex> translating(TranslatorLock());
                 text = TranslateConceptWord(graph, GetLabelTranslator(), memory, &entry.text,
                                             ASSOCIATION::AsAssociation(word), wanted, language, source, target, word);
@@ -224,6 +243,8 @@ const char* GetTranslatedConceptText(CONCEPT_LABELS* graph, CONCEPT* concept_, i
                 // No translation now: the source word, asked again after the pause.
                 entry.text.Assign(WordText(word), -1);
                 entry.provisional = 1;
+                if (provisional)
+                    *provisional = 1;
             }
             return entry.text.c_str();
         }

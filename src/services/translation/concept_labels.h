@@ -16,7 +16,9 @@
 // graphs of several threads share, is used under a lock of its own (a
 // request is bounded by the service settings' time-out). A label, once made,
 // stays as it is. A label the service could not translate shows the source
-// word's text and is asked again once the translator's pause is over.
+// word's text and is asked again once the translator's pause is over. While
+// the service has no address in the settings the translator is not asked at
+// all: the label is the source word's, asked again once an address is set.
 //
 // Caller: the drawing thread, holding the memory lock (the memory gains
 // concepts and relations from here).
@@ -72,6 +74,9 @@ struct CONCEPT_LABELS {
 // The text is the graph's and stays valid until the same label is asked
 // again (a provisional label may then change).
 const char* GetTranslatedConceptText(CONCEPT_LABELS* graph, CONCEPT* concept_, int32_t shortForm);
+// The same, with *provisional (when given) set to 1 when the label is the
+// source word's text standing in until a translation comes, else 0.
+const char* GetConceptLabel(CONCEPT_LABELS* graph, CONCEPT* concept_, int32_t shortForm, int32_t* provisional);
 
 // The translation of the source word W (lexicon entry entry) into the label
 // and into the memory; the label's text. Called by GetTranslatedConceptText.

@@ -1,7 +1,8 @@
 // Translated concept labels on a memory from the base dump: a word's own
 // name, a word of the chosen language, a translation asked once and taught to
 // the memory, the "#" tail, the short forms, the plain names, a failed
-// translation, and the hit test of a turned label.
+// translation, the labels of the viewer's graphs through its hook, and the
+// hit test of a turned label.
 #include "../service_test_server.h"
 #include "../../language/understanding/base_memory.h"
 
@@ -10,6 +11,8 @@
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/static_types.h"
+#include "memory_ui/graph_contents.h"
+#include "memory_ui/panel_hooks.h"
 #include "services/translation/concept_labels.h"
 #include "services/translation/translator.h"
 
@@ -221,6 +224,65 @@ TEST_F(ConceptLabels, AFailedTranslationShowsTheSourceWordUntilTheServiceAnswers
     translator->quietUntilMs = 0; // as 30 s later
     EXPECT_STREQ(GetTranslatedConceptText(&graph, thing, 0), "bird");
     EXPECT_EQ(peer.RequestCount(), 2u);
+}
+
+TEST_F(ConceptLabels, TheViewerGraphShowsTheTranslationAndKeepsNoStandInLabel)
+{
+    using DEMO_DATA = CONCEPT_GRAPH::DEMO_DATA;
+    MEMORY_LOCK lock(memory);
+    CONCEPT* word = nullptr;
+    CONCEPT* thing = MeantBy("lapin", french, "rabbitThingForLabels", &word);
+    ASSERT_NE(word, nullptr);
+    MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks();
+    ASSERT_NE(hooks.conceptLabelText, nullptr) << "installed at start-up";
+    DEMO_DATA contents(nullptr, LABEL_ENGLISH, thing, 0, 0, nullptr);
+
+    Answers("HTTP/1.1 503 Service Unavailable", "");
+    EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "lapin") << "the source word stands in";
+    EXPECT_EQ(contents.labelCache.size(), 0u) << "a stand-in label is not kept";
+    Answers("HTTP/1.1 200 OK", "rabbit");
+    translator->quietUntilMs = 0; // as 30 s later
+    EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "rabbit");
+    EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "rabbit");
+    EXPECT_EQ(peer.RequestCount(), 2u) << "the translation is kept";
+    EXPECT_EQ(contents.labelCache.size(), 1u);
+    contents.language = LABEL_FRENCH;
+    EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "lapin");
+    contents.language = LABEL_NONE;
+    EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "rabbitThingForLabels");
+    EXPECT_EQ(peer.RequestCount(), 2u);
+
+    DEMO_DATA::ClearLabelCache(&contents);
+    EXPECT_EQ(contents.translatedLabels, nullptr) << "the graph's label record ends with its cache";
+    const MEMORY_UI_PANEL_HOOKS saved = hooks;
+    hooks.conceptLabelText = nullptr;
+    contents.language = LABEL_ENGLISH;
+    EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "rabbitThingForLabels") << "no hook: the name";
+    hooks = saved;
+    EXPECT_EQ(contents.translatedLabels, nullptr);
+}
+
+TEST_F(ConceptLabels, WithoutTheServiceAddressTheTranslatorIsNeverAsked)
+{
+    using DEMO_DATA = CONCEPT_GRAPH::DEMO_DATA;
+    settings.reset();
+    settings = std::make_unique<SERVICE_SETTINGS_SCOPE>("{}", &peer.certificate);
+    MEMORY_LOCK lock(memory);
+    CONCEPT* word = nullptr;
+    CONCEPT* thing = MeantBy("renard", french, "foxThingForLabels", &word);
+    ASSERT_NE(word, nullptr);
+    DEMO_DATA contents(nullptr, LABEL_ENGLISH, thing, 0, 0, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "renard");
+    EXPECT_EQ(contents.labelCache.size(), 0u) << "asked again once an address is set";
+    EXPECT_EQ(translator->missingUrlLogged, 0) << "the translator was not asked";
+    EXPECT_EQ(peer.RequestCount(), 0u);
+
+    settings.reset();
+    settings = std::make_unique<SERVICE_SETTINGS_SCOPE>("{TranslateUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    Answers("HTTP/1.1 200 OK", "fox");
+    EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "fox");
+    EXPECT_EQ(peer.RequestCount(), 1u);
 }
 
 TEST_F(ConceptLabels, ShortFormsCutSixCharactersBeforeTheEndOrTheParenthesis)
