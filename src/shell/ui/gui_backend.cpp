@@ -16,6 +16,7 @@
 // [SECTION] Panel helpers
 // [SECTION] Text at the UI boundary
 #include "shell/ui/gui_backend.h"
+#include "shell/ui/gui_context_lock.h"
 
 #include "core/data_file.h"
 #include "core/exe_path.h"
@@ -53,9 +54,10 @@ namespace {
 // The library's current context is one pointer for the whole process: every
 // operation that makes a context current holds this lock, a UI frame from
 // NewFrame to EndFrame. Waits are bounded; a frame that cannot have the lock
-// is skipped.
+// does not start, and its caller asks for it again.
 std::recursive_timed_mutex g_contextLock;
 constexpr auto kContextLockWait = std::chrono::milliseconds(1000);
+std::atomic<uint64_t> g_contextLockMisses{0};
 
 bool LockContexts()
 {
@@ -168,6 +170,11 @@ void SaveWindowSettings()
 }
 
 } // namespace
+
+uint64_t GuiContextLockMisses()
+{
+    return g_contextLockMisses.load();
+}
 
 void SetWindowSettingsPath(const char* path)
 {
@@ -347,8 +354,10 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
 {
     if (!context || !initialised || inFrame)
         return false;
-    if (!LockContexts())
+    if (!LockContexts()) {
+        g_contextLockMisses.fetch_add(1);
         return false;
+    }
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = context->IO;
     // Time step of this backend: since its previous frame (one value for the
