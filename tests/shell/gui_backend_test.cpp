@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -356,6 +359,51 @@ TEST_F(GuiFrames, TypedCharactersOutsideTheCodePageAreDropped)
         gui.AddInputCharacter(c.character);
         EXPECT_EQ(Io().InputQueueCharacters.Size - before, c.kept ? 1 : 0) << c.name;
     }
+}
+
+// Another thread's UI frame keeps the process-wide UI lock past the bounded
+// wait: characters typed meanwhile are not dropped but join the queue, in
+// order, at the context's next frame.
+TEST_F(GuiFrames, CharactersTypedWhileAnotherThreadHoldsTheUiLockReachTheNextFrame)
+{
+    // This context's queue, taken while it is current: the other thread makes
+    // its own context current.
+    const ImVector<ImWchar>& queue = Io().InputQueueCharacters;
+    std::atomic<int> holding{0}; // 1 holding, -1 could not begin
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        GUI other;
+        INPUT_STATE_t otherInput;
+        otherInput.Clear();
+        if (!other.CreateContext() || (other.Setup(nullptr, nullptr), !other.IsInitialised()) ||
+            !other.NewFrame(otherInput, 320, 200, nullptr)) {
+            holding.store(-1);
+            return;
+        }
+        holding.store(1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!release.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        other.EndFrame();
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (holding.load() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int before = queue.Size;
+    if (holding.load() == 1) {
+        gui.AddInputCharacter('a'); // waits for the lock, in vain
+        gui.AddInputCharacter('b'); // behind it
+        EXPECT_EQ(queue.Size, before) << "the queue was touched without the lock";
+    }
+    release.store(true);
+    holder.join();
+    ASSERT_EQ(holding.load(), 1) << "the other thread could not begin its UI frame";
+    ImGui::SetCurrentContext(gui.context); // the other context's end left none current
+    ASSERT_TRUE(gui.NewFrame(input, 320, 200, held));
+    ASSERT_EQ(queue.Size, before + 2) << "typed characters were dropped";
+    EXPECT_EQ(queue[before], 'a');
+    EXPECT_EQ(queue[before + 1], 'b');
+    gui.EndFrame();
 }
 
 TEST_F(GuiFrames, AnActiveTextFieldKeepsTheUiBusy)
