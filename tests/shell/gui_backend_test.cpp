@@ -4,6 +4,7 @@
 #include "shell/ui/gui_backend.h"
 
 #include "gui_backend_fixture.h"
+#include "ui_lock_holder.h"
 
 #include "core/exe_path.h"
 #include "shell/ui/gui_draw_hash.h"
@@ -12,14 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cfloat>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -369,35 +367,13 @@ TEST_F(GuiFrames, CharactersTypedWhileAnotherThreadHoldsTheUiLockReachTheNextFra
     // This context's queue, taken while it is current: the other thread makes
     // its own context current.
     const ImVector<ImWchar>& queue = Io().InputQueueCharacters;
-    std::atomic<int> holding{0}; // 1 holding, -1 could not begin
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
-        GUI other;
-        INPUT_STATE_t otherInput;
-        otherInput.Clear();
-        if (!other.CreateContext() || (other.Setup(nullptr, nullptr), !other.IsInitialised()) ||
-            !other.NewFrame(otherInput, 320, 200, nullptr)) {
-            holding.store(-1);
-            return;
-        }
-        holding.store(1);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!release.load() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        other.EndFrame();
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (holding.load() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    UI_LOCK_HOLDER holder;
+    ASSERT_TRUE(holder.Hold()) << "the other thread could not begin its UI frame";
     const int before = queue.Size;
-    if (holding.load() == 1) {
-        gui.AddInputCharacter('a'); // waits for the lock, in vain
-        gui.AddInputCharacter('b'); // behind it
-        EXPECT_EQ(queue.Size, before) << "the queue was touched without the lock";
-    }
-    release.store(true);
-    holder.join();
-    ASSERT_EQ(holding.load(), 1) << "the other thread could not begin its UI frame";
+    gui.AddInputCharacter('a'); // waits for the lock, in vain
+    gui.AddInputCharacter('b'); // behind it
+    EXPECT_EQ(queue.Size, before) << "the queue was touched without the lock";
+    holder.Release();
     ImGui::SetCurrentContext(gui.context); // the other context's end left none current
     ASSERT_TRUE(gui.NewFrame(input, 320, 200, held));
     ASSERT_EQ(queue.Size, before + 2) << "typed characters were dropped";

@@ -4,9 +4,8 @@
 // is bounded; each box ends by its time-out at the latest.
 #include "shell/viewer/message_box.h"
 
-#include "shell/ui/gui_backend.h"
 #include "shell/ui/gui_context_lock.h"
-#include "shell/viewer/input_state.h"
+#include "ui_lock_holder.h"
 
 #include "platform/thread.h"
 #include "platform/window_events.h"
@@ -217,27 +216,8 @@ TEST(MessageBoxPaint, ACaptureThatMissedTheUiLockIsPaintedOnceTheLockIsFree)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     const uint64_t missesBefore = GuiContextLockMisses();
-    std::atomic<int> holding{0}; // 1 holding, 2 released, -1 could not begin
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
-        GUI gui;
-        INPUT_STATE_t input;
-        input.Clear();
-        if (!gui.CreateContext() || (gui.Setup(nullptr, nullptr), !gui.IsInitialised()) ||
-            !gui.NewFrame(input, 320, 240, nullptr)) {
-            holding.store(-1);
-            return;
-        }
-        holding.store(1);
-        WaitUntil([&] { return release.load(); }, 20000);
-        gui.EndFrame();
-        holding.store(2);
-    });
-    ASSERT_TRUE(WaitUntil([&] { return holding.load() != 0; }, 10000));
-    if (holding.load() != 1) {
-        holder.join();
-        FAIL() << "the other thread could not begin its UI frame";
-    }
+    UI_LOCK_HOLDER holder;
+    ASSERT_TRUE(holder.Hold()) << "the other thread could not begin its UI frame";
     IMAGE second;
     std::atomic<int> captured{0}; // 1 true, -1 false
     std::thread capture([&] {
@@ -245,8 +225,7 @@ TEST(MessageBoxPaint, ACaptureThatMissedTheUiLockIsPaintedOnceTheLockIsFree)
     });
     EXPECT_TRUE(WaitUntil([&] { return GuiContextLockMisses() > missesBefore || captured.load() != 0; }, 10000));
     EXPECT_GT(GuiContextLockMisses(), missesBefore) << "the painter never tried the held lock";
-    release.store(true);
-    holder.join();
+    holder.Release();
     capture.join();
     ASSERT_EQ(captured.load(), 1) << "no capture once the lock was free";
     ASSERT_EQ(second.width, first.width);
