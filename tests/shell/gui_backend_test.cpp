@@ -4,6 +4,7 @@
 #include "shell/ui/gui_backend.h"
 
 #include "gui_backend_fixture.h"
+#include "ui_lock_holder.h"
 
 #include "core/exe_path.h"
 #include "shell/ui/gui_draw_hash.h"
@@ -356,6 +357,29 @@ TEST_F(GuiFrames, TypedCharactersOutsideTheCodePageAreDropped)
         gui.AddInputCharacter(c.character);
         EXPECT_EQ(Io().InputQueueCharacters.Size - before, c.kept ? 1 : 0) << c.name;
     }
+}
+
+// Another thread's UI frame keeps the process-wide UI lock past the bounded
+// wait: characters typed meanwhile are not dropped but join the queue, in
+// order, at the context's next frame.
+TEST_F(GuiFrames, CharactersTypedWhileAnotherThreadHoldsTheUiLockReachTheNextFrame)
+{
+    // This context's queue, taken while it is current: the other thread makes
+    // its own context current.
+    const ImVector<ImWchar>& queue = Io().InputQueueCharacters;
+    UI_LOCK_HOLDER holder;
+    ASSERT_TRUE(holder.Hold()) << "the other thread could not begin its UI frame";
+    const int before = queue.Size;
+    gui.AddInputCharacter('a'); // waits for the lock, in vain
+    gui.AddInputCharacter('b'); // behind it
+    EXPECT_EQ(queue.Size, before) << "the queue was touched without the lock";
+    holder.Release();
+    ImGui::SetCurrentContext(gui.context); // the other context's end left none current
+    ASSERT_TRUE(gui.NewFrame(input, 320, 200, held));
+    ASSERT_EQ(queue.Size, before + 2) << "typed characters were dropped";
+    EXPECT_EQ(queue[before], 'a');
+    EXPECT_EQ(queue[before + 1], 'b');
+    gui.EndFrame();
 }
 
 TEST_F(GuiFrames, AnActiveTextFieldKeepsTheUiBusy)

@@ -4,6 +4,9 @@
 // is bounded; each box ends by its time-out at the latest.
 #include "shell/viewer/message_box.h"
 
+#include "shell/ui/gui_context_lock.h"
+#include "ui_lock_holder.h"
+
 #include "platform/thread.h"
 #include "platform/window_events.h"
 
@@ -195,6 +198,41 @@ TEST(MessageBoxPaint, FocusMovesTheRingAndTimesOutWhilePainting)
     EXPECT_EQ(s.Result(), IDTIMEOUT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(MessageBoxCapturePixels(s.box, &first.rgba, &first.width, &first.height)) << "a finished box paints";
+}
+
+// Another thread's UI frame keeps the process-wide UI lock from the box's
+// painter until the painter has missed it once: a capture asked for meanwhile
+// is answered with a frame painted after the lock came free, never with the
+// pixels of an older capture.
+TEST(MessageBoxPaint, ACaptureThatMissedTheUiLockIsPaintedOnceTheLockIsFree)
+{
+    ASSERT_TRUE(platform::InitVideo()) << platform::LastVideoError();
+    SetMessageBoxTestHook(nullptr);
+    PAINTED_BOX s;
+    ASSERT_TRUE(s.Show("the first text of the box", MB_OK));
+    IMAGE first;
+    ASSERT_TRUE(MessageBoxCapturePixels(s.box, &first.rgba, &first.width, &first.height));
+    ASSERT_TRUE(MessageBoxSetText(s.box, "second", -1)); // shorter: the box keeps its size
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const uint64_t missesBefore = GuiContextLockMisses();
+    UI_LOCK_HOLDER holder;
+    ASSERT_TRUE(holder.Hold()) << "the other thread could not begin its UI frame";
+    IMAGE second;
+    std::atomic<int> captured{0}; // 1 true, -1 false
+    std::thread capture([&] {
+        captured.store(MessageBoxCapturePixels(s.box, &second.rgba, &second.width, &second.height) ? 1 : -1);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return GuiContextLockMisses() > missesBefore || captured.load() != 0; }, 10000));
+    EXPECT_GT(GuiContextLockMisses(), missesBefore) << "the painter never tried the held lock";
+    holder.Release();
+    capture.join();
+    ASSERT_EQ(captured.load(), 1) << "no capture once the lock was free";
+    ASSERT_EQ(second.width, first.width);
+    ASSERT_EQ(second.height, first.height);
+    EXPECT_NE(second.rgba, first.rgba) << "the capture gave the pixels of the older frame";
+    EXPECT_TRUE(MessageBoxPressButton(s.box, IDOK));
+    EXPECT_EQ(s.Result(), IDOK);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 // [SECTION] Panel helpers
 // [SECTION] Text at the UI boundary
 #include "shell/ui/gui_backend.h"
+#include "shell/ui/gui_context_lock.h"
 
 #include "core/data_file.h"
 #include "core/exe_path.h"
@@ -38,8 +39,10 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 static_assert(sizeof(ImDrawVert) == 20, "20-byte vertices: position, texture coordinates, colour");
 static_assert(sizeof(ImDrawIdx) == 2, "the stock library draws 16-bit indices");
@@ -53,9 +56,41 @@ namespace {
 // The library's current context is one pointer for the whole process: every
 // operation that makes a context current holds this lock, a UI frame from
 // NewFrame to EndFrame. Waits are bounded; a frame that cannot have the lock
-// is skipped.
+// does not start, and its caller asks for it again.
 std::recursive_timed_mutex g_contextLock;
 constexpr auto kContextLockWait = std::chrono::milliseconds(1000);
+std::atomic<uint64_t> g_contextLockMisses{0};
+
+// Characters typed while another thread kept the context lock, per context,
+// in order: they join the context's queue at its next frame (a typed
+// character is never dropped for want of the lock).
+std::mutex g_pendingCharactersLock;
+std::map<const ImGuiContext*, std::vector<uint32_t>> g_pendingCharacters;
+
+// Appends character to ctx's pending characters when there already are some
+// (it must not overtake them) or when always is set; true when it was kept.
+bool KeepPendingCharacter(const ImGuiContext* ctx, uint32_t character, bool always)
+{
+    std::lock_guard<std::mutex> guard(g_pendingCharactersLock);
+    const auto found = g_pendingCharacters.find(ctx);
+    if (found == g_pendingCharacters.end() && !always)
+        return false;
+    g_pendingCharacters[ctx].push_back(character);
+    return true;
+}
+
+// Takes ctx's pending characters out (in order).
+std::vector<uint32_t> TakePendingCharacters(const ImGuiContext* ctx)
+{
+    std::lock_guard<std::mutex> guard(g_pendingCharactersLock);
+    std::vector<uint32_t> out;
+    const auto found = g_pendingCharacters.find(ctx);
+    if (found != g_pendingCharacters.end()) {
+        out.swap(found->second);
+        g_pendingCharacters.erase(found);
+    }
+    return out;
+}
 
 bool LockContexts()
 {
@@ -168,6 +203,11 @@ void SaveWindowSettings()
 }
 
 } // namespace
+
+uint64_t GuiContextLockMisses()
+{
+    return g_contextLockMisses.load();
+}
 
 void SetWindowSettingsPath(const char* path)
 {
@@ -310,6 +350,7 @@ void GUI::Shutdown()
     if (!lock.owns_lock()) {
         // Another thread keeps the library's current context for longer than
         // a frame: leaking this context is safer than switching under it.
+        TakePendingCharacters(context);
         context = nullptr;
         initialised = 0;
         frameEnded = 0;
@@ -330,6 +371,7 @@ void GUI::Shutdown()
     ReleaseFontCache(context);
     // The library's shut-down, then the destruction; the current context
     // goes back to the one before unless it was this one.
+    TakePendingCharacters(context);
     ImGui::DestroyContext(context);
     ImGui::SetCurrentContext(previous == context ? nullptr : previous);
     delete data;
@@ -347,8 +389,10 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
 {
     if (!context || !initialised || inFrame)
         return false;
-    if (!LockContexts())
+    if (!LockContexts()) {
+        g_contextLockMisses.fetch_add(1);
         return false;
+    }
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = context->IO;
     // Time step of this backend: since its previous frame (one value for the
@@ -380,6 +424,8 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
         io.Fonts->SetTexID(name);
         fontUploadPending = 1;
     }
+    for (const uint32_t character : TakePendingCharacters(context))
+        io.AddInputCharacter(character);
     UpdateInput(input, width, height, heldKeys);
     inFrame = 1;
     return true;
@@ -692,9 +738,13 @@ void GUI::AddInputCharacter(uint32_t character)
 {
     if (!context || character == 0 || Windows1252ByteOf(character) < 0)
         return;
+    if (KeepPendingCharacter(context, character, false))
+        return; // behind characters that wait for the lock
     CONTEXT_LOCK lock; // the queue allocates through the library's allocator
     if (lock.Locked())
         context->IO.AddInputCharacter(character);
+    else
+        KeepPendingCharacter(context, character, true); // joins the queue at the next frame
 }
 
 bool GUI::WantsKeyboard() const

@@ -214,8 +214,9 @@ MESSAGE_BOX_LAYOUT LayoutFor(BOX_PAINTER& p, const std::string& text, ImFont* fo
 }
 
 // One frame of the box: UI frame, clear to the theme's window colour, draw,
-// optionally read the pixels back, show.
-void PaintBox(BOX_PAINTER& p, GX_DEVICE* device, GUI& gui, ImFont* font, const MESSAGE_BOX_LAYOUT& layout,
+// optionally read the pixels back, show. False when no UI frame could start
+// (another thread kept the UI lock): nothing was painted.
+bool PaintBox(BOX_PAINTER& p, GX_DEVICE* device, GUI& gui, ImFont* font, const MESSAGE_BOX_LAYOUT& layout,
               const std::string& text, int32_t focus, bool capture)
 {
     int32_t w = 0, h = 0;
@@ -227,7 +228,7 @@ void PaintBox(BOX_PAINTER& p, GX_DEVICE* device, GUI& gui, ImFont* font, const M
     INPUT_STATE_t input;
     input.Clear(); // the box takes its input in the modal loop, not through the UI
     if (!gui.NewFrame(input, w, h, nullptr))
-        return;
+        return false;
     const ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
     MESSAGE_BOX_PAINT paint;
     paint.text = text.c_str();
@@ -255,6 +256,7 @@ void PaintBox(BOX_PAINTER& p, GX_DEVICE* device, GUI& gui, ImFont* font, const M
         p.pixelHeight = h;
     }
     platform::SwapWindowBuffers(p.window);
+    return true;
 }
 
 uint32_t PainterMain(void* argument)
@@ -316,8 +318,14 @@ uint32_t PainterMain(void* argument)
         const int32_t focus = p.focus;
         const MESSAGE_BOX_LAYOUT layout = p.layout;
         guard.unlock();
-        if (font)
-            PaintBox(p, device.get(), gui, font, layout, text, focus, capture);
+        if (font && !PaintBox(p, device.get(), gui, font, layout, text, focus, capture)) {
+            // The frame stays asked for (and a capture stays wanted rather
+            // than answered with an older frame's pixels): painted again
+            // once the UI lock is free.
+            std::lock_guard<std::mutex> relock(p.lock);
+            p.dirty = true;
+            continue;
+        }
         if (capture) {
             std::lock_guard<std::mutex> relock(p.lock);
             p.captureTaken = want;

@@ -298,8 +298,13 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
     lastInputCrc = c;
     // The viewer's key record stands in for the system's key state: a key the
     // UI holds down but the window saw released is let go.
-    if (!gui.NewFrame(input, device.viewport[2], device.viewport[3], keyDown))
-        return; // no UI frame could start: no UI code may run
+    if (!gui.NewFrame(input, device.viewport[2], device.viewport[3], keyDown)) {
+        // No UI frame could start (another viewer's frame kept the UI lock):
+        // no UI code may run, and the frame stays asked for, so that the next
+        // tick builds it rather than waiting for the next input.
+        MarkUiDirty();
+        return;
+    }
     DrawUI();
     if (interfaces.count > 0) {
         if (device.context) {
