@@ -256,11 +256,30 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // clause attaches; the concept (or the form's concept) means the
     // element; or the element is the subject of a relation of its own that
     // is neither an inheritance, nor of a link of concept flag 0x1000, nor
-    // the sentence's relation. (Whether the dialog already knows the element
-    // is asked by the discourse look-ups, not here.)
+    // the sentence's relation; or the dialog already knows the element.
     bool IsIdentifiable(CONCEPT* element, ASSOCIATION* form, GENERATED_WORD_GROUP* group, CONCEPT* meaningConcept);
     // The role groups: 2 target, 4 fourth, 32 subject, 64 verb; null otherwise.
     GENERATED_WORD_GROUP* GetRoleGroup(uint32_t role);
+
+    // Discourse reference (discourse_reference.cpp). The previous utterance
+    // is the dialog's last one, or the one before it when the last one is
+    // this sentence's own. The relation it meant (the relation whose
+    // concept, a kind of Action, its sentence means), or null.
+    RELATION* GetPreviousUtteranceRelation();
+    // The concept is an end of that relation, the end of the action chain
+    // of one of its ends other than the link, or the target of a relation
+    // <link, positionAction, concept> of its link other than this
+    // sentence's relation.
+    bool WasInPreviousRelation(CONCEPT* node);
+    // The concept (not a question's placeholder) is that relation's target,
+    // or the end of the action chain of its target.
+    bool WasPreviousTarget(CONCEPT* node);
+    // The dialog already knows the concept: a word group that means it
+    // belongs to another utterance; or it stands in a relation whose link
+    // (neither a meaning nor of concept flag 0x100) an earlier sentence
+    // meant and whose target is a kind of it; or it is an end of a relation
+    // of the sentence's chain other than the last one and the relation said.
+    bool IsKnownConcept(CONCEPT* node);
 
     //-------------------------------------------------------------------------
     // [SECTION] Plural and feminine forms
