@@ -281,6 +281,25 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // of the sentence's chain other than the last one and the relation said.
     bool IsKnownConcept(CONCEPT* node);
 
+    // Pronouns before the verb (pronouns.cpp). The reflexive or personal
+    // pronoun (a child of the class, in child order, whose mask holds
+    // bPrevVerb and the person asked) when the target is a participant or
+    // the subject, the verb is pronominal (flag 0x1000) or the infinitive is
+    // of the third person only: the person of the referent (the speaker
+    // first, the listener second, plural with flag 0x2000, else third on
+    // the subject side); nothing for the possession verb of a place. Then
+    // the object pronouns of the target and the fourth end.
+    void AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GROUP* verbGroup, CONCEPT* infinitive);
+    // The pronoun that stands for end 2 or 3 of the relation when the
+    // previous utterance spoke about it and the group's model has that
+    // role: the defined article of its name for a previous target that was
+    // in no other end, else a pronoun form found by mask for a position or
+    // a motion. Nothing for a participant or without a previous utterance.
+    void AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t end);
+    // The verb group's head word is a kind of "impersonal" (il faut); never
+    // in a command.
+    bool IsImpersonalVerb();
+
     //-------------------------------------------------------------------------
     // [SECTION] Plural and feminine forms
     //-------------------------------------------------------------------------

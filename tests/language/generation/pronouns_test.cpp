@@ -5,11 +5,16 @@
 // demonstrative pronouns, each word checked against the French word list.
 #include "generation_fixture.h"
 
+#include "language/generation/dialog_chain.h"
 #include "language/generation/generation_lookups.h"
 #include "language/understanding/word_flags.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/relation.h"
+#include "memory/model/relation_face.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -73,5 +78,76 @@ TEST_F(Pronouns, SubjectIndirectAndDemonstrativePronouns)
         EXPECT_EQ(text, c.expected) << c.what;
         if (text != "-")
             EXPECT_EQ(NotFrench(text), "") << c.what;
+    }
+}
+
+TEST_F(Pronouns, TheVerbGroupTakesThePronounOfItsReferent)
+{
+    CONCEPT* personal = Grammar(GX_personalArticle);
+    CONCEPT* pierre = m.Individual("pierreP");
+    CONCEPT* apple = m.memory->CreateConcept(Named("apple"), "appleP", 0, 1.0f);
+    struct {
+        const char* what;
+        CONCEPT* subject;
+        const char* link;
+        CONCEPT* target;
+        uint64_t flags;
+        const char* expected;
+        int32_t targetPlaced;
+    } cases[] = {
+        {"a thing: no pronoun, and no previous utterance", pierre, "seeAction", apple, 0, "", 0},
+        {"the listener", pierre, "seeAction", listener, 0, "te", 1},
+        {"the listener addressed in the plural", pierre, "seeAction", listener, GF_PLURAL_LISTENER, "vous", 1},
+        {"the speaker", pierre, "seeAction", m.agent, 0, "me", 1},
+        {"a pronominal verb whose subject is its target", pierre, "washAction", pierre, GF_REFLEXIVE, "se", 1},
+        {"a pronominal verb of the speaker", m.agent, "washAction", m.agent, GF_REFLEXIVE, "me", 1},
+        {"the subject as target, the verb not pronominal: no person asked", pierre, "washAction", pierre, 0, "",
+         0},
+    };
+    for (const auto& c : cases) {
+        sentence->pSpeaker = m.agent;
+        sentence->pListener = listener;
+        sentence->uGenFlags = c.flags;
+        sentence->bTargetPlaced = 0;
+        sentence->pRelation = CONCEPT::CreateRelation(c.subject, Named(c.link), c.target, nullptr, 1.0f, 0);
+        sentence->pSubjectGroup = Group(c.subject);
+        sentence->pTargetGroup = Group(c.target);
+        GENERATED_WORD_GROUP* verb = Group(Named(c.link));
+        sentence->AddPreVerbPronouns(personal, verb, Word(std::strcmp(c.link, "seeAction") ? "laver" : "voir"));
+        EXPECT_EQ(Text(verb), c.expected) << c.what;
+        EXPECT_EQ(sentence->bTargetPlaced, c.targetPlaced) << c.what;
+    }
+}
+
+TEST_F(Pronouns, NoObjectPronounWithoutThePreviousUtteranceSpeakingOfIt)
+{
+    CONCEPT* pierre = m.Individual("pierreP");
+    CONCEPT* apple = m.memory->CreateConcept(Named("apple"), "appleP", 0, 1.0f);
+    CONCEPT* pear = m.memory->CreateConcept(Named("apple"), "otherAppleP", 0, 1.0f);
+    sentence->pSpeaker = m.agent;
+    sentence->pListener = listener;
+    struct {
+        const char* what;
+        CONCEPT* said;      // the target of the previous utterance's relation
+        CONCEPT* target;    // the target said now
+        const char* expected;
+    } cases[] = {
+        {"no previous utterance", nullptr, apple, ""},
+        {"the previous utterance spoke of something else", pear, apple, ""},
+        {"spoken of, the verb neither a position nor a motion", apple, apple, ""},
+        {"the listener is never an object pronoun", listener, listener, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.said) {
+            RELATION* before = CONCEPT::CreateRelation(pierre, Named("eatAction"), c.said, nullptr, 1.0f, 0);
+            CONCEPT* said = MakeSentenceConcept(m.memory, c.what);
+            AddMeaning(said, GetOrCreateRelationConcept(before, nullptr), 0);
+            ASSERT_NE(CreateUtteranceRelation(m.user, m.agent, said), nullptr) << c.what;
+        }
+        sentence->pRelation = CONCEPT::CreateRelation(pierre, Named("seeAction"), c.target, nullptr, 1.0f, 0);
+        GENERATED_WORD_GROUP* verb = Group(Named("seeAction"));
+        sentence->AddObjectPronoun(verb, 2);
+        sentence->AddObjectPronoun(verb, 3);
+        EXPECT_EQ(Text(verb), c.expected) << c.what;
     }
 }
