@@ -296,6 +296,11 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // in no other end, else a pronoun form found by mask for a position or
     // a motion. Nothing for a participant or without a previous utterance.
     void AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t end);
+    // The action is meant (<X, meaning link, action>, X neither a word nor
+    // a locution) by a concept one of whose followAction steps leads to a
+    // pronoun through a step link that the meaning link holds as a
+    // situation (<meaning link, situationAction, step link>).
+    bool IsPronounAction(CONCEPT* node);
     // The verb group's head word is a kind of "impersonal" (il faut); never
     // in a command.
     bool IsImpersonalVerb();

@@ -151,3 +151,32 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
     }
 }
+
+bool GENERATED_SENTENCE::IsPronounAction(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !IsAction(node))
+        return false;
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
+    CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
+    CONCEPT* word = memory->GetAccessConcept(AX_word);
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    CONCEPT* pronoun = memory->GetGrammarConcept(GX_pronoun);
+    return FindOwnRelation(node, [&](RELATION* meaning, int32_t slot) {
+               CONCEPT* by = EndConcept(meaning, 0);
+               CONCEPT* meaningLink = EndConcept(meaning, 1);
+               if (slot != 2 || !LinkIsA(meaning, mean) || !by || IsKindOf(by, word) || IsKindOf(by, wordGroup))
+                   return false;
+               // The steps of the concept that means it, through its own
+               // followAction relations.
+               return FindOwnRelation(by, [&](RELATION* step, int32_t at) {
+                          CONCEPT* stepLink = EndConcept(step, 1);
+                          if ((at != 0 && at != 1) || !LinkIsA(step, follow) || !IsKindOf(EndConcept(step, 2), pronoun))
+                              return false;
+                          return FindOwnRelation(meaningLink, [&](RELATION* tie, int32_t end) {
+                                     return end == 0 && LinkIsA(tie, situation) && EndConcept(tie, 2) == stepLink;
+                                 }) != nullptr;
+                      }) != nullptr;
+           }) != nullptr;
+}

@@ -151,3 +151,37 @@ TEST_F(Pronouns, NoObjectPronounWithoutThePreviousUtteranceSpeakingOfIt)
         EXPECT_EQ(Text(verb), c.expected) << c.what;
     }
 }
+
+TEST_F(Pronouns, AnActionSaidWithAPronounIsKnownByItsSteps)
+{
+    struct {
+        const char* what;
+        bool byWord;   // the action is meant by a word
+        bool tied;     // the meaning link holds the step link as a situation
+        bool toPronoun; // the step leads to a pronoun
+        bool expected;
+    } cases[] = {
+        {"meant, a step to a pronoun that the meaning allows", false, true, true, true},
+        {"the step is not a situation of the meaning", false, false, true, false},
+        {"the step leads to a noun", false, true, false, false},
+        {"meant by a word", true, true, true, false},
+    };
+    int32_t n = 0;
+    for (const auto& c : cases) {
+        const std::string tag = std::to_string(n++);
+        CONCEPT* action = m.memory->CreateConcept(Named("eatAction"), ("eatWithPronoun" + tag).c_str(), 0, 1.0f);
+        ASSERT_TRUE(action->conceptFlags & kConceptAction) << c.what;
+        CONCEPT* by = c.byWord ? Word("manger")
+                               : m.memory->CreateConcept(Named("Actor"), ("pronounUse" + tag).c_str(), 0, 1.0f);
+        CONCEPT* meaningLink =
+            m.memory->CreateConcept(Named("meanAction"), ("meanByPronoun" + tag).c_str(), 0, 1.0f);
+        CONCEPT* stepLink = m.memory->CreateConcept(Named("followAction"), ("stepToPronoun" + tag).c_str(), 0, 1.0f);
+        CONCEPT::CreateRelation(by, meaningLink, action, nullptr, 1.0f, 0);
+        CONCEPT::CreateRelation(by, stepLink, Word(c.toPronoun ? "se" : "pomme"), nullptr, 1.0f, 0);
+        if (c.tied)
+            CONCEPT::CreateRelation(meaningLink, Named("situationAction"), stepLink, nullptr, 1.0f, 0);
+        EXPECT_EQ(sentence->IsPronounAction(action), c.expected) << c.what;
+    }
+    EXPECT_FALSE(sentence->IsPronounAction(Named("apple"))) << "not an action";
+    EXPECT_FALSE(sentence->IsPronounAction(nullptr));
+}
