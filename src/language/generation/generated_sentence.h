@@ -256,11 +256,54 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // clause attaches; the concept (or the form's concept) means the
     // element; or the element is the subject of a relation of its own that
     // is neither an inheritance, nor of a link of concept flag 0x1000, nor
-    // the sentence's relation. (Whether the dialog already knows the element
-    // is asked by the discourse look-ups, not here.)
+    // the sentence's relation; or the dialog already knows the element.
     bool IsIdentifiable(CONCEPT* element, ASSOCIATION* form, GENERATED_WORD_GROUP* group, CONCEPT* meaningConcept);
     // The role groups: 2 target, 4 fourth, 32 subject, 64 verb; null otherwise.
     GENERATED_WORD_GROUP* GetRoleGroup(uint32_t role);
+
+    // Discourse reference (discourse_reference.cpp). The previous utterance
+    // is the dialog's last one, or the one before it when the last one is
+    // this sentence's own. The relation it meant (the relation whose
+    // concept, a kind of Action, its sentence means), or null.
+    RELATION* GetPreviousUtteranceRelation();
+    // The concept is an end of that relation, the end of the action chain
+    // of one of its ends other than the link, or the target of a relation
+    // <link, positionAction, concept> of its link other than this
+    // sentence's relation.
+    bool WasInPreviousRelation(CONCEPT* node);
+    // The concept (not a question's placeholder) is that relation's target,
+    // or the end of the action chain of its target.
+    bool WasPreviousTarget(CONCEPT* node);
+    // The dialog already knows the concept: a word group that means it
+    // belongs to another utterance; or it stands in a relation whose link
+    // (neither a meaning nor of concept flag 0x100) an earlier sentence
+    // meant and whose target is a kind of it; or it is an end of a relation
+    // of the sentence's chain other than the last one and the relation said.
+    bool IsKnownConcept(CONCEPT* node);
+
+    // Pronouns before the verb (pronouns.cpp). The reflexive or personal
+    // pronoun (a child of the class, in child order, whose mask holds
+    // bPrevVerb and the person asked) when the target is a participant or
+    // the subject, the verb is pronominal (flag 0x1000) or the infinitive is
+    // of the third person only: the person of the referent (the speaker
+    // first, the listener second, plural with flag 0x2000, else third on
+    // the subject side); nothing for the possession verb of a place. Then
+    // the object pronouns of the target and the fourth end.
+    void AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GROUP* verbGroup, CONCEPT* infinitive);
+    // The pronoun that stands for end 2 or 3 of the relation when the
+    // previous utterance spoke about it and the group's model has that
+    // role: the defined article of its name for a previous target that was
+    // in no other end, else a pronoun form found by mask for a position or
+    // a motion. Nothing for a participant or without a previous utterance.
+    void AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t end);
+    // The action is meant (<X, meaning link, action>, X neither a word nor
+    // a locution) by a concept one of whose followAction steps leads to a
+    // pronoun through a step link that the meaning link holds as a
+    // situation (<meaning link, situationAction, step link>).
+    bool IsPronounAction(CONCEPT* node);
+    // The verb group's head word is a kind of "impersonal" (il faut); never
+    // in a command.
+    bool IsImpersonalVerb();
 
     //-------------------------------------------------------------------------
     // [SECTION] Plural and feminine forms

@@ -410,7 +410,8 @@ bool GENERATED_SENTENCE::IsIdentifiable(CONCEPT* element, ASSOCIATION* form, GEN
                CONCEPT* link = EndConcept(r, 1);
                return slot == 0 && r != said && link && !(link->conceptFlags & kConceptInheritanceLink) &&
                       !(link->conceptFlags & 0x1000);
-           }) != nullptr;
+           }) != nullptr ||
+           IsKnownConcept(element);
 }
 
 GENERATED_WORD_GROUP* GENERATED_SENTENCE::GetRoleGroup(uint32_t role)

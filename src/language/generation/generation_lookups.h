@@ -66,6 +66,11 @@ void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATE
 // (not after an "e"), then "s" for a plural (not after "s" or "x").
 void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural);
 
+// From a concept that stands for a relation, the relation's target, and on
+// while that target is itself an action: the chain ends at the node. False
+// when the first concept stands for no relation.
+bool IsActionChainTarget(CONCEPT* action, CONCEPT* node);
+
 // The concept is a kind of "day", "month" or "year".
 bool IsDatePart(CONCEPT* node);
 // The group the element belongs to: the target answering <element,

@@ -1,0 +1,162 @@
+// Discourse reference: what the dialog already knows. The previous
+// utterance and the relation it meant, whether a concept was one of that
+// relation's ends or its target (also at the end of a chain of actions),
+// and whether a concept is known to the listener: named in another
+// utterance, the target of a relation an earlier sentence meant, or an end
+// of an earlier relation of the sentence's own chain.
+//
+// Nothing here changes the memory; the caller holds its lock.
+#include "language/generation/dialog_chain.h"
+#include "language/generation/generated_sentence.h"
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+
+#include "memory/model/access_names.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/relation.h"
+
+namespace {
+
+// Bound of the walk along a chain of actions: a chain that loops ends here.
+constexpr int32_t kActionChainLimit = 64;
+
+MEMORY* SentenceMemory(const GENERATED_SENTENCE* sentence)
+{
+    MEMORY* memory = MemoryOf(sentence);
+    return memory ? memory : MemoryOf(sentence->pSpeaker);
+}
+
+bool IsAction(const CONCEPT* node)
+{
+    return node && (node->conceptFlags & kConceptAction);
+}
+
+// The number of the relation's ends that are set (S, L, T, P).
+int32_t SetEndCount(const RELATION* relation)
+{
+    int32_t set = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        set += relation->data.End(i) != nullptr;
+    return set;
+}
+
+} // namespace
+
+bool IsActionChainTarget(CONCEPT* action, CONCEPT* node)
+{
+    for (int32_t step = 0; action && step < kActionChainLimit; ++step) {
+        RELATION* relation = RELATION::GetInterface(action);
+        CONCEPT* target = EndConcept(relation, 2);
+        if (!relation)
+            return false;
+        if (!IsAction(target))
+            return target == node;
+        action = target;
+    }
+    return false;
+}
+
+RELATION* GENERATED_SENTENCE::GetPreviousUtteranceRelation()
+{
+    MEMORY* memory = SentenceMemory(this);
+    if (!memory)
+        return nullptr;
+    CONCEPT* previous = GetLastUtterance(memory);
+    if (previous && previous == pUtterance)
+        previous = GetPreviousUtterance(previous);
+    CONCEPT* said = GetUtteranceSentence(previous);
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    CONCEPT* action = memory->GetAccessConcept(AX_Action);
+    if (!said || !mean || !action)
+        return nullptr;
+    RELATION* meaning = FindOwnRelation(said, [&](RELATION* r, int32_t slot) {
+        CONCEPT* meant = EndConcept(r, 2);
+        return slot == 0 && LinkIsA(r, mean) && meant && IsKindOf(meant, action) && RELATION::GetInterface(meant);
+    });
+    return meaning ? RELATION::GetInterface(EndConcept(meaning, 2)) : nullptr;
+}
+
+bool GENERATED_SENTENCE::WasInPreviousRelation(CONCEPT* node)
+{
+    RELATION* previous = node ? GetPreviousUtteranceRelation() : nullptr;
+    if (!previous)
+        return false;
+    const int32_t set = SetEndCount(previous);
+    for (int32_t i = 0; i < set; ++i) {
+        CONCEPT* end = EndConcept(previous, i);
+        if (end == node || (i != 1 && IsAction(end) && IsActionChainTarget(end, node)))
+            return true;
+    }
+    CONCEPT* link = EndConcept(previous, 1);
+    MEMORY* memory = SentenceMemory(this);
+    CONCEPT* position = memory ? memory->GetAccessConcept(AX_positionAction) : nullptr;
+    if (!link || !position)
+        return false;
+    RELATION* placed = FindOwnRelation(link, [&](RELATION* r, int32_t slot) {
+        return slot == 0 && LinkIsA(r, position) && EndConcept(r, 2) == node;
+    });
+    return placed && placed != pRelation;
+}
+
+bool GENERATED_SENTENCE::WasPreviousTarget(CONCEPT* node)
+{
+    if (!node || (node->conceptFlags & kConceptWhWord))
+        return false;
+    CONCEPT* target = EndConcept(GetPreviousUtteranceRelation(), 2);
+    return target && (target == node || (IsAction(target) && IsActionChainTarget(target, node)));
+}
+
+bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
+{
+    MEMORY* memory = SentenceMemory(this);
+    if (!node || !memory)
+        return false;
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    CONCEPT* group = memory->GetAccessConcept(AX_groupAction);
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    CONCEPT* sentenceClass = memory->GetAccessConcept(AX_sentence);
+    CONCEPT* ownSentence = GetUtteranceSentence(pUtterance);
+
+    // Named in another utterance: a word group that means it belongs to an
+    // utterance other than this sentence's.
+    int32_t at = 0;
+    while (CONCEPT* word = NextWordMeaning(node, &at)) {
+        if (!IsKindOf(word, wordGroup))
+            continue;
+        if (FindOwnRelation(word, [&](RELATION* r, int32_t slot) {
+                return slot == 2 && LinkIsA(r, group) && EndConcept(r, 0) && EndConcept(r, 0) != pUtterance;
+            }))
+            return true;
+    }
+
+    // The target (or a kind of it) of a relation an earlier sentence meant.
+    if (FindOwnRelation(node, [&](RELATION* r, int32_t) {
+            CONCEPT* link = EndConcept(r, 1);
+            if (!link || LinkIsA(r, mean) || (link->conceptFlags & 0x100))
+                return false;
+            const bool meantBySentence = FindOwnRelation(link, [&](RELATION* m, int32_t slot) {
+                                             CONCEPT* by = EndConcept(m, 0);
+                                             return slot == 2 && LinkIsA(m, mean) && by && by != ownSentence &&
+                                                    IsKindOf(by, sentenceClass);
+                                         }) != nullptr;
+            CONCEPT* target = EndConcept(RELATION::GetInterface(link), 2);
+            return meantBySentence && target && IsKindOf(target, node);
+        }))
+        return true;
+
+    // An end of an earlier relation of the sentence's chain.
+    if (paRelationChain) {
+        for (int32_t i = 0; i + 1 < paRelationChain->count; ++i) {
+            RELATION* earlier = (*paRelationChain)[i];
+            if (!earlier || earlier == pRelation)
+                continue;
+            const int32_t set = SetEndCount(earlier);
+            for (int32_t end = 0; end < set; ++end)
+                if (EndConcept(earlier, end) == node)
+                    return true;
+        }
+    }
+    return false;
+}

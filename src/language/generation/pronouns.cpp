@@ -1,0 +1,182 @@
+// Pronouns written before the verb: the reflexive or personal pronoun of
+// the person the verb turns to (me, te, se, nous, vous), and the object
+// pronouns that stand for what the previous utterance spoke about.
+#include "language/generation/generated_sentence.h"
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "language/understanding/word_flags.h"
+
+#include "memory/model/access_names.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation.h"
+
+namespace {
+
+bool IsAction(const CONCEPT* node)
+{
+    return node && (node->conceptFlags & kConceptAction);
+}
+
+bool IsAnyOf(CONCEPT* node, CONCEPT* a, CONCEPT* b)
+{
+    return node && (node == a || node == b);
+}
+
+ASSOCIATION* HeadForm(const GENERATED_WORD_GROUP* group)
+{
+    return group && group->pHeadWord ? group->pHeadWord->pWordForm : nullptr;
+}
+
+CONCEPT* GroupConcept(const GENERATED_WORD_GROUP* group)
+{
+    return group ? group->pConcept : nullptr;
+}
+
+// The form holds the third person singular and no other person.
+bool OnlyThirdPerson(const ASSOCIATION* form)
+{
+    return form && FormHas(form, bPers3) && !FormHas(form, PERSON_MASK.Without(bPers3));
+}
+
+} // namespace
+
+bool GENERATED_SENTENCE::IsImpersonalVerb()
+{
+    MEMORY* memory = MemoryOf(this);
+    ASSOCIATION* form = HeadForm(pVerbGroup);
+    if ((uGenFlags & GF_COMMAND) || !memory || !form)
+        return false;
+    return IsKindOf(CONCEPT::Cast(form), memory->GetGrammarConcept(GX_impersonal));
+}
+
+void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GROUP* verbGroup, CONCEPT* infinitive)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !verbGroup || !pRelation)
+        return;
+    CONCEPT* subject = EndConcept(pRelation, 0);
+    CONCEPT* target = EndConcept(pRelation, 2);
+    const bool reflexive = (uGenFlags & GF_REFLEXIVE) != 0;
+    const bool write = IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) || reflexive ||
+                       OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr);
+    if (write) {
+        WORD_FLAGS_t mask = bPrevVerb;
+        ASSOCIATION* head = HeadForm(verbGroup);
+        const bool onSubject = (FormHas(head, bVerb) && FormHas(head, bPronoun)) || reflexive;
+        CONCEPT* geoPos = memory->GetAccessConcept(AX_geoPosAction);
+        CONCEPT* referent = nullptr;
+        if (LinkIsA(pRelation, geoPos))
+            referent = onSubject ? GroupConcept(pSubjectGroup) : GroupConcept(pTargetGroup);
+        else
+            referent = onSubject ? subject : target;
+        if (IsAction(referent))
+            referent = onSubject ? target : subject;
+
+        CONCEPT* possession = FindChildWordConcept(memory->GetGrammarConcept(GX_auxilaryB), WORD_FLAGS_t{});
+        const bool placed = IsKindOf(verbGroup->pConcept, geoPos);
+        if (placed && infinitive != possession && !IsAnyOf(referent, pListener, pSpeaker))
+            mask = mask.Or(bPers3);
+        else if (placed && infinitive == possession)
+            return;
+        else if (referent == pSpeaker || (IsImpersonalVerb() && pSpeaker == GroupConcept(pSubjectGroup)))
+            mask = mask.Or(bPers1);
+        else if (referent && referent == pListener)
+            mask = mask.Or((uGenFlags & GF_PLURAL_LISTENER) ? bPers2P : bPers2);
+        else if (onSubject)
+            mask = mask.Or(bPers3);
+
+        // A mask of bPrevVerb alone asks for no person: nothing is written.
+        if (!(mask == bPrevVerb))
+            if (ASSOCIATION* form = FindChildWordForm(pronouns, mask)) {
+                verbGroup->AddWord(form, pronouns);
+                bTargetPlaced = 1;
+            }
+    }
+    AddObjectPronoun(verbGroup, 2);
+    AddObjectPronoun(verbGroup, 3);
+}
+
+void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t end)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* node = EndConcept(pRelation, end);
+    if (!memory || !group || !node || IsAnyOf(node, pSpeaker, pListener))
+        return;
+    const bool inPrevious = WasInPreviousRelation(node);
+    const bool previousTarget = WasPreviousTarget(node);
+    if (!inPrevious && !previousTarget)
+        return;
+    CONCEPT* model = group->pConcept ? CONCEPT::GetModelIfInstance(group->pConcept) : nullptr;
+    if (!EndConcept(RELATION::Cast(model), end))
+        return;
+
+    // Named: the first word or locution that means the concept.
+    CONCEPT* word = memory->GetAccessConcept(AX_word);
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    CONCEPT* named = nullptr;
+    int32_t at = 0;
+    while (!named)
+        if (CONCEPT* w = NextWordMeaning(node, &at); !w)
+            break;
+        else if (IsKindOf(w, word) || IsKindOf(w, wordGroup))
+            named = w;
+
+    if (named && previousTarget && !inPrevious) {
+        CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
+        CONCEPT* head = IsKindOf(named, wordGroup) ? FindGroupHeadElement(this, named) : named;
+        ASSOCIATION* noun = head ? ASSOCIATION::GetInterface(head) : nullptr;
+        const int32_t plural = CONCEPT::HasChild(node) ? 1 : 0;
+        if (ASSOCIATION* form = ChooseDeterminerForm(this, article, noun, plural)) {
+            GENERATED_WORD* written = group->AddWord(form, article);
+            ApplyDeterminerEnding(this, noun, plural, article, written);
+            bTargetPlaced = 1;
+        }
+        return;
+    }
+    CONCEPT* meant = EndConcept(RELATION::GetInterface(group->pConcept), 2);
+    CONCEPT* speakerClass = pSpeaker ? CONCEPT::GetMainParent(pSpeaker).parent : nullptr;
+    if (meant && speakerClass && IsKindOf(meant, speakerClass))
+        return;
+    WORD_FLAGS_t mask{};
+    if (previousTarget && !inPrevious)
+        mask = bPrep.Or(bRef).Or(bPrevVerb);
+    else if (inPrevious && (IsKindOf(group->pConcept, memory->GetAccessConcept(AX_positionAction)) ||
+                            IsKindOf(group->pConcept, memory->GetGrammarConcept(GX_moveAction))))
+        mask = bPronoun.Or(bRef).Or(bPrevVerb);
+    else
+        return;
+    if (ASSOCIATION* form = FindGrammarForm(memory->GetGrammarConcept(GX_pronoun), mask)) {
+        group->AddWord(form, node);
+        (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
+    }
+}
+
+bool GENERATED_SENTENCE::IsPronounAction(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !IsAction(node))
+        return false;
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
+    CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
+    CONCEPT* word = memory->GetAccessConcept(AX_word);
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    CONCEPT* pronoun = memory->GetGrammarConcept(GX_pronoun);
+    return FindOwnRelation(node, [&](RELATION* meaning, int32_t slot) {
+               CONCEPT* by = EndConcept(meaning, 0);
+               CONCEPT* meaningLink = EndConcept(meaning, 1);
+               if (slot != 2 || !LinkIsA(meaning, mean) || !by || IsKindOf(by, word) || IsKindOf(by, wordGroup))
+                   return false;
+               // The steps of the concept that means it, through its own
+               // followAction relations.
+               return FindOwnRelation(by, [&](RELATION* step, int32_t at) {
+                          CONCEPT* stepLink = EndConcept(step, 1);
+                          if ((at != 0 && at != 1) || !LinkIsA(step, follow) || !IsKindOf(EndConcept(step, 2), pronoun))
+                              return false;
+                          return FindOwnRelation(meaningLink, [&](RELATION* tie, int32_t end) {
+                                     return end == 0 && LinkIsA(tie, situation) && EndConcept(tie, 2) == stepLink;
+                                 }) != nullptr;
+                      }) != nullptr;
+           }) != nullptr;
+}
