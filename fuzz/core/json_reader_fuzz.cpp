@@ -4,7 +4,8 @@
 // The sanitizers catch the memory faults; the checks below abort on a tree
 // that a caller could misread (a text whose length disagrees with its NUL, a
 // child list that leaves its level, a key whose identifier is not its CRC).
-// The same text parsed through a sink, and checked alone, answers the same.
+// The same text parsed through a sink as UTF-8, and checked alone, answers
+// the same.
 #include "core/crc32.h"
 #include "core/json_reader.h"
 
@@ -101,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(doc.Parse() == 1);
     }
 
-    // Through a sink: the same answer.
+    // Through a sink, reading the text as UTF-8: the same answer, since the
+    // encoding changes only what an escape becomes, never whether it parses.
     static JSON_DOC sunk;
+    sunk.parser.flags = JSON_PARSER::kTextsUtf8;
     sunk.SetText(reinterpret_cast<const char*>(data), size);
     ALTERNATE_SINK sink;
     sink.depth = 1;

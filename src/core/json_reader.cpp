@@ -107,6 +107,22 @@ inline bool AtComment(const char* p)
     return *p == '#' || (*p == '/' && p[1] == '/');
 }
 
+// The four hex digits of the \u escape whose backslash is at p; false when
+// one is not a hex digit. Each digit is read only once the one before proved
+// not to be the NUL.
+bool ReadEscapedCode(const char* p, uint32_t* code)
+{
+    uint32_t value = 0;
+    for (int i = 2; i < 6; ++i) {
+        int digit = HexValue(p[i]);
+        if (digit < 0)
+            return false;
+        value = value << 4 | static_cast<uint32_t>(digit);
+    }
+    *code = value;
+    return true;
+}
+
 // The one byte a \u escape stands for: the Windows-1252 byte of the code
 // point (codes below 0x80 and 0xA0-0xFF are their own byte), or the
 // unconvertible character for a code point the code page cannot hold.
@@ -627,21 +643,34 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
                 break;
             case 'u': {
                 uint32_t code = 0;
-                for (int i = 2; i < 6; ++i) {
-                    // Each digit is read only once the one before proved not
-                    // to be the NUL.
-                    int digit = HexValue(p[i]);
-                    if (digit < 0)
-                        return kScalarFailed;
-                    code = code << 4 | static_cast<uint32_t>(digit);
-                }
+                if (!ReadEscapedCode(p, &code))
+                    return kScalarFailed;
                 // A NUL inside a text would silently cut it short.
                 if (code == 0)
                     return kScalarFailed;
+                p += 6;
+                if (flags & kTextsUtf8) {
+                    // A high surrogate escaped right before a low one: the
+                    // pair is one character. 12 escape bytes give 4.
+                    uint32_t low = 0;
+                    if (code >= 0xD800 && code <= 0xDBFF && p[0] == '\\' && p[1] == 'u' && ReadEscapedCode(p, &low) &&
+                        low >= 0xDC00 && low <= 0xDFFF) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                        p += 6;
+                    }
+                    // A surrogate alone is no character: UTF-8 cannot hold it.
+                    if (code >= 0xD800 && code <= 0xDFFF) {
+                        if (write)
+                            *out = kUnconvertibleChar;
+                        ++out;
+                    } else {
+                        out += Utf8EncodeCodePoint(code, write ? out : nullptr);
+                    }
+                    continue;
+                }
                 if (write)
                     *out = EscapedCodeToByte(code);
                 ++out;
-                p += 6;
                 continue;
             }
             default:

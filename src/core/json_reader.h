@@ -197,6 +197,11 @@ class JSON_PARSER {
 public:
     // Flag word: hash keys with Crc32NoCase instead of Crc32.
     static constexpr uint32_t kKeysNoCase = 1;
+    // Flag word: the text is UTF-8, so a \u escape becomes the UTF-8 bytes of
+    // its character (a surrogate pair one 4-byte character, a lone surrogate
+    // the unconvertible character). Without it the text is Windows-1252 and an
+    // escape becomes the one byte the code page holds for it.
+    static constexpr uint32_t kTextsUtf8 = 2;
 
     char* cursor;
     int32_t crlf; // the last bare value ended at a CR LF pair

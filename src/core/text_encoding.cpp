@@ -217,21 +217,38 @@ int32_t AnsiToUtf8(const char* text, int32_t n, char* output)
             ++written;
             continue;
         }
-        uint32_t cp = kWindows1252CodePoints[c];
-        if (cp < 0x800) {
-            if (output) {
-                output[written] = static_cast<char>(0xC0 | (cp >> 6));
-                output[written + 1] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            written += 2;
-        } else {
-            if (output) {
-                output[written] = static_cast<char>(0xE0 | (cp >> 12));
-                output[written + 1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                output[written + 2] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            written += 3;
-        }
+        written += Utf8EncodeCodePoint(kWindows1252CodePoints[c], output ? output + written : nullptr);
     }
     return written;
+}
+
+int32_t Utf8EncodeCodePoint(uint32_t cp, char* output)
+{
+    if (cp < 0x80) {
+        if (output)
+            output[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        if (output) {
+            output[0] = static_cast<char>(0xC0 | (cp >> 6));
+            output[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        return 2;
+    }
+    if (cp < 0x10000) {
+        if (output) {
+            output[0] = static_cast<char>(0xE0 | (cp >> 12));
+            output[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            output[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        return 3;
+    }
+    if (output) {
+        output[0] = static_cast<char>(0xF0 | (cp >> 18));
+        output[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        output[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        output[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return 4;
 }

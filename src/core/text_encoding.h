@@ -80,3 +80,8 @@ const char* Utf8ToAnsiScratch(const char* text);
 // as the standard sequence (2 bytes below U+0800, 3 from U+0800), so the
 // output needs at most 3 * n bytes.
 int32_t AnsiToUtf8(const char* text, int32_t n, char* output);
+
+// Writes code point cp (at most 0x10FFFF) as its standard UTF-8 sequence into
+// output and returns its length: 1 byte below U+0080, 2 below U+0800, 3 below
+// U+10000, else 4. With a null output it only counts.
+int32_t Utf8EncodeCodePoint(uint32_t cp, char* output);

@@ -3,6 +3,7 @@
 #include "core/json_reader.h"
 
 #include "core/crc32.h"
+#include "core/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,62 @@ TEST(JsonReader, Escapes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.text), c.expected) << "text: " << c.text;
+}
+
+// The first text of a one-text array read with flags, as its bytes, or
+// "FAIL"; a check-only parse of the same text must count the same length.
+std::string FirstText(const std::string& text, uint32_t flags)
+{
+    JSON_DOC doc;
+    doc.SetText(text.data(), text.size());
+    doc.parser.flags = flags;
+    if (!doc.Parse())
+        return "FAIL";
+    const JSON_NODE* node = JSON_NODE::GetChildren(&doc.root).first;
+    std::string copy = text;
+    JSON_PARSER checker(copy.data(), flags);
+    checker.checkOnly = true;
+    JSON_NODE root;
+    EXPECT_EQ(checker.ParseRoot(&root), 1) << text;
+    EXPECT_EQ(JSON_NODE::GetChildren(&root).first->value.text.length, node->value.text.length) << text;
+    return std::string(node->value.text.chars, static_cast<size_t>(node->value.text.length));
+}
+
+// A \u escape becomes the Windows-1252 byte of its character in a
+// Windows-1252 text, and its UTF-8 bytes in a UTF-8 one, so that the readers
+// that convert every text from UTF-8 get the character back.
+TEST(JsonReader, EscapesFollowTheTextsEncoding)
+{
+    struct Case {
+        const char* text;
+        const char* ansi; // read as Windows-1252
+        const char* utf8; // read as UTF-8
+        const char* converted; // utf8 through Utf8ToAnsi; null: not asked
+    } cases[] = {
+        {"[\"Apr\\u00e8s.\"]", "Apr\xE8s.", "Apr\xC3\xA8s.", "Apr\xE8s."},
+        {"[\"\\u20ac 5\"]", "\x80 5", "\xE2\x82\xAC 5", "\x80 5"}, // the euro is 0x80 in the code page
+        {"[\"\\u0041\\u007F\"]", "A\x7F", "A\x7F", "A\x7F"},
+        {"[\"\\u07FF\\u0800\\uFFFF\"]", "???", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", nullptr},
+        // A surrogate pair is one character in UTF-8; the code page holds
+        // neither half.
+        {"[\"\\uD83D\\uDE00!\"]", "??!", "\xF0\x9F\x98\x80!", "?!"},
+        {"[\"\\udbff\\udfff\"]", "??", "\xF4\x8F\xBF\xBF", "?"},
+        // A surrogate alone, or a high one not followed by a low one.
+        {"[\"\\uDE00x\\uD83Dy\"]", "?x?y", "?x?y", "?x?y"},
+        {"[\"\\uD83D\\u0041\\uD83D\\\\u\"]", "?A?\\u", "?A?\\u", "?A?\\u"},
+        // Not in the code page: unconvertible there, its UTF-8 bytes here.
+        {"[\"\\u0101\\u4E2D\"]", "??", "\xC4\x81\xE4\xB8\xAD", nullptr},
+        // Failures do not depend on the encoding.
+        {"[\"\\uD83D\\u0000\"]", "FAIL", "FAIL", nullptr},
+        {"[\"\\uD83D\\uDE0\"]", "FAIL", "FAIL", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstText(c.text, 0), c.ansi) << "text: " << c.text;
+        const std::string utf8 = FirstText(c.text, JSON_PARSER::kTextsUtf8);
+        EXPECT_EQ(utf8, c.utf8) << "text: " << c.text;
+        if (c.converted)
+            EXPECT_STREQ(Utf8ToAnsiScratch(utf8.c_str()), c.converted) << "text: " << c.text;
+    }
 }
 
 TEST(JsonReader, Numbers)

@@ -171,7 +171,13 @@ void LoadScenarioFile(MEMORY* memory, const char* path)
     if (!memory || !path)
         return;
     MEMORY_LOCK lock(memory);
-    JSON_DOC doc(path);
+    // The file is UTF-8: its escapes are decoded to UTF-8 too, and every text
+    // is converted once read.
+    JSON_DOC doc;
+    if (doc.Load(path)) {
+        doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+        doc.Parse();
+    }
     if (doc.result == 0) {
         LogPrintf("LoadScenarioFile : %s is missing or not valid\n", path);
         return;

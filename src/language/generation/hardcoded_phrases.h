@@ -37,7 +37,9 @@ struct HARDCODE {
     // A new record in the memory's table (after the ones made before it);
     // null when the pool cannot supply one.
     static HARDCODE* Create(vMEMORY* memory);
-    // Fills the record from one entry of the list.
+    // Fills the record from one entry of the list. Its texts are UTF-8: the
+    // list's document is parsed with JSON_PARSER::kTextsUtf8, so that an
+    // escaped character reads back too.
     static void Load(HARDCODE* record, const JSON_NODE* entry);
     // The phrase for the relation: that of the first record whose pattern it
     // matches, else "Euh...". The text belongs to the record (or is static).

@@ -125,6 +125,23 @@ TEST_F(DialogScenario, TheFixtureLoadsIntoItsScenariosAndSituations)
     EXPECT_EQ(repas->situations[1]->expected[0].kind, 0u) << "a result without type is never reached";
 }
 
+TEST_F(DialogScenario, EscapedCharactersReadBackInWindows1252)
+{
+    DIALOG::LoadScenarioFile(m.memory, BREVANTA_SOURCE_DIR "/tests/language/generation/data/dialog_escapes.json");
+    MEMORY_LOCK lock(m.memory);
+    DIALOG::SCENARIO* after = Named("Apr\xE8s");
+    ASSERT_NE(after, nullptr);
+    EXPECT_STREQ(after->comment.c_str(), "Apr\xE8s.");
+    ASSERT_EQ(after->situations.count, 1);
+    const DIALOG::SITUATION* s = after->situations[0];
+    EXPECT_STREQ(s->description.c_str(), "Apr\xE8s.");
+    EXPECT_STREQ(s->comment.c_str(), "\x80 ?") << "the euro has a byte of the code page, a character beyond it does not";
+    ASSERT_EQ(s->steps.count, 2);
+    EXPECT_STREQ(s->steps[0].text.c_str(), "Montrer l'\xE9l\xE9phant");
+    ASSERT_NE(Concept(kElephant), nullptr);
+    EXPECT_EQ(s->steps[1].relation.S, Concept(kElephant));
+}
+
 TEST_F(DialogScenario, AMissingFileLogsOneLineAndLoadsNothing)
 {
     g_log.clear();

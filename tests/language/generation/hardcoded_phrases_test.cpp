@@ -40,8 +40,10 @@ struct HardcodedPhrases : ::testing::Test {
     }
     std::vector<NLG::HARDCODE*> LoadText(const char* text)
     {
-        JSON_DOC doc(text, std::strlen(text));
-        EXPECT_EQ(doc.result, 1) << text;
+        JSON_DOC doc;
+        doc.SetText(text, std::strlen(text));
+        doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+        EXPECT_EQ(doc.Parse(), 1) << text;
         return LoadList(doc);
     }
     RELATION_DATA_t Said(const char* link, float truth)
@@ -108,7 +110,9 @@ TEST_F(HardcodedPhrases, TheFirstMatchingEntryWinsAndAnEmptyPhraseIsAnAnswer)
 
 TEST_F(HardcodedPhrases, PhrasesAreKeptInWindows1252)
 {
-    std::vector<NLG::HARDCODE*> records = LoadText("{NLG: [{sz: \"Je ne sais pas comment faire \xC3\xA7" "a...\"}]}");
-    ASSERT_EQ(records.size(), 1u);
+    std::vector<NLG::HARDCODE*> records =
+        LoadText("{NLG: [{sz: \"Je ne sais pas comment faire \xC3\xA7" "a...\"}, {sz: \"Apr\\u00e8s.\"}]}");
+    ASSERT_EQ(records.size(), 2u);
     EXPECT_STREQ(records[0]->phrase.c_str(), "Je ne sais pas comment faire \xE7" "a...");
+    EXPECT_STREQ(records[1]->phrase.c_str(), "Apr\xE8s.") << "an escaped character";
 }
