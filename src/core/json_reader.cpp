@@ -961,6 +961,20 @@ JSON_DOC::JSON_DOC(const char* source, size_t length) : JSON_DOC()
     Parse();
 }
 
+JSON_DOC::JSON_DOC(UTF8_TEXT, const char* path) : JSON_DOC()
+{
+    parser.flags |= JSON_PARSER::kTextsUtf8;
+    if (Load(path))
+        Parse();
+}
+
+JSON_DOC::JSON_DOC(UTF8_TEXT, const char* source, size_t length) : JSON_DOC()
+{
+    parser.flags |= JSON_PARSER::kTextsUtf8;
+    SetText(source, length);
+    Parse();
+}
+
 JSON_DOC::~JSON_DOC()
 {
     if (text)

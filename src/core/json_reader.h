@@ -281,6 +281,12 @@ public:
     // Parses a copy of length bytes of text (a network reply, an embedded
     // blob); the caller's bytes are not changed.
     JSON_DOC(const char* text, size_t length);
+    // The same two for a UTF-8 text (a data file written as UTF-8, a
+    // service's reply): its escapes come out as UTF-8 too (kTextsUtf8).
+    struct UTF8_TEXT {};
+    static constexpr UTF8_TEXT kUtf8{};
+    JSON_DOC(UTF8_TEXT, const char* path);
+    JSON_DOC(UTF8_TEXT, const char* text, size_t length);
     ~JSON_DOC();
     JSON_DOC(const JSON_DOC&) = delete;
     JSON_DOC& operator=(const JSON_DOC&) = delete;

@@ -67,7 +67,7 @@ void TODO_PANEL::LoadHelp(TODO_PANEL* panel)
 
 bool TODO_PANEL::LoadHelpFile(TODO_PANEL* panel, const char* path)
 {
-    JSON_DOC doc(path);
+    JSON_DOC doc(JSON_DOC::kUtf8, path);
     if (!doc.result)
         return false;
     const JSON_NODE* tips = JSON_NODE::FindChild(&doc.root, kHelpRootKey);

@@ -146,7 +146,7 @@ void LoadTests(MEMORY* memory)
     char path[kExeDirectoryCapacity + 64];
     if (g_testsPath.empty())
         MakeExePath(path, "Res/NLU_tests.json");
-    JSON_DOC doc(g_testsPath.empty() ? path : g_testsPath.c_str());
+    JSON_DOC doc(JSON_DOC::kUtf8, g_testsPath.empty() ? path : g_testsPath.c_str());
     if (doc.result == 0)
         return;
     // A memory that ran its tests holds their sentences: it is not written back.

@@ -133,7 +133,7 @@ const char* SpeechToTextRequest(const uint8_t* image, uint32_t size, SPEECH_CANC
     if (status != 200)
         return nullptr;
 
-    JSON_DOC doc(reinterpret_cast<const char*>(request.result->data), static_cast<size_t>(request.result->count));
+    JSON_DOC doc(JSON_DOC::kUtf8, reinterpret_cast<const char*>(request.result->data), static_cast<size_t>(request.result->count));
     if (doc.result != 1)
         return nullptr;
     const JSON_NODE* result = FirstOf(&doc.root, kResultsKey);

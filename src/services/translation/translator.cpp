@@ -101,7 +101,7 @@ const char* TRANSLATOR::Translate(const char* text, const char* source, const ch
 
     const char* translation = nullptr;
     if (got >= 1) {
-        JSON_DOC doc(reinterpret_cast<const char*>(response.data), static_cast<size_t>(got));
+        JSON_DOC doc(JSON_DOC::kUtf8, reinterpret_cast<const char*>(response.data), static_cast<size_t>(got));
         const JSON_NODE* list = doc.result == 1 ? JSON_NODE::FindChild(&doc.root, kTranslationsKey) : nullptr;
         if (list && (list->flags & kJsonArray) && list->childCount > 0) {
             const JSON_NODE* first = JSON_NODE::GetChildren(list).first;

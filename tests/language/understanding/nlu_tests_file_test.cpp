@@ -98,6 +98,22 @@ TEST(NluTestsFile, LabelsAreInternedByExactText)
     EXPECT_NE(GetLabelTable()->Find(Crc32("Passif")), nullptr);
 }
 
+TEST(NluTestsFile, EscapedCharactersReadBackInWindows1252)
+{
+    // The file is UTF-8: an escaped character is the same character as a
+    // written one, sentence and labels alike.
+    NLU_TESTS_MEMORY& m = SharedNluTestsMemory();
+    MEMORY_LOCK lock(m.memory.get());
+    const std::vector<TEST*> tests = LoadFixtureTests(m.memory.get(), R"({"tests": [
+        {"sz": "Apr\u00e8s.", "labels": ["\u00e9t\u00e9"]},
+        {"sz": "Co\u00fbte 5 \u20ac."}]})");
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_STREQ(tests[0]->FirstSentence(), "Apr\xE8s.");
+    ASSERT_EQ(tests[0]->labels.count, 1);
+    EXPECT_STREQ(tests[0]->labels[0]->c_str(), "\xE9t\xE9");
+    EXPECT_STREQ(tests[1]->FirstSentence(), "Co\xFBte 5 \x80.");
+}
+
 TEST(NluTestsFile, TestsTheUnderstandingCannotHoldAreRefusedAlone)
 {
     NLU_TESTS_MEMORY& m = SharedNluTestsMemory();
