@@ -538,7 +538,7 @@ TEST_F(ShadowPass, VolumetricLightOnlyAddsLight)
     SHADOW_VIEWER viewer;
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 320, 240, VIEWER_PASS_3D));
-    FRAME off, on;
+    SHADOW_FRAME off, on;
     ASSERT_TRUE(run.RunOnViewer([&] {
         SetUpScene(viewer, 1, 0);
         off = Render(viewer);
