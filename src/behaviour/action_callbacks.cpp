@@ -1,6 +1,7 @@
 // The agent's action callbacks and the side-action score.
 #include "behaviour/action_callbacks.h"
 
+#include "behaviour/actuators.h"
 #include "behaviour/behaviour_loop.h"
 #include "core/exports.h"
 #include "core/log.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kRecordMarked = 0x40;
-constexpr uint32_t kRecordRunning = 0x80;
 constexpr uint32_t kSearchCollect = 0x10000;
 constexpr uint32_t kIteratorFlag8 = 0x8;
 constexpr int32_t kMaxPlaceDepth = 32;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kRecordMarked = 0x40;
-constexpr uint32_t kRecordRunning = 0x80;
 // Parents are searched this deep at most: deeper (or cyclic) data finds nothing.
 constexpr int32_t kMaxActuatorDepth = 64;
 

@@ -17,6 +17,10 @@ struct ACTUATOR;
 struct BEHAVIOUR_LOOP;
 struct CONCEPT;
 
+// Flags of an action's relation record: marked when nothing could carry it
+// out (no actuator, nothing found), running once its actuator was triggered.
+inline constexpr uint32_t kRecordMarked = 0x40;
+inline constexpr uint32_t kRecordRunning = 0x80;
 // What the agent says of an asked action it cannot perform.
 inline constexpr const char* kCannotDoText = "Je ne sais pas comment faire \xE7" "a...";
 // Caption of the box that reports an actuator without callback.

@@ -6,6 +6,7 @@
 #include "debugger/memory_watch_window.h"
 #include "platform/modules.h"
 #include "target_process.h"
+#include "../shell/ui_frames.h"
 
 #include "imgui.h"
 
@@ -20,21 +21,6 @@ inline uintptr_t OwnMemProcInfoOffset()
 {
     platform::PROCESS_MODULE own;
     return platform::ModuleOfAddress(&MemProcInfo, &own) ? reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base : 0;
-}
-
-// The current UI context made ready for frames that are built, not rendered:
-// no settings file, a display of size, the mouse away and the font atlas built.
-inline void PrepareUiFrames(ImVec2 size)
-{
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.DisplaySize = size;
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 }
 
 class TARGET_WINDOW_TEST : public testing::Test {

@@ -4,6 +4,7 @@
 // developers' tree is forced off unless a test turns it on.
 #pragma once
 
+#include "../shell/ui_frames.h"
 #include "core/file_buffer.h"
 #include "core/temp_file.h"
 #include "memory/engine/memory_load_save.h"
@@ -102,12 +103,7 @@ protected:
         gui->Setup(nullptr, nullptr);
         ctx = gui->context;
         ImGui::SetCurrentContext(ctx);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(800.0f, 600.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        PrepareUiFrames(ImVec2(800.0f, 600.0f));
         memory.reset(new MEMORY());
         CONCEPT* inherit = memory->CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
         inherit->conceptFlags |= kConceptInheritanceLink;

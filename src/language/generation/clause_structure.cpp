@@ -184,14 +184,6 @@ void GENERATED_SENTENCE::JoinRelationChain(RELATION* relation, DYN_ARRAY<RELATIO
 
 namespace {
 
-// <kind, situationAction, link> exists.
-bool IsSituationOf(CONCEPT* kind, CONCEPT* link, CONCEPT* situation)
-{
-    return FindOwnRelation(kind, [&](RELATION* r, int32_t slot) {
-               return slot == 0 && LinkIsA(r, situation) && EndConcept(r, 2) == link;
-           }) != nullptr;
-}
-
 // What the element means: the target of its first meaning relation.
 CONCEPT* MeaningOf(CONCEPT* element, CONCEPT* mean)
 {

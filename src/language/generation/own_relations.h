@@ -75,3 +75,11 @@ inline bool IsKindOf(CONCEPT* node, CONCEPT* cls)
         return true;
     return CONCEPT::IsA(node, cls) != 0;
 }
+
+// <kind, situationAction, link> exists among the kind's own relations.
+inline bool IsSituationOf(CONCEPT* kind, CONCEPT* link, CONCEPT* situation)
+{
+    return FindOwnRelation(kind, [&](RELATION* r, int32_t slot) {
+               return slot == 0 && LinkIsA(r, situation) && EndConcept(r, 2) == link;
+           }) != nullptr;
+}

@@ -174,9 +174,7 @@ bool GENERATED_SENTENCE::IsPronounAction(CONCEPT* node)
                           CONCEPT* stepLink = EndConcept(step, 1);
                           if ((at != 0 && at != 1) || !LinkIsA(step, follow) || !IsKindOf(EndConcept(step, 2), pronoun))
                               return false;
-                          return FindOwnRelation(meaningLink, [&](RELATION* tie, int32_t end) {
-                                     return end == 0 && LinkIsA(tie, situation) && EndConcept(tie, 2) == stepLink;
-                                 }) != nullptr;
+                          return IsSituationOf(meaningLink, stepLink, situation);
                       }) != nullptr;
            }) != nullptr;
 }

@@ -235,8 +235,7 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         if (scene && scene->depthOfField)
             ::TAV::POSTPROCESS::DEPTH_OF_FIELD::Apply(&device, DEPTH_OF_FIELD);
     }
-    if (bEnabled)
-        BlitFromTarget(device, Composite, GLuint(output));
+    BlitFromTarget(device, Composite, GLuint(output));
 }
 
 void DATA::BindLightingTextures(GENERICVIEWER* viewer)

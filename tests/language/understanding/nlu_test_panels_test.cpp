@@ -14,6 +14,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
+#include "../../shell/ui_frames.h"
 #include "nlu_tests_fixture.h"
 #include "shell/ui/gui_backend.h"
 
@@ -67,12 +68,7 @@ protected:
         gui->Setup(nullptr, nullptr);
         ctx = gui->context;
         ImGui::SetCurrentContext(ctx);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(1200.0f, 900.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        PrepareUiFrames(ImVec2(1200.0f, 900.0f));
         m = MakeNluTestsMemory("NluPanels");
         viewer.reset(new MEMORYGUI(m->memory.get(), nullptr));
         viewer->context.ui = ctx;

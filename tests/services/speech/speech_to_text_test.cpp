@@ -2,6 +2,7 @@
 // request, the transcript's conversion and cut, the answers that give none,
 // the retry of a lost connection, and the settings and certificate that keep
 // a recording at home.
+#include "../../core/log_capture.h"
 #include "../service_test_server.h"
 
 #include "core/http/http_auth.h"
@@ -203,19 +204,6 @@ TEST_F(SpeechToText, ACancelledExchangeSendsNothing)
     EXPECT_EQ(peer.RequestCount(), 0u);
 }
 
-namespace {
-
-std::mutex g_logLock;
-std::string g_log;
-
-void CaptureLog(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_logLock);
-    g_log += text;
-}
-
-} // namespace
-
 TEST_F(SpeechToText, NoLogLineHoldsTheKey)
 {
     SetLogSink(CaptureLog);
@@ -232,9 +220,9 @@ TEST_F(SpeechToText, NoLogLineHoldsTheKey)
         EXPECT_EQ(TranscribeRecordingFile("/nonexistent/brevanta/recording"), nullptr);
     }
     SetLogSink(nullptr);
-    std::lock_guard<std::mutex> guard(g_logLock);
-    EXPECT_EQ(g_log.find("secret-key-42"), std::string::npos) << g_log;
+    std::lock_guard<std::mutex> guard(g_loggedLock);
+    EXPECT_EQ(g_logged.find("secret-key-42"), std::string::npos) << g_logged;
     char encoded[64];
     Base64Encode("apikey:secret-key-42", encoded, -1);
-    EXPECT_EQ(g_log.find(encoded), std::string::npos) << g_log;
+    EXPECT_EQ(g_logged.find(encoded), std::string::npos) << g_logged;
 }

@@ -2,6 +2,7 @@
 // request, the cache (in memory and in its file, escapes included), the
 // kept-alive connection, failures and the pause after them, and the settings
 // that keep it silent.
+#include "../../core/log_capture.h"
 #include "../service_test_server.h"
 
 #include "core/crc32.h"
@@ -246,19 +247,6 @@ TEST_F(Translator, ASaveThatCannotBeWrittenReturnsZero)
     std::remove(blocker.c_str());
 }
 
-namespace {
-
-std::mutex g_logLock;
-std::string g_log;
-
-void CaptureLog(const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_logLock);
-    g_log += text;
-}
-
-} // namespace
-
 TEST_F(Translator, NoLogLineHoldsTheKeyOrTheAddressThatCarriesIt)
 {
     SetLogSink(CaptureLog);
@@ -280,9 +268,9 @@ TEST_F(Translator, NoLogLineHoldsTheKeyOrTheAddressThatCarriesIt)
         refused.Translate("chat", "FR", "EN");
     }
     SetLogSink(nullptr);
-    std::lock_guard<std::mutex> guard(g_logLock);
-    EXPECT_NE(g_log.find("TranslateUrl"), std::string::npos) << "the missing address is told";
-    EXPECT_EQ(g_log.find("secret-key-42"), std::string::npos) << g_log;
-    EXPECT_EQ(g_log.find("auth_key"), std::string::npos) << g_log;
-    EXPECT_EQ(g_log.find("/v2/translate"), std::string::npos) << g_log;
+    std::lock_guard<std::mutex> guard(g_loggedLock);
+    EXPECT_NE(g_logged.find("TranslateUrl"), std::string::npos) << "the missing address is told";
+    EXPECT_EQ(g_logged.find("secret-key-42"), std::string::npos) << g_logged;
+    EXPECT_EQ(g_logged.find("auth_key"), std::string::npos) << g_logged;
+    EXPECT_EQ(g_logged.find("/v2/translate"), std::string::npos) << g_logged;
 }

@@ -27,16 +27,7 @@ vec3 Unproject(vec2 window, float depth)
 // lit programs take it.
 float ShadowTest(vec3 P)
 {
-    vec4 p = u_DepthShadowTextureMatrix * vec4(P, 1.0);
-    float f = u_TrapezoidFactor;
-    float k = 1.0 - p.y * f;
-    if (k > 0.00001) {
-        p.x = p.x / k;
-        p.y = (p.y - f) / k;
-    }
-    p.z = p.z - 0.00001;
-    if (u_ReversedZ == 1)
-        p.z = 2.0 * p.z - 1.0;
+    vec4 p = WarpShadowPosition(u_DepthShadowTextureMatrix * vec4(P, 1.0), 0.00001);
     float z = p.z * 0.5 + 0.5;
     if (z >= 1.0)
         return 1.0;

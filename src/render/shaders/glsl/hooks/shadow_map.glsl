@@ -1,6 +1,7 @@
 // The received shadow: the fragment's world position in the shadow map's
 // space (in double precision), the trapezoid warp and the depth encoding of
-// the casters less a bias of 0.0001, then 16 taps of a Poisson disk.
+// the casters less a bias of 0.0001 (hooks/shadow_position.glsl), then 16
+// taps of a Poisson disk.
 
 const int gShadowMode = 1;
 const float ShadowBias = 0.0005;
@@ -37,14 +38,5 @@ float computeShadow(vec4 p)
 float GetShadow_Default()
 {
     vec4 p = vec4(dmat4(u_DepthShadowTextureMatrix) * dvec4(unproject()));
-    float f = u_TrapezoidFactor;
-    float k = 1.0 - p.y * f;
-    if (k > 0.00001) {
-        p.x = p.x / k;
-        p.y = (p.y - f) / k;
-    }
-    p.z = p.z - 0.0001;
-    if (u_ReversedZ == 1)
-        p.z = 2.0 * p.z - 1.0;
-    return computeShadow(p);
+    return computeShadow(WarpShadowPosition(p, 0.0001));
 }
