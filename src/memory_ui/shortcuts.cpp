@@ -64,6 +64,14 @@ SHORTCUT::SHORTCUT(const char* chordName, const int32_t* codes) : name(chordName
     *ShortcutList().Push() = this;
 }
 
+SHORTCUT::~SHORTCUT()
+{
+    DYN_ARRAY<SHORTCUT*>& list = ShortcutList();
+    const int32_t i = list.IndexOf(this);
+    if (i >= 0)
+        list.RemoveRangeOrdered(i, 1);
+}
+
 bool SHORTCUT::IsPressed(ImGuiContext* ui)
 {
     ImGuiContext* ctx = ui ? ui : ImGui::GetCurrentContext();

@@ -25,6 +25,8 @@ struct SHORTCUT {
     // Appends the codes (a list ending with 0, at most six kept) and their
     // labels ("CTRL+SHIFT+M"), then joins the process-wide list.
     SHORTCUT(const char* name, const int32_t* codes);
+    // Leaves the list: the list never holds a chord that is gone.
+    ~SHORTCUT();
     SHORTCUT(const SHORTCUT&) = delete;
     SHORTCUT& operator=(const SHORTCUT&) = delete;
 

@@ -87,6 +87,22 @@ protected:
     }
 };
 
+TEST(ChordList, AChordThatIsGoneLeavesTheList)
+{
+    // The menus list every chord by name: one made for a while must not
+    // stay behind it.
+    static const int32_t codes[] = {kVkControl, 'Q', 0};
+    const int32_t before = ShortcutList().count;
+    {
+        SHORTCUT chord("test while", codes);
+        ASSERT_EQ(ShortcutList().count, before + 1);
+        EXPECT_EQ(ShortcutList()[before], &chord);
+    }
+    EXPECT_EQ(ShortcutList().count, before);
+    for (SHORTCUT* kept : ShortcutList())
+        EXPECT_STRNE(kept->name, "test while");
+}
+
 TEST_F(ChordPresses, HeldFiresOnceAndAgainAfterARelease)
 {
     static const int32_t codes[] = {kVkControl, kVkShift, 'P', 0};
