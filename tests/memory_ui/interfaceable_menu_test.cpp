@@ -16,9 +16,12 @@
 #include "shell/ui/ui_icons.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -243,7 +246,12 @@ protected:
     void SetUp() override
     {
         InterfaceableMenuTest::SetUp();
-        hadKey = ReadUserKeyFile(GetUserKeyPath(), &savedKey) != 0;
+        // A key file of this test's own: other test programs running at the
+        // same time make and read the installation's.
+        char pattern[] = "/tmp/brevanta-ukey-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        keyFolder = pattern;
+        SetUserKeyPathOverride((keyFolder + "/User.ukey").c_str());
         INTERFACEABLE::SetName(a, "user_ab12");
         former = AddUser(a, 0xab12);
         chosen = AddUser(b, 0x77);
@@ -255,10 +263,9 @@ protected:
     }
     void TearDown() override
     {
-        if (hadKey)
-            WriteUserKeyFile(GetUserKeyPath(), savedKey);
-        else
-            std::remove(GetUserKeyPath());
+        std::remove(GetUserKeyPath().c_str());
+        SetUserKeyPathOverride(nullptr);
+        rmdir(keyFolder.c_str());
         InterfaceableMenuTest::TearDown();
     }
     USER* AddUser(CONCEPT* node, int64_t key)
@@ -272,7 +279,7 @@ protected:
     {
         EXPECT_EQ(AsUser(handle->Get()), chosen) << "the handle stands for the chosen user";
         int64_t key = 0;
-        EXPECT_EQ(ReadUserKeyFile(GetUserKeyPath(), &key), 1);
+        EXPECT_EQ(ReadUserKeyFile(GetUserKeyPath().c_str(), &key), 1);
         EXPECT_EQ(key, 0x77);
         EXPECT_TRUE(IsDestroyedElement(a)) << "the former user is gone";
     }
@@ -280,8 +287,7 @@ protected:
     USER* former = nullptr;
     USER* chosen = nullptr;
     ACCESS_STRUCT_t* handle = nullptr;
-    bool hadKey = false;
-    int64_t savedKey = 0;
+    std::string keyFolder;
 };
 
 TEST_F(UserMenuTest, TheUsersMenusOfferToRestoreOrClaimTheUser)

@@ -351,8 +351,24 @@ bool IsDevelopmentTree()
     return present;
 }
 
-const char* GetUserKeyPath()
+namespace {
+std::mutex g_userKeyPathLock;
+std::string g_userKeyPathOverride;
+} // namespace
+
+void SetUserKeyPathOverride(const char* path)
 {
+    std::lock_guard<std::mutex> guard(g_userKeyPathLock);
+    g_userKeyPathOverride = path ? path : "";
+}
+
+std::string GetUserKeyPath()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_userKeyPathLock);
+        if (!g_userKeyPathOverride.empty())
+            return g_userKeyPathOverride;
+    }
     // In the developers' tree the key lives in its "Out" folder; elsewhere
     // beside the dump, so that an installation keeps one user.
     static const std::string path = [] {
@@ -362,7 +378,7 @@ const char* GetUserKeyPath()
         MakeExePath(buffer, "Res/User.ukey");
         return std::string(buffer);
     }();
-    return path.c_str();
+    return path;
 }
 
 int32_t ReadUserKeyFile(const char* path, int64_t* key)
@@ -403,7 +419,7 @@ int32_t WriteUserKeyFile(const char* path, int64_t key)
 
 void SaveUserKey(int64_t key)
 {
-    WriteUserKeyFile(GetUserKeyPath(), key);
+    WriteUserKeyFile(GetUserKeyPath().c_str(), key);
 }
 
 int64_t TAV::GetUKey()
@@ -414,7 +430,7 @@ int64_t TAV::GetUKey()
     if (cached != 0)
         return cached;
     int64_t key = 0;
-    if (ReadUserKeyFile(GetUserKeyPath(), &key) && key != 0) {
+    if (ReadUserKeyFile(GetUserKeyPath().c_str(), &key) && key != 0) {
         cached = key;
         return cached;
     }

@@ -82,8 +82,10 @@ int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask
 // The local user
 //-------------------------------------------------------------------------
 
-// The user-key file: 8 bytes, the key in little-endian order.
-const char* GetUserKeyPath();
+// The user-key file: 8 bytes, the key in little-endian order. Tests may put
+// it elsewhere (null: back to the installation's).
+std::string GetUserKeyPath();
+void SetUserKeyPathOverride(const char* path);
 // 1 with *key read from an 8-byte file, 0 when it cannot be read whole.
 int32_t ReadUserKeyFile(const char* path, int64_t* key);
 // 1 when the 8 bytes were written.
