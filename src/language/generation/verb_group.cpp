@@ -141,7 +141,7 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
     if (group->pConcept && IsKindOf(group->pConcept, whWord)) {
         group->bQuestioned = 1;
         if (CONCEPT* kind = GetWhKind(pRelation, group->pConcept))
-            if (ASSOCIATION* form = GetWordFormOfConcept(kind, nullptr, bAdverb, 1))
+            if (ASSOCIATION* form = QuestionWordForm(kind, bAdverb))
                 group->AddWord(form, kind);
     }
     // The first word of the negation: what negationAdverb steps to (ne).

@@ -237,3 +237,64 @@ TEST_F(VerbGroup, ALocutionWritesItsTailAndAnAskedResultDropsTheVerb)
     sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
     EXPECT_EQ(Text(sentence->pVerbGroup), "cause");
 }
+
+TEST_F(VerbGroup, ModelsOfTheirOwnWriteLiteralWordsAndActionVerbs)
+{
+    // A model of the test: the verb, then the literal adverb vite, then the
+    // action of drinking, written by its own verb.
+    CONCEPT* model = m.memory->CreateConcept(Named("wordGroup"), "verbTestOwnModel", 0, 1.0f);
+    CONCEPT* verb = m.memory->GetGrammarConcept(GX_verb);
+    ASSERT_NE(AddGroupElement(model, verb, nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(AddGroupElement(model, Word("vite"), nullptr, verb, 0), nullptr);
+    ASSERT_NE(AddGroupElement(model, Named("drinkAction"), nullptr, Word("vite"), 0), nullptr);
+    struct {
+        const char* what;
+        uint64_t flags;
+        const char* expected;
+    } cases[] = {
+        {"literal adverbs kept out", 0, "mange boit"},
+        {"literal adverbs written", GF_SUBJECT_NOT_KIND_OF_TARGET, "mange vite boit"},
+    };
+    for (const auto& c : cases) {
+        SayVerb(Named("personPierre"), "Pierre", Named("eatAction"), Named("apple"), 1.0f);
+        sentence->uGenFlags = c.flags;
+        EXPECT_TRUE(sentence->RealiseVerbModel(model, sentence->pVerbGroup, bPresentInd)) << c.what;
+        EXPECT_EQ(Text(sentence->pVerbGroup), c.expected) << c.what;
+    }
+    EXPECT_TRUE(sentence->IsMeantByVerb(Named("drinkAction")));
+    EXPECT_FALSE(sentence->IsMeantByVerb(Named("apple")));
+}
+
+TEST_F(VerbGroup, APronominalLocutionAndAQuestionedVerb)
+{
+    // "se laver" as a locution meaning remembering, its se a pronoun of a
+    // pronominal verb: the verb is pronominal, se comes before it.
+    ASSOCIATION* se = Form("se");
+    ASSERT_NE(se, nullptr);
+    se->Type = se->Type.Or(bPronomVerb);
+    CONCEPT* remember = OneOf("Action", "verbTestRememberAction");
+    CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:se+laver", 0, 1.0f);
+    ASSERT_NE(AddGroupElement(locution, Word("se"), nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(AddGroupElement(locution, Word("laver"), nullptr, Word("se"), 0), nullptr);
+    AddMeaning(locution, remember, 0);
+    SayVerb(Named("personPierre"), "Pierre", remember, Named("cat"), 1.0f);
+    EXPECT_TRUE(sentence->IsPronominal(locution, Word("laver")));
+    EXPECT_NE(sentence->uGenFlags & GF_REFLEXIVE, 0u);
+    SayVerb(Named("personPierre"), "Pierre", remember, Named("cat"), 1.0f);
+    sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
+    EXPECT_EQ(Text(sentence->pVerbGroup), "se lave");
+    // Not pronominal: another subject than the target, no locution.
+    SayVerb(Named("personPierre"), "Pierre", Named("washAction"), Named("cat"), 1.0f);
+    EXPECT_FALSE(sentence->IsPronominal(nullptr, Word("laver")));
+    EXPECT_EQ(sentence->uGenFlags & GF_REFLEXIVE, 0u);
+
+    // Asking how: the verb's concept is a question placeholder of eating;
+    // the question adverb opens the group.
+    CONCEPT* how = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_whWord), "verbTestHowEat", 0, 1.0f);
+    CONCEPT::AddParent(how, Named("eatAction"), 1.0f);
+    AddMeaning(Word("manger"), how, 0);
+    SayVerb(Named("personPierre"), "Pierre", how, Named("apple"), 1.0f);
+    sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
+    EXPECT_EQ(Text(sentence->pVerbGroup), "comment mange");
+    EXPECT_EQ(sentence->pVerbGroup->bQuestioned, 1);
+}
