@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -31,6 +32,22 @@ struct VerbGroup : GENERATION_TEST {
         sentence->pTargetGroup = target ? Group(target) : nullptr;
     }
     CONCEPT* OneOf(const char* cls, const char* name) { return m.memory->CreateConcept(Named(cls), name, 0, 1.0f); }
+    // A locution of the words, in order, that means the concept; a kind of
+    // the class as well when one is given.
+    CONCEPT* Locution(const char* name, std::initializer_list<const char*> words, CONCEPT* meaning,
+                      CONCEPT* cls = nullptr)
+    {
+        CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), name, 0, 1.0f);
+        if (cls)
+            CONCEPT::AddParent(locution, cls, 1.0f);
+        CONCEPT* previous = nullptr;
+        for (const char* text : words) {
+            EXPECT_NE(AddGroupElement(locution, Word(text), nullptr, previous, 0), nullptr) << name;
+            previous = Word(text);
+        }
+        AddMeaning(locution, meaning, 0);
+        return locution;
+    }
 };
 
 } // namespace
@@ -167,14 +184,20 @@ TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
     CONCEPT* fast = OneOf("Action", "verbTestFastAction");
     CONCEPT* sing = OneOf("Action", "verbTestSingAction");
     CONCEPT* bare = OneOf("Action", "verbTestBareAction");
+    CONCEPT* good = OneOf("Action", "verbTestGoodAction");
+    CONCEPT* run = OneOf("Action", "verbTestRunAction");
     AddMeaning(Word("vite"), fast, 0);
     AddMeaning(Word("chanter"), sing, 0);
+    AddMeaning(Word("bien"), good, 0);
+    AddMeaning(Word("courir"), run, 0);
     // Eating fast while singing: eating is its effective parent.
     CONCEPT* eatFast = OneOf("eatAction", "verbTestEatFast");
     CONCEPT* eatOnly = OneOf("eatAction", "verbTestEatOnly");
     CONCEPT::AddParent(eatFast, fast, 1.0f);
     CONCEPT::AddParent(eatFast, sing, 1.0f);
     CONCEPT::AddParent(eatFast, bare, 1.0f);
+    CONCEPT::AddParent(eatFast, good, 1.0f);
+    CONCEPT::AddParent(eatFast, run, 1.0f);
     struct {
         const char* what;
         CONCEPT* action;
@@ -182,9 +205,9 @@ TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
         const char* slot;
     } cases[] = {
         {"only its effective parent", eatOnly, "", ""},
-        // vite for the fast parent; a gerund phrase for the singing parent,
-        // none for the parents no verb says.
-        {"three other parents", eatFast, "vite", "vite en chantant"},
+        // An adverb per parent that one says, in parent order; a gerund
+        // phrase per parent that a verb says, none for the others.
+        {"five other parents", eatFast, "vite bien", "vite bien en chantant en courant"},
     };
     for (const auto& c : cases) {
         SayVerb(Named("personPierre"), "Pierre", c.action, Named("apple"), 1.0f);
@@ -197,25 +220,17 @@ TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
     }
 
     // An adverb locution that means the action comes after the parents' adverbs.
-    CONCEPT* locution = m.memory->CreateConcept(m.memory->GetGrammarConcept(GX_adverb), "WG:tout+de+suite", 0, 1.0f);
-    CONCEPT::AddParent(locution, m.memory->GetAccessConcept(AX_wordGroup), 1.0f);
-    ASSERT_NE(AddGroupElement(locution, Word("tout"), nullptr, nullptr, 0), nullptr);
-    ASSERT_NE(AddGroupElement(locution, Word("de"), nullptr, Word("tout"), 0), nullptr);
-    ASSERT_NE(AddGroupElement(locution, Word("suite"), nullptr, Word("de"), 0), nullptr);
-    AddMeaning(locution, eatFast, 0);
+    Locution("WG:tout+de+suite", {"tout", "de", "suite"}, eatFast, m.memory->GetGrammarConcept(GX_adverb));
     SayVerb(Named("personPierre"), "Pierre", eatFast, Named("apple"), 1.0f);
     sentence->AddActionAdverbs(eatFast);
-    EXPECT_EQ(Text(sentence->pVerbGroup), "vite tout de suite");
+    EXPECT_EQ(Text(sentence->pVerbGroup), "vite bien tout de suite");
 }
 
 TEST_F(VerbGroup, ALocutionWritesItsTailAndAnAskedResultDropsTheVerb)
 {
     // "faire attention": the verb, then the rest of the locution.
     CONCEPT* care = OneOf("Action", "verbTestCareAction");
-    CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:faire+attention", 0, 1.0f);
-    ASSERT_NE(AddGroupElement(locution, Word("faire"), nullptr, nullptr, 0), nullptr);
-    ASSERT_NE(AddGroupElement(locution, Word("attention"), nullptr, Word("faire"), 0), nullptr);
-    AddMeaning(locution, care, 0);
+    Locution("WG:faire+attention", {"faire", "attention"}, care);
     SayVerb(Named("personPierre"), "Pierre", care, Named("cat"), 1.0f);
     sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
     EXPECT_EQ(Text(sentence->pVerbGroup), "fait attention");
@@ -273,10 +288,7 @@ TEST_F(VerbGroup, APronominalLocutionAndAQuestionedVerb)
     ASSERT_NE(se, nullptr);
     se->Type = se->Type.Or(bPronomVerb);
     CONCEPT* remember = OneOf("Action", "verbTestRememberAction");
-    CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:se+laver", 0, 1.0f);
-    ASSERT_NE(AddGroupElement(locution, Word("se"), nullptr, nullptr, 0), nullptr);
-    ASSERT_NE(AddGroupElement(locution, Word("laver"), nullptr, Word("se"), 0), nullptr);
-    AddMeaning(locution, remember, 0);
+    CONCEPT* locution = Locution("WG:se+laver", {"se", "laver"}, remember);
     SayVerb(Named("personPierre"), "Pierre", remember, Named("cat"), 1.0f);
     EXPECT_TRUE(sentence->IsPronominal(locution, Word("laver")));
     EXPECT_NE(sentence->uGenFlags & GF_REFLEXIVE, 0u);
