@@ -177,6 +177,19 @@ TEST_F(VerbGroup, OnlyTheModelsOwnStepsAreWritten)
     CONCEPT::CreateRelation(verb, follow, Word("ne"), nullptr, 1.0f, 0);
     ASSERT_NE(AddGroupElement(model, result, nullptr, verb, 0), nullptr);
     EXPECT_FALSE(sentence->IsNextElement(model, verb, Word("ne")));
+    // The walk passes over the verb, and over the Result that follows it
+    // and not the last element written: nothing is written.
+    SayVerb(Named("personPierre"), "Pierre", Named("eatAction"), Named("apple"), 1.0f);
+    EXPECT_TRUE(sentence->RealiseVerbModel(model, sentence->pVerbGroup, bPresentInd));
+    EXPECT_EQ(Text(sentence->pVerbGroup), "");
+    // The same elements as the model's own members: the verb is written.
+    CONCEPT* owned = m.memory->CreateConcept(Named("wordGroup"), "verbTestOwnedModel", 0, 1.0f);
+    ASSERT_NE(AddGroupElement(owned, Word("ne"), nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(AddGroupElement(owned, verb, nullptr, Word("ne"), 0), nullptr);
+    ASSERT_NE(AddGroupElement(owned, result, nullptr, verb, 0), nullptr);
+    SayVerb(Named("personPierre"), "Pierre", Named("eatAction"), Named("apple"), 1.0f);
+    EXPECT_TRUE(sentence->RealiseVerbModel(owned, sentence->pVerbGroup, bPresentInd));
+    EXPECT_EQ(Text(sentence->pVerbGroup), "mange");
 }
 
 TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
