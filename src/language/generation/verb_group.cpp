@@ -143,9 +143,9 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
             if (ASSOCIATION* form = QuestionWordForm(kind, bAdverb))
                 group->AddWord(form, kind);
     }
-    // The first word of the negation: what negationAdverb steps to (ne).
-    CONCEPT* negationClass = pNegationTable ? pNegationTable->negationClass
-                                            : memory->GetGrammarConcept(GX_negationAdverb);
+    // The first word of the negation: what the table's negationAdverb steps
+    // to (ne). Without a table neither word is written, not half a negation.
+    CONCEPT* negationClass = pNegationTable ? pNegationTable->negationClass : nullptr;
     if (negative && negationClass) {
         CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
         CONCEPT* word = memory->GetAccessConcept(AX_word);

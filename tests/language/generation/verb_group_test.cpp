@@ -134,11 +134,19 @@ TEST_F(VerbGroup, WithoutVerbOrNegationTableLessIsWritten)
     sentence->pNegationTable = &table;
     EXPECT_FALSE(sentence->RealiseVerbModel(Named("simpleVerb"), sentence->pVerbGroup, bPresentInd));
     EXPECT_EQ(sentence->pVerbGroup->aWords.count, 0);
-    // No table: the ne alone.
+    // No table: neither word of the negation.
     SayVerb(pierre, "Pierre", Named("eatAction"), Named("apple"), -1.0f);
     sentence->pNegationTable = nullptr;
     EXPECT_TRUE(sentence->RealiseVerbModel(Named("simpleVerb"), sentence->pVerbGroup, bPresentInd));
+    EXPECT_EQ(Text(sentence->pVerbGroup), "mange");
+    // A table whose checks all fail: the ne alone.
+    NEGATION_TABLE failing(m.memory);
+    failing.checks.count = 0;
+    SayVerb(pierre, "Pierre", Named("eatAction"), Named("apple"), -1.0f);
+    sentence->pNegationTable = &failing;
+    EXPECT_TRUE(sentence->RealiseVerbModel(Named("simpleVerb"), sentence->pVerbGroup, bPresentInd));
     EXPECT_EQ(Text(sentence->pVerbGroup), "ne mange");
+    sentence->pNegationTable = nullptr;
 }
 
 TEST_F(VerbGroup, ATargetSaidNegativelyClosesTheNegation)
