@@ -152,6 +152,15 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
         device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, target,
                                                  GLuint(bloom.HighLightExtract.colorTexture), 0);
     }
+    // The 3D programs' third output: the motion that the temporal
+    // anti-aliasing reprojects with.
+    if (scene->smaa) {
+        TAV::POSTPROCESS::SMAA::DATA& smaa = scene->postprocess.SMAA;
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, width, height, samples);
+        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(record.framebuffer));
+        device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, target,
+                                                 GLuint(smaa.Velocity.colorTexture), 0);
+    }
     // Labelled once bound: a name the driver has not seen bound is no object yet.
     const struct {
         GLenum kind;

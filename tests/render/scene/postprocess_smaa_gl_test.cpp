@@ -1,0 +1,301 @@
+// Anti-aliasing under Xvfb (llvmpipe), on pictures written into the chain's
+// frame copy: a hard edge of slope 1/4 gets intermediate values along the
+// edge and comes closer to the true coverage, while a flat picture and a
+// straight edge through the whole picture come back unchanged; two frames of
+// the temporal mode are mixed half and half where the motion agrees (the
+// previous frame fetched where the pixel was), and not at all where the
+// motion changed; the switches leave what they promise; a sample-count
+// change rebuilds the targets and turns the temporal mode off.
+#include "scene_viewer_fixture.h"
+
+#include "render/scene/postprocess_chain.h"
+#include "render/scene/viewer_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace viewer_test;
+using namespace scene_test;
+
+class PostprocessSmaa : public SceneFrame {};
+
+constexpr int32_t kSmaaSide = 64;
+
+using SMAA_PICTURE = std::vector<uint8_t>; // RGBA8, bottom row first
+
+// Grey picture from a coverage function: 0 white, 1 black.
+SMAA_PICTURE GreyPicture(const std::function<double(int32_t, int32_t)>& coverage)
+{
+    SMAA_PICTURE p(size_t(kSmaaSide) * kSmaaSide * 4);
+    for (int32_t y = 0; y < kSmaaSide; ++y)
+        for (int32_t x = 0; x < kSmaaSide; ++x) {
+            const uint8_t v = uint8_t(std::lround(255.0 * (1.0 - coverage(x, y))));
+            uint8_t* t = &p[(size_t(y) * kSmaaSide + size_t(x)) * 4];
+            t[0] = t[1] = t[2] = v;
+            t[3] = 255;
+        }
+    return p;
+}
+
+// The share of pixel (x, y) below the line y = x / 4 + 20.5, by 16 x 16
+// sub-samples.
+double SlopeCoverage(int32_t x, int32_t y)
+{
+    int inside = 0;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) {
+            const double sx = x + (i + 0.5) / 16.0, sy = y + (j + 0.5) / 16.0;
+            inside += sy < sx / 4.0 + 20.5;
+        }
+    return inside / 256.0;
+}
+
+// Starts the chain at the test size, then runs `step` on the viewer thread.
+void WithChain(GENERICVIEWER& viewer, VIEWER_RUN& run, const std::function<void(TAV::POSTPROCESS::DATA&, GX_DEVICE&)>& step)
+{
+    ASSERT_TRUE(StartViewer(run, viewer, kSmaaSide, kSmaaSide, VIEWER_PASS_3D));
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        viewer.OnRender();
+        TAV::POSTPROCESS::DATA& chain = SceneOf(&viewer)->postprocess;
+        GX_DEVICE& device = viewer.device;
+        const int32_t rect[4] = {0, 0, kSmaaSide, kSmaaSide};
+        device.SetViewport(rect);
+        step(chain, device);
+    }));
+    StopViewer(run, viewer);
+}
+
+SMAA_PICTURE ReadTarget(GX_DEVICE& device, const GX_RENDER_TARGET& target)
+{
+    SMAA_PICTURE out(size_t(target.width) * size_t(target.height) * 4);
+    GX_SCOPED_FRAMEBUFFER read(&device, -1);
+    device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target.framebuffer));
+    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
+// One single-frame run of the pass on a picture; the result in `Composite`.
+SMAA_PICTURE RunSingleFrame(TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device, const SMAA_PICTURE& picture,
+                            int32_t stencilMask = 1)
+{
+    chain.SMAA.bTemporal = 0;
+    chain.SMAA.bStencilMask = stencilMask;
+    WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    WriteTexels(device, chain.Composite, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+    chain.SMAA.bStencilMask = 1;
+    return ReadTarget(device, chain.Composite);
+}
+
+TEST_F(PostprocessSmaa, ASlopedEdgeIsSmoothedWhileFlatAndStraightPicturesStay)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return y + 0.5 < (x + 0.5) / 4.0 + 20.5 ? 1.0 : 0.0; });
+    const SMAA_PICTURE flat = GreyPicture([](int32_t, int32_t) { return 0.3; });
+    const SMAA_PICTURE straight = GreyPicture([](int32_t x, int32_t) { return x < 29 ? 1.0 : 0.0; });
+    const SMAA_PICTURE level = GreyPicture([](int32_t, int32_t y) { return y < 37 ? 1.0 : 0.0; });
+    SMAA_PICTURE results[4], unmasked;
+    WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+        results[0] = RunSingleFrame(chain, device, slope);
+        results[1] = RunSingleFrame(chain, device, flat);
+        results[2] = RunSingleFrame(chain, device, straight);
+        results[3] = RunSingleFrame(chain, device, level);
+        unmasked = RunSingleFrame(chain, device, slope, 0);
+    });
+    ASSERT_EQ(results[0].size(), slope.size());
+
+    // The sloped edge: intermediate values in most columns, pixels two rows
+    // away from the line untouched, and the mean error against the true
+    // coverage at most half of the untreated picture's.
+    int intermediateColumns = 0, farChanged = 0;
+    double errorBefore = 0.0, errorAfter = 0.0;
+    int edgePixels = 0;
+    for (int32_t x = 0; x < kSmaaSide; ++x) {
+        bool intermediate = false;
+        for (int32_t y = 0; y < kSmaaSide; ++y) {
+            const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
+            const int v = results[0][i];
+            intermediate |= v > 12 && v < 243;
+            const double line = (x + 0.5) / 4.0 + 20.5;
+            if (std::fabs(y + 0.5 - line) > 2.5)
+                farChanged += v != slope[i];
+            const double truth = 255.0 * (1.0 - SlopeCoverage(x, y));
+            if (std::fabs(y + 0.5 - line) < 1.5 && (x > 4 && x < kSmaaSide - 5)) {
+                ++edgePixels;
+                errorBefore += std::fabs(slope[i] - truth);
+                errorAfter += std::fabs(v - truth);
+            }
+        }
+        intermediateColumns += intermediate;
+    }
+    EXPECT_GE(intermediateColumns, kSmaaSide * 3 / 4) << "columns with a blended pixel on the edge";
+    EXPECT_EQ(farChanged, 0) << "pixels away from the edge";
+    ASSERT_GT(edgePixels, 0);
+    EXPECT_LE(errorAfter, 0.5 * errorBefore) << "mean error " << errorAfter / edgePixels << " against "
+                                             << errorBefore / edgePixels << " untreated";
+    EXPECT_EQ(unmasked, results[0]) << "the weight stage on every pixel gives the same picture";
+
+    const struct {
+        const char* name;
+        const SMAA_PICTURE* before;
+        const SMAA_PICTURE* after;
+    } unchanged[] = {{"flat grey", &flat, &results[1]},
+                     {"straight vertical edge through the picture", &straight, &results[2]},
+                     {"straight horizontal edge through the picture", &level, &results[3]}};
+    for (const auto& u : unchanged)
+        EXPECT_TRUE(*u.before == *u.after) << u.name;
+}
+
+// Two frames of the temporal mode: frame 0 writes its history, frame 1
+// blends with it. Flat pictures (no edge), motion constant over the frame.
+struct SMAA_TEMPORAL_CASE {
+    const char* name;
+    float motionX0, motionX1; // normalised device units, frames 0 and 1
+    int shift;                // pixels the previous frame is fetched to the right
+    double weight;            // share of the previous frame
+};
+
+TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
+{
+    const SMAA_TEMPORAL_CASE cases[] = {
+        {"still", 0.0f, 0.0f, 0, 0.5},
+        {"moved one pixel left, same motion both frames", -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
+        {"motion appeared this frame", 0.0f, -2.0f / kSmaaSide, 1, 0.0},
+    };
+    for (const SMAA_TEMPORAL_CASE& c : cases) {
+        TEST_VIEWER viewer;
+        VIEWER_RUN run;
+        // Frame 0: a horizontal ramp; frame 1: a flat colour.
+        SMAA_PICTURE first(size_t(kSmaaSide) * kSmaaSide * 4), second(first.size());
+        for (size_t i = 0; i < first.size() / 4; ++i) {
+            const int x = int(i % kSmaaSide);
+            const uint8_t ramp[4] = {uint8_t(x * 3), uint8_t(200 - x), 90, 255};
+            const uint8_t plain[4] = {40, 160, 220, 255};
+            std::copy(ramp, ramp + 4, &first[i * 4]);
+            std::copy(plain, plain + 4, &second[i * 4]);
+        }
+        SMAA_PICTURE result;
+        WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+            chain.SMAA.bTemporal = 1;
+            TAV::POSTPROCESS::SMAA::InitTargets(chain.SMAA, &device, kSmaaSide, kSmaaSide, 1);
+            const SMAA_PICTURE* pictures[2] = {&first, &second};
+            const float motions[2] = {c.motionX0, c.motionX1};
+            for (uint64_t frame = 0; frame < 2; ++frame) {
+                chain.FrameIndex = frame;
+                std::vector<float> motion(size_t(kSmaaSide) * kSmaaSide * 2, 0.0f);
+                for (size_t i = 0; i < motion.size(); i += 2)
+                    motion[i] = motions[frame];
+                WriteTexels(device, chain.SMAA.Velocity, GL_RG, GL_FLOAT, motion.data());
+                WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, pictures[frame]->data());
+                TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+            }
+            result = ReadTarget(device, chain.Composite);
+        });
+        ASSERT_EQ(result.size(), first.size()) << c.name;
+        int off = 0;
+        double worst = 0.0;
+        for (int32_t y = 0; y < kSmaaSide; ++y)
+            for (int32_t x = 0; x + c.shift < kSmaaSide; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
+                    const size_t from = (size_t(y) * kSmaaSide + size_t(x + c.shift)) * 4;
+                    const double expected = (1.0 - c.weight) * second[i + ch] + c.weight * first[from + ch];
+                    const double d = std::fabs(result[i + ch] - expected);
+                    worst = std::max(worst, d);
+                    off += d > 1.5;
+                }
+        EXPECT_EQ(off, 0) << c.name << ": largest difference " << worst << " (tolerance 1.5 of 255)";
+    }
+}
+
+TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return y + 0.5 < (x + 0.5) / 4.0 + 20.5 ? 1.0 : 0.0; });
+    SMAA_PICTURE sentinel(slope.size(), 77), afterNoBlend, temporalOff, temporalOffAgain;
+    TAV::POSTPROCESS::SMAA::JITTER jitters[3], offJitter, multisampleJitter;
+    int32_t edgesBefore = -1, edgesAfter = -1, velocitySamples = 0;
+    bool temporalWithSamples = true;
+    WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+        TAV::POSTPROCESS::SMAA::DATA& smaa = chain.SMAA;
+        // No third stage: `Composite` keeps what it held.
+        smaa.bNeighborhoodBlending = 0;
+        smaa.bTemporal = 0;
+        WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, slope.data());
+        WriteTexels(device, chain.Composite, GL_RGBA, GL_UNSIGNED_BYTE, sentinel.data());
+        TAV::POSTPROCESS::SMAA::Apply(&device, smaa);
+        afterNoBlend = ReadTarget(device, chain.Composite);
+        smaa.bNeighborhoodBlending = 1;
+        // Outside the temporal mode the history and the motion are not read.
+        temporalOff = RunSingleFrame(chain, device, slope);
+        std::vector<float> wild(size_t(kSmaaSide) * kSmaaSide * 2, 0.3f);
+        WriteTexels(device, smaa.Velocity, GL_RG, GL_FLOAT, wild.data());
+        for (GX_RENDER_TARGET& h : smaa.History)
+            WriteTexels(device, h, GL_RGBA, GL_UNSIGNED_BYTE, sentinel.data());
+        temporalOffAgain = RunSingleFrame(chain, device, slope);
+        offJitter = TAV::POSTPROCESS::SMAA::GetJitter(smaa);
+        smaa.bTemporal = 1;
+        for (uint64_t f = 0; f < 3; ++f) {
+            chain.FrameIndex = f;
+            jitters[f] = TAV::POSTPROCESS::SMAA::GetJitter(smaa);
+        }
+        // A sample-count change alone rebuilds, and the multisampled motion
+        // turns the temporal mode off.
+        edgesBefore = smaa.Edges.colorTexture;
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 4);
+        edgesAfter = smaa.Edges.colorTexture;
+        velocitySamples = smaa.Velocity.samples;
+        temporalWithSamples = TAV::POSTPROCESS::SMAA::TemporalMode(smaa);
+        multisampleJitter = TAV::POSTPROCESS::SMAA::GetJitter(smaa);
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 1);
+    });
+    EXPECT_TRUE(afterNoBlend == sentinel) << "without the third stage Composite is left alone";
+    EXPECT_TRUE(temporalOff == temporalOffAgain) << "history and motion are not read outside the temporal mode";
+    EXPECT_FALSE(temporalOff == slope) << "the single-frame pass changed the edge";
+    EXPECT_EQ(offJitter.x, 0.0);
+    EXPECT_EQ(offJitter.y, 0.0);
+    const double expected[3][2] = {{-0.25, 0.25}, {0.25, -0.25}, {-0.25, 0.25}};
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(jitters[f].x, expected[f][0]) << "frame " << f;
+        EXPECT_EQ(jitters[f].y, expected[f][1]) << "frame " << f;
+    }
+    EXPECT_NE(edgesAfter, -1);
+    EXPECT_EQ(velocitySamples, 4);
+    EXPECT_FALSE(temporalWithSamples);
+    EXPECT_EQ(multisampleJitter.x, 0.0);
+}
+
+TEST_F(PostprocessSmaa, TheDefaultFramebufferCarriesTheMotion)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 40, 30, VIEWER_PASS_3D));
+    GLint attached = -1, status = 0;
+    int32_t velocity = -2;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        scene->smaa = 1;
+        viewer.OnRender();
+        viewer.OnRender();
+        GX_DEVICE& device = viewer.device;
+        GX_SCOPED_FRAMEBUFFER bind(&device, scene->framebuffer.framebuffer);
+        device.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2,
+                                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+        status = GLint(device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER));
+        velocity = scene->postprocess.SMAA.Velocity.colorTexture;
+        scene->smaa = 0;
+    }));
+    EXPECT_EQ(attached, velocity);
+    EXPECT_EQ(status, GLint(GL_FRAMEBUFFER_COMPLETE));
+    StopViewer(run, viewer);
+}
+
+} // namespace
