@@ -1,14 +1,17 @@
 // Anti-aliasing under Xvfb (llvmpipe), on pictures written into the chain's
-// frame copy: a hard edge of slope 1/4 gets intermediate values along the
-// edge and comes closer to the true coverage, while a flat picture and a
+// frame copy: hard edges of slopes +-1/4 and +-3 get intermediate values
+// along the edge and come closer to the true coverage, while a flat picture and a
 // straight edge through the whole picture come back unchanged; two frames of
 // the temporal mode are mixed half and half where the motion agrees (the
 // previous frame fetched where the pixel was), and not at all where the
 // motion changed; the switches leave what they promise; a sample-count
-// change rebuilds the targets and turns the temporal mode off.
+// change rebuilds the targets and turns the temporal mode off; in a real
+// frame of the shadow scene the pass changes pixels at the edges only.
 #include "scene_viewer_fixture.h"
+#include "shadow_test_scene.h"
 
 #include "render/scene/postprocess_chain.h"
+#include "render/scene/smaa_tables.h"
 #include "render/scene/viewer_scene.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +46,31 @@ SMAA_PICTURE GreyPicture(const std::function<double(int32_t, int32_t)>& coverage
     return p;
 }
 
-// The share of pixel (x, y) below the line y = x / 4 + 20.5, by 16 x 16
-// sub-samples.
-double SlopeCoverage(int32_t x, int32_t y)
-{
-    int inside = 0;
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) {
-            const double sx = x + (i + 0.5) / 16.0, sy = y + (j + 0.5) / 16.0;
-            inside += sy < sx / 4.0 + 20.5;
-        }
-    return inside / 256.0;
-}
+// A hard edge: black where a x + b y + c < 0 at the pixel centre.
+struct SMAA_LINE {
+    const char* name;
+    double a, b, c;
+    bool steep; // runs along y
+
+    double Distance(double x, double y) const { return (a * x + b * y + c) / std::sqrt(a * a + b * b); }
+    bool Black(int32_t x, int32_t y) const { return a * (x + 0.5) + b * (y + 0.5) + c < 0.0; }
+    // The pixel's true share of black, by 16 x 16 sub-samples.
+    double Coverage(int32_t x, int32_t y) const
+    {
+        int inside = 0;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i)
+                inside += a * (x + (i + 0.5) / 16.0) + b * (y + (j + 0.5) / 16.0) + c < 0.0;
+        return inside / 256.0;
+    }
+};
+
+const SMAA_LINE kSmaaLines[] = {
+    {"slope 1/4", -0.25, 1.0, -20.5, false},
+    {"slope -1/4", 0.25, 1.0, -40.5, false},
+    {"slope 3", 1.0, -1.0 / 3.0, -10.5, true},
+    {"slope -3", 1.0, 1.0 / 3.0, -40.5, true},
+};
 
 // Starts the chain at the test size, then runs `step` on the viewer thread.
 void WithChain(GENERICVIEWER& viewer, VIEWER_RUN& run, const std::function<void(TAV::POSTPROCESS::DATA&, GX_DEVICE&)>& step)
@@ -93,64 +109,140 @@ SMAA_PICTURE RunSingleFrame(TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device, co
     return ReadTarget(device, chain.Composite);
 }
 
-TEST_F(PostprocessSmaa, ASlopedEdgeIsSmoothedWhileFlatAndStraightPicturesStay)
+TEST_F(PostprocessSmaa, SlopedEdgesAreSmoothedWhileFlatAndStraightPicturesStay)
 {
     TEST_VIEWER viewer;
     VIEWER_RUN run;
-    const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return y + 0.5 < (x + 0.5) / 4.0 + 20.5 ? 1.0 : 0.0; });
+    std::vector<SMAA_PICTURE> sloped, slopedResults;
+    for (const SMAA_LINE& line : kSmaaLines)
+        sloped.push_back(GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
     const SMAA_PICTURE flat = GreyPicture([](int32_t, int32_t) { return 0.3; });
     const SMAA_PICTURE straight = GreyPicture([](int32_t x, int32_t) { return x < 29 ? 1.0 : 0.0; });
     const SMAA_PICTURE level = GreyPicture([](int32_t, int32_t y) { return y < 37 ? 1.0 : 0.0; });
-    SMAA_PICTURE results[4], unmasked;
+    SMAA_PICTURE results[3], unmasked;
     WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
-        results[0] = RunSingleFrame(chain, device, slope);
-        results[1] = RunSingleFrame(chain, device, flat);
-        results[2] = RunSingleFrame(chain, device, straight);
-        results[3] = RunSingleFrame(chain, device, level);
-        unmasked = RunSingleFrame(chain, device, slope, 0);
+        for (const SMAA_PICTURE& p : sloped)
+            slopedResults.push_back(RunSingleFrame(chain, device, p));
+        results[0] = RunSingleFrame(chain, device, flat);
+        results[1] = RunSingleFrame(chain, device, straight);
+        results[2] = RunSingleFrame(chain, device, level);
+        unmasked = RunSingleFrame(chain, device, sloped[0], 0);
     });
-    ASSERT_EQ(results[0].size(), slope.size());
+    ASSERT_EQ(slopedResults.size(), sloped.size());
 
-    // The sloped edge: intermediate values in most columns, pixels two rows
-    // away from the line untouched, and the mean error against the true
-    // coverage at most half of the untreated picture's.
-    int intermediateColumns = 0, farChanged = 0;
-    double errorBefore = 0.0, errorAfter = 0.0;
-    int edgePixels = 0;
-    for (int32_t x = 0; x < kSmaaSide; ++x) {
-        bool intermediate = false;
-        for (int32_t y = 0; y < kSmaaSide; ++y) {
-            const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
-            const int v = results[0][i];
-            intermediate |= v > 12 && v < 243;
-            const double line = (x + 0.5) / 4.0 + 20.5;
-            if (std::fabs(y + 0.5 - line) > 2.5)
-                farChanged += v != slope[i];
-            const double truth = 255.0 * (1.0 - SlopeCoverage(x, y));
-            if (std::fabs(y + 0.5 - line) < 1.5 && (x > 4 && x < kSmaaSide - 5)) {
-                ++edgePixels;
-                errorBefore += std::fabs(slope[i] - truth);
-                errorAfter += std::fabs(v - truth);
+    // Each sloped edge: a blended pixel on most lines across it, pixels
+    // away from it untouched, and the mean error against the true coverage
+    // at most half of the untreated picture's.
+    for (size_t n = 0; n < sloped.size(); ++n) {
+        const SMAA_LINE& line = kSmaaLines[n];
+        const SMAA_PICTURE& before = sloped[n];
+        const SMAA_PICTURE& after = slopedResults[n];
+        ASSERT_EQ(after.size(), before.size()) << line.name;
+        int blendedLines = 0, farChanged = 0, edgePixels = 0;
+        double errorBefore = 0.0, errorAfter = 0.0;
+        for (int32_t u = 0; u < kSmaaSide; ++u) {
+            bool blended = false;
+            for (int32_t v = 0; v < kSmaaSide; ++v) {
+                const int32_t x = line.steep ? v : u, y = line.steep ? u : v;
+                const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
+                blended |= after[i] > 2 && after[i] < 253;
+                const double d = std::fabs(line.Distance(x + 0.5, y + 0.5));
+                if (d > 2.5)
+                    farChanged += after[i] != before[i];
+                if (d < 1.5 && u > 4 && u < kSmaaSide - 5) {
+                    const double truth = 255.0 * (1.0 - line.Coverage(x, y));
+                    ++edgePixels;
+                    errorBefore += std::fabs(before[i] - truth);
+                    errorAfter += std::fabs(after[i] - truth);
+                }
             }
+            blendedLines += blended;
         }
-        intermediateColumns += intermediate;
+        EXPECT_GE(blendedLines, kSmaaSide * 3 / 4) << line.name << ": lines across the edge with a blended pixel";
+        EXPECT_EQ(farChanged, 0) << line.name << ": pixels away from the edge";
+        ASSERT_GT(edgePixels, 0) << line.name;
+        EXPECT_LE(errorAfter, 0.5 * errorBefore) << line.name << ": mean error " << errorAfter / edgePixels
+                                                 << " against " << errorBefore / edgePixels << " untreated";
     }
-    EXPECT_GE(intermediateColumns, kSmaaSide * 3 / 4) << "columns with a blended pixel on the edge";
-    EXPECT_EQ(farChanged, 0) << "pixels away from the edge";
-    ASSERT_GT(edgePixels, 0);
-    EXPECT_LE(errorAfter, 0.5 * errorBefore) << "mean error " << errorAfter / edgePixels << " against "
-                                             << errorBefore / edgePixels << " untreated";
-    EXPECT_EQ(unmasked, results[0]) << "the weight stage on every pixel gives the same picture";
+    EXPECT_EQ(unmasked, slopedResults[0]) << "the weight stage on every pixel gives the same picture";
 
     const struct {
         const char* name;
         const SMAA_PICTURE* before;
         const SMAA_PICTURE* after;
-    } unchanged[] = {{"flat grey", &flat, &results[1]},
-                     {"straight vertical edge through the picture", &straight, &results[2]},
-                     {"straight horizontal edge through the picture", &level, &results[3]}};
+    } unchanged[] = {{"flat grey", &flat, &results[0]},
+                     {"straight vertical edge through the picture", &straight, &results[1]},
+                     {"straight horizontal edge through the picture", &level, &results[2]}};
     for (const auto& u : unchanged)
         EXPECT_TRUE(*u.before == *u.after) << u.name;
+}
+
+// The weights of the slope-1/4 edge's runs (4 pixels, a step on the
+// neighbour's side at the start and on the pixel's side at the end) under
+// the three sub-sample indices: single frame, even and odd temporal frames.
+// Expected: the area table read as the pass reads it (square roots of the
+// distances between texels, bilinear), for the run's row of white pixels.
+TEST_F(PostprocessSmaa, WeightsFollowTheSubsampleOfTheFrame)
+{
+    const struct {
+        const char* name;
+        int32_t temporal;
+        uint64_t frame;
+        int32_t subsample;
+    } cases[] = {{"single frame", 0, 0, 0}, {"even temporal frame", 1, 0, 1}, {"odd temporal frame", 1, 1, 2}};
+    const SMAA_LINE& line = kSmaaLines[0];
+    const SMAA_PICTURE slope = GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; });
+    const std::vector<uint8_t> area = BuildSmaaAreaTable();
+    auto areaAt = [&area](double u, double v, int c) {
+        const double fx = u - 0.5, fy = v - 0.5;
+        const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+        const double ax = fx - x0, ay = fy - y0;
+        auto t = [&](int x, int y) { return area[(size_t(y) * kSmaaAreaWidth + size_t(x)) * 2 + size_t(c)] / 255.0; };
+        return (1 - ay) * ((1 - ax) * t(x0, y0) + ax * t(x0 + 1, y0)) + ay * ((1 - ax) * t(x0, y0 + 1) + ax * t(x0 + 1, y0 + 1));
+    };
+    std::vector<double> shares[3];
+    for (const auto& c : cases) {
+        TEST_VIEWER viewer;
+        VIEWER_RUN run;
+        SMAA_PICTURE weights;
+        WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+            chain.SMAA.bTemporal = c.temporal;
+            chain.FrameIndex = c.frame;
+            WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, slope.data());
+            TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+            weights = ReadTarget(device, chain.SMAA.BlendWeights);
+        });
+        ASSERT_EQ(weights.size(), slope.size()) << c.name;
+        int checked = 0, off = 0;
+        double worst = 0.0;
+        for (int32_t x = 8; x < kSmaaSide - 8; ++x) {
+            int32_t top = 0; // the highest black row of the column
+            while (top + 1 < kSmaaSide && line.Black(x, top + 1))
+                ++top;
+            // The run of white pixels above the black ones, through x.
+            int32_t first = x, last = x;
+            auto sameRow = [&](int32_t xx) { return line.Black(xx, top) && !line.Black(xx, top + 1); };
+            while (sameRow(first - 1))
+                --first;
+            while (sameRow(last + 1))
+                ++last;
+            const double fromStart = x - first, toEnd = last - x;
+            const double u = 16.0 * 3 + std::sqrt(fromStart) + 0.5;
+            const double v = 16.0 * 1 + std::sqrt(toEnd) + 0.5 + 80.0 * c.subsample;
+            const size_t i = (size_t(top + 1) * kSmaaSide + size_t(x)) * 4;
+            for (int ch = 0; ch < 2; ++ch) {
+                const double expected = 255.0 * areaAt(u, v, ch), d = std::fabs(weights[i + size_t(ch)] - expected);
+                worst = std::max(worst, d);
+                off += d > 2.0;
+                shares[&c - cases].push_back(weights[i + size_t(ch)]);
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 40) << c.name;
+        EXPECT_EQ(off, 0) << c.name << ": largest difference " << worst << " (tolerance 2 of 255)";
+    }
+    EXPECT_NE(shares[1], shares[0]) << "the even frame's outline is shifted";
+    EXPECT_NE(shares[2], shares[1]) << "the two temporal frames shift it opposite ways";
 }
 
 // Two frames of the temporal mode: frame 0 writes its history, frame 1
@@ -219,7 +311,7 @@ TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
 {
     TEST_VIEWER viewer;
     VIEWER_RUN run;
-    const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return y + 0.5 < (x + 0.5) / 4.0 + 20.5 ? 1.0 : 0.0; });
+    const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return kSmaaLines[0].Black(x, y) ? 1.0 : 0.0; });
     SMAA_PICTURE sentinel(slope.size(), 77), afterNoBlend, temporalOff, temporalOffAgain;
     TAV::POSTPROCESS::SMAA::JITTER jitters[3], offJitter, multisampleJitter;
     int32_t edgesBefore = -1, edgesAfter = -1, velocitySamples = 0;
@@ -295,6 +387,69 @@ TEST_F(PostprocessSmaa, TheDefaultFramebufferCarriesTheMotion)
     }));
     EXPECT_EQ(attached, velocity);
     EXPECT_EQ(status, GLint(GL_FRAMEBUFFER_COMPLETE));
+    StopViewer(run, viewer);
+}
+
+// The shadow scene's ground and box with the one-light programs, no shadows.
+class SMAA_SCENE_VIEWER : public TEST_VIEWER {
+public:
+    void Draw3DLighted(int32_t kind) override
+    {
+        if (kind == 4)
+            shadow_scene::DrawScene(*this);
+    }
+};
+
+TEST_F(PostprocessSmaa, InARealFrameOnlyEdgePixelsChange)
+{
+    SMAA_SCENE_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 160, 120, VIEWER_PASS_3D));
+    std::vector<uint8_t> plain, smoothed;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        shadow_scene::PlaceCameraAndLight(viewer);
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        scene->programSet = 1;
+        viewer.settings.shadows = 0;
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        plain = RenderAndReadBack(viewer, width, height);
+        scene->smaa = 1;
+        scene->postprocess.SMAA.bTemporal = 0; // no jitter: the same geometry
+        smoothed = RenderAndReadBack(viewer, width, height);
+        scene->smaa = 0;
+    }));
+    ASSERT_EQ(smoothed.size(), plain.size());
+    ASSERT_EQ(plain.size(), size_t(width) * size_t(height) * 4);
+    // An edge pixel: a channel differs by the detection threshold or more
+    // from a 4-neighbour.
+    auto channel = [&](int32_t x, int32_t y, int c) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return int(plain[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]);
+    };
+    int changed = 0, changedAwayFromEdges = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            bool differs = false;
+            for (int c = 0; c < 3; ++c)
+                differs |= smoothed[i + size_t(c)] != plain[i + size_t(c)];
+            if (!differs)
+                continue;
+            ++changed;
+            bool edge = false;
+            for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
+                for (int32_t dx = -1; dx <= 1 && !edge; ++dx)
+                    for (int c = 0; c < 3 && !edge; ++c) {
+                        const int here = channel(x + dx, y + dy, c);
+                        edge = std::abs(here - channel(x + dx - 1, y + dy, c)) >= 13 ||
+                               std::abs(here - channel(x + dx, y + dy - 1, c)) >= 13;
+                    }
+            changedAwayFromEdges += !edge;
+        }
+    EXPECT_GT(changed, 20) << "the box's outline is smoothed";
+    EXPECT_EQ(changedAwayFromEdges, 0) << "pixels without an edge next to them";
     StopViewer(run, viewer);
 }
 
