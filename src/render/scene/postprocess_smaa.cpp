@@ -52,55 +52,72 @@ int32_t UploadTable(GX_DEVICE* device, GLenum internalFormat, GLenum format, int
     return name;
 }
 
-// Names the shared stencil texture only once: BlendWeights must not delete it.
-void ReleaseTargets(DATA& record, GX_DEVICE* device)
+// The viewport-sized targets, and the velocity too when asked. The shared
+// stencil texture goes with `Edges` only.
+void ReleaseTargets(DATA& record, GX_DEVICE* device, bool velocity)
 {
     record.BlendWeights.depthTexture = -1;
-    for (GX_RENDER_TARGET* t : {&record.Edges, &record.BlendWeights, &record.Velocity, &record.History[0],
-                                &record.History[1]})
+    for (GX_RENDER_TARGET* t : {&record.Edges, &record.BlendWeights, &record.History[0], &record.History[1]})
         t->Release(device);
+    if (velocity)
+        record.Velocity.Release(device);
+}
+
+// Binds the stage's target with the stencil test's function and operation
+// (reference 1, masks 0xFF).
+void SetStencilStage(GX_DEVICE* device, const GX_RENDER_TARGET& target, GLenum function, GLenum operation)
+{
+    device->gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target.framebuffer));
+    device->renderState.SetStencilFunc(function, 1, 0xFF);
+    glStencilOp(operation, operation, operation);
+    glStencilMask(0xFF);
 }
 
 } // namespace
 
 void InitTargets(DATA& record, GX_DEVICE* device, int32_t framebufferWidth, int32_t framebufferHeight, int32_t samples)
 {
-    const int32_t w = device->viewport[2], h = device->viewport[3];
-    const bool sameSize = w == record.Width && h == record.Height && record.Edges.colorTexture != -1;
-    const bool sameVelocity = record.Velocity.samples == samples && record.Velocity.width == framebufferWidth &&
-                              record.Velocity.height == framebufferHeight;
-    if (!sameSize || !sameVelocity) {
-        GX_SCOPED_FRAMEBUFFER keepBindings(device, -1);
-        GX_SCOPED_VIEWPORT keepViewport(device);
-        ReleaseTargets(record, device);
-        record.Width = w;
-        record.Height = h;
-        record.Edges.depthFormat = GL_STENCIL_INDEX8;
-        record.Edges.depthAttachment = GL_STENCIL_ATTACHMENT;
-        MakeTarget(device, record.Edges, GL_RGBA8, "SMAA_Edges", w, h, 1);
-        record.BlendWeights.depthFormat = -1;
-        record.BlendWeights.depthTexture = record.Edges.depthTexture;
-        record.BlendWeights.depthAttachment = GL_STENCIL_ATTACHMENT;
-        MakeTarget(device, record.BlendWeights, GL_RGBA8, "SMAA_BlendWeights", w, h, 1);
-        MakeTarget(device, record.Velocity, GL_RG32F, "SMAA_Velocity", framebufferWidth, framebufferHeight, samples);
-        MakeTarget(device, record.History[0], GL_RGBA8, "SMAA_History0", w, h, 1);
-        MakeTarget(device, record.History[1], GL_RGBA8, "SMAA_History1", w, h, 1);
-    }
     if (record.AreaTexture == -1) {
         const std::vector<uint8_t> area = BuildSmaaAreaTable();
         record.AreaTexture = UploadTable(device, GL_RG8, GL_RG, kSmaaAreaWidth, kSmaaAreaHeight, area.data());
+        device->BindTextureIfChanged(0, 0, GL_TEXTURE_2D);
     }
     if (record.SearchTexture == -1) {
         const std::vector<uint8_t> search = BuildSmaaSearchTable();
         record.SearchTexture =
             UploadTable(device, GL_R8, GL_RED, kSmaaSearchWidth, kSmaaSearchHeight, search.data());
+        device->BindTextureIfChanged(0, 0, GL_TEXTURE_2D);
     }
-    device->BindTextureIfChanged(0, 0, GL_TEXTURE_2D);
+    const int32_t w = device->viewport[2], h = device->viewport[3];
+    const bool sameSize = w == record.Width && h == record.Height && record.Edges.colorTexture != -1;
+    const bool sameVelocity = record.Velocity.samples == samples && record.Velocity.width == framebufferWidth &&
+                              record.Velocity.height == framebufferHeight;
+    if (sameSize && sameVelocity && record.Velocity.colorTexture != -1)
+        return;
+    GX_SCOPED_FRAMEBUFFER keepBindings(device, -1);
+    GX_SCOPED_VIEWPORT keepViewport(device);
+    // The velocity is the default framebuffer's attachment: only a change of
+    // that framebuffer (whose builder attaches it again) replaces it.
+    const bool newVelocity = !sameVelocity || record.Velocity.colorTexture == -1;
+    ReleaseTargets(record, device, newVelocity);
+    if (newVelocity)
+        MakeTarget(device, record.Velocity, GL_RG32F, "SMAA_Velocity", framebufferWidth, framebufferHeight, samples);
+    record.Width = w;
+    record.Height = h;
+    record.Edges.depthFormat = GL_STENCIL_INDEX8;
+    record.Edges.depthAttachment = GL_STENCIL_ATTACHMENT;
+    MakeTarget(device, record.Edges, GL_RGBA8, "SMAA_Edges", w, h, 1);
+    record.BlendWeights.depthFormat = -1;
+    record.BlendWeights.depthTexture = record.Edges.depthTexture;
+    record.BlendWeights.depthAttachment = GL_STENCIL_ATTACHMENT;
+    MakeTarget(device, record.BlendWeights, GL_RGBA8, "SMAA_BlendWeights", w, h, 1);
+    MakeTarget(device, record.History[0], GL_RGBA8, "SMAA_History0", w, h, 1);
+    MakeTarget(device, record.History[1], GL_RGBA8, "SMAA_History1", w, h, 1);
 }
 
 void DATA::Release(GX_DEVICE* device)
 {
-    ReleaseTargets(*this, device);
+    ReleaseTargets(*this, device, true);
     device->DeleteTexture(&AreaTexture);
     device->DeleteTexture(&SearchTexture);
     Width = Height = -1;
@@ -157,10 +174,7 @@ void Apply(GX_DEVICE* device, DATA& record)
     {
         GX_SCOPED_DEBUG_GROUP stage(device, "SMAAEdgeDetection");
         GX_SCOPED_ENABLE stencil(device, GL_STENCIL_TEST);
-        device->gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(record.Edges.framebuffer));
-        device->renderState.SetStencilFunc(GL_ALWAYS, 1, 0xFF);
-        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-        glStencilMask(0xFF);
+        SetStencilStage(device, record.Edges, GL_ALWAYS, GL_REPLACE);
         auto& program = library->SMAAEdgeDetection;
         GX_SCOPED_PROGRAM current(device, &program, "SMAAEdgeDetection");
         GX_SCOPED_TEXTURE colour(device, GL_TEXTURE0, chain.SceneCopy.colorTexture, GL_TEXTURE_2D);
@@ -172,10 +186,7 @@ void Apply(GX_DEVICE* device, DATA& record)
         GX_SCOPED_ENABLE stencil(device, GL_STENCIL_TEST);
         if (!record.bStencilMask)
             device->Disable(GL_STENCIL_TEST);
-        device->gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(record.BlendWeights.framebuffer));
-        device->renderState.SetStencilFunc(GL_EQUAL, 1, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glStencilMask(0xFF);
+        SetStencilStage(device, record.BlendWeights, GL_EQUAL, GL_KEEP);
         auto& program = library->SMAABlendingWeightCalculation;
         GX_SCOPED_PROGRAM current(device, &program, "SMAABlendingWeightCalculation");
         GX_SCOPED_TEXTURE edges(device, GL_TEXTURE0, record.Edges.colorTexture, GL_TEXTURE_2D);
@@ -196,20 +207,19 @@ void Apply(GX_DEVICE* device, DATA& record)
         {
             GX_SCOPED_TEXTURE weights(device, GL_TEXTURE3, record.BlendWeights.colorTexture, GL_TEXTURE_2D);
             GX_SCOPED_TEXTURE colour(device, GL_TEXTURE1, chain.SceneCopy.colorTexture, GL_TEXTURE_2D);
+            auto blend = [&](auto& program) {
+                GX_SCOPED_PROGRAM current(device, &program, "SMAANeighborhoodBlending");
+                UploadInt(device, &program.u_BlendTex, 3);
+                UploadInt(device, &program.u_ColorTex, 1);
+                if constexpr (requires { program.u_VelocityTex; })
+                    UploadInt(device, &program.u_VelocityTex, 2);
+                device->DrawFullScreenTriangle(false);
+            };
             if (temporal) {
-                auto& program = library->SMAATemporalNeighborhoodBlending;
-                GX_SCOPED_PROGRAM current(device, &program, "SMAANeighborhoodBlending");
                 GX_SCOPED_TEXTURE velocity(device, GL_TEXTURE2, record.Velocity.colorTexture, GL_TEXTURE_2D);
-                UploadInt(device, &program.u_BlendTex, 3);
-                UploadInt(device, &program.u_ColorTex, 1);
-                UploadInt(device, &program.u_VelocityTex, 2);
-                device->DrawFullScreenTriangle(false);
+                blend(library->SMAATemporalNeighborhoodBlending);
             } else {
-                auto& program = library->SMAANeighborhoodBlending;
-                GX_SCOPED_PROGRAM current(device, &program, "SMAANeighborhoodBlending");
-                UploadInt(device, &program.u_BlendTex, 3);
-                UploadInt(device, &program.u_ColorTex, 1);
-                device->DrawFullScreenTriangle(false);
+                blend(library->SMAANeighborhoodBlending);
             }
         }
         if (temporal) {

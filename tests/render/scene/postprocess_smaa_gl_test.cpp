@@ -314,8 +314,9 @@ TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
     const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return kSmaaLines[0].Black(x, y) ? 1.0 : 0.0; });
     SMAA_PICTURE sentinel(slope.size(), 77), afterNoBlend, temporalOff, temporalOffAgain;
     TAV::POSTPROCESS::SMAA::JITTER jitters[3], offJitter, multisampleJitter;
-    int32_t edgesBefore = -1, edgesAfter = -1, velocitySamples = 0;
-    bool temporalWithSamples = true;
+    int32_t edgesAfter = -1, velocitySamples = 0;
+    bool temporalWithSamples = true, velocityKept = false;
+    std::vector<int32_t> resized;
     WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
         TAV::POSTPROCESS::SMAA::DATA& smaa = chain.SMAA;
         // No third stage: `Composite` keeps what it held.
@@ -339,9 +340,17 @@ TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
             chain.FrameIndex = f;
             jitters[f] = TAV::POSTPROCESS::SMAA::GetJitter(smaa);
         }
+        // A viewport change alone: edge, weight and history targets at the
+        // new size, the framebuffer's velocity attachment left in place.
+        const int32_t velocityName = smaa.Velocity.colorTexture;
+        const int32_t small[4] = {0, 0, 40, 30}, full[4] = {0, 0, kSmaaSide, kSmaaSide};
+        device.SetViewport(small);
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 1);
+        resized = {smaa.Edges.width, smaa.BlendWeights.height, smaa.History[1].width, smaa.Velocity.width};
+        velocityKept = smaa.Velocity.colorTexture == velocityName;
+        device.SetViewport(full);
         // A sample-count change alone rebuilds, and the multisampled motion
         // turns the temporal mode off.
-        edgesBefore = smaa.Edges.colorTexture;
         TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 4);
         edgesAfter = smaa.Edges.colorTexture;
         velocitySamples = smaa.Velocity.samples;
@@ -359,6 +368,8 @@ TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
         EXPECT_EQ(jitters[f].x, expected[f][0]) << "frame " << f;
         EXPECT_EQ(jitters[f].y, expected[f][1]) << "frame " << f;
     }
+    EXPECT_EQ(resized, (std::vector<int32_t>{40, 30, 40, kSmaaSide}));
+    EXPECT_TRUE(velocityKept);
     EXPECT_NE(edgesAfter, -1);
     EXPECT_EQ(velocitySamples, 4);
     EXPECT_FALSE(temporalWithSamples);
