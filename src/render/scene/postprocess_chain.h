@@ -87,9 +87,6 @@ void InitTargets(DATA& record, GX_DEVICE* device, int32_t framebufferWidth, int3
 // The frame's sub-pixel offset: (0, 0) outside the temporal mode, else
 // (-0.25, 0.25) on even frames and (0.25, -0.25) on odd ones.
 JITTER GetJitter(const DATA& record);
-// Whether the frame runs the temporal mode: asked for, and a single-sample
-// velocity (a multisampled one cannot be sampled as it is).
-bool TemporalMode(const DATA& record);
 // Edges, weights and the neighbourhood blending from `SceneCopy` into
 // `Composite`, through the frame's history in the temporal mode.
 void Apply(GX_DEVICE* device, DATA& record);

@@ -99,6 +99,9 @@ struct DATA {
     int32_t bNeighborhoodBlending = 1;
     int32_t bStencilMask = 1;
     int32_t bTemporal = 1;
+    // A multisampled `Velocity` resolved for the programs, which sample it
+    // as an ordinary texture (unused with a single-sample one).
+    GX_RENDER_TARGET ResolvedVelocity;
 
     // Deletes the targets and the tables.
     void Release(GX_DEVICE* device);

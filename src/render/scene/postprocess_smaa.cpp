@@ -57,7 +57,8 @@ int32_t UploadTable(GX_DEVICE* device, GLenum internalFormat, GLenum format, int
 void ReleaseTargets(DATA& record, GX_DEVICE* device, bool velocity)
 {
     record.BlendWeights.depthTexture = -1;
-    for (GX_RENDER_TARGET* t : {&record.Edges, &record.BlendWeights, &record.History[0], &record.History[1]})
+    for (GX_RENDER_TARGET* t : {&record.Edges, &record.BlendWeights, &record.History[0], &record.History[1],
+                                &record.ResolvedVelocity})
         t->Release(device);
     if (velocity)
         record.Velocity.Release(device);
@@ -113,6 +114,8 @@ void InitTargets(DATA& record, GX_DEVICE* device, int32_t framebufferWidth, int3
     MakeTarget(device, record.BlendWeights, GL_RGBA8, "SMAA_BlendWeights", w, h, 1);
     MakeTarget(device, record.History[0], GL_RGBA8, "SMAA_History0", w, h, 1);
     MakeTarget(device, record.History[1], GL_RGBA8, "SMAA_History1", w, h, 1);
+    if (record.Velocity.samples > 1)
+        MakeTarget(device, record.ResolvedVelocity, GL_RG32F, "SMAA_ResolvedVelocity", w, h, 1);
 }
 
 void DATA::Release(GX_DEVICE* device)
@@ -127,15 +130,10 @@ void DATA::Release(GX_DEVICE* device)
 // [SECTION] Jitter
 //-------------------------------------------------------------------------
 
-bool TemporalMode(const DATA& record)
-{
-    return record.bTemporal != 0 && record.Velocity.samples <= 1;
-}
-
 JITTER GetJitter(const DATA& record)
 {
     JITTER j;
-    if (!TemporalMode(record) || !record.chain)
+    if (!record.bTemporal || !record.chain)
         return j;
     j.x = (record.chain->FrameIndex % 2) ? 0.25 : -0.25;
     j.y = -j.x;
@@ -166,7 +164,18 @@ void Apply(GX_DEVICE* device, DATA& record)
     const int32_t rect[4] = {0, 0, record.Width, record.Height};
     device->SetViewport(rect);
 
-    const bool temporal = TemporalMode(record);
+    const bool temporal = record.bTemporal != 0;
+    // The programs sample the motion as an ordinary texture: a multisampled
+    // one is resolved first (sampled as it is, it would read nothing).
+    int32_t velocityTexture = record.Velocity.colorTexture;
+    if (temporal && record.Velocity.samples > 1 && record.ResolvedVelocity.framebuffer != -1) {
+        GX_SCOPED_DEBUG_GROUP resolve(device, "SMAAVelocityResolve");
+        device->gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(record.Velocity.framebuffer));
+        device->gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(record.ResolvedVelocity.framebuffer));
+        device->gl.glBlitFramebuffer(0, 0, record.Width, record.Height, 0, 0, record.Width, record.Height,
+                                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        velocityTexture = record.ResolvedVelocity.colorTexture;
+    }
     const uint64_t c = chain.FrameIndex % 2, p = (chain.FrameIndex + 1) % 2;
     GX_RENDER_TARGET& output = temporal ? record.History[c] : chain.Composite;
     GX_RENDER_TARGET& previous = temporal ? record.History[p] : chain.SceneCopy;
@@ -216,7 +225,7 @@ void Apply(GX_DEVICE* device, DATA& record)
                 device->DrawFullScreenTriangle(false);
             };
             if (temporal) {
-                GX_SCOPED_TEXTURE velocity(device, GL_TEXTURE2, record.Velocity.colorTexture, GL_TEXTURE_2D);
+                GX_SCOPED_TEXTURE velocity(device, GL_TEXTURE2, velocityTexture, GL_TEXTURE_2D);
                 blend(library->SMAATemporalNeighborhoodBlending);
             } else {
                 blend(library->SMAANeighborhoodBlending);
@@ -229,7 +238,7 @@ void Apply(GX_DEVICE* device, DATA& record)
             GX_SCOPED_PROGRAM current(device, &program, "SMAATemporalResolve");
             GX_SCOPED_TEXTURE now(device, GL_TEXTURE0, output.colorTexture, GL_TEXTURE_2D);
             GX_SCOPED_TEXTURE before(device, GL_TEXTURE1, previous.colorTexture, GL_TEXTURE_2D);
-            GX_SCOPED_TEXTURE velocity(device, GL_TEXTURE2, record.Velocity.colorTexture, GL_TEXTURE_2D);
+            GX_SCOPED_TEXTURE velocity(device, GL_TEXTURE2, velocityTexture, GL_TEXTURE_2D);
             UploadInt(device, &program.u_ColorTex, 0);
             UploadInt(device, &program.u_PreviousColorTex, 1);
             UploadInt(device, &program.u_VelocityTex, 2);

@@ -1,12 +1,13 @@
 // Anti-aliasing under Xvfb (llvmpipe), on pictures written into the chain's
 // frame copy: hard edges of slopes +-1/4 and +-3 get intermediate values
-// along the edge and come closer to the true coverage, while a flat picture and a
-// straight edge through the whole picture come back unchanged; two frames of
-// the temporal mode are mixed half and half where the motion agrees (the
-// previous frame fetched where the pixel was), and not at all where the
-// motion changed; the switches leave what they promise; a sample-count
-// change rebuilds the targets and turns the temporal mode off; in a real
-// frame of the shadow scene the pass changes pixels at the edges only.
+// along the edge and come closer to the true coverage, while a flat picture
+// and a straight edge through the whole picture come back unchanged; the
+// weights follow the frame's sub-sample; two frames of the temporal mode are
+// mixed half and half where the motion agrees (the previous frame fetched
+// where the pixel was) and not at all where it changed, also with a
+// multisampled motion target (resolved first); the switches leave what they
+// promise; a sample-count change rebuilds the targets; in a real frame of
+// the shadow scene the pass changes pixels at the edges only.
 #include "scene_viewer_fixture.h"
 #include "shadow_test_scene.h"
 
@@ -249,6 +250,7 @@ TEST_F(PostprocessSmaa, WeightsFollowTheSubsampleOfTheFrame)
 // blends with it. Flat pictures (no edge), motion constant over the frame.
 struct SMAA_TEMPORAL_CASE {
     const char* name;
+    int32_t samples;          // of the motion target (4: resolved before use)
     float motionX0, motionX1; // normalised device units, frames 0 and 1
     int shift;                // pixels the previous frame is fetched to the right
     double weight;            // share of the previous frame
@@ -257,9 +259,11 @@ struct SMAA_TEMPORAL_CASE {
 TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
 {
     const SMAA_TEMPORAL_CASE cases[] = {
-        {"still", 0.0f, 0.0f, 0, 0.5},
-        {"moved one pixel left, same motion both frames", -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
-        {"motion appeared this frame", 0.0f, -2.0f / kSmaaSide, 1, 0.0},
+        {"still", 1, 0.0f, 0.0f, 0, 0.5},
+        {"moved one pixel left, same motion both frames", 1, -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
+        {"motion appeared this frame", 1, 0.0f, -2.0f / kSmaaSide, 1, 0.0},
+        {"moved one pixel left, multisampled motion", 4, -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
+        {"motion appeared this frame, multisampled motion", 4, 0.0f, -2.0f / kSmaaSide, 1, 0.0},
     };
     for (const SMAA_TEMPORAL_CASE& c : cases) {
         TEST_VIEWER viewer;
@@ -276,15 +280,13 @@ TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
         SMAA_PICTURE result;
         WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
             chain.SMAA.bTemporal = 1;
-            TAV::POSTPROCESS::SMAA::InitTargets(chain.SMAA, &device, kSmaaSide, kSmaaSide, 1);
+            TAV::POSTPROCESS::SMAA::InitTargets(chain.SMAA, &device, kSmaaSide, kSmaaSide, c.samples);
             const SMAA_PICTURE* pictures[2] = {&first, &second};
             const float motions[2] = {c.motionX0, c.motionX1};
             for (uint64_t frame = 0; frame < 2; ++frame) {
                 chain.FrameIndex = frame;
-                std::vector<float> motion(size_t(kSmaaSide) * kSmaaSide * 2, 0.0f);
-                for (size_t i = 0; i < motion.size(); i += 2)
-                    motion[i] = motions[frame];
-                WriteTexels(device, chain.SMAA.Velocity, GL_RG, GL_FLOAT, motion.data());
+                const float motion[2] = {motions[frame], 0.0f};
+                device.gl.glClearTexImage(GLuint(chain.SMAA.Velocity.colorTexture), 0, GL_RG, GL_FLOAT, motion);
                 WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, pictures[frame]->data());
                 TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
             }
@@ -313,9 +315,9 @@ TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
     VIEWER_RUN run;
     const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return kSmaaLines[0].Black(x, y) ? 1.0 : 0.0; });
     SMAA_PICTURE sentinel(slope.size(), 77), afterNoBlend, temporalOff, temporalOffAgain;
-    TAV::POSTPROCESS::SMAA::JITTER jitters[3], offJitter, multisampleJitter;
-    int32_t edgesAfter = -1, velocitySamples = 0;
-    bool temporalWithSamples = true, velocityKept = false;
+    TAV::POSTPROCESS::SMAA::JITTER jitters[3], offJitter;
+    int32_t edgesAfter = -1, velocitySamples = 0, resolvedSamples = -1;
+    bool velocityKept = false;
     std::vector<int32_t> resized;
     WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
         TAV::POSTPROCESS::SMAA::DATA& smaa = chain.SMAA;
@@ -349,13 +351,12 @@ TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
         resized = {smaa.Edges.width, smaa.BlendWeights.height, smaa.History[1].width, smaa.Velocity.width};
         velocityKept = smaa.Velocity.colorTexture == velocityName;
         device.SetViewport(full);
-        // A sample-count change alone rebuilds, and the multisampled motion
-        // turns the temporal mode off.
+        // A sample-count change alone rebuilds, with a single-sample copy
+        // of the multisampled motion.
         TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 4);
         edgesAfter = smaa.Edges.colorTexture;
         velocitySamples = smaa.Velocity.samples;
-        temporalWithSamples = TAV::POSTPROCESS::SMAA::TemporalMode(smaa);
-        multisampleJitter = TAV::POSTPROCESS::SMAA::GetJitter(smaa);
+        resolvedSamples = smaa.ResolvedVelocity.colorTexture == -1 ? 0 : smaa.ResolvedVelocity.samples;
         TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 1);
     });
     EXPECT_TRUE(afterNoBlend == sentinel) << "without the third stage Composite is left alone";
@@ -372,8 +373,7 @@ TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
     EXPECT_TRUE(velocityKept);
     EXPECT_NE(edgesAfter, -1);
     EXPECT_EQ(velocitySamples, 4);
-    EXPECT_FALSE(temporalWithSamples);
-    EXPECT_EQ(multisampleJitter.x, 0.0);
+    EXPECT_EQ(resolvedSamples, 1);
 }
 
 TEST_F(PostprocessSmaa, TheDefaultFramebufferCarriesTheMotion)
