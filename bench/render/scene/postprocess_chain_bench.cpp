@@ -139,7 +139,7 @@ bool MeasureFrames(int32_t width, int32_t height, const std::vector<SETUP>& setu
 void AllOff(VIEWER_SCENE& s)
 {
     s.postprocess.bEnabled = 1;
-    s.bloom = s.fog = s.depthOfField = s.volumetricLighting = 0;
+    s.bloom = s.fog = s.depthOfField = s.volumetricLighting = s.smaa = 0;
     s.postprocess.GENERIC.bEnabled = 0;
 }
 
@@ -158,6 +158,8 @@ void BM_PostprocessChain(benchmark::State& state)
             {"ms_640x360_volumetric", [](VIEWER_SCENE& s) { AllOff(s); s.volumetricLighting = 1; }},
             {"ms_640x360_depth_of_field", [](VIEWER_SCENE& s) { AllOff(s); s.depthOfField = 1; }},
             {"ms_640x360_rain", [](VIEWER_SCENE& s) { AllOff(s); s.postprocess.GENERIC.bEnabled = 1; }},
+            {"ms_640x360_smaa_temporal", [](VIEWER_SCENE& s) { AllOff(s); s.smaa = 1; s.postprocess.SMAA.bTemporal = 1; }},
+            {"ms_640x360_smaa_single", [](VIEWER_SCENE& s) { AllOff(s); s.smaa = 1; s.postprocess.SMAA.bTemporal = 0; }},
         };
         if (!MeasureFrames(1280, 720, full, state) || !MeasureFrames(640, 360, passes, state)) {
             state.SkipWithError("the viewer did not run the frames");

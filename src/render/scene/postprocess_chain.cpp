@@ -114,6 +114,7 @@ DATA::DATA()
     ENV_MAP.chain = this;
     VOLUMETRIC_LIGHTING.chain = this;
     BLOOM.chain = this;
+    SMAA.chain = this;
     DEPTH_OF_FIELD.chain = this;
     DEPTH_STATS.chain = this;
     GENERIC.chain = this;
@@ -156,6 +157,13 @@ int32_t DATA::PreRender(GENERICVIEWER* viewer)
     // Pixels the 3D programs leave alone add no bloom.
     static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
+    // Pixels the 3D programs leave alone have no motion.
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    if (scene && scene->smaa) {
+        ::TAV::POSTPROCESS::SMAA::InitTargets(SMAA, &device, scene->framebufferSize[0], scene->framebufferSize[1],
+                                              scene->samples);
+        SMAA.Velocity.Clear(&device, kZero, 0, nullptr);
+    }
     return 0;
 }
 
@@ -225,6 +233,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Composite.framebuffer));
         VIEWER_SCENE* scene = SceneOf(viewer);
         ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
+        if (scene && scene->smaa && (viewer->settings.passFlags & 3))
+            ::TAV::POSTPROCESS::SMAA::Apply(&device, SMAA);
         if (scene && scene->volumetricLighting)
             ::TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::Apply(&device, VOLUMETRIC_LIGHTING);
         if (scene && scene->bloom)
@@ -258,6 +268,7 @@ void DATA::Release(GX_DEVICE* device)
     VOLUMETRIC_LIGHTING.Release();
     DEPTH_OF_FIELD.Release(device);
     DEPTH_STATS.Release(device);
+    SMAA.Release(device);
     Width = Height = 0;
 }
 

@@ -73,6 +73,26 @@ void Apply(GX_DEVICE* device, DATA& record, int32_t output);
 // into each smaller one, then up passes back into target 0.
 void ApplyDualKawaseBlur(GX_DEVICE* device, GX_RENDER_TARGET* targets, int32_t count, float offset);
 
+namespace SMAA {
+
+struct JITTER {
+    double x = 0.0, y = 0.0; // pixels
+};
+
+// Once the viewport size or the default framebuffer's size or sample count
+// changed: every target (the velocity at the framebuffer's size and
+// samples), and the look-up tables once.
+void InitTargets(DATA& record, GX_DEVICE* device, int32_t framebufferWidth, int32_t framebufferHeight,
+                 int32_t samples);
+// The frame's sub-pixel offset: (0, 0) outside the temporal mode, else
+// (-0.25, 0.25) on even frames and (0.25, -0.25) on odd ones.
+JITTER GetJitter(const DATA& record);
+// Edges, weights and the neighbourhood blending from `SceneCopy` into
+// `Composite`, through the frame's history in the temporal mode.
+void Apply(GX_DEVICE* device, DATA& record);
+
+} // namespace SMAA
+
 namespace DEPTH_OF_FIELD {
 
 // `Composite` blurred on discs that grow with the depth's distance from the
@@ -98,7 +118,7 @@ struct DATA {
     ::TAV::POSTPROCESS::ENV_MAP::DATA ENV_MAP;
     ::TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::DATA VOLUMETRIC_LIGHTING;
     ::TAV::POSTPROCESS::BLOOM::DATA BLOOM;
-    FIVE_TARGET_DATA SMAA;
+    ::TAV::POSTPROCESS::SMAA::DATA SMAA;
     ::TAV::POSTPROCESS::DEPTH_OF_FIELD::DATA DEPTH_OF_FIELD;
     ::TAV::POSTPROCESS::DEPTH_STATS::DATA DEPTH_STATS;
     ::TAV::POSTPROCESS::GENERIC::DATA GENERIC;

@@ -82,12 +82,32 @@ struct DATA {
 
 } // namespace BLOOM
 
-// Sized by its pass.
-struct FIVE_TARGET_DATA {
-    GX_RENDER_TARGET targets[5];
-    int32_t unset[2] = {-1, -1};
-    int32_t flags[3] = {1, 1, 1};
+namespace SMAA {
+
+// The anti-aliasing targets: edges, blending weights (sharing the edges'
+// stencil texture), the motion the 3D programs write, the two frames of the
+// temporal mode, and the two look-up tables (smaa_tables.h).
+struct DATA {
+    ::TAV::POSTPROCESS::DATA* chain = nullptr;
+    int32_t Width = -1, Height = -1; // viewport size of the last build
+    GX_RENDER_TARGET Edges;          // owns the stencil texture
+    GX_RENDER_TARGET BlendWeights;
+    GX_RENDER_TARGET Velocity;       // the default framebuffer's size and samples
+    GX_RENDER_TARGET History[2];     // by frame parity
+    int32_t AreaTexture = -1;
+    int32_t SearchTexture = -1;
+    int32_t bNeighborhoodBlending = 1;
+    int32_t bStencilMask = 1;
+    int32_t bTemporal = 1;
+    // A multisampled `Velocity` resolved for the programs, which sample it
+    // as an ordinary texture (unused with a single-sample one).
+    GX_RENDER_TARGET ResolvedVelocity;
+
+    // Deletes the targets and the tables.
+    void Release(GX_DEVICE* device);
 };
+
+} // namespace SMAA
 
 namespace DEPTH_STATS {
 

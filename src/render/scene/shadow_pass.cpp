@@ -61,14 +61,6 @@ void SceneRenderCastShadow(GENERICVIEWER* viewer)
 
 namespace {
 
-// The sub-pixel offset of the frame for the temporal anti-aliasing: it
-// alternates by frame between (-0.25, 0.25) and (0.25, -0.25) pixels.
-void SmaaJitter(int64_t frame, double* jx, double* jy)
-{
-    *jx = (frame & 1) ? 0.25 : -0.25;
-    *jy = -*jx;
-}
-
 // The axis tripod in the window's bottom-left corner, sized to stay about
 // the same on screen: from the target distance for an orthographic camera
 // (its near plane says nothing of the scale), from the near plane otherwise.
@@ -122,10 +114,9 @@ void SceneRender3D(GENERICVIEWER* viewer)
     if (skip == 0)
         SceneApplyCamera(viewer, index, planes, 0, scene->autoClip, scene->reversedDepth);
     if (scene->smaa && device.viewport[2] > 0 && device.viewport[3] > 0) {
-        double jx = 0.0, jy = 0.0;
-        SmaaJitter(viewer->frameCounter, &jx, &jy);
+        const TAV::POSTPROCESS::SMAA::JITTER j = TAV::POSTPROCESS::SMAA::GetJitter(scene->postprocess.SMAA);
         MAT4D jitter;
-        jitter.Translation(2.0 * jx / device.viewport[2], 2.0 * jy / device.viewport[3], 0.0);
+        jitter.Translation(2.0 * j.x / device.viewport[2], 2.0 * j.y / device.viewport[3], 0.0);
         MAT4D::Multiply(jitter, device.view, device.view);
     }
     previous = device.view;

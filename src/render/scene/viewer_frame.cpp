@@ -144,13 +144,22 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
                                              GLuint(record.colourTexture), 0);
     device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, target,
                                              GLuint(record.depthTexture), 0);
+    auto attachOutput = [&](GLenum attachment, int32_t texture) {
+        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(record.framebuffer));
+        device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, GLuint(texture), 0);
+    };
     // The lit programs' second output: the highlight that bloom blurs.
     if (scene->bloom) {
         TAV::POSTPROCESS::BLOOM::DATA& bloom = scene->postprocess.BLOOM;
         TAV::POSTPROCESS::BLOOM::InitHighlightTarget(bloom, &device, width, height, samples);
-        device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(record.framebuffer));
-        device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, target,
-                                                 GLuint(bloom.HighLightExtract.colorTexture), 0);
+        attachOutput(GL_COLOR_ATTACHMENT1, bloom.HighLightExtract.colorTexture);
+    }
+    // The 3D programs' third output: the motion that the temporal
+    // anti-aliasing reprojects with.
+    if (scene->smaa) {
+        TAV::POSTPROCESS::SMAA::DATA& smaa = scene->postprocess.SMAA;
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, width, height, samples);
+        attachOutput(GL_COLOR_ATTACHMENT2, smaa.Velocity.colorTexture);
     }
     // Labelled once bound: a name the driver has not seen bound is no object yet.
     const struct {

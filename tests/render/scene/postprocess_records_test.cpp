@@ -48,8 +48,12 @@ TEST(PostprocessRecords, ConstructionDefaults)
     EXPECT_EQ(data->BLOOM.BlurOffset, 3.0f);
     EXPECT_EQ(data->BLOOM.Intensity, 0.5f);
     EXPECT_EQ(data->BLOOM.ResultTexture, -1);
-    EXPECT_EQ(data->SMAA.unset[1], -1);
-    EXPECT_EQ(data->SMAA.flags[2], 1);
+    EXPECT_EQ(data->SMAA.chain, data.get());
+    EXPECT_EQ(data->SMAA.AreaTexture, -1);
+    EXPECT_EQ(data->SMAA.SearchTexture, -1);
+    EXPECT_EQ(data->SMAA.bNeighborhoodBlending, 1);
+    EXPECT_EQ(data->SMAA.bStencilMask, 1);
+    EXPECT_EQ(data->SMAA.bTemporal, 1);
     EXPECT_EQ(data->DEPTH_STATS.StatsBuffer, -1);
     EXPECT_EQ(data->DEPTH_STATS.MappedResult, nullptr);
     EXPECT_EQ(data->DEPTH_STATS.Fence, nullptr);
@@ -67,7 +71,9 @@ TEST(PostprocessRecords, ConstructionDefaults)
         {"depth of field A", &data->DEPTH_OF_FIELD.BlurA, 1},
         {"depth of field B", &data->DEPTH_OF_FIELD.BlurB, 1}, {"bloom blur", data->BLOOM.DownsampledBlur, 7},
         {"highlight", &data->BLOOM.HighLightExtract, 1}, {"resolved", &data->BLOOM.ResolvedHighlight, 1},
-        {"SMAA", data->SMAA.targets, 5},                  {"scene copy", &data->SceneCopy, 1},
+        {"SMAA edges", &data->SMAA.Edges, 1},             {"SMAA weights", &data->SMAA.BlendWeights, 1},
+        {"SMAA velocity", &data->SMAA.Velocity, 1},       {"SMAA history", data->SMAA.History, 2},
+        {"scene copy", &data->SceneCopy, 1},
         {"composite", &data->Composite, 1},                {"depth copy", &data->DepthCopy, 1},
     };
     for (const auto& s : sets)

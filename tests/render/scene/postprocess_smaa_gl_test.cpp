@@ -1,0 +1,467 @@
+// Anti-aliasing under Xvfb (llvmpipe), on pictures written into the chain's
+// frame copy: hard edges of slopes +-1/4 and +-3 get intermediate values
+// along the edge and come closer to the true coverage, while a flat picture
+// and a straight edge through the whole picture come back unchanged; the
+// weights follow the frame's sub-sample; two frames of the temporal mode are
+// mixed half and half where the motion agrees (the previous frame fetched
+// where the pixel was) and not at all where it changed, also with a
+// multisampled motion target (resolved first); the switches leave what they
+// promise; a sample-count change rebuilds the targets; in a real frame of
+// the shadow scene the pass changes pixels at the edges only.
+#include "scene_viewer_fixture.h"
+#include "shadow_test_scene.h"
+
+#include "render/scene/postprocess_chain.h"
+#include "render/scene/smaa_tables.h"
+#include "render/scene/viewer_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace viewer_test;
+using namespace scene_test;
+
+class PostprocessSmaa : public SceneFrame {};
+
+constexpr int32_t kSmaaSide = 64;
+
+using SMAA_PICTURE = std::vector<uint8_t>; // RGBA8, bottom row first
+
+// Grey picture from a coverage function: 0 white, 1 black.
+SMAA_PICTURE GreyPicture(const std::function<double(int32_t, int32_t)>& coverage)
+{
+    SMAA_PICTURE p(size_t(kSmaaSide) * kSmaaSide * 4);
+    for (int32_t y = 0; y < kSmaaSide; ++y)
+        for (int32_t x = 0; x < kSmaaSide; ++x) {
+            const uint8_t v = uint8_t(std::lround(255.0 * (1.0 - coverage(x, y))));
+            uint8_t* t = &p[(size_t(y) * kSmaaSide + size_t(x)) * 4];
+            t[0] = t[1] = t[2] = v;
+            t[3] = 255;
+        }
+    return p;
+}
+
+// A hard edge: black where a x + b y + c < 0 at the pixel centre.
+struct SMAA_LINE {
+    const char* name;
+    double a, b, c;
+    bool steep; // runs along y
+
+    double Distance(double x, double y) const { return (a * x + b * y + c) / std::sqrt(a * a + b * b); }
+    bool Black(int32_t x, int32_t y) const { return a * (x + 0.5) + b * (y + 0.5) + c < 0.0; }
+    // The pixel's true share of black, by 16 x 16 sub-samples.
+    double Coverage(int32_t x, int32_t y) const
+    {
+        int inside = 0;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i)
+                inside += a * (x + (i + 0.5) / 16.0) + b * (y + (j + 0.5) / 16.0) + c < 0.0;
+        return inside / 256.0;
+    }
+};
+
+const SMAA_LINE kSmaaLines[] = {
+    {"slope 1/4", -0.25, 1.0, -20.5, false},
+    {"slope -1/4", 0.25, 1.0, -40.5, false},
+    {"slope 3", 1.0, -1.0 / 3.0, -10.5, true},
+    {"slope -3", 1.0, 1.0 / 3.0, -40.5, true},
+};
+
+// Starts the chain at the test size, then runs `step` on the viewer thread.
+void WithChain(GENERICVIEWER& viewer, VIEWER_RUN& run, const std::function<void(TAV::POSTPROCESS::DATA&, GX_DEVICE&)>& step)
+{
+    ASSERT_TRUE(StartViewer(run, viewer, kSmaaSide, kSmaaSide, VIEWER_PASS_3D));
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        viewer.OnRender();
+        TAV::POSTPROCESS::DATA& chain = SceneOf(&viewer)->postprocess;
+        GX_DEVICE& device = viewer.device;
+        const int32_t rect[4] = {0, 0, kSmaaSide, kSmaaSide};
+        device.SetViewport(rect);
+        step(chain, device);
+    }));
+    StopViewer(run, viewer);
+}
+
+SMAA_PICTURE ReadTarget(GX_DEVICE& device, const GX_RENDER_TARGET& target)
+{
+    SMAA_PICTURE out(size_t(target.width) * size_t(target.height) * 4);
+    GX_SCOPED_FRAMEBUFFER read(&device, -1);
+    device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target.framebuffer));
+    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
+// One single-frame run of the pass on a picture; the result in `Composite`.
+SMAA_PICTURE RunSingleFrame(TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device, const SMAA_PICTURE& picture,
+                            int32_t stencilMask = 1)
+{
+    chain.SMAA.bTemporal = 0;
+    chain.SMAA.bStencilMask = stencilMask;
+    WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    WriteTexels(device, chain.Composite, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+    chain.SMAA.bStencilMask = 1;
+    return ReadTarget(device, chain.Composite);
+}
+
+TEST_F(PostprocessSmaa, SlopedEdgesAreSmoothedWhileFlatAndStraightPicturesStay)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    std::vector<SMAA_PICTURE> sloped, slopedResults;
+    for (const SMAA_LINE& line : kSmaaLines)
+        sloped.push_back(GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
+    const SMAA_PICTURE flat = GreyPicture([](int32_t, int32_t) { return 0.3; });
+    const SMAA_PICTURE straight = GreyPicture([](int32_t x, int32_t) { return x < 29 ? 1.0 : 0.0; });
+    const SMAA_PICTURE level = GreyPicture([](int32_t, int32_t y) { return y < 37 ? 1.0 : 0.0; });
+    SMAA_PICTURE results[3], unmasked;
+    WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+        for (const SMAA_PICTURE& p : sloped)
+            slopedResults.push_back(RunSingleFrame(chain, device, p));
+        results[0] = RunSingleFrame(chain, device, flat);
+        results[1] = RunSingleFrame(chain, device, straight);
+        results[2] = RunSingleFrame(chain, device, level);
+        unmasked = RunSingleFrame(chain, device, sloped[0], 0);
+    });
+    ASSERT_EQ(slopedResults.size(), sloped.size());
+
+    // Each sloped edge: a blended pixel on most lines across it, pixels
+    // away from it untouched, and the mean error against the true coverage
+    // at most half of the untreated picture's.
+    for (size_t n = 0; n < sloped.size(); ++n) {
+        const SMAA_LINE& line = kSmaaLines[n];
+        const SMAA_PICTURE& before = sloped[n];
+        const SMAA_PICTURE& after = slopedResults[n];
+        ASSERT_EQ(after.size(), before.size()) << line.name;
+        int blendedLines = 0, farChanged = 0, edgePixels = 0;
+        double errorBefore = 0.0, errorAfter = 0.0;
+        for (int32_t u = 0; u < kSmaaSide; ++u) {
+            bool blended = false;
+            for (int32_t v = 0; v < kSmaaSide; ++v) {
+                const int32_t x = line.steep ? v : u, y = line.steep ? u : v;
+                const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
+                blended |= after[i] > 2 && after[i] < 253;
+                const double d = std::fabs(line.Distance(x + 0.5, y + 0.5));
+                if (d > 2.5)
+                    farChanged += after[i] != before[i];
+                if (d < 1.5 && u > 4 && u < kSmaaSide - 5) {
+                    const double truth = 255.0 * (1.0 - line.Coverage(x, y));
+                    ++edgePixels;
+                    errorBefore += std::fabs(before[i] - truth);
+                    errorAfter += std::fabs(after[i] - truth);
+                }
+            }
+            blendedLines += blended;
+        }
+        EXPECT_GE(blendedLines, kSmaaSide * 3 / 4) << line.name << ": lines across the edge with a blended pixel";
+        EXPECT_EQ(farChanged, 0) << line.name << ": pixels away from the edge";
+        ASSERT_GT(edgePixels, 0) << line.name;
+        EXPECT_LE(errorAfter, 0.5 * errorBefore) << line.name << ": mean error " << errorAfter / edgePixels
+                                                 << " against " << errorBefore / edgePixels << " untreated";
+    }
+    EXPECT_EQ(unmasked, slopedResults[0]) << "the weight stage on every pixel gives the same picture";
+
+    const struct {
+        const char* name;
+        const SMAA_PICTURE* before;
+        const SMAA_PICTURE* after;
+    } unchanged[] = {{"flat grey", &flat, &results[0]},
+                     {"straight vertical edge through the picture", &straight, &results[1]},
+                     {"straight horizontal edge through the picture", &level, &results[2]}};
+    for (const auto& u : unchanged)
+        EXPECT_TRUE(*u.before == *u.after) << u.name;
+}
+
+// The weights of the slope-1/4 edge's runs (4 pixels, a step on the
+// neighbour's side at the start and on the pixel's side at the end) under
+// the three sub-sample indices: single frame, even and odd temporal frames.
+// Expected: the area table read as the pass reads it (square roots of the
+// distances between texels, bilinear), for the run's row of white pixels.
+TEST_F(PostprocessSmaa, WeightsFollowTheSubsampleOfTheFrame)
+{
+    const struct {
+        const char* name;
+        int32_t temporal;
+        uint64_t frame;
+        int32_t subsample;
+    } cases[] = {{"single frame", 0, 0, 0}, {"even temporal frame", 1, 0, 1}, {"odd temporal frame", 1, 1, 2}};
+    const SMAA_LINE& line = kSmaaLines[0];
+    const SMAA_PICTURE slope = GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; });
+    const std::vector<uint8_t> area = BuildSmaaAreaTable();
+    auto areaAt = [&area](double u, double v, int c) {
+        const double fx = u - 0.5, fy = v - 0.5;
+        const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+        const double ax = fx - x0, ay = fy - y0;
+        auto t = [&](int x, int y) { return area[(size_t(y) * kSmaaAreaWidth + size_t(x)) * 2 + size_t(c)] / 255.0; };
+        return (1 - ay) * ((1 - ax) * t(x0, y0) + ax * t(x0 + 1, y0)) + ay * ((1 - ax) * t(x0, y0 + 1) + ax * t(x0 + 1, y0 + 1));
+    };
+    std::vector<double> shares[3];
+    for (const auto& c : cases) {
+        TEST_VIEWER viewer;
+        VIEWER_RUN run;
+        SMAA_PICTURE weights;
+        WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+            chain.SMAA.bTemporal = c.temporal;
+            chain.FrameIndex = c.frame;
+            WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, slope.data());
+            TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+            weights = ReadTarget(device, chain.SMAA.BlendWeights);
+        });
+        ASSERT_EQ(weights.size(), slope.size()) << c.name;
+        int checked = 0, off = 0;
+        double worst = 0.0;
+        for (int32_t x = 8; x < kSmaaSide - 8; ++x) {
+            int32_t top = 0; // the highest black row of the column
+            while (top + 1 < kSmaaSide && line.Black(x, top + 1))
+                ++top;
+            // The run of white pixels above the black ones, through x.
+            int32_t first = x, last = x;
+            auto sameRow = [&](int32_t xx) { return line.Black(xx, top) && !line.Black(xx, top + 1); };
+            while (sameRow(first - 1))
+                --first;
+            while (sameRow(last + 1))
+                ++last;
+            const double fromStart = x - first, toEnd = last - x;
+            const double u = 16.0 * 3 + std::sqrt(fromStart) + 0.5;
+            const double v = 16.0 * 1 + std::sqrt(toEnd) + 0.5 + 80.0 * c.subsample;
+            const size_t i = (size_t(top + 1) * kSmaaSide + size_t(x)) * 4;
+            for (int ch = 0; ch < 2; ++ch) {
+                const double expected = 255.0 * areaAt(u, v, ch), d = std::fabs(weights[i + size_t(ch)] - expected);
+                worst = std::max(worst, d);
+                off += d > 2.0;
+                shares[&c - cases].push_back(weights[i + size_t(ch)]);
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 40) << c.name;
+        EXPECT_EQ(off, 0) << c.name << ": largest difference " << worst << " (tolerance 2 of 255)";
+    }
+    EXPECT_NE(shares[1], shares[0]) << "the even frame's outline is shifted";
+    EXPECT_NE(shares[2], shares[1]) << "the two temporal frames shift it opposite ways";
+}
+
+// Two frames of the temporal mode: frame 0 writes its history, frame 1
+// blends with it. Flat pictures (no edge), motion constant over the frame.
+struct SMAA_TEMPORAL_CASE {
+    const char* name;
+    int32_t samples;          // of the motion target (4: resolved before use)
+    float motionX0, motionX1; // normalised device units, frames 0 and 1
+    int shift;                // pixels the previous frame is fetched to the right
+    double weight;            // share of the previous frame
+};
+
+TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
+{
+    const SMAA_TEMPORAL_CASE cases[] = {
+        {"still", 1, 0.0f, 0.0f, 0, 0.5},
+        {"moved one pixel left, same motion both frames", 1, -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
+        {"motion appeared this frame", 1, 0.0f, -2.0f / kSmaaSide, 1, 0.0},
+        {"moved one pixel left, multisampled motion", 4, -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
+        {"motion appeared this frame, multisampled motion", 4, 0.0f, -2.0f / kSmaaSide, 1, 0.0},
+    };
+    for (const SMAA_TEMPORAL_CASE& c : cases) {
+        TEST_VIEWER viewer;
+        VIEWER_RUN run;
+        // Frame 0: a horizontal ramp; frame 1: a flat colour.
+        SMAA_PICTURE first(size_t(kSmaaSide) * kSmaaSide * 4), second(first.size());
+        for (size_t i = 0; i < first.size() / 4; ++i) {
+            const int x = int(i % kSmaaSide);
+            const uint8_t ramp[4] = {uint8_t(x * 3), uint8_t(200 - x), 90, 255};
+            const uint8_t plain[4] = {40, 160, 220, 255};
+            std::copy(ramp, ramp + 4, &first[i * 4]);
+            std::copy(plain, plain + 4, &second[i * 4]);
+        }
+        SMAA_PICTURE result;
+        WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+            chain.SMAA.bTemporal = 1;
+            TAV::POSTPROCESS::SMAA::InitTargets(chain.SMAA, &device, kSmaaSide, kSmaaSide, c.samples);
+            const SMAA_PICTURE* pictures[2] = {&first, &second};
+            const float motions[2] = {c.motionX0, c.motionX1};
+            for (uint64_t frame = 0; frame < 2; ++frame) {
+                chain.FrameIndex = frame;
+                const float motion[2] = {motions[frame], 0.0f};
+                device.gl.glClearTexImage(GLuint(chain.SMAA.Velocity.colorTexture), 0, GL_RG, GL_FLOAT, motion);
+                WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, pictures[frame]->data());
+                TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+            }
+            result = ReadTarget(device, chain.Composite);
+        });
+        ASSERT_EQ(result.size(), first.size()) << c.name;
+        int off = 0;
+        double worst = 0.0;
+        for (int32_t y = 0; y < kSmaaSide; ++y)
+            for (int32_t x = 0; x + c.shift < kSmaaSide; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
+                    const size_t from = (size_t(y) * kSmaaSide + size_t(x + c.shift)) * 4;
+                    const double expected = (1.0 - c.weight) * second[i + ch] + c.weight * first[from + ch];
+                    const double d = std::fabs(result[i + ch] - expected);
+                    worst = std::max(worst, d);
+                    off += d > 1.5;
+                }
+        EXPECT_EQ(off, 0) << c.name << ": largest difference " << worst << " (tolerance 1.5 of 255)";
+    }
+}
+
+TEST_F(PostprocessSmaa, SwitchesJitterAndRebuilds)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    const SMAA_PICTURE slope = GreyPicture([](int32_t x, int32_t y) { return kSmaaLines[0].Black(x, y) ? 1.0 : 0.0; });
+    SMAA_PICTURE sentinel(slope.size(), 77), afterNoBlend, temporalOff, temporalOffAgain;
+    TAV::POSTPROCESS::SMAA::JITTER jitters[3], offJitter;
+    int32_t edgesAfter = -1, velocitySamples = 0, resolvedSamples = -1;
+    bool velocityKept = false;
+    std::vector<int32_t> resized;
+    WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+        TAV::POSTPROCESS::SMAA::DATA& smaa = chain.SMAA;
+        // No third stage: `Composite` keeps what it held.
+        smaa.bNeighborhoodBlending = 0;
+        smaa.bTemporal = 0;
+        WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, slope.data());
+        WriteTexels(device, chain.Composite, GL_RGBA, GL_UNSIGNED_BYTE, sentinel.data());
+        TAV::POSTPROCESS::SMAA::Apply(&device, smaa);
+        afterNoBlend = ReadTarget(device, chain.Composite);
+        smaa.bNeighborhoodBlending = 1;
+        // Outside the temporal mode the history and the motion are not read.
+        temporalOff = RunSingleFrame(chain, device, slope);
+        std::vector<float> wild(size_t(kSmaaSide) * kSmaaSide * 2, 0.3f);
+        WriteTexels(device, smaa.Velocity, GL_RG, GL_FLOAT, wild.data());
+        for (GX_RENDER_TARGET& h : smaa.History)
+            WriteTexels(device, h, GL_RGBA, GL_UNSIGNED_BYTE, sentinel.data());
+        temporalOffAgain = RunSingleFrame(chain, device, slope);
+        offJitter = TAV::POSTPROCESS::SMAA::GetJitter(smaa);
+        smaa.bTemporal = 1;
+        for (uint64_t f = 0; f < 3; ++f) {
+            chain.FrameIndex = f;
+            jitters[f] = TAV::POSTPROCESS::SMAA::GetJitter(smaa);
+        }
+        // A viewport change alone: edge, weight and history targets at the
+        // new size, the framebuffer's velocity attachment left in place.
+        const int32_t velocityName = smaa.Velocity.colorTexture;
+        const int32_t small[4] = {0, 0, 40, 30}, full[4] = {0, 0, kSmaaSide, kSmaaSide};
+        device.SetViewport(small);
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 1);
+        resized = {smaa.Edges.width, smaa.BlendWeights.height, smaa.History[1].width, smaa.Velocity.width};
+        velocityKept = smaa.Velocity.colorTexture == velocityName;
+        device.SetViewport(full);
+        // A sample-count change alone rebuilds, with a single-sample copy
+        // of the multisampled motion.
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 4);
+        edgesAfter = smaa.Edges.colorTexture;
+        velocitySamples = smaa.Velocity.samples;
+        resolvedSamples = smaa.ResolvedVelocity.colorTexture == -1 ? 0 : smaa.ResolvedVelocity.samples;
+        TAV::POSTPROCESS::SMAA::InitTargets(smaa, &device, kSmaaSide, kSmaaSide, 1);
+    });
+    EXPECT_TRUE(afterNoBlend == sentinel) << "without the third stage Composite is left alone";
+    EXPECT_TRUE(temporalOff == temporalOffAgain) << "history and motion are not read outside the temporal mode";
+    EXPECT_FALSE(temporalOff == slope) << "the single-frame pass changed the edge";
+    EXPECT_EQ(offJitter.x, 0.0);
+    EXPECT_EQ(offJitter.y, 0.0);
+    const double expected[3][2] = {{-0.25, 0.25}, {0.25, -0.25}, {-0.25, 0.25}};
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(jitters[f].x, expected[f][0]) << "frame " << f;
+        EXPECT_EQ(jitters[f].y, expected[f][1]) << "frame " << f;
+    }
+    EXPECT_EQ(resized, (std::vector<int32_t>{40, 30, 40, kSmaaSide}));
+    EXPECT_TRUE(velocityKept);
+    EXPECT_NE(edgesAfter, -1);
+    EXPECT_EQ(velocitySamples, 4);
+    EXPECT_EQ(resolvedSamples, 1);
+}
+
+TEST_F(PostprocessSmaa, TheDefaultFramebufferCarriesTheMotion)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 40, 30, VIEWER_PASS_3D));
+    GLint attached = -1, status = 0;
+    int32_t velocity = -2;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        scene->smaa = 1;
+        viewer.OnRender();
+        viewer.OnRender();
+        GX_DEVICE& device = viewer.device;
+        GX_SCOPED_FRAMEBUFFER bind(&device, scene->framebuffer.framebuffer);
+        device.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2,
+                                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+        status = GLint(device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER));
+        velocity = scene->postprocess.SMAA.Velocity.colorTexture;
+        scene->smaa = 0;
+    }));
+    EXPECT_EQ(attached, velocity);
+    EXPECT_EQ(status, GLint(GL_FRAMEBUFFER_COMPLETE));
+    StopViewer(run, viewer);
+}
+
+// The shadow scene's ground and box with the one-light programs, no shadows.
+class SMAA_SCENE_VIEWER : public TEST_VIEWER {
+public:
+    void Draw3DLighted(int32_t kind) override
+    {
+        if (kind == 4)
+            shadow_scene::DrawScene(*this);
+    }
+};
+
+TEST_F(PostprocessSmaa, InARealFrameOnlyEdgePixelsChange)
+{
+    SMAA_SCENE_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 160, 120, VIEWER_PASS_3D));
+    std::vector<uint8_t> plain, smoothed;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        shadow_scene::PlaceCameraAndLight(viewer);
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        scene->programSet = 1;
+        viewer.settings.shadows = 0;
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        plain = RenderAndReadBack(viewer, width, height);
+        scene->smaa = 1;
+        scene->postprocess.SMAA.bTemporal = 0; // no jitter: the same geometry
+        smoothed = RenderAndReadBack(viewer, width, height);
+        scene->smaa = 0;
+    }));
+    ASSERT_EQ(smoothed.size(), plain.size());
+    ASSERT_EQ(plain.size(), size_t(width) * size_t(height) * 4);
+    // An edge pixel: a channel differs by the detection threshold or more
+    // from a 4-neighbour.
+    auto channel = [&](int32_t x, int32_t y, int c) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return int(plain[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]);
+    };
+    int changed = 0, changedAwayFromEdges = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            bool differs = false;
+            for (int c = 0; c < 3; ++c)
+                differs |= smoothed[i + size_t(c)] != plain[i + size_t(c)];
+            if (!differs)
+                continue;
+            ++changed;
+            bool edge = false;
+            for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
+                for (int32_t dx = -1; dx <= 1 && !edge; ++dx)
+                    for (int c = 0; c < 3 && !edge; ++c) {
+                        const int here = channel(x + dx, y + dy, c);
+                        edge = std::abs(here - channel(x + dx - 1, y + dy, c)) >= 13 ||
+                               std::abs(here - channel(x + dx, y + dy - 1, c)) >= 13;
+                    }
+            changedAwayFromEdges += !edge;
+        }
+    EXPECT_GT(changed, 20) << "the box's outline is smoothed";
+    EXPECT_EQ(changedAwayFromEdges, 0) << "pixels without an edge next to them";
+    StopViewer(run, viewer);
+}
+
+} // namespace
