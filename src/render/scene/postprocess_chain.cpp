@@ -110,7 +110,7 @@ void Apply(GX_DEVICE* device, DATA& record)
 
 DATA::DATA()
 {
-    MSSAO.owner = this;
+    MSSAO.chain = this;
     ENV_MAP.chain = this;
     VOLUMETRIC_LIGHTING.chain = this;
     BLOOM.chain = this;
@@ -156,6 +156,8 @@ int32_t DATA::PreRender(GENERICVIEWER* viewer)
     // Pixels the 3D programs leave alone add no bloom.
     static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    MSSAO.InitTargets(&device, scene && scene->ssao ? 0 : 1);
     return 0;
 }
 
@@ -176,6 +178,10 @@ void DATA::BeginDraw3D(GENERICVIEWER* viewer)
     if (scene && scene->smaa)
         buffers[count++] = GL_COLOR_ATTACHMENT2; // the velocity output, at 2 even without bloom
     SetDrawBuffers(device, count, buffers);
+    // This frame is lit with occlusion of another camera position: the next
+    // one corrects it.
+    if (scene && scene->ssao && std::memcmp(device.view.m, MSSAO.LastView.m, sizeof(MSSAO.LastView.m)) != 0)
+        viewer->RequestRedraw();
 }
 
 void DATA::EndDraw3D(GENERICVIEWER* viewer)
@@ -225,6 +231,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Composite.framebuffer));
         VIEWER_SCENE* scene = SceneOf(viewer);
         ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
+        if (scene && scene->ssao)
+            MSSAO.Apply(&device, -1);
         if (scene && scene->volumetricLighting)
             ::TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::Apply(&device, VOLUMETRIC_LIGHTING);
         if (scene && scene->bloom)
@@ -248,7 +256,7 @@ void DATA::BindLightingTextures(GENERICVIEWER* viewer)
     device.BindTextureIfChanged(19, ENV_MAP.textures[1], GL_TEXTURE_CUBE_MAP);
     device.BindTextureIfChanged(20, ENV_MAP.textures[2], GL_TEXTURE_CUBE_MAP);
     device.BindTextureIfChanged(21, ENV_MAP.textures[3], GL_TEXTURE_2D);
-    device.BindTextureIfChanged(17, MSSAO.targets[19].colorTexture, GL_TEXTURE_2D);
+    device.BindTextureIfChanged(17, MSSAO.targets[::TAV::POSTPROCESS::MSSAO::ResultSSAO].colorTexture, GL_TEXTURE_2D);
 }
 
 void DATA::Release(GX_DEVICE* device)
@@ -258,6 +266,7 @@ void DATA::Release(GX_DEVICE* device)
     VOLUMETRIC_LIGHTING.Release();
     DEPTH_OF_FIELD.Release(device);
     DEPTH_STATS.Release(device);
+    MSSAO.Release(device);
     Width = Height = 0;
 }
 
