@@ -39,11 +39,6 @@ float Linearize(ivec2 st)
     return distance;
 }
 
-int AtlasSlice(ivec2 s)
-{
-    return (s.x & 3) | ((s.y & 3) << 2);
-}
-
 void main()
 {
     uvec2 local = gl_LocalInvocationID.xy;
@@ -59,11 +54,11 @@ void main()
     float w = linearCache[local.y * 32u + local.x * 2u];
     ivec2 s = ivec2(gl_GlobalInvocationID.xy);
     imageStore(DS2x, s, vec4(w));
-    imageStore(DS2xAtlas, ivec3(s >> 2, AtlasSlice(s)), vec4(w));
+    imageStore(DS2xAtlas, AtlasTexel(s), vec4(w));
     // Both local coordinates even: local index bits 0 and 3 clear.
     if ((gl_LocalInvocationIndex & 9u) == 0u) {
         ivec2 h = s >> 1;
         imageStore(DS4x, h, vec4(w));
-        imageStore(DS4xAtlas, ivec3(h >> 2, AtlasSlice(h)), vec4(w));
+        imageStore(DS4xAtlas, AtlasTexel(h), vec4(w));
     }
 }

@@ -10,11 +10,6 @@ layout(binding = 1, rg32f) uniform image2DArray DS8xAtlas;
 layout(binding = 2, rg32f) uniform image2D DS16x;
 layout(binding = 3, rg32f) uniform image2DArray DS16xAtlas;
 
-int AtlasSlice(ivec2 s)
-{
-    return (s.x & 3) | ((s.y & 3) << 2);
-}
-
 void main()
 {
     ivec2 s = ivec2(gl_GlobalInvocationID.xy);
@@ -23,10 +18,10 @@ void main()
     ivec2 last = textureSize(DS4x, 0) - 1;
     float m = texelFetch(DS4x, min(s << 1, last), 0).r;
     imageStore(DS8x, s, vec4(m));
-    imageStore(DS8xAtlas, ivec3(s >> 2, AtlasSlice(s)), vec4(m));
+    imageStore(DS8xAtlas, AtlasTexel(s), vec4(m));
     if ((gl_LocalInvocationIndex & 9u) == 0u) {
         ivec2 h = s >> 1;
         imageStore(DS16x, h, vec4(m));
-        imageStore(DS16xAtlas, ivec3(h >> 2, AtlasSlice(h)), vec4(m));
+        imageStore(DS16xAtlas, AtlasTexel(h), vec4(m));
     }
 }

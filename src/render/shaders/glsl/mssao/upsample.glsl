@@ -60,6 +60,13 @@ bool CompareDeltas(float d1, float d2, float l1, float l2)
     return temp * temp > l1 * l2 * kBlurTolerance;
 }
 
+// Whether the two depth steps between three neighbours continue.
+bool Continues(float d0, float d1, float d2)
+{
+    float step01 = d1 - d0, step12 = d2 - d1;
+    return CompareDeltas(step01, step12, step01 * step01 + StepSize, step12 * step12 + StepSize);
+}
+
 // Three results from seven values of a row, centred two to the right.
 void BlurHorizontally(int leftMost)
 {
@@ -69,10 +76,8 @@ void BlurHorizontally(int leftMost)
         d[i] = depthCache[leftMost + i];
     }
     bool c[5];
-    for (int i = 0; i < 5; ++i) {
-        float d01 = d[i + 1] - d[i], d12 = d[i + 2] - d[i + 1];
-        c[i] = CompareDeltas(d01, d12, d01 * d01 + StepSize, d12 * d12 + StepSize);
-    }
+    for (int i = 0; i < 5; ++i)
+        c[i] = Continues(d[i], d[i + 1], d[i + 2]);
     aoCache2[leftMost] = SmartBlur(a[0], a[1], a[2], a[3], a[4], c[0], c[1], c[2]);
     aoCache2[leftMost + 1] = SmartBlur(a[1], a[2], a[3], a[4], a[5], c[1], c[2], c[3]);
     aoCache2[leftMost + 2] = SmartBlur(a[2], a[3], a[4], a[5], a[6], c[2], c[3], c[4]);
@@ -88,10 +93,8 @@ void BlurVertically(int topMost)
         d[i] = depthCache[topMost + 2 + 16 * i];
     }
     bool c[4];
-    for (int i = 0; i < 4; ++i) {
-        float d01 = d[i + 1] - d[i], d12 = d[i + 2] - d[i + 1];
-        c[i] = CompareDeltas(d01, d12, d01 * d01 + StepSize, d12 * d12 + StepSize);
-    }
+    for (int i = 0; i < 4; ++i)
+        c[i] = Continues(d[i], d[i + 1], d[i + 2]);
     aoCache1[topMost] = SmartBlur(a[0], a[1], a[2], a[3], a[4], c[0], c[1], c[2]);
     aoCache1[topMost + 16] = SmartBlur(a[1], a[2], a[3], a[4], a[5], c[1], c[2], c[3]);
 }
