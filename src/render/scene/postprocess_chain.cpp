@@ -158,6 +158,10 @@ int32_t DATA::PreRender(GENERICVIEWER* viewer)
     BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
     VIEWER_SCENE* scene = SceneOf(viewer);
     MSSAO.InitTargets(&device, scene && scene->ssao ? 0 : 1);
+    // The lit programs find their texel of the occlusion result through
+    // this rectangle: the window rectangle the frame's copies are taken
+    // from (left at zero, it divides by zero).
+    std::memcpy(device.ssaoViewport, device.viewport, sizeof(device.ssaoViewport));
     return 0;
 }
 

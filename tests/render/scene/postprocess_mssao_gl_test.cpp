@@ -383,6 +383,9 @@ TEST_F(PostprocessMssao, AMovedCameraAsksForExactlyOneMoreFrame)
     ASSERT_TRUE(StartViewer(run, viewer, 160, 120, VIEWER_PASS_3D));
     int requests[4] = {};
     std::vector<float> ao;
+    int32_t viewport[4] = {}, ssaoViewport[4] = {-1, -1, -1, -1};
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> lit, unlit;
     ASSERT_TRUE(run.RunOnViewer([&] {
         shadow_scene::PlaceCameraAndLight(viewer);
         SceneOf(&viewer)->programSet = 1;
@@ -400,8 +403,23 @@ TEST_F(PostprocessMssao, AMovedCameraAsksForExactlyOneMoreFrame)
         SceneOf(&viewer)->currentCamera.eye.x += 0.5;
         requests[3] = frame(); // moved
         ao = ReadRed(viewer.device, SceneOf(&viewer)->postprocess.MSSAO.targets[MSSAO::ResultSSAO]);
+        std::copy(viewer.device.viewport, viewer.device.viewport + 4, viewport);
+        std::copy(viewer.device.ssaoViewport, viewer.device.ssaoViewport + 4, ssaoViewport);
+        // The same view lit with and without the occlusion.
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        lit = RenderAndReadBack(viewer, width, height);
         SceneOf(&viewer)->ssao = 0;
+        unlit = RenderAndReadBack(viewer, width, height);
     }));
+    EXPECT_TRUE(std::equal(viewport, viewport + 4, ssaoViewport)) << "the lit programs' rectangle of the result";
+    ASSERT_EQ(lit.size(), unlit.size());
+    int darker = 0, brighter = 0;
+    for (size_t i = 0; i < lit.size(); ++i) {
+        darker += lit[i] + 2 < unlit[i];
+        brighter += lit[i] > unlit[i] + 2;
+    }
+    EXPECT_GT(darker, 0) << "the lit programs darken occluded texels";
+    EXPECT_EQ(brighter, 0) << "nothing gets brighter";
     EXPECT_EQ(requests[1], requests[0] + 1);
     EXPECT_EQ(requests[2], requests[0]);
     EXPECT_EQ(requests[3], requests[0] + 1);
