@@ -357,6 +357,78 @@ TEST_F(PostprocessMssao, ApplyStepDarkensCompositeOnlyWhenOn)
     StopViewer(r.run, r.viewer);
 }
 
+// A framebuffer of its own (as the environment capture passes it): read at
+// the device viewport's origin and darkened in place, nothing outside the
+// viewport touched.
+TEST_F(PostprocessMssao, AFramebufferSourceIsReadAndDarkenedAtTheViewport)
+{
+    MSSAO_RUN r;
+    ASSERT_TRUE(r.Start());
+    const int32_t fw = 300, fh = 160, vx = 20, vy = 10, w = 250, h = 130;
+    mssao_model::PLANE inside(w, h);
+    std::vector<float> depths(size_t(fw) * size_t(fh), 1.0f);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            inside.at(x, y) = MssaoWindowDepth(MssaoFixtureDistance(x + 0.5, y + 0.5, w, h), 0);
+            depths[size_t(y + vy) * size_t(fw) + size_t(x + vx)] = inside.at(x, y);
+        }
+    const uint8_t grey = 200;
+    std::vector<float> result;
+    std::vector<uint8_t> out(size_t(fw) * size_t(fh) * 4);
+    ASSERT_TRUE(r.run.RunOnViewer([&] {
+        GX_DEVICE& device = r.viewer.device;
+        GX_RENDER_TARGET frame;
+        frame.depthFormat = GL_DEPTH32F_STENCIL8;
+        frame.depthAttachment = GL_DEPTH_STENCIL_ATTACHMENT;
+        frame.Create(&device, fw, fh);
+        WriteSceneDepth(device, frame, depths);
+        {
+            GX_SCOPED_FRAMEBUFFER bind(&device, frame.framebuffer);
+            device.SetClearColor(grey / 255.0f, grey / 255.0f, grey / 255.0f, 1.0f);
+            device.gl11.glClear(GL_COLOR_BUFFER_BIT);
+        }
+        GX_SCOPED_VIEWPORT keep(&device);
+        const int32_t rect[4] = {vx, vy, w, h};
+        device.SetViewport(rect);
+        PlaceMssaoCamera(device, w, h, 0);
+        MSSAO::DATA record;
+        record.bApply = 1;
+        record.Apply(&device, frame.framebuffer);
+        FinishGl();
+        result = ReadRed(device, record.targets[MSSAO::ResultSSAO]);
+        GX_SCOPED_FRAMEBUFFER read(&device, -1);
+        device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(frame.framebuffer));
+        glReadPixels(0, 0, fw, fh, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        record.Release(&device);
+        frame.Release(&device);
+    }));
+    mssao_model::SETTINGS settings;
+    settings.nearPlane = kMssaoNear;
+    settings.farPlane = kMssaoFar;
+    settings.tanHalfFov = float(kMssaoTanHalfFov);
+    const mssao_model::PLANE expected =
+        mssao_model::ResultSSAO(inside, settings, MSSAO::SampleThickness(), MSSAO::SampleWeights());
+    ASSERT_EQ(result.size(), expected.v.size());
+    int off = 0, wrongColour = 0, outsideTouched = 0;
+    for (size_t i = 0; i < result.size(); ++i)
+        off += std::fabs(result[i] - expected.v[i]) > 2.5f / 255.0f;
+    for (int32_t y = 0; y < fh; ++y)
+        for (int32_t x = 0; x < fw; ++x) {
+            const uint8_t* p = &out[(size_t(y) * size_t(fw) + size_t(x)) * 4];
+            const bool in = x >= vx && x < vx + w && y >= vy && y < vy + h;
+            if (!in) {
+                outsideTouched += p[0] != grey;
+                continue;
+            }
+            const double ao = result[size_t(y - vy) * size_t(w) + size_t(x - vx)];
+            wrongColour += std::fabs(p[0] - grey * MssaoMultiBounce(ao, grey / 255.0)) > 1.5;
+        }
+    EXPECT_EQ(off, 0) << "the occlusion of the viewport's depths";
+    EXPECT_EQ(wrongColour, 0) << "the viewport darkened in place";
+    EXPECT_EQ(outsideTouched, 0) << "pixels outside the viewport";
+    StopViewer(r.run, r.viewer);
+}
+
 //-------------------------------------------------------------------------
 // Chain
 //-------------------------------------------------------------------------
