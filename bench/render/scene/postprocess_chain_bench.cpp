@@ -1,8 +1,8 @@
 // The cost of the post-processing chain on the shadow test scene's frame
 // (3D pass alone, no shadows) under Mesa's software driver: at 1280 x 720
-// the frame with the chain switched off and with the chain on and every
-// pass off (the copies of the frame, the depth copy and the depth
-// statistics), and at 640 x 360 the frame with each built pass on alone.
+// the frame with the chain switched off, with the chain on and every pass
+// off (the copies of the frame, the depth copy and the depth statistics)
+// and with ambient occlusion alone, and at 640 x 360 the frame with each built pass on alone.
 // The frames alternate in rounds and glFinish closes each, so that a change
 // of the machine's load touches them alike; the figures are medians of
 // milliseconds per frame. Needs a display (run under xvfb-run).
@@ -139,7 +139,7 @@ bool MeasureFrames(int32_t width, int32_t height, const std::vector<SETUP>& setu
 void AllOff(VIEWER_SCENE& s)
 {
     s.postprocess.bEnabled = 1;
-    s.bloom = s.fog = s.depthOfField = s.volumetricLighting = s.smaa = 0;
+    s.bloom = s.fog = s.depthOfField = s.volumetricLighting = s.smaa = s.ssao = 0;
     s.postprocess.GENERIC.bEnabled = 0;
 }
 
@@ -150,11 +150,13 @@ void BM_PostprocessChain(benchmark::State& state)
         const std::vector<SETUP> full = {
             {"ms_1280x720_no_chain", [](VIEWER_SCENE& s) { AllOff(s); s.postprocess.bEnabled = 0; }},
             {"ms_1280x720_chain_all_off", AllOff},
+            {"ms_1280x720_ambient_occlusion", [](VIEWER_SCENE& s) { AllOff(s); s.ssao = 1; }},
         };
         const std::vector<SETUP> passes = {
             {"ms_640x360_all_off", AllOff},
             {"ms_640x360_bloom", [](VIEWER_SCENE& s) { AllOff(s); s.bloom = 1; }},
             {"ms_640x360_fog", [](VIEWER_SCENE& s) { AllOff(s); s.fog = 1; }},
+            {"ms_640x360_ambient_occlusion", [](VIEWER_SCENE& s) { AllOff(s); s.ssao = 1; }},
             {"ms_640x360_volumetric", [](VIEWER_SCENE& s) { AllOff(s); s.volumetricLighting = 1; }},
             {"ms_640x360_depth_of_field", [](VIEWER_SCENE& s) { AllOff(s); s.depthOfField = 1; }},
             {"ms_640x360_rain", [](VIEWER_SCENE& s) { AllOff(s); s.postprocess.GENERIC.bEnabled = 1; }},

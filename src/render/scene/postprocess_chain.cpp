@@ -110,7 +110,7 @@ void Apply(GX_DEVICE* device, DATA& record)
 
 DATA::DATA()
 {
-    MSSAO.owner = this;
+    MSSAO.chain = this;
     ENV_MAP.chain = this;
     VOLUMETRIC_LIGHTING.chain = this;
     BLOOM.chain = this;
@@ -157,8 +157,13 @@ int32_t DATA::PreRender(GENERICVIEWER* viewer)
     // Pixels the 3D programs leave alone add no bloom.
     static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
-    // Pixels the 3D programs leave alone have no motion.
     VIEWER_SCENE* scene = SceneOf(viewer);
+    MSSAO.InitTargets(&device, scene && scene->ssao ? 0 : 1);
+    // The lit programs find their texel of the occlusion result through
+    // this rectangle: the window rectangle the frame's copies are taken
+    // from (left at zero, it divides by zero).
+    std::memcpy(device.ssaoViewport, device.viewport, sizeof(device.ssaoViewport));
+    // Pixels the 3D programs leave alone have no motion.
     if (scene && scene->smaa) {
         ::TAV::POSTPROCESS::SMAA::InitTargets(SMAA, &device, scene->framebufferSize[0], scene->framebufferSize[1],
                                               scene->samples);
@@ -184,6 +189,10 @@ void DATA::BeginDraw3D(GENERICVIEWER* viewer)
     if (scene && scene->smaa)
         buffers[count++] = GL_COLOR_ATTACHMENT2; // the velocity output, at 2 even without bloom
     SetDrawBuffers(device, count, buffers);
+    // This frame is lit with occlusion of another camera position: the next
+    // one corrects it.
+    if (scene && scene->ssao && std::memcmp(device.view.m, MSSAO.LastView.m, sizeof(MSSAO.LastView.m)) != 0)
+        viewer->RequestRedraw();
 }
 
 void DATA::EndDraw3D(GENERICVIEWER* viewer)
@@ -235,6 +244,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
         if (scene && scene->smaa && (viewer->settings.passFlags & 3))
             ::TAV::POSTPROCESS::SMAA::Apply(&device, SMAA);
+        if (scene && scene->ssao)
+            MSSAO.Apply(&device, -1);
         if (scene && scene->volumetricLighting)
             ::TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::Apply(&device, VOLUMETRIC_LIGHTING);
         if (scene && scene->bloom)
@@ -258,7 +269,7 @@ void DATA::BindLightingTextures(GENERICVIEWER* viewer)
     device.BindTextureIfChanged(19, ENV_MAP.textures[1], GL_TEXTURE_CUBE_MAP);
     device.BindTextureIfChanged(20, ENV_MAP.textures[2], GL_TEXTURE_CUBE_MAP);
     device.BindTextureIfChanged(21, ENV_MAP.textures[3], GL_TEXTURE_2D);
-    device.BindTextureIfChanged(17, MSSAO.targets[19].colorTexture, GL_TEXTURE_2D);
+    device.BindTextureIfChanged(17, MSSAO.targets[::TAV::POSTPROCESS::MSSAO::ResultSSAO].colorTexture, GL_TEXTURE_2D);
 }
 
 void DATA::Release(GX_DEVICE* device)
@@ -269,6 +280,7 @@ void DATA::Release(GX_DEVICE* device)
     DEPTH_OF_FIELD.Release(device);
     DEPTH_STATS.Release(device);
     SMAA.Release(device);
+    MSSAO.Release(device);
     Width = Height = 0;
 }
 

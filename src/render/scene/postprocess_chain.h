@@ -12,6 +12,7 @@
 // [SECTION] Chain object
 #pragma once
 
+#include "render/scene/postprocess_mssao.h"
 #include "render/scene/postprocess_records.h"
 
 #include "core/matrix.h"
@@ -114,7 +115,7 @@ struct DATA {
     DATA(const DATA&) = delete;
     DATA& operator=(const DATA&) = delete;
 
-    GX_RENDER_TARGET_SET MSSAO;  // ambient occlusion
+    ::TAV::POSTPROCESS::MSSAO::DATA MSSAO;
     ::TAV::POSTPROCESS::ENV_MAP::DATA ENV_MAP;
     ::TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::DATA VOLUMETRIC_LIGHTING;
     ::TAV::POSTPROCESS::BLOOM::DATA BLOOM;
@@ -132,12 +133,14 @@ struct DATA {
     uint64_t FrameIndex = 0;     // the device's frame counter at PreRender
 
     // Start of a frame with the 3D pass: the shared targets follow the
-    // viewport size (built on the first call).
+    // viewport size (built on the first call); the occlusion targets are
+    // built in full with occlusion on, else only its neutral result.
     int32_t PreRender(GENERICVIEWER* viewer);
     // Around the 3D content of a view: the draw buffers the lit programs
     // write (colour, then the highlight with bloom, then the velocity at
     // attachment 2 with SMAA), and back to colour alone with the standard
-    // shader set selected again.
+    // shader set selected again. With occlusion on, a view matrix other
+    // than the last occlusion pass's asks for one more frame.
     void BeginDraw3D(GENERICVIEWER* viewer);
     void EndDraw3D(GENERICVIEWER* viewer);
     // After the 3D pass: the frame copied, the passes in their order, the

@@ -31,9 +31,8 @@ void Apply(GX_DEVICE* device, DATA& record)
         GX_SCOPED_PROGRAM current(device, program, "TAV::POSTPROCESS::VOLUMETRIC_LIGHTING::DATA::Apply");
         UploadFloat(device, &program->u_Scattering, record.Scattering);
         UploadInt(device, &program->u_Depth, 1);
-        // The light matrix and warp of the last cast pass.
-        UploadShadowTextureMatrix(device, &program->u_DepthShadowTextureMatrix);
-        UploadFloat(device, &program->u_TrapezoidFactor, float(d.trapezoidFactor));
+        // The light matrix and warp of the last cast pass come with the
+        // scene uniforms at the dispatch.
         GX_SCOPED_TEXTURE depth(device, GL_TEXTURE1, record.DepthTarget.colorTexture, GL_TEXTURE_2D);
         d.shadowMap.BindShadowMap();
         d.gl.glBindImageTexture(0, GLuint(record.LightTarget.colorTexture), 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA8);

@@ -24,8 +24,16 @@ TEST(PostprocessRecords, ConstructionDefaults)
 {
     auto data = std::make_unique<DATA>();
     EXPECT_EQ(static_cast<void*>(data.get()), static_cast<void*>(&data->MSSAO)) << "occlusion is the first member";
-    EXPECT_EQ(data->MSSAO.owner, data.get());
-    EXPECT_EQ(data->MSSAO.parameters[2], -7.76f);
+    EXPECT_EQ(data->MSSAO.chain, data.get());
+    EXPECT_EQ(data->MSSAO.RejectionFalloff, 10.0f);
+    EXPECT_EQ(data->MSSAO.Intensity, 0.5f);
+    EXPECT_EQ(data->MSSAO.BlurTolerance, -7.76f);
+    EXPECT_EQ(data->MSSAO.UpsampleTolerance, -12.0f);
+    EXPECT_EQ(data->MSSAO.NoiseFilterTolerance, 0.0f);
+    EXPECT_EQ(data->MSSAO.bApply, 0);
+    EXPECT_EQ(data->MSSAO.CopyFramebuffer, -1);
+    EXPECT_EQ(data->MSSAO.SourceFramebuffer, -1);
+    EXPECT_TRUE(DefaultTarget(data->MSSAO.targets[TAV::POSTPROCESS::MSSAO::ResultSSAO]));
     EXPECT_EQ(data->GENERIC.chain, data.get());
     EXPECT_EQ(data->GENERIC.bEnabled, 0);
     EXPECT_EQ(data->GENERIC.Program, nullptr) << "the drawing thread's rain";

@@ -243,6 +243,25 @@ TEST_F(ShaderUpload, ValuesComeFromTheRenderState)
     }
 }
 
+// The shadow look-up's matrix and warp reach the receivers and the
+// volumetric light's march through the class part, as any scene uniform.
+TEST_F(ShaderUpload, ShadowMatrixAndTrapezoidFactorReachTheShadowReaders)
+{
+    device.shadowTextureMatrix.m[13] = 0.75;
+    device.shadowTextureMatrix.m[0] = 0.5;
+    device.trapezoidFactor = 0.25;
+    using MAT = std::array<float, 16>;
+    for (int32_t program : {29, 120}) {
+        SHADER_PROGRAM* p = Bind(program);
+        p->ApplyUniforms(&device);
+        const MAT m = BlockValue<MAT>(p, program, "u_DepthShadowTextureMatrix");
+        EXPECT_EQ(m[13], 0.75f) << GetShaderClassInfo(program).name;
+        EXPECT_EQ(m[0], 0.5f) << GetShaderClassInfo(program).name;
+        EXPECT_EQ(m[5], 1.0f) << GetShaderClassInfo(program).name;
+        EXPECT_EQ(BlockValue<float>(p, program, "u_TrapezoidFactor"), 0.25f) << GetShaderClassInfo(program).name;
+    }
+}
+
 TEST_F(ShaderUpload, SamplerUnitsAndPointValuesOfOtherClasses)
 {
     struct { int32_t program; const char* name; int32_t unit; } units[] = {

@@ -268,11 +268,23 @@ TEST(ShaderLibrary, DescriptorStages)
     EXPECT_EQ(g_shaderDescriptors[34].vertex, g_shaderDescriptors[36].vertex) << "one initial text";
     EXPECT_EQ(g_shaderDescriptors[34].fragment, g_shaderDescriptors[38].fragment);
     EXPECT_NE(g_shaderDescriptors[34].vertex, g_shaderDescriptors[37].vertex) << "a_Color3 against a_Color4";
-    const SHADER_DESC_t& unwritten = g_shaderDescriptors[114];
-    EXPECT_STREQ(unwritten.name, "MSSAODownsample1");
-    EXPECT_EQ(unwritten.compute, nullptr);
-    EXPECT_EQ(unwritten.computeFile, nullptr);
-    EXPECT_EQ(GetShaderClassInfo(114).written, 0);
+    // A compute program has its one stage and file.
+    const SHADER_DESC_t& compute = g_shaderDescriptors[114];
+    EXPECT_STREQ(compute.name, "MSSAODownsample1");
+    EXPECT_NE(compute.compute, nullptr);
+    EXPECT_STREQ(compute.computeFile, "_MSSAODownsample1.comp");
+    EXPECT_EQ(compute.vertex, nullptr);
+    EXPECT_EQ(compute.fragment, nullptr);
+    // A program without text has no stage at all.
+    for (int32_t p = 0; p < kShaderProgramCount; ++p) {
+        if (GetShaderClassInfo(p).written)
+            continue;
+        const SHADER_DESC_t& unwritten = g_shaderDescriptors[p];
+        EXPECT_EQ(unwritten.vertex, nullptr) << unwritten.name;
+        EXPECT_EQ(unwritten.fragment, nullptr) << unwritten.name;
+        EXPECT_EQ(unwritten.compute, nullptr) << unwritten.name;
+        EXPECT_EQ(unwritten.computeFile, nullptr) << unwritten.name;
+    }
 }
 
 } // namespace
