@@ -649,15 +649,16 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
                 if (code == 0)
                     return kScalarFailed;
                 p += 6;
+                // A high surrogate escaped right before a low one: the pair
+                // is one character, in either encoding. 12 escape bytes give
+                // at most 4.
+                uint32_t low = 0;
+                if (code >= 0xD800 && code <= 0xDBFF && p[0] == '\\' && p[1] == 'u' && ReadEscapedCode(p, &low) &&
+                    low >= 0xDC00 && low <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    p += 6;
+                }
                 if (flags & kTextsUtf8) {
-                    // A high surrogate escaped right before a low one: the
-                    // pair is one character. 12 escape bytes give 4.
-                    uint32_t low = 0;
-                    if (code >= 0xD800 && code <= 0xDBFF && p[0] == '\\' && p[1] == 'u' && ReadEscapedCode(p, &low) &&
-                        low >= 0xDC00 && low <= 0xDFFF) {
-                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                        p += 6;
-                    }
                     // A surrogate alone is no character: UTF-8 cannot hold it.
                     if (code >= 0xD800 && code <= 0xDFFF) {
                         if (write)
@@ -668,6 +669,9 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
                     }
                     continue;
                 }
+                // The code page holds no character beyond 0xFFFF: a pair
+                // becomes one unconvertible character, as its four UTF-8
+                // bytes do in a converted text.
                 if (write)
                     *out = EscapedCodeToByte(code);
                 ++out;

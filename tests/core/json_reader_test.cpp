@@ -220,10 +220,13 @@ TEST(JsonReader, EscapesFollowTheTextsEncoding)
         {"[\"\\u20ac 5\"]", "\x80 5", "\xE2\x82\xAC 5", "\x80 5"}, // the euro is 0x80 in the code page
         {"[\"\\u0041\\u007F\"]", "A\x7F", "A\x7F", "A\x7F"},
         {"[\"\\u07FF\\u0800\\uFFFF\"]", "???", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", nullptr},
-        // A surrogate pair is one character in UTF-8; the code page holds
-        // neither half.
-        {"[\"\\uD83D\\uDE00!\"]", "??!", "\xF0\x9F\x98\x80!", "?!"},
-        {"[\"\\udbff\\udfff\"]", "??", "\xF4\x8F\xBF\xBF", "?"},
+        // A surrogate pair is one character in either encoding; the code
+        // page cannot hold it, so it reads as one unconvertible character,
+        // as its UTF-8 bytes do once converted.
+        {"[\"\\uD83D\\uDE00!\"]", "?!", "\xF0\x9F\x98\x80!", "?!"},
+        {"[\"\\udbff\\udfff\"]", "?", "\xF4\x8F\xBF\xBF", "?"},
+        {"[\"a\\ud800\\udc00b\\uD83D\\uDE00\\u00e9\"]", "a?b?\xE9", "a\xF0\x90\x80\x80" "b\xF0\x9F\x98\x80\xC3\xA9",
+         "a?b?\xE9"},
         // A surrogate alone, or a high one not followed by a low one.
         {"[\"\\uDE00x\\uD83Dy\"]", "?x?y", "?x?y", "?x?y"},
         {"[\"\\uD83D\\u0041\\uD83D\\\\u\"]", "?A?\\u", "?A?\\u", "?A?\\u"},

@@ -2,6 +2,9 @@
 #include "language/understanding/reading_view.h"
 
 #include "language/understanding/recognizer.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+#include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory_api.h"
 #include "memory_ui/memory_gui.h"
@@ -29,6 +32,16 @@ void DrawReadingPattern(const TAL::READING& reading)
         pattern.slots[slot] = reading.pattern.relation.End(slot);
     pattern.truth = reading.pattern.relation.fTruth;
     DrawPatternText(ImGui::GetCurrentContext(), &pattern);
+}
+
+// The text a linking word is written with: its first adverb form, else its
+// first form, else the concept's name.
+const char* LinkingWordText(CONCEPT* linkingWord)
+{
+    ASSOCIATION* form = GetWordFormOfConcept(linkingWord, nullptr, bAdverb, 0);
+    if (!form)
+        form = GetWordFormOfConcept(linkingWord, nullptr, WORD_FLAGS_t{}, 0);
+    return form ? form->szText : NameOf(linkingWord);
 }
 
 void TextLine(const std::string& text)
@@ -65,7 +78,7 @@ void NLU_RESULT_VIEW(const TAL::READING_TABLE* table, MEMORYGUI_CONTEXT* context
         for (int32_t i = 0; i < table->count; ++i) {
             const TAL::READING& reading = table->readings[i];
             if (reading.linkingWord)
-                models += std::string(" + ") + NameOf(reading.linkingWord);
+                models += std::string(" + ") + LinkingWordText(reading.linkingWord);
             if (i > 0)
                 models += " + ";
             models += reading.model ? reading.model->text.c_str() : "";

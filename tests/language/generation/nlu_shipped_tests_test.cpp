@@ -55,7 +55,7 @@ TEST(NluShippedTests, EveryTestOfTheShippedFileScoresOne)
     MEMORY_LOCK lock(m.memory);
     DYN_ARRAY<void*>* table = GetTestTable(m.memory);
     ASSERT_NE(table, nullptr);
-    ASSERT_GE(table->count, 15);
+    ASSERT_GE(table->count, 30);
     for (void* element : *table) {
         const TEST* test = static_cast<TEST*>(element);
         EXPECT_EQ(test->score, 1.0f) << test->FirstSentence();

@@ -11,6 +11,10 @@
 #include "language/understanding/nlu_tests_file.h"
 #include "language/understanding/reading_view.h"
 #include "language/understanding/recognizer.h"
+#include "language/understanding/word_analysis.h"
+#include "core/crc32.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/concept.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
@@ -411,9 +415,37 @@ TEST_F(NluPanels, ReadingsOfOneAndOfTwoClauses)
     table.readings[0].pattern.complement = nullptr;
     reading(1, "personMarie", "drinkAction", "water")->linkingWord = memory->FindConceptByName("andAction");
     table.count = 2;
-    EXPECT_EQ(draw(true), "Phrases modeles les plus proches : Sujet verbe objet + andAction + Sujet verbe objet "
+    // The model line writes the linking word as a word (its first adverb
+    // form, else its first form, else its concept's name); the relation
+    // lines name its concept.
+    EXPECT_EQ(draw(true), "Phrases modeles les plus proches : Sujet verbe objet + et + Sujet verbe objet "
                           "Relations cr\xC3\xA9" "es : <personPierre, eatAction, apple, NONE, 1> andAction "
                           "<personMarie, drinkAction, water, NONE, 1>");
+    ASSOCIATION* puis = LEXICON::FindFormByText(memory, Crc32("puis"));
+    ASSERT_NE(puis, nullptr);
+    // "puis" (an adverb) now means andAction too, after the conjunction "et".
+    ASSERT_NE(AddMeaning(AsConcept(puis), memory->FindConceptByName("andAction"), 0), nullptr);
+    CONCEPT* formless = memory->CreateConcept(memory->FindConceptByName("linkAction"), "nluViewLinkWithoutForm", 0, 1.0f);
+    struct {
+        const char* linkingWord;
+        const char* written;
+    } cases[] = {
+        {"thenAction", "puis"}, // its one form, an adverb
+        {"orAction", "ou"}, // a conjunction that is also an adverb
+        {"andAction", "puis"}, // the adverb form wins over the first form
+        {"nluViewLinkWithoutForm", "nluViewLinkWithoutForm"}, // no form: the name
+    };
+    for (const auto& c : cases) {
+        table.readings[1].linkingWord = memory->FindConceptByName(c.linkingWord);
+        ASSERT_NE(table.readings[1].linkingWord, nullptr) << c.linkingWord;
+        const std::string text = draw(true);
+        EXPECT_NE(text.find(std::string("Sujet verbe objet + ") + c.written + " + Sujet verbe objet Relations"),
+                  std::string::npos)
+            << c.linkingWord << ": " << text;
+        EXPECT_NE(text.find(std::string(" ") + c.linkingWord + " <personMarie"), std::string::npos)
+            << c.linkingWord << ": " << text;
+    }
+    EXPECT_EQ(table.readings[1].linkingWord, formless);
 }
 
 TEST_F(NluPanels, AnUnmatchedRecordShowsANullScoreAlone)

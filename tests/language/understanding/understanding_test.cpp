@@ -22,13 +22,15 @@ struct SAID {
     RELATION* understood = nullptr; // the relation the sentence means
 };
 
-SAID Say(const char* text, RELATION* previous = nullptr)
+// The fixture's user says the text to its owner, unless a speaker and a
+// listener are given.
+SAID Say(const char* text, RELATION* previous = nullptr, CONCEPT* speaker = nullptr, CONCEPT* listener = nullptr)
 {
     RECOGNITION_MEMORY& m = RecognitionMemory();
     SAID said;
     said.sentence = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_sentence), nullptr, 0x200, 1.0f);
-    said.utterance = CONCEPT::CreateRelation(m.speaker, GetUtteranceRelationType(m.memory), m.listener,
-                                             said.sentence, 1.0f, 0);
+    said.utterance = CONCEPT::CreateRelation(speaker ? speaker : m.speaker, GetUtteranceRelationType(m.memory),
+                                             listener ? listener : m.listener, said.sentence, 1.0f, 0);
     TAL::Understand(text, said.utterance, previous, said.sentence);
     said.understood = RELATION::GetInterface(GetBestMeaning(said.sentence));
     return said;
@@ -112,6 +114,91 @@ TEST(Understanding, RecognitionTable)
         EXPECT_EQ(h.fTruth > 0.0f ? 1 : -1, c.truthSign) << c.text;
         EXPECT_TRUE(HasRelation(m.speaker, Named(c.act), m.listener, h.L)) << c.text;
     }
+}
+
+// The subject pronouns: je and tu mean the utterance's two roles, of which
+// the speaker and the listener are made kinds while the sentence is read,
+// so they stand for the individual who speaks or listens; il stands for
+// the person the dialog is about (a pending one first).
+TEST(Understanding, SubjectPronouns)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* owner = m.memory->GetOwnerConcept();
+    CONCEPT* pierre = Named("personPierre");
+    struct {
+        const char* text;
+        CONCEPT* speaker;
+        CONCEPT* listener;
+        CONCEPT* focus; // made pending while the sentence is read
+        CONCEPT* subject;
+        const char* action;
+    } cases[] = {
+        // The owner speaks to the user: "je" is the owner.
+        {"Je mange une pomme.", owner, m.speaker, nullptr, owner, "eatAction"},
+        // The user speaks to the owner: "tu" is the owner, and the sentence
+        // informs (without a subject it would be read as an order).
+        {"Tu bois de l'eau.", m.speaker, owner, nullptr, owner, "drinkAction"},
+        {"Il mange une pomme.", m.speaker, owner, pierre, pierre, "eatAction"},
+    };
+    for (const auto& c : cases) {
+        if (c.focus)
+            INTERFACEABLE::CLUSTER::SetPending(INTERFACEABLE::GetCluster(c.focus), 1);
+        const SAID said = Say(c.text, nullptr, c.speaker, c.listener);
+        if (c.focus)
+            INTERFACEABLE::CLUSTER::SetPending(INTERFACEABLE::GetCluster(c.focus), 0);
+        ASSERT_NE(said.understood, nullptr) << c.text;
+        const RELATION_DATA_t& h = said.understood->data;
+        EXPECT_EQ(h.S, c.subject) << c.text << " " << EndNames(h);
+        EXPECT_TRUE(CONCEPT::ElementIsA(h.L, Named(c.action))) << c.text << " " << EndNames(h);
+        EXPECT_GT(h.fTruth, 0.0f) << c.text;
+        EXPECT_TRUE(HasRelation(c.speaker, Named("informAction"), c.listener, h.L)) << c.text;
+        EXPECT_FALSE(HasRelation(c.speaker, Named("commandToPerformAction"), c.listener, h.L)) << c.text;
+    }
+}
+
+// "aujourd'hui" reaches the recogniser as its two halves, which the known
+// group of the lexicon makes one word meaning today: the relation is placed
+// at today (the time word after the target is left to a step of its own,
+// which reads nothing).
+TEST(Understanding, TodayPlacesTheRelation)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const SAID said = Say("Pierre mange une pomme aujourd'hui.");
+    ASSERT_NE(said.understood, nullptr);
+    const RELATION_DATA_t& h = said.understood->data;
+    EXPECT_EQ(h.S, Named("personPierre")) << EndNames(h);
+    EXPECT_TRUE(HasRelation(CONCEPT::Cast(h.L), m.memory->GetAccessConcept(AX_timePosAction), Named("today"), nullptr))
+        << EndNames(h);
+    const TAL::CONTEXT* context = TAL::GetContext(m.memory);
+    ASSERT_EQ(context->steps.count, 2);
+    ASSERT_EQ(context->steps[1].words.count, 1) << "the two halves are one word";
+    EXPECT_TRUE(CONCEPT::IsA(context->steps[1].words[0], m.memory->GetAccessConcept(AX_wordGroup)));
+}
+
+// "o\xF9" asks as an adverb: before the verb it is the question's target,
+// never the object pronoun of the order (1,0,2), and the answer that names
+// a place completes the question.
+TEST(Understanding, AWhereQuestionAndItsAnswer)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    const SAID question = Say("O\xF9 va Pierre ?");
+    ASSERT_NE(question.understood, nullptr);
+    RELATION_DATA_t& h = question.understood->data;
+    EXPECT_EQ(h.fTruth, 0.0f);
+    EXPECT_EQ(h.S, Named("personPierre")) << EndNames(h);
+    // A question's relation has truth 0: its concept is a kind of the action
+    // only for a test that allows a null truth.
+    EXPECT_TRUE(IsAOrNegated(CONCEPT::Cast(h.L), Named("goAction"), 1)) << EndNames(h);
+    ASSERT_TRUE(ConceptFlagsOf(h.T) & 1) << "a question placeholder: " << EndNames(h);
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("Place"))) << EndNames(h);
+    EXPECT_TRUE(HasRelation(m.speaker, Named("askAction"), m.listener, h.L));
+
+    Say("Dans la maison.", question.utterance);
+    EXPECT_EQ(h.T, Named("house")) << EndNames(h);
+    EXPECT_EQ(h.fTruth, 1.0f);
 }
 
 TEST(Understanding, TwoClausesJoinedByEt)
