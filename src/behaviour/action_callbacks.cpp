@@ -6,6 +6,7 @@
 #include "core/exports.h"
 #include "core/log.h"
 #include "language/generation/hardcoded_phrases.h"
+#include "memory/engine/info_source.h"
 #include "memory/engine/relation_instantiation.h"
 #include "memory/engine/structure/time_attachments.h"
 #include "memory/engine/word_meanings.h"
@@ -122,6 +123,8 @@ extern "C" float Actuator_SearchForInformationIntoMemoryAction(RELATION* a)
         } else if (k == 0 || k == 2 || k == 3) {
             answer = ConceptOf(OpenAnswer(q, k));
         }
+        if (!answer)
+            answer = ConceptOf(AskInfoSources(memory, q));
     }
     if (answer) {
         LogPrintf("Actuator_SearchForInformationIntoMemoryAction : Info Found\n");
