@@ -214,6 +214,10 @@ extern "C" float Actuator_SayAction(RELATION* a)
     CONCEPT* word = CONCEPT::Cast(a->data.P);
     CONCEPT* meaning = word ? GetBestMeaning(word) : nullptr;
     RELATION* m = meaning ? RELATION::GetInterface(meaning) : nullptr;
+    // What stands for a relation (a search's answer, which the action's
+    // object joined) means that relation when it has no meaning of its own.
+    if (!meaning && word)
+        m = RELATION::GetInterface(word);
     // The agent's utterance to the user is made with the output.
     if (m && ac && a->data.S == memory->GetOwnerConcept())
         memory->Output(NLG::HARDCODE::FindPhrase(memory, &m->data), nullptr);

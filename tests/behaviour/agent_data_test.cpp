@@ -73,7 +73,7 @@ TEST_F(AgentData, AnAskedQuestionIsSearchedThenAnswered)
     CONCEPT* follow = Named("followAction");
     CONCEPT* ask = Named("askAction");
     CONCEPT* search = Named("searchForInformationIntoMemoryAction");
-    CONCEPT* say = Named("sayAction");
+    CONCEPT* say = Named("sayAnswerAction");
     ASSERT_TRUE(follow && ask && search && say);
     EXPECT_TRUE(Follows(search, ask, follow));
     EXPECT_TRUE(Follows(say, search, follow));
