@@ -50,6 +50,7 @@ TEST_F(AgentData, EachActionFindsItsActuatorBoundToItsCallback)
         bool asked;
     } cases[] = {
         {"sayAction", "Actuator_SayAction", &Actuator_SayAction, false},
+        {"sayAnswerAction", "Actuator_SayAction", &Actuator_SayAction, false},
         {"searchForInformationIntoMemoryAction", "Actuator_SearchForInformationIntoMemoryAction",
          &Actuator_SearchForInformationIntoMemoryAction, true},
         {"searchForMissingInformationAction", "Actuator_SearchForMissingInformationLinkedTo",

@@ -6,6 +6,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/element_create.h"
 #include "memory/model/memory.h"
+#include "memory/model/record_type.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
@@ -13,22 +14,12 @@
 
 namespace {
 
-// The object model enters "INFO_SOURCE" by name only; its record size and
-// destroy hook are given here, before the first cell is taken. Null when the
-// type is missing or its pool already serves smaller records.
+// The record's size and its destroy hook (the memory's table destroys its
+// records) are given on first use.
 TYPE_DESC* InfoSourceType()
 {
-    TYPE_DESC* desc = StaticType(ST_INFO_SOURCE);
-    if (!desc)
-        return nullptr;
-    CS_GUARD guard(desc->lock);
-    if (desc->objectSize < static_cast<int32_t>(sizeof(INFO_SOURCE))) {
-        if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
-            return nullptr;
-        desc->objectSize = static_cast<int32_t>(sizeof(INFO_SOURCE));
-        desc->pool.Init(static_cast<int32_t>(sizeof(INFO_SOURCE)));
-    }
-    if (!desc->destroyHook)
+    TYPE_DESC* desc = SizedRecordType(ST_INFO_SOURCE, static_cast<int32_t>(sizeof(INFO_SOURCE)));
+    if (desc && !desc->destroyHook)
         desc->destroyHook = DestroyPooled<INFO_SOURCE>;
     return desc;
 }
