@@ -41,6 +41,15 @@ struct ASKED : STRUCTURE_GRAPH {
 
     RELATION* Process(RELATION* r) { return BehaviourProcess(g.memory.behaviourLoop, r); }
 
+    // A new action defined as <s, action, t>, whose instances are individuals.
+    CONCEPT* DefinedAction(const char* name, CONCEPT* s, CONCEPT* t)
+    {
+        CONCEPT* made = Act(name);
+        Define(made, s, t);
+        INTERFACEABLE::SetInstanceLevel(made, 1, 1);
+        return made;
+    }
+
     // The agent's wants of answers.
     int32_t Wants()
     {
@@ -105,9 +114,7 @@ TEST(BehaviourLoop, RelationsThatTriggerNothing)
 TEST(BehaviourLoop, AnActionWithAMissingTriggerWaitsForIt)
 {
     ASKED f;
-    CONCEPT* greet = f.Act("greetAction");
-    f.Define(greet, f.person, f.agentClass);
-    INTERFACEABLE::SetInstanceLevel(greet, 1, 1);
+    CONCEPT* greet = f.DefinedAction("greetAction", f.person, f.agentClass);
     f.Fact(f.answer, f.followAction, greet);
     RELATION* asked = f.Fact(f.paul, f.ask, f.agent);
     std::vector<RELATION*> found;
@@ -128,12 +135,8 @@ TEST(BehaviourLoop, AnActionWithAMissingTriggerWaitsForIt)
 TEST(BehaviourLoop, AnActionOfAPlanMakesTheAgentWantItsNextStep)
 {
     ASKED f;
-    CONCEPT* thank = f.Act("thankAction");
-    CONCEPT* serve = f.Act("serveAction");
-    for (CONCEPT* step : {thank, serve}) {
-        f.Define(step, f.agentClass, f.person);
-        INTERFACEABLE::SetInstanceLevel(step, 1, 1);
-    }
+    CONCEPT* thank = f.DefinedAction("thankAction", f.agentClass, f.person);
+    CONCEPT* serve = f.DefinedAction("serveAction", f.agentClass, f.person);
     f.Fact(serve, f.situationAction, f.answer);
     f.Fact(serve, f.situationAction, thank);
     f.Fact(thank, f.followAction, f.answer);
@@ -162,15 +165,9 @@ TEST(BehaviourLoop, AnActionOfAPlanMakesTheAgentWantItsNextStep)
 TEST(BehaviourLoop, AMacroActionIsMadeButNotWanted)
 {
     ASKED f;
-    CONCEPT* serve = f.Act("serveAction");
-    CONCEPT* pour = f.Act("pourAction");
-    CONCEPT* order = f.Act("orderAction");
-    for (CONCEPT* step : {serve, pour}) {
-        f.Define(step, f.agentClass, f.person);
-        INTERFACEABLE::SetInstanceLevel(step, 1, 1);
-    }
-    f.Define(order, f.person, f.agentClass);
-    INTERFACEABLE::SetInstanceLevel(order, 1, 1);
+    CONCEPT* serve = f.DefinedAction("serveAction", f.agentClass, f.person);
+    CONCEPT* pour = f.DefinedAction("pourAction", f.agentClass, f.person);
+    CONCEPT* order = f.DefinedAction("orderAction", f.person, f.agentClass);
     f.Fact(serve, f.situationAction, pour);
     f.Fact(serve, f.followAction, order);
     f.Process(f.Fact(f.paul, order, f.agent));
@@ -217,9 +214,7 @@ TEST(BehaviourLoop, LookingForMissingInformationWhenNothingIsMissing)
 TEST(BehaviourLoop, LookingForMissingInformationAsksForTheMissingTrigger)
 {
     ASKED f;
-    CONCEPT* greet = f.Act("greetAction");
-    f.Define(greet, f.person, f.agentClass);
-    INTERFACEABLE::SetInstanceLevel(greet, 1, 1);
+    CONCEPT* greet = f.DefinedAction("greetAction", f.person, f.agentClass);
     f.Fact(f.answer, f.followAction, greet);
     CONCEPT* nicely = f.Act("askNicelyAction");
     f.g.Parent(nicely, f.ask);
