@@ -6,6 +6,7 @@
 #include "core/exports.h"
 #include "core/log.h"
 #include "language/generation/hardcoded_phrases.h"
+#include "memory/engine/info_source.h"
 #include "memory/engine/relation_instantiation.h"
 #include "memory/engine/structure/time_attachments.h"
 #include "memory/engine/word_meanings.h"
@@ -122,6 +123,8 @@ extern "C" float Actuator_SearchForInformationIntoMemoryAction(RELATION* a)
         } else if (k == 0 || k == 2 || k == 3) {
             answer = ConceptOf(OpenAnswer(q, k));
         }
+        if (!answer)
+            answer = ConceptOf(AskInfoSources(memory, q));
     }
     if (answer) {
         LogPrintf("Actuator_SearchForInformationIntoMemoryAction : Info Found\n");
@@ -211,6 +214,10 @@ extern "C" float Actuator_SayAction(RELATION* a)
     CONCEPT* word = CONCEPT::Cast(a->data.P);
     CONCEPT* meaning = word ? GetBestMeaning(word) : nullptr;
     RELATION* m = meaning ? RELATION::GetInterface(meaning) : nullptr;
+    // What stands for a relation (a search's answer, which the action's
+    // object joined) means that relation when it has no meaning of its own.
+    if (!meaning && word)
+        m = RELATION::GetInterface(word);
     // The agent's utterance to the user is made with the output.
     if (m && ac && a->data.S == memory->GetOwnerConcept())
         memory->Output(NLG::HARDCODE::FindPhrase(memory, &m->data), nullptr);

@@ -2,6 +2,7 @@
 #include "behaviour/behaviour_loop.h"
 
 #include "memory/engine/relation_instantiation.h"
+#include "memory/engine/relation_questions.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/model/concept.h"
 #include "memory/model/element_memory.h"
@@ -265,8 +266,18 @@ RELATION* BehaviourProcess(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued)
         for (RELATION* trigger : found)
             if (CONCEPT* tc = ConceptOf(trigger))
                 AddFollower(h, tc, 1.0f, 0);
-        if (HasSubActions(h, memory))
+        // Planning: when the action belongs to a plan, its next step is what
+        // the agent takes on; a macro-action without one is only placed.
+        PLANNED_ACTION_t step;
+        FillActionRecord(&step, g, t);
+        if (FindPlannedStep(g->GetActionModel(), &step)) {
+            PLANNED_RELATIONS made;
+            if (RELATION* planned = CreatePlannedAction(&step, &made))
+                if (CONCEPT* ph = ConceptOf(planned))
+                    h = ph;
+        } else if (HasSubActions(h, memory)) {
             return kept;
+        }
         if (!IsWanted(owner, h, memory)) {
             kept = memory->AddOwnerRelation(h, 1.0f);
             return kept;

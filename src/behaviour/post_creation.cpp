@@ -94,6 +94,47 @@ int32_t PostCreationBegin(POSTCREATION_LOOP* loop)
     return 1;
 }
 
+namespace {
+
+// A relation that a step may destroy: alive while its cell still holds it
+// (same identifier, not marked destroyed); once gone, the relation now held
+// with its record (the one it folded into), found from its subject.
+struct RELATION_WATCH {
+    RELATION* relation;
+    int32_t id;
+    RELATION_DATA_t record;
+
+    explicit RELATION_WATCH(RELATION* r) : relation(r), id(r->id)
+    {
+        RELATION_DATA_t::AssignDetached(&record, &r->data);
+    }
+    bool Alive() const { return !IsDestroyedElement(relation) && relation->id == id; }
+    // The same ends and truth sign, the link being the record's or, once
+    // the survivor has its concept, an instance of it.
+    bool IsFoldOf(const RELATION_DATA_t& d) const
+    {
+        if (d.S != record.S || d.T != record.T || d.P != record.P || (d.fTruth > 0.0f) != (record.fTruth > 0.0f))
+            return false;
+        return d.L == record.L || (d.L && record.L && CONCEPT::ElementIsA(d.L, record.L));
+    }
+    RELATION* Survivor() const
+    {
+        CONCEPT* s = CONCEPT::Cast(record.S);
+        if (!s)
+            return nullptr;
+        for (COMPLETE_RELATION* entry : s->relationEnds) {
+            if (!entry)
+                break;
+            RELATION* other = entry->relation;
+            if (other && !IsDestroyedElement(other) && IsFoldOf(other->data))
+                return other;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
 RELATION* PostCreationProcess(POSTCREATION_LOOP* loop, INTERFACEABLE* queued)
 {
     RELATION* r = RELATION::Cast(queued);
@@ -109,12 +150,24 @@ RELATION* PostCreationProcess(POSTCREATION_LOOP* loop, INTERFACEABLE* queued)
     if (link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f)
         CONCEPT::MatchMembersWithParent(CONCEPT::Cast(r->data.S), CONCEPT::Cast(r->data.T));
     RefineSituationEnds(link, r);
+    // The consequences may make, and post-process at once, a relation equal
+    // to r, into which r then folds and is destroyed (its cell may already
+    // hold another relation): the survivor is what the steps go on with.
+    const RELATION_WATCH watch(r);
     InferRoleConsequences(r);
+    if (!watch.Alive())
+        return watch.Survivor();
     DetectMacroActions(r, 1);
+    if (!watch.Alive())
+        return watch.Survivor();
     if (POSTCREATION_STATE* state = loop->State())
         AnswerPendingQuestions(state, r);
+    if (!watch.Alive())
+        return watch.Survivor();
     if (r->creationFlags & kCreateTemporalPass)
         RunTemporalPass(r);
+    if (!watch.Alive())
+        return watch.Survivor();
     memory->stampCounter += 1;
     r->versionStamp = memory->stampCounter;
     return r;
@@ -134,10 +187,12 @@ INTERFACEABLE* ProcessAtCreation(MEMORY* memory, RELATION* relation, int32_t cre
     (void)creationFlags;
     if (!memory || !relation || !memory->postCreationLoop)
         return relation;
+    const RELATION_WATCH watch(relation);
     RELATION* kept = PostCreationProcess(memory->postCreationLoop, relation);
     if (kept && memory->behaviourLoop)
         memory->behaviourLoop->Enqueue(kept, 1);
-    return kept ? kept : relation;
+    // A relation folded away while it was processed is never answered.
+    return kept || !watch.Alive() ? kept : relation;
 }
 
 RELATION* ReinforceDuplicate(RELATION* d)

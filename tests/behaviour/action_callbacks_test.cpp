@@ -8,6 +8,7 @@
 #include "memory/model/access_struct.h"
 #include "core/exports.h"
 #include "core/log.h"
+#include "memory/engine/info_source.h"
 #include "memory/engine/structure/time_attachments.h"
 #include "memory/model/relation_face.h"
 
@@ -109,6 +110,64 @@ TEST(ActionCallbacks, NothingFoundRecordsThatTheOwnerDoesNotKnow)
     // <agent, knowledgeAction, question> at -1.0: the owner does not know.
     EXPECT_EQ(f.Answers(a), std::vector<float>{-1.0f});
     EXPECT_NE(g_log.find(": Info Not Found"), std::string::npos);
+}
+
+// Information sources answer, in table order, what the memory does not know.
+RELATION* g_sourceAnswer = nullptr;
+int32_t g_sourceCalls = 0;
+
+RELATION* AnswerFromSource(const RELATION_DATA_t* question)
+{
+    ++g_sourceCalls;
+    return question ? g_sourceAnswer : nullptr;
+}
+
+RELATION* AnswerNothing(const RELATION_DATA_t* question)
+{
+    (void)question;
+    ++g_sourceCalls;
+    return nullptr;
+}
+
+TEST(ActionCallbacks, InformationSourcesAnswerWhatTheMemoryDoesNotKnow)
+{
+    struct SOURCE {
+        const char* answersFor; // null: every question
+        bool answers;
+    };
+    struct {
+        const char* name;
+        std::vector<SOURCE> sources;
+        int32_t calls;
+        bool found;
+    } cases[] = {
+        {"no source", {}, 0, false},
+        {"a source of every question", {{nullptr, true}}, 1, true},
+        {"a source of eating (the question's kind)", {{"eatAction", true}}, 1, true},
+        {"a source of another kind of action is not asked", {{"searchAction", true}}, 0, false},
+        {"a source that knows nothing, then one that knows", {{nullptr, false}, {nullptr, true}}, 2, true},
+        {"the first that knows stops the walk", {{nullptr, true}, {nullptr, true}}, 1, true},
+    };
+    for (const auto& c : cases) {
+        ASKING f;
+        CONCEPT* q = f.Question();
+        RELATION* told = f.Fact(f.agent, f.agreement, f.apple, 1.0f);
+        g_sourceAnswer = told;
+        g_sourceCalls = 0;
+        for (const SOURCE& source : c.sources)
+            ASSERT_NE(INFO_SOURCE::Create(&f.g.memory, source.answersFor, source.answers ? AnswerFromSource : AnswerNothing),
+                      nullptr)
+                << c.name;
+        RELATION* a = f.SearchFor(q);
+        g_log.clear();
+        Actuator_SearchForInformationIntoMemoryAction(a);
+        EXPECT_EQ(g_sourceCalls, c.calls) << c.name;
+        EXPECT_EQ(ASKING::SameEntity(GetOrCreateRelationConcept(told, nullptr), a->data.T), c.found)
+            << c.name << ": the search's target joins the source's answer";
+        EXPECT_EQ(g_log.find(": Info Found") != std::string::npos, c.found) << c.name;
+    }
+    EXPECT_EQ(INFO_SOURCE::Create(nullptr, nullptr, AnswerFromSource), nullptr);
+    g_sourceAnswer = nullptr;
 }
 
 TEST(ActionCallbacks, SayingNeedsAMeaningAndTheOwner)

@@ -50,6 +50,7 @@ TEST_F(AgentData, EachActionFindsItsActuatorBoundToItsCallback)
         bool asked;
     } cases[] = {
         {"sayAction", "Actuator_SayAction", &Actuator_SayAction, false},
+        {"sayAnswerAction", "Actuator_SayAction", &Actuator_SayAction, false},
         {"searchForInformationIntoMemoryAction", "Actuator_SearchForInformationIntoMemoryAction",
          &Actuator_SearchForInformationIntoMemoryAction, true},
         {"searchForMissingInformationAction", "Actuator_SearchForMissingInformationLinkedTo",
@@ -73,7 +74,7 @@ TEST_F(AgentData, AnAskedQuestionIsSearchedThenAnswered)
     CONCEPT* follow = Named("followAction");
     CONCEPT* ask = Named("askAction");
     CONCEPT* search = Named("searchForInformationIntoMemoryAction");
-    CONCEPT* say = Named("sayAction");
+    CONCEPT* say = Named("sayAnswerAction");
     ASSERT_TRUE(follow && ask && search && say);
     EXPECT_TRUE(Follows(search, ask, follow));
     EXPECT_TRUE(Follows(say, search, follow));

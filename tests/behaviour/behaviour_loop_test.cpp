@@ -41,6 +41,15 @@ struct ASKED : STRUCTURE_GRAPH {
 
     RELATION* Process(RELATION* r) { return BehaviourProcess(g.memory.behaviourLoop, r); }
 
+    // A new action defined as <s, action, t>, whose instances are individuals.
+    CONCEPT* DefinedAction(const char* name, CONCEPT* s, CONCEPT* t)
+    {
+        CONCEPT* made = Act(name);
+        Define(made, s, t);
+        INTERFACEABLE::SetInstanceLevel(made, 1, 1);
+        return made;
+    }
+
     // The agent's wants of answers.
     int32_t Wants()
     {
@@ -105,9 +114,7 @@ TEST(BehaviourLoop, RelationsThatTriggerNothing)
 TEST(BehaviourLoop, AnActionWithAMissingTriggerWaitsForIt)
 {
     ASKED f;
-    CONCEPT* greet = f.Act("greetAction");
-    f.Define(greet, f.person, f.agentClass);
-    INTERFACEABLE::SetInstanceLevel(greet, 1, 1);
+    CONCEPT* greet = f.DefinedAction("greetAction", f.person, f.agentClass);
     f.Fact(f.answer, f.followAction, greet);
     RELATION* asked = f.Fact(f.paul, f.ask, f.agent);
     std::vector<RELATION*> found;
@@ -119,6 +126,66 @@ TEST(BehaviourLoop, AnActionWithAMissingTriggerWaitsForIt)
     RELATION* greeted = f.Fact(f.paul, greet, f.agent);
     EXPECT_NE(f.Process(greeted), nullptr);
     EXPECT_EQ(f.Wants(), 1);
+}
+
+// Answering is the first step of serving (<serveAction, situationAction,
+// answerAction>, <serveAction, situationAction, thankAction>, <thankAction,
+// followAction, answerAction>): once the agent takes answering on, it wants
+// to thank, after the answer.
+TEST(BehaviourLoop, AnActionOfAPlanMakesTheAgentWantItsNextStep)
+{
+    ASKED f;
+    CONCEPT* thank = f.DefinedAction("thankAction", f.agentClass, f.person);
+    CONCEPT* serve = f.DefinedAction("serveAction", f.agentClass, f.person);
+    f.Fact(serve, f.situationAction, f.answer);
+    f.Fact(serve, f.situationAction, thank);
+    f.Fact(thank, f.followAction, f.answer);
+    RELATION* want = f.Process(f.Fact(f.paul, f.ask, f.agent));
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(f.Wants(), 0) << "answering is not wanted for itself";
+    CONCEPT* step = CONCEPT::Cast(want->data.T);
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(step, thank));
+    RELATION* thanking = RELATION::GetInterface(step);
+    ASSERT_NE(thanking, nullptr);
+    EXPECT_EQ(thanking->data.S, f.agent);
+    EXPECT_EQ(thanking->data.T, f.paul);
+    // The thanks come after the answer that was taken on.
+    CONCEPT* answered = nullptr;
+    for (COMPLETE_RELATION* e : step->relationEnds)
+        if (e && e->relation && e->relation->data.S == step && e->relation->data.L == f.followAction)
+            answered = CONCEPT::Cast(e->relation->data.T);
+    ASSERT_NE(answered, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(answered, f.answer));
+}
+
+// A behaviour that is a macro-action (serving after an order, with a step in
+// its situation, and no step after it): it is made and linked to its
+// trigger, never wanted.
+TEST(BehaviourLoop, AMacroActionIsMadeButNotWanted)
+{
+    ASKED f;
+    CONCEPT* serve = f.DefinedAction("serveAction", f.agentClass, f.person);
+    CONCEPT* pour = f.DefinedAction("pourAction", f.agentClass, f.person);
+    CONCEPT* order = f.DefinedAction("orderAction", f.person, f.agentClass);
+    f.Fact(serve, f.situationAction, pour);
+    f.Fact(serve, f.followAction, order);
+    f.Process(f.Fact(f.paul, order, f.agent));
+    int32_t serving = 0;
+    int32_t wanted = 0;
+    for (COMPLETE_RELATION* e : f.paul->relationEnds) {
+        RELATION* r = e ? e->relation : nullptr;
+        CONCEPT* l = r ? CONCEPT::Cast(r->data.L) : nullptr;
+        if (l && r->data.S == f.agent && l != serve && CONCEPT::IsA(l, serve)) {
+            ++serving;
+            EXPECT_EQ(STRUCTURE_GRAPH::CountRelationsWith(l, f.followAction), 1) << "linked to its trigger";
+            for (COMPLETE_RELATION* w : l->relationEnds)
+                if (w && w->relation && w->relation->data.L == f.wantAction)
+                    ++wanted;
+        }
+    }
+    EXPECT_EQ(serving, 1);
+    EXPECT_EQ(wanted, 0);
 }
 
 // The agent wants to be asked (<agent, wantAction, askAction>); its action
@@ -147,9 +214,7 @@ TEST(BehaviourLoop, LookingForMissingInformationWhenNothingIsMissing)
 TEST(BehaviourLoop, LookingForMissingInformationAsksForTheMissingTrigger)
 {
     ASKED f;
-    CONCEPT* greet = f.Act("greetAction");
-    f.Define(greet, f.person, f.agentClass);
-    INTERFACEABLE::SetInstanceLevel(greet, 1, 1);
+    CONCEPT* greet = f.DefinedAction("greetAction", f.person, f.agentClass);
     f.Fact(f.answer, f.followAction, greet);
     CONCEPT* nicely = f.Act("askNicelyAction");
     f.g.Parent(nicely, f.ask);

@@ -11,11 +11,15 @@
 
 #include "memory/engine/relation_instantiation.h"
 #include "memory/engine/structure/accessors.h"
+#include "memory/engine/structure/action_chain.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation_face.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/riter.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,10 @@ constexpr int32_t kPlannedCreationFlags = 272;
 // truth (0x4), with the role fillers' similarity threshold.
 constexpr uint32_t kPlannedSearchFlags = 14;
 constexpr float kPlannedSimilarity = 0.9f;
+// A planned step's record: new instances unknown to the owner for its class roles.
+constexpr int32_t kPlannedStepKind = 14;
+// Macro-actions are walked upwards this far at most.
+constexpr size_t kMaxPlanDepth = 64;
 
 // The stored relation whose ends are kinds of the record's ends, found against
 // the model of the record's action (the defining relation of its link): the
@@ -56,7 +64,112 @@ RELATION* ActionRelationOf(CONCEPT* action)
     return CONCEPT::GetDefiningRelation(action);
 }
 
+// A truth of a held relation that counts as present.
+bool IsHeld(const RELATION_DATA_t& d)
+{
+    return d.fTruth > 0.0f;
+}
+
+// The container holds the step in its situation: <container, situationAction, step>.
+bool HoldsInSituation(CONCEPT* container, CONCEPT* step, CONCEPT* situation)
+{
+    for (COMPLETE_RELATION* entry : step->relationEnds) {
+        if (!entry || !entry->relation)
+            break;
+        const RELATION_DATA_t& d = entry->relation->data;
+        if (d.S == container && d.T == step && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation))
+            return true;
+    }
+    return false;
+}
+
+// The action of the container's situation that comes right after the step.
+CONCEPT* NextSubStep(CONCEPT* container, CONCEPT* step, CONCEPT* follow, CONCEPT* situation)
+{
+    for (COMPLETE_RELATION* entry : step->relationEnds) {
+        if (!entry || !entry->relation)
+            break;
+        const RELATION_DATA_t& d = entry->relation->data;
+        CONCEPT* after = CONCEPT::Cast(d.S);
+        if (d.T == step && after && after != step && IsHeld(d) && CONCEPT::ElementIsA(d.L, follow) &&
+            HoldsInSituation(container, after, situation))
+            return after;
+    }
+    return nullptr;
+}
+
+// The instance of the container whose situation holds the done action, or null.
+CONCEPT* ContainerInstance(CONCEPT* done, CONCEPT* container, CONCEPT* situation)
+{
+    if (!done)
+        return nullptr;
+    for (COMPLETE_RELATION* entry : done->relationEnds) {
+        if (!entry || !entry->relation)
+            break;
+        const RELATION_DATA_t& d = entry->relation->data;
+        CONCEPT* holder = CONCEPT::Cast(d.S);
+        if (d.T == done && holder && holder != done && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation) &&
+            CONCEPT::IsA(holder, container))
+            return holder;
+    }
+    return nullptr;
+}
+
+// The record of the step bound with the ends of the action taken on; false
+// when the step has no model or no end of it could be bound.
+bool BindStep(PLANNED_ACTION_t* record, CONCEPT* step)
+{
+    RELATION* stepModel = CONCEPT::GetDefiningRelation(step);
+    if (!stepModel)
+        return false;
+    INTERFACEABLE* const roles[4] = {stepModel->data.S, stepModel->data.L, stepModel->data.T, stepModel->data.P};
+    RELATION_DATA_t bound;
+    bound.Clear();
+    RELATION_DATA_t::FindMatching(&bound, &record->data, roles, 0, nullptr, kPlannedStepKind, kPlannedSimilarity);
+    if (!bound.S || !bound.L)
+        return false;
+    record->data = bound;
+    return true;
+}
+
 } // namespace
+
+bool FindPlannedStep(RELATION* model, PLANNED_ACTION_t* record)
+{
+    CONCEPT* x = model ? CONCEPT::GetInterface(model) : nullptr;
+    if (!x || !record)
+        return false;
+    CONCEPT* follow = Handle(x, AX_followAction);
+    CONCEPT* situation = Handle(x, AX_situationAction);
+    if (!follow || !situation)
+        return false;
+    CONCEPT* done = record->source ? CONCEPT::GetInterface(record->source) : nullptr;
+    // Upwards: the step after x in a macro-action that holds it, else the
+    // step after that macro-action in its own container; each macro once.
+    std::vector<CONCEPT*> visited{x};
+    for (size_t at = 0; at < visited.size() && at < kMaxPlanDepth; ++at) {
+        CONCEPT* current = visited[at];
+        RITER it(current, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        for (;;) {
+            RELATION_PAIR pair;
+            NextActionInSituation(current, &pair, &it);
+            CONCEPT* container = CONCEPT::Cast(pair.element);
+            if (!pair.entry->relation || !container)
+                break;
+            if (container == current || std::find(visited.begin(), visited.end(), container) != visited.end())
+                continue;
+            if (CONCEPT* next = NextSubStep(container, current, follow, situation)) {
+                if (!BindStep(record, next))
+                    return false;
+                record->situation = ContainerInstance(done, container, situation);
+                record->predecessor = done;
+                return true;
+            }
+            visited.push_back(container);
+        }
+    }
+    return false;
+}
 
 RELATION* CreatePlannedAction(const PLANNED_ACTION_t* record, PLANNED_RELATIONS* out)
 {
@@ -75,7 +188,8 @@ RELATION* CreatePlannedAction(const PLANNED_ACTION_t* record, PLANNED_RELATIONS*
     RELATION* situation = nullptr;
     RELATION* follower = nullptr;
     if (face) {
-        situation = record->situation ? AddSituation(face, record->situation, 1.0f, 0) : nullptr;
+        // The situation holds the step: <situation, situationAction, step>.
+        situation = record->situation ? AddSituation(record->situation, face, 1.0f, 0) : nullptr;
         follower = record->predecessor ? AddFollower(face, record->predecessor, 1.0f, 0) : nullptr;
     }
     if (out)

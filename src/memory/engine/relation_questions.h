@@ -94,6 +94,16 @@ struct PLANNED_RELATIONS {
 // concept placed in the record's situation and after its predecessor.
 RELATION* CreatePlannedAction(const PLANNED_ACTION_t* record, PLANNED_RELATIONS* out);
 void FillActionRecord(PLANNED_ACTION_t* record, RELATION* relation, CONCEPT* time);
+// The step of a plan that comes next for an action model. The record holds,
+// on entry, the action relation taken on (FillActionRecord); on success it
+// holds the step bound with that relation's ends, the instance of the
+// macro-action that holds the step (null when the action taken on is in
+// none) and the action taken on as the step's predecessor. The step is the
+// action that follows the model in the situation of a macro-action that
+// holds it, else the one that follows that macro-action in its own
+// container, walking upwards. False when the plan holds no next step (a
+// model in no situation, the last step of a whole plan).
+bool FindPlannedStep(RELATION* model, PLANNED_ACTION_t* record);
 // 1 when an action realising the relation's link (or, going on, the link of a
 // following action at the relation's time) was found and the record filled.
 int32_t FindActionChain(RELATION* relation, PLANNED_ACTION_t* record);

@@ -1,6 +1,7 @@
 // Memory API helpers: block state, concepts by name and number, and the
 // relation pattern parser.
 #include "memory/model/memory_api.h"
+#include "memory/model/record_type.h"
 
 #include "core/crc32.h"
 #include "core/named_cs.h"
@@ -252,22 +253,9 @@ BRACKET* BRACKET::GetNested(int32_t slot) const
 
 namespace {
 
-// The registration enters "BRACKET" by name only; its record size is given
-// here, before the first cell is taken. Null when the type is missing or its
-// pool already serves smaller records.
 TYPE_DESC* BracketType()
 {
-    TYPE_DESC* desc = StaticType(ST_BRACKET);
-    if (!desc)
-        return nullptr;
-    CS_GUARD guard(desc->lock);
-    if (desc->objectSize < static_cast<int32_t>(sizeof(BRACKET))) {
-        if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
-            return nullptr;
-        desc->objectSize = static_cast<int32_t>(sizeof(BRACKET));
-        desc->pool.Init(static_cast<int32_t>(sizeof(BRACKET)));
-    }
-    return desc;
+    return SizedRecordType(ST_BRACKET, static_cast<int32_t>(sizeof(BRACKET)));
 }
 
 } // namespace

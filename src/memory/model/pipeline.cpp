@@ -1,5 +1,6 @@
 // The memory's processing pipeline: pooled loop elements, queueing, chaining.
 #include "memory/model/pipeline.h"
+#include "memory/model/record_type.h"
 
 #include "core/named_cs.h"
 #include "memory/model/interfaceable.h"
@@ -15,22 +16,9 @@
 
 namespace {
 
-// The registration enters "PIPELINE_ELEM" by name only; its record size is
-// given here, before the first cell is taken. Null when the type is missing
-// or its pool already serves smaller records.
 TYPE_DESC* PipelineElemType()
 {
-    TYPE_DESC* desc = StaticType(ST_PIPELINE_ELEM);
-    if (!desc)
-        return nullptr;
-    CS_GUARD guard(desc->lock);
-    if (desc->objectSize < kPipelineElemRecordSize) {
-        if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
-            return nullptr;
-        desc->objectSize = kPipelineElemRecordSize;
-        desc->pool.Init(kPipelineElemRecordSize);
-    }
-    return desc;
+    return SizedRecordType(ST_PIPELINE_ELEM, kPipelineElemRecordSize);
 }
 
 } // namespace

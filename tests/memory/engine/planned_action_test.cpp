@@ -53,8 +53,8 @@ TEST(PlannedAction, MadeOnceAndPlacedInItsSituation)
         EXPECT_EQ(relation->data.L, face) << c.what;
         EXPECT_TRUE(CONCEPT::IsA(face, p.cook)) << c.what;
         ASSERT_NE(made.situation, nullptr) << c.what;
-        EXPECT_EQ(made.situation->data.S, face) << c.what;
-        EXPECT_EQ(made.situation->data.T, p.kitchen) << c.what;
+        EXPECT_EQ(made.situation->data.S, p.kitchen) << "the situation holds the action: " << c.what;
+        EXPECT_EQ(made.situation->data.T, face) << c.what;
         if (c.withPredecessor) {
             ASSERT_NE(made.follower, nullptr) << c.what;
             EXPECT_EQ(made.follower->data.S, face) << "the action comes after its predecessor: " << c.what;
@@ -103,7 +103,7 @@ TEST(PlannedAction, AStoredNearMatchIsReusedAndALesserOneIsNot)
             EXPECT_EQ(relation->data.S, p.chef) << c.what;
         }
         ASSERT_NE(made.situation, nullptr) << "placed in its situation either way: " << c.what;
-        EXPECT_EQ(made.situation->data.T, p.kitchen) << c.what;
+        EXPECT_EQ(made.situation->data.S, p.kitchen) << c.what;
     }
 }
 
@@ -147,6 +147,68 @@ TEST(PlannedAction, ActionChainFindsTheRealisingAction)
     PLANNED_ACTION_t record;
     EXPECT_EQ(FindNextAction(p.chef, p.cooked, &record), 1);
     EXPECT_EQ(FindNextAction(p.chef, p.cook, &record), 0) << "the chef cooks nothing yet";
+}
+
+// A dinner is a meal, then washing up; a meal is cooking, then serving:
+//   <dinner, situationAction, meal>  <dinner, situationAction, wash>  <wash, followAction, meal>
+//   <meal, situationAction, cook>    <meal, situationAction, serve>   <serve, followAction, cook>
+// each step defined as <Actor, step, Target>.
+TEST(PlannedAction, ThePlannedStepFollowsInItsSituationWalkingUpwards)
+{
+    PLANS p;
+    STRUCTURE_GRAPH& s = p.s;
+    s.g.Parent(p.chef, s.actor);
+    s.g.Parent(p.soup, s.target);
+    CONCEPT* cook = s.Act("cookStep");
+    CONCEPT* serve = s.Act("serveStep");
+    CONCEPT* wash = s.Act("washStep");
+    CONCEPT* meal = s.Act("mealStep");
+    CONCEPT* dinner = s.Act("dinnerStep");
+    CONCEPT* alone = s.Act("readStep");
+    for (CONCEPT* step : {cook, serve, wash, meal, dinner, alone})
+        s.Define(step, s.actor, s.target);
+    s.Fact(dinner, s.situationAction, meal);
+    s.Fact(dinner, s.situationAction, wash);
+    s.Fact(wash, s.followAction, meal);
+    s.Fact(meal, s.situationAction, cook);
+    s.Fact(meal, s.situationAction, serve);
+    s.Fact(serve, s.followAction, cook);
+    struct {
+        const char* what;
+        CONCEPT* done;
+        CONCEPT* next;         // null: no planned step
+        bool inMealInstance;   // the action done is held by an instance of the meal
+    } cases[] = {
+        {"serving comes after cooking", cook, serve, false},
+        {"placed in the meal being made", cook, serve, true},
+        {"the meal's last step: the dinner's next", serve, wash, false},
+        {"the dinner's last step ends the plan", wash, nullptr, false},
+        {"a step of no plan", alone, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        RELATION* done = CONCEPT::CreateRelation(p.chef, c.done, p.soup, nullptr, 1.0f, 0);
+        ASSERT_NE(done, nullptr) << c.what;
+        CONCEPT* face = GetOrCreateRelationConcept(done, nullptr);
+        CONCEPT* mealInstance = nullptr;
+        if (c.inMealInstance) {
+            mealInstance = s.Act("this meal");
+            s.g.Parent(mealInstance, meal);
+            s.Fact(mealInstance, s.situationAction, face);
+        }
+        PLANNED_ACTION_t record;
+        FillActionRecord(&record, done, nullptr);
+        const bool found = FindPlannedStep(CONCEPT::GetDefiningRelation(c.done), &record);
+        EXPECT_EQ(found, c.next != nullptr) << c.what;
+        if (!found || !c.next)
+            continue;
+        EXPECT_EQ(CONCEPT::Cast(record.data.L), c.next) << c.what;
+        EXPECT_EQ(record.data.S, p.chef) << "bound with the ends of the action done: " << c.what;
+        EXPECT_EQ(record.data.T, p.soup) << c.what;
+        EXPECT_EQ(record.predecessor, face) << "after the action done: " << c.what;
+        EXPECT_EQ(record.situation, mealInstance) << c.what;
+    }
+    PLANNED_ACTION_t record;
+    EXPECT_FALSE(FindPlannedStep(nullptr, &record));
 }
 
 TEST(NumericValue, OwnValueElseFirstValuedParent)
