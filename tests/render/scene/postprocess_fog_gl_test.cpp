@@ -70,6 +70,7 @@ TEST_F(PostprocessFog, FixedColourByDistanceOutsideTheStencilMask)
             device.Disable(GL_SCISSOR_TEST);
 
         TAV::POSTPROCESS::ENV_MAP::DATA& env = chain.ENV_MAP;
+        const TAV::POSTPROCESS::ENV_MAP::DATA saved = env;
         env.bFogFromEnvironment = 0;
         std::copy(colour, colour + 3, env.FogColor);
         // A layer far above anything: the height term stays 1.
@@ -81,8 +82,7 @@ TEST_F(PostprocessFog, FixedColourByDistanceOutsideTheStencilMask)
         out.resize(size_t(width) * size_t(height) * 4);
         device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(chain.Composite.framebuffer));
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-        env = TAV::POSTPROCESS::ENV_MAP::DATA{};
-        env.chain = &chain;
+        env = saved;
     }));
     int off = 0, nearChanged = 0, maskedChanged = 0, fogged = 0;
     for (int32_t y = 0; y < height; ++y)

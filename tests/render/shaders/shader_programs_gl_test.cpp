@@ -96,7 +96,7 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
             }
         }
     }
-    EXPECT_EQ(written, 124) << "all but the occlusion compute, environment and anti-aliasing programs (114-118, 122-127, 132-136)";
+    EXPECT_EQ(written, 130) << "all but the occlusion compute and anti-aliasing programs (114-118, 132-136)";
     // The shared blocks as the GL lays them out.
     struct { const char* name; int32_t offset; } offsets[] = {
         {"u_Light2.SpotDirection", 352}, {"u_ReversedZ", 320}, {"u_SkinningInfo", 304}, {"u_Time", 504},
