@@ -39,14 +39,16 @@ void EnvTexelDirection(int32_t face, int32_t s, int32_t t, int32_t size, double 
     std::copy(table[face], table[face] + 3, d);
 }
 
-// Level `level` of every face of a cube (RGBA floats, face after face).
+// Level `level` of every face of a cube (RGB floats, face after face; the
+// sky leaves alpha undefined).
 std::vector<float> ReadCube(GX_DEVICE& device, int32_t cube, int32_t level, int32_t size)
 {
-    std::vector<float> texels(size_t(size) * size_t(size) * 4 * 6);
+    std::vector<float> texels(size_t(size) * size_t(size) * 3 * 6);
     GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, cube, GL_TEXTURE_CUBE_MAP);
+    GX_SCOPED_PIXEL_STORE packed(&device, GX_PIXEL_STORE::Defaults());
     for (int32_t i = 0; i < 6; ++i)
-        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, level, GL_RGBA, GL_FLOAT,
-                      &texels[size_t(i) * size_t(size) * size_t(size) * 4]);
+        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, level, GL_RGB, GL_FLOAT,
+                      &texels[size_t(i) * size_t(size) * size_t(size) * 3]);
     return texels;
 }
 
@@ -183,8 +185,8 @@ void CpuSky(const ENV_SKY_PARAMETERS& p, const double dIn[3], double out[3])
         return;
     double end = p1;
     EnvRaySphere(r0, r, p.R, &g0, &g1);
-    if (g0 > 0.0 && g0 <= g1)
-        end = std::min(end, g0);
+    if (g0 <= g1 && r0[0] * r[0] + r0[1] * r[1] + r0[2] * r[2] < 0.0)
+        end = std::min(end, std::max(g0, 0.0));
     const double step = (end - std::max(p0, 0.0)) / 8.0;
     double viewR = 0.0, viewM = 0.0, sumR[3] = {}, sumM[3] = {};
     for (int i = 0; i < 8; ++i) {
@@ -271,14 +273,14 @@ TEST_F(PostprocessEnvMap, FilteredMapsOfAConstantCubeKeepItsColour)
     const double k = CpuIrradianceFactor(0.08f);
     EXPECT_NEAR(k, 0.981, 0.981 * 0.005) << "the coarse grid's discrete sum";
     int off = 0;
-    for (size_t i = 0; i < irradiance.size(); i += 4)
+    for (size_t i = 0; i < irradiance.size(); i += 3)
         for (int c = 0; c < 3; ++c)
             off += std::fabs(irradiance[i + c] - k * colour[c]) > 0.005 * k * colour[c];
     EXPECT_EQ(off, 0) << "irradiance texels off the constant times " << k;
     EXPECT_EQ(levelCount, 6) << "floor(log2(64)) levels";
     for (size_t m = 0; m < levels.size(); ++m) {
         int wrong = 0;
-        for (size_t i = 0; i < levels[m].size(); i += 4)
+        for (size_t i = 0; i < levels[m].size(); i += 3)
             for (int c = 0; c < 3; ++c)
                 wrong += std::fabs(levels[m][i + c] - colour[c]) > 0.01 * colour[c];
         EXPECT_EQ(wrong, 0) << "prefiltered level " << m << " (roughness " << m / 8.0 << ")";
@@ -309,7 +311,7 @@ TEST_F(PostprocessEnvMap, PrefilterCopiesAtRoughnessZeroAndBlursWithTheLevel)
     }));
     ASSERT_EQ(levels.size(), 6u);
     int differ = 0;
-    for (size_t i = 0; i < source.size(); i += 4)
+    for (size_t i = 0; i < source.size(); i += 3)
         for (int c = 0; c < 3; ++c)
             differ += std::fabs(levels[0][i + c] - source[i + c]) > 1e-3;
     EXPECT_EQ(differ, 0) << "level 0 (roughness 0) is the source";
@@ -317,7 +319,7 @@ TEST_F(PostprocessEnvMap, PrefilterCopiesAtRoughnessZeroAndBlursWithTheLevel)
     std::vector<double> centre;
     for (int32_t m = 0; m < 6; ++m) {
         const int32_t size = kEnvTestSize >> m, half = size / 2;
-        const size_t at = ((size_t(2) * size + half) * size + half) * 4;
+        const size_t at = ((size_t(2) * size + half) * size + half) * 3;
         centre.push_back(levels[m][at]);
     }
     for (size_t m = 1; m < centre.size(); ++m)
@@ -356,23 +358,23 @@ TEST_F(PostprocessEnvMap, TheSkyIsTheAtmosphereSeenInEachTexelsDirection)
                 double d[3], expected[3];
                 EnvTexelDirection(f, s, t, kEnvTestSize, d);
                 CpuSky(sky, d, expected);
-                const float* got = &cube[((size_t(f) * kEnvTestSize + size_t(t)) * kEnvTestSize + size_t(s)) * 4];
+                const float* got = &cube[((size_t(f) * kEnvTestSize + size_t(t)) * kEnvTestSize + size_t(s)) * 3];
                 for (int c = 0; c < 3; ++c) {
                     const double error = std::fabs(got[c] - expected[c]);
                     worst = std::max(worst, error / (std::fabs(expected[c]) + 1e-3));
-                    off += error > 0.02 * std::fabs(expected[c]) + 2e-3;
+                    off += !(error <= 0.02 * std::fabs(expected[c]) + 2e-3); // NaN is off too
                     ++checked;
                 }
             }
     EXPECT_EQ(off, 0) << "of " << checked << " channels; worst relative error " << worst;
-    // Zenith (centre of +Y) bluer than the horizon (centre of +X), and lit.
+    // Zenith (centre of +Y) bluer than the horizon (+X, the row just above it), and lit.
     const size_t half = kEnvTestSize / 2;
-    const float* zenith = &cube[((size_t(2) * kEnvTestSize + half) * kEnvTestSize + half) * 4];
-    const float* horizon = &cube[((size_t(0) * kEnvTestSize + half) * kEnvTestSize + half) * 4];
+    const float* zenith = &cube[((size_t(2) * kEnvTestSize + half) * kEnvTestSize + half) * 3];
+    const float* horizon = &cube[((size_t(0) * kEnvTestSize + half - 1) * kEnvTestSize + half) * 3];
     EXPECT_GT(zenith[2], 0.05f) << "the zenith is lit";
     EXPECT_GT(zenith[2] / zenith[0], horizon[2] / horizon[0]) << "zenith bluer than horizon";
     // Straight down: the ground colour to the power 2.2 (with a little air).
-    const float* nadir = &cube[((size_t(3) * kEnvTestSize + half) * kEnvTestSize + half) * 4];
+    const float* nadir = &cube[((size_t(3) * kEnvTestSize + half) * kEnvTestSize + half) * 3];
     EXPECT_NEAR(nadir[0], std::pow(0.114, 2.2), 0.01);
     EXPECT_GE(nadir[2], float(std::pow(0.216, 2.2)) - 1e-3f);
     StopViewer(run, viewer);
@@ -502,7 +504,7 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
                 if (std::fabs(d[1] / n) < 0.15 || std::fabs(d[2] / n) < 0.15)
                     continue; // near a quadrant's edge
                 const float* expected = colours[(d[1] < 0.0 ? 2 : 0) + (d[2] > 0.0 ? 1 : 0)];
-                const float* got = &fromFile[((size_t(f) * kEnvTestSize + size_t(t)) * kEnvTestSize + size_t(s)) * 4];
+                const float* got = &fromFile[((size_t(f) * kEnvTestSize + size_t(t)) * kEnvTestSize + size_t(s)) * 3];
                 ++checked;
                 bool same = true;
                 for (int c = 0; c < 3; ++c)
@@ -528,8 +530,8 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
 {
     TEST_VIEWER viewer;
     VIEWER_RUN run;
-    const int32_t width = 64, height = 48;
-    ASSERT_TRUE(StartViewer(run, viewer, width, height, VIEWER_PASS_3D));
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48, VIEWER_PASS_3D));
     std::vector<uint8_t> without, with;
     std::vector<float> cube;
     double forward[3] = {};
@@ -538,9 +540,9 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
     ASSERT_TRUE(run.RunOnViewer([&] {
         VIEWER_SCENE* scene = SceneOf(&viewer);
         // Nothing but the background at the centre: no grid, no axes.
+        scene->currentCamera.flags = 0;
         scene->mainCamera.flags = 0;
-        scene->mainCamera.eye = VEC3D{0.0, 0.0, 0.0};
-        scene->mainCamera.target = VEC3D{1.0, 0.5, -2.0};
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
         without = RenderAndReadBack(viewer, width, height);
         scene->envMapBackground = 1;
         with = RenderAndReadBack(viewer, width, height);
@@ -555,12 +557,14 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &lutSize);
         }
         cube = ReadCube(device, env.EnvCubeMap, 0, env.Size);
-        const CAMERA& camera = scene->mainCamera;
-        forward[0] = camera.target.x - camera.eye.x;
-        forward[1] = camera.target.y - camera.eye.y;
-        forward[2] = camera.target.z - camera.eye.z;
+        // The camera's forward direction: minus the view's third row.
+        const MAT4D& v = device.view;
+        forward[0] = -v.m[2];
+        forward[1] = -v.m[6];
+        forward[2] = -v.m[10];
         exposure = device.renderState.uniformValues[0];
     }));
+    ASSERT_GT(width, 0);
     EXPECT_EQ(levels, 9) << "roughness m / 8 for m = 0 .. 8";
     EXPECT_EQ(lutSize, 512);
     // Without the switch the view keeps the clear colour; with it, the
@@ -579,7 +583,7 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
     const int32_t size = 512;
     const int32_t s = std::clamp(int32_t((sc[face] + 1.0) * 0.5 * size), 0, size - 1);
     const int32_t t = std::clamp(int32_t((tc[face] + 1.0) * 0.5 * size), 0, size - 1);
-    const float* texel = &cube[((size_t(face) * size + size_t(t)) * size + size_t(s)) * 4];
+    const float* texel = &cube[((size_t(face) * size + size_t(t)) * size + size_t(s)) * 3];
     int moved = 0;
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(with[centre + c], std::clamp(texel[c] * exposure, 0.0f, 1.0f) * 255.0, 4.0) << "channel " << c;

@@ -72,16 +72,20 @@ vec3 Scattering(vec3 origin, vec3 r)
 {
     float R = u_PlanetRadius;
     vec3 r0 = vec3(0.0, R, 0.0) + origin;
-    vec3 s = normalize(u_Light0.SourcePos);
+    // A light at the origin has no direction: the sun stands at the zenith.
+    vec3 s = dot(u_Light0.SourcePos, u_Light0.SourcePos) > 0.0 ? normalize(u_Light0.SourcePos) : vec3(0.0, 1.0, 0.0);
     float g = u_MiePreferredScaterringDirection;
     vec2 p = RaySphere(r0, r, u_AtmoSphereRadius);
     if (p.x > p.y)
         return vec3(0.0);
     float t1 = p.y;
     float end = p.y;
+    // The planet ends the rays that go down into it. The start lies on its
+    // surface, where rounding may put it on either side: a ray going down
+    // meets the ground at once, one going up never does.
     vec2 ground = RaySphere(r0, r, R);
-    if (ground.x > 0.0 && ground.x <= ground.y)
-        end = min(end, ground.x);
+    if (ground.x <= ground.y && dot(r0, r) < 0.0)
+        end = min(end, max(ground.x, 0.0));
     // From inside the atmosphere the march starts at the eye: the far side
     // of the sphere behind it holds no air along this ray.
     float start = max(p.x, 0.0);
