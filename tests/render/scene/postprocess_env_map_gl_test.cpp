@@ -3,9 +3,10 @@
 // prefiltered levels, the sky texel by texel (which also fixes the faces'
 // orientation), a picture file's quadrants on the cube, the fall-backs for
 // undecodable and missing files, and when the sky is rendered again. The
-// records here are the test's own, at 64 texels a side; the viewer case
-// keeps the chain's defaults.
+// records here are the test's own, at 64 texels a side; the viewer cases
+// (background, capture of the scene) keep the chain's defaults.
 #include "scene_viewer_fixture.h"
+#include "shadow_test_scene.h"
 
 #include "render/scene/postprocess_chain.h"
 #include "render/scene/viewer_scene.h"
@@ -590,6 +591,55 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
         moved += std::abs(with[centre + c] - without[centre + c]) > 8;
     }
     EXPECT_GT(moved, 0) << "the switch off keeps the clear colour";
+    StopViewer(run, viewer);
+}
+
+// A viewer drawing the shadow scene's ground and box, shadows off.
+class ENV_SCENE_VIEWER : public TEST_VIEWER {
+public:
+    void Draw3DLighted(int32_t kind) override
+    {
+        if (kind == 4)
+            shadow_scene::DrawScene(*this);
+    }
+};
+
+TEST_F(PostprocessEnvMap, ACaptureTakesTheSceneIntoTheFilteredMapsOnce)
+{
+    ENV_SCENE_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48, VIEWER_PASS_3D));
+    std::vector<float> envBefore, envAfter, capture, irradianceBefore, irradianceAfter;
+    int32_t requestAfter = -1, requestAfterSecond = -1;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        shadow_scene::PlaceCameraAndLight(viewer);
+        viewer.settings.shadows = 0;
+        int32_t width = 0, height = 0;
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        RenderAndReadBack(viewer, width, height);
+        TAV::POSTPROCESS::ENV_MAP::DATA& env = SceneOf(&viewer)->postprocess.ENV_MAP;
+        GX_DEVICE& device = viewer.device;
+        envBefore = ReadCube(device, env.EnvCubeMap, 0, env.Size);
+        irradianceBefore = ReadCube(device, env.IrradianceMap, 0, env.IrradianceSize);
+        env.bCaptureRequested = 1;
+        RenderAndReadBack(viewer, width, height);
+        requestAfter = env.bCaptureRequested;
+        envAfter = ReadCube(device, env.EnvCubeMap, 0, env.Size);
+        capture = ReadCube(device, env.CaptureCubeMap, 0, env.Size);
+        irradianceAfter = ReadCube(device, env.IrradianceMap, 0, env.IrradianceSize);
+        RenderAndReadBack(viewer, width, height);
+        requestAfterSecond = env.bCaptureRequested;
+    }));
+    EXPECT_EQ(requestAfter, 0) << "one capture per request";
+    EXPECT_EQ(requestAfterSecond, 0);
+    EXPECT_EQ(envAfter, envBefore) << "the environment cube keeps the sky";
+    ASSERT_EQ(capture.size(), envBefore.size());
+    size_t scene = 0;
+    for (size_t i = 0; i < capture.size(); i += 3)
+        scene += std::fabs(capture[i] - envBefore[i]) + std::fabs(capture[i + 1] - envBefore[i + 1]) +
+                     std::fabs(capture[i + 2] - envBefore[i + 2]) > 0.05;
+    EXPECT_GT(scene, capture.size() / 3 / 50) << "texels of the capture showing the scene";
+    EXPECT_NE(irradianceAfter, irradianceBefore) << "the filtered maps follow the capture";
     StopViewer(run, viewer);
 }
 
