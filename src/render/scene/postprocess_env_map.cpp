@@ -197,6 +197,17 @@ std::vector<float> DecodePicture(const std::vector<unsigned char>& bytes, int* w
     return rgb;
 }
 
+// The capture cube's mips and the filtered maps from it: fine sampling for a
+// picture file, coarse for the sky.
+void FilterCaptureCube(DATA& env)
+{
+    GenerateCubeMips(*env.Device, env.CaptureCubeMap);
+    if (env.bFromFile)
+        env.RenderFilteredMaps(env.SampleDeltaFine, env.SampleCountFine);
+    else
+        env.RenderFilteredMaps(env.SampleDeltaCoarse, env.SampleCountCoarse);
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -299,11 +310,7 @@ void DATA::Render()
     RenderOrLoadCubeMap();
     if (!bSkyWithFile || FileName[0] == '\0')
         CopyFaces(d, EnvFramebuffers, CaptureFramebuffers, Size);
-    GenerateCubeMips(d, CaptureCubeMap);
-    if (bFromFile)
-        RenderFilteredMaps(SampleDeltaFine, SampleCountFine);
-    else
-        RenderFilteredMaps(SampleDeltaCoarse, SampleCountCoarse);
+    FilterCaptureCube(*this);
     bDirty = 0;
 }
 
@@ -538,11 +545,7 @@ void DATA::RenderToCubeMap(GENERICVIEWER* viewer)
         }
     }
     d.gl11.glDepthMask(depthWrites);
-    GenerateCubeMips(d, CaptureCubeMap);
-    if (bFromFile)
-        RenderFilteredMaps(SampleDeltaFine, SampleCountFine);
-    else
-        RenderFilteredMaps(SampleDeltaCoarse, SampleCountCoarse);
+    FilterCaptureCube(*this);
     bCaptureRequested = 0;
 }
 

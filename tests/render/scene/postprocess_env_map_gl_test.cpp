@@ -70,6 +70,18 @@ void SmallEnvironment(TAV::POSTPROCESS::ENV_MAP::DATA& env)
     env.Size = env.PrefilteredSize = env.BRDFLutSize = kEnvTestSize;
 }
 
+// A small environment whose capture cube has the faces' colours, filtered
+// with the coarse settings.
+TAV::POSTPROCESS::ENV_MAP::DATA FilteredTestCube(GX_DEVICE& device, const float faces[6][4])
+{
+    TAV::POSTPROCESS::ENV_MAP::DATA env;
+    SmallEnvironment(env);
+    env.Init(&device);
+    FillCaptureCube(device, env, faces);
+    env.RenderFilteredMaps(env.SampleDeltaCoarse, env.SampleCountCoarse);
+    return env;
+}
+
 //-------------------------------------------------------------------------
 // CPU forms of the programs' sums
 //-------------------------------------------------------------------------
@@ -258,13 +270,9 @@ TEST_F(PostprocessEnvMap, FilteredMapsOfAConstantCubeKeepItsColour)
     GLint levelCount = 0;
     ASSERT_TRUE(run.RunOnViewer([&] {
         GX_DEVICE& device = viewer.device;
-        TAV::POSTPROCESS::ENV_MAP::DATA env;
-        SmallEnvironment(env);
-        env.Init(&device);
         const float faces[6][4] = {{0.8f, 0.4f, 0.2f, 1}, {0.8f, 0.4f, 0.2f, 1}, {0.8f, 0.4f, 0.2f, 1},
                                    {0.8f, 0.4f, 0.2f, 1}, {0.8f, 0.4f, 0.2f, 1}, {0.8f, 0.4f, 0.2f, 1}};
-        FillCaptureCube(device, env, faces);
-        env.RenderFilteredMaps(env.SampleDeltaCoarse, env.SampleCountCoarse);
+        const TAV::POSTPROCESS::ENV_MAP::DATA env = FilteredTestCube(device, faces);
         irradiance = ReadCube(device, env.IrradianceMap, 0, env.IrradianceSize);
         GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, env.PrefilteredMap, GL_TEXTURE_CUBE_MAP);
         glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_IMMUTABLE_LEVELS, &levelCount);
@@ -298,14 +306,10 @@ TEST_F(PostprocessEnvMap, PrefilterCopiesAtRoughnessZeroAndBlursWithTheLevel)
     std::vector<std::vector<float>> levels;
     ASSERT_TRUE(run.RunOnViewer([&] {
         GX_DEVICE& device = viewer.device;
-        TAV::POSTPROCESS::ENV_MAP::DATA env;
-        SmallEnvironment(env);
-        env.Init(&device);
-        // Only the top face is lit.
+        // Only the top face is bright.
         const float faces[6][4] = {{0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 1}, {1.0f, 0.9f, 0.8f, 1},
                                    {0.0f, 0.0f, 0.0f, 1}, {0.3f, 0.1f, 0.1f, 1}, {0.1f, 0.3f, 0.1f, 1}};
-        FillCaptureCube(device, env, faces);
-        env.RenderFilteredMaps(env.SampleDeltaCoarse, env.SampleCountCoarse);
+        const TAV::POSTPROCESS::ENV_MAP::DATA env = FilteredTestCube(device, faces);
         source = ReadCube(device, env.CaptureCubeMap, 0, kEnvTestSize);
         for (int32_t m = 0; m < 6; ++m)
             levels.push_back(ReadCube(device, env.PrefilteredMap, m, kEnvTestSize >> m));
