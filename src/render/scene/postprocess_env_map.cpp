@@ -3,7 +3,8 @@
 // environment cube, the irradiance and prefiltered cubes filtered from the
 // capture cube, the background draw and the capture of the scene.
 //
-// Every pass here draws into its own framebuffers with depth test, blending,
+// The atmosphere's noise picture is a resource of the program (made by
+// tools/noise). Every pass here draws into its own framebuffers with depth test, blending,
 // face culling, scissor and stencil off, and leaves the caller's
 // framebuffers, viewport, matrices and those switches as they were.
 //
@@ -15,12 +16,14 @@
 // [SECTION] Background and capture
 #include "render/scene/postprocess_chain.h"
 
+#include "core/resource_blob.h"
 #include "platform/regular_file.h"
 #include "render/scene/camera_matrices.h"
 #include "render/scene/viewer_camera.h"
 #include "render/scene/viewer_scene.h"
 #include "render/shaders/shader_library.h"
 #include "shell/gl/gx_device.h"
+#include "shell/gl/png_image.h"
 #include "shell/viewer/generic_viewer.h"
 
 #include <stb/stb_image.h>
@@ -262,8 +265,25 @@ void DATA::Init(GX_DEVICE* device)
         PrefilteredFramebuffers[i] = MakeFramebuffer(d, PrefilteredMap, i, 0);
     BRDFLut = MakeTexture(d, 21, GL_TEXTURE_2D, GL_RG16F, BRDFLutSize, 1, GL_LINEAR, GL_LINEAR);
     BRDFLutFramebuffer = MakeFramebuffer(d, BRDFLut, -1, 0);
-    // The atmosphere's noise texture is not made: the program declares it
-    // and its output does not depend on it; NoiseTexture stays -1.
+    // The atmosphere's noise (its output does not depend on it); without a
+    // picture that decodes, NoiseTexture stays -1.
+    if (NoiseTexture == -1) {
+        size_t size = 0;
+        const uint8_t* bytes = FindResourceBlob(GX_PNG_RESOURCE_TYPE, kNoiseResourceId, &size);
+        int width = 0, height = 0, channels = 0;
+        unsigned char* grey = bytes && size ? stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 1)
+                                            : nullptr;
+        if (grey) {
+            NoiseTexture = d.NewTextureName();
+            d.textureUnits.BindTexture(0, NoiseTexture, GL_TEXTURE_2D);
+            d.textureUnits.ActivateUnit(GL_TEXTURE0);
+            GX_PIXEL_STORE bytesPacked = GX_PIXEL_STORE::Defaults();
+            bytesPacked.values[GX_PIXEL_STORE::Field(GL_UNPACK_ALIGNMENT)] = 1;
+            GX_SCOPED_PIXEL_STORE store(device, bytesPacked);
+            d.gl11.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, grey);
+            stbi_image_free(grey);
+        }
+    }
 
     SHADER_LIBRARY* library = GetShaderLibrary();
     if (!library)

@@ -20,6 +20,9 @@
 
 class GENERICVIEWER;
 
+// The resource (type 256) holding the atmosphere's noise picture.
+constexpr uint32_t kNoiseResourceId = 108;
+
 namespace TAV::POSTPROCESS {
 
 struct DATA;

@@ -4,14 +4,18 @@
 // orientation), a picture file's quadrants on the cube, the fall-backs for
 // undecodable and missing files, and when the sky is rendered again. The
 // records here are the test's own, at 64 texels a side; the viewer cases
-// (background, capture of the scene) keep the chain's defaults.
+// (background, capture of the scene) keep the chain's defaults. The noise
+// texture holds the embedded picture.
 #include "scene_viewer_fixture.h"
 #include "shadow_test_scene.h"
 
+#include "core/resource_blob.h"
 #include "render/scene/postprocess_chain.h"
 #include "render/scene/viewer_scene.h"
+#include "shell/gl/png_image.h"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -256,6 +260,43 @@ TEST_F(PostprocessEnvMap, TheBrdfTableIsTheSplitSumIntegral)
         EXPECT_NEAR(t[0], scale, 2e-3) << "scale at N.V texel " << p.i << ", roughness texel " << p.j;
         EXPECT_NEAR(t[1], bias, 2e-3) << "bias at N.V texel " << p.i << ", roughness texel " << p.j;
     }
+    StopViewer(run, viewer);
+}
+
+TEST_F(PostprocessEnvMap, TheNoiseTextureHoldsTheEmbeddedGreyPicture)
+{
+    size_t size = 0;
+    const uint8_t* bytes = FindResourceBlob(GX_PNG_RESOURCE_TYPE, kNoiseResourceId, &size);
+    ASSERT_NE(bytes, nullptr) << "the noise picture is a resource";
+    int width = 0, height = 0, channels = 0;
+    unsigned char* grey = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 1);
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(channels, 1) << "a grey picture";
+    const std::vector<uint8_t> expected(grey, grey + size_t(width) * size_t(height));
+    stbi_image_free(grey);
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(height, 256);
+
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 32, 32));
+    std::vector<uint8_t> texels(expected.size());
+    int32_t noise = -1;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        TAV::POSTPROCESS::ENV_MAP::DATA env;
+        SmallEnvironment(env);
+        env.Init(&viewer.device);
+        noise = env.NoiseTexture;
+        if (noise == -1)
+            return;
+        GX_SCOPED_TEXTURE bind(&viewer.device, GL_TEXTURE0, noise, GL_TEXTURE_2D);
+        GX_PIXEL_STORE packed = GX_PIXEL_STORE::Defaults();
+        packed.values[GX_PIXEL_STORE::Field(GL_PACK_ALIGNMENT)] = 1;
+        GX_SCOPED_PIXEL_STORE store(&viewer.device, packed);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+    }));
+    ASSERT_NE(noise, -1);
+    EXPECT_EQ(texels, expected);
     StopViewer(run, viewer);
 }
 
