@@ -578,7 +578,7 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
     VIEWER_RUN run;
     int32_t width = 0, height = 0;
     ASSERT_TRUE(StartViewer(run, viewer, 64, 48, VIEWER_PASS_3D));
-    std::vector<uint8_t> without, with;
+    std::vector<uint8_t> without, with, withReversed;
     std::vector<float> cube;
     double forward[3] = {};
     float exposure = 0.0f;
@@ -591,6 +591,9 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
         platform::NativeWindowDrawableSize(viewer.window, &width, &height);
         without = RenderAndReadBack(viewer, width, height);
         scene->envMapBackground = 1;
+        scene->reversedDepth = 1;
+        withReversed = RenderAndReadBack(viewer, width, height);
+        scene->reversedDepth = 0;
         with = RenderAndReadBack(viewer, width, height);
         TAV::POSTPROCESS::ENV_MAP::DATA& env = scene->postprocess.ENV_MAP;
         GX_DEVICE& device = viewer.device;
@@ -634,6 +637,7 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(with[centre + c], std::clamp(texel[c] * exposure, 0.0f, 1.0f) * 255.0, 4.0) << "channel " << c;
         moved += std::abs(with[centre + c] - without[centre + c]) > 8;
+        EXPECT_NEAR(withReversed[centre + c], with[centre + c], 2) << "reversed depth, channel " << c;
     }
     EXPECT_GT(moved, 0) << "the switch off keeps the clear colour";
     StopViewer(run, viewer);
