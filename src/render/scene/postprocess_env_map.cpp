@@ -4,7 +4,7 @@
 // capture cube, the background draw and the capture of the scene.
 //
 // The atmosphere's noise picture is a resource of the program (made by
-// tools/noise). Every pass here draws into its own framebuffers with depth test, blending,
+// tools/noise). The BRDF table of a size is integrated once per process. Every pass here draws into its own framebuffers with depth test, blending,
 // face culling, scissor and stencil off, and leaves the caller's
 // framebuffers, viewport, matrices and those switches as they were.
 //
@@ -32,6 +32,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace TAV::POSTPROCESS::ENV_MAP {
@@ -200,6 +202,49 @@ std::vector<float> DecodePicture(const std::vector<unsigned char>& bytes, int* w
     return rgb;
 }
 
+// The BRDF table depends on its size alone, and takes long to integrate on a
+// software rasteriser: the first context to compute a size keeps the table's
+// texels (RG, read back exactly from the half floats) and later contexts
+// upload them instead.
+struct BRDF_TABLES {
+    std::mutex lock;
+    std::map<int32_t, std::vector<float>> bySize;
+};
+
+BRDF_TABLES& KnownBrdfTables()
+{
+    static BRDF_TABLES tables;
+    return tables;
+}
+
+// The kept table of that size into the bound texture; false when none is kept.
+bool UploadKnownBrdfTable(GX_DEVICE& d, int32_t size)
+{
+    BRDF_TABLES& tables = KnownBrdfTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    const auto found = tables.bySize.find(size);
+    if (found == tables.bySize.end())
+        return false;
+    GX_SCOPED_PIXEL_STORE store(&d, GX_PIXEL_STORE::Defaults());
+    d.gl11.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RG, GL_FLOAT, found->second.data());
+    return true;
+}
+
+// The table just drawn into the bound read framebuffer, kept for its size.
+void KeepBrdfTable(int32_t size)
+{
+    std::vector<float> rgba(size_t(size) * size_t(size) * 4);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_FLOAT, rgba.data());
+    std::vector<float> rg(size_t(size) * size_t(size) * 2);
+    for (size_t i = 0; i < rg.size() / 2; ++i) {
+        rg[2 * i] = rgba[4 * i];
+        rg[2 * i + 1] = rgba[4 * i + 1];
+    }
+    BRDF_TABLES& tables = KnownBrdfTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    tables.bySize.emplace(size, std::move(rg));
+}
+
 // The capture cube's mips and the filtered maps from it: fine sampling for a
 // picture file, coarse for the sky.
 void FilterCaptureCube(DATA& env)
@@ -289,11 +334,18 @@ void DATA::Init(GX_DEVICE* device)
     if (!library)
         return;
     GX_SCOPED_DEBUG_GROUP group(device, "BRDFLut");
+    d.textureUnits.BindTexture(21, BRDFLut, GL_TEXTURE_2D);
+    d.textureUnits.ActivateUnit(GL_TEXTURE0 + 21);
+    if (UploadKnownBrdfTable(d, BRDFLutSize))
+        return;
     ENV_PASS_STATE state(device);
     d.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(BRDFLutFramebuffer));
     SetViewportSize(d, BRDFLutSize, BRDFLutSize);
-    GX_SCOPED_PROGRAM program(device, &library->BRDFIntegrate, "TAV::POSTPROCESS::ENV_MAP::DATA::Init");
-    d.DrawFullScreenTriangle(true);
+    {
+        GX_SCOPED_PROGRAM program(device, &library->BRDFIntegrate, "TAV::POSTPROCESS::ENV_MAP::DATA::Init");
+        d.DrawFullScreenTriangle(true);
+    }
+    KeepBrdfTable(BRDFLutSize);
 }
 
 //-------------------------------------------------------------------------

@@ -50,6 +50,7 @@ std::vector<float> ReadCube(GX_DEVICE& device, int32_t cube, int32_t level, int3
 {
     std::vector<float> texels(size_t(size) * size_t(size) * 3 * 6);
     GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, cube, GL_TEXTURE_CUBE_MAP);
+    device.textureUnits.ActivateUnit(GL_TEXTURE0); // a kept binding activates no unit
     GX_SCOPED_PIXEL_STORE packed(&device, GX_PIXEL_STORE::Defaults());
     for (int32_t i = 0; i < 6; ++i)
         glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, level, GL_RGB, GL_FLOAT,
@@ -66,6 +67,7 @@ void FillCaptureCube(GX_DEVICE& device, TAV::POSTPROCESS::ENV_MAP::DATA& env, co
         device.gl.glClearBufferfv(GL_COLOR, 0, colours[i]);
     }
     GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, env.CaptureCubeMap, GL_TEXTURE_CUBE_MAP);
+    device.textureUnits.ActivateUnit(GL_TEXTURE0);
     device.gl.glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
 }
 
@@ -243,15 +245,20 @@ TEST_F(PostprocessEnvMap, TheBrdfTableIsTheSplitSumIntegral)
     TEST_VIEWER viewer;
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 32, 32));
-    std::vector<float> table;
+    std::vector<float> table, again;
     ASSERT_TRUE(run.RunOnViewer([&] {
-        TAV::POSTPROCESS::ENV_MAP::DATA env;
-        SmallEnvironment(env);
-        env.Init(&viewer.device);
-        table.resize(size_t(kEnvTestSize) * kEnvTestSize * 2);
-        GX_SCOPED_TEXTURE bind(&viewer.device, GL_TEXTURE0, env.BRDFLut, GL_TEXTURE_2D);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_FLOAT, table.data());
+        // The second record takes the table the process already holds.
+        for (std::vector<float>* out : {&table, &again}) {
+            TAV::POSTPROCESS::ENV_MAP::DATA env;
+            SmallEnvironment(env);
+            env.Init(&viewer.device);
+            out->resize(size_t(kEnvTestSize) * kEnvTestSize * 2);
+            GX_SCOPED_TEXTURE bind(&viewer.device, GL_TEXTURE0, env.BRDFLut, GL_TEXTURE_2D);
+            viewer.device.textureUnits.ActivateUnit(GL_TEXTURE0);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_FLOAT, out->data());
+        }
     }));
+    EXPECT_EQ(again, table) << "a kept table is the integrated one";
     const struct { int32_t i, j; } points[] = {{3, 5}, {16, 40}, {32, 32}, {50, 10}, {63, 63}};
     for (const auto& p : points) {
         double scale = 0.0, bias = 0.0;
@@ -290,6 +297,7 @@ TEST_F(PostprocessEnvMap, TheNoiseTextureHoldsTheEmbeddedGreyPicture)
         if (noise == -1)
             return;
         GX_SCOPED_TEXTURE bind(&viewer.device, GL_TEXTURE0, noise, GL_TEXTURE_2D);
+        viewer.device.textureUnits.ActivateUnit(GL_TEXTURE0);
         GX_PIXEL_STORE packed = GX_PIXEL_STORE::Defaults();
         packed.values[GX_PIXEL_STORE::Field(GL_PACK_ALIGNMENT)] = 1;
         GX_SCOPED_PIXEL_STORE store(&viewer.device, packed);
@@ -316,6 +324,7 @@ TEST_F(PostprocessEnvMap, FilteredMapsOfAConstantCubeKeepItsColour)
         const TAV::POSTPROCESS::ENV_MAP::DATA env = FilteredTestCube(device, faces);
         irradiance = ReadCube(device, env.IrradianceMap, 0, env.IrradianceSize);
         GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, env.PrefilteredMap, GL_TEXTURE_CUBE_MAP);
+        device.textureUnits.ActivateUnit(GL_TEXTURE0);
         glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_IMMUTABLE_LEVELS, &levelCount);
         for (int32_t m = 0; m < levelCount; ++m)
             levels.push_back(ReadCube(device, env.PrefilteredMap, m, kEnvTestSize >> m));
@@ -599,10 +608,12 @@ TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehi
         GX_DEVICE& device = viewer.device;
         {
             GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, env.PrefilteredMap, GL_TEXTURE_CUBE_MAP);
+            device.textureUnits.ActivateUnit(GL_TEXTURE0);
             glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_IMMUTABLE_LEVELS, &levels);
         }
         {
             GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, env.BRDFLut, GL_TEXTURE_2D);
+            device.textureUnits.ActivateUnit(GL_TEXTURE0);
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &lutSize);
         }
         cube = ReadCube(device, env.EnvCubeMap, 0, env.Size);

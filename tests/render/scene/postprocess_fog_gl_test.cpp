@@ -134,6 +134,7 @@ TEST_F(PostprocessFog, EnvironmentColourIsThePrefilteredMapInTheViewDirection)
         }
         {
             GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, env.CaptureCubeMap, GL_TEXTURE_CUBE_MAP);
+            device.textureUnits.ActivateUnit(GL_TEXTURE0); // a kept binding activates no unit
             device.gl.glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
         }
         env.RenderFilteredMaps(env.SampleDeltaCoarse, env.SampleCountCoarse);
