@@ -177,22 +177,26 @@ void BM_EnvironmentFirstBuild(benchmark::State& state)
     InstallSceneHooks();
     for (auto _ : state) {
         CHAIN_VIEWER viewer(64, 64);
-        double seconds = 0.0;
+        double seconds[2] = {};
         const bool ran = WithViewer(viewer, [&] {
             auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
-            TAV::POSTPROCESS::ENV_MAP::DATA env;
-            const int64_t start = platform::PerformanceCounter();
-            env.Init(&viewer.device);
-            env.Render();
-            if (finish)
-                finish();
-            seconds = double(platform::PerformanceCounter() - start) / double(platform::PerformanceFrequency());
+            // The second build finds the process's BRDF table.
+            for (double& s : seconds) {
+                TAV::POSTPROCESS::ENV_MAP::DATA env;
+                const int64_t start = platform::PerformanceCounter();
+                env.Init(&viewer.device);
+                env.Render();
+                if (finish)
+                    finish();
+                s = double(platform::PerformanceCounter() - start) / double(platform::PerformanceFrequency());
+            }
         });
         if (!ran) {
             state.SkipWithError("the viewer did not run");
             break;
         }
-        state.counters["s_first_build_defaults"] = seconds;
+        state.counters["s_first_build_defaults"] = seconds[0];
+        state.counters["s_later_build_defaults"] = seconds[1];
     }
     SetRenderHooks(nullptr);
 }
