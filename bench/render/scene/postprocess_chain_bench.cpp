@@ -177,6 +177,8 @@ void BM_EnvironmentFirstBuild(benchmark::State& state)
     InstallSceneHooks();
     for (auto _ : state) {
         CHAIN_VIEWER viewer(64, 64);
+        // No 3D pass: the viewer's own frames build no environment first.
+        viewer.settings.passFlags = VIEWER_PASS_UI;
         double seconds[2] = {};
         const bool ran = WithViewer(viewer, [&] {
             auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
