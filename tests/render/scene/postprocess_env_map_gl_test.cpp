@@ -2,7 +2,8 @@
 // sums: the BRDF table at five points, the irradiance of a constant cube, the
 // prefiltered levels, the sky texel by texel (which also fixes the faces'
 // orientation), a picture file's quadrants on the cube, the fall-backs for
-// undecodable and missing files, and when the sky is rendered again. The
+// undecodable and missing files, the sky kept as background beside a file,
+// and when the sky is rendered again. The
 // records here are the test's own, at 64 texels a side; the viewer cases
 // (background, capture of the scene) keep the chain's defaults. The noise
 // texture holds the embedded picture.
@@ -518,15 +519,16 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
     }
     const std::string missing = ::testing::TempDir() + "env_no_such_file.hdr";
     std::remove(missing.c_str());
-    std::vector<float> fromFile, sky, fromGarbage, afterMissing;
-    int32_t fromFileFlag = -1, garbageFlag = -1, missingFlag = -1;
+    std::vector<float> fromFile, sky, fromGarbage, afterMissing, bothBackground, bothCapture;
+    int32_t fromFileFlag = -1, garbageFlag = -1, missingFlag = -1, bothFlag = -1;
     ASSERT_TRUE(run.RunOnViewer([&] {
         GX_DEVICE& device = viewer.device;
         const double sun[3] = {0.2, 0.7, 0.3};
         SetSun(device, sun);
-        auto build = [&](const std::string& file, int32_t* flag) {
+        auto build = [&](const std::string& file, int32_t* flag, int32_t skyWithFile = 0) {
             TAV::POSTPROCESS::ENV_MAP::DATA env;
             SmallEnvironment(env);
+            env.bSkyWithFile = skyWithFile;
             std::snprintf(env.FileName, sizeof(env.FileName), "%s", file.c_str());
             env.Init(&device);
             env.Render();
@@ -545,6 +547,9 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
         sky = ReadCube(device, skyOnly.EnvCubeMap, 0, kEnvTestSize);
         TAV::POSTPROCESS::ENV_MAP::DATA bad = build(garbage, &garbageFlag);
         fromGarbage = ReadCube(device, bad.EnvCubeMap, 0, kEnvTestSize);
+        TAV::POSTPROCESS::ENV_MAP::DATA both = build(picture, &bothFlag, 1);
+        bothBackground = ReadCube(device, both.EnvCubeMap, 0, kEnvTestSize);
+        bothCapture = ReadCube(device, both.CaptureCubeMap, 0, kEnvTestSize);
     }));
     EXPECT_EQ(fromFileFlag, 1);
     // Each texel well inside a quadrant (latitude sign, sign of z) has its colour.
@@ -572,6 +577,10 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
     EXPECT_EQ(missingFlag, 1);
     EXPECT_EQ(fromGarbage, sky) << "an undecodable file gives the sky";
     EXPECT_EQ(garbageFlag, 0);
+    // Sky with the file: the sky stays the background, the picture feeds the filtered maps.
+    EXPECT_EQ(bothBackground, sky);
+    EXPECT_EQ(bothCapture, fromFile);
+    EXPECT_EQ(bothFlag, 1) << "the picture's fine filtering";
     std::remove(picture.c_str());
     std::remove(garbage.c_str());
     StopViewer(run, viewer);
