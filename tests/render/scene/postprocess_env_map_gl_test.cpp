@@ -3,10 +3,9 @@
 // prefiltered levels, the sky texel by texel (which also fixes the faces'
 // orientation), a picture file's quadrants on the cube, the fall-backs for
 // undecodable and missing files, the sky kept as background beside a file,
-// and when the sky is rendered again. The
-// records here are the test's own, at 64 texels a side; the viewer cases
-// (background, capture of the scene) keep the chain's defaults. The noise
-// texture holds the embedded picture.
+// and when the sky is rendered again. The records here are the test's own,
+// at 64 texels a side; the viewer cases (background, capture of the scene)
+// keep the chain's defaults. The noise texture holds the embedded picture.
 #include "scene_viewer_fixture.h"
 #include "shadow_test_scene.h"
 
