@@ -23,17 +23,17 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     PutWord(out, static_cast<uint32_t>(crc));
 }
 
-} // namespace
-
-bool EncodePng(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>* out)
+// Rows of `channels` bytes per pixel under the PNG colour type.
+bool EncodeRows(const std::vector<uint8_t>& pixels, int width, int height, int channels, uint8_t colourType,
+                std::vector<uint8_t>* out)
 {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * channels)
         return false;
     std::vector<uint8_t> raw;
-    const size_t row = static_cast<size_t>(width) * 4;
+    const size_t row = static_cast<size_t>(width) * channels;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + static_cast<long>(y * row), rgba.begin() + static_cast<long>((y + 1) * row));
+        raw.insert(raw.end(), pixels.begin() + static_cast<long>(y * row), pixels.begin() + static_cast<long>((y + 1) * row));
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
@@ -46,11 +46,23 @@ bool EncodePng(const std::vector<uint8_t>& rgba, int width, int height, std::vec
     std::vector<uint8_t> header;
     PutWord(header, static_cast<uint32_t>(width));
     PutWord(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // depth 8, RGBA, deflate, filter set 0, no interlace
+    header.insert(header.end(), {8, colourType, 0, 0, 0}); // depth 8, the colour type, deflate, filter set 0, no interlace
     PutChunk(*out, "IHDR", header);
     PutChunk(*out, "IDAT", packed);
     PutChunk(*out, "IEND", {});
     return true;
+}
+
+} // namespace
+
+bool EncodePng(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>* out)
+{
+    return EncodeRows(rgba, width, height, 4, 6, out);
+}
+
+bool EncodeGreyPng(const std::vector<uint8_t>& grey, int width, int height, std::vector<uint8_t>* out)
+{
+    return EncodeRows(grey, width, height, 1, 0, out);
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)

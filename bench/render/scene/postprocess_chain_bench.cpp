@@ -2,7 +2,9 @@
 // (3D pass alone, no shadows) under Mesa's software driver: at 1280 x 720
 // the frame with the chain switched off, with the chain on and every pass
 // off (the copies of the frame, the depth copy and the depth statistics)
-// and with ambient occlusion alone, and at 640 x 360 the frame with each built pass on alone.
+// and with ambient occlusion alone, and at 640 x 360 the frame with each
+// built pass on alone; then the first-frame build of the environment at
+// its default sizes.
 // The frames alternate in rounds and glFinish closes each, so that a change
 // of the machine's load touches them alike; the figures are medians of
 // milliseconds per frame. Needs a display (run under xvfb-run).
@@ -162,6 +164,7 @@ void BM_PostprocessChain(benchmark::State& state)
             {"ms_640x360_rain", [](VIEWER_SCENE& s) { AllOff(s); s.postprocess.GENERIC.bEnabled = 1; }},
             {"ms_640x360_smaa_temporal", [](VIEWER_SCENE& s) { AllOff(s); s.smaa = 1; s.postprocess.SMAA.bTemporal = 1; }},
             {"ms_640x360_smaa_single", [](VIEWER_SCENE& s) { AllOff(s); s.smaa = 1; s.postprocess.SMAA.bTemporal = 0; }},
+            {"ms_640x360_env_background", [](VIEWER_SCENE& s) { AllOff(s); s.envMapBackground = 1; }},
         };
         if (!MeasureFrames(1280, 720, full, state) || !MeasureFrames(640, 360, passes, state)) {
             state.SkipWithError("the viewer did not run the frames");
@@ -171,5 +174,39 @@ void BM_PostprocessChain(benchmark::State& state)
     SetRenderHooks(nullptr);
 }
 BENCHMARK(BM_PostprocessChain)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The environment as a viewer's first frame builds it: the cubes, the BRDF
+// table, the sky and the filtered maps, at the record's default sizes.
+void BM_EnvironmentFirstBuild(benchmark::State& state)
+{
+    InstallSceneHooks();
+    for (auto _ : state) {
+        CHAIN_VIEWER viewer(64, 64);
+        // No 3D pass: the viewer's own frames build no environment first.
+        viewer.settings.passFlags = VIEWER_PASS_UI;
+        double seconds[2] = {};
+        const bool ran = WithViewer(viewer, [&] {
+            auto finish = reinterpret_cast<void (*)()>(platform::GetProcAddress("glFinish"));
+            // The second build finds the process's BRDF table.
+            for (double& s : seconds) {
+                TAV::POSTPROCESS::ENV_MAP::DATA env;
+                const int64_t start = platform::PerformanceCounter();
+                env.Init(&viewer.device);
+                env.Render();
+                if (finish)
+                    finish();
+                s = double(platform::PerformanceCounter() - start) / double(platform::PerformanceFrequency());
+            }
+        });
+        if (!ran) {
+            state.SkipWithError("the viewer did not run");
+            break;
+        }
+        state.counters["s_first_build_defaults"] = seconds[0];
+        state.counters["s_later_build_defaults"] = seconds[1];
+    }
+    SetRenderHooks(nullptr);
+}
+BENCHMARK(BM_EnvironmentFirstBuild)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -8,6 +8,7 @@
 // [SECTION] Chain entry points
 #include "render/scene/postprocess_chain.h"
 
+#include "render/scene/viewer_camera.h"
 #include "render/scene/viewer_scene.h"
 #include "render/shaders/shader_library.h"
 #include "shell/gl/gx_device.h"
@@ -154,6 +155,8 @@ int32_t DATA::PreRender(GENERICVIEWER* viewer)
             s.target->Create(&device, 0, 0);
         }
     }
+    ENV_MAP.Init(&device);
+    ENV_MAP.Render();
     // Pixels the 3D programs leave alone add no bloom.
     static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
@@ -182,6 +185,11 @@ void DATA::BeginDraw3D(GENERICVIEWER* viewer)
     static const GLenum kColour = GL_COLOR_ATTACHMENT0;
     SetDrawBuffers(device, 1, &kColour);
     VIEWER_SCENE* scene = SceneOf(viewer);
+    if (scene && scene->envMapBackground) {
+        const CAMERA& camera = ViewRecord(scene, ResolveViewIndex(viewer, scene, -2));
+        if (!camera.orthographic)
+            ENV_MAP.Draw();
+    }
     GLenum buffers[3] = {GL_COLOR_ATTACHMENT0};
     GLsizei count = 1;
     if (scene && scene->bloom)
@@ -205,6 +213,7 @@ void DATA::EndDraw3D(GENERICVIEWER* viewer)
     // The interfaces leave the 3D pass with the standard render's programs.
     VIEWER_SCENE* scene = SceneOf(viewer);
     viewer->SelectShaderSet(scene && scene->programSet ? 1 : 0, 0, 0);
+    ENV_MAP.RenderToCubeMap(viewer);
     static const GLenum kColour = GL_COLOR_ATTACHMENT0;
     SetDrawBuffers(device, 1, &kColour);
 }
@@ -265,10 +274,10 @@ void DATA::BindLightingTextures(GENERICVIEWER* viewer)
     if (!bEnabled || !viewer)
         return;
     GX_DEVICE& device = viewer->device;
-    device.BindTextureIfChanged(18, ENV_MAP.textures[0], GL_TEXTURE_CUBE_MAP);
-    device.BindTextureIfChanged(19, ENV_MAP.textures[1], GL_TEXTURE_CUBE_MAP);
-    device.BindTextureIfChanged(20, ENV_MAP.textures[2], GL_TEXTURE_CUBE_MAP);
-    device.BindTextureIfChanged(21, ENV_MAP.textures[3], GL_TEXTURE_2D);
+    device.BindTextureIfChanged(18, ENV_MAP.EnvCubeMap, GL_TEXTURE_CUBE_MAP);
+    device.BindTextureIfChanged(19, ENV_MAP.IrradianceMap, GL_TEXTURE_CUBE_MAP);
+    device.BindTextureIfChanged(20, ENV_MAP.PrefilteredMap, GL_TEXTURE_CUBE_MAP);
+    device.BindTextureIfChanged(21, ENV_MAP.BRDFLut, GL_TEXTURE_2D);
     device.BindTextureIfChanged(17, MSSAO.targets[::TAV::POSTPROCESS::MSSAO::ResultSSAO].colorTexture, GL_TEXTURE_2D);
 }
 

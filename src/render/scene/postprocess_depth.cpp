@@ -65,7 +65,8 @@ void Apply(GX_DEVICE* device, DATA& record)
         GX_SCOPED_PROGRAM program(device, &library->DepthStatsCompute, "TAV::POSTPROCESS::DEPTH_STATS::Apply");
         GX_SCOPED_TEXTURE texture(device, GL_TEXTURE0, depth.colorTexture, GL_TEXTURE_2D);
         d.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, GLuint(record.StatsBuffer));
-        d.DispatchCompute(GLuint((depth.width + 17) / 16), GLuint((depth.height + 17) / 16), 1, true);
+        // A group covers 64 x 64 texels (the program reduces 4 x 4 per invocation).
+        d.DispatchCompute(GLuint((depth.width + 63) / 64), GLuint((depth.height + 63) / 64), 1, true);
         d.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
     }
     // The storage writes must land before the buffer copy reads them.

@@ -1,10 +1,11 @@
 // Records of the post-processing passes that are render-target work:
 // volumetric lighting, depth of field, the bloom and SMAA target records, the
-// depth-statistics read-back and the environment maps. The chain
-// (postprocess_chain.h) holds one of each; the passes that draw with them
-// build, resize and release them here.
+// depth-statistics read-back; the environment maps have their own header
+// (postprocess_env_map.h). The chain (postprocess_chain.h) holds one of each;
+// the passes that draw with them build, resize and release them here.
 #pragma once
 
+#include "render/scene/postprocess_env_map.h"
 #include "shell/gl/render_target.h"
 
 #include <cstdint>
@@ -129,27 +130,5 @@ struct DATA {
 };
 
 } // namespace DEPTH_STATS
-
-namespace ENV_MAP {
-
-// The environment: three cube maps (units 18-20: environment, irradiance,
-// prefiltered) and the BRDF table (unit 21); the fog settings.
-struct DATA {
-    ::TAV::POSTPROCESS::DATA* chain = nullptr;
-    int32_t textures[4] = {-1, -1, -1, -1};
-    float FogColor[3] = {-1.0f, -1.0f, -1.0f}; // used when bFogFromEnvironment is 0
-    float FogRange[3] = {0.0f, 10.0f, 15.0f};  // start and end distance, layer height
-    float FogPower = 0.99f;
-    float FogDensity = 1.0f;
-    float FogRoughness = 0.25f;                // x 8: the prefiltered map's level
-    int32_t bFogFromEnvironment = 1;
-    int32_t FogStencilMask = 128;              // stencil bits that keep pixels out of the fog
-
-    // Distance and height fog blended over the chain's `Composite`, from
-    // its `DepthCopy`, except where the stencil has a bit of the mask.
-    void ApplyFog(GX_DEVICE* device);
-};
-
-} // namespace ENV_MAP
 
 } // namespace TAV::POSTPROCESS

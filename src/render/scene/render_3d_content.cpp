@@ -49,6 +49,7 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
         device.gl.glDisablei(GL_BLEND, 2);
         GX_SCOPED_DEBUG_GROUP group(&device, "Draw3DLighted");
         device.unlighted = 0;
+        scene->postprocess.BindLightingTextures(viewer);
         SetColour(device, 1.0f, 0.0f, 1.0f, 1.0f);
         const int32_t kind = shadowPass ? 3 : 4;
         viewer->Draw3DLighted(kind);

@@ -121,12 +121,12 @@ void SceneRender3D(GENERICVIEWER* viewer)
     }
     previous = device.view;
     device.Enable(GL_DEPTH_TEST);
-    scene->postprocess.BeginDraw3D(viewer);
-
     const CAMERA& camera = ViewRecord(scene, index);
-    // The sky dome's drawer draws nothing here: the view is cleared instead.
+    // The sky dome's drawer draws nothing here: the view is cleared instead,
+    // before the environment background may be drawn.
     if (!camera.orthographic && scene->skyDome)
         device.gl11.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene->postprocess.BeginDraw3D(viewer);
     const bool wireFrame = (viewer->displayMode & 2) != 0;
     device.renderState.SetPolygonMode(wireFrame ? GL_LINE : GL_FILL);
     const int32_t cel = viewer->settings.celShading && !wireFrame ? 1 : 0;

@@ -73,6 +73,7 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     int32_t fog = 0;
     int32_t volumetricLighting = 0; // light shafts through the shadow map
     int32_t skyDome = 0;
+    int32_t envMapBackground = 0;   // the environment cube drawn behind the 3D content
     // Keep the colour of the previous frame in the 3D clear: the first is
     // set by applications that draw only their UI, the second by others.
     int32_t keepColour[2] = {};

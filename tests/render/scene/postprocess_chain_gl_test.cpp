@@ -311,8 +311,9 @@ TEST_F(PostprocessChain, LightingTexturesOnTheFixedUnits)
     ASSERT_TRUE(run.RunOnViewer([&] {
         GX_DEVICE& device = viewer.device;
         TAV::POSTPROCESS::DATA& chain = Chain(viewer);
-        for (int i = 0; i < 4; ++i)
-            chain.ENV_MAP.textures[i] = device.NewTextureName();
+        TAV::POSTPROCESS::ENV_MAP::DATA& env = chain.ENV_MAP;
+        for (int32_t* name : {&env.EnvCubeMap, &env.IrradianceMap, &env.PrefilteredMap, &env.BRDFLut})
+            *name = device.NewTextureName();
         chain.MSSAO.targets[19].Create(&device, 8, 8);
         before17 = device.textureUnits.units[17].name;
         chain.bEnabled = 0;
@@ -322,8 +323,8 @@ TEST_F(PostprocessChain, LightingTexturesOnTheFixedUnits)
         chain.BindLightingTextures(&viewer);
         const GLenum cube = GL_TEXTURE_CUBE_MAP, flat = GL_TEXTURE_2D;
         const GLenum cubeBinding = GL_TEXTURE_BINDING_CUBE_MAP, flatBinding = GL_TEXTURE_BINDING_2D;
-        const int32_t names[5] = {chain.MSSAO.targets[19].colorTexture, chain.ENV_MAP.textures[0],
-                                  chain.ENV_MAP.textures[1], chain.ENV_MAP.textures[2], chain.ENV_MAP.textures[3]};
+        const int32_t names[5] = {chain.MSSAO.targets[19].colorTexture, env.EnvCubeMap, env.IrradianceMap,
+                                  env.PrefilteredMap, env.BRDFLut};
         for (int i = 0; i < 5; ++i) {
             const bool isCube = i >= 1 && i <= 3;
             cases[i] = {17 + i, names[i], isCube ? cube : flat, isCube ? cubeBinding : flatBinding, -1};

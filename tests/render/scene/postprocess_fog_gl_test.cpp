@@ -2,7 +2,8 @@
 // over a black picture: each pixel gains the fixed fog colour with the alpha
 // of a CPU evaluation of the distance term, pixels nearer than the range's
 // start are unchanged, pixels whose stencil has bit 7 get no fog, and the
-// stencil write mask is left as it was.
+// stencil write mask is left as it was; fog coloured by an environment of
+// one colour gives the picture of that fixed colour.
 #include "scene_viewer_fixture.h"
 
 #include "render/scene/postprocess_chain.h"
@@ -70,6 +71,7 @@ TEST_F(PostprocessFog, FixedColourByDistanceOutsideTheStencilMask)
             device.Disable(GL_SCISSOR_TEST);
 
         TAV::POSTPROCESS::ENV_MAP::DATA& env = chain.ENV_MAP;
+        const TAV::POSTPROCESS::ENV_MAP::DATA saved = env;
         env.bFogFromEnvironment = 0;
         std::copy(colour, colour + 3, env.FogColor);
         // A layer far above anything: the height term stays 1.
@@ -81,8 +83,7 @@ TEST_F(PostprocessFog, FixedColourByDistanceOutsideTheStencilMask)
         out.resize(size_t(width) * size_t(height) * 4);
         device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(chain.Composite.framebuffer));
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-        env = TAV::POSTPROCESS::ENV_MAP::DATA{};
-        env.chain = &chain;
+        env = saved;
     }));
     int off = 0, nearChanged = 0, maskedChanged = 0, fogged = 0;
     for (int32_t y = 0; y < height; ++y)
@@ -107,6 +108,71 @@ TEST_F(PostprocessFog, FixedColourByDistanceOutsideTheStencilMask)
     EXPECT_EQ(maskedChanged, 0) << "pixels with stencil bit 7";
     EXPECT_GT(fogged, width * (height - 16) / 2);
     EXPECT_EQ(maskAfter, maskBefore) << "the stencil write mask is left as it was";
+    StopViewer(run, viewer);
+}
+
+TEST_F(PostprocessFog, EnvironmentColourIsThePrefilteredMapInTheViewDirection)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48, VIEWER_PASS_3D));
+    const float colour[4] = {0.2f, 0.6f, 0.9f, 1.0f};
+    std::vector<uint8_t> fixed, environment;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        viewer.OnRender();
+        TAV::POSTPROCESS::DATA& chain = SceneOf(&viewer)->postprocess;
+        GX_DEVICE& device = viewer.device;
+        TAV::POSTPROCESS::ENV_MAP::DATA& env = chain.ENV_MAP;
+        const TAV::POSTPROCESS::ENV_MAP::DATA saved = env;
+        // An environment of one colour: every prefiltered level is that colour.
+        {
+            GX_SCOPED_FRAMEBUFFER keep(&device, -1);
+            for (int32_t i = 0; i < 6; ++i) {
+                device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(env.CaptureFramebuffers[i]));
+                device.gl.glClearBufferfv(GL_COLOR, 0, colour);
+            }
+        }
+        {
+            GX_SCOPED_TEXTURE bind(&device, GL_TEXTURE0, env.CaptureCubeMap, GL_TEXTURE_CUBE_MAP);
+            device.textureUnits.ActivateUnit(GL_TEXTURE0); // a kept binding activates no unit
+            device.gl.glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+        }
+        env.RenderFilteredMaps(env.SampleDeltaCoarse, env.SampleCountCoarse);
+        chain.BindLightingTextures(&viewer);
+        const int32_t width = chain.Composite.width, height = chain.Composite.height;
+        // Depths from the near to the far end of the range, column by column.
+        std::vector<float> depths(size_t(width) * size_t(height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                depths[size_t(y) * size_t(width) + size_t(x)] = float(x) / float(width);
+        WriteTexels(device, chain.DepthCopy, GL_RED, GL_FLOAT, depths.data());
+        const float range[3] = {0.0f, 1.0f, 1.0e6f};
+        std::copy(range, range + 3, env.FogRange);
+        auto fogged = [&](int32_t fromEnvironment) {
+            GX_SCOPED_FRAMEBUFFER bind(&device, chain.Composite.framebuffer);
+            device.SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            device.gl11.glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            env.bFogFromEnvironment = fromEnvironment;
+            std::copy(colour, colour + 3, env.FogColor);
+            env.ApplyFog(&device);
+            std::vector<uint8_t> out(size_t(width) * size_t(height) * 4);
+            device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(chain.Composite.framebuffer));
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+            return out;
+        };
+        fixed = fogged(0);
+        environment = fogged(1);
+        env = saved;
+    }));
+    ASSERT_EQ(fixed.size(), environment.size());
+    int off = 0, lit = 0;
+    for (size_t i = 0; i < fixed.size(); i += 4) {
+        for (int c = 0; c < 3; ++c)
+            off += std::abs(int(fixed[i + c]) - int(environment[i + c])) > 1;
+        lit += environment[i + 2] > 16;
+    }
+    EXPECT_EQ(off, 0) << "fog of the environment's one colour against the fixed colour";
+    EXPECT_GT(lit, int(fixed.size() / 4 / 4)) << "fogged pixels";
     StopViewer(run, viewer);
 }
 

@@ -96,7 +96,7 @@ TEST_F(ShaderPrograms, WrittenProgramsReportExactlyTheirRecords)
             }
         }
     }
-    EXPECT_EQ(written, 134) << "all but the environment programs (122-127)";
+    EXPECT_EQ(written, 140) << "every program of the library";
     // The shared blocks as the GL lays them out.
     struct { const char* name; int32_t offset; } offsets[] = {
         {"u_Light2.SpotDirection", 352}, {"u_ReversedZ", 320}, {"u_SkinningInfo", 304}, {"u_Time", 504},
