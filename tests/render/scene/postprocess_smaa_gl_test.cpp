@@ -411,6 +411,104 @@ public:
     }
 };
 
+// The motion of a real frame in the temporal mode (the view jittered every
+// frame): a still camera gives no motion anywhere, and the resolve mixes
+// each pixel with the same pixel of the previous frame; a camera moved
+// sideways gives, at a ground point, the motion of that point between the
+// two unjittered views.
+std::vector<float> ReadMotion(GX_DEVICE& device, const TAV::POSTPROCESS::SMAA::DATA& smaa)
+{
+    const GX_RENDER_TARGET& t = smaa.Velocity.samples > 1 ? smaa.ResolvedVelocity : smaa.Velocity;
+    std::vector<float> motion(size_t(t.width) * size_t(t.height) * 2);
+    device.gl11.glBindTexture(GL_TEXTURE_2D, GLuint(t.colorTexture));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_FLOAT, motion.data());
+    device.gl11.glBindTexture(GL_TEXTURE_2D, 0);
+    return motion;
+}
+
+TEST_F(PostprocessSmaa, MotionLeavesTheJitterOut)
+{
+    SMAA_SCENE_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 160, 120, VIEWER_PASS_3D));
+    int32_t width = 0, height = 0;
+    double stillLargest = -1.0, resolveWorst = -1.0, prevCurrentLargest = 0.0;
+    int resolveOff = 0, movedPixels = 0;
+    double expected[2] = {0, 0}, measured[2] = {0, 0};
+    bool pointInside = false;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        shadow_scene::PlaceCameraAndLight(viewer);
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        scene->programSet = 1;
+        viewer.settings.shadows = 0;
+        scene->smaa = 1;
+        TAV::POSTPROCESS::SMAA::DATA& smaa = scene->postprocess.SMAA;
+        smaa.bTemporal = 1;
+        GX_DEVICE& device = viewer.device;
+        for (int frame = 0; frame < 3; ++frame) {
+            viewer.OnRender();
+            const std::vector<float> motion = ReadMotion(device, smaa);
+            if (frame == 0)
+                continue;
+            for (float m : motion)
+                stillLargest = std::max(stillLargest, double(std::fabs(m)));
+        }
+        // The resolve of the last still frame: current and previous output
+        // half and half at the same pixel (no motion: weight one half).
+        width = smaa.Width;
+        height = smaa.Height;
+        const uint64_t c = scene->postprocess.FrameIndex % 2;
+        const SMAA_PICTURE current = ReadTarget(device, smaa.History[c]);
+        const SMAA_PICTURE previous = ReadTarget(device, smaa.History[1 - c]);
+        const SMAA_PICTURE resolved = ReadTarget(device, scene->postprocess.Composite);
+        for (size_t i = 0; i < resolved.size(); ++i) {
+            if (i % 4 == 3)
+                continue;
+            const double d = std::fabs(resolved[i] - 0.5 * (current[i] + previous[i]));
+            resolveWorst = std::max(resolveWorst, d);
+            resolveOff += d > 1.0;
+            prevCurrentLargest = std::max(prevCurrentLargest, std::fabs(double(current[i]) - previous[i]));
+        }
+        // The camera moves sideways; a ground point's motion between the
+        // unjittered views (the projection is given back unjittered).
+        scene->currentCamera.eye.x += 0.3;
+        scene->currentCamera.target.x += 0.3;
+        viewer.OnRender();
+        const std::vector<float> motion = ReadMotion(device, smaa);
+        for (size_t i = 0; i < motion.size(); i += 2)
+            movedPixels += std::fabs(motion[i]) > 1e-4f;
+        const VEC3D ground{-4.0, 0.0, 6.0};
+        double now[2], before[2];
+        const bool seenNow = ProjectToWindow(device.projection, device.view, width, height, ground, &now[0], &now[1]);
+        const bool seenBefore =
+            ProjectToWindow(device.projection, device.previousView, width, height, ground, &before[0], &before[1]);
+        const int32_t px = int32_t(std::floor(now[0])), py = int32_t(std::floor(now[1]));
+        pointInside = seenNow && seenBefore && px >= 0 && py >= 0 && px < width && py < height;
+        if (pointInside) {
+            // Stored motion: half the difference of normalised device
+            // positions, y downwards; a pixel is 2 / size of those.
+            expected[0] = (now[0] - before[0]) / width;
+            expected[1] = -(now[1] - before[1]) / height;
+            const size_t i = (size_t(py) * size_t(width) + size_t(px)) * 2;
+            measured[0] = motion[i];
+            measured[1] = motion[i + 1];
+        }
+        scene->smaa = 0;
+    }));
+    StopViewer(run, viewer);
+    // 1e-3 pixel: the jitter difference (half a pixel) would be 500 times it.
+    EXPECT_GE(stillLargest, 0.0);
+    EXPECT_LE(stillLargest, 1e-3 / std::max(width, 1)) << "largest motion of a still frame";
+    EXPECT_GT(prevCurrentLargest, 8.0) << "the two jittered frames differ at the edges";
+    EXPECT_EQ(resolveOff, 0) << "resolved pixels off the same-pixel mix (tolerance 1 of 255), largest " << resolveWorst;
+    ASSERT_TRUE(pointInside);
+    EXPECT_GT(movedPixels, width * height / 2) << "the moved camera's motion is written";
+    EXPECT_GT(std::fabs(expected[0]) * width, 0.5) << "the point moves by more than half a pixel";
+    // A tenth of a pixel: the point and the pixel's centre differ a little.
+    EXPECT_NEAR(measured[0], expected[0], 0.1 / width);
+    EXPECT_NEAR(measured[1], expected[1], 0.1 / height);
+}
+
 TEST_F(PostprocessSmaa, InARealFrameOnlyEdgePixelsChange)
 {
     SMAA_SCENE_VIEWER viewer;
