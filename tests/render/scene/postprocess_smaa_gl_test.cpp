@@ -178,6 +178,56 @@ TEST_F(PostprocessSmaa, SlopedEdgesAreSmoothedWhileFlatAndStraightPicturesStay)
         EXPECT_TRUE(*u.before == *u.after) << u.name;
 }
 
+// Staircases of 45 degrees, falling and rising, black on either side, the
+// true line through the middles of the steps (what a staircase alone tells
+// of it), and lines of slopes -2/3, -8/9 and 0.9 whose staircases turn
+// into a longer step now and then: the mean error of the pixels along the edge
+// against the true coverage is at most half of the untreated picture's.
+TEST_F(PostprocessSmaa, DiagonalStaircasesComeCloseToTheTrueCoverage)
+{
+    const SMAA_LINE diagonals[] = {
+        {"falling, black below", 1.0, 1.0, -64.5, false},
+        {"falling, black above", -1.0, -1.0, 64.5, false},
+        {"rising, black above", 1.0, -1.0, -0.5, false},
+        {"rising, black below", -1.0, 1.0, 0.5, false},
+        {"slope -2/3", 0.6667, 1.0, -53.3, false},
+        {"slope -8/9", 0.8889, 1.0, -60.3, false},
+        {"slope 0.9", -0.9, 1.0, 3.7, false},
+    };
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    std::vector<SMAA_PICTURE> before, after;
+    for (const SMAA_LINE& line : diagonals)
+        before.push_back(GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
+    WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+        for (const SMAA_PICTURE& p : before)
+            after.push_back(RunSingleFrame(chain, device, p));
+    });
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t n = 0; n < before.size(); ++n) {
+        const SMAA_LINE& line = diagonals[n];
+        double errorBefore = 0.0, errorAfter = 0.0;
+        int edgePixels = 0, farChanged = 0;
+        for (int32_t y = 6; y < kSmaaSide - 6; ++y)
+            for (int32_t x = 6; x < kSmaaSide - 6; ++x) {
+                const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
+                const double d = std::fabs(line.Distance(x + 0.5, y + 0.5));
+                if (d > 2.5)
+                    farChanged += after[n][i] != before[n][i];
+                if (d < 1.5) {
+                    const double truth = 255.0 * (1.0 - line.Coverage(x, y));
+                    ++edgePixels;
+                    errorBefore += std::fabs(before[n][i] - truth);
+                    errorAfter += std::fabs(after[n][i] - truth);
+                }
+            }
+        ASSERT_GT(edgePixels, 0) << line.name;
+        EXPECT_EQ(farChanged, 0) << line.name << ": pixels away from the edge";
+        EXPECT_LE(errorAfter, 0.5 * errorBefore) << line.name << ": mean error " << errorAfter / edgePixels
+                                                 << " against " << errorBefore / edgePixels << " untreated";
+    }
+}
+
 // The weights of the slope-1/4 edge's runs (4 pixels, a step on the
 // neighbour's side at the start and on the pixel's side at the end) under
 // the three sub-sample indices: single frame, even and odd temporal frames.
