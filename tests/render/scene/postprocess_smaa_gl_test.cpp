@@ -7,7 +7,9 @@
 // where the pixel was) and not at all where it changed, also with a
 // multisampled motion target (resolved first); the switches leave what they
 // promise; a sample-count change rebuilds the targets; in a real frame of
-// the shadow scene the pass changes pixels at the edges only.
+// the shadow scene the pass changes pixels at the edges only, and its motion
+// leaves the jitter out; diagonal staircases come as close to the true
+// coverage as the sloped edges.
 #include "scene_viewer_fixture.h"
 #include "shadow_test_scene.h"
 
