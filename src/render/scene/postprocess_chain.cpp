@@ -190,12 +190,18 @@ void DATA::BeginDraw3D(GENERICVIEWER* viewer)
         if (!camera.orthographic)
             ENV_MAP.Draw();
     }
-    GLenum buffers[3] = {GL_COLOR_ATTACHMENT0};
+    // Draw buffer i takes the programs' output at location i: the highlight
+    // is output 1, the motion output 2 (buffer 1 stays empty without bloom).
+    GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE};
     GLsizei count = 1;
-    if (scene && scene->bloom)
-        buffers[count++] = GL_COLOR_ATTACHMENT1; // the highlight output
-    if (scene && scene->smaa)
-        buffers[count++] = GL_COLOR_ATTACHMENT2; // the velocity output, at 2 even without bloom
+    if (scene && scene->bloom) {
+        buffers[1] = GL_COLOR_ATTACHMENT1;
+        count = 2;
+    }
+    if (scene && scene->smaa) {
+        buffers[2] = GL_COLOR_ATTACHMENT2;
+        count = 3;
+    }
     SetDrawBuffers(device, count, buffers);
     // This frame is lit with occlusion of another camera position: the next
     // one corrects it.

@@ -113,13 +113,19 @@ void SceneRender3D(GENERICVIEWER* viewer)
     device.previousView = previous;
     if (skip == 0)
         SceneApplyCamera(viewer, index, planes, 0, scene->autoClip, scene->reversedDepth);
+    // The previous view is stored without the jitter, and the jitter moves
+    // the clip positions (a shift in pixels at every depth): the motion,
+    // this frame's clip position against the previous one under the same
+    // projection, is then free of the jitter, zero in a still scene. The
+    // projection is given back without the jitter when the pass ends.
+    previous = device.view;
+    const MAT4D unjittered = device.projection;
     if (scene->smaa && device.viewport[2] > 0 && device.viewport[3] > 0) {
         const TAV::POSTPROCESS::SMAA::JITTER j = TAV::POSTPROCESS::SMAA::GetJitter(scene->postprocess.SMAA);
         MAT4D jitter;
         jitter.Translation(2.0 * j.x / device.viewport[2], 2.0 * j.y / device.viewport[3], 0.0);
-        MAT4D::Multiply(jitter, device.view, device.view);
+        MAT4D::Multiply(jitter, device.projection, device.projection);
     }
-    previous = device.view;
     device.Enable(GL_DEPTH_TEST);
     const CAMERA& camera = ViewRecord(scene, index);
     // The sky dome's drawer draws nothing here: the view is cleared instead,
@@ -174,4 +180,5 @@ void SceneRender3D(GENERICVIEWER* viewer)
         DrawLightDummy(device);
     if (viewport && viewport->postRenderHook)
         viewport->postRenderHook(viewport, viewer);
+    device.projection = unjittered;
 }

@@ -4,6 +4,15 @@
 // half-way along the run; an end without a step, or with steps on both
 // sides, adds nothing. A pixel's shares are the areas between that line and
 // the edge over the pixel's width, on either side.
+//
+// A diagonal staircase is read as a 45-degree outline through the middles of
+// its steps: the pixel of a step keeps a corner triangle of legs 1/2 on the
+// far side of it, 1/8 of the pixel, and so does its neighbour. Where the
+// staircase turns into a longer step at an end, the true line leaves that
+// outline: it passes half a step (along the diagonal's normal, in units of
+// x + y) to one side at the turn, half a pixel beyond the run's last step,
+// and meets the outline half-way along the run. A pixel's shares are its
+// triangles under the line shifted so at the pixel's middle.
 #include "render/scene/smaa_tables.h"
 
 #include <cmath>
@@ -68,6 +77,22 @@ SMAA_SHARES SmaaRunShares(int32_t startShape, int32_t endShape, double fromStart
     return s;
 }
 
+SMAA_SHARES SmaaDiagonalShares(int32_t startShape, int32_t endShape, double fromStart, double toEnd, double offset)
+{
+    auto endShift = [](int32_t shape) { return shape == 1 ? 0.5 : shape == 2 ? -0.5 : 0.0; };
+    const double length = fromStart + toEnd + 1.0;
+    // The shift runs from the turn half a pixel before the first step to
+    // the one half a pixel after the last.
+    const double middle = 0.5 * (length + 1.0), t = fromStart + 1.0;
+    const double d0 = endShift(startShape), d1 = endShift(endShape);
+    const double shift = (t < middle ? d0 * (1.0 - t / middle) : d1 * (t / middle - 1.0)) + offset;
+    const double toPixel = Clamp01(0.5 + shift), toNeighbour = Clamp01(0.5 - shift);
+    SMAA_SHARES s;
+    s.pixelTakes = 0.5 * toPixel * toPixel;
+    s.neighbourTakes = 0.5 * toNeighbour * toNeighbour;
+    return s;
+}
+
 int32_t SmaaSearchKept(bool forward, int32_t runCode, int32_t crossCode)
 {
     const bool runNear = runCode >= 3, runFar = runCode == 1 || runCode == 4;
@@ -80,19 +105,26 @@ int32_t SmaaSearchKept(bool forward, int32_t runCode, int32_t crossCode)
 std::vector<uint8_t> BuildSmaaAreaTable()
 {
     std::vector<uint8_t> table(size_t(kSmaaAreaWidth) * kSmaaAreaHeight * 2, 0);
+    auto put = [&table](int32_t x, int32_t y, const SMAA_SHARES& s) {
+        uint8_t* texel = &table[(size_t(y) * kSmaaAreaWidth + size_t(x)) * 2];
+        texel[0] = uint8_t(std::lround(s.pixelTakes * 255.0));
+        texel[1] = uint8_t(std::lround(s.neighbourTakes * 255.0));
+    };
     static const int32_t kShapes[4] = {0, 1, 3, 4};
     for (int32_t sub = 0; sub < 7; ++sub) {
         const double offset = SmaaSubsampleOffset(sub);
         for (int32_t start : kShapes)
             for (int32_t end : kShapes)
                 for (int32_t j = 0; j < 16; ++j)
-                    for (int32_t i = 0; i < 16; ++i) {
-                        const SMAA_SHARES s = SmaaRunShares(start, end, double(i * i), double(j * j), offset);
-                        const size_t x = size_t(16 * start + i), y = size_t(80 * sub + 16 * end + j);
-                        uint8_t* texel = &table[(y * kSmaaAreaWidth + x) * 2];
-                        texel[0] = uint8_t(std::lround(s.pixelTakes * 255.0));
-                        texel[1] = uint8_t(std::lround(s.neighbourTakes * 255.0));
-                    }
+                    for (int32_t i = 0; i < 16; ++i)
+                        put(16 * start + i, 80 * sub + 16 * end + j,
+                            SmaaRunShares(start, end, double(i * i), double(j * j), offset));
+        for (int32_t start = 0; start < 3; ++start)
+            for (int32_t end = 0; end < 3; ++end)
+                for (int32_t j = 0; j < 16; ++j)
+                    for (int32_t i = 0; i < 16; ++i)
+                        put(80 + 16 * start + i, 80 * sub + 16 * end + j,
+                            SmaaDiagonalShares(start, end, double(i), double(j), offset));
     }
     return table;
 }

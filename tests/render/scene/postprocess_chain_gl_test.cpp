@@ -224,7 +224,7 @@ TEST_F(PostprocessChain, DrawBuffersFollowBloomAndSmaa)
     } cases[] = {
         {"neither", 0, 0, {GL_COLOR_ATTACHMENT0}},
         {"bloom", 1, 0, {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1}},
-        {"SMAA", 0, 1, {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT2}},
+        {"SMAA", 0, 1, {GL_COLOR_ATTACHMENT0, GL_NONE, GL_COLOR_ATTACHMENT2}},
         {"both", 1, 1, {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2}},
     };
     for (const auto& c : cases) {
@@ -242,9 +242,11 @@ TEST_F(PostprocessChain, DrawBuffersFollowBloomAndSmaa)
                 for (GLenum i = 0; i < 4; ++i) {
                     GLint b = GL_NONE;
                     device.gl11.glGetIntegerv(GL_DRAW_BUFFER0 + i, &b);
-                    if (b != GL_NONE)
-                        list.push_back(GLenum(b));
+                    list.push_back(GLenum(b));
                 }
+                // By index (output i lands in buffer i), trailing empty ones dropped.
+                while (!list.empty() && list.back() == GL_NONE)
+                    list.pop_back();
                 return list;
             };
             Chain(viewer).BeginDraw3D(&viewer);

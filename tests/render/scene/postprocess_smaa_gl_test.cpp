@@ -7,7 +7,9 @@
 // where the pixel was) and not at all where it changed, also with a
 // multisampled motion target (resolved first); the switches leave what they
 // promise; a sample-count change rebuilds the targets; in a real frame of
-// the shadow scene the pass changes pixels at the edges only.
+// the shadow scene the pass changes pixels at the edges only, and its motion
+// leaves the jitter out; diagonal staircases come as close to the true
+// coverage as the sloped edges.
 #include "scene_viewer_fixture.h"
 #include "shadow_test_scene.h"
 
@@ -176,6 +178,56 @@ TEST_F(PostprocessSmaa, SlopedEdgesAreSmoothedWhileFlatAndStraightPicturesStay)
                      {"straight horizontal edge through the picture", &level, &results[2]}};
     for (const auto& u : unchanged)
         EXPECT_TRUE(*u.before == *u.after) << u.name;
+}
+
+// Staircases of 45 degrees, falling and rising, black on either side, the
+// true line through the middles of the steps (what a staircase alone tells
+// of it), and lines of slopes -2/3, -8/9 and 0.9 whose staircases turn
+// into a longer step now and then: the mean error of the pixels along the edge
+// against the true coverage is at most half of the untreated picture's.
+TEST_F(PostprocessSmaa, DiagonalStaircasesComeCloseToTheTrueCoverage)
+{
+    const SMAA_LINE diagonals[] = {
+        {"falling, black below", 1.0, 1.0, -64.5, false},
+        {"falling, black above", -1.0, -1.0, 64.5, false},
+        {"rising, black above", 1.0, -1.0, -0.5, false},
+        {"rising, black below", -1.0, 1.0, 0.5, false},
+        {"slope -2/3", 0.6667, 1.0, -53.3, false},
+        {"slope -8/9", 0.8889, 1.0, -60.3, false},
+        {"slope 0.9", -0.9, 1.0, 3.7, false},
+    };
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    std::vector<SMAA_PICTURE> before, after;
+    for (const SMAA_LINE& line : diagonals)
+        before.push_back(GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
+    WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+        for (const SMAA_PICTURE& p : before)
+            after.push_back(RunSingleFrame(chain, device, p));
+    });
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t n = 0; n < before.size(); ++n) {
+        const SMAA_LINE& line = diagonals[n];
+        double errorBefore = 0.0, errorAfter = 0.0;
+        int edgePixels = 0, farChanged = 0;
+        for (int32_t y = 6; y < kSmaaSide - 6; ++y)
+            for (int32_t x = 6; x < kSmaaSide - 6; ++x) {
+                const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
+                const double d = std::fabs(line.Distance(x + 0.5, y + 0.5));
+                if (d > 2.5)
+                    farChanged += after[n][i] != before[n][i];
+                if (d < 1.5) {
+                    const double truth = 255.0 * (1.0 - line.Coverage(x, y));
+                    ++edgePixels;
+                    errorBefore += std::fabs(before[n][i] - truth);
+                    errorAfter += std::fabs(after[n][i] - truth);
+                }
+            }
+        ASSERT_GT(edgePixels, 0) << line.name;
+        EXPECT_EQ(farChanged, 0) << line.name << ": pixels away from the edge";
+        EXPECT_LE(errorAfter, 0.5 * errorBefore) << line.name << ": mean error " << errorAfter / edgePixels
+                                                 << " against " << errorBefore / edgePixels << " untreated";
+    }
 }
 
 // The weights of the slope-1/4 edge's runs (4 pixels, a step on the
@@ -410,6 +462,104 @@ public:
             shadow_scene::DrawScene(*this);
     }
 };
+
+// The motion of a real frame in the temporal mode (the view jittered every
+// frame): a still camera gives no motion anywhere, and the resolve mixes
+// each pixel with the same pixel of the previous frame; a camera moved
+// sideways gives, at a ground point, the motion of that point between the
+// two unjittered views.
+std::vector<float> ReadMotion(GX_DEVICE& device, const TAV::POSTPROCESS::SMAA::DATA& smaa)
+{
+    const GX_RENDER_TARGET& t = smaa.Velocity.samples > 1 ? smaa.ResolvedVelocity : smaa.Velocity;
+    std::vector<float> motion(size_t(t.width) * size_t(t.height) * 2);
+    device.gl11.glBindTexture(GL_TEXTURE_2D, GLuint(t.colorTexture));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_FLOAT, motion.data());
+    device.gl11.glBindTexture(GL_TEXTURE_2D, 0);
+    return motion;
+}
+
+TEST_F(PostprocessSmaa, MotionLeavesTheJitterOut)
+{
+    SMAA_SCENE_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 160, 120, VIEWER_PASS_3D));
+    int32_t width = 0, height = 0;
+    double stillLargest = -1.0, resolveWorst = -1.0, prevCurrentLargest = 0.0;
+    int resolveOff = 0, movedPixels = 0;
+    double expected[2] = {0, 0}, measured[2] = {0, 0};
+    bool pointInside = false;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        shadow_scene::PlaceCameraAndLight(viewer);
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        scene->programSet = 1;
+        viewer.settings.shadows = 0;
+        scene->smaa = 1;
+        TAV::POSTPROCESS::SMAA::DATA& smaa = scene->postprocess.SMAA;
+        smaa.bTemporal = 1;
+        GX_DEVICE& device = viewer.device;
+        for (int frame = 0; frame < 3; ++frame) {
+            viewer.OnRender();
+            const std::vector<float> motion = ReadMotion(device, smaa);
+            if (frame == 0)
+                continue;
+            for (float m : motion)
+                stillLargest = std::max(stillLargest, double(std::fabs(m)));
+        }
+        // The resolve of the last still frame: current and previous output
+        // half and half at the same pixel (no motion: weight one half).
+        width = smaa.Width;
+        height = smaa.Height;
+        const uint64_t c = scene->postprocess.FrameIndex % 2;
+        const SMAA_PICTURE current = ReadTarget(device, smaa.History[c]);
+        const SMAA_PICTURE previous = ReadTarget(device, smaa.History[1 - c]);
+        const SMAA_PICTURE resolved = ReadTarget(device, scene->postprocess.Composite);
+        for (size_t i = 0; i < resolved.size(); ++i) {
+            if (i % 4 == 3)
+                continue;
+            const double d = std::fabs(resolved[i] - 0.5 * (current[i] + previous[i]));
+            resolveWorst = std::max(resolveWorst, d);
+            resolveOff += d > 1.0;
+            prevCurrentLargest = std::max(prevCurrentLargest, std::fabs(double(current[i]) - previous[i]));
+        }
+        // The camera moves sideways; a ground point's motion between the
+        // unjittered views (the projection is given back unjittered).
+        scene->currentCamera.eye.x += 0.3;
+        scene->currentCamera.target.x += 0.3;
+        viewer.OnRender();
+        const std::vector<float> motion = ReadMotion(device, smaa);
+        for (size_t i = 0; i < motion.size(); i += 2)
+            movedPixels += std::fabs(motion[i]) > 1e-4f;
+        const VEC3D ground{-4.0, 0.0, 6.0};
+        double now[2], before[2];
+        const bool seenNow = ProjectToWindow(device.projection, device.view, width, height, ground, &now[0], &now[1]);
+        const bool seenBefore =
+            ProjectToWindow(device.projection, device.previousView, width, height, ground, &before[0], &before[1]);
+        const int32_t px = int32_t(std::floor(now[0])), py = int32_t(std::floor(now[1]));
+        pointInside = seenNow && seenBefore && px >= 0 && py >= 0 && px < width && py < height;
+        if (pointInside) {
+            // Stored motion: half the difference of normalised device
+            // positions, y downwards; a pixel is 2 / size of those.
+            expected[0] = (now[0] - before[0]) / width;
+            expected[1] = -(now[1] - before[1]) / height;
+            const size_t i = (size_t(py) * size_t(width) + size_t(px)) * 2;
+            measured[0] = motion[i];
+            measured[1] = motion[i + 1];
+        }
+        scene->smaa = 0;
+    }));
+    StopViewer(run, viewer);
+    // 1e-3 pixel: the jitter difference (half a pixel) would be 500 times it.
+    EXPECT_GE(stillLargest, 0.0);
+    EXPECT_LE(stillLargest, 1e-3 / std::max(width, 1)) << "largest motion of a still frame";
+    EXPECT_GT(prevCurrentLargest, 8.0) << "the two jittered frames differ at the edges";
+    EXPECT_EQ(resolveOff, 0) << "resolved pixels off the same-pixel mix (tolerance 1 of 255), largest " << resolveWorst;
+    ASSERT_TRUE(pointInside);
+    EXPECT_GT(movedPixels, width * height / 2) << "the moved camera's motion is written";
+    EXPECT_GT(std::fabs(expected[0]) * width, 0.5) << "the point moves by more than half a pixel";
+    // A tenth of a pixel: the point and the pixel's centre differ a little.
+    EXPECT_NEAR(measured[0], expected[0], 0.1 / width);
+    EXPECT_NEAR(measured[1], expected[1], 0.1 / height);
+}
 
 TEST_F(PostprocessSmaa, InARealFrameOnlyEdgePixelsChange)
 {

@@ -1,7 +1,8 @@
 // The anti-aliasing look-up tables: made again they are the same bytes; the
 // shares follow the stair outline (areas of the line between the step's
 // mid-height and the run's middle); the search table keeps exactly the
-// pixels of the last pair that still belong to the run.
+// pixels of the last pair that still belong to the run; diagonal staircases
+// keep corner triangles about the line through their steps.
 #include "render/scene/smaa_tables.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,47 @@ TEST(SmaaTables, SharesFollowTheStairOutline)
     EXPECT_EQ(texel(16, 3)[0], uint8_t(std::lround(lShape.pixelTakes * 255.0)));
     const SMAA_SHARES shifted = SmaaRunShares(3, 1, 4, 1, 0.25);
     EXPECT_EQ(texel(48 + 2, 160 + 16 + 1)[1], uint8_t(std::lround(shifted.neighbourTakes * 255.0)));
-    EXPECT_EQ(texel(100, 40)[0], 0) << "the diagonal half is empty";
+}
+
+// Diagonal staircases: the step's pixel and its neighbour keep triangles of
+// legs 1/2 + shift and 1/2 - shift, (1/2 + s)^2 / 2 and (1/2 - s)^2 / 2,
+// with the shift half a step at a turned end (half a pixel beyond the last
+// step), nothing half-way along.
+TEST(SmaaTables, DiagonalSharesFollowTheLineThroughTheSteps)
+{
+    const struct {
+        const char* name;
+        int32_t start, end;
+        double fromStart, toEnd, offset;
+        double pixel, neighbour;
+        int32_t x, y;          // texel in the table
+        uint8_t red, green;    // its bytes
+    } cases[] = {
+        // The middle line: two triangles of legs 1/2, 1/8 each; 255 / 8 = 31.9.
+        {"straight staircase", 0, 0, 5, 7, 0.0, 0.125, 0.125, 80 + 5, 7, 32, 32},
+        // Four steps turned at the start towards the pixel: shift 1/2 half a
+        // step before the first, 0 at 2.5 steps; the first step's middle (1)
+        // has 0.5 (1 - 1 / 2.5) = 0.3: 0.8^2 / 2 = 0.32 (81.6), 0.2^2 / 2 (5.1).
+        {"turned start, first step", 1, 0, 0, 3, 0.0, 0.32, 0.02, 96, 3, 82, 5},
+        // Second step (middle at 2): shift 0.1: 0.6^2 / 2 (45.9), 0.4^2 / 2 (20.4).
+        {"turned start, second step", 1, 0, 1, 2, 0.0, 0.18, 0.08, 97, 2, 46, 20},
+        // Three steps, both ends turned: the middle step is on the middle line.
+        {"turned both ways, middle", 2, 2, 1, 1, 0.0, 0.125, 0.125, 80 + 32 + 1, 32 + 1, 32, 32},
+        // Turned at the end away from the pixel, last of four: shift -0.3.
+        {"turned end, last step", 0, 2, 3, 0, 0.0, 0.02, 0.32, 80 + 3, 32, 5, 82},
+        // The even temporal frame's block (offset -1/4), straight: 0.25^2 / 2
+        // = 0.03125 (8.0) and 0.75^2 / 2 = 0.28125 (71.7).
+        {"straight, shifted", 0, 0, 2, 2, -0.25, 0.03125, 0.28125, 80 + 2, 80 + 2, 8, 72},
+    };
+    const std::vector<uint8_t> area = BuildSmaaAreaTable();
+    for (const auto& c : cases) {
+        const SMAA_SHARES s = SmaaDiagonalShares(c.start, c.end, c.fromStart, c.toEnd, c.offset);
+        EXPECT_NEAR(s.pixelTakes, c.pixel, 1e-12) << c.name;
+        EXPECT_NEAR(s.neighbourTakes, c.neighbour, 1e-12) << c.name;
+        const uint8_t* t = &area[(size_t(c.y) * 160 + size_t(c.x)) * 2];
+        EXPECT_EQ(t[0], c.red) << c.name;
+        EXPECT_EQ(t[1], c.green) << c.name;
+    }
 }
 
 TEST(SmaaTables, SearchKeepsThePixelsOfTheRun)
