@@ -49,13 +49,7 @@ void LoadAsTheProgramLoads(MEMORY* memory)
 // speech set-up; no update thread, no service, no audio.
 std::unique_ptr<MEMORY> MakeAgentToolMemory(const char* name, int32_t* startedLoop)
 {
-    InstallLexiconHooks();
-    void (*saved)(MEMORY*) = GetMemoryServices().load;
-    GetMemoryServices().load = LoadAsTheProgramLoads;
-    MEMORY_OPTIONS_t options;
-    MakeMemoryOptions(&options, 0x7B);
-    auto memory = std::make_unique<MEMORY>(name, options);
-    GetMemoryServices().load = saved;
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory(name, LoadAsTheProgramLoads);
     *startedLoop = StartListeningLoop(memory.get());
     return memory;
 }
