@@ -18,11 +18,14 @@ inline void LoadGeneratedBaseDump(MEMORY* memory)
     MemoryLoadFrom(memory, BREVANTA_BASE_DUMP);
 }
 
-inline std::unique_ptr<MEMORY> MakeBaseMemory(const char* name = "SelfTests")
+// load: the memory's load while it is built (the program's own load may be
+// pointed at the base dump instead).
+inline std::unique_ptr<MEMORY> MakeBaseMemory(const char* name = "SelfTests",
+                                              void (*load)(MEMORY*) = LoadGeneratedBaseDump)
 {
     InstallLexiconHooks();
     void (*saved)(MEMORY*) = GetMemoryServices().load;
-    GetMemoryServices().load = LoadGeneratedBaseDump;
+    GetMemoryServices().load = load;
     MEMORY_OPTIONS_t options;
     // No update thread, no concept passes, not blocked, offline, no
     // queueing, no audio, no viewer link.
