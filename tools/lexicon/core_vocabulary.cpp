@@ -263,8 +263,13 @@ bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* erro
             }
             truth = static_cast<float>(JSON_NODE::GetNumber(given, false));
         }
+        // An optional fourth end "p".
+        CONCEPT* fourth = nullptr;
+        if (const JSON_NODE* named = JSON_NODE::FindChild(entry, CoreKey("p")))
+            if (!NamedConceptOrWord(memory, named, &fourth, error))
+                return false;
         // As written: the link's action model adds no parent to the ends.
-        RELATION* made = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], nullptr, truth, 0x80);
+        RELATION* made = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], fourth, truth, 0x80);
         if (!made) {
             *error = "the relation on " + LineOf(entry) + " cannot be made";
             return false;

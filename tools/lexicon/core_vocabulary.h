@@ -59,10 +59,10 @@ bool ReadMaskedWords(const JSON_NODE* list, std::vector<CORE_MASKED_WORD>* words
 bool ApplyCoreConcepts(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // The concept of that name, or for {w: text} the word concept of the text.
 bool NamedConceptOrWord(MEMORY* memory, const JSON_NODE* node, CONCEPT** found, std::string* error);
-// A "relations" section: each entry {s, l, t, truth, face} names the three
-// ends of a relation (concept names or {w: text}) made as written (no action
-// model applied), of truth 1.0 unless given; with face true its link
-// concept stands for it.
+// A "relations" section: each entry {s, l, t, p, truth, face} names the
+// ends of a relation (concept names or {w: text}; the fourth end p may be
+// left out) made as written (no action model applied), of truth 1.0 unless
+// given; with face true its link concept stands for it.
 bool ApplyCoreRelations(MEMORY* memory, const JSON_NODE* list, std::string* error);
 // An "actuators" section: each entry {action, callback} gives the named
 // action a new actuator bound to the program's actuator callback of that

@@ -1,0 +1,259 @@
+// Tests of sentence generation from a relation, each on a freshly loaded
+// generated base dump: statements, questions, commands, negations, past and
+// future, subject pronouns and reflexive verbs said by the agent to the
+// user, each word checked against the French word list; the generation
+// flags, the memory blocked after speaking, and what the generation leaves
+// in the memory (the sentence concept and its meaning, the utterance, an
+// utterance reused, the target said once when it is the subject, and no
+// text for a speech act that says no kind of sentence).
+#include "dialog_fixture.h"
+#include "generation_fixture.h"
+
+#include "language/generation/dialog_chain.h"
+#include "language/generation/sentence_entry.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_names.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/relation.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// One row of the sentence table: the relation made in a fresh memory.
+struct SENTENCE_ROW {
+    const char* what;
+    std::function<RELATION*(DIALOG_MEMORY&)> relation;
+    const char* speechAct;
+    uint32_t flags;
+    const char* expected;
+    uint64_t genFlagsSet;
+};
+
+CONCEPT* EntryNamed(DIALOG_MEMORY& m, const char* name)
+{
+    CONCEPT* found = m.Find(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// A new instance of the class, not named.
+CONCEPT* ANew(DIALOG_MEMORY& m, const char* cls)
+{
+    return m.memory->CreateConcept(EntryNamed(m, cls), nullptr, 0, 1.0f);
+}
+
+RELATION* Said(DIALOG_MEMORY& m, CONCEPT* subject, const char* link, CONCEPT* target, float truth = 1.0f)
+{
+    return CONCEPT::CreateRelation(subject, EntryNamed(m, link), target, nullptr, truth, 0);
+}
+
+// The text's words without punctuation, lowercased unless a proper name
+// (a capital inside the sentence) and with proper names left out.
+std::string CommonWords(const std::string& text)
+{
+    std::string words;
+    std::istringstream in(text);
+    bool first = true;
+    for (std::string word; in >> word; first = false) {
+        std::string cleaned;
+        for (char c : word)
+            if (c != '.' && c != '?' && c != '!' && c != ',')
+                cleaned += c;
+        // Names of the table: Pierre, Marie (capital after the first word,
+        // or the first word itself when it is one of them).
+        if (cleaned == "Pierre" || cleaned == "Marie")
+            continue;
+        if (first && !cleaned.empty())
+            cleaned[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cleaned[0])));
+        // Elided and joined forms: l'eau, manges-tu.
+        for (char& c : cleaned)
+            if (c == '\'' || c == '-')
+                c = ' ';
+        for (char& c : cleaned)
+            if (c == ' ')
+                c = ' ';
+        std::string part;
+        std::istringstream pieces(cleaned);
+        while (pieces >> part) {
+            if (part == "l" || part == "d" || part == "t" || part == "j" || part == "n")
+                part += "'";
+            words += part + " ";
+        }
+    }
+    return words;
+}
+
+std::string MissingFrench(const std::string& text)
+{
+    std::string missing;
+    std::istringstream words(CommonWords(text));
+    for (std::string word; words >> word;) {
+        // Elided articles stand for their whole form.
+        const std::string whole = word == "l'"   ? "le"
+                                  : word == "d'" ? "de"
+                                  : word == "j'" ? "je"
+                                  : word == "n'" ? "ne"
+                                                 : word;
+        const std::string found = GENERATION_TEST::NotFrench(whole);
+        if (!found.empty())
+            missing += found + " ";
+    }
+    return missing;
+}
+
+} // namespace
+
+TEST(SentenceEntry, RelationsAreSaidAsSentences)
+{
+    const SENTENCE_ROW rows[] = {
+        {"a statement", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple")); },
+         "informAction", 0, "Pierre mange une pomme.", 0},
+        {"a class as target", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "loveAction", EntryNamed(m, "cat")); },
+         "informAction", 0, "Marie aime les chats.", 0},
+        {"the speaker as subject", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple")); },
+         "informAction", 0, "Je mange une pomme.", 0},
+        {"the listener as subject", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple")); },
+         "informAction", 0, "Tu manges une pomme.", 0},
+        {"a negation", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -1.0f); },
+         "informAction", 0, "Pierre ne mange pas de pommes.", 0},
+        {"a negation of truth -0.5", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -0.5f); },
+         "informAction", 0, "Pierre ne mange pas de pommes.", 0},
+        {"no longer",
+         [](DIALOG_MEMORY& m) {
+             Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), 1.0f);
+             return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -1.0f);
+         },
+         "informAction", 0, "Pierre ne mange plus de pommes.", 0},
+        {"a question to the listener", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple"), 0.0f); },
+         "informAction", 0, "Manges-tu une pomme?", GF_QUESTION},
+        {"a command", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple")); },
+         "commandToPerformAction", 0, "Mange une pomme!", GF_COMMAND},
+        {"the past", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple")); },
+         "informAction", 0x4, "Pierre a mang\xE9 une pomme.", GF_PAST},
+        {"the past of a motion", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "goAction", EntryNamed(m, "school")); },
+         "informAction", 0x4, "Marie est all\xE9" "e \xE0 l'\xE9" "cole.", GF_PAST},
+        {"a motion to a place", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "goAction", EntryNamed(m, "market")); },
+         "informAction", 0, "Pierre va au march\xE9.", 0},
+        {"a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread")); },
+         "informAction", 0, "Pierre mange du pain.", 0},
+        {"a mass noun before a vowel", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "drinkAction", ANew(m, "water")); },
+         "informAction", 0, "Pierre boit de l'eau.", 0},
+        {"a thing pointed at",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* tree = ANew(m, "tree");
+             INTERFACEABLE::GetCluster(tree)->flags |= 0x2;
+             return Said(m, EntryNamed(m, "personPierre"), "seeAction", tree);
+         },
+         "informAction", 0, "Pierre voit cet arbre.", 0},
+        {"a reflexive verb", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "washAction", EntryNamed(m, "personPierre")); },
+         "informAction", 0, "Pierre se lave.", GF_REFLEXIVE},
+        {"the future",
+         [](DIALOG_MEMORY& m) {
+             RELATION* r = Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple"));
+             r->data.flags |= 0x20;
+             return r;
+         },
+         "informAction", 0, "Pierre mangera une pomme.", GF_FUTURE},
+    };
+    for (const SENTENCE_ROW& row : rows) {
+        DIALOG_MEMORY m("SentenceTable");
+        MEMORY_LOCK lock(m.memory);
+        RELATION* relation = row.relation(m);
+        ASSERT_NE(relation, nullptr) << row.what;
+        GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(
+                                                            std::strcmp(row.speechAct, "informAction") == 0
+                                                                ? GX_informAction
+                                                                : GX_commandToPerformAction),
+                                                        relation, m.agent, m.user, nullptr, row.flags, nullptr, nullptr);
+        ASSERT_NE(s, nullptr) << row.what;
+        EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
+        EXPECT_EQ(MissingFrench(s->szText), "") << row.what << ": " << s->szText;
+        EXPECT_EQ(s->uGenFlags & row.genFlagsSet, row.genFlagsSet) << row.what;
+        EXPECT_EQ(m.memory->GetBlockKind(), 2) << row.what;
+        ASSERT_NE(m.memory->blockReason, nullptr) << row.what;
+        EXPECT_STREQ(m.memory->blockReason, "GenerateSentenceFromRel") << row.what;
+        EXPECT_EQ(s->pNegationTable, nullptr) << row.what;
+    }
+}
+
+TEST(SentenceEntry, WhatAGenerationLeavesInTheMemory)
+{
+    DIALOG_MEMORY m("SentenceMemory");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* inform = m.memory->GetGrammarConcept(GX_informAction);
+    CONCEPT* pierre = EntryNamed(m, "personPierre");
+    RELATION* eating = Said(m, pierre, "eatAction", ANew(m, "apple"));
+    GENERATED_SENTENCE* s = GenerateSentenceFromRel(inform, eating, m.agent, m.user, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->pUtterance, nullptr);
+    // The utterance is the dialog's last, an instance of the sentence kind,
+    // and its sentence concept finds the generated sentence and means the
+    // relation.
+    EXPECT_EQ(GetLastUtterance(m.memory), s->pUtterance);
+    EXPECT_EQ(s->pSentenceKind, EntryNamed(m, "declarativeSentence"));
+    EXPECT_TRUE(CONCEPT::IsA(s->pUtterance, s->pSentenceKind));
+    CONCEPT* sentenceConcept = GetUtteranceSentence(s->pUtterance);
+    ASSERT_NE(sentenceConcept, nullptr);
+    EXPECT_EQ(GENERATED_SENTENCE::GetInterface(sentenceConcept), s);
+    EXPECT_EQ(GetUtteranceSpeaker(s->pUtterance), m.agent);
+    EXPECT_EQ(GetUtteranceListener(s->pUtterance), m.user);
+    MEANING_PAIR meaning{};
+    GetFirstMeaning(sentenceConcept, &meaning);
+    EXPECT_EQ(RELATION::GetInterface(meaning.element), eating);
+    EXPECT_EQ(s->paRelationChain, nullptr) << "the chain owned by the call is let go";
+
+    // Said again with the same sentence concept: the utterance is reused.
+    RELATION* again = Said(m, pierre, "eatAction", ANew(m, "apple"));
+    GENERATED_SENTENCE* reused =
+        GenerateSentenceFromRel(inform, again, m.agent, m.user, sentenceConcept, 0, nullptr, nullptr);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->pUtterance, s->pUtterance);
+
+    // A relation whose subject is its target: no target group, bit 12.
+    RELATION* washing = Said(m, pierre, "washAction", pierre);
+    GENERATED_SENTENCE* self = GenerateSentenceFromRel(inform, washing, m.agent, m.user, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->pTargetGroup, nullptr);
+    EXPECT_NE(self->uGenFlags & GF_REFLEXIVE, 0u);
+
+    // A speech act without situations says nothing, and nothing is returned
+    // without a relation.
+    GENERATED_SENTENCE* none =
+        GenerateSentenceFromRel(EntryNamed(m, "eatAction"), Said(m, pierre, "eatAction", ANew(m, "apple")), m.agent,
+                                m.user, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none->szText, "");
+    EXPECT_EQ(none->pSentenceKind, nullptr);
+    EXPECT_EQ(GenerateSentenceFromRel(inform, nullptr, m.agent, m.user, nullptr, 0, nullptr, nullptr), nullptr);
+}
+
+TEST(SentenceEntry, AttributeLinksSayTheTargetOnlyWhenTheSubjectIsNoKindOfIt)
+{
+    DIALOG_MEMORY m("SentenceAttribute");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* inform = m.memory->GetGrammarConcept(GX_informAction);
+    CONCEPT* attribute = m.memory->GetAccessConcept(AX_attributeAction);
+    CONCEPT* tom = m.memory->CreateConcept(EntryNamed(m, "cat"), "tomTheCat", 0, 1.0f);
+    struct {
+        const char* what;
+        CONCEPT* target;
+        bool targetSaid;
+    } cases[] = {
+        {"the subject is no kind of the target", EntryNamed(m, "man"), true},
+        {"the subject is a kind of the target", EntryNamed(m, "animal"), false},
+    };
+    for (const auto& c : cases) {
+        RELATION* r = CONCEPT::CreateRelation(tom, attribute, c.target, nullptr, 1.0f, 0);
+        GENERATED_SENTENCE* s = GenerateSentenceFromRel(inform, r, m.agent, m.user, nullptr, 0, nullptr, nullptr);
+        ASSERT_NE(s, nullptr) << c.what;
+        EXPECT_EQ((s->uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) != 0, c.targetSaid) << c.what;
+        EXPECT_EQ(s->pTargetGroup != nullptr, c.targetSaid) << c.what;
+    }
+}
