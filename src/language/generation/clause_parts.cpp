@@ -157,9 +157,12 @@ void GENERATED_SENTENCE::RealiseSubjectPronoun(WORD_FLAGS_t* person, CONCEPT* no
         form = FindGrammarForm(subjectPronoun, bPronoun.Or(gender).Or(bPers3));
         p = gender.Or(bPers3);
     }
-    if (form) {
+    if (form && group->pHeadWord) {
         group->AddWord(form, node);
         group->ReplaceHeadWord(form, nullptr);
+    } else if (form) {
+        // A participant no word names: the pronoun becomes its head word.
+        group->AddHeadWord(form, node);
     }
     maskSubject = maskSubject.Or(p);
     if (person)
@@ -169,15 +172,17 @@ void GENERATED_SENTENCE::RealiseSubjectPronoun(WORD_FLAGS_t* person, CONCEPT* no
 void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_GROUP* group)
 {
     MEMORY* memory = MemoryOf(this);
-    if (!memory || !mask || !CanFill(group))
+    // The speaker and the listener are said by pronouns and need no word of
+    // their own: only the other subjects need a head word with a form.
+    CONCEPT* node = group ? group->pConcept : nullptr;
+    const bool participant = node && (node == pListener || node == pSpeaker || IsSpeakerAndListener(node));
+    if (!memory || !mask || !group || (!participant && !CanFill(group)))
         return;
-    CONCEPT* node = group->pConcept;
     if (uGenFlags & GF_COMMAND) {
         GetCommandPerson(mask);
         return;
     }
-    if (node == pListener || node == pSpeaker || IsImpersonalVerb() || IsKnownConcept(node) ||
-        IsSpeakerAndListener(node)) {
+    if (participant || IsImpersonalVerb() || IsKnownConcept(node)) {
         RealiseSubjectPronoun(mask, node, group);
         group->RecordWordOrder();
     } else if (IsAction(node) && IsPlainAction(node) && !IsKindOf(node, memory->GetAccessConcept(AX_whWord))) {

@@ -159,6 +159,18 @@ bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth)
     return CONCEPT::IsNotA(a, b, 1, 0, 1) != 0;
 }
 
+bool IsNamedByWords(CONCEPT* node)
+{
+    CONCEPT* nominal = Handle(node, AX_nominalGR);
+    CONCEPT* verbal = Handle(node, AX_verbalGroupGR);
+    int32_t at = 0;
+    while (CONCEPT* w = NextWordMeaning(node, &at))
+        if (ASSOCIATION::GetInterface(w) ||
+            (CONCEPT::IsWordGroup(w) && !IsKindOf(w, nominal) && !IsKindOf(w, verbal)))
+            return true;
+    return false;
+}
+
 bool HasWordMember(CONCEPT* node)
 {
     CONCEPT* groupAction = Handle(node, AX_groupAction);

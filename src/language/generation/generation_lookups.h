@@ -28,6 +28,9 @@ CONCEPT* NextElementInOrder(CONCEPT* current, CONCEPT* group);
 // The words that mean the concept, in the order of its relation ends: the W
 // of the next <W, meanAction, concept> from *at (start at 0); null at the end.
 CONCEPT* NextWordMeaning(CONCEPT* node, int32_t* at);
+// A word form or a locution means the concept (the word-group concepts of
+// generated sentences, which mean what their groups say, do not count).
+bool IsNamedByWords(CONCEPT* node);
 // The concept (as subject or link) has a "groupAction" relation whose
 // target carries a lexicon word form.
 bool HasWordMember(CONCEPT* node);

@@ -55,6 +55,21 @@ CONCEPT* FindExistingUtterance(MEMORY* memory, CONCEPT* sentenceConcept, CONCEPT
     return found ? GetOrCreateRelationConcept(found, nullptr) : nullptr;
 }
 
+// The said relation's link (its face) is a kind of the meaning by the
+// relation's truth. Action and the other roots are kinds of every action
+// concept by the root rule, so a negated or asked link is never known not
+// to be one of them: for a truth of 0 or below, the link also fits when it
+// is known not to be its own class and that class is a kind of the meaning.
+bool LinkFitsMeaning(CONCEPT* link, CONCEPT* meaning, float truth)
+{
+    if (IsAByTruth(link, meaning, truth))
+        return true;
+    if (truth > 0.0f)
+        return false;
+    CONCEPT* cls = GetLinkModel(link);
+    return cls && cls != link && IsAByTruth(link, cls, truth) && CONCEPT::IsA(cls, meaning);
+}
+
 // The kind of sentence the speech act says the relation in (see the
 // opening block); null when none fits.
 CONCEPT* FindSentenceKind(MEMORY* memory, CONCEPT* speechAct, RELATION* relation)
@@ -79,7 +94,7 @@ CONCEPT* FindSentenceKind(MEMORY* memory, CONCEPT* speechAct, RELATION* relation
             RITER it(fourth, &RITER_FILTERS[0], &RITER_FILTERS[1]);
             MEANING_PAIR meaning{};
             for (NextMeaning(fourth, &meaning, &it); meaning.entry && meaning.element; NextMeaning(fourth, &meaning, &it))
-                if (IsAByTruth(link, CONCEPT::Cast(meaning.element), truth)) {
+                if (LinkFitsMeaning(link, CONCEPT::Cast(meaning.element), truth)) {
                     kind = EndConcept(w, 1);
                     return true;
                 }
