@@ -242,7 +242,7 @@ void GENERATED_SENTENCE::RealiseVerbGroupWords(WORD_FLAGS_t* mask, GENERATED_WOR
         return;
     EmptyWords(group);
     SetVerbTense(mask);
-    AddConjugatedVerb(group->pConcept, *mask);
+    RealiseVerbalGroup(group, *mask);
     group->RecordWordOrder();
 }
 

@@ -16,6 +16,7 @@
 // [SECTION] Prepositions, complements and the nominal model
 // [SECTION] Clause structure
 // [SECTION] Text assembly
+// [SECTION] Verb group, adverbs and gerunds
 //
 // Every record is entered in its memory's table of its type and stays
 // there: the generator never frees words or groups, and a chain and a
@@ -292,9 +293,12 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     void AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GROUP* verbGroup, CONCEPT* infinitive);
     // The pronoun that stands for end 2 or 3 of the relation when the
     // previous utterance spoke about it and the group's model has that
-    // role: the defined article of its name for a previous target that was
-    // in no other end, else a pronoun form found by mask for a position or
-    // a motion. Nothing for a participant or without a previous utterance.
+    // role: for a verb of position or motion the place pronoun (y, a
+    // referring pronoun, not prepositional); else, for the previous
+    // target, the defined article of its name (le, la, les), or en when no
+    // word names it. A possessive form is never taken. Nothing for a
+    // participant, without a previous utterance, or for a place or an
+    // unnamed target of the speaker's kind.
     void AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t end);
     // The action is meant (<X, meaning link, action>, X neither a word nor
     // a locution) by a concept one of whose followAction steps leads to a
@@ -665,6 +669,54 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The word takes the lexicon's form of the text and its text; nothing
     // when the lexicon has none.
     void SetWordForm(GENERATED_WORD* word, const char* text);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Verb group, adverbs and gerunds (verb_group.cpp, adverbs.cpp)
+    //-------------------------------------------------------------------------
+
+    // Writes the verb group by the memory's verbalGroupGR model: its verb
+    // element writes the verb (RealiseVerb), its adverb slot the adverbs
+    // and gerunds (RealiseAdverbModel). The mask holds the tense asked.
+    void RealiseVerbalGroup(GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+    // The verb by its model: composedVerb in the compound past,
+    // simpleVerb otherwise; for an attributive link (flag 0x20000)
+    // attributeForActionVerb when the target is an action, else
+    // attributeVerb.
+    void RealiseVerb(GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+    // Writes the verb group by the verb model: the question adverb of a
+    // questioned verb, the ne of a negative relation (truth below 0), then
+    // the model's elements while each follows the last one written (the
+    // pronouns before the verb, the auxiliary, the verb or participle, the
+    // verb of an action element, the attribute), the second word of the
+    // negation after the first Result element, the rest of a verbal
+    // locution. False, with nothing written, when no verb means the
+    // group's concept.
+    bool RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+    // The candidate is the previous element, or its membership of the
+    // model and its step from the previous element are tied by a relation
+    // whose link has concept flag 0x400 (the step is the model's own).
+    bool IsNextElement(CONCEPT* model, CONCEPT* candidate, CONCEPT* previous);
+    // The verb is pronominal (flag 0x1000 set): the locution holds a
+    // pronoun of a pronominal verb (se souvenir), the relation's subject is
+    // its target outside the dialog's participants, or the infinitive's
+    // form is pronominal.
+    bool IsPronominal(CONCEPT* locution, CONCEPT* infinitive);
+    // Appends the locution's words after the infinitive (prendre soin),
+    // flag 0x80000 set.
+    void AddLocutionTail(CONCEPT* infinitive, CONCEPT* locution, GENERATED_WORD_GROUP* group);
+    // A verb's form means the concept.
+    bool IsMeantByVerb(CONCEPT* node);
+    // The adverb slot: its adverb elements write the verb's adverbs, its
+    // gerund elements the gerund phrases, in the slot's element order.
+    void RealiseAdverbModel(CONCEPT* slot, GENERATED_WORD_GROUP* group);
+    // For each action parent of the verb (its effective parent aside), the
+    // gerund model's words: its literal words, the parent's present
+    // participle, the parent's own adverbs.
+    void AddGerundGroup(CONCEPT* verb, CONCEPT* model, GENERATED_WORD_GROUP* group);
+    // The adverb form of each action parent of the action (its effective
+    // parent aside), in parent order, then the words of each adverb
+    // locution that means it, into the verb group.
+    void AddActionAdverbs(CONCEPT* action);
 };
 
 // The number form of the value, attached to the word concept's cluster when

@@ -10,6 +10,7 @@
 #include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
+#include "memory/model/riter.h"
 
 namespace {
 
@@ -37,6 +38,34 @@ CONCEPT* GroupConcept(const GENERATED_WORD_GROUP* group)
 bool OnlyThirdPerson(const ASSOCIATION* form)
 {
     return form && FormHas(form, bPers3) && !FormHas(form, PERSON_MASK.Without(bPers3));
+}
+
+// The first form under the class, depth first in child order, whose mask
+// holds every bit of the mask and none of the excluded ones; a possessive
+// (leur, which also refers) is never an object pronoun.
+ASSOCIATION* FindFormUnder(CONCEPT* cls, WORD_FLAGS_t mask, WORD_FLAGS_t excluded, int32_t depth)
+{
+    if (!cls || depth > 8)
+        return nullptr;
+    RITER children(cls, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    while (CONCEPT* child = CONCEPT::NextChildConcept(cls, &children)) {
+        if (ASSOCIATION* form = ASSOCIATION::GetInterface(child)) {
+            if (form->Type.HasAll(mask) && !form->Type.Shares(excluded.Or(bPossessive)))
+                return form;
+            continue;
+        }
+        if (ASSOCIATION* below = FindFormUnder(child, mask, excluded, depth + 1))
+            return below;
+    }
+    return nullptr;
+}
+
+// The object pronoun of the mask among the pronouns, else among the
+// indirect pronouns (y, en) when the grammar keeps them apart.
+ASSOCIATION* FindObjectPronounForm(MEMORY* memory, WORD_FLAGS_t mask, WORD_FLAGS_t excluded)
+{
+    ASSOCIATION* form = FindFormUnder(memory->GetGrammarConcept(GX_pronoun), mask, excluded, 0);
+    return form ? form : FindFormUnder(memory->GetGrammarConcept(GX_indirectPronoun), mask, excluded, 0);
 }
 
 } // namespace
@@ -111,6 +140,25 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     if (!EndConcept(RELATION::Cast(model), end))
         return;
 
+    // A place the previous utterance spoke of, for a verb of position or
+    // motion: y ("Marie y va"), before any other form.
+    CONCEPT* meant = EndConcept(RELATION::GetInterface(group->pConcept), 2);
+    CONCEPT* speakerClass = pSpeaker ? CONCEPT::GetMainParent(pSpeaker).parent : nullptr;
+    const bool speakerKind = meant && speakerClass && IsKindOf(meant, speakerClass);
+    const bool place = IsKindOf(group->pConcept, memory->GetAccessConcept(AX_positionAction)) ||
+                       IsKindOf(group->pConcept, memory->GetGrammarConcept(GX_moveAction));
+    if (place) {
+        if (speakerKind)
+            return;
+        if (ASSOCIATION* form = FindObjectPronounForm(memory, bPronoun.Or(bRef).Or(bPrevVerb), bPrep)) {
+            group->AddWord(form, node);
+            (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
+        }
+        return;
+    }
+    if (!previousTarget)
+        return;
+
     // Named: the first word or locution that means the concept.
     CONCEPT* word = memory->GetAccessConcept(AX_word);
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
@@ -122,7 +170,9 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         else if (IsKindOf(w, word) || IsKindOf(w, wordGroup))
             named = w;
 
-    if (named && previousTarget && !inPrevious) {
+    // What the previous utterance spoke of, named: the defined article of
+    // its name stands for it (le, la, les: "Marie la mange").
+    if (named) {
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
         CONCEPT* head = IsKindOf(named, wordGroup) ? FindGroupHeadElement(this, named) : named;
         ASSOCIATION* noun = head ? ASSOCIATION::GetInterface(head) : nullptr;
@@ -134,19 +184,10 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         }
         return;
     }
-    CONCEPT* meant = EndConcept(RELATION::GetInterface(group->pConcept), 2);
-    CONCEPT* speakerClass = pSpeaker ? CONCEPT::GetMainParent(pSpeaker).parent : nullptr;
-    if (meant && speakerClass && IsKindOf(meant, speakerClass))
+    // Unnamed (some of a kind: "une pomme"): en ("Marie en mange").
+    if (speakerKind)
         return;
-    WORD_FLAGS_t mask{};
-    if (previousTarget && !inPrevious)
-        mask = bPrep.Or(bRef).Or(bPrevVerb);
-    else if (inPrevious && (IsKindOf(group->pConcept, memory->GetAccessConcept(AX_positionAction)) ||
-                            IsKindOf(group->pConcept, memory->GetGrammarConcept(GX_moveAction))))
-        mask = bPronoun.Or(bRef).Or(bPrevVerb);
-    else
-        return;
-    if (ASSOCIATION* form = FindGrammarForm(memory->GetGrammarConcept(GX_pronoun), mask)) {
+    if (ASSOCIATION* form = FindObjectPronounForm(memory, bPrep.Or(bRef).Or(bPrevVerb), WORD_FLAGS_t{})) {
         group->AddWord(form, node);
         (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
     }

@@ -22,6 +22,7 @@
 
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
+#include "language/generation/negation_table.h"
 #include "language/generation/dialog_chain.h"
 #include "language/generation/own_relations.h"
 
@@ -175,6 +176,8 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
     sentence->SetContext(speaker, listener, speechAct, relation);
     if (CONCEPT* subject = EndConcept(relation, 0); subject && sentence->IsSpeakerAndListener(subject))
         sentence->bSubjectIsParticipant = 1;
+    NEGATION_TABLE negations(memory);
+    sentence->pNegationTable = &negations;
     sentence->pWordChoices = wordChoices;
 
     CONCEPT* utterance = sentenceConcept ? FindExistingUtterance(memory, sentenceConcept, speaker, listener) : nullptr;

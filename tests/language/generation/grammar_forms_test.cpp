@@ -60,11 +60,13 @@ TEST_F(GrammarForms, TheGrammarsModelsHoldTheirElementsInOrder)
         const char* expected;
     } cases[] = {
         {"nominalModel", "determiner noun adjective preposition"},
-        {"verbalGroupGR", "verb adverb"},
+        {"verbalGroupGR", "verb adverbSlot"},
         {"simpleVerb", "preverb verb Result"},
-        {"composedVerb", "preverb auxilary pastParticiple Result"},
-        {"attributeVerb", "preverb verb Result"},
-        {"attributeForActionVerb", "preverb verb Result"},
+        {"composedVerb", "preverb compoundAuxiliaryElement pastParticiple Result"},
+        {"attributeVerb", "preverb copulaElement Result"},
+        {"attributeForActionVerb", "preverb copulaElement Result"},
+        {"adverbSlot", "actionAdverbs gerundModel"},
+        {"gerundModel", "en presentParticiple gerundAdverbs"},
     };
     for (const auto& c : cases) {
         CONCEPT* model = Named(c.model);

@@ -185,3 +185,55 @@ TEST_F(Pronouns, AnActionSaidWithAPronounIsKnownByItsSteps)
     EXPECT_FALSE(sentence->IsPronounAction(Named("apple"))) << "not an action";
     EXPECT_FALSE(sentence->IsPronounAction(nullptr));
 }
+
+TEST_F(Pronouns, WhatThePreviousUtteranceSpokeOfBecomesAnObjectPronoun)
+{
+    // Each case: the previous utterance said <pierre, link before, said>;
+    // now <marie, link now, target>, the verb group's concept standing for
+    // the link's model relation <Actor, link now, Target>.
+    CONCEPT* pierre = m.Individual("pierreObj");
+    CONCEPT* marie = m.Individual("marieObj");
+    CONCEPT* someApple = m.memory->CreateConcept(Named("apple"), "someAppleObj", 0, 1.0f);
+    CONCEPT* market = Named("shop");
+    CONCEPT* apples = Named("apple");
+    sentence->pSpeaker = m.agent;
+    sentence->pListener = listener;
+    struct {
+        const char* what;
+        const char* linkBefore;
+        CONCEPT* subjectBefore;
+        CONCEPT* said;
+        const char* linkNow;
+        CONCEPT* target;
+        const char* expected;
+    } cases[] = {
+        // The class of apples, named by pomme: the defined article stands for it.
+        {"a named previous target", "eatAction", pierre, apples, "seeAction", apples, "les"},
+        // One apple, which no word names: en.
+        {"an unnamed previous target", "eatAction", pierre, someApple, "eatAction", someApple, "en"},
+        // A place the previous relation held, for a motion: y.
+        {"a previous target, now a place to go to", "seeAction", pierre, market, "goAction", market, "y"},
+        {"a previous subject, now a place to go to", "seeAction", market, pierre, "goAction", market, "y"},
+        // Another end of the previous relation, for neither a position nor a motion: nothing.
+        {"a previous subject, now seen", "eatAction", someApple, apples, "seeAction", someApple, ""},
+    };
+    for (const auto& c : cases) {
+        RELATION* before = CONCEPT::CreateRelation(c.subjectBefore, Named(c.linkBefore), c.said, nullptr, 1.0f, 0);
+        CONCEPT* said = MakeSentenceConcept(m.memory, c.what);
+        AddMeaning(said, GetOrCreateRelationConcept(before, nullptr), 0);
+        ASSERT_NE(CreateUtteranceRelation(m.user, m.agent, said), nullptr) << c.what;
+
+        CONCEPT* link = Named(c.linkNow);
+        RELATION* model = CONCEPT::CreateRelation(Named("Actor"), link, Named("Target"), nullptr, 1.0f, 0);
+        CONCEPT* modelConcept = GetOrCreateRelationConcept(model, nullptr);
+        ASSERT_NE(modelConcept, nullptr) << c.what;
+        CONCEPT::AddParent(modelConcept, link, 1.0f);
+        sentence->pRelation = CONCEPT::CreateRelation(marie, link, c.target, nullptr, 1.0f, 0);
+        sentence->bTargetPlaced = 0;
+        GENERATED_WORD_GROUP* verb = Group(modelConcept);
+        sentence->AddObjectPronoun(verb, 2);
+        EXPECT_EQ(Text(verb), c.expected) << c.what;
+        EXPECT_EQ(sentence->bTargetPlaced, *c.expected ? 1 : 0) << c.what;
+        EXPECT_EQ(NotFrench(Text(verb)), "") << c.what;
+    }
+}

@@ -1,0 +1,152 @@
+// The negation table (see negation_table.h).
+//
+// Index of this file:
+// [SECTION] Related relations
+// [SECTION] Checks
+// [SECTION] Table
+#include "language/generation/negation_table.h"
+
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_names.h"
+#include "memory/model/concept.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation.h"
+#include "memory/model/riter.h"
+
+namespace {
+
+//-------------------------------------------------------------------------
+// [SECTION] Related relations
+//-------------------------------------------------------------------------
+
+bool IsInstanceLeaf(CONCEPT* node)
+{
+    return node && INTERFACEABLE::IsLevelZero(node) && !CONCEPT::HasChild(node);
+}
+
+// Q says the same kind of thing as R: two individual links of one effective
+// parent, or R's link a kind of Q's by R's truth (for a false R: known not
+// to be one, as a link made for a negated relation is). An action class no
+// instance was made of yet also stands at level 0 without children: two
+// such links of different parents are still compared by kind, or a link
+// made for R would never meet its own class.
+bool IsRelatedLink(RELATION* r, RELATION* q)
+{
+    CONCEPT* a = EndConcept(r, 1);
+    CONCEPT* b = EndConcept(q, 1);
+    if (!a || !b)
+        return false;
+    if (IsInstanceLeaf(a) && IsInstanceLeaf(b) && CONCEPT::GetEffectiveParent(a) == CONCEPT::GetEffectiveParent(b))
+        return true;
+    return IsAByTruth(a, b, r->data.fTruth);
+}
+
+// Calls visit(Q) for each relation Q of R's subject (as subject or link)
+// that holds a kind of R's target at its target or fourth end and is
+// related to R, until visit answers true; answers whether one did.
+template <typename VISIT>
+bool AnyRelated(RELATION* r, VISIT visit)
+{
+    CONCEPT* subject = EndConcept(r, 0);
+    CONCEPT* target = EndConcept(r, 2);
+    if (!subject || !target)
+        return false;
+    return FindOwnRelation(subject, [&](RELATION* q, int32_t slot) {
+               if (slot != 0 && slot != 1)
+                   return false;
+               CONCEPT* t = EndConcept(q, 2);
+               CONCEPT* p = EndConcept(q, 3);
+               const bool holdsKind = IsKindOf(t, target) || IsKindOf(p, target);
+               return holdsKind && IsRelatedLink(r, q) && visit(q);
+           }) != nullptr;
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------
+// [SECTION] Checks
+//-------------------------------------------------------------------------
+
+int32_t NegationCheckPlus(RELATION* relation)
+{
+    return AnyRelated(relation, [](RELATION* q) { return q->data.fTruth > 0.0f; }) ? 1 : 0;
+}
+
+int32_t NegationCheckJamais(RELATION* relation)
+{
+    bool neverTrue = true;
+    bool knownFalse = false;
+    AnyRelated(relation, [&](RELATION* q) {
+        if (q == relation)
+            return false;
+        if (q->data.fTruth == 1.0f) {
+            neverTrue = false;
+            return true;
+        }
+        if (q->data.fTruth == -1.0f)
+            knownFalse = true;
+        return false;
+    });
+    return neverTrue && knownFalse ? 1 : 0;
+}
+
+int32_t NegationCheckPas(RELATION* relation)
+{
+    return NegationCheckPlus(relation) ? 0 : 1;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Table
+//-------------------------------------------------------------------------
+
+NEGATION_TABLE::NEGATION_TABLE(MEMORY* memory)
+{
+    checks.InitEmpty();
+    words.InitEmpty();
+    Fill(memory);
+}
+
+NEGATION_TABLE::~NEGATION_TABLE()
+{
+    checks.Free();
+    words.Free();
+}
+
+void NEGATION_TABLE::Fill(MEMORY* memory)
+{
+    negationClass = memory ? memory->GetGrammarConcept(GX_negationAdverb) : nullptr;
+    if (!negationClass)
+        return;
+    const auto pass = [this](bool last) {
+        RITER children(negationClass, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        while (CONCEPT* child = CONCEPT::NextChildConcept(negationClass, &children)) {
+            ASSOCIATION* form = ASSOCIATION::GetInterface(child);
+            if (!form)
+                continue;
+            NEGATION_CHECK check = nullptr;
+            if (last && form->uTextId == kNegationPasId)
+                check = NegationCheckPas;
+            else if (!last && form->uTextId == kNegationPlusId)
+                check = NegationCheckPlus;
+            else if (!last && form->uTextId == kNegationJamaisId)
+                check = NegationCheckJamais;
+            if (!check)
+                continue;
+            *checks.Push() = check;
+            *words.Push() = child;
+        }
+    };
+    pass(false);
+    pass(true);
+}
+
+CONCEPT* NEGATION_TABLE::ChooseWord(RELATION* relation) const
+{
+    for (int32_t i = 0; i < checks.count && i < words.count; ++i)
+        if (checks.data[i](relation))
+            return words.data[i];
+    return nullptr;
+}
