@@ -409,7 +409,7 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     // is named by the words of its class.
     CONCEPT* named = meant;
     if (!IsNamedByWords(named) && IsIndividual(named))
-        if (CONCEPT* parent = CONCEPT::GetEffectiveParent(named))
+        if (CONCEPT* parent = GetOwnClass(named))
             named = parent;
     int32_t at = 0;
     while (CONCEPT* w = NextWordMeaning(named, &at)) {

@@ -67,7 +67,7 @@ bool LinkFitsMeaning(CONCEPT* link, CONCEPT* meaning, float truth)
         return true;
     if (truth > 0.0f)
         return false;
-    CONCEPT* cls = GetLinkModel(link);
+    CONCEPT* cls = GetOwnClass(link);
     return cls && cls != link && IsAByTruth(link, cls, truth) && CONCEPT::IsA(cls, meaning);
 }
 

@@ -54,8 +54,9 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
         return nullptr;
     // The face of a said relation (an instance of its link that no word
     // means) is said by the verbs of the link.
-    if (!IsNamedByWords(node))
-        node = GetLinkModel(node);
+    if (!IsNamedByWords(node) && IsIndividual(node))
+        if (CONCEPT* cls = GetOwnClass(node))
+            node = cls;
     CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
     CONCEPT* action = memory->GetAccessConcept(AX_Action);
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);

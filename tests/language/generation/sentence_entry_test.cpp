@@ -54,54 +54,29 @@ RELATION* Said(DIALOG_MEMORY& m, CONCEPT* subject, const char* link, CONCEPT* ta
     return CONCEPT::CreateRelation(subject, EntryNamed(m, link), target, nullptr, truth, 0);
 }
 
-// The text's words without punctuation, lowercased unless a proper name
-// (a capital inside the sentence) and with proper names left out.
-std::string CommonWords(const std::string& text)
-{
-    std::string words;
-    std::istringstream in(text);
-    bool first = true;
-    for (std::string word; in >> word; first = false) {
-        std::string cleaned;
-        for (char c : word)
-            if (c != '.' && c != '?' && c != '!' && c != ',')
-                cleaned += c;
-        // Names of the table: Pierre, Marie (capital after the first word,
-        // or the first word itself when it is one of them).
-        if (cleaned == "Pierre" || cleaned == "Marie")
-            continue;
-        if (first && !cleaned.empty())
-            cleaned[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cleaned[0])));
-        // Elided and joined forms: l'eau, manges-tu.
-        for (char& c : cleaned)
-            if (c == '\'' || c == '-')
-                c = ' ';
-        for (char& c : cleaned)
-            if (c == ' ')
-                c = ' ';
-        std::string part;
-        std::istringstream pieces(cleaned);
-        while (pieces >> part) {
-            if (part == "l" || part == "d" || part == "t" || part == "j" || part == "n")
-                part += "'";
-            words += part + " ";
-        }
-    }
-    return words;
-}
-
+// The words of the sentence's text that the French word list lacks: the
+// end mark dropped, the first capital lowered, proper names of the table
+// left out, elided words (l', d') and joined pronouns (manges-tu) split and
+// taken in their whole form.
 std::string MissingFrench(const std::string& text)
 {
+    std::string spaced;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' || c == '?' || c == '!')
+            continue;
+        if (c == '\'') {
+            spaced += "e ";
+            continue;
+        }
+        spaced += c == '-' ? ' ' : (i == 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c);
+    }
     std::string missing;
-    std::istringstream words(CommonWords(text));
+    std::istringstream words(spaced);
     for (std::string word; words >> word;) {
-        // Elided articles stand for their whole form.
-        const std::string whole = word == "l'"   ? "le"
-                                  : word == "d'" ? "de"
-                                  : word == "j'" ? "je"
-                                  : word == "n'" ? "ne"
-                                                 : word;
-        const std::string found = GENERATION_TEST::NotFrench(whole);
+        if (word == "Pierre" || word == "pierre" || word == "Marie" || word == "marie" || word == "t")
+            continue;
+        const std::string found = GENERATION_TEST::NotFrench(word);
         if (!found.empty())
             missing += found + " ";
     }
