@@ -35,3 +35,8 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
 // stored sentences the generator takes yet: always 0.
 int32_t GenerateRelationClause(RELATION* relation, CONCEPT** utterance, GENERATED_SENTENCE* sentence,
                                uint32_t flags);
+
+// Gives the memory viewer its sentence generation (the concept window's
+// relations said as sentences) and the text of a sentence concept; done at
+// start-up, may be called again.
+void InstallSentenceViewerHooks();
