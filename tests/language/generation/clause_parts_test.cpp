@@ -93,6 +93,23 @@ TEST_F(ClauseParts, ASubjectTheDialogKnowsIsSaidByThePronounOfItsGender)
     }
 }
 
+TEST_F(ClauseParts, AKnownActionAsSubjectIsSaidByAGenderlessDemonstrative)
+{
+    CONCEPT* eating = One("eatAction", "knownEating");
+    ASSERT_TRUE(eating->conceptFlags & kConceptAction);
+    DYN_ARRAY<RELATION*> chain;
+    *chain.Push() = CONCEPT::CreateRelation(m.agent, Named("seeAction"), eating, nullptr, 1.0f, 0);
+    Eating(eating, "manger");
+    *chain.Push() = sentence->pRelation;
+    sentence->paRelationChain = &chain;
+    WORD_FLAGS_t mask;
+    sentence->RealiseSubjectGroup(&mask, sentence->pSubjectGroup);
+    const std::string text = Text(sentence->pSubjectGroup);
+    EXPECT_EQ(text, "\xE7" "a");
+    EXPECT_TRUE(Has(mask, bPers3.Or(bRef)));
+    sentence->paRelationChain = nullptr;
+}
+
 TEST_F(ClauseParts, ACommandHasNoSubjectWordsAndTakesThePersonCommanded)
 {
     CONCEPT* pierre = m.Individual("pierreC");

@@ -10,7 +10,10 @@
 #include "generation_fixture.h"
 
 #include "language/generation/dialog_chain.h"
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
 #include "language/generation/sentence_entry.h"
+#include "language/generation/sentence_registration.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/memory_lock.h"
@@ -34,6 +37,8 @@ struct SENTENCE_ROW {
     uint32_t flags;
     const char* expected;
     uint64_t genFlagsSet;
+    // The recogniser gives the statement back (see the round trip below).
+    bool understoodBack = true;
 };
 
 CONCEPT* EntryNamed(DIALOG_MEMORY& m, const char* name)
@@ -83,6 +88,30 @@ std::string MissingFrench(const std::string& text)
     return missing;
 }
 
+// The ends of a relation by name: the subject ("agent" and "user" for the
+// participants), the action class of the link and the class of the target
+// (the target itself when it is named).
+struct SAID_ENDS {
+    std::string subject, link, target;
+};
+
+std::string ClassName(CONCEPT* node)
+{
+    // A thing no word names (a new apple, a said relation's link) by its class.
+    CONCEPT* cls = IsIndividual(node) && !IsNamedByWords(node) ? GetOwnClass(node) : node;
+    return NameOf(cls ? cls : node);
+}
+
+SAID_ENDS SaidEnds(DIALOG_MEMORY& m, RELATION* relation)
+{
+    CONCEPT* subject = EndConcept(relation, 0);
+    SAID_ENDS ends;
+    ends.subject = subject == m.agent ? "agent" : subject == m.user ? "user" : NameOf(subject);
+    ends.link = ClassName(EndConcept(relation, 1));
+    ends.target = ClassName(EndConcept(relation, 2));
+    return ends;
+}
+
 } // namespace
 
 TEST(SentenceEntry, RelationsAreSaidAsSentences)
@@ -93,7 +122,8 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
         {"a class as target", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "loveAction", EntryNamed(m, "cat")); },
          "informAction", 0, "Marie aime les chats.", 0},
         {"the speaker as subject", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple")); },
-         "informAction", 0, "Je mange une pomme.", 0},
+         // The recogniser takes "je" for the user, whoever speaks.
+         "informAction", 0, "Je mange une pomme.", 0, false},
         {"the listener as subject", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple")); },
          "informAction", 0, "Tu manges une pomme.", 0},
         {"a negation", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -1.0f); },
@@ -128,7 +158,8 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
          },
          "informAction", 0, "Pierre voit cet arbre.", 0},
         {"a reflexive verb", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "washAction", EntryNamed(m, "personPierre")); },
-         "informAction", 0, "Pierre se lave.", GF_REFLEXIVE},
+         // The recogniser leaves the reflexive "se" an unknown thing.
+         "informAction", 0, "Pierre se lave.", GF_REFLEXIVE, false},
         {"the future",
          [](DIALOG_MEMORY& m) {
              RELATION* r = Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple"));
@@ -142,6 +173,7 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
         MEMORY_LOCK lock(m.memory);
         RELATION* relation = row.relation(m);
         ASSERT_NE(relation, nullptr) << row.what;
+        const SAID_ENDS said = SaidEnds(m, relation);
         GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(
                                                             std::strcmp(row.speechAct, "informAction") == 0
                                                                 ? GX_informAction
@@ -155,6 +187,21 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
         ASSERT_NE(m.memory->blockReason, nullptr) << row.what;
         EXPECT_STREQ(m.memory->blockReason, "GenerateSentenceFromRel") << row.what;
         EXPECT_EQ(s->pNegationTable, nullptr) << row.what;
+
+        // A statement said again to a fresh memory is understood as the
+        // same subject doing the same action to the same kind of thing.
+        if (std::strcmp(row.speechAct, "informAction") || relation->data.fTruth == 0.0f || !row.understoodBack)
+            continue;
+        DIALOG_MEMORY fresh("SentenceRoundTrip");
+        MEMORY_LOCK freshLock(fresh.memory);
+        CONCEPT* u = RegisterDialogEventTAL(s->szText, fresh.agent, fresh.user);
+        ASSERT_NE(u, nullptr) << row.what;
+        RELATION* understood = GetUtteranceMeaning(u);
+        ASSERT_NE(understood, nullptr) << row.what << ": " << s->szText;
+        const SAID_ENDS back = SaidEnds(fresh, understood);
+        EXPECT_EQ(back.subject, said.subject) << row.what << ": " << s->szText;
+        EXPECT_EQ(back.link, said.link) << row.what << ": " << s->szText;
+        EXPECT_EQ(back.target, said.target) << row.what << ": " << s->szText;
     }
 }
 
