@@ -170,7 +170,14 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
         return nullptr;
     memory->SetBlockReason(kBlockRefused, kGenerationBlockReason);
 
-    GENERATED_SENTENCE* sentence = GENERATED_SENTENCE::Create(memory);
+    // A sentence concept said again keeps its one sentence record: a second
+    // record attached to its cluster would be merged into the first and
+    // freed.
+    GENERATED_SENTENCE* sentence = sentenceConcept ? GENERATED_SENTENCE::GetInterface(sentenceConcept) : nullptr;
+    if (sentence)
+        sentence->Reset();
+    else
+        sentence = GENERATED_SENTENCE::Create(memory);
     if (!sentence)
         return nullptr;
     sentence->SetContext(speaker, listener, speechAct, relation);
@@ -194,7 +201,8 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
         sentenceConcept = memory->CreateConcept(memory->GetAccessConcept(AX_sentence), nullptr, 0, 1.0f);
     if (!sentenceConcept)
         return Finish(sentence, &ownChain);
-    INTERFACEABLE::Attach(sentenceConcept, sentence, 0);
+    if (GENERATED_SENTENCE::GetInterface(sentenceConcept) != sentence)
+        INTERFACEABLE::Attach(sentenceConcept, sentence, 0);
     // Said relations are reified first: the link becomes an instance of
     // the link whose inheritance carries the relation's truth, which the
     // kind search reads.

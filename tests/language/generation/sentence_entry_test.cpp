@@ -235,6 +235,9 @@ TEST(SentenceEntry, WhatAGenerationLeavesInTheMemory)
         GenerateSentenceFromRel(inform, again, m.agent, m.user, sentenceConcept, 0, nullptr, nullptr);
     ASSERT_NE(reused, nullptr);
     EXPECT_EQ(reused->pUtterance, s->pUtterance);
+    EXPECT_EQ(reused, s) << "the sentence concept keeps its one sentence record";
+    EXPECT_EQ(GENERATED_SENTENCE::GetInterface(sentenceConcept), reused);
+    EXPECT_STREQ(reused->szText, "Pierre mange une pomme.");
 
     // A relation whose subject is its target: no target group, bit 12.
     RELATION* washing = Said(m, pierre, "washAction", pierre);
