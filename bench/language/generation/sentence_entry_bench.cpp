@@ -1,9 +1,10 @@
 // Sentence generation from a relation on the base dump: one row of the
 // sentence table, <Pierre, eatAction, a new apple> said by the agent to its
 // user ("Pierre mange une pomme."). Each round makes a new relation and
-// generates it; the memory keeps what every generation writes, so the run
-// has a fixed number of rounds, and the counters give the concepts and
-// relations one generation leaves in the memory.
+// generates it; the memory keeps what every generation writes (and the
+// dialog grows by one utterance a round, which the generator's look-ups
+// walk), so the run has a small fixed number of rounds, and the counters
+// give the concepts and relations one generation leaves in the memory.
 #include "bench_dialog_memory.h"
 #include "language/generation/generated_sentence.h"
 #include "language/generation/sentence_entry.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int64_t kSentenceRounds = 500;
+constexpr int64_t kSentenceRounds = 50;
 
 void QuietEntrySink(const char*) {}
 
