@@ -71,6 +71,21 @@ CONCEPT* GroupConceptOf(GENERATED_WORD_GROUP* group)
     return CONCEPT::GetInterface(group);
 }
 
+// When a stored sentence means the action's defining relation, the
+// demonstrative (\xE7a) stands for the action, with that relation's concept
+// as its concept; false when none means it.
+bool AddSaidDemonstrative(MEMORY* memory, GENERATED_WORD_GROUP* group, CONCEPT* node)
+{
+    RELATION* defining = CONCEPT::GetDefiningRelation(node);
+    CONCEPT* said = defining ? CONCEPT::GetInterface(defining) : nullptr;
+    if (!said || !IsMeantBySentence(said))
+        return false;
+    if (ASSOCIATION* form = GENERATED_SENTENCE::FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
+                                                               bPronoun.Or(bInvariable)))
+        group->AddWord(form, said);
+    return true;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -188,17 +203,13 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     } else if (IsAction(node) && IsPlainAction(node) && !IsKindOf(node, memory->GetAccessConcept(AX_whWord))) {
         AddRoleMarker(group, pRelation);
         CONCEPT* groupAction = memory->GetAccessConcept(AX_groupAction);
-        RELATION* defining = CONCEPT::GetDefiningRelation(node);
-        if (IsMeantBySentence(node)) {
-            ASSOCIATION* form = FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
-                                                bPronoun.Or(bInvariable));
-            if (form)
-                group->AddWord(form, defining ? GetOrCreateRelationConcept(defining, nullptr) : nullptr);
-        } else if (GENERATED_SENTENCE* clause = RealiseClauseEnd(node, group)) {
+        const bool demonstrative = AddSaidDemonstrative(memory, group, node);
+        GENERATED_SENTENCE* clause = demonstrative ? nullptr : RealiseClauseEnd(node, group);
+        if (clause) {
             for (GENERATED_WORD_GROUP* g = clause->pFirstGroup; g; g = g->pNext)
                 if (CONCEPT* said = GroupConceptOf(g))
                     CONCEPT::CreateRelation(GroupConceptOf(group), groupAction, said, nullptr, 1.0f, 0);
-        } else if (ASSOCIATION* form = GetWordFormOfConcept(node, WORD_FLAGS_t{})) {
+        } else if (ASSOCIATION* form = demonstrative ? nullptr : GetWordFormOfConcept(node, WORD_FLAGS_t{})) {
             group->AddWord(form, node);
             LinkWordToGroupConcept(this, form, GroupConceptOf(group));
         }
@@ -302,12 +313,8 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
         return;
     }
     if (IsAction(node) && IsPlainAction(node)) {
-        RELATION* defining = CONCEPT::GetDefiningRelation(node);
-        if (IsMeantBySentence(node)) {
-            if (ASSOCIATION* form = FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
-                                                    bPronoun.Or(bInvariable)))
-                group->AddWord(form, defining ? GetOrCreateRelationConcept(defining, nullptr) : nullptr);
-        } else if (!(verb && (verb->conceptFlags & kPronominalVerb)) && !RealiseClauseEnd(node, group)) {
+        if (!AddSaidDemonstrative(memory, group, node) && !(verb && (verb->conceptFlags & kPronominalVerb)) &&
+            !RealiseClauseEnd(node, group)) {
             group->AddWord(HeadForm(group), node);
         }
     } else {
@@ -332,12 +339,7 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
     EmptyWords(group);
     CONCEPT* node = group->pConcept;
     if (IsAction(node) && IsIndividual(node)) {
-        RELATION* defining = CONCEPT::GetDefiningRelation(node);
-        if (IsMeantBySentence(node)) {
-            if (ASSOCIATION* form = FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
-                                                    bPronoun.Or(bInvariable)))
-                group->AddWord(form, defining ? GetOrCreateRelationConcept(defining, nullptr) : nullptr);
-        } else if (!RealiseClauseEnd(node, group)) {
+        if (!AddSaidDemonstrative(memory, group, node) && !RealiseClauseEnd(node, group)) {
             group->AddWord(HeadForm(group), node);
         }
     }

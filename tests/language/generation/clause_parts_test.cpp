@@ -9,6 +9,7 @@
 #include "language/understanding/word_flags.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/relation.h"
+#include "memory/model/relation_face.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,40 @@ TEST_F(ClauseParts, TheTargetIsItsNounGroupUnlessItHasAdverbFormsOnly)
         sentence->RealiseTargetGroup(&mask, sentence->pTargetGroup);
         EXPECT_EQ(Text(sentence->pTargetGroup), c.expected) << c.what;
         EXPECT_EQ(NotFrench(Text(sentence->pTargetGroup)), "") << c.what;
+    }
+}
+
+TEST_F(ClauseParts, AnActionTargetIsSaidByADemonstrativeOnceASentenceSaidIt)
+{
+    CONCEPT* pierre = m.Individual("pierreA");
+    struct {
+        const char* what;
+        bool stored;
+        const char* expected;
+    } cases[] = {
+        {"no stored sentence: its head word", false, "manger"},
+        {"a stored sentence means it: the demonstrative", true, "\xE7" "a"},
+    };
+    int32_t n = 0;
+    for (const auto& c : cases) {
+        // The action is the face of a relation of its own.
+        RELATION* eating = CONCEPT::CreateRelation(pierre, Named("eatAction"), One("apple", ("actApple" + std::to_string(n)).c_str()),
+                                                   nullptr, 1.0f, 0);
+        CONCEPT* action = GetOrCreateRelationConcept(eating, nullptr);
+        ASSERT_TRUE(action && (action->conceptFlags & kConceptAction)) << c.what;
+        if (c.stored) {
+            CONCEPT* stored = One("sentence", ("storedSentence" + std::to_string(n)).c_str());
+            AddMeaning(stored, action, 0);
+            CONCEPT::CreateRelation(stored, m.memory->GetAccessConcept(AX_groupAction), Word("manger"), nullptr, 1.0f, 0);
+        }
+        ++n;
+        Subject(m.agent);
+        sentence->pRelation = CONCEPT::CreateRelation(m.agent, Named("seeAction"), action, nullptr, 1.0f, 0);
+        sentence->pTargetGroup = Group(action, "manger");
+        ASSERT_TRUE(sentence->IsPlainAction(action)) << c.what;
+        WORD_FLAGS_t mask;
+        sentence->RealiseTargetGroup(&mask, sentence->pTargetGroup);
+        EXPECT_EQ(Text(sentence->pTargetGroup), c.expected) << c.what;
     }
 }
 
