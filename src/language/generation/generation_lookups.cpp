@@ -24,6 +24,8 @@ namespace {
 
 // Bound of the walks along element chains: a chain that loops ends here.
 constexpr int32_t kChainLimit = 256;
+// Bound of the walk over the children of a question kind.
+constexpr int32_t kQuestionKindWalkLimit = 4096;
 
 // The next <W, meanAction, node> after the relation end index *at; W or null.
 CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
@@ -130,6 +132,28 @@ CONCEPT* NextElementInOrder(CONCEPT* current, CONCEPT* group)
 CONCEPT* NextWordMeaning(CONCEPT* node, int32_t* at)
 {
     return at ? NextMeaningWord(node, at) : nullptr;
+}
+
+ASSOCIATION* QuestionWordForm(CONCEPT* kind, const WORD_FLAGS_t& bits)
+{
+    const auto meaning = [&](CONCEPT* node) -> ASSOCIATION* {
+        int32_t at = 0;
+        while (CONCEPT* w = NextWordMeaning(node, &at))
+            if (ASSOCIATION* form = ASSOCIATION::GetInterface(w); FormHas(form, bits))
+                return form;
+        return nullptr;
+    };
+    if (ASSOCIATION* own = meaning(kind))
+        return own;
+    RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kQuestionKindWalkLimit; ++step) {
+        CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
+        if (!child)
+            break;
+        if (ASSOCIATION* form = meaning(child))
+            return form;
+    }
+    return nullptr;
 }
 
 void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural)

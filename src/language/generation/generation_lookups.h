@@ -70,6 +70,12 @@ CONCEPT* GetLinkModel(CONCEPT* node, CONCEPT* word = nullptr);
 // group (followAction chain inside it), earliest first; not the element.
 void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATED_WORD_GROUP* target);
 
+// The question word of a wh kind with one of the bits: a word that means
+// the kind, else one that means a question placeholder of that kind (the
+// question words mean whereQuestion, whenQuestion..., children of the
+// kinds); null when none.
+ASSOCIATION* QuestionWordForm(CONCEPT* kind, const WORD_FLAGS_t& bits);
+
 // Appends the agreement endings to the word's text: "e" for a feminine
 // (not after an "e"), then "s" for a plural (not after "s" or "x").
 void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural);

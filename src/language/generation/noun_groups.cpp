@@ -74,31 +74,6 @@ CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
     return memory ? memory->GetGrammarConcept(name) : nullptr;
 }
 
-// The question word of a wh kind with one of the bits: a word that means
-// the kind, else one that means a question placeholder of that kind (the
-// question words mean whereQuestion, whenQuestion..., children of the kinds).
-ASSOCIATION* WordFormWith(CONCEPT* kind, const WORD_FLAGS_t& bits)
-{
-    const auto meaning = [&](CONCEPT* node) -> ASSOCIATION* {
-        int32_t at = 0;
-        while (CONCEPT* w = NextWordMeaning(node, &at))
-            if (ASSOCIATION* form = ASSOCIATION::GetInterface(w); FormHas(form, bits))
-                return form;
-        return nullptr;
-    };
-    if (ASSOCIATION* own = meaning(kind))
-        return own;
-    RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-    for (int32_t step = 0; step < kWalkLimit; ++step) {
-        CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
-        if (!child)
-            break;
-        if (ASSOCIATION* form = meaning(child))
-            return form;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -437,9 +412,9 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
             ApplyDeterminerEnding(this, noun, P, whWord, group->AddWord(quel, nullptr));
         return;
     }
-    ASSOCIATION* form = WordFormWith(kind, bAdverb);
+    ASSOCIATION* form = QuestionWordForm(kind, bAdverb);
     if (!form)
-        form = WordFormWith(kind, bConjunction);
+        form = QuestionWordForm(kind, bConjunction);
     if (!form)
         return;
     W = 1;

@@ -128,7 +128,6 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
     CONCEPT* infinitive = FindVerb(&locution, mask, pVerbGroup->pConcept);
     if (!infinitive)
         return false;
-    CONCEPT* subject = EndConcept(pRelation, 0);
     CONCEPT* target = EndConcept(pRelation, 2);
     const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
     // Any truth below 0 is said negatively: a belief held half false is no
@@ -141,12 +140,12 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
     if (group->pConcept && IsKindOf(group->pConcept, whWord)) {
         group->bQuestioned = 1;
         if (CONCEPT* kind = GetWhKind(pRelation, group->pConcept))
-            if (ASSOCIATION* form = GetWordFormOfConcept(kind, nullptr, bAdverb, 1))
+            if (ASSOCIATION* form = QuestionWordForm(kind, bAdverb))
                 group->AddWord(form, kind);
     }
-    // The first word of the negation: what negationAdverb steps to (ne).
-    CONCEPT* negationClass = pNegationTable ? pNegationTable->negationClass
-                                            : memory->GetGrammarConcept(GX_negationAdverb);
+    // The first word of the negation: what the table's negationAdverb steps
+    // to (ne). Without a table neither word is written, not half a negation.
+    CONCEPT* negationClass = pNegationTable ? pNegationTable->negationClass : nullptr;
     if (negative && negationClass) {
         CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
         CONCEPT* word = memory->GetAccessConcept(AX_word);
@@ -174,15 +173,15 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
         previous = element;
         ASSOCIATION* form = ASSOCIATION::GetInterface(element);
         const bool isResult = IsKindOf(element, result) && !IsKindOf(element, preverb);
-        if (form) {
+        if (form && FormHas(form, listed) && (uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET)) {
             // A literal adverb, adjective or conjunction of the model.
-            if (FormHas(form, listed) && (uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET))
-                group->AddWord(form, element);
-        } else if (IsKindOf(element, preverb)) {
-            if (!(uGenFlags & GF_PAST) &&
-                (IsPronominal(locution, infinitive) || (target && (target == pSpeaker || target == pListener)) ||
-                 IsKnownConcept(target) || IsImpersonalVerb()))
+            group->AddWord(form, element);
+        } else if (IsKindOf(element, preverb) && !(uGenFlags & GF_PAST)) {
+            if (IsPronominal(locution, infinitive) || (target && (target == pSpeaker || target == pListener)) ||
+                IsKnownConcept(target) || IsImpersonalVerb())
                 AddPreVerbPronouns(personal, pVerbGroup, infinitive);
+        } else if (form) {
+            // Any other literal word of the model is not written.
         } else if (IsKindOf(element, auxiliary)) {
             // The auxiliary takes the subject's person when the mask has none.
             AddAuxiliaryVerb(mask.Shares(PERSON_MASK) ? mask : mask.Or(SubjectPerson()), element);
@@ -220,7 +219,6 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
     if (pSubjectGroup && pSubjectGroup->bQuestioned &&
         IsAByTruth(pVerbGroup->pConcept, memory->GetAccessConcept(AX_resultAction), truth))
         pVerbGroup->aWords.count = 0;
-    (void)subject;
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -31,6 +32,22 @@ struct VerbGroup : GENERATION_TEST {
         sentence->pTargetGroup = target ? Group(target) : nullptr;
     }
     CONCEPT* OneOf(const char* cls, const char* name) { return m.memory->CreateConcept(Named(cls), name, 0, 1.0f); }
+    // A locution of the words, in order, that means the concept; a kind of
+    // the class as well when one is given.
+    CONCEPT* Locution(const char* name, std::initializer_list<const char*> words, CONCEPT* meaning,
+                      CONCEPT* cls = nullptr)
+    {
+        CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), name, 0, 1.0f);
+        if (cls)
+            CONCEPT::AddParent(locution, cls, 1.0f);
+        CONCEPT* previous = nullptr;
+        for (const char* text : words) {
+            EXPECT_NE(AddGroupElement(locution, Word(text), nullptr, previous, 0), nullptr) << name;
+            previous = Word(text);
+        }
+        AddMeaning(locution, meaning, 0);
+        return locution;
+    }
 };
 
 } // namespace
@@ -66,6 +83,11 @@ TEST_F(VerbGroup, TheModelsWriteTheVerbGroup)
         {"present", pierre, "Pierre", "eatAction", nullptr, 1.0f, bPresentInd, 0, "mange"},
         {"compound past", pierre, "Pierre", "eatAction", nullptr, 1.0f, bPastInd, 0, "a mang\xE9"},
         {"future", pierre, "Pierre", "eatAction", nullptr, 1.0f, bFutureInd, 0, "mangera"},
+        {"a class as target", marie, "Marie", "loveAction", Named("cat"), 1.0f, bPresentInd, 0, "aime"},
+        {"drinking", pierre, "Pierre", "drinkAction", nullptr, 1.0f, bPresentInd, 0, "boit"},
+        {"seeing", pierre, "Pierre", "seeAction", nullptr, 1.0f, bPresentInd, 0, "voit"},
+        {"going", pierre, "Pierre", "goAction", Named("school"), 1.0f, bPresentInd, 0, "va"},
+        {"asked", listener, nullptr, "eatAction", nullptr, 0.0f, bPresentInd, 0, "manges"},
         {"the listener", listener, nullptr, "eatAction", nullptr, 1.0f, bPresentInd, 0, "manges"},
         {"the speaker", m.agent, nullptr, "eatAction", nullptr, 1.0f, bPresentInd, 0, "mange"},
         {"negated", pierre, "Pierre", "eatAction", nullptr, -1.0f, bPresentInd, 0, "ne mange pas"},
@@ -112,11 +134,19 @@ TEST_F(VerbGroup, WithoutVerbOrNegationTableLessIsWritten)
     sentence->pNegationTable = &table;
     EXPECT_FALSE(sentence->RealiseVerbModel(Named("simpleVerb"), sentence->pVerbGroup, bPresentInd));
     EXPECT_EQ(sentence->pVerbGroup->aWords.count, 0);
-    // No table: the ne alone.
+    // No table: neither word of the negation.
     SayVerb(pierre, "Pierre", Named("eatAction"), Named("apple"), -1.0f);
     sentence->pNegationTable = nullptr;
     EXPECT_TRUE(sentence->RealiseVerbModel(Named("simpleVerb"), sentence->pVerbGroup, bPresentInd));
+    EXPECT_EQ(Text(sentence->pVerbGroup), "mange");
+    // A table whose checks all fail: the ne alone.
+    NEGATION_TABLE failing(m.memory);
+    failing.checks.count = 0;
+    SayVerb(pierre, "Pierre", Named("eatAction"), Named("apple"), -1.0f);
+    sentence->pNegationTable = &failing;
+    EXPECT_TRUE(sentence->RealiseVerbModel(Named("simpleVerb"), sentence->pVerbGroup, bPresentInd));
     EXPECT_EQ(Text(sentence->pVerbGroup), "ne mange");
+    sentence->pNegationTable = nullptr;
 }
 
 TEST_F(VerbGroup, ATargetSaidNegativelyClosesTheNegation)
@@ -160,6 +190,19 @@ TEST_F(VerbGroup, OnlyTheModelsOwnStepsAreWritten)
     CONCEPT::CreateRelation(verb, follow, Word("ne"), nullptr, 1.0f, 0);
     ASSERT_NE(AddGroupElement(model, result, nullptr, verb, 0), nullptr);
     EXPECT_FALSE(sentence->IsNextElement(model, verb, Word("ne")));
+    // The walk passes over the verb, and over the Result that follows it
+    // and not the last element written: nothing is written.
+    SayVerb(Named("personPierre"), "Pierre", Named("eatAction"), Named("apple"), 1.0f);
+    EXPECT_TRUE(sentence->RealiseVerbModel(model, sentence->pVerbGroup, bPresentInd));
+    EXPECT_EQ(Text(sentence->pVerbGroup), "");
+    // The same elements as the model's own members: the verb is written.
+    CONCEPT* owned = m.memory->CreateConcept(Named("wordGroup"), "verbTestOwnedModel", 0, 1.0f);
+    ASSERT_NE(AddGroupElement(owned, Word("ne"), nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(AddGroupElement(owned, verb, nullptr, Word("ne"), 0), nullptr);
+    ASSERT_NE(AddGroupElement(owned, result, nullptr, verb, 0), nullptr);
+    SayVerb(Named("personPierre"), "Pierre", Named("eatAction"), Named("apple"), 1.0f);
+    EXPECT_TRUE(sentence->RealiseVerbModel(owned, sentence->pVerbGroup, bPresentInd));
+    EXPECT_EQ(Text(sentence->pVerbGroup), "mange");
 }
 
 TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
@@ -167,14 +210,20 @@ TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
     CONCEPT* fast = OneOf("Action", "verbTestFastAction");
     CONCEPT* sing = OneOf("Action", "verbTestSingAction");
     CONCEPT* bare = OneOf("Action", "verbTestBareAction");
+    CONCEPT* good = OneOf("Action", "verbTestGoodAction");
+    CONCEPT* run = OneOf("Action", "verbTestRunAction");
     AddMeaning(Word("vite"), fast, 0);
     AddMeaning(Word("chanter"), sing, 0);
+    AddMeaning(Word("bien"), good, 0);
+    AddMeaning(Word("courir"), run, 0);
     // Eating fast while singing: eating is its effective parent.
     CONCEPT* eatFast = OneOf("eatAction", "verbTestEatFast");
     CONCEPT* eatOnly = OneOf("eatAction", "verbTestEatOnly");
     CONCEPT::AddParent(eatFast, fast, 1.0f);
     CONCEPT::AddParent(eatFast, sing, 1.0f);
     CONCEPT::AddParent(eatFast, bare, 1.0f);
+    CONCEPT::AddParent(eatFast, good, 1.0f);
+    CONCEPT::AddParent(eatFast, run, 1.0f);
     struct {
         const char* what;
         CONCEPT* action;
@@ -182,9 +231,9 @@ TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
         const char* slot;
     } cases[] = {
         {"only its effective parent", eatOnly, "", ""},
-        // vite for the fast parent; a gerund phrase for the singing parent,
-        // none for the parents no verb says.
-        {"three other parents", eatFast, "vite", "vite en chantant"},
+        // An adverb per parent that one says, in parent order; a gerund
+        // phrase per parent that a verb says, none for the others.
+        {"five other parents", eatFast, "vite bien", "vite bien en chantant en courant"},
     };
     for (const auto& c : cases) {
         SayVerb(Named("personPierre"), "Pierre", c.action, Named("apple"), 1.0f);
@@ -197,25 +246,17 @@ TEST_F(VerbGroup, OtherActionParentsAreSaidAsAdverbsAndGerunds)
     }
 
     // An adverb locution that means the action comes after the parents' adverbs.
-    CONCEPT* locution = m.memory->CreateConcept(m.memory->GetGrammarConcept(GX_adverb), "WG:tout+de+suite", 0, 1.0f);
-    CONCEPT::AddParent(locution, m.memory->GetAccessConcept(AX_wordGroup), 1.0f);
-    ASSERT_NE(AddGroupElement(locution, Word("tout"), nullptr, nullptr, 0), nullptr);
-    ASSERT_NE(AddGroupElement(locution, Word("de"), nullptr, Word("tout"), 0), nullptr);
-    ASSERT_NE(AddGroupElement(locution, Word("suite"), nullptr, Word("de"), 0), nullptr);
-    AddMeaning(locution, eatFast, 0);
+    Locution("WG:tout+de+suite", {"tout", "de", "suite"}, eatFast, m.memory->GetGrammarConcept(GX_adverb));
     SayVerb(Named("personPierre"), "Pierre", eatFast, Named("apple"), 1.0f);
     sentence->AddActionAdverbs(eatFast);
-    EXPECT_EQ(Text(sentence->pVerbGroup), "vite tout de suite");
+    EXPECT_EQ(Text(sentence->pVerbGroup), "vite bien tout de suite");
 }
 
 TEST_F(VerbGroup, ALocutionWritesItsTailAndAnAskedResultDropsTheVerb)
 {
     // "faire attention": the verb, then the rest of the locution.
     CONCEPT* care = OneOf("Action", "verbTestCareAction");
-    CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:faire+attention", 0, 1.0f);
-    ASSERT_NE(AddGroupElement(locution, Word("faire"), nullptr, nullptr, 0), nullptr);
-    ASSERT_NE(AddGroupElement(locution, Word("attention"), nullptr, Word("faire"), 0), nullptr);
-    AddMeaning(locution, care, 0);
+    Locution("WG:faire+attention", {"faire", "attention"}, care);
     SayVerb(Named("personPierre"), "Pierre", care, Named("cat"), 1.0f);
     sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
     EXPECT_EQ(Text(sentence->pVerbGroup), "fait attention");
@@ -236,4 +277,62 @@ TEST_F(VerbGroup, ALocutionWritesItsTailAndAnAskedResultDropsTheVerb)
     SayVerb(Named("personPierre"), "Pierre", cause, Named("cat"), 1.0f);
     sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
     EXPECT_EQ(Text(sentence->pVerbGroup), "cause");
+}
+
+TEST_F(VerbGroup, ModelsOfTheirOwnWriteLiteralWordsAndActionVerbs)
+{
+    // A model of the test: the verb, then the literal adverb vite, then the
+    // action of drinking, written by its own verb.
+    CONCEPT* model = m.memory->CreateConcept(Named("wordGroup"), "verbTestOwnModel", 0, 1.0f);
+    CONCEPT* verb = m.memory->GetGrammarConcept(GX_verb);
+    ASSERT_NE(AddGroupElement(model, verb, nullptr, nullptr, 0), nullptr);
+    ASSERT_NE(AddGroupElement(model, Word("vite"), nullptr, verb, 0), nullptr);
+    ASSERT_NE(AddGroupElement(model, Named("drinkAction"), nullptr, Word("vite"), 0), nullptr);
+    struct {
+        const char* what;
+        uint64_t flags;
+        const char* expected;
+    } cases[] = {
+        {"literal adverbs kept out", 0, "mange boit"},
+        {"literal adverbs written", GF_SUBJECT_NOT_KIND_OF_TARGET, "mange vite boit"},
+    };
+    for (const auto& c : cases) {
+        SayVerb(Named("personPierre"), "Pierre", Named("eatAction"), Named("apple"), 1.0f);
+        sentence->uGenFlags = c.flags;
+        EXPECT_TRUE(sentence->RealiseVerbModel(model, sentence->pVerbGroup, bPresentInd)) << c.what;
+        EXPECT_EQ(Text(sentence->pVerbGroup), c.expected) << c.what;
+    }
+    EXPECT_TRUE(sentence->IsMeantByVerb(Named("drinkAction")));
+    EXPECT_FALSE(sentence->IsMeantByVerb(Named("apple")));
+}
+
+TEST_F(VerbGroup, APronominalLocutionAndAQuestionedVerb)
+{
+    // "se laver" as a locution meaning remembering, its se a pronoun of a
+    // pronominal verb: the verb is pronominal, se comes before it.
+    ASSOCIATION* se = Form("se");
+    ASSERT_NE(se, nullptr);
+    se->Type = se->Type.Or(bPronomVerb);
+    CONCEPT* remember = OneOf("Action", "verbTestRememberAction");
+    CONCEPT* locution = Locution("WG:se+laver", {"se", "laver"}, remember);
+    SayVerb(Named("personPierre"), "Pierre", remember, Named("cat"), 1.0f);
+    EXPECT_TRUE(sentence->IsPronominal(locution, Word("laver")));
+    EXPECT_NE(sentence->uGenFlags & GF_REFLEXIVE, 0u);
+    SayVerb(Named("personPierre"), "Pierre", remember, Named("cat"), 1.0f);
+    sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
+    EXPECT_EQ(Text(sentence->pVerbGroup), "se lave");
+    // Not pronominal: another subject than the target, no locution.
+    SayVerb(Named("personPierre"), "Pierre", Named("washAction"), Named("cat"), 1.0f);
+    EXPECT_FALSE(sentence->IsPronominal(nullptr, Word("laver")));
+    EXPECT_EQ(sentence->uGenFlags & GF_REFLEXIVE, 0u);
+
+    // Asking how: the verb's concept is a question placeholder of eating;
+    // the question adverb opens the group.
+    CONCEPT* how = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_whWord), "verbTestHowEat", 0, 1.0f);
+    CONCEPT::AddParent(how, Named("eatAction"), 1.0f);
+    AddMeaning(Word("manger"), how, 0);
+    SayVerb(Named("personPierre"), "Pierre", how, Named("apple"), 1.0f);
+    sentence->RealiseVerbalGroup(sentence->pVerbGroup, bPresentInd);
+    EXPECT_EQ(Text(sentence->pVerbGroup), "comment mange");
+    EXPECT_EQ(sentence->pVerbGroup->bQuestioned, 1);
 }
