@@ -405,8 +405,14 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
             group->AddHeadWord(verb, meant);
         return;
     }
+    // An instance no word means (a new apple, the face of a said relation)
+    // is named by the words of its class.
+    CONCEPT* named = meant;
+    if (!IsNamedByWords(named) && IsIndividual(named))
+        if (CONCEPT* parent = GetOwnClass(named))
+            named = parent;
     int32_t at = 0;
-    while (CONCEPT* w = NextWordMeaning(meant, &at)) {
+    while (CONCEPT* w = NextWordMeaning(named, &at)) {
         if (ASSOCIATION* form = ASSOCIATION::GetInterface(w)) {
             group->AddHeadWord(form, meant);
             return;

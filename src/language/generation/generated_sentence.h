@@ -577,6 +577,65 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     CONCEPT* FindWordedConcept(CONCEPT* node);
 
     //-------------------------------------------------------------------------
+    // [SECTION] Clause parts (clause_parts.cpp)
+    //-------------------------------------------------------------------------
+
+    // The role groups' fillers, called in this order with one agreement mask
+    // that runs from the subject through the verb to the target. Each does
+    // nothing for a missing group, a group without head word or a head word
+    // without form. The subject: no words in a command (the person of the
+    // one commanded goes into the mask); a subject pronoun for a
+    // participant, a known concept or an impersonal verb; an action said as
+    // a demonstrative or its own clause; else the noun group.
+    void RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_GROUP* group);
+    // The verb group written anew in the verb's tense and mood.
+    void RealiseVerbGroupWords(WORD_FLAGS_t* mask, GENERATED_WORD_GROUP* group);
+    // The target: nothing once placed as a pronoun; empty when its only
+    // forms are no verb, noun or adjective; the indirect pronoun of a
+    // command whose verb takes one; an action said as a demonstrative or its
+    // own clause; a time expression, a number or the noun group.
+    void RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_GROUP* group);
+    // The fourth end: nothing once placed; an action said as a demonstrative
+    // or its own clause; the noun group unless it is a participant.
+    void RealiseFourthGroup(GENERATED_WORD_GROUP* group);
+    // The subject pronoun of the concept into the group (its head word),
+    // its person in *person and in maskSubject.
+    void RealiseSubjectPronoun(WORD_FLAGS_t* person, CONCEPT* node, GENERATED_WORD_GROUP* group);
+    // In a command, the mask becomes the person of the one commanded (first
+    // plural for the speaker and the listener together, second for the
+    // listener); unchanged otherwise.
+    void GetCommandPerson(WORD_FLAGS_t* mask);
+    // Adds the verb's tense and mood: future, the imperative of a command to
+    // the listener (the present for a third party), past or present.
+    void SetVerbTense(WORD_FLAGS_t* mask);
+    // The concept's own relation starts with the ends of its defining
+    // relation, position by position.
+    bool IsPlainAction(CONCEPT* node);
+    // A demonstrative subject is the referring one (cela) rather than the
+    // pronoun one (\xE7a).
+    bool UsesRefDemonstrative(CONCEPT* node);
+    // The indirect pronoun of the concept's person into the group.
+    void AddIndirectPronoun(GENERATED_WORD_GROUP* group, CONCEPT* node);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Sub-clauses, complements and stored sentences (clause_extensions.cpp)
+    //-------------------------------------------------------------------------
+
+    // These answer that they have nothing to add: the generator does not yet
+    // write sub-clauses, relative clauses, time expressions, complements or
+    // short answers. The sub-clause of an end that is itself a relation,
+    // merged into the group: null.
+    GENERATED_SENTENCE* RealiseClauseEnd(INTERFACEABLE* end, GENERATED_WORD_GROUP* group, RELATION* relation = nullptr);
+    // The relative clause after the subject or target group: nothing.
+    void AddRelativeClause(GENERATED_WORD_GROUP* group);
+    // The target introduced by the link's prepositions (a time): nothing.
+    void AddPrepositionalTarget(RELATION* relation, GENERATED_WORD_GROUP* group);
+    // The short answer group: null.
+    GENERATED_WORD_GROUP* BuildShortAnswer(RELATION* relation, int32_t firstGroup);
+    // The remaining relations of the verb's concept as complements: nothing.
+    void AddVerbComplements(CONCEPT* utterance);
+
+    //-------------------------------------------------------------------------
     // [SECTION] Text assembly (text_assembly.cpp)
     //-------------------------------------------------------------------------
 

@@ -183,6 +183,28 @@ bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth)
     return CONCEPT::IsNotA(a, b, 1, 0, 1) != 0;
 }
 
+CONCEPT* GetOwnClass(CONCEPT* node)
+{
+    return EndConcept(FindOwnRelation(node,
+                                      [](RELATION* r, int32_t slot) {
+                                          CONCEPT* link = EndConcept(r, 1);
+                                          return slot == 0 && link && (link->conceptFlags & kConceptInheritanceLink);
+                                      }),
+                      2);
+}
+
+bool IsNamedByWords(CONCEPT* node)
+{
+    CONCEPT* nominal = Handle(node, AX_nominalGR);
+    CONCEPT* verbal = Handle(node, AX_verbalGroupGR);
+    CONCEPT* said = Handle(node, AX_sentence);
+    int32_t at = 0;
+    while (CONCEPT* w = NextWordMeaning(node, &at))
+        if (!IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said))
+            return true;
+    return false;
+}
+
 bool HasWordMember(CONCEPT* node)
 {
     CONCEPT* groupAction = Handle(node, AX_groupAction);

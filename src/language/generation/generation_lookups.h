@@ -28,6 +28,14 @@ CONCEPT* NextElementInOrder(CONCEPT* current, CONCEPT* group);
 // The words that mean the concept, in the order of its relation ends: the W
 // of the next <W, meanAction, concept> from *at (start at 0); null at the end.
 CONCEPT* NextWordMeaning(CONCEPT* node, int32_t* at);
+// The class the concept was made under: the target of its first own
+// inheritance relation, whatever its truth (the face of a negated relation
+// is known not to be its link); null when it has none.
+CONCEPT* GetOwnClass(CONCEPT* node);
+// A word, a word class or a locution means the concept (the sentence
+// concepts and word-group concepts of generated sentences, which mean what
+// they say, do not count).
+bool IsNamedByWords(CONCEPT* node);
 // The concept (as subject or link) has a "groupAction" relation whose
 // target carries a lexicon word form.
 bool HasWordMember(CONCEPT* node);

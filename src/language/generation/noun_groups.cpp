@@ -127,8 +127,14 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     if (AddNumberWord(node, group, &plural) || (node->conceptFlags & kActionConcept))
         return finish();
 
-    // 4. A class is plural; a link that keeps its target singular.
-    plural = IsSaidSingular(node) ? 0 : 1;
+    // 4. A class is plural; a link that keeps its target singular. A class
+    // without instances (chat, pomme) is told from a new thing by the
+    // word of its own that names it (the thing is named through its
+    // class), except the place of a motion or a position: "à l'école".
+    const bool place = link && (IsAByTruth(link, memory->GetAccessConcept(AX_geoPosAction), truth) ||
+                                IsAByTruth(link, memory->GetGrammarConcept(GX_moveAction), truth));
+    const bool classLeaf = !place && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
+    plural = IsSaidSingular(node) && !classLeaf ? 0 : 1;
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)
         plural = 0;
@@ -150,7 +156,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::GetCluster(node);
     if (cluster && (cluster->flags & kClusterPending)) {
         kind = Grammar(memory, GX_demonstrateArticle);
-        if (IsMeantByWord(node))
+        if (IsNamedByWords(node))
             kind = Grammar(memory, GX_defineArticle);
     }
 

@@ -52,6 +52,11 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
         node = pVerbGroup ? pVerbGroup->pConcept : nullptr;
     if (!memory || !node)
         return nullptr;
+    // The face of a said relation (an instance of its link that no word
+    // means) is said by the verbs of the link.
+    if (!IsNamedByWords(node) && IsIndividual(node))
+        if (CONCEPT* cls = GetOwnClass(node))
+            node = cls;
     CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
     CONCEPT* action = memory->GetAccessConcept(AX_Action);
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);

@@ -1,0 +1,282 @@
+// Tests of sentence generation from a relation, each on a freshly loaded
+// generated base dump: statements, questions, commands, negations, past and
+// future, subject pronouns and reflexive verbs said by the agent to the
+// user, each word checked against the French word list; the generation
+// flags, the memory blocked after speaking, and what the generation leaves
+// in the memory (the sentence concept and its meaning, the utterance, an
+// utterance reused, the target said once when it is the subject, and no
+// text for a speech act that says no kind of sentence).
+#include "dialog_fixture.h"
+#include "generation_fixture.h"
+
+#include "language/generation/dialog_chain.h"
+#include "language/generation/generation_lookups.h"
+#include "language/generation/own_relations.h"
+#include "language/generation/sentence_entry.h"
+#include "language/generation/sentence_registration.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_names.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/relation.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// One row of the sentence table: the relation made in a fresh memory.
+struct SENTENCE_ROW {
+    const char* what;
+    std::function<RELATION*(DIALOG_MEMORY&)> relation;
+    const char* speechAct;
+    uint32_t flags;
+    const char* expected;
+    uint64_t genFlagsSet;
+    // The recogniser gives the statement back (see the round trip below).
+    bool understoodBack = true;
+};
+
+CONCEPT* EntryNamed(DIALOG_MEMORY& m, const char* name)
+{
+    CONCEPT* found = m.Find(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// A new instance of the class, not named.
+CONCEPT* ANew(DIALOG_MEMORY& m, const char* cls)
+{
+    return m.memory->CreateConcept(EntryNamed(m, cls), nullptr, 0, 1.0f);
+}
+
+RELATION* Said(DIALOG_MEMORY& m, CONCEPT* subject, const char* link, CONCEPT* target, float truth = 1.0f)
+{
+    return CONCEPT::CreateRelation(subject, EntryNamed(m, link), target, nullptr, truth, 0);
+}
+
+// The words of the sentence's text that the French word list lacks: the
+// end mark dropped, the first capital lowered, proper names of the table
+// left out, elided words (l', d') and joined pronouns (manges-tu) split and
+// taken in their whole form.
+std::string MissingFrench(const std::string& text)
+{
+    std::string spaced;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' || c == '?' || c == '!')
+            continue;
+        if (c == '\'') {
+            spaced += "e ";
+            continue;
+        }
+        spaced += c == '-' ? ' ' : (i == 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c);
+    }
+    std::string missing;
+    std::istringstream words(spaced);
+    for (std::string word; words >> word;) {
+        if (word == "Pierre" || word == "pierre" || word == "Marie" || word == "marie" || word == "t")
+            continue;
+        const std::string found = GENERATION_TEST::NotFrench(word);
+        if (!found.empty())
+            missing += found + " ";
+    }
+    return missing;
+}
+
+// The ends of a relation by name: the subject ("agent" and "user" for the
+// participants), the action class of the link and the class of the target
+// (the target itself when it is named).
+struct SAID_ENDS {
+    std::string subject, link, target;
+};
+
+std::string ClassName(CONCEPT* node)
+{
+    // A thing no word names (a new apple, a said relation's link) by its class.
+    CONCEPT* cls = IsIndividual(node) && !IsNamedByWords(node) ? GetOwnClass(node) : node;
+    return NameOf(cls ? cls : node);
+}
+
+SAID_ENDS SaidEnds(DIALOG_MEMORY& m, RELATION* relation)
+{
+    CONCEPT* subject = EndConcept(relation, 0);
+    SAID_ENDS ends;
+    ends.subject = subject == m.agent ? "agent" : subject == m.user ? "user" : NameOf(subject);
+    ends.link = ClassName(EndConcept(relation, 1));
+    ends.target = ClassName(EndConcept(relation, 2));
+    return ends;
+}
+
+} // namespace
+
+TEST(SentenceEntry, RelationsAreSaidAsSentences)
+{
+    const SENTENCE_ROW rows[] = {
+        {"a statement", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple")); },
+         "informAction", 0, "Pierre mange une pomme.", 0},
+        {"a class as target", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "loveAction", EntryNamed(m, "cat")); },
+         "informAction", 0, "Marie aime les chats.", 0},
+        {"the speaker as subject", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple")); },
+         // The recogniser takes "je" for the user, whoever speaks.
+         "informAction", 0, "Je mange une pomme.", 0, false},
+        {"the listener as subject", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple")); },
+         "informAction", 0, "Tu manges une pomme.", 0},
+        {"a negation", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -1.0f); },
+         "informAction", 0, "Pierre ne mange pas de pommes.", 0},
+        {"a negation of truth -0.5", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -0.5f); },
+         "informAction", 0, "Pierre ne mange pas de pommes.", 0},
+        {"no longer",
+         [](DIALOG_MEMORY& m) {
+             Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), 1.0f);
+             return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -1.0f);
+         },
+         "informAction", 0, "Pierre ne mange plus de pommes.", 0},
+        {"a question to the listener", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple"), 0.0f); },
+         "informAction", 0, "Manges-tu une pomme?", GF_QUESTION},
+        {"a command", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple")); },
+         "commandToPerformAction", 0, "Mange une pomme!", GF_COMMAND},
+        {"the past", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple")); },
+         "informAction", 0x4, "Pierre a mang\xE9 une pomme.", GF_PAST},
+        {"the past of a motion", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "goAction", EntryNamed(m, "school")); },
+         "informAction", 0x4, "Marie est all\xE9" "e \xE0 l'\xE9" "cole.", GF_PAST},
+        {"a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread")); },
+         "informAction", 0, "Pierre mange du pain.", 0},
+        {"a mass noun before a vowel", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "drinkAction", ANew(m, "water")); },
+         "informAction", 0, "Pierre boit de l'eau.", 0},
+        {"a thing pointed at",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* tree = ANew(m, "tree");
+             INTERFACEABLE::GetCluster(tree)->flags |= 0x2;
+             return Said(m, EntryNamed(m, "personPierre"), "seeAction", tree);
+         },
+         "informAction", 0, "Pierre voit cet arbre.", 0},
+        {"a reflexive verb", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "washAction", EntryNamed(m, "personPierre")); },
+         // The recogniser leaves the reflexive "se" an unknown thing.
+         "informAction", 0, "Pierre se lave.", GF_REFLEXIVE, false},
+        {"the future",
+         [](DIALOG_MEMORY& m) {
+             RELATION* r = Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple"));
+             r->data.flags |= 0x20;
+             return r;
+         },
+         "informAction", 0, "Pierre mangera une pomme.", GF_FUTURE},
+    };
+    for (const SENTENCE_ROW& row : rows) {
+        DIALOG_MEMORY m("SentenceTable");
+        MEMORY_LOCK lock(m.memory);
+        RELATION* relation = row.relation(m);
+        ASSERT_NE(relation, nullptr) << row.what;
+        const SAID_ENDS said = SaidEnds(m, relation);
+        GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(
+                                                            std::strcmp(row.speechAct, "informAction") == 0
+                                                                ? GX_informAction
+                                                                : GX_commandToPerformAction),
+                                                        relation, m.agent, m.user, nullptr, row.flags, nullptr, nullptr);
+        ASSERT_NE(s, nullptr) << row.what;
+        EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
+        EXPECT_EQ(MissingFrench(s->szText), "") << row.what << ": " << s->szText;
+        EXPECT_EQ(s->uGenFlags & row.genFlagsSet, row.genFlagsSet) << row.what;
+        EXPECT_EQ(m.memory->GetBlockKind(), 2) << row.what;
+        ASSERT_NE(m.memory->blockReason, nullptr) << row.what;
+        EXPECT_STREQ(m.memory->blockReason, "GenerateSentenceFromRel") << row.what;
+        EXPECT_EQ(s->pNegationTable, nullptr) << row.what;
+
+        // A statement said again to a fresh memory is understood as the
+        // same subject doing the same action to the same kind of thing.
+        if (std::strcmp(row.speechAct, "informAction") || relation->data.fTruth == 0.0f || !row.understoodBack)
+            continue;
+        DIALOG_MEMORY fresh("SentenceRoundTrip");
+        MEMORY_LOCK freshLock(fresh.memory);
+        CONCEPT* u = RegisterDialogEventTAL(s->szText, fresh.agent, fresh.user);
+        ASSERT_NE(u, nullptr) << row.what;
+        RELATION* understood = GetUtteranceMeaning(u);
+        ASSERT_NE(understood, nullptr) << row.what << ": " << s->szText;
+        const SAID_ENDS back = SaidEnds(fresh, understood);
+        EXPECT_EQ(back.subject, said.subject) << row.what << ": " << s->szText;
+        EXPECT_EQ(back.link, said.link) << row.what << ": " << s->szText;
+        EXPECT_EQ(back.target, said.target) << row.what << ": " << s->szText;
+    }
+}
+
+TEST(SentenceEntry, WhatAGenerationLeavesInTheMemory)
+{
+    DIALOG_MEMORY m("SentenceMemory");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* inform = m.memory->GetGrammarConcept(GX_informAction);
+    CONCEPT* pierre = EntryNamed(m, "personPierre");
+    RELATION* eating = Said(m, pierre, "eatAction", ANew(m, "apple"));
+    GENERATED_SENTENCE* s = GenerateSentenceFromRel(inform, eating, m.agent, m.user, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->pUtterance, nullptr);
+    // The utterance is the dialog's last, an instance of the sentence kind,
+    // and its sentence concept finds the generated sentence and means the
+    // relation.
+    EXPECT_EQ(GetLastUtterance(m.memory), s->pUtterance);
+    EXPECT_EQ(s->pSentenceKind, EntryNamed(m, "declarativeSentence"));
+    EXPECT_TRUE(CONCEPT::IsA(s->pUtterance, s->pSentenceKind));
+    CONCEPT* sentenceConcept = GetUtteranceSentence(s->pUtterance);
+    ASSERT_NE(sentenceConcept, nullptr);
+    EXPECT_EQ(GENERATED_SENTENCE::GetInterface(sentenceConcept), s);
+    EXPECT_EQ(GetUtteranceSpeaker(s->pUtterance), m.agent);
+    EXPECT_EQ(GetUtteranceListener(s->pUtterance), m.user);
+    MEANING_PAIR meaning{};
+    GetFirstMeaning(sentenceConcept, &meaning);
+    EXPECT_EQ(RELATION::GetInterface(meaning.element), eating);
+    EXPECT_EQ(s->paRelationChain, nullptr) << "the chain owned by the call is let go";
+
+    // Said again with the same sentence concept: the utterance is reused.
+    RELATION* again = Said(m, pierre, "eatAction", ANew(m, "apple"));
+    GENERATED_SENTENCE* reused =
+        GenerateSentenceFromRel(inform, again, m.agent, m.user, sentenceConcept, 0, nullptr, nullptr);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->pUtterance, s->pUtterance);
+    EXPECT_EQ(reused, s) << "the sentence concept keeps its one sentence record";
+    EXPECT_EQ(GENERATED_SENTENCE::GetInterface(sentenceConcept), reused);
+    EXPECT_STREQ(reused->szText, "Pierre mange une pomme.");
+
+    // A relation whose subject is its target: no target group, bit 12.
+    RELATION* washing = Said(m, pierre, "washAction", pierre);
+    GENERATED_SENTENCE* self = GenerateSentenceFromRel(inform, washing, m.agent, m.user, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->pTargetGroup, nullptr);
+    EXPECT_NE(self->uGenFlags & GF_REFLEXIVE, 0u);
+
+    // A speech act without situations says nothing, and nothing is returned
+    // without a relation.
+    GENERATED_SENTENCE* none =
+        GenerateSentenceFromRel(EntryNamed(m, "eatAction"), Said(m, pierre, "eatAction", ANew(m, "apple")), m.agent,
+                                m.user, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none->szText, "");
+    EXPECT_EQ(none->pSentenceKind, nullptr);
+    EXPECT_EQ(GenerateSentenceFromRel(inform, nullptr, m.agent, m.user, nullptr, 0, nullptr, nullptr), nullptr);
+}
+
+TEST(SentenceEntry, AttributeLinksSayTheTargetOnlyWhenTheSubjectIsNoKindOfIt)
+{
+    DIALOG_MEMORY m("SentenceAttribute");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* inform = m.memory->GetGrammarConcept(GX_informAction);
+    CONCEPT* attribute = m.memory->GetAccessConcept(AX_attributeAction);
+    CONCEPT* tom = m.memory->CreateConcept(EntryNamed(m, "cat"), "tomTheCat", 0, 1.0f);
+    struct {
+        const char* what;
+        CONCEPT* target;
+        bool targetSaid;
+    } cases[] = {
+        {"the subject is no kind of the target", EntryNamed(m, "man"), true},
+        {"the subject is a kind of the target", EntryNamed(m, "animal"), false},
+    };
+    for (const auto& c : cases) {
+        RELATION* r = CONCEPT::CreateRelation(tom, attribute, c.target, nullptr, 1.0f, 0);
+        GENERATED_SENTENCE* s = GenerateSentenceFromRel(inform, r, m.agent, m.user, nullptr, 0, nullptr, nullptr);
+        ASSERT_NE(s, nullptr) << c.what;
+        EXPECT_EQ((s->uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) != 0, c.targetSaid) << c.what;
+        EXPECT_EQ(s->pTargetGroup != nullptr, c.targetSaid) << c.what;
+    }
+}
