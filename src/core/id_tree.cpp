@@ -101,8 +101,28 @@ ID_TREE_NODE* ID_TREE::SkewSplit(ID_TREE_NODE* t)
 
 ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
 {
+    if (runStart >= 0) {
+        const bool runEmpty = runStart == pool.nextSerial;
+        if ((runEmpty && !root) || key > highestKey) {
+            ID_TREE_NODE* fresh = AllocNode(nullptr);
+            fresh->key = key;
+            fresh->value = value;
+            fresh->level = 1;
+            fresh->left = nullptr;
+            fresh->right = nullptr;
+            if (key > highestKey)
+                highestKey = key;
+            return fresh;
+        }
+        CloseRun();
+    }
+    return Link(key, value, nullptr);
+}
+
+ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
+{
     // The path from the root down to the new node's parent. It is walked
-    // before the node is taken so that the impossible overflow of the stack
+    // before a node is taken so that the impossible overflow of the stack
     // would leave the pool untouched.
     // Beside it, what the rebalancing of a node's ancestors reads of it: its
     // level and its right child's level (a split above looks two right links
@@ -123,7 +143,7 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
         goRight = node->key < key;
     }
 
-    ID_TREE_NODE* fresh = AllocNode(nullptr);
+    ID_TREE_NODE* fresh = taken ? taken : AllocNode(nullptr);
     fresh->value = value;
     fresh->key = key;
     if (key > highestKey)
@@ -161,10 +181,79 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
     return fresh;
 }
 
+bool ID_TREE::OpenRun()
+{
+    if (runStart >= 0)
+        return true;
+    if (pool.free)
+        return false;
+    runStart = pool.nextSerial;
+    runFloor = root ? static_cast<int64_t>(highestKey) : -1;
+    return true;
+}
+
+void ID_TREE::CloseRun()
+{
+    if (runStart < 0)
+        return;
+    const int32_t first = runStart;
+    const int32_t last = pool.nextSerial;
+    runStart = -1;
+    runFloor = -1;
+    if (!root) {
+        root = BuildRun(first, last);
+        return;
+    }
+    for (int32_t serial = first; serial < last; ++serial) {
+        ID_TREE_NODE* node = pool.NodeAt(serial);
+        Link(node->key, node->value, node);
+    }
+}
+
+ID_TREE_NODE* ID_TREE::BuildRun(int32_t first, int32_t last)
+{
+    const int32_t count = last - first;
+    if (count <= 0)
+        return nullptr;
+    // The middle node on top, the left part never larger than the right:
+    // a subtree of n nodes has the level floor(log2(n + 1)), its left child
+    // one less and its right child the same or one less, which keeps every
+    // rule of an AA tree (a right child of the same level only when n + 1
+    // is a power of two less one, whose own right child is one level down).
+    const int32_t middle = first + (count - 1) / 2;
+    ID_TREE_NODE* top = pool.NodeAt(middle);
+    top->left = BuildRun(first, middle);
+    top->right = BuildRun(middle + 1, last);
+    int32_t level = 0;
+    for (uint32_t n = static_cast<uint32_t>(count) + 1; n > 1; n >>= 1)
+        ++level;
+    top->level = level;
+    return top;
+}
+
+ID_TREE_NODE* ID_TREE::FindInRun(uint32_t key) const
+{
+    int32_t low = runStart;
+    int32_t high = pool.nextSerial - 1;
+    while (low <= high) {
+        const int32_t middle = low + (high - low) / 2;
+        ID_TREE_NODE* node = pool.NodeAt(middle);
+        if (node->key == key)
+            return node;
+        if (node->key < key)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return nullptr;
+}
+
 ID_TREE_NODE* ID_TREE::Find(uint32_t key) const
 {
     if (key > highestKey)
         return nullptr;
+    if (runStart >= 0 && static_cast<int64_t>(key) > runFloor)
+        return FindInRun(key);
     ID_TREE_NODE* node = root;
     while (node) {
         if (node->key == key)

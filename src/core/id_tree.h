@@ -78,6 +78,10 @@ struct ID_TREE {
     // tree only grows): the look-up of a new identifier, which the indexes
     // ask for before every insert, ends without a walk.
     uint32_t highestKey = 0;
+    // An open run (see OpenRun): the serial of its first node, -1 when none,
+    // and the highest key of the nodes linked before it (-1: none).
+    int32_t runStart = -1;
+    int64_t runFloor = -1;
 
     // Adds a node without looking for the key: a key inserted twice gives two
     // nodes, the newer one just before the older in key order. Callers that
@@ -86,6 +90,18 @@ struct ID_TREE {
 
     // The first node with the key met on the path from the root, or null.
     ID_TREE_NODE* Find(uint32_t key) const;
+
+    // Opens a run: while it is open, a key inserted above every key of the
+    // tree only takes its node, and the nodes of the run are linked into the
+    // tree at once when it closes (a tree filled in increasing key order, as
+    // a loaded table's index is, then never rebalances node by node). Finds
+    // and inserts answer as without a run; an insert of any other key closes
+    // the run first. False (no run) when nodes may come from the free list,
+    // whose serials would not follow the keys.
+    bool OpenRun();
+    // Links the nodes of the open run, if any: into an empty tree as one
+    // balanced tree, else one by one.
+    void CloseRun();
 
     // That node's value, or 0 when the key is absent.
     uintptr_t FindValue(uint32_t key) const;
@@ -97,4 +113,13 @@ struct ID_TREE {
     // One AA rebalancing step (skew, then split) on the subtree t; returns
     // the subtree's new top.
     static ID_TREE_NODE* SkewSplit(ID_TREE_NODE* t);
+
+private:
+    // Links a node with the key and value into the tree: taken, a node of
+    // the pool not linked yet, else a new one.
+    ID_TREE_NODE* Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
+    // The run's node with the key, or null (its keys rise with the serials).
+    ID_TREE_NODE* FindInRun(uint32_t key) const;
+    // The balanced tree of the run's nodes of serials first..last-1.
+    ID_TREE_NODE* BuildRun(int32_t first, int32_t last);
 };

@@ -16,9 +16,11 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
+#include "memory/model/static_types.h"
 #include "platform/stream_size.h"
 #include "voting/grading_model.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -232,6 +234,26 @@ void ReleaseFile(char* buffer)
     CommonHeapFree(buffer);
 }
 
+// Room in the memory's tables for an electorate about to be made, at once:
+// per voter its concept, and per option a grade relation, with its three
+// end entries and its weight's cluster (and the voter's is-a relation).
+void ReserveElectorate(MEMORY* memory, int64_t voters, int32_t optionCount)
+{
+    const int64_t relations = voters * (optionCount + 1);
+    const struct {
+        STATIC_TYPE type;
+        int64_t more;
+    } rooms[] = {
+        {ST_CONCEPT, voters},
+        {ST_RELATION, relations},
+        {ST_COMPLETE_RELATION, relations * 3},
+        {ST_CLUSTER, relations},
+    };
+    for (const auto& room : rooms)
+        if (TYPE_TABLE* table = memory->GetTableFor(StaticType(room.type)); table && room.more <= INT32_MAX)
+            table->ReserveMore(static_cast<int32_t>(room.more));
+}
+
 } // namespace
 
 int64_t ReadSocNumber(const char* field, int32_t length)
@@ -284,9 +306,11 @@ int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* 
                 CreateOptionConcept(memory, optionType, participantType, gradeLink, nullptr, 0, content->names[k]))
             *options.Push() = typeRelation;
 
+    ReserveElectorate(memory, content->voters, m);
     VOTE_RECORD_t record;
     record.SetTemplateSlots();
     DYN_ARRAY<CONCEPT*> loaded;
+    loaded.EnsureCapacity(static_cast<int32_t>(content->voters));
     float grades[kMaxVoteOptions];
     for (const SOC_ROW& row : content->rows) {
         for (int32_t j = 0; j < m; ++j)

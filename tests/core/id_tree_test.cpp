@@ -103,6 +103,90 @@ TEST(IdTree, StaysBalancedAndOrdered)
     }
 }
 
+// A run answers every find and insert as the tree without a run would, and
+// leaves a tree that keeps the AA rules, whatever the order of the keys:
+// inserts above every key only take their node, any other insert closes the
+// run first. Compared with std::multimap, looked up while the run is open and
+// after it closed.
+TEST(IdTree, RunsAnswerAsPlainInserts)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> before; // linked before the run opens
+        std::vector<uint32_t> during; // inserted while it is open
+    } cases[] = {
+        {"empty tree, ascending", {}, Keys(0, 1, 1000)},
+        {"empty tree, ascending with gaps", {}, Keys(7, 3, 777)},
+        {"empty tree, one key", {}, {0}},
+        {"empty tree, 2^k - 2 keys", {}, Keys(1, 1, 254)},
+        {"empty tree, 2^k - 1 keys", {}, Keys(1, 1, 255)},
+        {"empty tree, 2^k keys", {}, Keys(1, 1, 256)},
+        {"non-empty tree, keys above it", Keys(1, 2, 50), Keys(200, 1, 300)},
+        {"a lower key closes the run", {}, {10, 11, 12, 5, 13, 14, 1}},
+        {"a key met twice closes the run", {}, {10, 11, 12, 12, 13}},
+        {"across the sign bit", {}, Keys(0x7FFFFF00u, 1, 512)},
+    };
+    for (const Case& c : cases) {
+        ID_TREE tree;
+        std::multimap<uint32_t, uintptr_t> expected;
+        uintptr_t value = 1;
+        for (uint32_t key : c.before) {
+            tree.Insert(key, value);
+            expected.emplace(key, value++);
+        }
+        ASSERT_TRUE(tree.OpenRun()) << c.name;
+        for (uint32_t key : c.during) {
+            ID_TREE_NODE* node = tree.Insert(key, value);
+            ASSERT_NE(node, nullptr) << c.name;
+            EXPECT_EQ(node->key, key) << c.name;
+            expected.emplace(key, value++);
+            // Found while the run is open, as every key inserted before it.
+            for (const auto& [k, v] : expected) {
+                if (expected.count(k) == 1) {
+                    ASSERT_EQ(tree.FindValue(k), v) << c.name << " key " << k << " after inserting " << key;
+                }
+            }
+            EXPECT_EQ(tree.Find(key + 1) != nullptr, expected.count(key + 1) > 0) << c.name << " key " << key + 1;
+        }
+        tree.CloseRun();
+        EXPECT_EQ(tree.runStart, -1) << c.name;
+        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+        std::vector<const ID_TREE_NODE*> nodes = InOrder(tree);
+        ASSERT_EQ(nodes.size(), expected.size()) << c.name;
+        for (size_t i = 1; i < nodes.size(); ++i)
+            EXPECT_LE(nodes[i - 1]->key, nodes[i]->key) << c.name << " at " << i;
+        for (const auto& [k, v] : expected) {
+            if (expected.count(k) == 1) {
+                EXPECT_EQ(tree.FindValue(k), v) << c.name << " key " << k;
+            }
+        }
+        // The serials still give the insertion order.
+        for (int32_t s = 0; s < tree.pool.nextSerial; ++s)
+            EXPECT_EQ(tree.pool.NodeAt(s)->value, static_cast<uintptr_t>(s + 1)) << c.name << " serial " << s;
+        // A key inserted after the run closed is linked as ever.
+        tree.Insert(0xFFFFFFF0u, 9);
+        EXPECT_EQ(tree.FindValue(0xFFFFFFF0u), 9u) << c.name;
+        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+    }
+}
+
+// A run is refused while the pool's free list holds nodes: their serials
+// would not follow the keys. Closing no run changes nothing.
+TEST(IdTree, NoRunOverAFreeList)
+{
+    ID_TREE tree;
+    tree.CloseRun();
+    EXPECT_EQ(tree.root, nullptr);
+    ID_TREE_NODE* spare = tree.AllocNode(nullptr);
+    spare->left = nullptr;
+    tree.pool.free = spare;
+    tree.pool.live -= 1;
+    EXPECT_FALSE(tree.OpenRun());
+    EXPECT_EQ(tree.runStart, -1);
+    tree.Insert(3, 30);
+    EXPECT_EQ(tree.FindValue(3), 30u);
+}
+
 TEST(IdTree, UnsignedKeyOrder)
 {
     ID_TREE tree;

@@ -630,9 +630,12 @@ public:
         if (section_ == keys.Con) {
             scope_.emplace("-Loading concepts", false);
             Reserve(ST_CONCEPT, records);
+            OpenIdRun(ST_CONCEPT);
         } else if (section_ == keys.Rel) {
             scope_.emplace("-Loading relations", false);
+            OpenIdRun(ST_RELATION);
             lookup_.emplace(memory_->GetTableFor(StaticType(ST_CONCEPT)));
+            endCounts_.Reserve(&*lookup_);
             // Three or four end entries per relation.
             Reserve(ST_RELATION, records);
             Reserve(ST_COMPLETE_RELATION, records > INT32_MAX / 4 ? 0 : records * 4);
@@ -643,7 +646,13 @@ public:
     {
         if (node->level == 1) {
             ++checkedInSection_;
+            // The record's section is still open in the parser's first level.
+            const JSON_NODE& section = node->parser->levels.levels[0].nodes[node->parent];
+            if (section.keyId == Keys().Rel && (node->flags & kJsonObject))
+                endCounts_.Note(node);
         } else if (node->level == 0) {
+            if (node->keyId == Keys().Con)
+                endCounts_.Size(checkedInSection_);
             checkedRecords_.push_back(checkedInSection_);
             checkedInSection_ = 0;
         }
@@ -659,6 +668,8 @@ public:
             EndSection(node);
         return true;
     }
+
+    ~DUMP_READER() { CloseIdRun(); }
 
     // The same calls over a document parsed whole.
     void ReadDocument(const JSON_NODE* root)
@@ -677,15 +688,27 @@ public:
     }
 
 private:
-    // Room in the table for that many more elements at once: a table of
-    // millions grown element by element copies and faults in its array
-    // again and again.
+    // Room in the table for the records of the section.
     void Reserve(STATIC_TYPE type, int32_t more)
     {
-        TYPE_TABLE* table = memory_->GetTableFor(StaticType(type));
-        if (!table || more <= 0 || table->elements.count > INT32_MAX - more)
-            return;
-        table->elements.EnsureCapacity(table->elements.count + more);
+        if (TYPE_TABLE* table = memory_->GetTableFor(StaticType(type)))
+            table->ReserveMore(more);
+    }
+
+    // The records of a section come in the order of their ids, which the
+    // table's id index then takes in one run (ID_TREE::OpenRun).
+    void OpenIdRun(STATIC_TYPE type)
+    {
+        CloseIdRun();
+        if (TYPE_TABLE* table = memory_->GetTableFor(StaticType(type)); table && table->GetIdIndex()->tree.OpenRun())
+            idRun_ = &table->idIndex->tree;
+    }
+
+    void CloseIdRun()
+    {
+        if (idRun_)
+            idRun_->CloseRun();
+        idRun_ = nullptr;
     }
 
     // A record of the current section: false for the sections read whole,
@@ -724,6 +747,7 @@ private:
             ReadConfigSection(memory_, section, config_);
         else if (!IsKnown(section->keyId) && config_ && config_->foreignSection)
             config_->foreignSection(memory_, section, config_);
+        CloseIdRun();
         scope_.reset();
         lookup_.reset();
         section_ = 0;
@@ -747,6 +771,8 @@ private:
     size_t sectionsBegun_ = 0;
     std::optional<TimedTraceScope> scope_;
     std::optional<DUMP_END_LOOKUP> lookup_;
+    DUMP_END_COUNTS endCounts_;
+    ID_TREE* idRun_ = nullptr; // the index whose run is open, if any
 };
 
 // Concepts read by this load are found by their names.

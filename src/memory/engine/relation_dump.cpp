@@ -12,6 +12,7 @@
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -116,22 +117,97 @@ int32_t WriteDumpRelation(RELATION* relation, std::FILE* file)
 
 DUMP_END_LOOKUP::DUMP_END_LOOKUP(TYPE_TABLE* concepts) : concepts_(concepts)
 {
-    // Room for the ids of a dense dump, a few times over for the gaps;
-    // bounded by what the table holds, never by the ids a record names.
-    const size_t count = concepts ? static_cast<size_t>(concepts->elements.count) : 0;
-    found_.assign(count * 4 + 1024, 0);
+    ID_INDEX* index = concepts ? concepts->idIndex : nullptr;
+    if (!index)
+        return;
+    // Room for the identifiers of a dense index, a few times over for the
+    // gaps; bounded by what the table holds, never by the ids a record names.
+    const ID_TREE& tree = index->tree;
+    const size_t room = static_cast<size_t>(concepts->elements.count) * 4 + 1024;
+    found_.assign(std::min<size_t>(room, static_cast<size_t>(tree.highestKey) + 1), kNotLookedUp);
+    // Every node of the index came from its pool, in the order of the
+    // serials, unless one was ever handed out again from the free list: then
+    // each identifier is looked up in the tree as it comes.
+    if (tree.pool.free || tree.pool.live != tree.pool.nextSerial)
+        return;
+    // One pass over the index in the order it was made, in place of a walk
+    // down the tree per concept: the slot of each identifier takes what the
+    // exact look-up would answer. A key met twice is left to the tree, whose
+    // walk decides which of its nodes answers.
+    for (int32_t serial = 0; serial < tree.pool.nextSerial; ++serial) {
+        const ID_TREE_NODE* node = tree.pool.NodeAt(serial);
+        if (node->key >= found_.size())
+            continue;
+        uintptr_t& slot = found_[node->key];
+        if (slot != kNotLookedUp) {
+            slot = kTwice;
+            continue;
+        }
+        auto* element = reinterpret_cast<INTERFACEABLE*>(node->value);
+        CONCEPT* found = element && element->id == static_cast<int32_t>(node->key) ? CONCEPT::Cast(element) : nullptr;
+        slot = found ? reinterpret_cast<uintptr_t>(found) : kNone;
+    }
+    for (uintptr_t& slot : found_)
+        if (slot == kNotLookedUp)
+            slot = kNone;
 }
 
 CONCEPT* DUMP_END_LOOKUP::Find(int32_t id)
 {
-    if (id < 0 || static_cast<size_t>(id) >= found_.size())
+    const int32_t key = concepts_ && concepts_->idIndex ? concepts_->idIndex->ShiftedKey(id, 1) : -1;
+    if (key < 0 || static_cast<size_t>(key) >= found_.size())
         return CONCEPT::Cast(IdIndexFindExact(concepts_, id, 1));
-    uintptr_t& slot = found_[static_cast<size_t>(id)];
-    if (slot == 0) {
+    uintptr_t& slot = found_[static_cast<size_t>(key)];
+    if (slot == kTwice || slot == kNotLookedUp) {
         CONCEPT* node = CONCEPT::Cast(IdIndexFindExact(concepts_, id, 1));
-        slot = node ? reinterpret_cast<uintptr_t>(node) : 1;
+        slot = node ? reinterpret_cast<uintptr_t>(node) : kNone;
     }
-    return slot == 1 ? nullptr : reinterpret_cast<CONCEPT*>(slot);
+    return slot == kNone ? nullptr : reinterpret_cast<CONCEPT*>(slot);
+}
+
+void DUMP_END_COUNTS::Size(int32_t conceptRecords)
+{
+    const size_t room = static_cast<size_t>(conceptRecords > 0 ? conceptRecords : 0) * 4 + 1024;
+    if (counts_.size() < room)
+        counts_.resize(room, 0);
+}
+
+void DUMP_END_COUNTS::Note(const JSON_NODE* record)
+{
+    const RELATION_KEYS& keys = Keys();
+    JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
+    for (int32_t k = 0; k < fields.count; ++k) {
+        const JSON_NODE* field = fields.first + k;
+        for (uint32_t endKey : keys.ends) {
+            if (field->keyId != endKey)
+                continue;
+            const int64_t id = field->flags & kJsonText
+                                   ? static_cast<int64_t>(DecodeBase91(field->value.text.chars, field->value.text.length))
+                                   : DumpReadInt64(field);
+            if (id >= 0 && static_cast<uint64_t>(id) < counts_.size() && counts_[static_cast<size_t>(id)] < INT32_MAX)
+                ++counts_[static_cast<size_t>(id)];
+            break;
+        }
+    }
+}
+
+void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
+{
+    for (size_t id = 0; id < counts_.size(); ++id) {
+        const int32_t count = counts_[id];
+        if (count == 0)
+            continue;
+        CONCEPT* node = lookup->Find(static_cast<int32_t>(id));
+        if (!node)
+            continue;
+        DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+        // The list ends with a null entry; a new list starts with room for five.
+        const int64_t wanted = static_cast<int64_t>(ends.count) + count + 1;
+        if (wanted <= INT32_MAX)
+            ends.EnsureCapacity(std::max(static_cast<int32_t>(wanted), 5));
+    }
+    counts_.clear();
+    counts_.shrink_to_fit();
 }
 
 int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,

@@ -33,19 +33,47 @@ using DUMP_PENDING_OVERRIDES = DYN_ARRAY<DUMP_PENDING_OVERRIDE>;
 
 // The concepts that the ends of one section's relations name, by their dump
 // ids: a relation section names each concept many times over, and the id
-// index is a tree whose walk misses the cache at every step. Answers as the
-// exact look-up with the load's id shift does; valid while no concept enters
-// or leaves the index, so it lives for one section.
+// index is a tree whose walk misses the cache at every step. Made in one pass
+// over the index's nodes; answers as the exact look-up with the load's id
+// shift does. Valid while no concept enters or leaves the index, so it lives
+// for one section.
 class DUMP_END_LOOKUP {
 public:
     explicit DUMP_END_LOOKUP(TYPE_TABLE* concepts);
     CONCEPT* Find(int32_t id);
 
 private:
+    // Slot values besides a concept's address (never 0, 1 or 2).
+    static constexpr uintptr_t kNotLookedUp = 0;
+    static constexpr uintptr_t kNone = 1;  // no concept has that identifier
+    static constexpr uintptr_t kTwice = 2; // two index entries: the tree decides
+
     TYPE_TABLE* concepts_;
-    // Per id below the limit: 0 not yet looked up, 1 no concept, else the
-    // concept. Ids past it (a sparse dump) are looked up every time.
+    // Per identifier (after the shift) below the limit. Identifiers past it
+    // (a sparse index) are looked up every time.
     std::vector<uintptr_t> found_;
+};
+
+// How many end entries the relation records of a dump will add to each
+// concept, counted by dump id from the records as the check of the text sees
+// them: each concept's list of ends then takes its room once, before the
+// section is read, instead of growing record by record. A count is a hint of
+// room only (a record dropped later leaves its room unused); it never
+// changes what the load makes.
+class DUMP_END_COUNTS {
+public:
+    // Room for the ids of a dump of that many concept records (as the check
+    // counted them), a few times over for the gaps; ids past it are not
+    // counted.
+    void Size(int32_t conceptRecords);
+    // Counts the ends a relation record names; its texts need not be ended
+    // by a NUL.
+    void Note(const JSON_NODE* record);
+    // Gives each counted concept room for its ends, then forgets the counts.
+    void Reserve(DUMP_END_LOOKUP* lookup);
+
+private:
+    std::vector<int32_t> counts_;
 };
 
 // The relation's record into record (cleared first); 1.

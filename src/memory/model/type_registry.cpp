@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "memory/model/interfaceable.h"
 
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -201,6 +202,13 @@ void* TYPE_TABLE::Add(void* object, uint32_t key)
     if (key != 0)
         keyMap.Insert(key, reinterpret_cast<uintptr_t>(object));
     return object;
+}
+
+void TYPE_TABLE::ReserveMore(int32_t more)
+{
+    if (more <= 0 || elements.count > INT32_MAX - more)
+        return;
+    elements.EnsureCapacity(elements.count + more);
 }
 
 void TYPE_TABLE::Remove(void* object)

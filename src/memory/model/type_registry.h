@@ -188,6 +188,11 @@ struct TYPE_TABLE {
 
     ID_INDEX* GetIdIndex();
     void* Add(void* object, uint32_t key);
+    // Room for that many more elements at once, for a caller that is about
+    // to add them: a table of millions grown element by element copies and
+    // faults in its array again and again. Nothing when more is not
+    // positive or the count would leave the 32-bit range.
+    void ReserveMore(int32_t more);
     // Takes the object out (the last element fills its slot) and runs the
     // type's destroy hook on it.
     void Remove(void* object);

@@ -13,6 +13,7 @@
 #include "shell/viewer/generic_viewer.h"
 
 #include "core/crc32.h"
+#include "core/log.h"
 #include "platform/clock.h"
 #include "platform/key_map.h"
 #include "platform/thread.h"
@@ -383,9 +384,13 @@ void GENERICVIEWER::Paint()
     const int64_t end = platform::PerformanceCounter();
     stateFlags.fetch_and(~(VIEWER_STATE_RENDERING | VIEWER_STATE_RENDER_AUX));
     // 0 means "nothing rendered yet": a frame always counts at least one tick.
+    const bool firstFrame = renderTime == 0;
     renderTime = end - start > 0 ? end - start : 1;
     platform::SwapWindowBuffers(window);
     painting = 0;
+    // The start-up benchmark times the program's start to this line.
+    if (firstFrame)
+        LogPrintf("%s: first frame shown\n", title.c_str());
     if (redrawPending) {
         redrawPending = 0;
         RequestRedraw();

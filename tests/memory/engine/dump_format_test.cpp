@@ -466,3 +466,86 @@ TEST(DumpFormat, AConceptNamingTwoIdentifiersIsIndexedUnderTheLastOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Ids that come out of order, twice or not at all: concepts and relations
+// take the ids the first record of each asked for (a later one asking again
+// takes the next free id), ends are found by the ids the concepts took, a
+// record whose S, L or T finds no concept is dropped, and an override names a
+// relation read before or after it. The same, read as it parses and from a
+// document parsed whole.
+TEST(DumpFormat, IdsOutOfOrderTwiceOrMissingResolveByTheFirstRecord)
+{
+    const std::string text = "{Cfg:[],\nMemU:[],\nSni:[],\n"
+                             "Con:[{I:4},\n{I:2},\n{I:4},\n{I:7},\n],\n"
+                             "Rel:[{I:9,S:4,L:2,T:7,So:12},\n{I:3,S:2,L:4,T:5,P:7},\n{I:9,S:7,L:7,T:7},\n"
+                             "{I:6,S:4,L:2},\n{I:8,S:4,L:99,T:2},\n{I:12,S:4,L:2,T:4,So:3},\n],\n"
+                             "Clu:[],\n}";
+    for (const bool whole : {false, true}) {
+        const char* road = whole ? "document parsed whole" : "read as it parses";
+        MEMORY memory;
+        if (whole) {
+            JSON_DOC doc(text.data(), text.size());
+            ASSERT_EQ(doc.Parse(), 1);
+            ASSERT_EQ(ReadDumpDocument(&memory, &doc, GetProcessDumpConfig()), 1) << road;
+        } else {
+            ASSERT_EQ(ParseDumpText(&memory, text.data(), text.size(), GetProcessDumpConfig()), 1) << road;
+        }
+        TYPE_TABLE* concepts = memory.GetTableFor(StaticType(ST_CONCEPT));
+        TYPE_TABLE* relations = memory.GetTableFor(StaticType(ST_RELATION));
+        const int32_t conceptsBefore = concepts->elements.count - 4;
+        auto conceptAt = [&](int32_t k) { return static_cast<CONCEPT*>(concepts->elements[conceptsBefore + k]); };
+        // The third concept asked for 4 again: it took the next free id.
+        const int32_t conceptIds[4] = {4, 2, 5, 7};
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(conceptAt(k)->id, conceptIds[k]) << road << ", concept " << k;
+            EXPECT_EQ(IdIndexFindExact(concepts, conceptIds[k], 1), conceptAt(k)) << road << ", concept " << k;
+        }
+        CONCEPT* a = conceptAt(0);
+        CONCEPT* b = conceptAt(1);
+        CONCEPT* c = conceptAt(2);
+        CONCEPT* d = conceptAt(3);
+        // Two records were dropped (no T; an L that names no concept).
+        ASSERT_EQ(relations->elements.count, 4) << road;
+        struct {
+            int32_t id;
+            CONCEPT* ends[4];
+        } expected[] = {
+            {9, {a, b, d, nullptr}},
+            {3, {b, a, c, d}}, // T:5 is the concept that took 5
+            {10, {d, d, d, nullptr}}, // asked for 9 again
+            {12, {a, b, a, nullptr}},
+        };
+        for (const auto& e : expected) {
+            auto* relation = static_cast<RELATION*>(IdIndexFindExact(relations, e.id, 1));
+            ASSERT_NE(relation, nullptr) << road << ", relation " << e.id;
+            for (int32_t j = 0; j < 4; ++j)
+                EXPECT_EQ((&relation->data.S)[j], e.ends[j]) << road << ", relation " << e.id << " end " << j;
+        }
+        const int32_t endCounts[4] = {4, 3, 1, 5};
+        // Read as it parses, each list took its room at once, for the ends
+        // the check of the text counted (those of the dropped records too)
+        // and its closing null, at least five.
+        const int32_t capacities[4] = {7, 6, 5, 6};
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(conceptAt(k)->RelationEndCount(), endCounts[k]) << road << ", concept " << k;
+            if (!whole)
+                EXPECT_EQ(conceptAt(k)->relationEnds.capacity, capacities[k]) << road << ", concept " << k;
+        }
+        // Overrides of a relation read later (12) and earlier (3).
+        auto* first = static_cast<RELATION*>(IdIndexFindExact(relations, 9, 1));
+        auto* second = static_cast<RELATION*>(IdIndexFindExact(relations, 3, 1));
+        auto* last = static_cast<RELATION*>(IdIndexFindExact(relations, 12, 1));
+        ASSERT_EQ(first->endEntries[0]->overrides.count, 1) << road;
+        EXPECT_EQ(first->endEntries[0]->overrides[0], last->endEntries[0]) << road;
+        ASSERT_EQ(last->endEntries[0]->overrides.count, 1) << road;
+        EXPECT_EQ(last->endEntries[0]->overrides[0], second->endEntries[0]) << road;
+        // Ids made after the load follow the highest one.
+        CONCEPT* fresh = MakeConcept(&memory, nullptr);
+        EXPECT_EQ(fresh->id, 8) << road;
+        EXPECT_EQ(IdIndexFindExact(concepts, 8, 1), fresh) << road;
+    }
+}
+
+} // namespace

@@ -6,7 +6,9 @@
 #include "core/json_reader.h"
 #include "memory/engine/relation_dump.h"
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,3 +222,47 @@ TEST(RelationDump, ClusterRecordsFindRelationsById)
     }
     EXPECT_EQ(StaticType(ST_RELATION)->dumpReadHook, ReadDumpRelationReference);
 }
+
+namespace {
+
+// The relation ends' look-up, made in one pass over the concepts' id index,
+// answers as the exact look-up of the index for every id, with and without
+// a load's shift: ids entered once, an id entered twice (the tree's walk
+// decides), an entry a removed concept left empty, an entry naming a concept
+// that took another id since, an id past the look-up's room and negative ids.
+TEST(RelationDump, EndLookupAnswersAsTheIdIndex)
+{
+    struct {
+        const char* name;
+        int32_t lowest;
+        int32_t offset;
+    } shifts[] = {{"no shift", 0, 0}, {"ids above 20 shifted by 5", 20, 5}};
+    for (const auto& shift : shifts) {
+        MEMORY memory;
+        TYPE_TABLE* table = memory.GetTableFor(StaticType(ST_CONCEPT));
+        std::vector<CONCEPT*> made;
+        for (int32_t i = 0; i < 40; ++i)
+            made.push_back(MakeConcept(&memory, nullptr));
+        ID_INDEX* index = table->GetIdIndex();
+        index->ClearEntry(made[5]->id, made[5]);
+        index->tree.Insert(static_cast<uint32_t>(made[7]->id), reinterpret_cast<uintptr_t>(made[8]));
+        index->tree.Insert(1000u, reinterpret_cast<uintptr_t>(made[10]));
+        CONCEPT* far = CONCEPT::Create(&memory);
+        index->Insert(far, &far->id, 100000);
+        index->lowest = shift.lowest;
+        index->offset = shift.offset;
+
+        DUMP_END_LOOKUP lookup(table);
+        std::vector<int32_t> ids = {-7, -1, 100000, 100000 - shift.offset, INT32_MAX};
+        for (int32_t id = 0; id < 1100; ++id)
+            ids.push_back(id);
+        // Asked twice: the second answer comes from what the first kept.
+        for (int round = 0; round < 2; ++round)
+            for (int32_t id : ids)
+                EXPECT_EQ(lookup.Find(id), CONCEPT::Cast(IdIndexFindExact(table, id, 1)))
+                    << shift.name << ", id " << id << ", round " << round;
+        EXPECT_NE(lookup.Find(made[1]->id), nullptr) << shift.name;
+    }
+}
+
+} // namespace
