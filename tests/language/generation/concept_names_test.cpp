@@ -7,7 +7,6 @@
 
 #include "language/generation/concept_names.h"
 #include "language/understanding/word_flags.h"
-#include "memory/engine/structure/groups.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@
 
 namespace {
 
-struct CONCEPT_NAMES_TEST : GENERATION_TEST {
+struct ConceptNames : GENERATION_TEST {
     // A class with a child: its name is plural.
     CONCEPT* Many(const char* cls)
     {
@@ -31,7 +30,7 @@ struct CONCEPT_NAMES_TEST : GENERATION_TEST {
 
 } // namespace
 
-TEST_F(CONCEPT_NAMES_TEST, FormatWithConceptsWritesNamesWithArticleNumberAndElision)
+TEST_F(ConceptNames, FormatWithConceptsWritesNamesWithArticleNumberAndElision)
 {
     CONCEPT* garden = Named("garden");
     CONCEPT* apple = Named("apple");
@@ -72,20 +71,13 @@ TEST_F(CONCEPT_NAMES_TEST, FormatWithConceptsWritesNamesWithArticleNumberAndElis
     }
 }
 
-TEST_F(CONCEPT_NAMES_TEST, AWordGroupIsWrittenInElementOrderWithOneArticle)
+TEST_F(ConceptNames, AWordGroupIsWrittenInElementOrderWithOneArticle)
 {
     // "grand chat" means a concept of its own; "pomme de terre" another.
     CONCEPT* bigCat = m.memory->CreateConcept(Named("cat"), "bigCat", 0, 1.0f);
-    CONCEPT* big = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:grand+chat", 0, 1.0f);
-    ASSERT_NE(AddGroupElement(big, Word("grand"), nullptr, nullptr, 0), nullptr);
-    ASSERT_NE(AddGroupElement(big, Word("chat"), nullptr, Word("grand"), 0), nullptr);
-    AddMeaning(big, bigCat, 0);
+    WordsMeaning(m.memory->GetAccessConcept(AX_wordGroup), "WG:grand+chat", {"grand", "chat"}, bigCat);
     CONCEPT* potato = m.memory->CreateConcept(Named("vegetable"), "potato", 0, 1.0f);
-    CONCEPT* pdt = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:pomme+de+terre", 0, 1.0f);
-    ASSERT_NE(AddGroupElement(pdt, Word("pomme"), nullptr, nullptr, 0), nullptr);
-    ASSERT_NE(AddGroupElement(pdt, Word("de"), nullptr, Word("pomme"), 0), nullptr);
-    ASSERT_NE(AddGroupElement(pdt, Word("terre"), nullptr, Word("de"), 0), nullptr);
-    AddMeaning(pdt, potato, 0);
+    WordsMeaning(m.memory->GetAccessConcept(AX_wordGroup), "WG:pomme+de+terre", {"pomme", "de", "terre"}, potato);
     struct {
         const char* format;
         CONCEPT* node;
@@ -102,7 +94,7 @@ TEST_F(CONCEPT_NAMES_TEST, AWordGroupIsWrittenInElementOrderWithOneArticle)
     }
 }
 
-TEST_F(CONCEPT_NAMES_TEST, NumericAndTextConversionsTakeTheirArgumentsByType)
+TEST_F(ConceptNames, NumericAndTextConversionsTakeTheirArgumentsByType)
 {
     CONCEPT* apple = Named("apple");
     char out[512];
@@ -120,7 +112,7 @@ TEST_F(CONCEPT_NAMES_TEST, NumericAndTextConversionsTakeTheirArgumentsByType)
     EXPECT_STREQ(out, "fin %");
 }
 
-TEST_F(CONCEPT_NAMES_TEST, ALongTextIsCutAtTheOutputSizeWithItsNul)
+TEST_F(ConceptNames, ALongTextIsCutAtTheOutputSizeWithItsNul)
 {
     CONCEPT* apple = Named("apple");
     const std::string literal(595, 'a');

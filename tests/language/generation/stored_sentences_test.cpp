@@ -8,7 +8,6 @@
 #include "generation_fixture.h"
 
 #include "language/generation/stored_sentences.h"
-#include "language/understanding/word_concepts.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
@@ -34,33 +33,21 @@ GENERATED_SENTENCE* SayThroughStoredSentence(CONCEPT* speechAct, RELATION* relat
         *chain->Push() = relation;
     CONCEPT* utterance = nullptr;
     GenerateRelationClause(relation, &utterance, said, flags);
+    // The chain is the caller's: it is let go, as the entry does.
+    said->paRelationChain = nullptr;
     return said;
 }
 
-struct STORED_SENTENCES_TEST : GENERATION_TEST {
+struct StoredSentences : GENERATION_TEST {
     SUB_CLAUSE_GENERATOR before = SetSubClauseGenerator(&SayThroughStoredSentence);
-    ~STORED_SENTENCES_TEST() override { SetSubClauseGenerator(before); }
+    ~StoredSentences() override { SetSubClauseGenerator(before); }
 
-    // The word concept of a lexicon word, made when missing.
-    CONCEPT* Lexical(const char* text)
-    {
-        CONCEPT* word = MakeWordConceptFromText(m.memory, text);
-        EXPECT_NE(word, nullptr) << text;
-        return word;
-    }
     // A new action link.
     CONCEPT* Link(const char* name) { return m.memory->CreateConcept(Named("Action"), name, 0, 1.0f); }
     // A stored sentence of the words meaning the link.
     CONCEPT* Stored(CONCEPT* link, std::initializer_list<const char*> words)
     {
-        CONCEPT* x = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_sentence), nullptr, 0, 1.0f);
-        CONCEPT* previous = nullptr;
-        for (const char* w : words) {
-            EXPECT_NE(AddGroupElement(x, Lexical(w), nullptr, previous, 0), nullptr) << w;
-            previous = Lexical(w);
-        }
-        AddMeaning(x, link, 0);
-        return x;
+        return WordsMeaning(m.memory->GetAccessConcept(AX_sentence), nullptr, words, link);
     }
     // The speaker's relation of the link to the listener.
     RELATION* Said(CONCEPT* link) { return CONCEPT::CreateRelation(m.agent, link, listener, nullptr, 1.0f, 0); }
@@ -90,7 +77,7 @@ struct STORED_SENTENCES_TEST : GENERATION_TEST {
 
 } // namespace
 
-TEST_F(STORED_SENTENCES_TEST, TheChoiceDependsOnTheNumberOfStoredSentencesAlone)
+TEST_F(StoredSentences, TheChoiceDependsOnTheNumberOfStoredSentencesAlone)
 {
     const char* const words[] = {"chat", "chien", "pomme", "arbre"};
     struct {
@@ -109,7 +96,7 @@ TEST_F(STORED_SENTENCES_TEST, TheChoiceDependsOnTheNumberOfStoredSentencesAlone)
     }
 }
 
-TEST_F(STORED_SENTENCES_TEST, ALinkWithoutStoredSentenceIsLeftToTheClause)
+TEST_F(StoredSentences, ALinkWithoutStoredSentenceIsLeftToTheClause)
 {
     CONCEPT* link = Link("plainAction");
     // A sentence concept with no word does not count either.
@@ -128,7 +115,7 @@ TEST_F(STORED_SENTENCES_TEST, ALinkWithoutStoredSentenceIsLeftToTheClause)
     EXPECT_EQ(link->RelationEndCount(), linkEnds);
 }
 
-TEST_F(STORED_SENTENCES_TEST, SituationsOfTheLinkFollowAsSubClausesAfterCommas)
+TEST_F(StoredSentences, SituationsOfTheLinkFollowAsSubClausesAfterCommas)
 {
     CONCEPT* greet = Link("greetAction");
     Stored(greet, {"grand", "chat"});
@@ -151,13 +138,13 @@ TEST_F(STORED_SENTENCES_TEST, SituationsOfTheLinkFollowAsSubClausesAfterCommas)
     EXPECT_EQ(Text(r), "Grand chat.");
 }
 
-TEST_F(STORED_SENTENCES_TEST, AStoredSentenceCarryingItsSentenceIsReusedAsItIs)
+TEST_F(StoredSentences, AStoredSentenceCarryingItsSentenceIsReusedAsItIs)
 {
     CONCEPT* link = Link("greetAction");
     CONCEPT* stored = Stored(link, {"chat"});
     GENERATED_SENTENCE* carried = GENERATED_SENTENCE::Create(m.memory);
     GENERATED_WORD_GROUP* group = GENERATED_WORD_GROUP::Create(m.memory);
-    group->AddWord(ASSOCIATION::GetInterface(Lexical("chien")), stored);
+    group->AddWord(Form("chien"), stored);
     carried->pFirstGroup = group;
     std::strcpy(carried->szText, "Chien !");
     carried->uGenFlags = GF_COMMAND;
