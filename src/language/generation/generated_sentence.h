@@ -249,6 +249,11 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // Takes over a clause generated separately: text, first group, chain,
     // role groups, flags, markers and subject mask.
     void CopyStateFrom(const GENERATED_SENTENCE* other);
+    // Copies the words of this sentence's groups (form, concept, text and
+    // flags) into the target group, the situations of their concepts added
+    // to this utterance, and records the target's word order
+    // (stored_sentences.cpp).
+    void CopyWordsInto(GENERATED_WORD_GROUP* target);
 
     // Look-ups (generation_lookups.cpp). A relative clause attaches to the
     // group: the subject group with flag 0x10, the target group with 0x20.

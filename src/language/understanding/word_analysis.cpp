@@ -328,8 +328,19 @@ void RekeyForm(ASSOCIATION* form)
 ASSOCIATION* FindOrCreateForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* root, const char* infix,
                               WORD_SUFFIX* suffix, WORD_FLAGS_t mask, int32_t link)
 {
-    if (ASSOCIATION* found = FindForm(prefix, root, infix, suffix, mask))
-        return found;
+    // Only a form of the key's own text is found again: another word may
+    // share the pieces (the adjective "prenant" is the bare stem "pren" with
+    // no suffix, as the conjugated "prend" is).
+    if (root && key) {
+        const char* wantedInfix = infix ? infix : "";
+        for (ASSOCIATION* form : root->aForms) {
+            if (form->pPrefix == prefix && form->pSuffix == suffix && form->uTextId == key->uTextId &&
+                std::strncmp(form->szInfix, wantedInfix, ASSOCIATION::kInfixMax) == 0) {
+                form->Type = form->Type.Or(mask.And(CATEGORY_MASK));
+                return form;
+            }
+        }
+    }
     return CreateForm(key, prefix, root, infix, suffix, mask, link);
 }
 

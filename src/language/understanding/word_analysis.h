@@ -93,6 +93,8 @@ ASSOCIATION* FindForm(WORD_PREFIX* prefix, WORD_ROOT* root, const char* infix, W
 // without root or when the pool cannot supply one.
 ASSOCIATION* CreateForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* root, const char* infix,
                         WORD_SUFFIX* suffix, WORD_FLAGS_t mask, int32_t link, LEXICON_ENTRY entry = LEXICON_NEW);
+// The root's form of these pieces and of the key's own text (taking the
+// mask's categories), else a new one (CreateForm).
 ASSOCIATION* FindOrCreateForm(const WORD_KEY* key, WORD_PREFIX* prefix, WORD_ROOT* root, const char* infix,
                               WORD_SUFFIX* suffix, WORD_FLAGS_t mask, int32_t link);
 // The form's text was edited in place: its key text, key id, text id and

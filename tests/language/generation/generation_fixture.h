@@ -7,6 +7,8 @@
 
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
+#include "memory/engine/structure/groups.h"
+#include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +39,19 @@ struct GENERATION_TEST : ::testing::Test {
     // The word concept of the text and its form.
     CONCEPT* Word(const char* text) { return Named((std::string("word:") + text).c_str()); }
     ASSOCIATION* Form(const char* text) { return ASSOCIATION::GetInterface(Word(text)); }
+    // A word group under the parent (a kind of wordGroup or sentence): the
+    // words in order, the group meaning the concept.
+    CONCEPT* WordsMeaning(CONCEPT* parent, const char* name, std::initializer_list<const char*> words, CONCEPT* meaning)
+    {
+        CONCEPT* group = m.memory->CreateConcept(parent, name, 0, 1.0f);
+        CONCEPT* previous = nullptr;
+        for (const char* text : words) {
+            EXPECT_NE(AddGroupElement(group, Word(text), nullptr, previous, 0), nullptr) << text;
+            previous = Word(text);
+        }
+        AddMeaning(group, meaning, 0);
+        return group;
+    }
     // A new group of the concept, with the head word of the text when given;
     // the sentence's first group when it has none.
     GENERATED_WORD_GROUP* Group(CONCEPT* meaningConcept, const char* head = nullptr)

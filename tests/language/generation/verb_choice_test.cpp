@@ -110,6 +110,11 @@ TEST_F(VerbChoice, TheMainVerbIsConjugatedForItsSubject)
         {"she went", she, "femme", "aller", bPastInd, "all\xE9" "e"},
         {"men went", men, "homme", "aller", bPastInd, "all\xE9s"},
         {"women went", women, "femme", "aller", bPastInd, "all\xE9" "es"},
+        // A verb whose bare stem is also another word (prenant).
+        {"he takes", he, "homme", "prendre", bPresentInd, "prend"},
+        {"the listener takes", listener, nullptr, "prendre", bPresentInd, "prends"},
+        {"men take", men, "homme", "prendre", bPresentInd, "prennent"},
+        {"we take", We(), nullptr, "prendre", bPresentInd, "prenons"},
     };
     for (const auto& c : cases) {
         Subject(c.subject, c.head);

@@ -37,15 +37,9 @@ struct VerbGroup : GENERATION_TEST {
     CONCEPT* Locution(const char* name, std::initializer_list<const char*> words, CONCEPT* meaning,
                       CONCEPT* cls = nullptr)
     {
-        CONCEPT* locution = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), name, 0, 1.0f);
+        CONCEPT* locution = WordsMeaning(m.memory->GetAccessConcept(AX_wordGroup), name, words, meaning);
         if (cls)
             CONCEPT::AddParent(locution, cls, 1.0f);
-        CONCEPT* previous = nullptr;
-        for (const char* text : words) {
-            EXPECT_NE(AddGroupElement(locution, Word(text), nullptr, previous, 0), nullptr) << name;
-            previous = Word(text);
-        }
-        AddMeaning(locution, meaning, 0);
         return locution;
     }
 };

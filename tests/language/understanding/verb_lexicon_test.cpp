@@ -79,6 +79,11 @@ TEST(VerbLexicon, AFormMadeWithoutBufferIsLinkedAndFoundAgain)
         {"finir", bPastContInd.Or(bPers1P), "finissions"},     // through a derived root
         {"recevoir", bPresentInd.Or(bPers1), "re\xE7ois"},
         {"aller", bFutureInd.Or(bPers1), "irai"},               // a stored form
+        {"prendre", bPresentInd.Or(bPers1), "prends"},
+        {"prendre", bPresentInd.Or(bPers3), "prend"},
+        {"prendre", bPresentInd.Or(bPers1P), "prenons"},
+        {"prendre", bPresentInd.Or(bPers3P), "prennent"},
+        {"prendre", bPresentPart, "prenant"},
     };
     for (const auto& c : cases) {
         ASSOCIATION* verb = LEXICON::FindFormByText(&m.memory, Crc32(c.infinitive, -1, 0));

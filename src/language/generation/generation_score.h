@@ -1,0 +1,16 @@
+// The score of a generated sentence against a reference sentence: how early
+// in the reference's meanings one of the generated sentence's meanings (or
+// a kind of it) stands. The regression runs of the generator keep the best
+// score over a test's references.
+//
+// Runs under the memory lock of the caller; the tokenising uses the calling
+// thread's frame allocator.
+#pragma once
+
+struct MEMORY;
+
+// Both texts tokenised and every element of each analysed into one record
+// of meanings (the first 50 distinct ones, in order); n is the 1-based
+// position of the first reference meaning that some generated meaning is
+// or is a kind of: the score is 1 / n, 0 when none is.
+float ScoreGeneratedSentence(MEMORY* memory, const char* generated, const char* reference);
