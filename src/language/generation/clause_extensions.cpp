@@ -22,8 +22,3 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION*, int32_t)
 }
 
 void GENERATED_SENTENCE::AddVerbComplements(CONCEPT*) {}
-
-int32_t GenerateRelationClause(RELATION*, CONCEPT**, GENERATED_SENTENCE*, uint32_t)
-{
-    return 0;
-}

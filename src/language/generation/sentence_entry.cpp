@@ -25,6 +25,7 @@
 #include "language/generation/negation_table.h"
 #include "language/generation/dialog_chain.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/stored_sentences.h"
 
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/word_meanings.h"

@@ -30,12 +30,6 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
                                             CONCEPT* listener, CONCEPT* sentenceConcept, uint32_t flags,
                                             DYN_ARRAY<RELATION*>* chain, WORD_CHOICES_t* wordChoices);
 
-// The sentence made from a sentence stored for the relation's link (its
-// utterance in *utterance); 0 when the link has none. The memory holds no
-// stored sentences the generator takes yet: always 0.
-int32_t GenerateRelationClause(RELATION* relation, CONCEPT** utterance, GENERATED_SENTENCE* sentence,
-                               uint32_t flags);
-
 // Gives the memory viewer its sentence generation (the concept window's
 // relations said as sentences) and the text of a sentence concept; done at
 // start-up, may be called again.

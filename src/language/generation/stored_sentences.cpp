@@ -15,6 +15,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/sentence_entry.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
@@ -36,7 +37,7 @@ constexpr size_t kWordWithCommaSize = 48;
 // The concept flag of a situation link whose situations are said as sub-clauses.
 constexpr uint32_t kSubClauseSituation = 0x400;
 
-SUB_CLAUSE_GENERATOR g_subClauseGenerator = nullptr;
+SUB_CLAUSE_GENERATOR g_subClauseGenerator = &GenerateSentenceFromRel;
 
 //-------------------------------------------------------------------------
 // [SECTION] Candidates and choice

@@ -36,8 +36,8 @@ int32_t GenerateRelationClause(RELATION* relation, CONCEPT** utterance, GENERATE
 
 // How a sub-clause is generated: the sentence entry's signature (speech act,
 // relation, speaker, listener, sentence concept, flags, chain, word
-// choices). The entry installs itself; without it the sub-clauses are left
-// out (one log line each).
+// choices). The sentence entry unless replaced; without one the sub-clauses
+// are left out (one log line each).
 using SUB_CLAUSE_GENERATOR = GENERATED_SENTENCE* (*)(CONCEPT*, RELATION*, CONCEPT*, CONCEPT*, CONCEPT*, uint32_t,
                                                       DYN_ARRAY<RELATION*>*, WORD_CHOICES_t*);
 // Installs the generator (null: none); answers the previous one.
