@@ -223,17 +223,12 @@ TEST_F(MemoryLoadSave, UserKeyFile)
 
 TEST_F(MemoryLoadSave, TheUserKeyIsCachedAndNeverZero)
 {
-    // The test's own key file: other test programs make the installation's
-    // at the same time.
-    SetUserKeyPathOverride(Path("User.ukey").c_str());
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     const int64_t key = TAV::GetUKey();
     EXPECT_NE(key, 0);
     EXPECT_EQ(TAV::GetUKey(), key);
     int64_t stored = 0;
-    const int32_t read = ReadUserKeyFile(GetUserKeyPath().c_str(), &stored);
-    SetUserKeyPathOverride(nullptr);
-    if (read == 0) {
+    if (ReadUserKeyFile(GetUserKeyPath().c_str(), &stored) == 0) {
         // No key file could be made: the key is the time of the first call.
         EXPECT_LE(key, now + 1);
         EXPECT_GE(key, now - 3600);
