@@ -487,7 +487,7 @@ INTERFACEABLE* ReadDumpUser(vMEMORY* memory, const JSON_NODE* record)
     static const uint32_t keyI = Crc32("I");
     USER* user = CreateUserElement(owner, kUserNoName, DumpReadInt64(JSON_NODE::FindChild(record, keyK)));
     // The user keeps the id it was saved with, so that the next save writes
-    // it again; an entry without one leaves the user unregistered as before.
+    // it again; an entry without one leaves the user unregistered.
     const JSON_NODE* idNode = JSON_NODE::FindChild(record, keyI);
     TYPE_TABLE* users = owner->GetTableFor(StaticType(ST_USER));
     if (user && idNode && users)
