@@ -315,7 +315,9 @@ TEST_F(TodoPanel, ANewcomerIsWelcomedUntilTheUserHasAName)
     // A user as the memory makes one: named after its key.
     USER* newcomer = CreateUserElement(memory.get(), nullptr, 0x5eed);
     ASSERT_NE(newcomer, nullptr);
-    INTERFACEABLE::Attach(newcomer, memory->userAccess, 1);
+    // Taken over as the memory does it, out of the fixture user's cluster.
+    memory->clientIdentity.userKey = 0x5eed;
+    ASSERT_EQ(memory->AttachCurrentUser(), newcomer);
     ASSERT_TRUE(USER::HasDefaultName(newcomer));
     const std::string welcome = UiText("Premi\xE8re chose \xE0 faire");
     // Offline nothing is drawn for a newcomer.

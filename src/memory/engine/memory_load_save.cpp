@@ -449,6 +449,10 @@ USER* CreateUserElement(MEMORY* memory, const char* name, int64_t key)
     user->key = key;
     if (name == kUserNoName)
         return user;
+    // Registered before it is named: a cluster gets its id only from a
+    // member that has one, and the dump saves the cluster under that id.
+    if (TYPE_TABLE* users = memory->GetTableFor(StaticType(ST_USER)))
+        users->GetIdIndex()->Insert(user, &user->id, -1);
     char text[64];
     if (!name || !name[0]) {
         std::snprintf(text, sizeof text, "TavUser_%llx", static_cast<unsigned long long>(key));
@@ -480,7 +484,15 @@ INTERFACEABLE* ReadDumpUser(vMEMORY* memory, const JSON_NODE* record)
     if (!owner)
         return nullptr;
     static const uint32_t keyK = Crc32("K");
-    return CreateUserElement(owner, kUserNoName, DumpReadInt64(JSON_NODE::FindChild(record, keyK)));
+    static const uint32_t keyI = Crc32("I");
+    USER* user = CreateUserElement(owner, kUserNoName, DumpReadInt64(JSON_NODE::FindChild(record, keyK)));
+    // The user keeps the id it was saved with, so that the next save writes
+    // it again; an entry without one leaves the user unregistered.
+    const JSON_NODE* idNode = JSON_NODE::FindChild(record, keyI);
+    TYPE_TABLE* users = owner->GetTableFor(StaticType(ST_USER));
+    if (user && idNode && users)
+        users->GetIdIndex()->Insert(user, &user->id, DumpReadWantedId(idNode, "user"));
+    return user;
 }
 
 namespace {

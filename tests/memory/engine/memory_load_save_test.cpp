@@ -263,3 +263,64 @@ TEST_F(MemoryLoadSave, FindUserElement)
     EXPECT_EQ(fromDump->cluster, nullptr) << "a user read from a dump takes its name from its cluster";
     EXPECT_EQ(fromDump->key, 7);
 }
+
+// The user a load makes from the user key is saved with its ids and comes
+// back as the same user: same key, same name, no id taken anew.
+TEST_F(MemoryLoadSave, TheUserMadeAtLoadIsReloadedWhole)
+{
+    const std::string path = Path("MemDumpV2.json");
+    WriteWholeFile(path, "{Cfg:[],\nCon:[{I:0},\n],\nClu:[{N:\"person\",I:0,D:[{T:\"Vq=9>\",I:0}]},\n],\n}");
+    constexpr int64_t kLoadedUserKey = 0x5A17C0DE;
+    const auto loadOffline = [&](MEMORY* memory) {
+        memory->options |= kMemoryOptionOffline;
+        memory->clientIdentity.userKey = static_cast<uint64_t>(kLoadedUserKey);
+        MemoryLoadAt(memory, path.c_str());
+    };
+    const auto onlyUser = [](MEMORY* memory) -> USER* {
+        TYPE_TABLE* users = memory->GetTableFor(StaticType(ST_USER));
+        return users && users->elements.count == 1 ? static_cast<USER*>(users->elements[0]) : nullptr;
+    };
+
+    std::string savedName;
+    int32_t savedClusterId = -1;
+    int32_t savedUserId = -1;
+    {
+        MEMORY memory;
+        MEMORY_LOCK lock(&memory);
+        loadOffline(&memory);
+        USER* made = onlyUser(&memory);
+        ASSERT_NE(made, nullptr) << "the load makes the user of the key";
+        ASSERT_NE(made->cluster, nullptr);
+        EXPECT_NE(made->id, -1) << "the new user is registered";
+        EXPECT_NE(made->cluster->clusterId, -1) << "its cluster has an id to be saved under";
+        ASSERT_NE(CONCEPT::GetInterface(made), nullptr);
+        EXPECT_NE(CONCEPT::GetInterface(made)->id, -1) << "its concept is registered";
+        savedName = INTERFACEABLE::GetName(made);
+        savedClusterId = made->cluster->clusterId;
+        savedUserId = made->id;
+        Block(&memory);
+        ASSERT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 0), 1);
+    }
+
+    // Loaded twice: the second load reads back a dump written by the first.
+    for (int round = 0; round < 2; ++round) {
+        TEXT_CAPTURE capture;
+        MEMORY memory;
+        MEMORY_LOCK lock(&memory);
+        loadOffline(&memory);
+        EXPECT_EQ(capture.Log().find("asks for the id"), std::string::npos) << "round " << round << ": "
+                                                                             << capture.Log();
+        USER* found = onlyUser(&memory);
+        ASSERT_NE(found, nullptr) << "round " << round << ": the saved user is found, not made again";
+        EXPECT_EQ(found->key, kLoadedUserKey) << "round " << round;
+        EXPECT_EQ(INTERFACEABLE::GetName(found), savedName) << "round " << round;
+        ASSERT_NE(found->cluster, nullptr) << "round " << round;
+        EXPECT_EQ(found->cluster->clusterId, savedClusterId) << "round " << round;
+        EXPECT_EQ(found->id, savedUserId) << "round " << round << ": the user keeps its id";
+        CONCEPT* face = CONCEPT::GetInterface(found);
+        ASSERT_NE(face, nullptr) << "round " << round << ": the user keeps its concept";
+        EXPECT_STREQ(INTERFACEABLE::GetName(face), savedName.c_str()) << "round " << round;
+        Block(&memory);
+        ASSERT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 0), 1) << "round " << round;
+    }
+}
