@@ -15,6 +15,7 @@
 // [SECTION] Writer
 // [SECTION] Reader
 // [SECTION] Save and load
+// [SECTION] Export and import
 #include "behaviour/graph_layout_file.h"
 
 #include "core/directory_path.h"
@@ -400,4 +401,83 @@ int32_t CONCEPT_GRAPH::LoadPositions(CONCEPT_GRAPH* graph)
     // Every load with a name asks for a recentring, file or none.
     graph->flags |= kGraphRecentre;
     return applied;
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Export and import
+//-------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kKeyN = 0x4366831A; // Crc32("N")
+constexpr uint32_t kKeyE = 0xD4B45A92; // Crc32("E")
+constexpr uint32_t kKeyC = 0x3DD7FFA7; // Crc32("C")
+
+} // namespace
+
+int32_t CONCEPT_GRAPH::ExportText(CONCEPT_GRAPH* graph, std::FILE* file)
+{
+    std::string text = "{";
+    if (graph->name.c_str()[0]) {
+        text.append("N:");
+        AppendQuotedName(&text, graph->name.c_str());
+        text.push_back(',');
+    }
+    text.append("E:[");
+    for (ELEM* element : graph->elems)
+        if (IsLiveRecord(graph, element))
+            if (RELATION* relation = RELATION::Cast(element))
+                AppendFormat(&text, "%d,", relation->id);
+    text.append("],");
+    AppendFormat(&text, "f:%d,", static_cast<int32_t>(graph->flags & kGraphLabelledArrows));
+    text.append("C:[");
+    for (C* node : graph->standaloneNodes)
+        if (IsLiveRecord(graph, node))
+            if (CONCEPT* concept_ = CONCEPT::Cast(node))
+                AppendFormat(&text, "%d,", concept_->id);
+    text.append("],");
+    WriteActionPositions(graph, &text, "pos");
+    text.push_back('}');
+    if (file)
+        std::fwrite(text.data(), 1, text.size(), file);
+    SavePositions(graph);
+    return 1;
+}
+
+void CONCEPT_GRAPH::ImportText(CONCEPT_GRAPH* graph, const JSON_NODE* object)
+{
+    MEMORY* memory = vMEMORY::FindMemory(graph->memory);
+    const JSON_CHILDREN members = JSON_NODE::GetChildren(object);
+    for (int32_t i = 0; i < members.count; ++i) {
+        const JSON_NODE* member = members.first + i;
+        const JSON_CHILDREN values = JSON_NODE::GetChildren(member);
+        if (member->keyId == kKeyC && memory) {
+            TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_CONCEPT));
+            for (int32_t v = 0; v < values.count; ++v) {
+                // Ids of an exported text are those of a loaded file.
+                INTERFACEABLE* element = table ? IdIndexFindExact(table, IntegerOf(values.first + v), 1) : nullptr;
+                if (!element || IsDestroyedElement(element))
+                    continue;
+                // A node listed twice would be written twice and destroyed
+                // twice when the graph is cleared: it joins the list once.
+                C* node = GetConceptData(graph, element);
+                if (node && graph->standaloneNodes.IndexOf(node) < 0)
+                    *graph->standaloneNodes.Push() = node;
+            }
+        } else if (member->keyId == kKeyN && (member->flags & kJsonText)) {
+            SetName(graph, member->value.text.chars);
+        } else if (member->keyId == kKeyF) {
+            graph->flags = static_cast<uint32_t>(IntegerOf(member));
+        } else if (member->keyId == kKeyPos) {
+            ApplyPositions(graph, member);
+        } else if (member->keyId == kKeyE && memory) {
+            TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_RELATION));
+            for (int32_t v = 0; v < values.count; ++v) {
+                INTERFACEABLE* element = table ? IdIndexFindExact(table, IntegerOf(values.first + v), 1) : nullptr;
+                if (RELATION* relation = element && !IsDestroyedElement(element) ? RELATION::Cast(element) : nullptr)
+                    GetOrAddElem(graph, relation, 1);
+            }
+        }
+    }
+    LoadPositions(graph);
 }

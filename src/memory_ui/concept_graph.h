@@ -30,6 +30,7 @@
 #include "imgui.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct CONCEPT;
@@ -364,6 +365,12 @@ struct CONCEPT_GRAPH {
     // A new array (null when the list is empty) and its count.
     static void ReadPositions(GRAPH_POSITION_RECORD** records, int32_t* count, const JSON_NODE* list);
     static void ApplyPositions(CONCEPT_GRAPH* graph, const JSON_NODE* list);
+    // The whole graph as one object into an open file (name, relations,
+    // link drawing bit, standalone concepts, history or positions), then
+    // the layout file as well. Always 1.
+    static int32_t ExportText(CONCEPT_GRAPH* graph, std::FILE* file);
+    // Reads such an object: members in order, then the layout file.
+    static void ImportText(CONCEPT_GRAPH* graph, const JSON_NODE* object);
 };
 
 //-------------------------------------------------------------------------

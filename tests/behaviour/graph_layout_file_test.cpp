@@ -294,3 +294,37 @@ TEST_F(GRAPH_LAYOUT_FILE_TEST, NamesStayInsideTheFolderAndReadBack)
     EXPECT_FALSE(GraphLayoutFileName("much too long", none, sizeof(none)));
     EXPECT_STREQ(none, "");
 }
+
+TEST_F(GRAPH_LAYOUT_FILE_TEST, AnExportedGraphImportsIntoAnEmptyOne)
+{
+    CONCEPT_GRAPH* graph = RelationGraph("exported");
+    *graph->standaloneNodes.Push() = CONCEPT_GRAPH::GetConceptData(graph, subject);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(CONCEPT_GRAPH::ExportText(graph, file), 1);
+    std::string text(static_cast<size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    char expected[256];
+    std::snprintf(expected, sizeof(expected),
+                  "{N:\"exported\",E:[%d,],f:1,C:[%d,],pos:[[\"c%d\", 10,-20],[\"r%d\", 35,0],[\"c%d\", 60,20],"
+                  "[%d, 10,-20],],}",
+                  relation->id, subject->id, subject->id, relation->id, target->id, subject->id);
+    EXPECT_EQ(text, expected);
+    // The layout file was saved as well.
+    EXPECT_TRUE(std::filesystem::exists(PathOf("exported")));
+
+    JSON_DOC doc(text.c_str(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    CONCEPT_GRAPH* imported = Graph(nullptr);
+    CONCEPT_GRAPH::ImportText(imported, &doc.root);
+    EXPECT_STREQ(imported->name.c_str(), "exported");
+    CONCEPT_GRAPH::ELEM* element = CONCEPT_GRAPH::FindElem(imported, relation);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(imported->standaloneNodes.count, 1);
+    EXPECT_EQ(CONCEPT::Cast(imported->standaloneNodes[0]), subject);
+    EXPECT_EQ(CONCEPT_GRAPH::ELEM::GetEndPosition(element, 2)->x, 60.0f);
+    EXPECT_EQ(CONCEPT_GRAPH::ELEM::GetEndPosition(element, 2)->y, 20.0f);
+    EXPECT_NE(imported->flags & kGraphRecentre, 0u);
+}
