@@ -7,7 +7,9 @@
 #include "core/crc32.h"
 #include "core/json_reader.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -327,4 +329,35 @@ TEST_F(GRAPH_LAYOUT_FILE_TEST, AnExportedGraphImportsIntoAnEmptyOne)
     EXPECT_EQ(CONCEPT_GRAPH::ELEM::GetEndPosition(element, 2)->x, 60.0f);
     EXPECT_EQ(CONCEPT_GRAPH::ELEM::GetEndPosition(element, 2)->y, 20.0f);
     EXPECT_NE(imported->flags & kGraphRecentre, 0u);
+}
+
+TEST_F(GRAPH_LAYOUT_FILE_TEST, AFailedSaveKeepsThePreviousFile)
+{
+    CONCEPT_GRAPH* graph = Graph("kept");
+    GRAPH_HISTORY_STEP step = {kHistoryConceptAdded, 0, {-1, 0, 0, 0}, nullptr};
+    CONCEPT_GRAPH::AppendStep(graph, step, "short");
+    ASSERT_EQ(CONCEPT_GRAPH::SavePositions(graph), 1);
+    const std::string previous = LayoutFileBytes(PathOf("kept"));
+    ASSERT_LT(previous.size(), 100u);
+
+    // Files of this process may not grow past 100 bytes: the longer save
+    // fails half-way.
+    const std::string longName(400, 'n');
+    CONCEPT_GRAPH::AppendStep(graph, step, longName.c_str());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t written = CONCEPT_GRAPH::SavePositions(graph);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(LayoutFileBytes(PathOf("kept")), previous);
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1); // no temporary file left behind
 }
