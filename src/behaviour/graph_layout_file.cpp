@@ -21,6 +21,7 @@
 #include "core/directory_path.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
+#include "core/log.h"
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/file_system.h"
@@ -376,8 +377,11 @@ int32_t CONCEPT_GRAPH::LoadPositions(CONCEPT_GRAPH* graph)
     int32_t applied = 0;
     char path[platform::kMaxPathBytes];
     if (GraphLayoutPath(graph->name.c_str(), path, sizeof(path))) {
-        JSON_DOC doc(path);
-        if (doc.result && (doc.root.flags & kJsonObject)) {
+        JSON_DOC doc;
+        const bool read = doc.Load(path);
+        if (read && !(doc.Parse() && (doc.root.flags & kJsonObject)))
+            LogPrintf("The layout file \"%s\" is damaged: the graph keeps its layout and history\n", path);
+        if (read && doc.result && (doc.root.flags & kJsonObject)) {
             applied = 1;
             if (const JSON_NODE* f = JSON_NODE::FindChild(&doc.root, kKeyF))
                 graph->flags = (graph->flags & ~kGraphLabelledArrows) |

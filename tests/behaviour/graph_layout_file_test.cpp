@@ -6,6 +6,7 @@
 #include "behaviour/graph_layout_file.h"
 #include "core/crc32.h"
 #include "core/json_reader.h"
+#include "core/log.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -14,8 +15,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+std::vector<std::string> g_layoutLogLines;
+
+void KeepLayoutLogLine(const char* text)
+{
+    g_layoutLogLines.emplace_back(text);
+}
 
 std::string LayoutFileBytes(const std::string& path)
 {
@@ -201,8 +210,11 @@ TEST_F(GRAPH_LAYOUT_FILE_TEST, AMissingOrDamagedFileChangesNothing)
     CONCEPT_GRAPH::ELEM* element = CONCEPT_GRAPH::GetOrAddElem(graph, relation, 1);
     const ImVec2 before = *CONCEPT_GRAPH::ELEM::GetEndPosition(element, 0);
     graph->flags = kGraphAutoLayout;
+    g_layoutLogLines.clear();
+    SetLogSink(KeepLayoutLogLine);
     EXPECT_EQ(CONCEPT_GRAPH::LoadPositions(graph), 0);
     EXPECT_EQ(graph->flags, kGraphAutoLayout | kGraphRecentre);
+    EXPECT_TRUE(g_layoutLogLines.empty()) << "a missing file is no error";
 
     const std::string cuts[] = {whole.substr(0, whole.size() / 2), whole.substr(0, 1), std::string(),
                                 whole + "}", std::string("{f:7,actions:[{t:0,D:[-1,\"Ro")};
@@ -215,6 +227,9 @@ TEST_F(GRAPH_LAYOUT_FILE_TEST, AMissingOrDamagedFileChangesNothing)
         EXPECT_EQ(graph->history.count, 0) << bytes;
         EXPECT_EQ(CONCEPT_GRAPH::ELEM::GetEndPosition(element, 0)->x, before.x) << bytes;
     }
+    SetLogSink(nullptr);
+    ASSERT_EQ(g_layoutLogLines.size(), std::size(cuts));
+    EXPECT_NE(g_layoutLogLines[0].find("damaged"), std::string::npos) << g_layoutLogLines[0];
 
     // Without a name nothing is read, written or flagged.
     CONCEPT_GRAPH* unnamed = Graph(nullptr);
