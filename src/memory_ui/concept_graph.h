@@ -30,8 +30,11 @@
 #include "imgui.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 struct CONCEPT;
+struct JSON_NODE;
 struct CONCEPT_WALK;
 struct MEMORYGUI_CONTEXT;
 struct MEMORYGUI;
@@ -343,6 +346,31 @@ struct CONCEPT_GRAPH {
     // The node a snapshot record of the element stands for: a relation's
     // link-end node in this graph, a concept's node.
     static C* NodeOfId(CONCEPT_GRAPH* graph, INTERFACEABLE* element);
+
+    // Layout files "GraphsData/<name>" beside the program: defined by the
+    // behaviour library (behaviour/graph_layout_file.cpp), which owns them;
+    // nothing below that library calls them. Texts are built in out.
+    // Writes the file (temporary file, then renamed over the old one);
+    // nothing without a name. 1 written, 0 not.
+    static int32_t SavePositions(CONCEPT_GRAPH* graph);
+    // Reads and applies the file; nothing without a name. 1 when a file was
+    // read and applied, 0 otherwise (the graph keeps what it had).
+    static int32_t LoadPositions(CONCEPT_GRAPH* graph);
+    // The history part, or without history the positions part under key.
+    static void WriteActionPositions(CONCEPT_GRAPH* graph, std::string* out, const char* key);
+    static void WriteHistoryStep(const GRAPH_HISTORY_STEP& step, std::string* out);
+    static void WritePosition(const GRAPH_POSITION_RECORD* records, int32_t count, std::string* out);
+    // false, step untouched, when the node has no "t".
+    static bool ReadHistoryStep(GRAPH_HISTORY_STEP* step, const JSON_NODE* node);
+    // A new array (null when the list is empty) and its count.
+    static void ReadPositions(GRAPH_POSITION_RECORD** records, int32_t* count, const JSON_NODE* list);
+    static void ApplyPositions(CONCEPT_GRAPH* graph, const JSON_NODE* list);
+    // The whole graph as one object into an open file (name, relations,
+    // link drawing bit, standalone concepts, history or positions), then
+    // the layout file as well. Always 1.
+    static int32_t ExportText(CONCEPT_GRAPH* graph, std::FILE* file);
+    // Reads such an object: members in order, then the layout file.
+    static void ImportText(CONCEPT_GRAPH* graph, const JSON_NODE* object);
 };
 
 //-------------------------------------------------------------------------

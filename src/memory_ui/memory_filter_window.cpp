@@ -78,10 +78,14 @@ void MEMORY_FILTER_WINDOW::LoadConfig()
     JSON_DOC doc(path);
     if (!doc.result)
         return;
-    const JSON_NODE* bools = JSON_NODE::FindChild(&doc.root, kBoolsKeyId);
-    // Only an integer is a settings word: anything else leaves the defaults.
-    if (bools && (bools->flags & kJsonInteger))
-        settings = static_cast<uint32_t>(static_cast<int32_t>(bools->value.integer));
+    // Every "Bools" member sets the word, so the last one holds. Only an
+    // integer is a settings word: anything else leaves the word as it is.
+    const JSON_CHILDREN members = JSON_NODE::GetChildren(&doc.root);
+    for (int32_t i = 0; i < members.count; ++i) {
+        const JSON_NODE* bools = members.first + i;
+        if (bools->keyId == kBoolsKeyId && (bools->flags & kJsonInteger))
+            settings = static_cast<uint32_t>(static_cast<int32_t>(bools->value.integer));
+    }
 }
 
 void MEMORY_FILTER_WINDOW::SaveConfig()

@@ -188,6 +188,23 @@ TEST_F(FilterWindow, UnreadableFilesLeaveTheDefaults)
     EXPECT_EQ(Window()->settings, kFilterDefaults | kFilterBuiltByViewer) << "no file";
 }
 
+TEST_F(FilterWindow, EveryBoolsMemberSetsTheWordSoTheLastHolds)
+{
+    struct {
+        const char* bytes;
+        uint32_t settings;
+    } cases[] = {
+        {"{\"Bools\":5,\"Bools\":9}", 9u},
+        {"{\"Bools\":5,\"Other\":7,}", 5u},
+        {"{Other:1,Bools:12,Bools:\"x\"}", 12u},
+    };
+    for (const auto& c : cases) {
+        WriteConfig(c.bytes);
+        MakeViewer();
+        EXPECT_EQ(Window()->settings, c.settings) << "file: " << c.bytes;
+    }
+}
+
 TEST_F(FilterWindow, TheFileIsWrittenOnlyWhenTheWordChanges)
 {
     Window()->SaveConfig();
