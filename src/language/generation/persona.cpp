@@ -9,8 +9,10 @@
 // [SECTION] Question toasts
 // [SECTION] Record
 // [SECTION] Questions
+// [SECTION] Panel state
 #include "language/generation/persona.h"
 
+#include "language/generation/sentence_registration.h"
 #include "memory/engine/least_type.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/engine/word_meanings.h"
@@ -106,7 +108,7 @@ void QuestionToastClicked(int32_t index, int32_t serial)
 // [SECTION] Record
 //-------------------------------------------------------------------------
 
-PEMROD::PEMROD(MEMORY* memoryObject) : memory(memoryObject), random(std::rand)
+PEMROD::PEMROD(MEMORY* memoryObject) : memory(memoryObject), random(std::rand), recognize(TAL::RecognizeReadings)
 {
     Register();
     // The Part's wall-clock start is the memory clock here: the questions
@@ -260,4 +262,44 @@ void PEMROD::OnQuestionToastClicked(CONCEPT* c)
     MEMORY* owner = c ? INTERFACEABLE::GetMemory(c) : nullptr;
     if (auto* viewer = static_cast<MEMORYGUI*>(owner ? vMEMORY::FindMemoryGui(owner) : nullptr))
         viewer->OpenDescWindow(c, 0, -1.0f, -1.0f);
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Panel state
+//-------------------------------------------------------------------------
+
+int32_t PEMROD::SubmitText(const char* text, CONCEPT* user)
+{
+    TAL::SLOT_TABLE6& readings = panel.readings;
+    if (!panel.readingsBound) {
+        readings.table.Clear();
+        readings.text[0] = 0;
+        readings.memory = memory;
+        panel.readingsBound = 1;
+    }
+    if (!text || !memory)
+        return 0;
+    std::snprintf(readings.text, sizeof readings.text, "%s", text);
+    readings.memory = memory;
+    recognize(&readings);
+    for (int32_t i = 0; i < readings.table.count; ++i)
+        if (readings.table.readings[i].score < kSureReadingScore)
+            return 0;
+    RegisterDialogEventTAL(text, user, memory->GetOwnerConcept());
+    readings.table.Clear();
+    return 1;
+}
+
+void PEMROD::Blink(int64_t nowMs)
+{
+    if (panel.blinkResetMs < 0)
+        panel.blinkResetMs = nowMs;
+    const int64_t elapsed = nowMs - panel.blinkResetMs;
+    if (elapsed > panel.blinkIntervalMs + PERSONA_PANEL_STATE::kBlinkShownMs) {
+        overlayIndex = 0;
+        panel.blinkResetMs = nowMs;
+        panel.blinkIntervalMs = random() % 5000 + 3000;
+    } else if (elapsed > panel.blinkIntervalMs) {
+        overlayIndex = 1;
+    }
 }

@@ -11,8 +11,10 @@
 // Index of this file:
 // [SECTION] Record
 // [SECTION] Questions
+// [SECTION] Panel state
 #pragma once
 
+#include "language/understanding/reading_slots.h"
 #include "memory/model/interfaceable.h"
 
 #include <cstdint>
@@ -23,6 +25,28 @@ struct MEMORY;
 //-------------------------------------------------------------------------
 // [SECTION] Record
 //-------------------------------------------------------------------------
+
+// What the persona's window keeps between frames: each persona has its own,
+// so that the viewers of two memories on two threads share nothing.
+struct PERSONA_PANEL_STATE {
+    static constexpr int32_t kInputSize = 1024;
+    static constexpr int32_t kFirstBlinkMs = 5000;
+    static constexpr int32_t kBlinkShownMs = 200; // the closed eyes stay this long after an interval
+
+    char input[kInputSize] = {};
+    int32_t mode = 0; // 0 expert (the start), 1 dialog
+    int32_t demoRunning = 0;
+    const char* demoText = nullptr;
+    int32_t demoStep = 0;
+    // The readings of the last submitted text, bound to the memory on the
+    // first submission; kept while one of them is doubtful.
+    TAL::SLOT_TABLE6 readings;
+    int32_t readingsBound = 0;
+    float modeButtonWidths[2] = {-1.0f, -1.0f}; // measured once
+    // Blink clock (milliseconds of the monotonic clock); -1: not started.
+    int64_t blinkResetMs = -1;
+    int32_t blinkIntervalMs = kFirstBlinkMs;
+};
 
 // A picture of the persona: a texture name of the device (-1 none) and its size.
 struct PERSONA_PICTURE {
@@ -46,8 +70,12 @@ struct PEMROD : vMEMORY {
     int32_t lastQuestionTime = 0;
     int32_t questionDelay = 0;
     int32_t lastAnswerTime = 0;
-    // The random source of the questions (rand; tests put their own).
+    // The random source of the questions and the blink (rand; tests put their own).
     int (*random)() = nullptr;
+    // The recogniser of the submitted texts (TAL::RecognizeReadings; tests
+    // put their own).
+    void (*recognize)(TAL::SLOT_TABLE6* slots) = nullptr;
+    PERSONA_PANEL_STATE panel;
 
     // Builds the persona of the memory: both times at the memory clock, the
     // first delay drawn, and joins the memory's module registry when the
@@ -89,6 +117,24 @@ struct PEMROD : vMEMORY {
     // The user answers about c: the answer clock restarts and c's description
     // window opens.
     void OnQuestionToastClicked(CONCEPT* c);
+
+    //-------------------------------------------------------------------------
+    // [SECTION] Panel state
+    //-------------------------------------------------------------------------
+
+    // A reading below this score is doubtful: the text is not registered.
+    static constexpr float kSureReadingScore = 2.0f;
+
+    // Recognises the text without writing (at most 255 characters kept) and,
+    // when no reading is doubtful (none at all included), registers it as
+    // said by the user to the agent and forgets the readings. 1 when the
+    // text was registered; 0 when a doubtful reading kept it back or the text
+    // is null.
+    int32_t SubmitText(const char* text, CONCEPT* user);
+    // The overlay of the blink clock at nowMs: eyes closed for 200 ms after
+    // each interval, then a new interval of 3 to 8 s. The clock starts at
+    // the first call.
+    void Blink(int64_t nowMs);
 
     // The memory clock, in seconds.
     int32_t Now() const;

@@ -6,6 +6,7 @@
 
 #include "core/crc32.h"
 #include "language/generation/generated_sentence.h"
+#include "language/generation/dialog_chain.h"
 #include "language/understanding/word_concepts.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/engine/word_meanings.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -264,6 +266,86 @@ TEST_F(PersonaTest, JoinsTheViewersRegistryAndRunsWithTheModules)
     delete persona;
     EXPECT_EQ(vMEMORY::FindModule(dialog.memory, PEMROD::kTypeId), nullptr);
     delete viewer;
+}
+
+// The recogniser the submission tests steer: one reading per score.
+std::vector<float> personaScores;
+void PersonaReadings(TAL::SLOT_TABLE6* slots)
+{
+    slots->table.Clear();
+    for (float score : personaScores) {
+        TAL::READING& reading = slots->table.readings[slots->table.count++];
+        reading.score = score;
+    }
+}
+
+TEST_F(PersonaTest, TextIsRegisteredOnlyWhenNoReadingIsDoubtful)
+{
+    struct {
+        std::vector<float> scores;
+        int32_t registered;
+    } cases[] = {
+        {{2.0f, 3.5f}, 1}, {{}, 1}, {{2.5f, 1.5f}, 0}, {{1.99f}, 0},
+    };
+    std::unique_ptr<PEMROD> persona(MakePersona());
+    persona->recognize = PersonaReadings;
+    for (const auto& c : cases) {
+        personaScores = c.scores;
+        CONCEPT* before = GetLastUtterance(dialog.memory);
+        const std::string text = "le chat mange " + std::to_string(c.scores.size());
+        EXPECT_EQ(persona->SubmitText(text.c_str(), dialog.user), c.registered) << text;
+        EXPECT_STREQ(persona->panel.readings.text, text.c_str());
+        CONCEPT* after = GetLastUtterance(dialog.memory);
+        if (c.registered) {
+            ASSERT_NE(after, before) << text;
+            EXPECT_EQ(GetUtteranceSpeaker(after), dialog.user) << text;
+            EXPECT_EQ(GetUtteranceListener(after), dialog.agent) << text;
+            EXPECT_STREQ(GetUtteranceText(after), text.c_str());
+            EXPECT_EQ(persona->panel.readings.table.count, 0) << text;
+        } else {
+            EXPECT_EQ(after, before) << text;
+            EXPECT_EQ(persona->panel.readings.table.count, static_cast<int32_t>(c.scores.size())) << text;
+        }
+    }
+    EXPECT_EQ(persona->SubmitText(nullptr, dialog.user), 0);
+    EXPECT_EQ(persona->panel.readings.table.count, 1) << "showing the readings keeps them";
+}
+
+TEST_F(PersonaTest, LongTextIsKeptTo255Characters)
+{
+    std::unique_ptr<PEMROD> persona(MakePersona());
+    persona->recognize = PersonaReadings;
+    personaScores = {1.0f};
+    const std::string text(400, 'a');
+    persona->SubmitText(text.c_str(), dialog.user);
+    EXPECT_EQ(std::string(persona->panel.readings.text), text.substr(0, 255));
+}
+
+TEST_F(PersonaTest, BlinksFor200MsAfterEachInterval)
+{
+    std::unique_ptr<PEMROD> persona(MakePersona());
+    personaDraw = 1234; // the next interval: 4234 ms
+    struct {
+        int64_t nowMs;
+        int32_t overlay;
+    } steps[] = {
+        {10000, 0}, {15000, 0}, {15001, 1}, {15200, 1}, {15201, 0},
+        {19435, 0}, {19436, 1}, {19635, 1}, {19636, 0},
+    };
+    for (const auto& step : steps) {
+        persona->Blink(step.nowMs);
+        EXPECT_EQ(persona->overlayIndex, step.overlay) << "at " << step.nowMs << " ms";
+    }
+    struct {
+        int draw;
+        int32_t interval;
+    } draws[] = {{0, 3000}, {4999, 7999}, {5000, 3000}};
+    for (const auto& d : draws) {
+        personaDraw = d.draw;
+        persona->panel.blinkResetMs = 0;
+        persona->Blink(persona->panel.blinkIntervalMs + 201);
+        EXPECT_EQ(persona->panel.blinkIntervalMs, d.interval) << "draw " << d.draw;
+    }
 }
 
 } // namespace
