@@ -142,3 +142,6 @@ struct PEMROD : vMEMORY {
     // The registered type, completed on first use.
     static TYPE_DESC* Register();
 };
+
+// Installs the viewer's hook that makes each memory viewer's persona.
+void InstallPersonaHooks();

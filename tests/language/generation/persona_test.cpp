@@ -16,6 +16,7 @@
 #include "memory/model/static_types.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/panel_hooks.h"
 #include "shell/ui/toasts.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,19 @@ TEST_F(PersonaTest, JoinsTheViewersRegistryAndRunsWithTheModules)
     delete persona;
     EXPECT_EQ(vMEMORY::FindModule(dialog.memory, PEMROD::kTypeId), nullptr);
     delete viewer;
+}
+
+TEST_F(PersonaTest, EachViewerMakesAndEndsItsPersona)
+{
+    const MEMORY_UI_PANEL_HOOKS saved = MemoryUiPanelHooks();
+    InstallPersonaHooks();
+    auto* viewer = new MEMORYGUI(dialog.memory, nullptr);
+    ASSERT_NE(viewer->persona, nullptr);
+    EXPECT_EQ(viewer->persona->memory, dialog.memory);
+    EXPECT_EQ(vMEMORY::FindModule(dialog.memory, PEMROD::kTypeId), viewer->persona);
+    delete viewer;
+    EXPECT_EQ(vMEMORY::FindModule(dialog.memory, PEMROD::kTypeId), nullptr);
+    MemoryUiPanelHooks() = saved;
 }
 
 // The recogniser the submission tests steer: one reading per score.
