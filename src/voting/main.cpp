@@ -9,7 +9,7 @@
 #include "core/module_image.h"
 #include "core/service_settings.h"
 #include "demos/demo_hooks.h"
-#include "language/generation/persona.h"
+#include "language/generation/persona_panel.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "memory/engine/service_exchange.h"
 #include "memory/model/core_types.h"

@@ -10,7 +10,6 @@
 // [SECTION] Record
 // [SECTION] Questions
 // [SECTION] Panel state
-// [SECTION] Installation
 #include "language/generation/persona.h"
 
 #include "language/generation/sentence_registration.h"
@@ -23,7 +22,6 @@
 #include "memory/model/static_types.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/memory_gui.h"
-#include "memory_ui/panel_hooks.h"
 #include "shell/ui/toasts.h"
 
 #include <cstdarg>
@@ -304,23 +302,4 @@ void PEMROD::Blink(int64_t nowMs)
     } else if (elapsed > panel.blinkIntervalMs) {
         overlayIndex = 1;
     }
-}
-
-//-------------------------------------------------------------------------
-// [SECTION] Installation
-//-------------------------------------------------------------------------
-
-namespace {
-
-PEMROD* CreateViewerPersona(MEMORYGUI* viewer)
-{
-    return viewer && viewer->memory ? new PEMROD(viewer->memory) : nullptr;
-}
-
-} // namespace
-
-void InstallPersonaHooks()
-{
-    PEMROD::Register();
-    MemoryUiPanelHooks().createPersona = CreateViewerPersona;
 }

@@ -142,6 +142,3 @@ struct PEMROD : vMEMORY {
     // The registered type, completed on first use.
     static TYPE_DESC* Register();
 };
-
-// Installs the viewer's hook that makes each memory viewer's persona.
-void InstallPersonaHooks();

@@ -1,6 +1,7 @@
 // The persona's questions: when they are due, how the delay grows, which
 // word or concept they ask about, and what a click on a question does.
 #include "language/generation/persona.h"
+#include "language/generation/persona_panel.h"
 
 #include "dialog_fixture.h"
 
