@@ -5,6 +5,7 @@
 #include "dialog_fixture.h"
 
 #include "../../shell/ui_frames.h"
+#include "core/temp_file.h"
 #include "language/generation/persona.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -43,6 +47,14 @@ protected:
         viewer.reset(new MEMORYGUI(dialog->memory, nullptr));
         viewer->context.ui = ctx;
         persona.reset(new PEMROD(dialog->memory));
+        // A new window is hidden on its first frame and draws (and logs)
+        // nothing: the window exists before the panel's frames.
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(600.0f, 400.0f));
+        ImGui::Begin("Pemrod");
+        ImGui::End();
+        ImGui::Render();
     }
     void TearDown() override
     {
@@ -51,6 +63,8 @@ protected:
         dialog.reset();
         gui.reset();
         ImGui::SetCurrentContext(nullptr);
+        if (panelLogPath[0])
+            std::remove(panelLogPath);
     }
 
     // One frame of the window at (0, 0), 600 x 400; the logged text.
@@ -59,15 +73,24 @@ protected:
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(600.0f, 400.0f));
-        ImGui::LogToBuffer();
+        // The library ends its log at the end of a top-level window, which
+        // empties a buffer log: the log goes to a file, which keeps the text.
+        if (!panelLogPath[0]) {
+            EXPECT_EQ(MakeTempFileName("/tmp", "persona_panel_log", panelLogPath), 1);
+        }
+        std::fclose(std::fopen(panelLogPath, "wb"));
+        ImGui::Begin("Pemrod");
+        ImGui::LogToFile(-1, panelLogPath);
         {
             MEMORY_LOCK lock(dialog->memory);
             DrawPersonaPanel(persona.get());
         }
-        std::string text = GImGui->LogBuffer.c_str();
-        ImGui::LogFinish();
+        ImGui::End();
         ImGui::Render();
-        return text;
+        std::ifstream in(panelLogPath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     std::unique_ptr<GUI> gui;
@@ -75,6 +98,7 @@ protected:
     std::unique_ptr<DIALOG_MEMORY> dialog;
     std::unique_ptr<MEMORYGUI> viewer;
     std::unique_ptr<PEMROD> persona;
+    char panelLogPath[256] = {};
 };
 
 TEST_F(PersonaPanelTest, ExpertModeIsTheStartAndSwitchesToDialog)
