@@ -24,6 +24,7 @@
 #include "memory_ui/desc_window.h"
 #include "memory_ui/interfaceable_menu.h"
 #include "memory_ui/memory_filter_window.h"
+#include "memory_ui/panel_hooks.h"
 #include "memory_ui/reactivation_monitor.h"
 #include "memory_ui/todo_panel.h"
 #include "memory_ui/viewer_types.h"
@@ -92,6 +93,8 @@ MEMORYGUI::MEMORYGUI(MEMORY* memoryObject, GENERICVIEWER* viewerWindow) : memory
         SetViewer(viewerWindow);
         reactivationMonitor = new REACTIVATION_MONITOR(memory);
         todoPanel = new TODO_PANEL(memory);
+        if (MemoryUiPanelHooks().createPersona)
+            persona = MemoryUiPanelHooks().createPersona(this);
     }
     VIEWER_LISTS& lists = Lists();
     std::lock_guard<std::mutex> guard(lists.lock);
@@ -105,6 +108,17 @@ MEMORYGUI::~MEMORYGUI()
     delete todoPanel;
     todoPanel = nullptr;
     ForgetMemoryToolWords(memory);
+    // The persona leaves the module registry before the update thread could
+    // call it again.
+    if (persona) {
+        TYPE_DESC* personaType = StaticType(ST_PEMROD);
+        void* gone = persona;
+        persona = nullptr;
+        if (memory && personaType && personaType->destroyHook) {
+            MEMORY_LOCK guard(memory);
+            personaType->destroyHook(personaType, gone);
+        }
+    }
     {
         VIEWER_LISTS& lists = Lists();
         std::lock_guard<std::mutex> guard(lists.lock);

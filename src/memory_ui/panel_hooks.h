@@ -15,6 +15,7 @@ struct ImGuiContext;
 struct MEMORY;
 struct MEMORYGUI;
 struct NOTE;
+struct PEMROD;
 struct ELEMENT_HOVER_EVENT;
 
 struct MEMORY_UI_PANEL_HOOKS {
@@ -29,6 +30,10 @@ struct MEMORY_UI_PANEL_HOOKS {
     void (*runPendingCommand)(MEMORYGUI* viewer) = nullptr;
     // The body of a toast that shows a note (its creator, its title).
     void (*drawNoteToast)(NOTE* note, ImGuiContext* ui) = nullptr;
+    // The viewer's persona, made when the viewer is built (under the memory
+    // lock, once the viewer joined the module registry); the viewer ends it
+    // through its registered type's destroy hook.
+    PEMROD* (*createPersona)(MEMORYGUI* viewer) = nullptr;
     // Panels switched by the chords.
     void (*drawLapseTest)(MEMORYGUI* viewer) = nullptr;
     void (*loadPersonaImages)(MEMORYGUI* viewer, GX_DEVICE* device) = nullptr;

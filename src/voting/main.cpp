@@ -9,6 +9,7 @@
 #include "core/module_image.h"
 #include "core/service_settings.h"
 #include "demos/demo_hooks.h"
+#include "language/generation/persona_panel.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "memory/engine/service_exchange.h"
 #include "memory/model/core_types.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     // The shader library and the scene renderer (every viewer's frame).
     InstallSceneHooks();
     InstallLexiconHooks();
+    // Each memory viewer's persona.
+    InstallPersonaHooks();
     // The memory viewer's test benches (the lapse test's data set).
     InstallDemoHooks();
     if (argc > 1 && std::strcmp(argv[1], "--debug-other-process") == 0)

@@ -1,0 +1,173 @@
+// The persona's window, built headless: its two modes, the doubtful readings
+// with " ??", and where the picture and the eyes are drawn.
+#include "language/generation/persona_panel.h"
+
+#include "dialog_fixture.h"
+
+#include "../../shell/ui_frames.h"
+#include "core/temp_file.h"
+#include "language/generation/persona.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory_ui/memory_gui.h"
+#include "shell/ui/gui_backend.h"
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Every reading of the texts submitted in these tests scores 1.5.
+void DoubtfulPanelReadings(TAL::SLOT_TABLE6* slots)
+{
+    slots->table.Clear();
+    slots->table.count = 1;
+    slots->table.readings[0].score = 1.5f;
+}
+
+class PersonaPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gui.reset(new GUI);
+        ASSERT_TRUE(gui->CreateContext());
+        gui->Setup(nullptr, nullptr);
+        ctx = gui->context;
+        ImGui::SetCurrentContext(ctx);
+        PrepareUiFrames(ImVec2(1200.0f, 900.0f));
+        dialog.reset(new DIALOG_MEMORY("PersonaPanel"));
+        viewer.reset(new MEMORYGUI(dialog->memory, nullptr));
+        viewer->context.ui = ctx;
+        persona.reset(new PEMROD(dialog->memory));
+        // A new window is hidden on its first frame and draws (and logs)
+        // nothing: the window exists before the panel's frames.
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(600.0f, 400.0f));
+        ImGui::Begin("Pemrod");
+        ImGui::End();
+        ImGui::Render();
+    }
+    void TearDown() override
+    {
+        persona.reset();
+        viewer.reset();
+        dialog.reset();
+        gui.reset();
+        ImGui::SetCurrentContext(nullptr);
+        if (panelLogPath[0])
+            std::remove(panelLogPath);
+    }
+
+    // One frame of the window at (0, 0), 600 x 400; the logged text.
+    std::string PanelFrame()
+    {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(600.0f, 400.0f));
+        // The library ends its log at the end of a top-level window, which
+        // empties a buffer log: the log goes to a file, which keeps the text.
+        if (!panelLogPath[0]) {
+            EXPECT_EQ(MakeTempFileName("/tmp", "persona_panel_log", panelLogPath), 1);
+        }
+        std::fclose(std::fopen(panelLogPath, "wb"));
+        ImGui::Begin("Pemrod");
+        ImGui::LogToFile(-1, panelLogPath);
+        {
+            MEMORY_LOCK lock(dialog->memory);
+            DrawPersonaPanel(persona.get());
+        }
+        ImGui::End();
+        ImGui::Render();
+        std::ifstream in(panelLogPath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::unique_ptr<GUI> gui;
+    ImGuiContext* ctx = nullptr;
+    std::unique_ptr<DIALOG_MEMORY> dialog;
+    std::unique_ptr<MEMORYGUI> viewer;
+    std::unique_ptr<PEMROD> persona;
+    char panelLogPath[256] = {};
+};
+
+TEST_F(PersonaPanelTest, ExpertModeIsTheStartAndSwitchesToDialog)
+{
+    const std::string expert = PanelFrame();
+    EXPECT_NE(expert.find("Texte \xC3\xA0 traiter : "), std::string::npos) << expert;
+    EXPECT_NE(expert.find("<Mode Dialogue>"), std::string::npos) << expert;
+    EXPECT_NE(expert.find("Let's go!"), std::string::npos) << expert;
+    persona->panel.mode = 1;
+    const std::string dialogMode = PanelFrame();
+    EXPECT_NE(dialogMode.find("<Mode Expert>"), std::string::npos) << dialogMode;
+    EXPECT_EQ(dialogMode.find("Let's go!"), std::string::npos) << dialogMode;
+}
+
+TEST_F(PersonaPanelTest, LetsGoEndsAtTheFirstStepAndEmptiesTheInput)
+{
+    std::snprintf(persona->panel.input, sizeof persona->panel.input, "%s", "le chat dort");
+    persona->panel.demoRunning = 1;
+    const std::string running = PanelFrame();
+    EXPECT_EQ(running.find("Let's go!"), std::string::npos) << "no input while the demo runs";
+    EXPECT_EQ(persona->panel.demoRunning, 0);
+    EXPECT_STREQ(persona->panel.input, "");
+}
+
+TEST_F(PersonaPanelTest, DoubtfulReadingsAreListedWithQuestionMarks)
+{
+    persona->panel.mode = 1;
+    persona->recognize = DoubtfulPanelReadings;
+    {
+        MEMORY_LOCK lock(dialog->memory);
+        SubmitPersonaText(persona.get(), "le chat dort", dialog->user);
+    }
+    const std::string text = PanelFrame();
+    EXPECT_NE(text.find(" ??"), std::string::npos) << text;
+    EXPECT_NE(text.find("Pemrod"), std::string::npos) << "the agent's reading line: " << text;
+}
+
+TEST_F(PersonaPanelTest, PictureSits20PixelsFromTheLowerRightCornerWithItsEyes)
+{
+    persona->picture = {41, 77.0f, 100.0f};
+    persona->overlays[0] = {42, 32.0f, 39.0f};
+    persona->overlays[1] = {43, 32.0f, 39.0f};
+    PanelFrame();
+    ImGuiWindow* window = ImGui::FindWindowByName("Pemrod");
+    ASSERT_NE(window, nullptr);
+    const ImDrawList* list = window->DrawList;
+    struct {
+        intptr_t texture;
+        ImVec2 upperLeft;
+        ImVec2 lowerRight;
+    } expected[] = {
+        {41, ImVec2(600.0f - 20.0f - 77.0f, 400.0f - 20.0f - 100.0f), ImVec2(580.0f, 380.0f)},
+        {42, ImVec2(503.0f + 22.0f, 280.0f + 18.0f), ImVec2(503.0f + 22.0f + 32.0f, 280.0f + 18.0f + 39.0f)},
+    };
+    for (const auto& e : expected) {
+        const ImDrawCmd* found = nullptr;
+        for (const ImDrawCmd& cmd : list->CmdBuffer)
+            if (reinterpret_cast<intptr_t>(cmd.TextureId) == e.texture)
+                found = &cmd;
+        ASSERT_NE(found, nullptr) << "texture " << e.texture;
+        // AddImage writes the quad's corners in order: upper left first, lower right third.
+        const ImDrawVert& first = list->VtxBuffer[found->VtxOffset + list->IdxBuffer[found->IdxOffset]];
+        const ImDrawVert& third = list->VtxBuffer[found->VtxOffset + list->IdxBuffer[found->IdxOffset + 2]];
+        EXPECT_FLOAT_EQ(first.pos.x, e.upperLeft.x) << "texture " << e.texture;
+        EXPECT_FLOAT_EQ(first.pos.y, e.upperLeft.y) << "texture " << e.texture;
+        EXPECT_FLOAT_EQ(third.pos.x, e.lowerRight.x) << "texture " << e.texture;
+        EXPECT_FLOAT_EQ(third.pos.y, e.lowerRight.y) << "texture " << e.texture;
+        EXPECT_EQ(first.col, 0xFFFFFFFFu) << "white tint, texture " << e.texture;
+    }
+}
+
+} // namespace
