@@ -915,4 +915,55 @@ TEST_F(PostprocessEnvMap, ACaptureLeavesTheAntiAliasingHistoryAndMotionAlone)
     StopViewer(run, viewer);
 }
 
+// A capture asked for while a viewport draws uses that viewport's own
+// occlusion record, made at its first capture and kept afterwards.
+TEST_F(PostprocessEnvMap, ACaptureInAViewportUsesTheViewportsOwnOcclusionRecord)
+{
+    CREASE_VIEWER viewer;
+    SmallCaptureEnvironment(viewer);
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, kCaptureSide, kCaptureSide, VIEWER_PASS_3D));
+    const TAV::POSTPROCESS::MSSAO::DATA* first = nullptr;
+    const TAV::POSTPROCESS::MSSAO::DATA* second = nullptr;
+    const TAV::POSTPROCESS::DATA* linked = nullptr;
+    int32_t resultWidth = 0, others = 0, requestLeft = -1;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        int32_t width = 0, height = 0;
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        PlaceCaptureCamera(viewer);
+        scene->ssao = 1;
+        scene->viewportCount = 1;
+        VIEWPORT& v = scene->viewports[0];
+        v.Reset();
+        const float rect[4] = {0.0f, 0.0f, 0.5f, 0.5f};
+        std::copy(rect, rect + 4, v.normalisedRect);
+        UpdateViewportRects(scene->viewports, 1, width, height);
+        // Asks for the capture from inside the viewport's 3D pass only.
+        v.preCameraHook = [](VIEWPORT*, void* owner, int32_t*) -> int32_t {
+            SceneOf(static_cast<GENERICVIEWER*>(owner))->postprocess.ENV_MAP.bCaptureRequested = 1;
+            return 0;
+        };
+        RenderAndReadBack(viewer, width, height);
+        first = scene->viewportOcclusion[0].get();
+        if (first) {
+            linked = first->chain;
+            resultWidth = first->targets[TAV::POSTPROCESS::MSSAO::ResultSSAO].width;
+        }
+        RenderAndReadBack(viewer, width, height);
+        second = scene->viewportOcclusion[0].get();
+        for (int32_t i = 1; i < kSceneViewportCapacity; ++i)
+            others += scene->viewportOcclusion[i] != nullptr;
+        requestLeft = scene->postprocess.ENV_MAP.bCaptureRequested;
+        v.preCameraHook = nullptr;
+    }));
+    ASSERT_NE(first, nullptr) << "made at the viewport's first capture";
+    EXPECT_EQ(linked, &SceneOf(&viewer)->postprocess);
+    EXPECT_EQ(resultWidth, kCaptureSide) << "computed at the face's size";
+    EXPECT_EQ(second, first) << "kept for the next capture";
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(requestLeft, 0);
+    StopViewer(run, viewer);
+}
+
 } // namespace
