@@ -724,9 +724,7 @@ public:
         GX_DEVICE& device = this->device;
         GX_SCOPED_PROGRAM program(&device, shaderSet[2], "CREASE_VIEWER");
         // Dim enough that no lit pixel reaches 1 (the frame is clamped).
-        const float grey[4] = {0.35f, 0.35f, 0.35f, 1.0f};
-        std::copy(grey, grey + 4, device.renderState.frontDiffuse);
-        std::copy(grey, grey + 4, device.renderState.backDiffuse);
+        shadow_scene::SetGreyMaterial(device, 0.35f);
         GX_SCOPED_PRIMITIVE triangles(&device, GL_TRIANGLES, GX_IM_POSITIONS | GX_IM_NORMALS);
         GX_IMMEDIATE_BATCH& b = device.immediateBatch;
         const struct {
