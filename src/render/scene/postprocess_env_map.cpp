@@ -256,6 +256,21 @@ void FilterCaptureCube(DATA& env)
         env.RenderFilteredMaps(env.SampleDeltaCoarse, env.SampleCountCoarse);
 }
 
+// The occlusion record a capture drawn in the current view uses: the
+// viewport's own (made at its first capture), else the chain's.
+MSSAO::DATA* CaptureOcclusionRecord(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
+{
+    const int32_t index = ResolveViewIndex(viewer, scene, -2);
+    if (index < 0 || index >= kSceneViewportCapacity)
+        return &scene->postprocess.MSSAO;
+    std::unique_ptr<MSSAO::DATA>& record = scene->viewportOcclusion[index];
+    if (!record) {
+        record = std::make_unique<MSSAO::DATA>();
+        record->chain = &scene->postprocess;
+    }
+    return record.get();
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -295,7 +310,9 @@ void DATA::Init(GX_DEVICE* device)
 
     const int32_t levels = MipCount(Size);
     EnvCubeMap = MakeTexture(d, 18, GL_TEXTURE_CUBE_MAP, GL_RGBA16F, Size, levels, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    CaptureDepth = MakeTexture(d, 0, GL_TEXTURE_2D, GL_DEPTH_COMPONENT24, Size, 1, GL_NEAREST, GL_NEAREST);
+    // The format of the chain's depth targets: the occlusion of a captured
+    // face copies its depth by blit, which needs equal formats.
+    CaptureDepth = MakeTexture(d, 0, GL_TEXTURE_2D, GL_DEPTH32F_STENCIL8, Size, 1, GL_NEAREST, GL_NEAREST);
     CaptureCubeMap = MakeTexture(d, 18, GL_TEXTURE_CUBE_MAP, GL_RGBA16F, Size, levels, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     for (int32_t i = 0; i < 6; ++i)
         EnvFramebuffers[i] = MakeFramebuffer(d, EnvCubeMap, i, 0);
@@ -605,6 +622,7 @@ void DATA::RenderToCubeMap(GENERICVIEWER* viewer)
         GX_SCOPED_ENABLE depthTest(Device, GL_DEPTH_TEST);
         CubeFaceProjection(d.projection, d.clipNear, d.clipFar, d.reversedZ);
         const VEC3D eye = scene->mainCamera.eye;
+        MSSAO::DATA* occlusion = scene->ssao ? CaptureOcclusionRecord(viewer, scene) : nullptr;
         for (int32_t i = 0; i < 6; ++i) {
             const int32_t glow = scene->glow;
             scene->glow = 0;
@@ -614,6 +632,10 @@ void DATA::RenderToCubeMap(GENERICVIEWER* viewer)
             d.model.Identity();
             Render3DContent(viewer, 0, 0);
             scene->glow = glow;
+            // The face's own picture is the occlusion's source (the chain's
+            // copy holds the last frame, seen from elsewhere).
+            if (occlusion)
+                occlusion->Apply(Device, CaptureFramebuffers[i]);
         }
     }
     d.gl11.glDepthMask(depthWrites);

@@ -85,6 +85,9 @@ void ReleaseSceneObjects(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 {
     ReleaseDefaultFrameBuffer(viewer, scene);
     scene->postprocess.Release(&viewer->device);
+    for (auto& occlusion : scene->viewportOcclusion)
+        if (occlusion)
+            occlusion->Release(&viewer->device);
     ReleaseGridXZBuffers(&viewer->device, &scene->grid);
     ReleaseGlowTargets(viewer, scene);
     if (scene->logo.texture > 0)

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ struct VIEWER_SCENE : VIEWER_OWNED {
     // The post-processing chain, driven at the frame's start, around each
     // view's 3D content and after the 3D pass.
     TAV::POSTPROCESS::DATA postprocess;
+    // The occlusion record of each viewport for the environment capture,
+    // made at the first capture drawn in that viewport.
+    std::unique_ptr<TAV::POSTPROCESS::MSSAO::DATA> viewportOcclusion[kSceneViewportCapacity];
 
     // Switches of the frame (0 = off).
     int32_t reversedDepth = 0;

@@ -6,6 +6,8 @@
 // and when the sky is rendered again. The records here are the test's own,
 // at 64 texels a side; the viewer cases (background, capture of the scene)
 // keep the chain's defaults. The noise texture holds the embedded picture.
+// A capture looking as the frame does darkens its crease by the occlusion as
+// the frame does, and leaves the anti-aliasing's history and motion alone.
 #include "scene_viewer_fixture.h"
 #include "shadow_test_scene.h"
 
@@ -708,6 +710,257 @@ TEST_F(PostprocessEnvMap, ACaptureTakesTheSceneIntoTheFilteredMapsOnce)
                      std::fabs(capture[i + 2] - envBefore[i + 2]) > 0.05;
     EXPECT_GT(scene, capture.size() / 3 / 50) << "texels of the capture showing the scene";
     EXPECT_NE(irradianceAfter, irradianceBefore) << "the filtered maps follow the capture";
+    StopViewer(run, viewer);
+}
+
+// An inside corner seen from the origin down -z: a floor at y = -1 and a
+// wall at z = -6, wide enough to fill a 90-degree view.
+class CREASE_VIEWER : public TEST_VIEWER {
+public:
+    void Draw3DLighted(int32_t kind) override
+    {
+        if (kind != 4)
+            return;
+        GX_DEVICE& device = this->device;
+        GX_SCOPED_PROGRAM program(&device, shaderSet[2], "CREASE_VIEWER");
+        // Dim enough that no lit pixel reaches 1 (the frame is clamped).
+        shadow_scene::SetGreyMaterial(device, 0.35f);
+        GX_SCOPED_PRIMITIVE triangles(&device, GL_TRIANGLES, GX_IM_POSITIONS | GX_IM_NORMALS);
+        GX_IMMEDIATE_BATCH& b = device.immediateBatch;
+        const struct {
+            float n[3];
+            float p[4][3];
+        } quads[] = {
+            {{0, 1, 0}, {{-40, -1, -6}, {-40, -1, 1}, {40, -1, 1}, {40, -1, -6}}},
+            {{0, 0, 1}, {{-40, -1, -6}, {40, -1, -6}, {40, 40, -6}, {-40, 40, -6}}},
+        };
+        for (const auto& q : quads) {
+            b.Normal3f(q.n[0], q.n[1], q.n[2]);
+            for (int i : {0, 1, 2, 0, 2, 3})
+                b.Vertex3fv(q.p[i]);
+        }
+    }
+};
+
+constexpr int32_t kCaptureSide = 64;
+constexpr double kCaptureNear = 0.5, kCaptureFar = 100.0;
+
+// The frame seen from the origin through the -z face's own frustum: looking
+// down -z with -y up, a 90-degree square view, fixed clip planes.
+void PlaceCaptureCamera(GENERICVIEWER& viewer)
+{
+    // The program set whose lit slot draws the material colour.
+    SceneOf(&viewer)->programSet = 1;
+    CAMERA& camera = SceneOf(&viewer)->currentCamera;
+    camera.eye = {0.0, 0.0, 0.0};
+    camera.target = {0.0, 0.0, -1.0};
+    camera.yUp = 0;
+    camera.tangent = camera.verticalTangent = 1.0;
+    camera.nearDistance = kCaptureNear;
+    camera.farDistance = kCaptureFar;
+    camera.orthographic = 0;
+    camera.flags = CAMERA_FIXED_CLIP | CAMERA_SQUARE_ASPECT; // no grid, no axes
+    viewer.device.renderState.SetLightDirection(0, 0.3f, 1.0f, 0.5f);
+}
+
+// The chain's environment at the frame's size, before its first frame.
+void SmallCaptureEnvironment(GENERICVIEWER& viewer)
+{
+    TAV::POSTPROCESS::ENV_MAP::DATA& env = SceneOf(&viewer)->postprocess.ENV_MAP;
+    env.Size = env.PrefilteredSize = kCaptureSide;
+    env.IrradianceSize = 8;
+}
+
+// The -z face's texel (x, y) is the frame's pixel (x, y): the face looks
+// down -z through the same frustum as the frame.
+TEST_F(PostprocessEnvMap, ACaptureDarkensItsCreaseWithTheOcclusionAsTheFrameDoes)
+{
+    CREASE_VIEWER viewer;
+    SmallCaptureEnvironment(viewer);
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, kCaptureSide, kCaptureSide, VIEWER_PASS_3D));
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> frameOff, frameOn;
+    std::vector<float> captureOff, captureOn;
+    bool viewportRecordMade = false;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        TAV::POSTPROCESS::DATA& chain = scene->postprocess;
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        PlaceCaptureCamera(viewer);
+        chain.ENV_MAP.bCaptureRequested = 1;
+        frameOff = RenderAndReadBack(viewer, width, height);
+        captureOff = ReadCube(viewer.device, chain.ENV_MAP.CaptureCubeMap, 0, chain.ENV_MAP.Size);
+        scene->ssao = 1;
+        chain.MSSAO.bApply = 1;
+        chain.MSSAO.Intensity = 1.0f;
+        PlaceCaptureCamera(viewer);
+        chain.ENV_MAP.bCaptureRequested = 1;
+        frameOn = RenderAndReadBack(viewer, width, height);
+        captureOn = ReadCube(viewer.device, chain.ENV_MAP.CaptureCubeMap, 0, chain.ENV_MAP.Size);
+        for (const auto& record : scene->viewportOcclusion)
+            viewportRecordMade = viewportRecordMade || record != nullptr;
+    }));
+    ASSERT_EQ(width, kCaptureSide);
+    ASSERT_EQ(height, kCaptureSide);
+    ASSERT_EQ(captureOn.size(), size_t(6 * kCaptureSide * kCaptureSide * 3));
+    EXPECT_FALSE(viewportRecordMade) << "without viewports the chain's own record serves";
+    const int32_t n = kCaptureSide;
+    const size_t faceBase = size_t(5) * size_t(n) * size_t(n) * 3;
+    auto framePixel = [&](const std::vector<uint8_t>& frame, int32_t x, int32_t y, int c) {
+        return frame[(size_t(y) * size_t(n) + size_t(x)) * 4 + size_t(c)] / 255.0;
+    };
+    auto facePixel = [&](const std::vector<float>& cube, int32_t x, int32_t y, int c) {
+        return double(cube[faceBase + (size_t(y) * size_t(n) + size_t(x)) * 3 + size_t(c)]);
+    };
+    // Without occlusion the face is the frame turned half a turn.
+    // (the float face against the 8-bit frame; a misplaced face gives 0.5).
+    double baseline = 0.0;
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x)
+            baseline += std::fabs(framePixel(frameOff, x, y, 1) - facePixel(captureOff, x, y, 1));
+    ASSERT_LT(baseline / (n * n), 0.01) << "the face and the frame show the same picture";
+    // The occlusion's darkening, on / off, texel by texel (green channel).
+    double difference = 0.0, frameCrease = 1.0, faceCrease = 1.0;
+    int32_t compared = 0;
+    for (int32_t y = 1; y + 1 < n; ++y)
+        for (int32_t x = 1; x + 1 < n; ++x) {
+            const double fOff = framePixel(frameOff, x, y, 1), cOff = facePixel(captureOff, x, y, 1);
+            if (fOff < 0.1 || cOff < 0.1)
+                continue;
+            const double fRatio = framePixel(frameOn, x, y, 1) / fOff;
+            const double cRatio = facePixel(captureOn, x, y, 1) / cOff;
+            difference += std::fabs(fRatio - cRatio);
+            ++compared;
+            frameCrease = std::min(frameCrease, fRatio);
+            faceCrease = std::min(faceCrease, cRatio);
+        }
+    ASSERT_GT(compared, n * n / 2);
+    EXPECT_LT(frameCrease, 0.9) << "the frame darkens at the crease";
+    EXPECT_LT(faceCrease, 0.9) << "the capture darkens at the crease";
+    EXPECT_NEAR(faceCrease, frameCrease, 0.02);
+    EXPECT_LT(difference / compared, 0.01) << "mean difference of the darkening";
+    StopViewer(run, viewer);
+}
+
+// Temporal anti-aliasing around a capture: the capture's faces carry no
+// jitter (equal at both frame parities), and the frame's motion and the
+// history of its parity come out as in a frame without capture.
+TEST_F(PostprocessEnvMap, ACaptureLeavesTheAntiAliasingHistoryAndMotionAlone)
+{
+    CREASE_VIEWER viewer;
+    SmallCaptureEnvironment(viewer);
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, kCaptureSide, kCaptureSide, VIEWER_PASS_3D));
+    struct STATE {
+        std::vector<float> motion;
+        std::vector<uint8_t> history;
+        int64_t frame = 0;
+    };
+    auto readState = [&viewer]() {
+        TAV::POSTPROCESS::SMAA::DATA& smaa = SceneOf(&viewer)->postprocess.SMAA;
+        GX_DEVICE& device = viewer.device;
+        STATE s;
+        s.frame = int64_t(SceneOf(&viewer)->postprocess.FrameIndex);
+        const GX_RENDER_TARGET& history = smaa.History[s.frame % 2];
+        GX_SCOPED_FRAMEBUFFER read(&device, -1);
+        GX_SCOPED_PIXEL_STORE packed(&device, GX_PIXEL_STORE::Defaults());
+        s.history.resize(size_t(history.width) * size_t(history.height) * 4);
+        device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(history.framebuffer));
+        glReadPixels(0, 0, history.width, history.height, GL_RGBA, GL_UNSIGNED_BYTE, s.history.data());
+        s.motion.resize(size_t(smaa.Velocity.width) * size_t(smaa.Velocity.height) * 2);
+        device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(smaa.Velocity.framebuffer));
+        glReadPixels(0, 0, smaa.Velocity.width, smaa.Velocity.height, GL_RG, GL_FLOAT, s.motion.data());
+        return s;
+    };
+    STATE plain[2], captured[2];
+    std::vector<float> faces[2];
+    int32_t samples = 0;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        TAV::POSTPROCESS::DATA& chain = scene->postprocess;
+        int32_t width = 0, height = 0;
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        scene->smaa = 1;
+        for (int32_t i = 0; i < 4; ++i) {
+            PlaceCaptureCamera(viewer);
+            chain.ENV_MAP.bDirty = 1;
+            RenderAndReadBack(viewer, width, height);
+            if (i >= 2)
+                plain[i - 2] = readState();
+        }
+        for (int32_t i = 0; i < 2; ++i) {
+            PlaceCaptureCamera(viewer);
+            // Every frame lit by maps filtered from the sky of the placed
+            // light (a capture refilters them from the scene).
+            chain.ENV_MAP.bDirty = 1;
+            chain.ENV_MAP.bCaptureRequested = 1;
+            RenderAndReadBack(viewer, width, height);
+            captured[i] = readState();
+            faces[i] = ReadCube(viewer.device, chain.ENV_MAP.CaptureCubeMap, 0, chain.ENV_MAP.Size);
+        }
+        samples = chain.SMAA.Velocity.samples;
+    }));
+    ASSERT_EQ(samples, 1);
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(captured[i].frame % 2, plain[i].frame % 2) << "parity " << i;
+        ASSERT_FALSE(plain[i].history.empty());
+        EXPECT_EQ(captured[i].history, plain[i].history) << "history of parity " << plain[i].frame % 2;
+        EXPECT_EQ(captured[i].motion, plain[i].motion) << "motion at parity " << plain[i].frame % 2;
+    }
+    ASSERT_FALSE(faces[0].empty());
+    EXPECT_EQ(faces[0], faces[1]) << "captures at both parities (no jitter in the faces)";
+    StopViewer(run, viewer);
+}
+
+// A capture asked for while a viewport draws uses that viewport's own
+// occlusion record, made at its first capture and kept afterwards.
+TEST_F(PostprocessEnvMap, ACaptureInAViewportUsesTheViewportsOwnOcclusionRecord)
+{
+    CREASE_VIEWER viewer;
+    SmallCaptureEnvironment(viewer);
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, kCaptureSide, kCaptureSide, VIEWER_PASS_3D));
+    const TAV::POSTPROCESS::MSSAO::DATA* first = nullptr;
+    const TAV::POSTPROCESS::MSSAO::DATA* second = nullptr;
+    const TAV::POSTPROCESS::DATA* linked = nullptr;
+    int32_t resultWidth = 0, others = 0, requestLeft = -1;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        int32_t width = 0, height = 0;
+        platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+        PlaceCaptureCamera(viewer);
+        scene->ssao = 1;
+        scene->viewportCount = 1;
+        VIEWPORT& v = scene->viewports[0];
+        v.Reset();
+        const float rect[4] = {0.0f, 0.0f, 0.5f, 0.5f};
+        std::copy(rect, rect + 4, v.normalisedRect);
+        UpdateViewportRects(scene->viewports, 1, width, height);
+        // Asks for the capture from inside the viewport's 3D pass only.
+        v.preCameraHook = [](VIEWPORT*, void* owner, int32_t*) -> int32_t {
+            SceneOf(static_cast<GENERICVIEWER*>(owner))->postprocess.ENV_MAP.bCaptureRequested = 1;
+            return 0;
+        };
+        RenderAndReadBack(viewer, width, height);
+        first = scene->viewportOcclusion[0].get();
+        if (first) {
+            linked = first->chain;
+            resultWidth = first->targets[TAV::POSTPROCESS::MSSAO::ResultSSAO].width;
+        }
+        RenderAndReadBack(viewer, width, height);
+        second = scene->viewportOcclusion[0].get();
+        for (int32_t i = 1; i < kSceneViewportCapacity; ++i)
+            others += scene->viewportOcclusion[i] != nullptr;
+        requestLeft = scene->postprocess.ENV_MAP.bCaptureRequested;
+        v.preCameraHook = nullptr;
+    }));
+    ASSERT_NE(first, nullptr) << "made at the viewport's first capture";
+    EXPECT_EQ(linked, &SceneOf(&viewer)->postprocess);
+    EXPECT_EQ(resultWidth, kCaptureSide) << "computed at the face's size";
+    EXPECT_EQ(second, first) << "kept for the next capture";
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(requestLeft, 0);
     StopViewer(run, viewer);
 }
 

@@ -28,6 +28,14 @@ inline SHADOW_CASTER_BOX_t BoxRecord()
     return box;
 }
 
+// Front and back diffuse colour: grey of the level, opaque.
+inline void SetGreyMaterial(GX_DEVICE& device, float level)
+{
+    const float grey[4] = {level, level, level, 1.0f};
+    std::copy(grey, grey + 4, device.renderState.frontDiffuse);
+    std::copy(grey, grey + 4, device.renderState.backDiffuse);
+}
+
 // Draws the ground and the box with the viewer's lit program of one
 // material colour (slot 2 of its shader set: in the shadow map's set, the
 // cast program).
@@ -36,9 +44,7 @@ inline void DrawScene(GENERICVIEWER& viewer)
     GX_DEVICE& device = viewer.device;
     SHADER_PROGRAM* const* shaderSet = viewer.shaderSet;
     GX_SCOPED_PROGRAM program(&device, shaderSet[2], "SHADOW_VIEWER");
-    const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    std::copy(grey, grey + 4, device.renderState.frontDiffuse);
-    std::copy(grey, grey + 4, device.renderState.backDiffuse);
+    SetGreyMaterial(device, 0.8f);
     GX_SCOPED_PRIMITIVE triangles(&device, GL_TRIANGLES, GX_IM_POSITIONS | GX_IM_NORMALS);
     GX_IMMEDIATE_BATCH& b = device.immediateBatch;
     auto quad = [&b](const float n[3], const float p[4][3]) {
