@@ -174,7 +174,9 @@ struct VIEWER_RUN {
         e.kind = platform::INPUT_MOVED;
         e.x = kMarkerBase + ++sequence;
         const int want = sequence;
-        return Inject(e) && WaitFor([&] { return tv->marker.load() == want; });
+        // A first frame may build the 3D pass's environment: seconds under a
+        // loaded software renderer; the bound only catches a lost event.
+        return Inject(e) && WaitFor([&] { return tv->marker.load() == want; }, 30000);
     }
 
     // Runs f on the viewer's thread and waits for it (bounded).
