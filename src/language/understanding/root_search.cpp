@@ -531,18 +531,43 @@ int32_t FirstRootLength(int32_t wordLength)
     return static_cast<float>(whole) == fifth ? 1 : whole + 1;
 }
 
+namespace {
+
+// True when the stored text writes with an accent a letter that the word,
+// from position at on, writes plain: keys fold accents, so "marche" finds
+// the noun "march\xE9" (root and form) by its key. A letter accented in both
+// (even differently, or as a capital) is not missing its accent.
+bool AccentMissing(const char* stored, const WORD_KEY* key, int32_t at)
+{
+    for (int32_t i = 0; stored[i] && at + i < key->nLength; ++i) {
+        const auto s = static_cast<unsigned char>(stored[i]);
+        const auto w = static_cast<unsigned char>(key->szText[at + i]);
+        if (s >= 0x80 && w < 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
 {
     if (!analysis || !memory || !key)
         return 0;
     const int32_t oiEnd = PrepareKey(key);
     std::vector<PIECE_MATCH> nested;
-    const std::vector<PIECE_MATCH> matches = FindRootMatches(memory, key, &nested);
+    const std::vector<PIECE_MATCH> found = FindRootMatches(memory, key, &nested);
+    // Roots the word writes with their accents are cut first; a root whose
+    // accent the word lacks only when nothing else is a word.
+    std::vector<PIECE_MATCH> matches;
+    std::vector<PIECE_MATCH> unaccented;
+    for (const PIECE_MATCH& m : found)
+        (AccentMissing(m.piece->szText, key, m.start) ? unaccented : matches).push_back(m);
 
     // Known forms: the longest key wins, a later one on a tie.
     ASSOCIATION* known = nullptr;
     int32_t knownLength = -1;
-    for (const PIECE_MATCH& m : matches) {
+    for (const PIECE_MATCH& m : found) {
         ASSOCIATION* form = BestFormFor(static_cast<WORD_ROOT*>(m.piece), key, analysis);
         const int32_t length = form ? static_cast<int32_t>(std::strlen(form->szKey)) : -1;
         if (form && length >= knownLength) {
@@ -550,7 +575,9 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
             knownLength = length;
         }
     }
-    if (known && !(known->uFlags & ASSOCIATION::kAccentedEnding)) {
+    // A form whose accents the word lacks waits for the cuts, as one whose
+    // ending is written with accents does.
+    if (known && !(known->uFlags & ASSOCIATION::kAccentedEnding) && !AccentMissing(known->szText, key, 0)) {
         TakeKnownForm(known, analysis, key);
         return 1;
     }
@@ -570,6 +597,8 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
         TakeKnownForm(known, analysis, key);
         return 1;
     }
+    if (best == 0.0f)
+        best = ScoreCuts(analysis, key, oiEnd, unaccented, {});
     return best > 0.0f ? 1 : 0;
 }
 

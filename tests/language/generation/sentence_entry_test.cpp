@@ -146,6 +146,8 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
          "informAction", 0x4, "Pierre a mang\xE9 une pomme.", GF_PAST},
         {"the past of a motion", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "goAction", EntryNamed(m, "school")); },
          "informAction", 0x4, "Marie est all\xE9" "e \xE0 l'\xE9" "cole.", GF_PAST},
+        {"a motion to a place", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "goAction", EntryNamed(m, "market")); },
+         "informAction", 0, "Pierre va au march\xE9.", 0},
         {"a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread")); },
          "informAction", 0, "Pierre mange du pain.", 0},
         {"a mass noun before a vowel", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "drinkAction", ANew(m, "water")); },

@@ -331,3 +331,33 @@ TEST(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
         EXPECT_TRUE(form->Type.Shares(bInfinitive)) << word;
     }
 }
+
+TEST(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
+{
+    // "marche" and "march\xE9" share their key: the verb and the noun stay
+    // apart; a word typed without its accents still finds the accented root
+    // when nothing else is a word.
+    BASE_LEXICON m;
+    ASSERT_EQ(m.loaded, 1);
+    struct {
+        const char* word;
+        const char* root;
+        WORD_FLAGS_t has;
+        WORD_FLAGS_t hasNot;
+    } cases[] = {
+        {"marche", "march", bVerb.Or(bPresentInd), bNoun},
+        {"Marche", "march", bVerb.Or(bPresentInd), bNoun},
+        {"march\xE9", "march\xE9", bNoun, bVerb},
+        {"march\xE9s", "march\xE9", bNoun.Or(bQtyMul), bVerb},
+        {"ecole", "\xE9" "cole", bNoun, bVerb},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
+        ASSERT_NE(form, nullptr) << c.word;
+        EXPECT_STREQ(form->szText, c.word);
+        EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
+        EXPECT_TRUE(analysis.Type.HasAll(c.has)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
+        EXPECT_FALSE(analysis.Type.Shares(c.hasNot)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
+    }
+}
