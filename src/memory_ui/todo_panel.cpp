@@ -27,6 +27,7 @@
 #include "memory_ui/concept_graph.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/owner_registry_entry.h"
 #include "memory_ui/panel_hooks.h"
 #include "memory_ui/viewer_types.h"
 #include "platform/thread.h"
@@ -99,14 +100,7 @@ TODO_PANEL::TODO_PANEL(MEMORY* memoryObject) : memory(memoryObject)
     lastSecond = NotesNow();
     flags.store(kTodoStartPending);
     notes = new TYPE_TABLE(StaticType(ST_NOTE), TableSetSlotFirstWord, TableGetSlotFirstWord);
-    OWNER_REGISTRY* registry = memory ? memory->ownerRegistry : nullptr;
-    if (registry && registry != NotLiveRegistry()) {
-        if (ID_TREE_NODE* node = registry->Find(kTypeId))
-            node->value = reinterpret_cast<uintptr_t>(this);
-        else
-            registry->Insert(kTypeId, reinterpret_cast<uintptr_t>(this));
-        ownerRegistry = registry;
-    }
+    EnterOwnerRegistry(this, kTypeId, memory ? memory->ownerRegistry : nullptr);
     IndexTypeTables(this);
 }
 

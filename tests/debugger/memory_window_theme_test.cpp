@@ -76,12 +76,9 @@ class MEMORY_WINDOW_THEME_TEST : public testing::Test {
 protected:
     void SetUp() override
     {
-        gui.reset(new GUI);
-        ASSERT_TRUE(gui->CreateContext());
-        gui->Setup(nullptr, nullptr);
+        gui = MakeUiForFrames(ImVec2(800.0f, 600.0f));
+        ASSERT_TRUE(gui);
         ctx = gui->context;
-        ImGui::SetCurrentContext(ctx);
-        PrepareUiFrames(ImVec2(800.0f, 600.0f));
     }
     void TearDown() override
     {

@@ -2,9 +2,12 @@
 // no settings file, a display of size, the mouse away and the font atlas built.
 #pragma once
 
+#include "shell/ui/gui_backend.h"
+
 #include "imgui.h"
 
 #include <cfloat>
+#include <memory>
 
 inline void PrepareUiFrames(ImVec2 size)
 {
@@ -17,4 +20,17 @@ inline void PrepareUiFrames(ImVec2 size)
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+}
+
+// The program's UI context (its style, theme and key map; no device), made
+// current and ready as above; null when the context could not be made.
+inline std::unique_ptr<GUI> MakeUiForFrames(ImVec2 size)
+{
+    std::unique_ptr<GUI> gui(new GUI);
+    if (!gui->CreateContext())
+        return nullptr;
+    gui->Setup(nullptr, nullptr);
+    ImGui::SetCurrentContext(gui->context);
+    PrepareUiFrames(size);
+    return gui;
 }

@@ -22,6 +22,7 @@
 #include "memory/model/static_types.h"
 #include "memory_ui/desc_window.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/owner_registry_entry.h"
 #include "shell/ui/toasts.h"
 
 #include <cstdarg>
@@ -116,14 +117,7 @@ PEMROD::PEMROD(MEMORY* memoryObject) : memory(memoryObject), random(std::rand), 
     lastQuestionTime = Now();
     lastAnswerTime = lastQuestionTime;
     ScheduleNextQuestion();
-    OWNER_REGISTRY* registry = memory ? memory->ownerRegistry : nullptr;
-    if (registry && registry != NotLiveRegistry()) {
-        if (ID_TREE_NODE* node = registry->Find(kTypeId))
-            node->value = reinterpret_cast<uintptr_t>(this);
-        else
-            registry->Insert(kTypeId, reinterpret_cast<uintptr_t>(this));
-        ownerRegistry = registry;
-    }
+    EnterOwnerRegistry(this, kTypeId, memory ? memory->ownerRegistry : nullptr);
 }
 
 PEMROD::PEMROD(vMEMORY::TEMPORARY_TAG tag) : vMEMORY(tag) {}

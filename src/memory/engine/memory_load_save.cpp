@@ -49,6 +49,27 @@ namespace {
 // not have. Only the default user name and the key file's place depend on it.
 constexpr const char* kDevelopmentTree = "/opt/brevanta-dev";
 
+// A path that a test sets in place of a computed one: empty means none.
+struct PATH_OVERRIDE {
+    std::mutex lock;
+    std::string value;
+
+    void Set(const char* path)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        value = path ? path : "";
+    }
+    // Whether a path is set; if so, it is copied to *out.
+    bool Get(std::string* out)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (value.empty())
+            return false;
+        *out = value;
+        return true;
+    }
+};
+
 std::mutex g_reportLock;
 // The last load problem of each memory that had one.
 std::vector<std::pair<const MEMORY*, std::string>> g_loadWarnings;
@@ -352,23 +373,18 @@ bool IsDevelopmentTree()
 }
 
 namespace {
-std::mutex g_userKeyPathLock;
-std::string g_userKeyPathOverride;
+PATH_OVERRIDE g_userKeyPathOverride;
 } // namespace
 
 void SetUserKeyPathOverride(const char* path)
 {
-    std::lock_guard<std::mutex> guard(g_userKeyPathLock);
-    g_userKeyPathOverride = path ? path : "";
+    g_userKeyPathOverride.Set(path);
 }
 
 std::string GetUserKeyPath()
 {
-    {
-        std::lock_guard<std::mutex> guard(g_userKeyPathLock);
-        if (!g_userKeyPathOverride.empty())
-            return g_userKeyPathOverride;
-    }
+    if (std::string path; g_userKeyPathOverride.Get(&path))
+        return path;
     // In the developers' tree the key lives in its "Out" folder; elsewhere
     // beside the dump, so that an installation keeps one user.
     static const std::string path = [] {
@@ -496,23 +512,18 @@ INTERFACEABLE* ReadDumpUser(vMEMORY* memory, const JSON_NODE* record)
 }
 
 namespace {
-std::mutex g_usersHeaderLock;
-std::string g_usersHeaderOverride;
+PATH_OVERRIDE g_usersHeaderOverride;
 } // namespace
 
 void SetUsersHeaderPathOverride(const char* path)
 {
-    std::lock_guard<std::mutex> guard(g_usersHeaderLock);
-    g_usersHeaderOverride = path ? path : "";
+    g_usersHeaderOverride.Set(path);
 }
 
 std::string UsersHeaderPath()
 {
-    {
-        std::lock_guard<std::mutex> guard(g_usersHeaderLock);
-        if (!g_usersHeaderOverride.empty())
-            return g_usersHeaderOverride;
-    }
+    if (std::string path; g_usersHeaderOverride.Get(&path))
+        return path;
     return IsDevelopmentTree() ? std::string(kDevelopmentTree) + "/Code/Users.h" : std::string();
 }
 

@@ -37,12 +37,9 @@ class PersonaPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gui.reset(new GUI);
-        ASSERT_TRUE(gui->CreateContext());
-        gui->Setup(nullptr, nullptr);
+        gui = MakeUiForFrames(ImVec2(1200.0f, 900.0f));
+        ASSERT_TRUE(gui);
         ctx = gui->context;
-        ImGui::SetCurrentContext(ctx);
-        PrepareUiFrames(ImVec2(1200.0f, 900.0f));
         dialog.reset(new DIALOG_MEMORY("PersonaPanel"));
         viewer.reset(new MEMORYGUI(dialog->memory, nullptr));
         viewer->context.ui = ctx;

@@ -67,12 +67,9 @@ class NluPanels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gui.reset(new GUI);
-        ASSERT_TRUE(gui->CreateContext());
-        gui->Setup(nullptr, nullptr);
+        gui = MakeUiForFrames(ImVec2(1200.0f, 900.0f));
+        ASSERT_TRUE(gui);
         ctx = gui->context;
-        ImGui::SetCurrentContext(ctx);
-        PrepareUiFrames(ImVec2(1200.0f, 900.0f));
         m = MakeNluTestsMemory("NluPanels");
         viewer.reset(new MEMORYGUI(m->memory.get(), nullptr));
         viewer->context.ui = ctx;
