@@ -112,8 +112,9 @@ void QuestionToastClicked(int32_t index, int32_t serial)
 PEMROD::PEMROD(MEMORY* memoryObject) : memory(memoryObject), random(std::rand), recognize(TAL::RecognizeReadings)
 {
     Register();
-    // The Part's wall-clock start is the memory clock here: the questions
-    // compare these times with the memory clock, which a memory may offset.
+    // Both times start at the memory clock, not the wall clock: the
+    // questions compare them with the memory clock, which a memory may
+    // offset.
     lastQuestionTime = Now();
     lastAnswerTime = lastQuestionTime;
     ScheduleNextQuestion();
