@@ -17,7 +17,9 @@ DIALOG_MEMORY::DIALOG_MEMORY(const char* name)
     agent = memory->GetOwnerConcept();
     user = memory->userAccess ? CONCEPT::Cast(memory->userAccess->Get()) : nullptr;
     if (!user) {
-        user = memory->CreateConcept(memory->GetAccessConcept(AX_person), "testUser", 0x200, 1.0f);
+        // Made as the program makes a user's concept: an individual person
+        // (instance level 0, no child), whom "tu" can name.
+        user = memory->CreateConcept(memory->GetAccessConcept(AX_person), "testUser", 0, 1.0f);
         // The user handle finds its concept through the concept's USER record.
         INTERFACEABLE::Attach(user, USER::Create(memory), 1);
         if (memory->userAccess)

@@ -284,3 +284,16 @@ TEST(SentenceEntry, AttributeLinksSayTheTargetOnlyWhenTheSubjectIsNoKindOfIt)
         EXPECT_EQ(s->pTargetGroup != nullptr, c.targetSaid) << c.what;
     }
 }
+
+TEST(SentenceEntry, TheSpeakerAndTheListenerAreIndividuals)
+{
+    // "je" and "tu" are resolved only to a speaker or a listener that is one
+    // individual, as the program's memory owner and user concept are.
+    DIALOG_MEMORY m("SentenceRoles");
+    MEMORY_LOCK lock(m.memory);
+    ASSERT_NE(m.agent, nullptr);
+    ASSERT_NE(m.user, nullptr);
+    EXPECT_TRUE(IsIndividual(m.agent)) << NameOf(m.agent);
+    EXPECT_TRUE(IsIndividual(m.user)) << NameOf(m.user);
+    EXPECT_TRUE(CONCEPT::IsA(m.user, m.memory->GetAccessConcept(AX_person)));
+}
