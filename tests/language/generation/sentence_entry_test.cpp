@@ -122,12 +122,9 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
         {"a class as target", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "loveAction", EntryNamed(m, "cat")); },
          "informAction", 0, "Marie aime les chats.", 0},
         {"the speaker as subject", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple")); },
-         // The recogniser resolves "je" and "tu" only to a speaker or a
-         // listener that is an individual; this memory's agent and user are
-         // not, and stay the utterance's roles.
-         "informAction", 0, "Je mange une pomme.", 0, false},
+         "informAction", 0, "Je mange une pomme.", 0},
         {"the listener as subject", [](DIALOG_MEMORY& m) { return Said(m, m.user, "eatAction", ANew(m, "apple")); },
-         "informAction", 0, "Tu manges une pomme.", 0, false},
+         "informAction", 0, "Tu manges une pomme.", 0},
         {"a negation", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -1.0f); },
          "informAction", 0, "Pierre ne mange pas de pommes.", 0},
         {"a negation of truth -0.5", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "apple"), -0.5f); },
