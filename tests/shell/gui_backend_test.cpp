@@ -204,6 +204,53 @@ TEST_F(GuiFrames, ModifiersAndLockKeysComeFromTheModifierByte)
     }
 }
 
+// CTRL held, then M tapped and CTRL let go before the next frame: that frame
+// sees CTRL+M as typed, the one after sees neither.
+TEST_F(GuiFrames, AChordTappedInsideOneFrameIsSeenWhole)
+{
+    GUI chordGui;
+    ASSERT_TRUE(chordGui.CreateContext());
+    chordGui.Setup(nullptr, nullptr);
+    INPUT_STATE_t in;
+    in.Clear();
+    uint32_t keys[8] = {};
+    auto press = [&](uint32_t vk, bool down) {
+        if (down)
+            keys[vk >> 5] |= 1u << (vk & 31);
+        else
+            keys[vk >> 5] &= ~(1u << (vk & 31));
+        chordGui.SetKeyDown(vk, down);
+    };
+    auto frame = [&](bool* ctrl, bool* m) {
+        ASSERT_TRUE(chordGui.NewFrame(in, 320, 200, keys));
+        const ImGuiIO& io = ImGui::GetIO();
+        *ctrl = io.KeysDown[0x11];
+        *m = io.KeysDown['M'];
+        chordGui.EndFrame();
+    };
+    bool ctrl = false, m = false;
+    press(0x11, true);
+    frame(&ctrl, &m);
+    EXPECT_TRUE(ctrl);
+    EXPECT_FALSE(m);
+    press('M', true);
+    press('M', false);
+    press(0x11, false);
+    frame(&ctrl, &m);
+    EXPECT_TRUE(ctrl) << "CTRL was down when M was pressed";
+    EXPECT_TRUE(m);
+    EXPECT_TRUE(chordGui.InputCatchUpDue());
+    frame(&ctrl, &m);
+    EXPECT_FALSE(ctrl);
+    EXPECT_FALSE(m);
+    // A release with no press since the last frame is not held back.
+    press(0x11, true);
+    frame(&ctrl, &m);
+    press(0x11, false);
+    frame(&ctrl, &m);
+    EXPECT_FALSE(ctrl);
+}
+
 TEST_F(GuiFrames, KeysNotHeldAnyMoreAreReleased)
 {
     uint32_t keys[8] = {};

@@ -721,12 +721,23 @@ void GUI::SetKeyDown(uint32_t virtualKey, bool down)
         keysPressedSinceFrame[word] |= bit;
         keysReleaseDeferred[word] &= ~bit;
         keysReleaseNextFrame[word] &= ~bit;
-    } else if (keysPressedSinceFrame[word] & bit) {
-        keysReleaseDeferred[word] |= bit; // no frame saw the press yet
+    } else if (AnyKeyPressedSinceFrame()) {
+        // No frame saw the latest press yet: this release waits with it, so
+        // that the frame sees the keys as they were at the press (CTRL held
+        // for CTRL+M tapped inside one frame).
+        keysReleaseDeferred[word] |= bit;
     } else {
         context->IO.KeysDown[virtualKey] = false;
         keysReleaseNextFrame[word] &= ~bit;
     }
+}
+
+bool GUI::AnyKeyPressedSinceFrame() const
+{
+    for (const uint32_t word : keysPressedSinceFrame)
+        if (word)
+            return true;
+    return false;
 }
 
 bool GUI::IsKeyDown(uint32_t virtualKey) const

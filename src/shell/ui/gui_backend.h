@@ -92,9 +92,10 @@ struct GUI {
     // would never be seen: the press is shown for one frame, its release at
     // the frame after, and that frame is asked for (InputCatchUpDue).
     uint32_t keysPressedSinceFrame[8] = {}; // 256 key bits: pressed since the last frame began
-    uint32_t keysReleaseDeferred[8] = {};   // of those, released again: let go at the frame after next
+    uint32_t keysReleaseDeferred[8] = {};   // released after a press no frame saw: let go at the frame after next
     uint32_t keysReleaseNextFrame[8] = {};  // held down for the frame just begun: let go at the next
     uint32_t buttonsPressedSinceFrame = 0;  // mouse button bits 0-4 pressed since the last frame began
+    bool AnyKeyPressedSinceFrame() const;
     int32_t inputCatchUp = 0;               // the last frame showed input already over: one more is due
     uint32_t activeIdAtFrameStart = 0;      // the library's active widget when the frame's body began
 
