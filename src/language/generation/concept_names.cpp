@@ -241,9 +241,9 @@ ASSOCIATION* AnalysePendingWord(MEMORY* memory, char* word, int32_t* length)
 
 namespace {
 
-// One numeric or text conversion after its '%': the specification is read
-// up to its letter; answers the format characters taken and writes the
-// result at destination.
+// One numeric or text conversion after its '%': its flags, width and
+// precision are read up to its letter; answers the format characters taken
+// and writes the result at destination.
 int32_t WriteConversion(const char* format, va_list* arguments, char* destination, const char* end, int32_t* taken)
 {
     char spec[kConversionSize + 4] = "%";
