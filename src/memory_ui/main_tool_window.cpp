@@ -25,6 +25,7 @@
 #include "memory_ui/memory_font.h"
 #include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/owner_registry_entry.h"
 #include "memory_ui/reactivation_monitor.h"
 #include "memory_ui/shortcuts.h"
 #include "memory_ui/virtual_key_name.h"
@@ -182,14 +183,8 @@ MEMORY_DEBUGGER::~MEMORY_DEBUGGER()
 
 void MEMORY_DEBUGGER::EnterRegistry()
 {
-    OWNER_REGISTRY* registry = memory->ownerRegistry;
-    if (!registry || registry == NotLiveRegistry())
-        return; // the viewer object made the registry: none means no viewer
-    if (ID_TREE_NODE* node = registry->Find(kTypeId))
-        node->value = reinterpret_cast<uintptr_t>(static_cast<vMEMORY*>(this));
-    else
-        registry->Insert(kTypeId, reinterpret_cast<uintptr_t>(static_cast<vMEMORY*>(this)));
-    ownerRegistry = registry;
+    // The viewer object made the registry: none means no viewer.
+    EnterOwnerRegistry(this, kTypeId, memory->ownerRegistry);
 }
 
 void MEMORY_DEBUGGER::LeaveRegistry()
@@ -197,9 +192,7 @@ void MEMORY_DEBUGGER::LeaveRegistry()
     if (!memory || !ownerRegistry || ownerRegistry == NotLiveRegistry())
         return;
     MEMORY_LOCK lock(memory);
-    if (ID_TREE_NODE* node = ownerRegistry->Find(kTypeId);
-        node && node->value == reinterpret_cast<uintptr_t>(static_cast<vMEMORY*>(this)))
-        node->value = 0;
+    LeaveOwnerRegistry(this, kTypeId);
     ownerRegistry = nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include "memory_ui/desc_window.h"
 #include "memory_ui/interfaceable_menu.h"
 #include "memory_ui/memory_filter_window.h"
+#include "memory_ui/owner_registry_entry.h"
 #include "memory_ui/panel_hooks.h"
 #include "memory_ui/reactivation_monitor.h"
 #include "memory_ui/todo_panel.h"
@@ -175,9 +176,7 @@ MEMORYGUI::~MEMORYGUI()
     }
     delete filterWindow;
     // The memory's registry must not hand out this object any more.
-    if (ownerRegistry && ownerRegistry != NotLiveRegistry())
-        if (ID_TREE_NODE* node = ownerRegistry->Find(kTypeId); node && node->value == reinterpret_cast<uintptr_t>(this))
-            node->value = 0;
+    LeaveOwnerRegistry(this, kTypeId);
 }
 
 TYPE_DESC* MEMORYGUI::GetType() const
@@ -211,11 +210,7 @@ void MEMORYGUI::EnterRegistry()
         *lists.registries.Push() = registry;
     }
     // A second viewer of the memory replaces the first.
-    if (ID_TREE_NODE* node = registry->Find(kTypeId))
-        node->value = reinterpret_cast<uintptr_t>(this);
-    else
-        registry->Insert(kTypeId, reinterpret_cast<uintptr_t>(this));
-    ownerRegistry = registry;
+    EnterOwnerRegistry(this, kTypeId, registry);
 }
 
 //-------------------------------------------------------------------------

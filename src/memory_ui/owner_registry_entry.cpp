@@ -11,3 +11,12 @@ void EnterOwnerRegistry(vMEMORY* object, uint32_t typeId, OWNER_REGISTRY* regist
         registry->Insert(typeId, reinterpret_cast<uintptr_t>(object));
     object->ownerRegistry = registry;
 }
+
+void LeaveOwnerRegistry(vMEMORY* object, uint32_t typeId)
+{
+    OWNER_REGISTRY* registry = object->ownerRegistry;
+    if (!registry || registry == NotLiveRegistry())
+        return;
+    if (ID_TREE_NODE* node = registry->Find(typeId); node && node->value == reinterpret_cast<uintptr_t>(object))
+        node->value = 0;
+}

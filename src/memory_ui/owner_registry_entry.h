@@ -10,3 +10,7 @@
 // object of the type) and makes the registry the object's; a null or
 // not-live registry leaves the object outside any.
 void EnterOwnerRegistry(vMEMORY* object, uint32_t typeId, OWNER_REGISTRY* registry);
+
+// Takes the object out of its registry's entry for typeId when the entry
+// still holds it (a later object of the type keeps its own entry).
+void LeaveOwnerRegistry(vMEMORY* object, uint32_t typeId);

@@ -127,9 +127,7 @@ TODO_PANEL::~TODO_PANEL()
         delete notes;
         notes = nullptr;
     }
-    if (ownerRegistry && ownerRegistry != NotLiveRegistry())
-        if (ID_TREE_NODE* node = ownerRegistry->Find(kTypeId); node && node->value == reinterpret_cast<uintptr_t>(this))
-            node->value = 0;
+    LeaveOwnerRegistry(this, kTypeId);
 }
 
 TYPE_DESC* TODO_PANEL::GetType() const

@@ -126,9 +126,7 @@ PEMROD::PEMROD(vMEMORY::TEMPORARY_TAG tag) : vMEMORY(tag) {}
 PEMROD::~PEMROD()
 {
     ForgetQuestionsOf(this);
-    if (ownerRegistry && ownerRegistry != NotLiveRegistry())
-        if (ID_TREE_NODE* node = ownerRegistry->Find(kTypeId); node && node->value == reinterpret_cast<uintptr_t>(this))
-            node->value = 0;
+    LeaveOwnerRegistry(this, kTypeId);
 }
 
 TYPE_DESC* PEMROD::Register()
