@@ -215,6 +215,28 @@ TEST(ViewerRegistry, RemovingFromTheMiddleMovesTheLastIntoItsPlace)
     v.RemoveInterface(&c);
 }
 
+// A key the UI receives asks for a UI frame even when no mouse position,
+// button or modifier changed, so that a chord acts without waiting for the
+// next move; plain function keys never reach the UI and ask for none.
+TEST(ViewerKeyFrames, KeysTheUiSeesAskForAFrame)
+{
+    struct KEY_FRAME_CASE {
+        uint32_t message;
+        uint32_t key;
+        int32_t wanted;
+    };
+    const KEY_FRAME_CASE cases[] = {
+        {WM_KEYDOWN, 'M', 1}, {WM_KEYUP, 'M', 1}, {WM_SYSKEYDOWN, 'M', 1},
+        {WM_KEYDOWN, VK_F1 + 4, 0}, {WM_KEYUP, VK_F1 + 4, 0},
+    };
+    GENERICVIEWER v;
+    for (const KEY_FRAME_CASE& c : cases) {
+        v.uiRedrawWanted = 0;
+        v.OnKeyMessage(c.message, c.key, 0, c.key);
+        EXPECT_EQ(v.uiRedrawWanted, c.wanted) << "message " << c.message << " key " << c.key;
+    }
+}
+
 TEST(ViewerRegistry, DefaultsOfAFreshViewer)
 {
     GENERICVIEWER v;

@@ -212,8 +212,12 @@ int32_t GENERICVIEWER::OnKeyMessage(uint32_t message, uint32_t key, intptr_t lpa
         state = 0;
     if (keyCode >= VK_F1 && keyCode <= VK_F12)
         return 0; // plain function keys never reach the UI
-    if (state >= 0)
+    if (state >= 0) {
         gui.SetKeyDown(key & 0xFF, state == 1);
+        // A key changes nothing of the input record the frames compare: the
+        // UI still has to see it (a chord, a shortcut) before the next move.
+        MarkUiDirty();
+    }
     // The stock UI library has no per-window key callbacks: a key the UI
     // wants is simply consumed.
     return gui.WantsKeyboard() ? 1 : 0;
