@@ -372,8 +372,9 @@ void ExpandSentence(BEHAVIOUR_GRAPH_PASS* pass, CONCEPT* sentence)
     pass->expanded.push_back(sentence);
     CONCEPT* groupAction = Handle(pass->memory, AX_groupAction);
     CONCEPT* word = Handle(pass->memory, AX_word);
+    // The first word: any member, moved back along the group's chain.
     RELATION_PAIR first;
-    FindGroupElement(sentence, &first, sentence, 0, 0);
+    FindGroupElement(sentence, &first, nullptr, 0, 0);
     if (!first.element || !groupAction)
         return;
     std::vector<RELATION*> groups;

@@ -497,3 +497,48 @@ TEST_F(BEHAVIOUR_GRAPH_TEST, ElementsOfRelationsThatLeftTheMemoryAreDropped)
     for (CONCEPT_GRAPH::ELEM* element : graph->elems)
         EXPECT_TRUE(CONCEPT_GRAPH::IsLiveRecord(graph, element));
 }
+
+TEST_F(BEHAVIOUR_GRAPH_TEST, ASentenceShowsItsWordsInOrderOnAnArc)
+{
+    CONCEPT* actorRole = Plain("Actor", 1, entity);
+    CONCEPT* robot = Plain("speaker", 3, entity);
+    CONCEPT* user = Plain("listener", 3, entity);
+    CONCEPT* said = Plain("S:'bonjour mon ami'", 3, sentence);
+    CONCEPT* q = Standing("Salute", robot, Act("sayTo"), user, said);
+    BEHAVIOUR* behaviour = GetOrCreateBehaviourOf(viewer, Fact(q, followAction, Act("meet")));
+    std::vector<CONCEPT*> words;
+    std::vector<RELATION*> memberships;
+    std::vector<RELATION*> follows;
+    for (const char* text : {"word:bonjour", "word:mon", "word:ami"}) {
+        CONCEPT* w = Plain(text, 4, word);
+        CONCEPT::AddParent(w, actorRole, 1.0f, 0);
+        w->conceptFlags &= ~kConceptCategories;
+        memberships.push_back(Fact(said, groupAction, w));
+        if (!words.empty())
+            follows.push_back(Fact(w, followAction, words.back()));
+        words.push_back(w);
+    }
+    CONCEPT_GRAPH* graph = Update(Graph(), behaviour);
+    const ImVec2 centre = NodeOf(graph, said);
+    const float d = kBgRegionH * 0.25f / 1.41f;
+    EXPECT_FLOAT_EQ(centre.x, kBgRegionW / 4 + d);
+    EXPECT_FLOAT_EQ(centre.y, d);
+    const float pi = 3.14159265f;
+    for (size_t i = 0; i < words.size(); ++i) {
+        ASSERT_NE(CONCEPT_GRAPH::FindElem(graph, memberships[i]), nullptr) << i;
+        const float angle = static_cast<float>(i) * (135.0f / 3.0f) * pi / 180.0f;
+        const ImVec2 far(centre.x + 250.0f * std::cos(angle), centre.y + 250.0f * std::sin(angle));
+        EXPECT_NEAR(NodeOf(graph, words[i]).x, far.x, 1e-3f) << i;
+        EXPECT_NEAR(NodeOf(graph, words[i]).y, far.y, 1e-3f) << i;
+    }
+    // The follow links' nodes between their words, pushed out from the
+    // sentence.
+    for (size_t i = 0; i < follows.size(); ++i) {
+        const ImVec2 s = NodeOf(graph, words[i + 1]);
+        const ImVec2 t = NodeOf(graph, words[i]);
+        const ImVec2 m((s.x + t.x) / 2, (s.y + t.y) / 2);
+        const float k = 0.2f * std::sqrt((t.x - s.x) * (t.x - s.x) + (t.y - s.y) * (t.y - s.y)) / 250.0f;
+        EXPECT_NEAR(SlotOf(graph, follows[i], 1).x, m.x + (m.x - centre.x) * k, 1e-3f) << i;
+        EXPECT_NEAR(SlotOf(graph, follows[i], 1).y, m.y + (m.y - centre.y) * k, 1e-3f) << i;
+    }
+}
