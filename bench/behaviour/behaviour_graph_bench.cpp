@@ -78,8 +78,8 @@ void BM_RebuildBehaviourListOverHundredThousandRelations(benchmark::State& state
 BENCHMARK(BM_RebuildBehaviourListOverHundredThousandRelations)->Unit(benchmark::kMillisecond);
 
 // A graph of 500 relations between 1,000 concepts (1,000 concept nodes and
-// 500 link nodes, all apart),
-// saved to and loaded from its layout file in a temporary folder.
+// 500 link nodes, all apart), saved to and loaded from its layout file in a
+// temporary folder.
 void BM_LayoutFileOfThousandNodes(benchmark::State& state)
 {
     MEMORY memory;
