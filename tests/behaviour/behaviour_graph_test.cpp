@@ -542,3 +542,22 @@ TEST_F(BEHAVIOUR_GRAPH_TEST, ASentenceShowsItsWordsInOrderOnAnArc)
         EXPECT_NEAR(SlotOf(graph, follows[i], 1).y, m.y + (m.y - centre.y) * k, 1e-3f) << i;
     }
 }
+
+TEST_F(BEHAVIOUR_GRAPH_TEST, TheSelectedConceptIsSelectedAgainAfterARebuild)
+{
+    CONCEPT* q = Act("reply");
+    CONCEPT* cue = Act("question");
+    CONCEPT* other = Act("shout");
+    BEHAVIOUR* behaviour = GetOrCreateBehaviourOf(viewer, Fact(q, followAction, cue));
+    Fact(q, followAction, other);
+    CONCEPT_GRAPH* graph = Update(Graph(), behaviour);
+    CONCEPT_GRAPH::C* selected = CONCEPT_GRAPH::GetConceptData(graph, cue);
+    graph->selectedNode = selected;
+    Update(graph, behaviour);
+    EXPECT_EQ(graph->selectedNode, selected);
+    // A selected concept that left the memory leaves nothing selected.
+    graph->selectedNode = CONCEPT_GRAPH::GetConceptData(graph, other);
+    INTERFACEABLE::Destroy(other);
+    Update(graph, behaviour);
+    EXPECT_EQ(graph->selectedNode, nullptr);
+}
