@@ -100,13 +100,34 @@ PROXIMITY_DATA* PROXIMITY_DATA::GetInterface(INTERFACEABLE* element)
 
 BEHAVIOUR::~BEHAVIOUR()
 {
-    for (int32_t i = 3; i >= 0; --i)
-        lists[i].Free();
+    shownLinks.Free();
+    responses.Free();
+    triggerRelations.Free();
+    triggers.Free();
 }
 
 TYPE_DESC* BEHAVIOUR::GetType() const
 {
     return StaticType(ST_BEHAVIOUR);
+}
+
+BEHAVIOUR* BEHAVIOUR::Create(vMEMORY* owner)
+{
+    return CreateIn<BEHAVIOUR>(ST_BEHAVIOUR, owner);
+}
+
+BEHAVIOUR* BEHAVIOUR::GetInterface(INTERFACEABLE* element)
+{
+    return FacetOfType<BEHAVIOUR>(ST_BEHAVIOUR, element);
+}
+
+BEHAVIOUR* BEHAVIOUR::Cast(INTERFACEABLE* element)
+{
+    if (!element || IsDestroyedElement(element))
+        return nullptr;
+    if (element->GetType() == StaticType(ST_BEHAVIOUR))
+        return static_cast<BEHAVIOUR*>(element);
+    return GetInterface(element);
 }
 
 TYPE_DESC* PERSONAL_REF::GetType() const

@@ -18,6 +18,9 @@
 #include <cstdint>
 
 struct CONCEPT;
+struct CONCEPT_GRAPH;
+struct MEMORYGUI;
+struct RELATION;
 
 //-------------------------------------------------------------------------
 // [SECTION] Completion
@@ -64,14 +67,33 @@ struct PROXIMITY_DATA : INTERFACEABLE {
     static PROXIMITY_DATA* GetInterface(INTERFACEABLE* element);
 };
 
-// The behaviour attachment of a concept: four lists, filled by the
-// behaviours; freed last to first.
+// The behaviour attachment of an action concept that follows other actions
+// (the behaviour concept, which stands for its response relation). Its four
+// lists are filled when its graph is built; all but the triggers only while
+// the viewer is in graph mode. Freed last to first. It lives in the viewer's
+// table and is never written with its cluster.
 struct BEHAVIOUR : INTERFACEABLE {
-    DYN_ARRAY<void*> lists[4];
+    DYN_ARRAY<CONCEPT*> triggers;          // T of each <behaviour concept, followAction, T>
+    DYN_ARRAY<RELATION*> triggerRelations; // the relation each trigger stands for
+    DYN_ARRAY<RELATION*> responses;        // the behaviour's own relation
+    DYN_ARRAY<RELATION*> shownLinks;       // relations found between ends of shown relations
 
     explicit BEHAVIOUR(vMEMORY* owner) : INTERFACEABLE(owner) {}
     ~BEHAVIOUR() override;
     TYPE_DESC* GetType() const override;
+    int32_t IsWrittenWithCluster() const override { return 0; }
+
+    // A new record in the owner's table (the memory viewer's).
+    static BEHAVIOUR* Create(vMEMORY* owner);
+    // The element's BEHAVIOUR through its cluster (itself included), or null.
+    static BEHAVIOUR* GetInterface(INTERFACEABLE* element);
+    // The element when it is a BEHAVIOUR, else GetInterface.
+    static BEHAVIOUR* Cast(INTERFACEABLE* element);
+
+    // The behaviour graph and its automatic layout: defined by the behaviour
+    // library (behaviour/behaviour_graph.cpp); see behaviour/behaviour_graph.h.
+    static CONCEPT_GRAPH* UpdateGraph(MEMORYGUI* viewer, CONCEPT_GRAPH* graph, BEHAVIOUR* behaviour, float regionW,
+                                      float regionH);
 };
 
 // Personal reference: marks an element as known to a personal memory.

@@ -91,9 +91,13 @@ TEST_F(MEMORY_UI_TEST, ABehaviourFreesItsListsWithIt)
     TYPE_DESC* desc = StaticType(ST_BEHAVIOUR);
     BEHAVIOUR* behaviour = CreateElement<BEHAVIOUR>(desc, viewer);
     ASSERT_NE(behaviour, nullptr);
-    for (DYN_ARRAY<void*>& list : behaviour->lists)
-        for (int i = 0; i < 10; ++i)
-            *list.Push() = behaviour;
+    for (int i = 0; i < 10; ++i) {
+        *behaviour->triggers.Push() = nullptr;
+        *behaviour->triggerRelations.Push() = nullptr;
+        *behaviour->responses.Push() = nullptr;
+        *behaviour->shownLinks.Push() = nullptr;
+    }
+    EXPECT_EQ(BEHAVIOUR::Cast(behaviour), behaviour);
     const int32_t live = desc->pool.liveCount;
     vMEMORY::DeleteElement(viewer, behaviour, desc);
     EXPECT_EQ(desc->pool.liveCount, live - 1);
