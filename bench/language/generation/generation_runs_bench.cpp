@@ -4,7 +4,7 @@
 // writes the test dump. Each round times one whole run; the memory is made
 // outside the timing. The counters give what one run leaves in the memory
 // (concepts, relations) and the growth of the resident memory over the
-// rounds, in kB per round.
+// rounds, in kB per round (a memory is made and freed every round).
 #include "../../../tests/language/generation/bench_vocabulary.h"
 #include "../../../tests/language/generation/dialog_fixture.h"
 #include "peak_memory.h"
@@ -31,84 +31,72 @@ constexpr int64_t kRunRounds = 5;
 
 void QuietRunsSink(const char*) {}
 
-struct RUN_GROWTH {
+// Times run(memory) once a round on a fresh dialog memory that prepare
+// readies first; making, preparing and freeing the memory stay outside the
+// timing. False when a round failed.
+template <typename PREPARE, typename RUN>
+bool TimeRounds(benchmark::State& state, const char* name, PREPARE prepare, RUN run)
+{
+    platform::SetDebugOutputSink(QuietRunsSink);
+    SetLogSink(QuietRunsSink);
+    bool succeeded = true;
     double concepts = 0.0;
     double relations = 0.0;
-    double residentKb = 0.0;
     int64_t rounds = 0;
-};
-
-void ReportGrowth(benchmark::State& state, const RUN_GROWTH& growth)
-{
-    const double rounds = growth.rounds > 0 ? static_cast<double>(growth.rounds) : 1.0;
-    state.counters["concepts"] = growth.concepts / rounds;
-    state.counters["relations"] = growth.relations / rounds;
-    state.counters["residentKbPerRun"] = growth.residentKb / rounds;
+    const double residentBefore = CurrentResidentKb();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<DIALOG_MEMORY>(name);
+        {
+            MEMORY_LOCK lock(m->memory);
+            succeeded = prepare(m->memory) && succeeded;
+            const int32_t conceptsBefore = m->memory->tables[MT_CONCEPT]->elements.count;
+            const int32_t relationsBefore = m->memory->tables[MT_RELATION]->elements.count;
+            state.ResumeTiming();
+            succeeded = run(m->memory) && succeeded;
+            state.PauseTiming();
+            concepts += m->memory->tables[MT_CONCEPT]->elements.count - conceptsBefore;
+            relations += m->memory->tables[MT_RELATION]->elements.count - relationsBefore;
+        }
+        m.reset();
+        ++rounds;
+        state.ResumeTiming();
+    }
+    SetLogSink(nullptr);
+    const double n = rounds > 0 ? static_cast<double>(rounds) : 1.0;
+    state.counters["concepts"] = concepts / n;
+    state.counters["relations"] = relations / n;
+    state.counters["residentKbPerRun"] = (CurrentResidentKb() - residentBefore) / n;
+    return succeeded;
 }
 
 void BM_GenerationTestBench(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietRunsSink);
-    SetLogSink(QuietRunsSink);
-    RUN_GROWTH growth;
-    bool ran = true;
-    const double residentBefore = CurrentResidentKb();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto m = std::make_unique<DIALOG_MEMORY>("GenerationBench");
-        MEMORY_LOCK lock(m->memory);
-        ran = ran && AddGenerationBenchVocabulary(m->memory).empty();
-        const int32_t concepts = m->memory->tables[MT_CONCEPT]->elements.count;
-        const int32_t relations = m->memory->tables[MT_RELATION]->elements.count;
-        state.ResumeTiming();
-        ran = ran && HLG2::TestGeneration(m->memory) == 0;
-        state.PauseTiming();
-        growth.concepts += m->memory->tables[MT_CONCEPT]->elements.count - concepts;
-        growth.relations += m->memory->tables[MT_RELATION]->elements.count - relations;
-        ++growth.rounds;
-        state.ResumeTiming();
-    }
-    growth.residentKb = CurrentResidentKb() - residentBefore;
-    SetLogSink(nullptr);
+    const bool ran = TimeRounds(
+        state, "GenerationBench", [](MEMORY* memory) { return AddGenerationBenchVocabulary(memory).empty(); },
+        [](MEMORY* memory) { return HLG2::TestGeneration(memory) == 0; });
     if (!ran)
         state.SkipWithError("the bench did not run its 26 rows");
-    ReportGrowth(state, growth);
 }
 BENCHMARK(BM_GenerationTestBench)->Iterations(kRunRounds)->Unit(benchmark::kMillisecond);
 
 void BM_NlgTestJobs(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietRunsSink);
-    SetLogSink(QuietRunsSink);
     const std::string dump = "/tmp/brevanta_nlg_bench_" + std::to_string(getpid()) + ".json";
     SetTestDumpPath(dump.c_str());
     TAL::SetTestsFilePath(BREVANTA_SOURCE_DIR "/data/Res/NLU_tests.json");
-    RUN_GROWTH growth;
-    bool written = true;
-    const double residentBefore = CurrentResidentKb();
-    for (auto _ : state) {
-        state.PauseTiming();
-        TAL::ForgetLoadedTests();
-        auto m = std::make_unique<DIALOG_MEMORY>("NlgBench");
-        MEMORY_LOCK lock(m->memory);
-        const int32_t concepts = m->memory->tables[MT_CONCEPT]->elements.count;
-        const int32_t relations = m->memory->tables[MT_RELATION]->elements.count;
-        state.ResumeTiming();
-        written = written && NLG::TestJobs(m->memory, 1) == 1;
-        state.PauseTiming();
-        growth.concepts += m->memory->tables[MT_CONCEPT]->elements.count - concepts;
-        growth.relations += m->memory->tables[MT_RELATION]->elements.count - relations;
-        ++growth.rounds;
-        state.ResumeTiming();
-    }
-    growth.residentKb = CurrentResidentKb() - residentBefore;
-    SetLogSink(nullptr);
+    const bool written = TimeRounds(
+        state, "NlgBench",
+        [](MEMORY*) {
+            TAL::ForgetLoadedTests();
+            return true;
+        },
+        [](MEMORY* memory) { return NLG::TestJobs(memory, 1) == 1; });
     TAL::SetTestsFilePath(nullptr);
     SetTestDumpPath(nullptr);
     std::remove(dump.c_str());
     if (!written)
         state.SkipWithError("the run did not write its dump");
-    ReportGrowth(state, growth);
 }
 BENCHMARK(BM_NlgTestJobs)->Iterations(kRunRounds)->Unit(benchmark::kMillisecond);
 
