@@ -53,18 +53,18 @@ JsonFileWriter* OpenTestDump()
     return &dump.file;
 }
 
-void ReleaseTestDump(JsonFileWriter* writer)
+int ReleaseTestDump(JsonFileWriter* writer)
 {
     TEST_DUMP& dump = Dump();
     if (!writer || writer != &dump.file)
-        return;
+        return 0;
     // The last user closes the object, but only into a file: without one the
     // object stays open around the kept text for the next open.
     if (dump.file.openCount == 1 && dump.file.file && dump.objectOpen) {
         dump.file.writer.EndObject();
         dump.objectOpen = false;
     }
-    dump.file.Close();
+    return dump.file.Close();
 }
 
 void BeginTestRecord(JsonStreamWriter* writer, const char* name)

@@ -21,8 +21,9 @@
 JsonFileWriter* OpenTestDump();
 
 // One user less: the dump's buffered text goes to the file; the last user
-// closes the object and the file.
-void ReleaseTestDump(JsonFileWriter* dump);
+// closes the object and the file. 1 when the text reached the file, else 0
+// (also for a writer that is not the dump's).
+int ReleaseTestDump(JsonFileWriter* dump);
 
 // Begins a record: unnamed inside an array or another record, keyed by name
 // directly in the dump's object (name null: "unnamed").

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -90,6 +91,36 @@ struct GENERATION_TEST : ::testing::Test {
             AnsiToUtf8(word.c_str(), static_cast<int32_t>(word.size()), utf8);
             if (!FrenchWords().count(utf8))
                 missing += (missing.empty() ? "" : " ") + std::string(utf8);
+        }
+        return missing;
+    }
+    // The words of the sentence's text that the French word list lacks: the
+    // end marks and commas dropped, the first capital lowered, proper names
+    // (the tests' people, any capitalised word after the first) and numbers
+    // left out, elided words (l', d') and joined pronouns (manges-tu) split
+    // and taken in their whole form.
+    static std::string MissingFrench(const std::string& text)
+    {
+        std::string spaced;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '.' || c == '?' || c == '!' || c == ',')
+                continue;
+            if (c == '\'') {
+                spaced += "e ";
+                continue;
+            }
+            spaced += c == '-' ? ' ' : (i == 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c);
+        }
+        std::string missing;
+        std::istringstream words(spaced);
+        for (std::string word; words >> word;) {
+            if (word == "pierre" || word == "marie" || word == "tobrel" || word == "t" ||
+                std::isupper(static_cast<unsigned char>(word[0])) || std::isdigit(static_cast<unsigned char>(word[0])))
+                continue;
+            const std::string found = NotFrench(word);
+            if (!found.empty())
+                missing += found + " ";
         }
         return missing;
     }

@@ -59,35 +59,6 @@ RELATION* Said(DIALOG_MEMORY& m, CONCEPT* subject, const char* link, CONCEPT* ta
     return CONCEPT::CreateRelation(subject, EntryNamed(m, link), target, nullptr, truth, 0);
 }
 
-// The words of the sentence's text that the French word list lacks: the
-// end mark dropped, the first capital lowered, proper names of the table
-// left out, elided words (l', d') and joined pronouns (manges-tu) split and
-// taken in their whole form.
-std::string MissingFrench(const std::string& text)
-{
-    std::string spaced;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' || c == '?' || c == '!')
-            continue;
-        if (c == '\'') {
-            spaced += "e ";
-            continue;
-        }
-        spaced += c == '-' ? ' ' : (i == 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c);
-    }
-    std::string missing;
-    std::istringstream words(spaced);
-    for (std::string word; words >> word;) {
-        if (word == "Pierre" || word == "pierre" || word == "Marie" || word == "marie" || word == "t")
-            continue;
-        const std::string found = GENERATION_TEST::NotFrench(word);
-        if (!found.empty())
-            missing += found + " ";
-    }
-    return missing;
-}
-
 // The ends of a relation by name: the subject ("agent" and "user" for the
 // participants), the action class of the link and the class of the target
 // (the target itself when it is named).
@@ -180,7 +151,7 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
                                                         relation, m.agent, m.user, nullptr, row.flags, nullptr, nullptr);
         ASSERT_NE(s, nullptr) << row.what;
         EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
-        EXPECT_EQ(MissingFrench(s->szText), "") << row.what << ": " << s->szText;
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
         EXPECT_EQ(s->uGenFlags & row.genFlagsSet, row.genFlagsSet) << row.what;
         EXPECT_EQ(m.memory->GetBlockKind(), 2) << row.what;
         ASSERT_NE(m.memory->blockReason, nullptr) << row.what;

@@ -1,0 +1,123 @@
+// The fixed generation bench on the base dump with the concepts the core
+// vocabulary lacks (bench_vocabulary.h): the 26 rows run in order and say
+// their sentences, read back from the log; a concept missing ends the
+// bench, naming it, before anything is made.
+#include "bench_vocabulary.h"
+#include "generation_fixture.h"
+
+#include "core/log.h"
+#include "language/generation/generation_test_bench.h"
+#include "memory/model/static_types.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+std::string g_benchLog;
+
+void KeepBenchLog(const char* text)
+{
+    g_benchLog += text;
+}
+
+constexpr int kBenchRows = 26;
+
+struct GenerationBench : GENERATION_TEST {
+    // Runs the bench; the sentence of each row read back from the log.
+    static int Run(MEMORY* memory, std::map<int, std::string>* rows)
+    {
+        g_benchLog.clear();
+        SetLogSink(KeepBenchLog);
+        const int result = HLG2::TestGeneration(memory);
+        SetLogSink(nullptr);
+        const std::string mark = "HLG2::TestGeneration ";
+        for (size_t at = g_benchLog.find(mark); at != std::string::npos; at = g_benchLog.find(mark, at + 1)) {
+            const size_t colon = g_benchLog.find(": ", at);
+            const size_t end = g_benchLog.find('\n', at);
+            if (colon == std::string::npos || end == std::string::npos || colon > end)
+                continue;
+            const std::string number = g_benchLog.substr(at + mark.size(), colon - at - mark.size());
+            if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])))
+                (*rows)[std::stoi(number)] = g_benchLog.substr(colon + 2, end - colon - 2);
+        }
+        return result;
+    }
+    static int32_t ConceptCount(MEMORY* memory) { return memory->GetTableFor(StaticType(ST_CONCEPT))->elements.count; }
+};
+
+} // namespace
+
+TEST_F(GenerationBench, EveryRowSaysItsSentence)
+{
+    ASSERT_EQ(AddGenerationBenchVocabulary(m.memory), "");
+    std::map<int, std::string> rows;
+    ASSERT_EQ(Run(m.memory, &rows), 0) << g_benchLog.substr(0, 2000);
+    EXPECT_EQ(m.memory->GetBlockKind(), 2) << "a memory the bench wrote in is not written back";
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kBenchRows)) << g_benchLog.substr(0, 2000);
+    EXPECT_EQ(rows.begin()->first, 1);
+    EXPECT_EQ(rows.rbegin()->first, kBenchRows);
+
+    // The sentences reviewed as right French, as the generator says them now.
+    const std::map<int, std::string> reviewed = {
+        {9, "Je gare le v\xE9hicule."},  {10, "Je le gare."},       {14, "Je trouve une pharmacie."},
+        {18, "Je trouve une pharmacie."}, {19, "Je m'excuse."},      {20, "Je m'excuse."},
+        {23, "Nous arrivons \xE0 une pharmacie."},
+    };
+    // Rows the generator cannot say yet (the sentence stays empty), and rows
+    // with a word no French list holds: only these may fail the checks.
+    const std::set<int> notSaidYet = {8, 16};
+    const std::set<int> wordsNotFrenchYet = {15};
+    for (const auto& [row, text] : rows) {
+        if (text.empty()) {
+            EXPECT_TRUE(notSaidYet.count(row)) << "row " << row << " says nothing";
+            continue;
+        }
+        const char last = text.back();
+        EXPECT_TRUE(last == '.' || last == '?' || last == '!') << "row " << row << ": " << text;
+        if (!wordsNotFrenchYet.count(row))
+            EXPECT_EQ(MissingFrench(text), "") << "row " << row << ": " << text;
+        if (auto found = reviewed.find(row); found != reviewed.end())
+            EXPECT_EQ(text, found->second) << "row " << row;
+    }
+}
+
+TEST(GenerationBenchNames, AMissingConceptEndsTheBenchNamingIt)
+{
+    struct {
+        const char* what;
+        bool vocabulary;
+        const char* renamed; // a concept the case takes away by renaming it
+        const char* named;
+    } cases[] = {
+        {"the base dump alone", false, nullptr, "movePosAction"},
+        {"no pharmacy", true, "pharmacy", "pharmacy"},
+        {"no link of a row", true, "stopMovePosAction", "stopMovePosAction"},
+        {"no time of a row", true, "14:hour", "14:hour"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY fresh("BenchMissing");
+        MEMORY_LOCK freshLock(fresh.memory);
+        MEMORY* memory = fresh.memory;
+        if (c.vocabulary)
+            ASSERT_EQ(AddGenerationBenchVocabulary(memory), "") << c.what;
+        if (c.renamed) {
+            CONCEPT* taken = memory->FindConceptByName(c.renamed);
+            ASSERT_NE(taken, nullptr) << c.what;
+            taken->SetName("%sTakenAway", c.renamed);
+            ASSERT_EQ(memory->FindConceptByName(c.renamed), nullptr) << c.what;
+        }
+        const int32_t before = GenerationBench::ConceptCount(memory);
+        std::map<int, std::string> rows;
+        EXPECT_EQ(GenerationBench::Run(memory, &rows), -1) << c.what;
+        EXPECT_NE(g_benchLog.find(std::string("no concept named \"") + c.named + "\""), std::string::npos)
+            << c.what << ": " << g_benchLog;
+        EXPECT_TRUE(rows.empty()) << c.what;
+        EXPECT_EQ(GenerationBench::ConceptCount(memory), before) << c.what << ": nothing is made";
+        EXPECT_EQ(memory->FindConceptByName("Tobrel"), nullptr) << c.what;
+    }
+}
