@@ -12,6 +12,7 @@
 // [SECTION] The four pictures
 // [SECTION] Entry
 #include "../common/png_file.h"
+#include "../common/shape_canvas.h"
 
 #include <cmath>
 #include <cstdint>
@@ -21,72 +22,9 @@
 
 namespace {
 
-// Samples per pixel along each axis: edges are anti-aliased by the share of
-// covered samples.
-constexpr int kSamples = 4;
-
 //-------------------------------------------------------------------------
 // [SECTION] Canvas and shapes
 //-------------------------------------------------------------------------
-
-struct RGBA {
-    double r, g, b, a;
-};
-
-// Straight (not premultiplied) RGBA, painted shape after shape with "over".
-struct CANVAS {
-    int width;
-    int height;
-    std::vector<RGBA> pixels;
-
-    CANVAS(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w * h), RGBA{0.0, 0.0, 0.0, 0.0}) {}
-
-    template <typename INSIDE>
-    void Fill(const RGBA& colour, INSIDE inside)
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                int covered = 0;
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx)
-                        covered += inside(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) ? 1 : 0;
-                if (covered == 0)
-                    continue;
-                const double alpha = colour.a * covered / (kSamples * kSamples);
-                RGBA& p = pixels[static_cast<size_t>(y * width + x)];
-                const double out = alpha + p.a * (1.0 - alpha);
-                p.r = (colour.r * alpha + p.r * p.a * (1.0 - alpha)) / out;
-                p.g = (colour.g * alpha + p.g * p.a * (1.0 - alpha)) / out;
-                p.b = (colour.b * alpha + p.b * p.a * (1.0 - alpha)) / out;
-                p.a = out;
-            }
-    }
-
-    std::vector<uint8_t> Bytes() const
-    {
-        std::vector<uint8_t> bytes;
-        bytes.reserve(pixels.size() * 4);
-        for (const RGBA& p : pixels)
-            for (double v : {p.r, p.g, p.b, p.a})
-                bytes.push_back(static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0)));
-        return bytes;
-    }
-};
-
-bool InEllipse(double x, double y, double cx, double cy, double rx, double ry)
-{
-    const double u = (x - cx) / rx, v = (y - cy) / ry;
-    return u * u + v * v <= 1.0;
-}
-
-// The segment from (x0, y0) to (x1, y1) drawn with the given width.
-bool InSegment(double x, double y, double x0, double y0, double x1, double y1, double width)
-{
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double t = std::fmin(1.0, std::fmax(0.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)));
-    const double px = x0 + t * dx - x, py = y0 + t * dy - y;
-    return px * px + py * py <= width * width * 0.25;
-}
 
 // The lower half of an ellipse's ring of the given width: a smile or a lid.
 bool InLowerArc(double x, double y, double cx, double cy, double rx, double ry, double width)
@@ -122,7 +60,7 @@ constexpr int kOverlayHeight = 39;
 // A head with hair and shoulders, no eyes (the overlays hold them).
 std::vector<uint8_t> Persona()
 {
-    CANVAS canvas(77, 100);
+    SHAPE_CANVAS canvas(77, 100);
     canvas.Fill(kOutline, [](double x, double y) { return InEllipse(x, y, 38.5, 100.0, 36.0, 22.0); });
     canvas.Fill(kShirt, [](double x, double y) { return InEllipse(x, y, 38.5, 100.0, 34.0, 20.0); });
     canvas.Fill(kSkin, [](double x, double y) { return x > 32.0 && x < 45.0 && y > 64.0 && y < 82.0; });
@@ -136,7 +74,7 @@ std::vector<uint8_t> Persona()
 // The face alone on a round blue ground, for the toasts.
 std::vector<uint8_t> PersonaIcon()
 {
-    CANVAS canvas(64, 64);
+    SHAPE_CANVAS canvas(64, 64);
     canvas.Fill(kIconBack, [](double x, double y) { return InEllipse(x, y, 32.0, 32.0, 31.0, 31.0); });
     canvas.Fill(kOutline, [](double x, double y) { return InEllipse(x, y, 32.0, 34.0, 20.0, 24.0); });
     canvas.Fill(kSkin, [](double x, double y) { return InEllipse(x, y, 32.0, 34.0, 18.5, 22.5); });
@@ -151,7 +89,7 @@ std::vector<uint8_t> PersonaIcon()
 
 std::vector<uint8_t> EyesOpen()
 {
-    CANVAS canvas(kOverlayWidth, kOverlayHeight);
+    SHAPE_CANVAS canvas(kOverlayWidth, kOverlayHeight);
     for (double cx : {kEyeLeftX, kEyeRightX}) {
         canvas.Fill(kOutline, [cx](double x, double y) { return InEllipse(x, y, cx, kEyeY, 5.5, 6.5); });
         canvas.Fill(kWhite, [cx](double x, double y) { return InEllipse(x, y, cx, kEyeY, 4.5, 5.5); });
@@ -164,7 +102,7 @@ std::vector<uint8_t> EyesOpen()
 // Closed eyes: a lid's line where each eye was.
 std::vector<uint8_t> EyesClosed()
 {
-    CANVAS canvas(kOverlayWidth, kOverlayHeight);
+    SHAPE_CANVAS canvas(kOverlayWidth, kOverlayHeight);
     for (double cx : {kEyeLeftX, kEyeRightX})
         canvas.Fill(kOutline, [cx](double x, double y) { return InSegment(x, y, cx - 5.0, kEyeY + 1.0, cx + 5.0, kEyeY + 1.0, 1.6); });
     return canvas.Bytes();
