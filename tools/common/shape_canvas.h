@@ -1,13 +1,17 @@
 // The tools' canvas of plain shapes: straight (not premultiplied) RGBA
 // pixels painted shape after shape with "over", each edge anti-aliased by the
-// share of a pixel's samples inside the shape; and the shapes the pictures
-// are made of. Plain arithmetic in a fixed order: the same shapes give the
-// same bytes.
+// share of a pixel's samples inside the shape; the shapes the pictures are
+// made of; and the entry that writes a tool's pictures as PNG files. Plain
+// arithmetic in a fixed order: the same shapes give the same bytes.
 #pragma once
+
+#include "png_file.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 struct RGBA {
@@ -76,4 +80,34 @@ inline bool InSegment(double x, double y, double x0, double y0, double x1, doubl
     const double t = std::fmin(1.0, std::fmax(0.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)));
     const double px = x0 + t * dx - x, py = y0 + t * dy - y;
     return px * px + py * py <= width * width * 0.25;
+}
+
+// One picture a tool writes: its file name, its size and what paints it.
+struct SHAPE_PICTURE {
+    const char* name;
+    int width;
+    int height;
+    std::vector<uint8_t> (*draw)();
+};
+
+// The entry of a picture tool: "<tool> <output folder>" writes each picture
+// into the folder. 0 when all are written, 1 when one cannot be, 2 for
+// another command line.
+template <size_t Count>
+int WriteShapePictures(int argc, char** argv, const char* tool, const SHAPE_PICTURE (&pictures)[Count])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    for (const SHAPE_PICTURE& picture : pictures) {
+        std::vector<uint8_t> png;
+        const std::string path = folder + "/" + picture.name;
+        if (!EncodePng(picture.draw(), picture.width, picture.height, &png) || !WriteFile(path, png)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -11,7 +11,6 @@
 // [SECTION] Canvas and shapes
 // [SECTION] The two pictures
 // [SECTION] Entry
-#include "../common/png_file.h"
 #include "../common/shape_canvas.h"
 
 #include <cmath>
@@ -99,22 +98,7 @@ std::vector<uint8_t> RelationIcon()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
-    const struct {
-        const char* name;
-        std::vector<uint8_t> (*draw)();
-    } icons[] = {{"KernelIcon.png", KernelIcon}, {"RelationIcon.png", RelationIcon}};
-    for (const auto& icon : icons) {
-        std::vector<uint8_t> png;
-        const std::string path = folder + "/" + icon.name;
-        if (!EncodePng(icon.draw(), kSize, kSize, &png) || !WriteFile(path, png)) {
-            std::fprintf(stderr, "make_memory_icons: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    const SHAPE_PICTURE icons[] = {{"KernelIcon.png", kSize, kSize, KernelIcon},
+                                   {"RelationIcon.png", kSize, kSize, RelationIcon}};
+    return WriteShapePictures(argc, argv, "make_memory_icons", icons);
 }

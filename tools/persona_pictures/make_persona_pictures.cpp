@@ -11,7 +11,6 @@
 // [SECTION] Canvas and shapes
 // [SECTION] The four pictures
 // [SECTION] Entry
-#include "../common/png_file.h"
 #include "../common/shape_canvas.h"
 
 #include <cmath>
@@ -116,29 +115,11 @@ std::vector<uint8_t> EyesClosed()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
-    const struct {
-        const char* name;
-        int width;
-        int height;
-        std::vector<uint8_t> (*draw)();
-    } pictures[] = {
+    const SHAPE_PICTURE pictures[] = {
         {"Persona.png", 77, 100, Persona},
         {"PersonaIcon.png", 64, 64, PersonaIcon},
         {"EyesOpen.png", kOverlayWidth, kOverlayHeight, EyesOpen},
         {"EyesClosed.png", kOverlayWidth, kOverlayHeight, EyesClosed},
     };
-    for (const auto& picture : pictures) {
-        std::vector<uint8_t> png;
-        const std::string path = folder + "/" + picture.name;
-        if (!EncodePng(picture.draw(), picture.width, picture.height, &png) || !WriteFile(path, png)) {
-            std::fprintf(stderr, "make_persona_pictures: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return WriteShapePictures(argc, argv, "make_persona_pictures", pictures);
 }
