@@ -64,8 +64,9 @@ void DrawDevelopmentPanels(MEMORYGUI* viewer, ImGuiContext* ui)
 {
     MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks();
     MEMORY* memory = viewer->memory;
-    static std::atomic<bool> imagesLoaded{false};
-    if (!imagesLoaded.exchange(true) && hooks.loadPersonaImages)
+    // Each persona loads its pictures on its viewer's first frame, into
+    // that viewer's GL context (the hook does nothing once they are loaded).
+    if (hooks.loadPersonaImages)
         hooks.loadPersonaImages(viewer, viewer->viewer ? &viewer->viewer->device : nullptr);
 
     if (MemoryChord(kChordThread).IsPressed(ui))

@@ -36,6 +36,8 @@ struct MEMORY_UI_PANEL_HOOKS {
     PEMROD* (*createPersona)(MEMORYGUI* viewer) = nullptr;
     // Panels switched by the chords.
     void (*drawLapseTest)(MEMORYGUI* viewer) = nullptr;
+    // Called at every frame of the viewer: its persona decodes its pictures
+    // on the first one.
     void (*loadPersonaImages)(MEMORYGUI* viewer, GX_DEVICE* device) = nullptr;
     // The project follow-up panel: its switch bits and whether the memory's
     // user still has the default name decide, so the panel is always asked.

@@ -205,6 +205,24 @@ TEST_F(MemoryWindowChords, PauseTogglesTheRunningFlagOncePerPress)
     EXPECT_EQ(memory->internalFlags & kMemoryRunning, running) << "released and pressed again: back";
 }
 
+// Each viewer's persona decodes its own pictures on the viewer's first frame:
+// the window asks at every frame, and the persona does the work once.
+std::vector<MEMORYGUI*> g_personaPictureAsks;
+
+TEST_F(MemoryWindowChords, PersonaPicturesAreAskedForAtEveryFrameOfTheViewer)
+{
+    g_personaPictureAsks.clear();
+    MemoryUiPanelHooks().loadPersonaImages = [](MEMORYGUI* asking, GX_DEVICE*) {
+        g_personaPictureAsks.push_back(asking);
+    };
+    SetDevelopmentTreeOverride(1);
+    for (int frame = 0; frame < 3; ++frame)
+        Draw();
+    SetDevelopmentTreeOverride(-1);
+    MemoryUiPanelHooks().loadPersonaImages = nullptr;
+    EXPECT_EQ(g_personaPictureAsks, (std::vector<MEMORYGUI*>{viewer, viewer, viewer}));
+}
+
 TEST_F(MemoryWindowChords, TheMemoryWindowChordShowsHidesAndSaves)
 {
     // The word in the file, but for the rebuild bit (a rebuild saves the

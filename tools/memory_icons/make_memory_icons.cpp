@@ -11,7 +11,7 @@
 // [SECTION] Canvas and shapes
 // [SECTION] The two pictures
 // [SECTION] Entry
-#include "../common/png_file.h"
+#include "../common/shape_canvas.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,59 +22,10 @@
 namespace {
 
 constexpr int kSize = 64;
-// Samples per pixel along each axis: the shapes' edges are anti-aliased by
-// the share of covered samples.
-constexpr int kSamples = 4;
 
 //-------------------------------------------------------------------------
 // [SECTION] Canvas and shapes
 //-------------------------------------------------------------------------
-
-struct RGBA {
-    double r, g, b, a;
-};
-
-// Straight (not premultiplied) RGBA, painted shape after shape with "over".
-struct CANVAS {
-    std::vector<RGBA> pixels = std::vector<RGBA>(kSize * kSize, RGBA{0.0, 0.0, 0.0, 0.0});
-
-    // Paints colour over every pixel by the share of its samples inside.
-    template <typename INSIDE>
-    void Fill(const RGBA& colour, INSIDE inside)
-    {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                int covered = 0;
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx)
-                        covered += inside(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) ? 1 : 0;
-                if (covered == 0)
-                    continue;
-                const double alpha = colour.a * covered / (kSamples * kSamples);
-                RGBA& p = pixels[static_cast<size_t>(y * kSize + x)];
-                const double out = alpha + p.a * (1.0 - alpha);
-                p.r = (colour.r * alpha + p.r * p.a * (1.0 - alpha)) / out;
-                p.g = (colour.g * alpha + p.g * p.a * (1.0 - alpha)) / out;
-                p.b = (colour.b * alpha + p.b * p.a * (1.0 - alpha)) / out;
-                p.a = out;
-            }
-    }
-
-    std::vector<uint8_t> Bytes() const
-    {
-        std::vector<uint8_t> bytes;
-        bytes.reserve(pixels.size() * 4);
-        for (const RGBA& p : pixels)
-            for (double v : {p.r, p.g, p.b, p.a})
-                bytes.push_back(static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0)));
-        return bytes;
-    }
-};
-
-bool InDisc(double x, double y, double cx, double cy, double radius)
-{
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
-}
 
 // A ring around an ellipse of half-axes (a, b) turned by angle: the points
 // whose normalised distance to the centre lies within the width.
@@ -86,15 +37,6 @@ bool InOrbit(double x, double y, double cx, double cy, double a, double b, doubl
     const double d = std::sqrt((u * u) / (a * a) + (v * v) / (b * b));
     // The ring's width in pixels, measured along the short axis.
     return std::fabs(d - 1.0) * b <= width * 0.5;
-}
-
-// The segment from (x0, y0) to (x1, y1) drawn with the given width.
-bool InSegment(double x, double y, double x0, double y0, double x1, double y1, double width)
-{
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double t = std::fmin(1.0, std::fmax(0.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)));
-    const double px = x0 + t * dx - x, py = y0 + t * dy - y;
-    return px * px + py * py <= width * width * 0.25;
 }
 
 // The triangle (a, b, c): the same side of each edge.
@@ -121,7 +63,7 @@ const RGBA kArrow = {0.95, 0.95, 0.95, 1.0};
 // A nucleus in two orbits crossing at right angles, each with its electron.
 std::vector<uint8_t> KernelIcon()
 {
-    CANVAS canvas;
+    SHAPE_CANVAS canvas(kSize, kSize);
     const double c = kSize * 0.5;
     const double quarter = std::acos(0.0) * 0.5; // 45 degrees
     for (double angle : {quarter, -quarter})
@@ -137,7 +79,7 @@ std::vector<uint8_t> KernelIcon()
 // Two nodes, the arrow from the first to the second between them.
 std::vector<uint8_t> RelationIcon()
 {
-    CANVAS canvas;
+    SHAPE_CANVAS canvas(kSize, kSize);
     const double y = kSize * 0.5;
     canvas.Fill(kArrow, [&](double px, double py) { return InSegment(px, py, 20.0, y, 40.0, y, 4.0); });
     canvas.Fill(kArrow, [&](double px, double py) { return InTriangle(px, py, 38.0, y - 8.0, 38.0, y + 8.0, 49.0, y); });
@@ -156,22 +98,7 @@ std::vector<uint8_t> RelationIcon()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
-    const struct {
-        const char* name;
-        std::vector<uint8_t> (*draw)();
-    } icons[] = {{"KernelIcon.png", KernelIcon}, {"RelationIcon.png", RelationIcon}};
-    for (const auto& icon : icons) {
-        std::vector<uint8_t> png;
-        const std::string path = folder + "/" + icon.name;
-        if (!EncodePng(icon.draw(), kSize, kSize, &png) || !WriteFile(path, png)) {
-            std::fprintf(stderr, "make_memory_icons: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    const SHAPE_PICTURE icons[] = {{"KernelIcon.png", kSize, kSize, KernelIcon},
+                                   {"RelationIcon.png", kSize, kSize, RelationIcon}};
+    return WriteShapePictures(argc, argv, "make_memory_icons", icons);
 }

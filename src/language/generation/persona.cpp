@@ -109,7 +109,9 @@ void QuestionToastClicked(int32_t index, int32_t serial)
 // [SECTION] Record
 //-------------------------------------------------------------------------
 
-PEMROD::PEMROD(MEMORY* memoryObject) : memory(memoryObject), random(std::rand), recognize(TAL::RecognizeReadings)
+PEMROD::PEMROD(MEMORY* memoryObject)
+    : memory(memoryObject), random(std::rand), recognize(TAL::RecognizeReadings),
+      relationForm(new RELATION_FORM_STATE), conceptForm(new CONCEPT_FORM_STATE)
 {
     Register();
     // Both times start at the memory clock, not the wall clock: the

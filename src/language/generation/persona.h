@@ -14,12 +14,15 @@
 // [SECTION] Panel state
 #pragma once
 
+#include "language/generation/relation_forms.h"
 #include "language/understanding/reading_slots.h"
 #include "memory/model/interfaceable.h"
 
 #include <cstdint>
+#include <memory>
 
 struct CONCEPT;
+struct GX_DEVICE;
 struct MEMORY;
 
 //-------------------------------------------------------------------------
@@ -76,6 +79,9 @@ struct PEMROD : vMEMORY {
     // put their own).
     void (*recognize)(TAL::SLOT_TABLE6* slots) = nullptr;
     PERSONA_PANEL_STATE panel;
+    // The expert mode's hand-writing forms.
+    std::unique_ptr<RELATION_FORM_STATE> relationForm;
+    std::unique_ptr<CONCEPT_FORM_STATE> conceptForm;
 
     // Builds the persona of the memory: both times at the memory clock, the
     // first delay drawn, and joins the memory's module registry when the
@@ -138,6 +144,12 @@ struct PEMROD : vMEMORY {
 
     // The memory clock, in seconds.
     int32_t Now() const;
+
+    // Decodes the four pictures, compiled into the program, into textures of
+    // the device (the current GL context), once: the first call clears
+    // pictures pending, the next ones do nothing. A picture that cannot be
+    // decoded keeps texture -1 and is not drawn.
+    void LoadImages(GX_DEVICE* device);
 
     // The registered type, completed on first use.
     static TYPE_DESC* Register();

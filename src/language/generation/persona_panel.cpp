@@ -11,6 +11,7 @@
 #include "language/generation/persona_panel.h"
 
 #include "language/generation/dialog_chain.h"
+#include "language/generation/dialog_debug_window.h"
 #include "language/generation/persona.h"
 #include "language/understanding/reading_view.h"
 #include "memory/engine/service_lock_client.h"
@@ -23,7 +24,6 @@
 #include "memory/model/relation_face.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/panel_hooks.h"
-#include "memory_ui/relation_panels.h"
 #include "platform/clock.h"
 #include "shell/ui/gui_backend.h"
 
@@ -138,11 +138,7 @@ void SubmitPersonaText(PEMROD* persona, const char* text, CONCEPT* user)
             continue;
         DrawPersonaName(persona, persona->memory->GetOwnerConcept());
         ImGui::SameLine();
-        BRACKET pattern;
-        for (int32_t slot = 0; slot < 4; ++slot)
-            pattern.slots[slot] = reading.pattern.relation.End(slot);
-        pattern.truth = reading.pattern.relation.fTruth;
-        DrawPatternText(ImGui::GetCurrentContext(), &pattern);
+        DrawRelationPatternText(reading.pattern.relation);
         ImGui::SameLine();
         ImGui::TextUnformatted(" ??");
     }
@@ -196,7 +192,7 @@ void DrawDialogMode(PEMROD* persona, MEMORYGUI* viewer, CONCEPT* user)
     SubmitPersonaText(persona, nullptr, user);
 }
 
-void DrawExpertMode(PEMROD* persona)
+void DrawExpertMode(PEMROD* persona, MEMORYGUI* viewer)
 {
     PERSONA_PANEL_STATE& panel = persona->panel;
     if (panel.demoRunning) {
@@ -215,8 +211,14 @@ void DrawExpertMode(PEMROD* persona)
             panel.demoStep = 0;
         }
         ImGui::Separator();
+        ImGui::TextUnformatted(UiText("Cr\xE9" "er un RELATION sans NLU :"));
+        DrawCreateRelationForm(persona->relationForm.get(), &viewer->context);
+        ImGui::TextUnformatted(UiText("Cr\xE9" "er un CONCEPT sans NLU :"));
+        DrawCreateConceptForm(persona->conceptForm.get(), &viewer->context);
     }
     ImGui::Separator();
+    if (!panel.demoRunning)
+        DrawNluResult(persona->memory);
 }
 
 } // namespace
@@ -240,7 +242,7 @@ void DrawPersonaPanel(PEMROD* persona)
     } else if (persona->panel.mode == 1) {
         DrawDialogMode(persona, viewer, user);
     } else {
-        DrawExpertMode(persona);
+        DrawExpertMode(persona, viewer);
     }
     DrawPicture(persona);
     persona->Blink(MonotonicMs());
@@ -258,13 +260,10 @@ PEMROD* CreateViewerPersona(MEMORYGUI* viewer)
     return viewer && viewer->memory ? new PEMROD(viewer->memory) : nullptr;
 }
 
-// The pictures are not drawn yet: the persona keeps no texture, and its
-// questions may start.
 void LoadViewerPersonaImages(MEMORYGUI* viewer, GX_DEVICE* device)
 {
-    (void)device;
     if (viewer && viewer->persona)
-        viewer->persona->picturesPending = 0;
+        viewer->persona->LoadImages(device);
 }
 
 void DrawViewerPersona(MEMORYGUI* viewer)
@@ -282,4 +281,5 @@ void InstallPersonaHooks()
     hooks.createPersona = CreateViewerPersona;
     hooks.loadPersonaImages = LoadViewerPersonaImages;
     hooks.drawPersonaPanel = DrawViewerPersona;
+    InstallDialogDebugHooks();
 }

@@ -16,5 +16,6 @@ void SubmitPersonaText(PEMROD* persona, const char* text, CONCEPT* user);
 void DrawPersonaName(PEMROD* persona, CONCEPT* node);
 
 // Installs the viewer's hooks: each memory viewer makes its persona, loads
-// its pictures on the first frame and draws its window.
+// its pictures on the first frame and draws its window; and the viewer's
+// "Dialog Debug" window.
 void InstallPersonaHooks();

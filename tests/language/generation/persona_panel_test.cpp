@@ -6,8 +6,15 @@
 
 #include "../../shell/ui_frames.h"
 #include "core/temp_file.h"
+#include "language/generation/dialog_chain.h"
 #include "language/generation/persona.h"
+#include "language/understanding/sentence_models.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_struct.h"
+#include "memory/model/concept.h"
+#include "memory/model/core_types.h"
 #include "memory/model/memory.h"
+#include "memory/model/relation_face.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_gui.h"
 #include "shell/ui/gui_backend.h"
@@ -24,6 +31,17 @@
 #include <string>
 
 namespace {
+
+// The key code of ENTER in the program's key map.
+constexpr int kPersonaEnterKey = 13;
+
+// Every reading of the texts submitted with it scores 2.0: sure.
+void SurePanelReadings(TAL::SLOT_TABLE6* slots)
+{
+    slots->table.Clear();
+    slots->table.count = 1;
+    slots->table.readings[0].score = 2.0f;
+}
 
 // Every reading of the texts submitted in these tests scores 1.5.
 void DoubtfulPanelReadings(TAL::SLOT_TABLE6* slots)
@@ -88,6 +106,31 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // Clicks the widget of the persona's window (found by hovering each
+    // point of its upper part); false when it is not there.
+    bool ClickPanelWidget(const char* label)
+    {
+        ImGuiWindow* window = ImGui::FindWindowByName("Pemrod");
+        if (!window)
+            return false;
+        const ImGuiID id = window->GetID(label);
+        ImGuiIO& io = ImGui::GetIO();
+        for (float y = 22.0f; y < 120.0f; y += 4.0f)
+            for (float x = 4.0f; x < 596.0f; x += 8.0f) {
+                io.MousePos = ImVec2(x, y);
+                PanelFrame();
+                if (GImGui->HoveredId != id)
+                    continue;
+                io.MouseDown[0] = true;
+                PanelFrame();
+                io.MouseDown[0] = false;
+                PanelFrame();
+                io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+                return true;
+            }
+        return false;
     }
 
     std::unique_ptr<GUI> gui;
@@ -165,6 +208,70 @@ TEST_F(PersonaPanelTest, PictureSits20PixelsFromTheLowerRightCornerWithItsEyes)
         EXPECT_FLOAT_EQ(third.pos.y, e.lowerRight.y) << "texture " << e.texture;
         EXPECT_EQ(first.col, 0xFFFFFFFFu) << "white tint, texture " << e.texture;
     }
+}
+
+TEST_F(PersonaPanelTest, DialogModeRegistersTheTypedSentenceOnEnterAndEmptiesTheInput)
+{
+    persona->panel.mode = 1;
+    persona->recognize = SurePanelReadings;
+    PanelFrame();
+    ASSERT_TRUE(ClickPanelWidget("##input")) << "the dialog's text input";
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddInputCharactersUTF8("bonjour Pemrod");
+    PanelFrame();
+    EXPECT_STREQ(persona->panel.input, "bonjour Pemrod") << "the typed text is kept as it is typed";
+    EXPECT_EQ(GetLastUtterance(dialog->memory), nullptr) << "nothing before ENTER";
+    io.KeysDown[kPersonaEnterKey] = true;
+    PanelFrame();
+    io.KeysDown[kPersonaEnterKey] = false;
+    PanelFrame();
+    CONCEPT* said = GetLastUtterance(dialog->memory);
+    ASSERT_NE(said, nullptr) << "one utterance";
+    EXPECT_EQ(GetUtteranceSpeaker(said), dialog->user);
+    EXPECT_EQ(GetUtteranceListener(said), dialog->agent);
+    EXPECT_STREQ(persona->panel.input, "") << "the input is emptied";
+}
+
+TEST_F(PersonaPanelTest, AnotherLockHolderIsShownInPlaceOfTheDialog)
+{
+    persona->panel.mode = 1;
+    {
+        MEMORY_LOCK lock(dialog->memory);
+        CONCEPT* other = dialog->Individual("panelAutreUtilisateur");
+        INTERFACEABLE::Attach(other, USER::Create(dialog->memory), 1);
+        ASSERT_NE(dialog->memory->lockHolderAccess, nullptr);
+        INTERFACEABLE::Attach(other, dialog->memory->lockHolderAccess, 1);
+    }
+    const std::string text = PanelFrame();
+    EXPECT_NE(text.find("Pour l'instant, Pemrod parle avec "), std::string::npos) << text;
+    EXPECT_NE(text.find("panelAutreUtilisateur"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<Mode Expert>"), std::string::npos) << "nothing else of the dialog: " << text;
+}
+
+TEST_F(PersonaPanelTest, TheConversationShowsWhatEachUtteranceMeans)
+{
+    persona->panel.mode = 1;
+    {
+        MEMORY_LOCK lock(dialog->memory);
+        CONCEPT* utterance = CreateUtteranceRelation(dialog->user, dialog->agent,
+                                                     MakeSentenceConcept(dialog->memory, "le chat dort"), nullptr);
+        ASSERT_NE(utterance, nullptr);
+        CONCEPT* cat = dialog->Individual("panelChat");
+        CONCEPT* sleeps = dialog->memory->CreateConcept(nullptr, "panelDormirAction", 0, 1.0f);
+        RELATION* meant = CONCEPT::CreateRelation(cat, sleeps, cat, nullptr, 1.0f, 0);
+        // The statement said by the user, whose fourth end is the meant relation.
+        CONCEPT* statement = TAL::StructureConcept(TAL::FindStructureByTruth(dialog->memory, 1.0f));
+        ASSERT_NE(statement, nullptr);
+        RELATION* illocution = CONCEPT::CreateRelation(dialog->user, statement, dialog->agent,
+                                                       GetOrCreateRelationConcept(meant, nullptr), 1.0f, 0);
+        ASSERT_NE(AttachUtteranceSituation(utterance, illocution), nullptr);
+        // An utterance that means nothing is not shown.
+        CreateUtteranceRelation(dialog->user, dialog->agent, MakeSentenceConcept(dialog->memory, "hum"), nullptr);
+    }
+    const std::string text = PanelFrame();
+    EXPECT_NE(text.find("panelChat"), std::string::npos) << text;
+    EXPECT_NE(text.find("panelDormirAction"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hum"), std::string::npos) << text;
 }
 
 } // namespace
