@@ -1,11 +1,13 @@
 // The "Behaviour debug" window around the dialog scenario player.
 #include "behaviour/behaviour_debug.h"
 
+#include "language/generation/scenario_player.h"
+
 #include <atomic>
 
 namespace {
 
-std::atomic<SCENARIO_PLAYER_DRAW> g_ScenarioPlayerDraw{nullptr};
+std::atomic<SCENARIO_PLAYER_DRAW> g_ScenarioPlayerDraw{&DrawScenarioPlayer};
 
 } // namespace
 

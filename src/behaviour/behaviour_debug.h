@@ -1,8 +1,8 @@
 // The "Behaviour debug" window: the dialog scenario player in a window of
 // its own, for a host that wants one (nothing in the program opens it).
 //
-// The player is drawn by the dialog layer; the program hands its drawing
-// function in at start-up, and until then the window opens empty.
+// The player is drawn by the dialog layer's DrawScenarioPlayer; another
+// drawing function can take its place (null: the window opens empty).
 #pragma once
 
 #include "imgui.h"

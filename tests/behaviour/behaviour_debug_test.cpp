@@ -4,6 +4,7 @@
 #include "../memory_ui/memory_ui_fixture.h"
 
 #include "behaviour/behaviour_debug.h"
+#include "language/generation/scenario_player.h"
 
 #include <string>
 
@@ -78,4 +79,9 @@ TEST_F(BEHAVIOUR_DEBUG_TEST, WithoutAPlayerTheWindowOpensEmpty)
     Frame([&] { DrawBehaviourDebug(ctx, memory.get(), ImVec2(200.0f, 100.0f), ImVec2(0.0f, 0.0f)); });
     EXPECT_NE(ImGui::FindWindowByName("Behaviour debug"), nullptr);
     EXPECT_EQ(g_debugPlayerCall.calls, 0);
+}
+
+TEST_F(BEHAVIOUR_DEBUG_TEST, TheDialogLayersPlayerIsDrawnUnlessReplaced)
+{
+    EXPECT_EQ(GetScenarioPlayerDraw(), &DrawScenarioPlayer) << "the window shows the player with no set-up";
 }
