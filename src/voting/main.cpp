@@ -4,6 +4,7 @@
 // "--debug-other-process <pid> [<address>]", which run the process debugger's
 // watch window on another running instance in place of the vote window (with
 // no memory of its own) and exit with its result. Other arguments are ignored.
+#include "behaviour/behaviour_editor.h"
 #include "behaviour/graph_editing.h"
 #include "core/exports.h"
 #include "core/log.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     InstallDemoHooks();
     // Editing concept graphs: their toolbar and the body of "Graph options".
     InstallGraphEditingHooks();
+    // The memory viewer's behaviour editor and its "NEW Behaviour".
+    InstallBehaviourEditorHooks();
     if (argc > 1 && std::strcmp(argv[1], "--debug-other-process") == 0)
         return RunDebugger(argc, argv);
     // Without a display nothing below could ever be seen or closed: say why and stop.
