@@ -3,6 +3,7 @@
 // behaviour goes, "NEW Behaviour", the graph's two labels, and the text
 // view's sub-action order, short patterns and supplementary links.
 #include "../memory_ui/concept_graph_fixture.h"
+#include "behaviour_vocabulary.h"
 
 #include "behaviour/behaviour_editor.h"
 #include "behaviour/behaviour_graph.h"
@@ -14,6 +15,7 @@
 #include "imgui_internal.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,18 +43,11 @@ protected:
     void SetUp() override
     {
         CONCEPT_GRAPH_TEST::SetUp();
-        // Low element ids carry built-in categories: this vocabulary takes
-        // ids above them.
-        ID_INDEX* index = memory->GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex();
-        if (index->nextFree < 5000)
-            index->nextFree = 5000;
-        entity = Kind("Entity", nullptr);
-        action = Kind("Action", entity);
-        action->conceptFlags |= kConceptAction;
-        follow = Act("followAction");
-        situation = Act("situationAction");
-        DefineLink(follow, entity, entity);
-        DefineLink(situation, entity, action);
+        words.reset(new BEHAVIOUR_VOCABULARY(memory.get()));
+        entity = words->entity;
+        action = words->action;
+        follow = words->follow;
+        situation = words->situation;
         char pattern[] = "/tmp/brevanta_editor_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -71,38 +66,12 @@ protected:
         CONCEPT_GRAPH_TEST::TearDown();
     }
 
-    CONCEPT* Kind(const char* name, CONCEPT* parent)
-    {
-        CONCEPT* c = Concept(name, 0, parent ? 2 : 0);
-        if (parent)
-            CONCEPT::AddParent(c, parent, 1.0f, 0);
-        c->conceptFlags &= ~kConceptCategories;
-        return c;
-    }
-    CONCEPT* Act(const char* name)
-    {
-        CONCEPT* c = Kind(name, action);
-        c->conceptFlags |= kConceptAction;
-        return c;
-    }
-    void DefineLink(CONCEPT* link, CONCEPT* s, CONCEPT* t)
-    {
-        RELATION* definition = memory->NewRelation(RELATION_DATA_t(s, link, t, nullptr, 1.0f, 0), 0x80);
-        INTERFACEABLE::Attach(link, definition, 1);
-    }
-    RELATION* Fact(CONCEPT* s, CONCEPT* l, CONCEPT* t, CONCEPT* p = nullptr)
-    {
-        return memory->NewRelation(RELATION_DATA_t(s, l, t, p, 1.0f, 0), 0);
-    }
-    // A relation and the action concept that stands for it.
+    CONCEPT* Kind(const char* name, CONCEPT* parent) { return words->Kind(name, parent); }
+    CONCEPT* Act(const char* name) { return words->Act(name); }
+    RELATION* Fact(CONCEPT* s, CONCEPT* l, CONCEPT* t, CONCEPT* p = nullptr) { return words->Fact(s, l, t, p); }
     RELATION* StandingRelation(const char* name, CONCEPT* s, CONCEPT* l, CONCEPT* t, CONCEPT** face = nullptr)
     {
-        CONCEPT* q = Act(name);
-        RELATION* r = Fact(s, l, t);
-        INTERFACEABLE::Attach(q, r, 1);
-        if (face)
-            *face = q;
-        return r;
+        return words->StandingRelation(name, s, l, t, face);
     }
 
     // One frame of the editor window at (0, 0), 800 x 600; the text written.
@@ -116,6 +85,7 @@ protected:
     }
     BEHAVIOUR_EDITOR_STATE* Editor() { return viewer->behaviourEditor; }
 
+    std::unique_ptr<BEHAVIOUR_VOCABULARY> words;
     std::string root;
     CONCEPT* entity = nullptr;
     CONCEPT* action = nullptr;
