@@ -8,7 +8,6 @@
 
 #include "behaviour/behaviour_editor.h"
 #include "behaviour/graph_editing.h"
-#include "behaviour/graph_layout_file.h"
 #include "memory_ui/concept_graph.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
@@ -18,8 +17,6 @@
 #include "imgui_internal.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -52,10 +49,6 @@ protected:
             return;
         ASSERT_TRUE(config.Made());
         SetMemConfigPath(config.Path());
-        char pattern[] = "/tmp/brevanta_editor_gl_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        SetGraphsDataFolder((root + "/GraphsData").c_str());
         memory.reset(new MEMORY());
         CONCEPT* inherit = memory->CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
         inherit->conceptFlags |= kConceptInheritanceLink;
@@ -74,9 +67,6 @@ protected:
         viewer.reset();
         words.reset();
         memory.reset();
-        SetGraphsDataFolder(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
         SetMemConfigPath(nullptr);
         GUI_GL_TEST_SIZED::TearDown();
     }
@@ -110,7 +100,7 @@ protected:
     }
 
     PRIVATE_CONFIG_PATH config;
-    std::string root;
+    TEMP_GRAPHS_FOLDER folder;
     std::unique_ptr<MEMORY> memory;
     std::unique_ptr<MEMORYGUI> viewer;
     std::unique_ptr<BEHAVIOUR_VOCABULARY> words;

@@ -8,13 +8,11 @@
 #include "behaviour/behaviour_editor.h"
 #include "behaviour/behaviour_graph.h"
 #include "behaviour/graph_editing.h"
-#include "behaviour/graph_layout_file.h"
 #include "core/crc32.h"
 #include "memory_ui/graph_add_popup.h"
 
 #include "imgui_internal.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +46,7 @@ protected:
         action = words->action;
         follow = words->follow;
         situation = words->situation;
-        char pattern[] = "/tmp/brevanta_editor_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        SetGraphsDataFolder((root + "/GraphsData").c_str());
+        folder.reset(new TEMP_GRAPHS_FOLDER);
         InstallGraphEditingHooks();
         InstallBehaviourEditorHooks();
     }
@@ -60,9 +55,7 @@ protected:
         g_DrawGraphActionToolbar = nullptr;
         g_DrawGraphOptionsMenu = nullptr;
         SetNewBehaviourHandler(nullptr);
-        SetGraphsDataFolder(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        folder.reset();
         CONCEPT_GRAPH_TEST::TearDown();
     }
 
@@ -86,7 +79,7 @@ protected:
     BEHAVIOUR_EDITOR_STATE* Editor() { return viewer->behaviourEditor; }
 
     std::unique_ptr<BEHAVIOUR_VOCABULARY> words;
-    std::string root;
+    std::unique_ptr<TEMP_GRAPHS_FOLDER> folder;
     CONCEPT* entity = nullptr;
     CONCEPT* action = nullptr;
     CONCEPT* follow = nullptr;

@@ -1,14 +1,23 @@
 // A small action vocabulary for the behaviour editor's tests: Entity above
 // Action (the action bit), followAction <Entity, followAction, Entity> and
 // situationAction <Entity, situationAction, Action>, with element ids above
-// the built-in categories that low ids carry.
+// the built-in categories that low ids carry. And a layout folder of the
+// test's own, so that graphs' layout files stay out of the program's.
 #pragma once
+
+#include "behaviour/graph_layout_file.h"
 
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 #include "memory/model/type_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 struct BEHAVIOUR_VOCABULARY {
     MEMORY* memory = nullptr;
@@ -65,4 +74,25 @@ struct BEHAVIOUR_VOCABULARY {
             *face = q;
         return r;
     }
+};
+
+// "GraphsData" under a temporary folder while the object lives.
+struct TEMP_GRAPHS_FOLDER {
+    std::string root;
+
+    TEMP_GRAPHS_FOLDER()
+    {
+        char pattern[] = "/tmp/brevanta_editor_XXXXXX";
+        EXPECT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        SetGraphsDataFolder((root + "/GraphsData").c_str());
+    }
+    ~TEMP_GRAPHS_FOLDER()
+    {
+        SetGraphsDataFolder(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    TEMP_GRAPHS_FOLDER(const TEMP_GRAPHS_FOLDER&) = delete;
+    TEMP_GRAPHS_FOLDER& operator=(const TEMP_GRAPHS_FOLDER&) = delete;
 };
