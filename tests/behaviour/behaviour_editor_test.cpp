@@ -13,6 +13,7 @@
 
 #include "imgui_internal.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,7 +295,29 @@ TEST_F(BEHAVIOUR_EDITOR_TEST, TheTextViewShowsBothTreesAndTheOtherLinks)
     // The response's pattern, then the other link after the title.
     EXPECT_TRUE(AppearInOrder(text, {"RESPONSE BEHAVIOUR", "<", "robot", ",", "user", ">"})) << text;
     EXPECT_TRUE(AppearInOrder(text, {"SUPPLEMENTARY INFORMATIONS", "user", "knows", "enter"})) << text;
+    // The titles are drawn larger than the text around them.
+    ImGuiWindow* window = ImGui::FindWindowByName("Behaviour Editor");
+    ASSERT_NE(window, nullptr);
+    float top = 1e9f, bottom = -1e9f;
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+        if (v.col == 0xFF00FFB2u) {
+            top = std::min(top, v.pos.y);
+            bottom = std::max(bottom, v.pos.y);
+        }
+    ASSERT_LT(top, bottom);
+    EXPECT_GT(bottom - top, ImGui::GetFontSize() * 1.5f);
     (void)response;
     (void)knows;
     viewer->graphMode = 0;
+}
+
+TEST_F(BEHAVIOUR_EDITOR_TEST, TheViewerDrawsTheEditorWhileItIsShown)
+{
+    Fact(Act("answer"), follow, Act("ask"));
+    // The viewer's chord panels, the editor among them, belong to the developers' tree.
+    SetDevelopmentTreeOverride(1);
+    Editor()->shown = 1;
+    Draw();
+    EXPECT_NE(ImGui::FindWindowByName("Behaviour Editor"), nullptr);
+    EXPECT_EQ(Editor()->behaviours.count, 1);
 }
