@@ -446,6 +446,21 @@ TEST_F(GRAPH_EDITING_TEST, AWordIsAppendedToTheSelectedSentence)
     const int32_t before = said->RelationEndCount();
     ASSERT_EQ(PerformAddPopup(popup), 1);
     EXPECT_GT(said->RelationEndCount(), before);
+    // With bChild: a new instance of the word, under the word's own name.
+    ToolbarFrame();
+    GRAPH_ADD_POPUP::Open(popup, kAddPopupWordType);
+    popup->needsTarget = 1;
+    popup->search.picked = hello;
+    const int32_t wordEnds = hello->RelationEndCount();
+    ASSERT_EQ(PerformAddPopup(popup), 1);
+    EXPECT_GT(hello->RelationEndCount(), wordEnds) << "the instance's parent link";
+    int32_t named = 0;
+    TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
+    for (int32_t i = 0; i < concepts->elements.count; ++i) {
+        const char* name = INTERFACEABLE::GetName(static_cast<INTERFACEABLE*>(concepts->elements[i]));
+        named += name && std::strncmp(name, "word:bonjour", 12) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(named, 2) << "the word and its instance";
 }
 
 TEST_F(GRAPH_EDITING_TEST, AddNodeWithChildAndNoChosenConceptMakesAnUnparentedNodeAndTwoSteps)
