@@ -119,6 +119,7 @@ void CONCEPT_GRAPH::SetName(CONCEPT_GRAPH* graph, const char* text)
 //-------------------------------------------------------------------------
 
 GRAPH_OPTIONS_MENU_HOOK g_DrawGraphOptionsMenu = nullptr;
+GRAPH_OPTIONS_MENU_HOOK g_DrawGraphActionToolbar = nullptr;
 
 GRAPH_OPTIONS_MENU::GRAPH_OPTIONS_MENU(CONCEPT_GRAPH* owner) : LOCAL_BUTTON(1), graph(owner) {}
 

@@ -130,6 +130,9 @@ struct GRAPH_OPTIONS_MENU : LOCAL_BUTTON {
 // it installs one (the menu then opens empty).
 using GRAPH_OPTIONS_MENU_HOOK = void (*)(CONCEPT_GRAPH* graph, ImGuiContext* ui);
 extern GRAPH_OPTIONS_MENU_HOOK g_DrawGraphOptionsMenu;
+// The editing toolbar and its add popup, drawn under an editable graph once a
+// frame by the behaviour subsystem; null until it installs one.
+extern GRAPH_OPTIONS_MENU_HOOK g_DrawGraphActionToolbar;
 
 //-------------------------------------------------------------------------
 // [SECTION] Graph record
@@ -371,6 +374,14 @@ struct CONCEPT_GRAPH {
     static int32_t ExportText(CONCEPT_GRAPH* graph, std::FILE* file);
     // Reads such an object: members in order, then the layout file.
     static void ImportText(CONCEPT_GRAPH* graph, const JSON_NODE* object);
+
+    // Editing (behaviour/graph_editing.cpp, installed as the hooks above).
+    // The toolbar of the selected element and the add popup, once a frame.
+    static void DrawActionToolbar(GRAPH_ADD_POPUP* popup, ImGuiContext* ui);
+    // The add popup's window while its mode is not closed.
+    static void DrawAddPopup(GRAPH_ADD_POPUP* popup, ImGuiContext* ui);
+    // The body of "Graph options".
+    static void DrawOptionsMenu(GRAPH_OPTIONS_MENU* menu, ImGuiContext* ui);
 };
 
 //-------------------------------------------------------------------------

@@ -401,5 +401,7 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         ImGui::TextUnformatted(graph->name.c_str());
         if (!viewer->graphMode && graph->history.count > 1)
             DrawHistoryBar(graph);
+        if (graph->editingPopup && g_DrawGraphActionToolbar)
+            g_DrawGraphActionToolbar(graph, ImGui::GetCurrentContext());
     }
 }

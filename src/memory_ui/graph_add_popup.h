@@ -16,6 +16,8 @@
 
 struct CONCEPT;
 struct CONCEPT_GRAPH;
+struct INTERFACEABLE;
+struct RELATION;
 
 // Modes of the add popup; 0 is closed.
 constexpr int32_t kAddPopupClosed = 0;
@@ -53,4 +55,11 @@ struct GRAPH_ADD_POPUP {
     // Switches to a mode with an empty search; an open mode focuses the
     // popup's window and remembers where the mouse opened it.
     static void Open(GRAPH_ADD_POPUP* popup, int32_t mode);
+
+    // Defined by the behaviour subsystem (behaviour/graph_editing.cpp).
+    // Shows a created relation or concept in the graph and records it in
+    // the graph's history.
+    static void AddCreatedElement(GRAPH_ADD_POPUP* popup, INTERFACEABLE* element);
+    // The relation's own node midway between its subject's and target's.
+    static void PlaceRelationNode(GRAPH_ADD_POPUP* popup, RELATION* relation);
 };

@@ -204,6 +204,23 @@ void CONCEPT_GRAPH::CollectMovedPositions(CONCEPT_GRAPH* graph, DYN_ARRAY<GRAPH_
                 *records->Push() = {position->x, position->y, id};
         }
     }
+    // Concepts added on their own ("Add node") are nodes of the graph too.
+    for (C* node : graph->standaloneNodes) {
+        INTERFACEABLE* concept_ = IsLiveRecord(graph, node) ? CONCEPT::Cast(node) : nullptr;
+        if (!concept_ || !seen.insert(concept_->id).second)
+            continue;
+        bool unmoved = false;
+        for (int32_t r = 0; r < storedCount; ++r) {
+            if (stored[r].id != concept_->id)
+                continue;
+            const float dx = stored[r].x - node->position.x;
+            const float dy = stored[r].y - node->position.y;
+            unmoved = dx * dx + dy * dy <= 1.0f;
+            break;
+        }
+        if (!unmoved)
+            *records->Push() = {node->position.x, node->position.y, concept_->id};
+    }
 }
 
 void CONCEPT_GRAPH::PushPositions(CONCEPT_GRAPH* graph)

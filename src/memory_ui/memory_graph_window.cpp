@@ -84,6 +84,10 @@ void ReleaseGraph(MEMORYGUI* viewer, CONCEPT_GRAPH* graph)
     if (!graph)
         return;
     if (viewer) {
+        // The memory-UI object reports whether the viewer's memory graph is
+        // open: closing one of the viewer's own says it no longer is.
+        if (viewer->memoryGraphs.IndexOf(graph) >= 0 && graph->memory == viewer)
+            viewer->stateWord = 0;
         RemoveFrom(viewer->createdGraphs, graph);
         RemoveFrom(viewer->memoryGraphs, graph);
         if (viewer->currentMemoryGraph == graph)

@@ -31,6 +31,7 @@
 
 struct COMPLETE_RELATION;
 struct CONCEPT;
+struct BEHAVIOUR;
 struct CONCEPT_GRAPH;
 class GENERICVIEWER;
 struct ImFont;
@@ -221,10 +222,17 @@ struct ELEMENT_HOVER_EVENT {
 // [SECTION] MEMORYGUI
 //-------------------------------------------------------------------------
 
-// The behaviour editor's state: the editor window draws its graph.
+// The behaviour editor's state: the behaviours it lists, the one chosen, and
+// its graph; the editor window (drawn through the panel hook) fills them.
 struct BEHAVIOUR_EDITOR_STATE {
     int32_t shown = 0;
-    CONCEPT_GRAPH* graph = nullptr; // made with the concept graphs
+    DYN_ARRAY<BEHAVIOUR*> behaviours;
+    // The relation table's next free id when the list was built (0: never).
+    int32_t relationCounter = 0;
+    int32_t selectedIndex = 0;
+    BEHAVIOUR* selectedBehaviour = nullptr;
+    int32_t rebuildGraph = 0;       // the graph is built again at the next frame
+    CONCEPT_GRAPH* graph = nullptr; // made at the editor's first frame, one of the viewer's graphs
     float size[2] = {70.0f, 70.0f};
 };
 

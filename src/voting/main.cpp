@@ -4,6 +4,8 @@
 // "--debug-other-process <pid> [<address>]", which run the process debugger's
 // watch window on another running instance in place of the vote window (with
 // no memory of its own) and exit with its result. Other arguments are ignored.
+#include "behaviour/behaviour_editor.h"
+#include "behaviour/graph_editing.h"
 #include "core/exports.h"
 #include "core/log.h"
 #include "core/module_image.h"
@@ -62,6 +64,10 @@ int main(int argc, char** argv)
     InstallPersonaHooks();
     // The memory viewer's test benches (the lapse test's data set).
     InstallDemoHooks();
+    // Editing concept graphs: their toolbar and the body of "Graph options".
+    InstallGraphEditingHooks();
+    // The memory viewer's behaviour editor and its "NEW Behaviour".
+    InstallBehaviourEditorHooks();
     if (argc > 1 && std::strcmp(argv[1], "--debug-other-process") == 0)
         return RunDebugger(argc, argv);
     // Without a display nothing below could ever be seen or closed: say why and stop.

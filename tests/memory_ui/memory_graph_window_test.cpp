@@ -63,6 +63,21 @@ TEST_F(MEMORY_GRAPH_WINDOW_TEST, TheOwnersGraphOpensInItsOwnWindow)
     EXPECT_EQ(viewer->createdGraphs.IndexOf(graph), 0);
 }
 
+TEST_F(MEMORY_GRAPH_WINDOW_TEST, ClosingTheOwnersGraphSaysItIsNoLongerOpen)
+{
+    Relation(owner, Concept("likes"), Concept("milk"));
+    Ui()->OpenMemoryGraph(memory.get(), nullptr);
+    ASSERT_EQ(viewer->stateWord, 1);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    for (MEMORY_SUB_WINDOW* window : viewer->subWindows)
+        if (std::string(window->title.c_str()) == "Brain's Memory Graph ##1")
+            window->closeRequest = 1;
+    Draw();
+    EXPECT_EQ(viewer->memoryGraphs.count, 0);
+    EXPECT_EQ(viewer->createdGraphs.count, 0);
+    EXPECT_EQ(viewer->stateWord, 0);
+}
+
 TEST_F(MEMORY_GRAPH_WINDOW_TEST, AnotherConceptJoinsTheCurrentGraph)
 {
     CONCEPT* likes = Concept("likes");
