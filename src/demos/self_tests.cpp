@@ -7,14 +7,15 @@
 #include "demos/link_macro_tests.h"
 #include "demos/relation_speed.h"
 #include "demos/relation_suite.h"
+#include "demos/verb_test.h"
 #include "memory/model/memory_lock.h"
 
 namespace {
 
 // The top-level records of one run, in the order the suites write them.
 const char* const kRecordNames[] = {
-    "Relations",          "TestGetMainLink", "TestGetSharedPower",
-    "TestRelationsSpeed", "MacroActions",    "DesireGeneration",
+    "Relations",          "TestVerb",     "TestGetMainLink",  "TestGetSharedPower",
+    "TestRelationsSpeed", "MacroActions", "DesireGeneration",
 };
 
 } // namespace
@@ -34,6 +35,7 @@ void RunSelfTests(MEMORY* memory)
     // without closing the file, which a lone suite's release would do.
     JsonFileWriter* dump = OpenTestDump();
     RELATIONS_V2_1::RunTests(memory);
+    TestVerbs(memory);
     TestGetMainLink(memory);
     TestGetSharedPower(memory);
     TestPlaceholder(memory);

@@ -56,8 +56,9 @@ std::string SelfTestsDump::parseError;
 
 TEST_F(SelfTestsDump, HoldsEverySuiteInRunOrder)
 {
-    const std::vector<std::string> expected = {"Relations",          "TestGetMainLink", "TestGetSharedPower",
-                                               "TestRelationsSpeed", "MacroActions",    "DesireGeneration"};
+    const std::vector<std::string> expected = {"Relations",          "TestVerb",     "TestGetMainLink",
+                                               "TestGetSharedPower", "TestRelationsSpeed", "MacroActions",
+                                               "DesireGeneration"};
     std::vector<std::string> found;
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
         found.push_back(m->name.GetString());
@@ -80,6 +81,83 @@ TEST_F(SelfTestsDump, RelationSuiteScoresEveryCheck)
     EXPECT_EQ(scores["RELATIONS_V2_1::TestGetNextWord"].size(), 3u);
     EXPECT_EQ(scores["TestExistence"].size(), 1u);
     EXPECT_NEAR(relations["fResult"].GetDouble(), 1.0, 1e-5);
+}
+
+// The reference forms that the word analysis does not bring back to
+// themselves, as {verb, tense index, persons (bit p: person p)}. Tense
+// indices follow "Tenses": future, present, imperfect, conditional,
+// subjunctive, imperative. Why, by kind:
+// - a form of another verb with the same beginning is taken: suis (suivre),
+//   allions/alliez (allier), venons/venais (vener), lis/lirai (lier),
+//   ouvrirai (ouvrer), met (mon), and the like for tenir, écrire, employer;
+// - no form at all: peux, peut, viendrai, tiendrai, employons;
+// - the third person singular taken as another form of its verb: part
+//   (parti), rend (rendant), sent (senti), naît, connaît, attend, répond.
+struct VERB_ANALYSIS_MISS {
+    const char* verb; // Windows-1252, as the dump writes it
+    int tense;
+    unsigned persons;
+};
+const VERB_ANALYSIS_MISS kVerbAnalysisMisses[] = {
+    {"\xEAtre", 1, 0x01},    {"aller", 2, 0x18},    {"aller", 4, 0x18},     {"pouvoir", 1, 0x26},
+    {"partir", 1, 0x04},     {"venir", 0, 0x3F},    {"venir", 1, 0x18},     {"venir", 2, 0x3F},
+    {"venir", 4, 0x18},      {"venir", 5, 0x18},    {"tenir", 0, 0x3F},     {"mettre", 1, 0x04},
+    {"lire", 0, 0x3F},       {"lire", 1, 0x3F},     {"lire", 2, 0x3F},      {"lire", 3, 0x3F},
+    {"lire", 4, 0x3F},       {"lire", 5, 0x1A},     {"\xE9\x63rire", 0, 0x3F}, {"\xE9\x63rire", 1, 0x07},
+    {"\xE9\x63rire", 3, 0x3F}, {"\xE9\x63rire", 5, 0x02}, {"conna\xEEtre", 1, 0x04}, {"na\xEEtre", 1, 0x04},
+    {"ouvrir", 0, 0x3F},     {"ouvrir", 1, 0x18},   {"ouvrir", 2, 0x27},    {"ouvrir", 3, 0x3F},
+    {"ouvrir", 5, 0x18},     {"rendre", 1, 0x04},   {"attendre", 1, 0x04},  {"r\xE9pondre", 1, 0x04},
+    {"sentir", 1, 0x04},     {"employer", 1, 0x18}, {"employer", 2, 0x3F},  {"employer", 4, 0x18},
+    {"employer", 5, 0x18},
+};
+
+// The forms of the reference file that have a reference text: the number
+// of comparisons in each direction (every listed verb is in the lexicon).
+int CountReferenceForms()
+{
+    std::string text;
+    if (FILE* f = std::fopen(BREVANTA_VERBS_TEST_FILE, "rb")) {
+        char chunk[8192];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, n);
+        std::fclose(f);
+    }
+    rapidjson::Document reference;
+    reference.Parse(text.c_str(), text.size());
+    int forms = 0;
+    if (!reference.HasParseError() && reference.IsObject() && reference.HasMember("tests"))
+        for (const rapidjson::Value& record : reference["tests"].GetArray())
+            for (const rapidjson::Value& form : record["pP"].GetArray())
+                forms += form.GetStringLength() > 0 ? 1 : 0;
+    return forms;
+}
+
+TEST_F(SelfTestsDump, VerbsConjugateAsTheReferenceAndAnalyseBackButForTheKnownMisses)
+{
+    const rapidjson::Value& record = Record("TestVerb");
+    ASSERT_TRUE(record.IsObject());
+    EXPECT_FALSE(record.HasMember("error"));
+    EXPECT_EQ(record["Verbs"].Size(), 69u);
+    EXPECT_EQ(record["Tenses"].Size(), 6u);
+    EXPECT_EQ(record["nTestVerbs"].GetUint64(), 69u * 6u * 6u);
+    EXPECT_EQ(record["fResNLG"].GetDouble(), 1.0);
+    EXPECT_FALSE(record.HasMember("FailedNLG"));
+
+    std::map<std::pair<std::string, int>, unsigned> expected, found;
+    int expectedCount = 0;
+    for (const VERB_ANALYSIS_MISS& miss : kVerbAnalysisMisses) {
+        expected[{miss.verb, miss.tense}] = miss.persons;
+        expectedCount += __builtin_popcount(miss.persons);
+    }
+    ASSERT_TRUE(record.HasMember("FailedNLU"));
+    for (const rapidjson::Value& failure : record["FailedNLU"].GetArray())
+        found[{failure["v"].GetString(), failure["t"].GetInt()}] |= 1u << failure["p"].GetInt();
+    EXPECT_EQ(found, expected) << "a form the analysis now finds, or no longer finds: update the table";
+    EXPECT_EQ(static_cast<int>(record["FailedNLU"].Size()), expectedCount);
+    const int forms = CountReferenceForms();
+    ASSERT_GT(forms, 0);
+    EXPECT_NEAR(record["fResNLU"].GetDouble(), 1.0 - static_cast<double>(expectedCount) / forms, 1e-5);
 }
 
 TEST_F(SelfTestsDump, MorningEndsAtTwelve)
