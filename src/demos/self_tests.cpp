@@ -8,14 +8,15 @@
 #include "demos/relation_speed.h"
 #include "demos/relation_suite.h"
 #include "demos/verb_test.h"
+#include "demos/word_analysis_tests.h"
 #include "memory/model/memory_lock.h"
 
 namespace {
 
 // The top-level records of one run, in the order the suites write them.
 const char* const kRecordNames[] = {
-    "Relations",          "TestVerb",     "TestGetMainLink",  "TestGetSharedPower",
-    "TestRelationsSpeed", "MacroActions", "DesireGeneration",
+    "Relations",          "TestVerb",           "TestWordAnalysis", "TestGetMainLink",
+    "TestGetSharedPower", "TestRelationsSpeed", "MacroActions",     "DesireGeneration",
 };
 
 } // namespace
@@ -36,6 +37,7 @@ void RunSelfTests(MEMORY* memory)
     JsonFileWriter* dump = OpenTestDump();
     RELATIONS_V2_1::RunTests(memory);
     TestVerbs(memory);
+    TestWordAnalysis(memory);
     TestGetMainLink(memory);
     TestGetSharedPower(memory);
     TestPlaceholder(memory);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,9 @@ std::string SelfTestsDump::parseError;
 
 TEST_F(SelfTestsDump, HoldsEverySuiteInRunOrder)
 {
-    const std::vector<std::string> expected = {"Relations",          "TestVerb",     "TestGetMainLink",
-                                               "TestGetSharedPower", "TestRelationsSpeed", "MacroActions",
-                                               "DesireGeneration"};
+    const std::vector<std::string> expected = {"Relations",        "TestVerb",           "TestWordAnalysis",
+                                               "TestGetMainLink",  "TestGetSharedPower", "TestRelationsSpeed",
+                                               "MacroActions",     "DesireGeneration"};
     std::vector<std::string> found;
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
         found.push_back(m->name.GetString());
@@ -158,6 +159,21 @@ TEST_F(SelfTestsDump, VerbsConjugateAsTheReferenceAndAnalyseBackButForTheKnownMi
     const int forms = CountReferenceForms();
     ASSERT_GT(forms, 0);
     EXPECT_NEAR(record["fResNLU"].GetDouble(), 1.0 - static_cast<double>(expectedCount) / forms, 1e-5);
+}
+
+TEST_F(SelfTestsDump, WordsComeBackToTheirBaseFormsButForTheKnownMisses)
+{
+    const rapidjson::Value& record = Record("TestWordAnalysis");
+    ASSERT_TRUE(record.IsObject());
+    // The misses and their reasons are those of the word tests of the demos:
+    // an accent-less base form the lexicon lacks (demarrer, twice), the
+    // participle "parti" for "parties", the verb "boulanger" named by the
+    // noun's text, and "sa", no form of the lexicon.
+    const std::set<std::string> misses = {"redemarrer", "redemarre", "parties", "boulang\xE8res", "sa"};
+    ASSERT_EQ(record["tests"].Size(), 28u);
+    for (const rapidjson::Value& c : record["tests"].GetArray())
+        EXPECT_EQ(c["bSuc"].GetInt(), misses.count(c["sz"].GetString()) ? 0 : 1) << c["sz"].GetString();
+    EXPECT_NEAR(record["fResult"].GetDouble(), 23.0 / 28.0, 1e-6);
 }
 
 TEST_F(SelfTestsDump, MorningEndsAtTwelve)
