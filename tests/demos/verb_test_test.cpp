@@ -67,6 +67,16 @@ protected:
 };
 MEMORY* VerbTest::verbMemory = nullptr;
 
+// manger in two tenses (a record with an unknown member, and a person
+// without reference), parler, then a verb the lexicon lacks.
+const char* const kMangerParlerReference = R"({"tests": [
+    {"sz": "manger", "tense": "PRESENT_INDICATIVE", "pP": ["mange", "manges", "mange", "mangeons", "mangez", "mangent"]},
+    {"sz": "manger", "tense": "FUTURE_INDICATIVE", "pP": ["mangerai", "", "mangera"]},
+    {"sz": "parler", "tense": "PRESENT_INDICATIVE", "pP": ["parle", "parles", "parle", "parlons", "parlez", "parlent"]},
+    {"sz": "manger", "tense": "PRESENT_INDICATIVE", "pP": ["mange"], "other": 1},
+    {"sz": "zorglubter", "tense": "PRESENT_INDICATIVE", "pP": ["zorglubte"]}
+]})";
+
 TEST(VerbsTestFile, HoldsConjugationsTypedFromGrammar)
 {
     const std::string text = ReadVerbsTestFile();
@@ -139,15 +149,7 @@ TEST_F(VerbTest, TheShippedListIsConjugatedAsTheReferenceSays)
 
 TEST_F(VerbTest, FixtureRecordsNameTheirVerbsAndTenses)
 {
-    // manger in two tenses (a record with an unknown member, and a person
-    // without reference), parler, then a verb the lexicon lacks.
-    const std::string file = WriteReference(R"({"tests": [
-        {"sz": "manger", "tense": "PRESENT_INDICATIVE", "pP": ["mange", "manges", "mange", "mangeons", "mangez", "mangent"]},
-        {"sz": "manger", "tense": "FUTURE_INDICATIVE", "pP": ["mangerai", "", "mangera"]},
-        {"sz": "parler", "tense": "PRESENT_INDICATIVE", "pP": ["parle", "parles", "parle", "parlons", "parlez", "parlent"]},
-        {"sz": "manger", "tense": "PRESENT_INDICATIVE", "pP": ["mange"], "other": 1},
-        {"sz": "zorglubter", "tense": "PRESENT_INDICATIVE", "pP": ["zorglubte"]}
-    ]})");
+    const std::string file = WriteReference(kMangerParlerReference);
     rapidjson::Document doc = RunOn(file);
     const rapidjson::Value& record = doc["TestVerb"];
     ASSERT_EQ(record["Verbs"].Size(), 2u);
@@ -167,13 +169,7 @@ TEST_F(VerbTest, FixtureRecordsNameTheirVerbsAndTenses)
 
     // The same file again gives the same record (the statistics start again).
     const std::string first = Text();
-    WriteReference(R"({"tests": [
-        {"sz": "manger", "tense": "PRESENT_INDICATIVE", "pP": ["mange", "manges", "mange", "mangeons", "mangez", "mangent"]},
-        {"sz": "manger", "tense": "FUTURE_INDICATIVE", "pP": ["mangerai", "", "mangera"]},
-        {"sz": "parler", "tense": "PRESENT_INDICATIVE", "pP": ["parle", "parles", "parle", "parlons", "parlez", "parlent"]},
-        {"sz": "manger", "tense": "PRESENT_INDICATIVE", "pP": ["mange"], "other": 1},
-        {"sz": "zorglubter", "tense": "PRESENT_INDICATIVE", "pP": ["zorglubte"]}
-    ]})");
+    WriteReference(kMangerParlerReference);
     rapidjson::Document again = RunOn(referencePath);
     auto withoutTimes = [](rapidjson::Value& v) {
         v.RemoveMember("tNLU_us");

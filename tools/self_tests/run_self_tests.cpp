@@ -9,6 +9,7 @@
 // when the dump is one document holding every suite's record in run order,
 // else 1; the scores themselves are checked by the tests that read the dump.
 #include "core/exe_path.h"
+#include "core/file_buffer.h"
 #include "core/test_dump.h"
 #include "demos/self_tests.h"
 #include "language/understanding/lexicon_hooks.h"
@@ -23,30 +24,25 @@
 
 namespace {
 
-std::string ReadWholeFile(const char* path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path, "rb")) {
-        char chunk[8192];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            text.append(chunk, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-// A record's "fResult" as printed: a number, a boolean, or "-" when absent.
+// A record's scores as printed: its "fResult" (a number or a boolean), the
+// verbs' two directions, or "-" when it has none.
 std::string ResultText(const rapidjson::Value& record)
 {
+    if (record.IsObject() && record.HasMember("fResNLG") && record.HasMember("fResNLU") &&
+        record["fResNLG"].IsNumber() && record["fResNLU"].IsNumber()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "fResNLG %g fResNLU %g", record["fResNLG"].GetDouble(),
+                      record["fResNLU"].GetDouble());
+        return text;
+    }
     if (!record.IsObject() || !record.HasMember("fResult"))
         return "-";
     const rapidjson::Value& v = record["fResult"];
     if (v.IsBool())
-        return v.GetBool() ? "true" : "false";
+        return v.GetBool() ? "fResult true" : "fResult false";
     if (v.IsNumber()) {
         char text[32];
-        std::snprintf(text, sizeof text, "%g", v.GetDouble());
+        std::snprintf(text, sizeof text, "fResult %g", v.GetDouble());
         return text;
     }
     return "?";
@@ -83,9 +79,10 @@ int main(int argc, char** argv)
                            static_cast<double>(platform::PerformanceFrequency());
     delete memory;
 
-    const std::string text = ReadWholeFile(dumpPath);
+    FILE_BUFFER text;
+    text.ReadAll(std::fopen(dumpPath, "rb"), true);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse(text.data ? text.data : "", static_cast<size_t>(text.size));
     if (doc.HasParseError() || !doc.IsObject()) {
         std::printf("run-self-tests: %s is missing or is not one JSON object\n", dumpPath);
         return 1;
@@ -99,7 +96,7 @@ int main(int argc, char** argv)
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
         const char* key = m->name.GetString();
         if (next < count && std::strcmp(key, names[next]) == 0) {
-            std::printf("%-20s fResult %s\n", key, ResultText(m->value).c_str());
+            std::printf("%-20s %s\n", key, ResultText(m->value).c_str());
             ++next;
             continue;
         }

@@ -13,18 +13,24 @@
 
 namespace {
 
+std::string ReadWholeText(const char* path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path, "rb")) {
+        char chunk[8192];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 class SelfTestsDump : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string text;
-        if (FILE* f = std::fopen(BREVANTA_SELF_TESTS_DUMP, "rb")) {
-            char chunk[8192];
-            size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-                text.append(chunk, n);
-            std::fclose(f);
-        }
+        const std::string text = ReadWholeText(BREVANTA_SELF_TESTS_DUMP);
         doc.Parse(text.c_str(), text.size());
         if (doc.HasParseError())
             parseError = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at " +
@@ -116,14 +122,7 @@ const VERB_ANALYSIS_MISS kVerbAnalysisMisses[] = {
 // of comparisons in each direction (every listed verb is in the lexicon).
 int CountReferenceForms()
 {
-    std::string text;
-    if (FILE* f = std::fopen(BREVANTA_VERBS_TEST_FILE, "rb")) {
-        char chunk[8192];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            text.append(chunk, n);
-        std::fclose(f);
-    }
+    const std::string text = ReadWholeText(BREVANTA_VERBS_TEST_FILE);
     rapidjson::Document reference;
     reference.Parse(text.c_str(), text.size());
     int forms = 0;
