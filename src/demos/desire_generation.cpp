@@ -20,16 +20,22 @@
 #include "platform/clock.h"
 
 #include <cstdarg>
+#include <initializer_list>
 
 namespace {
 
-// The base concept named so; logs its absence for the test named.
-CONCEPT* NeededConcept(MEMORY* memory, const char* name, const char* test)
+// The base concepts named so, in order, into found; false (with a log line
+// naming the first one missing) when one is absent.
+bool NeededConcepts(MEMORY* memory, const char* test, std::initializer_list<const char*> names, CONCEPT** found)
 {
-    CONCEPT* node = BaseConcept(memory, name);
-    if (!node)
-        LogPrintf("%s: the memory has no concept %s\n", test, name);
-    return node;
+    for (const char* name : names) {
+        *found = BaseConcept(memory, name);
+        if (!*found++) {
+            LogPrintf("%s: the memory has no concept %s\n", test, name);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -73,13 +79,11 @@ float TestPerformAskedAction(MEMORY* memory)
 {
     static const char* const kName = "PerformAskedAction";
     memory->SetBlockReason(2, "Test DESIRE_GEN::PerformAskedAction ");
-    CONCEPT* person = NeededConcept(memory, "person", kName);
-    CONCEPT* apple = NeededConcept(memory, "apple", kName);
-    CONCEPT* eat = NeededConcept(memory, "eatAction", kName);
-    CONCEPT* command = NeededConcept(memory, "commandToPerformAction", kName);
+    CONCEPT* base[4];
     CONCEPT* owner = memory->GetOwnerConcept();
-    if (!person || !apple || !eat || !command || !owner)
+    if (!NeededConcepts(memory, kName, {"person", "apple", "eatAction", "commandToPerformAction"}, base) || !owner)
         return CheckDesire(nullptr, nullptr, kName);
+    CONCEPT *person = base[0], *apple = base[1], *eat = base[2], *command = base[3];
     CONCEPT* p = memory->CreateConcept(person, nullptr, 0, 1.0f);
     RELATION* r1 = CONCEPT::CreateRelation(owner, eat, apple, nullptr, 1.0f, 0);
     CONCEPT* c1 = GetOrCreateRelationConcept(r1, nullptr);
@@ -95,15 +99,13 @@ float TestInformNonLogicalEventAction(MEMORY* memory)
 {
     static const char* const kName = "InformNonLogicalEventAction";
     memory->SetBlockReason(2, "Test DESIRE_GEN::InformNonLogicalEventAction ");
-    CONCEPT* person = NeededConcept(memory, "person", kName);
-    CONCEPT* apple = NeededConcept(memory, "apple", kName);
-    CONCEPT* eat = NeededConcept(memory, "eatAction", kName);
-    CONCEPT* nonLogical = NeededConcept(memory, "nonLogicalAction", kName);
-    CONCEPT* say = NeededConcept(memory, "sayNonLogicalAction", kName);
+    CONCEPT* base[5];
     CONCEPT* owner = memory->GetOwnerConcept();
     CONCEPT* sentence = memory->GetAccessConcept(AX_sentence);
-    if (!person || !apple || !eat || !nonLogical || !say || !owner || !sentence)
+    if (!NeededConcepts(memory, kName, {"person", "apple", "eatAction", "nonLogicalAction", "sayNonLogicalAction"}, base) ||
+        !owner || !sentence)
         return CheckDesire(nullptr, nullptr, kName);
+    CONCEPT *person = base[0], *apple = base[1], *eat = base[2], *nonLogical = base[3], *say = base[4];
     CONCEPT* p = memory->CreateConcept(person, nullptr, 0, 1.0f);
     RELATION* r = CONCEPT::CreateRelation(p, eat, apple, nullptr, 1.0f, 0x10);
     CONCEPT* c = GetOrCreateRelationConcept(r, nullptr);

@@ -1,9 +1,7 @@
-// The test dump (Windows-1252 text) that run-self-tests wrote on the program's memory: one strict
-// JSON object holding the suites' records in run order, and each suite's
-// scores as the base knowledge makes them.
-#include <gtest/gtest.h>
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+// The test dump (Windows-1252 text) that run-self-tests wrote on the
+// program's memory: one strict JSON object holding the suites' records in
+// run order, and each suite's scores as the base knowledge makes them.
+#include "../../tests/core/test_dump_support.h"
 
 #include <cstdio>
 #include <map>
@@ -13,30 +11,14 @@
 
 namespace {
 
-std::string ReadWholeText(const char* path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path, "rb")) {
-        char chunk[8192];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            text.append(chunk, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 class SelfTestsDump : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string text = ReadWholeText(BREVANTA_SELF_TESTS_DUMP);
+        // Strict JSON that the program's own reader takes as well.
+        const std::string text = ReadDumpFile(BREVANTA_SELF_TESTS_DUMP);
+        parseError = DumpParseError(text);
         doc.Parse(text.c_str(), text.size());
-        if (doc.HasParseError())
-            parseError = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at " +
-                         std::to_string(doc.GetErrorOffset());
-        else if (!doc.IsObject())
-            parseError = "not an object";
     }
     void SetUp() override { ASSERT_EQ(parseError, "") << BREVANTA_SELF_TESTS_DUMP; }
 
@@ -122,7 +104,7 @@ const VERB_ANALYSIS_MISS kVerbAnalysisMisses[] = {
 // of comparisons in each direction (every listed verb is in the lexicon).
 int CountReferenceForms()
 {
-    const std::string text = ReadWholeText(BREVANTA_VERBS_TEST_FILE);
+    const std::string text = ReadDumpFile(BREVANTA_VERBS_TEST_FILE);
     rapidjson::Document reference;
     reference.Parse(text.c_str(), text.size());
     int forms = 0;
