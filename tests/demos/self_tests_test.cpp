@@ -8,6 +8,8 @@
 #include "demos/link_macro_tests.h"
 #include "demos/relation_checker.h"
 #include "demos/self_tests.h"
+#include "memory/model/concept.h"
+#include "memory/model/static_types.h"
 
 #include <string>
 #include <vector>
