@@ -1,12 +1,16 @@
 // The self-tests' own costs: the relation-semantics suite on the base memory
 // (goal: within 100 ms), 10,000 scoring records written into the test dump
 // (goal: within 50 ms), and the relation-speed test's phases on the base
-// memory, the walk of every concept among them (goal: within 2 s).
+// memory, the walk of every concept among them (goal: within 2 s); the verbs
+// test over the shipped reference list, and the whole self-test run on a
+// fresh base memory (goal: within 60 s).
 #include "../../tests/language/understanding/base_memory.h"
 #include "core/log.h"
 #include "core/test_dump.h"
 #include "demos/relation_speed.h"
 #include "demos/relation_suite.h"
+#include "demos/self_tests.h"
+#include "demos/verb_test.h"
 #include "demos/test_scoring.h"
 #include "memory/model/concept.h"
 #include "memory/model/riter.h"
@@ -106,5 +110,43 @@ void BM_TestRelationsSpeed(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_TestRelationsSpeed)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The 69 verbs of the shipped list, six tenses, both directions.
+void BM_TestVerbs(benchmark::State& state)
+{
+    const std::string path = DumpPath();
+    SetTestDumpPath(path.c_str());
+    MEMORY* memory = BaseMemory();
+    MEMORY_LOCK lock(memory);
+    SetLogSink(Quiet);
+    for (auto _ : state)
+        TestVerbs(memory, BREVANTA_VERBS_TEST_FILE);
+    SetLogSink(nullptr);
+    SetTestDumpPath(nullptr);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_TestVerbs)->Unit(benchmark::kMillisecond);
+
+// Every suite in one run; the run writes into the memory, so each run has a
+// base memory of its own, built outside the timing.
+void BM_RunSelfTests(benchmark::State& state)
+{
+    const std::string path = DumpPath();
+    SetTestDumpPath(path.c_str());
+    SetLogSink(Quiet);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<MEMORY> memory = MakeBaseMemory();
+        state.ResumeTiming();
+        RunSelfTests(memory.get());
+        state.PauseTiming();
+        memory.reset();
+        state.ResumeTiming();
+    }
+    SetLogSink(nullptr);
+    SetTestDumpPath(nullptr);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_RunSelfTests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -4,7 +4,9 @@
 // action is present and the action's subject is the agent (the memory's
 // owner), the agent takes the action on: its relation is made at the time
 // of the triggering relation, linked after its triggers, and the agent comes
-// to want it (<owner, wantAction, action>).
+// to want it (<owner, wantAction, action>). A person's command to perform an
+// action of the agent's, addressed to the agent, makes the agent want that
+// action directly.
 //
 // Runs in the memory update under the memory lock.
 #pragma once

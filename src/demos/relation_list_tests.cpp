@@ -5,8 +5,8 @@
 // Index of this file:
 // [SECTION] Base knowledge
 // [SECTION] Element lists
-#include "core/crc32.h"
 #include "core/test_dump.h"
+#include "demos/base_concepts.h"
 #include "demos/relation_checker.h"
 #include "demos/relation_suite.h"
 #include "demos/scoped_concepts.h"
@@ -27,13 +27,6 @@ namespace {
 //-------------------------------------------------------------------------
 // [SECTION] Base knowledge
 //-------------------------------------------------------------------------
-
-// A concept of the base knowledge by the CRC-32 of its exact name.
-CONCEPT* BaseConcept(MEMORY* memory, const char* name)
-{
-    const uint32_t key = Crc32(name, -1, 0);
-    return static_cast<CONCEPT*>(vMEMORY::FindByNameId(memory, StaticType(ST_CONCEPT), &key));
-}
 
 // 1 when the relation <s, l, t> (truth 1.0, no fourth end) is among s's.
 int32_t RelationExists(CONCEPT* s, CONCEPT* l, CONCEPT* t)

@@ -47,3 +47,32 @@ VerbTestStats& VerbTestStats::Get()
 {
     return g_verbTestStats;
 }
+
+void VerbTestStats::Reset()
+{
+    head.analysisMicroseconds = 0.0;
+    head.conjugationMicroseconds = 0.0;
+    head.verbCount = 0;
+    head.generationFailures.count = 0;
+    head.analysisFailures.count = 0;
+    verbs.count = 0;
+    tenses.count = 0;
+    tenseBits.count = 0;
+    generationComparisons = 0;
+    analysisComparisons = 0;
+}
+
+void VerbTestStats::NoteTested(ASSOCIATION* verb, uint64_t tenseMask)
+{
+    int32_t v = verbs.IndexOf(verb);
+    if (v < 0) {
+        *verbs.Push(&v) = verb;
+        *tenseBits.Push() = 0;
+    }
+    int32_t t = tenses.IndexOf(tenseMask);
+    if (t < 0)
+        *tenses.Push(&t) = tenseMask;
+    // The 32-bit word holds the first 32 tenses met; the list names six.
+    if (t < 32)
+        tenseBits[v] |= 1u << t;
+}

@@ -8,12 +8,13 @@
 
 #include <cstdint>
 
-struct CONCEPT;
+struct ASSOCIATION;
 struct TYPE_DESC;
 
 struct CONJUGATION_TEST {
-    int32_t marker = -1;
+    int32_t marker = -1; // the record's place in its run's table once added
     int32_t reserved = 0;
+    ASSOCIATION* verb = nullptr; // the infinitive's lexicon form, or null
     STRING persons[6]; // one text per grammatical person
     uint64_t tenseMask = 0;
 
@@ -30,7 +31,7 @@ struct CONJUGATION_TEST {
 struct VERB_TEST_FAILURE {
     int32_t tense;
     int32_t person;
-    CONCEPT* verb;
+    ASSOCIATION* verb;
 };
 
 struct VerbTestStats {
@@ -42,10 +43,18 @@ struct VerbTestStats {
         DYN_ARRAY<VERB_TEST_FAILURE> generationFailures;
         DYN_ARRAY<VERB_TEST_FAILURE> analysisFailures;
     } head;
-    DYN_ARRAY<CONCEPT*> verbs;
+    DYN_ARRAY<ASSOCIATION*> verbs;
     DYN_ARRAY<uint64_t> tenses;
     DYN_ARRAY<uint32_t> tenseBits; // per verb: bit i, tested in tense i
+    // Forms compared with a reference: conjugated, and analysed back.
+    int32_t generationComparisons = 0;
+    int32_t analysisComparisons = 0;
 
     // The process's record (constructed before the entry, destroyed at exit).
     static VerbTestStats& Get();
+    // Everything back to zero and empty: each run of the verbs test starts
+    // so (kept lists would be divided by the new run's count).
+    void Reset();
+    // Notes that the verb was tested in that tense (tenses met in order).
+    void NoteTested(ASSOCIATION* verb, uint64_t tenseMask);
 };

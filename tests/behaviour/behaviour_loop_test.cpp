@@ -250,3 +250,52 @@ TEST(BehaviourLoop, LookingForMissingInformationAsksForTheMissingTrigger)
 }
 
 } // namespace
+
+namespace {
+
+// <paul, commandToPerformAction, listener, face of <subject, greetAction, paul>>.
+struct COMMANDED : ASKED {
+    CONCEPT* command = Act("commandToPerformAction");
+    CONCEPT* greet = DefinedAction("greetAction", agentClass, person);
+
+    RELATION* Command(CONCEPT* listener, CONCEPT* subject)
+    {
+        RELATION* action = Fact(subject, greet, paul);
+        CONCEPT* face = GetOrCreateRelationConcept(action, nullptr);
+        return CONCEPT::CreateRelation(paul, command, listener, face, 1.0f, 0x80);
+    }
+};
+
+TEST(BehaviourLoop, ACommandToTheAgentMakesItWantTheCommandedActionOnce)
+{
+    COMMANDED f;
+    RELATION* command = f.Command(f.agent, f.agent);
+    ASSERT_NE(command, nullptr);
+    RELATION* want = f.Process(command);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(want->data.S, f.agent);
+    EXPECT_TRUE(CONCEPT::ElementIsA(want->data.L, f.wantAction));
+    EXPECT_EQ(want->data.T, command->data.P) << "the commanded action itself";
+    EXPECT_EQ(f.Process(command), nullptr) << "already wanted";
+}
+
+TEST(BehaviourLoop, CommandsTheAgentDoesNotTakeOn)
+{
+    struct {
+        const char* what;
+        bool toAgent;
+        bool agentActs;
+    } cases[] = {
+        {"a command to another person", false, true},
+        {"a command whose action is another person's", true, false},
+    };
+    for (const auto& c : cases) {
+        COMMANDED f;
+        CONCEPT* other = f.Plain("marie", 0, f.person);
+        RELATION* command = f.Command(c.toAgent ? f.agent : other, c.agentActs ? f.agent : other);
+        ASSERT_NE(command, nullptr) << c.what;
+        EXPECT_EQ(f.Process(command), nullptr) << c.what;
+    }
+}
+
+} // namespace

@@ -409,6 +409,10 @@ bool ApplyKnownWordGroups(MEMORY* memory, const JSON_NODE* list, std::string* er
             *error = "the group on " + LineOf(entry) + " has fewer than two words";
             return false;
         }
+        // "name": the group's own name in place of the one its words make.
+        if (const JSON_NODE* named = JSON_NODE::FindChild(entry, CoreKey("name")))
+            if (!ReadCoreText(named, &name, error))
+                return false;
         CONCEPT* group = memory->CreateConcept(wordGroup, name.c_str(), 0, 1.0f);
         CONCEPT* previous = nullptr;
         for (CONCEPT* word : words) {

@@ -306,6 +306,9 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
         std::string name = "WG:";
         for (size_t w = 0; w < words.size(); ++w)
             name += (w ? "+" : "") + words[w];
+        // A group may carry a name of its own.
+        if (JSON_NODE::FindChild(groups.first + g, CoreKey("name")))
+            name = Text(groups.first + g, "name");
         CONCEPT* group = Named(name);
         ASSERT_NE(group, nullptr) << name;
         EXPECT_TRUE(CONCEPT::IsA(group, wordGroup)) << name;
