@@ -1,6 +1,7 @@
 // Anti-aliasing under Xvfb (llvmpipe), on pictures written into the chain's
-// frame copy: hard edges of slopes +-1/4 and +-3 get intermediate values
-// along the edge and come closer to the true coverage, while a flat picture
+// frame copy: hard edges of slopes +-1/4 and +-3, alone or as the sides of a
+// polygon, get intermediate values along the edge and come closer to the
+// true coverage, while a flat picture
 // and a straight edge through the whole picture come back unchanged; the
 // weights follow the frame's sub-sample; two frames of the temporal mode are
 // mixed half and half where the motion agrees (the previous frame fetched
@@ -36,13 +37,13 @@ constexpr int32_t kSmaaSide = 64;
 using SMAA_PICTURE = std::vector<uint8_t>; // RGBA8, bottom row first
 
 // Grey picture from a coverage function: 0 white, 1 black.
-SMAA_PICTURE GreyPicture(const std::function<double(int32_t, int32_t)>& coverage)
+SMAA_PICTURE GreyPicture(const std::function<double(int32_t, int32_t)>& coverage, int32_t side = kSmaaSide)
 {
-    SMAA_PICTURE p(size_t(kSmaaSide) * kSmaaSide * 4);
-    for (int32_t y = 0; y < kSmaaSide; ++y)
-        for (int32_t x = 0; x < kSmaaSide; ++x) {
+    SMAA_PICTURE p(size_t(side) * side * 4);
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
             const uint8_t v = uint8_t(std::lround(255.0 * (1.0 - coverage(x, y))));
-            uint8_t* t = &p[(size_t(y) * kSmaaSide + size_t(x)) * 4];
+            uint8_t* t = &p[(size_t(y) * side + size_t(x)) * 4];
             t[0] = t[1] = t[2] = v;
             t[3] = 255;
         }
@@ -76,14 +77,15 @@ const SMAA_LINE kSmaaLines[] = {
 };
 
 // Starts the chain at the test size, then runs `step` on the viewer thread.
-void WithChain(GENERICVIEWER& viewer, VIEWER_RUN& run, const std::function<void(TAV::POSTPROCESS::DATA&, GX_DEVICE&)>& step)
+void WithChain(GENERICVIEWER& viewer, VIEWER_RUN& run, const std::function<void(TAV::POSTPROCESS::DATA&, GX_DEVICE&)>& step,
+               int32_t side = kSmaaSide)
 {
-    ASSERT_TRUE(StartViewer(run, viewer, kSmaaSide, kSmaaSide, VIEWER_PASS_3D));
+    ASSERT_TRUE(StartViewer(run, viewer, side, side, VIEWER_PASS_3D));
     ASSERT_TRUE(run.RunOnViewer([&] {
         viewer.OnRender();
         TAV::POSTPROCESS::DATA& chain = SceneOf(&viewer)->postprocess;
         GX_DEVICE& device = viewer.device;
-        const int32_t rect[4] = {0, 0, kSmaaSide, kSmaaSide};
+        const int32_t rect[4] = {0, 0, side, side};
         device.SetViewport(rect);
         step(chain, device);
     }));
@@ -178,6 +180,79 @@ TEST_F(PostprocessSmaa, SlopedEdgesAreSmoothedWhileFlatAndStraightPicturesStay)
                      {"straight horizontal edge through the picture", &level, &results[2]}};
     for (const auto& u : unchanged)
         EXPECT_TRUE(*u.before == *u.after) << u.name;
+}
+
+// A black quadrilateral on white, 256 x 256, whose four sides have the slopes
+// 1/4 (top), -1/4 (bottom), 3 (left) and -3 (right): along each side, away
+// from the corners, the mean error of the pixels against the polygon's true
+// coverage is at most half of the untreated picture's; pixels away from every
+// side are untouched.
+TEST_F(PostprocessSmaa, APolygonsSlopedSidesComeCloseToTheTrueCoverage)
+{
+    constexpr int32_t side = 256;
+    // Inside where a x + b y + c < 0 for all four.
+    const SMAA_LINE sides[] = {
+        {"top, slope 1/4", -0.25, 1.0, -155.7, false},
+        {"bottom, slope -1/4", -0.25, -1.0, 100.3, false},
+        {"left, slope 3", -1.0, 1.0 / 3.0, 25.6, true},
+        {"right, slope -3", 1.0, 1.0 / 3.0, -230.4, true},
+    };
+    auto inside = [&](double x, double y) {
+        for (const SMAA_LINE& l : sides)
+            if (l.a * x + l.b * y + l.c >= 0.0)
+                return false;
+        return true;
+    };
+    auto coverage = [&](int32_t x, int32_t y) {
+        int in = 0;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i)
+                in += inside(x + (i + 0.5) / 16.0, y + (j + 0.5) / 16.0);
+        return in / 256.0;
+    };
+    const SMAA_PICTURE before =
+        GreyPicture([&](int32_t x, int32_t y) { return inside(x + 0.5, y + 0.5) ? 1.0 : 0.0; }, side);
+    SMAA_PICTURE after;
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
+        after = RunSingleFrame(chain, device, before);
+    }, side);
+    ASSERT_EQ(after.size(), before.size());
+    double errorBefore[4] = {}, errorAfter[4] = {};
+    int edgePixels[4] = {}, farChanged = 0;
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
+            const size_t i = (size_t(y) * side + size_t(x)) * 4;
+            double d[4];
+            bool far = true;
+            for (int k = 0; k < 4; ++k) {
+                d[k] = sides[k].Distance(x + 0.5, y + 0.5);
+                far &= std::fabs(d[k]) > 2.5;
+            }
+            if (far) {
+                farChanged += after[i] != before[i];
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) {
+                bool awayFromCorners = std::fabs(d[k]) < 1.5;
+                for (int j = 0; j < 4; ++j)
+                    awayFromCorners &= j == k || d[j] < -6.0;
+                if (!awayFromCorners)
+                    continue;
+                const double truth = 255.0 * (1.0 - coverage(x, y));
+                ++edgePixels[k];
+                errorBefore[k] += std::fabs(before[i] - truth);
+                errorAfter[k] += std::fabs(after[i] - truth);
+            }
+        }
+    EXPECT_EQ(farChanged, 0) << "pixels away from every side";
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_GT(edgePixels[k], 60) << sides[k].name;
+        EXPECT_LE(errorAfter[k], 0.5 * errorBefore[k]) << sides[k].name << ": mean error "
+                                                        << errorAfter[k] / edgePixels[k] << " against "
+                                                        << errorBefore[k] / edgePixels[k] << " untreated";
+    }
 }
 
 // Staircases of 45 degrees, falling and rising, black on either side, and
