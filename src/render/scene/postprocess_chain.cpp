@@ -240,20 +240,20 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
     device.gl11.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     VIEWER_SCENE* scene = SceneOf(viewer);
     const bool smaa = scene && scene->smaa && (viewer->settings.passFlags & 3);
-    // With no pass on, `Composite` would only be an exact copy of the frame
-    // blitted back onto it: both copies are left out, and the frame, its
-    // copy, the depth copy and the statistics are what they would be.
+    // With no pass on, `Composite` is an exact copy of a single-sample frame:
+    // blitting it back would write the same pixels, so it is left out. (A
+    // multisampled frame gets its resolved colour back in every sample, as
+    // with a pass on.)
     const bool composing = GENERIC.bEnabled || smaa ||
                            (scene && (scene->ssao || scene->volumetricLighting || scene->bloom || scene->fog ||
-                                      scene->depthOfField));
+                                      scene->depthOfField || scene->samples > 1));
     {
         GX_SCOPED_FRAMEBUFFER innerBindings(&device, -1);
         GX_SCOPED_VIEWPORT innerViewport(&device);
         static const GLenum kColour = GL_COLOR_ATTACHMENT0;
         SetDrawBuffers(device, 1, &kColour);
         BlitIntoTarget(device, GLuint(output), SceneCopy);
-        if (composing)
-            BlitIntoTarget(device, GLuint(output), Composite);
+        BlitIntoTarget(device, GLuint(output), Composite);
         {
             GX_SCOPED_DEBUG_GROUP depthBlit(&device, "DEPTH BLIT");
             const int32_t rect[4] = {0, 0, Width, Height};

@@ -107,11 +107,10 @@ TEST_F(PostprocessChain, WithNoPassOnTheFrameIsUnchangedAndCopied)
     StopViewer(run, viewer);
 }
 
-// With no pass on, the chain leaves `Composite` alone (it would only be the
-// frame's copy blitted back onto the frame); a pass switched on after such
-// frames starts from this frame's copy (`Composite`, filled with magenta
-// before the frame, holds none of it afterwards) and its result reaches the
-// frame.
+// With no pass on, `Composite` (the frame's exact copy) is not blitted back;
+// a pass switched on after such frames starts from this frame's copy
+// (`Composite`, filled with magenta before the frame, holds none of it
+// afterwards) and its result reaches the frame.
 TEST_F(PostprocessChain, APassSwitchedOnStartsFromThisFramesCopy)
 {
     CHAIN_VIEWER viewer;
