@@ -5,9 +5,10 @@
 # tree (BREVANTA_VKBASALT_DIR, flat: smaa.h, AreaTex.h, SearchTex.h), where
 # the shader generator and the table file read it; nothing of them is committed.
 
-if(DEFINED ENV{BREVANTA_CACHE_DIR})
+# The same folder as the install script's: an empty variable counts as unset.
+if(NOT "$ENV{BREVANTA_CACHE_DIR}" STREQUAL "")
   set(vkbasalt_cache_default $ENV{BREVANTA_CACHE_DIR})
-elseif(DEFINED ENV{XDG_CACHE_HOME})
+elseif(NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
   set(vkbasalt_cache_default $ENV{XDG_CACHE_HOME}/brevanta)
 else()
   set(vkbasalt_cache_default $ENV{HOME}/.cache/brevanta)
