@@ -165,6 +165,13 @@ bool ScanStage(const std::string& text, STAGE_INTERFACE* out, std::string* error
             i = j;
             continue;
         }
+        // "type name { ... };" is no GLSL: another shading language's state
+        // object in a preprocessor branch that GLSL leaves out (a shared
+        // header's sampler states). Skipped whole.
+        if (i + 2 < t.size() && IsIdentifier(t[i]) && IsIdentifier(t[i + 1]) && t[i + 2] == "{") {
+            i = SkipGroup(t, i + 2, "{", "}");
+            continue;
+        }
         // A declaration: type, then names with optional arrays and initialisers.
         if (!IsIdentifier(t[i])) {
             *error = "unexpected \"" + t[i] + "\" at the top level";

@@ -27,6 +27,8 @@ bool ReadFile(const std::string& path, std::string* text)
 
 namespace {
 
+const std::string kVkbasaltPrefix = "vkbasalt:";
+
 // The prelude's pieces in their order: the light structure, the per-object
 // values (a block, one record of the buffer chosen by the draw, or the bare
 // buffer), the shared blocks and the samplers.
@@ -71,9 +73,14 @@ bool Compose(const std::string& folder, const STAGE& stage, std::string* text, s
     }
     text->clear();
     for (const std::string& f : files) {
+        // "vkbasalt:<file>" is a file of that source package, as the build
+        // checked and copied it; the others are fragments of glsl/.
+        const bool packaged = f.rfind(kVkbasaltPrefix, 0) == 0;
+        const std::string path = packaged ? std::string(BREVANTA_VKBASALT_DIR) + "/" + f.substr(kVkbasaltPrefix.size())
+                                          : folder + "/glsl/" + f;
         std::string piece;
-        if (!ReadFile(folder + "/glsl/" + f, &piece)) {
-            *error = "cannot read glsl/" + f;
+        if (!ReadFile(path, &piece)) {
+            *error = "cannot read " + (packaged ? path : "glsl/" + f);
             return false;
         }
         if (!text->empty())

@@ -157,10 +157,13 @@ int32_t DATA::PreRender(GENERICVIEWER* viewer)
     }
     ENV_MAP.Init(&device);
     ENV_MAP.Render();
-    // Pixels the 3D programs leave alone add no bloom.
+    // Pixels the 3D programs leave alone add no bloom. Only the bloom pass
+    // reads the highlight, and only a frame with bloom on writes it: without
+    // bloom the clear is left out (the first frame with it clears).
     static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
     VIEWER_SCENE* scene = SceneOf(viewer);
+    if (scene && scene->bloom)
+        BLOOM.HighLightExtract.Clear(&device, kZero, 0, nullptr);
     MSSAO.InitTargets(&device, scene && scene->ssao ? 0 : 1);
     // The lit programs find their texel of the occlusion result through
     // this rectangle: the window rectangle the frame's copies are taken
@@ -235,6 +238,15 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
     GX_SCOPED_VIEWPORT keepViewport(&device);
     GLint output = 0;
     device.gl11.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
+    VIEWER_SCENE* scene = SceneOf(viewer);
+    const bool smaa = scene && scene->smaa && (viewer->settings.passFlags & 3);
+    // With no pass on, `Composite` is an exact copy of a single-sample frame:
+    // blitting it back would write the same pixels, so it is left out. (A
+    // multisampled frame gets its resolved colour back in every sample, as
+    // with a pass on.)
+    const bool composing = GENERIC.bEnabled || smaa ||
+                           (scene && (scene->ssao || scene->volumetricLighting || scene->bloom || scene->fog ||
+                                      scene->depthOfField || scene->samples > 1));
     {
         GX_SCOPED_FRAMEBUFFER innerBindings(&device, -1);
         GX_SCOPED_VIEWPORT innerViewport(&device);
@@ -255,9 +267,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
             }
         }
         device.gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Composite.framebuffer));
-        VIEWER_SCENE* scene = SceneOf(viewer);
         ::TAV::POSTPROCESS::DEPTH_STATS::Apply(&device, DEPTH_STATS);
-        if (scene && scene->smaa && (viewer->settings.passFlags & 3))
+        if (smaa)
             ::TAV::POSTPROCESS::SMAA::Apply(&device, SMAA);
         if (scene && scene->ssao)
             MSSAO.Apply(&device, -1);
@@ -271,7 +282,8 @@ void DATA::PostRender3D(GENERICVIEWER* viewer)
         if (scene && scene->depthOfField)
             ::TAV::POSTPROCESS::DEPTH_OF_FIELD::Apply(&device, DEPTH_OF_FIELD);
     }
-    BlitFromTarget(device, Composite, GLuint(output));
+    if (composing)
+        BlitFromTarget(device, Composite, GLuint(output));
 }
 
 void DATA::BindLightingTextures(GENERICVIEWER* viewer)

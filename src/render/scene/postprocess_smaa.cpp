@@ -1,6 +1,7 @@
-// Anti-aliasing of the 3D frame: colour edges, blending weights from the
-// shapes of the edge runs, neighbourhood blending, and in the temporal mode
-// a jitter alternating by frame with a resolve against the previous frame.
+// Anti-aliasing of the 3D frame with the published SMAA shader and tables
+// (smaa_tables.h): colour edges, blending weights from the shapes of the edge
+// runs, neighbourhood blending, and in the temporal mode a jitter
+// alternating by frame with a resolve against the previous frame.
 //
 // Stencil: the edge stage marks its pixels with 1 in the stencil texture
 // that `Edges` and `BlendWeights` share, and the weight stage runs on the
@@ -79,14 +80,13 @@ void SetStencilStage(GX_DEVICE* device, const GX_RENDER_TARGET& target, GLenum f
 void InitTargets(DATA& record, GX_DEVICE* device, int32_t framebufferWidth, int32_t framebufferHeight, int32_t samples)
 {
     if (record.AreaTexture == -1) {
-        const std::vector<uint8_t> area = BuildSmaaAreaTable();
-        record.AreaTexture = UploadTable(device, GL_RG8, GL_RG, kSmaaAreaWidth, kSmaaAreaHeight, area.data());
+        record.AreaTexture =
+            UploadTable(device, GL_RG8, GL_RG, kSmaaAreaWidth, kSmaaAreaHeight, SmaaAreaTable().data());
         device->BindTextureIfChanged(0, 0, GL_TEXTURE_2D);
     }
     if (record.SearchTexture == -1) {
-        const std::vector<uint8_t> search = BuildSmaaSearchTable();
         record.SearchTexture =
-            UploadTable(device, GL_R8, GL_RED, kSmaaSearchWidth, kSmaaSearchHeight, search.data());
+            UploadTable(device, GL_R8, GL_RED, kSmaaSearchWidth, kSmaaSearchHeight, SmaaSearchTable().data());
         device->BindTextureIfChanged(0, 0, GL_TEXTURE_2D);
     }
     const int32_t w = device->viewport[2], h = device->viewport[3];

@@ -1,6 +1,7 @@
 // The post-processing chain in a viewer's frame under Xvfb (llvmpipe): with
 // no pass on the frame comes back exactly as drawn while the shared targets
-// hold its copy and its depth and the depth statistics measure it; a chain switched off makes no GL call; the
+// hold its copy and its depth and the depth statistics measure it; a pass
+// switched on starts from the frame's copy; a chain switched off makes no GL call; the
 // shared targets follow the viewport; the draw buffers of the 3D content
 // follow bloom and SMAA; the final overlay's rain adds white of bounded alpha.
 #include "scene_viewer_fixture.h"
@@ -103,6 +104,72 @@ TEST_F(PostprocessChain, WithNoPassOnTheFrameIsUnchangedAndCopied)
     }
     EXPECT_EQ(statistics[0], smallest);
     EXPECT_EQ(statistics[1], largest);
+    StopViewer(run, viewer);
+}
+
+// With no pass on, `Composite` (the frame's exact copy) is not blitted back;
+// a pass switched on after such frames starts from this frame's copy
+// (`Composite`, filled with magenta before the frame, holds none of it
+// afterwards) and its result reaches the frame.
+TEST_F(PostprocessChain, APassSwitchedOnStartsFromThisFramesCopy)
+{
+    CHAIN_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 160, 120, VIEWER_PASS_3D));
+    // visible: the pass at its defaults changes the frame (the occlusion's
+    // own darkening step is off by default).
+    const struct {
+        const char* name;
+        void (*set)(VIEWER_SCENE&, int32_t);
+        bool visible;
+    } switches[] = {
+        {"anti-aliasing", [](VIEWER_SCENE& s, int32_t on) { s.smaa = on; }, true},
+        {"ambient occlusion", [](VIEWER_SCENE& s, int32_t on) { s.ssao = on; }, false},
+        {"volumetric light", [](VIEWER_SCENE& s, int32_t on) { s.volumetricLighting = on; }, true},
+        {"bloom", [](VIEWER_SCENE& s, int32_t on) { s.bloom = on; }, true},
+        {"fog", [](VIEWER_SCENE& s, int32_t on) { s.fog = on; }, true},
+        {"depth of field", [](VIEWER_SCENE& s, int32_t on) { s.depthOfField = on; }, true},
+        {"overlay", [](VIEWER_SCENE& s, int32_t on) { s.postprocess.GENERIC.bEnabled = on; }, true},
+    };
+    std::vector<int> magentaLeft, framesChanged;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        SetUpScene(viewer);
+        VIEWER_SCENE& scene = *SceneOf(&viewer);
+        TAV::POSTPROCESS::DATA& chain = scene.postprocess;
+        GX_DEVICE& device = viewer.device;
+        int32_t width = 0, height = 0;
+        for (const auto& s : switches) {
+            const std::vector<uint8_t> before = Frame(viewer, &width, &height);
+            const GX_RENDER_TARGET& composite = chain.Composite;
+            std::vector<uint8_t> texels(size_t(composite.width) * size_t(composite.height) * 4);
+            for (size_t i = 0; i < texels.size(); i += 4) {
+                texels[i] = texels[i + 2] = texels[i + 3] = 255;
+                texels[i + 1] = 0;
+            }
+            WriteTexels(device, composite, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            s.set(scene, 1);
+            const std::vector<uint8_t> after = Frame(viewer, &width, &height);
+            s.set(scene, 0);
+            int changed = 0;
+            for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+                changed += after[i] != before[i];
+            framesChanged.push_back(changed);
+            GX_SCOPED_FRAMEBUFFER keep(&device, -1);
+            device.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(composite.framebuffer));
+            glReadPixels(0, 0, composite.width, composite.height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            int magenta = 0;
+            for (size_t i = 0; i < texels.size(); i += 4)
+                magenta += texels[i] > 200 && texels[i + 1] < 60 && texels[i + 2] > 200;
+            magentaLeft.push_back(magenta);
+        }
+    }));
+    ASSERT_EQ(magentaLeft.size(), std::size(switches));
+    ASSERT_EQ(framesChanged.size(), std::size(switches));
+    for (size_t i = 0; i < magentaLeft.size(); ++i) {
+        EXPECT_EQ(magentaLeft[i], 0) << switches[i].name << ": pixels of an older content in Composite";
+        if (switches[i].visible)
+            EXPECT_GT(framesChanged[i], 0) << switches[i].name << ": the pass's result reaches the frame";
+    }
     StopViewer(run, viewer);
 }
 

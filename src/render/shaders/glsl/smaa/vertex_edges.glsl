@@ -1,5 +1,4 @@
-// Edge detection: the pixel's neighbours on the -x/-y sides, on the +x/+y
-// sides and two pixels away on the -x/-y sides, in texture coordinates.
+// Edge detection: the neighbours the fragment stage compares with.
 layout(location = 0) out vec2 TexCoord;
 layout(location = 3) out vec4 Offsets[3];
 
@@ -7,9 +6,6 @@ void main()
 {
     vec2 corner = FullScreenCorner();
     TexCoord = (corner + 1.0) * 0.5;
-    vec4 texel = vec4(1.0 / u_Viewport.zw, 1.0 / u_Viewport.zw);
-    Offsets[0] = TexCoord.xyxy + vec4(-1.0, 0.0, 0.0, -1.0) * texel;
-    Offsets[1] = TexCoord.xyxy + vec4(1.0, 0.0, 0.0, 1.0) * texel;
-    Offsets[2] = TexCoord.xyxy + vec4(-2.0, 0.0, 0.0, -2.0) * texel;
+    SMAAEdgeDetectionVS(TexCoord, Offsets);
     gl_Position = vec4(corner, 0.0, 1.0);
 }

@@ -1,0 +1,1 @@
+#define SMAA_INCLUDE_VS 0
