@@ -17,6 +17,7 @@ packages=(
   glslang-dev
   verbiste hunspell-fr-comprehensive
   wfrench
+  dpkg-dev debian-archive-keyring
 )
 
 missing=()
