@@ -154,6 +154,16 @@ ASSOCIATION* FirstFormWith(CONCEPT* node, const WORD_FLAGS_t& bits)
     return MeaningWordForm(node, bits);
 }
 
+// The link's first form with every bit; a said relation's link is its own
+// instance of the link class, whose words are the class's.
+ASSOCIATION* LinkFormWith(CONCEPT* link, const WORD_FLAGS_t& bits)
+{
+    if (ASSOCIATION* form = FirstFormWith(link, bits))
+        return form;
+    CONCEPT* model = GetLinkModel(link);
+    return model && model != link ? FirstFormWith(model, bits) : nullptr;
+}
+
 // The relations of the concept at the slot, taken before anything is
 // written (the generation adds relations to the concepts it walks).
 void OwnRelationsAt(CONCEPT* node, int32_t wantedSlot, DYN_ARRAY<RELATION*>* out, DYN_ARRAY<int32_t>* slots)
@@ -177,6 +187,36 @@ bool RoleWordIsKindOf(CONCEPT* role, CONCEPT* verbClass, CONCEPT* cls, CONCEPT* 
                return slot == 2 && LinkIsA(r, mean) && w && !ASSOCIATION::GetInterface(w) &&
                       CONCEPT::IsA(w, verbClass) && CONCEPT::IsA(w, cls);
            }) != nullptr;
+}
+
+// The relation said as a statement in a sub-clause of the sentence (its
+// chain shared); null when it says nothing.
+GENERATED_SENTENCE* SayStatementClause(GENERATED_SENTENCE* sentence, RELATION* said)
+{
+    MEMORY* memory = MemoryOf(sentence);
+    GENERATED_SENTENCE* clause =
+        memory ? GenerateSentenceFromRel(memory->GetGrammarConcept(GX_informAction), said, sentence->pSpeaker,
+                                         sentence->pListener, nullptr, sentence->uCallerFlags | GF_SUB_CLAUSE,
+                                         sentence->paRelationChain, nullptr)
+               : nullptr;
+    return clause && clause != sentence && clause->pFirstGroup ? clause : nullptr;
+}
+
+// The group of a short answer for the concept: the first group with the
+// flag, else appended; its head word set and its words emptied.
+GENERATED_WORD_GROUP* StartAnswerGroup(GENERATED_SENTENCE* sentence, RELATION* relation, CONCEPT* node,
+                                       int32_t firstGroup)
+{
+    GENERATED_WORD_GROUP* group = sentence->CreateConceptGroup(relation, node, 0);
+    if (!group)
+        return nullptr;
+    if (firstGroup)
+        sentence->pFirstGroup = group;
+    else
+        AppendGroup(sentence, group);
+    sentence->SetGroupHeadWord(group, node);
+    group->aWords.count = 0;
+    return group;
 }
 
 } // namespace
@@ -490,7 +530,8 @@ void GENERATED_SENTENCE::AddPrepositionalTarget(RELATION* relation, GENERATED_WO
     if (!link || !group)
         return;
     int32_t at = 0;
-    while (CONCEPT* word = NextWordMeaning(link, &at)) {
+    CONCEPT* model = IsMeantByWord(link) ? link : GetLinkModel(link);
+    while (CONCEPT* word = NextWordMeaning(model, &at)) {
         ASSOCIATION* preposition = ASSOCIATION::GetInterface(word);
         if (!FormHas(preposition, bPrep))
             continue;
@@ -546,9 +587,9 @@ void GENERATED_SENTENCE::AddComplement(RELATION* relation)
     // 2. The link word.
     ASSOCIATION* linkWord = ChoosePreposition(link, target);
     if (!linkWord)
-        linkWord = FirstFormWith(link, bConjunction);
+        linkWord = LinkFormWith(link, bConjunction);
     if (!linkWord)
-        linkWord = FirstFormWith(link, WORD_FLAGS_t{});
+        linkWord = LinkFormWith(link, WORD_FLAGS_t{});
     // 3. The complement's concept and group.
     const bool participant = target == pSpeaker || target == pListener;
     CONCEPT* x = participant ? link : target;
@@ -608,7 +649,7 @@ void GENERATED_SENTENCE::AddActionComplement(RELATION* relation)
     const bool comma = LinkCarries(link, kLinkAfterComma);
     ASSOCIATION* linkWord = nullptr;
     if (!comma) {
-        linkWord = FirstFormWith(link, bConjunction);
+        linkWord = LinkFormWith(link, bConjunction);
         if (!linkWord)
             linkWord = ChoosePreposition(link, target);
         if (!linkWord)
@@ -627,10 +668,8 @@ void GENERATED_SENTENCE::AddActionComplement(RELATION* relation)
         return;
     // 4. The sub-clause; one that cannot be said leaves no link word or
     // comma behind.
-    GENERATED_SENTENCE* clause =
-        GenerateSentenceFromRel(memory->GetGrammarConcept(GX_informAction), said, pSpeaker, pListener, nullptr,
-                                uCallerFlags | GF_SUB_CLAUSE, paRelationChain, nullptr);
-    if (!clause || clause == this || !clause->pFirstGroup)
+    GENERATED_SENTENCE* clause = SayStatementClause(this, said);
+    if (!clause)
         return;
     if (comma)
         CommaStep(this);
@@ -706,9 +745,9 @@ void GENERATED_SENTENCE::AddIncomingComplement(RELATION* relation, CONCEPT* utte
         return;
     // 1. Said before: only its linking word, at the front.
     if (WasSaidBefore(said)) {
-        ASSOCIATION* word = FirstFormWith(link, bConjunction);
+        ASSOCIATION* word = LinkFormWith(link, bConjunction);
         if (!word)
-            word = FirstFormWith(link, bPrep);
+            word = LinkFormWith(link, bPrep);
         if (!word)
             return;
         GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, cause, 0);
@@ -722,19 +761,17 @@ void GENERATED_SENTENCE::AddIncomingComplement(RELATION* relation, CONCEPT* utte
     // 2. Otherwise a subordinate clause at the end.
     if (!said)
         return;
-    ASSOCIATION* word = FirstFormWith(link, bPrep);
+    ASSOCIATION* word = LinkFormWith(link, bPrep);
     const bool comma = LinkCarries(link, kLinkAfterComma);
     if (!comma && !word)
-        word = FirstFormWith(link, bConjunction);
+        word = LinkFormWith(link, bConjunction);
     if (!comma && !word)
         return;
     GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, cause, 0);
     if (!group)
         return;
-    GENERATED_SENTENCE* clause =
-        GenerateSentenceFromRel(memory->GetGrammarConcept(GX_informAction), said, pSpeaker, pListener, nullptr,
-                                uCallerFlags | GF_SUB_CLAUSE, paRelationChain, nullptr);
-    if (!clause || clause == this || !clause->pFirstGroup)
+    GENERATED_SENTENCE* clause = SayStatementClause(this, said);
+    if (!clause)
         return;
     if (comma)
         CommaStep(this);
@@ -850,12 +887,12 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION* relation, i
             return nullptr;
     }
     // 3. The subject may answer a question about the link.
-    bool subjectAnswers = FirstFormWith(link, bPrep) != nullptr;
+    bool subjectAnswers = LinkFormWith(link, bPrep) != nullptr;
     if (!subjectAnswers)
         if (RELATION* asked = GetPreviousUtteranceRelation(); asked && asked->data.fTruth == 0.0f)
             subjectAnswers = EndConcept(asked, 1) && CONCEPT::IsA(link, EndConcept(asked, 1));
     // 4. An adverb that means the link answers alone.
-    if (MeaningWordForm(link, bAdverb))
+    if (LinkFormWith(link, bAdverb))
         return AddAdverbAnswerGroup(relation, firstGroup);
     // 5.
     if (subjectAnswers && subject && !IsKnownConcept(subject) && !bSubjectIsParticipant) {
@@ -868,16 +905,10 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION* relation, i
 GENERATED_WORD_GROUP* GENERATED_SENTENCE::AddAdverbAnswerGroup(RELATION* relation, int32_t firstGroup)
 {
     CONCEPT* link = EndConcept(relation, 1);
-    GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, link, 0);
+    GENERATED_WORD_GROUP* group = StartAnswerGroup(this, relation, link, firstGroup);
     if (!group)
         return nullptr;
-    if (firstGroup)
-        pFirstGroup = group;
-    else
-        AppendGroup(this, group);
-    SetGroupHeadWord(group, link);
-    group->aWords.count = 0;
-    if (ASSOCIATION* adverb = MeaningWordForm(link, bAdverb))
+    if (ASSOCIATION* adverb = LinkFormWith(link, bAdverb))
         group->AddWord(adverb, link);
     return group;
 }
@@ -885,15 +916,9 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::AddAdverbAnswerGroup(RELATION* relatio
 GENERATED_WORD_GROUP* GENERATED_SENTENCE::AddSubjectAnswerGroup(RELATION* relation, int32_t firstGroup)
 {
     CONCEPT* subject = EndConcept(relation, 0);
-    GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, subject, 0);
+    GENERATED_WORD_GROUP* group = StartAnswerGroup(this, relation, subject, firstGroup);
     if (!group)
         return nullptr;
-    if (firstGroup)
-        pFirstGroup = group;
-    else
-        AppendGroup(this, group);
-    SetGroupHeadWord(group, subject);
-    group->aWords.count = 0;
     WORD_FLAGS_t mask = RealiseNounGroup(subject, group);
     RealiseWord(this, FirstFormWith(subject, WORD_FLAGS_t{}), subject, group, &mask);
     RealiseComplement(relation, group, false, nullptr);

@@ -131,6 +131,17 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
          },
          0x10, "Pierre, qui aime les chats, mange une pomme."},
+        {"the strongest relation gives the relative clause",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "loveAction", ClxNamed(m, "cat"));
+             INTERFACEABLE::SetWeight(ClxSaid(m, pierre, "drinkAction", ClxNew(m, "water")), 3.0f);
+             return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
+         },
+         0x10, "Pierre, qui boit de l'eau, mange une pomme."},
+        {"no relation of the subject: no relative clause",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNamed(m, "personMarie"), "eatAction", ClxNew(m, "apple")); },
+         0x10, "Marie mange une pomme."},
         {"a relative clause on the target",
          [](DIALOG_MEMORY& m) {
              CONCEPT* pierre = ClxNamed(m, "personPierre");
@@ -193,6 +204,9 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return eating;
          },
          0x4000, "Pierre mange une pomme, Marie boit de l'eau."},
+        {"a short answer: the adverb of the link",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "nearAction", ClxNew(m, "house")); },
+         0, "Pr\xE8s."},
     };
     for (const CLAUSE_ROW& row : rows) {
         DIALOG_MEMORY m("ClauseTable");
