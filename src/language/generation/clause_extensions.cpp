@@ -481,7 +481,11 @@ void GENERATED_SENTENCE::AddRelativeClause(GENERATED_WORD_GROUP* group)
         return;
     // 4. ", qui".
     CONCEPT* who = memory->GetGrammarConcept(GX_whPerson);
+    // The word of whPerson: its own, else the pronoun that asks for a person
+    // ("qui" means the placeholder whoQuestion, a child of whPerson).
     ASSOCIATION* whoForm = who ? FirstFormWith(who, WORD_FLAGS_t{}) : nullptr;
+    if (!whoForm && who)
+        whoForm = QuestionWordForm(who, bPronoun);
     GENERATED_WORD_GROUP* n = whoForm ? GENERATED_WORD_GROUP::Create(memory) : nullptr;
     if (!n)
         return;
