@@ -1,6 +1,7 @@
 // Tests of what a clause grows by, each row on a freshly loaded generated
 // base dump, said by the agent to the user and checked word for word: the
-// end that is an action said as an infinitive or a "que" clause, the
+// end that is an action said as an infinitive or a "que" clause (its asked
+// end first in a question), the
 // relative clause with "qui" after the subject or the target, the other
 // relations of the verb's concept said as complements (in the order of its
 // relations, once, after a comma for a link that asks one, the linking word
@@ -58,7 +59,8 @@ GENERATED_SENTENCE* ClxInform(DIALOG_MEMORY& m, RELATION* relation, uint32_t fla
 }
 
 // The words of the text the French word list lacks (proper names aside,
-// elided words taken whole, the end mark and commas dropped).
+// elided words taken whole, a pronoun joined to its verb apart, the end
+// mark and commas dropped).
 std::string ClxMissingFrench(const std::string& text)
 {
     std::string spaced;
@@ -68,6 +70,10 @@ std::string ClxMissingFrench(const std::string& text)
             continue;
         if (c == '\'') {
             spaced += "e ";
+            continue;
+        }
+        if (c == '-') {
+            spaced += ' ';
             continue;
         }
         spaced += i == 0 && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -124,6 +130,20 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, ClxNamed(m, "personMarie"), "wantAction", eating);
          },
          0, "Marie veut que Pierre mange une pomme."},
+        {"a question on the end of the wanted action",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* what = m.memory->CreateConcept(ClxNamed(m, "whatQuestion"), "clxWhatEaten", 0, 1.0f);
+             what->conceptFlags |= 0x1;
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.user, "eatAction", what));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0, "Que veux-tu manger?"},
+        {"a question on a wish for someone else",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0, "Veux-tu que Pierre mange une pomme?"},
         {"a relative clause on the subject",
          [](DIALOG_MEMORY& m) {
              CONCEPT* pierre = ClxNamed(m, "personPierre");
