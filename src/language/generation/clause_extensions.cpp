@@ -924,7 +924,11 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::AddSubjectAnswerGroup(RELATION* relati
     if (!group)
         return nullptr;
     WORD_FLAGS_t mask = RealiseNounGroup(subject, group);
-    RealiseWord(this, FirstFormWith(subject, WORD_FLAGS_t{}), subject, group, &mask);
+    // An instance no word means is said by its class's word, the head word.
+    ASSOCIATION* noun = FirstFormWith(subject, WORD_FLAGS_t{});
+    if (!noun && group->pHeadWord)
+        noun = group->pHeadWord->pWordForm;
+    RealiseWord(this, noun, subject, group, &mask);
     RealiseComplement(relation, group, false, nullptr);
     return group;
 }

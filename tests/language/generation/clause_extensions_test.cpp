@@ -342,8 +342,17 @@ TEST(ClauseExtensions, ShortAnswers)
         ASSERT_NE(s, nullptr);
         s->SetContext(m.agent, m.user, m.memory->GetGrammarConcept(GX_informAction), c.relation);
         s->uGenFlags = c.flags;
-        EXPECT_EQ(s->BuildShortAnswer(c.relation, 1) != nullptr, c.answered) << c.what;
+        GENERATED_WORD_GROUP* answer = s->BuildShortAnswer(c.relation, 1);
+        EXPECT_EQ(answer != nullptr, c.answered) << c.what;
         EXPECT_EQ(s->bAnswerMarker != 0, c.answered) << c.what;
+        if (!answer)
+            continue;
+        // The subject is the first group, said by its class's noun.
+        EXPECT_EQ(s->pFirstGroup, answer) << c.what;
+        std::string words;
+        for (int32_t i = 0; i < answer->aWords.count; ++i)
+            words += std::string(i ? " " : "") + answer->aWords[i]->szText;
+        EXPECT_EQ(words, "une pomme") << c.what;
     }
 }
 
