@@ -202,6 +202,26 @@ GENERATED_SENTENCE* SayStatementClause(GENERATED_SENTENCE* sentence, RELATION* s
     return clause && clause != sentence && clause->pFirstGroup ? clause : nullptr;
 }
 
+// The group of a complement said by a sub-clause, appended with its link
+// word (a comma after the last word without one). The group comes first:
+// its relation joins the chain before the clause is said, so that the
+// clause does not say it again; a clause that says nothing leaves no group,
+// link word or comma behind (null).
+GENERATED_WORD_GROUP* StartClauseGroup(GENERATED_SENTENCE* sentence, RELATION* relation, CONCEPT* node,
+                                       RELATION* said, ASSOCIATION* linkWord, GENERATED_SENTENCE** clause)
+{
+    GENERATED_WORD_GROUP* group = sentence->CreateConceptGroup(relation, node, 0);
+    *clause = group ? SayStatementClause(sentence, said) : nullptr;
+    if (!*clause)
+        return nullptr;
+    if (linkWord)
+        group->AddWord(linkWord, EndConcept(relation, 1));
+    else
+        CommaStep(sentence);
+    AppendGroup(sentence, group);
+    return group;
+}
+
 // The group of a short answer for the concept: the first group with the
 // flag, else appended; its head word set and its words emptied.
 GENERATED_WORD_GROUP* StartAnswerGroup(GENERATED_SENTENCE* sentence, RELATION* relation, CONCEPT* node,
@@ -665,21 +685,11 @@ void GENERATED_SENTENCE::AddActionComplement(RELATION* relation)
     bool infinitive = RoleWordIsKindOf(role, memory->GetGrammarConcept(GX_verb),
                                        memory->GetGrammarConcept(GX_infinitiveVerb),
                                        memory->GetAccessConcept(AX_meanAction));
-    // 3. The complement group (its relation joins the chain before the
-    // sub-clause is made, so that the sub-clause does not say it again).
-    GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, link, 0);
+    // 3.-4. The complement group with its link word, and the sub-clause.
+    GENERATED_SENTENCE* clause = nullptr;
+    GENERATED_WORD_GROUP* group = StartClauseGroup(this, relation, link, said, comma ? nullptr : linkWord, &clause);
     if (!group)
         return;
-    // 4. The sub-clause; one that cannot be said leaves no link word or
-    // comma behind.
-    GENERATED_SENTENCE* clause = SayStatementClause(this, said);
-    if (!clause)
-        return;
-    if (comma)
-        CommaStep(this);
-    AppendGroup(this, group);
-    if (linkWord)
-        group->AddWord(linkWord, link);
     // 5.-6. The same subject: the clause's subject goes, its verb is the
     // infinitive.
     if (EndConcept(said, 0) && EndConcept(said, 0) == EndConcept(pRelation, 0))
@@ -771,17 +781,10 @@ void GENERATED_SENTENCE::AddIncomingComplement(RELATION* relation, CONCEPT* utte
         word = LinkFormWith(link, bConjunction);
     if (!comma && !word)
         return;
-    GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, cause, 0);
+    GENERATED_SENTENCE* clause = nullptr;
+    GENERATED_WORD_GROUP* group = StartClauseGroup(this, relation, cause, said, comma ? nullptr : word, &clause);
     if (!group)
         return;
-    GENERATED_SENTENCE* clause = SayStatementClause(this, said);
-    if (!clause)
-        return;
-    if (comma)
-        CommaStep(this);
-    else
-        group->AddWord(word, link);
-    AppendGroup(this, group);
     AddRoleMarker(group, relation);
     EmbedClause(cause, clause, group, said, relation, !comma && !FormHas(word, bPrep));
     group->RecordWordOrder();
