@@ -227,6 +227,12 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
         {"a short answer: the adverb of the link",
          [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "nearAction", ClxNew(m, "house")); },
          0, "Pr\xE8s."},
+        {"a short answer: the subject and the link's complement",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "cat")); },
+         0, "Une pomme avec les chats."},
+        {"a short answer: a person as the link's complement",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "personMarie")); },
+         0, "Une pomme avec Marie."},
     };
     for (const CLAUSE_ROW& row : rows) {
         DIALOG_MEMORY m("ClauseTable");
