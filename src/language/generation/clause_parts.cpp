@@ -285,12 +285,13 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
     EmptyWords(group);
     CONCEPT* node = group->pConcept;
 
-    // The first of the concept's forms that is a verb, a noun or an
-    // adjective lets it be said; forms that are none of these (an adverb)
-    // leave the group empty.
+    // The first of the concept's forms that is a verb, a noun, an
+    // adjective or a proper name lets it be said; forms that are none of
+    // these (an adverb) leave the group empty. (A proper name counts: "Marie
+    // voit Pierre" lost its target.)
     bool hasForm = false;
     bool sayable = false;
-    const WORD_FLAGS_t sayableBits = bVerb.Or(bNoun).Or(bAdjective);
+    const WORD_FLAGS_t sayableBits = bVerb.Or(bNoun).Or(bAdjective).Or(bPropername);
     if (ASSOCIATION* own = node ? ASSOCIATION::GetInterface(node) : nullptr) {
         hasForm = true;
         sayable = FormHas(own, sayableBits);

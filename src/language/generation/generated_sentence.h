@@ -626,19 +626,65 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // [SECTION] Sub-clauses, complements and stored sentences (clause_extensions.cpp)
     //-------------------------------------------------------------------------
 
-    // These answer that they have nothing to add: the generator does not yet
-    // write sub-clauses, relative clauses, time expressions, complements or
-    // short answers. The sub-clause of an end that is itself a relation,
-    // merged into the group: null.
+    // The sub-clause of an end that is itself a relation, merged into the
+    // end's group: the sentence that already says it, else one generated
+    // (sharing the chain); null when the end is no relation or nothing
+    // says it.
     GENERATED_SENTENCE* RealiseClauseEnd(INTERFACEABLE* end, GENERATED_WORD_GROUP* group, RELATION* relation = nullptr);
-    // The relative clause after the subject or target group: nothing.
+    // The merge: the asked group of a question first, the role marker of the
+    // group ("que" for another subject), then the clause as an infinitive
+    // (the same subject) or with its verb in the mood the role's words ask
+    // (the subjunctive for another subject). A finite clause (after a
+    // conjunction: "donc", "et") keeps its subject and verb.
+    void EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* clause, GENERATED_WORD_GROUP* group,
+                     RELATION* clauseRelation, RELATION* relation, bool finite = false);
+    // The clause's group holding the last question-word end of the relation
+    // moves from the clause to the front of this sentence.
+    void MoveWhGroupToFront(GENERATED_SENTENCE* clause, RELATION* relation);
+    // Copies the clause's groups into the group: the verb conjugated in the
+    // mood, the asked groups moved before it, the subject and verb of an
+    // infinitive left out.
+    void MergeClauseGroups(INTERFACEABLE* end, GENERATED_SENTENCE* clause, int32_t infinitive, int32_t sameSubject,
+                           GENERATED_WORD_GROUP* group, WORD_FLAGS_t mood);
+    // The words of the verb group before its verb, the pronouns of a
+    // participant target, the infinitive of the end's link (and the rest of
+    // its locution).
+    void AddInfinitiveClause(GENERATED_WORD_GROUP* group, GENERATED_WORD_GROUP* verbGroup, INTERFACEABLE* end,
+                             int32_t participantTarget);
+    // ", qui" and the strongest other relation of the group's concept after
+    // the subject (flag 0x10) or target (0x20) group, closed by a comma.
     void AddRelativeClause(GENERATED_WORD_GROUP* group);
-    // The target introduced by the link's prepositions (a time): nothing.
+    // The target introduced by each preposition that means the link, with
+    // its number and its first word.
     void AddPrepositionalTarget(RELATION* relation, GENERATED_WORD_GROUP* group);
-    // The short answer group: null.
+    // A single group answering for the relation: the adverb that means its
+    // link, or its subject with the link's complement; null in a
+    // sub-clause, for a truth of -1, an attribute, an action end, or a
+    // place that is not the speaker's or the listener's. The first group
+    // with the flag, else appended.
     GENERATED_WORD_GROUP* BuildShortAnswer(RELATION* relation, int32_t firstGroup);
-    // The remaining relations of the verb's concept as complements: nothing.
+    GENERATED_WORD_GROUP* AddSubjectAnswerGroup(RELATION* relation, int32_t firstGroup);
+    GENERATED_WORD_GROUP* AddAdverbAnswerGroup(RELATION* relation, int32_t firstGroup);
+    // The other relations of the verb's concept, in the order of its
+    // relations, not yet in the chain: as subject a complement (a sub-clause
+    // for an action target), as target a linking word or a subordinate clause.
     void AddVerbComplements(CONCEPT* utterance);
+    // <V, L, T>, T no action: the link's preposition and T's noun group.
+    void AddComplement(RELATION* relation);
+    // <V, L, T>, T an action: the link word (or a comma) and T's clause,
+    // infinitive for the same subject or a role that asks it.
+    void AddActionComplement(RELATION* relation);
+    // <S, L, V>: S said before gives the link's conjunction at the front;
+    // else S's clause after the link's preposition or conjunction at the end.
+    void AddIncomingComplement(RELATION* relation, CONCEPT* utterance);
+    // An earlier utterance of the dialog meant the relation.
+    bool WasSaidBefore(RELATION* relation);
+    // The concept's own relations as subject, each by its link's locution
+    // (its infinitive left out), then the result groups of their targets.
+    void AddConceptRelations(RELATION* relation, CONCEPT* node, CONCEPT* utterance);
+    // A noun group and the link's result word for each relation of the
+    // concept whose link is not said as a complement or is a time.
+    void AddLinkResultGroups(CONCEPT* node);
 
     //-------------------------------------------------------------------------
     // [SECTION] Text assembly (text_assembly.cpp)

@@ -244,6 +244,10 @@ ASSOCIATION* GENERATED_SENTENCE::ChoosePreposition(CONCEPT* link, CONCEPT* targe
     CONCEPT* follow = Access(memory, AX_followAction);
     if (!link || !mean)
         return nullptr;
+    // A said relation's link is its own instance of the link class: the
+    // class's prepositions are its own.
+    if (!IsMeantByWord(link))
+        link = GetLinkModel(link);
     RITER forms(link, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     for (int32_t step = 0; step < kWalkLimit; ++step) {
         ASSOCIATION* w = GetWordFormOfConcept(link, &forms, bPrep, 0);
@@ -319,10 +323,16 @@ void GENERATED_SENTENCE::RealiseComplement(RELATION* relation, GENERATED_WORD_GR
     if (!target)
         return;
     ASSOCIATION* noun = GetWordFormOfConcept(target, nullptr, bNoun, 1);
+    if (!noun)
+        noun = GetWordFormOfConcept(target, nullptr, bPropername, 1);
     // The noun is the new group's head word (not yet one of its words), as
     // the clause's groups have theirs: an individual has no word of its own.
-    if (noun && !useGroup && into->AddHeadWord(noun, target))
+    if (noun && !useGroup && into->AddHeadWord(noun, target)) {
         --into->aWords.count;
+        // The group keeps the concept it was made for: its meaning is what
+        // ties it to the utterance, and the text stops at a group not tied.
+        into->pConcept = link;
+    }
     WORD_FLAGS_t mask = RealiseNounGroup(target, into);
     RealiseWord(this, noun, target, into, &mask);
     AddStrongestQualifier(into, target, adjectivePosition, &mask);

@@ -27,6 +27,7 @@
 #include "language/generation/own_relations.h"
 #include "language/generation/stored_sentences.h"
 
+#include "core/log.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
@@ -40,6 +41,20 @@ namespace {
 
 constexpr int32_t kBlockRefused = 2;
 constexpr const char* kGenerationBlockReason = "GenerateSentenceFromRel";
+
+// Clauses nested in one generation at most (the sentence itself counts):
+// sub-clauses stop on the relation chain, this bounds what the chain does
+// not see (a relative clause of a relative clause of ...).
+constexpr int32_t kClauseDepthLimit = 16;
+thread_local int32_t t_clauseDepth = 0;
+
+// Counts the nesting of the generation calls on this thread.
+struct CLAUSE_DEPTH {
+    CLAUSE_DEPTH() { ++t_clauseDepth; }
+    ~CLAUSE_DEPTH() { --t_clauseDepth; }
+    CLAUSE_DEPTH(const CLAUSE_DEPTH&) = delete;
+    CLAUSE_DEPTH& operator=(const CLAUSE_DEPTH&) = delete;
+};
 
 //-------------------------------------------------------------------------
 // [SECTION] Steps
@@ -170,6 +185,11 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
     if (!memory || !relation)
         return nullptr;
     memory->SetBlockReason(kBlockRefused, kGenerationBlockReason);
+    CLAUSE_DEPTH depth;
+    if (t_clauseDepth > kClauseDepthLimit) {
+        LogPrintf("GenerateSentenceFromRel : %d clauses deep, the sub-clause is left out\n", kClauseDepthLimit);
+        return nullptr;
+    }
 
     // A sentence concept said again keeps its one sentence record: a second
     // record attached to its cluster would be merged into the first and

@@ -25,7 +25,8 @@ struct WORD_CHOICES_t;
 // one. flags: the generation flags (0x4 past...); chain: the caller's chain
 // of relations being said (null at the top). The text is empty when no kind
 // of sentence says the relation for the speech act or its model cannot be
-// applied; null only without a relation, a speaker or a memory.
+// applied; null without a relation, a speaker or a memory, and for a
+// sub-clause nested deeper than 16 clauses (logged).
 GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relation, CONCEPT* speaker,
                                             CONCEPT* listener, CONCEPT* sentenceConcept, uint32_t flags,
                                             DYN_ARRAY<RELATION*>* chain, WORD_CHOICES_t* wordChoices);

@@ -1,0 +1,384 @@
+// Tests of what a clause grows by, each row on a freshly loaded generated
+// base dump, said by the agent to the user and checked word for word: the
+// end that is an action said as an infinitive or a "que" clause (its asked
+// end first in a question), the
+// relative clause with "qui" after the subject or the target, the other
+// relations of the verb's concept said as complements (in the order of its
+// relations, once, after a comma for a link that asks one, the linking word
+// at the front for a cause said before), the short answer, and the bound on
+// nested clauses.
+#include "dialog_fixture.h"
+#include "generation_fixture.h"
+
+#include "language/generation/dialog_chain.h"
+#include "language/generation/generated_sentence.h"
+#include "language/generation/own_relations.h"
+#include "language/generation/sentence_entry.h"
+#include "memory/model/access_names.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/relation.h"
+#include "memory/model/relation_face.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+CONCEPT* ClxNamed(DIALOG_MEMORY& m, const char* name)
+{
+    CONCEPT* found = m.Find(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+CONCEPT* ClxNew(DIALOG_MEMORY& m, const char* cls)
+{
+    return m.memory->CreateConcept(ClxNamed(m, cls), nullptr, 0, 1.0f);
+}
+
+RELATION* ClxSaid(DIALOG_MEMORY& m, CONCEPT* subject, const char* link, CONCEPT* target, float truth = 1.0f)
+{
+    return CONCEPT::CreateRelation(subject, ClxNamed(m, link), target, nullptr, truth, 0);
+}
+
+// The concept that stands for the relation (the relation said as an end).
+CONCEPT* ClxFace(RELATION* relation)
+{
+    return GetOrCreateRelationConcept(relation, nullptr);
+}
+
+GENERATED_SENTENCE* ClxInform(DIALOG_MEMORY& m, RELATION* relation, uint32_t flags,
+                              DYN_ARRAY<RELATION*>* chain = nullptr)
+{
+    return GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation, m.agent, m.user, nullptr,
+                                   flags, chain, nullptr);
+}
+
+// The words of the text the French word list lacks (proper names aside,
+// elided words taken whole, a pronoun joined to its verb apart, the end
+// mark and commas dropped).
+std::string ClxMissingFrench(const std::string& text)
+{
+    std::string spaced;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' || c == '?' || c == '!' || c == ',')
+            continue;
+        if (c == '\'') {
+            spaced += "e ";
+            continue;
+        }
+        if (c == '-') {
+            spaced += ' ';
+            continue;
+        }
+        spaced += i == 0 && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    std::string missing;
+    std::istringstream words(spaced);
+    for (std::string word; words >> word;) {
+        if (word == "Pierre" || word == "pierre" || word == "Marie" || word == "marie")
+            continue;
+        const std::string found = GENERATION_TEST::NotFrench(word);
+        if (!found.empty())
+            missing += found + " ";
+    }
+    return missing;
+}
+
+// A garden the dialog already spoke of ("Marie voit un jardin."): said
+// again, it is "le jardin".
+CONCEPT* ClxKnownGarden(DIALOG_MEMORY& m)
+{
+    CONCEPT* garden = ClxNew(m, "garden");
+    GENERATED_SENTENCE* s = ClxInform(m, ClxSaid(m, ClxNamed(m, "personMarie"), "seeAction", garden), 0);
+    EXPECT_STREQ(s ? s->szText : "", "Marie voit un jardin.");
+    return garden;
+}
+
+struct CLAUSE_ROW {
+    const char* what;
+    std::function<RELATION*(DIALOG_MEMORY&)> relation;
+    uint32_t flags;
+    const char* expected;
+};
+
+} // namespace
+
+TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
+{
+    const CLAUSE_ROW rows[] = {
+        {"what the speaker wants to do",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.agent, "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.agent, "wantAction", eating);
+         },
+         0, "Je veux manger une pomme."},
+        {"what the speaker wants the listener to do",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.user, "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.agent, "wantAction", eating);
+         },
+         0, "Je veux que tu manges une pomme."},
+        {"what someone wants someone else to do",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, ClxNamed(m, "personMarie"), "wantAction", eating);
+         },
+         0, "Marie veut que Pierre mange une pomme."},
+        {"a question on the end of the wanted action",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* what = m.memory->CreateConcept(ClxNamed(m, "whatQuestion"), "clxWhatEaten", 0, 1.0f);
+             what->conceptFlags |= 0x1;
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.user, "eatAction", what));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0, "Que veux-tu manger?"},
+        {"a question on a wish for someone else",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0, "Veux-tu que Pierre mange une pomme?"},
+        {"a relative clause on the subject",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "loveAction", ClxNamed(m, "cat"));
+             return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
+         },
+         0x10, "Pierre, qui aime les chats, mange une pomme."},
+        {"the strongest relation gives the relative clause",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "loveAction", ClxNamed(m, "cat"));
+             INTERFACEABLE::SetWeight(ClxSaid(m, pierre, "drinkAction", ClxNew(m, "water")), 3.0f);
+             return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
+         },
+         0x10, "Pierre, qui boit de l'eau, mange une pomme."},
+        {"no relation of the subject: no relative clause",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNamed(m, "personMarie"), "eatAction", ClxNew(m, "apple")); },
+         0x10, "Marie mange une pomme."},
+        {"a relative clause on the target",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "loveAction", ClxNamed(m, "cat"));
+             return ClxSaid(m, ClxNamed(m, "personMarie"), "seeAction", pierre);
+         },
+         0x20, "Marie voit Pierre, qui aime les chats."},
+        {"a place complement",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             ClxSaid(m, ClxFace(eating), "geoPosInsideAction", ClxKnownGarden(m));
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme dans le jardin."},
+        {"a new place",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             ClxSaid(m, ClxFace(eating), "geoPosInsideAction", ClxNew(m, "garden"));
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme dans un jardin."},
+        {"complements in the order of the verb's relations",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             ClxSaid(m, ClxFace(eating), "geoPosInsideAction", ClxKnownGarden(m));
+             ClxSaid(m, ClxFace(eating), "withAction", ClxNamed(m, "personMarie"));
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme dans le jardin avec Marie."},
+        {"complements in the order of the verb's relations, the other way",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             ClxSaid(m, ClxFace(eating), "withAction", ClxNamed(m, "personMarie"));
+             ClxSaid(m, ClxFace(eating), "geoPosInsideAction", ClxKnownGarden(m));
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme avec Marie dans le jardin."},
+        {"complements are not asked for",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             ClxSaid(m, ClxFace(eating), "geoPosInsideAction", ClxNamed(m, "garden"));
+             return eating;
+         },
+         0, "Pierre mange une pomme."},
+        {"an action complement with the same subject",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             RELATION* going = ClxSaid(m, pierre, "goAction", ClxNamed(m, "market"));
+             ClxSaid(m, ClxFace(going), "goalAction", ClxFace(ClxSaid(m, pierre, "buyAction", ClxNew(m, "bread"))));
+             return going;
+         },
+         0x4000, "Pierre va au march\xE9 pour acheter du pain."},
+        {"a link that asks a comma",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* after = m.memory->CreateConcept(ClxNamed(m, "Action"), "clxCommaLink", 0, 1.0f);
+             after->conceptFlags |= 0x400;
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             CONCEPT* drinking = ClxFace(ClxSaid(m, ClxNamed(m, "personMarie"), "drinkAction", ClxNew(m, "water")));
+             CONCEPT::CreateRelation(ClxFace(eating), after, drinking, nullptr, 1.0f, 0);
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme, Marie boit de l'eau."},
+        {"a short answer: the adverb of the link",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "nearAction", ClxNew(m, "house")); },
+         0, "Pr\xE8s."},
+        {"a short answer: the subject and the link's complement",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "cat")); },
+         0, "Une pomme avec les chats."},
+        {"a short answer: a person as the link's complement",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "personMarie")); },
+         0, "Une pomme avec Marie."},
+    };
+    for (const CLAUSE_ROW& row : rows) {
+        DIALOG_MEMORY m("ClauseTable");
+        MEMORY_LOCK lock(m.memory);
+        RELATION* relation = row.relation(m);
+        ASSERT_NE(relation, nullptr) << row.what;
+        GENERATED_SENTENCE* s = ClxInform(m, relation, row.flags);
+        ASSERT_NE(s, nullptr) << row.what;
+        EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
+        EXPECT_EQ(ClxMissingFrench(s->szText), "") << row.what << ": " << s->szText;
+    }
+}
+
+TEST(ClauseExtensions, AClauseAlreadySaidIsMergedFromItsSentence)
+{
+    DIALOG_MEMORY m("ClauseSaidBefore");
+    MEMORY_LOCK lock(m.memory);
+    RELATION* eating = ClxSaid(m, m.user, "eatAction", ClxNew(m, "apple"));
+    GENERATED_SENTENCE* first = ClxInform(m, eating, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_STREQ(first->szText, "Tu manges une pomme.");
+    // Said whole, the wish names the action said by a demonstrative.
+    GENERATED_SENTENCE* wish = ClxInform(m, ClxSaid(m, m.agent, "wantAction", ClxFace(eating)), 0);
+    ASSERT_NE(wish, nullptr);
+    EXPECT_STREQ(wish->szText, "Je veux \xE7" "a.");
+    ASSERT_NE(wish->pTargetGroup, nullptr);
+
+    // Its clause is the first sentence: no sentence is generated again (no
+    // new utterance), and its words are merged after "que".
+    auto utterances = [&] {
+        int32_t n = 0;
+        for (CONCEPT* u = GetLastUtterance(m.memory); u && n < 100; u = GetPreviousUtterance(u))
+            ++n;
+        return n;
+    };
+    const int32_t before = utterances();
+    GENERATED_WORD_GROUP* target = wish->pTargetGroup;
+    target->aWords.count = 0;
+    EXPECT_EQ(wish->RealiseClauseEnd(ClxFace(eating), target), first);
+    EXPECT_EQ(utterances(), before);
+    std::string words;
+    for (int32_t i = 0; i < target->aWords.count; ++i)
+        words += std::string(i ? " " : "") + target->aWords[i]->szText;
+    EXPECT_EQ(words, "que tu manges une pomme");
+    // An end that is no relation has no clause.
+    EXPECT_EQ(wish->RealiseClauseEnd(ClxNamed(m, "cat"), target), nullptr);
+}
+
+TEST(ClauseExtensions, AComplementAlreadyInTheChainIsNotSaidAgain)
+{
+    DIALOG_MEMORY m("ClauseChain");
+    MEMORY_LOCK lock(m.memory);
+    RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+    RELATION* place = ClxSaid(m, ClxFace(eating), "geoPosInsideAction", ClxNamed(m, "garden"));
+    DYN_ARRAY<RELATION*> chain;
+    *chain.Push() = place;
+    GENERATED_SENTENCE* s = ClxInform(m, eating, 0x4000, &chain);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->szText, "Pierre mange une pomme.");
+    EXPECT_EQ(chain.count, 2) << "the relation said joined the caller's chain";
+}
+
+TEST(ClauseExtensions, ACauseSaidBeforeGivesItsConjunctionAtTheFront)
+{
+    DIALOG_MEMORY m("ClauseCause");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* pierre = ClxNamed(m, "personPierre");
+    RELATION* seeing = ClxSaid(m, pierre, "seeAction", ClxNew(m, "apple"));
+    RELATION* eating = ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
+    ClxSaid(m, ClxFace(seeing), "soAction", ClxFace(eating));
+
+    // Not said yet: the cause follows after its conjunction, its clause
+    // finite with its subject (known by then: a pronoun).
+    GENERATED_SENTENCE* unsaid = ClxInform(m, eating, 0x4000);
+    ASSERT_NE(unsaid, nullptr);
+    EXPECT_STREQ(unsaid->szText, "Pierre mange une pomme donc il voit une pomme.");
+
+    DIALOG_MEMORY n("ClauseCauseSaid");
+    MEMORY_LOCK nLock(n.memory);
+    CONCEPT* p2 = ClxNamed(n, "personPierre");
+    RELATION* seen = ClxSaid(n, p2, "seeAction", ClxNew(n, "apple"));
+    RELATION* eaten = ClxSaid(n, p2, "eatAction", ClxNew(n, "apple"));
+    ClxSaid(n, ClxFace(seen), "soAction", ClxFace(eaten));
+    ASSERT_NE(ClxInform(n, seen, 0), nullptr);
+    GENERATED_SENTENCE* s = ClxInform(n, eaten, 0x4000);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->szText, "Donc Pierre mange une pomme.");
+}
+
+TEST(ClauseExtensions, ShortAnswers)
+{
+    DIALOG_MEMORY m("ClauseShortAnswer");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* pierre = ClxNamed(m, "personPierre");
+    struct {
+        const char* what;
+        RELATION* relation;
+        uint32_t flags;
+        bool answered;
+    } cases[] = {
+        {"a truth of -1", ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "personMarie"), -1.0f), 0, false},
+        {"a place that is neither the speaker's nor the listener's",
+         ClxSaid(m, pierre, "geoPosInsideAction", ClxNew(m, "garden")), 0, false},
+        {"a sub-clause", ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "personMarie")), 0x40, false},
+        {"an action subject", ClxSaid(m, ClxFace(ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"))), "withAction",
+                                      ClxNamed(m, "personMarie")),
+         0, false},
+        {"a new thing placed by a preposition", ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "personMarie")),
+         0, true},
+    };
+    for (const auto& c : cases) {
+        GENERATED_SENTENCE* s = GENERATED_SENTENCE::Create(m.memory);
+        ASSERT_NE(s, nullptr);
+        s->SetContext(m.agent, m.user, m.memory->GetGrammarConcept(GX_informAction), c.relation);
+        s->uGenFlags = c.flags;
+        GENERATED_WORD_GROUP* answer = s->BuildShortAnswer(c.relation, 1);
+        EXPECT_EQ(answer != nullptr, c.answered) << c.what;
+        EXPECT_EQ(s->bAnswerMarker != 0, c.answered) << c.what;
+        if (!answer)
+            continue;
+        // The subject is the first group, said by its class's noun.
+        EXPECT_EQ(s->pFirstGroup, answer) << c.what;
+        std::string words;
+        for (int32_t i = 0; i < answer->aWords.count; ++i)
+            words += std::string(i ? " " : "") + answer->aWords[i]->szText;
+        EXPECT_EQ(words, "une pomme") << c.what;
+    }
+}
+
+TEST(ClauseExtensions, NestedClausesStopAtSixteen)
+{
+    DIALOG_MEMORY m("ClauseDepth");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* people[2] = {ClxNamed(m, "personPierre"), ClxNamed(m, "personMarie")};
+    RELATION* r = ClxSaid(m, people[0], "eatAction", ClxNew(m, "apple"));
+    for (int32_t i = 0; i < 24; ++i)
+        r = ClxSaid(m, people[(i + 1) % 2], "wantAction", ClxFace(r));
+    GENERATED_SENTENCE* s = ClxInform(m, r, 0);
+    ASSERT_NE(s, nullptr);
+    const std::string text = s->szText;
+    ASSERT_FALSE(text.empty());
+    // Sixteen clauses: the sentence and fifteen clauses in the subjunctive
+    // below it ("que Marie veuille qu'il veuille ...").
+    int32_t clauses = 0;
+    for (size_t at = text.find("veuille"); at != std::string::npos; at = text.find("veuille", at + 1))
+        ++clauses;
+    EXPECT_EQ(clauses, 15) << text;
+    EXPECT_EQ(text.find("mange"), std::string::npos) << "the deepest clauses are left out: " << text;
+}
