@@ -5,13 +5,18 @@
 #include <cstdint>
 
 struct MEMORY;
+struct MEMORY_OPTIONS_t;
 
 // The block reason of the panel, and the window's title.
 constexpr const char* kVoteWindowTitle = "Brevanti";
 
-// Marks the memory as blocked for writing ("Brevanti", unless a block kind is
-// already stored), takes the memory lock, builds the VOTE_VIEWER, runs it with
-// ViewerMain until its window is closed, deletes it and releases the lock.
-// Answers ViewerMain's result: 0 after a normal run, -1 when the window or
-// its context could not be made.
-int32_t RunVoteViewer(MEMORY* memory);
+// Builds the memory (name and options as given) and the VOTE_VIEWER's
+// electorate in it on a loading thread, while this thread makes the window,
+// its OpenGL context and its shaders; before the first frame it waits for the
+// load, takes the memory lock and finishes the workbench, then runs
+// ViewerMain until the window is closed, deletes the viewer and releases the
+// lock. The memory is marked as blocked for writing ("Brevanti", unless a
+// block kind is already stored) before the electorate is made. *built
+// receives the memory (the caller deletes it). Answers ViewerMain's result: 0
+// after a normal run, -1 when the window or its context could not be made.
+int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, MEMORY** built);
