@@ -91,25 +91,19 @@ struct STEPPED_VOTE_BENCH {
     VOTE_TEST_FOLDER folder;
     MEMORY memory;
     std::unique_ptr<VOTE_VIEWER> viewer;
+    std::string data;
 
     static uint32_t BuildOnLoader(void* argument)
     {
         auto* bench = static_cast<STEPPED_VOTE_BENCH*>(argument);
         MEMORY_LOCK lock(&bench->memory);
-        const std::string data = bench->folder.File("fixture.soc");
-        bench->viewer->BuildElectorate(&bench->memory, data.c_str());
+        bench->viewer->BuildElectorate(&bench->memory, bench->data.c_str());
         return 1;
     }
 
     STEPPED_VOTE_BENCH()
     {
-        RestartVoteRun();
-        ClearToasts();
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
-        memory.CreateConcept(nullptr, "Actor", 0, 1.0f);
-        memory.CreateConcept(nullptr, "performAction", 0, 1.0f);
-        folder.Write("fixture.soc", kPluralityVsBordaSoc);
+        data = PreparePanelMemory(&memory, &folder);
         viewer.reset(new VOTE_VIEWER(VOTE_VIEWER::DEFERRED_t{}, folder.File("VotingCache.hjon").c_str()));
         platform::THREAD* loader = platform::CreateThread(BuildOnLoader, this);
         EXPECT_NE(loader, nullptr);
