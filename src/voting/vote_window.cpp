@@ -1,5 +1,6 @@
-// The vote window: its run on the memory and its overrides of the viewer's
-// window operations (keys, window options).
+// The vote window: its run (the memory and the electorate load on a thread of
+// their own while the window, its context and its shaders are made) and its
+// overrides of the viewer's window operations (keys, window options).
 #include "voting/vote_window.h"
 
 #include "core/log.h"
@@ -95,7 +96,7 @@ int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, M
         start.loader.handle = nullptr;
         BuildMemoryAndElectorate(&start);
     }
-    int32_t result = ViewerMain(start.viewer, kVoteWindowTitle, nullptr, nullptr, TakeLoadedWorkbench, &start);
+    const int32_t result = ViewerMain(start.viewer, kVoteWindowTitle, nullptr, nullptr, TakeLoadedWorkbench, &start);
     // A window that could not be made never reached its first frame.
     TakeLoadedWorkbench(start.viewer, &start);
     // The viewer goes before the lock is left: nothing of the window may

@@ -10,13 +10,14 @@ struct MEMORY_OPTIONS_t;
 // The block reason of the panel, and the window's title.
 constexpr const char* kVoteWindowTitle = "Brevanti";
 
-// Builds the memory (name and options as given) and the VOTE_VIEWER's
-// electorate in it on a loading thread, while this thread makes the window,
-// its OpenGL context and its shaders; before the first frame it waits for the
-// load, takes the memory lock and finishes the workbench, then runs
-// ViewerMain until the window is closed, deletes the viewer and releases the
-// lock. The memory is marked as blocked for writing ("Brevanti", unless a
-// block kind is already stored) before the electorate is made. *built
-// receives the memory (the caller deletes it). Answers ViewerMain's result: 0
-// after a normal run, -1 when the window or its context could not be made.
+// Runs the vote window with ViewerMain on the calling thread until it is
+// closed. While the window, its OpenGL context and its shaders are made, a
+// loading thread builds the memory (name and options as given), marks it as
+// blocked for writing ("Brevanti", unless a block kind is already stored) and
+// makes the VOTE_VIEWER's electorate in it under the memory lock; before the
+// first frame the window's thread waits for that thread, takes the memory
+// lock and finishes the workbench. The viewer is deleted before the lock is
+// released. *built receives the memory (the caller deletes it). Answers
+// ViewerMain's result: 0 after a normal run, -1 when the window or its
+// context could not be made.
 int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, MEMORY** built);
