@@ -451,19 +451,21 @@ void ListAndShuffleGradeRelations(CONCEPT* voter, DYN_ARRAY<RELATION*>& relation
 // [SECTION] Voters, options and aggregated grades
 //-------------------------------------------------------------------------
 
+// The flags word is read without the lock by the memory's update thread:
+// both changes are atomic read-modify-writes.
 VOTE_CREATION_SCOPE::VOTE_CREATION_SCOPE(MEMORY* memory) : memory_(memory)
 {
-    if (memory_) {
-        savedFlags_ = memory_->internalFlags;
-        memory_->internalFlags |= kMemoryNoDerivation | kMemoryNoQueueing;
-    }
+    if (memory_)
+        savedFlags_ = __atomic_fetch_or(&memory_->internalFlags, kMemoryNoDerivation | kMemoryNoQueueing,
+                                        __ATOMIC_ACQ_REL);
 }
 
 VOTE_CREATION_SCOPE::~VOTE_CREATION_SCOPE()
 {
     if (memory_) {
+        // Only the bits that were clear before the scope are cleared again.
         const uint32_t mine = kMemoryNoDerivation | kMemoryNoQueueing;
-        memory_->internalFlags = (memory_->internalFlags & ~mine) | (savedFlags_ & mine);
+        __atomic_fetch_and(&memory_->internalFlags, ~(mine & ~savedFlags_), __ATOMIC_ACQ_REL);
     }
 }
 

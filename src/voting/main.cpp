@@ -82,8 +82,9 @@ int main(int argc, char** argv)
     ApplyMemoryServiceSetting();
     MEMORY_OPTIONS_t options;
     MakeMemoryOptions(&options, kEntryMemoryOptions);
-    MEMORY* memory = new MEMORY("Brevanta", options);
-    const int32_t result = RunVoteViewer(memory);
+    // The memory loads beside the window's start; the first frame waits for it.
+    MEMORY* memory = nullptr;
+    const int32_t result = RunVoteViewer("Brevanta", options, &memory);
     // The memory is ended before the process is: its update thread must not
     // run on while the exit-time destructors take the type pools apart.
     delete memory;

@@ -26,9 +26,21 @@
 // [SECTION] Construction
 //-------------------------------------------------------------------------
 
-VOTE_VIEWER::VOTE_VIEWER(MEMORY* owner, const char* datasetPath, const char* cachePathOverride) : memory(owner)
+VOTE_VIEWER::VOTE_VIEWER(MEMORY* owner, const char* datasetPath, const char* cachePathOverride)
+    : VOTE_VIEWER(DEFERRED_t{}, cachePathOverride)
+{
+    BuildElectorate(owner, datasetPath);
+    FinishConstruction();
+}
+
+VOTE_VIEWER::VOTE_VIEWER(DEFERRED_t, const char* cachePathOverride)
 {
     std::snprintf(cachePath, sizeof(cachePath), "%s", cachePathOverride ? cachePathOverride : VoteCachePath());
+}
+
+void VOTE_VIEWER::BuildElectorate(MEMORY* owner, const char* datasetPath)
+{
+    memory = owner;
     // The memory's updates are paused for the window's life, so that no
     // update pass runs over the voters while the batches read them.
     if (memory)
@@ -53,7 +65,10 @@ VOTE_VIEWER::VOTE_VIEWER(MEMORY* owner, const char* datasetPath, const char* cac
             LoadSocDataset(memory, participantType, optionType, gradeLink);
     }
     CountElectorate();
+}
 
+void VOTE_VIEWER::FinishConstruction()
+{
     axisRanges = static_cast<float(*)[2]>(CommonHeapAlloc(sizeof(float[2]) * kVoteAxisCount));
     if (axisRanges) {
         for (int32_t i = 0; i < kVoteAxisCount; ++i) {

@@ -46,6 +46,17 @@ public:
     // parameters, the grid plan and the graphs of the vote cache (the file at
     // cachePath when given, else VoteCachePath()).
     explicit VOTE_VIEWER(MEMORY* memory, const char* datasetPath = nullptr, const char* cachePath = nullptr);
+    // The same construction in three steps, so that the window can be made
+    // while the memory loads: this constructor keeps only the cache path;
+    // BuildElectorate (under the memory lock, on any thread, before the
+    // window's first frame) makes the concepts, the data set and the counts;
+    // FinishConstruction (on the window's thread, under the memory lock)
+    // the defaults, the parameters, the grid plan, the load warning and the
+    // vote cache.
+    struct DEFERRED_t {};
+    explicit VOTE_VIEWER(DEFERRED_t, const char* cachePath = nullptr);
+    void BuildElectorate(MEMORY* owner, const char* datasetPath = nullptr);
+    void FinishConstruction();
     ~VOTE_VIEWER() override;
 
     // The grid plan (grid values, leaf values, grid product) of the

@@ -1,25 +1,109 @@
-// The vote window: its run on the memory and its overrides of the viewer's
-// window operations (keys, window options).
+// The vote window: its run (the memory and the electorate load on a thread of
+// their own while the window, its context and its shaders are made) and its
+// overrides of the viewer's window operations (keys, window options).
 #include "voting/vote_window.h"
 
 #include "core/log.h"
+#include "core/thread_record.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
+#include "platform/thread.h"
 #include "voting/vote_viewer.h"
 
-int32_t RunVoteViewer(MEMORY* memory)
+#include <optional>
+
+namespace {
+
+// The wait for the load is made of short bounded steps; a load still running
+// after this long is said once in the log (a very large memory file), and the
+// wait goes on: the window has nothing to show without it.
+constexpr uint32_t kLoadWaitStepMs = 100;
+constexpr uint32_t kLoadSlowNoticeMs = 30000;
+
+// What the loading thread and the window's thread share. The loading thread
+// writes memory and the viewer's electorate; the window's thread reads them
+// only after the thread has ended (or when the load ran on it).
+struct VOTE_WINDOW_START {
+    const char* memoryName;
+    const MEMORY_OPTIONS_t* options;
+    MEMORY* memory = nullptr;
+    VOTE_VIEWER* viewer = nullptr;
+    THREAD_RECORD_t loader{};
+    bool taken = false;
+    // Held by the window's thread from the first frame to the viewer's end.
+    std::optional<MEMORY_LOCK> lock;
+};
+
+void BuildMemoryAndElectorate(VOTE_WINDOW_START* start)
 {
-    if (memory)
-        memory->SetBlockReason(2, kVoteWindowTitle);
-    MEMORY_LOCK lock(memory);
-    VOTE_VIEWER* viewer = new VOTE_VIEWER(memory);
+    start->memory = new MEMORY(start->memoryName, *start->options);
+    start->memory->SetBlockReason(2, kVoteWindowTitle);
+    MEMORY_LOCK lock(start->memory);
+    start->viewer->BuildElectorate(start->memory);
+}
+
+uint32_t VoteLoadThread(uintptr_t argument)
+{
+    BuildMemoryAndElectorate(reinterpret_cast<VOTE_WINDOW_START*>(argument));
+    return 1;
+}
+
+// On the window's thread, once: after the window was made, or after it could
+// not be.
+void TakeLoadedWorkbench(GENERICVIEWER* viewer, void* argument)
+{
+    auto* start = static_cast<VOTE_WINDOW_START*>(argument);
+    if (start->taken)
+        return;
+    start->taken = true;
+    if (start->loader.handle) {
+        // The window's first-use work while the load still runs.
+        if (!platform::WaitThread(start->loader.handle, 0))
+            viewer->RenderHiddenFrame();
+        uint32_t waited = 0;
+        bool told = false;
+        while (!platform::WaitThread(start->loader.handle, kLoadWaitStepMs)) {
+            waited += kLoadWaitStepMs;
+            if (!told && waited >= kLoadSlowNoticeMs) {
+                LogPrintf("Vote workbench: the memory is still loading after %u s\n", waited / 1000);
+                told = true;
+            }
+        }
+        platform::Release(start->loader.handle);
+        start->loader.handle = nullptr;
+    }
+    start->lock.emplace(start->memory);
+    start->viewer->FinishConstruction();
     // The electorate the workbench starts with, for whoever reads the log
     // (a memory file refused at the load leaves the base memory's).
-    LogPrintf("Vote workbench: %d voters, %d options\n", viewer->voterCount, viewer->optionCount);
-    const int32_t result = ViewerMain(viewer, kVoteWindowTitle, nullptr, nullptr);
+    LogPrintf("Vote workbench: %d voters, %d options\n", start->viewer->voterCount, start->viewer->optionCount);
+}
+
+} // namespace
+
+int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, MEMORY** built)
+{
+    VOTE_WINDOW_START start;
+    start.memoryName = memoryName;
+    start.options = &options;
+    start.viewer = new VOTE_VIEWER(VOTE_VIEWER::DEFERRED_t{});
+    start.loader.name = "Vote Load";
+    start.loader.argument = reinterpret_cast<uintptr_t>(&start);
+    start.loader.function = VoteLoadThread;
+    start.loader.threadId = kThreadIdNotFilled;
+    // Without a thread the load runs here, before the window, as it must.
+    if (!StartNamedThread(&start.loader)) {
+        start.loader.handle = nullptr;
+        BuildMemoryAndElectorate(&start);
+    }
+    const int32_t result = ViewerMain(start.viewer, kVoteWindowTitle, nullptr, nullptr, TakeLoadedWorkbench, &start);
+    // A window that could not be made never reached its first frame.
+    TakeLoadedWorkbench(start.viewer, &start);
     // The viewer goes before the lock is left: nothing of the window may
     // outlive the lock that its construction and frames ran under.
-    delete viewer;
+    delete start.viewer;
+    start.lock.reset();
+    *built = start.memory;
     return result;
 }
 

@@ -429,3 +429,92 @@ TEST(ViewerRun, FullScreenTogglesAndIsLeftOnClose)
 }
 
 } // namespace
+
+namespace {
+
+// What the step before the loop saw, on the viewer's thread.
+struct BEFORE_LOOP_SEEN {
+    std::atomic<int> calls{0};
+    uint32_t threadId = 0;
+    bool initialised = false;
+    int paintsBefore = -1, uiFramesBefore = -1;
+    int paintsAfterHidden = -1;
+    int64_t renderTimeAfterHidden = -1;
+    int64_t framesBefore = -1, framesAfterHidden = -1;
+    bool hidden = true; // render the hidden frame
+};
+
+void SeeBeforeLoop(GENERICVIEWER* viewer, void* argument)
+{
+    auto* seen = static_cast<BEFORE_LOOP_SEEN*>(argument);
+    auto* v = static_cast<TEST_VIEWER*>(viewer);
+    seen->threadId = platform::CurrentThreadId();
+    seen->initialised = v->settings.initialised != 0;
+    seen->paintsBefore = v->paints.load();
+    seen->uiFramesBefore = v->uiFrames.load();
+    seen->framesBefore = v->frameCounter;
+    if (seen->hidden)
+        v->RenderHiddenFrame();
+    seen->paintsAfterHidden = v->paints.load();
+    seen->renderTimeAfterHidden = v->renderTime;
+    seen->framesAfterHidden = v->frameCounter;
+    seen->calls.fetch_add(1);
+}
+
+TEST(ViewerRun, TheStepBeforeTheLoopRunsOnceBetweenInitAndTheFirstFrame)
+{
+    REQUIRE_VIDEO();
+    struct {
+        const char* name;
+        bool hidden;
+    } cases[] = {{"without a hidden frame", false}, {"with a hidden frame", true}};
+    for (const auto& c : cases) {
+        TEST_VIEWER v;
+        BEFORE_LOOP_SEEN seen;
+        seen.hidden = c.hidden;
+        VIEWER_RUN run;
+        run.beforeLoop = SeeBeforeLoop;
+        run.beforeLoopArgument = &seen;
+        ASSERT_TRUE(run.Start(&v)) << c.name;
+        ASSERT_TRUE(run.Focus()) << c.name;
+        ASSERT_TRUE(run.Settle()) << c.name;
+        EXPECT_EQ(seen.calls.load(), 1) << c.name;
+        EXPECT_EQ(seen.threadId, platform::ThreadId(run.thread)) << c.name << ": on the viewer's thread";
+        EXPECT_TRUE(seen.initialised) << c.name;
+        EXPECT_EQ(seen.paintsBefore, 0) << c.name;
+        EXPECT_EQ(seen.uiFramesBefore, 0) << c.name << ": before any UI frame";
+        // The hidden frame renders, yet counts as no frame shown.
+        EXPECT_EQ(seen.paintsAfterHidden, c.hidden ? 1 : 0) << c.name;
+        EXPECT_EQ(seen.renderTimeAfterHidden, 0) << c.name;
+        EXPECT_EQ(seen.framesAfterHidden, seen.framesBefore) << c.name;
+        // The loop's first frame is then rendered and shown as ever.
+        EXPECT_TRUE(WaitFor([&] { return v.renderTime != 0; }, 5000)) << c.name;
+        EXPECT_GT(v.uiFrames.load(), 0) << c.name;
+        // Once a frame was shown a hidden frame renders nothing.
+        const int paints = v.paints.load();
+        ASSERT_TRUE(run.RunOnViewer([&] { v.RenderHiddenFrame(); })) << c.name;
+        EXPECT_EQ(v.paints.load(), paints) << c.name;
+        EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0) << c.name;
+        ASSERT_TRUE(run.Join()) << c.name;
+        EXPECT_EQ(seen.calls.load(), 1) << c.name;
+    }
+}
+
+TEST(ViewerRun, AViewerWithoutContextSkipsTheStepBeforeTheLoop)
+{
+    REQUIRE_VIDEO();
+    g_box = BOX_SEEN{};
+    SetMessageBoxTestHook(RecordBox);
+    NO_CONTEXT_VIEWER v;
+    BEFORE_LOOP_SEEN seen;
+    VIEWER_RUN run;
+    run.beforeLoop = SeeBeforeLoop;
+    run.beforeLoopArgument = &seen;
+    EXPECT_FALSE(run.Start(&v));
+    EXPECT_TRUE(run.Join(10000));
+    EXPECT_EQ(run.result.load(), -1);
+    EXPECT_EQ(seen.calls.load(), 0);
+    SetMessageBoxTestHook(nullptr);
+}
+
+} // namespace

@@ -119,11 +119,15 @@ struct VIEWER_RUN {
     std::atomic<int32_t> result{1};
     std::string title;
     int sequence = 0;
+    // The step between the initialisation and the loop (none by default).
+    VIEWER_BEFORE_LOOP beforeLoop = nullptr;
+    void* beforeLoopArgument = nullptr;
 
     static uint32_t Main(void* a)
     {
         auto* run = static_cast<VIEWER_RUN*>(a);
-        run->result.store(ViewerMain(run->viewer, run->title.c_str(), nullptr, nullptr));
+        run->result.store(
+            ViewerMain(run->viewer, run->title.c_str(), nullptr, nullptr, run->beforeLoop, run->beforeLoopArgument));
         return 0;
     }
 

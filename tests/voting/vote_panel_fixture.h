@@ -20,8 +20,21 @@
 #include <memory>
 #include <string>
 
-// Three options where plurality and Borda disagree (vote_fixture.h), five
-// voters more to make the counts easy to tell apart.
+// A fresh run with the concepts a workbench needs in the bare memory; the
+// data set file (three options where plurality and Borda disagree,
+// vote_fixture.h, five voters more to make the counts easy to tell apart) is
+// written into the folder and its path returned.
+inline std::string PreparePanelMemory(MEMORY* memory, VOTE_TEST_FOLDER* folder)
+{
+    RestartVoteRun();
+    ClearToasts();
+    CONCEPT* inherit = memory->CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
+    inherit->conceptFlags |= kConceptInheritanceLink;
+    memory->CreateConcept(nullptr, "Actor", 0, 1.0f);
+    memory->CreateConcept(nullptr, "performAction", 0, 1.0f);
+    return folder->Write("fixture.soc", kPluralityVsBordaSoc);
+}
+
 struct PANEL_BENCH {
     VOTE_TEST_FOLDER folder;
     MEMORY memory;
@@ -29,13 +42,7 @@ struct PANEL_BENCH {
 
     PANEL_BENCH()
     {
-        RestartVoteRun();
-        ClearToasts();
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
-        memory.CreateConcept(nullptr, "Actor", 0, 1.0f);
-        memory.CreateConcept(nullptr, "performAction", 0, 1.0f);
-        const std::string data = folder.Write("fixture.soc", kPluralityVsBordaSoc);
+        const std::string data = PreparePanelMemory(&memory, &folder);
         viewer.reset(new VOTE_VIEWER(&memory, data.c_str(), folder.File("VotingCache.hjon").c_str()));
     }
     ~PANEL_BENCH()

@@ -1,9 +1,14 @@
 // Tests of the vote window's overrides: its window options and its keys.
 #include "memory/engine/update_step.h"
+#include "memory/model/memory_lock.h"
+#include "platform/thread.h"
 #include "vote_panel_fixture.h"
 #include "voting/vote_window.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +77,99 @@ TEST(VoteWindow, DefaultsOfTheWorkbench)
     EXPECT_EQ(v.voterCount, 7);
     EXPECT_EQ(v.optionCount, 3);
     EXPECT_STREQ(kVoteWindowTitle, "Brevanti");
+}
+
+} // namespace
+
+namespace {
+
+// The program's start builds the workbench in steps: the electorate on a
+// loading thread under the memory lock while the window is made, the rest on
+// the window's thread. The result must be the one-step workbench's, down to
+// its batch.
+struct STEPPED_VOTE_BENCH {
+    VOTE_TEST_FOLDER folder;
+    MEMORY memory;
+    std::unique_ptr<VOTE_VIEWER> viewer;
+    std::string data;
+
+    static uint32_t BuildOnLoader(void* argument)
+    {
+        auto* bench = static_cast<STEPPED_VOTE_BENCH*>(argument);
+        MEMORY_LOCK lock(&bench->memory);
+        bench->viewer->BuildElectorate(&bench->memory, bench->data.c_str());
+        return 1;
+    }
+
+    STEPPED_VOTE_BENCH()
+    {
+        data = PreparePanelMemory(&memory, &folder);
+        viewer.reset(new VOTE_VIEWER(VOTE_VIEWER::DEFERRED_t{}, folder.File("VotingCache.hjon").c_str()));
+        platform::THREAD* loader = platform::CreateThread(BuildOnLoader, this);
+        EXPECT_NE(loader, nullptr);
+        if (loader) {
+            EXPECT_TRUE(platform::WaitThread(loader, 20000));
+            platform::Release(loader);
+        }
+        MEMORY_LOCK lock(&memory);
+        viewer->FinishConstruction();
+    }
+    ~STEPPED_VOTE_BENCH()
+    {
+        viewer.reset();
+        ClearToasts();
+    }
+};
+
+struct VOTE_WINDOW_BATCH_SEEN {
+    std::vector<float> welfare;
+    std::vector<std::string> elected;
+};
+
+VOTE_WINDOW_BATCH_SEEN RunWindowBatch(VOTE_VIEWER* viewer, int32_t rule)
+{
+    RestartVoteRun();
+    viewer->rule = rule;
+    viewer->RedoVotes();
+    VOTE_WINDOW_BATCH_SEEN seen;
+    for (const VOTE_RECORD_t& record : viewer->voteRecords) {
+        seen.welfare.push_back(record.welfare);
+        const char* name = record.elected ? INTERFACEABLE::GetName(record.elected) : nullptr;
+        seen.elected.push_back(name ? name : "(nobody)");
+    }
+    return seen;
+}
+
+TEST(VoteWindow, TheWorkbenchBuiltInStepsIsTheOneStepWorkbench)
+{
+    // The one-step workbench's batches first, alone in the process as a
+    // program's workbench is.
+    const int32_t rules[] = {kVoteRuleBorda, kVoteRulePlural};
+    std::vector<VOTE_WINDOW_BATCH_SEEN> expected;
+    int32_t gridProduct = 0;
+    {
+        PANEL_BENCH one;
+        gridProduct = one.viewer->gridProduct;
+        for (int32_t rule : rules)
+            expected.push_back(RunWindowBatch(one.viewer.get(), rule));
+    }
+
+    STEPPED_VOTE_BENCH stepped;
+    const VOTE_VIEWER& s = *stepped.viewer;
+    EXPECT_EQ(s.memory, &stepped.memory);
+    EXPECT_EQ(s.voterCount, 7);
+    EXPECT_EQ(s.optionCount, 3);
+    ASSERT_NE(s.axisRanges, nullptr) << "the defaults were made";
+    EXPECT_EQ(s.parameters.count, 5);
+    EXPECT_EQ(s.numberOfSimulations, 125);
+    EXPECT_EQ(s.gridProduct, gridProduct);
+    EXPECT_STREQ(s.cachePath, stepped.folder.File("VotingCache.hjon").c_str());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const VOTE_WINDOW_BATCH_SEEN seen = RunWindowBatch(stepped.viewer.get(), rules[i]);
+        ASSERT_EQ(seen.welfare.size(), 125u) << "rule " << rules[i];
+        EXPECT_EQ(seen.welfare, expected[i].welfare) << "rule " << rules[i];
+        EXPECT_EQ(seen.elected, expected[i].elected) << "rule " << rules[i];
+    }
 }
 
 } // namespace

@@ -424,6 +424,12 @@ void GENERICVIEWER::ApplyLightPreset(int64_t step)
 
 int32_t ViewerMain(GENERICVIEWER* viewer, const char* titleText, platform::NATIVE_WINDOW* parent, void* icon)
 {
+    return ViewerMain(viewer, titleText, parent, icon, nullptr, nullptr);
+}
+
+int32_t ViewerMain(GENERICVIEWER* viewer, const char* titleText, platform::NATIVE_WINDOW* parent, void* icon,
+                   VIEWER_BEFORE_LOOP beforeLoop, void* argument)
+{
     if (!viewer)
         return -1;
     InstallViewerMessageBoxes();
@@ -431,6 +437,8 @@ int32_t ViewerMain(GENERICVIEWER* viewer, const char* titleText, platform::NATIV
     viewer->Create(&token);
     const bool ready = viewer->Init(titleText, parent, icon, -1);
     platform::SetCurrentThreadName("Viewer Thread");
+    if (ready && beforeLoop)
+        beforeLoop(viewer, argument);
     // Without a window the loop would wait for a quit that never comes.
     if (ready)
         viewer->MessageLoop();

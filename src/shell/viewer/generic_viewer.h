@@ -349,6 +349,12 @@ public:
     // One message through the window procedure (GenericViewerWndProc).
     intptr_t WindowProc(const VIEWER_MSG& msg);
     void Paint();
+    // Renders one frame that is never shown, before the first real one, while
+    // another thread still prepares what that frame will show: the driver's
+    // first-use work (the default framebuffer, the UI's set-up and font atlas,
+    // the programs and the first swap) is done by then. The window shows black,
+    // as a window never rendered does. Nothing once a frame was rendered.
+    void RenderHiddenFrame();
     void RenderImGUI();
     void ResizeViewport(int32_t width, int32_t height);
     // Moves the system cursor to the client area's centre and skips the move
@@ -441,6 +447,15 @@ std::string ViewerTitleText(const std::string& title, int64_t frameCounter, floa
 // done event. Returns 0 after a normal run, -1 when the window or its
 // context could not be made (then without entering the loop).
 int32_t ViewerMain(GENERICVIEWER* viewer, const char* title, platform::NATIVE_WINDOW* parent, void* icon);
+
+// The step a caller runs between the window's initialisation and the first
+// turn of its loop, on the viewer's thread (argument: the caller's): what the
+// first frame needs and another thread prepared while the window was made.
+using VIEWER_BEFORE_LOOP = void (*)(GENERICVIEWER* viewer, void* argument);
+
+// ViewerMain with that step; it runs only when the window was made.
+int32_t ViewerMain(GENERICVIEWER* viewer, const char* title, platform::NATIVE_WINDOW* parent, void* icon,
+                   VIEWER_BEFORE_LOOP beforeLoop, void* argument);
 
 // Placement helpers (pure: tested by tables).
 struct VIEWER_RECT {
