@@ -179,4 +179,41 @@ TEST(Homeostasis, TheFixturePlansOwningEachMealWithTheNeedLeftAfterItsGain)
     }
 }
 
+// Owning made to need eating, which needs owning: the plan of eating comes
+// back to itself through owning, that branch fails and with it the plan.
+TEST(Homeostasis, ACyclicPreconditionChainEndsAndFailsThePlan)
+{
+    auto memory = MakeBaseMemory();
+    MEMORY_LOCK lock(memory.get());
+    TestHomeostasis(memory.get());
+    CONCEPT* owner = memory->GetOwnerConcept();
+    CONCEPT* eat = BaseConcept(memory.get(), "eatAction");
+    CONCEPT* own = BaseConcept(memory.get(), "ownAction");
+    CONCEPT* hunger = FindHomeoTestVariable(memory.get(), "Faim");
+    ASSERT_TRUE(owner && eat && own && hunger);
+    CONCEPT* apple = memory->CreateConcept(BaseConcept(memory.get(), "Pomme"), nullptr, 0, 1.0f);
+    ASSERT_NE(apple, nullptr);
+    RELATION_DATA_t pattern(owner, eat, apple, nullptr, 1.0f, 0);
+
+    // Before the cycle: eating the apple is planned as owning it.
+    float budget = HomeoBudget(GetHomeoValue(hunger));
+    RELATION* created = nullptr;
+    ASSERT_EQ(PlanHomeoAction(&pattern, &budget, hunger, nullptr, &created), 1);
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(CONCEPT::ElementIsA(created->data.L, own));
+    EXPECT_EQ(created->data.T, apple);
+
+    ASSERT_NE(CONCEPT::CreateRelation(own, memory->GetAccessConcept(AX_followAction), eat, nullptr, 1.0f, 0),
+              nullptr);
+    budget = HomeoBudget(GetHomeoValue(hunger));
+    created = nullptr;
+    RELATION_DATA_t output;
+    EXPECT_EQ(PlanHomeoAction(&pattern, &budget, hunger, &output, &created), 0);
+    EXPECT_EQ(PlanHomeoAction(&pattern, &budget, hunger, nullptr, &created), 0);
+    EXPECT_EQ(created, nullptr);
+    std::vector<HOMEO_CANDIDATE> candidates;
+    PlanForHomeostasis(memory.get(), &candidates);
+    EXPECT_TRUE(candidates.empty());
+}
+
 } // namespace
