@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -214,6 +215,54 @@ TEST(Homeostasis, ACyclicPreconditionChainEndsAndFailsThePlan)
     std::vector<HOMEO_CANDIDATE> candidates;
     PlanForHomeostasis(memory.get(), &candidates);
     EXPECT_TRUE(candidates.empty());
+}
+
+// A chain of actions, each needing the next one done by its own actor to its
+// own target (as eating needs owning); the last needs nothing.
+RELATION_DATA_t MakeHomeoTestChain(MEMORY* memory, int32_t length, const char* prefix)
+{
+    CONCEPT* actionClass = memory->GetAccessConcept(AX_Action);
+    CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
+    std::vector<CONCEPT*> actions;
+    for (int32_t i = 0; i < length; ++i) {
+        const std::string name = prefix + std::to_string(i) + "Action";
+        CONCEPT* action = memory->CreateConcept(actionClass, name.c_str(), 0x200, 1.0f);
+        memory->InstantiateAction(action, nullptr);
+        actions.push_back(action);
+    }
+    for (int32_t i = 0; i + 1 < length; ++i) {
+        CONCEPT* actor = CONCEPT::GetSubElement(actions[i], 0, 1);
+        CONCEPT* target = CONCEPT::GetSubElement(actions[i], 2, 1);
+        RELATION* need = CONCEPT::CreateRelation(actor, actions[i + 1], target, nullptr, 1.0f, 0);
+        CONCEPT* face = need ? GetOrCreateRelationConcept(need, nullptr) : nullptr;
+        if (face)
+            CONCEPT::CreateRelation(actions[i], follow, face, nullptr, 1.0f, 0);
+    }
+    CONCEPT* object = memory->CreateConcept(BaseConcept(memory, "meat"), nullptr, 0, 1.0f);
+    return RELATION_DATA_t(memory->GetOwnerConcept(), actions[0], object, nullptr, 1.0f, 0);
+}
+
+TEST(Homeostasis, PreconditionsArePlannedSixteenLevelsDeepAndNoDeeper)
+{
+    auto memory = MakeBaseMemory();
+    MEMORY_LOCK lock(memory.get());
+    TestHomeostasis(memory.get());
+    struct {
+        int32_t length;
+        int32_t planned;
+        const char* prefix;
+    } cases[] = {{2, 1, "homeoTwo"}, {kHomeoPlanDepthMax, 1, "homeoDeep"}, {kHomeoPlanDepthMax + 1, 0, "homeoDeeper"}};
+    for (const auto& c : cases) {
+        RELATION_DATA_t pattern = MakeHomeoTestChain(memory.get(), c.length, c.prefix);
+        float budget = 1.0f;
+        RELATION_DATA_t output;
+        EXPECT_EQ(PlanHomeoAction(&pattern, &budget, nullptr, &output, nullptr), c.planned) << c.length;
+        if (c.planned) {
+            // The plan is the last action of the chain.
+            const std::string last = std::string(c.prefix) + std::to_string(c.length - 1) + "Action";
+            EXPECT_TRUE(CONCEPT::ElementIsA(output.L, BaseConcept(memory.get(), last.c_str()))) << c.length;
+        }
+    }
 }
 
 } // namespace
