@@ -197,3 +197,28 @@ void WriteZigZagVerification(const ZIGZAG_STATS& s)
     w.EndObject();
     ReleaseTestDump(dump);
 }
+
+void AdvanceResultWindow(int32_t* position, int32_t* offset, int32_t probeIndex,
+                         std::vector<RELATION_DATA_t>* window, const std::vector<RELATION_DATA_t>& probes,
+                         const std::vector<RELATION_DATA_t>& source, int32_t* misses)
+{
+    if (!position || !offset || !window || !misses)
+        return;
+    if (*offset + 1 >= static_cast<int32_t>(window->size())) {
+        ++*misses;
+        *offset = -1;
+        return;
+    }
+    window->clear();
+    *position += *offset + 1;
+    for (size_t i = static_cast<size_t>(*position < 0 ? 0 : *position); i < source.size(); ++i)
+        window->push_back(source[i]);
+    *offset = -1;
+    if (probeIndex < 0 || probeIndex >= static_cast<int32_t>(probes.size()))
+        return;
+    for (size_t i = 0; i < window->size(); ++i)
+        if ((*window)[i].Equals(probes[static_cast<size_t>(probeIndex)])) {
+            *offset = static_cast<int32_t>(i);
+            return;
+        }
+}

@@ -47,3 +47,12 @@ void ZigZagConcepts(const std::vector<CONCEPT*>& concepts, ZIGZAG_STATS* stats);
 // the result.
 float TestZigZagVerification(MEMORY* memory, ZIGZAG_STATS* statsOut = nullptr);
 void WriteZigZagVerification(const ZIGZAG_STATS& stats);
+
+// The window step of the comparisons: when offset + 1 reaches the window's
+// count, one miss and the offset -1; otherwise the window moves on past the
+// offset (position += offset + 1, refilled with the source from there to its
+// end) and the offset becomes the window position of the probe at
+// probeIndex (Equals), or -1.
+void AdvanceResultWindow(int32_t* position, int32_t* offset, int32_t probeIndex,
+                         std::vector<RELATION_DATA_t>* window, const std::vector<RELATION_DATA_t>& probes,
+                         const std::vector<RELATION_DATA_t>& source, int32_t* misses);

@@ -89,4 +89,44 @@ TEST_F(ZigZagRecord, WalksThatAgreeScoreOneWithConsistentCounts)
         EXPECT_TRUE(run.HasMember(key)) << key;
 }
 
+// Three records told apart by their ends; the probes are the last of them
+// and one the source does not hold.
+TEST(ZigZagWindow, TheWindowMovesPastTheOffsetOrCountsAMiss)
+{
+    auto memory = MakeBaseMemory();
+    MEMORY_LOCK lock(memory.get());
+    CONCEPT* a = BaseConcept(memory.get(), "person");
+    CONCEPT* b = BaseConcept(memory.get(), "meat");
+    CONCEPT* c = BaseConcept(memory.get(), "bread");
+    CONCEPT* eat = BaseConcept(memory.get(), "eatAction");
+    ASSERT_TRUE(a && b && c && eat);
+    const std::vector<RELATION_DATA_t> source = {
+        {a, eat, b, nullptr, 1.0f, 0}, {b, eat, c, nullptr, 1.0f, 0}, {c, eat, a, nullptr, 1.0f, 0}};
+    const std::vector<RELATION_DATA_t> probes = {source[2], {a, eat, a, nullptr, 1.0f, 0}};
+
+    std::vector<RELATION_DATA_t> window = source;
+    int32_t position = 0;
+    int32_t offset = 0;
+    int32_t misses = 0;
+    // Past the first entry: the window is the last two, the probe at 1 in it.
+    AdvanceResultWindow(&position, &offset, 0, &window, probes, source, &misses);
+    EXPECT_EQ(position, 1);
+    ASSERT_EQ(window.size(), 2u);
+    EXPECT_TRUE(window[0].Equals(source[1]));
+    EXPECT_EQ(offset, 1);
+    EXPECT_EQ(misses, 0);
+    // The offset is the window's last entry: a miss.
+    AdvanceResultWindow(&position, &offset, 0, &window, probes, source, &misses);
+    EXPECT_EQ(misses, 1);
+    EXPECT_EQ(offset, -1);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(window.size(), 2u);
+    // From -1 the window moves by nothing; a probe it does not hold gives -1.
+    AdvanceResultWindow(&position, &offset, 1, &window, probes, source, &misses);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(window.size(), 2u);
+    EXPECT_EQ(offset, -1);
+    EXPECT_EQ(misses, 1);
+}
+
 } // namespace
