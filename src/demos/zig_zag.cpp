@@ -1,11 +1,14 @@
 // Zig-zag verification. A walk result is a copy of the relation as the
-// iterator presented it and the chain that reached it: the record the walk
-// came through and the element it stood on (empty for the concept's own
-// relations). Two results are the same result when their records are
-// Equals; they have the same chain when both chain entries are equal.
+// iterator presented it and the chain that reached it: the walk states of
+// its path, each the record the walk came through and the element it stood
+// on (empty for the concept's own relations). Two results are the same
+// result when their records are Equals; they have the same chain when their
+// chains have the same length and, state by state, the same relation and
+// element.
 #include "demos/zig_zag.h"
 
 #include "core/frame_allocator.h"
+#include "core/frame_array.h"
 #include "core/test_dump.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -13,17 +16,16 @@
 #include "memory/model/static_types.h"
 #include "platform/clock.h"
 
+#include <utility>
+
 namespace {
 
 struct WALK_RESULT {
     RELATION_DATA_t record;
-    RELATION* chainRelation = nullptr;
-    INTERFACEABLE* chainElement = nullptr;
+    // The walk states of the path that reached the relation, nearest first.
+    std::vector<std::pair<RELATION*, INTERFACEABLE*>> chain;
 
-    bool SameChain(const WALK_RESULT& other) const
-    {
-        return chainRelation == other.chainRelation && chainElement == other.chainElement;
-    }
+    bool SameChain(const WALK_RESULT& other) const { return chain == other.chain; }
 };
 
 // All of the concept's relations: results, and those this walk marked as
@@ -41,8 +43,10 @@ void CollectBrowseResults(RITER* iterator, CONCEPT* node, std::vector<WALK_RESUL
         WALK_RESULT result;
         result.record = *view;
         if (iterator->IsInherited()) {
-            result.chainRelation = iterator->state.entry ? iterator->state.entry->relation : nullptr;
-            result.chainElement = iterator->state.element;
+            FRAME_ARRAY<ITER_FILTER_t> path;
+            iterator->CopyHistory(path);
+            for (int32_t i = 0; i < path.Count(); ++i)
+                result.chain.emplace_back(path[i].entry ? path[i].entry->relation : nullptr, path[i].element);
         }
         (iterator->IsHiddenFromMe(entry) ? overrides : results)->push_back(result);
     }
