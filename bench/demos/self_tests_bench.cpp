@@ -2,8 +2,9 @@
 // (goal: within 100 ms), 10,000 scoring records written into the test dump
 // (goal: within 50 ms), and the relation-speed test's phases on the base
 // memory, the walk of every concept among them (goal: within 2 s); the verbs
-// test over the shipped reference list, and the whole self-test run on a
-// fresh base memory (goal: within 60 s).
+// test over the shipped reference list, the whole self-test run on a fresh
+// base memory (goal: within 60 s), and the zig-zag verification of every
+// concept of the base memory with its result and counts.
 #include "../../tests/language/understanding/base_memory.h"
 #include "core/log.h"
 #include "core/test_dump.h"
@@ -11,6 +12,7 @@
 #include "demos/relation_suite.h"
 #include "demos/self_tests.h"
 #include "demos/verb_test.h"
+#include "demos/zig_zag.h"
 #include "demos/test_scoring.h"
 #include "memory/model/concept.h"
 #include "memory/model/riter.h"
@@ -148,5 +150,26 @@ void BM_RunSelfTests(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_RunSelfTests)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Both walks of every concept of the base memory; the result and the counts
+// are reported with the time.
+void BM_ZigZagVerification(benchmark::State& state)
+{
+    const std::string path = DumpPath();
+    SetTestDumpPath(path.c_str());
+    MEMORY* memory = BaseMemory();
+    MEMORY_LOCK lock(memory);
+    ZIGZAG_STATS stats;
+    for (auto _ : state)
+        TestZigZagVerification(memory, &stats);
+    state.counters["result"] = stats.result;
+    state.counters["resultsV1"] = stats.resultsV1;
+    state.counters["resultsV2"] = stats.resultsV2;
+    state.counters["missing"] = stats.missingResultsOnRef;
+    state.counters["extraNotOverride"] = stats.additionalResultsNOvr;
+    SetTestDumpPath(nullptr);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ZigZagVerification)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
