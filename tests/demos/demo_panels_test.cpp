@@ -8,6 +8,7 @@
 
 #include "core/exports.h"
 #include "demos/demo_panel_frame.h"
+#include "language/understanding/nlu_tests_file.h"
 #include "memory/model/memory.h"
 #include "memory/model/pipeline.h"
 #include "shell/ui/gui_backend.h"
@@ -91,6 +92,16 @@ TEST_F(DemoPanelsTest, TheActorNodeLeavesRoomBelowItsButton)
     });
     EXPECT_FLOAT_EQ(after - before, 80.0f);
     EXPECT_NE(logged.find("Actor"), std::string::npos) << logged;
+}
+
+TEST_F(DemoPanelsTest, TheNluTestListOffersToLoadTheTests)
+{
+    LockedPanelFrame([&] { DrawTestsNLU_Demo(memory.get()); });
+    if (!TAL::AreTestsLoaded())
+        EXPECT_NE(logged.find("Charger les tests!"), std::string::npos) << logged;
+    else
+        EXPECT_NE(logged.find("Liste des tests NLU"), std::string::npos) << logged;
+    EXPECT_EQ(memory->GetBlockKind(), 0);
 }
 
 TEST_F(DemoPanelsTest, TheQueueLineShowsEachPipelineElement)
