@@ -4,6 +4,7 @@
 // details unfolded, the three small panels and the pipeline queue line; and
 // one memory-window frame, its element list shown, while four junk fillers
 // add to the memory.
+#include "../../tests/demos/demo_memory_user.h"
 #include "../../tests/language/understanding/base_memory.h"
 #include "../memory_ui/headless_ui.h"
 #include "core/log.h"
@@ -13,7 +14,6 @@
 #include "language/generation/generated_sentence.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
-#include "memory/model/core_types.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_filter_window.h"
@@ -46,12 +46,7 @@ struct PANEL_BENCH_SETUP {
         viewer.reset(new MEMORYGUI(memory.get(), nullptr));
         viewer->context.ui = gui.context;
         MEMORY_LOCK lock(memory.get());
-        if (!memory->userAccess || !memory->userAccess->Get()) {
-            CONCEPT* user = memory->CreateConcept(memory->GetAccessConcept(AX_person), "benchUser", 0, 1.0f);
-            INTERFACEABLE::Attach(user, USER::Create(memory.get()), 1);
-            if (memory->userAccess)
-                INTERFACEABLE::Attach(user, memory->userAccess, 1);
-        }
+        GiveBaseMemoryAUser(memory.get(), "benchUser");
         ready = true;
     }
     ~PANEL_BENCH_SETUP()

@@ -7,10 +7,8 @@
 
 #include "../language/understanding/base_memory.h"
 #include "../shell/ui_widget_test_context.h"
+#include "demo_memory_user.h"
 
-#include "memory/model/access_struct.h"
-#include "memory/model/concept.h"
-#include "memory/model/core_types.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_gui.h"
 
@@ -31,14 +29,7 @@ protected:
         viewer.reset(new MEMORYGUI(memory.get(), nullptr));
         viewer->context.ui = ctx;
         MEMORY_LOCK lock(memory.get());
-        if (!memory->userAccess || !memory->userAccess->Get()) {
-            // Made as the program makes a user's concept: an individual
-            // person, found through its USER record by the user handle.
-            CONCEPT* user = memory->CreateConcept(memory->GetAccessConcept(AX_person), "demoUser", 0, 1.0f);
-            INTERFACEABLE::Attach(user, USER::Create(memory.get()), 1);
-            if (memory->userAccess)
-                INTERFACEABLE::Attach(user, memory->userAccess, 1);
-        }
+        GiveBaseMemoryAUser(memory.get(), "demoUser");
     }
     void TearDown() override
     {
