@@ -203,7 +203,7 @@ void DrawDriveTest(NLG_DEMO_STATE* state, MEMORY* memory, MEMORYGUI_CONTEXT* con
     LabelledSeparator(ui, "Drive");
     DrawDriveMenu(state, memory);
     if (state->drive)
-        context->ConceptButton(state->drive, UiText(INTERFACEABLE::GetName(state->drive)));
+        context->ConceptButton(state->drive);
 
     LabelledSeparator(ui, "Flags");
     DrawFlagBoxes(state);
