@@ -11,14 +11,18 @@
 #include "language/understanding/nlu_tests_file.h"
 #include "memory/model/memory.h"
 #include "memory/model/pipeline.h"
+#include "memory_ui/todo_panel.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/ui_theme.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +42,35 @@ TEST_F(DemoPanelsTest, TheSmallPanelsAreFoundByNameAsDemoPanels)
         EXPECT_EQ(MODULE_RECORD::Own().Find<EXPORT_KIND::DEMO_PANEL>(c.name), c.panel) << c.name;
     // The queue line is no panel a note can name.
     EXPECT_EQ(MODULE_RECORD::Own().Find<EXPORT_KIND::DEMO_PANEL>("DrawTypeCounts"), nullptr);
+}
+
+TEST_F(DemoPanelsTest, ANoteShowsEachSmallPanelInItsCard)
+{
+    TODO_PANEL* panel = viewer->todoPanel;
+    ASSERT_NE(panel, nullptr);
+    // The panel's files go to a folder of the test.
+    char folder[] = "/tmp/brevanta_demo_notes_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::snprintf(panel->notesPath, sizeof panel->notesPath, "%s/Notes.dat", folder);
+    std::snprintf(panel->settingsPath, sizeof panel->settingsPath, "%s/NoteConfig.json", folder);
+    NOTE* note = NOTE::Create(panel);
+    ASSERT_NE(note, nullptr);
+    struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"TestDemonstrateur", "DEMONSTRATEUR BATEAU"},
+        {"Draw_ACTOR_Node", "Actor"},
+        {"DrawTestsNLU_Demo", TAL::AreTestsLoaded() ? "Liste des tests NLU" : "Charger les tests!"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(NOTE::SetDemoFunction(note, c.name)) << c.name;
+        note->demoShown = 1;
+        LockedPanelFrame([&] { NOTE::DrawCard(note, &viewer->context, panel, 0, 0); });
+        EXPECT_NE(logged.find(c.shown), std::string::npos) << c.name << ": " << logged;
+    }
+    viewer.reset();
+    std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 TEST_F(DemoPanelsTest, TheFrameKeepsTheFirstReasonAndRefusesACopy)
