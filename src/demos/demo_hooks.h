@@ -1,6 +1,8 @@
 // The test benches' entries in the memory viewer: the memory lapse test's
-// data set. The program's entry installs them; without them the lapse test
-// cannot fill its memory.
+// data set, the NLG window and the junk filler of the memory window's
+// chords, and the pipeline queue line. The program's entry installs them;
+// without them the lapse test cannot fill its memory and the two chords
+// switch nothing on.
 #pragma once
 
 // Fills the entries; calling it again changes nothing.

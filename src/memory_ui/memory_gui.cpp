@@ -108,6 +108,9 @@ MEMORYGUI::~MEMORYGUI()
     // synchronisation step, which may be waiting for that lock.
     delete todoPanel;
     todoPanel = nullptr;
+    if (nlgDemo && releaseNlgDemo)
+        releaseNlgDemo(nlgDemo);
+    nlgDemo = nullptr;
     ForgetMemoryToolWords(memory);
     // The persona leaves the module registry before the update thread could
     // call it again.

@@ -294,7 +294,10 @@ struct MEMORYGUI : vMEMORY {
     GENERICVIEWER* viewer = nullptr;
     TODO_PANEL* todoPanel = nullptr;
     MEMORY_FILTER_WINDOW* drawnFilterWindow = nullptr; // the filter window drawn last
+    // The NLG window's state and how it is freed, both set by the window when
+    // it makes the state; freed with the viewer.
     NLG_DEMO_STATE* nlgDemo = nullptr;
+    void (*releaseNlgDemo)(NLG_DEMO_STATE* state) = nullptr;
     void* reserved = nullptr;
     uint32_t flags = 0;
     int32_t reservedWord = 0;

@@ -7,6 +7,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/memory_lapse_test.h"
+#include "memory_ui/panel_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,19 @@ TEST(DemoHooks, TheLapseTestFillsTheBaseMemoryAndFindsTheWordsRead)
     }
     delete viewer;
     LapseTestDataHook() = saved;
+}
+
+TEST(DemoHooks, TheMemoryWindowChordsAndQueueLineAreInstalled)
+{
+    MEMORY_UI_PANEL_HOOKS saved = MemoryUiPanelHooks();
+    MemoryUiPanelHooks().drawNlgDemo = nullptr;
+    MemoryUiPanelHooks().startJunkFiller = nullptr;
+    MemoryUiPanelHooks().drawTypeCounts = nullptr;
+    InstallDemoHooks();
+    EXPECT_NE(MemoryUiPanelHooks().drawNlgDemo, nullptr);
+    EXPECT_NE(MemoryUiPanelHooks().startJunkFiller, nullptr);
+    EXPECT_NE(MemoryUiPanelHooks().drawTypeCounts, nullptr);
+    MemoryUiPanelHooks() = saved;
 }
 
 } // namespace

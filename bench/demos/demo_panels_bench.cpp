@@ -1,0 +1,149 @@
+// The demo panels' frame costs on the base memory (goal: one frame of a
+// panel within 2 ms of UI building; no GL, the frame is built and rendered
+// into draw lists): the NLG window with a relation listed and its question's
+// details unfolded, the three small panels and the pipeline queue line; and
+// one memory-window frame, its element list shown, while four junk fillers
+// add to the memory.
+#include "../../tests/demos/demo_memory_user.h"
+#include "../../tests/language/understanding/base_memory.h"
+#include "../memory_ui/headless_ui.h"
+#include "core/log.h"
+#include "demos/demo_panels.h"
+#include "demos/junk_filler.h"
+#include "demos/nlg_demo.h"
+#include "language/generation/generated_sentence.h"
+#include "memory/model/access_struct.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory_ui/memory_filter_window.h"
+#include "memory_ui/memory_gui.h"
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void QuietBench(const char*) {}
+
+// The base memory with a user, its viewer bound to a headless UI context.
+struct PANEL_BENCH_SETUP {
+    GUI gui;
+    std::unique_ptr<MEMORY> memory;
+    std::unique_ptr<MEMORYGUI> viewer;
+    bool ready = false;
+
+    PANEL_BENCH_SETUP()
+    {
+        SetLogSink(QuietBench);
+        memory = MakeBaseMemory("PanelBench");
+        if (!MakeHeadlessUi(&gui))
+            return;
+        viewer.reset(new MEMORYGUI(memory.get(), nullptr));
+        viewer->context.ui = gui.context;
+        MEMORY_LOCK lock(memory.get());
+        GiveBaseMemoryAUser(memory.get(), "benchUser");
+        ready = true;
+    }
+    ~PANEL_BENCH_SETUP()
+    {
+        viewer.reset();
+        memory.reset();
+        ImGui::SetCurrentContext(nullptr);
+        SetLogSink(nullptr);
+    }
+
+    // One frame of body in a window of the UI context, under the memory lock.
+    template <typename BODY>
+    void PanelFrame(BODY body)
+    {
+        ImGui::NewFrame();
+        {
+            MEMORY_LOCK lock(memory.get());
+            ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+            ImGui::SetNextWindowSize(ImVec2(900.0f, 700.0f));
+            ImGui::Begin("PanelBench");
+            body();
+            ImGui::End();
+        }
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+};
+
+void BM_NlgWindowFrame(benchmark::State& state)
+{
+    PANEL_BENCH_SETUP setup;
+    if (!setup.ready) {
+        state.SkipWithError("no UI context");
+        return;
+    }
+    MEMORY* memory = setup.memory.get();
+    setup.PanelFrame([&] { NLG::NLGDemo(memory); });
+    NLG_DEMO_STATE* nlg = setup.viewer->nlgDemo;
+    ImGuiWindow* window = ImGui::FindWindowByName("NLG");
+    if (!nlg || !window) {
+        state.SkipWithError("the NLG window was not made");
+        return;
+    }
+    window->StateStorage.SetInt(window->GetID("Generate Sentence"), 1);
+    window->StateStorage.SetInt(window->GetID("Tests"), 1);
+    {
+        MEMORY_LOCK lock(memory);
+        CONCEPT* apple = memory->CreateConcept(memory->FindConceptByName("apple"), nullptr, 0, 1.0f);
+        nlg->AddRelation(CONCEPT::CreateRelation(memory->FindConceptByName("personPierre"),
+                                                 memory->FindConceptByName("eatAction"), apple, nullptr, 0.0f, 0));
+    }
+    nlg->relations[0]->selected = 1;
+    nlg->drive = memory->GetGrammarConcept(GX_askAction);
+    nlg->generate = 1;
+    setup.PanelFrame([&] { NLG::NLGDemo(memory); });
+    nlg->details = 1;
+    for (auto _ : state)
+        setup.PanelFrame([&] { NLG::NLGDemo(memory); });
+    state.counters["sentence"] = nlg->sentence && nlg->sentence->szText[0] ? 1.0 : 0.0;
+}
+BENCHMARK(BM_NlgWindowFrame)->Unit(benchmark::kMicrosecond);
+
+// 0 the placeholder paragraph, 1 the Actor's node, 2 the queue line.
+void BM_SmallPanelFrame(benchmark::State& state)
+{
+    PANEL_BENCH_SETUP setup;
+    if (!setup.ready) {
+        state.SkipWithError("no UI context");
+        return;
+    }
+    void (*const panels[])(MEMORY*) = {TestDemonstrateur, Draw_ACTOR_Node, DrawTypeCounts};
+    void (*panel)(MEMORY*) = panels[state.range(0)];
+    MEMORY* memory = setup.memory.get();
+    for (auto _ : state)
+        setup.PanelFrame([&] { panel(memory); });
+}
+BENCHMARK(BM_SmallPanelFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_MemoryWindowFrameWithFourFillers(benchmark::State& state)
+{
+    PANEL_BENCH_SETUP setup;
+    if (!setup.ready) {
+        state.SkipWithError("no UI context");
+        return;
+    }
+    MEMORY* memory = setup.memory.get();
+    setup.viewer->filterWindow->settings |= kFilterShown;
+    for (int32_t i = 0; i < 4; ++i)
+        StartFillMemoryWithJunk(memory);
+    for (auto _ : state) {
+        ImGui::NewFrame();
+        setup.viewer->DrawMemoryWindow();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    // The fillers end with the memory, at the end of the setup.
+}
+BENCHMARK(BM_MemoryWindowFrameWithFourFillers)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,82 @@
+// The fixture of the demo panels' UI tests: the widget test's bare UI
+// context, the base memory with its viewer bound to that context, frames
+// built under the memory lock, and the mouse led to a widget found by its
+// identifier (the frame is built with the mouse on each point of an area
+// until the widget reports itself hovered).
+#pragma once
+
+#include "../language/understanding/base_memory.h"
+#include "../shell/ui_widget_test_context.h"
+#include "demo_memory_user.h"
+
+#include "memory/model/memory_lock.h"
+#include "memory_ui/memory_gui.h"
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include <cfloat>
+#include <functional>
+#include <memory>
+
+class DEMO_PANEL_UI_TEST : public UI_WIDGET_TEST {
+protected:
+    void SetUp() override
+    {
+        UI_WIDGET_TEST::SetUp();
+        windowSize = ImVec2(800.0f, 600.0f);
+        memory = MakeBaseMemory("DemoPanels");
+        viewer.reset(new MEMORYGUI(memory.get(), nullptr));
+        viewer->context.ui = ctx;
+        MEMORY_LOCK lock(memory.get());
+        GiveBaseMemoryAUser(memory.get(), "demoUser");
+    }
+    void TearDown() override
+    {
+        viewer.reset();
+        memory.reset();
+        UI_WIDGET_TEST::TearDown();
+    }
+
+    // One frame of body, under the memory lock; the text drawn is in logged.
+    void LockedPanelFrame(const std::function<void()>& body)
+    {
+        Frame([&] {
+            MEMORY_LOCK lock(memory.get());
+            body();
+        });
+    }
+
+    // A point of area at which the widget id is hovered; (-1, -1) when none.
+    ImVec2 FindPanelWidget(ImGuiID id, ImRect area, const std::function<void()>& body, float stepX = 8.0f)
+    {
+        for (float y = area.Min.y + 2.0f; y < area.Max.y; y += 4.0f)
+            for (float x = area.Min.x + 2.0f; x < area.Max.x; x += stepX) {
+                MoveMouse(ImVec2(x, y));
+                LockedPanelFrame(body);
+                if (GImGui->HoveredId == id)
+                    return ImVec2(x, y);
+            }
+        MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
+        return ImVec2(-1.0f, -1.0f);
+    }
+
+    // Clicks the widget (hover, press, release: three frames of body);
+    // false when it was not found in the area.
+    bool ClickPanelWidget(ImGuiID id, ImRect area, const std::function<void()>& body, float stepX = 8.0f)
+    {
+        const ImVec2 at = FindPanelWidget(id, area, body, stepX);
+        if (at.x < 0.0f)
+            return false;
+        Click(at, [&] {
+            MEMORY_LOCK lock(memory.get());
+            body();
+            return false;
+        });
+        MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
+        return true;
+    }
+
+    std::unique_ptr<MEMORY> memory;
+    std::unique_ptr<MEMORYGUI> viewer;
+};
