@@ -29,6 +29,7 @@ constexpr uint32_t kNlgDemoVeryVerbose = 0x8000;
 // A relation built with the window's form, and whether its box is ticked.
 struct NLG_DEMO_RELATION {
     RELATION* relation = nullptr;
+    int32_t id = 0; // the relation's id when listed: a relation deleted since no longer answers it
     int32_t selected = 0;
 };
 
@@ -66,6 +67,9 @@ struct NLG_DEMO_STATE {
     void AddRelation(RELATION* relation);
     // Empties the relation list (the relations stay in the memory).
     void ClearRelations();
+    // Drops the listed relations that the memory no longer holds (and the
+    // entry relation when it was one of them).
+    void DropGoneRelations(MEMORY* memory);
 };
 
 namespace NLG {

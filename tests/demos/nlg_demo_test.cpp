@@ -173,6 +173,28 @@ TEST_F(NlgDemoTest, ASecondTickUnselectsTheFirst)
     EXPECT_EQ(state->entryRelation, second);
 }
 
+TEST_F(NlgDemoTest, ARelationDeletedFromTheMemoryLeavesTheList)
+{
+    RELATION* kept = PierreEatsApple(1.0f);
+    RELATION* gone = PierreEatsApple(0.0f);
+    state->AddRelation(kept);
+    state->AddRelation(gone);
+    state->relations[1]->selected = 1;
+    NlgFrame();
+    ASSERT_EQ(state->entryRelation, gone);
+    {
+        MEMORY_LOCK lock(memory.get());
+        memory->DeleteRelation(gone);
+    }
+    NlgFrame();
+    ASSERT_EQ(state->relations.count, 1);
+    EXPECT_EQ(state->relations[0]->relation, kept);
+    EXPECT_EQ(state->entryRelation, nullptr) << "the entry relation went with its row";
+    ASSERT_TRUE(ClickInNlg(NlgId("Gen Sentence")));
+    NlgFrame();
+    EXPECT_EQ(state->error, 1) << "no entry relation: the request is refused";
+}
+
 TEST_F(NlgDemoTest, ResetKeepsTheThreeSwitches)
 {
     state->respectMark = state->verbose = state->veryVerbose = 1;
