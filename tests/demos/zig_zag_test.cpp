@@ -36,6 +36,28 @@ TEST(ZigZagResult, MissingAndUnexplainedExtraResultsEachCostUpToAHalf)
     }
 }
 
+// The base memory's person, meat and eating, and a fresh eater and steak
+// under person and meat, named after the prefix.
+struct EATING {
+    CONCEPT* person = nullptr;
+    CONCEPT* meat = nullptr;
+    CONCEPT* eat = nullptr;
+    CONCEPT* eater = nullptr;
+    CONCEPT* steak = nullptr;
+
+    bool Make(MEMORY* memory, const std::string& prefix)
+    {
+        person = BaseConcept(memory, "person");
+        meat = BaseConcept(memory, "meat");
+        eat = BaseConcept(memory, "eatAction");
+        if (!person || !meat || !eat)
+            return false;
+        eater = memory->CreateConcept(person, (prefix + "Eater").c_str(), 0, 1.0f);
+        steak = memory->CreateConcept(meat, (prefix + "Steak").c_str(), 0, 1.0f);
+        return eater && steak;
+    }
+};
+
 using ZigZagRecord = TestDumpFile;
 
 // Fresh concepts under the base knowledge, one relation each, and nothing
@@ -47,15 +69,10 @@ TEST_F(ZigZagRecord, WalksThatAgreeScoreOneWithConsistentCounts)
     {
         auto memory = MakeBaseMemory();
         MEMORY_LOCK lock(memory.get());
-        CONCEPT* person = BaseConcept(memory.get(), "person");
-        CONCEPT* meat = BaseConcept(memory.get(), "meat");
-        CONCEPT* eat = BaseConcept(memory.get(), "eatAction");
-        ASSERT_TRUE(person && meat && eat);
-        CONCEPT* eater = memory->CreateConcept(person, "zigzagEater", 0, 1.0f);
-        CONCEPT* steak = memory->CreateConcept(meat, "zigzagSteak", 0, 1.0f);
-        ASSERT_TRUE(eater && steak);
-        ASSERT_NE(CONCEPT::CreateRelation(eater, eat, steak, nullptr, 1.0f, 0), nullptr);
-        ZigZagConcepts({eater, steak}, &stats);
+        EATING e;
+        ASSERT_TRUE(e.Make(memory.get(), "zigzag"));
+        ASSERT_NE(CONCEPT::CreateRelation(e.eater, e.eat, e.steak, nullptr, 1.0f, 0), nullptr);
+        ZigZagConcepts({e.eater, e.steak}, &stats);
         WriteZigZagVerification(stats);
     }
     EXPECT_GT(stats.resultsV1, 2) << "own relations and inherited ones";
@@ -105,13 +122,9 @@ TEST(ZigZagLostChain, TheFirstStepTheSecondWalkDidNotTakeTheSameWayIsTheLostOne)
 {
     auto memory = MakeBaseMemory();
     MEMORY_LOCK lock(memory.get());
-    CONCEPT* person = BaseConcept(memory.get(), "person");
-    CONCEPT* meat = BaseConcept(memory.get(), "meat");
-    CONCEPT* eat = BaseConcept(memory.get(), "eatAction");
-    ASSERT_TRUE(person && meat && eat);
-    CONCEPT* eater = memory->CreateConcept(person, "lostEater", 0, 1.0f);
-    CONCEPT* steak = memory->CreateConcept(meat, "lostSteak", 0, 1.0f);
-    ASSERT_TRUE(eater && steak);
+    EATING e;
+    ASSERT_TRUE(e.Make(memory.get(), "lost"));
+    CONCEPT *person = e.person, *meat = e.meat, *eat = e.eat, *eater = e.eater, *steak = e.steak;
     RELATION* r0 = CONCEPT::CreateRelation(steak, eat, meat, nullptr, 1.0f, 0);
     RELATION* r1 = CONCEPT::CreateRelation(eater, eat, steak, nullptr, 1.0f, 0);
     RELATION* r2 = CONCEPT::CreateRelation(eater, eat, meat, nullptr, 1.0f, 0);
