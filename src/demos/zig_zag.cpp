@@ -23,10 +23,36 @@ namespace {
 struct WALK_RESULT {
     RELATION_DATA_t record;
     // The walk states of the path that reached the relation, nearest first.
-    std::vector<std::pair<RELATION*, INTERFACEABLE*>> chain;
+    std::vector<ITER_FILTER_t> chain;
 
-    bool SameChain(const WALK_RESULT& other) const { return chain == other.chain; }
+    bool SameChain(const WALK_RESULT& other) const
+    {
+        if (chain.size() != other.chain.size())
+            return false;
+        for (size_t i = 0; i < chain.size(); ++i)
+            if (RelationOf(chain[i]) != RelationOf(other.chain[i]) || chain[i].element != other.chain[i].element)
+                return false;
+        return true;
+    }
+    static const RELATION* RelationOf(const ITER_FILTER_t& step) { return step.entry ? step.entry->relation : nullptr; }
 };
+
+std::string PrintedRelation(const COMPLETE_RELATION* entry)
+{
+    if (!entry || !entry->relation)
+        return {};
+    char printed[256];
+    entry->relation->data.Print(printed, sizeof printed);
+    return printed;
+}
+
+// The same step: the same element through the same link, a path weight of
+// the same sign, the same budget-step view flag.
+bool SameStep(const ITER_FILTER_t& a, const ITER_FILTER_t& b)
+{
+    return a.element == b.element && a.link == b.link && SameTruthSign(a.weight, b.weight) &&
+           (a.bits & kViewBudgetStep) == (b.bits & kViewBudgetStep);
+}
 
 // All of the concept's relations: results, and those this walk marked as
 // overridden.
@@ -45,8 +71,7 @@ void CollectBrowseResults(RITER* iterator, CONCEPT* node, std::vector<WALK_RESUL
         if (iterator->IsInherited()) {
             FRAME_ARRAY<ITER_FILTER_t> path;
             iterator->CopyHistory(path);
-            for (int32_t i = 0; i < path.Count(); ++i)
-                result.chain.emplace_back(path[i].entry ? path[i].entry->relation : nullptr, path[i].element);
+            result.chain.assign(path.begin(), path.end());
         }
         (iterator->IsHiddenFromMe(entry) ? overrides : results)->push_back(result);
     }
@@ -66,10 +91,9 @@ float Seconds(int64_t ticks)
     return static_cast<float>(static_cast<double>(ticks) / static_cast<double>(platform::PerformanceFrequency()));
 }
 
-void Walk(CONCEPT* node, bool withHistory, std::vector<WALK_RESULT>* results, std::vector<WALK_RESULT>* overrides,
-          float* duration)
+void Walk(RITER& it, CONCEPT* node, bool withHistory, std::vector<WALK_RESULT>* results,
+          std::vector<WALK_RESULT>* overrides, float* duration)
 {
-    RITER it(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     // Overridden relations are marked and still returned; the first walk
     // has no history walk, the second keeps the iterator's own setting.
     if (!withHistory)
@@ -81,6 +105,30 @@ void Walk(CONCEPT* node, bool withHistory, std::vector<WALK_RESULT>* results, st
 }
 
 } // namespace
+
+void TraceLostChain(std::span<const ITER_FILTER_t> chain, std::span<const ITER_FILTER_t> secondStates,
+                    ZIGZAG_DEBUG_RECORD* record)
+{
+    if (!record)
+        return;
+    for (size_t k = chain.size(); k > 0; --k) {
+        const ITER_FILTER_t& step = chain[k - 1];
+        if (k != chain.size() && !record->diffFound) {
+            bool found = false;
+            for (const ITER_FILTER_t& other : secondStates)
+                if (other.entry == step.entry && SameStep(other, step)) {
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                record->firstLost = PrintedRelation(step.entry);
+                record->diffFound = 1;
+            }
+        }
+        if (!record->diffFound)
+            record->chainBeginning.push_back(PrintedRelation(step.entry));
+    }
+}
 
 float ZigZagResult(const ZIGZAG_STATS& s)
 {
@@ -99,8 +147,16 @@ void ZigZagConcepts(const std::vector<CONCEPT*>& concepts, ZIGZAG_STATS* stats)
             continue;
         FRAME_SCOPE frame;
         std::vector<WALK_RESULT> first, firstOverrides, second, secondOverrides;
-        Walk(node, false, &first, &firstOverrides, &stats->durationV1);
-        Walk(node, true, &second, &secondOverrides, &stats->durationV2);
+        {
+            RITER firstWalk(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+            Walk(firstWalk, node, false, &first, &firstOverrides, &stats->durationV1);
+        }
+        // Kept to the end of the comparison: its queued states explain the
+        // results it missed.
+        RITER secondWalk(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        Walk(secondWalk, node, true, &second, &secondOverrides, &stats->durationV2);
+        const FRAME_ARRAY<ITER_FILTER_t>& secondStates = secondWalk.QueuedStates();
+        const std::span<const ITER_FILTER_t> queued(secondStates.Data(), static_cast<size_t>(secondStates.Count()));
         stats->resultsV1 += static_cast<int32_t>(first.size());
         stats->overridesV1 += static_cast<int32_t>(firstOverrides.size());
         stats->resultsV2 += static_cast<int32_t>(second.size());
@@ -117,7 +173,11 @@ void ZigZagConcepts(const std::vector<CONCEPT*>& concepts, ZIGZAG_STATS* stats)
                 ++stats->missingResultsOnRef;
                 char printed[256];
                 r.record.Print(printed, sizeof printed);
-                stats->debug.push_back({INTERFACEABLE::GetName(node), printed, 0});
+                ZIGZAG_DEBUG_RECORD record;
+                record.conceptBrowsed = INTERFACEABLE::GetName(node);
+                record.missing = printed;
+                TraceLostChain(r.chain, queued, &record);
+                stats->debug.push_back(std::move(record));
             }
             if (at >= 0)
                 second.erase(second.begin() + at);
@@ -192,6 +252,13 @@ void WriteZigZagVerification(const ZIGZAG_STATS& s)
         w.WriteString("ResNotFound", d.missing.c_str(), kJsonQuoted);
         w.WriteString("ConceptBrowsed", d.conceptBrowsed.c_str(), kJsonQuoted);
         w.WriteInt("bDiffFound", d.diffFound);
+        if (d.diffFound) {
+            w.BeginArray("ChainRefBeginning");
+            for (const std::string& printed : d.chainBeginning)
+                w.WriteString(nullptr, printed.c_str(), kJsonQuoted);
+            w.EndArray();
+            w.WriteString("CRelFirstLostHerit", d.firstLost.c_str(), kJsonQuoted);
+        }
         w.EndObject();
     }
     w.EndArray();

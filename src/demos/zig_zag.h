@@ -4,8 +4,10 @@
 #pragma once
 
 #include "memory/model/relation.h"
+#include "memory/model/riter.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@ struct ZIGZAG_DEBUG_RECORD {
     std::string conceptBrowsed; // "ConceptBrowsed"
     std::string missing;        // "ResNotFound"
     int32_t diffFound = 0;      // "bDiffFound"
+    // The printed relations of its chain, from the concept outwards, up to
+    // the first one the second walk did not pass the same way
+    // ("ChainRefBeginning"), and that one ("CRelFirstLostHerit").
+    std::vector<std::string> chainBeginning;
+    std::string firstLost;
 };
 
 struct ZIGZAG_STATS {
@@ -37,6 +44,17 @@ struct ZIGZAG_STATS {
     int32_t additionalResultsNOvr = 0;
     std::vector<ZIGZAG_DEBUG_RECORD> debug;
 };
+
+// Where the second walk lost a missing result's chain. The chain is the walk
+// states that reached the result, nearest first; the second walk's states
+// are all those it queued. From the step taken on the concept itself
+// outwards, each further step needs a second-walk state through the same
+// record that walks the same element through the same link, with a path
+// weight of the same truth sign and the same budget-step view flag; the
+// first step without one is the first lost relation (diffFound 1). The
+// steps before it are the chain's beginning.
+void TraceLostChain(std::span<const ITER_FILTER_t> chain, std::span<const ITER_FILTER_t> secondStates,
+                    ZIGZAG_DEBUG_RECORD* record);
 
 // 1 - (missing * 0.5 / resultsV1 + extra not met as override * 0.5 /
 // (resultsV2 - resultsV1)); a term whose divisor is not above 0 counts 0.

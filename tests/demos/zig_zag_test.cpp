@@ -1,5 +1,6 @@
 // Tests of the zig-zag verification: its result from the counts, two walks
-// that agree on a few fresh concepts, and its record in the dump.
+// that agree on a few fresh concepts, where a missing result's chain was
+// lost, and its record in the dump.
 #include "../core/test_dump_support.h"
 #include "../language/understanding/base_memory.h"
 #include "demos/base_concepts.h"
@@ -7,6 +8,7 @@
 #include "memory/model/concept.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,28 @@ TEST(ZigZagResult, MissingAndUnexplainedExtraResultsEachCostUpToAHalf)
     }
 }
 
+// The base memory's person, meat and eating, and a fresh eater and steak
+// under person and meat, named after the prefix.
+struct EATING {
+    CONCEPT* person = nullptr;
+    CONCEPT* meat = nullptr;
+    CONCEPT* eat = nullptr;
+    CONCEPT* eater = nullptr;
+    CONCEPT* steak = nullptr;
+
+    bool Make(MEMORY* memory, const std::string& prefix)
+    {
+        person = BaseConcept(memory, "person");
+        meat = BaseConcept(memory, "meat");
+        eat = BaseConcept(memory, "eatAction");
+        if (!person || !meat || !eat)
+            return false;
+        eater = memory->CreateConcept(person, (prefix + "Eater").c_str(), 0, 1.0f);
+        steak = memory->CreateConcept(meat, (prefix + "Steak").c_str(), 0, 1.0f);
+        return eater && steak;
+    }
+};
+
 using ZigZagRecord = TestDumpFile;
 
 // Fresh concepts under the base knowledge, one relation each, and nothing
@@ -45,15 +69,10 @@ TEST_F(ZigZagRecord, WalksThatAgreeScoreOneWithConsistentCounts)
     {
         auto memory = MakeBaseMemory();
         MEMORY_LOCK lock(memory.get());
-        CONCEPT* person = BaseConcept(memory.get(), "person");
-        CONCEPT* meat = BaseConcept(memory.get(), "meat");
-        CONCEPT* eat = BaseConcept(memory.get(), "eatAction");
-        ASSERT_TRUE(person && meat && eat);
-        CONCEPT* eater = memory->CreateConcept(person, "zigzagEater", 0, 1.0f);
-        CONCEPT* steak = memory->CreateConcept(meat, "zigzagSteak", 0, 1.0f);
-        ASSERT_TRUE(eater && steak);
-        ASSERT_NE(CONCEPT::CreateRelation(eater, eat, steak, nullptr, 1.0f, 0), nullptr);
-        ZigZagConcepts({eater, steak}, &stats);
+        EATING e;
+        ASSERT_TRUE(e.Make(memory.get(), "zigzag"));
+        ASSERT_NE(CONCEPT::CreateRelation(e.eater, e.eat, e.steak, nullptr, 1.0f, 0), nullptr);
+        ZigZagConcepts({e.eater, e.steak}, &stats);
         WriteZigZagVerification(stats);
     }
     EXPECT_GT(stats.resultsV1, 2) << "own relations and inherited ones";
@@ -87,6 +106,136 @@ TEST_F(ZigZagRecord, WalksThatAgreeScoreOneWithConsistentCounts)
                             "nSameResultDiffChainOnAdditionalCount", "nNewResultOnAdditionalCount",
                             "nAdditionalResultsOvr", "nAdditionalResultsNOvr"})
         EXPECT_TRUE(run.HasMember(key)) << key;
+}
+
+std::string Printed(const RELATION* relation)
+{
+    char printed[256];
+    relation->data.Print(printed, sizeof printed);
+    return printed;
+}
+
+// A chain of three steps, nearest first: through r0 onto the steak, through
+// r1 onto the meat, and the step on the concept itself through r2. The
+// second walk's states are the chain's own, changed as each case says.
+TEST(ZigZagLostChain, TheFirstStepTheSecondWalkDidNotTakeTheSameWayIsTheLostOne)
+{
+    auto memory = MakeBaseMemory();
+    MEMORY_LOCK lock(memory.get());
+    EATING e;
+    ASSERT_TRUE(e.Make(memory.get(), "lost"));
+    CONCEPT *person = e.person, *meat = e.meat, *eat = e.eat, *eater = e.eater, *steak = e.steak;
+    RELATION* r0 = CONCEPT::CreateRelation(steak, eat, meat, nullptr, 1.0f, 0);
+    RELATION* r1 = CONCEPT::CreateRelation(eater, eat, steak, nullptr, 1.0f, 0);
+    RELATION* r2 = CONCEPT::CreateRelation(eater, eat, meat, nullptr, 1.0f, 0);
+    ASSERT_TRUE(r0 && r1 && r2);
+    const std::vector<ITER_FILTER_t> chain = {
+        {r0->FindEndEntry(0), steak, 0, 1.0f, eat, 0x4u | (2u << 6), 0},
+        {r1->FindEndEntry(0), meat, 0, 1.0f, eat, 0x4u, 0},
+        {r2->FindEndEntry(0), meat, 0, 0.5f, eat, 0x4u, 0},
+    };
+    const std::string p0 = Printed(r0), p1 = Printed(r1), p2 = Printed(r2);
+    ASSERT_NE(p0, p1);
+    ASSERT_NE(p1, p2);
+
+    enum Change { kNone, kDrop, kOtherElement, kOtherLink, kOtherSign, kOtherBudgetBit, kOtherSlot, kOtherEntry };
+    const struct {
+        const char* name;
+        size_t step; // which chain step's state the second walk changes
+        Change change;
+        int32_t diffFound;
+        std::vector<std::string> beginning;
+        std::string lost;
+    } cases[] = {
+        {"same states", 0, kNone, 0, {p2, p1, p0}, ""},
+        {"middle step dropped", 1, kDrop, 1, {p2}, p1},
+        {"middle step onto another element", 1, kOtherElement, 1, {p2}, p1},
+        {"middle step through another link", 1, kOtherLink, 1, {p2}, p1},
+        {"middle step of the other truth sign", 1, kOtherSign, 1, {p2}, p1},
+        {"middle step with the other budget bit", 1, kOtherBudgetBit, 1, {p2}, p1},
+        {"middle step through another record", 1, kOtherEntry, 1, {p2}, p1},
+        {"nearest step dropped", 0, kDrop, 1, {p2, p1}, p0},
+        {"another slot still matches", 0, kOtherSlot, 0, {p2, p1, p0}, ""},
+        {"the step on the concept is not looked for", 2, kDrop, 0, {p2, p1, p0}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<ITER_FILTER_t> second;
+        // Unrelated states come first, as the second walk queues many.
+        second.push_back({r2->FindEndEntry(0), person, 0, 1.0f, eat, 0, 0});
+        for (size_t i = 0; i < chain.size(); ++i) {
+            ITER_FILTER_t state = chain[i];
+            if (i == c.step) {
+                switch (c.change) {
+                case kNone: break;
+                case kDrop: continue;
+                case kOtherElement: state.element = person; break;
+                case kOtherLink: state.link = meat; break;
+                case kOtherSign: state.weight = -state.weight; break;
+                case kOtherBudgetBit: state.bits ^= kViewBudgetStep; break;
+                case kOtherSlot: state.bits ^= 1u << 6; break;
+                case kOtherEntry: state.entry = r0->FindEndEntry(0); break;
+                }
+            }
+            second.push_back(state);
+        }
+        ZIGZAG_DEBUG_RECORD record;
+        TraceLostChain(chain, second, &record);
+        EXPECT_EQ(record.diffFound, c.diffFound) << c.name;
+        EXPECT_EQ(record.chainBeginning, c.beginning) << c.name;
+        EXPECT_EQ(record.firstLost, c.lost) << c.name;
+    }
+
+    // Only the first loss counts; a result of the concept's own has no chain.
+    ZIGZAG_DEBUG_RECORD record;
+    TraceLostChain(chain, {}, &record);
+    EXPECT_EQ(record.diffFound, 1);
+    EXPECT_EQ(record.firstLost, p1);
+    EXPECT_EQ(record.chainBeginning, std::vector<std::string>{p2});
+    ZIGZAG_DEBUG_RECORD own;
+    TraceLostChain({}, chain, &own);
+    EXPECT_EQ(own.diffFound, 0);
+    EXPECT_TRUE(own.chainBeginning.empty());
+}
+
+// One missing result whose chain was lost and one whose was not: only the
+// first carries its chain's beginning and its lost relation.
+TEST_F(ZigZagRecord, MissingResultsCarryTheirLostChainWhenADifferenceWasFound)
+{
+    ZIGZAG_STATS stats;
+    stats.resultsV1 = 4;
+    stats.resultsV2 = 2;
+    stats.missingResultsOnRef = 2;
+    ZIGZAG_DEBUG_RECORD lost;
+    lost.conceptBrowsed = "eater";
+    lost.missing = "<eater, eatAction, steak>";
+    lost.diffFound = 1;
+    lost.chainBeginning = {"<eater, isA, person>", "<person, eatAction, meat>"};
+    lost.firstLost = "<meat, isA, food>";
+    ZIGZAG_DEBUG_RECORD kept;
+    kept.conceptBrowsed = "steak";
+    kept.missing = "<steak, isA, meat>";
+    kept.chainBeginning = {"<steak, isA, meat>"};
+    stats.debug = {lost, kept};
+    stats.result = ZigZagResult(stats);
+    WriteZigZagVerification(stats);
+
+    const std::string text = Text();
+    ASSERT_EQ(DumpParseError(text), "") << text;
+    rapidjson::Document doc;
+    doc.Parse(text.c_str());
+    const rapidjson::Value& debug = doc["ZigZagVerification"]["Tests"][0]["HelpDbgData"];
+    ASSERT_EQ(debug.Size(), 2u);
+    EXPECT_STREQ(debug[0]["ResNotFound"].GetString(), "<eater, eatAction, steak>");
+    EXPECT_STREQ(debug[0]["ConceptBrowsed"].GetString(), "eater");
+    EXPECT_EQ(debug[0]["bDiffFound"].GetInt(), 1);
+    ASSERT_EQ(debug[0]["ChainRefBeginning"].Size(), 2u);
+    EXPECT_STREQ(debug[0]["ChainRefBeginning"][0].GetString(), "<eater, isA, person>");
+    EXPECT_STREQ(debug[0]["ChainRefBeginning"][1].GetString(), "<person, eatAction, meat>");
+    EXPECT_STREQ(debug[0]["CRelFirstLostHerit"].GetString(), "<meat, isA, food>");
+    EXPECT_EQ(debug[1]["bDiffFound"].GetInt(), 0);
+    EXPECT_FALSE(debug[1].HasMember("ChainRefBeginning"));
+    EXPECT_FALSE(debug[1].HasMember("CRelFirstLostHerit"));
+    EXPECT_FLOAT_EQ(doc["ZigZagVerification"]["fResult"].GetFloat(), 0.75f);
 }
 
 // Three records told apart by their ends; the probes are the last of them

@@ -274,6 +274,9 @@ struct RITER {
     // Copies of the walk states of the path by which the walked element was
     // reached, nearest first (those whose record is set and resume position 0).
     void CopyHistory(FRAME_ARRAY<ITER_FILTER_t>& out) const;
+    // Every walk state the walk queued, in queue order (the walked ones and
+    // those still pending; an abandoned branch's pending ones are gone).
+    const FRAME_ARRAY<ITER_FILTER_t>& QueuedStates() const { return history_; }
 
     // Where the acceptance rules stand, and the budget of history mode.
     RITER_VIEW currentView;
