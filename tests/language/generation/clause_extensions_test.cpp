@@ -23,7 +23,6 @@
 
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -56,38 +55,6 @@ GENERATED_SENTENCE* ClxInform(DIALOG_MEMORY& m, RELATION* relation, uint32_t fla
 {
     return GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation, m.agent, m.user, nullptr,
                                    flags, chain, nullptr);
-}
-
-// The words of the text the French word list lacks (proper names aside,
-// elided words taken whole, a pronoun joined to its verb apart, the end
-// mark and commas dropped).
-std::string ClxMissingFrench(const std::string& text)
-{
-    std::string spaced;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' || c == '?' || c == '!' || c == ',')
-            continue;
-        if (c == '\'') {
-            spaced += "e ";
-            continue;
-        }
-        if (c == '-') {
-            spaced += ' ';
-            continue;
-        }
-        spaced += i == 0 && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    std::string missing;
-    std::istringstream words(spaced);
-    for (std::string word; words >> word;) {
-        if (word == "Pierre" || word == "pierre" || word == "Marie" || word == "marie")
-            continue;
-        const std::string found = GENERATION_TEST::NotFrench(word);
-        if (!found.empty())
-            missing += found + " ";
-    }
-    return missing;
 }
 
 // A garden the dialog already spoke of ("Marie voit un jardin."): said
@@ -242,7 +209,7 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
         GENERATED_SENTENCE* s = ClxInform(m, relation, row.flags);
         ASSERT_NE(s, nullptr) << row.what;
         EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
-        EXPECT_EQ(ClxMissingFrench(s->szText), "") << row.what << ": " << s->szText;
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
     }
 }
 
