@@ -181,6 +181,21 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return going;
          },
          0x4000, "Pierre va au march\xE9 pour acheter du pain."},
+        {"the place a move ends at, with complements asked",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNamed(m, "personPierre"), "arriveAction", ClxNew(m, "pharmacy")); },
+         0x4000, "Pierre arrive \xE0 une pharmacie."},
+        {"the place a move ends at, said after a relative clause (its \"qui\" means whPerson)",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "loveAction", ClxNamed(m, "cat"));
+             GENERATED_SENTENCE* before = ClxInform(m, ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple")), 0x10);
+             EXPECT_STREQ(before ? before->szText : "", "Pierre, qui aime les chats, mange une pomme.");
+             CONCEPT* we = m.memory->CreateConcept(ClxNamed(m, "person"), "clxWe", 0, 1.0f);
+             CONCEPT::AddParent(m.agent, we, 1.0f);
+             CONCEPT::AddParent(m.user, we, 1.0f);
+             return ClxSaid(m, we, "arriveAction", ClxNew(m, "pharmacy"));
+         },
+         0x4000, "Nous arrivons \xE0 une pharmacie."},
         {"a link that asks a comma",
          [](DIALOG_MEMORY& m) {
              CONCEPT* after = m.memory->CreateConcept(ClxNamed(m, "Action"), "clxCommaLink", 0, 1.0f);
