@@ -111,6 +111,24 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
          },
          0, "Veux-tu que Pierre mange une pomme?"},
+        {"the same question to listeners addressed as several",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0x2000, "Voulez-vous que Pierre mange une pomme?"},
+        {"a question on the plural listeners' own wish",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.user, "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0x2000, "Voulez-vous manger une pomme?"},
+        {"a question on the listener's own wish",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.user, "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0, "Veux-tu manger une pomme?"},
         {"a relative clause on the subject",
          [](DIALOG_MEMORY& m) {
              CONCEPT* pierre = ClxNamed(m, "personPierre");
