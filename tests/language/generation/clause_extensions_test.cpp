@@ -14,6 +14,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/sentence_entry.h"
+#include "memory/engine/structure/accessors.h"
 #include "memory/model/access_names.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
@@ -184,6 +185,22 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return eating;
          },
          0x4000, "Pierre mange une pomme avec Marie dans le jardin."},
+        {"a complement whose link has no word is not said",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* wordless = m.memory->CreateConcept(ClxNamed(m, "Action"), "clxWordlessLink", 0, 1.0f);
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             CONCEPT::CreateRelation(ClxFace(eating), wordless, ClxNew(m, "garden"), nullptr, 1.0f, 0);
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme."},
+        {"a place that is not so, said as a situation, is not said bare",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             RELATION* off = ClxSaid(m, ClxNew(m, "pharmacy"), "geoPosOverAction", ClxNew(m, "road"), -1.0f);
+             AddSituation(ClxFace(eating), ClxFace(off), 1.0f, 0);
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme."},
         {"complements are not asked for",
          [](DIALOG_MEMORY& m) {
              RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
