@@ -201,7 +201,12 @@ GENERATED_SENTENCE* SayStatementClause(GENERATED_SENTENCE* sentence, RELATION* s
                                          sentence->paRelationChain, nullptr)
                : nullptr;
     const bool saysVerb = clause && clause->pVerbGroup && clause->pVerbGroup->aWords.count > 0;
-    return saysVerb && clause != sentence && clause->pFirstGroup ? clause : nullptr;
+    // An end the clause lost (nothing said, no pronoun for it) leaves the
+    // verb without what it was said of ("voulez-vous?" of a wish whose
+    // wanted action says nothing).
+    const bool lostTarget = saysVerb && EndConcept(said, 2) && clause->pTargetGroup &&
+                            clause->pTargetGroup->aWords.count == 0 && !clause->bTargetPlaced;
+    return saysVerb && !lostTarget && clause != sentence && clause->pFirstGroup ? clause : nullptr;
 }
 
 // The group of a complement said by a sub-clause, appended with its link

@@ -201,6 +201,15 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return eating;
          },
          0x4000, "Pierre mange une pomme."},
+        {"a wish whose wanted action says nothing is not said as a bare \"voulez-vous\"",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* wordless = m.memory->CreateConcept(ClxNamed(m, "Action"), "clxWordlessAction", 0, 1.0f);
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             CONCEPT* nothing = ClxFace(CONCEPT::CreateRelation(m.agent, wordless, ClxNew(m, "garden"), nullptr, 1.0f, 0));
+             AddSituation(ClxFace(eating), ClxFace(ClxSaid(m, m.user, "wantAction", nothing, 0.0f)), 1.0f, 0);
+             return eating;
+         },
+         0x6000, "Pierre mange une pomme."},
         {"complements are not asked for",
          [](DIALOG_MEMORY& m) {
              RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
