@@ -190,7 +190,8 @@ bool RoleWordIsKindOf(CONCEPT* role, CONCEPT* verbClass, CONCEPT* cls, CONCEPT* 
 }
 
 // The relation said as a statement in a sub-clause of the sentence (its
-// chain shared); null when it says nothing.
+// chain shared); null when it says nothing or no verb (a short answer, "une
+// pharmacie sur une route", is no clause to join to a sentence).
 GENERATED_SENTENCE* SayStatementClause(GENERATED_SENTENCE* sentence, RELATION* said)
 {
     MEMORY* memory = MemoryOf(sentence);
@@ -199,7 +200,13 @@ GENERATED_SENTENCE* SayStatementClause(GENERATED_SENTENCE* sentence, RELATION* s
                                          sentence->pListener, nullptr, sentence->uCallerFlags | GF_SUB_CLAUSE,
                                          sentence->paRelationChain, nullptr)
                : nullptr;
-    return clause && clause != sentence && clause->pFirstGroup ? clause : nullptr;
+    const bool saysVerb = clause && clause->pVerbGroup && clause->pVerbGroup->aWords.count > 0;
+    // An end the clause lost (nothing said, no pronoun for it) leaves the
+    // verb without what it was said of ("voulez-vous?" of a wish whose
+    // wanted action says nothing).
+    const bool lostTarget = saysVerb && EndConcept(said, 2) && clause->pTargetGroup &&
+                            clause->pTargetGroup->aWords.count == 0 && !clause->bTargetPlaced;
+    return saysVerb && !lostTarget && clause != sentence && clause->pFirstGroup ? clause : nullptr;
 }
 
 // The group of a complement said by a sub-clause, appended with its link
@@ -644,6 +651,10 @@ void GENERATED_SENTENCE::AddComplement(RELATION* relation)
             return;
         group->aWords.count = 0;
         const bool adverb = FormHas(head, bAdverb);
+        // A noun group needs a word to tie it to the verb: without one it
+        // would follow the clause bare ("Je m'excuse, une route.").
+        if (!adverb && !linkWord)
+            return;
         if (adverb) {
             group->AddWord(head, target);
         } else {

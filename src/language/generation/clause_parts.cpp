@@ -230,7 +230,10 @@ void GENERATED_SENTENCE::SetVerbTense(WORD_FLAGS_t* mask)
     if (!mask)
         return;
     CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
-    if (IsAction(subject) && pTargetGroup && IsAction(pTargetGroup->pConcept))
+    // An action said as the subject is the third person; a subject that
+    // already gave the verb its person (a participant's pronoun) keeps it
+    // alone: two persons conjugate nothing ("voulx" of bPers3 and bPers2P).
+    if (IsAction(subject) && pTargetGroup && IsAction(pTargetGroup->pConcept) && !mask->Shares(PERSON_MASK))
         *mask = mask->Or(bPers3);
     if (uGenFlags & GF_FUTURE) {
         *mask = mask->Or(bFutureInd);

@@ -479,12 +479,17 @@ bool GENERATED_SENTENCE::FitsWhKind(CONCEPT* kind, CONCEPT* placeholder)
     if (CONCEPT::IsA(placeholder, kind))
         return true;
     CONCEPT* whWord = memory ? memory->GetAccessConcept(AX_whWord) : nullptr;
+    // What a word group means becomes the target of its meaning relation:
+    // that role is shared by every concept said once (the relative "qui"
+    // makes whPerson one) and tells no kind.
+    CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
+    CONCEPT* meant = mean ? CONCEPT::GetSubElement(mean, 2, 0) : nullptr;
     RITER parents(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     for (int32_t step = 0; step < kWalkLimit; ++step) {
         CONCEPT* parent = CONCEPT::NextParentConcept(kind, &parents);
         if (!parent)
             break;
-        if (parent == whWord)
+        if (parent == whWord || (meant && parent == meant))
             continue;
         RITER own(placeholder, &RITER_FILTERS[1], &RITER_FILTERS[1]);
         for (int32_t k = 0; k < kWalkLimit; ++k) {

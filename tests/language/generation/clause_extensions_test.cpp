@@ -14,6 +14,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/sentence_entry.h"
+#include "memory/engine/structure/accessors.h"
 #include "memory/model/access_names.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
@@ -23,7 +24,6 @@
 
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -56,38 +56,6 @@ GENERATED_SENTENCE* ClxInform(DIALOG_MEMORY& m, RELATION* relation, uint32_t fla
 {
     return GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation, m.agent, m.user, nullptr,
                                    flags, chain, nullptr);
-}
-
-// The words of the text the French word list lacks (proper names aside,
-// elided words taken whole, a pronoun joined to its verb apart, the end
-// mark and commas dropped).
-std::string ClxMissingFrench(const std::string& text)
-{
-    std::string spaced;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' || c == '?' || c == '!' || c == ',')
-            continue;
-        if (c == '\'') {
-            spaced += "e ";
-            continue;
-        }
-        if (c == '-') {
-            spaced += ' ';
-            continue;
-        }
-        spaced += i == 0 && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    std::string missing;
-    std::istringstream words(spaced);
-    for (std::string word; words >> word;) {
-        if (word == "Pierre" || word == "pierre" || word == "Marie" || word == "marie")
-            continue;
-        const std::string found = GENERATION_TEST::NotFrench(word);
-        if (!found.empty())
-            missing += found + " ";
-    }
-    return missing;
 }
 
 // A garden the dialog already spoke of ("Marie voit un jardin."): said
@@ -144,6 +112,24 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
          },
          0, "Veux-tu que Pierre mange une pomme?"},
+        {"the same question to listeners addressed as several",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0x2000, "Voulez-vous que Pierre mange une pomme?"},
+        {"a question on the plural listeners' own wish",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.user, "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0x2000, "Voulez-vous manger une pomme?"},
+        {"a question on the listener's own wish",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* eating = ClxFace(ClxSaid(m, m.user, "eatAction", ClxNew(m, "apple")));
+             return ClxSaid(m, m.user, "wantAction", eating, 0.0f);
+         },
+         0, "Veux-tu manger une pomme?"},
         {"a relative clause on the subject",
          [](DIALOG_MEMORY& m) {
              CONCEPT* pierre = ClxNamed(m, "personPierre");
@@ -199,6 +185,31 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return eating;
          },
          0x4000, "Pierre mange une pomme avec Marie dans le jardin."},
+        {"a complement whose link has no word is not said",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* wordless = m.memory->CreateConcept(ClxNamed(m, "Action"), "clxWordlessLink", 0, 1.0f);
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             CONCEPT::CreateRelation(ClxFace(eating), wordless, ClxNew(m, "garden"), nullptr, 1.0f, 0);
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme."},
+        {"a place that is not so, said as a situation, is not said bare",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             RELATION* off = ClxSaid(m, ClxNew(m, "pharmacy"), "geoPosOverAction", ClxNew(m, "road"), -1.0f);
+             AddSituation(ClxFace(eating), ClxFace(off), 1.0f, 0);
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme."},
+        {"a wish whose wanted action says nothing is not said as a bare \"voulez-vous\"",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* wordless = m.memory->CreateConcept(ClxNamed(m, "Action"), "clxWordlessAction", 0, 1.0f);
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             CONCEPT* nothing = ClxFace(CONCEPT::CreateRelation(m.agent, wordless, ClxNew(m, "garden"), nullptr, 1.0f, 0));
+             AddSituation(ClxFace(eating), ClxFace(ClxSaid(m, m.user, "wantAction", nothing, 0.0f)), 1.0f, 0);
+             return eating;
+         },
+         0x6000, "Pierre mange une pomme."},
         {"complements are not asked for",
          [](DIALOG_MEMORY& m) {
              RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
@@ -214,6 +225,21 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return going;
          },
          0x4000, "Pierre va au march\xE9 pour acheter du pain."},
+        {"the place a move ends at, with complements asked",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNamed(m, "personPierre"), "arriveAction", ClxNew(m, "pharmacy")); },
+         0x4000, "Pierre arrive \xE0 une pharmacie."},
+        {"the place a move ends at, said after a relative clause (its \"qui\" means whPerson)",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "loveAction", ClxNamed(m, "cat"));
+             GENERATED_SENTENCE* before = ClxInform(m, ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple")), 0x10);
+             EXPECT_STREQ(before ? before->szText : "", "Pierre, qui aime les chats, mange une pomme.");
+             CONCEPT* we = m.memory->CreateConcept(ClxNamed(m, "person"), "clxWe", 0, 1.0f);
+             CONCEPT::AddParent(m.agent, we, 1.0f);
+             CONCEPT::AddParent(m.user, we, 1.0f);
+             return ClxSaid(m, we, "arriveAction", ClxNew(m, "pharmacy"));
+         },
+         0x4000, "Nous arrivons \xE0 une pharmacie."},
         {"a link that asks a comma",
          [](DIALOG_MEMORY& m) {
              CONCEPT* after = m.memory->CreateConcept(ClxNamed(m, "Action"), "clxCommaLink", 0, 1.0f);
@@ -242,7 +268,7 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
         GENERATED_SENTENCE* s = ClxInform(m, relation, row.flags);
         ASSERT_NE(s, nullptr) << row.what;
         EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
-        EXPECT_EQ(ClxMissingFrench(s->szText), "") << row.what << ": " << s->szText;
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
     }
 }
 

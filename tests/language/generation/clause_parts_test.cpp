@@ -6,6 +6,7 @@
 // fourth end.
 #include "generation_fixture.h"
 
+#include "language/understanding/conjugation.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/relation.h"
@@ -158,6 +159,37 @@ TEST_F(ClauseParts, TheVerbTakesItsTenseAndMood)
         sentence->SetVerbTense(&mask);
         EXPECT_TRUE(Has(mask, c.present)) << c.what;
         EXPECT_TRUE(mask.And(c.absent).IsEmpty()) << c.what;
+    }
+}
+
+TEST_F(ClauseParts, TheVerbOfAnActionSubjectConjugatesForOnePerson)
+{
+    // A participant may carry the action flag (it stood for a relation said
+    // earlier in the dialog): its pronoun's person stays the only one, and
+    // only a subject that gave no person is the third.
+    CONCEPT* wish = GetOrCreateRelationConcept(
+        CONCEPT::CreateRelation(listener, Named("eatAction"), One("apple", "wishedApple"), nullptr, 1.0f, 0), nullptr);
+    CONCEPT* clause = GetOrCreateRelationConcept(
+        CONCEPT::CreateRelation(m.agent, Named("drinkAction"), One("water", "clauseWater"), nullptr, 1.0f, 0), nullptr);
+    struct {
+        const char* what;
+        CONCEPT* subject;
+        WORD_FLAGS_t person, expected;
+        const char* vouloir;
+    } cases[] = {
+        {"the listener addressed as several", listener, bPers2P, bPers2P, "voulez"},
+        {"the listener addressed alone", listener, bPers2, bPers2, "veux"},
+        {"an action said as the subject", clause, WORD_FLAGS_t{}, bPers3, "veut"},
+    };
+    listener->conceptFlags |= kConceptAction;
+    for (const auto& c : cases) {
+        Subject(c.subject);
+        sentence->pTargetGroup = Group(wish);
+        WORD_FLAGS_t mask = c.person;
+        sentence->SetVerbTense(&mask);
+        EXPECT_TRUE(mask.And(PERSON_MASK) == c.expected) << c.what;
+        ASSOCIATION* conjugated = LEXICON::Conjugate(Form("vouloir"), Form("vouloir")->Type.And(VERB_GROUP_MASK).Or(mask));
+        EXPECT_STREQ(conjugated ? conjugated->szText : "", c.vouloir) << c.what;
     }
 }
 

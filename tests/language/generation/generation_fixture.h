@@ -97,8 +97,9 @@ struct GENERATION_TEST : ::testing::Test {
     // The words of the sentence's text that the French word list lacks: the
     // end marks and commas dropped, the first capital lowered, proper names
     // (the tests' people, any capitalised word after the first) and numbers
-    // left out, elided words (l', d') and joined pronouns (manges-tu) split
-    // and taken in their whole form.
+    // left out. A word the list holds whole (aujourd'hui, quelqu'un) is
+    // French; else elided words (l', d') and joined pronouns (manges-tu) are
+    // split and taken in their whole form.
     static std::string MissingFrench(const std::string& text)
     {
         std::string spaced;
@@ -106,21 +107,31 @@ struct GENERATION_TEST : ::testing::Test {
             const char c = text[i];
             if (c == '.' || c == '?' || c == '!' || c == ',')
                 continue;
-            if (c == '\'') {
-                spaced += "e ";
-                continue;
-            }
-            spaced += c == '-' ? ' ' : (i == 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c);
+            spaced += i == 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
         }
+        const auto skipped = [](const std::string& word) {
+            return word.empty() || word == "pierre" || word == "marie" || word == "tobrel" || word == "t" ||
+                   std::isupper(static_cast<unsigned char>(word[0])) ||
+                   std::isdigit(static_cast<unsigned char>(word[0]));
+        };
         std::string missing;
         std::istringstream words(spaced);
         for (std::string word; words >> word;) {
-            if (word == "pierre" || word == "marie" || word == "tobrel" || word == "t" ||
-                std::isupper(static_cast<unsigned char>(word[0])) || std::isdigit(static_cast<unsigned char>(word[0])))
+            if (skipped(word) || NotFrench(word).empty())
                 continue;
-            const std::string found = NotFrench(word);
-            if (!found.empty())
-                missing += found + " ";
+            std::string part;
+            for (size_t i = 0; i <= word.size(); ++i) {
+                if (i < word.size() && word[i] != '-' && word[i] != '\'') {
+                    part += word[i];
+                    continue;
+                }
+                if (i < word.size() && word[i] == '\'')
+                    part += 'e';
+                const std::string found = skipped(part) ? std::string() : NotFrench(part);
+                if (!found.empty())
+                    missing += found + " ";
+                part.clear();
+            }
         }
         return missing;
     }

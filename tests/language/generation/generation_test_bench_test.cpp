@@ -64,14 +64,14 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
 
     // The sentences reviewed as right French, as the generator says them now.
     const std::map<int, std::string> reviewed = {
-        {9, "Je gare le v\xE9hicule."},  {10, "Je le gare."},       {14, "Je trouve une pharmacie."},
-        {18, "Je trouve une pharmacie."}, {19, "Je m'excuse."},      {20, "Je m'excuse."},
+        {9, "Je gare le v\xE9hicule."},  {10, "Je le gare."},       {14, "Je trouve une pharmacie sur une route."},
+        {18, "Je trouve une pharmacie sur une route."}, {19, "Je m'excuse."},      {20, "Je m'excuse."},
         {23, "Nous arrivons \xE0 une pharmacie."},
     };
     // Rows the generator cannot say yet (the sentence stays empty), and rows
     // with a word no French list holds: only these may fail the checks.
     const std::set<int> notSaidYet = {8, 16};
-    const std::set<int> wordsNotFrenchYet = {15};
+    const std::set<int> wordsNotFrenchYet = {};
     for (const auto& [row, text] : rows) {
         if (text.empty()) {
             EXPECT_TRUE(notSaidYet.count(row)) << "row " << row << " says nothing";

@@ -291,3 +291,23 @@ TEST(NlgRegressionRun, EveryShippedTestIsGeneratedScoredAndDumped)
     // The understanding's generation hook is given back.
     EXPECT_EQ(TAL::ExchangeGenerationTestFunction(nullptr), nullptr);
 }
+
+TEST(GenerationFrenchWords, WordsTheListHoldsWholePassAndElisionsSplit)
+{
+    if (GENERATION_TEST::FrenchWords().empty())
+        GTEST_SKIP() << "wfrench is not installed: scripts/install-deps.sh";
+    struct {
+        const char* text;
+        const char* missing;
+    } cases[] = {
+        {"Pierre la mange aujourd'hui.", ""},
+        {"Quelqu'un mange-t-il?", ""},
+        {"Je m'excuse, l'eau est froide.", ""},
+        {"Veux-tu arr\xEAter?", ""},
+        {"Voulx-vous arr\xEAter?", "voulx "},
+        {"Il mange aujourde.", "aujourde "},
+        {"Il dit qu'aujourdx Tobrel part.", "aujourdx "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(c.text), c.missing) << c.text;
+}
