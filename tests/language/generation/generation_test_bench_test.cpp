@@ -103,8 +103,9 @@ TEST(GenerationBenchNames, AMissingConceptEndsTheBenchNamingIt)
         DIALOG_MEMORY fresh("BenchMissing");
         MEMORY_LOCK freshLock(fresh.memory);
         MEMORY* memory = fresh.memory;
-        if (c.vocabulary)
+        if (c.vocabulary) {
             ASSERT_EQ(AddGenerationBenchVocabulary(memory), "") << c.what;
+        }
         if (c.renamed) {
             CONCEPT* taken = memory->FindConceptByName(c.renamed);
             ASSERT_NE(taken, nullptr) << c.what;
