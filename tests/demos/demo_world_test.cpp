@@ -34,7 +34,9 @@ TEST(DemoWorld, TheBaseDumpHoldsTheSelfTestsWorld)
     auto memory = MakeBaseMemory();
     MEMORY_LOCK lock(memory.get());
     for (const char* name : {"bakery", "baker", "geoPosInsideAction", "geoPosAction", "movePosBackAction", "moveAction",
-                             "turnAction", "truck", "food", "cardriveAction", "cardriveTarget", "word:tourner"})
+                             "turnAction", "truck", "food", "cardriveAction", "cardriveTarget", "word:tourner",
+                             "France", "chair", "noise", "december", "greenAction", "bigAction", "yogaAction",
+                             "yogaTarget", "timePosOfAction"})
         EXPECT_NE(ByName(memory.get(), name), nullptr) << name;
     EXPECT_EQ(Crc32("cardriveTarget", -1, 0), 0x9BD23859u);
     EXPECT_EQ(Crc32("food", -1, 0), 0xD43829F7u);
@@ -51,6 +53,11 @@ TEST(DemoWorld, TheBaseDumpHoldsTheSelfTestsWorld)
     ASSERT_NE(tourner, nullptr);
     EXPECT_TRUE(Holds(tourner, memory->GetAccessConcept(AX_meanAction), ByName(memory.get(), "turnAction")));
     EXPECT_FALSE(Holds(tourner, memory->GetAccessConcept(AX_meanAction), ByName(memory.get(), "movePosBackAction")));
+
+    // The generation fixture's world: a country, the last month, a time within another.
+    EXPECT_TRUE(CONCEPT::IsA(ByName(memory.get(), "France"), ByName(memory.get(), "country")));
+    EXPECT_TRUE(CONCEPT::IsA(ByName(memory.get(), "december"), ByName(memory.get(), "month")));
+    EXPECT_TRUE(CONCEPT::IsA(ByName(memory.get(), "timePosOfAction"), memory->GetAccessConcept(AX_timePosAction)));
 
     CONCEPT* truck = ByName(memory.get(), "truck");
     ASSERT_NE(truck, nullptr);
