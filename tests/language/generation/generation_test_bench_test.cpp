@@ -94,7 +94,7 @@ TEST(GenerationBenchNames, AMissingConceptEndsTheBenchNamingIt)
         const char* renamed; // a concept the case takes away by renaming it
         const char* named;
     } cases[] = {
-        {"the base dump alone", false, nullptr, "movePosAction"},
+        {"the base dump alone", false, nullptr, nullptr}, // whichever the bench checks first of those it lacks
         {"no pharmacy", true, "pharmacy", "pharmacy"},
         {"no link of a row", true, "stopMovePosAction", "stopMovePosAction"},
         {"no time of a row", true, "14:hour", "14:hour"},
@@ -115,8 +115,18 @@ TEST(GenerationBenchNames, AMissingConceptEndsTheBenchNamingIt)
         const int32_t before = GenerationBench::ConceptCount(memory);
         std::map<int, std::string> rows;
         EXPECT_EQ(GenerationBench::Run(memory, &rows), -1) << c.what;
-        EXPECT_NE(g_benchLog.find(std::string("no concept named \"") + c.named + "\""), std::string::npos)
-            << c.what << ": " << g_benchLog;
+        if (c.named) {
+            EXPECT_NE(g_benchLog.find(std::string("no concept named \"") + c.named + "\""), std::string::npos)
+                << c.what << ": " << g_benchLog;
+        } else {
+            const std::string lead = "no concept named \"";
+            const size_t at = g_benchLog.find(lead);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << g_benchLog;
+            const size_t from = at + lead.size();
+            const std::string named = g_benchLog.substr(from, g_benchLog.find('"', from) - from);
+            EXPECT_FALSE(named.empty()) << c.what;
+            EXPECT_EQ(memory->FindConceptByName(named.c_str()), nullptr) << c.what << ": " << named;
+        }
         EXPECT_TRUE(rows.empty()) << c.what;
         EXPECT_EQ(GenerationBench::ConceptCount(memory), before) << c.what << ": nothing is made";
         EXPECT_EQ(memory->FindConceptByName("Tobrel"), nullptr) << c.what;
