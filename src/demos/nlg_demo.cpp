@@ -24,7 +24,6 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/relation_face.h"
-#include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/param_widgets.h"
@@ -51,16 +50,16 @@ void NLG_DEMO_STATE::AddRelation(RELATION* relation)
 {
     auto* pair = new NLG_DEMO_RELATION;
     pair->relation = relation;
-    pair->id = relation ? relation->id : 0;
+    pair->kept.Keep(relation);
     *relations.Push() = pair;
 }
 
-void NLG_DEMO_STATE::DropGoneRelations(MEMORY* memory)
+void NLG_DEMO_STATE::DropGoneRelations()
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < relations.count; ++i) {
         NLG_DEMO_RELATION* pair = relations[i];
-        if (pair->relation && vMEMORY::FindById(memory, StaticType(ST_RELATION), pair->id, 0) == pair->relation) {
+        if (pair->kept.StillHolds(pair->relation)) {
             relations[kept++] = pair;
             continue;
         }
@@ -227,7 +226,7 @@ void DrawDriveTest(NLG_DEMO_STATE* state, MEMORY* memory, MEMORYGUI_CONTEXT* con
     DrawFlagBoxes(state);
 
     LabelledSeparator(ui, "Relations");
-    state->DropGoneRelations(memory);
+    state->DropGoneRelations();
     for (int32_t i = 0; i < state->relations.count; ++i)
         DrawRelationRow(state, i, context);
     if (RELATION* made = DrawCreateRelationForm(&state->relationForm, context)) {

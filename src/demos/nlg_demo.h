@@ -10,6 +10,7 @@
 
 #include "core/dyn_array.h"
 #include "language/generation/relation_forms.h"
+#include "memory_ui/interfaceable_menu.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ constexpr uint32_t kNlgDemoVeryVerbose = 0x8000;
 // A relation built with the window's form, and whether its box is ticked.
 struct NLG_DEMO_RELATION {
     RELATION* relation = nullptr;
-    int32_t id = 0; // the relation's id when listed: a relation deleted since no longer answers it
+    MENU_TARGET_RECORD kept; // the relation as listed: a relation deleted since no longer matches it
     int32_t selected = 0;
 };
 
@@ -67,9 +68,9 @@ struct NLG_DEMO_STATE {
     void AddRelation(RELATION* relation);
     // Empties the relation list (the relations stay in the memory).
     void ClearRelations();
-    // Drops the listed relations that the memory no longer holds (and the
+    // Drops the listed relations that the memory deleted since (and the
     // entry relation when it was one of them).
-    void DropGoneRelations(MEMORY* memory);
+    void DropGoneRelations();
 };
 
 namespace NLG {

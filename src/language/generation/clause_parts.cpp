@@ -38,11 +38,6 @@ bool IsAction(const CONCEPT* node)
     return node && (node->conceptFlags & kConceptAction);
 }
 
-bool MaskHas(const WORD_FLAGS_t& mask, const WORD_FLAGS_t& bits)
-{
-    return !mask.And(bits).IsEmpty();
-}
-
 bool IsPending(CONCEPT* node)
 {
     INTERFACEABLE::CLUSTER* cluster = node ? INTERFACEABLE::GetCluster(node) : nullptr;
