@@ -137,6 +137,10 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
              return r;
          },
          "informAction", 0, "Pierre mangera une pomme.", GF_FUTURE},
+        {"the listener as target", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
+         "informAction", 0, "Je te pr\xE9viens.", 0},
+        {"the listener addressed as several as target", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
+         "informAction", 0x2000, "Je vous pr\xE9viens.", GF_PLURAL_LISTENER},
     };
     for (const SENTENCE_ROW& row : rows) {
         DIALOG_MEMORY m("SentenceTable");
