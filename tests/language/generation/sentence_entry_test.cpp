@@ -141,6 +141,8 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
          "informAction", 0, "Je te pr\xE9viens.", 0},
         {"the listener addressed as several as target", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
          "informAction", 0x2000, "Je vous pr\xE9viens.", GF_PLURAL_LISTENER},
+        {"a question of the speaker before a vowel", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple"), 0.0f); },
+         "informAction", 0, "Mange-je une pomme?", GF_QUESTION},
     };
     for (const SENTENCE_ROW& row : rows) {
         DIALOG_MEMORY m("SentenceTable");
