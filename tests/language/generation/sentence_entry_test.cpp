@@ -150,6 +150,13 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
         {"the listener as target in the past", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
          // The recogniser takes the elided "t'" before the auxiliary for no person.
          "informAction", 0x4, "Je t'ai pr\xE9venu.", GF_PAST, false},
+        {"a negation of one thing", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple"), -1.0f); },
+         "informAction", 0, "Pierre ne mange pas de pomme.", 0},
+        {"a negation of one thing before a vowel",
+         [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "seeAction", ANew(m, "tree"), -1.0f); },
+         "informAction", 0, "Pierre ne voit pas d'arbre.", 0},
+        {"a negation of a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread"), -1.0f); },
+         "informAction", 0, "Pierre ne mange pas de pain.", 0},
         {"a question of the speaker before a vowel", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple"), 0.0f); },
          "informAction", 0, "Mange-je une pomme?", GF_QUESTION},
     };
