@@ -178,8 +178,8 @@ GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT*
     CONCEPT* motion = memory->GetGrammarConcept(GX_moveAction);
     CONCEPT* verb = pVerbGroup->pConcept;
     const ASSOCIATION* verbForm = pVerbGroup->pHeadWord ? pVerbGroup->pHeadWord->pWordForm : nullptr;
-    const bool reflexive = pSubjectGroup && pTargetGroup && pSubjectGroup->pConcept &&
-                           pSubjectGroup->pConcept == pTargetGroup->pConcept;
+    const bool reflexive = (uGenFlags & GF_REFLEXIVE) || (pSubjectGroup && pTargetGroup && pSubjectGroup->pConcept &&
+                                                          pSubjectGroup->pConcept == pTargetGroup->pConcept);
     // Neither the past alone (generation flag 0x4: every compound past goes
     // through it) nor a missing target chooses \xEAtre: "il a dormi".
     const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) ||

@@ -170,9 +170,11 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     CONCEPT* verb = pVerbGroup ? pVerbGroup->pConcept : nullptr;
     // A plain kind-of test: asked with the (negative) truth it would ask
     // whether the verb is known to be no verb of the mind.
-    if (truth < 0.0f && plural && !bAnswerMarker && !subject && !(verb && mind && CONCEPT::IsA(verb, mind)) &&
+    const bool some = plural || kind == Grammar(memory, GX_undefinedArticle);
+    if (truth < 0.0f && some && !bAnswerMarker && !subject && !(verb && mind && CONCEPT::IsA(verb, mind)) &&
         group->aWords.count == 0) {
-        // The de of a negated plural: "il ne mange pas de pommes".
+        // The de of a negated plural or of one thing of a kind: "il ne mange
+        // pas de pommes", "il ne mange pas de pomme".
         kind = Grammar(memory, GX_countlessArticle);
         asked = 0;
     }

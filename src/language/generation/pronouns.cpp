@@ -99,7 +99,10 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
             referent = onSubject ? GroupConcept(pSubjectGroup) : GroupConcept(pTargetGroup);
         else
             referent = onSubject ? subject : target;
-        if (IsAction(referent))
+        // An action end stands for what is done, not a person: the other
+        // end is meant. A participant of the dialog is always a person,
+        // whatever flags it inherits from the classes it was given.
+        if (IsAction(referent) && !IsAnyOf(referent, pSpeaker, pListener))
             referent = onSubject ? target : subject;
 
         CONCEPT* possession = FindChildWordConcept(memory->GetGrammarConcept(GX_auxilaryB), WORD_FLAGS_t{});

@@ -246,16 +246,9 @@ void GENERATED_SENTENCE::Finalise()
         szText[--len] = '\0';
     }
 
-    // 3-4. Elision, then contraction.
-    ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t i, GENERATED_WORD*, GENERATED_WORD* next) {
-        ApplyElisionAt(g, next, i);
-    });
-    ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t i, GENERATED_WORD* word, GENERATED_WORD* next) {
-        ApplyContractions(word, next, g, i);
-    });
-
     // A subject pronoun right after its verb is joined to it: "Manges-tu",
-    // "Mange-t-il".
+    // "Mange-t-il". Joined before the elision, which leaves a joined
+    // pronoun whole ("Mange-je une pomme?").
     CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
     GENERATED_WORD* previous = nullptr;
     ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t, GENERATED_WORD* word, GENERATED_WORD*) {
@@ -280,6 +273,14 @@ void GENERATED_SENTENCE::Finalise()
         std::memmove(blank + 2, blank, length - static_cast<size_t>(blank - szText) + 1);
         std::memcpy(blank, "-t-", 3);
         ShiftWordPositions(g, word, 2);
+    });
+
+    // 3-4. Elision, then contraction.
+    ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t i, GENERATED_WORD*, GENERATED_WORD* next) {
+        ApplyElisionAt(g, next, i);
+    });
+    ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t i, GENERATED_WORD* word, GENERATED_WORD* next) {
+        ApplyContractions(word, next, g, i);
     });
 
     // 5-6. Proper names take their capital; the preposition a its accent
@@ -309,10 +310,15 @@ void GENERATED_SENTENCE::Finalise()
 // [SECTION] Elision and contraction
 //-------------------------------------------------------------------------
 
-int32_t GENERATED_SENTENCE::ApplyElision(GENERATED_SENTENCE*, GENERATED_WORD* word, GENERATED_WORD* next)
+int32_t GENERATED_SENTENCE::ApplyElision(GENERATED_SENTENCE* sentence, GENERATED_WORD* word, GENERATED_WORD* next)
 {
     const ASSOCIATION* form = word ? word->pWordForm : nullptr;
     if (!form || !next || !BeginsWithVowel(next->szText))
+        return 0;
+    // A subject pronoun written after its verb ("Mange-je une pomme?") is
+    // not elided: "Mange-j'une" reads as no French.
+    const char* at = word->pszInText;
+    if (sentence && at && at > sentence->szText && at[-1] == '-')
         return 0;
     const char* text = word->szText;
     if (TextIs(text, "cette", "Cette") || TextIs(text, "une", "Une"))

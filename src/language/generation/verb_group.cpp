@@ -176,7 +176,7 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
         if (form && FormHas(form, listed) && (uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET)) {
             // A literal adverb, adjective or conjunction of the model.
             group->AddWord(form, element);
-        } else if (IsKindOf(element, preverb) && !(uGenFlags & GF_PAST)) {
+        } else if (IsKindOf(element, preverb)) {
             if (IsPronominal(locution, infinitive) || (target && (target == pSpeaker || target == pListener)) ||
                 IsKnownConcept(target) || IsImpersonalVerb())
                 AddPreVerbPronouns(personal, pVerbGroup, infinitive);

@@ -137,6 +137,28 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
              return r;
          },
          "informAction", 0, "Pierre mangera une pomme.", GF_FUTURE},
+        {"the listener as target", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
+         "informAction", 0, "Je te pr\xE9viens.", 0},
+        {"the listener addressed as several as target", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
+         "informAction", 0x2000, "Je vous pr\xE9viens.", GF_PLURAL_LISTENER},
+        {"a reflexive verb in the past",
+         [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "washAction", EntryNamed(m, "personPierre")); },
+         "informAction", 0x4, "Pierre s'est lav\xE9.", GF_REFLEXIVE | GF_PAST, false},
+        {"a reflexive verb in the past, feminine",
+         [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "washAction", EntryNamed(m, "personMarie")); },
+         "informAction", 0x4, "Marie s'est lav\xE9" "e.", GF_REFLEXIVE | GF_PAST, false},
+        {"the listener as target in the past", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
+         // The recogniser takes the elided "t'" before the auxiliary for no person.
+         "informAction", 0x4, "Je t'ai pr\xE9venu.", GF_PAST, false},
+        {"a negation of one thing", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple"), -1.0f); },
+         "informAction", 0, "Pierre ne mange pas de pomme.", 0},
+        {"a negation of one thing before a vowel",
+         [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "seeAction", ANew(m, "tree"), -1.0f); },
+         "informAction", 0, "Pierre ne voit pas d'arbre.", 0},
+        {"a negation of a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread"), -1.0f); },
+         "informAction", 0, "Pierre ne mange pas de pain.", 0},
+        {"a question of the speaker before a vowel", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple"), 0.0f); },
+         "informAction", 0, "Mange-je une pomme?", GF_QUESTION},
     };
     for (const SENTENCE_ROW& row : rows) {
         DIALOG_MEMORY m("SentenceTable");
