@@ -85,6 +85,9 @@ void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural);
 // when the first concept stands for no relation.
 bool IsActionChainTarget(CONCEPT* action, CONCEPT* node);
 
+// The group's members: the targets of its own <group, groupAction, X>
+// relations.
+bool IsMemberOf(CONCEPT* element, CONCEPT* group);
 // The concept is a kind of "day", "month" or "year".
 bool IsDatePart(CONCEPT* node);
 // The group the element belongs to: the target answering <element,
