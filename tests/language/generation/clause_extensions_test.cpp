@@ -148,6 +148,13 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
          },
          0x10, "Pierre, qui boit de l'eau, mange une pomme."},
+        {"a relative clause that says nothing is left out, with its \"qui\"",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "leftPosAction", m.agent);
+             return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
+         },
+         0x10, "Pierre mange une pomme."},
         {"no relation of the subject: no relative clause",
          [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNamed(m, "personMarie"), "eatAction", ClxNew(m, "apple")); },
          0x10, "Marie mange une pomme."},

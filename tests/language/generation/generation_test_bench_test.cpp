@@ -66,7 +66,7 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
     const std::map<int, std::string> reviewed = {
         {9, "Je gare le v\xE9hicule."},  {10, "Je le gare."},       {14, "Je trouve une pharmacie sur une route."},
         {18, "Je trouve une pharmacie sur une route."}, {19, "Je m'excuse."},      {20, "Je m'excuse."},
-        {23, "Nous arrivons \xE0 une pharmacie."},
+        {23, "Nous arrivons \xE0 une pharmacie."}, {12, "La pharmacie."},
     };
     // Rows the generator cannot say yet (the sentence stays empty), and rows
     // with a word no French list holds: only these may fail the checks.
