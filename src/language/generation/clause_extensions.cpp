@@ -304,7 +304,10 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
     CONCEPT* clauseTarget = EndConcept(c, 2);
     // After a conjunction the clause is finite whatever its subject
     // ("Pierre mange donc il voit", never "donc voir").
-    const bool sameSubject = !finite && subject && subject == clauseSubject;
+    // A kind of action is done by whoever the sentence is about ("je
+    // continue \xE0 conduire", not "\xE0 conduisent").
+    const bool sameSubject =
+        !finite && subject && (subject == clauseSubject || IsActionKindDefinition(CONCEPT::Cast(end)));
     const bool participantTarget = clauseTarget && (clauseTarget == pSpeaker || clauseTarget == pListener);
 
     if (pRelation && pRelation->data.fTruth == 0.0f)

@@ -241,6 +241,13 @@ CONCEPT* FindMeaningLocution(CONCEPT* node)
     return nullptr;
 }
 
+bool IsActionKindDefinition(CONCEPT* node)
+{
+    RELATION* relation = node ? RELATION::GetInterface(node) : nullptr;
+    CONCEPT* subject = EndConcept(relation, 0);
+    return relation && !IsIndividual(node) && subject && !IsIndividual(subject);
+}
+
 bool IsDatePart(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(node);

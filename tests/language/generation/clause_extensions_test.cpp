@@ -148,6 +148,12 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
          },
          0x10, "Pierre, qui boit de l'eau, mange une pomme."},
+        {"a kind of action as the end: done by the subject, after the marker of the verb's role",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, m.agent, "continueAction", ClxNamed(m, "driveVehicleAction")); },
+         0, "Je continue \xE0 conduire."},
+        {"the same kind of action wanted: no marker where the verb asks none",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, m.agent, "wantAction", ClxNamed(m, "driveVehicleAction")); },
+         0, "Je veux conduire."},
         {"a relative clause that says nothing is left out, with its \"qui\"",
          [](DIALOG_MEMORY& m) {
              CONCEPT* pierre = ClxNamed(m, "personPierre");
