@@ -1,8 +1,8 @@
 // What a clause may grow by beyond its four role groups: the sub-clause of
 // an end that is itself a relation (an infinitive or a "que" clause merged
 // into the end's group), the relative clause with "qui" after the subject or
-// the target, the target a time link introduces by its prepositions, the
-// other relations of the verb's concept said as complements, and the short
+// the target, the target a time link introduces by its prepositions, a date
+// said in its parts, the other relations of the verb's concept said as complements, and the short
 // answer of a single group.
 //
 // Recursion ends on any memory content: every group made for a relation
@@ -21,6 +21,7 @@
 // [SECTION] Sub-clauses of a relation end
 // [SECTION] Relative clauses
 // [SECTION] Prepositional targets
+// [SECTION] Dates
 // [SECTION] Complements of the verb
 // [SECTION] Short answers
 #include "language/generation/generated_sentence.h"
@@ -109,6 +110,15 @@ void UnlinkGroup(GENERATED_WORD_GROUP* group, GENERATED_WORD_GROUP** first)
     if (first && *first == group)
         *first = group->pNext;
     group->pPrev = group->pNext = nullptr;
+}
+
+// Some word of the group has a text.
+bool HasWordText(const GENERATED_WORD_GROUP* group)
+{
+    for (int32_t i = 0; group && i < group->aWords.count; ++i)
+        if (group->aWords[i] && group->aWords[i]->szText[0])
+            return true;
+    return false;
 }
 
 // The word's text followed by ",", bounded to the word's size.
@@ -294,7 +304,10 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
     CONCEPT* clauseTarget = EndConcept(c, 2);
     // After a conjunction the clause is finite whatever its subject
     // ("Pierre mange donc il voit", never "donc voir").
-    const bool sameSubject = !finite && subject && subject == clauseSubject;
+    // A kind of action is done by whoever the sentence is about ("je
+    // continue \xE0 conduire", not "\xE0 conduisent").
+    const bool sameSubject =
+        !finite && subject && (subject == clauseSubject || IsActionKindDefinition(CONCEPT::Cast(end)));
     const bool participantTarget = clauseTarget && (clauseTarget == pSpeaker || clauseTarget == pListener);
 
     if (pRelation && pRelation->data.fTruth == 0.0f)
@@ -504,7 +517,9 @@ void GENERATED_SENTENCE::AddRelativeClause(GENERATED_WORD_GROUP* group)
     // 3. The clause, sharing the chain.
     GENERATED_SENTENCE* clause = GenerateSentenceFromRel(pSpeechAct, best, pSpeaker, pListener, nullptr, GF_SUB_CLAUSE,
                                                          paRelationChain, nullptr);
-    if (!clause || clause == this || !clause->pVerbGroup)
+    // A clause that says nothing from its verb on is left out: ", qui" alone
+    // would end the group ("La pharmacie, qui.").
+    if (!clause || clause == this || !clause->pVerbGroup || !clause->szText[0] || !HasWordText(clause->pVerbGroup))
         return;
     // 4. ", qui".
     CONCEPT* who = memory->GetGrammarConcept(GX_whPerson);
@@ -571,6 +586,95 @@ void GENERATED_SENTENCE::AddPrepositionalTarget(RELATION* relation, GENERATED_WO
         if (ASSOCIATION* form = target ? MeaningWordForm(target, WORD_FLAGS_t{}) : nullptr)
             group->AddWord(form, target);
     }
+}
+
+//-------------------------------------------------------------------------
+// [SECTION] Dates
+//-------------------------------------------------------------------------
+
+namespace {
+
+// A date is a chain <day, timePosAction, month>, <month, timePosAction,
+// year>...: the walk stops at its first repeat or after this many parts.
+constexpr int32_t kDatePartLimit = 8;
+
+// The word the date model ("dateGR") writes before a date: its element is
+// the member that has no word form of its own, and the word is the member
+// that element leads to through <element, followAction, word>. Null when
+// the model holds no such pair.
+ASSOCIATION* DateModelWord(MEMORY* memory)
+{
+    CONCEPT* model = memory ? memory->GetGrammarConcept(GX_dateGR) : nullptr;
+    CONCEPT* groupAction = memory ? memory->GetAccessConcept(AX_groupAction) : nullptr;
+    CONCEPT* follow = memory ? memory->GetAccessConcept(AX_followAction) : nullptr;
+    if (!model || !groupAction || !follow)
+        return nullptr;
+    ASSOCIATION* word = nullptr;
+    FindOwnRelation(model, [&](RELATION* g, int32_t slot) {
+        CONCEPT* element = EndConcept(g, 2);
+        if (slot != 0 || !LinkIsA(g, groupAction) || !element || ASSOCIATION::GetInterface(element))
+            return false;
+        RELATION* step = FindOwnRelation(element, [&](RELATION* r, int32_t at) {
+            CONCEPT* t = EndConcept(r, 2);
+            return at == 0 && LinkIsA(r, follow) && t && t != element && ASSOCIATION::GetInterface(t) &&
+                   IsMemberOf(t, model);
+        });
+        word = step ? ASSOCIATION::GetInterface(EndConcept(step, 2)) : nullptr;
+        return word != nullptr;
+    });
+    return word;
+}
+
+} // namespace
+
+GENERATED_WORD_GROUP* GENERATED_SENTENCE::AddDateGroup(RELATION* relation)
+{
+    CONCEPT* date = EndConcept(relation, 2);
+    if (!date)
+        return nullptr;
+    GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, date, 0);
+    if (!group)
+        return nullptr;
+    GENERATED_WORD_GROUP* last = pFirstGroup;
+    while (last && last->pNext)
+        last = last->pNext;
+    group->LinkBetween(last, nullptr);
+    if (!pFirstGroup)
+        pFirstGroup = group;
+
+    CONCEPT* seen[kDatePartLimit];
+    int32_t count = 0;
+    bool first = true;
+    for (CONCEPT* part = date; part && count < kDatePartLimit;) {
+        seen[count++] = part;
+        if (IsDatePart(part)) {
+            AddDatePart(part, group, first);
+            first = false;
+        }
+        CONCEPT::SEARCH_RESULT found{};
+        CONCEPT* next = CONCEPT::GetTimePos(part, &found, nullptr)->entry->relation ? CONCEPT::Cast(found.element)
+                                                                                    : nullptr;
+        for (int32_t i = 0; i < count && next; ++i)
+            if (seen[i] == next)
+                next = nullptr;
+        part = next;
+    }
+    return group;
+}
+
+void GENERATED_SENTENCE::AddDatePart(CONCEPT* part, GENERATED_WORD_GROUP* group, bool first)
+{
+    MEMORY* memory = MemoryOf(part);
+    if (!memory || !group)
+        return;
+    if (first)
+        if (ASSOCIATION* word = DateModelWord(memory))
+            group->AddWord(word, part);
+    CONCEPT* year = memory->GetAccessConcept(AX_year);
+    if (!(year && CONCEPT::IsA(part, year)))
+        if (ASSOCIATION* form = FirstFormWith(part, WORD_FLAGS_t{}))
+            group->AddWord(form, part);
+    AddNumberWord(part, group);
 }
 
 //-------------------------------------------------------------------------

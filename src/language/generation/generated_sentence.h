@@ -657,6 +657,15 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The target introduced by each preposition that means the link, with
     // its number and its first word.
     void AddPrepositionalTarget(RELATION* relation, GENERATED_WORD_GROUP* group);
+    // A group for the relation's target, a date, appended at the end of the
+    // chain: the date and each part it reaches through "timePosAction" that
+    // is a day, a month or a year, written in that order ("le 14 mai
+    // 2026"); null without target.
+    GENERATED_WORD_GROUP* AddDateGroup(RELATION* relation);
+    // One part of a date: on the first part the word the date model puts
+    // after its element, then the part's word (none for a year), then its
+    // value ("valueAction") as a number.
+    void AddDatePart(CONCEPT* part, GENERATED_WORD_GROUP* group, bool first);
     // A single group answering for the relation: the adverb that means its
     // link, or its subject with the link's complement; null in a
     // sub-clause, for a truth of -1, an attribute, an action end, or a

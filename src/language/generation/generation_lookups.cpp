@@ -49,7 +49,8 @@ bool CarriesWordForm(CONCEPT* node)
     return node && ASSOCIATION::GetInterface(node) != nullptr;
 }
 
-// The group's members: targets of its own <group, groupAction, X> relations.
+} // namespace
+
 bool IsMemberOf(CONCEPT* element, CONCEPT* group)
 {
     CONCEPT* groupAction = Handle(group, AX_groupAction);
@@ -57,6 +58,8 @@ bool IsMemberOf(CONCEPT* element, CONCEPT* group)
                return slot == 0 && LinkIsA(g, groupAction) && EndConcept(g, 2) == element;
            }) != nullptr;
 }
+
+namespace {
 
 // The member that follows the current one (<X, followAction, current> with X
 // a member of the group), or null.
@@ -236,6 +239,13 @@ CONCEPT* FindMeaningLocution(CONCEPT* node)
         if (CONCEPT::IsWordGroup(w))
             return w;
     return nullptr;
+}
+
+bool IsActionKindDefinition(CONCEPT* node)
+{
+    RELATION* relation = node ? RELATION::GetInterface(node) : nullptr;
+    CONCEPT* subject = EndConcept(relation, 0);
+    return relation && !IsIndividual(node) && subject && !IsIndividual(subject);
 }
 
 bool IsDatePart(CONCEPT* node)

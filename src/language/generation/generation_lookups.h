@@ -85,6 +85,13 @@ void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural);
 // when the first concept stands for no relation.
 bool IsActionChainTarget(CONCEPT* action, CONCEPT* node);
 
+// The group's members: the targets of its own <group, groupAction, X>
+// relations.
+bool IsMemberOf(CONCEPT* element, CONCEPT* group);
+// A kind of action that stands for its definition: a class whose relation
+// has a class (the actor role) as subject. Said as the end of a verb, it is
+// done by the sentence's subject ("je continue \xE0 conduire").
+bool IsActionKindDefinition(CONCEPT* node);
 // The concept is a kind of "day", "month" or "year".
 bool IsDatePart(CONCEPT* node);
 // The group the element belongs to: the target answering <element,

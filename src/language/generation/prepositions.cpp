@@ -140,7 +140,10 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
                    const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
                    if (verbMarker != action)
                        return false;
-                   if (said && subject && EndConcept(said, 0) == subject && conjugated && CONCEPT::IsA(w, conjugated))
+                   // A clause of the subject's own ("je veux manger"), a kind of
+                   // action among them, takes no conjugated-verb marker.
+                   if (said && subject && (EndConcept(said, 0) == subject || IsActionKindDefinition(node)) &&
+                       conjugated && CONCEPT::IsA(w, conjugated))
                        return false;
                    if (!RoleAcceptsConcept(w, node, role))
                        return false;

@@ -6,7 +6,7 @@
 // relations of the verb's concept said as complements (in the order of its
 // relations, once, after a comma for a link that asks one, the linking word
 // at the front for a cause said before), the short answer, and the bound on
-// nested clauses.
+// nested clauses, and a date said in its parts.
 #include "dialog_fixture.h"
 #include "generation_fixture.h"
 
@@ -14,6 +14,9 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/sentence_entry.h"
+#include "language/understanding/word_analysis.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_pieces.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/model/access_names.h"
 #include "memory/model/memory_lock.h"
@@ -145,6 +148,19 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
          },
          0x10, "Pierre, qui boit de l'eau, mange une pomme."},
+        {"a kind of action as the end: done by the subject, after the marker of the verb's role",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, m.agent, "continueAction", ClxNamed(m, "driveVehicleAction")); },
+         0, "Je continue \xE0 conduire."},
+        {"the same kind of action wanted: no marker where the verb asks none",
+         [](DIALOG_MEMORY& m) { return ClxSaid(m, m.agent, "wantAction", ClxNamed(m, "driveVehicleAction")); },
+         0, "Je veux conduire."},
+        {"a relative clause that says nothing is left out, with its \"qui\"",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* pierre = ClxNamed(m, "personPierre");
+             ClxSaid(m, pierre, "leftPosAction", m.agent);
+             return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
+         },
+         0x10, "Pierre mange une pomme."},
         {"no relation of the subject: no relative clause",
          [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNamed(m, "personMarie"), "eatAction", ClxNew(m, "apple")); },
          0x10, "Marie mange une pomme."},
@@ -407,4 +423,89 @@ TEST(ClauseExtensions, NestedClausesStopAtSixteen)
         ++clauses;
     EXPECT_EQ(clauses, 15) << text;
     EXPECT_EQ(text.find("mange"), std::string::npos) << "the deepest clauses are left out: " << text;
+}
+
+// A date as the memory holds one: a day of a month of a year, each part a
+// kind of "day", "month" or "year" reaching the next through
+// "timePosAction", the day and the year carrying their value; the month
+// "mai" (a word the core lexicon lacks, made here) and the date model
+// "dateGR" whose element is followed by "le".
+TEST(ClauseExtensions, ADateIsSaidInItsParts)
+{
+    DIALOG_MEMORY m("ClauseDate");
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* value = m.memory->GetGrammarConcept(GX_valueAction);
+    CONCEPT* timePos = m.memory->GetAccessConcept(AX_timePosAction);
+    CONCEPT* model = m.memory->GetGrammarConcept(GX_dateGR);
+    CONCEPT* groupAction = m.memory->GetAccessConcept(AX_groupAction);
+    CONCEPT* follow = m.memory->GetAccessConcept(AX_followAction);
+    ASSERT_TRUE(value && timePos && model && groupAction && follow);
+
+    const WORD_KEY maiKey("mai");
+    ASSOCIATION* maiForm = LEXICON::CreateForm(&maiKey, nullptr, WORD_ROOT::CreateNew(m.memory, "mai", {}), "",
+                                               nullptr, bNoun, 0);
+    CONCEPT* mai = CreateWordConcept(maiForm, WORDF_NO_MEANING);
+    CONCEPT* le = MakeWordConceptFromText(m.memory, "le");
+    ASSERT_TRUE(mai && le);
+
+    auto part = [&](const char* cls, float number) {
+        CONCEPT* node = m.memory->CreateConcept(m.memory->FindConceptByName(cls), nullptr, 0, 1.0f);
+        if (node && number > 0.0f)
+            CONCEPT::CreateRelation(node, value, m.memory->GetNumberConcept(number), nullptr, 1.0f, 0);
+        return node;
+    };
+    CONCEPT* day = part("day", 14.0f);
+    CONCEPT* may = part("month", 0.0f);
+    CONCEPT* year = part("year", 2026.0f);
+    ASSERT_TRUE(day && may && year);
+    AddMeaning(mai, may, 0);
+    CONCEPT::CreateRelation(day, timePos, may, nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(may, timePos, year, nullptr, 1.0f, 0);
+
+    CONCEPT* eating = ClxFace(ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")));
+    auto saidOn = [&](CONCEPT* date) {
+        GENERATED_SENTENCE* s = ClxInform(m, ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")), 0);
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return std::string("(no sentence)");
+        const int32_t chained = s->paRelationChain ? s->paRelationChain->count : 0;
+        RELATION* when = CONCEPT::CreateRelation(eating, timePos, date, nullptr, 1.0f, 0);
+        GENERATED_WORD_GROUP* group = s->AddDateGroup(when);
+        EXPECT_NE(group, nullptr);
+        if (!group)
+            return std::string("(no group)");
+        EXPECT_EQ(group->pNext, nullptr) << "the date ends the chain";
+        EXPECT_NE(group->pPrev, nullptr) << "the date follows the clause's groups";
+        EXPECT_EQ(group->pConcept, date);
+        if (s->paRelationChain)
+            EXPECT_EQ(s->paRelationChain->count, chained + 1);
+        std::string words;
+        for (int32_t i = 0; i < group->aWords.count; ++i)
+            words += std::string(i ? " " : "") + group->aWords[i]->szText;
+        return words;
+    };
+
+    // Without a model element the date has no word before it.
+    EXPECT_EQ(saidOn(day), "14 mai 2026");
+    EXPECT_EQ(saidOn(may), "mai 2026") << "a month and its year";
+
+    CONCEPT* element = m.memory->CreateConcept(m.memory->FindConceptByName("sentenceElem"), nullptr, 0, 1.0f);
+    ASSERT_NE(element, nullptr);
+    CONCEPT::CreateRelation(model, groupAction, element, nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(model, groupAction, le, nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(element, follow, le, nullptr, 1.0f, 0);
+    EXPECT_EQ(saidOn(day), "le 14 mai 2026");
+
+    // A chain of parts that loops back is said once; a part that is no
+    // date part is passed through without a word.
+    CONCEPT* other = part("apple", 3.0f);
+    CONCEPT::CreateRelation(year, timePos, day, nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(other, timePos, day, nullptr, 1.0f, 0);
+    EXPECT_EQ(saidOn(other), "le 14 mai 2026");
+
+    GENERATED_SENTENCE* s = ClxInform(m, ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple")), 0);
+    ASSERT_NE(s, nullptr);
+    GENERATED_WORD_GROUP* const before = s->pFirstGroup;
+    EXPECT_EQ(s->AddDateGroup(nullptr), nullptr) << "no date without a relation";
+    EXPECT_EQ(s->pFirstGroup, before);
 }

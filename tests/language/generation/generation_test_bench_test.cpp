@@ -67,7 +67,8 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
         {9, "Je gare le v\xE9hicule."},  {10, "Je le gare."},       {14, "Je trouve une pharmacie sur une route."},
         {18, "Je trouve une pharmacie sur une route."}, {19, "Je m'excuse."},      {20, "Je m'excuse."},
         {17, "Je vous pr\xE9viendrai."}, {23, "Nous arrivons \xE0 une pharmacie."},
-        {26, "Je vous pr\xE9viens."},
+        {26, "Je vous pr\xE9viens."},      {12, "La pharmacie."},
+        {13, "Je continue \xE0 conduire."},
     };
     // Rows the generator cannot say yet (the sentence stays empty), and rows
     // with a word no French list holds: only these may fail the checks.
