@@ -25,12 +25,6 @@
 
 namespace {
 
-int32_t InferenceSceneConceptTotal(MEMORY* memory)
-{
-    MEMORY_LOCK lock(memory);
-    return memory->GetTableFor(StaticType(ST_CONCEPT))->elements.count;
-}
-
 size_t InferenceTextCount(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -70,12 +64,12 @@ TEST_F(InferenceDemoPanelTest, ThePanelIsFoundByNameAndBuildsItsSceneOnce)
 {
     EXPECT_EQ(MODULE_RECORD::Own().Find<EXPORT_KIND::DEMO_PANEL>("DrawNewInferenceSystemDemo"),
               DrawNewInferenceSystemDemo);
-    const int32_t before = InferenceSceneConceptTotal(memory.get());
+    const int32_t before = ConceptTotalOf(memory.get());
     LockedPanelFrame(InferenceBody());
-    const int32_t afterFirst = InferenceSceneConceptTotal(memory.get());
+    const int32_t afterFirst = ConceptTotalOf(memory.get());
     EXPECT_GT(afterFirst, before + 20) << logged;
     LockedPanelFrame(InferenceBody());
-    EXPECT_EQ(InferenceSceneConceptTotal(memory.get()), afterFirst);
+    EXPECT_EQ(ConceptTotalOf(memory.get()), afterFirst);
     EXPECT_EQ(memory->GetBlockKind(), 2);
     EXPECT_STREQ(memory->blockReason, "DrawNewInferenceSystemDemo");
     EXPECT_NE(logged.find(TitleFor("Lorvane")), std::string::npos) << logged;
@@ -161,17 +155,13 @@ TEST_F(InferenceDemoPanelTest, ChokingOnTheAppleIsFalse)
 TEST_F(InferenceDemoPanelTest, AMemoryWithoutTheSceneConceptsIsLeftAlone)
 {
     auto bare = MakeBaseMemory("NoScene", [](MEMORY*) {});
-    auto bareViewer = std::make_unique<MEMORYGUI>(bare.get(), nullptr);
-    bareViewer->context.ui = ctx;
-    const int32_t before = InferenceSceneConceptTotal(bare.get());
+    auto bareViewer = ViewerBoundHere(bare.get());
+    const int32_t before = ConceptTotalOf(bare.get());
     for (int frame = 0; frame < 2; ++frame) {
-        Frame([&] {
-            MEMORY_LOCK lock(bare.get());
-            DrawNewInferenceSystemDemo(bare.get());
-        });
+        LockedFrameOf(bare.get(), [&] { DrawNewInferenceSystemDemo(bare.get()); });
         EXPECT_NE(logged.find("Concept absent : apple"), std::string::npos) << frame << ": " << logged;
     }
-    EXPECT_EQ(InferenceSceneConceptTotal(bare.get()), before);
+    EXPECT_EQ(ConceptTotalOf(bare.get()), before);
     bareViewer.reset();
 }
 

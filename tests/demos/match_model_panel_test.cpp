@@ -23,12 +23,6 @@
 
 namespace {
 
-int32_t MatchModelConceptTotal(MEMORY* memory)
-{
-    MEMORY_LOCK lock(memory);
-    return memory->GetTableFor(StaticType(ST_CONCEPT))->elements.count;
-}
-
 // The scores drawn, in order.
 std::vector<double> MatchModelScoresShown(const std::string& text)
 {
@@ -43,10 +37,10 @@ class MatchModelPanelTest : public DEMO_PANEL_UI_TEST {};
 
 TEST_F(MatchModelPanelTest, TheSampleIsBuiltOnceAndTheTrueCopyMatchesBetter)
 {
-    const int32_t before = MatchModelConceptTotal(memory.get());
+    const int32_t before = ConceptTotalOf(memory.get());
     LockedPanelFrame([&] { DemoMatchModel(memory.get()); });
     const std::string first = logged;
-    const int32_t afterFirst = MatchModelConceptTotal(memory.get());
+    const int32_t afterFirst = ConceptTotalOf(memory.get());
     // Five named concepts and six unnamed things, and the relations' faces.
     EXPECT_GE(afterFirst - before, 11);
     ASSERT_NE(viewer->demoPanels, nullptr);
@@ -54,7 +48,7 @@ TEST_F(MatchModelPanelTest, TheSampleIsBuiltOnceAndTheTrueCopyMatchesBetter)
     ASSERT_NE(model, nullptr);
 
     LockedPanelFrame([&] { DemoMatchModel(memory.get()); });
-    EXPECT_EQ(MatchModelConceptTotal(memory.get()), afterFirst);
+    EXPECT_EQ(ConceptTotalOf(memory.get()), afterFirst);
     EXPECT_EQ(viewer->demoPanels->model, model);
     EXPECT_EQ(logged, first);
 
@@ -120,18 +114,14 @@ TEST_F(MatchModelPanelTest, EachConceptListsItsOwnRelationsButNotItsInheritance)
 TEST_F(MatchModelPanelTest, AMemoryWithoutTheLookedUpConceptsIsLeftAlone)
 {
     auto bare = MakeBaseMemory("NoSample", [](MEMORY*) {});
-    auto bareViewer = std::make_unique<MEMORYGUI>(bare.get(), nullptr);
-    bareViewer->context.ui = ctx;
-    const int32_t before = MatchModelConceptTotal(bare.get());
+    auto bareViewer = ViewerBoundHere(bare.get());
+    const int32_t before = ConceptTotalOf(bare.get());
     for (int frame = 0; frame < 2; ++frame) {
-        Frame([&] {
-            MEMORY_LOCK lock(bare.get());
-            DemoMatchModel(bare.get());
-        });
+        LockedFrameOf(bare.get(), [&] { DemoMatchModel(bare.get()); });
         EXPECT_NE(logged.find("Concept absent : eatAction"), std::string::npos) << frame << ": " << logged;
         EXPECT_EQ(logged.find("Match Model"), std::string::npos) << logged;
     }
-    EXPECT_EQ(MatchModelConceptTotal(bare.get()), before);
+    EXPECT_EQ(ConceptTotalOf(bare.get()), before);
     ASSERT_NE(bareViewer->demoPanels, nullptr);
     EXPECT_EQ(bareViewer->demoPanels->model, nullptr);
     bareViewer.reset();
@@ -141,9 +131,9 @@ TEST_F(MatchModelPanelTest, ACopiedMemoryIsRefusedAndKeepsNoSample)
 {
     auto copy = MakeBaseMemory("MatchModelCopy");
     copy->internalFlags |= kMemoryNoLock;
-    const int32_t before = MatchModelConceptTotal(copy.get());
+    const int32_t before = ConceptTotalOf(copy.get());
     Frame([&] { DemoMatchModel(copy.get()); });
-    EXPECT_EQ(MatchModelConceptTotal(copy.get()), before);
+    EXPECT_EQ(ConceptTotalOf(copy.get()), before);
     copy->internalFlags &= ~kMemoryNoLock;
     EXPECT_EQ(copy->GetBlockKind(), 0);
     EXPECT_NE(logged.find(UiText(kReadOnlyMemoryLine)), std::string::npos) << logged;
@@ -152,15 +142,11 @@ TEST_F(MatchModelPanelTest, ACopiedMemoryIsRefusedAndKeepsNoSample)
 TEST_F(MatchModelPanelTest, TwoMemoriesBuildTwoSamples)
 {
     auto other = MakeBaseMemory("OtherSample");
-    auto otherViewer = std::make_unique<MEMORYGUI>(other.get(), nullptr);
-    otherViewer->context.ui = ctx;
+    auto otherViewer = ViewerBoundHere(other.get());
     LockedPanelFrame([&] { DemoMatchModel(memory.get()); });
-    const int32_t otherBefore = MatchModelConceptTotal(other.get());
-    Frame([&] {
-        MEMORY_LOCK lock(other.get());
-        DemoMatchModel(other.get());
-    });
-    EXPECT_GE(MatchModelConceptTotal(other.get()) - otherBefore, 11);
+    const int32_t otherBefore = ConceptTotalOf(other.get());
+    LockedFrameOf(other.get(), [&] { DemoMatchModel(other.get()); });
+    EXPECT_GE(ConceptTotalOf(other.get()) - otherBefore, 11);
     ASSERT_NE(otherViewer->demoPanels, nullptr);
     ASSERT_NE(viewer->demoPanels, nullptr);
     EXPECT_NE(otherViewer->demoPanels->model, viewer->demoPanels->model);
