@@ -1,7 +1,9 @@
 // The demo panels' frame costs on the base memory (goal: one frame of a
 // panel within 2 ms of UI building; no GL, the frame is built and rendered
 // into draw lists): the NLG window with a relation listed and its question's
-// details unfolded, the three small panels and the pipeline queue line; and
+// details unfolded, the three small panels and the pipeline queue line, the
+// NLU tester with its readings, the model-matching panel and the inference
+// demo with their samples built; and
 // one memory-window frame, its element list shown, while four junk fillers
 // add to the memory.
 #include "../../tests/demos/demo_memory_user.h"
@@ -9,9 +11,14 @@
 #include "../memory_ui/headless_ui.h"
 #include "core/log.h"
 #include "demos/demo_panels.h"
+#include "demos/demo_panels_state.h"
+#include "demos/inference_demo_panel.h"
 #include "demos/junk_filler.h"
+#include "demos/match_model_panel.h"
 #include "demos/nlg_demo.h"
+#include "demos/nlu_tester_panel.h"
 #include "language/generation/generated_sentence.h"
+#include "language/understanding/sentence_models.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -24,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -124,6 +132,40 @@ void BM_SmallPanelFrame(benchmark::State& state)
         setup.PanelFrame([&] { panel(memory); });
 }
 BENCHMARK(BM_SmallPanelFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// 0 the NLU tester (readings of a sentence shown), 1 the model matching,
+// 2 the inference demo; the samples are built by a first frame.
+void BM_SamplePanelFrame(benchmark::State& state)
+{
+    PANEL_BENCH_SETUP setup;
+    if (!setup.ready) {
+        state.SkipWithError("no UI context");
+        return;
+    }
+    void (*const panels[])(MEMORY*) = {DrawSimpleNLU_Demo, DemoMatchModel, DrawNewInferenceSystemDemo};
+    void (*panel)(MEMORY*) = panels[state.range(0)];
+    MEMORY* memory = setup.memory.get();
+    {
+        MEMORY_LOCK lock(memory);
+        TAL::CreateDefaultModels(memory);
+    }
+    setup.PanelFrame([&] { panel(memory); });
+    DEMO_PANELS_STATE* panelsState = setup.viewer->demoPanels;
+    if (!panelsState) {
+        state.SkipWithError("the panel kept no state");
+        return;
+    }
+    if (state.range(0) == 0) {
+        TAL::SLOT_TABLE6* tester = &panelsState->nluTester;
+        std::snprintf(tester->text, sizeof tester->text, "%s", "Pierre mange une pomme.");
+        MEMORY_LOCK lock(memory);
+        TAL::RecognizeReadings(tester);
+        state.counters["readings"] = tester->table.count;
+    }
+    for (auto _ : state)
+        setup.PanelFrame([&] { panel(memory); });
+}
+BENCHMARK(BM_SamplePanelFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryWindowFrameWithFourFillers(benchmark::State& state)
 {

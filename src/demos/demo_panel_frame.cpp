@@ -3,6 +3,7 @@
 
 #include "memory/model/memory.h"
 #include "memory_ui/memory_gui.h"
+#include "shell/ui/gui_backend.h"
 
 #include "imgui.h"
 
@@ -35,4 +36,11 @@ DEMO_PANEL_FRAME::~DEMO_PANEL_FRAME()
 {
     if (context_ && previous_ && previous_ != context_->ui)
         ImGui::SetCurrentContext(previous_);
+}
+
+bool DemoPanelStopped(const DEMO_PANEL_FRAME& frame)
+{
+    if (frame.Refused())
+        ImGui::TextUnformatted(UiText(kReadOnlyMemoryLine));
+    return !frame.Context();
 }

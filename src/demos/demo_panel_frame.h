@@ -48,3 +48,7 @@ private:
     MEMORYGUI_CONTEXT* context_ = nullptr;
     ImGuiContext* previous_ = nullptr;
 };
+
+// True when the panel's body must not be drawn: for a refused memory, the
+// refusal line is drawn in its place.
+bool DemoPanelStopped(const DEMO_PANEL_FRAME& frame);

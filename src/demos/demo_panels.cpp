@@ -33,20 +33,12 @@ constexpr float kActorNodeSize = 30.0f;
 constexpr int32_t kActorNodeSegments = 20;
 constexpr float kActorNodeSpace = 80.0f;
 
-// The frame's refusal, drawn where the panel would be.
-bool RefusedPanel(const DEMO_PANEL_FRAME& frame)
-{
-    if (frame.Refused())
-        ImGui::TextUnformatted(UiText(kReadOnlyMemoryLine));
-    return !frame.Context();
-}
-
 } // namespace
 
 void DrawTestsNLU_Demo(MEMORY* memory)
 {
     DEMO_PANEL_FRAME frame(memory, nullptr);
-    if (RefusedPanel(frame))
+    if (DemoPanelStopped(frame))
         return;
     DrawNluTestsPanel(memory);
 }
@@ -54,7 +46,7 @@ void DrawTestsNLU_Demo(MEMORY* memory)
 void TestDemonstrateur(MEMORY* memory)
 {
     DEMO_PANEL_FRAME frame(memory, nullptr);
-    if (RefusedPanel(frame))
+    if (DemoPanelStopped(frame))
         return;
     ImGuiContext* ui = ImGui::GetCurrentContext();
     LabelledSeparator(ui, nullptr, 1, 2);
@@ -68,7 +60,7 @@ void TestDemonstrateur(MEMORY* memory)
 void Draw_ACTOR_Node(MEMORY* memory)
 {
     DEMO_PANEL_FRAME frame(memory, nullptr);
-    if (RefusedPanel(frame))
+    if (DemoPanelStopped(frame))
         return;
     CONCEPT* actor = memory->GetAccessConcept(AX_Actor);
     if (!actor) {

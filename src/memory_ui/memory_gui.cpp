@@ -110,6 +110,8 @@ MEMORYGUI::~MEMORYGUI()
     todoPanel = nullptr;
     if (nlgDemo && releaseNlgDemo)
         releaseNlgDemo(nlgDemo);
+    if (demoPanels && releaseDemoPanels)
+        releaseDemoPanels(demoPanels);
     nlgDemo = nullptr;
     ForgetMemoryToolWords(memory);
     // The persona leaves the module registry before the update thread could

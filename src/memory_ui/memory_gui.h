@@ -42,6 +42,7 @@ struct MEMORY;
 struct MEMORY_FILTER_WINDOW;
 struct MODULE_RECORD;
 struct NLG_DEMO_STATE;
+struct DEMO_PANELS_STATE;
 struct PEMROD;
 struct REACTIVATION_MONITOR;
 struct RELATION_DATA_t;
@@ -298,6 +299,10 @@ struct MEMORYGUI : vMEMORY {
     // it makes the state; freed with the viewer.
     NLG_DEMO_STATE* nlgDemo = nullptr;
     void (*releaseNlgDemo)(NLG_DEMO_STATE* state) = nullptr;
+    // The note cards' demo panels' state (samples built, tester's sentence),
+    // set the same way by the first panel that needs it; freed with the viewer.
+    DEMO_PANELS_STATE* demoPanels = nullptr;
+    void (*releaseDemoPanels)(DEMO_PANELS_STATE* state) = nullptr;
     void* reserved = nullptr;
     uint32_t flags = 0;
     int32_t reservedWord = 0;

@@ -10,6 +10,7 @@
 #include "demo_memory_user.h"
 
 #include "memory/model/memory_lock.h"
+#include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
 
 #include "imgui.h"
@@ -75,6 +76,30 @@ protected:
         });
         MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
         return true;
+    }
+
+    // A viewer of another memory, bound to the same UI context.
+    std::unique_ptr<MEMORYGUI> ViewerBoundHere(MEMORY* other)
+    {
+        auto made = std::make_unique<MEMORYGUI>(other, nullptr);
+        made->context.ui = ctx;
+        return made;
+    }
+
+    // One frame of body under another memory's lock.
+    void LockedFrameOf(MEMORY* other, const std::function<void()>& body)
+    {
+        Frame([&] {
+            MEMORY_LOCK lock(other);
+            body();
+        });
+    }
+
+    // How many concepts the memory holds.
+    static int32_t ConceptTotalOf(MEMORY* of)
+    {
+        MEMORY_LOCK lock(of);
+        return of->GetTableFor(StaticType(ST_CONCEPT))->elements.count;
     }
 
     std::unique_ptr<MEMORY> memory;

@@ -44,7 +44,7 @@ TEST_F(DemoPanelsTest, TheSmallPanelsAreFoundByNameAsDemoPanels)
     EXPECT_EQ(MODULE_RECORD::Own().Find<EXPORT_KIND::DEMO_PANEL>("DrawTypeCounts"), nullptr);
 }
 
-TEST_F(DemoPanelsTest, ANoteShowsEachSmallPanelInItsCard)
+TEST_F(DemoPanelsTest, ANoteShowsEachPanelInItsCard)
 {
     TODO_PANEL* panel = viewer->todoPanel;
     ASSERT_NE(panel, nullptr);
@@ -62,6 +62,9 @@ TEST_F(DemoPanelsTest, ANoteShowsEachSmallPanelInItsCard)
         {"TestDemonstrateur", "DEMONSTRATEUR BATEAU"},
         {"Draw_ACTOR_Node", "Actor"},
         {"DrawTestsNLU_Demo", TAL::AreTestsLoaded() ? "Liste des tests NLU" : "Charger les tests!"},
+        {"DrawSimpleNLU_Demo", "TESTEUR NLU"},
+        {"DemoMatchModel", "Match Model : "},
+        {"DrawNewInferenceSystemDemo", "relations de Lorvane"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(NOTE::SetDemoFunction(note, c.name)) << c.name;
