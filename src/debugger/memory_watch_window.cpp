@@ -169,10 +169,21 @@ void MEMORY_WATCH_WINDOW::OnUserMessage(uint32_t message, uintptr_t wparam, intp
     AddWatchRow(static_cast<uintptr_t>(lparam));
 }
 
+namespace {
+std::atomic<WATCH_WINDOW_OPENED_HOOK> g_watchWindowOpenedHook{nullptr};
+} // namespace
+
+void SetWatchWindowOpenedHook(WATCH_WINDOW_OPENED_HOOK hook)
+{
+    g_watchWindowOpenedHook.store(hook);
+}
+
 void MEMORY_WATCH_WINDOW::OnInit()
 {
     MEMORY_WINDOW::OnInit();
     windowState.store(kWindowOpen);
+    if (WATCH_WINDOW_OPENED_HOOK hook = g_watchWindowOpenedHook.load())
+        hook(this);
 }
 
 void MEMORY_WATCH_WINDOW::PreCreateWindow(int32_t rect[4])

@@ -323,6 +323,13 @@ uintptr_t ParseWatchAddress(const char* text);
 // [SECTION] Entry point
 //-------------------------------------------------------------------------
 
+// Called on the window's thread once a watch window has opened. A test finds
+// the window of a DebugOtherProcess run through it: the process's memories
+// list may not be walked from another thread while the window fills it.
+// Null (the default) calls nothing.
+using WATCH_WINDOW_OPENED_HOOK = void (*)(MEMORY_WATCH_WINDOW* window);
+void SetWatchWindowOpenedHook(WATCH_WINDOW_OPENED_HOOK hook);
+
 // Exit status of a debugger run that could not open its target.
 constexpr int32_t kDebuggerRefused = 2;
 

@@ -116,20 +116,13 @@ TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
     // a sanitizer build stretches it at will; the bounded wait above is the check.
 }
 
-// The watch window DebugOtherProcess made, found through the viewer of its
-// copied memory in the process's list, once its window is open; null before.
-MEMORY_WATCH_WINDOW* OpenWatchWindow()
+// The watch window DebugOtherProcess made, handed over by the window's own
+// thread once it has opened; null before.
+std::atomic<MEMORY_WATCH_WINDOW*> g_openedWatchWindow{nullptr};
+
+void KeepOpenedWatchWindow(MEMORY_WATCH_WINDOW* window)
 {
-    MEMORIES_LIST* list = GetMemoriesList();
-    for (int32_t i = 0; i < list->count; ++i) {
-        vMEMORY* object = (*list)[i];
-        if (object->GetTypeId() != MEMORYGUI::kTypeId)
-            continue;
-        auto* window = dynamic_cast<MEMORY_WATCH_WINDOW*>(static_cast<MEMORYGUI*>(object)->viewer);
-        if (window && window->windowState.load() == MEMORY_WATCH_WINDOW::kWindowOpen)
-            return window;
-    }
-    return nullptr;
+    g_openedWatchWindow.store(window);
 }
 
 TEST(WatchWindowGl, ClosingTheWindowAnswersZeroAndLeavesTheTargetRunning)
@@ -137,17 +130,18 @@ TEST(WatchWindowGl, ClosingTheWindowAnswersZeroAndLeavesTheTargetRunning)
     ASSERT_TRUE(platform::InitVideo()) << "no display (run under xvfb-run): " << platform::LastVideoError();
     TARGET_PROCESS target;
     ASSERT_TRUE(target.Started());
+    g_openedWatchWindow.store(nullptr);
+    SetWatchWindowOpenedHook(KeepOpenedWatchWindow);
     std::atomic<int32_t> result{-1};
     std::thread run([&] {
         result.store(DebugOtherProcess(static_cast<uint32_t>(target.Pid()),
                                        static_cast<uint32_t>(OwnMemProcInfoOffset()), nullptr));
     });
-    // The list changes only while the window copies the target: look once
-    // that is done (the fixture's memory copies in milliseconds).
-    std::this_thread::sleep_for(1s);
     MEMORY_WATCH_WINDOW* window = nullptr;
-    const bool opened = WaitFor([&] { return result.load() != -1 || (window = OpenWatchWindow()) != nullptr; }, 20000);
+    const bool opened =
+        WaitFor([&] { return result.load() != -1 || (window = g_openedWatchWindow.load()) != nullptr; }, 20000);
     if (!opened || !window) {
+        SetWatchWindowOpenedHook(nullptr);
         target.Kill();
         WaitFor([&] { return result.load() != -1; }, 10000);
         run.join();
@@ -159,6 +153,7 @@ TEST(WatchWindowGl, ClosingTheWindowAnswersZeroAndLeavesTheTargetRunning)
     if (!ended)
         target.Kill(); // the run then ends with its target
     run.join();
+    SetWatchWindowOpenedHook(nullptr);
     ASSERT_TRUE(ended) << "closing the window did not end the run";
     EXPECT_EQ(result.load(), 0);
     // The window went with its copies and viewer; the target was only read.

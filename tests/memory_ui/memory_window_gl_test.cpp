@@ -325,22 +325,48 @@ TEST_F(MemoryWindowGl, AMemoryGraphDrawsATurnedLabelOnItsLink)
         std::vector<uint8_t> rgba;
         int32_t width = 0, height = 0;
     } shot;
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        CONCEPT_GRAPH* graph = viewer->memoryGraphs.count ? viewer->memoryGraphs[0] : nullptr;
-        auto* element = graph && graph->elems.count
-                            ? static_cast<CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM*>(graph->elems[0])
-                            : nullptr;
-        shot.found = element && element->laidOut;
-        if (!shot.found)
-            return;
-        shot.focus = graph->contents->currentFocus->position;
-        shot.target = *CONCEPT_GRAPH::ELEM::GetEndPosition(element, 2);
-        shot.m = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 1));
-        CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM::BorderPoints(element, &shot.a, &shot.b);
-        shot.labelSize = element->labelSizes[1];
-        shot.colour = element->colour;
-        CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
-    }));
+    // The light pixels around the link node that are not the link's colour:
+    // the label's text once a frame has drawn it.
+    auto labelPixels = [&shot](auto&& visit) {
+        const float reach = shot.labelSize.x * 0.5f;
+        for (int y = static_cast<int>(shot.m.y - reach); y <= static_cast<int>(shot.m.y + reach); ++y)
+            for (int x = static_cast<int>(shot.m.x - reach); x <= static_cast<int>(shot.m.x + reach); ++x) {
+                if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+                    continue;
+                const size_t i = (static_cast<size_t>(y) * shot.width + x) * 4;
+                const bool light = shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 400;
+                if (light && ColourDistance(shot.rgba, shot.width, x, y, shot.colour) >= 60)
+                    visit(x, y);
+            }
+    };
+    // The element may be laid out before a frame has drawn its label (a
+    // loaded machine): capture again, a bounded number of frames, until the
+    // label shows.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            CONCEPT_GRAPH* graph = viewer->memoryGraphs.count ? viewer->memoryGraphs[0] : nullptr;
+            auto* element = graph && graph->elems.count
+                                ? static_cast<CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM*>(graph->elems[0])
+                                : nullptr;
+            shot.found = element && element->laidOut;
+            if (!shot.found)
+                return;
+            shot.focus = graph->contents->currentFocus->position;
+            shot.target = *CONCEPT_GRAPH::ELEM::GetEndPosition(element, 2);
+            shot.m = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 1));
+            CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM::BorderPoints(element, &shot.a, &shot.b);
+            shot.labelSize = element->labelSizes[1];
+            shot.colour = element->colour;
+            CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
+        }));
+        int shown = 0;
+        if (shot.found)
+            labelPixels([&shown](int, int) { ++shown; });
+        if (shown > 10)
+            break;
+        window.RequestRedraw();
+        ASSERT_TRUE(run.Settle());
+    }
     ASSERT_TRUE(shot.found) << "the memory graph's element, laid out";
     ASSERT_EQ(shot.width, 800);
     EXPECT_NE(KeepScreenshot("memory_graph.png", shot.rgba, shot.width, shot.height), "");
@@ -364,18 +390,12 @@ TEST_F(MemoryWindowGl, AMemoryGraphDrawsATurnedLabelOnItsLink)
     // The label's text is turned along the link: the light pixels around
     // the link node spread along the link's direction (principal axis of
     // their positions within 12 degrees of it).
-    const float reach = shot.labelSize.x * 0.5f;
     double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
     int count = 0;
-    for (int y = static_cast<int>(shot.m.y - reach); y <= static_cast<int>(shot.m.y + reach); ++y)
-        for (int x = static_cast<int>(shot.m.x - reach); x <= static_cast<int>(shot.m.x + reach); ++x) {
-            const size_t i = (static_cast<size_t>(y) * shot.width + x) * 4;
-            const bool light = shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 400;
-            if (!light || ColourDistance(shot.rgba, shot.width, x, y, shot.colour) < 60)
-                continue;
-            sx += x, sy += y, sxx += double(x) * x, syy += double(y) * y, sxy += double(x) * y;
-            ++count;
-        }
+    labelPixels([&](int x, int y) {
+        sx += x, sy += y, sxx += double(x) * x, syy += double(y) * y, sxy += double(x) * y;
+        ++count;
+    });
     ASSERT_GT(count, 10) << "text pixels around the link node";
     const double mx = sx / count, my = sy / count;
     const double cxx = sxx / count - mx * mx, cyy = syy / count - my * my, cxy = sxy / count - mx * my;
