@@ -491,9 +491,15 @@ TEST(ViewerRun, TheStepBeforeTheLoopRunsOnceBetweenInitAndTheFirstFrame)
         EXPECT_TRUE(WaitFor([&] { return v.renderTime != 0; }, 5000)) << c.name;
         EXPECT_GT(v.uiFrames.load(), 0) << c.name;
         // Once a frame was shown a hidden frame renders nothing.
-        const int paints = v.paints.load();
-        ASSERT_TRUE(run.RunOnViewer([&] { v.RenderHiddenFrame(); })) << c.name;
-        EXPECT_EQ(v.paints.load(), paints) << c.name;
+        // (Counted on the viewer's thread: a frame of the loop may come
+        // between a count taken here and the call.)
+        int paintsBeforeCall = -1, paintsAfterCall = -2;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            paintsBeforeCall = v.paints.load();
+            v.RenderHiddenFrame();
+            paintsAfterCall = v.paints.load();
+        })) << c.name;
+        EXPECT_EQ(paintsAfterCall, paintsBeforeCall) << c.name;
         EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0) << c.name;
         ASSERT_TRUE(run.Join()) << c.name;
         EXPECT_EQ(seen.calls.load(), 1) << c.name;
