@@ -282,7 +282,9 @@ int32_t CONCEPT::SemanticDistance(float result[3], CONCEPT* a, CONCEPT* b, uint3
 // what a concept inherits from the other is the other's record itself, and
 // counting it would give every descendant of the other a perfect score. The
 // same holds for the other's own match of an inherited record, which bounds
-// what the concept can be asked for.
+// what the concept can be asked for. As the inherited record is never among
+// the own relations, none is left out: an own relation that restates it is
+// its full match.
 float CONCEPT::RelationMatchScore(CONCEPT* node, CONCEPT* other)
 {
     if (!node)
@@ -305,7 +307,7 @@ float CONCEPT::RelationMatchScore(CONCEPT* node, CONCEPT* other)
         const int32_t slot = it.GetCurrentSlot();
         const float weight = entry->relation->fPower;
         RELATION_COMPARE_t comparison;
-        MatchRelation(node, &comparison, &view, slot, 2, other ? nullptr : &view, RITER_FILTERS[1]);
+        MatchRelation(node, &comparison, &view, slot, 2, nullptr, RITER_FILTERS[1]);
         float match = comparison.value;
         numerator += weight * match;
         if (other && inherited) {

@@ -267,12 +267,16 @@ TEST(ConceptQueries, RelationMatchScoreOfAModelsChildren)
     CONCEPT* likes = g.Make("likes", 0);
     EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(model, nullptr), 1.0f) << "nothing inherited";
     g.Parent(model, above);
-    g.Raw(above, likes, g.animal, 1.0f);
+    g.Raw(above, likes, g.dog, 1.0f);
     EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(model, nullptr), 0.0f) << "an inherited record it lacks";
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(made[i], model), score[i]) << children[i].name;
+    g.Raw(model, likes, stone, 1.0f);
+    const float realised = CONCEPT::RelationMatchScore(model, nullptr);
+    EXPECT_GT(realised, 0.0f) << "an own relation that realises it";
+    EXPECT_LT(realised, 1.0f) << "a Stone for a Dog";
     g.Raw(model, likes, g.dog, 1.0f);
-    EXPECT_GT(CONCEPT::RelationMatchScore(model, nullptr), 0.0f) << "an own relation that realises it";
+    EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(model, nullptr), 1.0f) << "an own relation that restates it";
 }
 
 TEST(ConceptQueries, TouchParent)
