@@ -68,8 +68,11 @@ TEST_F(MatchModelPanelTest, TheSampleIsBuiltOnceAndTheTrueCopyMatchesBetter)
     const std::vector<double> scores = MatchModelScoresShown(first);
     ASSERT_EQ(scores.size(), 2u) << first;
     EXPECT_NE(first.substr(trueAt, falseAt - trueAt).find("Match Model : "), std::string::npos) << first;
-    // The true copy never matches worse than the false one.
-    EXPECT_GE(scores[0], scores[1]) << first;
+    // The true copy's own relations (the model's voter, a hamburger, a monster
+    // truck) match the model's better than the false copy's; neither copy gets
+    // credit for the relations it only inherits from the model.
+    EXPECT_GT(scores[0], scores[1]) << first;
+    EXPECT_LT(scores[0], 1.0) << first;
     for (double score : scores) {
         EXPECT_GE(score, 0.0) << first;
         EXPECT_LE(score, 1.0) << first;

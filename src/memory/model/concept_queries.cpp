@@ -278,6 +278,13 @@ int32_t CONCEPT::SemanticDistance(float result[3], CONCEPT* a, CONCEPT* b, uint3
     return answered;
 }
 
+// A record is matched against the own relations of a concept (plain walk):
+// what a concept inherits from the other is the other's record itself, and
+// counting it would give every descendant of the other a perfect score. The
+// same holds for the other's own match of an inherited record, which bounds
+// what the concept can be asked for. As the inherited record is never among
+// the own relations, none is left out: an own relation that restates it is
+// its full match.
 float CONCEPT::RelationMatchScore(CONCEPT* node, CONCEPT* other)
 {
     if (!node)
@@ -300,12 +307,12 @@ float CONCEPT::RelationMatchScore(CONCEPT* node, CONCEPT* other)
         const int32_t slot = it.GetCurrentSlot();
         const float weight = entry->relation->fPower;
         RELATION_COMPARE_t comparison;
-        MatchRelation(node, &comparison, &view, slot, 2, other ? nullptr : &view, RITER_FILTERS[0]);
+        MatchRelation(node, &comparison, &view, slot, 2, nullptr, RITER_FILTERS[1]);
         float match = comparison.value;
         numerator += weight * match;
         if (other && inherited) {
             RELATION_COMPARE_t own;
-            MatchRelation(other, &own, &view, slot, 2, nullptr, RITER_FILTERS[0]);
+            MatchRelation(other, &own, &view, slot, 2, nullptr, RITER_FILTERS[1]);
             denominator += weight * (own.value > match ? own.value : match);
         } else {
             denominator += weight;

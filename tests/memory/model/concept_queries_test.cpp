@@ -222,6 +222,63 @@ TEST(ConceptQueries, RelationMatchScore)
     EXPECT_LE(score, 1.0f);
 }
 
+// A model that has a Dog, and children of it that have their own things:
+// only a child's own relations match the model's; what it inherits from the
+// model is the model's record and matches nothing for it.
+TEST(ConceptQueries, RelationMatchScoreOfAModelsChildren)
+{
+    ZOO g;
+    // The inheritance link's categories as a loaded memory holds them, so that
+    // the default filtered walk reaches what the model inherits.
+    g.inherit->conceptFlags |= 0x1A0;
+    CONCEPT* model = g.Make("Model", 1);
+    CONCEPT* rex = g.Make("Rex", 4);
+    CONCEPT* stone = g.Make("Stone", 2);
+    g.Parent(rex, g.dog);
+    g.Parent(stone, g.thing);
+    g.thing->relationalEnergy = 2.0f;
+    g.dog->relationalEnergy = 1.0f;
+    g.Raw(model, g.has, g.dog, 1.0f);
+    struct {
+        const char* name;
+        CONCEPT* owned; // the child's own "has" target, none for a bare child
+    } children[] = {{"Bare", nullptr}, {"HasRex", rex}, {"HasDog", g.dog}, {"HasStone", stone}};
+    CONCEPT* made[4] = {};
+    float score[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        CONCEPT* child = made[i] = g.Make(children[i].name, 1);
+        g.Parent(child, model);
+        if (children[i].owned)
+            g.Raw(child, g.has, children[i].owned, 1.0f);
+        score[i] = CONCEPT::RelationMatchScore(child, model);
+        EXPECT_GE(score[i], 0.0f) << children[i].name;
+        EXPECT_LE(score[i], 1.0f) << children[i].name;
+    }
+    EXPECT_FLOAT_EQ(score[0], 0.0f) << "the inherited record is not the child's match";
+    EXPECT_GT(score[1], score[3]) << "a Dog of its own matches better than a Stone";
+    EXPECT_GT(score[1], 0.0f);
+    EXPECT_GE(score[2], score[1]) << "the model's own target matches at least as well as a kind of it";
+
+    // A record the model inherits and does not realise itself asks nothing of
+    // its children: the scores stay as they were. Without another concept the
+    // model's own score is over that record, which none of its relations
+    // realises.
+    CONCEPT* above = g.Make("Above", 1);
+    CONCEPT* likes = g.Make("likes", 0);
+    EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(model, nullptr), 1.0f) << "nothing inherited";
+    g.Parent(model, above);
+    g.Raw(above, likes, g.dog, 1.0f);
+    EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(model, nullptr), 0.0f) << "an inherited record it lacks";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(made[i], model), score[i]) << children[i].name;
+    g.Raw(model, likes, stone, 1.0f);
+    const float realised = CONCEPT::RelationMatchScore(model, nullptr);
+    EXPECT_GT(realised, 0.0f) << "an own relation that realises it";
+    EXPECT_LT(realised, 1.0f) << "a Stone for a Dog";
+    g.Raw(model, likes, g.dog, 1.0f);
+    EXPECT_FLOAT_EQ(CONCEPT::RelationMatchScore(model, nullptr), 1.0f) << "an own relation that restates it";
+}
+
 TEST(ConceptQueries, TouchParent)
 {
     ZOO g;
