@@ -1,7 +1,8 @@
 // Planned actions: the action relation made (or found) for a planned record
 // and placed in its situation after its predecessor, the record filled from a
-// relation, and the search for the action that realises a relation's link,
-// going on through the actions at the relation's time.
+// relation, the next step of a plan (after an action model, and in a plan
+// being realised step by step), and the search for the action that realises
+// a relation's link, going on through the actions at the relation's time.
 //
 // Relies on the accessors (AddSituation, AddFollower, NextActionAtTime), the
 // relation's concept face (GetOrCreateRelationConcept), the sub-element
