@@ -3,7 +3,8 @@
 // into draw lists): the NLG window with a relation listed and its question's
 // details unfolded, the three small panels and the pipeline queue line, the
 // NLU tester with its readings, the model-matching panel and the inference
-// demo with their samples built; and
+// demo with their samples built, the planning demo once every step of its
+// plan is realised; and
 // one memory-window frame, its element list shown, while four junk fillers
 // add to the memory.
 #include "../../tests/demos/demo_memory_user.h"
@@ -17,12 +18,14 @@
 #include "demos/match_model_panel.h"
 #include "demos/nlg_demo.h"
 #include "demos/nlu_tester_panel.h"
+#include "demos/planning_demo_panel.h"
 #include "language/generation/generated_sentence.h"
 #include "language/understanding/sentence_models.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
+#include "memory_ui/concept_graph.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
 
@@ -166,6 +169,35 @@ void BM_SamplePanelFrame(benchmark::State& state)
         setup.PanelFrame([&] { panel(memory); });
 }
 BENCHMARK(BM_SamplePanelFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The planning demo after "Run all steps": the plan graph and its
+// realisation graph drawn, the planner asked nothing more.
+void BM_PlanningPanelFrameAfterRunAll(benchmark::State& state)
+{
+    PANEL_BENCH_SETUP setup;
+    if (!setup.ready) {
+        state.SkipWithError("no UI context");
+        return;
+    }
+    MEMORY* memory = setup.memory.get();
+    setup.PanelFrame([&] { MY_LITTLE_PLANIF_Demo(memory); });
+    DEMO_PANELS_STATE* panelsState = setup.viewer->demoPanels;
+    if (!panelsState || !panelsState->realisationGraph) {
+        state.SkipWithError("the plan was not built");
+        return;
+    }
+    // What the button sets; the next frame realises every step.
+    panelsState->planRunAll = true;
+    setup.PanelFrame([&] { MY_LITTLE_PLANIF_Demo(memory); });
+    if (panelsState->planRunning) {
+        state.SkipWithError("the plan did not end");
+        return;
+    }
+    state.counters["realisation_relations"] = panelsState->realisationGraph->elems.count;
+    for (auto _ : state)
+        setup.PanelFrame([&] { MY_LITTLE_PLANIF_Demo(memory); });
+}
+BENCHMARK(BM_PlanningPanelFrameAfterRunAll)->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryWindowFrameWithFourFillers(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include "language/understanding/reading_slots.h"
 
 struct CONCEPT;
+struct CONCEPT_GRAPH;
 struct MEMORYGUI;
 
 struct DEMO_PANELS_STATE {
@@ -24,6 +25,20 @@ struct DEMO_PANELS_STATE {
     // and the one whose inferences are listed ("switch" exchanges them).
     CONCEPT* inferenceShown = nullptr;
     CONCEPT* inferenceInspected = nullptr;
+
+    //---------------------------------------------------------------------
+    // The planning demo (planning_demo_panel.h): its two graphs, made with
+    // the plan and ended with the viewer (MEMORYGUI::createdGraphs); the
+    // actor, the step realised last and the realisation's time.
+    CONCEPT_GRAPH* planGraph = nullptr;
+    CONCEPT_GRAPH* realisationGraph = nullptr;
+    bool planToBuild = true;
+    bool planRunning = true;
+    bool planRunAll = false; // set by "Run all steps", never cleared
+    CONCEPT* planActor = nullptr;
+    CONCEPT* planCurrentStep = nullptr;
+    CONCEPT* planNow = nullptr;
+    //---------------------------------------------------------------------
 };
 
 // The viewer's state, made on the first call; null without a viewer.

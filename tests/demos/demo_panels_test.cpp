@@ -65,6 +65,7 @@ TEST_F(DemoPanelsTest, ANoteShowsEachPanelInItsCard)
         {"DrawSimpleNLU_Demo", "TESTEUR NLU"},
         {"DemoMatchModel", "Match Model : "},
         {"DrawNewInferenceSystemDemo", "relations de Lorvane"},
+        {"MY_LITTLE_PLANIF_Demo", "Run all steps"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(NOTE::SetDemoFunction(note, c.name)) << c.name;

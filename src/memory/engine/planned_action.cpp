@@ -1,7 +1,8 @@
 // Planned actions: the action relation made (or found) for a planned record
 // and placed in its situation after its predecessor, the record filled from a
-// relation, and the search for the action that realises a relation's link,
-// going on through the actions at the relation's time.
+// relation, the next step of a plan (after an action model, and in a plan
+// being realised step by step), and the search for the action that realises
+// a relation's link, going on through the actions at the relation's time.
 //
 // Relies on the accessors (AddSituation, AddFollower, NextActionAtTime), the
 // relation's concept face (GetOrCreateRelationConcept), the sub-element
@@ -132,6 +133,82 @@ bool BindStep(PLANNED_ACTION_t* record, CONCEPT* step)
     return true;
 }
 
+// The plan step a realised step stands for: the link of its relation, or,
+// once the relation's concept has taken the link's place, the link it was
+// made under (its main parent).
+CONCEPT* RealisedStepModel(CONCEPT* realised)
+{
+    RELATION* face = realised ? RELATION::GetInterface(realised) : nullptr;
+    CONCEPT* link = face ? CONCEPT::Cast(face->data.L) : nullptr;
+    return link == realised ? CONCEPT::GetMainParent(realised).parent : link;
+}
+
+// The steps the container holds in its situation, in the order of its relations.
+std::vector<CONCEPT*> SituationSteps(CONCEPT* container, CONCEPT* situation)
+{
+    std::vector<CONCEPT*> steps;
+    for (COMPLETE_RELATION* entry : container->relationEnds) {
+        if (!entry || !entry->relation)
+            break;
+        const RELATION_DATA_t& d = entry->relation->data;
+        CONCEPT* step = CONCEPT::Cast(d.T);
+        if (d.S == container && step && step != container && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation))
+            steps.push_back(step);
+    }
+    return steps;
+}
+
+// Whether the realised container holds a realisation of the plan step.
+bool IsRealisedIn(CONCEPT* realised, CONCEPT* step, CONCEPT* situation)
+{
+    for (CONCEPT* held : SituationSteps(realised, situation))
+        if (RealisedStepModel(held) == step)
+            return true;
+    return false;
+}
+
+// The first step of the model's situation that the realised container does
+// not hold yet and whose predecessors in that situation it all holds; a
+// predecessor outside the situation (a trap laid beside the plan) is no
+// condition. Null when none is left.
+CONCEPT* NextPendingStep(CONCEPT* model, CONCEPT* realised, CONCEPT* follow, CONCEPT* situation)
+{
+    const std::vector<CONCEPT*> steps = SituationSteps(model, situation);
+    for (CONCEPT* step : steps) {
+        if (IsRealisedIn(realised, step, situation))
+            continue;
+        bool ready = true;
+        for (COMPLETE_RELATION* entry : step->relationEnds) {
+            if (!entry || !entry->relation)
+                break;
+            const RELATION_DATA_t& d = entry->relation->data;
+            CONCEPT* before = CONCEPT::Cast(d.T);
+            if (d.S == step && before && IsHeld(d) && CONCEPT::ElementIsA(d.L, follow) &&
+                std::find(steps.begin(), steps.end(), before) != steps.end() &&
+                !IsRealisedIn(realised, before, situation))
+                ready = false;
+        }
+        if (ready)
+            return step;
+    }
+    return nullptr;
+}
+
+// The realised step whose situation holds the realised one, or null.
+CONCEPT* RealisedContainer(CONCEPT* realised, CONCEPT* situation)
+{
+    for (COMPLETE_RELATION* entry : realised->relationEnds) {
+        if (!entry || !entry->relation)
+            break;
+        const RELATION_DATA_t& d = entry->relation->data;
+        CONCEPT* holder = CONCEPT::Cast(d.S);
+        if (d.T == realised && holder && holder != realised && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation) &&
+            RELATION::GetInterface(holder))
+            return holder;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool FindPlannedStep(RELATION* model, PLANNED_ACTION_t* record)
@@ -257,4 +334,40 @@ int32_t FindNextAction(CONCEPT* node, CONCEPT* link, PLANNED_ACTION_t* record)
     if (!latest->relation)
         return 0;
     return FindActionChain(latest->relation, record);
+}
+
+int32_t PlanNextStep(CONCEPT* actor, CONCEPT* done, PLANNED_ACTION_t* record)
+{
+    RELATION* doneFace = done ? RELATION::GetInterface(done) : nullptr;
+    if (!actor || !doneFace || !record)
+        return 0;
+    CONCEPT* follow = Handle(done, AX_followAction);
+    CONCEPT* situation = Handle(done, AX_situationAction);
+    if (!follow || !situation)
+        return 0;
+    // Down into the step just realised, then across its container and up:
+    // the first level whose plan step still holds a pending step places it.
+    CONCEPT* predecessor = nullptr;
+    CONCEPT* container = done;
+    for (size_t depth = 0; container && depth < kMaxPlanDepth; ++depth) {
+        CONCEPT* model = RealisedStepModel(container);
+        if (CONCEPT* step = model ? NextPendingStep(model, container, follow, situation) : nullptr) {
+            const RELATION_DATA_t& held = RELATION::GetInterface(container)->data;
+            record->data.Set(actor, step, held.T, held.P, held.fTruth);
+            record->situation = container;
+            record->predecessor = predecessor;
+            record->source = doneFace;
+            return 1;
+        }
+        predecessor = container;
+        container = RealisedContainer(container, situation);
+    }
+    // A lone action (in no realised container, no sub-step of its own): the
+    // step its action model is followed by in the plan, if any.
+    CONCEPT* doneModel = RealisedStepModel(done);
+    if (!RealisedContainer(done, situation) && (!doneModel || SituationSteps(doneModel, situation).empty())) {
+        FillActionRecord(record, doneFace, record->time);
+        return doneModel && FindPlannedStep(CONCEPT::GetDefiningRelation(doneModel), record) ? 1 : 0;
+    }
+    return 0;
 }

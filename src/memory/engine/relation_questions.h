@@ -104,6 +104,22 @@ void FillActionRecord(PLANNED_ACTION_t* record, RELATION* relation, CONCEPT* tim
 // container, walking upwards. False when the plan holds no next step (a
 // model in no situation, the last step of a whole plan).
 bool FindPlannedStep(RELATION* model, PLANNED_ACTION_t* record);
+// The next step of a plan being realised by the actor, after done, the
+// concept of the step realised last (first the concept of the relation
+// <actor, macro-action, target> that starts the realisation). A realised
+// step is the concept of a relation whose link is the plan step it
+// realises (or the concept itself, made under that step, once it took the
+// link's place); each is held in the situation of the realised step that
+// contains it. The next step is, in this order: the first pending step of
+// done's own plan step, else of its container, going up. A step is pending
+// while its container's realisation lacks it and ready once the steps it
+// follows within that situation are realised; steps that only stand
+// beside the plan never are. On 1 the record holds <actor, step, target,
+// fourth end> with the container's truth, that container as situation and
+// the step realised last at that level as predecessor (none for a first
+// sub-step). A done step in no container and without sub-steps is taken on
+// as FindPlannedStep does. 0 when the plan holds no further step.
+int32_t PlanNextStep(CONCEPT* actor, CONCEPT* done, PLANNED_ACTION_t* record);
 // 1 when an action realising the relation's link (or, going on, the link of a
 // following action at the relation's time) was found and the record filled.
 int32_t FindActionChain(RELATION* relation, PLANNED_ACTION_t* record);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct PLANS {
@@ -209,6 +211,106 @@ TEST(PlannedAction, ThePlannedStepFollowsInItsSituationWalkingUpwards)
     }
     PLANNED_ACTION_t record;
     EXPECT_FALSE(FindPlannedStep(nullptr, &record));
+}
+
+// A trip is packing, then going; packing is shirts and socks, in no order;
+// a trap stands before going and another after it, outside the trip:
+//   <trip, situationAction, pack>  <trip, situationAction, go>  <go, followAction, pack>
+//   <pack, situationAction, shirts>  <pack, situationAction, socks>
+//   <go, followAction, forget>  <late, followAction, go>
+// The realisation starts with <chef, trip, soup> at truth 0.1.
+TEST(PlannedAction, PlanNextStepRealisesAPlanDownAcrossAndUp)
+{
+    PLANS p;
+    STRUCTURE_GRAPH& s = p.s;
+    CONCEPT* trip = s.Act("tripStep");
+    CONCEPT* pack = s.Act("packStep");
+    CONCEPT* go = s.Act("goStep");
+    CONCEPT* shirts = s.Act("shirtsStep");
+    CONCEPT* socks = s.Act("socksStep");
+    CONCEPT* forget = s.Act("forgetStep");
+    CONCEPT* late = s.Act("lateStep");
+    s.Fact(trip, s.situationAction, pack);
+    s.Fact(trip, s.situationAction, go);
+    s.Fact(go, s.followAction, pack);
+    s.Fact(pack, s.situationAction, shirts);
+    s.Fact(pack, s.situationAction, socks);
+    s.Fact(go, s.followAction, forget);
+    s.Fact(late, s.followAction, go);
+    RELATION* start = CONCEPT::CreateRelation(p.chef, trip, p.soup, nullptr, 0.1f, 0);
+    ASSERT_NE(start, nullptr);
+    CONCEPT* realisation = GetOrCreateRelationConcept(start, nullptr);
+    ASSERT_NE(realisation, nullptr);
+
+    // Each step: its plan step, the plan step of its situation's
+    // realisation, that of its predecessor (null: none).
+    struct {
+        CONCEPT* step;
+        CONCEPT* situation;
+        CONCEPT* predecessor;
+    } expected[] = {{pack, trip, nullptr}, {shirts, pack, nullptr}, {socks, pack, shirts}, {go, trip, pack}};
+    // A realised step's concept stands in its relation's link, under the plan step.
+    auto planStepOf = [](CONCEPT* realised) -> CONCEPT* {
+        RELATION* face = realised ? RELATION::GetInterface(realised) : nullptr;
+        if (!face || face->data.L != realised)
+            return nullptr;
+        return CONCEPT::GetMainParent(realised).parent;
+    };
+    CONCEPT* done = realisation;
+    for (const auto& e : expected) {
+        const std::string what = STRUCTURE_GRAPH::Name(e.step);
+        PLANNED_ACTION_t record;
+        record.data.Clear();
+        ASSERT_EQ(PlanNextStep(p.chef, done, &record), 1) << what;
+        EXPECT_EQ(record.data.S, p.chef) << what;
+        EXPECT_EQ(CONCEPT::Cast(record.data.L), e.step) << what;
+        EXPECT_EQ(record.data.T, p.soup) << what;
+        EXPECT_FLOAT_EQ(record.data.fTruth, 0.1f) << "the realisation's truth: " << what;
+        EXPECT_EQ(planStepOf(record.situation), e.situation) << what;
+        EXPECT_EQ(planStepOf(record.predecessor), e.predecessor) << what;
+        PLANNED_RELATIONS made;
+        RELATION* planned = CreatePlannedAction(&record, &made);
+        ASSERT_NE(planned, nullptr) << what;
+        EXPECT_NE(made.situation, nullptr) << what;
+        EXPECT_EQ(made.follower != nullptr, e.predecessor != nullptr) << what;
+        done = GetOrCreateRelationConcept(planned, nullptr);
+    }
+    PLANNED_ACTION_t record;
+    EXPECT_EQ(PlanNextStep(p.chef, done, &record), 0) << "neither trap is a step of the trip";
+    EXPECT_EQ(PlanNextStep(p.chef, realisation, &record), 0) << "the trip holds nothing pending";
+    EXPECT_EQ(PlanNextStep(nullptr, realisation, &record), 0);
+    EXPECT_EQ(PlanNextStep(p.chef, nullptr, &record), 0);
+    EXPECT_EQ(PlanNextStep(p.chef, p.chef, &record), 0) << "a concept that stands for no relation";
+}
+
+// An action realised outside any realised container is taken on as the
+// plan's next step after its own step, as FindPlannedStep finds it.
+TEST(PlannedAction, PlanNextStepTakesALoneActionOnToTheStepAfterIt)
+{
+    PLANS p;
+    STRUCTURE_GRAPH& s = p.s;
+    s.g.Parent(p.chef, s.actor);
+    s.g.Parent(p.soup, s.target);
+    CONCEPT* morning = s.Act("morningStep");
+    CONCEPT* wake = s.Act("wakeStep");
+    CONCEPT* dress = s.Act("dressStep");
+    for (CONCEPT* step : {morning, wake, dress})
+        s.Define(step, s.actor, s.target);
+    s.Fact(morning, s.situationAction, wake);
+    s.Fact(morning, s.situationAction, dress);
+    s.Fact(dress, s.followAction, wake);
+    RELATION* woke = CONCEPT::CreateRelation(p.chef, wake, p.soup, nullptr, 1.0f, 0);
+    CONCEPT* face = woke ? GetOrCreateRelationConcept(woke, nullptr) : nullptr;
+    ASSERT_NE(face, nullptr);
+    PLANNED_ACTION_t record;
+    ASSERT_EQ(PlanNextStep(p.chef, face, &record), 1);
+    EXPECT_EQ(CONCEPT::Cast(record.data.L), dress);
+    EXPECT_EQ(record.predecessor, face);
+    EXPECT_EQ(record.situation, nullptr);
+    RELATION* dressed = CONCEPT::CreateRelation(p.chef, dress, p.soup, nullptr, 1.0f, 0);
+    CONCEPT* last = dressed ? GetOrCreateRelationConcept(dressed, nullptr) : nullptr;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(PlanNextStep(p.chef, last, &record), 0) << "the morning's last step";
 }
 
 TEST(NumericValue, OwnValueElseFirstValuedParent)
