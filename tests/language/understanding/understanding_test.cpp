@@ -327,3 +327,42 @@ TEST(Understanding, RecognitionIntoRecords)
     // Sixteen times the same relation: the context keeps it once.
     EXPECT_EQ(TAL::GetContext(m.memory)->relations.count, 1);
 }
+
+// An object pronoun before the verb, elided before a vowel, and before an
+// auxiliary: the subject stays the one who acts (t' is te, never a euphonic
+// t or the possessive's root), and a reflexive pronoun before \xEAtre makes
+// a pronominal verb's past, not a passive whose subject would be its target.
+TEST(Understanding, ObjectPronounsBeforeTheVerb)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* owner = m.memory->GetOwnerConcept();
+    struct {
+        const char* text;
+        CONCEPT* subject;
+        const char* action;
+    } cases[] = {
+        {"Je te pr\xE9viens.", owner, "warnAction"},
+        {"Je t'ai pr\xE9venu.", owner, "warnAction"},
+        {"Je t'aime.", owner, "loveAction"},
+        {"Pierre t'a pr\xE9venu.", Named("personPierre"), "warnAction"},
+        {"Marie t'aime.", Named("personMarie"), "loveAction"},
+        {"Pierre m'a pr\xE9venu.", Named("personPierre"), "warnAction"},
+        {"Pierre l'a mang\xE9" "e.", Named("personPierre"), "eatAction"},
+        {"Pierre les a mang\xE9" "es.", Named("personPierre"), "eatAction"},
+        {"Pierre se lave.", Named("personPierre"), "washAction"},
+        {"Pierre s'est lav\xE9.", Named("personPierre"), "washAction"},
+    };
+    for (const auto& c : cases) {
+        // The owner speaks to the user.
+        const SAID said = Say(c.text, nullptr, owner, m.speaker);
+        ASSERT_NE(said.understood, nullptr) << c.text;
+        const RELATION_DATA_t& h = said.understood->data;
+        EXPECT_EQ(h.S, c.subject) << c.text << " " << EndNames(h);
+        EXPECT_TRUE(CONCEPT::ElementIsA(h.L, Named(c.action))) << c.text << " " << EndNames(h);
+        EXPECT_NE(h.T, nullptr) << c.text;
+        EXPECT_NE(h.T, h.S) << c.text << " " << EndNames(h);
+        EXPECT_GT(h.fTruth, 0.0f) << c.text;
+        EXPECT_TRUE(HasRelation(owner, Named("informAction"), m.speaker, h.L)) << c.text;
+    }
+}
