@@ -44,6 +44,12 @@ struct RITER;
 
 // Word flag bits.
 constexpr uint32_t kGeneratedWordDefinedArticle = 0x2;
+// The pronoun that stands for the relation's target before the verb (le,
+// la, les), with the gender and number of the noun it stands for: a past
+// participle after avoir agrees with it.
+constexpr uint32_t kGeneratedWordDirectObject = 0x4;
+constexpr uint32_t kGeneratedWordFeminine = 0x8;
+constexpr uint32_t kGeneratedWordPlural = 0x10;
 
 // A plain pooled record (no virtual table).
 struct GENERATED_WORD {
@@ -395,6 +401,11 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The word agrees with the subject in gender and number (no second "e",
     // no "s" after s or x).
     void AgreeWithSubject(GENERATED_WORD* word) const;
+    // The past participle's agreement: with the subject, unless the verb
+    // group writes the auxiliary avoir before it; then with the direct
+    // object pronoun written before it ("Pierre l'a mang\xE9" "e"), else none
+    // ("Marie a mang\xE9 une pomme").
+    void AgreePastParticiple(GENERATED_WORD* word) const;
     // Writes the value the concept carries through a "valueAction" relation
     // ("%.0f") as a word of the group; 1 when written, the flag set to 1
     // when the value is above 1; else 0.

@@ -159,6 +159,11 @@ ASSOCIATION* QuestionWordForm(CONCEPT* kind, const WORD_FLAGS_t& bits)
     return nullptr;
 }
 
+bool IsFeminine(const ASSOCIATION* noun)
+{
+    return FormHas(noun, bGenderF) && !FormHas(noun, bGenderM);
+}
+
 void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural)
 {
     if (!word)

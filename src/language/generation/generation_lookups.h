@@ -76,6 +76,10 @@ void AddPrecedingWords(CONCEPT* element, CONCEPT* word, CONCEPT* group, GENERATE
 // kinds); null when none.
 ASSOCIATION* QuestionWordForm(CONCEPT* kind, const WORD_FLAGS_t& bits);
 
+// A noun of the feminine only: one of both genders (chat, ami) agrees in
+// the masculine.
+bool IsFeminine(const ASSOCIATION* noun);
+
 // Appends the agreement endings to the word's text: "e" for a feminine
 // (not after an "e"), then "s" for a plural (not after "s" or "x").
 void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural);

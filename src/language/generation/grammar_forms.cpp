@@ -145,7 +145,7 @@ void GENERATED_SENTENCE::AddConjugatedVerb(CONCEPT* verbConcept, WORD_FLAGS_t ma
                 ASSOCIATION* form = ASSOCIATION::GetInterface(element);
                 if (form && !placed && form->Type.HasAll(infinitiveBits)) {
                     if (GENERATED_WORD* word = AddConjugated(pVerbGroup, form, tense, nullptr); word && participle)
-                        AgreeWithSubject(word);
+                        AgreePastParticiple(word);
                     placed = true;
                 } else if (form) {
                     pVerbGroup->AddWord(form, nullptr);
@@ -165,7 +165,7 @@ void GENERATED_SENTENCE::AddConjugatedVerb(CONCEPT* verbConcept, WORD_FLAGS_t ma
     if (!infinitive)
         return;
     if (GENERATED_WORD* word = AddConjugated(pVerbGroup, infinitive, tense, verbConcept); word && participle)
-        AgreeWithSubject(word);
+        AgreePastParticiple(word);
 }
 
 GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT* wantedAuxiliary)
@@ -208,6 +208,31 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     if (!word || !head || !head->pWordForm)
         return;
     AppendAgreement(word, FormHas(head->pWordForm, bGenderF), !IsSaidSingular(pSubjectGroup->pConcept));
+}
+
+void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* have = memory ? memory->GetGrammarConcept(GX_auxilaryA) : nullptr;
+    const GENERATED_WORD* haveWord = nullptr;
+    const GENERATED_WORD* object = nullptr;
+    if (pVerbGroup && have) {
+        for (const GENERATED_WORD* written : pVerbGroup->aWords) {
+            if (written == word)
+                break;
+            if (written && written->pConcept == have)
+                haveWord = written;
+            else if (written && (written->uWordFlags & kGeneratedWordDirectObject))
+                object = written;
+        }
+    }
+    if (!haveWord) {
+        AgreeWithSubject(word);
+        return;
+    }
+    if (object)
+        AppendAgreement(word, (object->uWordFlags & kGeneratedWordFeminine) != 0,
+                        (object->uWordFlags & kGeneratedWordPlural) != 0);
 }
 
 //-------------------------------------------------------------------------

@@ -47,11 +47,6 @@ constexpr uint32_t kActionConcept = 0x20;
 constexpr WORD_FLAGS_t kSpeakerPossessor = WordBit(41);
 constexpr WORD_FLAGS_t kListenerPossessor = WordBit(42);
 
-bool IsFeminine(const ASSOCIATION* noun)
-{
-    return FormHas(noun, bGenderF) && !FormHas(noun, bGenderM);
-}
-
 // Writes the tail at the position (clamped to the text's end), bounded by
 // the word's text.
 void WriteAt(GENERATED_WORD* word, size_t position, const char* tail)

@@ -183,6 +183,9 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         if (ASSOCIATION* form = ChooseDeterminerForm(this, article, noun, plural)) {
             GENERATED_WORD* written = group->AddWord(form, article);
             ApplyDeterminerEnding(this, noun, plural, article, written);
+            if (written && end == 2)
+                written->uWordFlags |= kGeneratedWordDirectObject | (IsFeminine(noun) ? kGeneratedWordFeminine : 0) |
+                                       (plural ? kGeneratedWordPlural : 0);
             bTargetPlaced = 1;
         }
         return;

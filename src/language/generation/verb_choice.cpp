@@ -166,7 +166,7 @@ void GENERATED_SENTENCE::ConjugateMainVerb(CONCEPT* infinitive, GENERATED_WORD_G
         return;
     GENERATED_WORD* word = group->AddWord(conjugated, nullptr);
     if (word && asked.Shares(bPastPart))
-        AgreeWithSubject(word);
+        AgreePastParticiple(word);
     if (group->pConcept && (group->pConcept->conceptFlags & kAttributeLink))
         group->pConcept = CONCEPT::GetSubElement(group->pConcept, 5, 0);
 }

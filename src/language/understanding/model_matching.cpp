@@ -15,6 +15,8 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 
+#include <cstring>
+
 namespace TAL {
 
 namespace {
@@ -92,6 +94,22 @@ bool IsPlaceBoundary(RECOGNIZER* r, int32_t w, int32_t linkWord)
     return true;
 }
 
+// The pronoun right before the link word is its reflexive object: se (s'),
+// or me, te, nous, vous of the verb's own person. With it the auxiliary
+// \xEAtre makes the compound past of a pronominal verb ("Pierre s'est
+// lav\xE9", "je me suis lav\xE9"), not a passive; a pronoun of another person
+// leaves the passive ("il m'est pr\xE9sent\xE9").
+bool FollowsReflexivePronoun(RECOGNIZER* r, int32_t linkWord)
+{
+    const ASSOCIATION* pronoun = linkWord > 0 ? r->FormOf(linkWord - 1) : nullptr;
+    if (!pronoun || !pronoun->Type.HasAll(bPronoun.Or(bPrevVerb)))
+        return false;
+    if (std::strcmp(pronoun->szText, "se") == 0 || std::strcmp(pronoun->szText, "s") == 0)
+        return true;
+    const WORD_FLAGS_t person = pronoun->Type.And(bPers1.Or(bPers2).Or(bPers1P).Or(bPers2P));
+    return !person.IsEmpty() && r->words.masks[linkWord].Shares(person);
+}
+
 // A verb starts another clause. Words whose meanings are all actions but
 // which are no verb form (the negation "ne ... pas") do not: taken as
 // boundaries they would cut the subject off its own verb.
@@ -126,7 +144,8 @@ bool FindLinkWord(CANDIDATE* c, CONCEPT* link, int32_t start)
     c->clauseLimit = static_cast<int8_t>(e);
     c->flags &= ~kCandidateSwapped;
     const ELEMENT_INFO& element = r->elements[c->linkWord];
-    if ((element.flags & ELEM_AUXILIARY_B) && !AimsAtPlace(element, r->memory))
+    if ((element.flags & ELEM_AUXILIARY_B) && !AimsAtPlace(element, r->memory) &&
+        !FollowsReflexivePronoun(r, c->linkWord))
         c->flags |= kCandidateSwapped;
     return true;
 }

@@ -102,6 +102,24 @@ void NormaliseAndSplit(const char* text, WORD_LIST* list)
 // [SECTION] Analysed words
 //-------------------------------------------------------------------------
 
+namespace {
+
+// The subject pronouns an inverted verb ending with a vowel takes after a
+// euphonic "t" (a-t-il, a-t-elle, va-t-on). Any other word after "t" makes
+// it the elided object pronoun te: "je t'ai", "Marie t'aime".
+bool FollowsEuphonicT(const ASSOCIATION* form)
+{
+    static const char* const kInvertedSubjects[] = {"il", "elle", "on"};
+    if (!form->Type.Shares(bPronoun))
+        return false;
+    for (const char* subject : kInvertedSubjects)
+        if (std::strcmp(form->szText, subject) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void DropEuphonicT(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed)
 {
     const int32_t count = analysed->Count();
@@ -109,7 +127,8 @@ void DropEuphonicT(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed)
         const ASSOCIATION* before = (*analysed)[i - 1].pForm;
         const ASSOCIATION* t = (*analysed)[i].pForm;
         const ASSOCIATION* after = (*analysed)[i + 1].pForm;
-        if (!before || !t || !after || !t->Type.Shares(bPronoun) || std::strcmp(t->szText, "t") != 0)
+        if (!before || !t || !after || !t->Type.Shares(bPronoun) || std::strcmp(t->szText, "t") != 0 ||
+            !FollowsEuphonicT(after))
             continue;
         const size_t last = std::strlen(before->szText);
         if (last == 0 || !IsFrenchVowel(before->szText[last - 1]) || !IsFrenchVowel(after->szText[0]))

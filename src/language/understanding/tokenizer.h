@@ -57,8 +57,9 @@ void AnalyseWordList(MEMORY* memory, WORD_LIST* list, FRAME_ARRAY<WORD_ANALYSIS_
 // NormaliseAndSplit into the thread's word list, then AnalyseWordList.
 void SplitWords(MEMORY* memory, const char* text, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags);
 // Removes the first pronoun whose form is exactly "t" between a form ending
-// with a vowel and a form beginning with one (va-t-il); at most one per
-// sentence. A pronoun that only begins with t (tu, te, toi) stays.
+// with a vowel and the subject pronoun il, elle or on (va-t-il); at most one
+// per sentence. A pronoun that only begins with t (tu, te, toi) stays, and
+// so does the elided te before any other word ("je t'ai", "Marie t'aime").
 void DropEuphonicT(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed);
 
 //-------------------------------------------------------------------------

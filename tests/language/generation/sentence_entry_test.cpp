@@ -148,8 +148,7 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
          [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personMarie"), "washAction", EntryNamed(m, "personMarie")); },
          "informAction", 0x4, "Marie s'est lav\xE9" "e.", GF_REFLEXIVE | GF_PAST, false},
         {"the listener as target in the past", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
-         // The recogniser takes the elided "t'" before the auxiliary for no person.
-         "informAction", 0x4, "Je t'ai pr\xE9venu.", GF_PAST, false},
+         "informAction", 0x4, "Je t'ai pr\xE9venu.", GF_PAST},
         {"a negation of one thing", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple"), -1.0f); },
          "informAction", 0, "Pierre ne mange pas de pomme.", 0},
         {"a negation of one thing before a vowel",
@@ -286,4 +285,56 @@ TEST(SentenceEntry, TheSpeakerAndTheListenerAreIndividuals)
     EXPECT_TRUE(IsIndividual(m.agent)) << NameOf(m.agent);
     EXPECT_TRUE(IsIndividual(m.user)) << NameOf(m.user);
     EXPECT_TRUE(CONCEPT::IsA(m.user, m.memory->GetAccessConcept(AX_person)));
+}
+
+// The past participle after avoir agrees with the direct object pronoun
+// written before it, which stands for what the user's previous sentence
+// spoke of; after \xEAtre it agrees with the subject, pronoun or not.
+TEST(SentenceEntry, APastParticipleAgreesWithTheObjectBeforeIt)
+{
+    struct {
+        const char* what;
+        const char* previous; // what the user said first; null for nothing
+        const char* subject;
+        const char* link;
+        const char* target; // a class name; null for the previous sentence's target
+        const char* expected;
+        // One of the kind made after the user's sentence (which would
+        // otherwise be read as that one): a class with members is said in
+        // the plural.
+        const char* member = nullptr;
+    } rows[] = {
+        {"a feminine object", "Marie voit la pomme.", "personPierre", "eatAction", nullptr, "Pierre l'a mang\xE9" "e."},
+        {"a masculine object", "Marie voit le pain.", "personPierre", "eatAction", nullptr, "Pierre l'a mang\xE9."},
+        {"feminine objects", "Marie voit les pommes.", "personPierre", "eatAction", nullptr, "Pierre les a mang\xE9" "es.", "apple"},
+        {"masculine objects", "Marie voit les pains.", "personPierre", "eatAction", nullptr, "Pierre les a mang\xE9s.", "bread"},
+        // No pronoun before the verb: avoir leaves the participle as it is,
+        // whatever the subject.
+        {"an object after the verb", nullptr, "personMarie", "eatAction", "apple", "Marie a mang\xE9 une pomme."},
+        // \xCAtre: the subject's agreement, as before.
+        {"a motion", nullptr, "personMarie", "goAction", "school", "Marie est all\xE9" "e \xE0 l'\xE9" "cole."},
+    };
+    for (const auto& row : rows) {
+        DIALOG_MEMORY m("ParticipleAgreement");
+        MEMORY_LOCK lock(m.memory);
+        CONCEPT* target = nullptr;
+        if (row.previous) {
+            CONCEPT* u = RegisterDialogEventTAL(row.previous, m.user, m.agent);
+            ASSERT_NE(u, nullptr) << row.what;
+            RELATION* before = GetUtteranceMeaning(u);
+            ASSERT_NE(before, nullptr) << row.what;
+            target = EndConcept(before, 2);
+            if (row.member)
+                ANew(m, row.member);
+        } else {
+            target = std::strcmp(row.target, "apple") == 0 ? ANew(m, "apple") : EntryNamed(m, row.target);
+        }
+        ASSERT_NE(target, nullptr) << row.what;
+        RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
+        GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation, m.agent,
+                                                        m.user, nullptr, 0x4, nullptr, nullptr);
+        ASSERT_NE(s, nullptr) << row.what;
+        EXPECT_EQ(std::string(s->szText), row.expected) << row.what << " (target " << NameOf(target) << ")";
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
+    }
 }

@@ -26,25 +26,42 @@ MEMORY_OPTIONS_t Options()
     return options;
 }
 
+void MakeRecognitionMemory(RECOGNITION_MEMORY* made, const char* name, uint32_t userFlags)
+{
+    void (*saved)(MEMORY*) = GetMemoryServices().load;
+    GetMemoryServices().load = LoadBaseDump;
+    made->memory = new MEMORY(name, Options());
+    GetMemoryServices().load = saved;
+    MEMORY_LOCK lock(made->memory);
+    TAL::CreateDefaultModels(made->memory);
+    made->listener = made->memory->GetOwnerConcept();
+    made->speaker = made->memory->userAccess ? CONCEPT::Cast(made->memory->userAccess->Get()) : nullptr;
+    if (!made->speaker)
+        made->speaker = made->memory->CreateConcept(made->memory->GetAccessConcept(AX_person), "testUser", userFlags, 1.0f);
+}
+
 } // namespace
 
 RECOGNITION_MEMORY& RecognitionMemory()
 {
     static RECOGNITION_MEMORY shared = [] {
         RECOGNITION_MEMORY made;
-        void (*saved)(MEMORY*) = GetMemoryServices().load;
-        GetMemoryServices().load = LoadBaseDump;
-        made.memory = new MEMORY("Recognition", Options());
-        GetMemoryServices().load = saved;
-        MEMORY_LOCK lock(made.memory);
-        TAL::CreateDefaultModels(made.memory);
-        made.listener = made.memory->GetOwnerConcept();
-        made.speaker = made.memory->userAccess ? CONCEPT::Cast(made.memory->userAccess->Get()) : nullptr;
-        if (!made.speaker)
-            made.speaker = made.memory->CreateConcept(made.memory->GetAccessConcept(AX_person), "testUser", 0x200, 1.0f);
+        MakeRecognitionMemory(&made, "Recognition", 0x200);
         return made;
     }();
     return shared;
+}
+
+FRESH_RECOGNITION_MEMORY::FRESH_RECOGNITION_MEMORY(const char* name)
+{
+    // The user made as the program makes one: an individual person
+    // (instance level 0, no child), whom "tu" and "te" can name.
+    MakeRecognitionMemory(this, name, 0);
+}
+
+FRESH_RECOGNITION_MEMORY::~FRESH_RECOGNITION_MEMORY()
+{
+    delete memory;
 }
 
 std::string NameOf(INTERFACEABLE* element)

@@ -18,6 +18,16 @@ struct RECOGNITION_MEMORY {
 // The shared memory (loaded on first use); its lock is held by the caller's
 // MEMORY_LOCK.
 RECOGNITION_MEMORY& RecognitionMemory();
+// A memory of its own, made as the shared one but for its user (an
+// individual person, as the program makes one), for a test whose readings
+// must not depend on what other sentences made of the speaker and the
+// listener; deleted with the record.
+struct FRESH_RECOGNITION_MEMORY : RECOGNITION_MEMORY {
+    explicit FRESH_RECOGNITION_MEMORY(const char* name);
+    ~FRESH_RECOGNITION_MEMORY();
+    FRESH_RECOGNITION_MEMORY(const FRESH_RECOGNITION_MEMORY&) = delete;
+    FRESH_RECOGNITION_MEMORY& operator=(const FRESH_RECOGNITION_MEMORY&) = delete;
+};
 
 // "<S,L,T,P>" by names of the relation record's ends ("-" for none).
 std::string EndNames(const RELATION_DATA_t& record);

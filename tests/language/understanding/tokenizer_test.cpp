@@ -93,6 +93,7 @@ TEST(Tokenizer, OnlyAEuphonicTIsDropped)
         {"va", bVerb},  {"t", bPronoun}, {"il", bPronoun}, {"venir", bVerb.Or(bInfinitive)},
         {"est", bVerb}, {"ce", bPronoun}, {"que", bConjunction}, {"tu", bPronoun},
         {"as", bVerb},  {"faim", bNoun}, {"a", bVerb},
+        {"je", bPronoun}, {"ai", bVerb}, {"elle", bPronoun}, {"on", bPronoun},
     };
     for (const auto& f : forms)
         ASSERT_NE(m.Form(f.text, nullptr, root, nullptr, f.mask), nullptr) << f.text;
@@ -106,6 +107,12 @@ TEST(Tokenizer, OnlyAEuphonicTIsDropped)
         {"A-t-il faim ? Va-t-il venir", {"a", "il", "faim", "va", "t", "il", "venir"}},
         {"va t zzz", {"va", "t", "-"}},
         {"faim t il", {"faim", "t", "il"}},
+        {"A-t-elle faim", {"a", "elle", "faim"}},
+        {"Va-t-on venir", {"va", "on", "venir"}},
+        // The elided te before a verb beginning with a vowel is a word.
+        {"Je t'ai", {"je", "t", "ai"}},
+        {"Va, je t'ai faim", {"va", "je", "t", "ai", "faim"}},
+        {"Elle t'a-t-elle", {"elle", "t", "a", "elle"}},
     };
     for (const auto& c : cases) {
         FRAME_ARRAY<WORD_ANALYSIS_t> analysed = FRAME_ARRAY<WORD_ANALYSIS_t>::CreateReserved(0);

@@ -23,10 +23,11 @@ struct SAID {
 };
 
 // The fixture's user says the text to its owner, unless a speaker and a
-// listener are given.
-SAID Say(const char* text, RELATION* previous = nullptr, CONCEPT* speaker = nullptr, CONCEPT* listener = nullptr)
+// listener are given; in the shared memory unless another is given.
+SAID Say(const char* text, RELATION* previous = nullptr, CONCEPT* speaker = nullptr, CONCEPT* listener = nullptr,
+         RECOGNITION_MEMORY* in = nullptr)
 {
-    RECOGNITION_MEMORY& m = RecognitionMemory();
+    RECOGNITION_MEMORY& m = in ? *in : RecognitionMemory();
     SAID said;
     said.sentence = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_sentence), nullptr, 0x200, 1.0f);
     said.utterance = CONCEPT::CreateRelation(speaker ? speaker : m.speaker, GetUtteranceRelationType(m.memory),
@@ -326,4 +327,68 @@ TEST(Understanding, RecognitionIntoRecords)
     EXPECT_EQ(TAL::GetContext(m.memory)->steps.count, TAL::UNDERSTANDING::kRecordsMax + 1);
     // Sixteen times the same relation: the context keeps it once.
     EXPECT_EQ(TAL::GetContext(m.memory)->relations.count, 1);
+}
+
+// An object pronoun before the verb, elided before a vowel, and before an
+// auxiliary: me and te are the speaker and the listener, and the subject
+// stays the one who acts (t' is te, never a euphonic t or the possessive's
+// root); a reflexive pronoun before \xEAtre makes a pronominal verb's past,
+// not a passive whose subject would be its target. Each sentence is read in
+// a memory of its own: who the two roles stand for depends on who spoke
+// before.
+TEST(Understanding, ObjectPronounsBeforeTheVerb)
+{
+    enum WHO { kOwner, kUser, kPierre, kMarie, kNotTheSubject };
+    struct {
+        const char* text;
+        bool ownerSpeaks; // else the user speaks to the owner
+        WHO subject;
+        const char* action;
+        WHO target;
+    } cases[] = {
+        {"Je te pr\xE9viens.", true, kOwner, "warnAction", kUser},
+        {"Je t'ai pr\xE9venu.", true, kOwner, "warnAction", kUser},
+        {"Je t'aime.", true, kOwner, "loveAction", kUser},
+        {"Pierre t'a pr\xE9venu.", true, kPierre, "warnAction", kUser},
+        {"Marie t'aime.", false, kMarie, "loveAction", kOwner},
+        {"Pierre m'a pr\xE9venu.", true, kPierre, "warnAction", kOwner},
+        {"Tu m'as pr\xE9venu.", false, kOwner, "warnAction", kUser},
+        {"Pierre l'a mang\xE9" "e.", true, kPierre, "eatAction", kNotTheSubject},
+        {"Pierre les a mang\xE9" "es.", true, kPierre, "eatAction", kNotTheSubject},
+        {"Pierre se lave.", true, kPierre, "washAction", kNotTheSubject},
+        {"Pierre s'est lav\xE9.", true, kPierre, "washAction", kNotTheSubject},
+    };
+    for (const auto& c : cases) {
+        FRESH_RECOGNITION_MEMORY m("PronounReading");
+        MEMORY_LOCK lock(m.memory);
+        CONCEPT* owner = m.memory->GetOwnerConcept();
+        CONCEPT* user = m.speaker;
+        const auto who = [&](WHO w) -> CONCEPT* {
+            switch (w) {
+            case kOwner:
+                return owner;
+            case kUser:
+                return user;
+            case kPierre:
+                return m.memory->FindConceptByName("personPierre");
+            case kMarie:
+                return m.memory->FindConceptByName("personMarie");
+            default:
+                return nullptr;
+            }
+        };
+        CONCEPT* speaker = c.ownerSpeaks ? owner : user;
+        CONCEPT* listener = c.ownerSpeaks ? user : owner;
+        const SAID said = Say(c.text, nullptr, speaker, listener, &m);
+        ASSERT_NE(said.understood, nullptr) << c.text;
+        const RELATION_DATA_t& h = said.understood->data;
+        EXPECT_EQ(h.S, who(c.subject)) << c.text << " " << EndNames(h);
+        EXPECT_TRUE(CONCEPT::ElementIsA(h.L, m.memory->FindConceptByName(c.action))) << c.text << " " << EndNames(h);
+        if (c.target != kNotTheSubject)
+            EXPECT_EQ(h.T, who(c.target)) << c.text << " " << EndNames(h);
+        EXPECT_NE(h.T, nullptr) << c.text;
+        EXPECT_NE(h.T, h.S) << c.text << " " << EndNames(h);
+        EXPECT_GT(h.fTruth, 0.0f) << c.text;
+        EXPECT_TRUE(HasRelation(speaker, m.memory->FindConceptByName("informAction"), listener, h.L)) << c.text;
+    }
 }
