@@ -69,6 +69,9 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
         {17, "Je vous pr\xE9viendrai."}, {23, "Nous arrivons \xE0 une pharmacie."},
         {26, "Je vous pr\xE9viens."},      {12, "La pharmacie."},
         {13, "Je continue \xE0 conduire."},
+        {4, "Nous voulons que vous mangiez du pain."},      {15, "Voulez-vous l'arr\xEAter?"},
+        {21, "Je veux que tu le gares."},   {22, "Je ne peux pas le garer."},
+        {24, "Je cherche une place."},
     };
     // Rows the generator cannot say yet (the sentence stays empty), and rows
     // with a word no French list holds: only these may fail the checks.

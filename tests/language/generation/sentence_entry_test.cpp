@@ -118,6 +118,8 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
          "informAction", 0, "Pierre va au march\xE9.", 0},
         {"a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread")); },
          "informAction", 0, "Pierre mange du pain.", 0},
+        {"a mass noun's class", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "bread")); },
+         "informAction", 0, "Pierre mange du pain.", 0},
         {"a mass noun before a vowel", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "drinkAction", ANew(m, "water")); },
          "informAction", 0, "Pierre boit de l'eau.", 0},
         {"a thing pointed at",
