@@ -132,6 +132,7 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     const bool action = node->conceptFlags & kActionConcept;
     CONCEPT* mean = Access(memory, AX_meanAction);
     // The words that mean the role or a class it is a kind of.
+    const int32_t wordsBefore = group->aWords.count;
     ForSelfAndAncestors(role, [&](CONCEPT* x) {
         return FindOwnRelation(x, [&](RELATION* meaning, int32_t slot) {
                    CONCEPT* w = EndConcept(meaning, 0);
@@ -155,6 +156,25 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
                    return true;
                }) != nullptr;
     });
+    // The place a position points to, which no role marker introduces, is
+    // introduced by the preposition that says the position itself ("sur
+    // une route", "après le camion"): the verb of a position says no place.
+    // A contracted article (au, aux) is no preposition of its own here: the
+    // article is written by the noun group and contracted with the text.
+    if (group != pTargetGroup || group->aWords.count != wordsBefore || i != 2 ||
+        !IsAByTruth(link, Access(memory, AX_geoPosAction), truth))
+        return;
+    CONCEPT* position = IsMeantByWord(link) ? link : GetLinkModel(link);
+    RITER forms(position, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    for (int32_t step = 0; position && step < kWalkLimit; ++step) {
+        ASSOCIATION* preposition = GetWordFormOfConcept(position, &forms, bPrep, 0);
+        if (!preposition)
+            break;
+        if (!FormHas(preposition, bArticle)) {
+            group->AddWord(preposition, role);
+            break;
+        }
+    }
 }
 
 bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass)
@@ -489,8 +509,13 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
     const int32_t before = group->aWords.count;
 
     // The role marker, unless the end is asked or its word refuses one
-    // (<word, followAction, preposition> of truth -1).
-    if (node && !GetWhKind(pRelation, node)) {
+    // (<word, followAction, preposition> of truth -1). Only a question
+    // placeholder is asked: the kind of question is found for any place a
+    // position link points to, which would leave every such place without
+    // its marker in front ("dans une rue", not "une rue dans").
+    CONCEPT* whWord = Access(memory, AX_whWord);
+    const bool asked = node && ((node->conceptFlags & kPlaceholder) || (whWord && CONCEPT::IsA(node, whWord)));
+    if (node && !(asked && GetWhKind(pRelation, node))) {
         CONCEPT* follow = Access(memory, AX_followAction);
         CONCEPT* preposition = Grammar(memory, GX_preposition);
         int32_t at = 0;
