@@ -159,22 +159,10 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     // The place a position points to, which no role marker introduces, is
     // introduced by the preposition that says the position itself ("sur
     // une route", "après le camion"): the verb of a position says no place.
-    // A contracted article (au, aux) is no preposition of its own here: the
-    // article is written by the noun group and contracted with the text.
-    if (group != pTargetGroup || group->aWords.count != wordsBefore || i != 2 ||
-        !IsAByTruth(link, Access(memory, AX_geoPosAction), truth))
-        return;
-    CONCEPT* position = IsMeantByWord(link) ? link : GetLinkModel(link);
-    RITER forms(position, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    for (int32_t step = 0; position && step < kWalkLimit; ++step) {
-        ASSOCIATION* preposition = GetWordFormOfConcept(position, &forms, bPrep, 0);
-        if (!preposition)
-            break;
-        if (!FormHas(preposition, bArticle)) {
+    if (group == pTargetGroup && group->aWords.count == wordsBefore && i == 2 &&
+        IsAByTruth(link, Access(memory, AX_geoPosAction), truth))
+        if (ASSOCIATION* preposition = ChoosePreposition(link, node))
             group->AddWord(preposition, role);
-            break;
-        }
-    }
 }
 
 bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass)
@@ -276,6 +264,10 @@ ASSOCIATION* GENERATED_SENTENCE::ChoosePreposition(CONCEPT* link, CONCEPT* targe
         ASSOCIATION* w = GetWordFormOfConcept(link, &forms, bPrep, 0);
         if (!w)
             return nullptr;
+        // A contracted article (au, aux) is no preposition of its own: the
+        // noun group writes the article and the text contracts the two.
+        if (FormHas(w, bArticle))
+            continue;
         CONCEPT* q = AsConcept(w);
         // The role the preposition's word means in an action's relation.
         CONCEPT* role = nullptr;
