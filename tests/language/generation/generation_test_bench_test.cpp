@@ -75,7 +75,7 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
     };
     // Rows the generator cannot say yet (the sentence stays empty), and rows
     // with a word no French list holds: only these may fail the checks.
-    const std::set<int> notSaidYet = {8, 16};
+    const std::set<int> notSaidYet = {};
     const std::set<int> wordsNotFrenchYet = {};
     for (const auto& [row, text] : rows) {
         if (text.empty()) {
