@@ -158,8 +158,13 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // 8. A possessive takes no article; a mass noun takes the partitive.
     if (AddPossessiveArticle(node, noun, group, plural))
         return finish();
-    if (AddPartitiveArticle(node, noun, &mask, plural, group))
+    // A mass noun said in the affirmative is not counted: its class takes
+    // the singular partitive as one thing does (du pain, never des pains).
+    const int32_t partitivePlural = truth > 0.0f ? 0 : plural;
+    if (AddPartitiveArticle(node, noun, &mask, partitivePlural, group)) {
+        plural = partitivePlural;
         return finish();
+    }
     int32_t asked = plural;
     CONCEPT* mind = Grammar(memory, GX_mindProcessAction);
     CONCEPT* verb = pVerbGroup ? pVerbGroup->pConcept : nullptr;

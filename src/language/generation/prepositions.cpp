@@ -132,6 +132,7 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     const bool action = node->conceptFlags & kActionConcept;
     CONCEPT* mean = Access(memory, AX_meanAction);
     // The words that mean the role or a class it is a kind of.
+    const int32_t wordsBefore = group->aWords.count;
     ForSelfAndAncestors(role, [&](CONCEPT* x) {
         return FindOwnRelation(x, [&](RELATION* meaning, int32_t slot) {
                    CONCEPT* w = EndConcept(meaning, 0);
@@ -155,6 +156,13 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
                    return true;
                }) != nullptr;
     });
+    // The place a position points to, which no role marker introduces, is
+    // introduced by the preposition that says the position itself ("sur
+    // une route", "après le camion"): the verb of a position says no place.
+    if (group == pTargetGroup && group->aWords.count == wordsBefore && i == 2 &&
+        IsAByTruth(link, Access(memory, AX_geoPosAction), truth))
+        if (ASSOCIATION* preposition = ChoosePreposition(link, node))
+            group->AddWord(preposition, role);
 }
 
 bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass)
@@ -256,6 +264,10 @@ ASSOCIATION* GENERATED_SENTENCE::ChoosePreposition(CONCEPT* link, CONCEPT* targe
         ASSOCIATION* w = GetWordFormOfConcept(link, &forms, bPrep, 0);
         if (!w)
             return nullptr;
+        // A contracted article (au, aux) is no preposition of its own: the
+        // noun group writes the article and the text contracts the two.
+        if (FormHas(w, bArticle))
+            continue;
         CONCEPT* q = AsConcept(w);
         // The role the preposition's word means in an action's relation.
         CONCEPT* role = nullptr;
@@ -489,8 +501,13 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
     const int32_t before = group->aWords.count;
 
     // The role marker, unless the end is asked or its word refuses one
-    // (<word, followAction, preposition> of truth -1).
-    if (node && !GetWhKind(pRelation, node)) {
+    // (<word, followAction, preposition> of truth -1). Only a question
+    // placeholder is asked: the kind of question is found for any place a
+    // position link points to, which would leave every such place without
+    // its marker in front ("dans une rue", not "une rue dans").
+    CONCEPT* whWord = Access(memory, AX_whWord);
+    const bool asked = node && ((node->conceptFlags & kPlaceholder) || (whWord && CONCEPT::IsA(node, whWord)));
+    if (node && !(asked && GetWhKind(pRelation, node))) {
         CONCEPT* follow = Access(memory, AX_followAction);
         CONCEPT* preposition = Grammar(memory, GX_preposition);
         int32_t at = 0;

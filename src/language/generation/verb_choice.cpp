@@ -101,6 +101,12 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
             return x;
     }
     O = nullptr;
+    // A position no verb says (prepositions mean the position links) is a
+    // state: the thing is there, said with être, the verb the pronoun and
+    // possession rules expect of a position ("Pierre est dans une rue").
+    CONCEPT* position = memory->GetAccessConcept(AX_geoPosAction);
+    if (!resume && position && IsAByTruth(node, position, pRelation ? pRelation->data.fTruth : 1.0f))
+        return FindChildWordConcept(memory->GetGrammarConcept(GX_auxilaryB), WORD_FLAGS_t{});
     return nullptr;
 }
 
@@ -108,13 +114,20 @@ CONCEPT* GENERATED_SENTENCE::FindInfinitiveForm(ASSOCIATION* form, CONCEPT* word
 {
     if (!form)
         return nullptr;
+    // The persons asked sort out an infinitive that is said for some
+    // persons only; one that carries no person (the lexicon's infinitives
+    // carry none) is said for every person, or no locution verb would ever
+    // be conjugated.
     const WORD_FLAGS_t persons = mask.And(PERSON_MASK);
-    if (form->Type.HasAll(bVerb.Or(bInfinitive).Or(persons)))
+    const auto sayable = [&](const ASSOCIATION* f) {
+        return f->Type.HasAll(bInfinitive) && (!f->Type.Shares(PERSON_MASK) || f->Type.HasAll(persons));
+    };
+    if (FormHas(form, bVerb) && sayable(form))
         return wordConcept;
     if (!FormHas(form, bVerb))
         return nullptr;
     for (ASSOCIATION* source : form->aSources)
-        if (source && source->Type.HasAll(bInfinitive.Or(persons)))
+        if (source && sayable(source))
             return AsConcept(source);
     return nullptr;
 }

@@ -5,6 +5,7 @@
 // the lexicon has one. Shared by the bench's test and its benchmark.
 #pragma once
 
+#include "language/generation/generation_lookups.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -24,7 +25,7 @@ struct GENERATION_BENCH_WORD {
 inline constexpr GENERATION_BENCH_WORD kGenerationBenchVocabulary[] = {
     {"movePosAction", "moveAction", "person", "Place", "aller"},
     {"stopMovePosAction", "Action", "person", "Action", "arr\xEAter"},
-    {"abilityAction", "Action", "person", "Action", nullptr},
+    {"abilityAction", "Action", "person", "Action", "pouvoir"},
     {"detourAction", "Action", "person", "Place", nullptr},
     {"smallAction", "attributeAction", nullptr, nullptr, nullptr},
     {"reasonAction", "linkAction", nullptr, nullptr, nullptr},
@@ -42,13 +43,19 @@ inline constexpr GENERATION_BENCH_WORD kGenerationBenchVocabulary[] = {
 inline std::string AddGenerationBenchVocabulary(MEMORY* memory)
 {
     for (const GENERATION_BENCH_WORD& row : kGenerationBenchVocabulary) {
-        if (memory->FindConceptByName(row.name))
+        CONCEPT* node = memory->FindConceptByName(row.name);
+        // A concept the memory has already keeps its own words; it gets the
+        // row's word only when no word means it.
+        if (node && (!row.word || IsNamedByWords(node)))
             continue;
-        CONCEPT* parent = memory->FindConceptByName(row.parent);
-        CONCEPT* node = parent ? memory->CreateConcept(parent, row.name, 0, 1.0f) : nullptr;
+        const bool made = !node;
+        if (made) {
+            CONCEPT* parent = memory->FindConceptByName(row.parent);
+            node = parent ? memory->CreateConcept(parent, row.name, 0, 1.0f) : nullptr;
+        }
         if (!node)
             return row.name;
-        if (row.actor) {
+        if (made && row.actor) {
             const std::string base = std::string(row.name).substr(0, std::strlen(row.name) - std::strlen("Action"));
             CONCEPT* actor = memory->CreateConcept(memory->FindConceptByName(row.actor), (base + "Actor").c_str(), 0, 1.0f);
             CONCEPT* target =

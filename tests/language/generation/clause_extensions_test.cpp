@@ -241,6 +241,13 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return going;
          },
          0x4000, "Pierre va au march\xE9 pour acheter du pain."},
+        {"the place an action happens at, whose link's words are a preposition and a contracted article",
+         [](DIALOG_MEMORY& m) {
+             RELATION* eating = ClxSaid(m, ClxNamed(m, "personPierre"), "eatAction", ClxNew(m, "apple"));
+             ClxSaid(m, ClxFace(eating), "geoPosAction", ClxNew(m, "pharmacy"));
+             return eating;
+         },
+         0x4000, "Pierre mange une pomme \xE0 une pharmacie."},
         {"the place a move ends at, with complements asked",
          [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNamed(m, "personPierre"), "arriveAction", ClxNew(m, "pharmacy")); },
          0x4000, "Pierre arrive \xE0 une pharmacie."},

@@ -69,10 +69,13 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
         {17, "Je vous pr\xE9viendrai."}, {23, "Nous arrivons \xE0 une pharmacie."},
         {26, "Je vous pr\xE9viens."},      {12, "La pharmacie."},
         {13, "Je continue \xE0 conduire."},
+        {4, "Nous voulons que vous mangiez du pain."},      {15, "Voulez-vous l'arr\xEAter?"},
+        {21, "Je veux que tu le gares."},   {22, "Je ne peux pas le garer."},
+        {24, "Je cherche une place."},      {11, "La pharmacie est apr\xE8s ce camion."},
     };
     // Rows the generator cannot say yet (the sentence stays empty), and rows
     // with a word no French list holds: only these may fail the checks.
-    const std::set<int> notSaidYet = {8, 16};
+    const std::set<int> notSaidYet = {};
     const std::set<int> wordsNotFrenchYet = {};
     for (const auto& [row, text] : rows) {
         if (text.empty()) {

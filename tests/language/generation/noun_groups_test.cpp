@@ -197,6 +197,8 @@ TEST_F(NounGroups, NounGroupsWriteTheirDeterminer)
         // de then the defined article, contracted when the text is written
         // (du pain, de l'eau).
         {"some bread", bread, "pain", false, 1.0f, "de le pain", bPers3.Or(bGenderM)},
+        // A mass noun's class is not counted either (du pain, not des pains).
+        {"bread of any kind", Named("bread"), "pain", false, 1.0f, "de le pain", bPers3.Or(bGenderM)},
         {"some water", water, "eau", false, 1.0f, "de la eau", bPers3.Or(bGenderF)},
         {"some soup", soup, "soupe", false, 1.0f, "de la soupe", bPers3.Or(bGenderF)},
         {"no bread", bread, "pain", false, -1.0f, "de pain", bPers3.Or(bGenderM)},

@@ -14,6 +14,7 @@
 #include "language/generation/own_relations.h"
 #include "language/generation/sentence_entry.h"
 #include "language/generation/sentence_registration.h"
+#include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/memory_lock.h"
@@ -57,6 +58,22 @@ CONCEPT* ANew(DIALOG_MEMORY& m, const char* cls)
 RELATION* Said(DIALOG_MEMORY& m, CONCEPT* subject, const char* link, CONCEPT* target, float truth = 1.0f)
 {
     return CONCEPT::CreateRelation(subject, EntryNamed(m, link), target, nullptr, truth, 0);
+}
+
+// An action no verb of the lexicon says, said by the verbal locution
+// "faire attention à".
+CONCEPT* LookAfterAsLocution(DIALOG_MEMORY& m)
+{
+    CONCEPT* action = m.memory->CreateConcept(EntryNamed(m, "Action"), "lookAfterAction", 0, 1.0f);
+    CONCEPT* locution = m.memory->CreateConcept(EntryNamed(m, "wordGroup"), "lookAfterLocution", 0, 1.0f);
+    CONCEPT* previous = nullptr;
+    for (const char* text : {"word:faire", "word:attention", "word:\xE0"}) {
+        CONCEPT* word = EntryNamed(m, text);
+        EXPECT_NE(AddGroupElement(locution, word, nullptr, previous, 0), nullptr) << text;
+        previous = word;
+    }
+    AddMeaning(locution, action, 0);
+    return action;
 }
 
 // The ends of a relation by name: the subject ("agent" and "user" for the
@@ -117,6 +134,24 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
         {"a motion to a place", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "goAction", EntryNamed(m, "market")); },
          "informAction", 0, "Pierre va au march\xE9.", 0},
         {"a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread")); },
+         "informAction", 0, "Pierre mange du pain.", 0},
+        // A position no verb says is said with the copula and the position's
+        // own preposition in front of the place (the recogniser reads the
+        // copula before a place as an attribute: no round trip).
+        {"a position inside a place", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "geoPosInsideAction", ANew(m, "street")); },
+         "informAction", 0, "Pierre est dans une rue.", 0, false},
+        {"a position on a place", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "geoPosOverAction", ANew(m, "road")); },
+         "informAction", 0, "Pierre est sur une route.", 0, false},
+        {"a position at a place", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "geoPosAction", ANew(m, "pharmacy")); },
+         "informAction", 0, "Pierre est \xE0 une pharmacie.", 0, false},
+        // A locution's infinitive carries no person: it is conjugated for any.
+        {"a verbal locution",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* lookAfter = LookAfterAsLocution(m);
+             return CONCEPT::CreateRelation(EntryNamed(m, "personPierre"), lookAfter, ANew(m, "apple"), nullptr, 1.0f, 0);
+         },
+         "informAction", 0, "Pierre fait attention \xE0 une pomme.", 0, false},
+        {"a mass noun's class", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", EntryNamed(m, "bread")); },
          "informAction", 0, "Pierre mange du pain.", 0},
         {"a mass noun before a vowel", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "drinkAction", ANew(m, "water")); },
          "informAction", 0, "Pierre boit de l'eau.", 0},
