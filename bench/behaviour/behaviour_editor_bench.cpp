@@ -2,6 +2,7 @@
 // about 50 nodes (target: 2 ms of UI building; frames built and rendered
 // into draw lists, not drawn). The graph is built at the first frame; the
 // frames timed only draw it.
+#include "../../tests/memory_ui/viewed_memory.h"
 #include "../memory_ui/headless_ui.h"
 
 #include "behaviour/behaviour_editor.h"
@@ -29,15 +30,9 @@ constexpr int32_t kEditorTriggers = 24;
 
 // A behaviour that follows 24 actions: the behaviour's node, 24 trigger
 // nodes and the 24 nodes of the follow links between them.
-struct EDITOR_BENCH_MEMORY {
-    MEMORY memory;
-    std::unique_ptr<MEMORYGUI> viewer;
-
+struct EDITOR_BENCH_MEMORY : VIEWED_MEMORY {
     EDITOR_BENCH_MEMORY()
     {
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
-        viewer.reset(new MEMORYGUI(&memory, nullptr));
         // Low element ids carry built-in categories: these concepts take ids above them.
         ID_INDEX* index = memory.GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex();
         if (index->nextFree < 5000)

@@ -2,6 +2,8 @@
 // relation looked at once, every behaviour then tested for being a
 // sub-action), and the layout file of a 1,000-node graph written and read
 // back. Figures only; no target is asserted here.
+#include "../../tests/memory_ui/viewed_memory.h"
+
 #include "behaviour/behaviour_graph.h"
 #include "behaviour/graph_layout_file.h"
 #include "memory/model/concept.h"
@@ -26,15 +28,9 @@ constexpr int32_t kPlainConcepts = 1000;
 
 // A memory of 100,000 relations: one in ten an action following another
 // action, the others between plain concepts through 20 links; and its viewer.
-struct BEHAVIOUR_BENCH_MEMORY {
-    MEMORY memory;
-    std::unique_ptr<MEMORYGUI> viewer;
-
+struct BEHAVIOUR_BENCH_MEMORY : VIEWED_MEMORY {
     BEHAVIOUR_BENCH_MEMORY()
     {
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
-        viewer.reset(new MEMORYGUI(&memory, nullptr));
         CONCEPT* action = memory.CreateConcept(nullptr, "Action", 0, 1.0f);
         action->conceptFlags |= kConceptAction;
         CONCEPT* follow = memory.CreateConcept(action, "followAction", 0, 1.0f);
@@ -82,12 +78,10 @@ BENCHMARK(BM_RebuildBehaviourListOverHundredThousandRelations)->Unit(benchmark::
 // temporary folder.
 void BM_LayoutFileOfThousandNodes(benchmark::State& state)
 {
-    MEMORY memory;
-    CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-    inherit->conceptFlags |= kConceptInheritanceLink;
-    auto viewer = std::make_unique<MEMORYGUI>(&memory, nullptr);
+    VIEWED_MEMORY fixture;
+    MEMORY& memory = fixture.memory;
     CONCEPT* link = memory.CreateConcept(nullptr, "near", 0, 1.0f);
-    CONCEPT_GRAPH* graph = CONCEPT_GRAPH::Create(viewer.get(), "thousand nodes");
+    CONCEPT_GRAPH* graph = CONCEPT_GRAPH::Create(fixture.viewer.get(), "thousand nodes");
     for (int32_t r = 0; r < 500; ++r) {
         CONCEPT* s = memory.CreateConcept(nullptr, ("from " + std::to_string(r)).c_str(), 0, 1.0f);
         CONCEPT* t = memory.CreateConcept(nullptr, ("to " + std::to_string(r)).c_str(), 0, 1.0f);

@@ -1,6 +1,7 @@
 // Benchmarks of plain concept graphs of 200 relations: one frame of the graph
 // window (target: 4 ms of UI building; built and rendered into draw lists,
 // not drawn) and one automatic layout step (target: 2 ms).
+#include "../../tests/memory_ui/viewed_memory.h"
 #include "headless_ui.h"
 
 #include "memory/model/concept.h"
@@ -23,16 +24,11 @@ constexpr int32_t kRelations = 200;
 
 // A memory of 200 relations among 60 concepts and 5 links, its viewer and a
 // graph that shows them all, laid in rows.
-struct GRAPH_FIXTURE {
-    MEMORY memory;
-    std::unique_ptr<MEMORYGUI> viewer;
+struct GRAPH_FIXTURE : VIEWED_MEMORY {
     CONCEPT_GRAPH* graph = nullptr;
 
     GRAPH_FIXTURE()
     {
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
-        viewer.reset(new MEMORYGUI(&memory, nullptr));
         CONCEPT* concepts[60];
         for (int32_t i = 0; i < 60; ++i)
             concepts[i] = memory.CreateConcept(nullptr, ("concept " + std::to_string(i)).c_str(), 0, 1.0f);

@@ -4,6 +4,7 @@
 // relations change (target: 20 ms), and one memory-window frame with the
 // list laid out (target: 1 ms of UI building; no GL, the frame is built and
 // rendered into draw lists, not drawn).
+#include "../../tests/memory_ui/viewed_memory.h"
 #include "headless_ui.h"
 
 #include "core/temp_file.h"
@@ -37,8 +38,7 @@ struct VOTE_MEMORY {
     {
         if (MakeTempFileName("/tmp", "brevanta_bench_memconfig", configPath) == 1)
             SetMemConfigPath(configPath);
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
+        CreateInheritanceLink(&memory);
         CONCEPT* participant = memory.CreateConcept(nullptr, "Participant", kVoteOptionFlags, 1.0f);
         CONCEPT* optionType = memory.CreateConcept(nullptr, "VoteOption", kVoteOptionFlags, 1.0f);
         CONCEPT* gradeLink = memory.CreateConcept(nullptr, "Finds best", kVoteOptionFlags, 1.0f);
@@ -87,8 +87,7 @@ void BM_MemoryWindowFrame(benchmark::State& state)
         state.SkipWithError("no UI context");
         return;
     }
-    std::unique_ptr<MEMORYGUI> viewer(new MEMORYGUI(&vote.memory, nullptr));
-    viewer->context.ui = gui.context;
+    std::unique_ptr<MEMORYGUI> viewer(MakeMemoryViewer(&vote.memory, gui.context));
     viewer->filterWindow->settings |= kFilterShown;
     for (auto _ : state) {
         ImGui::NewFrame();

@@ -3,6 +3,8 @@
 // of 10 relations each, without a viewer and with the viewer whose monitor
 // records every change. Target: the recorded flush takes at most 1.5 times
 // the flush without the monitor.
+#include "../../tests/memory_ui/viewed_memory.h"
+
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
@@ -21,17 +23,11 @@ constexpr int32_t kConcepts = 100;
 constexpr int32_t kRelationsPerConcept = 10;
 constexpr int32_t kChanges = 10000;
 
-struct FLUSH_FIXTURE {
-    MEMORY memory;
-    std::unique_ptr<MEMORYGUI> viewer;
+struct FLUSH_FIXTURE : VIEWED_MEMORY {
     std::vector<COMPLETE_RELATION*> ends;
 
-    explicit FLUSH_FIXTURE(bool monitored)
+    explicit FLUSH_FIXTURE(bool monitored) : VIEWED_MEMORY(monitored)
     {
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
-        if (monitored)
-            viewer.reset(new MEMORYGUI(&memory, nullptr));
         CONCEPT* has = memory.CreateConcept(nullptr, "has", 0, 1.0f);
         for (int32_t c = 0; c < kConcepts; ++c) {
             CONCEPT* owner = memory.CreateConcept(nullptr, ("owner " + std::to_string(c)).c_str(), 0, 1.0f);

@@ -3,6 +3,7 @@
 // kept as a screenshot (artefacts/behaviour/ beside the test program); the
 // labels' pixels are found where the frame's draw list put their glyphs.
 #include "../memory_ui/private_config_path.h"
+#include "../memory_ui/viewed_memory.h"
 #include "../shell/gui_gl_test.h"
 #include "behaviour_vocabulary.h"
 
@@ -50,10 +51,8 @@ protected:
         ASSERT_TRUE(config.Made());
         SetMemConfigPath(config.Path());
         memory.reset(new MEMORY());
-        CONCEPT* inherit = memory->CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
-        viewer.reset(new MEMORYGUI(memory.get(), nullptr));
-        viewer->context.ui = gui.context;
+        CreateInheritanceLink(memory.get());
+        viewer.reset(MakeMemoryViewer(memory.get(), gui.context));
         words.reset(new BEHAVIOUR_VOCABULARY(memory.get()));
         CONCEPT* respond = words->Act("respond");
         for (const char* name : {"hear", "see", "touch"})

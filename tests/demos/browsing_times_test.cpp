@@ -7,7 +7,7 @@
 #include "../language/understanding/base_memory.h"
 #include "demos/base_concepts.h"
 #include "demos/browsing_times.h"
-#include "demos/test_run_reset.h"
+#include "language/understanding/test_run_reset.h"
 #include "memory/model/concept.h"
 #include "memory/model/riter.h"
 

@@ -15,6 +15,7 @@
 #include "memory_ui/memory_ui_object.h"
 #include "platform/thread.h"
 #include "private_config_path.h"
+#include "viewed_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,7 @@ struct NAMED_MEMORY {
     explicit NAMED_MEMORY(const char* name)
     {
         memory.name.Assign(name, -1);
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
+        CreateInheritanceLink(&memory);
         memory.CreateConcept(nullptr, "Chat", 0, 1.0f);
     }
     ~NAMED_MEMORY() { delete FindMemoryGui(&memory); }

@@ -18,6 +18,7 @@
 #include "platform/event.h"
 #include "platform/thread.h"
 #include "private_config_path.h"
+#include "viewed_memory.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/toasts.h"
 
@@ -105,8 +106,7 @@ protected:
         ImGui::SetCurrentContext(ctx);
         PrepareUiFrames(ImVec2(800.0f, 600.0f));
         memory.reset(new MEMORY());
-        CONCEPT* inherit = memory->CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
+        CreateInheritanceLink(memory.get());
         MakeViewer();
     }
 
@@ -128,8 +128,7 @@ protected:
     void MakeViewer()
     {
         delete viewer;
-        viewer = new MEMORYGUI(memory.get(), nullptr);
-        viewer->context.ui = ctx;
+        viewer = MakeMemoryViewer(memory.get(), ctx);
     }
 
     // A named concept of the memory with the given concept flags and level.

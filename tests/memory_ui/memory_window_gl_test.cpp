@@ -19,6 +19,7 @@
 #include "memory_ui/memory_ui_object.h"
 #include "platform/key_map.h"
 #include "private_config_path.h"
+#include "viewed_memory.h"
 #include "shell/ui/toasts.h"
 #include "shell/viewer/video_recorder.h"
 
@@ -56,8 +57,7 @@ struct TEST_MEMORY {
     MEMORY memory;
     TEST_MEMORY(std::initializer_list<const char*> names)
     {
-        CONCEPT* inherit = memory.CreateConcept(nullptr, "inheriteAction", 0, 1.0f);
-        inherit->conceptFlags |= kConceptInheritanceLink;
+        CreateInheritanceLink(&memory);
         for (const char* name : names)
             memory.CreateConcept(nullptr, name, 0, 1.0f);
     }

@@ -7,11 +7,11 @@
 // waiting. "Stop" keeps the running situation, so that playing again marks
 // it missed at the first step.
 //
-// The players live in a process-wide list keyed by their memory, each beside
-// the situation running in that memory. The list is only read and written
-// under its own lock; a player's fields only under its memory's lock. A
-// scenario or situation that left its memory's table is dropped from the
-// player before use, so a player never reaches a destroyed record.
+// Each player hangs on its memory's conversation state, beside the situation
+// running in that memory, made on first use and freed with the memory; it is
+// only read and written under the memory's lock. A scenario or situation
+// that left its memory's table is dropped from the player before use, so a
+// player never reaches a destroyed record.
 //
 // Index of this file:
 // [SECTION] Players
@@ -29,9 +29,6 @@
 #include "imgui.h"
 
 #include <cstdio>
-#include <memory>
-#include <mutex>
-#include <vector>
 
 //-------------------------------------------------------------------------
 // [SECTION] Players
@@ -39,20 +36,9 @@
 
 namespace {
 
-struct PLAYER_ENTRY {
-    MEMORY* memory = nullptr;
-    SCENARIO_PLAYER player;
-};
-
-struct PLAYER_LIST {
-    std::mutex lock;
-    std::vector<std::unique_ptr<PLAYER_ENTRY>> entries;
-};
-
-PLAYER_LIST& Players()
+void ReleaseScenarioPlayer(SCENARIO_PLAYER* player)
 {
-    static PLAYER_LIST list;
-    return list;
+    delete player;
 }
 
 bool InTable(MEMORY* memory, TYPE_DESC* type, const void* record)
@@ -76,19 +62,11 @@ SCENARIO_PLAYER* GetScenarioPlayer(MEMORY* memory)
 {
     if (!memory)
         return nullptr;
-    SCENARIO_PLAYER* player = nullptr;
-    {
-        PLAYER_LIST& list = Players();
-        std::lock_guard<std::mutex> guard(list.lock);
-        for (const std::unique_ptr<PLAYER_ENTRY>& entry : list.entries)
-            if (entry->memory == memory)
-                player = &entry->player;
-        if (!player) {
-            list.entries.push_back(std::make_unique<PLAYER_ENTRY>());
-            list.entries.back()->memory = memory;
-            player = &list.entries.back()->player;
-        }
+    if (!memory->io.scenarioPlayer) {
+        memory->io.scenarioPlayer = new SCENARIO_PLAYER;
+        memory->io.releaseScenarioPlayer = ReleaseScenarioPlayer;
     }
+    SCENARIO_PLAYER* player = memory->io.scenarioPlayer;
     if (player->playing && !InTable(memory, g_DialogScenarioType, player->playing))
         player->playing = nullptr;
     if (player->selected && !InTable(memory, g_DialogSituationType, player->selected))

@@ -24,8 +24,9 @@ struct SCENARIO_PLAYER {
     int32_t clockStarted = 0;              // 1 once the first idle frame set lastStepTime
 };
 
-// The memory's player, made on first use (null for no memory). A scenario or
-// situation that left the memory is forgotten by it.
+// The memory's player, made on first use and freed with the memory (null
+// for no memory). A scenario or situation that left the memory is forgotten
+// by it.
 SCENARIO_PLAYER* GetScenarioPlayer(MEMORY* memory);
 
 // True when every element of the memory's pipeline has an empty work queue.

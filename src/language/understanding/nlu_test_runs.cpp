@@ -12,6 +12,7 @@
 #include "core/test_dump.h"
 #include "language/understanding/nlu_test_records.h"
 #include "language/understanding/nlu_tests_file.h"
+#include "language/understanding/test_run_reset.h"
 #include "memory/engine/relation_routines.h"
 #include "memory/engine/structure/model_structure.h"
 #include "memory/engine/word_meanings.h"
@@ -275,13 +276,7 @@ void RunTest(TEST* test)
 {
     if (!test)
         return;
-    test->created.count = 0;
-    test->score = 0.0f;
-    test->duration = 0.0f;
-    test->expectedResults.count = 0;
-    test->unwantedResults.count = 0;
-    if (test->stepTraces)
-        test->stepTraces->count = 0;
+    ResetTestRun(test);
     if (test->sentences.count == 0)
         return;
     MEMORY* owner = test->GetOwner();

@@ -34,6 +34,8 @@ MEMORY_IO_STATE::~MEMORY_IO_STATE()
     ClearOutputs();
     ClearBrackets();
     delete brackets;
+    if (scenarioPlayer && releaseScenarioPlayer)
+        releaseScenarioPlayer(scenarioPlayer);
 }
 
 void MEMORY_IO_STATE::ClearOutputs()

@@ -1,7 +1,8 @@
 // The memory's conversation state: the output list of the agent's
 // utterances, the bracket stack through which relation notation becomes
-// relations, the two callbacks of the plug-in interface and the begin and
-// end hooks of the deferred relation changes. One record per memory (a
+// relations, the two callbacks of the plug-in interface, the running dialog
+// situation with its scenario player, and the begin and end hooks of the
+// deferred relation changes. One record per memory (a
 // member of MEMORY); its methods live in memory_output.cpp.
 #pragma once
 
@@ -14,6 +15,7 @@
 struct BRACKET_ENTRY;
 struct COMPLETE_RELATION;
 struct RELATION_CHANGE_t;
+struct SCENARIO_PLAYER;
 
 struct MEMORY_IO_STATE {
     // The output texts, oldest first. The output text element of the dialog
@@ -31,6 +33,10 @@ struct MEMORY_IO_STATE {
     // The dialog scenario situation running in this memory (the dialog side's
     // record), or null: each memory scores only its own relations.
     void* runningSituation = nullptr;
+    // The dialog side's scenario player of this memory and how it is freed,
+    // both set by the player when it makes its state; freed with the memory.
+    SCENARIO_PLAYER* scenarioPlayer = nullptr;
+    void (*releaseScenarioPlayer)(SCENARIO_PLAYER* player) = nullptr;
     MEMORY_FOCUS_CALLBACK focusCallback = nullptr;
     // Around every flush of the deferred relation changes (the reactivation
     // monitor installs them): begin gets the count, or the no-lock bit for

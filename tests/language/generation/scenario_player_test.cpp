@@ -3,7 +3,8 @@
 // frames, the header counting reached results up; results still waiting when
 // the next situation runs turn red, reached ones green, the last situation's
 // waiting ones stay white; "Stop" then "Jouer" marks the running situation
-// missed. And the Dialog Debug window: the thread line, an empty list of
+// missed; two memories play apart, each freeing its player with it. And the
+// Dialog Debug window: the thread line, an empty list of
 // pending questions and one question, a two-end model as a grey name, and
 // the word orders of a sentence structure.
 #include "language/generation/dialog_debug_window.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -210,6 +212,81 @@ TEST_F(ScenarioPlayerTest, EmptyScenarioStopsAtOnce)
     Player()->nextIndex = 0;
     LockedFrame(PlayerBody());
     EXPECT_EQ(Player()->playing, nullptr);
+}
+
+namespace {
+
+// Counts the players freed, each through the release its memory was given.
+int32_t g_PlayersReleased = 0;
+void (*g_PlayerRelease)(SCENARIO_PLAYER* player) = nullptr;
+
+void CountPlayerRelease(SCENARIO_PLAYER* player)
+{
+    g_PlayersReleased += 1;
+    g_PlayerRelease(player);
+}
+
+} // namespace
+
+TEST_F(ScenarioPlayerTest, EachMemoryPlaysApartAndFreesItsPlayer)
+{
+    auto other = std::make_unique<DIALOG_MEMORY>("PlayerOther");
+    MEMORY* second = other->memory;
+    DIALOG::SCENARIO* otherScenario = nullptr;
+    DIALOG::SITUATION* alone = nullptr;
+    {
+        MEMORY_LOCK lock(second);
+        otherScenario = DIALOG::GetScenario(second, "Promenade");
+        ASSERT_NE(otherScenario, nullptr);
+        alone = DIALOG::CreateSituation(second);
+        ASSERT_NE(alone, nullptr);
+        alone->description.Assign("Seule", -1);
+        otherScenario->AddSituation(alone);
+        second->pipeline.ClearQueues();
+        second->timeOffset = kPlayerStart - second->clock;
+    }
+    SCENARIO_PLAYER* theirs = GetScenarioPlayer(second);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(theirs, Player());
+    EXPECT_EQ(second->io.scenarioPlayer, theirs) << "the player hangs on its memory";
+    EXPECT_EQ(memory->io.scenarioPlayer, Player());
+
+    // Playing here moves only this memory's player and running situation.
+    ASSERT_TRUE(PressButton(play));
+    SetClock(kPlayerStart + 1);
+    LockedFrame(PlayerBody());
+    ASSERT_EQ(Player()->nextIndex, 1);
+    EXPECT_EQ(theirs->playing, nullptr);
+    EXPECT_EQ(theirs->nextIndex, 0);
+    EXPECT_EQ(theirs->selected, nullptr);
+    EXPECT_EQ(DIALOG::GetRunningSituation(second), nullptr);
+
+    // Playing there leaves this one where it was.
+    {
+        MEMORY_LOCK lock(second);
+        theirs->playing = otherScenario;
+        StepScenarioPlayer(second); // the first idle frame only reads the clock
+        second->timeOffset = kPlayerStart + 1 - second->clock;
+        StepScenarioPlayer(second);
+    }
+    EXPECT_EQ(GetScenarioPlayer(second), theirs);
+    EXPECT_EQ(theirs->nextIndex, 1);
+    EXPECT_EQ(theirs->selected, alone);
+    EXPECT_EQ(DIALOG::GetRunningSituation(second), alone);
+    EXPECT_EQ(Player()->playing, scenario);
+    EXPECT_EQ(Player()->nextIndex, 1);
+    EXPECT_EQ(Player()->selected, situations[0]);
+    EXPECT_EQ(DIALOG::GetRunningSituation(memory), situations[0]);
+
+    // The player goes with its memory, through the release it was given (the
+    // leak checker sees that it is freed).
+    g_PlayerRelease = second->io.releaseScenarioPlayer;
+    ASSERT_NE(g_PlayerRelease, nullptr);
+    second->io.releaseScenarioPlayer = CountPlayerRelease;
+    g_PlayersReleased = 0;
+    other.reset();
+    EXPECT_EQ(g_PlayersReleased, 1);
+    EXPECT_EQ(Player()->nextIndex, 1) << "the other memory's player stays";
 }
 
 //-------------------------------------------------------------------------

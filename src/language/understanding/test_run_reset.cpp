@@ -1,5 +1,5 @@
 // The reset of an understanding test's last run.
-#include "demos/test_run_reset.h"
+#include "language/understanding/test_run_reset.h"
 
 void ResetWordEntries(DYN_ARRAY<TAL::STEP_TRACE>* entries)
 {

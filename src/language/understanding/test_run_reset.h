@@ -1,5 +1,5 @@
-// The reset of an understanding test's last run, called before each case
-// of the understanding regression tests.
+// The reset of an understanding test's last run, called before each run of
+// the test.
 #pragma once
 
 #include "core/dyn_array.h"
