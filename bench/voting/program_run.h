@@ -6,6 +6,8 @@
 // of the program to measure.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,6 +52,20 @@ inline fs::path CopyProgramFolder()
     }
     fs::remove(folder / "Res" / "VotingCache.hjon", error);
     fs::remove(folder / "Res" / "ED-00014-00000001.soc", error);
+    return folder;
+}
+
+// The folder a benchmark runs the program from; empty, with the benchmark
+// skipped and told why, without a display or a copy.
+inline fs::path ProgramFolderOrSkip(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return {};
+    }
+    const fs::path folder = CopyProgramFolder();
+    if (folder.empty())
+        state.SkipWithError("cannot copy the program's folder");
     return folder;
 }
 

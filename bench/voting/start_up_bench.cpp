@@ -58,15 +58,9 @@ START_TIMES RunOnce(const fs::path& folder)
 
 void BM_ExecToFirstFrame(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display (run under xvfb-run)");
+    const fs::path folder = program_run::ProgramFolderOrSkip(state);
+    if (folder.empty())
         return;
-    }
-    const fs::path folder = program_run::CopyProgramFolder();
-    if (folder.empty()) {
-        state.SkipWithError("cannot copy the program's folder");
-        return;
-    }
     double lowest = 1e9, highest = 0.0, electorate = 0.0, mainCpu = 0.0, allCpu = 0.0;
     for (auto _ : state) {
         const START_TIMES times = RunOnce(folder);

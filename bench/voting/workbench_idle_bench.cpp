@@ -61,15 +61,9 @@ struct IDLE_FIGURES {
 
 void BM_WorkbenchIdleCpu(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display (run under xvfb-run)");
+    const fs::path folder = program_run::ProgramFolderOrSkip(state);
+    if (folder.empty())
         return;
-    }
-    const fs::path folder = program_run::CopyProgramFolder();
-    if (folder.empty()) {
-        state.SkipWithError("cannot copy the program's folder");
-        return;
-    }
     const double seconds = BenchSmokeRun() ? 1.0 : 30.0;
     std::map<std::string, IDLE_FIGURES> groups;
     double wall = 0.0;
