@@ -58,6 +58,8 @@ TEST(WindowIdleInput, DisplayInputAfterALongIdleReachesTheQueue)
     const std::string id = IdleInputCommandLine("timeout 10 xdotool search --sync --onlyvisible --name '^" + title +
                                                 "$' 2>/dev/null | head -n 1");
     ASSERT_FALSE(id.empty()) << "the window never showed on the display";
+    // The pointer starts away from the window, so that the move below is one.
+    ASSERT_EQ(std::system("xdotool mousemove 600 500"), 0);
     // What showing the window queued is taken off while the service settles.
     const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleInputSettleMs);
     while (std::chrono::steady_clock::now() < settle) {
