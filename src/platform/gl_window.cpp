@@ -210,18 +210,27 @@ bool IsVisibleVideoDriver(const char* driver)
 void WaitForWork()
 {
     VIDEO_SERVICE& s = Service();
+    const auto now = std::chrono::steady_clock::now();
+    const bool idle = now - s.lastWork > std::chrono::milliseconds(kIdleAfterMs);
+    bool noWindow = false;
+    {
+        std::lock_guard<std::mutex> guard(s.windowsLock);
+        noWindow = s.windows.empty();
+    }
     {
         std::unique_lock<std::mutex> guard(s.lock);
-        if (s.wakeFd < 0 || s.displayFd < 0) {
-            s.wake.wait_for(guard, std::chrono::milliseconds(kPumpPeriodMs),
-                            [&] { return !s.requests.empty() || s.stop.load(); });
+        if (s.wakeFd < 0 || s.displayFd < 0 || noWindow) {
+            // Without a window no event has anywhere to go: only requests
+            // (the first window's among them) need the loop, and they wake it.
+            const uint32_t waitMs = noWindow && idle ? uint32_t(kIdleWaitMs) : kPumpPeriodMs;
+            if (s.wake.wait_for(guard, std::chrono::milliseconds(waitMs),
+                                [&] { return !s.requests.empty() || s.stop.load(); }))
+                s.lastWork = std::chrono::steady_clock::now();
             return;
         }
         if (!s.requests.empty() || s.stop.load())
             return;
     }
-    const auto now = std::chrono::steady_clock::now();
-    const bool idle = now - s.lastWork > std::chrono::milliseconds(kIdleAfterMs);
     pollfd fds[2] = {{s.wakeFd, POLLIN, 0}, {s.displayFd, POLLIN, 0}};
     if (poll(fds, 2, idle ? kIdleWaitMs : int(kPumpPeriodMs)) > 0)
         s.lastWork = std::chrono::steady_clock::now();
