@@ -12,19 +12,12 @@
 // which a loaded machine stretches far less. Needs a display (run under
 // xvfb-run).
 #include "bench_sizes.h"
+#include "program_run.h"
 
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,38 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using StartClock = std::chrono::steady_clock;
+using program_run::RUNNING_PROGRAM;
+using program_run::StatCpuSeconds;
 
-constexpr int kStartTimeoutMs = 60000;
-
-// A copy of the program's folder without the files a user's earlier runs
-// leave (the vote cache) and without the data set file (the embedded one is
-// read). Empty on failure.
-fs::path ProgramPath()
-{
-    const char* other = std::getenv("BREVANTA_BENCH_PROGRAM");
-    return fs::path(other && *other ? other : BREVANTA_PROGRAM);
-}
-
-fs::path CopyProgramFolder()
-{
-    const fs::path program = ProgramPath();
-    char pattern[] = "/tmp/brevanta-start-XXXXXX";
-    if (!mkdtemp(pattern))
-        return {};
-    const fs::path folder(pattern);
-    std::error_code error;
-    fs::copy_file(program, folder / program.filename(), error);
-    if (!error)
-        fs::copy(program.parent_path() / "Res", folder / "Res", fs::copy_options::recursive, error);
-    if (error) {
-        fs::remove_all(folder, error);
-        return {};
-    }
-    fs::remove(folder / "Res" / "VotingCache.hjon", error);
-    fs::remove(folder / "Res" / "ED-00014-00000001.soc", error);
-    return folder;
-}
+constexpr double kStartTimeoutSeconds = 60.0;
 
 struct START_TIMES {
     double electorate = -1.0; // seconds to the electorate's line
@@ -72,90 +37,30 @@ struct START_TIMES {
     double allCpu = 0.0;      // of all the program's threads
 };
 
-// User and system time of a /proc stat file (fields 14 and 15), in seconds;
-// 0 when it cannot be read.
-double StatCpuSeconds(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return 0.0;
-    char line[1024] = {};
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    // The command name (field 2) may hold blanks: fields are counted after
-    // its closing parenthesis.
-    const char* after = read ? std::strrchr(line, ')') : nullptr;
-    unsigned long long utime = 0, stime = 0;
-    if (!after || std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
-        return 0.0;
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // Starts the program in folder and reads its output until the first frame's
 // line (or the time-out, or its end); the program is killed then.
 START_TIMES RunOnce(const fs::path& folder)
 {
     START_TIMES times;
-    int out[2];
-    if (pipe(out) != 0)
+    RUNNING_PROGRAM program(folder);
+    if (!program.Started())
         return times;
-    const std::string program = (folder / ProgramPath().filename()).string();
-    const auto start = StartClock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        close(out[1]);
-        if (chdir(folder.c_str()) == 0)
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    if (child < 0) {
-        close(out[0]);
+    if (program.ReadUntil("Vote workbench: ", kStartTimeoutSeconds))
+        times.electorate = program.Elapsed();
+    if (!program.ReadUntil(": first frame shown", kStartTimeoutSeconds))
         return times;
-    }
-    std::string seen;
-    char buffer[4096];
-    for (;;) {
-        const double elapsed = std::chrono::duration<double>(StartClock::now() - start).count();
-        const int left = kStartTimeoutMs - static_cast<int>(elapsed * 1000.0);
-        pollfd p = {out[0], POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, left) <= 0)
-            break;
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        const double now = std::chrono::duration<double>(StartClock::now() - start).count();
-        seen.append(buffer, static_cast<size_t>(n));
-        if (times.electorate < 0 && seen.find("Vote workbench: ") != std::string::npos)
-            times.electorate = now;
-        if (seen.find(": first frame shown") != std::string::npos) {
-            times.firstFrame = now;
-            const std::string stat = "/proc/" + std::to_string(child) + "/stat";
-            times.allCpu = StatCpuSeconds(stat);
-            times.mainCpu = StatCpuSeconds("/proc/" + std::to_string(child) + "/task/" + std::to_string(child) + "/stat");
-            break;
-        }
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(out[0]);
+    times.firstFrame = program.Elapsed();
+    const std::string pid = std::to_string(program.Pid());
+    times.allCpu = StatCpuSeconds("/proc/" + pid + "/stat");
+    times.mainCpu = StatCpuSeconds("/proc/" + pid + "/task/" + pid + "/stat");
     return times;
 }
 
 void BM_ExecToFirstFrame(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display (run under xvfb-run)");
+    const fs::path folder = program_run::ProgramFolderOrSkip(state);
+    if (folder.empty())
         return;
-    }
-    const fs::path folder = CopyProgramFolder();
-    if (folder.empty()) {
-        state.SkipWithError("cannot copy the program's folder");
-        return;
-    }
     double lowest = 1e9, highest = 0.0, electorate = 0.0, mainCpu = 0.0, allCpu = 0.0;
     for (auto _ : state) {
         const START_TIMES times = RunOnce(folder);

@@ -420,7 +420,7 @@ void MEMORY_DEBUGGER::DrawMemoryMenuItems()
     if (!(memory->options & kMemoryOptionWritePermission) && ImGui::MenuItem("Push current version to server"))
         StartUpdateServer();
     if (ImGui::MenuItem((memory->internalFlags & kMemoryRunning) ? "Pause Memory" : "Resume Memory"))
-        memory->internalFlags ^= kMemoryRunning;
+        static_cast<MEMORY_INTERFACE*>(memory)->SetPaused((memory->internalFlags & kMemoryRunning) ? 1 : 0);
     if (ImGui::MenuItem("Memory Fix Tool"))
         MemoryFix::RunAll(memory, 1);
     if (memory->options & kMemoryOptionConceptPasses) {

@@ -253,7 +253,7 @@ void MEMORYGUI::DrawMemoryWindow()
     if (lapseTestShown && hooks.drawLapseTest)
         hooks.drawLapseTest(this);
     if (MemoryChord(kChordPause).IsPressed(ui))
-        __atomic_fetch_xor(&memory->internalFlags, kMemoryRunning, __ATOMIC_ACQ_REL);
+        static_cast<MEMORY_INTERFACE*>(memory)->SetPaused((memory->internalFlags & kMemoryRunning) ? 1 : 0);
     if (IsDevelopmentTree())
         DrawDevelopmentPanels(this, ui);
 

@@ -52,11 +52,15 @@ constexpr uint32_t kInitTimeoutMs = 15000;
 // connection (no window yet, or a driver without one).
 constexpr uint32_t kPumpPeriodMs = 4;
 // Bound of the service loop's sleep on the display connection once the
-// program has been idle for kIdleAfterMs: events that another thread's
-// display call read off the connection, and input that comes by another road
-// (an input method's bus), are pumped at the latest then. While there is
-// work (events, requests, frames) the loop keeps the short period.
-constexpr int kIdleWaitMs = 50;
+// program has been idle for kIdleAfterMs. Input from the display wakes the
+// loop at once, and so do the calls of other threads that may read display
+// events off the connection (a swap, a context made current) and the events
+// pushed into SDL's queue: the bound is only a safety net, for input that
+// comes by another road (an input method's bus answers a key press within
+// the busy period that press began). While there is work (events, requests,
+// frames) the loop keeps the short period. Every wake-up of an idle program
+// costs a share of a core; at this bound it wakes twice a second.
+constexpr int kIdleWaitMs = 500;
 constexpr int64_t kIdleAfterMs = 2000;
 
 //-------------------------------------------------------------------------
@@ -206,18 +210,27 @@ bool IsVisibleVideoDriver(const char* driver)
 void WaitForWork()
 {
     VIDEO_SERVICE& s = Service();
+    const auto now = std::chrono::steady_clock::now();
+    const bool idle = now - s.lastWork > std::chrono::milliseconds(kIdleAfterMs);
+    bool noWindow = false;
+    {
+        std::lock_guard<std::mutex> guard(s.windowsLock);
+        noWindow = s.windows.empty();
+    }
     {
         std::unique_lock<std::mutex> guard(s.lock);
-        if (s.wakeFd < 0 || s.displayFd < 0) {
-            s.wake.wait_for(guard, std::chrono::milliseconds(kPumpPeriodMs),
-                            [&] { return !s.requests.empty() || s.stop.load(); });
+        if (s.wakeFd < 0 || s.displayFd < 0 || noWindow) {
+            // Without a window no event has anywhere to go: only requests
+            // (the first window's among them) need the loop, and they wake it.
+            const uint32_t waitMs = noWindow && idle ? uint32_t(kIdleWaitMs) : kPumpPeriodMs;
+            if (s.wake.wait_for(guard, std::chrono::milliseconds(waitMs),
+                                [&] { return !s.requests.empty() || s.stop.load(); }))
+                s.lastWork = std::chrono::steady_clock::now();
             return;
         }
         if (!s.requests.empty() || s.stop.load())
             return;
     }
-    const auto now = std::chrono::steady_clock::now();
-    const bool idle = now - s.lastWork > std::chrono::milliseconds(kIdleAfterMs);
     pollfd fds[2] = {{s.wakeFd, POLLIN, 0}, {s.displayFd, POLLIN, 0}};
     if (poll(fds, 2, idle ? kIdleWaitMs : int(kPumpPeriodMs)) > 0)
         s.lastWork = std::chrono::steady_clock::now();
@@ -912,7 +925,11 @@ bool MakeGLContextCurrent(NATIVE_WINDOW* window, NATIVE_GL_CONTEXT* context)
 {
     if (!InitVideo())
         return false;
-    if (SDL_GL_MakeCurrent(window ? window->sdl : nullptr, reinterpret_cast<SDL_GLContext>(context)) != 0) {
+    const bool made = SDL_GL_MakeCurrent(window ? window->sdl : nullptr, reinterpret_cast<SDL_GLContext>(context)) == 0;
+    // Like a swap, the driver's round trip may have read display events off
+    // the connection where the sleeping service would not see them.
+    WakeService();
+    if (!made) {
         SetError("cannot make the OpenGL context current");
         return false;
     }

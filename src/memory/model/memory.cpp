@@ -344,6 +344,7 @@ void MEMORY::Shutdown()
         return;
     shutDown = 1;
     __atomic_fetch_or(&internalFlags, kMemoryStopping, __ATOMIC_ACQ_REL);
+    WakeMemoryUpdateThread(this);
     // The listening loop takes the lock to hand over a transcript: it ends,
     // and the recorder closes its device, before the lock's owners are joined.
     StopMemorySpeech(this);

@@ -21,6 +21,7 @@
 #include "memory/model/similarity_state.h"
 // The concept comparison's context (memory/engine/concept_comparison.h).
 #include "memory/model/comparison_context.h"
+#include "platform/event.h"
 
 #include <atomic>
 
@@ -137,6 +138,9 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // the memory ends), so the record stays usable after the thread is gone.
     DYN_ARRAY<THREAD_RECORD_t> lockOwners;
     MEMORY_UPDATE_BUDGETS_t updateBudgets;
+    // Ends the update thread's pause between two cycles at once: set when the
+    // memory is resumed or stopped (WakeMemoryUpdateThread).
+    platform::EVENT updateWake{false};
     // The update step run by the update thread under the lock; null: none yet.
     void (*updateHook)(MEMORY* memory) = nullptr;
     // Asked before every pass of a relation search after the first (the

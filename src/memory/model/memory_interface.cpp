@@ -145,6 +145,8 @@ void MEMORY_PLUGIN_INTERFACE::SetPaused(int32_t paused)
         __atomic_fetch_and(&memory->internalFlags, ~kMemoryRunning, __ATOMIC_ACQ_REL);
     else
         __atomic_fetch_or(&memory->internalFlags, kMemoryRunning, __ATOMIC_ACQ_REL);
+    // A paused memory's update thread sleeps until told.
+    WakeMemoryUpdateThread(memory);
 }
 
 const char* MEMORY_PLUGIN_INTERFACE::PopOutput()

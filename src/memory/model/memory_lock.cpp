@@ -12,6 +12,9 @@ namespace {
 // Step of the bounded wait for the lock: short enough that a stop request is
 // seen at once, long enough not to spin.
 constexpr uint32_t kLockPollMs = 2;
+// Bound of a paused memory's sleep: a resume or a stop wakes the update
+// thread at once, so this only bounds how late a flag set by hand is seen.
+constexpr uint32_t kPausedWaitMs = 1000;
 
 uint32_t LoadFlags(const MEMORY* memory)
 {
@@ -112,15 +115,24 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
     for (;;) {
         TIME_BUDGET cycle;
         TimeBudgetStart(&cycle, static_cast<int64_t>(memory->updateBudgets.periodMs) * 1000);
+        // A wake-up asked before this point is for a change the flags below
+        // already show: it must not cut the next pause short.
+        memory->updateWake.Reset();
         if (LoadFlags(memory) & kMemoryStopping)
             return 1;
         // A paused memory's own update step does nothing: its thread then
-        // sleeps out the period without asking for the lock, which a window
-        // may hold for its whole life (asking would poll it every few
-        // milliseconds). A hook or a module registry is updated as before.
+        // sleeps without asking for the lock, which a window may hold for its
+        // whole life (asking would poll it every few milliseconds), until the
+        // memory is resumed or stopped (both wake it) or the long bound
+        // passes (a flag changed by hand). A hook or a module registry is
+        // updated as before.
         const bool pausedPlainUpdate =
             !memory->updateHook && !memory->ownerRegistry && !(LoadFlags(memory) & kMemoryRunning);
-        if (!pausedPlainUpdate) {
+        if (pausedPlainUpdate) {
+            memory->updateWake.Wait(kPausedWaitMs);
+            continue;
+        }
+        {
             // The wait for the lock lasts a period at most, so that a pause
             // made meanwhile is seen.
             MEMORY_LOCK lock(memory, kMemoryStopping, memory->updateBudgets.periodMs);
@@ -144,9 +156,16 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
         const uint32_t leftMs = static_cast<uint32_t>(static_cast<int32_t>(cycle.remaining / 1000));
         const uint32_t minPause = memory->updateBudgets.minPauseMs;
         const uint32_t pause = leftMs > minPause ? leftMs : minPause;
+        // The pause ends early when the memory is stopped, paused or resumed.
         if (static_cast<int32_t>(pause) > 0)
-            platform::SleepMs(pause);
+            memory->updateWake.Wait(pause);
     }
+}
+
+void WakeMemoryUpdateThread(MEMORY* memory)
+{
+    if (memory)
+        memory->updateWake.Set();
 }
 
 void CallModulesUpdate(OWNER_REGISTRY* registry)
@@ -179,6 +198,7 @@ int StopMemoryUpdateThread(MEMORY* memory, THREAD_RECORD_t* record, uint32_t tim
     if (!memory || !record || !record->handle)
         return 0;
     __atomic_fetch_or(&memory->internalFlags, kMemoryStopping, __ATOMIC_ACQ_REL);
+    WakeMemoryUpdateThread(memory);
     const bool ended = platform::WaitThread(record->handle, timeoutMs);
     platform::Release(record->handle);
     record->handle = nullptr;

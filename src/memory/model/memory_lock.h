@@ -49,6 +49,10 @@ void CallModulesUpdate(OWNER_REGISTRY* registry);
 // releases, or hands to StopMemoryUpdateThread); 0 when it could not start.
 int StartMemoryUpdateThread(MEMORY* memory, const char* memoryName, THREAD_RECORD_t* record);
 
+// Ends the update thread's current pause (a resume, a stop, a new hook): the
+// thread then looks at the memory's flags again. Any thread; nothing for null.
+void WakeMemoryUpdateThread(MEMORY* memory);
+
 // Sets the stop flag and waits at most timeoutMs for the thread to end;
 // releases the record's handle either way. 1 when it ended in time.
 int StopMemoryUpdateThread(MEMORY* memory, THREAD_RECORD_t* record, uint32_t timeoutMs);

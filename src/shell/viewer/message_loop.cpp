@@ -196,11 +196,26 @@ static uint32_t DispatchEvent(GENERICVIEWER* v, const platform::INPUT_EVENT& e)
 // [SECTION] Message loop
 //-------------------------------------------------------------------------
 
+namespace {
+
+// The loop's bounded wait for the next event between two ticks, and the
+// longer one once nothing happened for a while (no event, no paint, no UI
+// frame asked for): events and posted messages end either wait at once, so
+// only work that is looked for at the ticks waits longer; an idle window
+// then wakes ten times a second instead of fifty.
+constexpr uint32_t kTickWaitMs = 20;
+constexpr uint32_t kIdleTickWaitMs = 100;
+constexpr int64_t kIdleTickAfterMs = 2000;
+
+} // namespace
+
 void GENERICVIEWER::MessageLoop()
 {
     loopThreadId = platform::CurrentThreadId();
     platform::WINDOW_EVENT held;
     bool haveHeld = false;
+    const int64_t idleAfter = platform::PerformanceFrequency() * kIdleTickAfterMs / 1000;
+    int64_t lastActive = platform::PerformanceCounter();
     while (!quitPosted && window) {
         platform::WINDOW_EVENT ev;
         bool have = haveHeld;
@@ -211,6 +226,7 @@ void GENERICVIEWER::MessageLoop()
             have = platform::PollWindowEvent(window, &ev);
         }
         if (have) {
+            lastActive = platform::PerformanceCounter();
             platform::INPUT_EVENT in;
             const bool known = platform::TranslateWindowEvent(ev, &in);
             // Runs of moves collapse to the last one; runs of wheel turns to
@@ -239,6 +255,7 @@ void GENERICVIEWER::MessageLoop()
         if (paintDue) {
             // The invalid region turns into WM_PAINT once the queue is empty.
             paintDue = 0;
+            lastActive = platform::PerformanceCounter();
             VIEWER_MSG paint;
             paint.message = WM_PAINT;
             WindowProc(paint);
@@ -249,8 +266,13 @@ void GENERICVIEWER::MessageLoop()
         OnTick();
         if (quitPosted || !window)
             break;
+        const int64_t now = platform::PerformanceCounter();
+        // A UI frame asked for again (an animation, a retry) keeps the window busy.
+        if (uiRedrawWanted || redrawPending)
+            lastActive = now;
+        const uint32_t waitMs = now - lastActive > idleAfter ? kIdleTickWaitMs : kTickWaitMs;
         if (!paintDue && !platform::PeekWindowEvent(window, &held))
-            haveHeld = platform::WaitWindowEvent(window, &held, 20);
+            haveHeld = platform::WaitWindowEvent(window, &held, waitMs);
     }
 }
 

@@ -280,6 +280,57 @@ TEST(MemoryUpdateThread, PausedMemoryLeavesTheLockAloneUntilRunningAgain)
     ASSERT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
 }
 
+// Between two cycles the update thread sleeps, but a stop, a pause or a
+// resume ends that sleep: with a period far longer than the bounds below,
+// the thread ends, or takes the lock of a resumed memory, only because it
+// was woken. A paused memory's thread sleeps without a period at all.
+TEST(MemoryUpdateThread, StopOrResumeEndsTheSleepBetweenCycles)
+{
+    constexpr uint32_t kLongPeriodMs = 60000;
+    constexpr uint32_t kWokenBoundMs = 4000;
+    struct {
+        const char* name;
+        bool paused;  // paused before the thread starts (no hook: the plain step)
+        bool resume;  // resumed, then stopped; else only stopped
+    } cases[] = {
+        {"running, stopped", false, false},
+        {"paused, stopped", true, false},
+        {"paused, resumed", true, true},
+    };
+    for (const auto& c : cases) {
+        MEMORY memory;
+        memory.updateBudgets.periodMs = kLongPeriodMs;
+        MEMORY_INTERFACE* control = &memory;
+        UPDATE_PROBE probe;
+        gProbe = &probe;
+        if (!c.paused)
+            memory.updateHook = ProbeHook;
+        control->SetPaused(c.paused ? 1 : 0);
+        auto owners = [&memory] {
+            MEMORY_LOCK lock(&memory);
+            return memory.lockOwners.count;
+        };
+        const int32_t ownersBefore = owners();
+        THREAD_RECORD_t record;
+        ASSERT_EQ(StartMemoryUpdateThread(&memory, "Woken", &record), 1) << c.name;
+        if (!c.paused) {
+            ASSERT_TRUE(WaitForCycles(probe, 1, 10000)) << c.name;
+        }
+        platform::SleepMs(100); // the thread is asleep
+        EXPECT_EQ(owners(), c.paused ? ownersBefore : ownersBefore + 1) << c.name;
+        if (c.resume) {
+            control->SetPaused(0);
+            const int64_t limit = NowUs() + int64_t(kWokenBoundMs) * 1000;
+            while (owners() == ownersBefore && NowUs() < limit)
+                platform::SleepMs(2);
+            EXPECT_EQ(owners(), ownersBefore + 1) << c.name << ": the resumed memory's thread slept on";
+        }
+        EXPECT_EQ(StopMemoryUpdateThread(&memory, &record, kWokenBoundMs), 1) << c.name << ": the thread slept on";
+        EXPECT_LE(probe.cycles.load(), 1) << c.name << ": a cycle ran before its period";
+        gProbe = nullptr;
+    }
+}
+
 TEST(TimeBudget, ExpiredAndUsedRatio)
 {
     const int64_t freq = platform::PerformanceFrequency();

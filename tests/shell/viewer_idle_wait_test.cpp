@@ -1,0 +1,56 @@
+// A viewer left alone for a while waits longer between its ticks; what comes
+// then still reaches it whole and at once: a key tap whose press and release
+// come back to back (shorter than any frame), and a UI frame that another
+// thread asks for, with the paint its new content needs.
+#include "viewer_test_helpers.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace viewer_test;
+
+namespace {
+
+// Longer than the quiet time after which the viewer takes its idle wait.
+constexpr int kViewerIdleQuietMs = 2600;
+
+bool HasKeyRecord(const std::vector<KEY_RECORD>& keys, uint32_t message, uint32_t key)
+{
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const KEY_RECORD& k) { return k.message == message && k.key == key; });
+}
+
+TEST(ViewerIdleWait, InputAndAskedFramesAfterALongIdleStillArrive)
+{
+    REQUIRE_VIDEO();
+    TEST_VIEWER v;
+    VIEWER_RUN run;
+    ASSERT_TRUE(run.Start(&v, "viewer idle wait test")) << platform::LastVideoError();
+    ASSERT_TRUE(run.Focus());
+    ASSERT_TRUE(run.Settle(kViewerIdleQuietMs));
+
+    ASSERT_TRUE(run.Inject(KeyEvent(true, 'Q', 0)) && run.Inject(KeyEvent(false, 'Q', 0)));
+    ASSERT_TRUE(run.Sync()) << "the events after the idle time were not dispatched";
+    std::vector<KEY_RECORD> keys;
+    {
+        std::lock_guard<std::mutex> guard(v.recordLock);
+        keys = v.keys;
+    }
+    EXPECT_TRUE(HasKeyRecord(keys, WM_KEYDOWN, 'Q')) << "the tap's press was lost";
+    EXPECT_TRUE(HasKeyRecord(keys, WM_KEYUP, 'Q')) << "the tap's release was lost";
+
+    ASSERT_TRUE(run.Settle(kViewerIdleQuietMs));
+    const int framesBefore = v.uiFrames.load(), paintsBefore = v.paints.load();
+    // Asked from the viewer's own thread through a posted message, as other
+    // threads ask; the frame itself is built at the tick that follows.
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        ++v.uiContent;
+        v.MarkUiDirty();
+    }));
+    EXPECT_TRUE(WaitFor([&] { return v.uiFrames.load() > framesBefore; }))
+        << "the UI frame asked for while idle was never built";
+    EXPECT_TRUE(WaitFor([&] { return v.paints.load() > paintsBefore; }))
+        << "the UI's new content was never painted";
+}
+
+} // namespace
