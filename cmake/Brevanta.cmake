@@ -56,11 +56,13 @@ function(brevanta_link_whole target)
   endforeach()
 endfunction()
 
-# brevanta_tests(<name> DEPENDS <targets...>)
+# brevanta_tests(<name> DEPENDS <targets...> [ALONE <gtest filter>])
 # Builds every .cpp of the calling folder into one GoogleTest program and
-# registers each of its tests with CTest.
+# registers each of its tests with CTest. The tests that ALONE's filter names
+# run with no other test beside them (they drive the shared display's real
+# pointer and keyboard, which would reach other tests' windows).
 function(brevanta_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ALONE" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -79,7 +81,12 @@ function(brevanta_tests name)
   target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})
   brevanta_link_whole(${name} ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  if(ARG_ALONE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}" PROPERTIES TIMEOUT 600)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}" PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()
 
 # brevanta_bench(<name> DEPENDS <targets...>)
