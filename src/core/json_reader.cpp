@@ -49,6 +49,7 @@ enum : uint16_t {
     kClassComment = 0x100, // '#'
     kClassNul = 0x200,
     kClassToken = 0x400, // every other byte
+    kClassKeyChar = 0x800, // letters, digits, '_': a plain bare key
 };
 
 struct CHAR_CLASSES {
@@ -68,6 +69,7 @@ struct CHAR_CLASSES {
         Add("Ee", kClassNumberMark);
         Set("]}", kClassClosing);
         Set("#", kClassComment);
+        Add("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_", kClassKeyChar);
         mask[0] = kClassNul;
     }
     constexpr void Set(const char* bytes, uint16_t classes)
@@ -333,6 +335,10 @@ void JSON_PARSER::SkipLineEnd()
 
 void JSON_PARSER::SkipBlanks()
 {
+    // Most values are followed by a comma and a key or a closing bracket:
+    // one look at the byte settles it before the loop.
+    if (!Is(*cursor, kClassBlank | kClassSeparator | kClassLineEnd | kClassComment) && *cursor != '/')
+        return;
     for (;;) {
         char c = *cursor;
         if (Is(c, kClassBlank | kClassSeparator)) {
@@ -455,7 +461,7 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
         int32_t keyLine = line;
         const char* key = nullptr;
         int32_t keyLength = 0;
-        if (isObject && ParseScalar(true, &key, &keyLength) != kScalarText)
+        if (isObject && !ParsePlainKey(&key, &keyLength) && ParseScalar(true, &key, &keyLength) != kScalarText)
             return 0;
         if (maxNodes > 0 && nodeCount >= maxNodes) {
             nodeLimitHit = 1;
@@ -490,6 +496,10 @@ int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
         return ParseObject(node, index);
     if (c == '[')
         return ParseArray(node, index);
+    if (Is(c, kClassDigit) && ParsePlainInteger(node)) {
+        SkipBlanks();
+        return 1;
+    }
     if (Is(c, kClassDigit | kClassSign) && ParseNumberNode(node)) {
         SkipBlanks();
         return 1;
@@ -525,6 +535,26 @@ int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
 //-------------------------------------------------------------------------
 // [SECTION] Scalars
 //-------------------------------------------------------------------------
+
+// The common bare key (letters, digits and '_' right up to the ':') read
+// as ParseScalar's key mode reads it, without its line and blank checks;
+// false, with the cursor unmoved, for any other key.
+bool JSON_PARSER::ParsePlainKey(const char** text, int32_t* length)
+{
+    char* start = cursor;
+    char* p = start;
+    while (Is(*p, kClassKeyChar))
+        ++p;
+    if (p == start || *p != ':')
+        return false;
+    if (!checkOnly)
+        *p = 0;
+    cursor = p + 1;
+    SkipBlanks();
+    *text = start;
+    *length = static_cast<int32_t>(p - start);
+    return true;
+}
 
 // Key mode: the token ends at ':', which is consumed with the blanks after
 // it. Value mode: a bare token ends at the end of its line.
@@ -849,6 +879,28 @@ bool JSON_PARSER::ParseNumber(JSON_NUMBER* number)
     number->mantissa = mantissa;
     number->divisor = divisor;
     number->scale = power;
+    cursor += p - cursor;
+    return true;
+}
+
+// The common integer (up to 18 decimal digits, no sign, followed at once by
+// a comma, a line end or a closing bracket) as ParseNumberNode reads it;
+// false, with the cursor unmoved, for any other token.
+bool JSON_PARSER::ParsePlainInteger(JSON_NODE* node)
+{
+    // 18 digits always fit a signed 64-bit value.
+    constexpr int32_t kPlainDigits = 18;
+    const char* p = cursor;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;
+    int64_t value = 0;
+    int32_t digits = 0;
+    for (; Is(*p, kClassDigit) && digits < kPlainDigits; ++p, ++digits)
+        value = value * 10 + (*p - '0');
+    if (!Is(*p, kClassSeparator | kClassLineEnd | kClassClosing))
+        return false;
+    node->flags = kJsonInteger;
+    node->value.integer = value;
     cursor += p - cursor;
     return true;
 }

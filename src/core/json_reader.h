@@ -239,9 +239,11 @@ private:
     int ParseArray(JSON_NODE* node, int32_t index);
     int ParseContainer(JSON_NODE* node, int32_t index, bool isObject);
     int ParseValue(JSON_NODE* node, int32_t index);
+    bool ParsePlainKey(const char** text, int32_t* length);
     JSON_SCALAR ParseScalar(bool keyMode, const char** text, int32_t* length);
     JSON_SCALAR ParseQuoted(bool keyMode, const char** text, int32_t* length);
     bool ParseNumber(JSON_NUMBER* number);
+    bool ParsePlainInteger(JSON_NODE* node);
     bool ParseNumberNode(JSON_NODE* node);
     void SkipBlanks();
     void SkipLineEnd();

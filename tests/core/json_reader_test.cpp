@@ -311,6 +311,55 @@ TEST(JsonReader, OverlongNumbersAreText)
     }
 }
 
+// The common bare keys and integers take a short path: what it reads, and
+// each token just past its edges (which the general path reads), come out as
+// the grammar says, in a check as in a parse.
+TEST(JsonReader, PlainKeysAndIntegersAtTheirEdges)
+{
+    struct {
+        const char* text;
+        const char* rendered;
+    } cases[] = {
+        {"{a1_B:999999999999999999,b:1}", "{a1_B=999999999999999999 b=1}"}, // 18 digits
+        {"{v:1234567890123456789,w:2}", "{v=1234567890123456789 w=2}"},      // 19 digits
+        {"{v:9223372036854775808,w:2}", "FAIL"},                              // text to the line end
+        {"{v:007}", "{v=7}"},
+        {"{v:12\n}", "{v=12}"},
+        {"{v:12\r\nw:3}", "{v=12 w=3}"},
+        {"{v:12 ,w:3}", "{v=12 w=3}"},
+        {"{v:5#note\n}", "{v=5}"},
+        {"{v:5//note\n}", "{v=5}"},
+        {"{v:12ab\n}", "{v=\"12ab\"}"},
+        {"{v:0x1F,w:2}", "{v=31 w=2}"},
+        {"{v:1.5,w:2}", "{v=d1.5 w=2}"},
+        {"{v:-3,w:2}", "{v=-3 w=2}"},
+        {"{a-b:1}", "{a-b=1}"},
+        {"{ab :1}", "{ab=1}"},
+        {"{\xE9t\xE9:1}", "{\xE9t\xE9=1}"},
+        {"{:1}", "{=1}"},
+        {"{ab\ncd:1}", "{ab\ncd=1}"},
+        {"{ab}", "FAIL"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.text), c.rendered) << c.text;
+        std::string copy = c.text;
+        JSON_PARSER parser(copy.data());
+        parser.checkOnly = true;
+        JSON_NODE root;
+        EXPECT_EQ(parser.ParseRoot(&root) == 1, std::string(c.rendered) != "FAIL") << c.text;
+        EXPECT_EQ(copy, c.text) << c.text;
+    }
+    // A bare key over a line end counts its line: the next key is on line 2.
+    std::string text = "{ab\ncd:1,\nef:2}";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    JSON_CHILDREN children = JSON_NODE::GetChildren(&doc.root);
+    ASSERT_EQ(children.count, 2);
+    EXPECT_EQ(children.first[0].Line(), 0u);
+    EXPECT_EQ(children.first[1].Line(), 2u);
+    EXPECT_EQ(children.first[1].KeyLength(), 2u);
+}
+
 TEST(JsonReader, MalformedInputsFail)
 {
     struct Case {

@@ -1,7 +1,8 @@
 // Memory dump speed: saving a memory of 100,000 named concepts and 500,000
-// relations, and loading dumps of 50,000, 500,000 and 1,000,000 relations
-// (one named concept per five relations: about 3.7, 37 and 75 MB of text),
-// in bytes per second of dump text. Each run reports the process's peak
+// relations, and loading dumps of 50,000, 250,000, 500,000 and 1,000,000
+// relations (one named concept per five relations: about 3.7, 18, 37 and
+// 75 MB of text), in bytes per second of dump text. Each run reports the
+// process's peak
 // resident memory (VmHWM, reset before the benchmark where the kernel
 // allows) and, for a load, how far above its start the load went, as a
 // multiple of the text (peak_over_text), beside what the loaded memory itself
@@ -152,7 +153,7 @@ void BM_DumpLoad(benchmark::State& state)
     state.counters["kept_over_text"] = keptOverText;
 }
 BENCHMARK(BM_DumpLoad)
-    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {50000, 500000, 1000000}); })
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {50000, 250000, 500000, 1000000}); })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

@@ -639,6 +639,8 @@ public:
             // Three or four end entries per relation.
             Reserve(ST_RELATION, records);
             Reserve(ST_COMPLETE_RELATION, records > INT32_MAX / 4 ? 0 : records * 4);
+        } else if (section_ == keys.Clu) {
+            OpenIdRun(ST_CLUSTER);
         }
     }
 
@@ -696,7 +698,9 @@ private:
     }
 
     // The records of a section come in the order of their ids, which the
-    // table's id index then takes in one run (ID_TREE::OpenRun).
+    // table's id index then takes in one run (ID_TREE::OpenRun). A cluster
+    // section is written in the table's order: its ids mostly rise, and the
+    // run closes into plain insertions at the first that does not.
     void OpenIdRun(STATIC_TYPE type)
     {
         CloseIdRun();
