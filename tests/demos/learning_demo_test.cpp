@@ -51,23 +51,7 @@ protected:
     // grid finer than a button; false when it is not drawn there.
     bool ClickLearningButton(const char* label, ImRect area = ImRect(0.0f, 0.0f, 200.0f, 120.0f))
     {
-        const ImGuiID id = LearningWidget(label);
-        for (float y = area.Min.y + 2.0f; y < area.Max.y; y += 8.0f)
-            for (float x = area.Min.x + 2.0f; x < area.Max.x; x += 12.0f) {
-                MoveMouse(ImVec2(x, y));
-                LockedPanelFrame(LearningBody());
-                if (GImGui->HoveredId != id)
-                    continue;
-                Click(ImVec2(x, y), [&] {
-                    MEMORY_LOCK lock(memory.get());
-                    GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory.get());
-                    return false;
-                });
-                MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
-                return true;
-            }
-        MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
-        return false;
+        return ClickPanelWidget(LearningWidget(label), area, LearningBody(), 12.0f, 8.0f);
     }
     // Where a step's " OK " is: right of its question.
     static ImRect ValidationArea() { return ImRect(150.0f, 0.0f, 340.0f, 600.0f); }
@@ -114,8 +98,7 @@ protected:
     {
         char label[48];
         std::snprintf(label, sizeof label, "###ToGroup%d%p", i, static_cast<void*>(word));
-        ImGuiWindow* window = ImGui::FindWindowByName(kWindowName);
-        return ImHashStr(label, 0, ImHashData(&i, sizeof i, window->IDStack.front()));
+        return IndexedWidgetId(i, label);
     }
     // Check marks drawn in the panel's last frame (their vertices).
     size_t CheckMarkVertices() const { return VerticesOf(StyleColour(ImGuiCol_CheckMark)).size(); }
