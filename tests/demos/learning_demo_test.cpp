@@ -5,7 +5,7 @@
 // meaning proposed first, and STOP.
 #include "demos/learning_demo.h"
 
-#include "demo_panel_fixture.h"
+#include "learning_demo_fixture.h"
 
 #include "core/exports.h"
 #include "demos/demo_panels_state.h"
@@ -28,24 +28,8 @@
 
 namespace {
 
-class LearningDemoTest : public DEMO_PANEL_UI_TEST {
+class LearningDemoTest : public LEARNING_DEMO_UI_TEST {
 protected:
-    void SetUp() override
-    {
-        DEMO_PANEL_UI_TEST::SetUp();
-        // The recogniser's sentence models, as the program's start makes them.
-        MEMORY_LOCK lock(memory.get());
-        TAL::CreateDefaultModels(memory.get());
-    }
-    std::function<void()> LearningBody()
-    {
-        return [this] { GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory.get()); };
-    }
-    LEARNING_DEMO_STATE& Learning()
-    {
-        MEMORY_LOCK lock(memory.get());
-        return *GetLearningDemoState(memory.get());
-    }
     ImGuiID LearningWidget(const char* label) const { return ImGui::FindWindowByName(kWindowName)->GetID(label); }
     // Clicks the button of the panel's window, searched in the area on a
     // grid finer than a button; false when it is not drawn there.

@@ -5,7 +5,7 @@
 // the step, after which a new text is recognised afresh.
 #include "demos/learning_demo.h"
 
-#include "demo_panel_fixture.h"
+#include "learning_demo_fixture.h"
 
 #include "core/log.h"
 #include "demos/learning_demo_state.h"
@@ -34,13 +34,12 @@ void KeepUnderstandingLog(const char* text)
     g_understandingLog += text;
 }
 
-class LearningUnderstandingTest : public DEMO_PANEL_UI_TEST {
+class LearningUnderstandingTest : public LEARNING_DEMO_UI_TEST {
 protected:
     void SetUp() override
     {
-        DEMO_PANEL_UI_TEST::SetUp();
+        LEARNING_DEMO_UI_TEST::SetUp();
         MEMORY_LOCK lock(memory.get());
-        TAL::CreateDefaultModels(memory.get());
         person = memory->CreateConcept(memory->GetAccessConcept(AX_person), "Zelpin", 0x200, 1.0f);
         things = memory->GetAccessConcept(AX_Target);
         food = memory->CreateConcept(things, "zelFruit", 0, 1.0f);
@@ -55,15 +54,6 @@ protected:
             CONCEPT::CreateRelation(memory->GetAccessConcept(AX_person), link, target, nullptr, 1.0f, 0);
         GetOrCreateRelationConcept(defining, link);
         return link;
-    }
-    std::function<void()> UnderstandingBody()
-    {
-        return [this] { GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory.get()); };
-    }
-    LEARNING_DEMO_STATE& Learning()
-    {
-        MEMORY_LOCK lock(memory.get());
-        return *GetLearningDemoState(memory.get());
     }
     // The demo on its understanding step, the recogniser already run, with
     // one chosen meaning entry per concept given.
@@ -92,19 +82,19 @@ protected:
                           static_cast<void*>(&Learning().understanding.records[entry.record]));
         else
             std::snprintf(label, sizeof label, "%s", UiText(INTERFACEABLE::GetName(entry.meaning->data.T)));
-        return ClickPanelWidget(IndexedWidgetId(j, label), ImRect(0.0f, 0.0f, 740.0f, 60.0f), UnderstandingBody(),
+        return ClickPanelWidget(IndexedWidgetId(j, label), ImRect(0.0f, 0.0f, 740.0f, 60.0f), LearningBody(),
                                 12.0f, 8.0f);
     }
     // Clicks a button of record i's line in the list.
     bool ClickRecordButton(int32_t i, const char* label)
     {
-        return ClickPanelWidget(IndexedWidgetId(i, label), ImRect(0.0f, 30.0f, 700.0f, 300.0f), UnderstandingBody(),
+        return ClickPanelWidget(IndexedWidgetId(i, label), ImRect(0.0f, 30.0f, 700.0f, 300.0f), LearningBody(),
                                 12.0f, 8.0f);
     }
     bool ClickValidation()
     {
         const ImGuiID id = ImGui::FindWindowByName(kWindowName)->GetID(" OK ");
-        return ClickPanelWidget(id, ImRect(150.0f, 30.0f, 340.0f, 400.0f), UnderstandingBody(), 12.0f, 8.0f);
+        return ClickPanelWidget(id, ImRect(150.0f, 30.0f, 340.0f, 400.0f), LearningBody(), 12.0f, 8.0f);
     }
     // The relation <s, l, ...> among s's relations, or null.
     static RELATION* MadeRelation(CONCEPT* s, INTERFACEABLE* l)
@@ -132,7 +122,7 @@ TEST_F(LearningUnderstandingTest, ThreeClicksCompleteARecordWhoseEntryIsNestedIn
 {
     ASSERT_NE(RELATION::GetInterface(eat), nullptr);
     StartUnderstandingWith({person, eat, food, know});
-    LockedPanelFrame(UnderstandingBody());
+    LockedPanelFrame(LearningBody());
     EXPECT_NE(logged.find("Concepts :"), std::string::npos) << logged;
     for (int32_t j : {0, 1, 2})
         ASSERT_TRUE(ClickEntry(j)) << j << ": " << logged;
@@ -145,7 +135,7 @@ TEST_F(LearningUnderstandingTest, ThreeClicksCompleteARecordWhoseEntryIsNestedIn
     ASSERT_EQ(state.entries.size(), 5u);
     EXPECT_EQ(state.entries[4].record, 0);
     EXPECT_EQ(state.chosenEntries, 0x7u);
-    LockedPanelFrame(UnderstandingBody());
+    LockedPanelFrame(LearningBody());
     char shown[64];
     std::snprintf(shown, sizeof shown, "zelEat(%p)", static_cast<void*>(RecordEnd(0)));
     EXPECT_NE(logged.find(shown), std::string::npos) << logged;
@@ -161,7 +151,7 @@ TEST_F(LearningUnderstandingTest, ThreeClicksCompleteARecordWhoseEntryIsNestedIn
 TEST_F(LearningUnderstandingTest, DoneClosesARecordOfTwoEndsAndRemovingKeepsOneEntryPerRecord)
 {
     StartUnderstandingWith({person, eat, food});
-    LockedPanelFrame(UnderstandingBody());
+    LockedPanelFrame(LearningBody());
     ASSERT_TRUE(ClickEntry(0));
     ASSERT_TRUE(ClickEntry(1));
     LEARNING_DEMO_STATE& state = Learning();
@@ -194,7 +184,7 @@ TEST_F(LearningUnderstandingTest, AClickThatWouldOpenASeventeenthRecordDoesNothi
             state.understanding.records[k] = RELATION_DATA_t(person, eat, food, nullptr, 1.0f, 0);
         state.understanding.count = TAL::UNDERSTANDING::kRecordsMax;
     }
-    LockedPanelFrame(UnderstandingBody());
+    LockedPanelFrame(LearningBody());
     g_understandingLog.clear();
     SetLogSink(KeepUnderstandingLog);
     const bool clicked = ClickEntry(0);
@@ -320,19 +310,19 @@ TEST_F(LearningUnderstandingTest, AfterStopOnTheStepANewTextIsRecognisedAfresh)
         const char* text;
     } runs[] = {{"Pierre mange une pomme."}, {"Le chat dort."}};
     for (const auto& run : runs) {
-        LockedPanelFrame(UnderstandingBody());
+        LockedPanelFrame(LearningBody());
         std::snprintf(Learning().text, sizeof Learning().text, "%s", run.text);
         ASSERT_TRUE(ClickPanelWidget(ImGui::FindWindowByName(kWindowName)->GetID("Let's go!"),
-                                     ImRect(0.0f, 0.0f, 200.0f, 120.0f), UnderstandingBody(), 12.0f, 8.0f));
+                                     ImRect(0.0f, 0.0f, 200.0f, 120.0f), LearningBody(), 12.0f, 8.0f));
         for (int frame = 0; frame < 20 && Learning().step != kLearningUnderstand; ++frame) {
             if (Learning().step == kLearningReadSentence)
-                LockedPanelFrame(UnderstandingBody());
+                LockedPanelFrame(LearningBody());
             else
                 ASSERT_TRUE(ClickPanelWidget(ImGui::FindWindowByName(kWindowName)->GetID(" OK "),
-                                             ImRect(150.0f, 0.0f, 340.0f, 600.0f), UnderstandingBody(), 12.0f, 8.0f));
+                                             ImRect(150.0f, 0.0f, 340.0f, 600.0f), LearningBody(), 12.0f, 8.0f));
         }
         ASSERT_EQ(Learning().step, kLearningUnderstand) << run.text;
-        LockedPanelFrame(UnderstandingBody());
+        LockedPanelFrame(LearningBody());
         // What the recogniser gives for this sentence alone.
         TAL::UNDERSTANDING alone;
         {
