@@ -28,4 +28,14 @@ protected:
         MEMORY_LOCK lock(memory.get());
         return *GetLearningDemoState(memory.get());
     }
+    // Clicks STOP: it sits 50 left of the window's right edge, 30 below its top.
+    void ClickLearningStop()
+    {
+        Click(ImVec2(windowSize.x - 50.0f + 8.0f, 30.0f + 6.0f), [&] {
+            MEMORY_LOCK lock(memory.get());
+            GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory.get());
+            return false;
+        });
+        MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
+    }
 };

@@ -299,14 +299,7 @@ TEST_F(LearningDemoTest, StopEndsTheRunOnAnyStepAndShowsTheEmptyInput)
                 ASSERT_TRUE(ClickLearningButton(" OK ", ValidationArea())) << logged;
         }
         ASSERT_EQ(Learning().step, step);
-        // STOP sits 50 left of the window's right edge, 30 below its top.
-        const ImVec2 stop(windowSize.x - 50.0f + 8.0f, 30.0f + 6.0f);
-        Click(stop, [&] {
-            MEMORY_LOCK lock(memory.get());
-            GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory.get());
-            return false;
-        });
-        MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
+        ClickLearningStop();
         LEARNING_DEMO_STATE& state = Learning();
         EXPECT_EQ(state.running, 0) << "step " << step;
         EXPECT_EQ(state.step, kLearningFinished);

@@ -337,13 +337,7 @@ TEST_F(LearningUnderstandingTest, AfterStopOnTheStepANewTextIsRecognisedAfresh)
         for (const LEARNING_ENTRY& entry : Learning().entries)
             recordEntries += entry.record >= 0 ? 1 : 0;
         EXPECT_EQ(recordEntries, alone.count) << run.text;
-        const ImVec2 stop(windowSize.x - 50.0f + 8.0f, 30.0f + 6.0f);
-        Click(stop, [&] {
-            MEMORY_LOCK lock(memory.get());
-            GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory.get());
-            return false;
-        });
-        MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
+        ClickLearningStop();
         EXPECT_EQ(Learning().running, 0) << run.text;
         EXPECT_EQ(Learning().understanding.count, 0) << run.text;
     }
