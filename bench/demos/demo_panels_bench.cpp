@@ -15,6 +15,8 @@
 #include "demos/demo_panels_state.h"
 #include "demos/inference_demo_panel.h"
 #include "demos/junk_filler.h"
+#include "demos/learning_demo.h"
+#include "demos/learning_demo_state.h"
 #include "demos/match_model_panel.h"
 #include "demos/nlg_demo.h"
 #include "demos/nlu_tester_panel.h"
@@ -198,6 +200,40 @@ void BM_PlanningPanelFrameAfterRunAll(benchmark::State& state)
         setup.PanelFrame([&] { MY_LITTLE_PLANIF_Demo(memory); });
 }
 BENCHMARK(BM_PlanningPanelFrameAfterRunAll)->Unit(benchmark::kMicrosecond);
+
+// The learning demo on its word review of "Pierre mange une pomme." (the
+// sentence read by a first frame).
+void BM_LearningPanelFrame(benchmark::State& state)
+{
+    PANEL_BENCH_SETUP setup;
+    if (!setup.ready) {
+        state.SkipWithError("no UI context");
+        return;
+    }
+    MEMORY* memory = setup.memory.get();
+    LEARNING_DEMO_STATE* learning = nullptr;
+    {
+        MEMORY_LOCK lock(memory);
+        learning = GetLearningDemoState(memory);
+    }
+    if (!learning) {
+        state.SkipWithError("no learning state");
+        return;
+    }
+    std::snprintf(learning->text, sizeof learning->text, "%s", "Pierre mange une pomme.");
+    learning->running = 1;
+    learning->cursor = learning->text;
+    learning->step = kLearningReadSentence;
+    setup.PanelFrame([&] { GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory); });
+    if (learning->step != kLearningReviewWords) {
+        state.SkipWithError("the sentence was not read");
+        return;
+    }
+    state.counters["words"] = static_cast<double>(learning->words.size());
+    for (auto _ : state)
+        setup.PanelFrame([&] { GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory); });
+}
+BENCHMARK(BM_LearningPanelFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryWindowFrameWithFourFillers(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 
 #include "demos/demo_panels.h"
 #include "demos/junk_filler.h"
+#include "demos/learning_demo.h"
 #include "demos/nlg_demo.h"
 #include "demos/word_network.h"
 #include "memory_ui/memory_gui.h"
@@ -30,4 +31,5 @@ void InstallDemoHooks()
     hooks.drawNlgDemo = DrawViewerNlgDemo;
     hooks.startJunkFiller = StartViewerJunkFiller;
     hooks.drawTypeCounts = DrawTypeCounts;
+    hooks.learningDemoStep = GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo_INTERNAL;
 }

@@ -1,6 +1,7 @@
 // The test benches' entries in the memory viewer: the memory lapse test's
 // data set, the NLG window and the junk filler of the memory window's
-// chords, and the pipeline queue line. The program's entry installs them;
+// chords, the pipeline queue line and the persona's text demo (the learning
+// demo's body). The program's entry installs them;
 // without them the lapse test cannot fill its memory and the two chords
 // switch nothing on.
 #pragma once

@@ -7,6 +7,9 @@
 
 #include "imgui.h"
 
+#include <cstdio>
+#include <vector>
+
 bool IsDemoRefusedMemory(const MEMORY* memory)
 {
     return memory && (memory->internalFlags & kMemoryNoLock) != 0;
@@ -43,4 +46,17 @@ bool DemoPanelStopped(const DEMO_PANEL_FRAME& frame)
     if (frame.Refused())
         ImGui::TextUnformatted(UiText(kReadOnlyMemoryLine));
     return !frame.Context();
+}
+
+bool DemoTextInput(const char* label, char* text, int32_t size)
+{
+    if (size <= 0)
+        return false;
+    // A Windows-1252 character takes at most three bytes in UTF-8.
+    std::vector<char> utf8(3 * static_cast<size_t>(size) + 1);
+    std::snprintf(utf8.data(), utf8.size(), "%s", UiText(text));
+    if (!ImGui::InputText(label, utf8.data(), utf8.size()))
+        return false;
+    AnsiFromUiText(utf8.data(), text, size);
+    return true;
 }

@@ -52,3 +52,7 @@ private:
 // True when the panel's body must not be drawn: for a refused memory, the
 // refusal line is drawn in its place.
 bool DemoPanelStopped(const DEMO_PANEL_FRAME& frame);
+
+// A single-line input of a panel on Windows-1252 text of size bytes, edited
+// as UTF-8; true on every frame in which the text changed.
+bool DemoTextInput(const char* label, char* text, int32_t size);

@@ -1,6 +1,6 @@
 // The state the note cards' demo panels keep between frames: the NLU
-// tester's sentence and readings, the model-matching sample and the
-// inference scene once built.
+// tester's sentence and readings, the model-matching sample, the
+// inference scene once built, and the learning demo's run.
 //
 // It belongs to the memory's viewer (MEMORYGUI::demoPanels), made by the
 // first panel that needs it and freed with the viewer: every note of one
@@ -8,6 +8,7 @@
 // keeps pointers into a memory it was not drawn for.
 #pragma once
 
+#include "demos/learning_demo_state.h"
 #include "language/understanding/reading_slots.h"
 
 struct CONCEPT;
@@ -39,6 +40,10 @@ struct DEMO_PANELS_STATE {
     CONCEPT* planCurrentStep = nullptr;
     CONCEPT* planNow = nullptr;
     //---------------------------------------------------------------------
+
+    // ---- The learning demo (learning_demo.h): its panel's run, its
+    // sentence and its understanding.
+    LEARNING_DEMO_STATE learning;
 };
 
 // The viewer's state, made on the first call; null without a viewer.

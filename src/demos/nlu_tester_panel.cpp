@@ -17,17 +17,6 @@ namespace {
 
 constexpr uint32_t kTesterTitleColour = 0xFFFFFF00u;
 
-// The typed sentence; true on every frame in which the text changed.
-bool SentenceInput(char* sentence, int32_t size)
-{
-    char utf8[3 * sizeof(TAL::SLOT_TABLE6::text) + 1];
-    std::snprintf(utf8, sizeof utf8, "%s", UiText(sentence));
-    if (!ImGui::InputText("##NLU_Tester", utf8, sizeof utf8))
-        return false;
-    AnsiFromUiText(utf8, sentence, size);
-    return true;
-}
-
 void DropReadings(TAL::SLOT_TABLE6* tester)
 {
     for (int32_t i = 0; i < tester->table.count; ++i)
@@ -51,7 +40,7 @@ void DrawSimpleNLU_Demo(MEMORY* memory)
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(kTesterTitleColour), "TESTEUR NLU");
     ImGui::TextUnformatted(UiText("Phrase \xE0 analyser:"));
     ImGui::SameLine();
-    if (SentenceInput(tester->text, sizeof tester->text))
+    if (DemoTextInput("##NLU_Tester", tester->text, sizeof tester->text))
         DropReadings(tester);
     if (ImGui::Button("Analyser"))
         TAL::RecognizeReadings(tester);

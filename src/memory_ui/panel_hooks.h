@@ -49,6 +49,9 @@ struct MEMORY_UI_PANEL_HOOKS {
     void (*drawNlgDemo)(MEMORYGUI* viewer) = nullptr;
     void (*drawAudioDiagnosis)(MEMORYGUI* viewer, ImGuiContext* ui) = nullptr;
     void (*drawMemoryInfo)(MEMORYGUI* viewer) = nullptr;
+    // The persona's step-by-step text demo: one frame of the learning demo
+    // over the text at *cursor on step *step; 1 when the demo is over.
+    int32_t (*learningDemoStep)(MEMORY* memory, const char** cursor, int32_t* step) = nullptr;
 
     // Translated labels of a concept graph: the text of node in language (0
     // French, 1 English, 2 the plain names), null when the hook has none.

@@ -50,10 +50,12 @@ TEST(DemoHooks, TheMemoryWindowChordsAndQueueLineAreInstalled)
     MemoryUiPanelHooks().drawNlgDemo = nullptr;
     MemoryUiPanelHooks().startJunkFiller = nullptr;
     MemoryUiPanelHooks().drawTypeCounts = nullptr;
+    MemoryUiPanelHooks().learningDemoStep = nullptr;
     InstallDemoHooks();
     EXPECT_NE(MemoryUiPanelHooks().drawNlgDemo, nullptr);
     EXPECT_NE(MemoryUiPanelHooks().startJunkFiller, nullptr);
     EXPECT_NE(MemoryUiPanelHooks().drawTypeCounts, nullptr);
+    EXPECT_NE(MemoryUiPanelHooks().learningDemoStep, nullptr);
     MemoryUiPanelHooks() = saved;
 }
 

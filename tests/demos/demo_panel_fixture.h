@@ -49,9 +49,10 @@ protected:
     }
 
     // A point of area at which the widget id is hovered; (-1, -1) when none.
-    ImVec2 FindPanelWidget(ImGuiID id, ImRect area, const std::function<void()>& body, float stepX = 8.0f)
+    ImVec2 FindPanelWidget(ImGuiID id, ImRect area, const std::function<void()>& body, float stepX = 8.0f,
+                           float stepY = 4.0f)
     {
-        for (float y = area.Min.y + 2.0f; y < area.Max.y; y += 4.0f)
+        for (float y = area.Min.y + 2.0f; y < area.Max.y; y += stepY)
             for (float x = area.Min.x + 2.0f; x < area.Max.x; x += stepX) {
                 MoveMouse(ImVec2(x, y));
                 LockedPanelFrame(body);
@@ -64,9 +65,10 @@ protected:
 
     // Clicks the widget (hover, press, release: three frames of body);
     // false when it was not found in the area.
-    bool ClickPanelWidget(ImGuiID id, ImRect area, const std::function<void()>& body, float stepX = 8.0f)
+    bool ClickPanelWidget(ImGuiID id, ImRect area, const std::function<void()>& body, float stepX = 8.0f,
+                          float stepY = 4.0f)
     {
-        const ImVec2 at = FindPanelWidget(id, area, body, stepX);
+        const ImVec2 at = FindPanelWidget(id, area, body, stepX, stepY);
         if (at.x < 0.0f)
             return false;
         Click(at, [&] {
@@ -76,6 +78,14 @@ protected:
         });
         MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
         return true;
+    }
+
+    // The identifier of a widget labelled label drawn under PushID(index) in
+    // the test window.
+    static ImGuiID IndexedWidgetId(int32_t index, const char* label)
+    {
+        ImGuiWindow* window = ImGui::FindWindowByName(kWindowName);
+        return ImHashStr(label, 0, ImHashData(&index, sizeof index, window->IDStack.front()));
     }
 
     // A viewer of another memory, bound to the same UI context.

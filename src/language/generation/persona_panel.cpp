@@ -30,6 +30,7 @@
 #include "imgui.h"
 
 #include <cstdio>
+#include <cstring>
 
 //-------------------------------------------------------------------------
 // [SECTION] Helpers
@@ -196,10 +197,13 @@ void DrawExpertMode(PEMROD* persona, MEMORYGUI* viewer)
 {
     PERSONA_PANEL_STATE& panel = persona->panel;
     if (panel.demoRunning) {
-        // The step-by-step demo has no steps yet: it ends at its first one.
-        panel.demoRunning = 0;
-        panel.demoText = nullptr;
-        panel.input[0] = 0;
+        // Without the demo's hook there is no step to run: the demo ends.
+        const auto step = MemoryUiPanelHooks().learningDemoStep;
+        if (!step || step(persona->memory, &panel.demoText, &panel.demoStep) == 1) {
+            panel.demoRunning = 0;
+            panel.demoText = nullptr;
+            std::memset(panel.input, 0, sizeof panel.input);
+        }
     } else {
         ImGui::TextUnformatted(UiText("Texte \xE0 traiter : "));
         if (ModeButton(&panel.modeButtonWidths[1], "<Mode Dialogue>"))

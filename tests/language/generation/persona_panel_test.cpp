@@ -17,6 +17,7 @@
 #include "memory/model/relation_face.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/panel_hooks.h"
 #include "shell/ui/gui_backend.h"
 
 #include "imgui.h"
@@ -153,14 +154,60 @@ TEST_F(PersonaPanelTest, ExpertModeIsTheStartAndSwitchesToDialog)
     EXPECT_EQ(dialogMode.find("Let's go!"), std::string::npos) << dialogMode;
 }
 
-TEST_F(PersonaPanelTest, LetsGoEndsAtTheFirstStepAndEmptiesTheInput)
+TEST_F(PersonaPanelTest, WithoutTheDemoHookLetsGoEndsAtTheFirstStepAndEmptiesTheInput)
 {
+    MEMORY_UI_PANEL_HOOKS saved = MemoryUiPanelHooks();
+    MemoryUiPanelHooks().learningDemoStep = nullptr;
     std::snprintf(persona->panel.input, sizeof persona->panel.input, "%s", "le chat dort");
     persona->panel.demoRunning = 1;
     const std::string running = PanelFrame();
+    MemoryUiPanelHooks() = saved;
     EXPECT_EQ(running.find("Let's go!"), std::string::npos) << "no input while the demo runs";
     EXPECT_EQ(persona->panel.demoRunning, 0);
     EXPECT_STREQ(persona->panel.input, "");
+}
+
+// The demo's step as the memory window's hook gives it: it notes what it is
+// handed and moves the cursor one character per frame, over at the text's end.
+struct PERSONA_DEMO_STEP_SEEN {
+    MEMORY* memory = nullptr;
+    const char* firstCursor = nullptr;
+    int32_t frames = 0;
+};
+PERSONA_DEMO_STEP_SEEN g_personaDemoSeen;
+
+int32_t PersonaDemoStepOverText(MEMORY* memory, const char** cursor, int32_t* step)
+{
+    if (g_personaDemoSeen.frames++ == 0) {
+        g_personaDemoSeen.memory = memory;
+        g_personaDemoSeen.firstCursor = *cursor;
+    }
+    *step += 1;
+    if (**cursor == 0)
+        return 1;
+    ++*cursor;
+    return 0;
+}
+
+TEST_F(PersonaPanelTest, TheDemoHookRunsTheTypedTextUntilItAnswersOver)
+{
+    MEMORY_UI_PANEL_HOOKS saved = MemoryUiPanelHooks();
+    MemoryUiPanelHooks().learningDemoStep = PersonaDemoStepOverText;
+    g_personaDemoSeen = PERSONA_DEMO_STEP_SEEN{};
+    std::snprintf(persona->panel.input, sizeof persona->panel.input, "%s", "ab");
+    ASSERT_TRUE(ClickPanelWidget("Let's go!"));
+    // The click's release frame started the demo; each frame is one step.
+    for (int frame = 0; frame < 8 && persona->panel.demoRunning; ++frame)
+        PanelFrame();
+    MemoryUiPanelHooks() = saved;
+    EXPECT_EQ(g_personaDemoSeen.memory, dialog->memory);
+    EXPECT_EQ(g_personaDemoSeen.firstCursor, persona->panel.input);
+    EXPECT_EQ(g_personaDemoSeen.frames, 3) << "a, b, then the end of the text";
+    EXPECT_EQ(persona->panel.demoStep, 3);
+    EXPECT_EQ(persona->panel.demoRunning, 0);
+    EXPECT_EQ(persona->panel.input[0], 0);
+    EXPECT_EQ(persona->panel.input[1], 0);
+    EXPECT_NE(PanelFrame().find("Let's go!"), std::string::npos) << "the input is back";
 }
 
 TEST_F(PersonaPanelTest, DoubtfulReadingsAreListedWithQuestionMarks)
