@@ -1,6 +1,7 @@
 // The state the note cards' demo panels keep between frames: the NLU
 // tester's sentence and readings, the model-matching sample, the
-// inference scene once built, and the learning demo's run.
+// inference scene once built, the planning demo's graphs and the learning
+// demo's run.
 //
 // It belongs to the memory's viewer (MEMORYGUI::demoPanels), made by the
 // first panel that needs it and freed with the viewer: every note of one
