@@ -215,9 +215,10 @@ TEST(GlWindow, ContextsOfTheAskedProfile)
 
 // System libraries keep a few blocks for the life of the process (SDL's
 // per-thread error buffers of threads it did not start, D-Bus and the Mesa
-// driver's caches); the leak checker is told to ignore them, and only them.
+// driver's caches, the C library's record of the last dynamic-loading
+// error); the leak checker is told to ignore them, and only them.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\n"
-           "leak:libX11.so\n";
+           "leak:libX11.so\nleak:_dlerror_run\n";
 }
