@@ -210,7 +210,10 @@ TEST_F(LearningUnderstandingTest, ValidationWritesTheRecordsOfTwoEndsOrMore)
     const CASE cases[] = {
         {"three ends, sentence", {{PERSON, EAT, FOOD}}, true, {true}, {-1}},
         {"three ends, no sentence", {{PERSON, EAT, FOOD}}, false, {true}, {-1}},
+        {"two ends: a target is made", {{PERSON, EAT}}, true, {true}, {-1}},
         {"one end: dropped", {{PERSON}}, true, {false}, {-1}},
+        {"nested earlier", {{PERSON, EAT, FOOD}, {PERSON, KNOW, RECORD0}}, true, {true, true}, {-1, 0}},
+        {"nested later: dropped", {{PERSON, KNOW, RECORD1}, {PERSON, EAT, FOOD}}, true, {false, true}, {-1, -1}},
     };
     for (const CASE& c : cases) {
         MEMORY_LOCK lock(memory.get());
