@@ -1,6 +1,7 @@
 // What a new relation implies for the participants of its action.
 #include "behaviour/role_consequences.h"
 
+#include "core/log.h"
 #include "memory/engine/structure/action_chain.h"
 #include "memory/model/element_memory.h"
 #include "memory/model/relation.h"
@@ -34,6 +35,61 @@ COMPLETE_RELATION* EndEntry()
     NullPair(&none);
     return none.entry;
 }
+
+// A consequence creates a relation, whose creation infers its own
+// consequences at once: rules that name each other's links (several links
+// defined on the same roles) would go on making relations, each about fresh
+// instances, without end. A chain (a consequence and all that its creation
+// infers in turn) carries each (model, rule, end) over once, and stops
+// deeper than kMaxInferenceDepth; its first cut is logged.
+struct INFERENCE_KEY {
+    RELATION* model;
+    RELATION* rule;
+    int32_t end;
+    bool operator==(const INFERENCE_KEY&) const = default;
+};
+
+constexpr size_t kMaxInferenceDepth = 64;
+
+struct INFERENCE_CHAIN {
+    std::vector<INFERENCE_KEY> inferred;
+    size_t depth = 0;
+    bool logged = false;
+};
+
+thread_local INFERENCE_CHAIN t_chain;
+
+bool IsCutFromChain(const INFERENCE_KEY& key)
+{
+    const bool tooDeep = t_chain.depth >= kMaxInferenceDepth;
+    const bool cut =
+        tooDeep || std::find(t_chain.inferred.begin(), t_chain.inferred.end(), key) != t_chain.inferred.end();
+    if (cut && !t_chain.logged) {
+        t_chain.logged = true;
+        LogPrintf("Role consequences: a chain of inferences %s; the rule gives nothing more in it\n",
+                  tooDeep ? "is too deep" : "comes back to a rule it has carried over");
+    }
+    return cut;
+}
+
+// A consequence being created: its rule is carried over in this chain.
+class INFERENCE_SCOPE {
+public:
+    explicit INFERENCE_SCOPE(const INFERENCE_KEY& key)
+    {
+        t_chain.inferred.push_back(key);
+        ++t_chain.depth;
+    }
+    ~INFERENCE_SCOPE()
+    {
+        if (--t_chain.depth == 0) {
+            t_chain.inferred.clear();
+            t_chain.logged = false;
+        }
+    }
+    INFERENCE_SCOPE(const INFERENCE_SCOPE&) = delete;
+    INFERENCE_SCOPE& operator=(const INFERENCE_SCOPE&) = delete;
+};
 
 } // namespace
 
@@ -88,6 +144,7 @@ void InferFromRole(RELATION* m, RELATION* r, CONCEPT* role, INTERFACEABLE* fille
     // The consequence is made once the walk over the role's rules has ended:
     // relations made while an iterator lives are deferred.
     RELATION_DATA_t consequence;
+    INFERENCE_KEY key{m, nullptr, i};
     bool found = false;
     {
         ROLE_RULES rules(role);
@@ -96,6 +153,8 @@ void InferFromRole(RELATION* m, RELATION* r, CONCEPT* role, INTERFACEABLE* fille
             if (!rule || !rule->relation)
                 break;
             const RELATION_DATA_t& ruleRecord = rule->relation->data;
+            if (IsCutFromChain(INFERENCE_KEY{m, rule->relation, i}))
+                continue;
             if (r->IsFlag80() && IsInSameSituation(CONCEPT::Cast(r->data.L), CONCEPT::Cast(ruleRecord.L)))
                 continue;
             RELATION_PAIR binding;
@@ -132,12 +191,14 @@ void InferFromRole(RELATION* m, RELATION* r, CONCEPT* role, INTERFACEABLE* fille
                 consequence.S = target;
                 consequence.T = filler;
             }
+            key.rule = rule->relation;
             found = true;
             break;
         }
     }
     if (!found)
         return;
+    const INFERENCE_SCOPE scope(key);
     RELATION* made = consequence.CreateRelation(r->creationFlags, consequence.fTruth);
     if (!made)
         return;

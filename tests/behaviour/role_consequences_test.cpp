@@ -223,3 +223,73 @@ TEST(RoleConsequences, TheLoopRunsThePassOnEveryQueuedRelation)
 }
 
 } // namespace
+
+namespace {
+
+// Links defined on the same roles are rules of each other: a relation of
+// one implies a relation of another, whose creation (processed at once)
+// infers in turn. The chain goes on while it finds something new and ends.
+struct EATING : STRUCTURE_GRAPH {
+    CONCEPT* eater = Plain("Eater", 1, actor);
+    CONCEPT* fruit = Plain("Fruit", 1, target);
+    // Instances, as the memory makes them.
+    CONCEPT* pierre = g.memory.CreateConcept(eater, nullptr, 0x200, 1.0f);
+    CONCEPT* apple = g.memory.CreateConcept(fruit, nullptr, 0x200, 1.0f);
+    CONCEPT* taste = Link("tasteAction");
+    std::vector<CONCEPT*> links;
+
+    explicit EATING(int32_t count)
+    {
+        // Tasting, a follow link (never a rule), is the first relation of
+        // both roles: what binds the rules.
+        taste->conceptFlags |= kFollowLinkFlag;
+        Define(taste, eater, fruit);
+        Fact(pierre, taste, apple);
+        for (int32_t k = 0; k < count; ++k) {
+            // A concept made a link: the face of its defining relation.
+            CONCEPT* link = Plain(("eat" + std::to_string(k) + "Action").c_str(), 2, target);
+            link->conceptFlags |= kConceptAction;
+            GetOrCreateRelationConcept(Fact(eater, link, fruit), link);
+            links.push_back(link);
+        }
+    }
+
+    // "<L, T>" of pierre's relations of the links, an instance of Fruit
+    // named "Fruit'".
+    std::vector<std::string> Eaten() const
+    {
+        auto kind = [this](INTERFACEABLE* x) {
+            CONCEPT* c = CONCEPT::Cast(x);
+            return c && c != fruit && CONCEPT::IsA(c, fruit) ? std::string("Fruit'") : Name(x);
+        };
+        std::vector<std::string> out;
+        for (COMPLETE_RELATION* e : pierre->relationEnds) {
+            if (!e || !e->relation || e->relation->data.S != pierre)
+                continue;
+            const RELATION_DATA_t& d = e->relation->data;
+            for (CONCEPT* link : links)
+                if (CONCEPT::ElementIsA(d.L, link))
+                    out.push_back("<" + Name(link) + ", " + kind(d.T) + ">");
+        }
+        return out;
+    }
+};
+
+TEST(RoleConsequences, LinksThatInferEachOtherEndTheirChain)
+{
+    for (int32_t count : {3, 5}) {
+        EATING f(count);
+        f.g.memory.options &= ~kMemoryOptionPipeline; // each relation processed at its creation
+        RELATION* r = CONCEPT::CreateRelation(f.pierre, f.links.back(), f.fruit, nullptr, 1.0f, 0);
+        ASSERT_NE(r, nullptr) << count << " links";
+        const std::string last = "eat" + std::to_string(count - 1) + "Action";
+        // The relation, the first link's for a fresh fruit, and from that
+        // one the second link's for the same fruit; the second infers the
+        // first again, already held: the chain ends.
+        EXPECT_EQ(f.Eaten(), (std::vector<std::string>{"<" + last + ", Fruit>", "<eat0Action, Fruit'>",
+                                                       "<eat1Action, Fruit'>"}))
+            << count << " links";
+    }
+}
+
+} // namespace

@@ -210,7 +210,10 @@ TEST_F(LearningUnderstandingTest, ValidationWritesTheRecordsOfTwoEndsOrMore)
     const CASE cases[] = {
         {"three ends, sentence", {{PERSON, EAT, FOOD}}, true, {true}, {-1}},
         {"three ends, no sentence", {{PERSON, EAT, FOOD}}, false, {true}, {-1}},
+        {"two ends: a target is made", {{PERSON, EAT}}, true, {true}, {-1}},
         {"one end: dropped", {{PERSON}}, true, {false}, {-1}},
+        {"nested earlier", {{PERSON, EAT, FOOD}, {PERSON, KNOW, RECORD0}}, true, {true, true}, {-1, 0}},
+        {"nested later: dropped", {{PERSON, KNOW, RECORD1}, {PERSON, EAT, FOOD}}, true, {false, true}, {-1, -1}},
     };
     for (const CASE& c : cases) {
         MEMORY_LOCK lock(memory.get());
@@ -247,9 +250,18 @@ TEST_F(LearningUnderstandingTest, ValidationWritesTheRecordsOfTwoEndsOrMore)
         understanding.count = static_cast<int32_t>(c.records.size());
         for (size_t k = 0; k < c.records.size(); ++k) {
             const auto& ends = c.records[k];
-            understanding.records[k] =
-                RELATION_DATA_t(endOf(ends[0]), ends.size() > 1 ? endOf(ends[1]) : nullptr,
-                                ends.size() > 2 ? endOf(ends[2]) : nullptr, nullptr, 1.0f, 0);
+            // A nested record is no element: it is written into its end as
+            // the demo does, not through the record's constructor (which
+            // reads its ends as elements).
+            auto elementEnd = [&](size_t e) {
+                return e < ends.size() && ends[e] != RECORD0 && ends[e] != RECORD1 ? endOf(ends[e]) : nullptr;
+            };
+            understanding.records[k] = RELATION_DATA_t(elementEnd(0), elementEnd(1), elementEnd(2), nullptr, 1.0f, 0);
+            INTERFACEABLE** slots[3] = {&understanding.records[k].S, &understanding.records[k].L,
+                                        &understanding.records[k].T};
+            for (size_t e = 0; e < ends.size() && e < 3; ++e)
+                if (ends[e] == RECORD0 || ends[e] == RECORD1)
+                    *slots[e] = endOf(ends[e]);
         }
         CONCEPT* sentence =
             c.withSentence ? memory->CreateConcept(memory->GetAccessConcept(AX_sentence), nullptr, 0, 1.0f) : nullptr;
