@@ -289,6 +289,61 @@ TEST(Groups, TheCurrentElementIsReadFromTheLatestMembership)
     EXPECT_TRUE(latest == a || latest == b) << STRUCTURE_GRAPH::Name(latest);
 }
 
+// The successor of the latest element is the current one only while the
+// latest element matches what it inherits: an element lacking an inherited
+// record (match score 0) stops there. The group is no collection, so nothing
+// else is answered.
+TEST(Groups, TheCurrentElementFollowsTheLatestOnlyWhenItMatchesWhatItInherits)
+{
+    struct {
+        const char* name;
+        bool lacksInheritedRecord;
+        bool followed;
+    } cases[] = {
+        {"a latest element with nothing unmatched", false, true},
+        {"a latest element that lacks an inherited record", true, false},
+    };
+    for (const auto& c : cases) {
+        STRUCTURE_GRAPH s;
+        // Inheritance walked by the default filter, as in a loaded memory.
+        s.g.inherit->conceptFlags |= 0x1A0;
+        CONCEPT* group = s.Plain("steps", 2, s.entity);
+        // The class of the latest element: the chain of the group runs from
+        // it to b (the current element is searched among inherited records).
+        CONCEPT* step = s.g.Make("step", 2);
+        step->conceptFlags &= ~kConceptCategories;
+        CONCEPT* a = s.Plain("a", 4, s.entity);
+        s.g.Parent(a, step);
+        CONCEPT* b = s.Word("b");
+        RELATION* first = AddGroupElement(group, a, nullptr, nullptr, 0);
+        RELATION* second = AddGroupElement(group, b, nullptr, nullptr, 0);
+        RELATION* chain = s.Fact(b, s.followAction, step);
+        ASSERT_TRUE(first && second && chain) << c.name;
+        // Bare relations carry no id: ids make a's membership the latest.
+        first->id = 20;
+        second->id = 10;
+        // Only a record of its own class may weigh in a's score: the chain
+        // and the links' definitions at the role classes weigh nothing (1.0
+        // when nothing weighs).
+        chain->fPower = 0.0f;
+        for (CONCEPT* role : {s.entity, s.actor, s.target, s.collection, s.action, s.place})
+            for (COMPLETE_RELATION* e : role->relationEnds)
+                if (e && e->relation && !e->relation->data.IsInheritance(nullptr, nullptr))
+                    e->relation->fPower = 0.0f;
+        if (c.lacksInheritedRecord) {
+            CONCEPT* likes = s.g.Make("likes", 2);
+            likes->conceptFlags &= ~kConceptCategories;
+            s.Fact(step, likes, s.g.Make("thing", 2));
+        }
+        ASSERT_EQ(Successor(a, s.actor, group), b) << c.name;
+        ASSERT_FLOAT_EQ(CONCEPT::RelationMatchScore(a, nullptr), c.lacksInheritedRecord ? 0.0f : 1.0f) << c.name;
+        CONCEPT* latest = nullptr;
+        CONCEPT* current = GetCurrentGroupElement(group, &latest);
+        EXPECT_EQ(latest, a) << c.name;
+        EXPECT_EQ(N(current), N(c.followed ? b : nullptr)) << c.name;
+    }
+}
+
 //-------------------------------------------------------------------------
 // Flattening
 //-------------------------------------------------------------------------

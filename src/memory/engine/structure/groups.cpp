@@ -338,7 +338,9 @@ CONCEPT* GetCurrentGroupElement(CONCEPT* group, CONCEPT** out)
     CONCEPT* current = EntryEnd(latest, 2);
     if (out)
         *out = current;
-    if (current && actor) {
+    // An element that matches nothing of what it inherits is where the
+    // group stands: its successor is not current yet.
+    if (current && actor && CONCEPT::RelationMatchScore(current, nullptr) != 0.0f) {
         CONCEPT* next = EntryEnd(FindFollowRelation(current, actor, 10, group, nullptr, nullptr), 0);
         if (next)
             return next;
