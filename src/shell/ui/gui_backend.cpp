@@ -20,6 +20,8 @@
 
 #include "core/data_file.h"
 #include "core/exe_path.h"
+#include "core/log.h"
+#include "core/recursive_timed_lock.h"
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/clock.h"
@@ -57,7 +59,7 @@ namespace {
 // operation that makes a context current holds this lock, a UI frame from
 // NewFrame to EndFrame. Waits are bounded; a frame that cannot have the lock
 // does not start, and its caller asks for it again.
-std::recursive_timed_mutex g_contextLock;
+RECURSIVE_TIMED_LOCK g_contextLock;
 constexpr auto kContextLockWait = std::chrono::milliseconds(1000);
 std::atomic<uint64_t> g_contextLockMisses{0};
 
@@ -94,12 +96,15 @@ std::vector<uint32_t> TakePendingCharacters(const ImGuiContext* ctx)
 
 bool LockContexts()
 {
-    return g_contextLock.try_lock_for(kContextLockWait);
+    return g_contextLock.TryLockFor(kContextLockWait);
 }
 
 void UnlockContexts()
 {
-    g_contextLock.unlock();
+    // A release by a thread that does not hold the lock is refused by the
+    // lock itself (it would free another thread's frame): reported, not done.
+    if (!g_contextLock.Unlock())
+        LogPrintf("GUI: the UI context lock was released by a thread that does not hold it\n");
 }
 
 // Scoped form for the short operations.
@@ -346,8 +351,8 @@ void GUI::Shutdown()
 {
     if (!context)
         return;
-    std::unique_lock<std::recursive_timed_mutex> lock(g_contextLock, kContextLockWait);
-    if (!lock.owns_lock()) {
+    CONTEXT_LOCK lock;
+    if (!lock.Locked()) {
         // Another thread keeps the library's current context for longer than
         // a frame: leaking this context is safer than switching under it.
         TakePendingCharacters(context);
