@@ -119,27 +119,8 @@ void CONCEPT::SetName(const char* format, ...)
     }
     if (!text[0])
         return;
-    TYPE_TABLE* table = memory && (flags & kElementMemoryOwned) ? memory->GetTableFor(type) : nullptr;
-    if (table && cluster && cluster->HasSavedName()) {
-        // The former name no longer finds this concept (its concept is kept,
-        // emptied, since the map removes nothing).
-        ID_TREE_NODE* former = table->keyMap.Find(cluster->nameId);
-        if (former && former->value == reinterpret_cast<uintptr_t>(this))
-            former->value = 0;
-    }
+    // The name index follows the rename (INTERFACEABLE::SetName).
     INTERFACEABLE::SetName(this, text);
-    {
-        if (table) {
-            uint32_t newKey = cluster ? cluster->nameId : Crc32(text, -1, 0);
-            // A name identifier leads to the concept that bears the name now:
-            // an entry left under a former name would keep answering for it.
-            ID_TREE_NODE* node = table->keyMap.Find(newKey);
-            if (node)
-                node->value = reinterpret_cast<uintptr_t>(this);
-            else
-                table->keyMap.Insert(newKey, reinterpret_cast<uintptr_t>(this));
-        }
-    }
     // Relations without a concept face of their own are named after their ends.
     for (COMPLETE_RELATION* entry : relationEnds) {
         if (!entry)

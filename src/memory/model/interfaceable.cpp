@@ -66,6 +66,39 @@ void ForgetNameKey(INTERFACEABLE::CLUSTER* cluster, INTERFACEABLE* element)
         node->value = 0;
 }
 
+// The concept of the element's cluster that the memory's concept table finds
+// by its name (with that table), or null: concepts of the memory only, as
+// the table indexes no other.
+INTERFACEABLE* NameIndexedConcept(INTERFACEABLE* element, INTERFACEABLE::CLUSTER* cluster, TYPE_TABLE** table)
+{
+    TYPE_DESC* conceptType = StaticType(ST_CONCEPT);
+    INTERFACEABLE* indexed = element->GetType() == conceptType ? element
+                                                                : INTERFACEABLE::CLUSTER::FindMember(cluster, conceptType);
+    if (!indexed || !(indexed->flags & kElementMemoryOwned) || cluster->memory == ClearedClusterMemory())
+        return nullptr;
+    MEMORY* memory = INTERFACEABLE::GetMemory(indexed);
+    *table = memory ? memory->GetTableFor(conceptType) : nullptr;
+    return *table ? indexed : nullptr;
+}
+
+// The concept leaves the name of key: the key finds another concept of the
+// table that still bears that name (the latest one), else nothing.
+void LeaveNameKey(TYPE_TABLE* table, uint32_t key, INTERFACEABLE* indexed)
+{
+    ID_TREE_NODE* node = table->keyMap.Find(key);
+    if (!node || node->value != reinterpret_cast<uintptr_t>(indexed))
+        return;
+    node->value = 0;
+    for (int32_t i = table->elements.count - 1; i >= 0; --i) {
+        auto* other = static_cast<INTERFACEABLE*>(table->elements[i]);
+        if (other && other != indexed && other->cluster && other->cluster->HasSavedName() &&
+            other->cluster->nameId == key) {
+            node->value = reinterpret_cast<uintptr_t>(other);
+            return;
+        }
+    }
+}
+
 // Names the cluster after the element's description when it has one.
 void NameFromDescription(INTERFACEABLE::CLUSTER* cluster, INTERFACEABLE* element)
 {
@@ -211,8 +244,24 @@ void INTERFACEABLE::Attach(INTERFACEABLE* element, INTERFACEABLE* other, int add
 void INTERFACEABLE::SetName(INTERFACEABLE* element, const char* text)
 {
     CLUSTER* cluster = GetCluster(element);
-    if (cluster && text && text[0])
-        cluster->SetNameText(text, 0);
+    if (!cluster || !text || !text[0])
+        return;
+    // The memory finds the cluster's concept by its name, whichever member
+    // is named: the name index follows the rename (the former name no
+    // longer finds the concept, the new one does).
+    TYPE_TABLE* table = nullptr;
+    INTERFACEABLE* indexed = NameIndexedConcept(element, cluster, &table);
+    if (indexed && cluster->HasSavedName())
+        LeaveNameKey(table, cluster->nameId, indexed);
+    cluster->SetNameText(text, 0);
+    if (!indexed)
+        return;
+    // A name leads to the concept that took it last, as a load leads it to
+    // the last concept read with it.
+    if (ID_TREE_NODE* node = table->keyMap.Find(cluster->nameId))
+        node->value = reinterpret_cast<uintptr_t>(indexed);
+    else
+        table->keyMap.Insert(cluster->nameId, reinterpret_cast<uintptr_t>(indexed));
 }
 
 int32_t INTERFACEABLE::IsBare(const INTERFACEABLE* element)
