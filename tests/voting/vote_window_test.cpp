@@ -173,3 +173,52 @@ TEST(VoteWindow, TheWorkbenchBuiltInStepsIsTheOneStepWorkbench)
 }
 
 } // namespace
+
+namespace {
+
+// Two workbenches, each on its own memory, alive side by side in one process:
+// each one's batches are those of a workbench alone (nothing of one memory
+// leaks into the other's votes).
+TEST(VoteWindow, TwoWorkbenchesSideBySideGiveTheBatchesOfOneAlone)
+{
+    const int32_t rules[] = {kVoteRuleBorda, kVoteRulePlural};
+    std::vector<VOTE_WINDOW_BATCH_SEEN> alone;
+    {
+        PANEL_BENCH one;
+        for (int32_t rule : rules)
+            alone.push_back(RunWindowBatch(one.viewer.get(), rule));
+    }
+    PANEL_BENCH first;
+    PANEL_BENCH second;
+    struct {
+        const char* name;
+        PANEL_BENCH* bench;
+    } cases[] = {{"the workbench made first", &first}, {"the workbench made second", &second}};
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < alone.size(); ++i) {
+            const VOTE_WINDOW_BATCH_SEEN seen = RunWindowBatch(c.bench->viewer.get(), rules[i]);
+            ASSERT_EQ(seen.welfare.size(), alone[i].welfare.size()) << c.name << ", rule " << rules[i];
+            EXPECT_EQ(seen.welfare, alone[i].welfare) << c.name << ", rule " << rules[i];
+            EXPECT_EQ(seen.elected, alone[i].elected) << c.name << ", rule " << rules[i];
+        }
+    }
+}
+
+// What a batch draws beyond the process-wide laws comes from the window's
+// own random state, which goes on from batch to batch: a workbench's next
+// batch differs from its first even with the laws restarted, while a
+// workbench made afresh beside it repeats that first batch.
+TEST(VoteWindow, AWorkbenchsNextBatchGoesOnFromItsOwnRandomState)
+{
+    PANEL_BENCH used;
+    const VOTE_WINDOW_BATCH_SEEN first = RunWindowBatch(used.viewer.get(), kVoteRuleBorda);
+    const uint32_t stateAfterFirst = used.viewer->randomState;
+    ASSERT_NE(stateAfterFirst, 0u) << "the batch drew on the window's random state";
+    const VOTE_WINDOW_BATCH_SEEN next = RunWindowBatch(used.viewer.get(), kVoteRuleBorda);
+    EXPECT_NE(next.welfare, first.welfare);
+    PANEL_BENCH fresh;
+    EXPECT_EQ(fresh.viewer->randomState, 0u) << "the other window's draws are not this one's";
+    EXPECT_EQ(RunWindowBatch(fresh.viewer.get(), kVoteRuleBorda).welfare, first.welfare);
+}
+
+} // namespace
