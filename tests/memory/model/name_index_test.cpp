@@ -55,14 +55,16 @@ TEST(NameIndex, AConceptNamedThroughItsClusterIsFoundUnderItsNewNameOnly)
             ASSERT_EQ(INTERFACEABLE::GetCluster(relation), INTERFACEABLE::GetCluster(node)) << c.name;
             named = relation;
         }
-        if (c.former)
+        if (c.former) {
             ASSERT_EQ(FoundUnder(memory, c.former), node) << c.name;
+        }
         INTERFACEABLE::SetName(named, "After");
         EXPECT_STREQ(INTERFACEABLE::GetName(node), "After") << c.name;
         EXPECT_EQ(FoundUnder(memory, "After"), node) << c.name;
         EXPECT_EQ(memory.FindConceptByName("After"), node) << c.name;
-        if (c.former)
+        if (c.former) {
             EXPECT_EQ(FoundUnder(memory, c.former), nullptr) << c.name << ": the former name still finds it";
+        }
         INTERFACEABLE::SetName(named, "");
         EXPECT_EQ(FoundUnder(memory, "After"), node) << c.name << ": an empty text leaves the name";
     }
