@@ -13,6 +13,7 @@
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/riter.h"
 
 #include <cmath>
 #include <cstring>
@@ -108,21 +109,45 @@ bool PreVerbPronounAfterSubject(const CANDIDATE* c, int32_t w, const ASSOCIATION
            (before && before->Type.Shares(bNoun.Or(bPropername)) && !before->Type.Shares(bPrep));
 }
 
+// The pronoun's gender is one the words meaning the concept have: le
+// never stands for Marie. A concept no word means, or a pronoun of both
+// genders (l', les), agrees.
+bool GenderAgrees(const ASSOCIATION* pronoun, CONCEPT* k)
+{
+    const WORD_FLAGS_t gender = pronoun->Type.And(GENDER_MASK);
+    if (gender.IsEmpty() || gender == GENDER_MASK)
+        return true;
+    RITER it(k, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    bool worded = false;
+    for (int32_t step = 0; step < 64; ++step) {
+        CONCEPT::SEARCH_RESULT found;
+        CONCEPT::FindMeaningRelation(k, &found, &it, nullptr, 1, 1);
+        if (!found.entry->relation)
+            break;
+        const ASSOCIATION* form = found.element ? ASSOCIATION::GetInterface(found.element) : nullptr;
+        if (!form)
+            continue;
+        worded = true;
+        if (form->Type.Shares(gender))
+            return true;
+    }
+    return !worded;
+}
+
 // The referent of an object pronoun before the verb: what the previous
 // reading was about (its target, else its subject), when it fits the slot
-// as a word meaning it would. Null when nothing said before fits.
-CONCEPT* PreviousReferent(CANDIDATE* c, CONCEPT* expected, CONCEPT* fallback, float* score)
+// as a word meaning it would and agrees with the pronoun's gender. Null
+// when nothing said before fits.
+CONCEPT* PreviousReferent(CANDIDATE* c, const ASSOCIATION* pronoun, CONCEPT* expected, CONCEPT* fallback)
 {
     const READING& previous = c->recognizer->previous;
     INTERFACEABLE* subject = c->pattern.Slot(0);
     for (INTERFACEABLE* said : {previous.pattern.relation.T, previous.pattern.relation.S}) {
         CONCEPT* k = CONCEPT::Cast(said);
-        if (!k || k == subject || (k->conceptFlags & (1 | kConceptAction)))
+        if (!k || k == subject || (k->conceptFlags & (1 | kConceptAction)) || !GenderAgrees(pronoun, k))
             continue;
-        if (const float s = ScoreMeaning(k, expected, fallback); s > 0.0f) {
-            *score = s;
+        if (ScoreMeaning(k, expected, fallback) > 0.0f)
             return k;
-        }
     }
     return nullptr;
 }
@@ -310,8 +335,7 @@ float MatchSlotAt(CANDIDATE* c, CONCEPT* expected, INTERFACEABLE** out, int32_t 
         CONCEPT* fallback = nullptr;
         if (c->linkRelation && slot < 4 && !(c->flags & kCandidateFollowTest))
             fallback = CONCEPT::Cast(c->linkRelation->data.GetEndIfA(expected, slot));
-        float fit = 0.0f;
-        if (CONCEPT* referent = PreviousReferent(c, expected, fallback, &fit)) {
+        if (CONCEPT* referent = PreviousReferent(c, r->FormOf(start), expected, fallback)) {
             *out = referent;
             c->currentWord = static_cast<int8_t>(start);
             return 0.5f;
