@@ -121,8 +121,14 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
         // A mask of bPrevVerb alone asks for no person: nothing is written.
         if (!(mask == bPrevVerb))
             if (ASSOCIATION* form = FindChildWordForm(pronouns, mask)) {
-                verbGroup->AddWord(form, pronouns);
+                GENERATED_WORD* written = verbGroup->AddWord(form, pronouns);
                 bTargetPlaced = 1;
+                // The listener addressed as several, object of the verb: a
+                // participle after avoir takes the plural ("je vous ai
+                // pr\xE9venus"); the listener's gender is not known, the
+                // masculine is said.
+                if (written && !onSubject && referent == pListener && (uGenFlags & GF_PLURAL_LISTENER))
+                    written->uWordFlags |= kGeneratedWordDirectObject | kGeneratedWordPlural;
             }
     }
     AddObjectPronoun(verbGroup, 2);

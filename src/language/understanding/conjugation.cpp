@@ -200,11 +200,21 @@ void WriteOut(char* buffer, int32_t size, const char* text)
     buffer[n] = 0;
 }
 
-// The stored form the mask asks for, written out when found.
-ASSOCIATION* Reuse(ASSOCIATION* form, WORD_FLAGS_t key, char* buffer, int32_t size)
+// Only feminine, or only plural: a participle stored as it agreed in a
+// sentence ("lav\xE9" "e"), never the participle itself.
+bool IsAgreedOnly(WORD_FLAGS_t type)
+{
+    return (type.Shares(bGenderF) && !type.Shares(bGenderM)) || (type.Shares(bQtyMul) && !type.Shares(bQtyOne));
+}
+
+// The stored form the mask asks for, written out when found. A participle
+// asked without gender or number skips the agreed ones.
+ASSOCIATION* Reuse(ASSOCIATION* form, WORD_FLAGS_t key, char* buffer, int32_t size, bool plainParticiple)
 {
     for (ASSOCIATION* derived : form->aTargets) {
         if (derived->uTextId == kPuisId || !derived->Type.HasAll(key))
+            continue;
+        if (plainParticiple && IsAgreedOnly(derived->Type))
             continue;
         WriteOut(buffer, size, derived->szText);
         return derived;
@@ -242,7 +252,8 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
     const bool participle = M.Shares(bPastPart.Or(bPresentPart));
     const WORD_FLAGS_t key = participle ? M.And(bPastPart.Or(bPresentPart).Or(VERB_GROUPS))
                                         : M.And(TENSE_MASK.Or(VERB_GROUPS).Or(PERSONS));
-    if (ASSOCIATION* stored = Reuse(form, key, buffer, bufferSize))
+    const bool plainParticiple = participle && !M.Shares(GENDER_MASK.Or(NUMBER_MASK));
+    if (ASSOCIATION* stored = Reuse(form, key, buffer, bufferSize, plainParticiple))
         return stored;
     // 4. The imperative of aller is its present third person (va).
     if (M.HasAll(bPresentImp.Or(bPers2)) && ASSOCIATION::TextContains(form, "aller")) {

@@ -522,6 +522,13 @@ float ScoreAgreedParticiple(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WOR
     return best;
 }
 
+// The analysis stands on a pronoun's or an article's root with letters
+// between it and the end of the word.
+bool IsFunctionWordCut(const WORD_ANALYSIS_t* analysis)
+{
+    return analysis->pRoot && analysis->szInfix[0] && analysis->pRoot->Type.Shares(bPronoun.Or(bArticle));
+}
+
 } // namespace
 
 int32_t FirstRootLength(int32_t wordLength)
@@ -593,6 +600,23 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
     // conjugation's participle with the marks set aside.
     if (best == 0.0f && !known)
         best = ScoreAgreedParticiple(analysis, memory, key);
+    // A cut that leaves letters after a pronoun or an article ("la" + "v\xE9" "e"
+    // of "lav\xE9" "e") reads no content word: an agreed participle, when the
+    // word is one, is the reading (its plain cut fails on the marks).
+    else if (best > 0.0f && !known && IsFunctionWordCut(analysis)) {
+        WORD_ANALYSIS_t participle = *analysis;
+        participle.pPrefix = nullptr;
+        participle.pRoot = nullptr;
+        participle.pSuffix = nullptr;
+        participle.pForm = nullptr;
+        participle.szInfix[0] = 0;
+        participle.Type = {};
+        participle.uFlags &= ~(WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
+        if (const float score = ScoreAgreedParticiple(&participle, memory, key); score > 0.0f) {
+            *analysis = participle;
+            best = score;
+        }
+    }
     if (best == 0.0f && known) {
         TakeKnownForm(known, analysis, key);
         return 1;

@@ -13,6 +13,7 @@
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/riter.h"
 
 #include <cmath>
 #include <cstring>
@@ -78,6 +79,77 @@ bool ObjectPronounBeforeLink(const CANDIDATE* c)
     if (pronoun && c->linkWord == 1 && IsPossibleSubjectPronoun(form))
         pronoun = false;
     return pronoun;
+}
+
+// A third-person object pronoun that is also an article (le, la, l', les):
+// it stands for something already said, never for a role of its own.
+bool IsArticlePronoun(const ASSOCIATION* form)
+{
+    return form && form->Type.Shares(bArticle) && form->Type.Shares(bPronoun) && form->Type.Shares(bPrevVerb) &&
+           !form->Type.Shares(bPossessive);
+}
+
+// The pronoun stands right before the link word, after another word of the
+// clause that can be a subject: "nous" and "vous" there are the verb's
+// object ("Pierre nous voit"), at the clause's start its subject.
+bool PreVerbPronounAfterSubject(const CANDIDATE* c, int32_t w, const ASSOCIATION* form)
+{
+    if (!form || !form->Type.Shares(bPrevVerb) || c->linkWord != w + 1 || w - 1 < c->clauseStart)
+        return false;
+    RECOGNIZER* r = c->recognizer;
+    const ELEMENT_INFO& element = r->elements[w - 1];
+    if (element.meaningCount == 0)
+        return false;
+    // A noun group without a preposition, or a single noun, name or subject
+    // pronoun.
+    if (element.flags & (ELEM_HAS_NOUN | ELEM_HAS_PREPOSITION))
+        return !(element.flags & ELEM_HAS_PREPOSITION);
+    const ASSOCIATION* before = r->FormOf(w - 1);
+    return IsPossibleSubjectPronoun(before) ||
+           (before && before->Type.Shares(bNoun.Or(bPropername)) && !before->Type.Shares(bPrep));
+}
+
+// The pronoun's gender is one the words meaning the concept have: le
+// never stands for Marie. A concept no word means, or a pronoun of both
+// genders (l', les), agrees.
+bool GenderAgrees(const ASSOCIATION* pronoun, CONCEPT* k)
+{
+    const WORD_FLAGS_t gender = pronoun->Type.And(GENDER_MASK);
+    if (gender.IsEmpty() || gender == GENDER_MASK)
+        return true;
+    RITER it(k, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    bool worded = false;
+    for (int32_t step = 0; step < 64; ++step) {
+        CONCEPT::SEARCH_RESULT found;
+        CONCEPT::FindMeaningRelation(k, &found, &it, nullptr, 1, 1);
+        if (!found.entry->relation)
+            break;
+        const ASSOCIATION* form = found.element ? ASSOCIATION::GetInterface(found.element) : nullptr;
+        if (!form)
+            continue;
+        worded = true;
+        if (form->Type.Shares(gender))
+            return true;
+    }
+    return !worded;
+}
+
+// The referent of an object pronoun before the verb: what the previous
+// reading was about (its target, else its subject), when it fits the slot
+// as a word meaning it would and agrees with the pronoun's gender. Null
+// when nothing said before fits.
+CONCEPT* PreviousReferent(CANDIDATE* c, const ASSOCIATION* pronoun, CONCEPT* expected, CONCEPT* fallback)
+{
+    const READING& previous = c->recognizer->previous;
+    INTERFACEABLE* subject = c->pattern.Slot(0);
+    for (INTERFACEABLE* said : {previous.pattern.relation.T, previous.pattern.relation.S}) {
+        CONCEPT* k = CONCEPT::Cast(said);
+        if (!k || k == subject || (k->conceptFlags & (1 | kConceptAction)) || !GenderAgrees(pronoun, k))
+            continue;
+        if (ScoreMeaning(k, expected, fallback) > 0.0f)
+            return k;
+    }
+    return nullptr;
 }
 
 // The bit of the order's question mask that the slot stands at.
@@ -186,6 +258,8 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     if (slot == 0) {
         if (!swapped && form && form->Type.Shares(bPronoun) && !IsPossibleSubjectPronoun(form))
             return false;
+        if (!swapped && form && form->Type.Shares(bPronoun) && PreVerbPronounAfterSubject(c, w, form))
+            return false;
         if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep))
             return false;
     }
@@ -255,6 +329,18 @@ float MatchSlotAt(CANDIDATE* c, CONCEPT* expected, INTERFACEABLE** out, int32_t 
     }
     float score = 0.0f;
     *out = FindSlotWord(c, expected, slot, &score, limit, start);
+    // le, la, les before the verb mean nothing of their own: they stand for
+    // what was said before, consumed as a lone article is for its default.
+    if (pronounStart && !*out && IsArticlePronoun(r->FormOf(start))) {
+        CONCEPT* fallback = nullptr;
+        if (c->linkRelation && slot < 4 && !(c->flags & kCandidateFollowTest))
+            fallback = CONCEPT::Cast(c->linkRelation->data.GetEndIfA(expected, slot));
+        if (CONCEPT* referent = PreviousReferent(c, r->FormOf(start), expected, fallback)) {
+            *out = referent;
+            c->currentWord = static_cast<int8_t>(start);
+            return 0.5f;
+        }
+    }
     if (pronounStart && c->currentWord != start)
         c->flags &= ~kCandidateObjectPronoun;
     return *out ? score : 0.0f;

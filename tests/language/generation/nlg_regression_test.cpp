@@ -46,7 +46,7 @@ std::vector<const rapidjson::Value*> MembersNamed(const rapidjson::Value& object
 
 // The mean score of the run over the shipped tests as it stands: a change
 // of the generator may raise it, never lower it unseen.
-constexpr double kShippedMeanScoreFloor = 0.8263; // 25.62 / 31 tests
+constexpr double kShippedMeanScoreFloor = 0.8424; // 26.12 / 31 tests
 
 struct NlgRegression : GENERATION_TEST {
     std::string dumpPath = DumpTestPath(::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -184,6 +184,10 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
          "informAction", 0x4, "Marie s'est lav\xE9" "e.", GF_REFLEXIVE | GF_PAST, false},
         {"the listener as target in the past", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
          "informAction", 0x4, "Je t'ai pr\xE9venu.", GF_PAST},
+        // vous as the object before avoir: the participle takes its plural.
+        {"the listener addressed as several as target in the past",
+         [](DIALOG_MEMORY& m) { return Said(m, m.agent, "warnAction", m.user); },
+         "informAction", 0x2004, "Je vous ai pr\xE9venus.", GF_PLURAL_LISTENER | GF_PAST},
         {"a negation of one thing", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "apple"), -1.0f); },
          "informAction", 0, "Pierre ne mange pas de pomme.", 0},
         {"a negation of one thing before a vowel",

@@ -70,6 +70,50 @@ TEST(RootSearch, WordsOfTheBaseLexiconItDoesNotStore)
     }
 }
 
+// A participle that agrees is the verb's participle with its marks set
+// aside, even where a pronoun's root ("la" of "lav\xE9" "e") cuts the word
+// with letters left over; once stored, an agreed participle is never given
+// back as the verb's plain one. The words are analysed in turn in one
+// memory: each stored form must leave the next analysis as it was.
+TEST(RootSearch, AgreedParticiplesInTurn)
+{
+    BASE_LEXICON m;
+    ASSERT_EQ(m.loaded, 1);
+    constexpr uint32_t kPlural = WORD_ANALYSIS_t::kPluralSetAside;
+    constexpr uint32_t kFeminine = WORD_ANALYSIS_t::kFeminineSetAside;
+    struct {
+        const char* word;
+        const char* root;
+        const char* suffix;
+        WORD_FLAGS_t has;
+        WORD_FLAGS_t hasNot;
+        uint32_t flags;
+    } cases[] = {
+        {"lav\xE9" "e", "lav", "\xE9", bVerb.Or(bPastPart).Or(bGenderF), bPronoun, kFeminine},
+        {"lav\xE9", "lav", "\xE9", bVerb.Or(bPastPart).Or(bGenderM), bPronoun.Or(bGenderF), 0},
+        {"lav\xE9" "es", "lav", "\xE9", bVerb.Or(bPastPart).Or(bGenderF).Or(bQtyMul), bPronoun, kFeminine | kPlural},
+        {"lav\xE9" "s", "lav", "\xE9", bVerb.Or(bPastPart).Or(bQtyMul), bPronoun.Or(bGenderF), kPlural},
+        {"lav\xE9", "lav", "\xE9", bVerb.Or(bPastPart).Or(bQtyOne), bPronoun.Or(bQtyMul), 0},
+        {"mang\xE9" "e", "mang", "\xE9", bVerb.Or(bPastPart).Or(bGenderF), WORD_FLAGS_t{}, kFeminine},
+        {"mang\xE9", "mang", "\xE9", bVerb.Or(bPastPart), bGenderF, 0},
+        // Neighbours: a present tense that a participle's plural also
+        // writes stays the present; a plain verb form stays a verb.
+        {"finis", "fin", "is", bVerb.Or(bPresentInd), bPastPart, 0},
+        {"lave", "lav", "e", bVerb.Or(bPresentInd), bPronoun.Or(bPastPart), 0},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
+        ASSERT_NE(form, nullptr) << c.word;
+        const std::string mask = WORD_FLAGS_t::ToText(analysis.Type, 0);
+        EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word << ": " << mask;
+        EXPECT_EQ(Text(analysis.pSuffix), c.suffix) << c.word << ": " << mask;
+        EXPECT_TRUE(analysis.Type.HasAll(c.has)) << c.word << ": " << mask;
+        EXPECT_FALSE(analysis.Type.Shares(c.hasNot)) << c.word << ": " << mask;
+        EXPECT_EQ(analysis.uFlags & 3u, c.flags) << c.word;
+    }
+}
+
 TEST(RootSearch, NumbersAndWordsNoRootFits)
 {
     BASE_LEXICON m;

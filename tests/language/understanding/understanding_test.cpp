@@ -357,6 +357,9 @@ TEST(Understanding, ObjectPronounsBeforeTheVerb)
         {"Pierre les a mang\xE9" "es.", true, kPierre, "eatAction", kNotTheSubject},
         {"Pierre se lave.", true, kPierre, "washAction", kNotTheSubject},
         {"Pierre s'est lav\xE9.", true, kPierre, "washAction", kNotTheSubject},
+        // The agreed participle is the participle, never a pronoun's root
+        // with letters left over (an attribute "lav\xE9" "e" of Marie).
+        {"Marie s'est lav\xE9" "e.", true, kMarie, "washAction", kNotTheSubject},
     };
     for (const auto& c : cases) {
         FRESH_RECOGNITION_MEMORY m("PronounReading");
@@ -390,5 +393,94 @@ TEST(Understanding, ObjectPronounsBeforeTheVerb)
         EXPECT_NE(h.T, h.S) << c.text << " " << EndNames(h);
         EXPECT_GT(h.fTruth, 0.0f) << c.text;
         EXPECT_TRUE(HasRelation(speaker, m.memory->FindConceptByName("informAction"), listener, h.L)) << c.text;
+    }
+}
+
+// The other object pronouns before the verb: nous is the speaker's group
+// (GroupSpeaker) and vous the listener, as subjects too (a sentence with
+// them informs, it orders nothing); before the verb after a subject they
+// are its object. le, la and les stand for what the sentence before was
+// about, of their gender: its target, else its subject; with nothing said
+// before they leave the verb's target role. Articles before a noun stay
+// articles. The owner speaks to the user; each row in a memory of its own,
+// its previous sentence said first by the same speaker.
+TEST(Understanding, ObjectCliticsStandForWhatTheyName)
+{
+    enum WHO { kSpeaker, kListener, kGroup, kPierre, kMarie, kApple, kTargetRole };
+    struct {
+        const char* before; // or null
+        const char* text;
+        WHO subject;
+        const char* action;
+        WHO target;
+    } cases[] = {
+        {nullptr, "Pierre nous voit.", kPierre, "seeAction", kGroup},
+        {nullptr, "Pierre vous voit.", kPierre, "seeAction", kListener},
+        {nullptr, "Pierre nous pr\xE9vient.", kPierre, "warnAction", kGroup},
+        {nullptr, "Je vous ai pr\xE9venus.", kSpeaker, "warnAction", kListener},
+        {nullptr, "Nous te voyons.", kGroup, "seeAction", kListener},
+        {nullptr, "Vous me voyez.", kListener, "seeAction", kSpeaker},
+        {nullptr, "Nous vous voyons.", kGroup, "seeAction", kListener},
+        {nullptr, "Vous nous voyez.", kListener, "seeAction", kGroup},
+        // Subjects: the sentence informs.
+        {nullptr, "Nous mangeons une pomme.", kGroup, "eatAction", kApple},
+        {nullptr, "Vous mangez une pomme.", kListener, "eatAction", kApple},
+        {nullptr, "Demain nous mangeons une pomme.", kGroup, "eatAction", kApple},
+        // What was said before.
+        {"Pierre voit la pomme.", "Pierre la mange.", kPierre, "eatAction", kApple},
+        {"Pierre voit les pommes.", "Pierre les mange.", kPierre, "eatAction", kApple},
+        {"Pierre voit la pomme.", "Je la mange.", kSpeaker, "eatAction", kApple},
+        {"Pierre voit Marie.", "Pierre la voit.", kPierre, "seeAction", kMarie},
+        {"Pierre mange une pomme.", "Marie la voit.", kMarie, "seeAction", kApple},
+        // le is not Marie; nothing said before: the role.
+        {"Pierre voit Marie.", "Pierre le mange.", kPierre, "eatAction", kTargetRole},
+        {nullptr, "Pierre la mange.", kPierre, "eatAction", kTargetRole},
+        // Neighbours that keep their reading.
+        {nullptr, "Je mange la pomme.", kSpeaker, "eatAction", kApple},
+        {nullptr, "Pierre mange la pomme.", kPierre, "eatAction", kApple},
+        {nullptr, "Je te pr\xE9viens.", kSpeaker, "warnAction", kListener},
+    };
+    for (const auto& c : cases) {
+        FRESH_RECOGNITION_MEMORY m("CliticReading");
+        MEMORY_LOCK lock(m.memory);
+        CONCEPT* speaker = m.memory->GetOwnerConcept();
+        CONCEPT* listener = m.speaker;
+        const auto who = [&](WHO w, CONCEPT* action) -> CONCEPT* {
+            switch (w) {
+            case kSpeaker:
+                return speaker;
+            case kListener:
+                return listener;
+            case kGroup:
+                return m.memory->FindConceptByName("GroupSpeaker");
+            case kPierre:
+                return m.memory->FindConceptByName("personPierre");
+            case kMarie:
+                return m.memory->FindConceptByName("personMarie");
+            case kApple:
+                return m.memory->FindConceptByName("apple");
+            default:
+                return CONCEPT::GetSubElement(action, 2, 0);
+            }
+        };
+        RELATION* previous = nullptr;
+        if (c.before) {
+            const SAID first = Say(c.before, nullptr, speaker, listener, &m);
+            ASSERT_NE(first.understood, nullptr) << c.before;
+            previous = first.utterance;
+        }
+        const SAID said = Say(c.text, previous, speaker, listener, &m);
+        ASSERT_NE(said.understood, nullptr) << c.text;
+        const RELATION_DATA_t& h = said.understood->data;
+        CONCEPT* action = m.memory->FindConceptByName(c.action);
+        ASSERT_NE(who(c.subject, action), nullptr) << c.text;
+        ASSERT_NE(who(c.target, action), nullptr) << c.text;
+        EXPECT_EQ(h.S, who(c.subject, action)) << c.text << " " << EndNames(h);
+        EXPECT_TRUE(CONCEPT::ElementIsA(h.L, action)) << c.text << " " << EndNames(h);
+        EXPECT_EQ(h.T, who(c.target, action)) << c.text << " " << EndNames(h);
+        EXPECT_GT(h.fTruth, 0.0f) << c.text;
+        EXPECT_TRUE(HasRelation(speaker, m.memory->FindConceptByName("informAction"), listener, h.L)) << c.text;
+        EXPECT_FALSE(HasRelation(speaker, m.memory->FindConceptByName("commandToPerformAction"), listener, h.L))
+            << c.text;
     }
 }
