@@ -263,8 +263,9 @@ TEST(NlgRegressionRun, EveryShippedTestIsGeneratedScoredAndDumped)
         EXPECT_GT(record->wordGroups.count, 0) << first;
         EXPECT_EQ(record->labels.count, test->labels.count) << first;
         for (const char* statement : plainStatements)
-            if (first == statement)
+            if (first == statement) {
                 EXPECT_EQ(record->score, 1.0f) << first << " -> " << record->generated;
+            }
         sum += record->score;
     }
     const double mean = sum / records->count;

@@ -76,8 +76,9 @@ TEST_F(Pronouns, SubjectIndirectAndDemonstrativePronouns)
         ASSERT_NE(cls, nullptr) << c.what;
         const std::string text = TextOf(GENERATED_SENTENCE::FindGrammarForm(cls, c.mask));
         EXPECT_EQ(text, c.expected) << c.what;
-        if (text != "-")
+        if (text != "-") {
             EXPECT_EQ(NotFrench(text), "") << c.what;
+        }
     }
 }
 

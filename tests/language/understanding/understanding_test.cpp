@@ -387,8 +387,9 @@ TEST(Understanding, ObjectPronounsBeforeTheVerb)
         const RELATION_DATA_t& h = said.understood->data;
         EXPECT_EQ(h.S, who(c.subject)) << c.text << " " << EndNames(h);
         EXPECT_TRUE(CONCEPT::ElementIsA(h.L, m.memory->FindConceptByName(c.action))) << c.text << " " << EndNames(h);
-        if (c.target != kNotTheSubject)
+        if (c.target != kNotTheSubject) {
             EXPECT_EQ(h.T, who(c.target)) << c.text << " " << EndNames(h);
+        }
         EXPECT_NE(h.T, nullptr) << c.text;
         EXPECT_NE(h.T, h.S) << c.text << " " << EndNames(h);
         EXPECT_GT(h.fTruth, 0.0f) << c.text;
