@@ -63,22 +63,21 @@ void BM_UpdateThreadWaitingForAHeldLock(benchmark::State& state)
         memory->updateHook = CountLockWaitCycle;
         gLockWaitCycleCounter.store(0);
         THREAD_RECORD_t record;
-        long long before = -1, after = -1;
-        double held = 0.0;
-        {
-            MEMORY_LOCK lock(memory.get());
-            if (StartMemoryUpdateThread(memory.get(), "LockWait", &record) != 1) {
-                state.SkipWithError("cannot start the update thread");
-                break;
-            }
-            platform::SleepMs(50); // the thread is waiting for the lock
-            const int64_t start = platform::PerformanceCounter();
-            before = ThreadWakeUps(record.threadId);
-            platform::SleepMs(static_cast<uint32_t>(heldSeconds * 1000.0));
-            after = ThreadWakeUps(record.threadId);
-            held = SecondsSince(start);
+        auto lock = std::make_unique<MEMORY_LOCK>(memory.get());
+        if (StartMemoryUpdateThread(memory.get(), "LockWait", &record) != 1) {
+            state.SkipWithError("cannot start the update thread");
+            break;
         }
+        platform::SleepMs(50); // the thread is waiting for the lock
+        const int64_t start = platform::PerformanceCounter();
+        const long long before = ThreadWakeUps(record.threadId);
+        platform::SleepMs(static_cast<uint32_t>(heldSeconds * 1000.0));
+        const long long after = ThreadWakeUps(record.threadId);
+        const double held = SecondsSince(start);
+        // Read before the release: the waiting thread may run its cycle
+        // before this thread runs again.
         const int64_t released = platform::PerformanceCounter();
+        lock.reset();
         while (gLockWaitCycleCounter.load() == 0 && SecondsSince(released) < 5.0)
             platform::SleepMs(1);
         const int64_t cycle = gLockWaitCycleCounter.load();
