@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -53,6 +54,24 @@ inline fs::path CopyProgramFolder()
     fs::remove(folder / "Res" / "VotingCache.hjon", error);
     fs::remove(folder / "Res" / "ED-00014-00000001.soc", error);
     return folder;
+}
+
+// Writes the copied files to the disk. Until the system writes them back by
+// itself (half a minute later) their page-cache pages are dirty, and a
+// program that maps its own freshly copied executable is charged them as
+// private dirty memory.
+inline void FlushCopiedFolder(const fs::path& folder)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error))
+            continue;
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
 }
 
 // The folder a benchmark runs the program from; empty, with the benchmark
@@ -142,11 +161,22 @@ inline std::vector<THREAD_SAMPLE> SampleThreads(pid_t pid)
 class RUNNING_PROGRAM {
 public:
     explicit RUNNING_PROGRAM(const fs::path& folder)
+        : RUNNING_PROGRAM(folder, folder / ProgramPath().filename(), {})
+    {
+    }
+    // Another program, run from folder with arguments.
+    RUNNING_PROGRAM(const fs::path& folder, const fs::path& program, const std::vector<std::string>& arguments)
     {
         int out[2];
         if (pipe(out) != 0)
             return;
-        const std::string program = (folder / ProgramPath().filename()).string();
+        // Made before the fork: the child only calls what is safe there.
+        std::vector<std::string> words{program.string()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
         start_ = RunClock::now();
         pid_ = fork();
         if (pid_ == 0) {
@@ -155,7 +185,7 @@ public:
             close(out[0]);
             close(out[1]);
             if (chdir(folder.c_str()) == 0)
-                execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+                execv(argv[0], argv.data());
             _exit(127);
         }
         close(out[1]);

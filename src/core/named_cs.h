@@ -6,10 +6,14 @@
 // "UnnamedCS" may be taken while it is held, never the other way round.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 
 struct NAMED_CS {
-    std::recursive_mutex cs;
+    // Timed, so that a bounded wait (TryEnterFor) sleeps until the holder's
+    // last Leave instead of trying again and again.
+    std::recursive_timed_mutex cs;
     const char* name = "UnnamedCS"; // not owned
 
     NAMED_CS() = default;
@@ -20,6 +24,20 @@ struct NAMED_CS {
     void Enter() { cs.lock(); }
     void Leave() { cs.unlock(); }
     bool TryEnter() { return cs.try_lock(); }
+    // Waits at most ms for the lock (0: one try); true when entered. The
+    // owner enters at once.
+    bool TryEnterFor(uint32_t ms)
+    {
+        if (ms == 0)
+            return cs.try_lock();
+#if defined(__SANITIZE_THREAD__)
+        // The thread checker follows the wall-clock wait only (the steady one
+        // it does not intercept would hide the lock from it).
+        return cs.try_lock_until(std::chrono::system_clock::now() + std::chrono::milliseconds(ms));
+#else
+        return cs.try_lock_for(std::chrono::milliseconds(ms));
+#endif
+    }
 };
 
 // Enters the lock when made, leaves it when it ends.

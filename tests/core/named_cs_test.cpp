@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,43 @@ TEST(NamedCs, OwnerMayReenterAndOthersWaitForTheLastLeave)
     cs.Leave();
     EXPECT_FALSE(FreeForOthers(cs)) << "free while still entered once";
     cs.Leave();
+    EXPECT_TRUE(FreeForOthers(cs));
+}
+
+// A bounded wait gives up after its bound while another thread holds the
+// lock, and takes the lock once the holder's last Leave comes within it; the
+// owner enters at once, and a bound of 0 is a single try.
+TEST(NamedCs, BoundedWaitEndsAtTheReleaseOrAtItsBound)
+{
+    NAMED_CS cs("bounded");
+    EXPECT_TRUE(cs.TryEnterFor(0)) << "free: one try takes it";
+    EXPECT_TRUE(cs.TryEnterFor(5000)) << "the owner enters at once";
+    cs.Leave();
+    cs.Leave();
+
+    std::atomic<int> stage{0}; // 1: the helper holds the lock; 2: release it
+    TEST_THREAD holder([&] {
+        cs.Enter();
+        cs.Enter();
+        stage.store(1);
+        while (stage.load() != 2)
+            platform::SleepMs(1);
+        cs.Leave();
+        cs.Leave();
+    });
+    ASSERT_TRUE(holder.Started());
+    while (stage.load() != 1)
+        platform::SleepMs(1);
+    EXPECT_FALSE(cs.TryEnterFor(0)) << "held elsewhere: one try fails";
+    EXPECT_FALSE(cs.TryEnterFor(30)) << "held elsewhere for longer than the bound";
+    bool taken = false;
+    TEST_THREAD waiter([&] { taken = cs.TryEnterFor(20000); if (taken) cs.Leave(); });
+    ASSERT_TRUE(waiter.Started());
+    platform::SleepMs(50);
+    stage.store(2);
+    ASSERT_TRUE(waiter.Join());
+    EXPECT_TRUE(taken) << "the release within the bound ends the wait with the lock";
+    ASSERT_TRUE(holder.Join());
     EXPECT_TRUE(FreeForOthers(cs));
 }
 

@@ -71,32 +71,44 @@ bool IsHeld(const RELATION_DATA_t& d)
     return d.fTruth > 0.0f;
 }
 
-// The container holds the step in its situation: <container, situationAction, step>.
-bool HoldsInSituation(CONCEPT* container, CONCEPT* step, CONCEPT* situation)
+// Which end of the relation the neighbour of a walked concept stands at: a
+// container or a follower at the subject (the walked concept is the target),
+// a held step or a predecessor at the target (the walked concept is the
+// subject).
+enum class NEIGHBOUR_END { Subject, Target };
+
+// Walks the concept's relation ends in order (to the first empty entry) and
+// offers accept every neighbour through a held relation whose link is a kind
+// of link; returns the first neighbour accept takes, or null.
+template <typename ACCEPT>
+CONCEPT* FindHeldNeighbour(CONCEPT* walked, NEIGHBOUR_END end, CONCEPT* link, ACCEPT accept)
 {
-    for (COMPLETE_RELATION* entry : step->relationEnds) {
+    const bool atSubject = end == NEIGHBOUR_END::Subject;
+    for (COMPLETE_RELATION* entry : walked->relationEnds) {
         if (!entry || !entry->relation)
             break;
         const RELATION_DATA_t& d = entry->relation->data;
-        if (d.S == container && d.T == step && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation))
-            return true;
+        CONCEPT* neighbour = CONCEPT::Cast(atSubject ? d.S : d.T);
+        if ((atSubject ? d.T : d.S) == walked && neighbour && IsHeld(d) && CONCEPT::ElementIsA(d.L, link) &&
+            accept(neighbour))
+            return neighbour;
     }
-    return false;
+    return nullptr;
+}
+
+// The container holds the step in its situation: <container, situationAction, step>.
+bool HoldsInSituation(CONCEPT* container, CONCEPT* step, CONCEPT* situation)
+{
+    return FindHeldNeighbour(step, NEIGHBOUR_END::Subject, situation,
+                             [container](CONCEPT* holder) { return holder == container; }) != nullptr;
 }
 
 // The action of the container's situation that comes right after the step.
 CONCEPT* NextSubStep(CONCEPT* container, CONCEPT* step, CONCEPT* follow, CONCEPT* situation)
 {
-    for (COMPLETE_RELATION* entry : step->relationEnds) {
-        if (!entry || !entry->relation)
-            break;
-        const RELATION_DATA_t& d = entry->relation->data;
-        CONCEPT* after = CONCEPT::Cast(d.S);
-        if (d.T == step && after && after != step && IsHeld(d) && CONCEPT::ElementIsA(d.L, follow) &&
-            HoldsInSituation(container, after, situation))
-            return after;
-    }
-    return nullptr;
+    return FindHeldNeighbour(step, NEIGHBOUR_END::Subject, follow, [&](CONCEPT* after) {
+        return after != step && HoldsInSituation(container, after, situation);
+    });
 }
 
 // The instance of the container whose situation holds the done action, or null.
@@ -104,16 +116,9 @@ CONCEPT* ContainerInstance(CONCEPT* done, CONCEPT* container, CONCEPT* situation
 {
     if (!done)
         return nullptr;
-    for (COMPLETE_RELATION* entry : done->relationEnds) {
-        if (!entry || !entry->relation)
-            break;
-        const RELATION_DATA_t& d = entry->relation->data;
-        CONCEPT* holder = CONCEPT::Cast(d.S);
-        if (d.T == done && holder && holder != done && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation) &&
-            CONCEPT::IsA(holder, container))
-            return holder;
-    }
-    return nullptr;
+    return FindHeldNeighbour(done, NEIGHBOUR_END::Subject, situation, [&](CONCEPT* holder) {
+        return holder != done && CONCEPT::IsA(holder, container);
+    });
 }
 
 // The record of the step bound with the ends of the action taken on; false
@@ -147,14 +152,11 @@ CONCEPT* RealisedStepModel(CONCEPT* realised)
 std::vector<CONCEPT*> SituationSteps(CONCEPT* container, CONCEPT* situation)
 {
     std::vector<CONCEPT*> steps;
-    for (COMPLETE_RELATION* entry : container->relationEnds) {
-        if (!entry || !entry->relation)
-            break;
-        const RELATION_DATA_t& d = entry->relation->data;
-        CONCEPT* step = CONCEPT::Cast(d.T);
-        if (d.S == container && step && step != container && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation))
+    FindHeldNeighbour(container, NEIGHBOUR_END::Target, situation, [&](CONCEPT* step) {
+        if (step != container)
             steps.push_back(step);
-    }
+        return false;
+    });
     return steps;
 }
 
@@ -177,18 +179,12 @@ CONCEPT* NextPendingStep(CONCEPT* model, CONCEPT* realised, CONCEPT* follow, CON
     for (CONCEPT* step : steps) {
         if (IsRealisedIn(realised, step, situation))
             continue;
-        bool ready = true;
-        for (COMPLETE_RELATION* entry : step->relationEnds) {
-            if (!entry || !entry->relation)
-                break;
-            const RELATION_DATA_t& d = entry->relation->data;
-            CONCEPT* before = CONCEPT::Cast(d.T);
-            if (d.S == step && before && IsHeld(d) && CONCEPT::ElementIsA(d.L, follow) &&
-                std::find(steps.begin(), steps.end(), before) != steps.end() &&
-                !IsRealisedIn(realised, before, situation))
-                ready = false;
-        }
-        if (ready)
+        // A predecessor in the situation not realised yet holds the step back.
+        const CONCEPT* waitingFor = FindHeldNeighbour(step, NEIGHBOUR_END::Target, follow, [&](CONCEPT* before) {
+            return std::find(steps.begin(), steps.end(), before) != steps.end() &&
+                   !IsRealisedIn(realised, before, situation);
+        });
+        if (!waitingFor)
             return step;
     }
     return nullptr;
@@ -197,16 +193,9 @@ CONCEPT* NextPendingStep(CONCEPT* model, CONCEPT* realised, CONCEPT* follow, CON
 // The realised step whose situation holds the realised one, or null.
 CONCEPT* RealisedContainer(CONCEPT* realised, CONCEPT* situation)
 {
-    for (COMPLETE_RELATION* entry : realised->relationEnds) {
-        if (!entry || !entry->relation)
-            break;
-        const RELATION_DATA_t& d = entry->relation->data;
-        CONCEPT* holder = CONCEPT::Cast(d.S);
-        if (d.T == realised && holder && holder != realised && IsHeld(d) && CONCEPT::ElementIsA(d.L, situation) &&
-            RELATION::GetInterface(holder))
-            return holder;
-    }
-    return nullptr;
+    return FindHeldNeighbour(realised, NEIGHBOUR_END::Subject, situation, [realised](CONCEPT* holder) {
+        return holder != realised && RELATION::GetInterface(holder) != nullptr;
+    });
 }
 
 } // namespace

@@ -392,19 +392,7 @@ void MEMORY::JoinLockOwners()
     // The owner list is only read under the lock; another thread may hold it
     // (and never give it back), so it is asked for with the same bound.
     DYN_ARRAY<JOIN_ENTRY> pending;
-    bool locked = false;
-    const int64_t start = platform::PerformanceCounter();
-    const int64_t bound = platform::PerformanceFrequency() / 1000 * shutdownWaitMs;
-    for (;;) {
-        if (cs.TryEnter()) {
-            locked = true;
-            break;
-        }
-        if (platform::PerformanceCounter() - start >= bound)
-            break;
-        platform::SleepMs(2);
-    }
-    if (locked) {
+    if (cs.TryEnterFor(shutdownWaitMs)) {
         for (THREAD_RECORD_t& owner : lockOwners) {
             if (owner.threadId == self || owner.threadId == kThreadIdNotFilled)
                 continue;

@@ -5,13 +5,15 @@
 #include "platform/clock.h"
 #include "platform/thread.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Step of the bounded wait for the lock: short enough that a stop request is
-// seen at once, long enough not to spin.
-constexpr uint32_t kLockPollMs = 2;
+// Longest sleep of a wait for the lock. The sleep ends as soon as the holder
+// releases the lock; a stop flag set meanwhile cannot end it, so the flag is
+// seen within this step (and a waiting thread wakes ten times a second).
+constexpr uint32_t kLockStepMs = 100;
 // Bound of a paused memory's sleep: a resume or a stop wakes the update
 // thread at once, so this only bounds how late a flag set by hand is seen.
 constexpr uint32_t kPausedWaitMs = 1000;
@@ -39,6 +41,28 @@ void RecordLockOwner(MEMORY* memory)
     *entry = copy;
 }
 
+// Takes the lock unless the stop flag is set first or, when bounded, boundMs
+// pass (0: one try). True when taken.
+bool EnterUnlessStopped(MEMORY* memory, uint32_t stopFlag, bool bounded, uint32_t boundMs)
+{
+    const int64_t start = platform::PerformanceCounter();
+    const int64_t frequency = platform::PerformanceFrequency();
+    for (bool first = true;; first = false) {
+        if (LoadFlags(memory) & stopFlag)
+            return false;
+        uint32_t step = kLockStepMs;
+        if (bounded) {
+            const int64_t leftMs = static_cast<int64_t>(boundMs) -
+                                   (platform::PerformanceCounter() - start) * 1000 / frequency;
+            if (leftMs <= 0 && !first)
+                return false;
+            step = leftMs <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(leftMs, kLockStepMs));
+        }
+        if (memory->cs.TryEnterFor(step))
+            return true;
+    }
+}
+
 } // namespace
 
 MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory) : memory_(nullptr)
@@ -54,13 +78,9 @@ MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag) : memory_(nullptr)
 {
     if (!memory || (LoadFlags(memory) & kMemoryNoLock))
         return;
-    while (!(LoadFlags(memory) & stopFlag)) {
-        if (memory->cs.TryEnter()) {
-            memory_ = memory;
-            RecordLockOwner(memory);
-            return;
-        }
-        platform::SleepMs(kLockPollMs);
+    if (EnterUnlessStopped(memory, stopFlag, false, 0)) {
+        memory_ = memory;
+        RecordLockOwner(memory);
     }
 }
 
@@ -68,17 +88,9 @@ MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs) 
 {
     if (!memory || (LoadFlags(memory) & kMemoryNoLock))
         return;
-    const int64_t start = platform::PerformanceCounter();
-    const int64_t limit = static_cast<int64_t>(timeoutMs) * platform::PerformanceFrequency() / 1000;
-    while (!(LoadFlags(memory) & stopFlag)) {
-        if (memory->cs.TryEnter()) {
-            memory_ = memory;
-            RecordLockOwner(memory);
-            return;
-        }
-        if (platform::PerformanceCounter() - start >= limit)
-            return;
-        platform::SleepMs(kLockPollMs);
+    if (EnterUnlessStopped(memory, stopFlag, true, timeoutMs)) {
+        memory_ = memory;
+        RecordLockOwner(memory);
     }
 }
 

@@ -18,9 +18,9 @@
 class MEMORY_LOCK {
 public:
     explicit MEMORY_LOCK(MEMORY* memory);
-    // Waits for the lock in short bounded steps and gives up as soon as the
-    // memory's stop flag is set: the update thread must end on request even
-    // while another thread holds the lock. Held() tells which happened.
+    // Sleeps until the lock is released, in steps of at most 100 ms, giving
+    // up once the memory's stop flag is set (seen at a step's end): the update
+    // thread must end on request while another holds the lock. See Held().
     MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag);
     // The same, giving up also after timeoutMs (0: one try): a UI frame that
     // cannot have the memory skips it rather than freeze its window.

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -245,6 +247,57 @@ TEST(MemoryUpdateThread, StopWhileLockHeldElsewhereEndsWithinBound)
     platform::SleepMs(50);
     EXPECT_EQ(StopMemoryUpdateThread(&memory, &record, 2000), 1) << "the update thread must not wait forever for the lock";
     EXPECT_EQ(probe.cycles.load(), 0);
+    gProbe = nullptr;
+}
+
+// Voluntary context switches of a thread of this process (each one a sleep
+// it ended); -1 when they cannot be read.
+long long UpdateThreadWakeUps(uint32_t tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stoll(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// A running memory's update thread that waits for a lock another thread holds
+// sleeps until the release (or its step, which bounds how late a stop is
+// seen): over a second held it wakes a few times, not every few
+// milliseconds; and the release itself ends its wait, long before the
+// memory's period (the wait's bound) would.
+TEST(MemoryUpdateThread, WaitForAHeldLockSleepsUntilTheRelease)
+{
+    constexpr uint32_t kLongPeriodMs = 60000;
+    constexpr uint32_t kHeldMs = 1000;
+    constexpr long long kFewWakeUps = 20;
+    constexpr int64_t kTakenWithinUs = 2000000;
+    MEMORY memory;
+    UPDATE_PROBE probe;
+    gProbe = &probe;
+    memory.updateBudgets.periodMs = kLongPeriodMs;
+    memory.updateHook = ProbeHook;
+    THREAD_RECORD_t record;
+    long long before = -1, after = -1;
+    int64_t releasedUs = 0;
+    {
+        MEMORY_LOCK held(&memory);
+        ASSERT_EQ(StartMemoryUpdateThread(&memory, "HeldLong", &record), 1);
+        platform::SleepMs(50); // the thread is waiting for the lock
+        before = UpdateThreadWakeUps(record.threadId);
+        platform::SleepMs(kHeldMs);
+        after = UpdateThreadWakeUps(record.threadId);
+        EXPECT_EQ(probe.cycles.load(), 0) << "no cycle may run while the lock is held elsewhere";
+        releasedUs = NowUs();
+    }
+    ASSERT_TRUE(WaitForCycles(probe, 1, kLongPeriodMs / 2)) << "the lock was never taken after its release";
+    EXPECT_LT(probe.startUs[0] - releasedUs, kTakenWithinUs) << "the release did not end the wait";
+    ASSERT_EQ(StopMemoryUpdateThread(&memory, &record, kJoinMs), 1);
+    ASSERT_GE(before, 0) << "the update thread's switches cannot be read";
+    ASSERT_GE(after, before);
+    EXPECT_LT(after - before, kFewWakeUps) << "the waiting thread woke " << (after - before) << " times in "
+                                           << kHeldMs << " ms";
     gProbe = nullptr;
 }
 
