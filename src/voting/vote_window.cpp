@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/pool_chunk_heap.h"
 #include "core/thread_record.h"
+#include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "platform/thread.h"
@@ -110,7 +111,11 @@ VOTE_WINDOW_START* StartVoteLoad(const char* memoryName, const MEMORY_OPTIONS_t&
     if (!StartNamedThread(&start->loader)) {
         start->loader.handle = nullptr;
         BuildMemoryAndElectorate(start);
+        return start;
     }
+    // The user key the load asks for once the memory is read: at a first
+    // start it is made and flushed to the disk here, beside the load.
+    TAV::GetUKey();
     return start;
 }
 
