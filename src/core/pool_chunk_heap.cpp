@@ -33,6 +33,16 @@ constexpr int32_t kWarmAhead = 2;
 constexpr uint32_t kWarmPollMs = 100;
 // Smallest page size: one write per page makes the whole block resident.
 constexpr size_t kTouchStride = 4096;
+// Ranges asked for and not yet made resident; more are dropped.
+constexpr int32_t kWarmRanges = 16;
+// A range is made resident in steps of this size, so that a filling that
+// starts at its front soon meets resident pages.
+constexpr size_t kWarmRangeStep = size_t{256} << 10;
+
+struct WARM_RANGE {
+    uint8_t* start;
+    size_t bytes;
+};
 
 struct SIZE_LIST {
     size_t bytes;
@@ -50,6 +60,8 @@ struct CHUNK_HEAP {
     uint8_t* warmed[kWarmAhead] = {};
     int32_t warmedCount = 0;
     int64_t warmedTaken = 0;
+    WARM_RANGE ranges[kWarmRanges] = {};
+    int32_t rangeCount = 0;
 
     SIZE_LIST* ListOf(size_t bytes, bool create)
     {
@@ -176,6 +188,7 @@ POOL_CHUNK_WARMER::~POOL_CHUNK_WARMER()
         CHUNK_HEAP& heap = Heap();
         SPIN_GUARD guard(&heap.lock);
         heap.warmWake = nullptr;
+        heap.rangeCount = 0;
         for (int32_t i = 0; i < heap.warmedCount; ++i)
             unused[unusedCount++] = heap.warmed[i];
         heap.warmedCount = 0;
@@ -192,9 +205,27 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
     CHUNK_HEAP& heap = Heap();
     while (!warmer->stop_.load(std::memory_order_acquire)) {
         bool wanted = false;
+        WARM_RANGE range{};
         {
             SPIN_GUARD guard(&heap.lock);
+            if (heap.rangeCount > 0) {
+                // First asked, first made: its filling began first.
+                range = heap.ranges[0];
+                const size_t step = range.bytes < kWarmRangeStep ? range.bytes : kWarmRangeStep;
+                heap.ranges[0].start += step;
+                heap.ranges[0].bytes -= step;
+                range.bytes = step;
+                if (heap.ranges[0].bytes == 0) {
+                    for (int32_t i = 1; i < heap.rangeCount; ++i)
+                        heap.ranges[i - 1] = heap.ranges[i];
+                    heap.rangeCount -= 1;
+                }
+            }
             wanted = heap.warmedCount < kWarmAhead;
+        }
+        if (range.bytes > 0) {
+            platform::PrefaultPages(range.start, range.bytes);
+            continue;
         }
         if (!wanted) {
             warmer->wake_.Wait(kWarmPollMs);
@@ -217,6 +248,18 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
             platform::FreeLargeBlock(block, kBlockBytes);
     }
     return 1;
+}
+
+void PoolChunkWarmRange(void* start, size_t bytes)
+{
+    if (!kFromLargeBlocks || !start || bytes == 0)
+        return;
+    CHUNK_HEAP& heap = Heap();
+    SPIN_GUARD guard(&heap.lock);
+    if (!heap.warmWake || heap.rangeCount == kWarmRanges)
+        return;
+    heap.ranges[heap.rangeCount++] = WARM_RANGE{static_cast<uint8_t*>(start), bytes};
+    heap.warmWake->Set();
 }
 
 int32_t PoolChunkWarmBlocksWaiting()

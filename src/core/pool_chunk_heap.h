@@ -54,6 +54,13 @@ private:
     std::atomic<bool> stop_{false};
 };
 
+// Asks the working warmer, if there is one, to make the pages of a range of
+// the caller's memory resident (nothing is written into them): room just
+// reserved that the caller is about to fill. The range may be freed
+// meanwhile; the warmer's request then fails harmlessly. Without a warmer,
+// or with too many requests waiting, nothing happens.
+void PoolChunkWarmRange(void* start, size_t bytes);
+
 // Blocks a warmer has made ready and nobody took yet, and blocks the heap
 // took from a warmer since the process started.
 int32_t PoolChunkWarmBlocksWaiting();

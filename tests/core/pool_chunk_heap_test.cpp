@@ -4,6 +4,7 @@
 // warmer that readies the next blocks beside them.
 #include "core/pool_chunk_heap.h"
 
+#include "platform/large_block.h"
 #include "platform/thread.h"
 
 #include "frame_test_helpers.h"
@@ -123,6 +124,7 @@ TEST(PoolChunkHeap, ThreadsTakeAndGiveAtOnceBesideAWarmer)
     TakeAndGiveChunksOnThreads();
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Waits (bounded) until a warmer has a block ready; false if none came.
 bool WaitForWarmedChunkBlock()
 {
@@ -133,6 +135,7 @@ bool WaitForWarmedChunkBlock()
     }
     return false;
 }
+#endif
 
 // The chunks asked after a warmer readied blocks come from those blocks, no
 // block serves twice, and the warmer's end gives back what nobody took, so
@@ -189,6 +192,31 @@ TEST(PoolChunkHeap, AWarmerEndedAtOnceStops)
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_TRUE(after.Working()) << "an ended warmer left its place taken";
 #endif
+}
+
+// Ranges asked of a warmer while their owner fills them keep every byte
+// written, and a range given back before the warmer reaches it does no harm.
+TEST(PoolChunkHeap, AWarmedRangeKeepsWhatItsOwnerWrites)
+{
+    constexpr size_t kBytes = size_t{8} << 20;
+    auto* kept = static_cast<uint8_t*>(platform::AllocLargeBlock(kBytes));
+    auto* dropped = static_cast<uint8_t*>(platform::AllocLargeBlock(kBytes));
+    ASSERT_TRUE(kept && dropped);
+    {
+        POOL_CHUNK_WARMER warmer;
+        PoolChunkWarmRange(dropped, kBytes);
+        platform::FreeLargeBlock(dropped, kBytes);
+        PoolChunkWarmRange(kept, kBytes);
+        for (size_t i = 0; i < kBytes; i += 97)
+            kept[i] = static_cast<uint8_t>(i / 97 + 1);
+    }
+    // Without a warmer nothing is asked of anyone.
+    PoolChunkWarmRange(kept, kBytes);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kBytes; ++i)
+        wrong += kept[i] != (i % 97 == 0 ? static_cast<uint8_t>(i / 97 + 1) : 0) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "bytes changed by the warmer";
+    platform::FreeLargeBlock(kept, kBytes);
 }
 
 } // namespace
