@@ -1,10 +1,12 @@
-// Pool chunks from large blocks: a bump cursor in the current block, and one
-// list per chunk size of the chunks given back.
+// Pool chunks from large blocks: a bump cursor in the current block, one
+// list per chunk size of the chunks given back, and the blocks a warmer made
+// ready for the cursor.
 #include "core/pool_chunk_heap.h"
 
 #include "core/common_heap.h"
 #include "core/spin_lock.h"
 #include "platform/large_block.h"
+#include "platform/thread.h"
 
 #include <cstdint>
 
@@ -23,6 +25,24 @@ constexpr size_t kAlignment = 16;
 // Chunk sizes are few (about one per record type); a size beyond the last
 // list comes from the common heap and returns there.
 constexpr int32_t kSizeLists = 128;
+// A load takes a block every few tens of milliseconds and a warmer readies
+// one in about ten: two ahead keep the cursor on touched pages, and what is
+// left unused at the warmer's end stays small.
+constexpr int32_t kWarmAhead = 2;
+// The warmer looks again at least this often when nothing woke it.
+constexpr uint32_t kWarmPollMs = 100;
+// Smallest page size: one write per page makes the whole block resident.
+constexpr size_t kTouchStride = 4096;
+// Ranges asked for and not yet made resident; more are dropped.
+constexpr int32_t kWarmRanges = 16;
+// A range is made resident in steps of this size, so that a filling that
+// starts at its front soon meets resident pages.
+constexpr size_t kWarmRangeStep = size_t{256} << 10;
+
+struct WARM_RANGE {
+    uint8_t* start;
+    size_t bytes;
+};
 
 struct SIZE_LIST {
     size_t bytes;
@@ -35,6 +55,13 @@ struct CHUNK_HEAP {
     uint8_t* end = nullptr;
     SIZE_LIST lists[kSizeLists] = {};
     int32_t listCount = 0;
+    // The working warmer's wake-up (null when none works) and its blocks.
+    platform::EVENT* warmWake = nullptr;
+    uint8_t* warmed[kWarmAhead] = {};
+    int32_t warmedCount = 0;
+    int64_t warmedTaken = 0;
+    WARM_RANGE ranges[kWarmRanges] = {};
+    int32_t rangeCount = 0;
 
     SIZE_LIST* ListOf(size_t bytes, bool create)
     {
@@ -80,7 +107,14 @@ void* PoolChunkAlloc(size_t bytes)
     if (static_cast<size_t>(heap.end - heap.cursor) < size) {
         // The rest of the block is left unused: a new block is far larger
         // than any chunk taken from it.
-        auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes));
+        uint8_t* block = nullptr;
+        if (heap.warmedCount > 0) {
+            block = heap.warmed[--heap.warmedCount];
+            heap.warmedTaken += 1;
+            heap.warmWake->Set();
+        } else {
+            block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes));
+        }
         if (!block)
             return nullptr;
         heap.cursor = block;
@@ -113,4 +147,131 @@ void PoolChunkFree(void* chunk, size_t bytes)
     }
     *static_cast<void**>(chunk) = list->head;
     list->head = chunk;
+}
+
+//-------------------------------------------------------------------------
+// Warmer
+//-------------------------------------------------------------------------
+
+POOL_CHUNK_WARMER::POOL_CHUNK_WARMER()
+{
+    if (!kFromLargeBlocks)
+        return;
+    CHUNK_HEAP& heap = Heap();
+    {
+        SPIN_GUARD guard(&heap.lock);
+        if (heap.warmWake)
+            return;
+        heap.warmWake = &wake_;
+    }
+    thread_ = platform::CreateThread(Run, this);
+    if (!thread_) {
+        SPIN_GUARD guard(&heap.lock);
+        heap.warmWake = nullptr;
+    }
+}
+
+POOL_CHUNK_WARMER::~POOL_CHUNK_WARMER()
+{
+    if (!thread_)
+        return;
+    stop_.store(true, std::memory_order_release);
+    wake_.Set();
+    // The thread's longest step is one block's touch: the wait ends.
+    while (!platform::WaitThread(thread_, kWarmPollMs))
+        wake_.Set();
+    platform::Release(thread_);
+    thread_ = nullptr;
+    uint8_t* unused[kWarmAhead] = {};
+    int32_t unusedCount = 0;
+    {
+        CHUNK_HEAP& heap = Heap();
+        SPIN_GUARD guard(&heap.lock);
+        heap.warmWake = nullptr;
+        heap.rangeCount = 0;
+        for (int32_t i = 0; i < heap.warmedCount; ++i)
+            unused[unusedCount++] = heap.warmed[i];
+        heap.warmedCount = 0;
+    }
+    // Resident memory nobody asked for goes back to the system.
+    for (int32_t i = 0; i < unusedCount; ++i)
+        platform::FreeLargeBlock(unused[i], kBlockBytes);
+}
+
+uint32_t POOL_CHUNK_WARMER::Run(void* argument)
+{
+    auto* warmer = static_cast<POOL_CHUNK_WARMER*>(argument);
+    platform::SetCurrentThreadName("Pool Warmer");
+    CHUNK_HEAP& heap = Heap();
+    while (!warmer->stop_.load(std::memory_order_acquire)) {
+        bool wanted = false;
+        WARM_RANGE range{};
+        {
+            SPIN_GUARD guard(&heap.lock);
+            if (heap.rangeCount > 0) {
+                // First asked, first made: its filling began first.
+                range = heap.ranges[0];
+                const size_t step = range.bytes < kWarmRangeStep ? range.bytes : kWarmRangeStep;
+                heap.ranges[0].start += step;
+                heap.ranges[0].bytes -= step;
+                range.bytes = step;
+                if (heap.ranges[0].bytes == 0) {
+                    for (int32_t i = 1; i < heap.rangeCount; ++i)
+                        heap.ranges[i - 1] = heap.ranges[i];
+                    heap.rangeCount -= 1;
+                }
+            }
+            wanted = heap.warmedCount < kWarmAhead;
+        }
+        if (range.bytes > 0) {
+            platform::PrefaultPages(range.start, range.bytes);
+            continue;
+        }
+        if (!wanted) {
+            warmer->wake_.Wait(kWarmPollMs);
+            continue;
+        }
+        auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes));
+        if (!block)
+            return 0;
+        // The block is zero-filled: writing zeros keeps it so.
+        for (size_t offset = 0; offset < kBlockBytes; offset += kTouchStride)
+            reinterpret_cast<volatile uint8_t*>(block)[offset] = 0;
+        {
+            SPIN_GUARD guard(&heap.lock);
+            if (heap.warmedCount < kWarmAhead) {
+                heap.warmed[heap.warmedCount++] = block;
+                block = nullptr;
+            }
+        }
+        if (block)
+            platform::FreeLargeBlock(block, kBlockBytes);
+    }
+    return 1;
+}
+
+void PoolChunkWarmRange(void* start, size_t bytes)
+{
+    if (!kFromLargeBlocks || !start || bytes == 0)
+        return;
+    CHUNK_HEAP& heap = Heap();
+    SPIN_GUARD guard(&heap.lock);
+    if (!heap.warmWake || heap.rangeCount == kWarmRanges)
+        return;
+    heap.ranges[heap.rangeCount++] = WARM_RANGE{static_cast<uint8_t*>(start), bytes};
+    heap.warmWake->Set();
+}
+
+int32_t PoolChunkWarmBlocksWaiting()
+{
+    CHUNK_HEAP& heap = Heap();
+    SPIN_GUARD guard(&heap.lock);
+    return heap.warmedCount;
+}
+
+int64_t PoolChunkWarmBlocksTaken()
+{
+    CHUNK_HEAP& heap = Heap();
+    SPIN_GUARD guard(&heap.lock);
+    return heap.warmedTaken;
 }

@@ -10,11 +10,58 @@
 //
 // Builds with AddressSanitizer keep the common heap, so that a write past a
 // chunk still meets a guard. Any thread may call; a spin lock guards the lists.
+//
+// The system gives fresh pages zero-filled at their first touch, and that
+// touch costs a large load as much as its own work. A POOL_CHUNK_WARMER
+// takes it to another thread: while one lives, its thread keeps the next
+// large blocks mapped and touched ahead of the heap's cursor.
 #pragma once
 
+#include "platform/event.h"
+
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+
+namespace platform {
+struct THREAD;
+}
 
 // At least bytes for a chunk, 16-byte aligned; null when the system refuses.
 void* PoolChunkAlloc(size_t bytes);
 // Gives back a chunk of that many bytes (the size it was asked with).
 void PoolChunkFree(void* chunk, size_t bytes);
+
+// While it lives, a thread of its own keeps a few large blocks ready, their
+// pages touched, for the chunks asked next; the destructor stops and joins
+// that thread and gives back the blocks nobody took. One warmer works at a
+// time (another made meanwhile does nothing), and none in the sanitizer
+// builds or when the system refuses a thread.
+class POOL_CHUNK_WARMER {
+public:
+    POOL_CHUNK_WARMER();
+    ~POOL_CHUNK_WARMER();
+    POOL_CHUNK_WARMER(const POOL_CHUNK_WARMER&) = delete;
+    POOL_CHUNK_WARMER& operator=(const POOL_CHUNK_WARMER&) = delete;
+
+    bool Working() const { return thread_ != nullptr; }
+
+private:
+    static uint32_t Run(void* argument);
+
+    platform::THREAD* thread_ = nullptr;
+    platform::EVENT wake_{false};
+    std::atomic<bool> stop_{false};
+};
+
+// Asks the working warmer, if there is one, to make the pages of a range of
+// the caller's memory resident (nothing is written into them): room just
+// reserved that the caller is about to fill. The range may be freed
+// meanwhile; the warmer's request then fails harmlessly. Without a warmer,
+// or with too many requests waiting, nothing happens.
+void PoolChunkWarmRange(void* start, size_t bytes);
+
+// Blocks a warmer has made ready and nobody took yet, and blocks the heap
+// took from a warmer since the process started.
+int32_t PoolChunkWarmBlocksWaiting();
+int64_t PoolChunkWarmBlocksTaken();

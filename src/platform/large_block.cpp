@@ -4,6 +4,8 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define BREVANTA_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -91,6 +93,22 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes)
     AdviseHuge(moved, newSize);
     ShowToLeakChecker(moved, newSize);
     return moved;
+}
+
+bool PrefaultPages(void* start, size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
+    if (!start || end <= first)
+        return true;
+    return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)start;
+    (void)bytes;
+    return false;
+#endif
 }
 
 void FreeLargeBlock(void* block, size_t bytes)

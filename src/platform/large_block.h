@@ -16,4 +16,10 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes);
 // Gives back a block of that many bytes; null is ignored.
 void FreeLargeBlock(void* block, size_t bytes);
 
+// Makes the whole pages inside [start, start + bytes) resident and writable
+// without writing anything into them, so that another thread may be filling
+// them meanwhile. False when the system cannot, or part of the range is not
+// mapped (nothing is harmed then).
+bool PrefaultPages(void* start, size_t bytes);
+
 } // namespace platform

@@ -478,6 +478,9 @@ CONCEPT* CreateVoterConcept(MEMORY* memory, CONCEPT* participantType, CONCEPT* g
     CONCEPT* voter = memory->CreateConcept(participantType, nullptr, kVoterFlags, 1.0f);
     if (!voter)
         return nullptr;
+    // The voter's ends are its inheritance and a grade per option: its list
+    // takes its room once instead of growing step by step.
+    voter->relationEnds.EnsureCapacity(voter->relationEnds.count + (optionCount > 0 ? optionCount : 0));
     for (int32_t k = 0; k < optionCount; ++k) {
         CONCEPT* option = options[k] ? CONCEPT::Cast(options[k]->data.T) : nullptr;
         if (!option)

@@ -1,6 +1,6 @@
-// Program entry: builds the knowledge memory, then runs the vote window on
-// the main thread until the user closes it. The program takes its settings
-// from the files beside it; the only arguments it reads are
+// Program entry: starts building the knowledge memory, then runs the vote
+// window on the main thread until the user closes it. The program takes its
+// settings from the files beside it; the only arguments it reads are
 // "--debug-other-process <pid> [<address>]", which run the process debugger's
 // watch window on another running instance in place of the vote window (with
 // no memory of its own) and exit with its result. Other arguments are ignored.
@@ -70,21 +70,26 @@ int main(int argc, char** argv)
     InstallBehaviourEditorHooks();
     if (argc > 1 && std::strcmp(argv[1], "--debug-other-process") == 0)
         return RunDebugger(argc, argv);
-    // Without a display nothing below could ever be seen or closed: say why and stop.
-    if (!platform::InitVideo()) {
-        LogPrintf("Brevanta: the vote window cannot be opened: %s\n", platform::LastVideoError());
-        return 1;
-    }
-    // The OpenGL driver loads beside the memory and the data set.
-    platform::PreloadOpenGl();
     // The services' addresses, before the memory loads (it may ask its service).
     LoadServiceSettings();
     ApplyMemoryServiceSetting();
     MEMORY_OPTIONS_t options;
     MakeMemoryOptions(&options, kEntryMemoryOptions);
-    // The memory loads beside the window's start; the first frame waits for it.
+    // The memory loads first, beside the display's and the window's start:
+    // the first frame waits for it.
+    VOTE_WINDOW_START* start = StartVoteLoad("Brevanta", options);
     MEMORY* memory = nullptr;
-    const int32_t result = RunVoteViewer("Brevanta", options, &memory);
+    // Without a display nothing below could ever be seen or closed: say why
+    // and stop once the load has ended.
+    if (!platform::InitVideo()) {
+        LogPrintf("Brevanta: the vote window cannot be opened: %s\n", platform::LastVideoError());
+        EndVoteLoad(start, &memory);
+        delete memory;
+        return 1;
+    }
+    // The OpenGL driver loads beside the memory and the data set.
+    platform::PreloadOpenGl();
+    const int32_t result = RunVoteViewer(start, &memory);
     // The memory is ended before the process is: its update thread must not
     // run on while the exit-time destructors take the type pools apart.
     delete memory;

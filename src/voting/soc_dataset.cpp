@@ -254,6 +254,22 @@ void ReserveElectorate(MEMORY* memory, int64_t voters, int32_t optionCount)
             table->ReserveMore(static_cast<int32_t>(room.more));
 }
 
+// Every voter adds an end to the lists of the participant type (its
+// inheritance), of the grade link (a grade per option) and of each option:
+// those lists take their room once instead of growing step by step.
+void ReserveElectorateEnds(CONCEPT* participantType, CONCEPT* gradeLink, RELATION* const* options,
+                           int32_t optionCount, int64_t voters)
+{
+    const auto reserve = [](CONCEPT* node, int64_t more) {
+        if (node && more > 0 && node->relationEnds.count + more <= INT32_MAX)
+            node->relationEnds.EnsureCapacity(static_cast<int32_t>(node->relationEnds.count + more));
+    };
+    reserve(participantType, voters);
+    reserve(gradeLink, voters * optionCount);
+    for (int32_t k = 0; k < optionCount; ++k)
+        reserve(options[k] ? CONCEPT::Cast(options[k]->data.T) : nullptr, voters);
+}
+
 } // namespace
 
 int64_t ReadSocNumber(const char* field, int32_t length)
@@ -307,6 +323,7 @@ int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* 
             *options.Push() = typeRelation;
 
     ReserveElectorate(memory, content->voters, m);
+    ReserveElectorateEnds(participantType, gradeLink, options.data, options.count, content->voters);
     VOTE_RECORD_t record;
     record.SetTemplateSlots();
     DYN_ARRAY<CONCEPT*> loaded;

@@ -4,13 +4,16 @@
 #include "voting/vote_window.h"
 
 #include "core/log.h"
+#include "core/pool_chunk_heap.h"
 #include "core/thread_record.h"
+#include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "platform/thread.h"
 #include "voting/vote_viewer.h"
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -20,12 +23,14 @@ namespace {
 constexpr uint32_t kLoadWaitStepMs = 100;
 constexpr uint32_t kLoadSlowNoticeMs = 30000;
 
+} // namespace
+
 // What the loading thread and the window's thread share. The loading thread
 // writes memory and the viewer's electorate; the window's thread reads them
 // only after the thread has ended (or when the load ran on it).
 struct VOTE_WINDOW_START {
-    const char* memoryName;
-    const MEMORY_OPTIONS_t* options;
+    std::string memoryName;
+    MEMORY_OPTIONS_t options;
     MEMORY* memory = nullptr;
     VOTE_VIEWER* viewer = nullptr;
     THREAD_RECORD_t loader{};
@@ -34,9 +39,14 @@ struct VOTE_WINDOW_START {
     std::optional<MEMORY_LOCK> lock;
 };
 
+namespace {
+
 void BuildMemoryAndElectorate(VOTE_WINDOW_START* start)
 {
-    start->memory = new MEMORY(start->memoryName, *start->options);
+    // The load is mostly new elements in fresh memory: its first touch runs
+    // on a thread beside it.
+    POOL_CHUNK_WARMER warmer;
+    start->memory = new MEMORY(start->memoryName.c_str(), start->options);
     start->memory->SetBlockReason(2, kVoteWindowTitle);
     MEMORY_LOCK lock(start->memory);
     start->viewer->BuildElectorate(start->memory);
@@ -48,6 +58,24 @@ uint32_t VoteLoadThread(uintptr_t argument)
     return 1;
 }
 
+// Waits for the loading thread, if one runs, and lets its handle go.
+void JoinLoader(VOTE_WINDOW_START* start)
+{
+    if (!start->loader.handle)
+        return;
+    uint32_t waited = 0;
+    bool told = false;
+    while (!platform::WaitThread(start->loader.handle, kLoadWaitStepMs)) {
+        waited += kLoadWaitStepMs;
+        if (!told && waited >= kLoadSlowNoticeMs) {
+            LogPrintf("Vote workbench: the memory is still loading after %u s\n", waited / 1000);
+            told = true;
+        }
+    }
+    platform::Release(start->loader.handle);
+    start->loader.handle = nullptr;
+}
+
 // On the window's thread, once: after the window was made, or after it could
 // not be.
 void TakeLoadedWorkbench(GENERICVIEWER* viewer, void* argument)
@@ -56,22 +84,10 @@ void TakeLoadedWorkbench(GENERICVIEWER* viewer, void* argument)
     if (start->taken)
         return;
     start->taken = true;
-    if (start->loader.handle) {
-        // The window's first-use work while the load still runs.
-        if (!platform::WaitThread(start->loader.handle, 0))
-            viewer->RenderHiddenFrame();
-        uint32_t waited = 0;
-        bool told = false;
-        while (!platform::WaitThread(start->loader.handle, kLoadWaitStepMs)) {
-            waited += kLoadWaitStepMs;
-            if (!told && waited >= kLoadSlowNoticeMs) {
-                LogPrintf("Vote workbench: the memory is still loading after %u s\n", waited / 1000);
-                told = true;
-            }
-        }
-        platform::Release(start->loader.handle);
-        start->loader.handle = nullptr;
-    }
+    // The window's first-use work while the load still runs.
+    if (start->loader.handle && !platform::WaitThread(start->loader.handle, 0))
+        viewer->RenderHiddenFrame();
+    JoinLoader(start);
     start->lock.emplace(start->memory);
     start->viewer->FinishConstruction();
     // The electorate the workbench starts with, for whoever reads the log
@@ -81,30 +97,57 @@ void TakeLoadedWorkbench(GENERICVIEWER* viewer, void* argument)
 
 } // namespace
 
-int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, MEMORY** built)
+VOTE_WINDOW_START* StartVoteLoad(const char* memoryName, const MEMORY_OPTIONS_t& options)
 {
-    VOTE_WINDOW_START start;
-    start.memoryName = memoryName;
-    start.options = &options;
-    start.viewer = new VOTE_VIEWER(VOTE_VIEWER::DEFERRED_t{});
-    start.loader.name = "Vote Load";
-    start.loader.argument = reinterpret_cast<uintptr_t>(&start);
-    start.loader.function = VoteLoadThread;
-    start.loader.threadId = kThreadIdNotFilled;
+    auto* start = new VOTE_WINDOW_START;
+    start->memoryName = memoryName ? memoryName : "";
+    start->options = options;
+    start->viewer = new VOTE_VIEWER(VOTE_VIEWER::DEFERRED_t{});
+    start->loader.name = "Vote Load";
+    start->loader.argument = reinterpret_cast<uintptr_t>(start);
+    start->loader.function = VoteLoadThread;
+    start->loader.threadId = kThreadIdNotFilled;
     // Without a thread the load runs here, before the window, as it must.
-    if (!StartNamedThread(&start.loader)) {
-        start.loader.handle = nullptr;
-        BuildMemoryAndElectorate(&start);
+    if (!StartNamedThread(&start->loader)) {
+        start->loader.handle = nullptr;
+        BuildMemoryAndElectorate(start);
+        return start;
     }
-    const int32_t result = ViewerMain(start.viewer, kVoteWindowTitle, nullptr, nullptr, TakeLoadedWorkbench, &start);
+    // The user key the load asks for once the memory is read: at a first
+    // start it is made and flushed to the disk here, beside the load.
+    TAV::GetUKey();
+    return start;
+}
+
+int32_t RunVoteViewer(VOTE_WINDOW_START* start, MEMORY** built)
+{
+    const int32_t result = ViewerMain(start->viewer, kVoteWindowTitle, nullptr, nullptr, TakeLoadedWorkbench, start);
     // A window that could not be made never reached its first frame.
-    TakeLoadedWorkbench(start.viewer, &start);
+    TakeLoadedWorkbench(start->viewer, start);
     // The viewer goes before the lock is left: nothing of the window may
     // outlive the lock that its construction and frames ran under.
-    delete start.viewer;
-    start.lock.reset();
-    *built = start.memory;
+    delete start->viewer;
+    start->lock.reset();
+    *built = start->memory;
+    delete start;
     return result;
+}
+
+int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, MEMORY** built)
+{
+    return RunVoteViewer(StartVoteLoad(memoryName, options), built);
+}
+
+void EndVoteLoad(VOTE_WINDOW_START* start, MEMORY** built)
+{
+    JoinLoader(start);
+    {
+        // The electorate was made under the lock; the viewer that holds it goes under it too.
+        MEMORY_LOCK lock(start->memory);
+        delete start->viewer;
+    }
+    *built = start->memory;
+    delete start;
 }
 
 void VOTE_VIEWER::OnKey(uint32_t message, uint32_t key, intptr_t lparam, uint32_t keyCode, int32_t* handled)

@@ -1,7 +1,11 @@
 // The pool chunk heap: aligned chunks that keep what is written in them,
 // a chunk given back handed out again for its size only, chunks of a
-// megabyte and more, and threads taking and giving chunks at once.
+// megabyte and more, threads taking and giving chunks at once, and the
+// warmer that readies the next blocks beside them.
 #include "core/pool_chunk_heap.h"
+
+#include "platform/large_block.h"
+#include "platform/thread.h"
 
 #include "frame_test_helpers.h"
 #include "thread_test_helpers.h"
@@ -69,7 +73,7 @@ TEST(PoolChunkHeap, GivenBackChunksServeTheirSizeAgain)
     PoolChunkFree(c, other);
 }
 
-TEST(PoolChunkHeap, ThreadsTakeAndGiveAtOnce)
+void TakeAndGiveChunksOnThreads()
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 2000;
@@ -107,6 +111,112 @@ TEST(PoolChunkHeap, ThreadsTakeAndGiveAtOnce)
     for (int t = 0; t < kThreads; ++t)
         for (void* chunk : kept[static_cast<size_t>(t)])
             PoolChunkFree(chunk, 16 + 100 * static_cast<size_t>(24 + 8 * (t % 2)));
+}
+
+TEST(PoolChunkHeap, ThreadsTakeAndGiveAtOnce)
+{
+    TakeAndGiveChunksOnThreads();
+}
+
+TEST(PoolChunkHeap, ThreadsTakeAndGiveAtOnceBesideAWarmer)
+{
+    POOL_CHUNK_WARMER warmer;
+    TakeAndGiveChunksOnThreads();
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Waits (bounded) until a warmer has a block ready; false if none came.
+bool WaitForWarmedChunkBlock()
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        if (PoolChunkWarmBlocksWaiting() > 0)
+            return true;
+        platform::SleepMs(10);
+    }
+    return false;
+}
+#endif
+
+// The chunks asked after a warmer readied blocks come from those blocks, no
+// block serves twice, and the warmer's end gives back what nobody took, so
+// that the next warmer can start.
+TEST(PoolChunkHeap, AWarmerReadiesTheBlocksTheNextChunksComeFrom)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    POOL_CHUNK_WARMER idle;
+    EXPECT_FALSE(idle.Working()) << "the sanitizer build's chunks come from the common heap";
+#else
+    // Relation-sized chunks, a few large blocks' worth; each round a size of
+    // its own, so that no chunk given back serves it.
+    constexpr int kChunks = 1200;
+    for (int round = 0; round < 2; ++round) {
+        const size_t size = 16 + 100 * (168 + 8 * static_cast<size_t>(round));
+        POOL_CHUNK_WARMER warmer;
+        ASSERT_TRUE(warmer.Working()) << "round " << round;
+        {
+            POOL_CHUNK_WARMER second;
+            EXPECT_FALSE(second.Working()) << "one warmer works at a time";
+        }
+        ASSERT_TRUE(WaitForWarmedChunkBlock()) << "round " << round << ": no block was readied";
+        const int64_t takenBefore = PoolChunkWarmBlocksTaken();
+        std::vector<uint8_t*> chunks;
+        for (int i = 0; i < kChunks; ++i) {
+            auto* chunk = static_cast<uint8_t*>(PoolChunkAlloc(size));
+            ASSERT_NE(chunk, nullptr) << "round " << round << ", chunk " << i;
+            chunk[0] = static_cast<uint8_t>(i);
+            chunk[size - 1] = static_cast<uint8_t>(i >> 8);
+            chunks.push_back(chunk);
+        }
+        EXPECT_GT(PoolChunkWarmBlocksTaken(), takenBefore) << "round " << round;
+        for (int i = 0; i < kChunks; ++i) {
+            const uint8_t* chunk = chunks[static_cast<size_t>(i)];
+            EXPECT_TRUE(chunk[0] == static_cast<uint8_t>(i) && chunk[size - 1] == static_cast<uint8_t>(i >> 8))
+                << "round " << round << ": chunk " << i << " shares its bytes with another";
+        }
+        for (uint8_t* chunk : chunks)
+            PoolChunkFree(chunk, size);
+    }
+    EXPECT_EQ(PoolChunkWarmBlocksWaiting(), 0) << "blocks nobody took outlived their warmer";
+#endif
+}
+
+// A warmer ended right after its start (a load that fails at once) ends its
+// thread all the same.
+TEST(PoolChunkHeap, AWarmerEndedAtOnceStops)
+{
+    for (int round = 0; round < 20; ++round) {
+        { POOL_CHUNK_WARMER warmer; }
+        EXPECT_EQ(PoolChunkWarmBlocksWaiting(), 0) << "round " << round;
+    }
+    POOL_CHUNK_WARMER after;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(after.Working()) << "an ended warmer left its place taken";
+#endif
+}
+
+// Ranges asked of a warmer while their owner fills them keep every byte
+// written, and a range given back before the warmer reaches it does no harm.
+TEST(PoolChunkHeap, AWarmedRangeKeepsWhatItsOwnerWrites)
+{
+    constexpr size_t kBytes = size_t{8} << 20;
+    auto* kept = static_cast<uint8_t*>(platform::AllocLargeBlock(kBytes));
+    auto* dropped = static_cast<uint8_t*>(platform::AllocLargeBlock(kBytes));
+    ASSERT_TRUE(kept && dropped);
+    {
+        POOL_CHUNK_WARMER warmer;
+        PoolChunkWarmRange(dropped, kBytes);
+        platform::FreeLargeBlock(dropped, kBytes);
+        PoolChunkWarmRange(kept, kBytes);
+        for (size_t i = 0; i < kBytes; i += 97)
+            kept[i] = static_cast<uint8_t>(i / 97 + 1);
+    }
+    // Without a warmer nothing is asked of anyone.
+    PoolChunkWarmRange(kept, kBytes);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kBytes; ++i)
+        wrong += kept[i] != (i % 97 == 0 ? static_cast<uint8_t>(i / 97 + 1) : 0) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "bytes changed by the warmer";
+    platform::FreeLargeBlock(kept, kBytes);
 }
 
 } // namespace

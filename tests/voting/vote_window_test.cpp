@@ -1,5 +1,7 @@
 // Tests of the vote window's overrides: its window options and its keys.
+#include "memory/engine/memory_load_save.h"
 #include "memory/engine/update_step.h"
+#include "memory/model/static_types.h"
 #include "memory/model/memory_lock.h"
 #include "platform/thread.h"
 #include "vote_panel_fixture.h"
@@ -219,6 +221,58 @@ TEST(VoteWindow, AWorkbenchsNextBatchGoesOnFromItsOwnRandomState)
     PANEL_BENCH fresh;
     EXPECT_EQ(fresh.viewer->randomState, 0u) << "the other window's draws are not this one's";
     EXPECT_EQ(RunWindowBatch(fresh.viewer.get(), kVoteRuleBorda).welfare, first.welfare);
+}
+
+// A load started for a window that never comes (no display): its end waits
+// for the loading thread and hands over the whole memory, with the
+// electorate made and the memory lock left free, however soon it is asked.
+TEST(VoteWindow, ALoadThatGetsNoWindowEndsWithItsMemory)
+{
+    VOTE_TEST_FOLDER folder;
+    // The user key the load makes goes to the test's folder.
+    SetUserKeyPathOverride(folder.File("User.ukey").c_str());
+    MEMORY_OPTIONS_t options;
+    // The program's options without the update thread.
+    MakeMemoryOptions(&options, kEntryMemoryOptions | 0x01);
+    struct {
+        const char* what;
+        uint32_t waitMs; // before the end is asked
+    } cases[] = {{"ended at once", 0}, {"ended once the load has had time", 1500}};
+    for (const auto& c : cases) {
+        VOTE_WINDOW_START* start = StartVoteLoad("VoteLoadWithoutWindow", options);
+        ASSERT_NE(start, nullptr) << c.what;
+        if (c.waitMs)
+            platform::SleepMs(c.waitMs);
+        MEMORY* memory = nullptr;
+        EndVoteLoad(start, &memory);
+        ASSERT_NE(memory, nullptr) << c.what;
+        EXPECT_NE(memory->internalFlags & kMemoryReady, 0u) << c.what;
+        EXPECT_EQ(memory->GetBlockKind(), 2) << c.what;
+        // Taken from another thread: nothing of the load still holds it.
+        struct LOCK_TRY {
+            MEMORY* memory;
+            static uint32_t Take(void* argument)
+            {
+                MEMORY_LOCK lock(static_cast<LOCK_TRY*>(argument)->memory);
+                return 1;
+            }
+        };
+        auto* attempt = new LOCK_TRY{memory};
+        platform::THREAD* other = platform::CreateThread(LOCK_TRY::Take, attempt);
+        ASSERT_NE(other, nullptr) << c.what;
+        // A thread still waiting keeps its record and the memory: both are left to it.
+        ASSERT_TRUE(platform::WaitThread(other, 10000)) << c.what << ": the memory lock stayed held";
+        platform::Release(other);
+        delete attempt;
+        {
+            // The embedded data set's 5000 voters and 10 options were made
+            // (beside the few concepts of the test program's base memory).
+            MEMORY_LOCK lock(memory);
+            EXPECT_GE(memory->GetTableFor(StaticType(ST_CONCEPT))->elements.count, 5010) << c.what;
+        }
+        delete memory;
+    }
+    SetUserKeyPathOverride(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "core/crc32.h"
 #include "core/format.h"
+#include "core/pool_chunk_heap.h"
 #include "memory/model/interfaceable.h"
 
 #include <climits>
@@ -209,6 +210,8 @@ void TYPE_TABLE::ReserveMore(int32_t more)
     if (more <= 0 || elements.count > INT32_MAX - more)
         return;
     elements.EnsureCapacity(elements.count + more);
+    // The room is filled next: its pages are made resident beside the filling.
+    PoolChunkWarmRange(elements.data + elements.count, static_cast<size_t>(more) * sizeof(void*));
 }
 
 void TYPE_TABLE::Remove(void* object)

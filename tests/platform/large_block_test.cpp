@@ -1,0 +1,82 @@
+// Large blocks: pages made resident beforehand keep what they hold, also
+// while another thread fills them, and a range that is not all mapped is
+// refused without harm.
+#include "platform/large_block.h"
+#include "platform/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+constexpr size_t kPrefaultBlockBytes = size_t{8} << 20;
+
+struct PREFAULT_FILL {
+    uint8_t* block;
+    std::atomic<bool> done{false};
+
+    static uint32_t Fill(void* argument)
+    {
+        auto* fill = static_cast<PREFAULT_FILL*>(argument);
+        for (size_t i = 0; i < kPrefaultBlockBytes; i += 61)
+            fill->block[i] = static_cast<uint8_t>(i / 61 + 1);
+        fill->done.store(true);
+        return 1;
+    }
+};
+
+TEST(LargeBlock, PrefaultedPagesKeepWhatTheyHold)
+{
+    auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kPrefaultBlockBytes));
+    ASSERT_NE(block, nullptr);
+    // A page written before, and odd bounds: only whole pages inside count.
+    block[4096 * 3 + 17] = 0x5A;
+    struct {
+        size_t from, bytes;
+        const char* what;
+    } cases[] = {
+        {0, kPrefaultBlockBytes, "the whole block"},
+        {4096 * 3 + 5, 4096 * 2, "a range cut inside pages"},
+        {100, 10, "a range inside one page"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(platform::PrefaultPages(block + c.from, c.bytes)) << c.what;
+    EXPECT_EQ(block[4096 * 3 + 17], 0x5A) << "a byte written before";
+    EXPECT_EQ(block[0], 0) << "a fresh page reads zero";
+    EXPECT_EQ(block[kPrefaultBlockBytes - 1], 0) << "a fresh page reads zero";
+    platform::FreeLargeBlock(block, kPrefaultBlockBytes);
+}
+
+// The pages are made resident while another thread writes into them: every
+// byte it wrote is still there afterwards.
+TEST(LargeBlock, PrefaultingBesideAFillingLosesNoByte)
+{
+    auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kPrefaultBlockBytes));
+    ASSERT_NE(block, nullptr);
+    PREFAULT_FILL fill{block};
+    platform::THREAD* filler = platform::CreateThread(PREFAULT_FILL::Fill, &fill);
+    ASSERT_NE(filler, nullptr);
+    for (size_t at = 0; at < kPrefaultBlockBytes; at += size_t{256} << 10)
+        platform::PrefaultPages(block + at, size_t{256} << 10);
+    ASSERT_TRUE(platform::WaitThread(filler, 20000)) << "the filling did not end";
+    platform::Release(filler);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kPrefaultBlockBytes; ++i) {
+        const uint8_t expected = i % 61 == 0 ? static_cast<uint8_t>(i / 61 + 1) : 0;
+        wrong += block[i] != expected ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u) << "bytes changed by the prefaulting";
+    platform::FreeLargeBlock(block, kPrefaultBlockBytes);
+}
+
+TEST(LargeBlock, PrefaultingAGivenBackRangeIsRefused)
+{
+    auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kPrefaultBlockBytes));
+    ASSERT_NE(block, nullptr);
+    platform::FreeLargeBlock(block, kPrefaultBlockBytes);
+    EXPECT_FALSE(platform::PrefaultPages(block, kPrefaultBlockBytes));
+}
+
+} // namespace
