@@ -401,6 +401,7 @@ int JSON_PARSER::ParseRoot(JSON_NODE* root)
     crlf = 0;
     nodeCount = 0;
     nodeLimitHit = 0;
+    topNodes_ = 0;
     std::memset(static_cast<void*>(root), 0, sizeof(JSON_NODE));
     root->flags = kJsonRoot;
     root->parser = this;
@@ -479,13 +480,44 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
         if (shown)
             sink->Begin(child);
         // The recursion appends only to deeper levels: child stays valid.
-        if (!ParseValue(child, childIndex))
+        if (childLevel == 0 && sink) {
+            const char* start = cursor;
+            const int32_t nodesBefore = nodeCount;
+            const size_t top = static_cast<size_t>(topNodes_++);
+            if (shown && !checkOnly && PassOver(child, top)) {
+                // Passed over: the check has already read this value.
+            } else {
+                if (!ParseValue(child, childIndex))
+                    return 0;
+                if (checkOnly)
+                    checkedEnds.push_back({start, cursor, line, crlf, nodeCount - nodesBefore, child->flags});
+            }
+        } else if (!ParseValue(child, childIndex)) {
             return 0;
+        }
         if (shown && sink->End(child))
             DropShown(childLevel);
         else
             ++count;
     }
+}
+
+// Moves past the value of top-level node number top as the check ended it,
+// when the sink takes it from the check; the value must start where the
+// check saw it start, as an object or an array.
+bool JSON_PARSER::PassOver(JSON_NODE* node, size_t top)
+{
+    if (top >= checkedEnds.size() || (*cursor != '{' && *cursor != '['))
+        return false;
+    const JSON_CHECKED_END& end = checkedEnds[top];
+    if (end.start != cursor || !(end.flags & (kJsonObject | kJsonArray)) || !sink->PassOver(node))
+        return false;
+    node->flags |= end.flags & (kJsonObject | kJsonArray);
+    cursor = const_cast<char*>(end.after);
+    line = end.line;
+    crlf = end.crlf;
+    nodeCount += end.nodes;
+    return true;
 }
 
 // The value of a member or an element, into node; then the blanks after it.
@@ -1103,6 +1135,7 @@ int JSON_DOC::Parse(JSON_NODE_SINK* sink)
     if (!text || std::memchr(text, 0, textLength))
         return result;
     CHECK_SINK check(sink);
+    parser.checkedEnds.clear();
     parser.sink = &check;
     parser.checkOnly = true;
     parser.SetText(text);
@@ -1114,6 +1147,8 @@ int JSON_DOC::Parse(JSON_NODE_SINK* sink)
         result = parser.ParseRoot(&root);
     }
     parser.sink = nullptr;
+    parser.checkedEnds.clear();
+    parser.checkedEnds.shrink_to_fit();
     return result;
 }
 

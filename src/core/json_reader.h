@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class JSON_PARSER;
 
@@ -169,9 +170,31 @@ public:
     // reader may count what comes. Nothing under the node is kept, and its
     // texts and key are not ended by a NUL.
     virtual void Checked(const JSON_NODE* node) { (void)node; }
+    // In JSON_DOC::Parse(sink)'s parse after the check, right after Begin of
+    // a node of level 0 whose value is an object or an array: true when the
+    // sink has already taken what it needs of that value from the check (and
+    // read it now); the parse then goes on from where the check ended the
+    // value, making no node under it, and the node reads as an empty
+    // container of its kind. false: the value is parsed as usual.
+    virtual bool PassOver(const JSON_NODE* node)
+    {
+        (void)node;
+        return false;
+    }
 
 protected:
     ~JSON_NODE_SINK() = default;
+};
+
+// Where the check of a text left a value of level 0: the parse after it
+// resumes there when its sink passes over the value.
+struct JSON_CHECKED_END {
+    const char* start; // the value's first byte
+    const char* after; // past the value and the blanks after it
+    int32_t line;
+    int32_t crlf;
+    int32_t nodes; // nodes made under the value
+    uint16_t flags;
 };
 
 // What JSON_PARSER::ParseScalar read.
@@ -220,6 +243,9 @@ public:
     // are not ended by a NUL (their lengths hold).
     bool checkOnly = false;
     JSON_LEVELS levels;
+    // Filled by a check with a sink, one entry per node of level 0 in text
+    // order; read by the parse after it (JSON_NODE_SINK::PassOver).
+    std::vector<JSON_CHECKED_END> checkedEnds;
 
     // A parser on a caller's NUL-terminated text, which parsing changes.
     explicit JSON_PARSER(char* text = nullptr, uint32_t flags = 0);
@@ -239,6 +265,7 @@ private:
     int ParseArray(JSON_NODE* node, int32_t index);
     int ParseContainer(JSON_NODE* node, int32_t index, bool isObject);
     int ParseValue(JSON_NODE* node, int32_t index);
+    bool PassOver(JSON_NODE* node, size_t top);
     bool ParsePlainKey(const char** text, int32_t* length);
     JSON_SCALAR ParseScalar(bool keyMode, const char** text, int32_t* length);
     JSON_SCALAR ParseQuoted(bool keyMode, const char** text, int32_t* length);
@@ -255,6 +282,8 @@ private:
 
     // Per shown level: the highest level used and each level's count before
     // its current node was made.
+    // Nodes of level 0 made by the current parse.
+    int32_t topNodes_ = 0;
     int32_t shownHighest_[JSON_NODE_SINK::kMaxDepth + 1] = {};
     int32_t shownCounts_[JSON_NODE_SINK::kMaxDepth + 1][JSON_LEVELS::kLevelCount] = {};
 };

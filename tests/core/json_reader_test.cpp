@@ -846,3 +846,95 @@ TEST(JsonReader, SinkTakesNodesAsTheyAreRead)
         EXPECT_EQ(doc.parser.sink, nullptr) << c.name;
     }
 }
+
+// A sink may take a top-level container's value from the check and have the
+// parse after it pass over its text: every node after it reads as in a full
+// parse (keys, values, lines), the passed-over node as an empty container of
+// its kind, and the node count is the same. A scalar is never passed over; a
+// text that fails is never offered.
+TEST(JsonReader, SinkPassesOverValuesTheCheckRead)
+{
+    struct PASSING_SINK final : JSON_NODE_SINK {
+        bool pass = false;
+        std::string events;
+        std::string offered;
+        void Begin(const JSON_NODE* node) override
+        {
+            events += "<" + std::to_string(node->level) + "@" + std::to_string(node->Line());
+        }
+        bool End(const JSON_NODE* node) override
+        {
+            events += " " + (node->key ? std::string(node->key) + "=" : std::string()) + Render(node) + ">";
+            return false;
+        }
+        bool PassOver(const JSON_NODE* node) override
+        {
+            const bool skip = std::string(node->key ? node->key : "").rfind("skip", 0) == 0;
+            if (skip)
+                offered += std::string(node->key) + " ";
+            return pass && skip;
+        }
+    };
+    struct {
+        const char* name;
+        std::string text;
+        int parsed;
+        std::string offered;
+    } cases[] = {
+        {"array between sections", "{a:1,\nskip:[{x:1},\n{y:'''t\nu'''},\n],\nb:[2,\n3]}", 1, "skip "},
+        {"object with comments and CR LF", "{skip:{k:v\r\n# c\r\n,m:[1]}\r\n// d\r\nb:bare\r\nc:4}", 1, "skip "},
+        {"last section", "{a:[1],\nskip:[1,2,\n3]\n}", 1, "skip "},
+        {"two passed over", "{skip1:[1],\nb:2,skip2:{c:[3,\n4]},\nd:5}", 1, "skip1 skip2 "},
+        {"a scalar is parsed", "{skip:\"1\n2\",\nb:[3]}", 1, ""},
+        {"a text that fails", "{skip:[1],\nb:[2}", 0, ""},
+    };
+    for (const auto& c : cases) {
+        PASSING_SINK plain;
+        plain.depth = 1;
+        JSON_DOC plainDoc;
+        plainDoc.SetText(c.text.data(), c.text.size());
+        ASSERT_EQ(plainDoc.Parse(&plain), c.parsed) << c.name;
+
+        PASSING_SINK passing;
+        passing.depth = 1;
+        passing.pass = true;
+        JSON_DOC doc;
+        doc.SetText(c.text.data(), c.text.size());
+        EXPECT_EQ(doc.Parse(&passing), c.parsed) << c.name;
+        EXPECT_EQ(passing.offered, c.offered) << c.name;
+        EXPECT_EQ(doc.parser.nodeCount, plainDoc.parser.nodeCount) << c.name;
+        EXPECT_TRUE(doc.parser.checkedEnds.empty()) << c.name;
+        if (!c.parsed)
+            continue;
+        // Without the passed-over nodes' own events, both parses show the same.
+        std::string expected = plain.events;
+        std::string seen = passing.events;
+        JSON_CHILDREN sections = JSON_NODE::GetChildren(&doc.root);
+        JSON_CHILDREN plainSections = JSON_NODE::GetChildren(&plainDoc.root);
+        ASSERT_EQ(sections.count, plainSections.count) << c.name;
+        for (int32_t s = 0; s < sections.count; ++s) {
+            const JSON_NODE* section = sections.first + s;
+            const JSON_NODE* plainSection = plainSections.first + s;
+            EXPECT_EQ(section->Line(), plainSection->Line()) << c.name;
+            const std::string rendered = std::string(section->key) + "=" + Render(section);
+            if (c.offered.find(std::string(section->key) + " ") == std::string::npos) {
+                EXPECT_EQ(rendered, std::string(plainSection->key) + "=" + Render(plainSection)) << c.name;
+                continue;
+            }
+            EXPECT_EQ(section->childCount, 0) << c.name;
+            EXPECT_EQ(section->flags & (kJsonObject | kJsonArray), plainSection->flags & (kJsonObject | kJsonArray))
+                << c.name;
+            EXPECT_EQ(Render(section), (section->flags & kJsonObject) ? "{}" : "[]") << c.name;
+            // The plain parse's events for this section, children included,
+            // become the passed-over node's two.
+            const std::string begin = "<0@" + std::to_string(plainSection->Line());
+            const std::string end = " " + std::string(plainSection->key) + "=" + Render(plainSection) + ">";
+            const size_t to = expected.find(end);
+            ASSERT_NE(to, std::string::npos) << c.name;
+            const size_t from = expected.rfind("<0@", to);
+            ASSERT_EQ(expected.compare(from, begin.size(), begin), 0) << c.name;
+            expected.replace(from, to + end.size() - from, begin + " " + rendered + ">");
+        }
+        EXPECT_EQ(seen, expected) << c.name;
+    }
+}

@@ -650,14 +650,35 @@ public:
             ++checkedInSection_;
             // The record's section is still open in the parser's first level.
             const JSON_NODE& section = node->parser->levels.levels[0].nodes[node->parent];
-            if (section.keyId == Keys().Rel && (node->flags & kJsonObject))
-                endCounts_.Note(node);
+            if (section.keyId == Keys().Rel && (node->flags & kJsonObject)) {
+                if (const DUMP_RELATION_RECORD* record = relationRecords_.Note(node))
+                    endCounts_.Note(*record);
+                else
+                    endCounts_.Note(node);
+            }
         } else if (node->level == 0) {
             if (node->keyId == Keys().Con)
                 endCounts_.Size(checkedInSection_);
+            if (node->keyId == Keys().Rel)
+                ++relationSectionsChecked_;
             checkedRecords_.push_back(checkedInSection_);
             checkedInSection_ = 0;
         }
+    }
+
+    // The relation section is read from the records its check kept, unless
+    // the dump holds it twice or a record did not fit them.
+    bool PassOver(const JSON_NODE* node) override
+    {
+        if (!(root_->flags & kJsonObject) || node->level != 0 || node->keyId != Keys().Rel ||
+            relationSectionsChecked_ != 1 || !relationRecords_.Usable())
+            return false;
+        for (size_t k = 0; k < relationRecords_.Count(); ++k) {
+            if (RELATION* relation = NewRelation())
+                ReadDumpRelation(relation, memory_, relationRecords_, k, pending_, &*lookup_);
+        }
+        relationRecords_.Clear();
+        return true;
     }
 
     bool End(const JSON_NODE* node) override
@@ -733,16 +754,22 @@ private:
             if (CONCEPT* node = memory_->AllocConcept(0))
                 ReadDumpConcept(node, memory_, record);
         } else if (section_ == keys.Rel) {
-            if (RELATION* relation = RELATION::Create(memory_)) {
-                // Until its "t" is read, the relation was made now.
-                relation->creationTime = static_cast<int32_t>(memory_->stampCounter | 1);
+            if (RELATION* relation = NewRelation())
                 ReadDumpRelation(relation, memory_, record, config_, pending_, &*lookup_);
-            }
         } else if (section_ == keys.Clu) {
             if (INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::CLUSTER::Create(memory_))
                 ReadDumpCluster(cluster, memory_, record);
         }
         return true;
+    }
+
+    RELATION* NewRelation()
+    {
+        RELATION* relation = RELATION::Create(memory_);
+        // Until its "t" is read, the relation was made now.
+        if (relation)
+            relation->creationTime = static_cast<int32_t>(memory_->stampCounter | 1);
+        return relation;
     }
 
     void EndSection(const JSON_NODE* section)
@@ -776,6 +803,8 @@ private:
     std::optional<TimedTraceScope> scope_;
     std::optional<DUMP_END_LOOKUP> lookup_;
     DUMP_END_COUNTS endCounts_;
+    DUMP_RELATION_RECORDS relationRecords_; // the relation records as checked
+    int32_t relationSectionsChecked_ = 0;
     ID_TREE* idRun_ = nullptr; // the index whose run is open, if any
 };
 

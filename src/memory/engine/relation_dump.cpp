@@ -11,6 +11,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
+#include "platform/large_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +192,16 @@ void DUMP_END_COUNTS::Note(const JSON_NODE* record)
     }
 }
 
+void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORD& record)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t id = record.ends[i];
+        if ((record.given & (DUMP_RELATION_RECORD::kEnd0 << i)) && id >= 0 &&
+            static_cast<size_t>(id) < counts_.size() && counts_[static_cast<size_t>(id)] < INT32_MAX)
+            ++counts_[static_cast<size_t>(id)];
+    }
+}
+
 void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
 {
     for (size_t id = 0; id < counts_.size(); ++id) {
@@ -210,67 +221,126 @@ void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
     counts_.shrink_to_fit();
 }
 
-int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
-                         DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup)
-{
-    (void)config;
-    if (!relation)
-        return 0;
-    if (!memory || !record) {
-        vMEMORY::DestroyOwnedElement(relation);
-        return 0;
-    }
-    const RELATION_KEYS& keys = Keys();
-    TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
+namespace {
 
-    // Every key is read first (a key met twice keeps its last value, the
-    // override keys add up), so that a record that is dropped never enters
-    // the id index.
-    const JSON_NODE* idNode = nullptr;
-    const JSON_NODE* weightNode = nullptr;
-    const JSON_NODE* updateNode = nullptr;
-    const JSON_NODE* truthNode = nullptr;
-    const JSON_NODE* timeNode = nullptr;
-    CONCEPT* ends[4] = {};
-    int32_t endGiven[4] = {};
-    DYN_ARRAY<int32_t> overrideIds[4];
+// A field's 64-bit value as DumpReadInt64 reads it from the parsed node. A
+// node of the check holds its text as it stands in the file (no NUL after
+// it, escapes not undone): false when that could read otherwise.
+bool ReadFieldInt64(const JSON_NODE* field, bool checked, int64_t* value)
+{
+    if (!checked) {
+        *value = DumpReadInt64(field);
+        return true;
+    }
+    if (field->flags & (kJsonObject | kJsonArray))
+        return false;
+    if (field->flags & kJsonText) {
+        // A text with an escape holds its first backslash within its length.
+        const char* chars = field->value.text.chars;
+        const int32_t length = field->value.text.length;
+        if (length > 0 && std::memchr(chars, '\\', static_cast<size_t>(length)))
+            return false;
+        *value = static_cast<int64_t>(DecodeBase91(chars, length));
+        return true;
+    }
+    *value = DumpReadInt64(field);
+    return true;
+}
+
+// The record's fields into out, its override ids onto overrides. idNode
+// takes the last "I" of a parsed record. false only for a record of the
+// check that the form cannot hold exactly.
+bool ReadRelationFields(const JSON_NODE* record, bool checked, DUMP_RELATION_RECORD* out,
+                        const JSON_NODE** idNode, DYN_ARRAY<DUMP_RELATION_OVERRIDE>* overrides,
+                        std::vector<DUMP_RELATION_OVERRIDE>* checkedOverrides)
+{
+    const RELATION_KEYS& keys = Keys();
+    *out = DUMP_RELATION_RECORD{};
+    out->truth = 1.0f;
     JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
     for (int32_t k = 0; k < fields.count; ++k) {
         const JSON_NODE* field = fields.first + k;
         const uint32_t key = field->keyId;
-        if (key == keys.I) {
-            idNode = field;
-        } else if (key == keys.m) {
-            weightNode = field;
-        } else if (key == keys.U) {
-            updateNode = field;
-        } else if (key == keys.f) {
-            truthNode = field;
-        } else if (key == keys.t) {
-            timeNode = field;
-        } else {
-            for (int32_t i = 0; i < 4; ++i) {
-                if (key == keys.ends[i]) {
-                    endGiven[i] = 1;
-                    const auto id = static_cast<int32_t>(DumpReadInt64(field));
-                    ends[i] = lookup ? lookup->Find(id) : CONCEPT::Cast(IdIndexFindExact(concepts, id, 1));
-                    break;
-                }
-                if (key == keys.overrides[i]) {
-                    *overrideIds[i].Push() = static_cast<int32_t>(DumpReadInt64(field));
-                    break;
-                }
-            }
+        int64_t value = 0;
+        if (key == keys.f) {
+            // A truth given as text is read by atof, which needs its NUL.
+            if (checked && (field->flags & (kJsonText | kJsonObject | kJsonArray)))
+                return false;
+            const double truth = JSON_NODE::GetNumber(field, true);
+            out->truth = std::isfinite(truth) ? static_cast<float>(truth) : 1.0f;
+            continue;
         }
+        if (key == keys.I) {
+            out->given |= DUMP_RELATION_RECORD::kId;
+            if (!checked) {
+                *idNode = field;
+                continue;
+            }
+            // An id out of range is logged with its line when it is used.
+            if (!ReadFieldInt64(field, true, &value) || value < 0 || value > ID_INDEX::kMaxWantedId)
+                return false;
+            out->wantedId = static_cast<int32_t>(value);
+            continue;
+        }
+        int32_t end = -1;
+        bool isOverride = false;
+        for (int32_t i = 0; i < 4 && end < 0; ++i) {
+            if (key == keys.ends[i])
+                end = i;
+            else if (key == keys.overrides[i])
+                end = i, isOverride = true;
+        }
+        if (end < 0 && key != keys.m && key != keys.U && key != keys.t)
+            continue;
+        if (!ReadFieldInt64(field, checked, &value))
+            return false;
+        if (key == keys.m) {
+            out->given |= DUMP_RELATION_RECORD::kWeight;
+            out->weight = static_cast<uint64_t>(value);
+        } else if (key == keys.U) {
+            out->given |= DUMP_RELATION_RECORD::kUpdate;
+            out->update = static_cast<int32_t>(value);
+        } else if (key == keys.t) {
+            out->given |= DUMP_RELATION_RECORD::kTime;
+            out->time = static_cast<int32_t>(value);
+        } else if (isOverride) {
+            const DUMP_RELATION_OVERRIDE entry{end, static_cast<int32_t>(value)};
+            if (checkedOverrides)
+                checkedOverrides->push_back(entry);
+            else
+                *overrides->Push() = entry;
+            ++out->overrideCount;
+        } else {
+            out->given |= DUMP_RELATION_RECORD::kEnd0 << end;
+            out->ends[end] = static_cast<int32_t>(value);
+        }
+    }
+    return true;
+}
+
+// The relation from its fields: idNode, when given, is the parsed "I" (its
+// wanted id is checked and logged as it is used); overrides are the record's
+// overrideCount override ids.
+int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION_RECORD& r, const JSON_NODE* idNode,
+                          const DUMP_RELATION_OVERRIDE* overrides, DUMP_PENDING_OVERRIDES* pending,
+                          DUMP_END_LOOKUP* lookup)
+{
+    TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
+    CONCEPT* ends[4] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (r.given & (DUMP_RELATION_RECORD::kEnd0 << i))
+            ends[i] = lookup ? lookup->Find(r.ends[i]) : CONCEPT::Cast(IdIndexFindExact(concepts, r.ends[i], 1));
     }
 
     // S, L and T must all resolve: with a hole among them the end entries
     // would be made for a missing concept.
     if (!ends[0] || !ends[1] || !ends[2]) {
         const int32_t missing = !ends[0] ? 0 : (!ends[1] ? 1 : 2);
-        LogPrintf("Memory dump: relation %d dropped: its %s end %s\n",
-                  idNode ? static_cast<int32_t>(DumpReadInt64(idNode)) : -1, kEndKeys[missing],
-                  endGiven[missing] ? "names no concept" : "is missing");
+        const int32_t id = !(r.given & DUMP_RELATION_RECORD::kId)
+                               ? -1
+                               : (idNode ? static_cast<int32_t>(DumpReadInt64(idNode)) : r.wantedId);
+        LogPrintf("Memory dump: relation %d dropped: its %s end %s\n", id, kEndKeys[missing],
+                  (r.given & (DUMP_RELATION_RECORD::kEnd0 << missing)) ? "names no concept" : "is missing");
         vMEMORY::DestroyOwnedElement(relation);
         return 0;
     }
@@ -289,31 +359,25 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
     // has its id, that cluster takes no cluster id: it would take the id of a
     // cluster that a later record of the dump names, and the ids of the
     // clusters would change at every load.
-    if (weightNode) {
-        uint64_t bits = static_cast<uint64_t>(DumpReadInt64(weightNode));
+    if (r.given & DUMP_RELATION_RECORD::kWeight) {
         WEIGHT_RECORD weight;
-        std::memcpy(static_cast<void*>(&weight), &bits, sizeof(weight));
+        std::memcpy(static_cast<void*>(&weight), &r.weight, sizeof(weight));
         INTERFACEABLE::SetWeightRecord(relation, weight);
     }
-    if (idNode) {
+    if (r.given & DUMP_RELATION_RECORD::kId) {
         if (TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_RELATION)))
-            table->GetIdIndex()->Insert(relation, &relation->id, DumpReadWantedId(idNode, "relation"));
+            table->GetIdIndex()->Insert(relation, &relation->id,
+                                        idNode ? DumpReadWantedId(idNode, "relation") : r.wantedId);
     }
-    if (updateNode) {
-        if (MEMORY_UPDATE* update = FindUpdateRecord(memory, static_cast<int32_t>(DumpReadInt64(updateNode))))
+    if (r.given & DUMP_RELATION_RECORD::kUpdate) {
+        if (MEMORY_UPDATE* update = FindUpdateRecord(memory, r.update))
             relation->currentUpdate = update;
     }
     // The truth is set while the relation has no ends yet: no energy reaches
     // the end concepts, as the record is read without linking side effects.
-    float truth = 1.0f;
-    if (truthNode) {
-        double value = JSON_NODE::GetNumber(truthNode, true);
-        if (std::isfinite(value))
-            truth = static_cast<float>(value);
-    }
-    relation->data.SetTruth(truth, 0);
-    if (timeNode)
-        relation->creationTime = static_cast<int32_t>(DumpReadInt64(timeNode));
+    relation->data.SetTruth(r.truth, 0);
+    if (r.given & DUMP_RELATION_RECORD::kTime)
+        relation->creationTime = r.time;
 
     int32_t count = ends[3] ? 4 : 3;
     for (int32_t j = 0; j < count; ++j) {
@@ -328,15 +392,89 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
     for (int32_t j = 0; j < count; ++j) {
         COMPLETE_RELATION* entry = CONCEPT::NewRelationEnd(&ends[j]->relationEnds, relation, j, 0, ends[j]);
         relation->endEntries[j] = entry;
-        if (!entry)
+        if (!entry || !pending)
             continue;
-        if (pending) {
-            for (int32_t id : overrideIds[j])
-                *pending->Push() = {relation, j, id};
-        }
+        for (int32_t o = 0; o < r.overrideCount; ++o)
+            if (overrides[o].endIndex == j)
+                *pending->Push() = {relation, j, overrides[o].id};
     }
     relation->ComputePower(0);
     return 1;
+}
+
+} // namespace
+
+const DUMP_RELATION_RECORD* DUMP_RELATION_RECORDS::Note(const JSON_NODE* record)
+{
+    if (!usable_ || !(record->flags & kJsonObject))
+        return nullptr;
+    if (count_ == blocks_.size() * kBlockRecords) {
+        void* block = platform::AllocLargeBlock(kBlockRecords * sizeof(DUMP_RELATION_RECORD));
+        if (!block) {
+            Clear();
+            usable_ = false;
+            return nullptr;
+        }
+        blocks_.push_back(static_cast<DUMP_RELATION_RECORD*>(block));
+    }
+    DUMP_RELATION_RECORD* out = &blocks_[count_ / kBlockRecords][count_ % kBlockRecords];
+    const size_t overridesBefore = overrides_.size();
+    const JSON_NODE* idNode = nullptr;
+    if (!ReadRelationFields(record, true, out, &idNode, nullptr, &overrides_) ||
+        overrides_.size() > static_cast<size_t>(INT32_MAX)) {
+        Clear();
+        usable_ = false;
+        return nullptr;
+    }
+    out->firstOverride = static_cast<int32_t>(overridesBefore);
+    ++count_;
+    return out;
+}
+
+void DUMP_RELATION_RECORDS::Clear()
+{
+    for (DUMP_RELATION_RECORD* block : blocks_)
+        platform::FreeLargeBlock(block, kBlockRecords * sizeof(DUMP_RELATION_RECORD));
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    overrides_.clear();
+    overrides_.shrink_to_fit();
+    count_ = 0;
+    usable_ = true;
+}
+
+int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
+                         DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup)
+{
+    (void)config;
+    if (!relation)
+        return 0;
+    if (!memory || !record) {
+        vMEMORY::DestroyOwnedElement(relation);
+        return 0;
+    }
+    // Every key is read first (a key met twice keeps its last value, the
+    // override keys add up), so that a record that is dropped never enters
+    // the id index.
+    DUMP_RELATION_RECORD fields;
+    const JSON_NODE* idNode = nullptr;
+    DYN_ARRAY<DUMP_RELATION_OVERRIDE> overrides;
+    ReadRelationFields(record, false, &fields, &idNode, &overrides, nullptr);
+    return BuildDumpRelation(relation, memory, fields, idNode, overrides.data, pending, lookup);
+}
+
+int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION_RECORDS& records, size_t k,
+                         DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup)
+{
+    if (!relation)
+        return 0;
+    if (!memory || k >= records.Count()) {
+        vMEMORY::DestroyOwnedElement(relation);
+        return 0;
+    }
+    const DUMP_RELATION_RECORD& record = records.At(k);
+    return BuildDumpRelation(relation, memory, record, nullptr, records.Overrides() + record.firstOverride, pending,
+                             lookup);
 }
 
 void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)

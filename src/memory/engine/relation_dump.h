@@ -14,6 +14,7 @@
 #include <vector>
 
 struct CONCEPT;
+struct DUMP_RELATION_RECORD;
 struct JSON_NODE;
 struct MEMORY;
 struct TYPE_TABLE;
@@ -69,11 +70,75 @@ public:
     // Counts the ends a relation record names; its texts need not be ended
     // by a NUL.
     void Note(const JSON_NODE* record);
+    // The same from the record as DUMP_RELATION_RECORDS kept it.
+    void Note(const DUMP_RELATION_RECORD& record);
     // Gives each counted concept room for its ends, then forgets the counts.
     void Reserve(DUMP_END_LOOKUP* lookup);
 
 private:
     std::vector<int32_t> counts_;
+};
+
+// A relation record as the check of the dump's text read it: what
+// ReadDumpRelation takes from its fields, so that the section's text need not
+// be parsed a second time. Ids and values are read as the record's nodes
+// read them (a key met twice keeps its last value).
+struct DUMP_RELATION_RECORD {
+    // given: which fields the record holds.
+    static constexpr uint32_t kEnd0 = 1; // kEnd0 << i for the end i (S, L, T, P)
+    static constexpr uint32_t kId = 16;
+    static constexpr uint32_t kWeight = 32;
+    static constexpr uint32_t kUpdate = 64;
+    static constexpr uint32_t kTime = 128;
+
+    uint64_t weight;
+    int32_t wantedId; // "I", already within the id index's range
+    int32_t ends[4];
+    int32_t update;
+    int32_t time;
+    float truth; // 1 unless "f" gives a finite number
+    uint32_t given;
+    int32_t firstOverride; // into DUMP_RELATION_RECORDS' override list
+    int32_t overrideCount;
+};
+
+// An override id of a record, with the index of its end.
+struct DUMP_RELATION_OVERRIDE {
+    int32_t endIndex;
+    int32_t id;
+};
+
+// The relation records of one section, taken as the check of the text sees
+// them. A record this form cannot hold exactly (a text value with escapes, a
+// truth given as text, an "I" outside the id range, a container where a
+// number belongs) makes the whole set unusable: the section is then read from
+// its nodes. Records are kept in large blocks of the system's, so that the
+// set grows without copying and its memory goes back once it is read.
+class DUMP_RELATION_RECORDS {
+public:
+    DUMP_RELATION_RECORDS() = default;
+    ~DUMP_RELATION_RECORDS() { Clear(); }
+    DUMP_RELATION_RECORDS(const DUMP_RELATION_RECORDS&) = delete;
+    DUMP_RELATION_RECORDS& operator=(const DUMP_RELATION_RECORDS&) = delete;
+
+
+    // Takes a relation record of the check (its texts need not be ended by a
+    // NUL); records that are no object are left out, as the reader leaves
+    // them. The record as kept, or null when the set is not usable.
+    const DUMP_RELATION_RECORD* Note(const JSON_NODE* record);
+    bool Usable() const { return usable_; }
+    size_t Count() const { return count_; }
+    const DUMP_RELATION_RECORD& At(size_t k) const { return blocks_[k / kBlockRecords][k % kBlockRecords]; }
+    const DUMP_RELATION_OVERRIDE* Overrides() const { return overrides_.data(); }
+    // Forgets every record and frees their room; usable again.
+    void Clear();
+
+private:
+    static constexpr size_t kBlockRecords = 65536;
+    std::vector<DUMP_RELATION_RECORD*> blocks_;
+    std::vector<DUMP_RELATION_OVERRIDE> overrides_;
+    size_t count_ = 0;
+    bool usable_ = true;
 };
 
 // The relation's record into record (cleared first); 1.
@@ -90,6 +155,9 @@ int32_t WriteDumpRelation(RELATION* relation, std::FILE* file);
 // lookup when given (it must be made on the memory's concept table).
 int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
                          DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup = nullptr);
+// The same from the record number k of records, with the same result.
+int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION_RECORDS& records, size_t k,
+                         DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup);
 
 // Links each pending override: the end entry of the relation overrides the
 // entry of the same end index of the relation with that id, which notes it

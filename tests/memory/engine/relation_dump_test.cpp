@@ -266,3 +266,136 @@ TEST(RelationDump, EndLookupAnswersAsTheIdIndex)
 }
 
 } // namespace
+
+namespace {
+
+// The record as the check of a text sees it: nodes whose texts are not ended
+// by a NUL and whose escapes are not undone.
+struct CHECKED_RELATION_TEXT {
+    std::string text;
+    JSON_PARSER parser;
+    JSON_NODE root{};
+    int parsed = 0;
+
+    explicit CHECKED_RELATION_TEXT(const std::string& record) : text(record)
+    {
+        parser.SetText(text.data());
+        parser.checkOnly = true;
+        parsed = parser.ParseRoot(&root);
+    }
+};
+
+} // namespace
+
+// A record the check keeps reads as its parsed nodes read: the same relation,
+// the same record written back, the same override ids; a record the form
+// cannot hold exactly makes the set unusable.
+TEST(RelationDump, CheckedRecordsReadAsTheirNodes)
+{
+    const std::string big = Base91Text(123456);
+    struct {
+        const char* name;
+        std::string record;
+        bool usable;
+    } cases[] = {
+        {"plain", "{I:10,S:0,L:1,T:2,t:5}", true},
+        {"four ends, base-91 values", "{I:\"" + big + "\",S:0,L:1,T:2,P:3,t:\"" + big + "\"}", true},
+        {"last value wins, overrides add up", "{I:22,To:20,To:21,S:0,L:1,T:3,T:2,f:0.1,f:0.75,Lo:99,So:7}", true},
+        {"truth as integer, NaN-free double", "{S:0,L:1,T:2,f:0}", true},
+        {"weight and update", "{I:11,S:0,L:1,T:2,m:\"" + Base91Text(0x3F800000FFFF0000ull) + "\",U:4}", true},
+        {"unknown keys and containers", "{I:12,x:{y:[1]},S:0,L:1,T:2,z:\"a\\\"b\"}", true},
+        {"dropped: L names no concept", "{I:13,S:0,L:77,T:2}", true},
+        {"dropped: no T", "{I:14,S:0,L:1}", true},
+        {"null end", "{I:15,S:0,L:1,T:2,P:null}", true},
+        {"escaped id text", "{I:\"\\u0021\",S:0,L:1,T:2}", false},
+        {"truth as text", "{I:16,S:0,L:1,T:2,f:\"0.5\"}", false},
+        {"id out of range", "{I:2000000000,S:0,L:1,T:2}", false},
+        {"negative id", "{I:-3,S:0,L:1,T:2}", false},
+        {"container for an end", "{I:17,S:[0],L:1,T:2}", false},
+    };
+    for (const auto& c : cases) {
+        CHECKED_RELATION_TEXT checked(c.record);
+        ASSERT_EQ(checked.parsed, 1) << c.name;
+        DUMP_RELATION_RECORDS records;
+        const DUMP_RELATION_RECORD* kept = records.Note(&checked.root);
+        EXPECT_EQ(kept != nullptr, c.usable) << c.name;
+        EXPECT_EQ(records.Usable(), c.usable) << c.name;
+        EXPECT_EQ(records.Count(), c.usable ? 1u : 0u) << c.name;
+        if (!c.usable)
+            continue;
+
+        FOUR_CONCEPTS fromNodes;
+        JSON_DOC doc(c.record.data(), c.record.size());
+        ASSERT_EQ(doc.result, 1) << c.name;
+        RELATION* a = RELATION::Create(&fromNodes.memory);
+        DUMP_PENDING_OVERRIDES pendingA;
+        const int32_t readA = ReadDumpRelation(a, &fromNodes.memory, &doc.root, nullptr, &pendingA);
+
+        FOUR_CONCEPTS fromRecords;
+        RELATION* b = RELATION::Create(&fromRecords.memory);
+        DUMP_PENDING_OVERRIDES pendingB;
+        const int32_t readB = ReadDumpRelation(b, &fromRecords.memory, records, 0, &pendingB, nullptr);
+
+        ASSERT_EQ(readA, readB) << c.name;
+        EXPECT_EQ(fromNodes.RelationCount(), fromRecords.RelationCount()) << c.name;
+        ASSERT_EQ(pendingA.count, pendingB.count) << c.name;
+        for (int32_t k = 0; k < pendingA.count; ++k) {
+            EXPECT_EQ(pendingA[k].endIndex, pendingB[k].endIndex) << c.name;
+            EXPECT_EQ(pendingA[k].id, pendingB[k].id) << c.name;
+        }
+        if (readA) {
+            EXPECT_EQ(fromNodes.Record(a), fromRecords.Record(b)) << c.name;
+        }
+    }
+}
+
+// A whole dump reads the same through its checked records as through a
+// document parsed whole, whatever its relation section holds; a text that is
+// cut or holds a bad record leaves the memory as it was.
+TEST(RelationDump, DumpReadsTheSameThroughCheckedRecords)
+{
+    const std::string head = "{Cfg:[],\nMemU:[],\nCon:[],\n";
+    const std::string plain = "Rel:[{I:20,S:0,L:1,T:2},\n{I:21,S:3,L:1,T:2,P:0,f:0.5,t:9},\n"
+                              "{I:22,To:20,To:21,S:0,L:1,T:3,T:2,f:0.1,f:0.75,Lo:99,Lo:22},\n],\n";
+    struct {
+        const char* name;
+        std::string text;
+        int parsed;
+    } cases[] = {
+        {"plain", head + plain + "Clu:[],\n}", 1},
+        {"no cluster section after it", head + plain + "}", 1},
+        {"comments, CR LF and blanks", head + "Rel:[ # first\r\n{I:20,S:0,L:1,T:2} , // next\r\n"
+                                              "{I:21,S:3,L:1,T:2}\r\n],\r\nClu:[],\n}", 1},
+        {"records that are no object", head + "Rel:[5,\n[1,2],\n{I:20,S:0,L:1,T:2},\n],\nClu:[],\n}", 1},
+        {"a dropped record", head + "Rel:[{I:20,S:0,L:77,T:2},\n{I:21,S:0,L:1,T:2},\n],\n}", 1},
+        {"a record read from its nodes", head + "Rel:[{I:20,S:0,L:1,T:2},\n{I:21,S:0,L:1,T:2,f:\"0.5\"},\n],\n}",
+         1},
+        {"an escaped value", head + "Rel:[{I:20,S:0,L:1,T:2},\n{I:\"\\u0021\",S:0,L:1,T:2},\n],\n}", 1},
+        {"two relation sections", head + plain + "Rel:[{I:30,S:0,L:1,T:3},\n],\n}", 1},
+        {"relation section as an object", head + "Rel:{a:{I:20,S:0,L:1,T:2},b:{I:21,S:1,L:1,T:2}},\n}", 1},
+        {"overrides resolved after a cluster section",
+         head + plain + "Clu:[{N:\"x\",I:5,D:[{T:" + std::to_string(StaticType(ST_RELATION)->id) + ",I:20}]},\n],\n}",
+         1},
+        {"a bad record in the middle",
+         head + "Rel:[{I:20,S:0,L:1,T:2},\n{I:21,S:\"0,L:1,T:2},\n{I:22,S:0,L:1,T:2},\n],\n}", 0},
+        {"a bad record at the end", head + plain + "Clu:[{N:\"x\",I:5,D:[}],\n}", 0},
+        {"cut inside the relations", (head + plain).substr(0, head.size() + 40), 0},
+        {"cut after the relations", head + plain, 0},
+    };
+    for (const auto& c : cases) {
+        FOUR_CONCEPTS checked;
+        const std::string before = DumpToString(&checked.memory);
+        EXPECT_EQ(ParseDumpText(&checked.memory, c.text.data(), c.text.size(), GetProcessDumpConfig()), c.parsed)
+            << c.name;
+        if (!c.parsed) {
+            EXPECT_EQ(DumpToString(&checked.memory), before) << c.name;
+            continue;
+        }
+        FOUR_CONCEPTS whole;
+        JSON_DOC doc(c.text.data(), c.text.size());
+        ASSERT_EQ(doc.result, 1) << c.name;
+        ASSERT_EQ(ReadDumpDocument(&whole.memory, &doc, GetProcessDumpConfig()), 1) << c.name;
+        EXPECT_EQ(DumpToString(&checked.memory), DumpToString(&whole.memory)) << c.name;
+        EXPECT_EQ(checked.RelationCount(), whole.RelationCount()) << c.name;
+    }
+}
