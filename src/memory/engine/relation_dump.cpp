@@ -325,7 +325,7 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATIO
                           const DUMP_RELATION_OVERRIDE* overrides, DUMP_PENDING_OVERRIDES* pending,
                           DUMP_END_LOOKUP* lookup)
 {
-    TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
+    TYPE_TABLE* concepts = lookup ? nullptr : memory->GetTableFor(StaticType(ST_CONCEPT));
     CONCEPT* ends[4] = {};
     for (int32_t i = 0; i < 4; ++i) {
         if (r.given & (DUMP_RELATION_RECORD::kEnd0 << i))
