@@ -65,11 +65,6 @@ constexpr int32_t kUtteranceWalkLimit = 4096;
 // The text of a word with its comma: the word's 47 characters at most.
 constexpr size_t kCommaWordSize = 48;
 
-bool IsActionConcept(const CONCEPT* node)
-{
-    return node && (node->conceptFlags & kConceptAction);
-}
-
 bool LinkCarries(const CONCEPT* link, uint32_t flag)
 {
     return link && (link->conceptFlags & flag);
