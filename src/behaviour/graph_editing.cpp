@@ -76,7 +76,7 @@ bool InGraphMode(const CONCEPT_GRAPH* graph)
     return viewer && viewer->graphMode != 0;
 }
 
-bool IsActionConcept(const CONCEPT* node)
+bool IsActionNode(const CONCEPT* node)
 {
     return node && (node->conceptFlags & kConceptAction) != 0;
 }
@@ -165,10 +165,10 @@ const char* AddPopupKindError(GRAPH_ADD_POPUP* popup, CONCEPT* chosen)
     case kAddPopupTriggerType:
     case kAddPopupSubActionType:
     case kAddPopupLinkType:
-        return IsActionConcept(chosen) ? nullptr : "Concept type has to be an action!!";
+        return IsActionNode(chosen) ? nullptr : "Concept type has to be an action!!";
     case kAddPopupBehaviourType:
     case kAddPopupMacroActionType:
-        return IsActionConcept(chosen) ? nullptr : "Unknwown Error";
+        return IsActionNode(chosen) ? nullptr : "Unknwown Error";
     case kAddPopupWordType:
         return IsKindOfAccess(MemoryOf(popup->graph), chosen, AX_word) ? nullptr : "Concept type have to a word!!";
     default:
@@ -437,7 +437,7 @@ void CONCEPT_GRAPH::DrawActionToolbar(GRAPH_ADD_POPUP* popup, ImGuiContext* ui)
             bareRelation = relation;
     }
     if (node) {
-        const bool action = IsActionConcept(node);
+        const bool action = IsActionNode(node);
         bool first = true;
         auto next = [&first] {
             if (!first)
