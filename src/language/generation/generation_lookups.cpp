@@ -117,7 +117,7 @@ bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
     return form && form->Type.Shares(bits);
 }
 
-bool IsActionConcept(const CONCEPT* node)
+bool ConceptIsAction(const CONCEPT* node)
 {
     return node && (node->conceptFlags & kConceptAction);
 }

@@ -97,7 +97,7 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
         // An action end stands for what is done, not a person: the other
         // end is meant. A participant of the dialog is always a person,
         // whatever flags it inherits from the classes it was given.
-        if (IsActionConcept(referent) && !IsAnyOf(referent, pSpeaker, pListener))
+        if (ConceptIsAction(referent) && !IsAnyOf(referent, pSpeaker, pListener))
             referent = onSubject ? target : subject;
 
         CONCEPT* possession = FindChildWordConcept(memory->GetGrammarConcept(GX_auxilaryB), WORD_FLAGS_t{});
@@ -197,7 +197,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
 bool GENERATED_SENTENCE::IsPronounAction(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(this);
-    if (!memory || !IsActionConcept(node))
+    if (!memory || !ConceptIsAction(node))
         return false;
     CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
     CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
