@@ -45,7 +45,7 @@ bool IsActionConcept(INTERFACEABLE* element)
     return node && (node->conceptFlags & kConceptAction) != 0;
 }
 
-bool IsKindOf(INTERFACEABLE* element, CONCEPT* cls)
+bool ElementIsKindOf(INTERFACEABLE* element, CONCEPT* cls)
 {
     CONCEPT* node = element ? CONCEPT::Cast(element) : nullptr;
     return node && cls && CONCEPT::IsA(node, cls) != 0;
@@ -79,7 +79,7 @@ ImVec2 NodePosition(CONCEPT_GRAPH* graph, INTERFACEABLE* element)
     return node ? node->position : ImVec2(0.0f, 0.0f);
 }
 
-CONCEPT* Handle(MEMORY* memory, ACCESS_INDEX index)
+CONCEPT* AccessHandle(MEMORY* memory, ACCESS_INDEX index)
 {
     return memory ? memory->GetAccessConcept(index) : nullptr;
 }
@@ -104,8 +104,8 @@ BEHAVIOUR* GetOrCreateBehaviourOf(MEMORYGUI* viewer, RELATION* relation)
     if (!IsActionConcept(s) || !IsActionConcept(t))
         return nullptr;
     BEHAVIOUR* existing = BEHAVIOUR::GetInterface(s);
-    CONCEPT* follow = Handle(viewer->memory, AX_followAction);
-    if (!IsKindOf(relation->data.L, follow) || existing)
+    CONCEPT* follow = AccessHandle(viewer->memory, AX_followAction);
+    if (!ElementIsKindOf(relation->data.L, follow) || existing)
         return existing;
     BEHAVIOUR* behaviour = CreateBehaviour(viewer);
     if (behaviour)
@@ -282,7 +282,7 @@ void PlaceResponse(BEHAVIOUR_GRAPH_PASS* pass)
 void PlaceTriggers(BEHAVIOUR_GRAPH_PASS* pass)
 {
     CONCEPT* q = BehaviourConcept(pass->behaviour);
-    CONCEPT* action = Handle(pass->memory, AX_Action);
+    CONCEPT* action = AccessHandle(pass->memory, AX_Action);
     if (!q || !action)
         return;
     const float x0 = pass->regionW * -0.25f;
@@ -352,13 +352,13 @@ void ExpandEnds(BEHAVIOUR_GRAPH_PASS* pass, RELATION* relation)
 {
     if (!relation)
         return;
-    CONCEPT* sentence = Handle(pass->memory, AX_sentence);
+    CONCEPT* sentence = AccessHandle(pass->memory, AX_sentence);
     const int32_t n = EndSpan(relation);
     for (int32_t i = 0; i < n; ++i) {
         CONCEPT* end = CONCEPT::Cast(relation->data.End(i));
         if (!end)
             continue;
-        if (IsKindOf(end, sentence))
+        if (ElementIsKindOf(end, sentence))
             ExpandSentence(pass, end);
         else if (IsActionConcept(end))
             ExpandSubActions(pass, end);
@@ -370,8 +370,8 @@ void ExpandSentence(BEHAVIOUR_GRAPH_PASS* pass, CONCEPT* sentence)
     if (!sentence || std::find(pass->expanded.begin(), pass->expanded.end(), sentence) != pass->expanded.end())
         return;
     pass->expanded.push_back(sentence);
-    CONCEPT* groupAction = Handle(pass->memory, AX_groupAction);
-    CONCEPT* word = Handle(pass->memory, AX_word);
+    CONCEPT* groupAction = AccessHandle(pass->memory, AX_groupAction);
+    CONCEPT* word = AccessHandle(pass->memory, AX_word);
     // The first word: any member, moved back along the group's chain.
     RELATION_PAIR first;
     FindGroupElement(sentence, &first, nullptr, 0, 0);
@@ -417,7 +417,7 @@ void ExpandSubActions(BEHAVIOUR_GRAPH_PASS* pass, CONCEPT* action)
     if (!node)
         return;
     pass->expanded.push_back(action);
-    CONCEPT* follow = Handle(pass->memory, AX_followAction);
+    CONCEPT* follow = AccessHandle(pass->memory, AX_followAction);
     std::vector<RELATION*> subRelations;
     std::vector<CONCEPT*> subActions;
     {
@@ -443,7 +443,7 @@ void ExpandSubActions(BEHAVIOUR_GRAPH_PASS* pass, CONCEPT* action)
                     break;
                 const RELATION_DATA_t& d = entry->relation->data;
                 const bool holds = d.S == yj || d.T == yj || d.P == yj;
-                if (holds && IsKindOf(d.L, follow)) {
+                if (holds && ElementIsKindOf(d.L, follow)) {
                     if (!Contains(followLinks, entry->relation))
                         followLinks.push_back(entry->relation);
                     break;

@@ -50,7 +50,7 @@ RELATION* FindMatchingInList(const std::vector<RELATION*>& list, RELATION* y)
     return nullptr;
 }
 
-CONCEPT* ConceptOf(RELATION* r)
+CONCEPT* RelationConceptOf(RELATION* r)
 {
     return r ? GetOrCreateRelationConcept(r, nullptr) : nullptr;
 }
@@ -272,7 +272,7 @@ RELATION* BehaviourProcess(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued)
             continue;
         }
         RELATION* g = f ? f : b.CreateRelation(kCreateProcessAtOnce, b.fTruth);
-        CONCEPT* h = ConceptOf(g);
+        CONCEPT* h = RelationConceptOf(g);
         if (!h) {
             it.Resync();
             continue;
@@ -282,7 +282,7 @@ RELATION* BehaviourProcess(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued)
         else
             CONCEPT::GetOrCreateTime(h, t, 0);
         for (RELATION* trigger : found)
-            if (CONCEPT* tc = ConceptOf(trigger))
+            if (CONCEPT* tc = RelationConceptOf(trigger))
                 AddFollower(h, tc, 1.0f, 0);
         // Planning: when the action belongs to a plan, its next step is what
         // the agent takes on; a macro-action without one is only placed.
@@ -291,7 +291,7 @@ RELATION* BehaviourProcess(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued)
         if (FindPlannedStep(g->GetActionModel(), &step)) {
             PLANNED_RELATIONS made;
             if (RELATION* planned = CreatePlannedAction(&step, &made))
-                if (CONCEPT* ph = ConceptOf(planned))
+                if (CONCEPT* ph = RelationConceptOf(planned))
                     h = ph;
         } else if (HasSubActions(h, memory)) {
             return kept;

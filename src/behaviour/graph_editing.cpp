@@ -60,7 +60,7 @@ constexpr uint32_t kNewInstanceFlags = 0x200;
 
 std::atomic<NEW_BEHAVIOUR_HANDLER> g_newBehaviourHandler{nullptr};
 
-MEMORY* MemoryOf(const CONCEPT_GRAPH* graph)
+MEMORY* GraphMemory(const CONCEPT_GRAPH* graph)
 {
     return vMEMORY::FindMemory(graph->memory);
 }
@@ -76,7 +76,7 @@ bool InGraphMode(const CONCEPT_GRAPH* graph)
     return viewer && viewer->graphMode != 0;
 }
 
-bool IsActionConcept(const CONCEPT* node)
+bool IsActionNode(const CONCEPT* node)
 {
     return node && (node->conceptFlags & kConceptAction) != 0;
 }
@@ -165,12 +165,12 @@ const char* AddPopupKindError(GRAPH_ADD_POPUP* popup, CONCEPT* chosen)
     case kAddPopupTriggerType:
     case kAddPopupSubActionType:
     case kAddPopupLinkType:
-        return IsActionConcept(chosen) ? nullptr : "Concept type has to be an action!!";
+        return IsActionNode(chosen) ? nullptr : "Concept type has to be an action!!";
     case kAddPopupBehaviourType:
     case kAddPopupMacroActionType:
-        return IsActionConcept(chosen) ? nullptr : "Unknwown Error";
+        return IsActionNode(chosen) ? nullptr : "Unknwown Error";
     case kAddPopupWordType:
-        return IsKindOfAccess(MemoryOf(popup->graph), chosen, AX_word) ? nullptr : "Concept type have to a word!!";
+        return IsKindOfAccess(GraphMemory(popup->graph), chosen, AX_word) ? nullptr : "Concept type have to a word!!";
     default:
         return nullptr;
     }
@@ -195,7 +195,7 @@ void PushRecentLink(GRAPH_ADD_POPUP* popup, CONCEPT* link)
 int32_t PerformAddPopup(GRAPH_ADD_POPUP* popup)
 {
     CONCEPT_GRAPH* graph = popup->graph;
-    MEMORY* memory = MemoryOf(graph);
+    MEMORY* memory = GraphMemory(graph);
     CONCEPT* chosen = popup->search.picked;
     CONCEPT* selection = popup->previousSelection;
     const int32_t mode = popup->mode;
@@ -257,7 +257,7 @@ int32_t PerformAddPopup(GRAPH_ADD_POPUP* popup)
 int32_t PushPositionsAndSave(CONCEPT_GRAPH* graph)
 {
     CONCEPT_GRAPH::PushPositions(graph);
-    MEMORY* memory = MemoryOf(graph);
+    MEMORY* memory = GraphMemory(graph);
     if (!memory)
         return 0;
     // A blocked memory must not be written back (a sentence registered or
@@ -379,7 +379,7 @@ void CONCEPT_GRAPH::DrawAddPopup(GRAPH_ADD_POPUP* popup, ImGuiContext* ui)
         return;
     ImGui::SetCurrentContext(ui);
     CONCEPT_GRAPH* graph = popup->graph;
-    MEMORY* memory = MemoryOf(graph);
+    MEMORY* memory = GraphMemory(graph);
     const ImVec2 hostPos = ImGui::GetWindowPos();
     const ImVec2 third(ImGui::GetWindowSize().x / 3.0f, ImGui::GetWindowSize().y / 3.0f);
     ImGui::SetNextWindowPos(ImVec2(hostPos.x + third.x, hostPos.y + third.y));
@@ -425,7 +425,7 @@ void CONCEPT_GRAPH::DrawActionToolbar(GRAPH_ADD_POPUP* popup, ImGuiContext* ui)
 {
     ImGui::SetCurrentContext(ui);
     CONCEPT_GRAPH* graph = popup->graph;
-    MEMORY* memory = MemoryOf(graph);
+    MEMORY* memory = GraphMemory(graph);
     C* selected = graph->selectedNode;
     CONCEPT* node = selected ? CONCEPT::Cast(selected) : nullptr;
     RELATION* bareRelation = nullptr;
@@ -437,7 +437,7 @@ void CONCEPT_GRAPH::DrawActionToolbar(GRAPH_ADD_POPUP* popup, ImGuiContext* ui)
             bareRelation = relation;
     }
     if (node) {
-        const bool action = IsActionConcept(node);
+        const bool action = IsActionNode(node);
         bool first = true;
         auto next = [&first] {
             if (!first)

@@ -27,7 +27,7 @@ namespace {
 constexpr int32_t kCreateNoSpecialisation = 0x04 | 0x40;
 constexpr int32_t kCreateTemporalPass = 0x08;
 
-MEMORY* LoopMemory(PIPELINE_ELEM* loop)
+MEMORY* PipelineMemory(PIPELINE_ELEM* loop)
 {
     return loop && loop->pipeline ? loop->pipeline->memory : nullptr;
 }
@@ -82,7 +82,7 @@ void CompleteAskingAction(MEMORY* memory, RELATION* q, CONCEPT* answer)
 int32_t PostCreationBegin(POSTCREATION_LOOP* loop)
 {
     POSTCREATION_STATE* state = loop ? loop->State() : nullptr;
-    MEMORY* memory = LoopMemory(loop);
+    MEMORY* memory = PipelineMemory(loop);
     if (!state || !memory)
         return 0;
     if (!(memory->options & kMemoryOptionPipeline)) {
@@ -138,7 +138,7 @@ struct RELATION_WATCH {
 RELATION* PostCreationProcess(POSTCREATION_LOOP* loop, INTERFACEABLE* queued)
 {
     RELATION* r = RELATION::Cast(queued);
-    MEMORY* memory = LoopMemory(loop);
+    MEMORY* memory = PipelineMemory(loop);
     if (!r || !memory)
         return nullptr;
     FRAME_SCOPE frame;
@@ -175,7 +175,7 @@ RELATION* PostCreationProcess(POSTCREATION_LOOP* loop, INTERFACEABLE* queued)
 
 void PostCreationEnd(POSTCREATION_LOOP* loop, TIME_BUDGET* budget)
 {
-    MEMORY* memory = LoopMemory(loop);
+    MEMORY* memory = PipelineMemory(loop);
     if (!memory || !budget)
         return;
     if (ACTIVITY_ROW_t* row = memory->activity.CurrentRow())

@@ -27,7 +27,7 @@ uint32_t ReadHeader(const uint8_t* payload)
     return header;
 }
 
-void WriteHeader(uint8_t* payload, uint32_t header)
+void WriteFrameHeader(uint8_t* payload, uint32_t header)
 {
     std::memcpy(payload - 4, &header, sizeof header);
 }
@@ -73,7 +73,7 @@ void* FRAME_ALLOCATOR::Alloc(size_t size)
     // Strictly less: a block never ends exactly at the capacity.
     if (step < static_cast<uint32_t>(block.capacity - block.count)) {
         uint8_t* payload = block.data + block.count + kHeaderArea;
-        WriteHeader(payload, static_cast<uint32_t>(size) * 2);
+        WriteFrameHeader(payload, static_cast<uint32_t>(size) * 2);
         block.count += static_cast<int32_t>(step);
         live += 1;
         return payload;
@@ -108,7 +108,7 @@ void FRAME_ALLOCATOR::Free(void* pointer)
         if (block.count < lowUsed)
             lowUsed = block.count;
     } else {
-        WriteHeader(payload, header | 1);
+        WriteFrameHeader(payload, header | 1);
     }
     live -= 1;
     if (GetChainLiveCount() == 0)
@@ -133,7 +133,7 @@ void* FRAME_ALLOCATOR::Realloc(void* pointer, size_t newSize, size_t oldSize)
         int32_t start = static_cast<int32_t>(offset) - kHeaderArea;
         if (start < lowUsed)
             lowUsed = start;
-        WriteHeader(payload, (header & 1) | static_cast<uint32_t>(newSize) * 2);
+        WriteFrameHeader(payload, (header & 1) | static_cast<uint32_t>(newSize) * 2);
         block.count = static_cast<int32_t>(offset + static_cast<int64_t>(RoundUp16(newSize)));
         return pointer;
     }

@@ -173,7 +173,7 @@ bool IsExport(const ELF_SYMBOL& symbol)
            (visibility == kVisibilityDefault || visibility == kVisibilityProtected);
 }
 
-bool Matches(const EXPORT_ENTRY& entry, const char* nameOrOrdinal, uint32_t nameId)
+bool ImageEntryMatches(const EXPORT_ENTRY& entry, const char* nameOrOrdinal, uint32_t nameId)
 {
     if (IsExportOrdinal(nameOrOrdinal))
         return entry.ordinalIndex == static_cast<uint16_t>(reinterpret_cast<uintptr_t>(nameOrOrdinal));
@@ -236,7 +236,7 @@ const EXPORT_ENTRY* MODULE_IMAGE::ResolveExports(const char* nameOrOrdinal, uint
         entry->nameId = Crc32(name);
         entry->flags = textSection >= 0 && symbol.section == static_cast<uint32_t>(textSection) ? kExportInText : 0;
         entry->kind = EXPORT_KIND::NONE;
-        if (nameOrOrdinal && Matches(*entry, nameOrOrdinal, nameId)) {
+        if (nameOrOrdinal && ImageEntryMatches(*entry, nameOrOrdinal, nameId)) {
             ++nextSymbol;
             return entry;
         }
@@ -250,7 +250,7 @@ uintptr_t MODULE_IMAGE::GetProcAddress(const char* nameOrOrdinal)
         return 0;
     uint32_t nameId = IsExportOrdinal(nameOrOrdinal) ? 0 : Crc32(nameOrOrdinal);
     for (const EXPORT_ENTRY& entry : exports)
-        if (Matches(entry, nameOrOrdinal, nameId))
+        if (ImageEntryMatches(entry, nameOrOrdinal, nameId))
             return entry.address;
     const EXPORT_ENTRY* found = ResolveExports(nameOrOrdinal, nameId);
     return found ? found->address : 0;

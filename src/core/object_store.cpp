@@ -22,7 +22,7 @@ struct STORE {
 // of other globals may still reach the store, and the objects it holds live
 // until the process ends. The static pointer keeps the map and every object
 // reachable, so none of them is reported as a leak.
-STORE& Store()
+STORE& ObjectStore()
 {
     static STORE* store = new STORE;
     return *store;
@@ -35,7 +35,7 @@ void* LookupOrCreate(uint32_t id, int32_t size, int32_t* created, bool zeroFill)
     int32_t ignored = 0;
     if (!created)
         created = &ignored;
-    STORE& store = Store();
+    STORE& store = ObjectStore();
     std::lock_guard<std::mutex> guard(store.lock);
     if (ID_TREE_NODE* node = store.objects.Find(id)) {
         *created = 0;

@@ -10,7 +10,7 @@
 namespace {
 
 // Slot counts stay below what a 32-bit capacity and its 5/4 arithmetic hold.
-constexpr uint64_t kMaxSlots = 0x7FFFFFFFu;
+constexpr uint64_t kMaxOpenSlots = 0x7FFFFFFFu;
 
 } // namespace
 
@@ -112,7 +112,7 @@ int OPEN_HASH::Reserve(uint32_t n)
     uint64_t b = (static_cast<uint64_t>(n) * 5 + 3) / 4;
     if (capacity < b) {
         b = std::max<uint64_t>(b, (static_cast<uint64_t>(capacity) + 1) * 3 / 2);
-        if (b > kMaxSlots)
+        if (b > kMaxOpenSlots)
             return 0;
         ENTRY* fresh = static_cast<ENTRY*>(CommonHeapAlloc(static_cast<size_t>(b) * sizeof(ENTRY)));
         if (!fresh)
@@ -153,7 +153,7 @@ int OPEN_HASH::Rehash()
 {
     uint64_t a = (static_cast<uint64_t>(capacity) + 1) * 3 / 2;
     uint64_t n = (a * 5 + 3) / 4;
-    if (n > kMaxSlots)
+    if (n > kMaxOpenSlots)
         return 0;
     // The temporary starts with no slot array at all.
     OPEN_HASH grown;

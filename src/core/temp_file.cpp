@@ -20,7 +20,7 @@ constexpr int32_t kMaxTempNameTries = 32767;
 // anyway).
 std::atomic<uint32_t> g_tempNameCounter{0};
 
-bool IsDirectory(const char* path)
+bool IsDirectoryPath(const char* path)
 {
     return path && *path && platform::GetPathKind(path, true) == platform::PATH_KIND::kDirectory;
 }
@@ -28,11 +28,11 @@ bool IsDirectory(const char* path)
 const char* ChooseTempFolder(const char* defaultFolder, char* stripped, int32_t strippedSize)
 {
     const char* tmp = std::getenv("TMP");
-    if (IsDirectory(tmp))
+    if (IsDirectoryPath(tmp))
         return tmp;
-    if (tmp && StripQuotes(tmp, stripped, strippedSize) && IsDirectory(stripped))
+    if (tmp && StripQuotes(tmp, stripped, strippedSize) && IsDirectoryPath(stripped))
         return stripped;
-    if (IsDirectory(defaultFolder))
+    if (IsDirectoryPath(defaultFolder))
         return defaultFolder;
     // Only the administrator may make files in the root folder: for everybody
     // else the current folder is the last resort.

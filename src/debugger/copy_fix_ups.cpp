@@ -45,11 +45,6 @@ void EmptyArray(DYN_ARRAY<T>* array)
     array->data = nullptr;
 }
 
-uintptr_t AddressOf(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
-
 // The copy at remote address a when it is of the type, else null: a field
 // typed as a word piece must never point at a concept.
 template <typename T>

@@ -15,6 +15,12 @@ struct TYPE_DESC;
 // copy is a temporary of its class, built afresh (locks, atomics and the
 // members the program does not follow keep their fresh values), on which
 // the image's fields are laid.
+// A pointer as the number it holds, for address arithmetic and comparisons.
+inline uintptr_t AddressOf(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
 using COPY_FIX_UP = void (*)(MEMORY_WATCH_WINDOW* window, void* copy, const void* image);
 
 // The fix-up of objects whose class is that of the type, or null (not copied).

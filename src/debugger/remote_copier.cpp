@@ -103,11 +103,6 @@ READER ReaderOf(READER_KIND kind)
     return {ST_INTERFACEABLE, sizeof(INTERFACEABLE), VARIANT::Interfaceable};
 }
 
-uintptr_t AddressOf(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
-
 } // namespace
 
 //-------------------------------------------------------------------------

@@ -30,11 +30,6 @@ constexpr int32_t kMaxRemoteTables = 0x1000;
 // The load boxes close by themselves.
 constexpr uint32_t kLoadBoxTimeoutMs = 10000;
 
-uintptr_t AddressOf(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
-
 // The count element addresses of a remote DYN_ARRAY of pointers whose header
 // lies at header; false when it cannot be read whole or is too long.
 bool ReadRemoteAddressList(const REMOTE_PROCESS* process, uintptr_t header, int32_t limit,

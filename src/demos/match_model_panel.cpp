@@ -32,10 +32,10 @@
 
 namespace {
 
-constexpr uint32_t kInstanceFlag = 0x200;
+constexpr uint32_t kSampleInstanceFlag = 0x200;
 
 // What the sample looks up, in this order.
-enum SAMPLE_NAME { kEat, kVote, kOwn, kHamburger, kMonsterTruck, kCroissant, kBike, kSampleNameCount };
+enum SAMPLE_NAME { kEatSample, kVote, kOwn, kHamburger, kMonsterTruck, kCroissant, kBike, kSampleNameCount };
 const char* const kSampleNames[kSampleNameCount] = {"eatAction", "voteAction",   "ownAction", "hamburger",
                                                     "monsterTruck", "croissant", "bike"};
 
@@ -63,22 +63,22 @@ bool BuildMatchModelSample(MEMORY* memory, DEMO_PANELS_STATE* state)
             return false;
         }
     }
-    CONCEPT* model = memory->CreateConcept(nullptr, "Am\xE9ricain", kInstanceFlag, 1.0f);
-    CONCEPT* trueCopy = memory->CreateConcept(model, "Vrai am\xE9ricain", kInstanceFlag, 1.0f);
-    CONCEPT* falseCopy = memory->CreateConcept(model, "Faux Am\xE9ricain", kInstanceFlag, 1.0f);
-    CONCEPT* karmol = memory->CreateConcept(model, "Karmol", kInstanceFlag, 1.0f);
-    CONCEPT* wexholm = memory->CreateConcept(model, "Wexholm", kInstanceFlag, 1.0f);
+    CONCEPT* model = memory->CreateConcept(nullptr, "Am\xE9ricain", kSampleInstanceFlag, 1.0f);
+    CONCEPT* trueCopy = memory->CreateConcept(model, "Vrai am\xE9ricain", kSampleInstanceFlag, 1.0f);
+    CONCEPT* falseCopy = memory->CreateConcept(model, "Faux Am\xE9ricain", kSampleInstanceFlag, 1.0f);
+    CONCEPT* karmol = memory->CreateConcept(model, "Karmol", kSampleInstanceFlag, 1.0f);
+    CONCEPT* wexholm = memory->CreateConcept(model, "Wexholm", kSampleInstanceFlag, 1.0f);
     if (!model || !trueCopy || !falseCopy || !karmol || !wexholm) {
         ImGui::TextUnformatted(UiText("Concept absent : Am\xE9ricain"));
         return false;
     }
-    Relate(model, found[kEat], found[kHamburger]);
+    Relate(model, found[kEatSample], found[kHamburger]);
     Relate(model, found[kVote], karmol);
     Relate(model, found[kOwn], found[kMonsterTruck]);
-    Relate(trueCopy, found[kEat], NewThing(memory, found[kHamburger]));
+    Relate(trueCopy, found[kEatSample], NewThing(memory, found[kHamburger]));
     Relate(trueCopy, found[kVote], karmol);
     Relate(trueCopy, found[kOwn], NewThing(memory, found[kMonsterTruck]));
-    Relate(falseCopy, found[kEat], NewThing(memory, found[kCroissant]));
+    Relate(falseCopy, found[kEatSample], NewThing(memory, found[kCroissant]));
     Relate(falseCopy, found[kVote], wexholm);
     Relate(falseCopy, found[kOwn], NewThing(memory, found[kBike]));
     state->model = model;

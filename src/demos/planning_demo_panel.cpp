@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr uint32_t kInstanceFlag = 0x200;
+constexpr uint32_t kPlanInstanceFlag = 0x200;
 constexpr uint32_t kTrapColour = 0xFF0000FFu; // opaque red
 constexpr float kIntentionTruth = 0.1f;
 // A plan longer than this is realised over several frames, so a plan that
@@ -119,8 +119,8 @@ bool BuildPlan(MEMORY* memory, MEMORYGUI* viewer, DEMO_PANELS_STATE* state)
     state->realisationGraph = realisation;
     state->planToBuild = false;
 
-    CONCEPT* x = memory->CreateConcept(k, nullptr, kInstanceFlag, 1.0f);
-    CONCEPT* y = memory->CreateConcept(k, nullptr, kInstanceFlag, 1.0f);
+    CONCEPT* x = memory->CreateConcept(k, nullptr, kPlanInstanceFlag, 1.0f);
+    CONCEPT* y = memory->CreateConcept(k, nullptr, kPlanInstanceFlag, 1.0f);
     CONCEPT* s[kPlanStepCount] = {};
     auto makeSteps = [&](int32_t from, int32_t to) {
         for (int32_t i = from; i < to; ++i) {
@@ -149,8 +149,8 @@ bool BuildPlan(MEMORY* memory, MEMORYGUI* viewer, DEMO_PANELS_STATE* state)
     PlanSituation(plan, s[kMacro], s[kAction2]);
     PlanSituation(plan, s[kMacro], s[kAction1]);
 
-    CONCEPT* actor = memory->CreateConcept(k, "Realisation:Actor", kInstanceFlag, 1.0f);
-    CONCEPT* target = memory->CreateConcept(k, "Realisation:Target", kInstanceFlag, 1.0f);
+    CONCEPT* actor = memory->CreateConcept(k, "Realisation:Actor", kPlanInstanceFlag, 1.0f);
+    CONCEPT* target = memory->CreateConcept(k, "Realisation:Target", kPlanInstanceFlag, 1.0f);
     RELATION* start = (actor && s[kMacro]) ? CONCEPT::CreateRelation(actor, s[kMacro], target, nullptr,
                                                                       kIntentionTruth, 0)
                                            : nullptr;

@@ -37,7 +37,7 @@ ASSOCIATION* FormOfText(MEMORY* memory, const char* text)
     return static_cast<ASSOCIATION*>(vMEMORY::FindByNameId(memory, StaticType(ST_ASSOCIATION), &key));
 }
 
-float SecondsSince(int64_t start)
+float SecondsSinceAnalysisStart(int64_t start)
 {
     return static_cast<float>(platform::PerformanceCounter() - start) /
            static_cast<float>(platform::PerformanceFrequency());
@@ -181,7 +181,7 @@ void TestWordAnalysis(MEMORY* memory)
     }
     w.EndArray();
     w.WriteFloat("fResult", static_cast<float>(sum) / static_cast<float>(count));
-    w.WriteFloat("sDuration", SecondsSince(start));
+    w.WriteFloat("sDuration", SecondsSinceAnalysisStart(start));
     w.EndObject();
     ReleaseTestDump(dump);
 }
@@ -288,7 +288,7 @@ void TestWordGroupRecognition(MEMORY* memory)
     }
     w.EndArray();
     w.WriteFloat("fResult", sum / static_cast<float>(count));
-    w.WriteFloat("sDuration", SecondsSince(start));
+    w.WriteFloat("sDuration", SecondsSinceAnalysisStart(start));
     w.EndObject();
     ReleaseTestDump(dump);
 }

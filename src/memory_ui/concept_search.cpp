@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kVkEnter = 13;
+constexpr int kSearchKeyEnter = 13;
 constexpr int kVkUp = 38;
 constexpr int kVkDown = 40;
 
@@ -125,7 +125,7 @@ CONCEPT* ConceptSearchInput(CONCEPT_SEARCH_STATE* state, MEMORYGUI* viewer)
                 ++state->selectedRow;
             if (ImGui::IsKeyPressed(kVkUp) && state->selectedRow > 0)
                 --state->selectedRow;
-            if (ImGui::IsKeyPressed(kVkEnter, false)) {
+            if (ImGui::IsKeyPressed(kSearchKeyEnter, false)) {
                 if (state->selectedRow >= 0 && state->selectedRow <= last) {
                     picked = state->results[state->selectedRow];
                 } else {

@@ -82,7 +82,7 @@ void DrawBuildLine(const char* what, const void* code)
     ImGui::TextUnformatted(UiText(line));
 }
 
-void ColouredText(uint32_t colour, const char* text)
+void ColouredUiText(uint32_t colour, const char* text)
 {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::TextUnformatted(UiText(text));
@@ -154,7 +154,7 @@ void DrawVersions(MEMORY* memory, MEMORYGUI* viewer)
         char line[400];
         std::snprintf(line, sizeof(line), "Update[%d] le %02d/%02d/%d par %s", update->id, when.dayOfMonth,
                       when.month + 1, when.years + 1900, author && author[0] ? author : "???");
-        ColouredText((update->flags & kUpdateShownGreen) ? kRunningColour : kPlainColour, line);
+        ColouredUiText((update->flags & kUpdateShownGreen) ? kRunningColour : kPlainColour, line);
         if (update->text.Length() > 0) {
             ImGui::SameLine();
             ImGui::TextUnformatted(UiText(update->text.c_str()));
@@ -194,12 +194,12 @@ void DrawMemoryInfo(MEMORY* memory, MEMORYGUI* viewer)
         // One program holds both: the memory's code and the viewer's.
         DrawBuildLine("m\xE9moire", reinterpret_cast<const void*>(&CollectUpdateElements));
         DrawBuildLine("viewer", reinterpret_cast<const void*>(&DrawMemoryInfo));
-        ColouredText(kRunningColour, "version RELEASE");
+        ColouredUiText(kRunningColour, "version RELEASE");
         ImGui::SameLine();
         if (memory->internalFlags & kMemoryRunning)
-            ColouredText(kRunningColour, "Brain RUNNING");
+            ColouredUiText(kRunningColour, "Brain RUNNING");
         else
-            ColouredText(kStoppedColour, "Brain STOP");
+            ColouredUiText(kStoppedColour, "Brain STOP");
         FRAME_TIME_SERIES series(&memory->activity);
         DrawPlot(viewer->context.ui, series, TimingPlot());
         if (MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks(); hooks.drawTypeCounts)

@@ -38,7 +38,7 @@
 namespace {
 
 // The longest a frame waits for its memory.
-constexpr uint32_t kFrameLockWaitMs = 100;
+constexpr uint32_t kMemoryFrameLockWaitMs = 100;
 
 //-------------------------------------------------------------------------
 // [SECTION] Chord panels
@@ -200,7 +200,7 @@ void MEMORYGUI::DrawMemoryWindow()
     if (!memory || !ui || !tables[0])
         return;
     const bool debuggerCopy = (memory->internalFlags & kMemoryNoLock) != 0;
-    MEMORY_LOCK lock(memory, kMemoryStopping, kFrameLockWaitMs);
+    MEMORY_LOCK lock(memory, kMemoryStopping, kMemoryFrameLockWaitMs);
     if (!lock.Held() && !debuggerCopy) {
         if (viewer)
             viewer->MarkUiDirty();

@@ -122,7 +122,7 @@ void CollectMergeCandidate(CONCEPT* node, CONCEPT* candidate, const MERGE_STRATE
     ComputeMergeCandidate(slot);
 }
 
-const char* NameOf(INTERFACEABLE* element)
+const char* ElementNameOf(INTERFACEABLE* element)
 {
     const char* name = element ? INTERFACEABLE::GetName(element) : nullptr;
     return name ? name : "";
@@ -254,7 +254,7 @@ MEMORY_SUB_WINDOW* OpenPotentialMergesWindow(MEMORYGUI* viewer, CONCEPT* node)
         return nullptr;
     MEMORY_SUB_WINDOW* window = viewer->OpenSubWindow(DrawPotentialMerges, reinterpret_cast<uintptr_t>(node));
     STRING title;
-    title.Format("Potential merges of %s", NameOf(node));
+    title.Format("Potential merges of %s", ElementNameOf(node));
     window->title.Assign(title.c_str(), -1);
     window->preDraw = PotentialMergesPreDraw;
     return window;
@@ -272,7 +272,7 @@ void DrawPotentialMerges(uintptr_t user)
     MEMORYGUI::CONTEXT* context = &viewer->context;
     {
         char title[512];
-        std::snprintf(title, sizeof title, "%s's potential merges", NameOf(node));
+        std::snprintf(title, sizeof title, "%s's potential merges", ElementNameOf(node));
         const float width = ImGui::CalcTextSize(UiText(title)).x;
         ImGui::SetCursorPosX((ImGui::GetWindowWidth() - width) / 2.0f);
         context->ConceptButton(node);
@@ -311,16 +311,16 @@ void DrawDecisionLine(const MERGE_CANDIDATE* candidate)
     char text[768];
     switch (candidate->decision) {
     case kMergeDecisionAbsorb:
-        std::snprintf(text, sizeof text, "Generalize would make %s absorb %s", NameOf(candidate->a),
-                      NameOf(candidate->b));
+        std::snprintf(text, sizeof text, "Generalize would make %s absorb %s", ElementNameOf(candidate->a),
+                      ElementNameOf(candidate->b));
         break;
     case kMergeDecisionAddParent:
-        std::snprintf(text, sizeof text, "Generalize would add %s as parent of %s", NameOf(candidate->a),
-                      NameOf(candidate->b));
+        std::snprintf(text, sizeof text, "Generalize would add %s as parent of %s", ElementNameOf(candidate->a),
+                      ElementNameOf(candidate->b));
         break;
     case kMergeDecisionParentGroup:
-        std::snprintf(text, sizeof text, "Merge would create a parent group for %s and %s", NameOf(candidate->a),
-                      NameOf(candidate->b));
+        std::snprintf(text, sizeof text, "Merge would create a parent group for %s and %s", ElementNameOf(candidate->a),
+                      ElementNameOf(candidate->b));
         break;
     default:
         std::snprintf(text, sizeof text, "Merge wouldn't do anything [ %d more mergeable relation to go for grouping]",
@@ -362,7 +362,7 @@ bool DrawMergeCandidates(MERGE_CANDIDATE* candidate, MEMORYGUI* viewer)
     DrawRelationsDistance(candidate, viewer);
     DrawDecisionLine(candidate);
     char button[768];
-    std::snprintf(button, sizeof button, "Merge %s with %s##%p+%p", NameOf(candidate->a), NameOf(candidate->b),
+    std::snprintf(button, sizeof button, "Merge %s with %s##%p+%p", ElementNameOf(candidate->a), ElementNameOf(candidate->b),
                   static_cast<void*>(candidate->a), static_cast<void*>(candidate->b));
     // Only here does the memory change: the engine's own decision table.
     const bool merge = !(viewer->memory && (viewer->memory->internalFlags & kMemoryNoLock)) &&

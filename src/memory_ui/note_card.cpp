@@ -46,7 +46,7 @@ CARD_STATE& Cards()
     return state;
 }
 
-void Wrapped(const char* text)
+void WrappedNoteText(const char* text)
 {
     ImGui::TextWrapped("%s", UiText(text));
 }
@@ -105,7 +105,7 @@ void NOTE::DrawCard(NOTE* note, MEMORYGUI_CONTEXT* context, TODO_PANEL* panel, i
     LocalTimeRecord(&created, note->creationTime);
     ImGui::Text("Creation : %2d/%2d/%d", created.dayOfMonth, created.month + 1, created.years + 1900);
     if (note->description[0])
-        Wrapped(note->description);
+        WrappedNoteText(note->description);
     if (note->assignee) {
         Text("Assign\xE9 \xE0 : ");
         ImGui::SameLine();

@@ -44,12 +44,12 @@ constexpr float kConceptRowPixels = 20.0f;
 constexpr float kPixelsPerPower = 5.0f;
 constexpr float kRelationTextSize = 13.0f;
 
-uint32_t WithAlpha(uint32_t colour, uint32_t alpha)
+uint32_t WithAlphaByte(uint32_t colour, uint32_t alpha)
 {
     return (colour & 0x00FFFFFFu) | (alpha << 24);
 }
 
-const char* NameOf(INTERFACEABLE* element)
+const char* TracedNameOf(INTERFACEABLE* element)
 {
     const char* name = element ? INTERFACEABLE::GetName(element) : nullptr;
     return name ? name : "";
@@ -97,7 +97,7 @@ void REACTIVATION_MONITOR::SelectConcept(CONCEPT* node)
 {
     selectedConcept = node;
     if (node)
-        std::snprintf(selectedLabel, sizeof(selectedLabel), "%s", NameOf(node));
+        std::snprintf(selectedLabel, sizeof(selectedLabel), "%s", TracedNameOf(node));
     else
         std::snprintf(selectedLabel, sizeof(selectedLabel), "No Selected Concept");
     if (tracks.size() < 2)
@@ -136,7 +136,7 @@ float REACTIVATION_MONITOR::DrawTrackLabel(ImGuiContext* ctx, ImDrawList* dl, TI
         OPEN_HASH::ENTRY* slot = nullptr;
         while (conceptRows.Next(&slot)) {
             auto* node = reinterpret_cast<CONCEPT*>(slot->key);
-            const char* name = UiText(NameOf(node));
+            const char* name = UiText(TracedNameOf(node));
             const ImVec2 size = ctx->Font->CalcTextSizeA(style.textSize, FLT_MAX, 0.0f, name);
             const float y = RowY(static_cast<int32_t>(slot->value));
             const ImRect label(rect.Max.x - size.x, y - size.y * 0.5f, rect.Max.x, y + size.y * 0.5f);
@@ -208,7 +208,7 @@ void REACTIVATION_MONITOR::DrawTrackContents(ImDrawList* dl)
             while (conceptRows.Next(&slot)) {
                 const float y = RowY(static_cast<int32_t>(slot->value));
                 const uint32_t colour = INTERFACEABLE::GetColor(reinterpret_cast<INTERFACEABLE*>(slot->key));
-                dl->AddLine(ImVec2(track.content.Min.x, y), ImVec2(track.content.Max.x, y), WithAlpha(colour, 128),
+                dl->AddLine(ImVec2(track.content.Min.x, y), ImVec2(track.content.Max.x, y), WithAlphaByte(colour, 128),
                             1.0f);
             }
             DrawRecorders(dl, kReactivationXByWave);
@@ -450,7 +450,7 @@ bool REACTIVATION_MONITOR::DrawRelations(TIMELINE_TRACK& track, ImDrawList* dl, 
     dl->AddText(font, kRelationTextSize, ImVec2(rightX - 40.0f, reactivatedRight - kRelationTextSize), colour, text);
     float y = bottom - 3.0f * (kRelationTextSize + 2.0f);
     const float energyNow = event.concept_ ? CONCEPT::ComputeEnergy(event.concept_, 0) : 0.0f;
-    std::snprintf(text, sizeof(text), "Relations of '%s' (Pwr : %.2f)", NameOf(event.concept_),
+    std::snprintf(text, sizeof(text), "Relations of '%s' (Pwr : %.2f)", TracedNameOf(event.concept_),
                   static_cast<double>(energyNow));
     dl->AddText(font, kRelationTextSize, ImVec2(leftX + 2.0f, y), 0xFFFFFFFFu, UiText(text));
     y += kRelationTextSize + 2.0f;

@@ -125,7 +125,7 @@ struct TRACE_KEYS {
     uint32_t entryPower = Crc32("RelationPower");
 };
 
-const TRACE_KEYS& Keys()
+const TRACE_KEYS& TraceKeys()
 {
     static const TRACE_KEYS keys;
     return keys;
@@ -158,7 +158,7 @@ COMPLETE_RELATION* EndRecordAt(RELATION* relation, CONCEPT* node)
 
 void REACTIVATION_MONITOR::ReplayEvent(REACTIVATION_RECORDER& recorder, const JSON_NODE* event)
 {
-    const TRACE_KEYS& keys = Keys();
+    const TRACE_KEYS& keys = TraceKeys();
     const JSON_NODE* time = Member(event, keys.time, kJsonDouble);
     const JSON_NODE* energy = Member(event, keys.energy, kJsonInteger);
     const JSON_NODE* wave = Member(event, keys.wave, kJsonInteger);

@@ -60,7 +60,7 @@ void SameLineText(const char* text)
     ImGui::TextUnformatted(text);
 }
 
-void SameLineColoured(uint32_t colour, const char* text)
+void SameLineColouredText(uint32_t colour, const char* text)
 {
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
@@ -80,7 +80,7 @@ void DrawLabel(MEMORYGUI_CONTEXT* context, const RELATION_DATA_t* record, COMPLE
         if (!end) {
             SameLineText("NULL");
         } else if (IsDestroyedElement(end) || INTERFACEABLE::GetMemory(end) != memory) {
-            SameLineColoured(kDestroyedEndColour, "DESTROYED");
+            SameLineColouredText(kDestroyedEndColour, "DESTROYED");
         } else if (RELATION* nested = NestedRelationOf(end)) {
             SameLineText("[");
             if (depth < kMaxNestedLabels) {
@@ -102,7 +102,7 @@ void DrawLabel(MEMORYGUI_CONTEXT* context, const RELATION_DATA_t* record, COMPLE
     SameLineText("(");
     char text[96];
     std::snprintf(text, sizeof(text), "fTruth = %.2f", static_cast<double>(record->fTruth));
-    SameLineColoured(record->fTruth > 0.0f ? kPositiveTruthColour : kNonPositiveTruthColour, text);
+    SameLineColouredText(record->fTruth > 0.0f ? kPositiveTruthColour : kNonPositiveTruthColour, text);
     std::snprintf(text, sizeof(text), "/ Pow = %.1f) ", static_cast<double>(record->GetPower()));
     SameLineText(text);
     if (RELATION* holder = record->Holder()) {
@@ -419,7 +419,7 @@ void DrawInferenceExplanation(MEMORYGUI_CONTEXT* context, RITER* iterator)
     else
         DrawRelationEnds(context, current ? current->relation : nullptr);
     if (inferred && !IsInheritanceLink(link))
-        SameLineColoured(0xFF00FF00u, "*");
+        SameLineColouredText(0xFF00FF00u, "*");
 }
 
 namespace {

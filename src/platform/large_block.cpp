@@ -120,3 +120,6 @@ void FreeLargeBlock(void* block, size_t bytes)
 }
 
 } // namespace platform
+
+// The file may share a unity-build unit with others.
+#undef BREVANTA_LEAK_CHECKED

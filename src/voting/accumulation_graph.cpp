@@ -383,7 +383,7 @@ bool LineIs(const TEXT_LINE& line, const char* text)
 }
 
 // The line at *at (without its line feed); *at moves past it.
-TEXT_LINE NextLine(const char* text, size_t size, size_t* at)
+TEXT_LINE NextTextLine(const char* text, size_t size, size_t* at)
 {
     const char* start = text + *at;
     const void* feed = std::memchr(start, '\n', size - *at);
@@ -404,7 +404,7 @@ void ReadWriterLayout(ACCUMULATION_LISTS* lists, const char* text, size_t size, 
     while (at < size && !closed) {
         const size_t itemStart = at;
         const uint32_t itemLine = ++lineNumber;
-        const TEXT_LINE line = NextLine(text, size, &at);
+        const TEXT_LINE line = NextTextLine(text, size, &at);
         if (LineIs(line, kListClose)) {
             // Only "}" and blanks may follow.
             for (size_t i = at; i < size; ++i) {
@@ -428,7 +428,7 @@ void ReadWriterLayout(ACCUMULATION_LISTS* lists, const char* text, size_t size, 
         size_t itemEnd = at;
         while (at < size) {
             const size_t lineStart = at;
-            const TEXT_LINE inner = NextLine(text, size, &at);
+            const TEXT_LINE inner = NextTextLine(text, size, &at);
             ++lineNumber;
             if (LineIs(inner, kItemClose)) {
                 complete = true;

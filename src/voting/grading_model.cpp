@@ -61,7 +61,7 @@ bool LINK_KIND::IsInheritance(INTERFACEABLE* link)
 
 namespace {
 
-INTERFACEABLE* OtherEnd(const CONCEPT* node, const COMPLETE_RELATION* entry)
+INTERFACEABLE* OtherEndOf(const CONCEPT* node, const COMPLETE_RELATION* entry)
 {
     const RELATION_DATA_t& data = entry->relation->data;
     return data.S == node ? data.T : data.S;
@@ -174,12 +174,12 @@ void ReorderByRanking(CONCEPT* voter, RELATION* const* options, int32_t optionCo
     INTERFACEABLE* const noMatch = reinterpret_cast<INTERFACEABLE*>(&ends);
     const bool keyed = last < kKeyed;
     for (int32_t k = 0; keyed && k <= last; ++k)
-        keys[k] = ends[k] && ends[k]->relation ? OtherEnd(voter, ends[k]) : noMatch;
+        keys[k] = ends[k] && ends[k]->relation ? OtherEndOf(voter, ends[k]) : noMatch;
     for (int32_t i = 0; i < optionCount && i <= last; ++i) {
         INTERFACEABLE* option = options[i] ? options[i]->data.T : nullptr;
         for (int32_t k = i; k <= last; ++k) {
             COMPLETE_RELATION* entry = ends[k];
-            if (keyed ? keys[k] != option : !(entry && entry->relation && OtherEnd(voter, entry) == option))
+            if (keyed ? keys[k] != option : !(entry && entry->relation && OtherEndOf(voter, entry) == option))
                 continue;
             if (k != i) {
                 ends[k] = ends[i];

@@ -14,8 +14,8 @@ uint32_t g_RandomLawState = kLawRandomSeed;
 namespace {
 
 constexpr float kDegenerateHeight = 100000.0f;
-constexpr float kThird = 0.33333334f;
-constexpr float kOuterFactor = 2.5f;
+constexpr float kLawThird = 0.33333334f;
+constexpr float kLawOuterFactor = 2.5f;
 
 // One step of the shared state, as a 24-bit count (exact in a float32).
 float NextLawCount()
@@ -74,7 +74,7 @@ void RANDOM_LAW_t::SetCentred(float centreValue, float spread, float lowerBound,
 {
     lower = lowerBound;
     upper = upperBound;
-    Set(centreValue, centreValue + spread * kThird, centreValue + spread * kOuterFactor);
+    Set(centreValue, centreValue + spread * kLawThird, centreValue + spread * kLawOuterFactor);
 }
 
 float RANDOM_LAW_t::Density(float x) const
@@ -150,7 +150,7 @@ void RANDOM_LAW_t::FitPeak(const float* points, int32_t count)
             d0 = points[2 * (peak + 1)] - peakX;
     }
     const float spread = (peakX + d0) * 3.0f - peakX;
-    Set(peakX, peakX + spread * kThird, peakX + spread * kOuterFactor);
+    Set(peakX, peakX + spread * kLawThird, peakX + spread * kLawOuterFactor);
 }
 
 //-------------------------------------------------------------------------

@@ -65,11 +65,6 @@ constexpr int32_t kUtteranceWalkLimit = 4096;
 // The text of a word with its comma: the word's 47 characters at most.
 constexpr size_t kCommaWordSize = 48;
 
-bool IsActionConcept(const CONCEPT* node)
-{
-    return node && (node->conceptFlags & kConceptAction);
-}
-
 bool LinkCarries(const CONCEPT* link, uint32_t flag)
 {
     return link && (link->conceptFlags & flag);
@@ -698,7 +693,7 @@ void GENERATED_SENTENCE::AddVerbComplements(CONCEPT* utterance)
             IsInRelationChain(r) || LinkIsA(r, mean))
             continue;
         if (slots[i] == 0) {
-            if (IsActionConcept(EndConcept(r, 2)))
+            if (ConceptIsAction(EndConcept(r, 2)))
                 AddActionComplement(r);
             else
                 AddComplement(r);
@@ -1000,7 +995,7 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION* relation, i
         return nullptr;
     // 1.
     if ((uGenFlags & GF_SUB_CLAUSE) || relation->data.fTruth == -1.0f || (uGenFlags & GF_ATTRIBUTE_LINK) ||
-        IsActionConcept(subject) || IsActionConcept(target))
+        ConceptIsAction(subject) || ConceptIsAction(target))
         return nullptr;
     // 2. A place is answered only for where the speaker or the listener is.
     if (LinkIsA(relation, memory->GetAccessConcept(AX_geoPosAction))) {

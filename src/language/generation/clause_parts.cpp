@@ -33,11 +33,6 @@ constexpr uint32_t kPronominalVerb = 0x1000;
 // A cluster still waiting for its members to settle.
 constexpr uint32_t kClusterPending = 0x2;
 
-bool IsAction(const CONCEPT* node)
-{
-    return node && (node->conceptFlags & kConceptAction);
-}
-
 bool IsPending(CONCEPT* node)
 {
     INTERFACEABLE::CLUSTER* cluster = node ? INTERFACEABLE::GetCluster(node) : nullptr;
@@ -153,7 +148,7 @@ void GENERATED_SENTENCE::RealiseSubjectPronoun(WORD_FLAGS_t* person, CONCEPT* no
             p = node == pSpeaker ? bPers1 : (uGenFlags & GF_PLURAL_LISTENER) ? bPers2P : bPers2;
             form = FindGrammarForm(subjectPronoun, p);
         }
-    } else if (IsAction(node) || IsPending(node)) {
+    } else if (ConceptIsAction(node) || IsPending(node)) {
         CONCEPT* demonstrative = memory->GetGrammarConcept(GX_demonstrativePronoun);
         const WORD_FLAGS_t mask = UsesRefDemonstrative(node) ? bRef : bPronoun.Or(bInvariable);
         if (demonstrative) {
@@ -195,7 +190,7 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     if (participant || IsImpersonalVerb() || IsKnownConcept(node)) {
         RealiseSubjectPronoun(mask, node, group);
         group->RecordWordOrder();
-    } else if (IsAction(node) && IsPlainAction(node) && !IsKindOf(node, memory->GetAccessConcept(AX_whWord))) {
+    } else if (ConceptIsAction(node) && IsPlainAction(node) && !IsKindOf(node, memory->GetAccessConcept(AX_whWord))) {
         AddRoleMarker(group, pRelation);
         CONCEPT* groupAction = memory->GetAccessConcept(AX_groupAction);
         const bool demonstrative = AddSaidDemonstrative(memory, group, node);
@@ -228,7 +223,7 @@ void GENERATED_SENTENCE::SetVerbTense(WORD_FLAGS_t* mask)
     // An action said as the subject is the third person; a subject that
     // already gave the verb its person (a participant's pronoun) keeps it
     // alone: two persons conjugate nothing ("voulx" of bPers3 and bPers2P).
-    if (IsAction(subject) && pTargetGroup && IsAction(pTargetGroup->pConcept) && !mask->Shares(PERSON_MASK))
+    if (ConceptIsAction(subject) && pTargetGroup && ConceptIsAction(pTargetGroup->pConcept) && !mask->Shares(PERSON_MASK))
         *mask = mask->Or(bPers3);
     if (uGenFlags & GF_FUTURE) {
         *mask = mask->Or(bFutureInd);
@@ -311,7 +306,7 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
         AddIndirectPronoun(group, pSubjectGroup ? pSubjectGroup->pConcept : nullptr);
         return;
     }
-    if (IsAction(node) && IsPlainAction(node)) {
+    if (ConceptIsAction(node) && IsPlainAction(node)) {
         if (!AddSaidDemonstrative(memory, group, node) && !(verb && (verb->conceptFlags & kPronominalVerb)) &&
             !RealiseClauseEnd(node, group)) {
             group->AddWord(HeadForm(group), node);
@@ -337,7 +332,7 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
         return;
     EmptyWords(group);
     CONCEPT* node = group->pConcept;
-    if (IsAction(node) && IsIndividual(node)) {
+    if (ConceptIsAction(node) && IsIndividual(node)) {
         if (!AddSaidDemonstrative(memory, group, node) && !RealiseClauseEnd(node, group)) {
             group->AddWord(HeadForm(group), node);
         }

@@ -31,7 +31,6 @@ namespace {
 // Bound of the walks along model and group chains: a chain that loops ends here.
 constexpr int32_t kWalkLimit = 256;
 constexpr uint32_t kPlaceholder = 0x1;
-constexpr uint32_t kActionConcept = 0x20;
 // The link of the relation that makes a meaning one of the utterance's.
 constexpr uint32_t kMarkerStepLink = 0x400;
 
@@ -82,7 +81,7 @@ CONCEPT* GENERATED_SENTENCE::FindPlaceOwner(CONCEPT* place)
     CONCEPT* owner = place;
     FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
         CONCEPT* t = EndConcept(r, 0);
-        if (slot != 0 && r != pRelation && LinkIsA(r, geoPos) && t && !(t->conceptFlags & kActionConcept))
+        if (slot != 0 && r != pRelation && LinkIsA(r, geoPos) && t && !(t->conceptFlags & kConceptAction))
             owner = t;
         return false;
     });
@@ -116,7 +115,7 @@ CONCEPT* GENERATED_SENTENCE::FindWordedConcept(CONCEPT* node)
     CONCEPT* found = nullptr;
     FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
         CONCEPT* a = EndConcept(r, 0);
-        if (slot == 0 || !LinkIsA(r, geoPos) || !a || !(a->conceptFlags & kActionConcept))
+        if (slot == 0 || !LinkIsA(r, geoPos) || !a || !(a->conceptFlags & kConceptAction))
             return false;
         CONCEPT* subject = EndConcept(RELATION::Cast(a), 0);
         if (subject && worded(subject))

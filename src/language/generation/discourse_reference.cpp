@@ -28,11 +28,6 @@ MEMORY* SentenceMemory(const GENERATED_SENTENCE* sentence)
     return memory ? memory : MemoryOf(sentence->pSpeaker);
 }
 
-bool IsAction(const CONCEPT* node)
-{
-    return node && (node->conceptFlags & kConceptAction);
-}
-
 // The number of the relation's ends that are set (S, L, T, P).
 int32_t SetEndCount(const RELATION* relation)
 {
@@ -51,7 +46,7 @@ bool IsActionChainTarget(CONCEPT* action, CONCEPT* node)
         CONCEPT* target = EndConcept(relation, 2);
         if (!relation)
             return false;
-        if (!IsAction(target))
+        if (!ConceptIsAction(target))
             return target == node;
         action = target;
     }
@@ -86,7 +81,7 @@ bool GENERATED_SENTENCE::WasInPreviousRelation(CONCEPT* node)
     const int32_t set = SetEndCount(previous);
     for (int32_t i = 0; i < set; ++i) {
         CONCEPT* end = EndConcept(previous, i);
-        if (end == node || (i != 1 && IsAction(end) && IsActionChainTarget(end, node)))
+        if (end == node || (i != 1 && ConceptIsAction(end) && IsActionChainTarget(end, node)))
             return true;
     }
     CONCEPT* link = EndConcept(previous, 1);
@@ -105,7 +100,7 @@ bool GENERATED_SENTENCE::WasPreviousTarget(CONCEPT* node)
     if (!node || (node->conceptFlags & kConceptWhWord))
         return false;
     CONCEPT* target = EndConcept(GetPreviousUtteranceRelation(), 2);
-    return target && (target == node || (IsAction(target) && IsActionChainTarget(target, node)));
+    return target && (target == node || (ConceptIsAction(target) && IsActionChainTarget(target, node)));
 }
 
 bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)

@@ -117,6 +117,11 @@ bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits)
     return form && form->Type.Shares(bits);
 }
 
+bool ConceptIsAction(const CONCEPT* node)
+{
+    return node && (node->conceptFlags & kConceptAction);
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Kinds and meanings
 //-------------------------------------------------------------------------

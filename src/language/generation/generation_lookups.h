@@ -17,6 +17,8 @@ struct MEMORY;
 
 // The word form has one of the bits (false without a form).
 bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits);
+// The concept is an action (false for null).
+bool ConceptIsAction(const CONCEPT* node);
 // truth > 0: a is a kind of b; otherwise a is known not to be a kind of b.
 bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth);
 // Element order of a word group or grammar model: its first element (a

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kElementLimit = 256;
+constexpr int32_t kFormElementLimit = 256;
 
 // The first child of the class in the plain child walk, or null.
 CONCEPT* FirstChild(CONCEPT* cls)
@@ -141,7 +141,7 @@ void GENERATED_SENTENCE::AddConjugatedVerb(CONCEPT* verbConcept, WORD_FLAGS_t ma
             // other element as it stands.
             bool placed = false;
             CONCEPT* element = FirstElementInOrder(w);
-            for (int32_t step = 0; element && step < kElementLimit; ++step) {
+            for (int32_t step = 0; element && step < kFormElementLimit; ++step) {
                 ASSOCIATION* form = ASSOCIATION::GetInterface(element);
                 if (form && !placed && form->Type.HasAll(infinitiveBits)) {
                     if (GENERATED_WORD* word = AddConjugated(pVerbGroup, form, tense, nullptr); word && participle)

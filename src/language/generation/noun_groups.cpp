@@ -37,12 +37,10 @@
 namespace {
 
 // Bound of the walks over a concept's children and relations.
-constexpr int32_t kWalkLimit = 4096;
+constexpr int32_t kNounWalkLimit = 4096;
 // A relation link of this concept flag keeps a non-subject group singular
 // and undefined ("il mange une pomme" for a class of apples).
 constexpr uint32_t kSingularTargetLink = 0x100;
-// An action concept: no determiner.
-constexpr uint32_t kActionConcept = 0x20;
 // Possessor bits of a possessive determiner: the speaker, the listener.
 constexpr WORD_FLAGS_t kSpeakerPossessor = WordBit(41);
 constexpr WORD_FLAGS_t kListenerPossessor = WordBit(42);
@@ -119,7 +117,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // 2-3. Proper names, words spoken about, numbers and actions: no determiner.
     if (FormHas(noun, bPropername) || (wordClass && CONCEPT::IsA(node, wordClass)))
         return finish();
-    if (AddNumberWord(node, group, &plural) || (node->conceptFlags & kActionConcept))
+    if (AddNumberWord(node, group, &plural) || (node->conceptFlags & kConceptAction))
         return finish();
 
     // 4. A class is plural; a link that keeps its target singular. A class
@@ -206,7 +204,7 @@ ASSOCIATION* GENERATED_SENTENCE::ChooseDeterminerForm(GENERATED_SENTENCE*, CONCE
     const bool feminine = IsFeminine(noun);
     const bool masculine = !feminine;
     RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-    for (int32_t step = 0; step < kWalkLimit; ++step) {
+    for (int32_t step = 0; step < kNounWalkLimit; ++step) {
         CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
         if (!child)
             break;
@@ -426,7 +424,7 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     // word's own (pourquoi, quand), unless the subject is a said clause.
     if (group == pTargetGroup && pVerbGroup) {
         CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
-        const bool saidClause = subject && (subject->conceptFlags & kActionConcept) && IsMeantBySentence(subject);
+        const bool saidClause = subject && (subject->conceptFlags & kConceptAction) && IsMeantBySentence(subject);
         const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
         CONCEPT* verb = pVerbGroup->pConcept;
         if (!saidClause && verb &&
@@ -487,14 +485,14 @@ bool GENERATED_SENTENCE::FitsWhKind(CONCEPT* kind, CONCEPT* placeholder)
     CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
     CONCEPT* meant = mean ? CONCEPT::GetSubElement(mean, 2, 0) : nullptr;
     RITER parents(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-    for (int32_t step = 0; step < kWalkLimit; ++step) {
+    for (int32_t step = 0; step < kNounWalkLimit; ++step) {
         CONCEPT* parent = CONCEPT::NextParentConcept(kind, &parents);
         if (!parent)
             break;
         if (parent == whWord || (meant && parent == meant))
             continue;
         RITER own(placeholder, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-        for (int32_t k = 0; k < kWalkLimit; ++k) {
+        for (int32_t k = 0; k < kNounWalkLimit; ++k) {
             CONCEPT* other = CONCEPT::NextParentConcept(placeholder, &own);
             if (!other)
                 break;

@@ -33,13 +33,12 @@
 namespace {
 
 // Bound of the walks: a chain of markers or elements that loops ends here.
-constexpr int32_t kWalkLimit = 256;
-constexpr uint32_t kPlaceholder = 0x1;
-constexpr uint32_t kActionConcept = 0x20;
+constexpr int32_t kMarkerWalkLimit = 256;
+constexpr uint32_t kPlaceholderConcept = 0x1;
 // A link whose step towards a preposition the marker may take.
-constexpr uint32_t kMarkerStepLink = 0x400;
+constexpr uint32_t kMarkerStepLinkFlag = 0x400;
 // A link said by an adjective of its result.
-constexpr uint32_t kAttributeLink = 0x1000;
+constexpr uint32_t kAdjectiveLink = 0x1000;
 // Index of the result among a link's sub-elements.
 constexpr int32_t kResultElement = 5;
 // How far up its classes a link's allowed marker steps are looked for.
@@ -50,7 +49,7 @@ CONCEPT* Access(MEMORY* memory, ACCESS_INDEX name)
     return memory ? memory->GetAccessConcept(name) : nullptr;
 }
 
-CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
+CONCEPT* GrammarConcept(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
 {
     return memory ? memory->GetGrammarConcept(name) : nullptr;
 }
@@ -67,7 +66,7 @@ bool CarriesFlag(CONCEPT* link, uint32_t flag)
 template <typename VISIT>
 void ForSelfAndAncestors(CONCEPT* node, VISIT visit)
 {
-    CONCEPT* queue[kWalkLimit];
+    CONCEPT* queue[kMarkerWalkLimit];
     int32_t count = 0;
     if (node)
         queue[count++] = node;
@@ -79,7 +78,7 @@ void ForSelfAndAncestors(CONCEPT* node, VISIT visit)
             bool seen = false;
             for (int32_t i = 0; i < count && !seen; ++i)
                 seen = queue[i] == parent;
-            if (!seen && count < kWalkLimit)
+            if (!seen && count < kMarkerWalkLimit)
                 queue[count++] = parent;
         }
     }
@@ -110,8 +109,8 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     if (node == link)
         i = 1;
     else if (IsAByTruth(link, Access(memory, AX_geoPosAction), truth) ||
-             IsAByTruth(link, Grammar(memory, GX_moveAction), truth))
-        i = (node->conceptFlags & kPlaceholder) ? GetEndIndex(this, node, relation) : FindPlaceEndIndex(node, relation);
+             IsAByTruth(link, GrammarConcept(memory, GX_moveAction), truth))
+        i = (node->conceptFlags & kPlaceholderConcept) ? GetEndIndex(this, node, relation) : FindPlaceEndIndex(node, relation);
     else
         i = GetEndIndex(this, node, relation);
     if (i < 0 || i == 1)
@@ -125,11 +124,11 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     if (!role)
         return;
 
-    CONCEPT* verbClass = Grammar(memory, GX_verb);
-    CONCEPT* conjugated = Grammar(memory, GX_conjugatedVerb);
+    CONCEPT* verbClass = GrammarConcept(memory, GX_verb);
+    CONCEPT* conjugated = GrammarConcept(memory, GX_conjugatedVerb);
     CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
     RELATION* said = RELATION::Cast(node);
-    const bool action = node->conceptFlags & kActionConcept;
+    const bool action = node->conceptFlags & kConceptAction;
     CONCEPT* mean = Access(memory, AX_meanAction);
     // The words that mean the role or a class it is a kind of.
     const int32_t wordsBefore = group->aWords.count;
@@ -193,7 +192,7 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
         for (int32_t depth = 0; frame && !allowed && depth < kFrameDepth; ++depth) {
             allowed = FindOwnRelation(frame, [&](RELATION* a, int32_t aSlot) {
                 CONCEPT* target = EndConcept(a, 2);
-                return (aSlot == 0 || aSlot == 1) && CarriesFlag(EndConcept(a, 1), kMarkerStepLink) && target &&
+                return (aSlot == 0 || aSlot == 1) && CarriesFlag(EndConcept(a, 1), kMarkerStepLinkFlag) && target &&
                        CONCEPT::IsA(stepLink, target);
             });
             frame = CONCEPT::GetEffectiveParent(frame);
@@ -260,7 +259,7 @@ ASSOCIATION* GENERATED_SENTENCE::ChoosePreposition(CONCEPT* link, CONCEPT* targe
     if (!IsMeantByWord(link))
         link = GetLinkModel(link);
     RITER forms(link, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    for (int32_t step = 0; step < kWalkLimit; ++step) {
+    for (int32_t step = 0; step < kMarkerWalkLimit; ++step) {
         ASSOCIATION* w = GetWordFormOfConcept(link, &forms, bPrep, 0);
         if (!w)
             return nullptr;
@@ -366,7 +365,7 @@ void GENERATED_SENTENCE::AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONC
         CONCEPT* link = EndConcept(r, 1);
         if (slot != 0 || !link || (link->conceptFlags & kConceptInheritanceLink))
             return false;
-        const bool attribute = link->conceptFlags & kAttributeLink;
+        const bool attribute = link->conceptFlags & kAdjectiveLink;
         const bool preposition = GetWordFormOfConcept(link, nullptr, bPrep, 1) != nullptr;
         if ((!preposition && !attribute) || (preposition && !attribute && *A))
             return false;
@@ -382,7 +381,7 @@ void GENERATED_SENTENCE::AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONC
     if (!best)
         return;
     CONCEPT* link = EndConcept(best, 1);
-    if (link->conceptFlags & kAttributeLink) {
+    if (link->conceptFlags & kAdjectiveLink) {
         CONCEPT* quality = CONCEPT::GetSubElement(link, kResultElement, 0);
         ASSOCIATION* adjective = quality ? GetWordFormOfConcept(quality, nullptr, bAdjective, 1) : nullptr;
         if (GENERATED_WORD* word = adjective ? group->AddWord(adjective, link) : nullptr)
@@ -495,7 +494,7 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
         return;
     WORD_FLAGS_t unused;
     WORD_FLAGS_t& M = mask ? *mask : unused;
-    if (group == pTargetGroup && (uGenFlags & GF_ATTRIBUTE_LINK) && node && (node->conceptFlags & kActionConcept))
+    if (group == pTargetGroup && (uGenFlags & GF_ATTRIBUTE_LINK) && node && (node->conceptFlags & kConceptAction))
         return;
     CONCEPT* model = FindNominalModel();
     const int32_t before = group->aWords.count;
@@ -506,10 +505,10 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
     // position link points to, which would leave every such place without
     // its marker in front ("dans une rue", not "une rue dans").
     CONCEPT* whWord = Access(memory, AX_whWord);
-    const bool asked = node && ((node->conceptFlags & kPlaceholder) || (whWord && CONCEPT::IsA(node, whWord)));
+    const bool asked = node && ((node->conceptFlags & kPlaceholderConcept) || (whWord && CONCEPT::IsA(node, whWord)));
     if (node && !(asked && GetWhKind(pRelation, node))) {
         CONCEPT* follow = Access(memory, AX_followAction);
-        CONCEPT* preposition = Grammar(memory, GX_preposition);
+        CONCEPT* preposition = GrammarConcept(memory, GX_preposition);
         int32_t at = 0;
         CONCEPT* word = NextWordMeaning(node, &at);
         const bool refuses = word && FindOwnRelation(word, [&](RELATION* r, int32_t slot) {
@@ -525,13 +524,13 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
     if (!model)
         return;
 
-    CONCEPT* determiner = Grammar(memory, GX_determiner);
-    CONCEPT* noun = Grammar(memory, GX_noun);
-    CONCEPT* preposition = Grammar(memory, GX_preposition);
-    CONCEPT* adjective = Grammar(memory, GX_adjective);
+    CONCEPT* determiner = GrammarConcept(memory, GX_determiner);
+    CONCEPT* noun = GrammarConcept(memory, GX_noun);
+    CONCEPT* preposition = GrammarConcept(memory, GX_preposition);
+    CONCEPT* adjective = GrammarConcept(memory, GX_adjective);
     int32_t nounWritten = 0;
     CONCEPT* element = FirstElementInOrder(model);
-    for (int32_t step = 0; element && step < kWalkLimit; ++step) {
+    for (int32_t step = 0; element && step < kMarkerWalkLimit; ++step) {
         if (determiner && CONCEPT::IsA(element, determiner)) {
             M = M.Or(RealiseNounGroup(node, group, &nounWritten));
         } else if (noun && CONCEPT::IsA(element, noun) && !nounWritten) {

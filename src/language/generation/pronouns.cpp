@@ -14,17 +14,12 @@
 
 namespace {
 
-bool IsAction(const CONCEPT* node)
-{
-    return node && (node->conceptFlags & kConceptAction);
-}
-
 bool IsAnyOf(CONCEPT* node, CONCEPT* a, CONCEPT* b)
 {
     return node && (node == a || node == b);
 }
 
-ASSOCIATION* HeadForm(const GENERATED_WORD_GROUP* group)
+ASSOCIATION* HeadWordForm(const GENERATED_WORD_GROUP* group)
 {
     return group && group->pHeadWord ? group->pHeadWord->pWordForm : nullptr;
 }
@@ -73,7 +68,7 @@ ASSOCIATION* FindObjectPronounForm(MEMORY* memory, WORD_FLAGS_t mask, WORD_FLAGS
 bool GENERATED_SENTENCE::IsImpersonalVerb()
 {
     MEMORY* memory = MemoryOf(this);
-    ASSOCIATION* form = HeadForm(pVerbGroup);
+    ASSOCIATION* form = HeadWordForm(pVerbGroup);
     if ((uGenFlags & GF_COMMAND) || !memory || !form)
         return false;
     return IsKindOf(CONCEPT::Cast(form), memory->GetGrammarConcept(GX_impersonal));
@@ -91,7 +86,7 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
                        OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr);
     if (write) {
         WORD_FLAGS_t mask = bPrevVerb;
-        ASSOCIATION* head = HeadForm(verbGroup);
+        ASSOCIATION* head = HeadWordForm(verbGroup);
         const bool onSubject = (FormHas(head, bVerb) && FormHas(head, bPronoun)) || reflexive;
         CONCEPT* geoPos = memory->GetAccessConcept(AX_geoPosAction);
         CONCEPT* referent = nullptr;
@@ -102,7 +97,7 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
         // An action end stands for what is done, not a person: the other
         // end is meant. A participant of the dialog is always a person,
         // whatever flags it inherits from the classes it was given.
-        if (IsAction(referent) && !IsAnyOf(referent, pSpeaker, pListener))
+        if (ConceptIsAction(referent) && !IsAnyOf(referent, pSpeaker, pListener))
             referent = onSubject ? target : subject;
 
         CONCEPT* possession = FindChildWordConcept(memory->GetGrammarConcept(GX_auxilaryB), WORD_FLAGS_t{});
@@ -208,7 +203,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
 bool GENERATED_SENTENCE::IsPronounAction(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(this);
-    if (!memory || !IsAction(node))
+    if (!memory || !ConceptIsAction(node))
         return false;
     CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
     CONCEPT* follow = memory->GetAccessConcept(AX_followAction);

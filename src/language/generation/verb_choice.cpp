@@ -21,8 +21,7 @@
 namespace {
 
 // Bound of the walks over elements and children: a chain that loops ends here.
-constexpr int32_t kWalkLimit = 256;
-constexpr uint32_t kActionConcept = 0x20;
+constexpr int32_t kVerbWalkLimit = 256;
 // A link whose group concept stands for its result (an attribute).
 constexpr uint32_t kAttributeLink = 0x1000;
 
@@ -61,7 +60,7 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
     CONCEPT* action = memory->GetAccessConcept(AX_Action);
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
     CONCEPT* target = EndConcept(pRelation, 2);
-    const bool actionTarget = target && (target->conceptFlags & kActionConcept);
+    const bool actionTarget = target && (target->conceptFlags & kConceptAction);
     int32_t local = 0;
     int32_t* at = resume ? resume : &local;
     while (CONCEPT* x = NextWordMeaning(node, at)) {
@@ -72,7 +71,7 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
             if (StartsAClause(memory, x) && (action && CONCEPT::IsA(x, action)) != actionTarget)
                 continue;
             CONCEPT* element = FirstElementInOrder(x);
-            for (int32_t step = 0; element && step < kWalkLimit; ++step) {
+            for (int32_t step = 0; element && step < kVerbWalkLimit; ++step) {
                 ASSOCIATION* elementForm = ASSOCIATION::GetInterface(element);
                 CONCEPT* found = nullptr;
                 if (!elementForm && wordGroup && CONCEPT::IsA(element, wordGroup))
@@ -88,7 +87,7 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
         if (!form && wordClass && CONCEPT::IsA(x, wordClass)) {
             // A word class: its first infinitive child.
             RITER children(x, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-            for (int32_t step = 0; step < kWalkLimit; ++step) {
+            for (int32_t step = 0; step < kVerbWalkLimit; ++step) {
                 CONCEPT* child = CONCEPT::NextChildConcept(x, &children);
                 if (!child)
                     break;
@@ -137,7 +136,7 @@ CONCEPT* GENERATED_SENTENCE::FindLocutionInfinitive(CONCEPT* locution, WORD_FLAG
     MEMORY* memory = MemoryOf(this);
     CONCEPT* wordGroup = memory ? memory->GetAccessConcept(AX_wordGroup) : nullptr;
     CONCEPT* element = FirstElementInOrder(locution);
-    for (int32_t step = 0; element && step < kWalkLimit; ++step) {
+    for (int32_t step = 0; element && step < kVerbWalkLimit; ++step) {
         ASSOCIATION* form = ASSOCIATION::GetInterface(element);
         if (!form && wordGroup && CONCEPT::IsA(element, wordGroup))
             return FindLocutionInfinitive(element, mask);

@@ -37,11 +37,6 @@ constexpr uint32_t kStepHeldLink = 0x400;
 // personne): it closes the negation in the target's place.
 constexpr WORD_FLAGS_t kNegativeFormBit = WordBit(50);
 
-bool IsAction(const CONCEPT* node)
-{
-    return node && (node->conceptFlags & kConceptAction);
-}
-
 //-------------------------------------------------------------------------
 // [SECTION] Model steps
 //-------------------------------------------------------------------------
@@ -113,7 +108,7 @@ void GENERATED_SENTENCE::RealiseVerb(GENERATED_WORD_GROUP* group, WORD_FLAGS_t m
         return;
     GRAMMAR_ACCESS_INDEX model = GX_simpleVerb;
     if (uGenFlags & GF_ATTRIBUTE_LINK)
-        model = IsAction(EndConcept(pRelation, 2)) ? GX_attributeForActionVerb : GX_attributeVerb;
+        model = ConceptIsAction(EndConcept(pRelation, 2)) ? GX_attributeForActionVerb : GX_attributeVerb;
     else if (mask.Shares(bPastInd))
         model = GX_composedVerb;
     RealiseVerbModel(memory->GetGrammarConcept(model), group, mask);
@@ -187,7 +182,7 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
             AddAuxiliaryVerb(mask.Shares(PERSON_MASK) ? mask : mask.Or(SubjectPerson()), element);
         } else if (IsKindOf(element, verb) || IsKindOf(element, participle)) {
             ConjugateMainVerb(infinitive, group, mask);
-        } else if (IsAction(element) || IsMeantByVerb(element)) {
+        } else if (ConceptIsAction(element) || IsMeantByVerb(element)) {
             AddConjugatedVerb(element, mask);
         } else if (isResult) {
             // The attribute: the result the link's model holds.

@@ -62,8 +62,13 @@ constexpr const char* kPluralAuxWordsInAil[] = {"aspirail", "bail", "corail", "\
 void GENERATED_WORD::SetText(const char* text)
 {
     szText[0] = 0;
-    if (text)
-        std::strncat(szText, text, kTextMax);
+    if (text) {
+        // The first kTextMax bytes, copied by length: strncat draws a truncation
+        // warning wherever it is inlined into a caller with a full-size buffer.
+        const size_t length = strnlen(text, kTextMax);
+        std::memmove(szText, text, length);
+        szText[length] = 0;
+    }
 }
 
 ASSOCIATION* GetWordFormOfConcept(CONCEPT* node, WORD_FLAGS_t wish)

@@ -25,7 +25,7 @@ namespace {
 constexpr char kCCedilla = '\xE7';
 constexpr char kEGrave = '\xE8';
 constexpr char kECircumflex = '\xEA';
-constexpr char kEAcute = '\xE9';
+constexpr char kLowerEAcute = '\xE9';
 
 // Text ids the rules single out.
 constexpr uint32_t kPuisId = 0x65722553u;    // "puis", a stem of pouvoir held as a form
@@ -34,7 +34,7 @@ constexpr uint32_t kArretId = 0xBBD1570Eu;   // the stem that takes e-circumflex
 // The stems whose final r, t, l, m or n is not doubled.
 constexpr uint32_t kNoDoublingIds[] = {0x42C54152u, 0x5A0F2DE2u, 0xE2D54374u, 0x9426B3A7u, kArretId};
 
-bool IsConsonant(char c)
+bool IsFrenchConsonant(char c)
 {
     return c != 0 && !IsFrenchVowel(c);
 }
@@ -301,7 +301,7 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
     if (q.EndsWith("oi") && e0Vowel() && !IsMuteEnding(E) && !M.Shares(bFutureInd) && buf.length > 0)
         buf.text[buf.length - 1] = 'y';
     // 10. A final consonant the ending repeats, a d before t, rt before s or t.
-    if ((form->Type.Shares(bGroup3) && IsConsonant(q.last) && q.last == e0()) || (q.last == 'd' && e0() == 't') ||
+    if ((form->Type.Shares(bGroup3) && IsFrenchConsonant(q.last) && q.last == e0()) || (q.last == 'd' && e0() == 't') ||
         (q.EndsWith("rt") && (e0() == 's' || e0() == 't'))) {
         if (q.last == 'd')
             E = nullptr;
@@ -313,7 +313,7 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
         buf.AppendChar('v');
     // 12. Future and conditional: the infinitive's class suffix, less a final e.
     if (M.Shares(bFutureInd.Or(bPresentCond)) && Q == A) {
-        if (IsConsonant(q.last) && q.before == 'e')
+        if (IsFrenchConsonant(q.last) && q.before == 'e')
             buf.length = ApplyStemVowelChange(buf.text, buf.length, cls, Q);
         buf.Append(clsText);
         if (buf.Last() == 'e')
@@ -321,7 +321,7 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
     }
     // 13. g keeps its sound before a, o, u: mange-ons. Not before e, i or
     // e-acute (mangé, not mangeé).
-    if (buf.Last() == 'g' && E && e0() != 'e' && e0() != 'i' && e0() != kEAcute)
+    if (buf.Last() == 'g' && E && e0() != 'e' && e0() != 'i' && e0() != kLowerEAcute)
         buf.AppendChar('e');
     // 14. A mute e after a stem that takes the main endings.
     if ((!E || !IsFrenchVowel(e0())) && StemTakesMainEndings(Q) && !ASSOCIATION::TextContains(form, "oir") &&
@@ -365,7 +365,7 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
             buf.ReplaceLast(n, "iendr");
     }
     // 21. e + consonant before a mute ending: e-grave or a doubled consonant.
-    if (IsConsonant(q.last) && q.before == 'e' && IsMuteEnding(E))
+    if (IsFrenchConsonant(q.last) && q.before == 'e' && IsMuteEnding(E))
         buf.length = ApplyStemVowelChange(buf.text, buf.length, E, Q);
     // 22. fai: fais- before a vowel.
     if (buf.EndsWith("fai") && e0Vowel())

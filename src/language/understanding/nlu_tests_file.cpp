@@ -49,7 +49,7 @@ STRING AnsiText(const JSON_NODE* node)
     return text;
 }
 
-CONCEPT* ConceptNamed(MEMORY* memory, const JSON_NODE* node)
+CONCEPT* TestConceptNamed(MEMORY* memory, const JSON_NODE* node)
 {
     if (!IsText(node))
         return nullptr;
@@ -196,10 +196,10 @@ void LoadTests(MEMORY* memory)
                 sentence->text.AssignMaybeUtf8(field->value.text.chars, true);
                 sentence->keyId = TestSentenceKey(sentence->text.c_str());
             } else if (key == kKeySpeaker) {
-                if (CONCEPT* found = ConceptNamed(memory, field))
+                if (CONCEPT* found = TestConceptNamed(memory, field))
                     test->speaker = found;
             } else if (key == kKeyListener) {
-                if (CONCEPT* found = ConceptNamed(memory, field))
+                if (CONCEPT* found = TestConceptNamed(memory, field))
                     test->listener = found;
             } else if (key == keyLabels) {
                 JSON_CHILDREN labels = JSON_NODE::GetChildren(field);
@@ -207,14 +207,14 @@ void LoadTests(MEMORY* memory)
                     if (IsText(labels.first + l))
                         *test->labels.Push() = InternLabel(AnsiText(labels.first + l).c_str());
             } else if (key == kKeyFocus || key == keyFocus) {
-                if (CONCEPT* found = ConceptNamed(memory, field))
+                if (CONCEPT* found = TestConceptNamed(memory, field))
                     *test->focus.Push() = found;
             } else if (key == kKeyExpected) {
                 ++expectedRead;
                 noteReferences(field, expectedRefs, &expectedRefCount);
                 ReadTestRelation(memory, field, &test->expected);
                 if (speechActCount < UNDERSTANDING::kRecordsMax)
-                    speechActs[speechActCount++] = ConceptNamed(memory, JSON_NODE::FindChild(field, kKeySpeechAct));
+                    speechActs[speechActCount++] = TestConceptNamed(memory, JSON_NODE::FindChild(field, kKeySpeechAct));
             } else if (key == kKeyUnwanted) {
                 ++unwantedRead;
                 noteReferences(field, unwantedRefs, &unwantedRefCount);

@@ -31,7 +31,7 @@ MEMORY* MemoryOfPiece(const WORD_SNIPPET* piece)
     return piece ? static_cast<MEMORY*>(piece->owner) : nullptr;
 }
 
-bool EndsWith(const char* text, const char* tail)
+bool TextEndsWith(const char* text, const char* tail)
 {
     const size_t n = std::strlen(text), m = std::strlen(tail);
     return n >= m && std::memcmp(text + n - m, tail, m) == 0;
@@ -367,12 +367,12 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key, st
     std::vector<PIECE_MATCH> kept;
     const int32_t W = key->nLength;
     const int32_t from = FirstRootLength(W);
-    const bool endsRs = EndsWith(key->szKey, "rs");
+    const bool endsRs = TextEndsWith(key->szKey, "rs");
     const auto& buckets = memory->wordIndexes[WORD_SNIPPET::kRoot].buckets;
     for (int32_t length = std::max(from, 1); length <= W && length < buckets.count; ++length) {
         for (WORD_SNIPPET* piece : buckets[length]) {
             auto* root = static_cast<WORD_ROOT*>(piece);
-            const int32_t trim = endsRs && EndsWith(root->szText, "rt") ? 1 : 0;
+            const int32_t trim = endsRs && TextEndsWith(root->szText, "rt") ? 1 : 0;
             PIECE_MATCH match;
             if (!MatchRootInWord(root, key, &match, trim))
                 continue;

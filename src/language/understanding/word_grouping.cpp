@@ -64,7 +64,7 @@ void ForgetMadeMeaning(CONCEPT* node)
 }
 
 // The word form's text of the element; "" without form.
-const char* FormText(CONCEPT* element)
+const char* ElementFormText(CONCEPT* element)
 {
     ASSOCIATION* form = element ? ASSOCIATION::GetInterface(element) : nullptr;
     return form ? form->szText : "";
@@ -402,7 +402,7 @@ void GroupPlaces(WORD_SEQUENCE* sequence)
 bool IsSubjectPronoun(CONCEPT* word)
 {
     static const char* const kSubjects[] = {"je", "j", "tu", "il", "on", "ils"};
-    const char* text = FormText(word);
+    const char* text = ElementFormText(word);
     for (const char* subject : kSubjects) {
         if (std::strcmp(text, subject) == 0)
             return true;

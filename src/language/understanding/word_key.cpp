@@ -37,7 +37,7 @@ namespace {
 // The piece's text inside the first stretchLength characters of word, from
 // the start: found at p when exactly length - trim characters of the text
 // match from p on (the count stops at the first difference).
-PIECE_MATCH* FindPiece(WORD_SNIPPET* piece, const char* word, int32_t stretchLength, const char* text,
+PIECE_MATCH* FindPieceMatch(WORD_SNIPPET* piece, const char* word, int32_t stretchLength, const char* text,
                        int32_t trim, PIECE_MATCH* match, bool keepMarks)
 {
     const int32_t length = static_cast<int32_t>(std::strlen(text));
@@ -100,7 +100,7 @@ PIECE_MATCH* MatchPrefixInWord(WORD_PREFIX* prefix, const WORD_KEY* key, PIECE_M
         Clear(match);
         return nullptr;
     }
-    if (PIECE_MATCH* found = FindPiece(prefix, key->szKey, window, prefix->szKey, 0, match, false))
+    if (PIECE_MATCH* found = FindPieceMatch(prefix, key->szKey, window, prefix->szKey, 0, match, false))
         return found;
     Clear(match);
     return nullptr;
@@ -111,7 +111,7 @@ PIECE_MATCH* MatchRootInWord(WORD_ROOT* root, const WORD_KEY* key, PIECE_MATCH* 
     // A root that is not found leaves the match record as it was.
     if (!root || !key || !match || trim < 0 || (root->uLetters & key->uLetters) == 0)
         return nullptr;
-    return FindPiece(root, key->szKey, key->nLength, root->szKey, trim, match, false);
+    return FindPieceMatch(root, key->szKey, key->nLength, root->szKey, trim, match, false);
 }
 
 PIECE_MATCH* MatchSuffixInWord(WORD_SUFFIX* suffix, const WORD_KEY* key, PIECE_MATCH* match,
@@ -142,7 +142,7 @@ PIECE_MATCH* MatchSuffixInWord(WORD_SUFFIX* suffix, const WORD_KEY* key, PIECE_M
     const int32_t from = rootMatch->end;
     if (from <= key->nLength && available - from >= suffix->nLen) {
         if (PIECE_MATCH* found =
-                FindPiece(suffix, key->szText + from, available - from, suffix->szText, 0, match, true)) {
+                FindPieceMatch(suffix, key->szText + from, available - from, suffix->szText, 0, match, true)) {
             // Positions count from the start of the word.
             found->start = static_cast<int8_t>(found->start + from);
             found->end = static_cast<uint8_t>(found->end + from);

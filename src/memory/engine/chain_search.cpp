@@ -47,7 +47,7 @@ bool SameStamp(const CONCEPT* a, const CONCEPT* b)
            a->visitMark[2] == b->visitMark[2];
 }
 
-bool KindOf(INTERFACEABLE* element, CONCEPT* cls)
+bool IsElementOfKind(INTERFACEABLE* element, CONCEPT* cls)
 {
     CONCEPT* node = element ? CONCEPT::Cast(element) : nullptr;
     return node && cls && CONCEPT::IsA(node, cls);
@@ -147,7 +147,7 @@ RELATION* SearchThroughTool(const RELATION_DATA_t* pattern, CONCEPT* tool)
             if (!result.entry->relation)
                 break;
             const RELATION_DATA_t* view = it.GetCurrentView();
-            if (KindOf(view ? view->L : result.entry->relation->data.L, own))
+            if (IsElementOfKind(view ? view->L : result.entry->relation->data.L, own))
                 return result.entry->relation;
         }
     }
@@ -173,7 +173,7 @@ RELATION* SearchByActionModel(const RELATION_DATA_t* pattern)
             return nullptr;
         const RELATION_DATA_t* view = it.GetCurrentView();
         const RELATION_DATA_t model = view ? *view : entry->relation->data;
-        if (KindOf(l, CONCEPT::Cast(model.L)) || !KindOf(model.S, s))
+        if (IsElementOfKind(l, CONCEPT::Cast(model.L)) || !IsElementOfKind(model.S, s))
             continue;
         CONCEPT::SEARCH_RESULT result;
         CONCEPT::SearchRelations(s, &result, &model, nullptr, 0);
@@ -213,7 +213,7 @@ CONCEPT* ToolOfTargetRelation(CONCEPT* t)
         const RELATION_DATA_t data = view ? *view : entry->relation->data;
         CONCEPT* link = CONCEPT::Cast(data.L);
         RELATION* definition = link ? CONCEPT::GetDefiningRelation(link) : nullptr;
-        if (definition && KindOf(data.T, CONCEPT::Cast(definition->data.T)))
+        if (definition && IsElementOfKind(data.T, CONCEPT::Cast(definition->data.T)))
             return CONCEPT::GetSubElement(link, 4, 0);
     }
 }

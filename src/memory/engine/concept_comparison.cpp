@@ -40,7 +40,7 @@ constexpr uint32_t kInferenceMarkTag = 0x434D5049u;
 constexpr int32_t kMaxNumberSteps = 16;
 
 // Process-wide serials, one per kind of mark.
-std::atomic<uint32_t> g_chainSerial{0};
+std::atomic<uint32_t> g_comparisonChainSerial{0};
 std::atomic<uint32_t> g_inferenceSerial{0};
 
 struct WALK_MARK {
@@ -221,7 +221,7 @@ INTERFACEABLE* GetComparisonValue(CONCEPT* measure, CONCEPT* node)
 
 namespace {
 
-struct CHAIN_SEARCH {
+struct COMPARISON_CHAIN_SEARCH {
     const COMPARISON_LINKS* links;
     CONCEPT* to;
     CONCEPT* target;
@@ -229,7 +229,7 @@ struct CHAIN_SEARCH {
     bool tooDeep;
 };
 
-bool ChainFrom(CHAIN_SEARCH* search, CONCEPT* from, int32_t depth)
+bool ChainFrom(COMPARISON_CHAIN_SEARCH* search, CONCEPT* from, int32_t depth)
 {
     RITER it(from, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     COMPARISON_STEP step;
@@ -273,8 +273,8 @@ int32_t FindComparisonChain(CONCEPT* from, CONCEPT* to, const COMPARISON_LINKS* 
         return 0;
     // Each search spreads a mark of its own from its start: a concept never
     // marked, or marked by an earlier search, must not count as followed.
-    WriteMark(from, MakeMark(from, kChainMarkTag, NextSerial(g_chainSerial)));
-    CHAIN_SEARCH search{links, to, target, MarkOf(from), false};
+    WriteMark(from, MakeMark(from, kChainMarkTag, NextSerial(g_comparisonChainSerial)));
+    COMPARISON_CHAIN_SEARCH search{links, to, target, MarkOf(from), false};
     const bool found = ChainFrom(&search, from, 0);
     if (tooDeep)
         *tooDeep = search.tooDeep ? 1 : 0;
@@ -571,7 +571,7 @@ RELATION* CONCEPT::Compare(CONCEPT* first, CONCEPT* second, CONCEPT* link)
         links.comparisonClass = FindNearestCommonAncestor(link, links.opposite, nullptr, 0, nullptr);
     context->links = links;
 
-    const uint32_t serial = NextSerial(g_chainSerial);
+    const uint32_t serial = NextSerial(g_comparisonChainSerial);
     WriteMark(first, MakeMark(first, kChainMarkTag, serial));
     WriteMark(second, MakeMark(second, kChainMarkTag, serial));
 

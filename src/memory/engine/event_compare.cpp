@@ -89,7 +89,7 @@ TIME_BOUNDS BoundsOf(CONCEPT* node, const ITIME* reference)
     return bounds;
 }
 
-bool Contains(const DYN_ARRAY<CONCEPT*>& seen, CONCEPT* node)
+bool WasSeen(const DYN_ARRAY<CONCEPT*>& seen, CONCEPT* node)
 {
     for (CONCEPT* c : seen)
         if (c == node)
@@ -239,7 +239,7 @@ bool SumMinutes(CONCEPT* node, TIME_STEP step, int32_t depth, double* out)
     for (CONCEPT* q = node; q; q = step(q)) {
         if (q == times)
             break;
-        if (Contains(seen, q) || seen.count >= kMaxWalkSteps)
+        if (WasSeen(seen, q) || seen.count >= kMaxWalkSteps)
             return false;
         *seen.Push() = q;
         double value = 0.0;

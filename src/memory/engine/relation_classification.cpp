@@ -33,7 +33,7 @@ bool IsInheritanceLinkConcept(INTERFACEABLE* link)
     return c && (c->conceptFlags & kConceptInheritanceLink) != 0;
 }
 
-int32_t RelationCount(CONCEPT* node)
+int32_t EndCountOf(CONCEPT* node)
 {
     return node ? node->RelationEndCount() : 0;
 }
@@ -281,7 +281,7 @@ CONCEPT* FindNextBindableRelation(DYN_ARRAY<RELATION*>* patterns, int32_t start,
             } else if (IsInstanceConcept(end)) {
                 candidate = end;
             }
-            if (candidate && (!pivot || RelationCount(candidate) < RelationCount(pivot)))
+            if (candidate && (!pivot || EndCountOf(candidate) < EndCountOf(pivot)))
                 pivot = candidate;
         }
         if (!pivot)

@@ -43,13 +43,13 @@ struct RELATION_KEYS {
     }
 };
 
-const RELATION_KEYS& Keys()
+const RELATION_KEYS& RelationKeys()
 {
     static const RELATION_KEYS keys;
     return keys;
 }
 
-bool IsDefaultWeight(const WEIGHT_RECORD& w)
+bool IsDefaultWeightRecord(const WEIGHT_RECORD& w)
 {
     return w.level == 0 && w.tag == 0xFFFF && w.weight == 1.0f;
 }
@@ -90,7 +90,7 @@ int32_t FormatDumpRelation(RELATION* relation, DUMP_RECORD* record)
     if (INTERFACEABLE::IsBare(relation)) {
         if (relation->currentUpdate)
             record->AppendInt64("U", relation->currentUpdate->id, 0);
-        if (relation->cluster && !IsDefaultWeight(relation->cluster->weight))
+        if (relation->cluster && !IsDefaultWeightRecord(relation->cluster->weight))
             record->AppendInt64("m", static_cast<int64_t>(WeightBits(relation->cluster->weight)), 0);
     }
     if (relation->data.fTruth != 1.0f)
@@ -175,7 +175,7 @@ void DUMP_END_COUNTS::Size(int32_t conceptRecords)
 
 void DUMP_END_COUNTS::Note(const JSON_NODE* record)
 {
-    const RELATION_KEYS& keys = Keys();
+    const RELATION_KEYS& keys = RelationKeys();
     JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
     for (int32_t k = 0; k < fields.count; ++k) {
         const JSON_NODE* field = fields.first + k;
@@ -254,7 +254,7 @@ bool ReadRelationFields(const JSON_NODE* record, bool checked, DUMP_RELATION_REC
                         const JSON_NODE** idNode, DYN_ARRAY<DUMP_RELATION_OVERRIDE>* overrides,
                         std::vector<DUMP_RELATION_OVERRIDE>* checkedOverrides)
 {
-    const RELATION_KEYS& keys = Keys();
+    const RELATION_KEYS& keys = RelationKeys();
     *out = DUMP_RELATION_RECORD{};
     out->truth = 1.0f;
     JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
@@ -514,7 +514,7 @@ void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)
 
 INTERFACEABLE* ReadDumpRelationReference(vMEMORY* memory, const JSON_NODE* record)
 {
-    const JSON_NODE* idNode = JSON_NODE::FindChild(record, Keys().I);
+    const JSON_NODE* idNode = JSON_NODE::FindChild(record, RelationKeys().I);
     MEMORY* owner = vMEMORY::FindMemory(memory);
     if (!idNode || !owner)
         return nullptr;

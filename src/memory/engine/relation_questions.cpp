@@ -29,7 +29,7 @@ namespace {
 // Comparison mode of the similarity answer.
 constexpr uint32_t kCompareMode = 2;
 
-bool KindOf(INTERFACEABLE* element, CONCEPT* cls)
+bool IsOfClass(INTERFACEABLE* element, CONCEPT* cls)
 {
     CONCEPT* node = element ? CONCEPT::Cast(element) : nullptr;
     return node && cls && CONCEPT::IsA(node, cls);
@@ -86,18 +86,18 @@ bool ReadRoles(const RELATION_DATA_t* pattern, int32_t asked, ACCESS_INDEX notTu
     CONCEPT* knownEnd = CONCEPT::Cast(pattern->End(roles->knownEnd));
     if (!knownEnd)
         return false;
-    roles->knownWasQuestion = KindOf(knownEnd, roles->whWord);
+    roles->knownWasQuestion = IsOfClass(knownEnd, roles->whWord);
     roles->known = CONCEPT::FindFirstRelativeNotAIfA(knownEnd, roles->whWord);
     roles->askedEnd = pattern->End(asked) ? CONCEPT::Cast(pattern->End(asked)) : roles->whWord;
     roles->askedClass = CONCEPT::FindFirstRelativeNotA(roles->askedEnd, roles->whWord);
     CONCEPT* whGoal = roles->memory->GetAccessConcept(AX_whGoal);
-    if (whGoal && KindOf(roles->askedEnd, whGoal))
+    if (whGoal && IsOfClass(roles->askedEnd, whGoal))
         roles->askedClass = roles->memory->GetAccessConcept(AX_Result);
     roles->searched = CONCEPT::Cast(pattern->L);
     roles->searchedSlot = 1;
     if (asked == 1) {
         CONCEPT* keeps = roles->memory->GetAccessConcept(notTurning);
-        if (keeps && KindOf(roles->askedEnd, keeps)) {
+        if (keeps && IsOfClass(roles->askedEnd, keeps)) {
             roles->linkQuestion = true;
         } else {
             // Answered as a target question: the relations of the known
@@ -128,7 +128,7 @@ CONCEPT* AskedKind(const QUESTION_ROLES& roles)
 {
     if (!roles.askedEnd || roles.askedEnd == roles.whWord)
         return nullptr;
-    if (KindOf(roles.askedEnd, roles.whWord))
+    if (IsOfClass(roles.askedEnd, roles.whWord))
         return roles.askedClass;
     return roles.askedEnd;
 }
@@ -140,7 +140,7 @@ bool FourthEndFits(const RELATION_DATA_t* pattern, const QUESTION_ROLES& roles, 
     if (roles.asked == 3 || !pattern->P)
         return true;
     CONCEPT* wanted = CONCEPT::Cast(pattern->P);
-    return wanted && KindOf(candidate.P, wanted);
+    return wanted && IsOfClass(candidate.P, wanted);
 }
 
 // One relation found by the search, as the known concept sees it.
@@ -184,7 +184,7 @@ RELATION* AnswerExactly(const RELATION_DATA_t* pattern, const QUESTION_ROLES& ro
         if (!KnownAtKnownEnd(roles, found.view) || !FourthEndFits(pattern, roles, found.view))
             continue;
         INTERFACEABLE* answer = found.view.End(roles.asked);
-        if (answer && (!kind || KindOf(answer, kind)))
+        if (answer && (!kind || IsOfClass(answer, kind)))
             return found.relation;
     }
     return nullptr;
@@ -218,11 +218,11 @@ void CollectCandidates(const RELATION_DATA_t* pattern, const QUESTION_ROLES& rol
 bool Qualifies(const RELATION_DATA_t* pattern, const QUESTION_ROLES& roles, const RELATION_DATA_t& view)
 {
     CONCEPT* ownKnown = CONCEPT::Cast(view.End(roles.knownEnd));
-    if (!KindOf(pattern->End(roles.knownEnd), ownKnown))
+    if (!IsOfClass(pattern->End(roles.knownEnd), ownKnown))
         return false;
     if (roles.thirdEnd >= 0 && pattern->End(roles.thirdEnd)) {
         CONCEPT* ownThird = CONCEPT::Cast(view.End(roles.thirdEnd));
-        if (!KindOf(pattern->End(roles.thirdEnd), ownThird))
+        if (!IsOfClass(pattern->End(roles.thirdEnd), ownThird))
             return false;
     }
     return FourthEndFits(pattern, roles, view);
@@ -281,7 +281,7 @@ RELATION* HoldsWithOpenEnd(const RELATION_DATA_t* pattern, int32_t openEnd)
     if (!ReadRoles(pattern, openEnd, AX_numberResult, &roles))
         return nullptr;
     CONCEPT* resultAction = roles.memory->GetAccessConcept(AX_resultAction);
-    if (roles.asked == 0 && resultAction && KindOf(pattern->L, resultAction))
+    if (roles.asked == 0 && resultAction && IsOfClass(pattern->L, resultAction))
         roles.askedClass = roles.memory->GetAccessConcept(AX_Result);
     if (!roles.knownWasQuestion) {
         // The relation value of the pattern at the known concept's slot.
@@ -301,7 +301,7 @@ RELATION* HoldsWithOpenEnd(const RELATION_DATA_t* pattern, int32_t openEnd)
             return nullptr;
         const RELATION_DATA_t* view = it.GetCurrentView();
         const RELATION_DATA_t& data = view ? *view : result.entry->relation->data;
-        if (!KindOf(data.End(roles.asked), roles.askedClass))
+        if (!IsOfClass(data.End(roles.asked), roles.askedClass))
             continue;
         if (!roles.linkQuestion)
             return result.entry->relation;
@@ -325,7 +325,7 @@ RELATION* HoldsQuery(const RELATION_DATA_t* pattern, int32_t openEnd)
     CONCEPT* owner = memory ? memory->GetOwnerConcept() : nullptr;
     // The owner's comparison of T and P under L is a score, not a relation:
     // no relation answers it here.
-    if (owner && pattern->P && KindOf(pattern->S, owner))
+    if (owner && pattern->P && IsOfClass(pattern->S, owner))
         return nullptr;
     return VerifyByChains(pattern);
 }
@@ -350,7 +350,7 @@ RELATION* VerifyRelation(const RELATION_DATA_t* pattern, int32_t openEnd, int ex
     RELATION* definition = l ? CONCEPT::GetDefiningRelation(l) : nullptr;
     if (!s || !t || !definition)
         return nullptr;
-    if (!KindOf(s, CONCEPT::Cast(definition->data.T)) || !KindOf(t, CONCEPT::Cast(definition->data.S)))
+    if (!IsOfClass(s, CONCEPT::Cast(definition->data.T)) || !IsOfClass(t, CONCEPT::Cast(definition->data.S)))
         return nullptr;
     // The pattern's own fourth end goes with it (not the subject again).
     return CONCEPT::CreateRelation(t, l, s, pattern->P, pattern->fTruth, 0);

@@ -109,7 +109,7 @@ void DrawBoundary(char* boundary)
     boundary[kFormBoundaryLength] = 0;
 }
 
-bool Contains(const uint8_t* data, int32_t length, const char* text, int32_t textLength)
+bool ContainsText(const uint8_t* data, int32_t length, const char* text, int32_t textLength)
 {
     if (textLength <= 0 || length < textLength)
         return false;
@@ -236,7 +236,7 @@ int32_t FinishForm(SERVICE_FORM* form)
     for (int32_t tries = 0;; ++tries) {
         bool clash = false;
         for (const SERVICE_FORM::PART_SPAN& part : form->parts)
-            if (Contains(buffer->data + part.data, part.length, form->boundary, kFormBoundaryLength)) {
+            if (ContainsText(buffer->data + part.data, part.length, form->boundary, kFormBoundaryLength)) {
                 clash = true;
                 break;
             }

@@ -45,7 +45,7 @@ void RemoveFirst(DYN_ARRAY<ASSOCIATION*>* list, ASSOCIATION* form)
     list->RemoveAtSwap(list->IndexOf(form));
 }
 
-void AppendOnce(DYN_ARRAY<ASSOCIATION*>* list, ASSOCIATION* form)
+void AppendFormOnce(DYN_ARRAY<ASSOCIATION*>* list, ASSOCIATION* form)
 {
     if (list->IndexOf(form) < 0)
         *list->Push() = form;
@@ -153,8 +153,8 @@ ASSOCIATION* ASSOCIATION::Link(ASSOCIATION* source, ASSOCIATION* target)
     if (source->pRoot != target->pRoot && source->pRoot && target->pRoot)
         if (WORD_FORM_HOOKS& hooks = GetWordFormHooks(); hooks.setRootParent)
             hooks.setRootParent(source->pRoot, target->pRoot);
-    AppendOnce(&target->aSources, source);
-    AppendOnce(&source->aTargets, target);
+    AppendFormOnce(&target->aSources, source);
+    AppendFormOnce(&source->aTargets, target);
     target->Type.low |= source->Type.low & kVerbGroupBits;
     return target;
 }

@@ -48,7 +48,7 @@ void SwapComparisonSides(RELATION_COMPARE_t* c)
 
 // DYN_ARRAY has no move assignment: its three words trade places.
 template <typename T>
-void SwapArrays(DYN_ARRAY<T>& a, DYN_ARRAY<T>& b)
+void SwapArrayContents(DYN_ARRAY<T>& a, DYN_ARRAY<T>& b)
 {
     std::swap(a.count, b.count);
     std::swap(a.capacity, b.capacity);
@@ -62,7 +62,7 @@ void ResetList(MERGE_LIST* list)
     list->matchedWeight = list->ownCoverage = list->sharedCoverage = 0.0f;
 }
 
-bool IsAlive(const RELATION* relation)
+bool IsLiveRelation(const RELATION* relation)
 {
     return !IsDestroyedElement(relation);
 }
@@ -71,7 +71,7 @@ bool IsAlive(const RELATION* relation)
 
 bool IsUsableRelation(const RELATION* relation)
 {
-    if (!IsAlive(relation))
+    if (!IsLiveRelation(relation))
         return false;
     const RELATION_DATA_t& d = relation->data;
     return d.S && d.L && d.T && (d.flags & kRelationHeld);
@@ -123,7 +123,7 @@ int32_t MERGE_PLAN::Dominates(const MERGE_LIST* list, const MERGE_LIST* other)
 
 void MERGE_PLAN::SwapSides()
 {
-    SwapArrays(listA.entries, listB.entries);
+    SwapArrayContents(listA.entries, listB.entries);
     std::swap(listA.mergeableCount, listB.mergeableCount);
     std::swap(listA.matchedWeight, listB.matchedWeight);
     std::swap(listA.ownCoverage, listB.ownCoverage);
@@ -254,7 +254,7 @@ void MERGE_PLAN::RelinkEnds(MERGE_LIST* listB, MERGE_LIST* listA, CONCEPT* oldCo
         if (gone || !IsUsableRelation(moved))
             continue;
         RELATION* kept = i < listA->entries.count ? listA->entries[i].relation : nullptr;
-        if (IsAlive(kept) && kept != moved)
+        if (IsLiveRelation(kept) && kept != moved)
             INTERFACEABLE::Attach(kept, moved, 1);
     }
 }

@@ -40,7 +40,7 @@ MEMORY* COMPLETE_RELATION::GetMemory(const COMPLETE_RELATION* entry)
 
 namespace {
 
-void AddOnce(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* entry)
+void AddRelationOnce(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* entry)
 {
     if (list.IndexOf(entry) < 0)
         *list.Push() = entry;
@@ -89,8 +89,8 @@ COMPLETE_RELATION* COMPLETE_RELATION::ComputeOverrides(COMPLETE_RELATION* entry)
                 if (!matches)
                     continue;
                 if (it.IsInherited()) {
-                    AddOnce(p->overriddenBy, entry);
-                    AddOnce(entry->overrides, p);
+                    AddRelationOnce(p->overriddenBy, entry);
+                    AddRelationOnce(entry->overrides, p);
                     remembered = p;
                     continue;
                 }

@@ -46,7 +46,7 @@ FRAME_ARRAY<uint32_t>* IdList(uint32_t* scratch, int word, RITER* iterator)
     return &history.idLists[static_cast<int32_t>(handle - 1)];
 }
 
-bool IsInheritanceLink(const RELATION* relation)
+bool IsInheritanceRelation(const RELATION* relation)
 {
     return (ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0;
 }
@@ -251,7 +251,7 @@ int32_t RITER::TryInheritanceStep(COMPLETE_RELATION* entry, RITER_VIEW* view, ui
         view->power += relation->fPower;
     } else if (CONCEPT* filter = iterator->filterLink) {
         const uint32_t g = filter->conceptFlags;
-        const bool inheritance = IsInheritanceLink(relation);
+        const bool inheritance = IsInheritanceRelation(relation);
         const bool current8 = (iterator->currentView.viewFlags & kViewFlag8) != 0;
         if ((g & 0x40) && !(g & 0x80)) {
             if (!current8 && (!inheritance || index != 0 || relation->data.fTruth < 0.0f))

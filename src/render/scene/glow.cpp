@@ -93,12 +93,12 @@ void ReleaseGlowTargets(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
 
 namespace {
 
-const char* const kLabel = "GENERICVIEWER::Render3D_Content";
+const char* const kGlowLabel = "GENERICVIEWER::Render3D_Content";
 
 // A full-screen triangle of the program where the stencil equals reference.
 void PaintWhereStencil(GX_DEVICE& device, SHADERS::PaintWithColor* paint, const float colour[4], int32_t reference)
 {
-    GX_SCOPED_PROGRAM program(&device, paint, kLabel);
+    GX_SCOPED_PROGRAM program(&device, paint, kGlowLabel);
     UploadVec4Uniform(&device, &paint->u_GlobalColor, colour);
     device.renderState.SetStencilFunc(GL_EQUAL, reference, 255);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -151,7 +151,7 @@ void RenderGlowHalos(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (int32_t i = 0; i < count; ++i) {
         scene->currentGlow = i;
-        GX_SCOPED_PROGRAM program(&device, &library->GlobalColorVertex_Unlighted, kLabel);
+        GX_SCOPED_PROGRAM program(&device, &library->GlobalColorVertex_Unlighted, kGlowLabel);
         UploadVec4Uniform(&device, &library->GlobalColorVertex_Unlighted.u_GlobalColor, black);
         GX_SCOPED_DEBUG_GROUP silhouette(&device, "Draw3DLighted_Glow");
         device.renderState.SetStencilFunc(GL_ALWAYS, i + 1, 255);
@@ -184,7 +184,7 @@ void RenderGlowHalos(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
             GX_SCOPED_DISABLE stencil(&device, GL_STENCIL_TEST);
             GX_SCOPED_DEBUG_GROUP blur(&device, "Blur");
             SHADERS::GlowBorder* border = &library->GlowBorder;
-            GX_SCOPED_PROGRAM program(&device, border, kLabel);
+            GX_SCOPED_PROGRAM program(&device, border, kGlowLabel);
             device.gl.glDisablei(GL_BLEND, 2);
             for (int pass = 0; pass < 2; ++pass) {
                 const int target = pass == 0 ? 1 : 0, source = pass == 0 ? 0 : 1;
@@ -232,6 +232,6 @@ void MergeGlowHalos(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
     device.gl.glDisablei(GL_BLEND, 2);
     GX_SCOPED_DEBUG_GROUP merge(&device, "Render3D_Glow_Merge");
     GX_SCOPED_TEXTURE texture(&device, GL_TEXTURE0, scene->glowTargets.colourTexture, GL_TEXTURE_2D);
-    GX_SCOPED_PROGRAM program(&device, &library->CopyTexture, kLabel);
+    GX_SCOPED_PROGRAM program(&device, &library->CopyTexture, kGlowLabel);
     device.DrawFullScreenTriangle(true);
 }

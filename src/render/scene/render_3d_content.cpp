@@ -13,7 +13,7 @@ namespace {
 
 const char* const kLabel = "GENERICVIEWER::Render3D_Content";
 
-void SetColour(GX_DEVICE& device, float r, float g, float b, float a)
+void SetDeviceColour(GX_DEVICE& device, float r, float g, float b, float a)
 {
     const float colour[4] = {r, g, b, a};
     std::memcpy(device.renderState.currentColor, colour, sizeof(colour));
@@ -50,7 +50,7 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
         GX_SCOPED_DEBUG_GROUP group(&device, "Draw3DLighted");
         device.unlighted = 0;
         scene->postprocess.BindLightingTextures(viewer);
-        SetColour(device, 1.0f, 0.0f, 1.0f, 1.0f);
+        SetDeviceColour(device, 1.0f, 0.0f, 1.0f, 1.0f);
         const int32_t kind = shadowPass ? 3 : 4;
         viewer->Draw3DLighted(kind);
         EachVisibleInterface(viewer, "Draw3DLighted::INTERFACES",
@@ -98,7 +98,7 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
         GX_SCOPED_ENABLE blend(&device, GL_BLEND);
         GX_SCOPED_PROGRAM program(&device, UnlightedProgram(viewer), kLabel);
         GX_SCOPED_DEBUG_GROUP group(&device, "Draw3DUnlighted");
-        SetColour(device, 1.0f, 0.0f, 1.0f, 1.0f);
+        SetDeviceColour(device, 1.0f, 0.0f, 1.0f, 1.0f);
         viewer->Draw3DUnlighted();
         EachVisibleInterface(viewer, "Draw3DUnlighted::INTERFACES",
                              [](VIEWER_INTERFACE* face) { face->Draw3DUnlighted(); });

@@ -11,14 +11,14 @@
 
 namespace {
 
-IPOINT2_t Sub(IPOINT2_t a, IPOINT2_t b)
+IPOINT2_t SubPoints(IPOINT2_t a, IPOINT2_t b)
 {
     // Modular on overflow (C++20); the callers keep their points in range.
     return {int32_t(uint32_t(a.x) - uint32_t(b.x)), int32_t(uint32_t(a.y) - uint32_t(b.y))};
 }
 
 int64_t Cross(IPOINT2_t a, IPOINT2_t b) { return int64_t(a.x) * b.y - int64_t(a.y) * b.x; }
-int64_t Dot(IPOINT2_t a, IPOINT2_t b) { return int64_t(a.x) * b.x + int64_t(a.y) * b.y; }
+int64_t DotPoints(IPOINT2_t a, IPOINT2_t b) { return int64_t(a.x) * b.x + int64_t(a.y) * b.y; }
 
 bool OppositeSigns(int64_t a, int64_t b) { return (a < 0 && b > 0) || (a > 0 && b < 0); }
 
@@ -42,8 +42,8 @@ int32_t IntersectSegmentsExact(IPOINT2_t P, IPOINT2_t Q, IPOINT2_t E, IPOINT2_t 
                                int64_t* den, int64_t* sNum, IPOINT2_t V, IPOINT2_t U)
 {
     (void)F;
-    const IPOINT2_t p = Sub(P, E);
-    const IPOINT2_t q = Sub(Q, E);
+    const IPOINT2_t p = SubPoints(P, E);
+    const IPOINT2_t q = SubPoints(Q, E);
     const int64_t side = Cross(q, U);
     const int32_t result = side > 0 ? -1 : 1;
     if ((options & SEGX_DIRECTED) && side > 0)
@@ -52,7 +52,7 @@ int32_t IntersectSegmentsExact(IPOINT2_t P, IPOINT2_t Q, IPOINT2_t E, IPOINT2_t 
     if (*den == 0) {
         if (side != 0 || !(options & SEGX_COLLINEAR_OVERLAP))
             return 0;
-        const int64_t a = Dot(U, p), b = Dot(U, q), len2 = Dot(U, U);
+        const int64_t a = DotPoints(U, p), b = DotPoints(U, q), len2 = DotPoints(U, U);
         const int64_t lo = a < b ? a : b, hi = a < b ? b : a;
         return hi >= 0 && lo <= len2 ? 1 : 0;
     }
@@ -70,7 +70,7 @@ int32_t IntersectSegmentsInt(IPOINT2_t P, IPOINT2_t Q, IPOINT2_t E, IPOINT2_t F,
                              int64_t* den)
 {
     int64_t sNum = 0;
-    return IntersectSegmentsExact(P, Q, E, F, options, tNum, den, &sNum, Sub(Q, P), Sub(F, E));
+    return IntersectSegmentsExact(P, Q, E, F, options, tNum, den, &sNum, SubPoints(Q, P), SubPoints(F, E));
 }
 
 bool GroundPointToFixed(const GROUND_POINT_t& point, IPOINT2_t* out)

@@ -8,7 +8,7 @@
 
 namespace {
 
-VEC3D Sub(const VEC3D& a, const VEC3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+VEC3D Subtract(const VEC3D& a, const VEC3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double Dot(const VEC3D& a, const VEC3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 bool Normalise(VEC3D* v)
@@ -46,7 +46,7 @@ bool ComputeViewFrustumCorners(const VEC3D& eye, const VEC3D& target, double rol
                                double nearDistance, double farDistance, VEC3D* dir, VEC3D nearCorners[4],
                                VEC3D farCorners[4])
 {
-    VEC3D d = Sub(target, eye);
+    VEC3D d = Subtract(target, eye);
     if (!Normalise(&d))
         return false;
     // (0, 1, 0) turned about -d by roll (Rodrigues' formula).

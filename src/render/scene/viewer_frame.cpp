@@ -237,7 +237,7 @@ void SceneClear(GENERICVIEWER* viewer)
 
 namespace {
 
-bool HasArea(const VIEWPORT& viewport)
+bool ViewportHasArea(const VIEWPORT& viewport)
 {
     return viewport.normalisedRect[2] * viewport.normalisedRect[3] > 0.0f;
 }
@@ -260,7 +260,7 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
     if (active < 0 || active >= scene->viewportCount) {
         device.renderState.SetStencilFunc(GL_NOTEQUAL, 1, 1);
         viewer->Render3D();
-    } else if (HasArea(scene->viewports[active])) {
+    } else if (ViewportHasArea(scene->viewports[active])) {
         VIEWPORT& viewport = scene->viewports[active];
         const CAMERA saved = scene->currentCamera;
         if (viewport.cameraHook)
@@ -282,7 +282,7 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
     for (int32_t i = 0; i < scene->viewportCount; ++i) {
         viewer->currentViewport = i;
         VIEWPORT& viewport = scene->viewports[i];
-        if (!HasArea(viewport))
+        if (!ViewportHasArea(viewport))
             continue;
         if (viewport.cameraHook)
             viewport.cameraHook(&viewport, viewer);

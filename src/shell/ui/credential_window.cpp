@@ -30,7 +30,7 @@
 
 namespace {
 
-std::atomic<CREDENTIAL_WINDOW_TEST_HOOK> g_testHook{nullptr};
+std::atomic<CREDENTIAL_WINDOW_TEST_HOOK> g_credentialTestHook{nullptr};
 
 // Room for 200 Windows-1252 characters in UTF-8 (up to 3 bytes each).
 constexpr int32_t kUiFieldSize = 601;
@@ -39,7 +39,7 @@ constexpr int32_t kUiFieldSize = 601;
 
 void SetCredentialWindowTestHook(CREDENTIAL_WINDOW_TEST_HOOK hook)
 {
-    g_testHook.store(hook);
+    g_credentialTestHook.store(hook);
 }
 
 //-------------------------------------------------------------------------
@@ -256,7 +256,7 @@ int32_t ShowCredentialWindow(CREDENTIAL_ANSWER* answer, uint32_t timeoutMs)
     if (!answer)
         return 0;
     std::memset(answer, 0, sizeof(*answer));
-    if (CREDENTIAL_WINDOW_TEST_HOOK hook = g_testHook.load())
+    if (CREDENTIAL_WINDOW_TEST_HOOK hook = g_credentialTestHook.load())
         return hook(answer);
     auto state = std::make_shared<CREDENTIAL_WINDOW>();
     state->timeoutMs = timeoutMs ? timeoutMs : CREDENTIAL_WINDOW_TIMEOUT_MS;

@@ -145,7 +145,7 @@ float ScaleBarTickHeight(int32_t i)
 
 namespace {
 
-uint32_t WithAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | (alpha << 24); }
+uint32_t AxisWithAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | (alpha << 24); }
 
 } // namespace
 
@@ -162,14 +162,14 @@ float TIMELINE_AXIS::DrawScaleBar(ImGuiContext* ctx, float x0, float y0, float x
     const float L = static_cast<float>(s.stepPixels);
     char label[512];
     snprintf(label, sizeof(label), "%.*f%s", s.decimals, s.g, UnitName(s.unit));
-    DrawBoxedLabel(ctx, label, x0 + L, y0 + 3.0f, x0 + 11.0f * L, y1 - 2.0f, WithAlpha(textColour, 0x0F),
-                   WithAlpha(textColour, 0x6B));
+    DrawBoxedLabel(ctx, label, x0 + L, y0 + 3.0f, x0 + 11.0f * L, y1 - 2.0f, AxisWithAlpha(textColour, 0x0F),
+                   AxisWithAlpha(textColour, 0x6B));
     const int32_t count = static_cast<int32_t>((x1 - x0) / L);
     for (int32_t i = 1; i <= count; ++i) {
         const float x = x0 + static_cast<float>(i) * L;
         const float h = ScaleBarTickHeight(i);
         const uint32_t alpha = static_cast<uint32_t>(std::lround(h / 18.0f * 255.0f));
-        dl->AddLine(ImVec2(x, y1), ImVec2(x, y1 - h), WithAlpha(textColour, alpha), 1.0f);
+        dl->AddLine(ImVec2(x, y1), ImVec2(x, y1 - h), AxisWithAlpha(textColour, alpha), 1.0f);
     }
     return y1 - y0;
 }
