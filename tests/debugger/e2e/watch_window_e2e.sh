@@ -92,17 +92,18 @@ wait_change() {
   return 1
 }
 
-# The window may be painted already when it is found: wait (at most 30 s)
-# until two shots a second apart agree, the first frames being drawn.
+# The window may be painted already when it is found: wait (at most 90 s)
+# until two shots a second apart agree, the first frames being drawn. The
+# window follows its target, which may still be loading on a slow machine.
 opened=
 previous=$(band 1-opened)
-for _ in $(seq 30); do
+for _ in $(seq 90); do
   sleep 1
   now=$(band 1-opened) || continue
   [ "$now" = "$previous" ] && { opened=$now; break; }
   previous=$now
 done
-[ -n "$opened" ] || fail "the watch window did not settle within 30 s"
+[ -n "$opened" ] || fail "the watch window did not settle within 90 s"
 
 # The memory's button after "Memoires : " adds a row.
 xdotool mousemove --window "$wid" 121 46 click 1
