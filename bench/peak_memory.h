@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-// A "Vm...:" line of /proc/self/status in kB; -1 when unknown.
-inline double StatusFieldKb(const char* field)
+// The kB figure of a "Field:" line of a /proc file (status, smaps_rollup);
+// -1 when the file or the line is missing.
+inline double ProcFieldKb(const char* path, const char* field)
 {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
+    std::FILE* f = std::fopen(path, "r");
     if (!f)
         return -1.0;
     const size_t length = std::strlen(field);
@@ -20,6 +21,12 @@ inline double StatusFieldKb(const char* field)
             kb = std::atof(line + length);
     std::fclose(f);
     return kb;
+}
+
+// A "Vm...:" line of /proc/self/status in kB; -1 when unknown.
+inline double StatusFieldKb(const char* field)
+{
+    return ProcFieldKb("/proc/self/status", field);
 }
 
 // Peak resident memory of the process in kB; -1 when unknown.

@@ -5,6 +5,8 @@
 // they hold (/proc/<pid>/smaps, read once: the kernel walks every page).
 #pragma once
 
+#include "peak_memory.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,28 +20,17 @@ struct MEMORY_SAMPLE {
     long long highWaterKb = 0; // VmHWM: the resident peak the kernel kept
 };
 
+// A kB field of a /proc file; 0 when it cannot be read.
 inline long long ReadKbField(const std::string& path, const char* field)
 {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return 0;
-    const size_t length = std::strlen(field);
-    long long kb = 0;
-    char line[512];
-    while (std::fgets(line, sizeof line, file)) {
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-            std::sscanf(line + length + 1, "%lld", &kb);
-            break;
-        }
-    }
-    std::fclose(file);
-    return kb;
+    const double kb = ProcFieldKb(path.c_str(), field);
+    return kb < 0 ? 0 : static_cast<long long>(kb);
 }
 
 inline MEMORY_SAMPLE SampleMemory(long pid)
 {
     const std::string proc = "/proc/" + std::to_string(pid);
-    return {ReadKbField(proc + "/smaps_rollup", "Private_Dirty"), ReadKbField(proc + "/status", "VmHWM")};
+    return {ReadKbField(proc + "/smaps_rollup", "Private_Dirty:"), ReadKbField(proc + "/status", "VmHWM:")};
 }
 
 // Private dirty kB of a process's mappings by kind.
