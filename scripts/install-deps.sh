@@ -14,7 +14,9 @@ packages=(
   libimgui-dev libstb-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   xdotool x11-apps
   espeak-ng
-  glslang-dev
+  # glslang-dev's CMake files name the validator of glslang-tools (not a
+  # dependency of the package), so both are installed.
+  glslang-dev glslang-tools
   verbiste hunspell-fr-comprehensive
   wfrench
   dpkg-dev debian-archive-keyring
