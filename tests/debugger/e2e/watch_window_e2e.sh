@@ -76,11 +76,15 @@ done
 [ -n "$wid" ] || fail "no window \"Memory Watch [$target]\" within 180 s"
 xdotool windowraise "$wid" 2>/dev/null
 
-# The checksum of a band of the window (rows y0 to y1), its shot kept as $1.
+# The checksum of the window's pixels, its shot kept as $1. The shot's header
+# (its size in its first four bytes, big-endian) holds the window's title,
+# which shows the frame rate and changes by itself: it is left out.
 band() {
-  local shot="$artefacts/$1.xwd"
+  local shot="$artefacts/$1.xwd" header
   xwd -silent -id "$wid" >"$shot" 2>/dev/null || return 1
-  md5sum <"$shot" | cut -d' ' -f1
+  header=$(od -An -N4 -tu4 --endian=big "$shot" | tr -d ' ') || return 1
+  [ -n "$header" ] || return 1
+  tail -c +"$((header + 1))" "$shot" | md5sum | cut -d' ' -f1
 }
 # Waits (at most 30 s) until the window's shot differs from checksum $2.
 wait_change() {
