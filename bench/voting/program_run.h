@@ -240,7 +240,25 @@ public:
                 return false;
             }
             seen_.append(buffer, static_cast<size_t>(n));
+            MarkWatched();
         }
+    }
+
+    // Keeps the moment text first shows in the output, whichever ReadUntil
+    // reads it: two lines that may come in either order are each timed.
+    void Watch(const char* text)
+    {
+        watched_.push_back({text, -1.0});
+        MarkWatched();
+    }
+    // Seconds from the fork to the read that brought a watched text; -1 when
+    // it has not shown (or is not watched).
+    double SeenAt(const char* text) const
+    {
+        for (const auto& [watched, at] : watched_)
+            if (watched == text)
+                return at;
+        return -1.0;
     }
 
     // Lets seconds pass while reading the output (the program must not block
@@ -248,10 +266,18 @@ public:
     void Drain(double seconds) { ReadUntil(nullptr, seconds); }
 
 private:
+    void MarkWatched()
+    {
+        for (auto& [watched, at] : watched_)
+            if (at < 0.0 && seen_.find(watched) != std::string::npos)
+                at = Elapsed();
+    }
+
     pid_t pid_ = -1;
     int out_ = -1;
     RunClock::time_point start_;
     std::string seen_;
+    std::vector<std::pair<std::string, double>> watched_;
 };
 
 } // namespace program_run

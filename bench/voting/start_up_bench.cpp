@@ -8,8 +8,10 @@
 // the program is killed. The figures are the mean, the lowest and the
 // highest over the runs, beside the machine's load average (the machine is
 // shared: a loaded machine starts slower) and the processor time the
-// program's main thread and all its threads had used by the first frame,
-// which a loaded machine stretches far less. Needs a display (run under
+// program's main thread and all its threads had used by the later of the
+// two lines, which a loaded machine stretches far less. The first frame
+// comes before the electorate's line when the window is up while the memory
+// still loads (it then shows the loading notice). Needs a display (run under
 // xvfb-run).
 #include "bench_sizes.h"
 #include "program_run.h"
@@ -45,11 +47,17 @@ START_TIMES RunOnce(const fs::path& folder)
     RUNNING_PROGRAM program(folder);
     if (!program.Started())
         return times;
-    if (program.ReadUntil("Vote workbench: ", kStartTimeoutSeconds))
-        times.electorate = program.Elapsed();
-    if (!program.ReadUntil(": first frame shown", kStartTimeoutSeconds))
+    // The first frame (the loading notice while the memory loads) and the
+    // electorate's line come in either order.
+    constexpr const char* kElectorateLine = "Vote workbench: ";
+    constexpr const char* kFirstFrameLine = ": first frame shown";
+    program.Watch(kElectorateLine);
+    program.Watch(kFirstFrameLine);
+    program.ReadUntil(kElectorateLine, kStartTimeoutSeconds);
+    if (!program.ReadUntil(kFirstFrameLine, kStartTimeoutSeconds))
         return times;
-    times.firstFrame = program.Elapsed();
+    times.electorate = program.SeenAt(kElectorateLine);
+    times.firstFrame = program.SeenAt(kFirstFrameLine);
     const std::string pid = std::to_string(program.Pid());
     times.allCpu = StatCpuSeconds("/proc/" + pid + "/stat");
     times.mainCpu = StatCpuSeconds("/proc/" + pid + "/task/" + pid + "/stat");

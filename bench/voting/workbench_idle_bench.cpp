@@ -69,8 +69,10 @@ void BM_WorkbenchIdleCpu(benchmark::State& state)
     double wall = 0.0;
     for (auto _ : state) {
         RUNNING_PROGRAM program(folder);
-        if (!program.Started() || !program.ReadUntil(": first frame shown", kIdleStartTimeoutSeconds)) {
-            state.SkipWithError("no first frame within the time-out");
+        // The first frame may be the loading notice: the workbench's line too.
+        if (!program.Started() || !program.ReadUntil(": first frame shown", kIdleStartTimeoutSeconds) ||
+            !program.ReadUntil("Vote workbench: ", kIdleStartTimeoutSeconds)) {
+            state.SkipWithError("no first frame or no workbench within the time-out");
             break;
         }
         program.Drain(kIdleSettleSeconds);

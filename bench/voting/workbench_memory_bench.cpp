@@ -1,6 +1,6 @@
 // The workbench's own peak memory at start: the built program started as a
 // user starts it (see program_run.h), its private dirty pages read every
-// 10 ms from the exec until its first frame and 3 s more (half a second in
+// 10 ms from the exec until its first frame and its workbench and 3 s more (half a second in
 // the CI's short pass), the peak kept. The share of the window system and the
 // OpenGL driver is measured the same way on gl_baseline_window, a program of
 // ours that only opens a window of the same size with the same context
@@ -55,8 +55,10 @@ struct MEMORY_RUN {
     MAPPING_SHARES shares; // at the end of the hold
 };
 
-// Samples a started program until its first frame's line and holdSeconds
-// more; incomplete when it shows no frame in time or ends.
+// Samples a started program until its first frame's line and its
+// workbench's line (either may come first: the window shows a loading notice
+// while the memory loads) and holdSeconds more; incomplete when it shows no
+// frame or no workbench in time, or ends.
 MEMORY_RUN SampleProgramMemory(RUNNING_PROGRAM& program, double holdSeconds)
 {
     MEMORY_RUN run;
@@ -72,7 +74,8 @@ MEMORY_RUN SampleProgramMemory(RUNNING_PROGRAM& program, double holdSeconds)
     while (!shown && program.Elapsed() < kMemoryStartTimeoutSeconds) {
         if (!sample())
             return run;
-        shown = program.ReadUntil("first frame shown", kMemorySampleSeconds);
+        shown = program.ReadUntil("first frame shown", kMemorySampleSeconds) &&
+                program.ReadUntil("Vote workbench: ", 0.0);
     }
     if (!shown)
         return run;

@@ -246,8 +246,29 @@ int32_t VOTE_VIEWER::TakeSimulationCount(int32_t typed)
     return numberOfSimulations;
 }
 
+void VOTE_VIEWER::DrawLoadingNotice()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoInputs;
+    if (ImGui::Begin("Loading", nullptr, flags)) {
+        const ImVec2 size = ImGui::CalcTextSize(kVoteLoadingText);
+        ImGui::SetCursorPos(ImVec2((io.DisplaySize.x - size.x) * 0.5f, (io.DisplaySize.y - size.y) * 0.5f));
+        ImGui::TextUnformatted(kVoteLoadingText);
+    }
+    ImGui::End();
+}
+
 void VOTE_VIEWER::DrawUI()
 {
+    // While the memory loads beside the window's first frames nothing the
+    // load writes is read: the window says that it loads.
+    if (!constructed) {
+        DrawLoadingNotice();
+        return;
+    }
     MEMORY_LOCK lock(memory);
     ImGuiContext* ui = ImGui::GetCurrentContext();
     const ImGuiIO& io = ImGui::GetIO();

@@ -83,6 +83,9 @@ void VOTE_VIEWER::FinishConstruction()
     if (const char* warning = memory ? GetDumpLoadWarning(memory) : nullptr)
         PushToast(warning, nullptr);
     LoadCache();
+    constructed = true;
+    // The window may show the loading notice: its next UI frame is the workbench.
+    MarkUiDirty();
 }
 
 VOTE_VIEWER::~VOTE_VIEWER()

@@ -32,6 +32,8 @@ enum VOTE_DATA_VIEW : int32_t {
 
 constexpr int32_t kVoteAxisCount = 9;
 constexpr int32_t kDefaultVoteSimulations = 125;
+// The window's text while the memory and the data set load.
+constexpr const char* kVoteLoadingText = "Loading...";
 
 //-------------------------------------------------------------------------
 // [SECTION] VOTE_VIEWER
@@ -58,6 +60,9 @@ public:
     void BuildElectorate(MEMORY* owner, const char* datasetPath = nullptr);
     void FinishConstruction();
     ~VOTE_VIEWER() override;
+    // True once FinishConstruction ran (on the window's thread): before, a
+    // UI frame shows only that the workbench is loading.
+    bool IsConstructed() const { return constructed; }
 
     // The grid plan (grid values, leaf values, grid product) of the
     // parameters that are not disabled, mean before entropy; the number of
@@ -108,6 +113,9 @@ public:
     // The whole-window panel of every UI frame, under the memory lock, then
     // the toast list.
     void DrawUI() override;
+    // What a UI frame shows before the workbench is built: kVoteLoadingText
+    // in the middle of the window.
+    void DrawLoadingNotice();
     // Everything below the panel's first separator.
     void DrawWorkbench();
     // "Linear grading" disables every generation parameter but "Ranking
@@ -158,6 +166,7 @@ public:
     int32_t numberOfSimulations = kDefaultVoteSimulations;
     float sectionHeight = 110.0f;
     int32_t voterCount = 0;
+    bool constructed = false; // read and written on the window's thread only
     int32_t optionCount = 0;
     int32_t generationSwitch = 0;
     int32_t linearGrading = 0;

@@ -84,9 +84,10 @@ void TakeLoadedWorkbench(GENERICVIEWER* viewer, void* argument)
     if (start->taken)
         return;
     start->taken = true;
-    // The window's first-use work while the load still runs.
+    // While the load still runs the window shows its first frame, the
+    // loading notice, which also does the window's first-use work.
     if (start->loader.handle && !platform::WaitThread(start->loader.handle, 0))
-        viewer->RenderHiddenFrame();
+        viewer->Paint();
     JoinLoader(start);
     start->lock.emplace(start->memory);
     start->viewer->FinishConstruction();

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,6 +144,68 @@ VOTE_WINDOW_BATCH_SEEN RunWindowBatch(VOTE_VIEWER* viewer, int32_t rule)
         seen.elected.push_back(name ? name : "(nobody)");
     }
     return seen;
+}
+
+// The windows a UI frame drew, by name, in drawing order.
+std::vector<std::string> DrawnWindowNames()
+{
+    std::vector<std::string> names;
+    if (const ImDrawData* data = ImGui::GetDrawData())
+        for (int i = 0; i < data->CmdListsCount; ++i)
+            if (data->CmdLists[i]->_OwnerName && data->CmdLists[i]->VtxBuffer.Size > 0)
+                names.emplace_back(data->CmdLists[i]->_OwnerName);
+    return names;
+}
+
+// While the load runs beside the window, a UI frame of the workbench not yet
+// finished shows the loading notice alone: it waits for no lock the load
+// holds and reads nothing the load makes. Once finished, the workbench asks
+// for its next frame, which is the panel.
+TEST(VoteWindow, UntilItIsFinishedTheWorkbenchShowsTheLoadingNotice)
+{
+    VOTE_TEST_FOLDER folder;
+    MEMORY memory;
+    const std::string data = PreparePanelMemory(&memory, &folder);
+    VOTE_VIEWER viewer(VOTE_VIEWER::DEFERRED_t{}, folder.File("VotingCache.hjon").c_str());
+    {
+        MEMORY_LOCK lock(&memory);
+        viewer.BuildElectorate(&memory, data.c_str());
+    }
+    EXPECT_FALSE(viewer.IsConstructed());
+    PANEL_UI ui;
+
+    // A loading thread holds the memory lock (at most 5 s) while the frame is drawn.
+    std::atomic<bool> held{false}, frameDone{false}, frameDoneUnderTheLock{false};
+    std::thread loader([&] {
+        MEMORY_LOCK lock(&memory);
+        held = true;
+        for (int i = 0; i < 500 && !frameDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frameDoneUnderTheLock = frameDone.load();
+    });
+    for (int i = 0; i < 500 && !held; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held.load());
+    ui.Frame([&] { viewer.DrawUI(); });
+    frameDone = true;
+    loader.join();
+    EXPECT_TRUE(frameDoneUnderTheLock.load()) << "the frame waited for the load's lock";
+    EXPECT_EQ(DrawnWindowNames(), std::vector<std::string>{"Loading"});
+    EXPECT_TRUE(ui.AllFinite());
+
+    viewer.uiRedrawWanted = 0;
+    {
+        MEMORY_LOCK lock(&memory);
+        viewer.FinishConstruction();
+    }
+    EXPECT_TRUE(viewer.IsConstructed());
+    EXPECT_EQ(viewer.uiRedrawWanted, 1) << "the workbench's first frame is asked for";
+    ui.Frame([&] { viewer.DrawUI(); });
+    const std::vector<std::string> names = DrawnWindowNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Test"), names.end()) << "the panel is drawn";
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Loading"), names.end()) << "the notice is gone";
+    EXPECT_TRUE(ui.AllFinite());
+    ClearToasts();
 }
 
 TEST(VoteWindow, TheWorkbenchBuiltInStepsIsTheOneStepWorkbench)

@@ -25,6 +25,18 @@ wait_for_window() {
   [ -n "$wid" ] || fail "no window within 180 s"
 }
 
+# Waits (at most 180 s) until the log $1 holds more than $2 lines "Vote
+# workbench: ": the workbench is built. Until then the window shows its
+# loading notice.
+wait_for_workbench() {
+  for _ in $(seq 900); do
+    [ "$(grep -c "^Vote workbench: " "$1" 2>/dev/null)" -gt "$2" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its workbench was built"
+    sleep 0.2
+  done
+  fail "no workbench within 180 s"
+}
+
 # Sends Escape until the program ends (at most 20 s), then checks its exit
 # code (a sanitizer report would change it).
 end_with_escape() {

@@ -56,12 +56,15 @@ fail() {
 wid=
 X=0
 Y=0
-# Starts the program and waits (at most 180 s: a sanitizer build on a busy
-# machine loads slowly) for its window.
+# Starts the program and waits (at most 180 s each: a sanitizer build on a
+# busy machine loads slowly) for its window and its workbench.
 start_program() {
+  local built
+  built=$(grep -c "^Vote workbench: " "$work/run.log" 2>/dev/null)
   (cd "$work" && exec ./brevanta >>"$work/run.log" 2>&1) &
   pid=$!
   wait_for_window
+  wait_for_workbench "$work/run.log" "${built:-0}"
   xdotool windowraise "$wid" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "unexpected window size ${WIDTH}x${HEIGHT}"
