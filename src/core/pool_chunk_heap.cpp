@@ -62,6 +62,20 @@ struct CHUNK_HEAP {
     int64_t warmedTaken = 0;
     WARM_RANGE ranges[kWarmRanges] = {};
     int32_t rangeCount = 0;
+    // Bytes of chunks still expected (PoolChunkExpect); -1 when unbounded.
+    int64_t expected = -1;
+
+    // A warmer readies another block only while the expected chunks would
+    // not fit in the current block and the blocks already ready.
+    bool WantsWarmBlock() const
+    {
+        if (warmedCount >= kWarmAhead)
+            return false;
+        if (expected < 0)
+            return true;
+        const int64_t room = static_cast<int64_t>(end - cursor) + int64_t{warmedCount} * static_cast<int64_t>(kBlockBytes);
+        return room < expected;
+    }
 
     SIZE_LIST* ListOf(size_t bytes, bool create)
     {
@@ -120,6 +134,8 @@ void* PoolChunkAlloc(size_t bytes)
         heap.cursor = block;
         heap.end = block + kBlockBytes;
     }
+    if (heap.expected > 0)
+        heap.expected = heap.expected > static_cast<int64_t>(size) ? heap.expected - static_cast<int64_t>(size) : 0;
     void* chunk = heap.cursor;
     heap.cursor += size;
     return chunk;
@@ -189,6 +205,7 @@ POOL_CHUNK_WARMER::~POOL_CHUNK_WARMER()
         SPIN_GUARD guard(&heap.lock);
         heap.warmWake = nullptr;
         heap.rangeCount = 0;
+        heap.expected = -1;
         for (int32_t i = 0; i < heap.warmedCount; ++i)
             unused[unusedCount++] = heap.warmed[i];
         heap.warmedCount = 0;
@@ -221,7 +238,7 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
                     heap.rangeCount -= 1;
                 }
             }
-            wanted = heap.warmedCount < kWarmAhead;
+            wanted = heap.WantsWarmBlock();
         }
         if (range.bytes > 0) {
             platform::PrefaultPages(range.start, range.bytes);
@@ -239,7 +256,7 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
             reinterpret_cast<volatile uint8_t*>(block)[offset] = 0;
         {
             SPIN_GUARD guard(&heap.lock);
-            if (heap.warmedCount < kWarmAhead) {
+            if (heap.WantsWarmBlock()) {
                 heap.warmed[heap.warmedCount++] = block;
                 block = nullptr;
             }
@@ -259,6 +276,17 @@ void PoolChunkWarmRange(void* start, size_t bytes)
     if (!heap.warmWake || heap.rangeCount == kWarmRanges)
         return;
     heap.ranges[heap.rangeCount++] = WARM_RANGE{static_cast<uint8_t*>(start), bytes};
+    heap.warmWake->Set();
+}
+
+void PoolChunkExpect(int64_t bytes)
+{
+    CHUNK_HEAP& heap = Heap();
+    SPIN_GUARD guard(&heap.lock);
+    if (!heap.warmWake)
+        return;
+    heap.expected = bytes < 0 ? -1 : bytes;
+    // A bound lifted or raised may want a block now.
     heap.warmWake->Set();
 }
 
