@@ -65,16 +65,21 @@ struct CHUNK_HEAP {
     // Bytes of chunks still expected (PoolChunkExpect); -1 when unbounded.
     int64_t expected = -1;
 
-    // A warmer readies another block only while the expected chunks would
-    // not fit in the current block and the blocks already ready.
-    bool WantsWarmBlock() const
+    // The bytes of another block a warmer should make resident: none while
+    // kWarmAhead blocks wait or the expected chunks fit in the room there is;
+    // else a whole block, or under a bound only the bytes it will fill.
+    size_t WarmBytesWanted() const
     {
         if (warmedCount >= kWarmAhead)
-            return false;
+            return 0;
         if (expected < 0)
-            return true;
-        const int64_t room = static_cast<int64_t>(end - cursor) + int64_t{warmedCount} * static_cast<int64_t>(kBlockBytes);
-        return room < expected;
+            return kBlockBytes;
+        const int64_t room =
+            static_cast<int64_t>(end - cursor) + int64_t{warmedCount} * static_cast<int64_t>(kBlockBytes);
+        if (room >= expected)
+            return 0;
+        const int64_t missing = expected - room;
+        return missing < static_cast<int64_t>(kBlockBytes) ? static_cast<size_t>(missing) : kBlockBytes;
     }
 
     SIZE_LIST* ListOf(size_t bytes, bool create)
@@ -221,7 +226,7 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
     platform::SetCurrentThreadName("Pool Warmer");
     CHUNK_HEAP& heap = Heap();
     while (!warmer->stop_.load(std::memory_order_acquire)) {
-        bool wanted = false;
+        size_t wanted = 0;
         WARM_RANGE range{};
         {
             SPIN_GUARD guard(&heap.lock);
@@ -238,25 +243,26 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
                     heap.rangeCount -= 1;
                 }
             }
-            wanted = heap.WantsWarmBlock();
+            wanted = heap.WarmBytesWanted();
         }
         if (range.bytes > 0) {
             platform::PrefaultPages(range.start, range.bytes);
             continue;
         }
-        if (!wanted) {
+        if (wanted == 0) {
             warmer->wake_.Wait(kWarmPollMs);
             continue;
         }
         auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes));
         if (!block)
             return 0;
-        // The block is zero-filled: writing zeros keeps it so.
-        for (size_t offset = 0; offset < kBlockBytes; offset += kTouchStride)
+        // The block is zero-filled: writing zeros keeps it so. Pages past
+        // the wanted bytes are left for the chunks' own first touch.
+        for (size_t offset = 0; offset < wanted; offset += kTouchStride)
             reinterpret_cast<volatile uint8_t*>(block)[offset] = 0;
         {
             SPIN_GUARD guard(&heap.lock);
-            if (heap.WantsWarmBlock()) {
+            if (heap.WarmBytesWanted() > 0) {
                 heap.warmed[heap.warmedCount++] = block;
                 block = nullptr;
             }
