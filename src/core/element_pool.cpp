@@ -120,6 +120,15 @@ void ELEMENT_POOL::Reserve(int32_t n)
     end = cell + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
 }
 
+int64_t ELEMENT_POOL::ChunkBytesFor(int64_t n) const
+{
+    const int64_t unused = cursor < end ? (end - cursor) / cellSize : 0;
+    if (n <= unused)
+        return 0;
+    const int64_t chunks = (n - unused + kChunkCells - 1) / kChunkCells;
+    return chunks * (static_cast<int64_t>(kChunkHeaderSize) + int64_t{kChunkCells} * cellSize);
+}
+
 void ELEMENT_POOL::FreeChunks()
 {
     uint8_t* chunk = chunkHead;

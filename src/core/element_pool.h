@@ -64,6 +64,11 @@ struct ELEMENT_POOL {
     // abandoned. Does nothing when n < 1 or the heap refuses.
     void Reserve(int32_t n);
 
+    // Bytes of the chunks that n more takes would ask the heap for: the
+    // never-used cells of the newest chunk serve first; cells on the free
+    // list are not counted.
+    int64_t ChunkBytesFor(int64_t n) const;
+
     // Frees every chunk and clears the chunk part. Live records are neither
     // walked nor destroyed: the live list fields are left as they are.
     void FreeChunks();

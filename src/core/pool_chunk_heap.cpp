@@ -62,6 +62,25 @@ struct CHUNK_HEAP {
     int64_t warmedTaken = 0;
     WARM_RANGE ranges[kWarmRanges] = {};
     int32_t rangeCount = 0;
+    // Bytes of chunks still expected (PoolChunkExpect); -1 when unbounded.
+    int64_t expected = -1;
+
+    // The bytes of another block a warmer should make resident: none while
+    // kWarmAhead blocks wait or the expected chunks fit in the room there is;
+    // else a whole block, or under a bound only the bytes it will fill.
+    size_t WarmBytesWanted() const
+    {
+        if (warmedCount >= kWarmAhead)
+            return 0;
+        if (expected < 0)
+            return kBlockBytes;
+        const int64_t room =
+            static_cast<int64_t>(end - cursor) + int64_t{warmedCount} * static_cast<int64_t>(kBlockBytes);
+        if (room >= expected)
+            return 0;
+        const int64_t missing = expected - room;
+        return missing < static_cast<int64_t>(kBlockBytes) ? static_cast<size_t>(missing) : kBlockBytes;
+    }
 
     SIZE_LIST* ListOf(size_t bytes, bool create)
     {
@@ -120,6 +139,8 @@ void* PoolChunkAlloc(size_t bytes)
         heap.cursor = block;
         heap.end = block + kBlockBytes;
     }
+    if (heap.expected > 0)
+        heap.expected = heap.expected > static_cast<int64_t>(size) ? heap.expected - static_cast<int64_t>(size) : 0;
     void* chunk = heap.cursor;
     heap.cursor += size;
     return chunk;
@@ -189,6 +210,7 @@ POOL_CHUNK_WARMER::~POOL_CHUNK_WARMER()
         SPIN_GUARD guard(&heap.lock);
         heap.warmWake = nullptr;
         heap.rangeCount = 0;
+        heap.expected = -1;
         for (int32_t i = 0; i < heap.warmedCount; ++i)
             unused[unusedCount++] = heap.warmed[i];
         heap.warmedCount = 0;
@@ -204,7 +226,7 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
     platform::SetCurrentThreadName("Pool Warmer");
     CHUNK_HEAP& heap = Heap();
     while (!warmer->stop_.load(std::memory_order_acquire)) {
-        bool wanted = false;
+        size_t wanted = 0;
         WARM_RANGE range{};
         {
             SPIN_GUARD guard(&heap.lock);
@@ -221,25 +243,26 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
                     heap.rangeCount -= 1;
                 }
             }
-            wanted = heap.warmedCount < kWarmAhead;
+            wanted = heap.WarmBytesWanted();
         }
         if (range.bytes > 0) {
             platform::PrefaultPages(range.start, range.bytes);
             continue;
         }
-        if (!wanted) {
+        if (wanted == 0) {
             warmer->wake_.Wait(kWarmPollMs);
             continue;
         }
         auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes));
         if (!block)
             return 0;
-        // The block is zero-filled: writing zeros keeps it so.
-        for (size_t offset = 0; offset < kBlockBytes; offset += kTouchStride)
+        // The block is zero-filled: writing zeros keeps it so. Pages past
+        // the wanted bytes are left for the chunks' own first touch.
+        for (size_t offset = 0; offset < wanted; offset += kTouchStride)
             reinterpret_cast<volatile uint8_t*>(block)[offset] = 0;
         {
             SPIN_GUARD guard(&heap.lock);
-            if (heap.warmedCount < kWarmAhead) {
+            if (heap.WarmBytesWanted() > 0) {
                 heap.warmed[heap.warmedCount++] = block;
                 block = nullptr;
             }
@@ -259,6 +282,17 @@ void PoolChunkWarmRange(void* start, size_t bytes)
     if (!heap.warmWake || heap.rangeCount == kWarmRanges)
         return;
     heap.ranges[heap.rangeCount++] = WARM_RANGE{static_cast<uint8_t*>(start), bytes};
+    heap.warmWake->Set();
+}
+
+void PoolChunkExpect(int64_t bytes)
+{
+    CHUNK_HEAP& heap = Heap();
+    SPIN_GUARD guard(&heap.lock);
+    if (!heap.warmWake)
+        return;
+    heap.expected = bytes < 0 ? -1 : bytes;
+    // A bound lifted or raised may want a block now.
     heap.warmWake->Set();
 }
 

@@ -61,6 +61,15 @@ private:
 // or with too many requests waiting, nothing happens.
 void PoolChunkWarmRange(void* start, size_t bytes);
 
+// Tells the heap how many bytes of chunks the caller is about to ask for
+// (the rest of a load whose size is known): until the next call, a warmer
+// readies no block beyond them, so that the end of the load leaves no touched
+// block unused. Each chunk carved from the blocks counts against the bound
+// (a chunk given back and handed out again takes no room). A negative count
+// lifts it, and so does the end of the warmer. Without a warmer nothing
+// happens; without a bound a warmer keeps its blocks ahead.
+void PoolChunkExpect(int64_t bytes);
+
 // Blocks a warmer has made ready and nobody took yet, and blocks the heap
 // took from a warmer since the process started.
 int32_t PoolChunkWarmBlocksWaiting();

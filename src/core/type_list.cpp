@@ -50,6 +50,12 @@ void TYPE_DESC_BASE::Reserve(int32_t n)
     pool.Reserve(n);
 }
 
+int64_t TYPE_DESC_BASE::ChunkBytesFor(int64_t n)
+{
+    CS_GUARD guard(lock);
+    return pool.ChunkBytesFor(n);
+}
+
 namespace {
 
 // Asks the store for the list; only the module that creates it clears it.

@@ -52,6 +52,7 @@ struct TYPE_DESC_BASE {
     void* Take();
     void Give(void* record);
     void Reserve(int32_t n);
+    int64_t ChunkBytesFor(int64_t n);
 };
 
 // 64-bit: the list's three fields {count, capacity, data} take 16 bytes in the

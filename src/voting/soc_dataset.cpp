@@ -12,6 +12,7 @@
 #include "core/dyn_array.h"
 #include "core/exe_path.h"
 #include "core/log.h"
+#include "core/pool_chunk_heap.h"
 #include "core/resource_blob.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -249,9 +250,16 @@ void ReserveElectorate(MEMORY* memory, int64_t voters, int32_t optionCount)
         {ST_COMPLETE_RELATION, relations * 3},
         {ST_CLUSTER, relations},
     };
-    for (const auto& room : rooms)
+    int64_t chunkBytes = 0;
+    for (const auto& room : rooms) {
         if (TYPE_TABLE* table = memory->GetTableFor(StaticType(room.type)); table && room.more <= INT32_MAX)
             table->ReserveMore(static_cast<int32_t>(room.more));
+        if (TYPE_DESC* desc = StaticType(room.type))
+            chunkBytes += desc->ChunkBytesFor(room.more);
+    }
+    // The records' chunks are known too: the load's warmer readies no block
+    // past them, so that none is left touched and unused at its end.
+    PoolChunkExpect(chunkBytes);
 }
 
 // Every voter adds an end to the lists of the participant type (its

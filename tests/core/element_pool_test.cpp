@@ -236,4 +236,28 @@ TEST_F(ElementPoolTest, FreeChunksClearsTheChunkPartOnly)
     EXPECT_EQ(pool.capacity, 100);
 }
 
+// The chunk bytes announced for n more takes are those the takes then ask
+// for: none while the newest chunk has room, whole chunks beyond it.
+TEST(ElementPoolChunkBytes, MatchTheChunksTheTakesAllocate)
+{
+    struct {
+        int32_t takenBefore;
+        int32_t more;
+    } cases[] = {{0, 0}, {0, 1}, {0, 100}, {0, 101}, {37, 63}, {37, 64}, {100, 1}, {250, 1000}};
+    for (const auto& c : cases) {
+        ELEMENT_POOL p;
+        p.Init(40);
+        for (int32_t i = 0; i < c.takenBefore; ++i)
+            ASSERT_NE(p.Take(), nullptr);
+        const int64_t announced = p.ChunkBytesFor(c.more);
+        const int32_t capacityBefore = p.capacity;
+        for (int32_t i = 0; i < c.more; ++i)
+            ASSERT_NE(p.Take(), nullptr);
+        const int64_t chunks = (p.capacity - capacityBefore) / ELEMENT_POOL::kChunkCells;
+        EXPECT_EQ(announced, chunks * (kHeader + int64_t{ELEMENT_POOL::kChunkCells} * p.cellSize))
+            << c.takenBefore << " taken, " << c.more << " more";
+        p.FreeChunks();
+    }
+}
+
 } // namespace

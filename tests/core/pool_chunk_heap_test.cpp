@@ -180,6 +180,45 @@ TEST(PoolChunkHeap, AWarmerReadiesTheBlocksTheNextChunksComeFrom)
 #endif
 }
 
+// A bound on the chunks still to come stops the readying of blocks beyond
+// them (a load's end leaves no touched block unused); lifted, the readying
+// starts again.
+TEST(PoolChunkHeap, AWarmerReadiesNoBlockBeyondTheExpectedChunks)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    // A size no chunk given back has (a repeated run takes the next one):
+    // every chunk is carved from the blocks.
+    static size_t runs = 0;
+    const size_t kChunk = (size_t{256} << 10) + 16 * runs++;
+    constexpr int kMaxChunks = 64; // 16 MB: more than the blocks a warmer keeps ahead
+    std::vector<uint8_t*> chunks;
+    {
+        POOL_CHUNK_WARMER warmer;
+        ASSERT_TRUE(warmer.Working());
+        ASSERT_TRUE(WaitForWarmedChunkBlock()) << "no block was readied without a bound";
+        PoolChunkExpect(0);
+        // The blocks readied before the bound are used up; none follows them.
+        while (PoolChunkWarmBlocksWaiting() > 0 && static_cast<int>(chunks.size()) < kMaxChunks)
+            chunks.push_back(static_cast<uint8_t*>(PoolChunkAlloc(kChunk)));
+        ASSERT_EQ(PoolChunkWarmBlocksWaiting(), 0) << "the readied blocks were not taken";
+        for (int i = 0; i < 20; ++i)
+            chunks.push_back(static_cast<uint8_t*>(PoolChunkAlloc(kChunk)));
+        platform::SleepMs(200);
+        EXPECT_EQ(PoolChunkWarmBlocksWaiting(), 0) << "a block was readied beyond the expected chunks";
+        PoolChunkExpect(-1);
+        EXPECT_TRUE(WaitForWarmedChunkBlock()) << "the lifted bound readied nothing";
+    }
+    for (uint8_t* chunk : chunks) {
+        ASSERT_NE(chunk, nullptr);
+        PoolChunkFree(chunk, kChunk);
+    }
+    // Without a warmer a bound is not kept: the next warmer starts unbounded.
+    PoolChunkExpect(0);
+    POOL_CHUNK_WARMER next;
+    EXPECT_TRUE(WaitForWarmedChunkBlock()) << "a bound outlived the warmer it was given to";
+#endif
+}
+
 // A warmer ended right after its start (a load that fails at once) ends its
 // thread all the same.
 TEST(PoolChunkHeap, AWarmerEndedAtOnceStops)
