@@ -524,8 +524,8 @@ void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUM
                     __builtin_prefetch(slot);
         }
         if (k + kFetchConceptsAhead < count) {
-            // The fields that making an end reads and writes lie on up to
-            // three cache lines of the concept.
+            // The fields that making an end reads and writes: the cluster,
+            // the list of ends and the flag beside it.
             const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchConceptsAhead);
             for (int32_t i = 0; i < 4; ++i) {
                 if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
