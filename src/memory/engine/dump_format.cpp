@@ -673,10 +673,7 @@ public:
         if (!(root_->flags & kJsonObject) || node->level != 0 || node->keyId != Keys().Rel ||
             relationSectionsChecked_ != 1 || !relationRecords_.Usable())
             return false;
-        for (size_t k = 0; k < relationRecords_.Count(); ++k) {
-            if (RELATION* relation = NewRelation())
-                ReadDumpRelation(relation, memory_, relationRecords_, k, pending_, &*lookup_);
-        }
+        ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation);
         relationRecords_.Clear();
         return true;
     }
@@ -763,12 +760,14 @@ private:
         return true;
     }
 
-    RELATION* NewRelation()
+    RELATION* NewRelation() { return NewRelation(memory_); }
+
+    static RELATION* NewRelation(MEMORY* memory)
     {
-        RELATION* relation = RELATION::Create(memory_);
+        RELATION* relation = RELATION::Create(memory);
         // Until its "t" is read, the relation was made now.
         if (relation)
-            relation->creationTime = static_cast<int32_t>(memory_->stampCounter | 1);
+            relation->creationTime = static_cast<int32_t>(memory->stampCounter | 1);
         return relation;
     }
 

@@ -477,6 +477,83 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION
                              lookup);
 }
 
+namespace {
+
+// How many records ahead of the one read each stage of fetching works: a
+// stage finds in the cache what the stage before it fetched.
+constexpr size_t kFetchSlotsAhead = 24;
+constexpr size_t kFetchConceptsAhead = 12;
+constexpr size_t kFetchTailsAhead = 4;
+
+} // namespace
+
+void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
+                       DUMP_END_LOOKUP* lookup, RELATION* (*make)(MEMORY* memory))
+{
+    // The fetching is written here rather than in helpers of its own: a call
+    // to a function that only fetches may be dropped by the compiler as
+    // doing nothing.
+    const size_t count = records.Count();
+    const ID_INDEX* index = lookup->concepts_ ? lookup->concepts_->idIndex : nullptr;
+    const std::vector<uintptr_t>& found = lookup->found_;
+    // The slot of an end's id in the look-up, null past it (the look-up then
+    // asks the tree, which nothing here fetches for).
+    auto slotOf = [&](const DUMP_RELATION_RECORD& record, int32_t i) -> const uintptr_t* {
+        if (!index || !(record.given & (DUMP_RELATION_RECORD::kEnd0 << i)))
+            return nullptr;
+        const int32_t key = index->ShiftedKey(record.ends[i], 1);
+        return key >= 0 && static_cast<size_t>(key) < found.size() ? found.data() + key : nullptr;
+    };
+    // The concept that a slot already names; null for a slot still to be
+    // decided or naming none.
+    auto conceptOf = [](const uintptr_t* slot) -> const CONCEPT* {
+        if (!slot || *slot == DUMP_END_LOOKUP::kNotLookedUp || *slot == DUMP_END_LOOKUP::kNone ||
+            *slot == DUMP_END_LOOKUP::kTwice)
+            return nullptr;
+        return reinterpret_cast<const CONCEPT*>(*slot);
+    };
+    for (size_t k = 0; k < count && k < kFetchSlotsAhead; ++k)
+        for (int32_t i = 0; i < 4; ++i)
+            if (const uintptr_t* slot = slotOf(records.At(k), i))
+                __builtin_prefetch(slot);
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kFetchSlotsAhead < count) {
+            const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchSlotsAhead);
+            for (int32_t i = 0; i < 4; ++i)
+                if (const uintptr_t* slot = slotOf(ahead, i))
+                    __builtin_prefetch(slot);
+        }
+        if (k + kFetchConceptsAhead < count) {
+            // The fields that making an end reads and writes: the cluster,
+            // the list of ends and the flag beside it.
+            const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchConceptsAhead);
+            for (int32_t i = 0; i < 4; ++i) {
+                if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
+                    __builtin_prefetch(&node->cluster);
+                    __builtin_prefetch(&node->relationEnds, 1);
+                    __builtin_prefetch(&node->subjectIndexed, 1);
+                }
+            }
+        }
+        if (k + kFetchTailsAhead < count) {
+            // Where the next end of the concept goes, and its cluster's
+            // weight, which the relation's power reads.
+            const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchTailsAhead);
+            for (int32_t i = 0; i < 4; ++i) {
+                if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
+                    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+                    if (ends.data && ends.count > 0)
+                        __builtin_prefetch(ends.data + ends.count - 1, 1);
+                    if (node->cluster)
+                        __builtin_prefetch(&node->cluster->weight);
+                }
+            }
+        }
+        if (RELATION* relation = make(memory))
+            ReadDumpRelation(relation, memory, records, k, pending, lookup);
+    }
+}
+
 void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)
 {
     if (!pending || pending->count == 0)

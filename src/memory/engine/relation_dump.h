@@ -15,6 +15,7 @@
 
 struct CONCEPT;
 struct DUMP_RELATION_RECORD;
+class DUMP_RELATION_RECORDS;
 struct JSON_NODE;
 struct MEMORY;
 struct TYPE_TABLE;
@@ -42,6 +43,10 @@ class DUMP_END_LOOKUP {
 public:
     explicit DUMP_END_LOOKUP(TYPE_TABLE* concepts);
     CONCEPT* Find(int32_t id);
+    // Reads the slots of the ends of records ahead of their reading.
+    friend void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records,
+                                  DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup,
+                                  RELATION* (*make)(MEMORY* memory));
 
 private:
     // Slot values besides a concept's address (never 0, 1 or 2).
@@ -158,6 +163,15 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
 // The same from the record number k of records, with the same result.
 int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION_RECORDS& records, size_t k,
                          DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup);
+// Every record of records the same way, in their order, each into the
+// relation that make gives (a null from make skips the record). What the
+// records a few places on will touch is asked of the cache meanwhile, in
+// stages: the look-up's slots of their ends, then the end concepts, then the
+// tails of the concepts' lists of ends. The ends of a large dump are
+// scattered over the whole memory: those misses then overlap the reading of
+// the record at hand instead of following one another.
+void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
+                       DUMP_END_LOOKUP* lookup, RELATION* (*make)(MEMORY* memory));
 
 // Links each pending override: the end entry of the relation overrides the
 // entry of the same end index of the relation with that id, which notes it

@@ -68,6 +68,10 @@ constexpr int32_t kSubjectIndexThreshold = 32;
 
 struct CONCEPT : INTERFACEABLE {
     DYN_ARRAY<COMPLETE_RELATION*> relationEnds;
+    // Set while subjectEnds below is kept. Beside the array, since recording
+    // an end reads both: with the flags and energies that follow, the fields
+    // recording an end touches lie on two cache lines.
+    int32_t subjectIndexed = 0;
     uint32_t walkScratch[4] = {};
     uint32_t conceptFlags = 0;
     float relationalEnergy = 0.0f;
@@ -83,7 +87,6 @@ struct CONCEPT : INTERFACEABLE {
     // The subject-end records of relationEnds, kept once the array is longer
     // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
     DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
-    int32_t subjectIndexed = 0;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the

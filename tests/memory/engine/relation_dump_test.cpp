@@ -357,12 +357,25 @@ TEST(RelationDump, DumpReadsTheSameThroughCheckedRecords)
     const std::string head = "{Cfg:[],\nMemU:[],\nCon:[],\n";
     const std::string plain = "Rel:[{I:20,S:0,L:1,T:2},\n{I:21,S:3,L:1,T:2,P:0,f:0.5,t:9},\n"
                               "{I:22,To:20,To:21,S:0,L:1,T:3,T:2,f:0.1,f:0.75,Lo:99,Lo:22},\n],\n";
+    // Long enough that the reading of each record overlaps the fetching of
+    // those after it: ends named many times, ends past every concept,
+    // dropped records among kept ones, and the last records of the section.
+    std::string many = "Rel:[";
+    for (int32_t k = 0; k < 300; ++k) {
+        const int32_t s = k % 7 == 3 ? 77 : (k % 11 == 5 ? 5000000 : k % 4);
+        many += "{I:" + std::to_string(100 + k) + ",S:" + std::to_string(s) + ",L:1,T:" + std::to_string((k + 2) % 4) +
+                (k % 3 == 0 ? ",P:" + std::to_string((k + 1) % 4) : std::string()) + (k % 5 == 0 ? ",So:101" : "") +
+                "},\n";
+    }
+    many += "],\n";
     struct {
         const char* name;
         std::string text;
         int parsed;
     } cases[] = {
         {"plain", head + plain + "Clu:[],\n}", 1},
+        {"a long section", head + many + "Clu:[],\n}", 1},
+        {"a long section cut at its end", head + many.substr(0, many.size() - 4), 0},
         {"no cluster section after it", head + plain + "}", 1},
         {"comments, CR LF and blanks", head + "Rel:[ # first\r\n{I:20,S:0,L:1,T:2} , // next\r\n"
                                               "{I:21,S:3,L:1,T:2}\r\n],\r\nClu:[],\n}", 1},
