@@ -12,6 +12,7 @@
 #include "platform/thread.h"
 #include "voting/vote_viewer.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,11 @@ struct VOTE_WINDOW_START {
     MEMORY* memory = nullptr;
     VOTE_VIEWER* viewer = nullptr;
     THREAD_RECORD_t loader{};
+    // Set when no window will come: the load ends at its next step.
+    std::atomic<bool> stop{false};
+    // Written by the loading thread: the load saw the stop before its end,
+    // and its memory holds part of the electorate at most.
+    bool stopped = false;
     bool taken = false;
     // Held by the window's thread from the first frame to the viewer's end.
     std::optional<MEMORY_LOCK> lock;
@@ -41,15 +47,27 @@ struct VOTE_WINDOW_START {
 
 namespace {
 
+// The stop is looked at between the steps: before the memory, after its
+// file, and between the data set's rows.
 void BuildMemoryAndElectorate(VOTE_WINDOW_START* start)
 {
+    const auto stopAsked = [start] { return start->stop.load(std::memory_order_relaxed); };
+    if (stopAsked()) {
+        start->stopped = true;
+        return;
+    }
     // The load is mostly new elements in fresh memory: its first touch runs
     // on a thread beside it.
     POOL_CHUNK_WARMER warmer;
     start->memory = new MEMORY(start->memoryName.c_str(), start->options);
     start->memory->SetBlockReason(2, kVoteWindowTitle);
+    if (stopAsked()) {
+        start->stopped = true;
+        return;
+    }
     MEMORY_LOCK lock(start->memory);
-    start->viewer->BuildElectorate(start->memory);
+    start->viewer->BuildElectorate(start->memory, nullptr, &start->stop);
+    start->stopped = stopAsked();
 }
 
 uint32_t VoteLoadThread(uintptr_t argument)
@@ -85,7 +103,7 @@ void TakeLoadedWorkbench(GENERICVIEWER* viewer, void* argument)
         return;
     start->taken = true;
     // The window's first-use work while the load still runs.
-    if (start->loader.handle && !platform::WaitThread(start->loader.handle, 0))
+    if (!VoteLoadHasEnded(start))
         viewer->RenderHiddenFrame();
     JoinLoader(start);
     start->lock.emplace(start->memory);
@@ -119,6 +137,11 @@ VOTE_WINDOW_START* StartVoteLoad(const char* memoryName, const MEMORY_OPTIONS_t&
     return start;
 }
 
+bool VoteLoadHasEnded(VOTE_WINDOW_START* start)
+{
+    return !start->loader.handle || platform::WaitThread(start->loader.handle, 0);
+}
+
 int32_t RunVoteViewer(VOTE_WINDOW_START* start, MEMORY** built)
 {
     const int32_t result = ViewerMain(start->viewer, kVoteWindowTitle, nullptr, nullptr, TakeLoadedWorkbench, start);
@@ -140,6 +163,7 @@ int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, M
 
 void EndVoteLoad(VOTE_WINDOW_START* start, MEMORY** built)
 {
+    start->stop.store(true, std::memory_order_relaxed);
     JoinLoader(start);
     {
         // The electorate was made under the lock; the viewer that holds it goes under it too.
@@ -147,6 +171,12 @@ void EndVoteLoad(VOTE_WINDOW_START* start, MEMORY** built)
         delete start->viewer;
     }
     *built = start->memory;
+    if (start->stopped) {
+        // Nothing of a load cut short is used: its memory goes with it.
+        LogPrintf("Vote workbench: the load was stopped before its end\n");
+        delete start->memory;
+        *built = nullptr;
+    }
     delete start;
 }
 
