@@ -47,8 +47,9 @@ struct VOTE_WINDOW_START {
 
 namespace {
 
-// The stop is looked at between the steps: before the memory, after its
-// file, and between the data set's rows.
+// The stop is looked at between the steps: before the memory, within its
+// dump's load (between records and sections), after it, and between the
+// data set's rows.
 void BuildMemoryAndElectorate(VOTE_WINDOW_START* start)
 {
     const auto stopAsked = [start] { return start->stop.load(std::memory_order_relaxed); };
@@ -120,6 +121,7 @@ VOTE_WINDOW_START* StartVoteLoad(const char* memoryName, const MEMORY_OPTIONS_t&
     auto* start = new VOTE_WINDOW_START;
     start->memoryName = memoryName ? memoryName : "";
     start->options = options;
+    start->options.loadStop = &start->stop;
     start->viewer = new VOTE_VIEWER(VOTE_VIEWER::DEFERRED_t{});
     start->loader.name = "Vote Load";
     start->loader.argument = reinterpret_cast<uintptr_t>(start);
@@ -172,8 +174,11 @@ void EndVoteLoad(VOTE_WINDOW_START* start, MEMORY** built)
     }
     *built = start->memory;
     if (start->stopped) {
-        // Nothing of a load cut short is used: its memory goes with it.
+        // Nothing of a load cut short is used: its memory goes with it,
+        // never written back.
         LogPrintf("Vote workbench: the load was stopped before its end\n");
+        if (start->memory)
+            __atomic_fetch_and(&start->memory->options, ~kMemoryOptionWritePermission, __ATOMIC_ACQ_REL);
         delete start->memory;
         *built = nullptr;
     }

@@ -36,7 +36,8 @@ int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, M
 bool VoteLoadHasEnded(VOTE_WINDOW_START* start);
 
 // Ends a start that will have no window: asks the load to stop at its next
-// step (before the memory, after its file, between the data set's rows),
+// step (before the memory, between its dump's records, between the data
+// set's rows),
 // waits for it (bounded steps, as the window does) and drops the workbench.
 // *built receives the memory of a load that had ended whole; a load stopped
 // before its end leaves nothing half-made: its memory is freed and *built
