@@ -67,7 +67,7 @@ int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participan
 // The text is checked whole first: a text beyond the reader's limits or with
 // a bad row is rejected with a log line and creates nothing (answers 0).
 // made (optional) receives what was built. stop (optional) is looked at
-// between rows: once set, the build ends there and answers 0, with part of
+// between rows: once set, the build ends there and answers 0, with some of
 // the electorate made (the caller that stops a load discards its memory).
 int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
                         CONCEPT* gradeLink, SOC_DATASET_SIZE* made = nullptr,

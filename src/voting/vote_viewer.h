@@ -54,7 +54,7 @@ public:
     // FinishConstruction (on the window's thread, under the memory lock)
     // the defaults, the parameters, the grid plan, the load warning and the
     // vote cache. A stop (optional) set meanwhile ends the data set's load
-    // early, leaving part of an electorate: that memory is to be discarded.
+    // early, leaving an unfinished electorate: that memory is to be discarded.
     struct DEFERRED_t {};
     explicit VOTE_VIEWER(DEFERRED_t, const char* cachePath = nullptr);
     void BuildElectorate(MEMORY* owner, const char* datasetPath = nullptr, const std::atomic<bool>* stop = nullptr);

@@ -38,7 +38,7 @@ struct VOTE_WINDOW_START {
     // Set when no window will come: the load ends at its next step.
     std::atomic<bool> stop{false};
     // Written by the loading thread: the load saw the stop before its end,
-    // and its memory holds part of the electorate at most.
+    // and its memory holds an unfinished electorate at most.
     bool stopped = false;
     bool taken = false;
     // Held by the window's thread from the first frame to the viewer's end.
