@@ -309,7 +309,7 @@ int64_t ReadSocNumber(const char* field, int32_t length)
 }
 
 int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
-                        CONCEPT* gradeLink, SOC_DATASET_SIZE* made)
+                        CONCEPT* gradeLink, SOC_DATASET_SIZE* made, const std::atomic<bool>* stop)
 {
     if (!text || !memory || !participantType || !optionType || !gradeLink)
         return 0;
@@ -337,7 +337,12 @@ int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* 
     DYN_ARRAY<CONCEPT*> loaded;
     loaded.EnsureCapacity(static_cast<int32_t>(content->voters));
     float grades[kMaxVoteOptions];
+    bool stopped = false;
     for (const SOC_ROW& row : content->rows) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            stopped = true;
+            break;
+        }
         for (int32_t j = 0; j < m; ++j)
             grades[row.order[j]] = static_cast<float>(m - j);
         GRADE_JOB job = MakeGradeJob(GJ_NEW_VOTER_FROM_ROW, 0, row.count, &loaded);
@@ -349,19 +354,21 @@ int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* 
         job.grades = grades;
         GenerateGrades(&job, options.data, options.count, record);
     }
-    SumOptionGrades(loaded.data, loaded.count, options.data, options.count, participantType);
+    if (!stopped)
+        SumOptionGrades(loaded.data, loaded.count, options.data, options.count, participantType);
     if (made)
         *made = SOC_DATASET_SIZE{options.count, loaded.count};
     loaded.Free();
     options.Free();
     content->rows.Free();
     delete content;
-    return 1;
+    return stopped ? 0 : 1;
 }
 
 int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
-                           CONCEPT* gradeLink)
+                           CONCEPT* gradeLink, const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     SOC_DATASET_SIZE made;
     if (path && *path) {
         size_t size = 0;
@@ -369,8 +376,12 @@ int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participan
             // The memory's updates stay off while the electorate is built and used.
             if (memory)
                 static_cast<MEMORY_INTERFACE*>(memory)->SetPaused(1);
-            const int32_t parsed = ParseSocDataset(text, size, memory, participantType, optionType, gradeLink, &made);
+            const int32_t parsed =
+                ParseSocDataset(text, size, memory, participantType, optionType, gradeLink, &made, stop);
             ReleaseFile(text);
+            // A stopped load is not retried with the embedded copy.
+            if (!parsed && stopped())
+                return 0;
             if (parsed) {
                 LogPrintf("Preference data set accepted: \"%s\", %d options, %lld voters\n", path, made.options,
                           static_cast<long long>(made.voters));
@@ -383,20 +394,21 @@ int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participan
     const uint8_t* blob = FindResourceBlob(kSocResourceType, kSocResourceId, &size);
     if (!blob || size == 0)
         return 0;
-    if (!ParseSocDataset(reinterpret_cast<const char*>(blob), size, memory, participantType, optionType, gradeLink,
-                         &made))
+    if (stopped() || !ParseSocDataset(reinterpret_cast<const char*>(blob), size, memory, participantType, optionType,
+                                      gradeLink, &made, stop))
         return 0;
     LogPrintf("Preference data set accepted: embedded, %d options, %lld voters\n", made.options,
               static_cast<long long>(made.voters));
     return 1;
 }
 
-int32_t LoadSocDataset(MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType, CONCEPT* gradeLink)
+int32_t LoadSocDataset(MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType, CONCEPT* gradeLink,
+                       const std::atomic<bool>* stop)
 {
     // Beside the program, as every data file: the current folder may be anywhere.
     char path[kExeDirectoryCapacity + 64];
     MakeExePath(path, "%s", kSocDatasetPath);
-    return LoadSocDatasetFrom(path, memory, participantType, optionType, gradeLink);
+    return LoadSocDatasetFrom(path, memory, participantType, optionType, gradeLink, stop);
 }
 
 int32_t SetOptionCount(MEMORY* memory, CONCEPT* participantType, CONCEPT* gradeLink, CONCEPT* optionType,

@@ -11,6 +11,7 @@
 
 #include "voting/vote_record.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -56,16 +57,21 @@ struct SOC_DATASET_SIZE {
 // The data set accepted is logged with its path (or "embedded") and its
 // numbers of options and voters, a rejected one with the reason. A file
 // that opens pauses the memory's updates first, as the vote window does.
-int32_t LoadSocDataset(MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType, CONCEPT* gradeLink);
+// stop (optional) ends the load early once set: see ParseSocDataset.
+int32_t LoadSocDataset(MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType, CONCEPT* gradeLink,
+                       const std::atomic<bool>* stop = nullptr);
 // The same with the file at path read first.
 int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
-                           CONCEPT* gradeLink);
+                           CONCEPT* gradeLink, const std::atomic<bool>* stop = nullptr);
 // Builds the options, the voters and their grades from size bytes of text.
 // The text is checked whole first: a text beyond the reader's limits or with
 // a bad row is rejected with a log line and creates nothing (answers 0).
-// made (optional) receives what was built.
+// made (optional) receives what was built. stop (optional) is looked at
+// between rows: once set, the build ends there and answers 0, with some of
+// the electorate made (the caller that stops a load discards its memory).
 int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
-                        CONCEPT* gradeLink, SOC_DATASET_SIZE* made = nullptr);
+                        CONCEPT* gradeLink, SOC_DATASET_SIZE* made = nullptr,
+                        const std::atomic<bool>* stop = nullptr);
 
 //-------------------------------------------------------------------------
 // [SECTION] Electorate counts

@@ -38,7 +38,7 @@ VOTE_VIEWER::VOTE_VIEWER(DEFERRED_t, const char* cachePathOverride)
     std::snprintf(cachePath, sizeof(cachePath), "%s", cachePathOverride ? cachePathOverride : VoteCachePath());
 }
 
-void VOTE_VIEWER::BuildElectorate(MEMORY* owner, const char* datasetPath)
+void VOTE_VIEWER::BuildElectorate(MEMORY* owner, const char* datasetPath, const std::atomic<bool>* stop)
 {
     memory = owner;
     // The memory's updates are paused for the window's life, so that no
@@ -60,9 +60,9 @@ void VOTE_VIEWER::BuildElectorate(MEMORY* owner, const char* datasetPath)
     }
     if (memory && participantType && optionType && gradeLink) {
         if (datasetPath)
-            LoadSocDatasetFrom(datasetPath, memory, participantType, optionType, gradeLink);
+            LoadSocDatasetFrom(datasetPath, memory, participantType, optionType, gradeLink, stop);
         else
-            LoadSocDataset(memory, participantType, optionType, gradeLink);
+            LoadSocDataset(memory, participantType, optionType, gradeLink, stop);
     }
     CountElectorate();
 }

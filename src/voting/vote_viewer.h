@@ -16,6 +16,7 @@
 #include "voting/vote_parameter.h"
 #include "voting/vote_record.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct CONCEPT;
@@ -54,10 +55,11 @@ public:
     // window's first frame) makes the concepts, the data set and the counts;
     // FinishConstruction (on the window's thread, under the memory lock)
     // the defaults, the parameters, the grid plan, the load warning and the
-    // vote cache.
+    // vote cache. A stop (optional) set meanwhile ends the data set's load
+    // early, leaving an unfinished electorate: that memory is to be discarded.
     struct DEFERRED_t {};
     explicit VOTE_VIEWER(DEFERRED_t, const char* cachePath = nullptr);
-    void BuildElectorate(MEMORY* owner, const char* datasetPath = nullptr);
+    void BuildElectorate(MEMORY* owner, const char* datasetPath = nullptr, const std::atomic<bool>* stop = nullptr);
     void FinishConstruction();
     ~VOTE_VIEWER() override;
     // True once FinishConstruction ran (on the window's thread): before, a

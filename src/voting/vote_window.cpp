@@ -12,6 +12,7 @@
 #include "platform/thread.h"
 #include "voting/vote_viewer.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,11 @@ struct VOTE_WINDOW_START {
     MEMORY* memory = nullptr;
     VOTE_VIEWER* viewer = nullptr;
     THREAD_RECORD_t loader{};
+    // Set when no window will come: the load ends at its next step.
+    std::atomic<bool> stop{false};
+    // Written by the loading thread: the load saw the stop before its end,
+    // and its memory holds an unfinished electorate at most.
+    bool stopped = false;
     bool taken = false;
     // Held by the window's thread from the first frame to the viewer's end.
     std::optional<MEMORY_LOCK> lock;
@@ -41,15 +47,28 @@ struct VOTE_WINDOW_START {
 
 namespace {
 
+// The stop is looked at between the steps: before the memory, within its
+// dump's load (between records and sections), after it, and between the
+// data set's rows.
 void BuildMemoryAndElectorate(VOTE_WINDOW_START* start)
 {
+    const auto stopAsked = [start] { return start->stop.load(std::memory_order_relaxed); };
+    if (stopAsked()) {
+        start->stopped = true;
+        return;
+    }
     // The load is mostly new elements in fresh memory: its first touch runs
     // on a thread beside it.
     POOL_CHUNK_WARMER warmer;
     start->memory = new MEMORY(start->memoryName.c_str(), start->options);
     start->memory->SetBlockReason(2, kVoteWindowTitle);
+    if (stopAsked()) {
+        start->stopped = true;
+        return;
+    }
     MEMORY_LOCK lock(start->memory);
-    start->viewer->BuildElectorate(start->memory);
+    start->viewer->BuildElectorate(start->memory, nullptr, &start->stop);
+    start->stopped = stopAsked();
 }
 
 uint32_t VoteLoadThread(uintptr_t argument)
@@ -86,7 +105,7 @@ void TakeLoadedWorkbench(GENERICVIEWER* viewer, void* argument)
     start->taken = true;
     // While the load still runs the window shows its first frame, the
     // loading notice, which also does the window's first-use work.
-    if (start->loader.handle && !platform::WaitThread(start->loader.handle, 0))
+    if (!VoteLoadHasEnded(start))
         viewer->Paint();
     JoinLoader(start);
     start->lock.emplace(start->memory);
@@ -103,6 +122,7 @@ VOTE_WINDOW_START* StartVoteLoad(const char* memoryName, const MEMORY_OPTIONS_t&
     auto* start = new VOTE_WINDOW_START;
     start->memoryName = memoryName ? memoryName : "";
     start->options = options;
+    start->options.loadStop = &start->stop;
     start->viewer = new VOTE_VIEWER(VOTE_VIEWER::DEFERRED_t{});
     start->loader.name = "Vote Load";
     start->loader.argument = reinterpret_cast<uintptr_t>(start);
@@ -118,6 +138,11 @@ VOTE_WINDOW_START* StartVoteLoad(const char* memoryName, const MEMORY_OPTIONS_t&
     // start it is made and flushed to the disk here, beside the load.
     TAV::GetUKey();
     return start;
+}
+
+bool VoteLoadHasEnded(VOTE_WINDOW_START* start)
+{
+    return !start->loader.handle || platform::WaitThread(start->loader.handle, 0);
 }
 
 int32_t RunVoteViewer(VOTE_WINDOW_START* start, MEMORY** built)
@@ -141,6 +166,7 @@ int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, M
 
 void EndVoteLoad(VOTE_WINDOW_START* start, MEMORY** built)
 {
+    start->stop.store(true, std::memory_order_relaxed);
     JoinLoader(start);
     {
         // The electorate was made under the lock; the viewer that holds it goes under it too.
@@ -148,6 +174,15 @@ void EndVoteLoad(VOTE_WINDOW_START* start, MEMORY** built)
         delete start->viewer;
     }
     *built = start->memory;
+    if (start->stopped) {
+        // Nothing of a load cut short is used: its memory goes with it,
+        // never written back.
+        LogPrintf("Vote workbench: the load was stopped before its end\n");
+        if (start->memory)
+            __atomic_fetch_and(&start->memory->options, ~kMemoryOptionWritePermission, __ATOMIC_ACQ_REL);
+        delete start->memory;
+        *built = nullptr;
+    }
     delete start;
 }
 

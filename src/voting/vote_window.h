@@ -31,6 +31,15 @@ int32_t RunVoteViewer(VOTE_WINDOW_START* start, MEMORY** built);
 // Both steps at once.
 int32_t RunVoteViewer(const char* memoryName, const MEMORY_OPTIONS_t& options, MEMORY** built);
 
-// Ends a start that will have no window: waits for the load (bounded steps,
-// as the window does) and drops the workbench; *built receives the memory.
+// Whether the start's load has ended (at once when it ran on the calling
+// thread). Any thread.
+bool VoteLoadHasEnded(VOTE_WINDOW_START* start);
+
+// Ends a start that will have no window: asks the load to stop at its next
+// step (before the memory, between its dump's records, between the data
+// set's rows),
+// waits for it (bounded steps, as the window does) and drops the workbench.
+// *built receives the memory of a load that had ended whole; a load stopped
+// before its end leaves nothing half-made: its memory is freed and *built
+// receives null.
 void EndVoteLoad(VOTE_WINDOW_START* start, MEMORY** built);

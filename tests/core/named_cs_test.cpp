@@ -1,5 +1,6 @@
-// Named critical sections: names, re-entrancy, the guard and mutual exclusion
-// between threads.
+// Named critical sections: names, re-entrancy, bounded waits, releases by a
+// thread that does not hold the lock (refused and counted, the holder's lock
+// left as it was), the guard and mutual exclusion between threads.
 #include "core/named_cs.h"
 
 #include "thread_test_helpers.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -127,6 +129,129 @@ TEST(CsGuard, ExcludesOtherThreads)
     EXPECT_EQ(run.overlaps, 0);
     EXPECT_EQ(run.counter, long{kThreads} * kRounds);
     EXPECT_TRUE(FreeForOthers(cs));
+}
+
+// A wait meant to run out (another thread holds the lock) and a bound for a
+// take that must succeed: the first is short, the second long enough for a
+// loaded machine.
+constexpr uint32_t kNamedCsRunsOutMs = 30;
+constexpr uint32_t kNamedCsSucceedsMs = 10000;
+
+// Another thread that takes the lock and keeps it until told to let go.
+struct NAMED_CS_HOLDER {
+    NAMED_CS& lock;
+    std::atomic<int> state{0}; // 1 holding, -1 could not take it, 2 released
+    std::atomic<bool> release{false};
+    std::atomic<bool> releasedOk{false};
+    TEST_THREAD thread;
+
+    explicit NAMED_CS_HOLDER(NAMED_CS& held)
+        : lock(held), thread([this] {
+              if (!lock.TryEnterFor(kNamedCsSucceedsMs)) {
+                  state.store(-1);
+                  return;
+              }
+              state.store(1);
+              for (uint32_t waited = 0; !release.load() && waited < kNamedCsSucceedsMs; ++waited)
+                  platform::SleepMs(1);
+              releasedOk.store(lock.Leave());
+              state.store(2);
+          })
+    {
+        for (uint32_t waited = 0; state.load() == 0 && waited < kNamedCsSucceedsMs; ++waited)
+            platform::SleepMs(1);
+    }
+    void Release()
+    {
+        release.store(true);
+        EXPECT_TRUE(thread.Join());
+    }
+    // A case that failed before its Release still lets the thread go.
+    ~NAMED_CS_HOLDER() { release.store(true); }
+};
+
+TEST(NamedCs, EachTakeOfTheHolderIsReleasedOnceAndTheHolderKnowsIt)
+{
+    NAMED_CS cs("depth");
+    EXPECT_FALSE(cs.HeldByCurrentThread());
+    ASSERT_TRUE(cs.TryEnterFor(kNamedCsRunsOutMs));
+    cs.Enter();
+    ASSERT_TRUE(cs.TryEnter()) << "the holder takes it again without waiting";
+    EXPECT_TRUE(cs.HeldByCurrentThread());
+    bool heldElsewhere = true;
+    TEST_THREAD asker([&] { heldElsewhere = cs.HeldByCurrentThread(); });
+    ASSERT_TRUE(asker.Join());
+    EXPECT_FALSE(heldElsewhere) << "only the holder is told it holds the lock";
+    EXPECT_TRUE(cs.Leave());
+    EXPECT_TRUE(cs.Leave());
+    EXPECT_TRUE(cs.HeldByCurrentThread()) << "one take is left";
+    EXPECT_FALSE(FreeForOthers(cs));
+    EXPECT_TRUE(cs.Leave());
+    EXPECT_FALSE(cs.HeldByCurrentThread());
+    EXPECT_TRUE(FreeForOthers(cs));
+    EXPECT_EQ(cs.RefusedLeaves(), 0u);
+}
+
+// Each way of waiting ends with the lock once the holder lets go: the
+// unbounded Enter and the bounded wait alike.
+TEST(NamedCs, AWaiterTakesTheLockOnceItsHolderLetsGo)
+{
+    struct {
+        const char* name;
+        bool bounded;
+    } cases[] = {{"bounded wait", true}, {"unbounded wait", false}};
+    for (const auto& c : cases) {
+        NAMED_CS cs("waiter");
+        NAMED_CS_HOLDER holder(cs);
+        ASSERT_EQ(holder.state.load(), 1) << c.name;
+        EXPECT_FALSE(cs.TryEnterFor(kNamedCsRunsOutMs)) << c.name << ": the wait runs out while another holds it";
+        std::atomic<bool> taken{false};
+        TEST_THREAD waiter([&] {
+            if (c.bounded) {
+                taken.store(cs.TryEnterFor(kNamedCsSucceedsMs));
+            } else {
+                cs.Enter();
+                taken.store(true);
+            }
+            if (taken.load())
+                cs.Leave();
+        });
+        ASSERT_TRUE(waiter.Started()) << c.name;
+        platform::SleepMs(5);
+        holder.Release();
+        ASSERT_TRUE(waiter.Join()) << c.name;
+        EXPECT_TRUE(holder.releasedOk.load()) << c.name;
+        EXPECT_TRUE(taken.load()) << c.name;
+    }
+}
+
+TEST(NamedCs, AReleaseByAThreadThatDoesNotHoldTheLockIsRefused)
+{
+    struct {
+        const char* name;
+        bool heldByAnother;
+    } cases[] = {
+        {"free lock", false},
+        {"lock held by another thread", true},
+    };
+    for (const auto& c : cases) {
+        NAMED_CS cs("refusing");
+        std::unique_ptr<NAMED_CS_HOLDER> holder(c.heldByAnother ? new NAMED_CS_HOLDER(cs) : nullptr);
+        if (holder) {
+            ASSERT_EQ(holder->state.load(), 1) << c.name;
+        }
+        EXPECT_FALSE(cs.Leave()) << c.name;
+        EXPECT_FALSE(cs.Leave()) << c.name;
+        EXPECT_EQ(cs.RefusedLeaves(), 2u) << c.name;
+        if (holder) {
+            EXPECT_FALSE(cs.TryEnterFor(kNamedCsRunsOutMs)) << c.name << ": the holder keeps it";
+            holder->Release();
+            EXPECT_TRUE(holder->releasedOk.load()) << c.name << ": the holder's own release still counts";
+        }
+        EXPECT_TRUE(cs.TryEnterFor(kNamedCsRunsOutMs)) << c.name;
+        EXPECT_TRUE(cs.Leave()) << c.name;
+        EXPECT_TRUE(FreeForOthers(cs)) << c.name;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -233,6 +234,46 @@ TEST(SocLoad, FileFirstThenTheEmbeddedCopy)
         for (size_t p = log.find("accepted"); p != std::string::npos; p = log.find("accepted", p + 1))
             ++accepted;
         EXPECT_EQ(accepted, 1u) << c.name << ":\n" << log;
+    }
+}
+
+// A stop already set when the rows are reached ends the load there: no
+// voter is made, nothing is said accepted, and the embedded copy is not
+// tried in place of the file.
+TEST(SocLoad, AStopEndsTheLoadBeforeItsRows)
+{
+    struct {
+        const char* name;
+        bool stop;
+        bool fromFile;
+        int32_t loaded;
+        size_t voters;
+    } cases[] = {
+        {"file, no stop", false, true, 1, 4},
+        {"file, stopped", true, true, 0, 0},
+        {"embedded, stopped", true, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ELECTORATE e;
+        std::atomic<bool> stop{c.stop};
+        int32_t loaded;
+        std::string log;
+        {
+            TEXT_CAPTURE capture;
+            if (c.fromFile) {
+                TEMP_TEXT file(kSmall);
+                loaded = LoadSocDatasetFrom(file.path.c_str(), &e.memory, e.participant, e.optionType, e.gradeLink,
+                                            &stop);
+            } else {
+                loaded = LoadSocDatasetFrom("/nonexistent/ED.soc", &e.memory, e.participant, e.optionType,
+                                            e.gradeLink, &stop);
+            }
+            log = TEXT_CAPTURE::Log();
+        }
+        EXPECT_EQ(loaded, c.loaded) << c.name;
+        EXPECT_EQ(e.Voters().size(), c.voters) << c.name;
+        EXPECT_EQ(log.find("embedded"), std::string::npos) << c.name << ":\n" << log;
+        EXPECT_EQ(log.find("accepted") != std::string::npos, c.loaded == 1) << c.name << ":\n" << log;
     }
 }
 

@@ -1,4 +1,5 @@
 // Tests of the vote window's overrides: its window options and its keys.
+#include "../memory/model/text_capture.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/engine/update_step.h"
 #include "memory/model/static_types.h"
@@ -289,9 +290,11 @@ TEST(VoteWindow, AWorkbenchsNextBatchGoesOnFromItsOwnRandomState)
     EXPECT_EQ(RunWindowBatch(fresh.viewer.get(), kVoteRuleBorda).welfare, first.welfare);
 }
 
-// A load started for a window that never comes (no display): its end waits
-// for the loading thread and hands over the whole memory, with the
-// electorate made and the memory lock left free, however soon it is asked.
+// A load started for a window that never comes (no display). Ended once it
+// is over, it hands over the whole memory, with the electorate made and the
+// memory lock left free. Ended at once, it stops at its next step instead of
+// loading on: nothing half-made is handed over (the memory is freed, which
+// the leak checker of the sanitizer build sees) and the log says so.
 TEST(VoteWindow, ALoadThatGetsNoWindowEndsWithItsMemory)
 {
     VOTE_TEST_FOLDER folder;
@@ -300,17 +303,34 @@ TEST(VoteWindow, ALoadThatGetsNoWindowEndsWithItsMemory)
     MEMORY_OPTIONS_t options;
     // The program's options without the update thread.
     MakeMemoryOptions(&options, kEntryMemoryOptions | 0x01);
+    constexpr uint32_t kLoadEndsWithinMs = 120000;
     struct {
         const char* what;
-        uint32_t waitMs; // before the end is asked
-    } cases[] = {{"ended at once", 0}, {"ended once the load has had time", 1500}};
+        bool endedAtOnce;
+    } cases[] = {{"ended at once", true}, {"ended once the load is over", false}};
     for (const auto& c : cases) {
         VOTE_WINDOW_START* start = StartVoteLoad("VoteLoadWithoutWindow", options);
         ASSERT_NE(start, nullptr) << c.what;
-        if (c.waitMs)
-            platform::SleepMs(c.waitMs);
+        if (!c.endedAtOnce) {
+            for (uint32_t waited = 0; !VoteLoadHasEnded(start) && waited < kLoadEndsWithinMs; waited += 10)
+                platform::SleepMs(10);
+            ASSERT_TRUE(VoteLoadHasEnded(start)) << c.what;
+        }
         MEMORY* memory = nullptr;
-        EndVoteLoad(start, &memory);
+        std::string log;
+        {
+            TEXT_CAPTURE capture;
+            EndVoteLoad(start, &memory);
+            log = TEXT_CAPTURE::Log();
+        }
+        const bool saidStopped = log.find("the load was stopped before its end") != std::string::npos;
+        if (c.endedAtOnce) {
+            EXPECT_EQ(memory, nullptr) << c.what << ": a load stopped early hands over no memory";
+            EXPECT_TRUE(saidStopped) << c.what << ":\n" << log;
+            delete memory;
+            continue;
+        }
+        EXPECT_FALSE(saidStopped) << c.what << ":\n" << log;
         ASSERT_NE(memory, nullptr) << c.what;
         EXPECT_NE(memory->internalFlags & kMemoryReady, 0u) << c.what;
         EXPECT_EQ(memory->GetBlockKind(), 2) << c.what;

@@ -620,7 +620,7 @@ public:
     void Begin(const JSON_NODE* node) override
     {
         // Only an object's members are sections: an array is no dump.
-        if (node->level != 0 || !(root_->flags & kJsonObject))
+        if (node->level != 0 || !(root_->flags & kJsonObject) || memory_->LoadStopAsked())
             return;
         const DUMP_KEYS& keys = Keys();
         section_ = node->keyId;
@@ -670,6 +670,9 @@ public:
     // the dump holds it twice or a record did not fit them.
     bool PassOver(const JSON_NODE* node) override
     {
+        // A stopped load passes over every section that is left, unread.
+        if (memory_->LoadStopAsked())
+            return true;
         if (!(root_->flags & kJsonObject) || node->level != 0 || node->keyId != Keys().Rel ||
             relationSectionsChecked_ != 1 || !relationRecords_.Usable())
             return false;
@@ -682,6 +685,9 @@ public:
     {
         if (!(root_->flags & kJsonObject))
             return false;
+        // Stopped: dropped unread (an open id run closes with the reader).
+        if (memory_->LoadStopAsked())
+            return true;
         if (node->level == 1)
             return ReadRecord(node);
         if (node->level == 0)
@@ -894,7 +900,7 @@ int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
         else if (!doc->Parse(&reader))
             return 0;
     }
-    if (!(doc->root.flags & kJsonObject))
+    if (!(doc->root.flags & kJsonObject) || memory->LoadStopAsked())
         return 0;
     ResolveDumpLoad(memory, conceptsBefore, lexiconBefore, &pending);
     return 1;
@@ -935,6 +941,9 @@ int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, D
                 out->source = DUMP_SOURCE_FILE;
                 return 1;
             }
+            // A stopped load says nothing of the file, and tries no other.
+            if (memory->LoadStopAsked())
+                return 0;
             out->fileUnreadable = 1;
         }
     }

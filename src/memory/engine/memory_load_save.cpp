@@ -191,6 +191,9 @@ int32_t MemoryLoadFrom(MEMORY* memory, const char* path)
     SetLoadWarning(memory, nullptr);
     DUMP_PARSE_RESULT result;
     int32_t read = MemoryParseDump(memory, path, GetProcessDumpConfig(), &result);
+    // A stopped load leaves the file as it is, unjudged.
+    if (memory->LoadStopAsked())
+        return 0;
     // A dump that parses may still lack what the program runs on ("{}", a
     // list of bare records): it is refused like one that does not parse, and
     // the memory starts again from the base dump.
@@ -259,6 +262,8 @@ void MemoryLoadAt(MEMORY* memory, const char* localPath)
         download.result = ServiceGetFile(SF_MEM_DUMP, localPath) != 0;
     }
     MemoryLoadFrom(memory, localPath);
+    if (memory->LoadStopAsked())
+        return;
     // The constructor leaves the user key to the engine, which keeps its file.
     if (memory->clientIdentity.userKey == 0)
         memory->clientIdentity.userKey = static_cast<uint64_t>(TAV::GetUKey());

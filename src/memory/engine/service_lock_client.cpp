@@ -19,13 +19,16 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/memory_services.h"
 #include "memory/model/static_types.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process_state.h"
 #include "platform/thread.h"
 #include "platform/thread_priority.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -166,9 +169,20 @@ bool IsStopping(const MEMORY* memory)
     return (__atomic_load_n(&memory->internalFlags, __ATOMIC_ACQUIRE) & kMemoryStopping) != 0;
 }
 
+// Longest sleep of a wait for the memory lock. The holder's release ends it
+// at once; a stop set meanwhile cannot, so a stop is seen within this step.
+constexpr uint32_t kMemoryLockWaitStepMs = 100;
+
+uint32_t MsSince(int64_t counter)
+{
+    const int64_t ms = (platform::PerformanceCounter() - counter) * 1000 / platform::PerformanceFrequency();
+    return ms <= 0 ? 0 : ms >= INT32_MAX ? INT32_MAX : static_cast<uint32_t>(ms);
+}
+
 // The memory lock for a short read. A stopping memory's owner may hold the
 // lock while it waits for other threads: the wait is then bounded by the
-// memory's shut-down wait. Held() is false when it was not had.
+// memory's shut-down wait (counted from the wait's start). Held() is false
+// when it was not had.
 class SHORT_MEMORY_LOCK {
 public:
     explicit SHORT_MEMORY_LOCK(MEMORY* memory)
@@ -177,15 +191,20 @@ public:
             held_ = true;
             return;
         }
-        for (uint32_t waited = 0;; ++waited) {
-            if (memory->cs.TryEnter()) {
+        const int64_t start = platform::PerformanceCounter();
+        for (;;) {
+            uint32_t step = kMemoryLockWaitStepMs;
+            if (IsStopping(memory)) {
+                const uint32_t waited = MsSince(start);
+                step = waited >= memory->shutdownWaitMs ? 0 : std::min(step, memory->shutdownWaitMs - waited);
+            }
+            if (memory->cs.TryEnterFor(step)) {
                 memory_ = memory;
                 held_ = true;
                 return;
             }
-            if (IsStopping(memory) && waited >= memory->shutdownWaitMs)
+            if (IsStopping(memory) && MsSince(start) >= memory->shutdownWaitMs)
                 return;
-            platform::SleepMs(1);
         }
     }
     ~SHORT_MEMORY_LOCK()
@@ -411,16 +430,16 @@ bool HasEnded(platform::THREAD* handle)
     return !handle || platform::WaitThread(handle, 0);
 }
 
-// Takes the memory lock in short steps, giving up when the thread or the
-// memory is stopping (whose owner may hold the lock while it waits for us).
+// Takes the memory lock in bounded waits, giving up when the thread or the
+// memory is stopping (whose owner may hold the lock while it waits for us):
+// a stop is seen at the end of the current wait.
 bool EnterMemoryLock(POLL_STATE* state, MEMORY* memory)
 {
     for (;;) {
         if (state->stop.load() || IsStopping(memory))
             return false;
-        if (memory->cs.TryEnter())
+        if (memory->cs.TryEnterFor(kMemoryLockWaitStepMs))
             return true;
-        platform::SleepMs(1);
     }
 }
 

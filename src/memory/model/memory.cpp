@@ -111,6 +111,9 @@ MEMORY::MEMORY(const char* memoryName, const MEMORY_OPTIONS_t& startOptions)
 {
     BuildMembers(memoryName, &startOptions);
     InitSemantic();
+    // The stop request belongs to the construction: a later load (a reset)
+    // runs to its end.
+    loadStop = nullptr;
     cs.Leave();
 }
 
@@ -138,6 +141,7 @@ void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startO
     if (startOptions) {
         options = startOptions->options;
         blockReason = startOptions->reason;
+        loadStop = startOptions->loadStop;
     }
     updateDeadline = UpdateCounterNow();
     // The deferred-change queue takes its room at its first change
@@ -231,6 +235,9 @@ void MEMORY::InitSemantic()
         services.load(this);
     else
         TraceSkipped("MEMORY::Load");
+    // A stopped load is discarded: nothing is started or repaired on it.
+    if (LoadStopAsked())
+        return;
     if (ownerAccess && !ownerAccess->element)
         ownerAccess->Get();
     if (services.initConjugation)

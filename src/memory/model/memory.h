@@ -78,6 +78,10 @@ constexpr uint32_t kMemoryOptionUdpLink = 0x800;      // "MEM - Listening Viewer
 struct MEMORY_OPTIONS_t {
     uint32_t options = 0;
     const char* reason = nullptr; // static text, not copied
+    // Optional, not owned, alive while the constructor runs: once set, the
+    // load ends at its next step (between the dump's records and sections)
+    // and leaves the memory unready, to be deleted unused.
+    const std::atomic<bool>* loadStop = nullptr;
 };
 
 // Fills the record (cleared first) from the program entry's option bits:
@@ -133,6 +137,9 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // Named "Memory CS" while the constructor initialises it, "MEMORY.CS" from
     // then on ("FakeCS" in the registry temporary).
     NAMED_CS cs{"Memory CS"};
+    // The construction's stop request (MEMORY_OPTIONS_t::loadStop), or null;
+    // cleared when the constructor ends.
+    const std::atomic<bool>* loadStop = nullptr;
     // Every thread that ever took the lock, in the order of its first lock;
     // each entry holds its own reference on the thread handle (released when
     // the memory ends), so the record stays usable after the thread is gone.
@@ -209,6 +216,8 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // (once), the handles, the repair passes, the current user's element,
     // then the ready flag.
     void InitSemantic();
+    // True once the construction's load was asked to stop.
+    bool LoadStopAsked() const { return loadStop && loadStop->load(std::memory_order_relaxed); }
     // Empties the memory: every table but the handles' (the handles stay,
     // unbound), the pipeline's queues.
     void Clear();

@@ -21,7 +21,7 @@
 #include "core/data_file.h"
 #include "core/exe_path.h"
 #include "core/log.h"
-#include "core/recursive_timed_lock.h"
+#include "core/named_cs.h"
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/clock.h"
@@ -59,8 +59,8 @@ namespace {
 // operation that makes a context current holds this lock, a UI frame from
 // NewFrame to EndFrame. Waits are bounded; a frame that cannot have the lock
 // does not start, and its caller asks for it again.
-RECURSIVE_TIMED_LOCK g_contextLock;
-constexpr auto kContextLockWait = std::chrono::milliseconds(1000);
+NAMED_CS g_contextLock{"UI context"};
+constexpr uint32_t kContextLockWaitMs = 1000;
 std::atomic<uint64_t> g_contextLockMisses{0};
 
 // Characters typed while another thread kept the context lock, per context,
@@ -96,14 +96,14 @@ std::vector<uint32_t> TakePendingCharacters(const ImGuiContext* ctx)
 
 bool LockContexts()
 {
-    return g_contextLock.TryLockFor(kContextLockWait);
+    return g_contextLock.TryEnterFor(kContextLockWaitMs);
 }
 
 void UnlockContexts()
 {
     // A release by a thread that does not hold the lock is refused by the
     // lock itself (it would free another thread's frame): reported, not done.
-    if (!g_contextLock.Unlock())
+    if (!g_contextLock.Leave())
         LogPrintf("GUI: the UI context lock was released by a thread that does not hold it\n");
 }
 

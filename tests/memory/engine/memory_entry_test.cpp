@@ -12,6 +12,7 @@
 #include "memory/model/memory_api.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/memory_services.h"
+#include "memory/model/static_types.h"
 #include "platform/debug_output.h"
 
 #include "../model/trace_lines.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -148,6 +150,38 @@ TEST_F(MemoryEntry, BuiltAsTheProgramBuildsIt)
         EXPECT_STREQ(entry.comment, " who is a person");
         entry.Clear();
     }
+    delete memory;
+}
+
+int32_t MemoryConceptCount(MEMORY* memory)
+{
+    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_CONCEPT));
+    return table ? table->elements.count : -1;
+}
+
+// A construction asked to stop reads no more of its dump once it sees the
+// request: the memory is left unready, with the dump's concepts unread, no
+// update thread, no repair pass, no warning on the dump (it was not judged),
+// and the request is not kept past the constructor; it still ends cleanly.
+TEST_F(MemoryEntry, AStoppedLoadLeavesTheMemoryUnreadyAndUnrepaired)
+{
+    MEMORY_OPTIONS_t options;
+    MakeMemoryOptions(&options, kEntryMemoryOptions);
+    auto* whole = new MEMORY("Brevanta", options);
+    const int32_t wholeConcepts = MemoryConceptCount(whole);
+    delete whole;
+
+    std::atomic<bool> stop{true};
+    options.loadStop = &stop;
+    capture.reset();
+    capture = std::make_unique<TEXT_CAPTURE>();
+    MEMORY* memory = new MEMORY("Brevanta", options);
+    EXPECT_FALSE(memory->internalFlags & kMemoryReady);
+    EXPECT_EQ(memory->HasUpdateThread(), 0);
+    EXPECT_EQ(memory->loadStop, nullptr);
+    EXPECT_LT(MemoryConceptCount(memory) * 10, wholeConcepts) << "the dump was read on";
+    EXPECT_EQ(Trace().find("MemoryFix::RunAll"), std::string::npos) << Trace();
+    EXPECT_EQ(GetDumpLoadWarning(memory), nullptr);
     delete memory;
 }
 

@@ -12,12 +12,17 @@
 #include "memory/engine/service_lock_client.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory_api.h"
+#include "memory/model/memory_lock.h"
+#include "platform/thread.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,6 +71,31 @@ void MakeOwnUser(MEMORY* memory)
 int32_t OwnPid()
 {
     return static_cast<int32_t>(getpid());
+}
+
+// Voluntary context switches of a thread of this process (each one a sleep
+// it ended); -1 when they cannot be read.
+long long LockWaitWakeUps(uint32_t tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stoll(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// The thread of this process that has that name; 0 when none has.
+uint32_t TaskIdNamed(const std::string& name)
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            return static_cast<uint32_t>(std::stoul(task.path().filename().string()));
+    }
+    return 0;
 }
 
 class ServiceLockClient : public FakeServiceTest {
@@ -412,4 +442,72 @@ TEST_F(ServiceLockClient, ShutdownStopsThePollAndReleasesAHeldLock)
         std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollPeriodMs + 50));
         EXPECT_EQ(service.Requests().size(), after) << c.name << ": the poll ended with its memory";
     }
+}
+
+// A wait for the memory lock while another thread holds it sleeps until the
+// release (its step only bounds how late a stop is seen), whether it is a
+// short read of the recorded owner or the poll thread applying a reply: over
+// a second held it wakes a few times, not every millisecond, and it goes on
+// once the lock is released.
+TEST_F(ServiceLockClient, AWaitForTheHeldMemoryLockSleepsUntilTheRelease)
+{
+    constexpr uint32_t kHeldMs = 1000;
+    constexpr long long kFewWakeUps = 30;
+    service.SetResponder([](const FORM_REQUEST&) { return LockReply(kOwnKey, OwnPid()); });
+    MEMORY memory;
+    MakeOwnUser(&memory);
+    memory.PollLock(); // an owner is recorded: the short read has one to read
+    ASSERT_NE(GetLockOwner(&memory), nullptr);
+    const auto ownerCount = [&memory] {
+        MEMORY_LOCK lock(&memory);
+        return memory.lockOwners.count;
+    };
+
+    // The short read, on a thread of the test's own.
+    std::atomic<uint32_t> readerTid{0};
+    std::atomic<int> readerAnswer{-1};
+    long long before = -1, after = -1;
+    std::thread reader;
+    {
+        MEMORY_LOCK held(&memory);
+        reader = std::thread([&] {
+            readerTid.store(platform::CurrentThreadId());
+            readerAnswer.store(memory.IsLockFree() ? 1 : 0);
+        });
+        ASSERT_TRUE(service.WaitFor([&] { return readerTid.load() != 0; }));
+        platform::SleepMs(50); // the reader waits for the lock
+        before = LockWaitWakeUps(readerTid.load());
+        platform::SleepMs(kHeldMs);
+        after = LockWaitWakeUps(readerTid.load());
+        EXPECT_EQ(readerAnswer.load(), -1) << "the short read ended while the lock was held elsewhere";
+    }
+    const bool readerEnded = service.WaitFor([&] { return readerAnswer.load() != -1; });
+    reader.join(); // the read ended, or is left its last bounded waits
+    ASSERT_TRUE(readerEnded) << "the short read never took the released lock";
+    EXPECT_EQ(readerAnswer.load(), 1) << "the recorded owner is this process";
+    ASSERT_GE(before, 0) << "the reader's switches cannot be read";
+    EXPECT_LT(after - before, kFewWakeUps) << "the short read woke " << (after - before) << " times in " << kHeldMs
+                                          << " ms";
+
+    // The poll thread, which takes the lock to apply the reply it got.
+    service.Clear();
+    const int32_t ownersBefore = ownerCount();
+    {
+        MEMORY_LOCK held(&memory);
+        ASSERT_EQ(StartLockPollThread(&memory), 1);
+        ASSERT_TRUE(service.WaitFor([&] { return service.WithReason("update").size() >= 1; }));
+        platform::SleepMs(50); // the reply is in: the poll waits for the lock
+        const uint32_t pollTid = TaskIdNamed("Update Pemrod");
+        ASSERT_NE(pollTid, 0u) << "no thread named \"Update Pemrod\"";
+        before = LockWaitWakeUps(pollTid);
+        platform::SleepMs(kHeldMs);
+        after = LockWaitWakeUps(pollTid);
+        EXPECT_EQ(memory.lockOwners.count, ownersBefore) << "the poll took the lock while it was held elsewhere";
+    }
+    EXPECT_TRUE(service.WaitFor([&] { return ownerCount() == ownersBefore + 1; }))
+        << "the poll never took the released lock";
+    EXPECT_EQ(StopLockPollThread(&memory, 2000), 1);
+    ASSERT_GE(before, 0) << "the poll thread's switches cannot be read";
+    EXPECT_LT(after - before, kFewWakeUps) << "the poll thread woke " << (after - before) << " times in " << kHeldMs
+                                          << " ms";
 }
