@@ -193,17 +193,20 @@ TEST(WorkbenchFiles, TwoProcessesSavingIntoOneFolder)
     ASSERT_NE(caches[0], caches[1]);
     ASSERT_NE(dumps[0], dumps[1]);
 
-    // Look while they write; the second writer is stopped and resumed now and
-    // then (a slow disk, a busy machine), so that its saves overlap the
-    // other's at every stage.
+    // Look while they write; the second writer is stopped and resumed every
+    // eight rounds (a slow disk, a busy machine), so that its saves overlap
+    // the other's at every stage. The rounds, not the looks, count: a round
+    // makes none, one or two looks, so a count of looks could pass over the
+    // resume and leave the writer stopped. Once the first writer is done the
+    // second runs to its end.
     int32_t looks = 0;
     int32_t bad = 0;
     int32_t finished = 0;
     int status[2] = {-1, -1};
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (finished < 2 && std::chrono::steady_clock::now() < limit) {
-        if (looks % 8 == 0 && status[1] == -1)
-            kill(writers[1], looks % 16 == 0 ? SIGSTOP : SIGCONT);
+    for (int32_t round = 0; finished < 2 && std::chrono::steady_clock::now() < limit; ++round) {
+        if (round % 8 == 0 && status[1] == -1)
+            kill(writers[1], round % 16 == 0 && status[0] == -1 ? SIGSTOP : SIGCONT);
         for (const auto& [path, expected] : {std::pair{base + "/VotingCache.hjon", &caches},
                                             std::pair{base + "/MemDumpV2.json", &dumps}}) {
             const std::string seen = ReadFile(path);
