@@ -25,3 +25,19 @@ inline void BenchSizes(benchmark::internal::Benchmark* bench, std::initializer_l
             break;
     }
 }
+
+// One iteration in the short pass: a benchmark whose set-up is long (a data
+// set loaded, a batch run) pays it once there, instead of once per round of
+// the library's search for an iteration count.
+inline void BenchSmokeOnce(benchmark::internal::Benchmark* bench)
+{
+    if (BenchSmokeRun())
+        bench->Iterations(1);
+}
+
+// A minimum time for a measurement; the short pass keeps the command line's.
+inline void BenchMinTime(benchmark::internal::Benchmark* bench, double seconds)
+{
+    if (!BenchSmokeRun())
+        bench->MinTime(seconds);
+}

@@ -64,11 +64,32 @@ run_tests() {
 echo "== tests (optimised) =="
 run_tests build 600
 
+# Waits for one of the jobs started in the background; 1 when it failed.
+wait_one() {
+  local rc=0
+  wait -n || rc=$?
+  return $rc
+}
+
 echo "== benchmarks (smoke run) =="
-# Each benchmark once, at its smallest size (BREVANTA_BENCH_SMOKE, bench/bench_sizes.h).
+# Each benchmark once, at its smallest size (BREVANTA_BENCH_SMOKE, bench/bench_sizes.h),
+# as many programs at a time as the tests had jobs: no figure is read here.
+run_benchmark() {
+  BREVANTA_BENCH_SMOKE=1 "$1" --benchmark_min_time=0.01 >/dev/null || { echo "benchmark failed: $1"; return 1; }
+}
+running=0
 for b in build/bench/*; do
   [ -x "$b" ] && [ -f "$b" ] || continue
-  BREVANTA_BENCH_SMOKE=1 "$b" --benchmark_min_time=0.01 >/dev/null || { echo "benchmark failed: $b"; status=1; }
+  if [ "$running" -ge "$jobs" ]; then
+    wait_one || status=1
+    running=$((running - 1))
+  fi
+  run_benchmark "$b" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait_one || status=1
+  running=$((running - 1))
 done
 
 echo "== tests (address and undefined-behaviour sanitizers) =="
@@ -80,38 +101,56 @@ echo "== fuzzing (libFuzzer, bounded time) =="
 scripts/build.sh fuzz >/dev/null
 
 # run_fuzzer <program> <seed corpus folder> [seconds, default 60]
+# Runs in the background beside at most jobs-1 others: each fuzzer keeps its
+# own time and corpus, and its result comes back as its exit status.
 run_fuzzer() {
-  local name=$1 seeds=$2 seconds=${3:-60} corpus
+  local name=$1 seeds=$2 seconds=${3:-60} corpus rc=0
   corpus=$(mktemp -d)
   cp "$seeds"/* "$corpus"/
   if build-fuzz/fuzz/"$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
        -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/"$name".log; then
     echo "$name: $(grep -E '^Done [0-9]+ runs' build-fuzz/"$name".log | tail -n 1)"
-    passed=$((passed + 1))
   else
     tail -n 60 build-fuzz/"$name".log
     echo "fuzzer failed: $name"
-    status=1
-    failed=$((failed + 1))
+    rc=1
   fi
   rm -rf "$corpus"
+  return $rc
 }
 
-# One fuzzer per parser of outside input, 280 s in all.
-run_fuzzer json_reader_fuzz fuzz/core/corpus/json 25
-run_fuzzer dump_reader_fuzz fuzz/memory/engine/corpus/dump 30
-run_fuzzer http_reply_head_fuzz fuzz/core/corpus/http_head 15
-run_fuzzer http_chunked_fuzz fuzz/core/corpus/http_chunked 20
-run_fuzzer http_reply_fuzz fuzz/core/corpus/http_reply 25
-run_fuzzer csv_reader_fuzz fuzz/core/corpus/csv 15
-run_fuzzer proxy_settings_fuzz fuzz/core/corpus/proxy_settings 15
-run_fuzzer memory_service_reply_fuzz fuzz/memory/engine/corpus/service_reply 15
-run_fuzzer user_key_fuzz fuzz/memory/engine/corpus/user_key 10
-run_fuzzer viewer_request_fuzz fuzz/memory/engine/corpus/viewer_request 15
-run_fuzzer table_import_fuzz fuzz/memory/engine/corpus/table_import 25
-run_fuzzer soc_reader_fuzz fuzz/voting/corpus/soc 25
-run_fuzzer vote_cache_fuzz fuzz/voting/corpus/vote_cache 25
-run_fuzzer png_image_fuzz fuzz/shell/corpus/png 20
+# One fuzzer per parser of outside input, 280 s of fuzzing in all, run
+# jobs at a time.
+fuzzers=(
+  "json_reader_fuzz fuzz/core/corpus/json 25"
+  "dump_reader_fuzz fuzz/memory/engine/corpus/dump 30"
+  "http_reply_head_fuzz fuzz/core/corpus/http_head 15"
+  "http_chunked_fuzz fuzz/core/corpus/http_chunked 20"
+  "http_reply_fuzz fuzz/core/corpus/http_reply 25"
+  "csv_reader_fuzz fuzz/core/corpus/csv 15"
+  "proxy_settings_fuzz fuzz/core/corpus/proxy_settings 15"
+  "memory_service_reply_fuzz fuzz/memory/engine/corpus/service_reply 15"
+  "user_key_fuzz fuzz/memory/engine/corpus/user_key 10"
+  "viewer_request_fuzz fuzz/memory/engine/corpus/viewer_request 15"
+  "table_import_fuzz fuzz/memory/engine/corpus/table_import 25"
+  "soc_reader_fuzz fuzz/voting/corpus/soc 25"
+  "vote_cache_fuzz fuzz/voting/corpus/vote_cache 25"
+  "png_image_fuzz fuzz/shell/corpus/png 20"
+)
+running=0
+for f in "${fuzzers[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    if wait_one; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+    running=$((running - 1))
+  fi
+  # shellcheck disable=SC2086 # the entry is the call's three words
+  run_fuzzer $f &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  if wait_one; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+  running=$((running - 1))
+done
 
 echo "$passed passed, $failed failed, $skipped skipped"
 exit $status

@@ -9,6 +9,8 @@
 // trailing comma), which both parsers read.
 #include "core/json_reader.h"
 
+#include "bench_sizes.h"
+
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
@@ -81,7 +83,7 @@ void BM_RelaxedFresh(benchmark::State& state)
     }
     SetBytes(state, text);
 }
-BENCHMARK(BM_RelaxedFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RelaxedFresh)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) { BenchMinTime(b, 2.0); });
 
 void BM_RelaxedReused(benchmark::State& state)
 {
@@ -107,7 +109,7 @@ void BM_RelaxedReused(benchmark::State& state)
     }
     SetBytes(state, text);
 }
-BENCHMARK(BM_RelaxedReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RelaxedReused)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) { BenchMinTime(b, 2.0); });
 
 void BM_RapidJsonFresh(benchmark::State& state)
 {
@@ -124,7 +126,7 @@ void BM_RapidJsonFresh(benchmark::State& state)
     }
     SetBytes(state, text);
 }
-BENCHMARK(BM_RapidJsonFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RapidJsonFresh)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) { BenchMinTime(b, 2.0); });
 
 // RapidJSON's document keeps its values in a pool that only grows: its
 // memory is reused through a buffer of the caller's, which the pool hands
@@ -158,6 +160,6 @@ void BM_RapidJsonReused(benchmark::State& state)
         static_cast<double>(values.Capacity() > pool.size() ? values.Capacity() - pool.size() : 0) / (1 << 20);
     SetBytes(state, text);
 }
-BENCHMARK(BM_RapidJsonReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RapidJsonReused)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) { BenchMinTime(b, 2.0); });
 
 } // namespace

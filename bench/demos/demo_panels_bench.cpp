@@ -10,6 +10,7 @@
 #include "../../tests/demos/demo_memory_user.h"
 #include "../../tests/language/understanding/base_memory.h"
 #include "../memory_ui/headless_ui.h"
+#include "bench_sizes.h"
 #include "core/log.h"
 #include "demos/demo_panels.h"
 #include "demos/demo_panels_state.h"
@@ -136,7 +137,7 @@ void BM_SmallPanelFrame(benchmark::State& state)
     for (auto _ : state)
         setup.PanelFrame([&] { panel(memory); });
 }
-BENCHMARK(BM_SmallPanelFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallPanelFrame)->DenseRange(0, 2)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 // 0 the NLU tester (readings of a sentence shown), 1 the model matching,
 // 2 the inference demo; the samples are built by a first frame.
@@ -170,7 +171,7 @@ void BM_SamplePanelFrame(benchmark::State& state)
     for (auto _ : state)
         setup.PanelFrame([&] { panel(memory); });
 }
-BENCHMARK(BM_SamplePanelFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SamplePanelFrame)->DenseRange(0, 2)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 // The planning demo after "Run all steps": the plan graph and its
 // realisation graph drawn, the planner asked nothing more.
@@ -199,7 +200,7 @@ void BM_PlanningPanelFrameAfterRunAll(benchmark::State& state)
     for (auto _ : state)
         setup.PanelFrame([&] { MY_LITTLE_PLANIF_Demo(memory); });
 }
-BENCHMARK(BM_PlanningPanelFrameAfterRunAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanningPanelFrameAfterRunAll)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 // The learning demo on its word review of "Pierre mange une pomme." (the
 // sentence read by a first frame).
@@ -233,7 +234,7 @@ void BM_LearningPanelFrame(benchmark::State& state)
     for (auto _ : state)
         setup.PanelFrame([&] { GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory); });
 }
-BENCHMARK(BM_LearningPanelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LearningPanelFrame)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryWindowFrameWithFourFillers(benchmark::State& state)
 {
@@ -254,6 +255,6 @@ void BM_MemoryWindowFrameWithFourFillers(benchmark::State& state)
     }
     // The fillers end with the memory, at the end of the setup.
 }
-BENCHMARK(BM_MemoryWindowFrameWithFourFillers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoryWindowFrameWithFourFillers)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 // base memory (goal: within 60 s), and the zig-zag verification of every
 // concept of the base memory with its result and counts.
 #include "../../tests/language/understanding/base_memory.h"
+#include "bench_sizes.h"
 #include "core/log.h"
 #include "core/test_dump.h"
 #include "demos/relation_speed.h"
@@ -149,7 +150,7 @@ void BM_RunSelfTests(benchmark::State& state)
     SetTestDumpPath(nullptr);
     std::remove(path.c_str());
 }
-BENCHMARK(BM_RunSelfTests)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RunSelfTests)->Unit(benchmark::kMillisecond)->Iterations(BenchSmokeRun() ? 1 : 3);
 
 // Both walks of every concept of the base memory; the result and the counts
 // are reported with the time.

@@ -13,6 +13,8 @@
 
 #include "imgui.h"
 
+#include "bench_sizes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -66,6 +68,6 @@ void BM_VotePanelFrame(benchmark::State& state)
     viewer.reset();
 }
 
-BENCHMARK(BM_VotePanelFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VotePanelFrame)->DenseRange(0, 2)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // to) and the pending questions, which the post-creation loop lists in every
 // memory update. Target: GetLastUtterance under 1 us on 10,000 utterances.
 #include "bench_dialog_memory.h"
+#include "bench_sizes.h"
 #include "language/generation/dialog_chain.h"
 #include "language/understanding/lexicon_hooks.h"
 #include "memory/engine/memory_load_save.h"
@@ -52,9 +53,10 @@ struct DIALOG_OF {
     }
 };
 
+// 10,000 utterances; the short pass walks a dialog of 1,000.
 DIALOG_OF& Dialog()
 {
-    static DIALOG_OF dialog(10000);
+    static DIALOG_OF dialog(BenchSmokeRun() ? 1000 : 10000);
     return dialog;
 }
 

@@ -7,6 +7,7 @@
 // rounds, in kB per round (a memory is made and freed every round).
 #include "../../../tests/language/generation/bench_vocabulary.h"
 #include "../../../tests/language/generation/dialog_fixture.h"
+#include "bench_sizes.h"
 #include "peak_memory.h"
 
 #include "core/log.h"
@@ -78,7 +79,7 @@ void BM_GenerationTestBench(benchmark::State& state)
     if (!ran)
         state.SkipWithError("the bench did not run its 26 rows");
 }
-BENCHMARK(BM_GenerationTestBench)->Iterations(kRunRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerationTestBench)->Iterations(kRunRounds)->Apply(BenchSmokeOnce)->Unit(benchmark::kMillisecond);
 
 void BM_NlgTestJobs(benchmark::State& state)
 {
@@ -98,6 +99,6 @@ void BM_NlgTestJobs(benchmark::State& state)
     if (!written)
         state.SkipWithError("the run did not write its dump");
 }
-BENCHMARK(BM_NlgTestJobs)->Iterations(kRunRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlgTestJobs)->Iterations(kRunRounds)->Apply(BenchSmokeOnce)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -166,7 +166,11 @@ void BM_PostprocessChain(benchmark::State& state)
             {"ms_640x360_smaa_single", [](VIEWER_SCENE& s) { AllOff(s); s.smaa = 1; s.postprocess.SMAA.bTemporal = 0; }},
             {"ms_640x360_env_background", [](VIEWER_SCENE& s) { AllOff(s); s.envMapBackground = 1; }},
         };
-        if (!MeasureFrames(1280, 720, full, state) || !MeasureFrames(640, 360, passes, state)) {
+        // The short pass runs each pass once, at the smaller size only (the
+        // whole-frame set-ups at 1280x720 are left to a measurement).
+        const bool ran = BenchSmokeRun() ? MeasureFrames(640, 360, passes, state)
+                                         : MeasureFrames(1280, 720, full, state) && MeasureFrames(640, 360, passes, state);
+        if (!ran) {
             state.SkipWithError("the viewer did not run the frames");
             break;
         }

@@ -314,9 +314,14 @@ shot toast-save-failed
 grep -q "Vote cache not saved" "$work/run.log" || fail "the failed Save left no log line"
 
 # A batch of at least about three seconds, from the first run's time for 125
-# simulations (at least four times as many).
+# simulations (at least four times as many). A first-run batch of three
+# seconds or more (a loaded machine, the sanitizers) is mostly simulation, not
+# the wait for its frame: twice as many then outlast the checks below by far,
+# where four times as many cost minutes under the sanitizers.
 factor=$(((3000 + batch_ms) / (batch_ms + 1)))
-[ "$factor" -ge 4 ] || factor=4
+least=4
+[ "$batch_ms" -lt 3000 ] || least=2
+[ "$factor" -ge "$least" ] || factor=$least
 simulations=$((125 * factor))
 [ "$simulations" -le 10000 ] || simulations=10000
 type_number $SIMULATIONS_INPUT "$simulations"
