@@ -382,8 +382,10 @@ void GENERICVIEWER::Paint()
         return; // a paint inside a paint only validates the region
     stateFlags.fetch_or(VIEWER_STATE_IN_PAINT);
     DrawGUI(1);
-    if (!(windowFlags & VIEWER_WINDOW_PAINT_IN_BACKGROUND) && platform::FocusedWindowCount() == 0)
-        platform::SleepMs(100); // bounds an inactive window to about 10 frames per second
+    // Bounds an inactive window to about 10 frames per second; a window's
+    // first frame is not held back (its focus may not have come in yet).
+    if (renderTime != 0 && !(windowFlags & VIEWER_WINDOW_PAINT_IN_BACKGROUND) && platform::FocusedWindowCount() == 0)
+        platform::SleepMs(100);
     if (viewerLockCount.load() != 0 || !device.context) {
         if (renderTime == 0 && device.context) {
             // A window never rendered shows black rather than garbage.
