@@ -16,6 +16,13 @@ set(BREVANTA_TEST_OPTIONS -O1 -g1)
 # each file alone (a compiler message then names the file by itself).
 set(BREVANTA_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity-build unit (0: no unity build)")
 
+# The test programs share one precompiled header of GoogleTest and the
+# standard headers their files include most, made once for every test
+# program (they are all compiled with the same options).
+option(BREVANTA_TEST_PCH "Test programs share a precompiled header of GoogleTest and the standard headers" ON)
+set(BREVANTA_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <string> <thread> <vector>)
+
 # The libraries are compiled as unity builds as well, this many sources of a
 # folder at a time: a file's own helpers (anonymous namespace, static) have
 # names of their own within their library. 0 compiles each file alone.
@@ -129,6 +136,20 @@ function(brevanta_link_whole target)
   endforeach()
 endfunction()
 
+# brevanta_test_options(<target>)
+# The compile options and definitions of every test program's files.
+function(brevanta_test_options name)
+  if(BREVANTA_TEST_UNITY_BATCH GREATER 0)
+    # A test fixture in a file's anonymous namespace is the base of its tests'
+    # classes: harmless, but g++ warns for each test once the file is
+    # included in a unit.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+  target_compile_options(${name} PRIVATE ${BREVANTA_WARNINGS} ${BREVANTA_TEST_OPTIONS})
+  # The source tree, for the tests that read the repository's data files.
+  target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})
+endfunction()
+
 # brevanta_tests(<name> DEPENDS <targets...> [ALONE <gtest filter>])
 # Builds every .cpp of the calling folder into one GoogleTest program and
 # registers each of its tests with CTest. The tests that ALONE's filter names
@@ -144,16 +165,23 @@ function(brevanta_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(BREVANTA_TEST_UNITY_BATCH GREATER 0)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BREVANTA_TEST_UNITY_BATCH})
-    # A test fixture in a file's anonymous namespace is the base of its tests'
-    # classes: harmless, but g++ warns for each test once the file is
-    # included in a unit.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
-  target_compile_options(${name} PRIVATE ${BREVANTA_WARNINGS} ${BREVANTA_TEST_OPTIONS})
-  # The source tree, for the tests that read the repository's data files.
-  target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})
+  brevanta_test_options(${name})
   brevanta_link_whole(${name} ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  if(BREVANTA_TEST_PCH)
+    if(NOT TARGET brevanta_test_pch)
+      # The header's owner: an object library of one empty file, compiled
+      # with the test programs' options.
+      set(empty ${CMAKE_BINARY_DIR}/tests/brevanta_test_pch.cpp)
+      file(CONFIGURE OUTPUT ${empty} CONTENT "// The owner of the test programs' precompiled header.\n")
+      add_library(brevanta_test_pch OBJECT ${empty})
+      brevanta_test_options(brevanta_test_pch)
+      target_link_libraries(brevanta_test_pch PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(brevanta_test_pch PRIVATE ${BREVANTA_TEST_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${name} REUSE_FROM brevanta_test_pch)
+  endif()
   if(ARG_ALONE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}" PROPERTIES TIMEOUT 600)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}" PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
@@ -236,7 +264,8 @@ static RESOURCE_BLOB @symbol@_blob(@type@u, @id@u, @symbol@_begin,
 ]=])
   target_sources(${target} PRIVATE "${generated}")
   # The object holds the file's bytes: it is rebuilt when the file changes
-  # (compiled alone, so that the dependency stays its own).
+  # (compiled alone, so that the dependency stays its own, and without a
+  # test program's precompiled header, which it does not need).
   set_source_files_properties("${generated}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${file}"
-                              SKIP_UNITY_BUILD_INCLUSION ON)
+                              SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

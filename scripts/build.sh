@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one tree.
 #   scripts/build.sh [release|asan|tsan|fuzz] [target...]   (default: release, every target)
-# release: build/       optimised with debug info and assertions, benchmarks included
+# release: build/       optimised (-O2) with line tables and assertions, benchmarks included
 # asan:    build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 (assertions
 #                       on, line tables for the reports), no benchmarks
 # tsan:    build-tsan/  ThreadSanitizer at -O1 (assertions on, line tables), no benchmarks;
@@ -27,7 +27,10 @@ fi
 case "$kind" in
   release)
     dir=build
-    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANTA_SANITIZE=OFF -DBREVANTA_BENCH=ON)
+    # Line tables (-g1) are what backtraces and profiles read; the variables'
+    # locations of -g cost compile time and nothing here reads them.
+    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANTA_SANITIZE=OFF -DBREVANTA_BENCH=ON
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1")
     ;;
   asan)
     dir=build-asan

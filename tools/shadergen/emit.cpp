@@ -117,7 +117,14 @@ std::string Header(const TABLES& t)
          "struct SHADER_LIBRARY {\n";
     for (const PROGRAM& p : t.programs)
         o << "    SHADERS::" << p.name << " " << p.name << ";\n";
-    o << "\n    // Stores descriptor i and its name in member i.\n"
+    o << "\n    // Made and destroyed out of line (program_classes.cpp): the making of\n"
+         "    // the 140 members is one very large function, which takes the compiler\n"
+         "    // over a minute; inline, every file that makes a library compiled it.\n"
+         "    SHADER_LIBRARY();\n"
+         "    ~SHADER_LIBRARY();\n"
+         "    SHADER_LIBRARY(const SHADER_LIBRARY&) = delete;\n"
+         "    SHADER_LIBRARY& operator=(const SHADER_LIBRARY&) = delete;\n\n"
+         "    // Stores descriptor i and its name in member i.\n"
          "    void BindDescriptors();\n"
          "    // Releases every member's program with the device, in catalogue order.\n"
          "    void ReleaseAll(GX_DEVICE* device);\n"
@@ -182,7 +189,8 @@ std::string Classes(const TABLES& t, const std::vector<int>& classParts)
           << "        CompileByName(device, this, &g_shaderDescriptors[" << p.number << "], g_shaderDescriptors["
           << p.number << "].name);\n}\n\n";
     }
-    o << "void SHADER_LIBRARY::BindDescriptors()\n{\n";
+    o << "SHADER_LIBRARY::SHADER_LIBRARY() = default;\n\nSHADER_LIBRARY::~SHADER_LIBRARY() = default;\n\n"
+         "void SHADER_LIBRARY::BindDescriptors()\n{\n";
     for (const PROGRAM& p : t.programs)
         o << "    " << p.name << ".descriptor = &g_shaderDescriptors[" << p.number << "];\n    " << p.name
           << ".programName = g_shaderDescriptors[" << p.number << "].name;\n";
