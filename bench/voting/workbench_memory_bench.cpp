@@ -74,8 +74,10 @@ MEMORY_RUN SampleProgramMemory(RUNNING_PROGRAM& program, double holdSeconds)
     while (!shown && program.Elapsed() < kMemoryStartTimeoutSeconds) {
         if (!sample())
             return run;
+        // Each call reads for at most one sample period while its line is
+        // still to come (a line already seen answers at once).
         shown = program.ReadUntil("first frame shown", kMemorySampleSeconds) &&
-                program.ReadUntil("Vote workbench: ", 0.0);
+                program.ReadUntil("Vote workbench: ", kMemorySampleSeconds);
     }
     if (!shown)
         return run;
