@@ -55,11 +55,11 @@ struct MEMORY_RUN {
     MAPPING_SHARES shares; // at the end of the hold
 };
 
-// Samples a started program until its first frame's line and its
-// workbench's line (either may come first: the window shows a loading notice
-// while the memory loads) and holdSeconds more; incomplete when it shows no
-// frame or no workbench in time, or ends.
-MEMORY_RUN SampleProgramMemory(RUNNING_PROGRAM& program, double holdSeconds)
+// Samples a started program until its first frame's line and, when given,
+// its ready line (the workbench's: either may come first, the window showing
+// a loading notice while the memory loads) and holdSeconds more; incomplete
+// when it shows no frame or is not ready in time, or ends.
+MEMORY_RUN SampleProgramMemory(RUNNING_PROGRAM& program, double holdSeconds, const char* readyLine = nullptr)
 {
     MEMORY_RUN run;
     if (!program.Started())
@@ -77,7 +77,7 @@ MEMORY_RUN SampleProgramMemory(RUNNING_PROGRAM& program, double holdSeconds)
         // Each call reads for at most one sample period while its line is
         // still to come (a line already seen answers at once).
         shown = program.ReadUntil("first frame shown", kMemorySampleSeconds) &&
-                program.ReadUntil("Vote workbench: ", kMemorySampleSeconds);
+                (!readyLine || program.ReadUntil(readyLine, kMemorySampleSeconds));
     }
     if (!shown)
         return run;
@@ -113,7 +113,7 @@ void BM_WorkbenchOwnMemory(benchmark::State& state)
     for (auto _ : state) {
         {
             RUNNING_PROGRAM program(folder);
-            workbench = SampleProgramMemory(program, hold);
+            workbench = SampleProgramMemory(program, hold, "Vote workbench: ");
         }
         if (!workbench.complete) {
             state.SkipWithError("the workbench showed no frame within the time-out, or ended");
