@@ -74,8 +74,16 @@ wait_one() {
 echo "== benchmarks (smoke run) =="
 # Each benchmark once, at its smallest size (BREVANTA_BENCH_SMOKE, bench/bench_sizes.h),
 # as many programs at a time as the tests had jobs: no figure is read here.
+# A benchmark that reports an error (it could not run what it measures)
+# fails the pass as one that ends badly does.
 run_benchmark() {
-  BREVANTA_BENCH_SMOKE=1 "$1" --benchmark_min_time=0.01 >/dev/null || { echo "benchmark failed: $1"; return 1; }
+  local out
+  out=$(BREVANTA_BENCH_SMOKE=1 "$1" --benchmark_min_time=0.01 2>&1) || { echo "$out" | tail -n 20; echo "benchmark failed: $1"; return 1; }
+  if grep -q "ERROR OCCURRED" <<<"$out"; then
+    grep "ERROR OCCURRED" <<<"$out"
+    echo "benchmark reported an error: $1"
+    return 1
+  fi
 }
 running=0
 for b in build/bench/*; do
