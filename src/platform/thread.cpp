@@ -9,6 +9,7 @@
 #include "platform/event.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <pthread.h>
@@ -63,6 +64,22 @@ uint32_t CurrentThreadId()
 {
     static thread_local uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
     return id;
+}
+
+int64_t ThreadWakeUps(uint32_t threadId)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%u/status", static_cast<unsigned>(threadId));
+    std::FILE* status = std::fopen(path, "r");
+    if (!status)
+        return -1;
+    long long wakeUps = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &wakeUps) == 1)
+            break;
+    std::fclose(status);
+    return wakeUps;
 }
 
 void YieldThread()

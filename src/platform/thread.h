@@ -17,6 +17,10 @@ using THREAD_FUNCTION = uint32_t (*)(void* argument);
 // Id of the calling thread as the kernel numbers it (never 0, never -1).
 uint32_t CurrentThreadId();
 
+// Voluntary context switches of a thread of this process (each one a sleep
+// it ended); -1 when they cannot be read.
+int64_t ThreadWakeUps(uint32_t threadId);
+
 // Gives up the rest of the calling thread's time slice.
 void YieldThread();
 

@@ -246,14 +246,21 @@ int32_t VOTE_VIEWER::TakeSimulationCount(int32_t typed)
     return numberOfSimulations;
 }
 
+// Begins a window over the whole display, with no title and fixed in place;
+// true when its contents are to be drawn (ImGui::End follows either way).
+static bool BeginWholeWindowPanel(const char* name, ImGuiWindowFlags extraFlags)
+{
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | extraFlags;
+    return ImGui::Begin(name, nullptr, flags);
+}
+
 void VOTE_VIEWER::DrawLoadingNotice()
 {
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoInputs;
-    if (ImGui::Begin("Loading", nullptr, flags)) {
+    if (BeginWholeWindowPanel("Loading", ImGuiWindowFlags_NoInputs)) {
         const ImVec2 size = ImGui::CalcTextSize(kVoteLoadingText);
         ImGui::SetCursorPos(ImVec2((io.DisplaySize.x - size.x) * 0.5f, (io.DisplaySize.y - size.y) * 0.5f));
         ImGui::TextUnformatted(kVoteLoadingText);
@@ -271,12 +278,7 @@ void VOTE_VIEWER::DrawUI()
     }
     MEMORY_LOCK lock(memory);
     ImGuiContext* ui = ImGui::GetCurrentContext();
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
-    if (ImGui::Begin("Test", nullptr, flags)) {
+    if (BeginWholeWindowPanel("Test", 0)) {
         int ruleIndex = rule == kVoteRulePlural ? 0 : 1;
         if (ImGui::Combo("##Voting rule", &ruleIndex, kVoteRuleNames, 2))
             rule = ruleIndex;

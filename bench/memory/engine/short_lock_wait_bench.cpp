@@ -38,21 +38,6 @@ uint32_t ShortReaderRun(void* argument)
     return 0;
 }
 
-long long ShortReaderWakeUps(uint32_t tid)
-{
-    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/status";
-    std::FILE* status = std::fopen(path.c_str(), "r");
-    if (!status)
-        return -1;
-    long long wakeUps = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &wakeUps) == 1)
-            break;
-    std::fclose(status);
-    return wakeUps;
-}
-
 double ShortReaderSecondsSince(int64_t counter)
 {
     return static_cast<double>(platform::PerformanceCounter() - counter) /
@@ -75,9 +60,9 @@ void BM_ShortReadWaitingForAHeldLock(benchmark::State& state)
         }
         platform::SleepMs(50); // the reader is waiting for the lock
         const int64_t start = platform::PerformanceCounter();
-        const long long before = ShortReaderWakeUps(reader.tid.load());
+        const long long before = platform::ThreadWakeUps(reader.tid.load());
         platform::SleepMs(static_cast<uint32_t>(heldSeconds * 1000.0));
-        const long long after = ShortReaderWakeUps(reader.tid.load());
+        const long long after = platform::ThreadWakeUps(reader.tid.load());
         const double held = ShortReaderSecondsSince(start);
         const int64_t released = platform::PerformanceCounter();
         lock.reset();

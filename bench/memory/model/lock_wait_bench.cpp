@@ -31,21 +31,6 @@ void CountLockWaitCycle(MEMORY*)
     gLockWaitCycleCounter.store(platform::PerformanceCounter());
 }
 
-long long ThreadWakeUps(uint32_t tid)
-{
-    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/status";
-    std::FILE* status = std::fopen(path.c_str(), "r");
-    if (!status)
-        return -1;
-    long long wakeUps = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &wakeUps) == 1)
-            break;
-    std::fclose(status);
-    return wakeUps;
-}
-
 double SecondsSince(int64_t counter)
 {
     return static_cast<double>(platform::PerformanceCounter() - counter) /
@@ -70,9 +55,9 @@ void BM_UpdateThreadWaitingForAHeldLock(benchmark::State& state)
         }
         platform::SleepMs(50); // the thread is waiting for the lock
         const int64_t start = platform::PerformanceCounter();
-        const long long before = ThreadWakeUps(record.threadId);
+        const long long before = platform::ThreadWakeUps(record.threadId);
         platform::SleepMs(static_cast<uint32_t>(heldSeconds * 1000.0));
-        const long long after = ThreadWakeUps(record.threadId);
+        const long long after = platform::ThreadWakeUps(record.threadId);
         const double held = SecondsSince(start);
         // Read before the release: the waiting thread may run its cycle
         // before this thread runs again.

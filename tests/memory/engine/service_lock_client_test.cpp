@@ -73,18 +73,6 @@ int32_t OwnPid()
     return static_cast<int32_t>(getpid());
 }
 
-// Voluntary context switches of a thread of this process (each one a sleep
-// it ended); -1 when they cannot be read.
-long long LockWaitWakeUps(uint32_t tid)
-{
-    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stoll(line.substr(line.find(':') + 1));
-    return -1;
-}
-
 // The thread of this process that has that name; 0 when none has.
 uint32_t TaskIdNamed(const std::string& name)
 {
@@ -476,9 +464,9 @@ TEST_F(ServiceLockClient, AWaitForTheHeldMemoryLockSleepsUntilTheRelease)
         });
         ASSERT_TRUE(service.WaitFor([&] { return readerTid.load() != 0; }));
         platform::SleepMs(50); // the reader waits for the lock
-        before = LockWaitWakeUps(readerTid.load());
+        before = platform::ThreadWakeUps(readerTid.load());
         platform::SleepMs(kHeldMs);
-        after = LockWaitWakeUps(readerTid.load());
+        after = platform::ThreadWakeUps(readerTid.load());
         EXPECT_EQ(readerAnswer.load(), -1) << "the short read ended while the lock was held elsewhere";
     }
     const bool readerEnded = service.WaitFor([&] { return readerAnswer.load() != -1; });
@@ -499,9 +487,9 @@ TEST_F(ServiceLockClient, AWaitForTheHeldMemoryLockSleepsUntilTheRelease)
         platform::SleepMs(50); // the reply is in: the poll waits for the lock
         const uint32_t pollTid = TaskIdNamed("Update Pemrod");
         ASSERT_NE(pollTid, 0u) << "no thread named \"Update Pemrod\"";
-        before = LockWaitWakeUps(pollTid);
+        before = platform::ThreadWakeUps(pollTid);
         platform::SleepMs(kHeldMs);
-        after = LockWaitWakeUps(pollTid);
+        after = platform::ThreadWakeUps(pollTid);
         EXPECT_EQ(memory.lockOwners.count, ownersBefore) << "the poll took the lock while it was held elsewhere";
     }
     EXPECT_TRUE(service.WaitFor([&] { return ownerCount() == ownersBefore + 1; }))

@@ -250,18 +250,6 @@ TEST(MemoryUpdateThread, StopWhileLockHeldElsewhereEndsWithinBound)
     gProbe = nullptr;
 }
 
-// Voluntary context switches of a thread of this process (each one a sleep
-// it ended); -1 when they cannot be read.
-long long UpdateThreadWakeUps(uint32_t tid)
-{
-    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stoll(line.substr(line.find(':') + 1));
-    return -1;
-}
-
 // A running memory's update thread that waits for a lock another thread holds
 // sleeps until the release (or its step, which bounds how late a stop is
 // seen): over a second held it wakes a few times, not every few
@@ -285,9 +273,9 @@ TEST(MemoryUpdateThread, WaitForAHeldLockSleepsUntilTheRelease)
         MEMORY_LOCK held(&memory);
         ASSERT_EQ(StartMemoryUpdateThread(&memory, "HeldLong", &record), 1);
         platform::SleepMs(50); // the thread is waiting for the lock
-        before = UpdateThreadWakeUps(record.threadId);
+        before = platform::ThreadWakeUps(record.threadId);
         platform::SleepMs(kHeldMs);
-        after = UpdateThreadWakeUps(record.threadId);
+        after = platform::ThreadWakeUps(record.threadId);
         EXPECT_EQ(probe.cycles.load(), 0) << "no cycle may run while the lock is held elsewhere";
         releasedUs = NowUs();
     }
