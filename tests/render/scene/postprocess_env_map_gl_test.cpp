@@ -20,6 +20,8 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,13 @@ using namespace scene_test;
 class PostprocessEnvMap : public SceneFrame {};
 
 constexpr int32_t kEnvTestSize = 64;
+
+// A picture file of this test process's own: test programs of two trees or two
+// checkouts may run this test at the same time on one machine.
+std::string EnvTempPath(const char* name)
+{
+    return ::testing::TempDir() + "env_" + name + "_" + std::to_string(getpid()) + ".hdr";
+}
 
 // The direction of texel (s, t) of a cube face, by the GL's cube-map rule,
 // with the face's major component 1.
@@ -500,7 +509,7 @@ std::string WriteQuadrantPicture()
             const float* c = colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
             std::copy(c, c + 3, &rgb[(size_t(y) * w + size_t(x)) * 3]);
         }
-    const std::string path = ::testing::TempDir() + "env_quadrants.hdr";
+    const std::string path = EnvTempPath("quadrants");
     EXPECT_NE(stbi_write_hdr(path.c_str(), w, h, 3, rgb.data()), 0);
     return path;
 }
@@ -511,14 +520,14 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
     VIEWER_RUN run;
     ASSERT_TRUE(StartViewer(run, viewer, 32, 32));
     const std::string picture = WriteQuadrantPicture();
-    const std::string garbage = ::testing::TempDir() + "env_garbage.hdr";
+    const std::string garbage = EnvTempPath("garbage");
     {
         std::FILE* f = std::fopen(garbage.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fputs("#?RADIANCE\nnot a picture at all\n", f);
         std::fclose(f);
     }
-    const std::string missing = ::testing::TempDir() + "env_no_such_file.hdr";
+    const std::string missing = EnvTempPath("no_such_file");
     std::remove(missing.c_str());
     std::vector<float> fromFile, sky, fromGarbage, afterMissing, bothBackground, bothCapture;
     int32_t fromFileFlag = -1, garbageFlag = -1, missingFlag = -1, bothFlag = -1;
