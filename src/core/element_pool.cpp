@@ -1,6 +1,7 @@
-// ELEMENT_POOL: chunks, the free list and the live list.
+// ELEMENT_POOL: chunks, the page table, the free list and the live list.
 #include "core/element_pool.h"
 
+#include "core/common_heap.h"
 #include "core/pool_chunk_heap.h"
 
 #include <climits>
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr size_t kChunkHeaderSize = 2 * sizeof(void*);
+// Pages a pool may number: the last page's numbers stay below kNoCell.
+constexpr int32_t kMaxPages = (1 << (32 - ELEMENT_POOL::kPageShift)) - 1;
 
 uint8_t*& FreeLink(uint8_t* cell)
 {
@@ -38,14 +41,32 @@ void ELEMENT_POOL::Init(int32_t recordSize)
     end = nullptr;
     capacity = 0;
     cellSize = CellSizeFor(recordSize);
+    pages = nullptr;
+    pageCount = 0;
+    pageRoom = 0;
+    cursorNumber = 0;
+    liveHeadNumber = 0;
 }
 
-uint8_t* ELEMENT_POOL::AddChunk(int32_t n)
+uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
 {
     // A failed or absurd request changes nothing: the next take simply tries
     // again instead of running over a chunk that does not exist.
     if (n < 1 || n > INT_MAX - capacity)
         return nullptr;
+    const int32_t chunkPages = (n - 1) / kPageCells + 1;
+    if (chunkPages > kMaxPages - pageCount)
+        return nullptr;
+    if (pageCount + chunkPages > pageRoom) {
+        int32_t room = pageRoom < 16 ? 16 : pageRoom;
+        while (room < pageCount + chunkPages)
+            room = room > kMaxPages / 2 ? kMaxPages : room * 2;
+        void* grown = CommonHeapRealloc(pages, static_cast<size_t>(room) * sizeof(uint8_t*));
+        if (!grown)
+            return nullptr;
+        pages = static_cast<uint8_t**>(grown);
+        pageRoom = room;
+    }
     const size_t bytes = kChunkHeaderSize + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
     uint8_t* chunk = static_cast<uint8_t*>(PoolChunkAlloc(bytes));
     if (!chunk)
@@ -54,40 +75,57 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n)
     ChunkBytes(chunk) = bytes;
     chunkHead = chunk;
     capacity += n;
-    return chunk + kChunkHeaderSize;
+    uint8_t* first = chunk + kChunkHeaderSize;
+    const size_t pageBytes = static_cast<size_t>(kPageCells) * static_cast<size_t>(cellSize);
+    if (firstNumber)
+        *firstNumber = static_cast<uint32_t>(pageCount) << kPageShift;
+    for (int32_t p = 0; p < chunkPages; ++p)
+        pages[pageCount++] = first + static_cast<size_t>(p) * pageBytes;
+    return first;
 }
 
-uint8_t* ELEMENT_POOL::Acquire()
+uint8_t* ELEMENT_POOL::Acquire(uint32_t* number)
 {
     if (freeHead) {
         uint8_t* cell = freeHead;
         freeHead = FreeLink(cell);
+        if (number)
+            *number = Links(cell)[0];
         return cell;
     }
     if (cursor < end) {
         uint8_t* cell = cursor;
         cursor += cellSize;
+        if (number)
+            *number = cursorNumber;
+        ++cursorNumber;
         return cell;
     }
-    uint8_t* cell = AddChunk(kChunkCells);
+    uint32_t first = 0;
+    uint8_t* cell = AddChunk(kChunkCells, &first);
     if (!cell)
         return nullptr;
     cursor = cell + cellSize;
     end = cell + static_cast<size_t>(kChunkCells) * static_cast<size_t>(cellSize);
+    cursorNumber = first + 1;
+    if (number)
+        *number = first;
     return cell;
 }
 
 uint8_t* ELEMENT_POOL::Take()
 {
-    uint8_t* cell = Acquire();
+    uint32_t number = kNoCell;
+    uint8_t* cell = Acquire(&number);
     if (!cell)
         return nullptr;
-    uint8_t** links = Links(cell);
-    links[1] = nullptr;
-    links[0] = liveHead;
+    uint32_t* links = Links(cell);
+    links[1] = kNoCell;
+    links[0] = liveHead ? liveHeadNumber : kNoCell;
     if (liveHead)
-        Links(liveHead)[1] = cell;
+        Links(liveHead)[1] = number;
     liveHead = cell;
+    liveHeadNumber = number;
     ++liveCount;
     return cell;
 }
@@ -97,15 +135,23 @@ void ELEMENT_POOL::Give(void* given)
     if (!given)
         return;
     uint8_t* cell = static_cast<uint8_t*>(given);
-    uint8_t** links = Links(cell);
-    uint8_t* next = links[0];
-    uint8_t* prev = links[1];
-    if (liveHead == cell)
-        liveHead = next;
-    if (prev)
-        Links(prev)[0] = next;
-    if (next)
-        Links(next)[1] = prev;
+    uint32_t* links = Links(cell);
+    const uint32_t next = links[0];
+    const uint32_t prev = links[1];
+    // The cell's own number is its neighbour's link to it, or the head's.
+    uint32_t number = liveHeadNumber;
+    if (liveHead == cell) {
+        liveHead = CellAt(next);
+        liveHeadNumber = next;
+    }
+    if (prev != kNoCell) {
+        uint32_t* prevLinks = Links(CellAt(prev));
+        number = prevLinks[0];
+        prevLinks[0] = next;
+    }
+    if (next != kNoCell)
+        Links(CellAt(next))[1] = prev;
+    links[0] = number;
     FreeLink(cell) = freeHead;
     freeHead = cell;
     --liveCount;
@@ -113,10 +159,12 @@ void ELEMENT_POOL::Give(void* given)
 
 void ELEMENT_POOL::Reserve(int32_t n)
 {
-    uint8_t* cell = AddChunk(n);
+    uint32_t first = 0;
+    uint8_t* cell = AddChunk(n, &first);
     if (!cell)
         return;
     cursor = cell;
+    cursorNumber = first;
     end = cell + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
 }
 
@@ -142,4 +190,9 @@ void ELEMENT_POOL::FreeChunks()
     cursor = nullptr;
     end = nullptr;
     capacity = 0;
+    CommonHeapFree(pages);
+    pages = nullptr;
+    pageCount = 0;
+    pageRoom = 0;
+    cursorNumber = 0;
 }
