@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -41,9 +42,9 @@ void ELEMENT_POOL::Init(int32_t recordSize)
     end = nullptr;
     capacity = 0;
     cellSize = CellSizeFor(recordSize);
-    pages = nullptr;
+    pages = inlinePages;
     pageCount = 0;
-    pageRoom = 0;
+    pageRoom = kInlinePages;
     cursorNumber = 0;
     liveHeadNumber = 0;
 }
@@ -58,13 +59,16 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
     if (chunkPages > kMaxPages - pageCount)
         return nullptr;
     if (pageCount + chunkPages > pageRoom) {
-        int32_t room = pageRoom < 16 ? 16 : pageRoom;
+        int32_t room = pageRoom;
         while (room < pageCount + chunkPages)
             room = room > kMaxPages / 2 ? kMaxPages : room * 2;
-        void* grown = CommonHeapRealloc(pages, static_cast<size_t>(room) * sizeof(uint8_t*));
+        uint8_t** grown = static_cast<uint8_t**>(CommonHeapAlloc(static_cast<size_t>(room) * sizeof(uint8_t*)));
         if (!grown)
             return nullptr;
-        pages = static_cast<uint8_t**>(grown);
+        std::memcpy(grown, pages, static_cast<size_t>(pageCount) * sizeof(uint8_t*));
+        if (pages != inlinePages)
+            CommonHeapFree(pages);
+        pages = grown;
         pageRoom = room;
     }
     const size_t bytes = kChunkHeaderSize + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
@@ -84,49 +88,62 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
     return first;
 }
 
-uint8_t* ELEMENT_POOL::Acquire(uint32_t* number)
+bool ELEMENT_POOL::StartChunk()
+{
+    uint32_t first = 0;
+    uint8_t* cell = AddChunk(kChunkCells, &first);
+    if (!cell)
+        return false;
+    cursor = cell;
+    end = cell + static_cast<size_t>(kChunkCells) * static_cast<size_t>(cellSize);
+    cursorNumber = first;
+    return true;
+}
+
+uint8_t* ELEMENT_POOL::Acquire()
 {
     if (freeHead) {
         uint8_t* cell = freeHead;
         freeHead = FreeLink(cell);
-        if (number)
-            *number = Links(cell)[0];
         return cell;
     }
-    if (cursor < end) {
-        uint8_t* cell = cursor;
-        cursor += cellSize;
-        if (number)
-            *number = cursorNumber;
-        ++cursorNumber;
-        return cell;
-    }
-    uint32_t first = 0;
-    uint8_t* cell = AddChunk(kChunkCells, &first);
-    if (!cell)
+    if (cursor >= end && !StartChunk())
         return nullptr;
-    cursor = cell + cellSize;
-    end = cell + static_cast<size_t>(kChunkCells) * static_cast<size_t>(cellSize);
-    cursorNumber = first + 1;
-    if (number)
-        *number = first;
+    uint8_t* cell = cursor;
+    cursor += cellSize;
+    ++cursorNumber;
     return cell;
 }
 
 uint8_t* ELEMENT_POOL::Take()
 {
-    uint32_t number = kNoCell;
-    uint8_t* cell = Acquire(&number);
-    if (!cell)
-        return nullptr;
+    // Acquire, written out: the cell's number comes with it. The fields are
+    // read before the links are written, which the compiler must otherwise
+    // assume may overwrite them.
+    uint8_t* cell;
+    uint32_t number;
+    if (freeHead) {
+        cell = freeHead;
+        freeHead = FreeLink(cell);
+        number = Links(cell)[0];
+    } else {
+        if (cursor >= end && !StartChunk())
+            return nullptr;
+        cell = cursor;
+        cursor += cellSize;
+        number = cursorNumber++;
+    }
+    uint8_t* head = liveHead;
+    const uint32_t headNumber = liveHeadNumber;
+    const int32_t count = liveCount;
     uint32_t* links = Links(cell);
     links[1] = kNoCell;
-    links[0] = liveHead ? liveHeadNumber : kNoCell;
-    if (liveHead)
-        Links(liveHead)[1] = number;
+    links[0] = head ? headNumber : kNoCell;
+    if (head)
+        Links(head)[1] = number;
     liveHead = cell;
     liveHeadNumber = number;
-    ++liveCount;
+    liveCount = count + 1;
     return cell;
 }
 
@@ -190,9 +207,10 @@ void ELEMENT_POOL::FreeChunks()
     cursor = nullptr;
     end = nullptr;
     capacity = 0;
-    CommonHeapFree(pages);
-    pages = nullptr;
+    if (pages != inlinePages)
+        CommonHeapFree(pages);
+    pages = inlinePages;
     pageCount = 0;
-    pageRoom = 0;
+    pageRoom = kInlinePages;
     cursorNumber = 0;
 }

@@ -10,7 +10,9 @@
 // address: half the bytes of two pointers, on every record of the memory.
 // A chunk's cells are numbered from the start of a page of kPageCells
 // numbers, and the page table gives the first cell of each page, so a
-// number finds its cell with one look-up. While a cell is free, its first 8
+// number finds its cell with one look-up. The table's first kInlinePages
+// entries sit in the pool itself (a pool is never moved or copied), so that
+// a small pool needs no heap block for them. While a cell is free, its first 8
 // bytes hold the free-list link and its next link holds its own number. A
 // chunk opens with a two-pointer header (the previously allocated chunk,
 // then the chunk's size in bytes, which also keeps the cells 16-byte
@@ -34,7 +36,8 @@ struct ELEMENT_POOL {
     int32_t capacity;    // cells in all chunks
     // Not part of the chunk part: FreeChunks keeps it.
     int32_t cellSize;
-    // Cell numbers: the first cell of each page, and the cursor's number.
+    // Cell numbers: the first cell of each page (inlinePages or a heap
+    // block), and the cursor's number.
     uint8_t** pages;
     int32_t pageCount;
     int32_t pageRoom;
@@ -48,6 +51,9 @@ struct ELEMENT_POOL {
     static constexpr int32_t kPageCells = 1 << kPageShift;
     // The link of no cell: the end of the live list.
     static constexpr uint32_t kNoCell = 0xFFFFFFFFu;
+    static constexpr int32_t kInlinePages = 16;
+
+    uint8_t* inlinePages[kInlinePages];
 
     // Cell size for records of recordSize bytes.
     static constexpr int32_t CellSizeFor(int32_t recordSize)
@@ -55,8 +61,8 @@ struct ELEMENT_POOL {
         return ((recordSize < 1 ? 1 : recordSize) + 7) / 8 * 8 + 2 * static_cast<int32_t>(sizeof(uint32_t));
     }
 
-    // An empty pool (all fields 0) for records of recordSize bytes. Pools have
-    // no destructor: their chunks live until FreeChunks.
+    // An empty pool for records of recordSize bytes. Pools have no
+    // destructor: their chunks live until FreeChunks.
     void Init(int32_t recordSize);
 
     // Allocates one chunk of n cells and links it at the chunk head; capacity
@@ -68,7 +74,7 @@ struct ELEMENT_POOL {
     // A cell from the chunk part: the free head, else the cell at the cursor,
     // else the first cell of a new chunk of kChunkCells. Not cleared, not
     // linked. Null only when the heap refuses a chunk.
-    uint8_t* Acquire() { return Acquire(nullptr); }
+    uint8_t* Acquire();
 
     // Acquire, then link the cell as the new live head. Null when Acquire fails.
     uint8_t* Take();
@@ -97,7 +103,9 @@ struct ELEMENT_POOL {
     uint8_t* PrevLive(const void* cell) const { return CellAt(Links(cell)[1]); }
 
 private:
-    uint8_t* Acquire(uint32_t* number);
+    // A new chunk of kChunkCells becomes the current one; false when the
+    // heap refuses it.
+    bool StartChunk();
 
     uint8_t* CellAt(uint32_t number) const
     {
