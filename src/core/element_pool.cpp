@@ -1,14 +1,18 @@
-// ELEMENT_POOL: chunks, the free list and the live list.
+// ELEMENT_POOL: chunks, the page table, the free list and the live list.
 #include "core/element_pool.h"
 
+#include "core/common_heap.h"
 #include "core/pool_chunk_heap.h"
 
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
 constexpr size_t kChunkHeaderSize = 2 * sizeof(void*);
+// Pages a pool may number: the last page's numbers stay below kNoCell.
+constexpr int32_t kMaxPages = (1 << (32 - ELEMENT_POOL::kPageShift)) - 1;
 
 uint8_t*& FreeLink(uint8_t* cell)
 {
@@ -38,14 +42,35 @@ void ELEMENT_POOL::Init(int32_t recordSize)
     end = nullptr;
     capacity = 0;
     cellSize = CellSizeFor(recordSize);
+    pages = inlinePages;
+    pageCount = 0;
+    pageRoom = kInlinePages;
+    cursorNumber = 0;
+    liveHeadNumber = 0;
 }
 
-uint8_t* ELEMENT_POOL::AddChunk(int32_t n)
+uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
 {
     // A failed or absurd request changes nothing: the next take simply tries
     // again instead of running over a chunk that does not exist.
     if (n < 1 || n > INT_MAX - capacity)
         return nullptr;
+    const int32_t chunkPages = (n - 1) / kPageCells + 1;
+    if (chunkPages > kMaxPages - pageCount)
+        return nullptr;
+    if (pageCount + chunkPages > pageRoom) {
+        int32_t room = pageRoom;
+        while (room < pageCount + chunkPages)
+            room = room > kMaxPages / 2 ? kMaxPages : room * 2;
+        uint8_t** grown = static_cast<uint8_t**>(CommonHeapAlloc(static_cast<size_t>(room) * sizeof(uint8_t*)));
+        if (!grown)
+            return nullptr;
+        std::memcpy(grown, pages, static_cast<size_t>(pageCount) * sizeof(uint8_t*));
+        if (pages != inlinePages)
+            CommonHeapFree(pages);
+        pages = grown;
+        pageRoom = room;
+    }
     const size_t bytes = kChunkHeaderSize + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
     uint8_t* chunk = static_cast<uint8_t*>(PoolChunkAlloc(bytes));
     if (!chunk)
@@ -54,7 +79,25 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n)
     ChunkBytes(chunk) = bytes;
     chunkHead = chunk;
     capacity += n;
-    return chunk + kChunkHeaderSize;
+    uint8_t* first = chunk + kChunkHeaderSize;
+    const size_t pageBytes = static_cast<size_t>(kPageCells) * static_cast<size_t>(cellSize);
+    if (firstNumber)
+        *firstNumber = static_cast<uint32_t>(pageCount) << kPageShift;
+    for (int32_t p = 0; p < chunkPages; ++p)
+        pages[pageCount++] = first + static_cast<size_t>(p) * pageBytes;
+    return first;
+}
+
+bool ELEMENT_POOL::StartChunk()
+{
+    uint32_t first = 0;
+    uint8_t* cell = AddChunk(kChunkCells, &first);
+    if (!cell)
+        return false;
+    cursor = cell;
+    end = cell + static_cast<size_t>(kChunkCells) * static_cast<size_t>(cellSize);
+    cursorNumber = first;
+    return true;
 }
 
 uint8_t* ELEMENT_POOL::Acquire()
@@ -64,31 +107,43 @@ uint8_t* ELEMENT_POOL::Acquire()
         freeHead = FreeLink(cell);
         return cell;
     }
-    if (cursor < end) {
-        uint8_t* cell = cursor;
-        cursor += cellSize;
-        return cell;
-    }
-    uint8_t* cell = AddChunk(kChunkCells);
-    if (!cell)
+    if (cursor >= end && !StartChunk())
         return nullptr;
-    cursor = cell + cellSize;
-    end = cell + static_cast<size_t>(kChunkCells) * static_cast<size_t>(cellSize);
+    uint8_t* cell = cursor;
+    cursor += cellSize;
+    ++cursorNumber;
     return cell;
 }
 
 uint8_t* ELEMENT_POOL::Take()
 {
-    uint8_t* cell = Acquire();
-    if (!cell)
-        return nullptr;
-    uint8_t** links = Links(cell);
-    links[1] = nullptr;
-    links[0] = liveHead;
-    if (liveHead)
-        Links(liveHead)[1] = cell;
+    // Acquire, written out: the cell's number comes with it. The fields are
+    // read before the links are written, which the compiler must otherwise
+    // assume may overwrite them.
+    uint8_t* cell;
+    uint32_t number;
+    if (freeHead) {
+        cell = freeHead;
+        freeHead = FreeLink(cell);
+        number = Links(cell)[0];
+    } else {
+        if (cursor >= end && !StartChunk())
+            return nullptr;
+        cell = cursor;
+        cursor += cellSize;
+        number = cursorNumber++;
+    }
+    uint8_t* head = liveHead;
+    const uint32_t headNumber = liveHeadNumber;
+    const int32_t count = liveCount;
+    uint32_t* links = Links(cell);
+    links[1] = kNoCell;
+    links[0] = head ? headNumber : kNoCell;
+    if (head)
+        Links(head)[1] = number;
     liveHead = cell;
-    ++liveCount;
+    liveHeadNumber = number;
+    liveCount = count + 1;
     return cell;
 }
 
@@ -97,15 +152,23 @@ void ELEMENT_POOL::Give(void* given)
     if (!given)
         return;
     uint8_t* cell = static_cast<uint8_t*>(given);
-    uint8_t** links = Links(cell);
-    uint8_t* next = links[0];
-    uint8_t* prev = links[1];
-    if (liveHead == cell)
-        liveHead = next;
-    if (prev)
-        Links(prev)[0] = next;
-    if (next)
-        Links(next)[1] = prev;
+    uint32_t* links = Links(cell);
+    const uint32_t next = links[0];
+    const uint32_t prev = links[1];
+    // The cell's own number is its neighbour's link to it, or the head's.
+    uint32_t number = liveHeadNumber;
+    if (liveHead == cell) {
+        liveHead = CellAt(next);
+        liveHeadNumber = next;
+    }
+    if (prev != kNoCell) {
+        uint32_t* prevLinks = Links(CellAt(prev));
+        number = prevLinks[0];
+        prevLinks[0] = next;
+    }
+    if (next != kNoCell)
+        Links(CellAt(next))[1] = prev;
+    links[0] = number;
     FreeLink(cell) = freeHead;
     freeHead = cell;
     --liveCount;
@@ -113,10 +176,12 @@ void ELEMENT_POOL::Give(void* given)
 
 void ELEMENT_POOL::Reserve(int32_t n)
 {
-    uint8_t* cell = AddChunk(n);
+    uint32_t first = 0;
+    uint8_t* cell = AddChunk(n, &first);
     if (!cell)
         return;
     cursor = cell;
+    cursorNumber = first;
     end = cell + static_cast<size_t>(n) * static_cast<size_t>(cellSize);
 }
 
@@ -142,4 +207,10 @@ void ELEMENT_POOL::FreeChunks()
     cursor = nullptr;
     end = nullptr;
     capacity = 0;
+    if (pages != inlinePages)
+        CommonHeapFree(pages);
+    pages = inlinePages;
+    pageCount = 0;
+    pageRoom = kInlinePages;
+    cursorNumber = 0;
 }

@@ -5,13 +5,20 @@
 // list so that a type can walk its instances. A pool has no lock: its type's
 // lock ("%s CS") is held around every take, give and reserve.
 //
-// 64-bit layout: a cell is the record rounded up to 8 bytes followed by two
-// pointer links (next, then previous live cell); while a cell is free, its
-// first 8 bytes hold the free-list link instead. A chunk opens with a
-// two-pointer header (the previously allocated chunk, then the chunk's size in
-// bytes, which also keeps the cells 16-byte aligned) followed by its cells.
-// Chunks come from the pool chunk heap (core/pool_chunk_heap.h). One class serves
-// every record size, so the cell size is a field of the pool.
+// Layout: a cell is the record rounded up to 8 bytes followed by two 32-bit
+// links (next, then previous live cell). A link is a cell number, not an
+// address: half the bytes of two pointers, on every record of the memory.
+// A chunk's cells are numbered from the start of a page of kPageCells
+// numbers, and the page table gives the first cell of each page, so a
+// number finds its cell with one look-up. The table's first kInlinePages
+// entries sit in the pool itself (a pool is never moved or copied), so that
+// a small pool needs no heap block for them. While a cell is free, its first 8
+// bytes hold the free-list link and its next link holds its own number. A
+// chunk opens with a two-pointer header (the previously allocated chunk,
+// then the chunk's size in bytes, which also keeps the cells 16-byte
+// aligned) followed by its cells. Chunks come from the pool chunk heap
+// (core/pool_chunk_heap.h). One class serves every record size, so the
+// cell size is a field of the pool.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +27,7 @@ struct ELEMENT_POOL {
     // Live list.
     uint8_t* liveHead;   // most recently taken live cell; null when none
     int32_t liveCount;
+    uint32_t liveHeadNumber; // liveHead's cell number while liveHead is set
     // Chunk part: some users keep only these five fields.
     uint8_t* chunkHead;  // most recently allocated chunk; null when none
     uint8_t* freeHead;   // most recently given-back cell; null when none
@@ -28,24 +36,40 @@ struct ELEMENT_POOL {
     int32_t capacity;    // cells in all chunks
     // Not part of the chunk part: FreeChunks keeps it.
     int32_t cellSize;
+    // Cell numbers: the first cell of each page (inlinePages or a heap
+    // block), and the cursor's number.
+    uint8_t** pages;
+    int32_t pageCount;
+    int32_t pageRoom;
+    uint32_t cursorNumber;
 
     // Cells that a chunk made on demand holds, whatever the capacity reached.
     static constexpr int32_t kChunkCells = 100;
+    // Numbers of a page: a chunk starts a page, so a chunk of kChunkCells
+    // leaves the rest of its page's numbers unused (numbers, not memory).
+    static constexpr int32_t kPageShift = 7;
+    static constexpr int32_t kPageCells = 1 << kPageShift;
+    // The link of no cell: the end of the live list.
+    static constexpr uint32_t kNoCell = 0xFFFFFFFFu;
+    static constexpr int32_t kInlinePages = 16;
+
+    uint8_t* inlinePages[kInlinePages];
 
     // Cell size for records of recordSize bytes.
     static constexpr int32_t CellSizeFor(int32_t recordSize)
     {
-        return ((recordSize < 1 ? 1 : recordSize) + 7) / 8 * 8 + 2 * static_cast<int32_t>(sizeof(void*));
+        return ((recordSize < 1 ? 1 : recordSize) + 7) / 8 * 8 + 2 * static_cast<int32_t>(sizeof(uint32_t));
     }
 
-    // An empty pool (all fields 0) for records of recordSize bytes. Pools have
-    // no destructor: their chunks live until FreeChunks.
+    // An empty pool for records of recordSize bytes. Pools have no
+    // destructor: their chunks live until FreeChunks.
     void Init(int32_t recordSize);
 
     // Allocates one chunk of n cells and links it at the chunk head; capacity
-    // grows by n. Returns its first cell; the caller points cursor and end at
-    // it. Null (and nothing changed) when n < 1 or the heap refuses.
-    uint8_t* AddChunk(int32_t n);
+    // grows by n. Returns its first cell, and its number in *firstNumber when
+    // given; the caller points cursor and end at it. Null (and nothing
+    // changed) when n < 1 or the heap refuses.
+    uint8_t* AddChunk(int32_t n, uint32_t* firstNumber = nullptr);
 
     // A cell from the chunk part: the free head, else the cell at the cursor,
     // else the first cell of a new chunk of kChunkCells. Not cleared, not
@@ -69,18 +93,31 @@ struct ELEMENT_POOL {
     // list are not counted.
     int64_t ChunkBytesFor(int64_t n) const;
 
-    // Frees every chunk and clears the chunk part. Live records are neither
-    // walked nor destroyed: the live list fields are left as they are.
+    // Frees every chunk and the page table, and clears the chunk part. Live
+    // records are neither walked nor destroyed: the live list fields are left
+    // as they are.
     void FreeChunks();
 
     // Live-list links of a live cell.
-    uint8_t* NextLive(const void* cell) const { return Links(cell)[0]; }
-    uint8_t* PrevLive(const void* cell) const { return Links(cell)[1]; }
+    uint8_t* NextLive(const void* cell) const { return CellAt(Links(cell)[0]); }
+    uint8_t* PrevLive(const void* cell) const { return CellAt(Links(cell)[1]); }
 
 private:
-    uint8_t** Links(const void* cell) const
+    // A new chunk of kChunkCells becomes the current one; false when the
+    // heap refuses it.
+    bool StartChunk();
+
+    uint8_t* CellAt(uint32_t number) const
     {
-        return reinterpret_cast<uint8_t**>(static_cast<uint8_t*>(const_cast<void*>(cell)) + cellSize -
-                                           2 * static_cast<int32_t>(sizeof(void*)));
+        if (number == kNoCell)
+            return nullptr;
+        return pages[number >> kPageShift] +
+               static_cast<uintptr_t>(number & (kPageCells - 1)) * static_cast<uintptr_t>(cellSize);
+    }
+
+    uint32_t* Links(const void* cell) const
+    {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(const_cast<void*>(cell)) + cellSize -
+                                           2 * static_cast<int32_t>(sizeof(uint32_t)));
     }
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -35,11 +37,12 @@ protected:
 
 TEST(ElementPoolCells, CellIsRecordRoundedToEightPlusTwoLinks)
 {
+    // Two 32-bit links after the record.
     struct Case {
         int32_t record;
         int32_t cell;
     } cases[] = {
-        {0, 24}, {4, 24}, {8, 24}, {24, 40}, {32, 48}, {36, 56}, {100, 120}, {412, 432}, {1256, 1272},
+        {0, 16}, {4, 16}, {8, 16}, {24, 32}, {32, 40}, {36, 48}, {100, 112}, {412, 424}, {1256, 1264},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ELEMENT_POOL::CellSizeFor(c.record), c.cell) << "record " << c.record;
@@ -54,7 +57,7 @@ TEST_F(ElementPoolTest, StartsEmpty)
     EXPECT_EQ(pool.cursor, nullptr);
     EXPECT_EQ(pool.end, nullptr);
     EXPECT_EQ(pool.capacity, 0);
-    EXPECT_EQ(pool.cellSize, 48);
+    EXPECT_EQ(pool.cellSize, 40);
 }
 
 TEST_F(ElementPoolTest, FirstChunkHandsOutConsecutiveCells)
@@ -227,7 +230,7 @@ TEST_F(ElementPoolTest, FreeChunksClearsTheChunkPartOnly)
     EXPECT_EQ(pool.capacity, 0);
     EXPECT_EQ(pool.liveHead, liveHead) << "live list words are left alone";
     EXPECT_EQ(pool.liveCount, liveCount);
-    EXPECT_EQ(pool.cellSize, 48);
+    EXPECT_EQ(pool.cellSize, 40);
 
     // The owner forgets the dead live list; the pool then works from scratch.
     pool.liveHead = nullptr;
@@ -256,6 +259,58 @@ TEST(ElementPoolChunkBytes, MatchTheChunksTheTakesAllocate)
         const int64_t chunks = (p.capacity - capacityBefore) / ELEMENT_POOL::kChunkCells;
         EXPECT_EQ(announced, chunks * (kHeader + int64_t{ELEMENT_POOL::kChunkCells} * p.cellSize))
             << c.takenBefore << " taken, " << c.more << " more";
+        p.FreeChunks();
+    }
+}
+
+// The live list against a plain model (newest first) through random takes,
+// gives and reserves: links are cell numbers, and a number must find its
+// cell whatever chunk, page or reuse it came from.
+TEST(ElementPoolLiveList, FollowsEveryTakeAndGiveAcrossChunksAndPages)
+{
+    struct Case {
+        const char* label;
+        int32_t record;
+        int32_t reserveEvery; // a Reserve of reserveSize after this many steps; 0: none
+        int32_t reserveSize;
+        int32_t givePercent;
+    } cases[] = {
+        {"chunks made on demand", 24, 0, 0, 30},
+        {"reserves larger than a page", 100, 700, 300, 40},
+        {"reserves of one cell", 8, 50, 1, 45},
+        {"mostly gives", 40, 900, 129, 70},
+    };
+    for (const Case& c : cases) {
+        ELEMENT_POOL p;
+        p.Init(c.record);
+        std::deque<uint8_t*> model; // front: the live head
+        std::mt19937 random(12345);
+        for (int32_t step = 1; step <= 4000; ++step) {
+            if (c.reserveEvery && step % c.reserveEvery == 0)
+                p.Reserve(c.reserveSize);
+            const bool give = !model.empty() && static_cast<int32_t>(random() % 100) < c.givePercent;
+            if (give) {
+                const size_t at = random() % model.size();
+                p.Give(model[at]);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            } else {
+                uint8_t* cell = p.Take();
+                ASSERT_NE(cell, nullptr) << c.label;
+                // The record's bytes are the caller's: a link written there
+                // would show here.
+                std::memset(cell, 0xA5, static_cast<size_t>(c.record));
+                model.push_front(cell);
+            }
+        }
+        std::vector<uint8_t*> live;
+        uint8_t* previous = nullptr;
+        for (uint8_t* cell = p.liveHead; cell && live.size() <= model.size(); cell = p.NextLive(cell)) {
+            ASSERT_EQ(p.PrevLive(cell), previous) << c.label << ": back link of live cell " << live.size();
+            live.push_back(cell);
+            previous = cell;
+        }
+        EXPECT_EQ(live, std::vector<uint8_t*>(model.begin(), model.end())) << c.label;
+        EXPECT_EQ(p.liveCount, static_cast<int32_t>(model.size())) << c.label;
         p.FreeChunks();
     }
 }
