@@ -2,8 +2,9 @@
 // the UI pass through "DefaultFrameBuffer" and its blit give the pixels of
 // the shell's own frame; the framebuffer is built again only when the size,
 // the multisampling or a format changes, and once when the window is
-// resized; the depth conventions, with and without clip control; the view
-// keys on the scene's camera. Driver calls are counted through the device's
+// resized; it has a depth texture only with a pass that tests depth; the
+// depth conventions, with and without clip control; the view keys on the
+// scene's camera. Driver calls are counted through the device's
 // table.
 #include "scene_viewer_fixture.h"
 
@@ -167,6 +168,10 @@ TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
             {"multisampling off", 50, 30, 0, GL_DEPTH32F_STENCIL8, true},
             {"other depth format", 50, 30, 0, GL_DEPTH24_STENCIL8, true},
             {"taller", 50, 31, 0, GL_DEPTH24_STENCIL8, true},
+            {"no depth", 50, 31, 0, 0, true},
+            {"no depth, same", 50, 31, 0, 0, false},
+            {"no depth, multisampled", 50, 31, 1, 0, true},
+            {"depth again", 50, 31, 0, GL_DEPTH32F_STENCIL8, true},
         };
         for (const STEP& s : steps) {
             scene->multisample = s.multisample;
@@ -176,11 +181,14 @@ TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
             EXPECT_EQ(g_calls.framebuffersMade - before, s.rebuild ? 1 : 0) << s.name;
             EXPECT_EQ(scene->framebufferSize[0], s.width) << s.name;
             EXPECT_EQ(scene->framebufferSize[1], s.height) << s.name;
-            EXPECT_EQ(scene->stencilBits, 8) << s.name;
-            EXPECT_EQ(scene->depthBits, s.depthFormat == GL_DEPTH24_STENCIL8 ? 24 : 32) << s.name;
+            EXPECT_EQ(scene->stencilBits, s.depthFormat ? 8 : 0) << s.name;
+            EXPECT_EQ(scene->depthBits, !s.depthFormat ? 0 : s.depthFormat == GL_DEPTH24_STENCIL8 ? 24 : 32) << s.name;
+            EXPECT_EQ(scene->framebuffer.depthTexture != -1, s.depthFormat != 0) << s.name;
             // The textures: 4 samples, or single-sample NEAREST / CLAMP_TO_EDGE.
             const GLenum target = s.multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
             for (int32_t texture : {scene->framebuffer.colourTexture, scene->framebuffer.depthTexture}) {
+                if (texture == -1)
+                    continue;
                 device.BindTextureIfChanged(0, texture, target);
                 device.textureUnits.ActivateUnit(GL_TEXTURE0);
                 GLint samples = -1, width = -1;
@@ -249,6 +257,58 @@ TEST_F(SceneFrame, ResizingTheWindowRebuildsOnce)
     EXPECT_EQ(builds, first + 1) << "one rebuild for the new size, none for the frames after it";
     EXPECT_EQ(size[0], 80);
     EXPECT_EQ(size[1], 60);
+    StopViewer(run, viewer);
+}
+
+// A window of UI alone draws into a framebuffer without depth; the first
+// frame with the 3D pass builds it again with its depth and stencil, and the
+// first frame of UI alone after it drops them.
+TEST_F(SceneFrame, TheDepthTextureComesWithTheFirstPassThatTestsDepth)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48, VIEWER_PASS_UI));
+    struct STEP {
+        const char* name;
+        uint32_t passes;
+        bool depth;
+        int64_t builds; // framebuffers built since the first step
+    } steps[] = {
+        {"UI alone", VIEWER_PASS_UI, false, 0},
+        {"the 3D pass on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, 1},
+        {"the 3D pass still on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, 1},
+        {"UI alone again", VIEWER_PASS_UI, false, 2},
+    };
+    int64_t first = -1;
+    for (const STEP& s : steps) {
+        int64_t builds = -1;
+        int32_t depthTexture = -2;
+        GLint depthFormat = -1;
+        GLenum status = 0;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            viewer.settings.passFlags = s.passes;
+            viewer.OnRender();
+            VIEWER_SCENE* scene = SceneOf(&viewer);
+            GX_DEVICE& device = viewer.device;
+            if (first < 0)
+                first = scene->framebufferBuilds;
+            builds = scene->framebufferBuilds - first;
+            depthTexture = scene->framebuffer.depthTexture;
+            if (depthTexture != -1) {
+                device.BindTextureIfChanged(0, depthTexture, GL_TEXTURE_2D);
+                device.textureUnits.ActivateUnit(GL_TEXTURE0);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &depthFormat);
+            }
+            GX_SCOPED_FRAMEBUFFER keep(&device, -1);
+            device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(scene->framebuffer.framebuffer));
+            status = device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        })) << s.name;
+        EXPECT_EQ(depthTexture != -1, s.depth) << s.name;
+        if (s.depth)
+            EXPECT_EQ(depthFormat, GLint(GL_DEPTH32F_STENCIL8)) << s.name;
+        EXPECT_EQ(builds, s.builds) << s.name;
+        EXPECT_EQ(status, GLenum(GL_FRAMEBUFFER_COMPLETE)) << s.name;
+    }
     StopViewer(run, viewer);
 }
 
