@@ -387,8 +387,13 @@ void SceneOnRender(GENERICVIEWER* viewer)
                              viewer->clearColor[3]);
         device.gl11.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         ++viewer->frameCounter;
+        // The frame's program for the 3D and 2D passes' draws that choose
+        // none. The UI draws with its own: a frame of UI alone neither binds
+        // nor builds it (a program's first use compiles it).
         SHADER_LIBRARY* library = GetShaderLibrary();
-        GX_SCOPED_PROGRAM program(&device, library ? &library->DefaultShader : nullptr, "GENERICVIEWER::OnRender");
+        const bool drawsWithFrameProgram = (viewer->settings.passFlags & (VIEWER_PASS_3D | VIEWER_PASS_2D)) != 0;
+        GX_SCOPED_PROGRAM program(&device, library && drawsWithFrameProgram ? &library->DefaultShader : nullptr,
+                                  "GENERICVIEWER::OnRender");
         RenderPasses(viewer, scene);
     }
 

@@ -2,15 +2,15 @@
 // the UI pass through "DefaultFrameBuffer" and its blit give the pixels of
 // the shell's own frame; the framebuffer is built again only when the size,
 // the multisampling or a format changes, and once when the window is
-// resized; it has a depth texture only with a pass that tests depth; the
-// depth conventions, with and without clip control; the view keys on the
-// scene's camera. Driver calls are counted through the device's
-// table.
+// resized; it has a depth texture, and the frame its program, only with a
+// pass that draws in 3D or 2D; the depth conventions, with and without clip control; the view keys on the
+// scene's camera. Driver calls are counted through the device's table.
 #include "scene_viewer_fixture.h"
 
 #include "render/scene/clip_control.h"
 #include "render/scene/view_keys.h"
 #include "render/scene/viewer_scene.h"
+#include "render/shaders/shader_library.h"
 #include "shell/viewer/window_messages.h"
 
 #include <gtest/gtest.h>
@@ -260,10 +260,11 @@ TEST_F(SceneFrame, ResizingTheWindowRebuildsOnce)
     StopViewer(run, viewer);
 }
 
-// A window of UI alone draws into a framebuffer without depth; the first
-// frame with the 3D pass builds it again with its depth and stencil, and the
-// first frame of UI alone after it drops them.
-TEST_F(SceneFrame, TheDepthTextureComesWithTheFirstPassThatTestsDepth)
+// A window of UI alone draws into a framebuffer without depth and builds no
+// frame program (the UI draws with its own); the first frame with the 3D
+// pass builds the framebuffer again with its depth and stencil, and the
+// program; the first frame of UI alone after it drops the depth.
+TEST_F(SceneFrame, TheDepthTextureAndTheFrameProgramComeWithThe3DPass)
 {
     TEST_VIEWER viewer;
     VIEWER_RUN run;
@@ -272,12 +273,13 @@ TEST_F(SceneFrame, TheDepthTextureComesWithTheFirstPassThatTestsDepth)
         const char* name;
         uint32_t passes;
         bool depth;
+        bool frameProgram;
         int64_t builds; // framebuffers built since the first step
     } steps[] = {
-        {"UI alone", VIEWER_PASS_UI, false, 0},
-        {"the 3D pass on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, 1},
-        {"the 3D pass still on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, 1},
-        {"UI alone again", VIEWER_PASS_UI, false, 2},
+        {"UI alone", VIEWER_PASS_UI, false, false, 0},
+        {"the 3D pass on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, true, 1},
+        {"the 3D pass still on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, true, 1},
+        {"UI alone again", VIEWER_PASS_UI, false, true, 2},
     };
     int64_t first = -1;
     for (const STEP& s : steps) {
@@ -285,6 +287,7 @@ TEST_F(SceneFrame, TheDepthTextureComesWithTheFirstPassThatTestsDepth)
         int32_t depthTexture = -2;
         GLint depthFormat = -1;
         GLenum status = 0;
+        bool frameProgram = false;
         ASSERT_TRUE(run.RunOnViewer([&] {
             viewer.settings.passFlags = s.passes;
             viewer.OnRender();
@@ -299,6 +302,8 @@ TEST_F(SceneFrame, TheDepthTextureComesWithTheFirstPassThatTestsDepth)
                 device.textureUnits.ActivateUnit(GL_TEXTURE0);
                 glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &depthFormat);
             }
+            SHADER_LIBRARY* library = GetShaderLibrary();
+            frameProgram = library && library->DefaultShader.GetProgramId() != -1;
             GX_SCOPED_FRAMEBUFFER keep(&device, -1);
             device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(scene->framebuffer.framebuffer));
             status = device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -306,6 +311,7 @@ TEST_F(SceneFrame, TheDepthTextureComesWithTheFirstPassThatTestsDepth)
         EXPECT_EQ(depthTexture != -1, s.depth) << s.name;
         if (s.depth)
             EXPECT_EQ(depthFormat, GLint(GL_DEPTH32F_STENCIL8)) << s.name;
+        EXPECT_EQ(frameProgram, s.frameProgram) << s.name;
         EXPECT_EQ(builds, s.builds) << s.name;
         EXPECT_EQ(status, GLenum(GL_FRAMEBUFFER_COMPLETE)) << s.name;
     }
