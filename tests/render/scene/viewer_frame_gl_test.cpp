@@ -3,7 +3,8 @@
 // the shell's own frame; the framebuffer is built again only when the size,
 // the multisampling or a format changes, and once when the window is
 // resized; it has a depth texture, and the frame its program, only with a
-// pass that draws in 3D or 2D; the depth conventions, with and without clip control; the view keys on the
+// pass that draws in 3D or 2D; the window itself has no depth or stencil;
+// the depth conventions, with and without clip control; the view keys on the
 // scene's camera. Driver calls are counted through the device's table.
 #include "scene_viewer_fixture.h"
 
@@ -407,6 +408,39 @@ TEST_F(SceneFrame, ViewKeysMoveTheScenesCamera)
         EXPECT_EQ(camera.eye.y, -10.0);
     }));
     StopViewer(run, viewer);
+}
+
+// The scene renderer blits only the colour of its frame into the window: a
+// window of its viewers has no depth or stencil of its own, while a viewer
+// that draws its own frame into the window keeps them.
+TEST_F(SceneFrame, OnlyAViewerDrawingIntoItsWindowGivesItDepthAndStencil)
+{
+    const struct {
+        const char* name;
+        bool sceneHooks;
+    } cases[] = {{"the scene renderer's frame", true}, {"the shell's own frame", false}};
+    for (const auto& c : cases) {
+        if (!c.sceneHooks)
+            SetRenderHooks(nullptr);
+        TEST_VIEWER viewer;
+        VIEWER_RUN run;
+        ASSERT_TRUE(StartViewer(run, viewer, 64, 48)) << c.name;
+        const platform::GL_PIXEL_FORMAT got = platform::WindowPixelFormat(viewer.window);
+        GLint depthBits = -1, stencilBits = -1;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GX_SCOPED_FRAMEBUFFER keep(&viewer.device, -1);
+            viewer.device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            viewer.device.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                                                  GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+            viewer.device.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                                                  GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        })) << c.name;
+        EXPECT_EQ(got.depthBits > 0, !c.sceneHooks) << c.name;
+        EXPECT_EQ(got.stencilBits > 0, !c.sceneHooks) << c.name;
+        EXPECT_EQ(depthBits > 0, !c.sceneHooks) << c.name << ": " << depthBits << " depth bits";
+        EXPECT_EQ(stencilBits > 0, !c.sceneHooks) << c.name << ": " << stencilBits << " stencil bits";
+        StopViewer(run, viewer);
+    }
 }
 
 TEST(SceneFrameWithoutInstaller, ViewerHasNoSceneRecord)
