@@ -6,7 +6,7 @@
 
 uint32_t DefaultFrameBufferDepthFormat(uint32_t passFlags)
 {
-    // A depth texture of the window's size is the framebuffer's largest part
+    // A depth texture of the window's size is the framebuffer's largest texture
     // (8 bytes a pixel in a software driver): a window of UI alone has none.
     return (passFlags & (VIEWER_PASS_3D | VIEWER_PASS_2D)) ? GL_DEPTH32F_STENCIL8 : 0;
 }
