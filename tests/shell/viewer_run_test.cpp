@@ -438,10 +438,6 @@ struct BEFORE_LOOP_SEEN {
     uint32_t threadId = 0;
     bool initialised = false;
     int paintsBefore = -1, uiFramesBefore = -1;
-    int paintsAfterHidden = -1;
-    int64_t renderTimeAfterHidden = -1;
-    int64_t framesBefore = -1, framesAfterHidden = -1;
-    bool hidden = true; // render the hidden frame
 };
 
 void SeeBeforeLoop(GENERICVIEWER* viewer, void* argument)
@@ -452,58 +448,31 @@ void SeeBeforeLoop(GENERICVIEWER* viewer, void* argument)
     seen->initialised = v->settings.initialised != 0;
     seen->paintsBefore = v->paints.load();
     seen->uiFramesBefore = v->uiFrames.load();
-    seen->framesBefore = v->frameCounter;
-    if (seen->hidden)
-        v->RenderHiddenFrame();
-    seen->paintsAfterHidden = v->paints.load();
-    seen->renderTimeAfterHidden = v->renderTime;
-    seen->framesAfterHidden = v->frameCounter;
     seen->calls.fetch_add(1);
 }
 
 TEST(ViewerRun, TheStepBeforeTheLoopRunsOnceBetweenInitAndTheFirstFrame)
 {
     REQUIRE_VIDEO();
-    struct {
-        const char* name;
-        bool hidden;
-    } cases[] = {{"without a hidden frame", false}, {"with a hidden frame", true}};
-    for (const auto& c : cases) {
-        TEST_VIEWER v;
-        BEFORE_LOOP_SEEN seen;
-        seen.hidden = c.hidden;
-        VIEWER_RUN run;
-        run.beforeLoop = SeeBeforeLoop;
-        run.beforeLoopArgument = &seen;
-        ASSERT_TRUE(run.Start(&v)) << c.name;
-        ASSERT_TRUE(run.Focus()) << c.name;
-        ASSERT_TRUE(run.Settle()) << c.name;
-        EXPECT_EQ(seen.calls.load(), 1) << c.name;
-        EXPECT_EQ(seen.threadId, platform::ThreadId(run.thread)) << c.name << ": on the viewer's thread";
-        EXPECT_TRUE(seen.initialised) << c.name;
-        EXPECT_EQ(seen.paintsBefore, 0) << c.name;
-        EXPECT_EQ(seen.uiFramesBefore, 0) << c.name << ": before any UI frame";
-        // The hidden frame renders, yet counts as no frame shown.
-        EXPECT_EQ(seen.paintsAfterHidden, c.hidden ? 1 : 0) << c.name;
-        EXPECT_EQ(seen.renderTimeAfterHidden, 0) << c.name;
-        EXPECT_EQ(seen.framesAfterHidden, seen.framesBefore) << c.name;
-        // The loop's first frame is then rendered and shown as ever.
-        EXPECT_TRUE(WaitFor([&] { return v.renderTime != 0; }, 5000)) << c.name;
-        EXPECT_GT(v.uiFrames.load(), 0) << c.name;
-        // Once a frame was shown a hidden frame renders nothing.
-        // (Counted on the viewer's thread: a frame of the loop may come
-        // between a count taken here and the call.)
-        int paintsBeforeCall = -1, paintsAfterCall = -2;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            paintsBeforeCall = v.paints.load();
-            v.RenderHiddenFrame();
-            paintsAfterCall = v.paints.load();
-        })) << c.name;
-        EXPECT_EQ(paintsAfterCall, paintsBeforeCall) << c.name;
-        EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0) << c.name;
-        ASSERT_TRUE(run.Join()) << c.name;
-        EXPECT_EQ(seen.calls.load(), 1) << c.name;
-    }
+    TEST_VIEWER v;
+    BEFORE_LOOP_SEEN seen;
+    VIEWER_RUN run;
+    run.beforeLoop = SeeBeforeLoop;
+    run.beforeLoopArgument = &seen;
+    ASSERT_TRUE(run.Start(&v));
+    ASSERT_TRUE(run.Focus());
+    ASSERT_TRUE(run.Settle());
+    EXPECT_EQ(seen.calls.load(), 1);
+    EXPECT_EQ(seen.threadId, platform::ThreadId(run.thread)) << "on the viewer's thread";
+    EXPECT_TRUE(seen.initialised);
+    EXPECT_EQ(seen.paintsBefore, 0);
+    EXPECT_EQ(seen.uiFramesBefore, 0) << "before any UI frame";
+    // The loop's first frame is then rendered and shown.
+    EXPECT_TRUE(WaitFor([&] { return v.renderTime != 0; }, 5000));
+    EXPECT_GT(v.uiFrames.load(), 0);
+    EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0);
+    ASSERT_TRUE(run.Join());
+    EXPECT_EQ(seen.calls.load(), 1);
 }
 
 TEST(ViewerRun, AViewerWithoutContextSkipsTheStepBeforeTheLoop)

@@ -35,6 +35,10 @@ int main(int argc, char** argv)
         return 2;
     }
     desc.flags = platform::WINDOW_VISIBLE | platform::WINDOW_RESIZABLE;
+    // As a viewer's window: no depth or stencil, its frames are drawn
+    // off-screen and only their colour is blitted into the window.
+    desc.pixelFormat.depthBits = 0;
+    desc.pixelFormat.stencilBits = 0;
     if (!platform::InitVideo()) {
         std::fprintf(stderr, "no video: %s\n", platform::LastVideoError());
         return 1;

@@ -1,5 +1,15 @@
-// The default framebuffer's rebuild test.
+// The default framebuffer's depth format and rebuild test.
 #include "render/scene/default_framebuffer.h"
+
+#include "shell/gl/gx_device.h"
+#include "shell/viewer/generic_viewer.h"
+
+uint32_t DefaultFrameBufferDepthFormat(uint32_t passFlags)
+{
+    // A depth texture of the window's size is the framebuffer's largest texture
+    // (8 bytes a pixel in a software driver): a window of UI alone has none.
+    return (passFlags & (VIEWER_PASS_3D | VIEWER_PASS_2D)) ? GL_DEPTH32F_STENCIL8 : 0;
+}
 
 bool DefaultFrameBufferNeedsRebuild(DEFAULT_FRAMEBUFFER_t& record, DEFAULT_FRAMEBUFFER_MEMORY& memory,
                                     int32_t storedWidth, int32_t storedHeight, int32_t width, int32_t height,

@@ -1,6 +1,6 @@
-// The viewer's offscreen "DefaultFrameBuffer": its record, and the test that
-// decides when it must be built again (size, formats, or one of the switches
-// that add attachments changed).
+// The viewer's offscreen "DefaultFrameBuffer": its record, the depth format
+// a frame's passes need, and the test that decides when it must be built
+// again (size, formats, or one of the switches that add attachments changed).
 //
 // What the last rebuild saw is remembered per viewer: two viewers of
 // different sizes or switches never rebuild each other's framebuffer.
@@ -13,7 +13,7 @@ struct DEFAULT_FRAMEBUFFER_t {
     int32_t colourTexture = -1;
     int32_t depthTexture = -1;
     uint32_t colourFormat = 0;
-    uint32_t depthFormat = 0;
+    uint32_t depthFormat = 0;  // 0: no depth texture
 };
 
 // The switches and names whose change asks for a rebuild.
@@ -36,3 +36,9 @@ bool DefaultFrameBufferNeedsRebuild(DEFAULT_FRAMEBUFFER_t& record, DEFAULT_FRAME
                                     int32_t storedWidth, int32_t storedHeight, int32_t width, int32_t height,
                                     uint32_t colourFormat, uint32_t depthFormat,
                                     const DEFAULT_FRAMEBUFFER_SWITCHES& now);
+
+// The depth-and-stencil format of the framebuffer for a frame drawing these
+// passes (VIEWER_PASS_*): 0, no depth texture, when the UI alone draws (it
+// tests neither depth nor stencil), else 32-bit float depth with a stencil
+// (the viewport masks, the glow and the fog's mask use it).
+uint32_t DefaultFrameBufferDepthFormat(uint32_t passFlags);

@@ -127,7 +127,8 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
     scene->postprocess.SetViewer(viewer);
     record.framebuffer = int32_t(device.NewFramebufferName());
     record.colourTexture = device.NewTextureName();
-    record.depthTexture = device.NewTextureName();
+    if (depthFormat != 0)
+        record.depthTexture = device.NewTextureName();
     scene->framebufferSize[0] = width;
     scene->framebufferSize[1] = height;
 
@@ -136,6 +137,8 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
         GLenum format;
     } textures[] = {{record.colourTexture, colourFormat}, {record.depthTexture, depthFormat}};
     for (const auto& t : textures) {
+        if (t.name == -1)
+            continue;
         device.BindTextureIfChanged(0, t.name, target);
         device.textureUnits.AllocTexture(GL_TEXTURE0, t.format, width, height, samples);
         if (samples == 1)
@@ -145,8 +148,9 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
     device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(record.framebuffer));
     device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target,
                                              GLuint(record.colourTexture), 0);
-    device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, target,
-                                             GLuint(record.depthTexture), 0);
+    if (record.depthTexture != -1)
+        device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, target,
+                                                 GLuint(record.depthTexture), 0);
     auto attachOutput = [&](GLenum attachment, int32_t texture) {
         device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(record.framebuffer));
         device.textureUnits.FramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, GLuint(texture), 0);
@@ -173,6 +177,8 @@ bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_
                   {GL_TEXTURE, record.colourTexture, "COLOR"},
                   {GL_TEXTURE, record.depthTexture, "DEPTH"}};
     for (const auto& l : labels) {
+        if (l.name == -1)
+            continue;
         char text[64];
         std::snprintf(text, sizeof(text), "%s_%s", "DefaultFrameBuffer", l.suffix);
         device.gl.glObjectLabel(l.kind, GLuint(l.name), -1, text);
@@ -373,15 +379,21 @@ void SceneOnRender(GENERICVIEWER* viewer)
         return;
     }
     UpdateViewportRects(scene->viewports, scene->viewportCount, width, height);
-    UpdateDefaultFrameBuffer(viewer, scene, width, height, GL_RGBA8, GL_DEPTH32F_STENCIL8);
+    UpdateDefaultFrameBuffer(viewer, scene, width, height, GL_RGBA8,
+                             DefaultFrameBufferDepthFormat(viewer->settings.passFlags));
     {
         GX_SCOPED_FRAMEBUFFER bind(&device, scene->framebuffer.framebuffer);
         device.SetClearColor(viewer->clearColor[0], viewer->clearColor[1], viewer->clearColor[2],
                              viewer->clearColor[3]);
         device.gl11.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         ++viewer->frameCounter;
+        // The frame's program for the 3D and 2D passes' draws that choose
+        // none. The UI draws with its own: a frame of UI alone neither binds
+        // nor builds it (a program's first use compiles it).
         SHADER_LIBRARY* library = GetShaderLibrary();
-        GX_SCOPED_PROGRAM program(&device, library ? &library->DefaultShader : nullptr, "GENERICVIEWER::OnRender");
+        const bool drawsWithFrameProgram = (viewer->settings.passFlags & (VIEWER_PASS_3D | VIEWER_PASS_2D)) != 0;
+        GX_SCOPED_PROGRAM program(&device, library && drawsWithFrameProgram ? &library->DefaultShader : nullptr,
+                                  "GENERICVIEWER::OnRender");
         RenderPasses(viewer, scene);
     }
 

@@ -174,7 +174,7 @@ int32_t SceneBeginFrame(GENERICVIEWER* viewer);
 // The 3D clear of the current view.
 void SceneClear(GENERICVIEWER* viewer);
 // Builds the default framebuffer again when the size, a format or a switch
-// changed; true when it did.
+// changed; true when it did. A depth format of 0 gives it no depth texture.
 bool UpdateDefaultFrameBuffer(GENERICVIEWER* viewer, VIEWER_SCENE* scene, int32_t width, int32_t height,
                               uint32_t colourFormat, uint32_t depthFormat);
 // Deletes the default framebuffer and its textures (context current).

@@ -349,12 +349,6 @@ public:
     // One message through the window procedure (GenericViewerWndProc).
     intptr_t WindowProc(const VIEWER_MSG& msg);
     void Paint();
-    // Renders one frame that is never shown, before the first real one, while
-    // another thread still prepares what that frame will show: the driver's
-    // first-use work (the default framebuffer, the UI's set-up and font atlas,
-    // the programs and the first swap) is done by then. The window shows black,
-    // as a window never rendered does. Nothing once a frame was rendered.
-    void RenderHiddenFrame();
     void RenderImGUI();
     void ResizeViewport(int32_t width, int32_t height);
     // Moves the system cursor to the client area's centre and skips the move

@@ -422,29 +422,6 @@ void GENERICVIEWER::Paint()
     stateFlags.fetch_and(~VIEWER_STATE_IN_PAINT);
 }
 
-void GENERICVIEWER::RenderHiddenFrame()
-{
-    if (!window || !device.context || renderTime != 0 || viewerLockCount.load() != 0)
-        return;
-    const int64_t frames = frameCounter;
-    painting = 1;
-    stateFlags.fetch_or(VIEWER_STATE_RENDERING);
-    OnRender();
-    stateFlags.fetch_and(~(VIEWER_STATE_RENDERING | VIEWER_STATE_RENDER_AUX));
-    const bool scissorWasOn = device.IsEnabledCached(GL_SCISSOR_TEST);
-    if (scissorWasOn)
-        device.Disable(GL_SCISSOR_TEST);
-    device.gl11.glClearColor(0, 0, 0, 1);
-    device.gl11.glClear(GL_COLOR_BUFFER_BIT);
-    device.gl11.glClearColor(device.clearColor[0], device.clearColor[1], device.clearColor[2], device.clearColor[3]);
-    if (scissorWasOn)
-        device.Enable(GL_SCISSOR_TEST);
-    platform::SwapWindowBuffers(window);
-    painting = 0;
-    // The frame count is the shown frames'.
-    frameCounter = frames;
-}
-
 void GENERICVIEWER::OnRender()
 {
     // The scene renderer draws the frames of the viewers it made a record for.

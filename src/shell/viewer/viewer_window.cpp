@@ -12,6 +12,7 @@
 // [SECTION] Size
 // [SECTION] Full screen
 #include "shell/viewer/generic_viewer.h"
+#include "shell/viewer/render_hooks.h"
 #include "shell/viewer/video_recorder.h"
 
 #include "platform/window_events.h"
@@ -132,6 +133,12 @@ platform::NATIVE_WINDOW* GENERICVIEWER::CreateViewerWindow(int32_t x, int32_t y,
     if (code == 4)
         desc.flags |= platform::WINDOW_MAXIMIZED;
     desc.pixelFormat = PixelFormatFromFlags(pixelFormatOptions);
+    // The scene renderer draws the frame off-screen and blits only its colour
+    // into the window: the window's own depth and stencil would never be used.
+    if (scene && GetRenderHooks().onRender) {
+        desc.pixelFormat.depthBits = 0;
+        desc.pixelFormat.stencilBits = 0;
+    }
     platform::NATIVE_WINDOW* made = platform::CreateNativeWindow(desc);
     if (!made)
         return nullptr;

@@ -1,6 +1,8 @@
-// When the default framebuffer is built again.
+// When the default framebuffer is built again, and the depth format that a
+// frame's passes give it.
 #include "render/scene/default_framebuffer.h"
 #include "shell/gl/gx_device.h"
+#include "shell/viewer/generic_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ TEST(DefaultFrameBuffer, RebuildTest)
         {"height", 640, 500, C, D, base},
         {"colour format", 640, 480, GL_RGBA16F, D, base},
         {"depth format", 640, 480, C, GL_DEPTH24_STENCIL8, base},
+        {"no depth", 640, 480, C, 0, base},
         {"bloom", 640, 480, C, D, {1, 0, 0, 0}},
         {"SMAA", 640, 480, C, D, {0, 1, 0, 0}},
         {"multisample", 640, 480, C, D, {0, 0, 1, 0}},
@@ -58,6 +61,24 @@ TEST(DefaultFrameBuffer, RebuildTest)
     DefaultFrameBufferNeedsRebuild(b, mb, 100, 100, 100, 100, C, D, ms);
     EXPECT_FALSE(DefaultFrameBufferNeedsRebuild(a, ma, 100, 100, 100, 100, C, D, base));
     EXPECT_FALSE(DefaultFrameBufferNeedsRebuild(b, mb, 100, 100, 100, 100, C, D, ms));
+}
+
+TEST(DefaultFrameBuffer, DepthFormatFollowsThePasses)
+{
+    struct {
+        uint32_t passes;
+        uint32_t depthFormat;
+    } cases[] = {
+        {VIEWER_PASS_UI, 0},
+        {0, 0},
+        {VIEWER_PASS_3D, GL_DEPTH32F_STENCIL8},
+        {VIEWER_PASS_2D, GL_DEPTH32F_STENCIL8},
+        {VIEWER_PASS_3D | VIEWER_PASS_UI, GL_DEPTH32F_STENCIL8},
+        {VIEWER_PASS_2D | VIEWER_PASS_UI, GL_DEPTH32F_STENCIL8},
+        {VIEWER_PASS_2D | VIEWER_PASS_3D | VIEWER_PASS_UI, GL_DEPTH32F_STENCIL8},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(DefaultFrameBufferDepthFormat(k.passes), k.depthFormat) << "passes 0x" << std::hex << k.passes;
 }
 
 } // namespace

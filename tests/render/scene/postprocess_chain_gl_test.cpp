@@ -67,6 +67,12 @@ TEST_F(PostprocessChain, WithNoPassOnTheFrameIsUnchangedAndCopied)
     ASSERT_TRUE(run.RunOnViewer([&] {
         SetUpScene(viewer);
         TAV::POSTPROCESS::DATA& chain = Chain(viewer);
+        // The chain builds and binds the environment light of the lit
+        // programs; switched off it binds nothing, and a viewer whose chain was
+        // never on lights its frame without it. This call may come before the
+        // viewer's first paint: a frame with the chain on first gives the
+        // frame without it the same light.
+        Frame(viewer, &width, &height);
         chain.bEnabled = 0;
         without = Frame(viewer, &width, &height);
         chain.bEnabled = 1;

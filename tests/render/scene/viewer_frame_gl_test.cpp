@@ -2,14 +2,16 @@
 // the UI pass through "DefaultFrameBuffer" and its blit give the pixels of
 // the shell's own frame; the framebuffer is built again only when the size,
 // the multisampling or a format changes, and once when the window is
-// resized; the depth conventions, with and without clip control; the view
-// keys on the scene's camera. Driver calls are counted through the device's
-// table.
+// resized; it has a depth texture, and the frame its program, only with a
+// pass that draws in 3D or 2D; the window itself has no depth or stencil;
+// the depth conventions, with and without clip control; the view keys on the
+// scene's camera. Driver calls are counted through the device's table.
 #include "scene_viewer_fixture.h"
 
 #include "render/scene/clip_control.h"
 #include "render/scene/view_keys.h"
 #include "render/scene/viewer_scene.h"
+#include "render/shaders/shader_library.h"
 #include "shell/viewer/window_messages.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,10 @@ TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
             {"multisampling off", 50, 30, 0, GL_DEPTH32F_STENCIL8, true},
             {"other depth format", 50, 30, 0, GL_DEPTH24_STENCIL8, true},
             {"taller", 50, 31, 0, GL_DEPTH24_STENCIL8, true},
+            {"no depth", 50, 31, 0, 0, true},
+            {"no depth, same", 50, 31, 0, 0, false},
+            {"no depth, multisampled", 50, 31, 1, 0, true},
+            {"depth again", 50, 31, 0, GL_DEPTH32F_STENCIL8, true},
         };
         for (const STEP& s : steps) {
             scene->multisample = s.multisample;
@@ -176,11 +182,14 @@ TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
             EXPECT_EQ(g_calls.framebuffersMade - before, s.rebuild ? 1 : 0) << s.name;
             EXPECT_EQ(scene->framebufferSize[0], s.width) << s.name;
             EXPECT_EQ(scene->framebufferSize[1], s.height) << s.name;
-            EXPECT_EQ(scene->stencilBits, 8) << s.name;
-            EXPECT_EQ(scene->depthBits, s.depthFormat == GL_DEPTH24_STENCIL8 ? 24 : 32) << s.name;
+            EXPECT_EQ(scene->stencilBits, s.depthFormat ? 8 : 0) << s.name;
+            EXPECT_EQ(scene->depthBits, !s.depthFormat ? 0 : s.depthFormat == GL_DEPTH24_STENCIL8 ? 24 : 32) << s.name;
+            EXPECT_EQ(scene->framebuffer.depthTexture != -1, s.depthFormat != 0) << s.name;
             // The textures: 4 samples, or single-sample NEAREST / CLAMP_TO_EDGE.
             const GLenum target = s.multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
             for (int32_t texture : {scene->framebuffer.colourTexture, scene->framebuffer.depthTexture}) {
+                if (texture == -1)
+                    continue;
                 device.BindTextureIfChanged(0, texture, target);
                 device.textureUnits.ActivateUnit(GL_TEXTURE0);
                 GLint samples = -1, width = -1;
@@ -249,6 +258,64 @@ TEST_F(SceneFrame, ResizingTheWindowRebuildsOnce)
     EXPECT_EQ(builds, first + 1) << "one rebuild for the new size, none for the frames after it";
     EXPECT_EQ(size[0], 80);
     EXPECT_EQ(size[1], 60);
+    StopViewer(run, viewer);
+}
+
+// A window of UI alone draws into a framebuffer without depth and builds no
+// frame program (the UI draws with its own); the first frame with the 3D
+// pass builds the framebuffer again with its depth and stencil, and the
+// program; the first frame of UI alone after it drops the depth.
+TEST_F(SceneFrame, TheDepthTextureAndTheFrameProgramComeWithThe3DPass)
+{
+    TEST_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 48, VIEWER_PASS_UI));
+    struct STEP {
+        const char* name;
+        uint32_t passes;
+        bool depth;
+        bool frameProgram;
+        int64_t builds; // framebuffers built since the first step
+    } steps[] = {
+        {"UI alone", VIEWER_PASS_UI, false, false, 0},
+        {"the 3D pass on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, true, 1},
+        {"the 3D pass still on", VIEWER_PASS_3D | VIEWER_PASS_UI, true, true, 1},
+        {"UI alone again", VIEWER_PASS_UI, false, true, 2},
+    };
+    int64_t first = -1;
+    for (const STEP& s : steps) {
+        int64_t builds = -1;
+        int32_t depthTexture = -2;
+        GLint depthFormat = -1;
+        GLenum status = 0;
+        bool frameProgram = false;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            viewer.settings.passFlags = s.passes;
+            viewer.OnRender();
+            VIEWER_SCENE* scene = SceneOf(&viewer);
+            GX_DEVICE& device = viewer.device;
+            if (first < 0)
+                first = scene->framebufferBuilds;
+            builds = scene->framebufferBuilds - first;
+            depthTexture = scene->framebuffer.depthTexture;
+            if (depthTexture != -1) {
+                device.BindTextureIfChanged(0, depthTexture, GL_TEXTURE_2D);
+                device.textureUnits.ActivateUnit(GL_TEXTURE0);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &depthFormat);
+            }
+            SHADER_LIBRARY* library = GetShaderLibrary();
+            frameProgram = library && library->DefaultShader.GetProgramId() != -1;
+            GX_SCOPED_FRAMEBUFFER keep(&device, -1);
+            device.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(scene->framebuffer.framebuffer));
+            status = device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        })) << s.name;
+        EXPECT_EQ(depthTexture != -1, s.depth) << s.name;
+        if (s.depth)
+            EXPECT_EQ(depthFormat, GLint(GL_DEPTH32F_STENCIL8)) << s.name;
+        EXPECT_EQ(frameProgram, s.frameProgram) << s.name;
+        EXPECT_EQ(builds, s.builds) << s.name;
+        EXPECT_EQ(status, GLenum(GL_FRAMEBUFFER_COMPLETE)) << s.name;
+    }
     StopViewer(run, viewer);
 }
 
@@ -341,6 +408,39 @@ TEST_F(SceneFrame, ViewKeysMoveTheScenesCamera)
         EXPECT_EQ(camera.eye.y, -10.0);
     }));
     StopViewer(run, viewer);
+}
+
+// The scene renderer blits only the colour of its frame into the window: a
+// window of its viewers has no depth or stencil of its own, while a viewer
+// that draws its own frame into the window keeps them.
+TEST_F(SceneFrame, OnlyAViewerDrawingIntoItsWindowGivesItDepthAndStencil)
+{
+    const struct {
+        const char* name;
+        bool sceneHooks;
+    } cases[] = {{"the scene renderer's frame", true}, {"the shell's own frame", false}};
+    for (const auto& c : cases) {
+        if (!c.sceneHooks)
+            SetRenderHooks(nullptr);
+        TEST_VIEWER viewer;
+        VIEWER_RUN run;
+        ASSERT_TRUE(StartViewer(run, viewer, 64, 48)) << c.name;
+        const platform::GL_PIXEL_FORMAT got = platform::WindowPixelFormat(viewer.window);
+        GLint depthBits = -1, stencilBits = -1;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GX_SCOPED_FRAMEBUFFER keep(&viewer.device, -1);
+            viewer.device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            viewer.device.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                                                  GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+            viewer.device.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                                                  GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        })) << c.name;
+        EXPECT_EQ(got.depthBits > 0, !c.sceneHooks) << c.name;
+        EXPECT_EQ(got.stencilBits > 0, !c.sceneHooks) << c.name;
+        EXPECT_EQ(depthBits > 0, !c.sceneHooks) << c.name << ": " << depthBits << " depth bits";
+        EXPECT_EQ(stencilBits > 0, !c.sceneHooks) << c.name << ": " << stencilBits << " stencil bits";
+        StopViewer(run, viewer);
+    }
 }
 
 TEST(SceneFrameWithoutInstaller, ViewerHasNoSceneRecord)
