@@ -404,12 +404,13 @@ COMPLETE_RELATION::~COMPLETE_RELATION()
                 AddOnce(overridden->EditOverrideLists().overriddenBy, overrider);
             }
         }
-        overrideLists = nullptr;
         delete lists;
     }
-    // Read after the release (the pool leaves the cell's bytes past the
-    // first 8): a plain store as a destructor's last act is one the compiler
-    // may drop, the object's life being over.
+    // Both words are read after the release (the pool leaves the cell's bytes
+    // past the first 8, and a walk may still hold the entry): plain stores at
+    // the end of a destructor are ones the compiler may drop, the object's
+    // life being over.
+    *static_cast<RELATION_OVERRIDES* volatile*>(&overrideLists) = nullptr;
     *static_cast<volatile uint32_t*>(&slotWord) = slotWord | kEndFinished;
 }
 

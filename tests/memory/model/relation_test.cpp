@@ -238,6 +238,7 @@ TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
     *low->EditOverrideLists().overriddenBy.Push() = middle;
     vMEMORY::DeleteElement(&memory, middle, StaticType(ST_COMPLETE_RELATION));
     EXPECT_TRUE(middle->slotWord & kEndFinished);
+    EXPECT_EQ(middle->overrideLists, nullptr) << "a released entry names no freed lists";
     ASSERT_EQ(high->Overrides().count, 1);
     EXPECT_EQ(high->Overrides()[0], low);
     ASSERT_EQ(low->OverriddenBy().count, 1);
