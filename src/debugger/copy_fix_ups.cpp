@@ -386,10 +386,25 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
     case READER_KIND::RelationEnd: {
         COMPLETE_RELATION* end = static_cast<COMPLETE_RELATION*>(copy);
         end->relation = static_cast<RELATION*>(ReadRemoteRelation(AddressOf(end->relation)));
-        DYN_ARRAY<COMPLETE_RELATION*>* lists[2] = {&end->overriddenBy, &end->overrides};
-        for (DYN_ARRAY<COMPLETE_RELATION*>* list : lists)
-            if (ReadRemotePointerArray(list))
-                ConvertElements(reinterpret_cast<void**>(list->data), &list->count, READER_KIND::RelationEnd, true);
+        // The override lists hang off the record in a block of their own: a
+        // copy reads it into the copy allocator, or keeps no lists.
+        const uintptr_t remoteLists = AddressOf(end->overrideLists);
+        end->overrideLists = nullptr;
+        if (remoteLists != 0 && !IsRefusedAddress(remoteLists)) {
+            auto* lists = static_cast<RELATION_OVERRIDES*>(copies.Alloc(sizeof(RELATION_OVERRIDES)));
+            if (lists && ReadRemote(remoteLists, lists, sizeof *lists) != sizeof *lists) {
+                copies.Free(lists);
+                lists = nullptr;
+            }
+            if (lists) {
+                DYN_ARRAY<COMPLETE_RELATION*>* both[2] = {&lists->overriddenBy, &lists->overrides};
+                for (DYN_ARRAY<COMPLETE_RELATION*>* list : both)
+                    if (ReadRemotePointerArray(list))
+                        ConvertElements(reinterpret_cast<void**>(list->data), &list->count, READER_KIND::RelationEnd,
+                                        true);
+                end->overrideLists = lists;
+            }
+        }
         // The visit marks name a walk of the target by its serial and hold
         // handles into that walk's lists: a walk of this process must never
         // take them for its own.

@@ -47,7 +47,7 @@ bool IsSoundEntry(MEMORY* memory, const COMPLETE_RELATION* entry)
 {
     if (!entry || !entry->relation || !IsCleanEntryRecord(entry->walkScratch))
         return false;
-    for (const COMPLETE_RELATION* over : entry->overrides) {
+    for (const COMPLETE_RELATION* over : entry->Overrides()) {
         const RELATION* relation = over ? over->relation : nullptr;
         if (!relation || relation->id == kDestroyedMark || !vMEMORY::HasAttached(relation->owner, memory))
             return false;

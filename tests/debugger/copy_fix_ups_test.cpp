@@ -152,4 +152,31 @@ TEST_F(COPY_FIX_UPS_TEST, RelationEndsKeepNoVisitMarkOfTheTargetsWalks)
     EXPECT_GE(ends, 2);
 }
 
+TEST_F(COPY_FIX_UPS_TEST, RelationEndsOverrideListsNameTheCopiesOfTheTargetsEnds)
+{
+    WATCH_ROW row;
+    window->ResolveWatchRow(&row, target.At("table"));
+    ASSERT_NE(row.copy, nullptr);
+    const COMPLETE_RELATION* subjectEnd = nullptr;
+    const COMPLETE_RELATION* targetEnd = nullptr;
+    window->copyOrigins.ForEach([&](uintptr_t copy, const MEMORY_WATCH_WINDOW::COPY_ORIGIN& origin) {
+        if (origin.type != StaticType(ST_COMPLETE_RELATION))
+            return;
+        if (origin.remote == target.At("subjectEnd"))
+            subjectEnd = reinterpret_cast<const COMPLETE_RELATION*>(copy);
+        else if (origin.remote == target.At("targetEnd"))
+            targetEnd = reinterpret_cast<const COMPLETE_RELATION*>(copy);
+    });
+    ASSERT_NE(subjectEnd, nullptr);
+    ASSERT_NE(targetEnd, nullptr);
+    // Both lists live in this process: each names the other end's copy.
+    ASSERT_EQ(subjectEnd->Overrides().count, 1);
+    EXPECT_EQ(subjectEnd->Overrides()[0], targetEnd);
+    EXPECT_EQ(subjectEnd->OverriddenBy().count, 0);
+    ASSERT_EQ(targetEnd->OverriddenBy().count, 1);
+    EXPECT_EQ(targetEnd->OverriddenBy()[0], subjectEnd);
+    EXPECT_EQ(targetEnd->Overrides().count, 0);
+    EXPECT_EQ(window->RemoteOfCopy(subjectEnd->overrideLists), 0u) << "the lists' block is no copy of an element";
+}
+
 } // namespace

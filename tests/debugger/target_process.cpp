@@ -304,6 +304,13 @@ TEST(DebuggerTarget, DISABLED_Run)
                 end->walkScratch[1] = 1;
                 end->walkScratch[5] = 7;
             }
+    // The relation's entry at its subject overrides its entry at its target.
+    COMPLETE_RELATION* subjectEnd = relation ? relation->FindEndEntry(0) : nullptr;
+    COMPLETE_RELATION* targetEnd = relation ? relation->FindEndEntry(2) : nullptr;
+    if (subjectEnd && subjectEnd->relation && targetEnd && targetEnd->relation) {
+        *subjectEnd->EditOverrideLists().overrides.Push() = targetEnd;
+        *targetEnd->EditOverrideLists().overriddenBy.Push() = subjectEnd;
+    }
     static void* elements[3] = {table, chaise, nullptr};
     static FAKE_ARRAY array = {2, 3, elements, {}};
     static FAKE_ARRAY longArray = {2, 0x100000, elements, {}};
@@ -317,6 +324,8 @@ TEST(DebuggerTarget, DISABLED_Run)
     r["avoir"] = reinterpret_cast<uintptr_t>(avoir);
     r["relation"] = reinterpret_cast<uintptr_t>(relation);
     r["core"] = reinterpret_cast<uintptr_t>(relation ? &relation->data : nullptr);
+    r["subjectEnd"] = reinterpret_cast<uintptr_t>(subjectEnd);
+    r["targetEnd"] = reinterpret_cast<uintptr_t>(targetEnd);
     r["array"] = reinterpret_cast<uintptr_t>(&array);
     r["longArray"] = reinterpret_cast<uintptr_t>(&longArray);
     r["shortArray"] = reinterpret_cast<uintptr_t>(&shortArray);

@@ -79,13 +79,13 @@ TEST_F(RelationRecords, AMarkOrADestroyedOverrideFailsTheScan)
         if (e && e->relation == second)
             other = e;
     ASSERT_NE(other, nullptr);
-    *entry->overrides.Push() = other;
+    *entry->EditOverrideLists().overrides.Push() = other;
     EXPECT_EQ(TestCompleteRelations(&memory), 1.0f) << "a live override of this memory";
     const int32_t savedId = second->id;
     second->id = kDestroyedMark;
     EXPECT_EQ(TestCompleteRelations(&memory), 0.0f);
     second->id = savedId;
-    entry->overrides.count -= 1;
+    entry->EditOverrideLists().overrides.count -= 1;
 }
 
 } // namespace

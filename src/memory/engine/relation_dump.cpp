@@ -83,7 +83,7 @@ int32_t FormatDumpRelation(RELATION* relation, DUMP_RECORD* record)
         COMPLETE_RELATION* entry = relation->FindEndEntry(i);
         if (!entry->relation)
             continue;
-        for (COMPLETE_RELATION* overridden : entry->overrides)
+        for (COMPLETE_RELATION* overridden : entry->Overrides())
             if (overridden && overridden->relation)
                 record->AppendInt64(kOverrideKeys[i], overridden->relation->id, 0);
     }
@@ -581,10 +581,10 @@ void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)
         COMPLETE_RELATION* target = other->endEntries[p.endIndex];
         if (!target || target->relation != other || target == entry)
             continue;
-        if (entry->overrides.IndexOf(target) < 0)
-            *entry->overrides.Push() = target;
-        if (target->overriddenBy.IndexOf(entry) < 0)
-            *target->overriddenBy.Push() = entry;
+        if (entry->Overrides().IndexOf(target) < 0)
+            *entry->EditOverrideLists().overrides.Push() = target;
+        if (target->OverriddenBy().IndexOf(entry) < 0)
+            *target->EditOverrideLists().overriddenBy.Push() = entry;
     }
     pending->count = 0;
 }

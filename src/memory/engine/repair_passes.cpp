@@ -230,18 +230,22 @@ void RemoveFrom(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* item)
 // Unlinks, from the last item to the first, the items of the list whose
 // relation's truth is on the other side of 0 than the entry's; back is the
 // list of the item that names the entry.
-void UnlinkOppositeSigns(COMPLETE_RELATION* entry, DYN_ARRAY<COMPLETE_RELATION*> COMPLETE_RELATION::*list,
-                         DYN_ARRAY<COMPLETE_RELATION*> COMPLETE_RELATION::*back)
+void UnlinkOppositeSigns(COMPLETE_RELATION* entry, DYN_ARRAY<COMPLETE_RELATION*> RELATION_OVERRIDES::*list,
+                         DYN_ARRAY<COMPLETE_RELATION*> RELATION_OVERRIDES::*back)
 {
+    RELATION_OVERRIDES* lists = entry->overrideLists;
+    if (!lists)
+        return;
     const bool positive = AboveZero(entry);
-    for (int32_t i = (entry->*list).count - 1; i >= 0; --i) {
-        if (i >= (entry->*list).count)
+    for (int32_t i = (lists->*list).count - 1; i >= 0; --i) {
+        if (i >= (lists->*list).count)
             continue;
-        COMPLETE_RELATION* item = (entry->*list)[i];
+        COMPLETE_RELATION* item = (lists->*list)[i];
         if (!item || AboveZero(item) == positive)
             continue;
-        (entry->*list).RemoveRangeOrdered(i, 1);
-        RemoveFrom(item->*back, entry);
+        (lists->*list).RemoveRangeOrdered(i, 1);
+        if (item->overrideLists)
+            RemoveFrom(item->overrideLists->*back, entry);
     }
 }
 
@@ -256,8 +260,8 @@ void FixOverrides(MEMORY* memory)
     // Unlinking neither creates nor destroys entries.
     for (int32_t i = 0; i < entries->elements.count; ++i) {
         auto* entry = static_cast<COMPLETE_RELATION*>(entries->elements[i]);
-        UnlinkOppositeSigns(entry, &COMPLETE_RELATION::overrides, &COMPLETE_RELATION::overriddenBy);
-        UnlinkOppositeSigns(entry, &COMPLETE_RELATION::overriddenBy, &COMPLETE_RELATION::overrides);
+        UnlinkOppositeSigns(entry, &RELATION_OVERRIDES::overrides, &RELATION_OVERRIDES::overriddenBy);
+        UnlinkOppositeSigns(entry, &RELATION_OVERRIDES::overriddenBy, &RELATION_OVERRIDES::overrides);
     }
     ELEMENT_SNAPSHOT concepts(memory, ST_CONCEPT);
     for (int32_t i = 0; i < concepts.Count(); ++i)

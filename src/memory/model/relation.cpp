@@ -391,19 +391,34 @@ void AddOnce(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* entry)
 
 COMPLETE_RELATION::~COMPLETE_RELATION()
 {
-    for (COMPLETE_RELATION* overridden : overrides)
-        RemoveFrom(overridden->overriddenBy, this);
-    for (COMPLETE_RELATION* overrider : overriddenBy)
-        RemoveFrom(overrider->overrides, this);
-    for (COMPLETE_RELATION* overridden : overrides) {
-        for (COMPLETE_RELATION* overrider : overriddenBy) {
-            AddOnce(overrider->overrides, overridden);
-            AddOnce(overridden->overriddenBy, overrider);
+    if (RELATION_OVERRIDES* lists = overrideLists) {
+        for (COMPLETE_RELATION* overridden : lists->overrides)
+            if (overridden->overrideLists)
+                RemoveFrom(overridden->overrideLists->overriddenBy, this);
+        for (COMPLETE_RELATION* overrider : lists->overriddenBy)
+            if (overrider->overrideLists)
+                RemoveFrom(overrider->overrideLists->overrides, this);
+        for (COMPLETE_RELATION* overridden : lists->overrides) {
+            for (COMPLETE_RELATION* overrider : lists->overriddenBy) {
+                AddOnce(overrider->EditOverrideLists().overrides, overridden);
+                AddOnce(overridden->EditOverrideLists().overriddenBy, overrider);
+            }
         }
+        delete lists;
     }
-    overrides.Free();
-    overriddenBy.Free();
-    slotWord |= kEndFinished;
+    // Both words are read after the release (the pool leaves the cell's bytes
+    // past the first 8, and a walk may still hold the entry): plain stores at
+    // the end of a destructor are ones the compiler may drop, the object's
+    // life being over.
+    *static_cast<RELATION_OVERRIDES* volatile*>(&overrideLists) = nullptr;
+    *static_cast<volatile uint32_t*>(&slotWord) = slotWord | kEndFinished;
+}
+
+RELATION_OVERRIDES& COMPLETE_RELATION::EditOverrideLists()
+{
+    if (!overrideLists)
+        overrideLists = new RELATION_OVERRIDES;
+    return *overrideLists;
 }
 
 COMPLETE_RELATION* COMPLETE_RELATION::Create(vMEMORY* memory)

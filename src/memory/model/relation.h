@@ -199,13 +199,22 @@ constexpr uint32_t kEndInheritanceBit = 0x8;
 constexpr uint32_t kEndFinished = 0x80000000u;
 constexpr uint8_t kEndRecordsMany = 0xFF;
 
+// An entry's override lists. Few entries override or are overridden, so the
+// record holds a pointer to them, null until the first link is made.
+struct RELATION_OVERRIDES {
+    DYN_ARRAY<COMPLETE_RELATION*> overrides;    // the entries this one overrides
+    DYN_ARRAY<COMPLETE_RELATION*> overriddenBy; // the entries that override this one
+};
+
+// What an entry without override lists answers for either list.
+inline const DYN_ARRAY<COMPLETE_RELATION*> kNoOverrideEntries;
+
 struct COMPLETE_RELATION {
     uint32_t poolLink = 0;
     int32_t index = -1; // the table's slot (second word)
     RELATION* relation = nullptr;
+    RELATION_OVERRIDES* overrideLists = nullptr; // owned; null while both lists are empty
     uint32_t slotWord = kEndIndexNone;
-    DYN_ARRAY<COMPLETE_RELATION*> overrides;
-    DYN_ARRAY<COMPLETE_RELATION*> overriddenBy;
     uint32_t walkScratch[6] = {};
 
     explicit COMPLETE_RELATION(vMEMORY* owner) { (void)owner; }
@@ -238,7 +247,18 @@ struct COMPLETE_RELATION {
     // record it overrode or kept, or null.
     static COMPLETE_RELATION* ComputeOverrides(COMPLETE_RELATION* entry);
     static MEMORY* GetMemory(const COMPLETE_RELATION* entry);
-    bool IsOverridden() const { return overriddenBy.count > 0; }
+    const DYN_ARRAY<COMPLETE_RELATION*>& Overrides() const
+    {
+        return overrideLists ? overrideLists->overrides : kNoOverrideEntries;
+    }
+    const DYN_ARRAY<COMPLETE_RELATION*>& OverriddenBy() const
+    {
+        return overrideLists ? overrideLists->overriddenBy : kNoOverrideEntries;
+    }
+    // The lists to change, made on first use; they stay until the entry goes,
+    // so that a walk over them is never left holding a freed block.
+    RELATION_OVERRIDES& EditOverrideLists();
+    bool IsOverridden() const { return OverriddenBy().count > 0; }
     // The weight ratio of the element at the record's slot and the record's
     // relation; 1 when the element stands at the record's own slot
     // (concept_queries.cpp).

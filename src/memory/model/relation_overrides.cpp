@@ -61,8 +61,10 @@ COMPLETE_RELATION* COMPLETE_RELATION::ComputeOverrides(COMPLETE_RELATION* entry)
 {
     if (!entry || !entry->relation)
         return nullptr;
-    RemovePointerDuplicates(entry->overriddenBy);
-    RemovePointerDuplicates(entry->overrides);
+    if (RELATION_OVERRIDES* lists = entry->overrideLists) {
+        RemovePointerDuplicates(lists->overriddenBy);
+        RemovePointerDuplicates(lists->overrides);
+    }
     const int32_t slot = entry->EndIndex();
     if (slot == 1)
         return nullptr; // links do not override
@@ -89,8 +91,8 @@ COMPLETE_RELATION* COMPLETE_RELATION::ComputeOverrides(COMPLETE_RELATION* entry)
                 if (!matches)
                     continue;
                 if (it.IsInherited()) {
-                    AddRelationOnce(p->overriddenBy, entry);
-                    AddRelationOnce(entry->overrides, p);
+                    AddRelationOnce(p->EditOverrideLists().overriddenBy, entry);
+                    AddRelationOnce(entry->EditOverrideLists().overrides, p);
                     remembered = p;
                     continue;
                 }

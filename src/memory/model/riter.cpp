@@ -106,16 +106,16 @@ bool RITER::IsHiddenFromMe(const COMPLETE_RELATION* entry) const
 
 int32_t RITER::HideOverridden(COMPLETE_RELATION* entry)
 {
-    if (!entry || entry->overrides.count == 0 || !(flags & (kRiterHistory | kRiterMarkOverridden)))
+    if (!entry || entry->Overrides().count == 0 || !(flags & (kRiterHistory | kRiterMarkOverridden)))
         return 0;
-    int32_t direct = entry->overrides.count;
+    int32_t direct = entry->Overrides().count;
     // Explicit stack: an override graph that loops (bad data) ends at the marks.
     FRAME_ARRAY<COMPLETE_RELATION*> pending = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(8);
     *pending.Push() = entry;
     while (pending.Count() > 0) {
         COMPLETE_RELATION* at = pending[pending.Count() - 1];
         pending.array.count -= 1;
-        for (COMPLETE_RELATION* overridden : at->overrides) {
+        for (COMPLETE_RELATION* overridden : at->Overrides()) {
             if (!overridden || IsHiddenFromMe(overridden))
                 continue;
             *undo_.Push() = {&overridden->walkScratch[4], overridden->walkScratch[4]};

@@ -428,11 +428,11 @@ TEST(DumpFormat, SaveLoadSaveGivesIdenticalBytes)
     EXPECT_FLOAT_EQ(INTERFACEABLE::GetWeightRecord(r3)->weight, 3.0f);
     EXPECT_EQ(r2->creationTime, sample.r2->creationTime);
     // Overrides in both directions.
-    ASSERT_EQ(r2->FindEndEntry(0)->overrides.count, 1);
-    EXPECT_EQ(r2->FindEndEntry(0)->overrides[0], r1->FindEndEntry(0));
-    EXPECT_EQ(r1->FindEndEntry(0)->overriddenBy.count, 1);
-    EXPECT_EQ(r1->FindEndEntry(1)->overriddenBy.count, 1);
-    EXPECT_EQ(r3->FindEndEntry(1)->overriddenBy.count, 1);
+    ASSERT_EQ(r2->FindEndEntry(0)->Overrides().count, 1);
+    EXPECT_EQ(r2->FindEndEntry(0)->Overrides()[0], r1->FindEndEntry(0));
+    EXPECT_EQ(r1->FindEndEntry(0)->OverriddenBy().count, 1);
+    EXPECT_EQ(r1->FindEndEntry(1)->OverriddenBy().count, 1);
+    EXPECT_EQ(r3->FindEndEntry(1)->OverriddenBy().count, 1);
     // End entries sit in the end concepts' arrays.
     EXPECT_EQ(actor->RelationEndCount(), 2);
     EXPECT_EQ(Named(&loaded, "likes\\loves")->RelationEndCount(), 4);
@@ -537,10 +537,10 @@ TEST(DumpFormat, IdsOutOfOrderTwiceOrMissingResolveByTheFirstRecord)
         auto* first = static_cast<RELATION*>(IdIndexFindExact(relations, 9, 1));
         auto* second = static_cast<RELATION*>(IdIndexFindExact(relations, 3, 1));
         auto* last = static_cast<RELATION*>(IdIndexFindExact(relations, 12, 1));
-        ASSERT_EQ(first->endEntries[0]->overrides.count, 1) << road;
-        EXPECT_EQ(first->endEntries[0]->overrides[0], last->endEntries[0]) << road;
-        ASSERT_EQ(last->endEntries[0]->overrides.count, 1) << road;
-        EXPECT_EQ(last->endEntries[0]->overrides[0], second->endEntries[0]) << road;
+        ASSERT_EQ(first->endEntries[0]->Overrides().count, 1) << road;
+        EXPECT_EQ(first->endEntries[0]->Overrides()[0], last->endEntries[0]) << road;
+        ASSERT_EQ(last->endEntries[0]->Overrides().count, 1) << road;
+        EXPECT_EQ(last->endEntries[0]->Overrides()[0], second->endEntries[0]) << road;
         // Ids made after the load follow the highest one.
         CONCEPT* fresh = MakeConcept(&memory, nullptr);
         EXPECT_EQ(fresh->id, 8) << road;

@@ -98,8 +98,8 @@ inline void MakeOverride(RELATION* a, RELATION* b, int32_t end)
 {
     COMPLETE_RELATION* ea = a->FindEndEntry(end);
     COMPLETE_RELATION* eb = b->FindEndEntry(end);
-    *ea->overrides.Push() = eb;
-    *eb->overriddenBy.Push() = ea;
+    *ea->EditOverrideLists().overrides.Push() = eb;
+    *eb->EditOverrideLists().overriddenBy.Push() = ea;
 }
 
 inline std::string Base91Text(uint64_t value)

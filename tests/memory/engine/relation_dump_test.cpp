@@ -157,11 +157,11 @@ TEST(RelationDump, ReaderKeysLastValueWinsAndOverridesAccumulate)
     EXPECT_EQ(r->data.T, g.c[2]) << "the last T";
     EXPECT_FLOAT_EQ(r->data.fTruth, 0.75f) << "the last f";
     COMPLETE_RELATION* target = r->FindEndEntry(2);
-    ASSERT_EQ(target->overrides.count, 2) << "To read before T still belongs to end 2";
-    EXPECT_EQ(target->overrides[0], find(20)->FindEndEntry(2));
-    EXPECT_EQ(target->overrides[1], find(21)->FindEndEntry(2));
-    EXPECT_EQ(find(20)->FindEndEntry(2)->overriddenBy.count, 1);
-    EXPECT_EQ(r->FindEndEntry(1)->overrides.count, 0) << "unknown id and the relation itself are dropped";
+    ASSERT_EQ(target->Overrides().count, 2) << "To read before T still belongs to end 2";
+    EXPECT_EQ(target->Overrides()[0], find(20)->FindEndEntry(2));
+    EXPECT_EQ(target->Overrides()[1], find(21)->FindEndEntry(2));
+    EXPECT_EQ(find(20)->FindEndEntry(2)->OverriddenBy().count, 1);
+    EXPECT_EQ(r->FindEndEntry(1)->Overrides().count, 0) << "unknown id and the relation itself are dropped";
 }
 
 TEST(RelationDump, OverridesOfRelationsGoneBeforeResolutionAreDropped)
@@ -178,7 +178,7 @@ TEST(RelationDump, OverridesOfRelationsGoneBeforeResolutionAreDropped)
     for (void* element : relations->elements) {
         auto* relation = static_cast<RELATION*>(element);
         for (int32_t i = 0; i < relation->data.EndCount(); ++i) {
-            for (COMPLETE_RELATION* o : relation->FindEndEntry(i)->overrides)
+            for (COMPLETE_RELATION* o : relation->FindEndEntry(i)->Overrides())
                 EXPECT_EQ(relations->elements.IndexOf(o->relation) >= 0, true) << "override of a live relation";
         }
     }
@@ -200,7 +200,7 @@ TEST(RelationDump, WriterBufferGrowsForManyOverrides)
     ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1);
     auto* again = static_cast<RELATION*>(IdIndexFindExact(loaded.GetTableFor(StaticType(ST_RELATION)), top->id, 0));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->FindEndEntry(2)->overrides.count, kCount);
+    EXPECT_EQ(again->FindEndEntry(2)->Overrides().count, kCount);
     EXPECT_EQ(DumpToString(&loaded), text);
 }
 

@@ -388,17 +388,17 @@ TEST(MemoryFixOverrides, OppositeSignItemsUnlinked)
     COMPLETE_RELATION* e2 = no->FindEndEntry(0);
     COMPLETE_RELATION* e3 = also->FindEndEntry(0);
     ASSERT_TRUE(e1 && e2 && e3);
-    *e1->overrides.Push() = e2;
-    *e2->overriddenBy.Push() = e1;
-    *e1->overrides.Push() = e3;
-    *e3->overriddenBy.Push() = e1;
-    *e2->overrides.Push() = e3;
-    *e3->overriddenBy.Push() = e2;
+    *e1->EditOverrideLists().overrides.Push() = e2;
+    *e2->EditOverrideLists().overriddenBy.Push() = e1;
+    *e1->EditOverrideLists().overrides.Push() = e3;
+    *e3->EditOverrideLists().overriddenBy.Push() = e1;
+    *e2->EditOverrideLists().overrides.Push() = e3;
+    *e3->EditOverrideLists().overriddenBy.Push() = e2;
     MemoryFix::FixOverrides(&f.g.memory);
-    EXPECT_EQ(e1->overrides.IndexOf(e2), -1);
-    EXPECT_EQ(e2->overriddenBy.IndexOf(e1), -1);
-    EXPECT_EQ(e2->overrides.IndexOf(e3), -1);
-    EXPECT_EQ(e3->overriddenBy.IndexOf(e2), -1);
+    EXPECT_EQ(e1->Overrides().IndexOf(e2), -1);
+    EXPECT_EQ(e2->OverriddenBy().IndexOf(e1), -1);
+    EXPECT_EQ(e2->Overrides().IndexOf(e3), -1);
+    EXPECT_EQ(e3->OverriddenBy().IndexOf(e2), -1);
 }
 
 //-------------------------------------------------------------------------

@@ -256,21 +256,38 @@ TEST(RelationOverrides, ComputedOverridesHideTheInheritedRelation)
     COMPLETE_RELATION* inherited = g.dogColour->FindEndEntry(0);
     EXPECT_EQ(FilteredWalk(g.rex).size(), 3u) << "before: Rex's two and Dog's colour";
     EXPECT_EQ(COMPLETE_RELATION::ComputeOverrides(own), inherited);
-    ASSERT_EQ(own->overrides.count, 1);
-    EXPECT_EQ(own->overrides[0], inherited);
-    ASSERT_EQ(inherited->overriddenBy.count, 1);
-    EXPECT_EQ(inherited->overriddenBy[0], own);
+    ASSERT_EQ(own->Overrides().count, 1);
+    EXPECT_EQ(own->Overrides()[0], inherited);
+    ASSERT_EQ(inherited->OverriddenBy().count, 1);
+    EXPECT_EQ(inherited->OverriddenBy()[0], own);
     COMPLETE_RELATION::ComputeOverrides(own);
-    EXPECT_EQ(own->overrides.count, 1) << "computed again: nothing added";
-    EXPECT_EQ(inherited->overriddenBy.count, 1);
+    EXPECT_EQ(own->Overrides().count, 1) << "computed again: nothing added";
+    EXPECT_EQ(inherited->OverriddenBy().count, 1);
     EXPECT_EQ(FilteredWalk(g.rex), (std::vector<RELATION*>{g.rexIsDog, g.rexColour}));
     EXPECT_EQ(FilteredWalk(g.dog).size(), 2u) << "Dog itself still sees its colour";
     EXPECT_EQ(COMPLETE_RELATION::ComputeOverrides(g.rexColour->FindEndEntry(1)), nullptr) << "a link end";
-    EXPECT_EQ(g.rexColour->FindEndEntry(1)->overrides.count, 0);
+    EXPECT_EQ(g.rexColour->FindEndEntry(1)->Overrides().count, 0);
     // The overriding relation goes: the inherited one shows again.
     g.memory.DeleteRelation(g.rexColour);
-    EXPECT_EQ(inherited->overriddenBy.count, 0);
+    EXPECT_EQ(inherited->OverriddenBy().count, 0);
     EXPECT_EQ(FilteredWalk(g.rex).size(), 2u);
+}
+
+TEST(RelationOverrides, OnlyEntriesInAnOverrideHoldOverrideLists)
+{
+    COLOURS g;
+    RELATION* const relations[] = {g.blackIsColour, g.rexIsDog, g.dogColour, g.rexColour};
+    for (RELATION* relation : relations)
+        for (int32_t i = 0; i < relation->data.EndCount(); ++i)
+            COMPLETE_RELATION::ComputeOverrides(relation->FindEndEntry(i));
+    for (RELATION* relation : relations) {
+        for (int32_t i = 0; i < relation->data.EndCount(); ++i) {
+            const COMPLETE_RELATION* entry = relation->FindEndEntry(i);
+            const bool linked = entry->Overrides().count > 0 || entry->OverriddenBy().count > 0;
+            EXPECT_EQ(entry->overrideLists != nullptr, linked) << relation->id << " end " << i;
+        }
+    }
+    EXPECT_NE(g.rexColour->FindEndEntry(0)->overrideLists, nullptr) << "Rex's colour overrides Dog's";
 }
 
 TEST(RelationOverrides, DuplicateInheritancesAreFolded)
@@ -315,12 +332,12 @@ TEST(RelationOverrides, HidingFollowsChainsAndStopsOnCycles)
     COMPLETE_RELATION* a = entries[0];
     COMPLETE_RELATION* b = entries[1];
     COMPLETE_RELATION* d = entries[2];
-    *a->overrides.Push() = b;
-    *b->overriddenBy.Push() = a;
-    *b->overrides.Push() = d;
-    *d->overriddenBy.Push() = b;
-    *d->overrides.Push() = a; // a cycle back
-    *a->overriddenBy.Push() = d;
+    *a->EditOverrideLists().overrides.Push() = b;
+    *b->EditOverrideLists().overriddenBy.Push() = a;
+    *b->EditOverrideLists().overrides.Push() = d;
+    *d->EditOverrideLists().overriddenBy.Push() = b;
+    *d->EditOverrideLists().overrides.Push() = a; // a cycle back
+    *a->EditOverrideLists().overriddenBy.Push() = d;
     {
         RITER it(k, &RITER_FILTERS[2], &RITER_FILTERS[1]);
         EXPECT_TRUE(it.IsHiddenFromMe(b));
@@ -332,9 +349,9 @@ TEST(RelationOverrides, HidingFollowsChainsAndStopsOnCycles)
     EXPECT_FALSE(later.IsHiddenFromMe(b)) << "marks end with their iterator";
     // Destroying b leaves a overriding d.
     g.memory.DeleteRelation(b->relation);
-    ASSERT_EQ(a->overrides.count, 1);
-    EXPECT_EQ(a->overrides[0], d);
-    EXPECT_GE(d->overriddenBy.IndexOf(a), 0);
+    ASSERT_EQ(a->Overrides().count, 1);
+    EXPECT_EQ(a->Overrides()[0], d);
+    EXPECT_GE(d->OverriddenBy().IndexOf(a), 0);
 }
 
 // Which entries an iterator returns when one overrides the other, by its
@@ -366,8 +383,8 @@ TEST(RelationOverrides, HidingFollowsTheIteratorsModeBits)
             CONCEPT::CreateRelation(holder, colour, g.Make("black", 2), nullptr, 1.0f, 0)->FindEndEntry(0);
         COMPLETE_RELATION* second =
             CONCEPT::CreateRelation(holder, colour, g.Make("white", 2), nullptr, 1.0f, 0)->FindEndEntry(0);
-        *first->overrides.Push() = second;
-        *second->overriddenBy.Push() = first;
+        *first->EditOverrideLists().overrides.Push() = second;
+        *second->EditOverrideLists().overriddenBy.Push() = first;
         {
             RITER it(start, &RITER_FILTERS[2], &RITER_FILTERS[1]);
             it.flags = (it.flags | c.set) & ~c.clear;

@@ -232,16 +232,17 @@ TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
     EXPECT_EQ(middle->index, memory.GetTableFor(StaticType(ST_COMPLETE_RELATION))->elements.count - 2);
     EXPECT_EQ(middle->EndIndex(), 7);
     // high overrides middle, middle overrides low.
-    *high->overrides.Push() = middle;
-    *middle->overriddenBy.Push() = high;
-    *middle->overrides.Push() = low;
-    *low->overriddenBy.Push() = middle;
+    *high->EditOverrideLists().overrides.Push() = middle;
+    *middle->EditOverrideLists().overriddenBy.Push() = high;
+    *middle->EditOverrideLists().overrides.Push() = low;
+    *low->EditOverrideLists().overriddenBy.Push() = middle;
     vMEMORY::DeleteElement(&memory, middle, StaticType(ST_COMPLETE_RELATION));
     EXPECT_TRUE(middle->slotWord & kEndFinished);
-    ASSERT_EQ(high->overrides.count, 1);
-    EXPECT_EQ(high->overrides[0], low);
-    ASSERT_EQ(low->overriddenBy.count, 1);
-    EXPECT_EQ(low->overriddenBy[0], high);
+    EXPECT_EQ(middle->overrideLists, nullptr) << "a released entry names no freed lists";
+    ASSERT_EQ(high->Overrides().count, 1);
+    EXPECT_EQ(high->Overrides()[0], low);
+    ASSERT_EQ(low->OverriddenBy().count, 1);
+    EXPECT_EQ(low->OverriddenBy()[0], high);
 }
 
 } // namespace

@@ -77,8 +77,8 @@ struct KENNEL : GRAPH {
     {
         COMPLETE_RELATION* own = rexColour->FindEndEntry(0);
         COMPLETE_RELATION* inherited = dogColour->FindEndEntry(0);
-        *own->overrides.Push() = inherited;
-        *inherited->overriddenBy.Push() = own;
+        *own->EditOverrideLists().overrides.Push() = inherited;
+        *inherited->EditOverrideLists().overriddenBy.Push() = own;
     }
 };
 
@@ -145,7 +145,7 @@ TEST(RelationIterator, OverrideHidingAndUnhiding)
     }
     // Without the overriding relation, the inherited colour shows again.
     g.memory.DeleteRelation(g.rexColour);
-    EXPECT_EQ(inherited->overriddenBy.count, 0);
+    EXPECT_EQ(inherited->OverriddenBy().count, 0);
     RITER fresh(g.rex, &RITER_FILTERS[2], &RITER_FILTERS[1]);
     EXPECT_TRUE(contains(Walk(fresh), g.dogColour));
 }
