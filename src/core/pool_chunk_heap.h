@@ -5,7 +5,7 @@
 // huge pages would take a fault every 2 MB instead of every 4 kB, but where
 // the system must first get a fresh huge page back from its hypervisor, the
 // first touch of a million relations' records took three times as long as
-// all their other work, against a tenth of it in small pages. A chunk
+// all their other work, against a quarter of it in small pages. A chunk
 // given back joins a list of chunks of its size and is handed out again;
 // the blocks stay for the process's life, as heap memory would. Requests of
 // a megabyte or more get a large block of their own, given back whole.
