@@ -28,6 +28,13 @@ size_t& ChunkBytes(uint8_t* chunk)
 
 } // namespace
 
+void ELEMENT_POOL::FetchCell(const uint8_t* cell) const
+{
+    for (int32_t offset = 0; offset < cellSize; offset += kCacheLine)
+        __builtin_prefetch(cell + offset, 1);
+    __builtin_prefetch(cell + cellSize - 1, 1);
+}
+
 void ELEMENT_POOL::Init(int32_t recordSize)
 {
     liveHead = nullptr;
@@ -59,14 +66,22 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n)
 
 uint8_t* ELEMENT_POOL::Acquire()
 {
+    // The cell the next take will write is fetched now, so that its lines
+    // arrive while the caller fills this one: cells given back lie anywhere,
+    // and in a memory larger than the cache even the next never-used cell
+    // is far.
     if (freeHead) {
         uint8_t* cell = freeHead;
         freeHead = FreeLink(cell);
+        if (freeHead)
+            FetchCell(freeHead);
         return cell;
     }
     if (cursor < end) {
         uint8_t* cell = cursor;
         cursor += cellSize;
+        if (cursor < end)
+            FetchCell(cursor);
         return cell;
     }
     uint8_t* cell = AddChunk(kChunkCells);

@@ -78,6 +78,11 @@ struct ELEMENT_POOL {
     uint8_t* PrevLive(const void* cell) const { return Links(cell)[1]; }
 
 private:
+    static constexpr int32_t kCacheLine = 64;
+
+    // Asks for every line of a cell about to be written.
+    void FetchCell(const uint8_t* cell) const;
+
     uint8_t** Links(const void* cell) const
     {
         return reinterpret_cast<uint8_t**>(static_cast<uint8_t*>(const_cast<void*>(cell)) + cellSize -
