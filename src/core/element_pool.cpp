@@ -32,6 +32,13 @@ size_t& ChunkBytes(uint8_t* chunk)
 
 } // namespace
 
+void ELEMENT_POOL::FetchCell(const uint8_t* cell) const
+{
+    for (int32_t offset = 0; offset < cellSize; offset += kCacheLine)
+        __builtin_prefetch(cell + offset, 1);
+    __builtin_prefetch(cell + cellSize - 1, 1);
+}
+
 void ELEMENT_POOL::Init(int32_t recordSize)
 {
     liveHead = nullptr;
@@ -102,9 +109,15 @@ bool ELEMENT_POOL::StartChunk()
 
 uint8_t* ELEMENT_POOL::Acquire()
 {
+    // The cell the next take will write is fetched now, so that its lines
+    // arrive while the caller fills this one: cells given back lie anywhere,
+    // and in a memory larger than the cache even the next never-used cell
+    // is far.
     if (freeHead) {
         uint8_t* cell = freeHead;
         freeHead = FreeLink(cell);
+        if (freeHead)
+            FetchCell(freeHead);
         return cell;
     }
     if (cursor >= end && !StartChunk())
@@ -112,6 +125,8 @@ uint8_t* ELEMENT_POOL::Acquire()
     uint8_t* cell = cursor;
     cursor += cellSize;
     ++cursorNumber;
+    if (cursor < end)
+        FetchCell(cursor);
     return cell;
 }
 
@@ -126,12 +141,16 @@ uint8_t* ELEMENT_POOL::Take()
         cell = freeHead;
         freeHead = FreeLink(cell);
         number = Links(cell)[0];
+        if (freeHead)
+            FetchCell(freeHead);
     } else {
         if (cursor >= end && !StartChunk())
             return nullptr;
         cell = cursor;
         cursor += cellSize;
         number = cursorNumber++;
+        if (cursor < end)
+            FetchCell(cursor);
     }
     uint8_t* head = liveHead;
     const uint32_t headNumber = liveHeadNumber;

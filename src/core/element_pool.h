@@ -103,9 +103,14 @@ struct ELEMENT_POOL {
     uint8_t* PrevLive(const void* cell) const { return CellAt(Links(cell)[1]); }
 
 private:
+    static constexpr int32_t kCacheLine = 64;
+
     // A new chunk of kChunkCells becomes the current one; false when the
     // heap refuses it.
     bool StartChunk();
+
+    // Asks for every line of a cell about to be written.
+    void FetchCell(const uint8_t* cell) const;
 
     uint8_t* CellAt(uint32_t number) const
     {

@@ -22,6 +22,10 @@ constexpr bool kFromLargeBlocks = true;
 constexpr size_t kBlockBytes = size_t{4} << 20;
 constexpr size_t kOwnBlockBytes = size_t{1} << 20;
 constexpr size_t kAlignment = 16;
+// Records are written once each, in the order they are made, then reached at
+// random: small pages, whose first touch costs the same wherever the system
+// finds them, where fresh huge pages may cost ten times as much.
+constexpr platform::LARGE_BLOCK_PAGES kChunkPages = platform::LARGE_BLOCK_PAGES::kSmall;
 // Chunk sizes are few (about one per record type); a size beyond the last
 // list comes from the common heap and returns there.
 constexpr int32_t kSizeLists = 128;
@@ -113,7 +117,7 @@ void* PoolChunkAlloc(size_t bytes)
         return CommonHeapAlloc(bytes);
     const size_t size = Rounded(bytes);
     if (size >= kOwnBlockBytes)
-        return platform::AllocLargeBlock(size);
+        return platform::AllocLargeBlock(size, kChunkPages);
     CHUNK_HEAP& heap = Heap();
     SPIN_GUARD guard(&heap.lock);
     SIZE_LIST* list = heap.ListOf(size, true);
@@ -132,7 +136,7 @@ void* PoolChunkAlloc(size_t bytes)
             heap.warmedTaken += 1;
             heap.warmWake->Set();
         } else {
-            block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes));
+            block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes, kChunkPages));
         }
         if (!block)
             return nullptr;
@@ -253,7 +257,7 @@ uint32_t POOL_CHUNK_WARMER::Run(void* argument)
             warmer->wake_.Wait(kWarmPollMs);
             continue;
         }
-        auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes));
+        auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kBlockBytes, kChunkPages));
         if (!block)
             return 0;
         // The block is zero-filled: writing zeros keeps it so. Pages past

@@ -1,9 +1,11 @@
 // The memory of the element pools' chunks (ELEMENT_POOL::AddChunk).
 //
-// A memory of a million records is mostly pool chunks, and filling it from
-// the common heap costs a page fault every 4 kB. Chunks are carved instead
-// from large blocks of the system's (platform/large_block.h), which the
-// system backs with huge pages where it can: a fault every 2 MB. A chunk
+// A memory of a million records is mostly pool chunks. Chunks are carved
+// from large blocks of the system's (platform/large_block.h) in small pages:
+// huge pages would take a fault every 2 MB instead of every 4 kB, but where
+// the system must first get a fresh huge page back from its hypervisor, the
+// first touch of a million relations' records took three times as long as
+// all their other work, against a quarter of it in small pages. A chunk
 // given back joins a list of chunks of its size and is handed out again;
 // the blocks stay for the process's life, as heap memory would. Requests of
 // a megabyte or more get a large block of their own, given back whole.

@@ -1,10 +1,11 @@
 // Large blocks on Linux: anonymous private mappings, grown with mremap and
-// advised for transparent huge pages.
+// advised for transparent huge pages or against them.
 #include "platform/large_block.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BREVANTA_LEAK_CHECKED 1
@@ -61,9 +62,20 @@ void AdviseHuge(void* block, size_t bytes)
 #endif
 }
 
+// Small pages also where the system would otherwise give huge pages unasked.
+void AdviseSmall(void* block, size_t bytes)
+{
+#ifdef MADV_NOHUGEPAGE
+    madvise(block, bytes, MADV_NOHUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 } // namespace
 
-void* AllocLargeBlock(size_t bytes)
+void* AllocLargeBlock(size_t bytes, LARGE_BLOCK_PAGES pages)
 {
     if (bytes == 0)
         return nullptr;
@@ -71,7 +83,10 @@ void* AllocLargeBlock(size_t bytes)
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
-    AdviseHuge(block, size);
+    if (pages == LARGE_BLOCK_PAGES::kSmall)
+        AdviseSmall(block, size);
+    else
+        AdviseHuge(block, size);
     ShowToLeakChecker(block, size);
     return block;
 }
@@ -109,6 +124,33 @@ bool PrefaultPages(void* start, size_t bytes)
     (void)bytes;
     return false;
 #endif
+}
+
+int32_t HugePagesAllowedAt(const void* address)
+{
+    // The mapping's own report: its header line gives its range, and its
+    // "THPeligible" line says whether its pages may be huge ones.
+    std::FILE* maps = std::fopen("/proc/self/smaps", "r");
+    if (!maps)
+        return -1;
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    int32_t answer = -1;
+    char line[512];
+    while (answer < 0 && std::fgets(line, sizeof line, maps)) {
+        uintmax_t first = 0;
+        uintmax_t end = 0;
+        char dash = 0;
+        if (std::sscanf(line, "%jx%c%jx", &first, &dash, &end) == 3 && dash == '-') {
+            inside = at >= first && at < end;
+            continue;
+        }
+        int eligible = 0;
+        if (inside && std::sscanf(line, "THPeligible: %d", &eligible) == 1)
+            answer = eligible ? 1 : 0;
+    }
+    std::fclose(maps);
+    return answer;
 }
 
 void FreeLargeBlock(void* block, size_t bytes)

@@ -5,11 +5,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
+// The pages a large block asks the system for. Huge pages cost a fault per
+// 2 MB where the system has them ready. Small pages are the steadier choice
+// where fresh huge pages are slow to come: under a hypervisor that takes back
+// the guest's free memory, a huge page is backed again 4 kB by 4 kB at its
+// first touch, and filling it can take ten times as long as with 4 kB pages.
+enum class LARGE_BLOCK_PAGES : uint8_t {
+    kHuge,
+    kSmall,
+};
+
 // A block of at least bytes, zero-filled; null when the system refuses.
-void* AllocLargeBlock(size_t bytes);
+void* AllocLargeBlock(size_t bytes, LARGE_BLOCK_PAGES pages = LARGE_BLOCK_PAGES::kHuge);
 // The block, of oldBytes, grown to at least newBytes with its content kept
 // (perhaps moved); null, and the block left as it was, when refused.
 void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes);
@@ -21,5 +32,9 @@ void FreeLargeBlock(void* block, size_t bytes);
 // them meanwhile. False when the system cannot, or part of the range is not
 // mapped (nothing is harmed then).
 bool PrefaultPages(void* start, size_t bytes);
+
+// Whether the system may back the page holding address with a huge page:
+// 1 yes, 0 no, -1 when it cannot tell (no such mapping, no such report).
+int32_t HugePagesAllowedAt(const void* address);
 
 } // namespace platform

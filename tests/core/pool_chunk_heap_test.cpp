@@ -258,4 +258,27 @@ TEST(PoolChunkHeap, AWarmedRangeKeepsWhatItsOwnerWrites)
     platform::FreeLargeBlock(kept, kBytes);
 }
 
+// Records are written once and then reached at random: their chunks lie in
+// small pages, whose first touch costs the same wherever the system finds
+// them (the sanitizer build's heap is the common one).
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(PoolChunkHeap, ChunksLieInSmallPages)
+{
+    struct {
+        size_t bytes;
+        const char* what;
+    } cases[] = {
+        {16 + 100 * 168, "a chunk carved from a shared block"},
+        {(size_t{2} << 20) + 16, "a chunk with a block of its own"},
+    };
+    for (const auto& c : cases) {
+        auto* chunk = static_cast<uint8_t*>(PoolChunkAlloc(c.bytes));
+        ASSERT_NE(chunk, nullptr) << c.what;
+        EXPECT_EQ(platform::HugePagesAllowedAt(chunk), 0) << c.what;
+        EXPECT_EQ(platform::HugePagesAllowedAt(chunk + c.bytes - 1), 0) << c.what;
+        PoolChunkFree(chunk, c.bytes);
+    }
+}
+#endif
+
 } // namespace

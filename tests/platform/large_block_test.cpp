@@ -1,6 +1,6 @@
 // Large blocks: pages made resident beforehand keep what they hold, also
-// while another thread fills them, and a range that is not all mapped is
-// refused without harm.
+// while another thread fills them, a range that is not all mapped is
+// refused without harm, and a block gets the kind of pages it asked for.
 #include "platform/large_block.h"
 #include "platform/thread.h"
 
@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -77,6 +79,38 @@ TEST(LargeBlock, PrefaultingAGivenBackRangeIsRefused)
     ASSERT_NE(block, nullptr);
     platform::FreeLargeBlock(block, kPrefaultBlockBytes);
     EXPECT_FALSE(platform::PrefaultPages(block, kPrefaultBlockBytes));
+}
+
+// Whether the system hands out huge pages to mappings that ask for them.
+bool SystemOffersHugePages()
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return !text.empty() && text.find("[never]") == std::string::npos;
+}
+
+TEST(LargeBlock, ABlockGetsThePagesItAskedFor)
+{
+    const bool offered = SystemOffersHugePages();
+    struct {
+        platform::LARGE_BLOCK_PAGES pages;
+        int32_t expected;
+        const char* what;
+    } cases[] = {
+        {platform::LARGE_BLOCK_PAGES::kSmall, 0, "small pages, whatever the system offers"},
+        {platform::LARGE_BLOCK_PAGES::kHuge, offered ? 1 : 0, "huge pages where the system offers them"},
+    };
+    for (const auto& c : cases) {
+        auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(kPrefaultBlockBytes, c.pages));
+        ASSERT_NE(block, nullptr) << c.what;
+        // The whole block is advised, its last page as its first.
+        EXPECT_EQ(platform::HugePagesAllowedAt(block), c.expected) << c.what;
+        EXPECT_EQ(platform::HugePagesAllowedAt(block + kPrefaultBlockBytes - 1), c.expected) << c.what;
+        platform::FreeLargeBlock(block, kPrefaultBlockBytes);
+    }
+    // An address that nothing maps has no answer.
+    EXPECT_EQ(platform::HugePagesAllowedAt(nullptr), -1);
 }
 
 } // namespace

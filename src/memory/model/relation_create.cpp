@@ -19,6 +19,19 @@
 
 RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFlags)
 {
+    // In a large memory the ends lie anywhere: the places that recording
+    // them writes (their arrays' tails) and their clusters are fetched while
+    // the relation itself is made.
+    for (int32_t i = 0; i < 4; ++i) {
+        CONCEPT* end = CONCEPT::Cast(record.End(i));
+        if (!end)
+            continue;
+        if (end->relationEnds.count > 0)
+            __builtin_prefetch(end->relationEnds.data + end->relationEnds.count - 1, 1);
+        if (end->subjectIndexed)
+            __builtin_prefetch(end->subjectEnds.data + end->subjectEnds.count, 1);
+        __builtin_prefetch(end->cluster);
+    }
     // A relation with an end outside the memory's tables stays out of the
     // relation table too: a registered relation must name registered ends.
     RELATION* relation = AllocRelation(record.HasTransientEnd() ? 0 : 1);
