@@ -50,6 +50,13 @@ enum : uint16_t {
     kClassNul = 0x200,
     kClassToken = 0x400, // every other byte
     kClassKeyChar = 0x800, // letters, digits, '_': a plain bare key
+    kClassSlash = 0x1000, // '/': perhaps a comment
+    // Where a run of bytes inside quotes stops being copied as it is: the
+    // closing quote, a backslash, a line end or the NUL.
+    kClassDoubleQuotedStop = 0x2000,
+    kClassSingleQuotedStop = 0x4000,
+    // What SkipBlanks may move past.
+    kClassSkipped = kClassBlank | kClassSeparator | kClassLineEnd | kClassComment | kClassSlash,
 };
 
 struct CHAR_CLASSES {
@@ -70,7 +77,11 @@ struct CHAR_CLASSES {
         Set("]}", kClassClosing);
         Set("#", kClassComment);
         Add("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_", kClassKeyChar);
+        Add("/", kClassSlash);
         mask[0] = kClassNul;
+        Add("\"\\\r\n", kClassDoubleQuotedStop);
+        Add("'\\\r\n", kClassSingleQuotedStop);
+        mask[0] |= kClassDoubleQuotedStop | kClassSingleQuotedStop;
     }
     constexpr void Set(const char* bytes, uint16_t classes)
     {
@@ -333,12 +344,16 @@ void JSON_PARSER::SkipLineEnd()
     ++line;
 }
 
-void JSON_PARSER::SkipBlanks()
+// Most values are followed by a comma and a key or a closing bracket: one
+// look at the byte settles it before the loop, which stays out of line.
+inline void JSON_PARSER::SkipBlanks()
 {
-    // Most values are followed by a comma and a key or a closing bracket:
-    // one look at the byte settles it before the loop.
-    if (!Is(*cursor, kClassBlank | kClassSeparator | kClassLineEnd | kClassComment) && *cursor != '/')
-        return;
+    if (Is(*cursor, kClassSkipped))
+        SkipBlankRun();
+}
+
+void JSON_PARSER::SkipBlankRun()
+{
     for (;;) {
         char c = *cursor;
         if (Is(c, kClassBlank | kClassSeparator)) {
@@ -462,8 +477,15 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
         int32_t keyLine = line;
         const char* key = nullptr;
         int32_t keyLength = 0;
-        if (isObject && !ParsePlainKey(&key, &keyLength) && ParseScalar(true, &key, &keyLength) != kScalarText)
-            return 0;
+        if (isObject) {
+            const char first = *cursor;
+            if (first == '"' || first == '\'') {
+                if (ParseQuoted(true, &key, &keyLength) != kScalarText)
+                    return 0;
+            } else if (!ParsePlainKey(&key, &keyLength) && ParseScalar(true, &key, &keyLength) != kScalarText) {
+                return 0;
+            }
+        }
         if (maxNodes > 0 && nodeCount >= maxNodes) {
             nodeLimitHit = 1;
             return 0;
@@ -523,23 +545,35 @@ bool JSON_PARSER::PassOver(JSON_NODE* node, size_t top)
 // The value of a member or an element, into node; then the blanks after it.
 int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
 {
-    char c = *cursor;
+    const char c = *cursor;
     if (c == '{')
         return ParseObject(node, index);
     if (c == '[')
         return ParseArray(node, index);
-    if (Is(c, kClassDigit) && ParsePlainInteger(node)) {
-        SkipBlanks();
-        return 1;
+    if (Is(c, kClassDigit | kClassSign)) {
+        if ((c != '+' && ParsePlainNumber(node)) || ParseNumberNode(node)) {
+            SkipBlanks();
+            return 1;
+        }
+        // Not a number after all: the same bytes are read as text.
     }
-    if (Is(c, kClassDigit | kClassSign) && ParseNumberNode(node)) {
-        SkipBlanks();
-        return 1;
+    const char* text = nullptr;
+    int32_t length = 0;
+    JSON_SCALAR kind;
+    if (c == '"' || c == '\'')
+        kind = ParseQuoted(false, &text, &length);
+    else if (c == 't' && cursor[1] == 'r' && cursor[2] == 'u' && cursor[3] == 'e' && EndsKeyword(cursor + 4)) {
+        // The common keywords, as ParseScalar reads them.
+        cursor += 4;
+        kind = kScalarTrue;
+    } else if (c == 'f' && cursor[1] == 'a' && cursor[2] == 'l' && cursor[3] == 's' && cursor[4] == 'e' &&
+               EndsKeyword(cursor + 5)) {
+        cursor += 5;
+        kind = kScalarFalse;
+    } else {
+        kind = ParseScalar(false, &text, &length);
     }
-    // Not a number after all: the same bytes are read as text.
-    const char* text;
-    int32_t length;
-    switch (ParseScalar(false, &text, &length)) {
+    switch (kind) {
     case kScalarFailed:
         return 0;
     case kScalarNull:
@@ -670,6 +704,12 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
     // Two apostrophes are the empty text: read as an opening run, they would
     // swallow everything up to the next apostrophe of the file.
     if (run != 2) {
+        // Up to the first escape or line end the bytes stay where they are:
+        // one look each, with nothing to copy.
+        const uint16_t stop = quote == '"' ? kClassDoubleQuotedStop : kClassSingleQuotedStop;
+        while (!Is(*p, stop))
+            ++p;
+        out = p;
         for (;;) {
             char c = *p;
             if (c == 0)
@@ -915,24 +955,44 @@ bool JSON_PARSER::ParseNumber(JSON_NUMBER* number)
     return true;
 }
 
-// The common integer (up to 18 decimal digits, no sign, followed at once by
-// a comma, a line end or a closing bracket) as ParseNumberNode reads it;
-// false, with the cursor unmoved, for any other token.
-bool JSON_PARSER::ParsePlainInteger(JSON_NODE* node)
+// The common number (an optional '-', up to 18 decimal digits with perhaps
+// one '.' among them after the first, no exponent, followed at once by a
+// comma, a line end or a closing bracket) as ParseNumberNode reads it: an
+// integer as its two's complement, a fraction as mantissa / divisor with
+// its sign put on last; false, with the cursor unmoved, for any other token.
+bool JSON_PARSER::ParsePlainNumber(JSON_NODE* node)
 {
-    // 18 digits always fit a signed 64-bit value.
+    // 18 digits always fit a signed 64-bit value, and the same digits with a
+    // point read the same mantissa and divisor there.
     constexpr int32_t kPlainDigits = 18;
     const char* p = cursor;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
-        return false;
-    int64_t value = 0;
+    const bool negative = *p == '-';
+    p += negative;
     int32_t digits = 0;
-    for (; Is(*p, kClassDigit) && digits < kPlainDigits; ++p, ++digits)
-        value = value * 10 + (*p - '0');
+    uint64_t mantissa = 0;
+    for (; digits < kPlainDigits && Is(*p, kClassDigit); ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (digits == 0)
+        return false;
+    if (*p != '.') {
+        if (!Is(*p, kClassSeparator | kClassLineEnd | kClassClosing))
+            return false;
+        node->flags = kJsonInteger;
+        node->value.integer = static_cast<int64_t>(negative ? 0 - mantissa : mantissa);
+        cursor += p - cursor;
+        return true;
+    }
+    ++p;
+    uint64_t divisor = 1;
+    for (; digits < kPlainDigits && Is(*p, kClassDigit); ++p, ++digits) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        divisor *= 10;
+    }
     if (!Is(*p, kClassSeparator | kClassLineEnd | kClassClosing))
         return false;
-    node->flags = kJsonInteger;
-    node->value.integer = value;
+    const double value = mantissa ? static_cast<double>(mantissa) / static_cast<double>(divisor) : 0.0;
+    node->flags = kJsonDouble;
+    node->value.real = negative ? -value : value;
     cursor += p - cursor;
     return true;
 }

@@ -270,9 +270,10 @@ private:
     JSON_SCALAR ParseScalar(bool keyMode, const char** text, int32_t* length);
     JSON_SCALAR ParseQuoted(bool keyMode, const char** text, int32_t* length);
     bool ParseNumber(JSON_NUMBER* number);
-    bool ParsePlainInteger(JSON_NODE* node);
+    bool ParsePlainNumber(JSON_NODE* node);
     bool ParseNumberNode(JSON_NODE* node);
     void SkipBlanks();
+    void SkipBlankRun();
     void SkipLineEnd();
     void InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level, int32_t parent);
     // Notes the counts of the levels under a shown node about to be made at
