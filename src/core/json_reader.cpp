@@ -312,21 +312,6 @@ bool JSON_LEVELS::Grow(JSON_LEVEL& level)
     return true;
 }
 
-JSON_NODE* JSON_LEVELS::Append(int32_t levelIndex, int32_t* index)
-{
-    if (levelIndex < 0 || levelIndex >= kLevelCount)
-        return nullptr;
-    JSON_LEVEL& level = levels[levelIndex];
-    if (level.count == level.capacity && !Grow(level))
-        return nullptr;
-    if (levelIndex > highest)
-        highest = levelIndex;
-    *index = level.count;
-    JSON_NODE* node = &level.nodes[level.count++];
-    std::memset(static_cast<void*>(node), 0, sizeof(JSON_NODE));
-    return node;
-}
-
 //-------------------------------------------------------------------------
 // [SECTION] Blanks and comments
 //-------------------------------------------------------------------------
@@ -369,7 +354,7 @@ void JSON_PARSER::SkipBlankRun()
     }
 }
 
-void JSON_PARSER::InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level,
+inline void JSON_PARSER::InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level,
                            int32_t parent)
 {
     node->parser = this;

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 class JSON_PARSER;
@@ -143,6 +144,22 @@ public:
 private:
     bool Grow(JSON_LEVEL& level);
 };
+
+// Called for every node of a parse: inline, with the growth out of line.
+inline JSON_NODE* JSON_LEVELS::Append(int32_t levelIndex, int32_t* index)
+{
+    if (levelIndex < 0 || levelIndex >= kLevelCount)
+        return nullptr;
+    JSON_LEVEL& level = levels[levelIndex];
+    if (level.count == level.capacity && !Grow(level))
+        return nullptr;
+    if (levelIndex > highest)
+        highest = levelIndex;
+    *index = level.count;
+    JSON_NODE* node = &level.nodes[level.count++];
+    std::memset(static_cast<void*>(node), 0, sizeof(JSON_NODE));
+    return node;
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] Parser
