@@ -271,10 +271,36 @@ void JSON_LEVELS::Reset()
     highest = -1;
 }
 
+void JSON_LEVELS::SizeFor(size_t length)
+{
+    sizedNodes = 0;
+    if (length < kSizedText)
+        return;
+    const size_t nodes = length / kBytesPerSizedNode;
+    sizedNodes = nodes > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)
+                     ? std::numeric_limits<int32_t>::max() / 2
+                     : static_cast<int32_t>(nodes);
+}
+
 bool JSON_LEVELS::Grow(JSON_LEVEL& level)
 {
     int32_t capacity;
     JSON_NODE* nodes;
+    if (level.owned != 2 && sizedNodes > kLargeLevelNodes && level.capacity < sizedNodes) {
+        // Straight to its size; when the system refuses so large a block, the
+        // level grows by doubling as for a short text.
+        const size_t bytes = static_cast<size_t>(sizedNodes) * sizeof(JSON_NODE);
+        nodes = static_cast<JSON_NODE*>(platform::AllocLargeBlock(bytes));
+        if (nodes) {
+            std::memcpy(static_cast<void*>(nodes), level.nodes, static_cast<size_t>(level.count) * sizeof(JSON_NODE));
+            if (level.owned == 1)
+                CommonHeapFree(level.nodes);
+            level.nodes = nodes;
+            level.capacity = sizedNodes;
+            level.owned = 2;
+            return true;
+        }
+    }
     if (level.capacity == 0) {
         capacity = kNodesPerLevel;
         nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(kNodesPerLevel * sizeof(JSON_NODE)));
@@ -1148,6 +1174,7 @@ int JSON_DOC::Parse()
     if (!text || std::memchr(text, 0, textLength))
         return result;
     parser.SetText(text);
+    parser.levels.SizeFor(textLength);
     result = parser.ParseRoot(&root);
     return result;
 }
@@ -1180,6 +1207,9 @@ int JSON_DOC::Parse(JSON_NODE_SINK* sink)
     if (!text || std::memchr(text, 0, textLength))
         return result;
     CHECK_SINK check(sink);
+    // A sink takes the parts away as they are read: the levels hold one part
+    // at a time, and grow as a short text's do.
+    parser.levels.SizeFor(0);
     parser.checkedEnds.clear();
     parser.sink = &check;
     parser.checkOnly = true;

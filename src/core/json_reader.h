@@ -125,10 +125,26 @@ public:
     // fills with far fewer page faults.
     static constexpr int32_t kLargeLevelNodes = 65536;
 
+    // A text of this many bytes or more sizes its levels (sizedNodes).
+    static constexpr size_t kSizedText = size_t{1} << 20;
+    // A text holds fewer nodes per level than this share of its bytes in all
+    // but the densest layouts.
+    static constexpr size_t kBytesPerSizedNode = 8;
+
     JSON_LEVEL levels[kLevelCount];
     int32_t current; // -1 when none
     int32_t highest; // -1 when none
     JSON_NODE* shared;
+    // 0, or the nodes that a level of the text being parsed is sized for: a
+    // level that outgrows its first storage goes straight to a large block
+    // of that many nodes. Only the pages its nodes fill are ever touched, so
+    // a big text neither copies its levels through every doubling nor faults
+    // in the small pages of the intermediate sizes.
+    int32_t sizedNodes = 0;
+
+    // Sizes the levels for a text of length bytes (sizedNodes); a short text
+    // leaves them to grow by doubling.
+    void SizeFor(size_t length);
 
     JSON_LEVELS();
     ~JSON_LEVELS();
