@@ -170,6 +170,25 @@ bool EndsKeyword(const char* p)
     return crossedComma || Is(*p, kClassNul | kClassLineEnd | kClassClosing) || AtComment(p);
 }
 
+// The double-quoted text whose opening quote is at p, when it holds no
+// escape and no line end: ends it with a NUL when write is set, gives its
+// start and length, and answers the byte after its closing quote. Null, with
+// nothing changed, for any other text: the general reader takes it then.
+inline char* ReadPlainQuoted(char* p, bool write, const char** text, int32_t* length)
+{
+    char* start = p + 1;
+    char* q = start;
+    while (!Is(*q, kClassDoubleQuotedStop))
+        ++q;
+    if (*q != '"')
+        return nullptr;
+    if (write)
+        *q = 0;
+    *text = start;
+    *length = static_cast<int32_t>(q - start);
+    return q + 1;
+}
+
 double PowerOfTen(int32_t n)
 {
     // Exact up to 1e22; beyond, one rounding of pow.
@@ -490,7 +509,16 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
         int32_t keyLength = 0;
         if (isObject) {
             const char first = *cursor;
-            if (first == '"' || first == '\'') {
+            char* after = nullptr;
+            if (first == '"' && (after = ReadPlainQuoted(cursor, !checkOnly, &key, &keyLength)) != nullptr) {
+                // As ParseQuoted reads a key: blanks, the ':', blanks.
+                cursor = after;
+                SkipBlanks();
+                if (*cursor != ':')
+                    return 0;
+                ++cursor;
+                SkipBlanks();
+            } else if (first == '"' || first == '\'') {
                 if (ParseQuoted(true, &key, &keyLength) != kScalarText)
                     return 0;
             } else if (!ParsePlainKey(&key, &keyLength) && ParseScalar(true, &key, &keyLength) != kScalarText) {
@@ -554,13 +582,22 @@ bool JSON_PARSER::PassOver(JSON_NODE* node, size_t top)
 }
 
 // The value of a member or an element, into node; then the blanks after it.
-int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
+inline int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
 {
     const char c = *cursor;
     if (c == '{')
         return ParseObject(node, index);
     if (c == '[')
         return ParseArray(node, index);
+    if (c == '"') {
+        char* after = ReadPlainQuoted(cursor, !checkOnly, &node->value.text.chars, &node->value.text.length);
+        if (after) {
+            node->flags = kJsonText;
+            cursor = after;
+            SkipBlanks();
+            return 1;
+        }
+    }
     if (Is(c, kClassDigit | kClassSign)) {
         if ((c != '+' && ParsePlainNumber(node)) || ParseNumberNode(node)) {
             SkipBlanks();
@@ -971,7 +1008,7 @@ bool JSON_PARSER::ParseNumber(JSON_NUMBER* number)
 // comma, a line end or a closing bracket) as ParseNumberNode reads it: an
 // integer as its two's complement, a fraction as mantissa / divisor with
 // its sign put on last; false, with the cursor unmoved, for any other token.
-bool JSON_PARSER::ParsePlainNumber(JSON_NODE* node)
+inline bool JSON_PARSER::ParsePlainNumber(JSON_NODE* node)
 {
     // 18 digits always fit a signed 64-bit value, and the same digits with a
     // point read the same mantissa and divisor there.
