@@ -189,6 +189,9 @@ inline char* ReadPlainQuoted(char* p, bool write, const char** text, int32_t* le
     return q + 1;
 }
 
+// How far ahead in its level a node's line is asked for as it is made.
+constexpr uintptr_t kPrefetchedBytes = 8 * sizeof(JSON_NODE);
+
 double PowerOfTen(int32_t n)
 {
     // Exact up to 1e22; beyond, one rounding of pow.
@@ -402,6 +405,10 @@ void JSON_PARSER::SkipBlankRun()
 inline void JSON_PARSER::InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level,
                            int32_t parent)
 {
+    // A big level is written far beyond the caches: ask for the line a few
+    // nodes on while this one is filled. A look-ahead past the level's end
+    // touches nothing.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node) + kPrefetchedBytes), 1);
     node->parser = this;
     node->key = key;
     if (key)
