@@ -50,6 +50,13 @@ enum : uint16_t {
     kClassNul = 0x200,
     kClassToken = 0x400, // every other byte
     kClassKeyChar = 0x800, // letters, digits, '_': a plain bare key
+    kClassSlash = 0x1000, // '/': perhaps a comment
+    // Where a run of bytes inside quotes stops being copied as it is: the
+    // closing quote, a backslash, a line end or the NUL.
+    kClassDoubleQuotedStop = 0x2000,
+    kClassSingleQuotedStop = 0x4000,
+    // What SkipBlanks may move past.
+    kClassSkipped = kClassBlank | kClassSeparator | kClassLineEnd | kClassComment | kClassSlash,
 };
 
 struct CHAR_CLASSES {
@@ -70,7 +77,11 @@ struct CHAR_CLASSES {
         Set("]}", kClassClosing);
         Set("#", kClassComment);
         Add("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_", kClassKeyChar);
+        Add("/", kClassSlash);
         mask[0] = kClassNul;
+        Add("\"\\\r\n", kClassDoubleQuotedStop);
+        Add("'\\\r\n", kClassSingleQuotedStop);
+        mask[0] |= kClassDoubleQuotedStop | kClassSingleQuotedStop;
     }
     constexpr void Set(const char* bytes, uint16_t classes)
     {
@@ -158,6 +169,28 @@ bool EndsKeyword(const char* p)
     }
     return crossedComma || Is(*p, kClassNul | kClassLineEnd | kClassClosing) || AtComment(p);
 }
+
+// The double-quoted text whose opening quote is at p, when it holds no
+// escape and no line end: ends it with a NUL when write is set, gives its
+// start and length, and answers the byte after its closing quote. Null, with
+// nothing changed, for any other text: the general reader takes it then.
+inline char* ReadPlainQuoted(char* p, bool write, const char** text, int32_t* length)
+{
+    char* start = p + 1;
+    char* q = start;
+    while (!Is(*q, kClassDoubleQuotedStop))
+        ++q;
+    if (*q != '"')
+        return nullptr;
+    if (write)
+        *q = 0;
+    *text = start;
+    *length = static_cast<int32_t>(q - start);
+    return q + 1;
+}
+
+// How far ahead in its level a node's line is asked for as it is made.
+constexpr uintptr_t kPrefetchedBytes = 8 * sizeof(JSON_NODE);
 
 double PowerOfTen(int32_t n)
 {
@@ -260,10 +293,36 @@ void JSON_LEVELS::Reset()
     highest = -1;
 }
 
+void JSON_LEVELS::SizeFor(size_t length)
+{
+    sizedNodes = 0;
+    if (length < kSizedText)
+        return;
+    const size_t nodes = length / kBytesPerSizedNode;
+    sizedNodes = nodes > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)
+                     ? std::numeric_limits<int32_t>::max() / 2
+                     : static_cast<int32_t>(nodes);
+}
+
 bool JSON_LEVELS::Grow(JSON_LEVEL& level)
 {
     int32_t capacity;
     JSON_NODE* nodes;
+    if (level.owned != 2 && sizedNodes > kLargeLevelNodes && level.capacity < sizedNodes) {
+        // Straight to its size; when the system refuses so large a block, the
+        // level grows by doubling as for a short text.
+        const size_t bytes = static_cast<size_t>(sizedNodes) * sizeof(JSON_NODE);
+        nodes = static_cast<JSON_NODE*>(platform::AllocLargeBlock(bytes));
+        if (nodes) {
+            std::memcpy(static_cast<void*>(nodes), level.nodes, static_cast<size_t>(level.count) * sizeof(JSON_NODE));
+            if (level.owned == 1)
+                CommonHeapFree(level.nodes);
+            level.nodes = nodes;
+            level.capacity = sizedNodes;
+            level.owned = 2;
+            return true;
+        }
+    }
     if (level.capacity == 0) {
         capacity = kNodesPerLevel;
         nodes = static_cast<JSON_NODE*>(CommonHeapAlloc(kNodesPerLevel * sizeof(JSON_NODE)));
@@ -301,21 +360,6 @@ bool JSON_LEVELS::Grow(JSON_LEVEL& level)
     return true;
 }
 
-JSON_NODE* JSON_LEVELS::Append(int32_t levelIndex, int32_t* index)
-{
-    if (levelIndex < 0 || levelIndex >= kLevelCount)
-        return nullptr;
-    JSON_LEVEL& level = levels[levelIndex];
-    if (level.count == level.capacity && !Grow(level))
-        return nullptr;
-    if (levelIndex > highest)
-        highest = levelIndex;
-    *index = level.count;
-    JSON_NODE* node = &level.nodes[level.count++];
-    std::memset(static_cast<void*>(node), 0, sizeof(JSON_NODE));
-    return node;
-}
-
 //-------------------------------------------------------------------------
 // [SECTION] Blanks and comments
 //-------------------------------------------------------------------------
@@ -333,12 +377,16 @@ void JSON_PARSER::SkipLineEnd()
     ++line;
 }
 
-void JSON_PARSER::SkipBlanks()
+// Most values are followed by a comma and a key or a closing bracket: one
+// look at the byte settles it before the loop, which stays out of line.
+inline void JSON_PARSER::SkipBlanks()
 {
-    // Most values are followed by a comma and a key or a closing bracket:
-    // one look at the byte settles it before the loop.
-    if (!Is(*cursor, kClassBlank | kClassSeparator | kClassLineEnd | kClassComment) && *cursor != '/')
-        return;
+    if (Is(*cursor, kClassSkipped))
+        SkipBlankRun();
+}
+
+void JSON_PARSER::SkipBlankRun()
+{
     for (;;) {
         char c = *cursor;
         if (Is(c, kClassBlank | kClassSeparator)) {
@@ -354,9 +402,13 @@ void JSON_PARSER::SkipBlanks()
     }
 }
 
-void JSON_PARSER::InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level,
+inline void JSON_PARSER::InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level,
                            int32_t parent)
 {
+    // A big level is written far beyond the caches: ask for the line a few
+    // nodes on while this one is filled. A look-ahead past the level's end
+    // touches nothing.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node) + kPrefetchedBytes), 1);
     node->parser = this;
     node->key = key;
     if (key)
@@ -462,8 +514,24 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
         int32_t keyLine = line;
         const char* key = nullptr;
         int32_t keyLength = 0;
-        if (isObject && !ParsePlainKey(&key, &keyLength) && ParseScalar(true, &key, &keyLength) != kScalarText)
-            return 0;
+        if (isObject) {
+            const char first = *cursor;
+            char* after = nullptr;
+            if (first == '"' && (after = ReadPlainQuoted(cursor, !checkOnly, &key, &keyLength)) != nullptr) {
+                // As ParseQuoted reads a key: blanks, the ':', blanks.
+                cursor = after;
+                SkipBlanks();
+                if (*cursor != ':')
+                    return 0;
+                ++cursor;
+                SkipBlanks();
+            } else if (first == '"' || first == '\'') {
+                if (ParseQuoted(true, &key, &keyLength) != kScalarText)
+                    return 0;
+            } else if (!ParsePlainKey(&key, &keyLength) && ParseScalar(true, &key, &keyLength) != kScalarText) {
+                return 0;
+            }
+        }
         if (maxNodes > 0 && nodeCount >= maxNodes) {
             nodeLimitHit = 1;
             return 0;
@@ -521,25 +589,46 @@ bool JSON_PARSER::PassOver(JSON_NODE* node, size_t top)
 }
 
 // The value of a member or an element, into node; then the blanks after it.
-int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
+inline int JSON_PARSER::ParseValue(JSON_NODE* node, int32_t index)
 {
-    char c = *cursor;
+    const char c = *cursor;
     if (c == '{')
         return ParseObject(node, index);
     if (c == '[')
         return ParseArray(node, index);
-    if (Is(c, kClassDigit) && ParsePlainInteger(node)) {
-        SkipBlanks();
-        return 1;
+    if (c == '"') {
+        char* after = ReadPlainQuoted(cursor, !checkOnly, &node->value.text.chars, &node->value.text.length);
+        if (after) {
+            node->flags = kJsonText;
+            cursor = after;
+            SkipBlanks();
+            return 1;
+        }
     }
-    if (Is(c, kClassDigit | kClassSign) && ParseNumberNode(node)) {
-        SkipBlanks();
-        return 1;
+    if (Is(c, kClassDigit | kClassSign)) {
+        if ((c != '+' && ParsePlainNumber(node)) || ParseNumberNode(node)) {
+            SkipBlanks();
+            return 1;
+        }
+        // Not a number after all: the same bytes are read as text.
     }
-    // Not a number after all: the same bytes are read as text.
-    const char* text;
-    int32_t length;
-    switch (ParseScalar(false, &text, &length)) {
+    const char* text = nullptr;
+    int32_t length = 0;
+    JSON_SCALAR kind;
+    if (c == '"' || c == '\'')
+        kind = ParseQuoted(false, &text, &length);
+    else if (c == 't' && cursor[1] == 'r' && cursor[2] == 'u' && cursor[3] == 'e' && EndsKeyword(cursor + 4)) {
+        // The common keywords, as ParseScalar reads them.
+        cursor += 4;
+        kind = kScalarTrue;
+    } else if (c == 'f' && cursor[1] == 'a' && cursor[2] == 'l' && cursor[3] == 's' && cursor[4] == 'e' &&
+               EndsKeyword(cursor + 5)) {
+        cursor += 5;
+        kind = kScalarFalse;
+    } else {
+        kind = ParseScalar(false, &text, &length);
+    }
+    switch (kind) {
     case kScalarFailed:
         return 0;
     case kScalarNull:
@@ -670,6 +759,12 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
     // Two apostrophes are the empty text: read as an opening run, they would
     // swallow everything up to the next apostrophe of the file.
     if (run != 2) {
+        // Up to the first escape or line end the bytes stay where they are:
+        // one look each, with nothing to copy.
+        const uint16_t stop = quote == '"' ? kClassDoubleQuotedStop : kClassSingleQuotedStop;
+        while (!Is(*p, stop))
+            ++p;
+        out = p;
         for (;;) {
             char c = *p;
             if (c == 0)
@@ -915,24 +1010,44 @@ bool JSON_PARSER::ParseNumber(JSON_NUMBER* number)
     return true;
 }
 
-// The common integer (up to 18 decimal digits, no sign, followed at once by
-// a comma, a line end or a closing bracket) as ParseNumberNode reads it;
-// false, with the cursor unmoved, for any other token.
-bool JSON_PARSER::ParsePlainInteger(JSON_NODE* node)
+// The common number (an optional '-', up to 18 decimal digits with perhaps
+// one '.' among them after the first, no exponent, followed at once by a
+// comma, a line end or a closing bracket) as ParseNumberNode reads it: an
+// integer as its two's complement, a fraction as mantissa / divisor with
+// its sign put on last; false, with the cursor unmoved, for any other token.
+inline bool JSON_PARSER::ParsePlainNumber(JSON_NODE* node)
 {
-    // 18 digits always fit a signed 64-bit value.
+    // 18 digits always fit a signed 64-bit value, and the same digits with a
+    // point read the same mantissa and divisor there.
     constexpr int32_t kPlainDigits = 18;
     const char* p = cursor;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
-        return false;
-    int64_t value = 0;
+    const bool negative = *p == '-';
+    p += negative;
     int32_t digits = 0;
-    for (; Is(*p, kClassDigit) && digits < kPlainDigits; ++p, ++digits)
-        value = value * 10 + (*p - '0');
+    uint64_t mantissa = 0;
+    for (; digits < kPlainDigits && Is(*p, kClassDigit); ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (digits == 0)
+        return false;
+    if (*p != '.') {
+        if (!Is(*p, kClassSeparator | kClassLineEnd | kClassClosing))
+            return false;
+        node->flags = kJsonInteger;
+        node->value.integer = static_cast<int64_t>(negative ? 0 - mantissa : mantissa);
+        cursor += p - cursor;
+        return true;
+    }
+    ++p;
+    uint64_t divisor = 1;
+    for (; digits < kPlainDigits && Is(*p, kClassDigit); ++p, ++digits) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        divisor *= 10;
+    }
     if (!Is(*p, kClassSeparator | kClassLineEnd | kClassClosing))
         return false;
-    node->flags = kJsonInteger;
-    node->value.integer = value;
+    const double value = mantissa ? static_cast<double>(mantissa) / static_cast<double>(divisor) : 0.0;
+    node->flags = kJsonDouble;
+    node->value.real = negative ? -value : value;
     cursor += p - cursor;
     return true;
 }
@@ -1103,6 +1218,7 @@ int JSON_DOC::Parse()
     if (!text || std::memchr(text, 0, textLength))
         return result;
     parser.SetText(text);
+    parser.levels.SizeFor(textLength);
     result = parser.ParseRoot(&root);
     return result;
 }
@@ -1135,6 +1251,9 @@ int JSON_DOC::Parse(JSON_NODE_SINK* sink)
     if (!text || std::memchr(text, 0, textLength))
         return result;
     CHECK_SINK check(sink);
+    // A sink takes the parts away as they are read: the levels hold one part
+    // at a time, and grow as a short text's do.
+    parser.levels.SizeFor(0);
     parser.checkedEnds.clear();
     parser.sink = &check;
     parser.checkOnly = true;

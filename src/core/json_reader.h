@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 class JSON_PARSER;
@@ -124,10 +125,26 @@ public:
     // fills with far fewer page faults.
     static constexpr int32_t kLargeLevelNodes = 65536;
 
+    // A text of this many bytes or more sizes its levels (sizedNodes).
+    static constexpr size_t kSizedText = size_t{1} << 20;
+    // A text holds fewer nodes per level than this share of its bytes in all
+    // but the densest layouts.
+    static constexpr size_t kBytesPerSizedNode = 8;
+
     JSON_LEVEL levels[kLevelCount];
     int32_t current; // -1 when none
     int32_t highest; // -1 when none
     JSON_NODE* shared;
+    // 0, or the nodes that a level of the text being parsed is sized for: a
+    // level that outgrows its first storage goes straight to a large block
+    // of that many nodes. Only the pages its nodes fill are ever touched, so
+    // a big text neither copies its levels through every doubling nor faults
+    // in the small pages of the intermediate sizes.
+    int32_t sizedNodes = 0;
+
+    // Sizes the levels for a text of length bytes (sizedNodes); a short text
+    // leaves them to grow by doubling.
+    void SizeFor(size_t length);
 
     JSON_LEVELS();
     ~JSON_LEVELS();
@@ -143,6 +160,22 @@ public:
 private:
     bool Grow(JSON_LEVEL& level);
 };
+
+// Called for every node of a parse: inline, with the growth out of line.
+inline JSON_NODE* JSON_LEVELS::Append(int32_t levelIndex, int32_t* index)
+{
+    if (levelIndex < 0 || levelIndex >= kLevelCount)
+        return nullptr;
+    JSON_LEVEL& level = levels[levelIndex];
+    if (level.count == level.capacity && !Grow(level))
+        return nullptr;
+    if (levelIndex > highest)
+        highest = levelIndex;
+    *index = level.count;
+    JSON_NODE* node = &level.nodes[level.count++];
+    std::memset(static_cast<void*>(node), 0, sizeof(JSON_NODE));
+    return node;
+}
 
 //-------------------------------------------------------------------------
 // [SECTION] Parser
@@ -270,9 +303,10 @@ private:
     JSON_SCALAR ParseScalar(bool keyMode, const char** text, int32_t* length);
     JSON_SCALAR ParseQuoted(bool keyMode, const char** text, int32_t* length);
     bool ParseNumber(JSON_NUMBER* number);
-    bool ParsePlainInteger(JSON_NODE* node);
+    bool ParsePlainNumber(JSON_NODE* node);
     bool ParseNumberNode(JSON_NODE* node);
     void SkipBlanks();
+    void SkipBlankRun();
     void SkipLineEnd();
     void InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level, int32_t parent);
     // Notes the counts of the levels under a shown node about to be made at

@@ -360,6 +360,152 @@ TEST(JsonReader, PlainKeysAndIntegersAtTheirEdges)
     EXPECT_EQ(children.first[1].KeyLength(), 2u);
 }
 
+// The common numbers with a point or a minus sign take the short path too:
+// each token, read there when a comma follows at once, comes out bit for
+// bit as the general path reads it when a blank stands before the comma,
+// at the 18-digit edge and past it.
+TEST(JsonReader, PlainFractionsReadAsTheGeneralPathDoes)
+{
+    const char* tokens[] = {
+        "0.0",
+        "-0.0",
+        "-0",
+        "5.",
+        "-5.",
+        "0.1",
+        "-0.25",
+        "3.14159",
+        "007.50",
+        "12345678.9",
+        "123456789012.345678",  // 18 digits
+        "1234567890123.456789", // 19 digits
+        "0.000000000000000001",
+        "0.1234567890123456789012",
+        "-999999999999999999",  // 18 digits
+        "-9223372036854775808", // 19 digits
+        "999999999999999999.5",
+        "2.5e3",
+    };
+    for (const char* token : tokens) {
+        std::string shortPath = std::string("[") + token + ",]";
+        std::string generalPath = std::string("[") + token + " ,]";
+        JSON_DOC a(shortPath.data(), shortPath.size());
+        JSON_DOC b(generalPath.data(), generalPath.size());
+        ASSERT_EQ(a.result, 1) << token;
+        ASSERT_EQ(b.result, 1) << token;
+        const JSON_NODE* x = JSON_NODE::GetChildren(&a.root).first;
+        const JSON_NODE* y = JSON_NODE::GetChildren(&b.root).first;
+        EXPECT_EQ(x->flags, y->flags) << token;
+        EXPECT_EQ(x->value.integer, y->value.integer) << token; // the double's bits too
+    }
+    // The sign of a negative zero survives; a fraction is a double, never an integer.
+    EXPECT_EQ(Parse("[-0.0,1.5,-7,-2.5]"), "[d-0 d1.5 -7 d-2.5]");
+    std::string zero = "[-0.0,]";
+    JSON_DOC doc(zero.data(), zero.size());
+    ASSERT_EQ(doc.result, 1);
+    EXPECT_TRUE(std::signbit(JSON_NODE::GetChildren(&doc.root).first->value.real));
+    // Not numbers after all: read as text to the line end, or failing as before.
+    struct {
+        const char* text;
+        const char* rendered;
+    } cases[] = {
+        {"{v:-\n}", "{v=\"-\"}"},         {"{v:1.2.3\n}", "{v=\"1.2.3\"}"}, {"{v:-1.5x\n}", "{v=\"-1.5x\"}"},
+        {"{v:5.e\n}", "{v=\"5.e\"}"},     {"{v:1.5/2\n}", "{v=\"1.5/2\"}"}, {"{v:-.5,w:1}", "{v=d-0.5 w=1}"},
+        {"{v:+2.5,w:1}", "{v=d2.5 w=1}"}, {"{v:-1.5}", "{v=d-1.5}"},       {"{v:-1.5", "FAIL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.text), c.rendered) << c.text;
+}
+
+// Quoted texts and the keywords true and false are read without the general
+// scalar path: texts whose plain start is followed by an escape, a line end
+// or the other quote, keywords at the edges of what ends them.
+TEST(JsonReader, QuotedTextsAndKeywordsAtTheirEdges)
+{
+    struct {
+        const char* text;
+        const char* rendered;
+        uint32_t lastLine; // of the last member
+    } cases[] = {
+        {"{\"a\":\"plain\",\"b\":1}", "{a=\"plain\" b=1}", 0},
+        {"{\"a\":\"ab\\ncd\\u0041\\\\\",b:1}", "{a=\"ab\\ncdA\\\" b=1}", 0},
+        {"{\"a\":\"ab\ncd\",b:1}", "{a=\"ab\\ncd\" b=1}", 1},
+        {"{\"a\":\"ab\r\ncd\",b:1}", "{a=\"ab\\r\\ncd\" b=1}", 1},
+        {"{\"a\":\"it's\",b:'say \"hi\"'}", "{a=\"it's\" b=\"say \"hi\"\"}", 0},
+        {"{'''k''':'''x\"y''',b:''}", "{k=\"x\"y\" b=\"\"}", 0},
+        {"{\"k\" :1,\"j\"\n:2}", "{k=1 j=2}", 0},
+        {"{\"k\"x:1}", "FAIL", 0},
+        {"{\"unended:1}", "FAIL", 0},
+        {"{a:true,b:false,c:1}", "{a=1 b=0 c=1}", 0},
+        {"{a:true ,b:false\t}", "{a=1 b=0}", 0},
+        {"{a:true#c\nb:false//c\n}", "{a=1 b=0}", 1},
+        {"{a:truex\nb:falsely\n}", "{a=\"truex\" b=\"falsely\"}", 1},
+        {"{a:true x\nb:fals\n}", "{a=\"true x\" b=\"fals\"}", 1},
+        {"{a:[true],b:0}", "{a=[1] b=0}", 0},
+        {"[false", "FAIL", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.text), c.rendered) << c.text;
+        std::string copy = c.text;
+        JSON_DOC doc(copy.data(), copy.size());
+        if (!doc.result)
+            continue;
+        JSON_CHILDREN members = JSON_NODE::GetChildren(&doc.root);
+        ASSERT_GT(members.count, 0) << c.text;
+        EXPECT_EQ(members.first[members.count - 1].Line(), c.lastLine) << c.text;
+    }
+}
+
+// A text of a megabyte or more sizes its levels: a level that outgrows its
+// slice goes at once to a block of a node per 8 bytes of text, and past that
+// it still grows, its nodes all kept.
+TEST(JsonReader, LevelsOfALargeTextAreSizedToIt)
+{
+    // Rows of three cells: level 1 outgrows its slice and stays within the
+    // sized block until a last row of single digits outgrows that too.
+    std::string text = "[";
+    const int rows = 40000;
+    for (int r = 0; r < rows; ++r)
+        text += "[" + std::to_string(r) + "," + std::to_string(r * 2) + ",\"" + std::to_string(r * 3) + "\"],";
+    const int32_t digits = 1 << 19;
+    text += "[";
+    for (int32_t i = 0; i < digits; ++i) {
+        text += static_cast<char>('0' + i % 10);
+        text += ',';
+    }
+    text += "]]";
+    ASSERT_GE(text.size(), JSON_LEVELS::kSizedText);
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    const int32_t sized = static_cast<int32_t>(text.size() / JSON_LEVELS::kBytesPerSizedNode);
+    EXPECT_EQ(doc.parser.levels.sizedNodes, sized);
+    const JSON_LEVEL& cells = doc.parser.levels.levels[1];
+    ASSERT_EQ(cells.count, rows * 3 + digits);
+    EXPECT_GT(cells.count, sized);
+    EXPECT_EQ(cells.owned, 2);
+    EXPECT_GE(cells.capacity, cells.count);
+    JSON_CHILDREN rowNodes = JSON_NODE::GetChildren(&doc.root);
+    ASSERT_EQ(rowNodes.count, rows + 1);
+    for (int r = 0; r < rows; ++r) {
+        JSON_CHILDREN row = JSON_NODE::GetChildren(&rowNodes.first[r]);
+        ASSERT_EQ(row.count, 3) << "row " << r;
+        EXPECT_EQ(row.first[0].value.integer, r) << "row " << r;
+        EXPECT_EQ(row.first[1].value.integer, r * 2) << "row " << r;
+        EXPECT_STREQ(row.first[2].value.text.chars, std::to_string(r * 3).c_str()) << "row " << r;
+        EXPECT_EQ(row.first[2].parent, r) << "row " << r;
+    }
+    JSON_CHILDREN last = JSON_NODE::GetChildren(&rowNodes.first[rows]);
+    ASSERT_EQ(last.count, digits);
+    for (int32_t i = 0; i < last.count; ++i)
+        ASSERT_EQ(last.first[i].value.integer, i % 10) << i;
+
+    // A short text keeps the doubling levels.
+    std::string small = "[[1,2],[3]]";
+    JSON_DOC shortDoc(small.data(), small.size());
+    ASSERT_EQ(shortDoc.result, 1);
+    EXPECT_EQ(shortDoc.parser.levels.sizedNodes, 0);
+}
+
 TEST(JsonReader, MalformedInputsFail)
 {
     struct Case {
