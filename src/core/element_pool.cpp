@@ -1,4 +1,4 @@
-// ELEMENT_POOL: chunks, the page table, the free list and the live list.
+// ELEMENT_POOL: chunks, the page table, the free list and the live list (when kept).
 #include "core/element_pool.h"
 
 #include "core/common_heap.h"
@@ -39,8 +39,9 @@ void ELEMENT_POOL::FetchCell(const uint8_t* cell) const
     __builtin_prefetch(cell + cellSize - 1, 1);
 }
 
-void ELEMENT_POOL::Init(int32_t recordSize)
+void ELEMENT_POOL::Init(int32_t recordSize, POOL_LIVE_LIST list)
 {
+    liveList = list == POOL_LIVE_LIST_KEPT ? POOL_LIVE_LIST_KEPT : POOL_LIVE_LIST_NONE;
     liveHead = nullptr;
     liveCount = 0;
     chunkHead = nullptr;
@@ -48,7 +49,7 @@ void ELEMENT_POOL::Init(int32_t recordSize)
     cursor = nullptr;
     end = nullptr;
     capacity = 0;
-    cellSize = CellSizeFor(recordSize);
+    cellSize = CellSizeFor(recordSize, liveList);
     pages = inlinePages;
     pageCount = 0;
     pageRoom = kInlinePages;
@@ -62,7 +63,8 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
     // again instead of running over a chunk that does not exist.
     if (n < 1 || n > INT_MAX - capacity)
         return nullptr;
-    const int32_t chunkPages = (n - 1) / kPageCells + 1;
+    // Without a live list no cell is ever looked up by number: no pages.
+    const int32_t chunkPages = KeepsLiveList() ? (n - 1) / kPageCells + 1 : 0;
     if (chunkPages > kMaxPages - pageCount)
         return nullptr;
     if (pageCount + chunkPages > pageRoom) {
@@ -132,6 +134,12 @@ uint8_t* ELEMENT_POOL::Acquire()
 
 uint8_t* ELEMENT_POOL::Take()
 {
+    if (!KeepsLiveList()) {
+        uint8_t* cell = Acquire();
+        if (cell)
+            ++liveCount;
+        return cell;
+    }
     // Acquire, written out: the cell's number comes with it. The fields are
     // read before the links are written, which the compiler must otherwise
     // assume may overwrite them.
@@ -171,6 +179,12 @@ void ELEMENT_POOL::Give(void* given)
     if (!given)
         return;
     uint8_t* cell = static_cast<uint8_t*>(given);
+    if (!KeepsLiveList()) {
+        FreeLink(cell) = freeHead;
+        freeHead = cell;
+        --liveCount;
+        return;
+    }
     uint32_t* links = Links(cell);
     const uint32_t next = links[0];
     const uint32_t prev = links[1];

@@ -1,19 +1,22 @@
 // ELEMENT_POOL: the fixed-cell pool behind every registered record type.
 //
 // Cells come from chunks and are never given back while the pool lives: freed cells go to a free list (reused last in,
-// first out, before any never-used cell), live cells sit on a doubly linked
-// list so that a type can walk its instances. A pool has no lock: its type's
-// lock ("%s CS") is held around every take, give and reserve.
+// first out, before any never-used cell). A pool made with a live list also
+// keeps its live cells on a doubly linked list so that its type can walk its
+// instances; a pool without one only counts them, and its cells are 8 bytes
+// smaller. A pool has no lock: its type's lock ("%s CS") is held around every
+// take, give and reserve.
 //
-// Layout: a cell is the record rounded up to 8 bytes followed by two 32-bit
-// links (next, then previous live cell). A link is a cell number, not an
-// address: half the bytes of two pointers, on every record of the memory.
+// Layout: a cell is the record rounded up to 8 bytes, followed, in a pool
+// with a live list, by two 32-bit links (next, then previous live cell). A
+// link is a cell number, not an address: half the bytes of two pointers.
 // A chunk's cells are numbered from the start of a page of kPageCells
 // numbers, and the page table gives the first cell of each page, so a
 // number finds its cell with one look-up. The table's first kInlinePages
 // entries sit in the pool itself (a pool is never moved or copied), so that
-// a small pool needs no heap block for them. While a cell is free, its first 8
-// bytes hold the free-list link and its next link holds its own number. A
+// a small pool needs no heap block for them; a pool without a live list
+// numbers no cells and keeps no table. While a cell is free, its first 8
+// bytes hold the free-list link and its next link, if any, its own number. A
 // chunk opens with a two-pointer header (the previously allocated chunk,
 // then the chunk's size in bytes, which also keeps the cells 16-byte
 // aligned) followed by its cells. Chunks come from the pool chunk heap
@@ -23,9 +26,15 @@
 
 #include <cstdint>
 
+// Whether a pool links its live cells so that they can be walked.
+enum POOL_LIVE_LIST : int32_t {
+    POOL_LIVE_LIST_NONE = 0, // counts only; no walk
+    POOL_LIVE_LIST_KEPT = 1,
+};
+
 struct ELEMENT_POOL {
     // Live list.
-    uint8_t* liveHead;   // most recently taken live cell; null when none
+    uint8_t* liveHead;   // most recently taken live cell; null when none or not kept
     int32_t liveCount;
     uint32_t liveHeadNumber; // liveHead's cell number while liveHead is set
     // Chunk part: some users keep only these five fields.
@@ -42,6 +51,7 @@ struct ELEMENT_POOL {
     int32_t pageCount;
     int32_t pageRoom;
     uint32_t cursorNumber;
+    POOL_LIVE_LIST liveList;
 
     // Cells that a chunk made on demand holds, whatever the capacity reached.
     static constexpr int32_t kChunkCells = 100;
@@ -56,14 +66,15 @@ struct ELEMENT_POOL {
     uint8_t* inlinePages[kInlinePages];
 
     // Cell size for records of recordSize bytes.
-    static constexpr int32_t CellSizeFor(int32_t recordSize)
+    static constexpr int32_t CellSizeFor(int32_t recordSize, POOL_LIVE_LIST list)
     {
-        return ((recordSize < 1 ? 1 : recordSize) + 7) / 8 * 8 + 2 * static_cast<int32_t>(sizeof(uint32_t));
+        return ((recordSize < 1 ? 1 : recordSize) + 7) / 8 * 8 +
+               (list == POOL_LIVE_LIST_KEPT ? 2 * static_cast<int32_t>(sizeof(uint32_t)) : 0);
     }
 
-    // An empty pool for records of recordSize bytes. Pools have no
-    // destructor: their chunks live until FreeChunks.
-    void Init(int32_t recordSize);
+    // An empty pool for records of recordSize bytes, with or without a live
+    // list. Pools have no destructor: their chunks live until FreeChunks.
+    void Init(int32_t recordSize, POOL_LIVE_LIST list);
 
     // Allocates one chunk of n cells and links it at the chunk head; capacity
     // grows by n. Returns its first cell, and its number in *firstNumber when
@@ -76,11 +87,12 @@ struct ELEMENT_POOL {
     // linked. Null only when the heap refuses a chunk.
     uint8_t* Acquire();
 
-    // Acquire, then link the cell as the new live head. Null when Acquire fails.
+    // Acquire, then count the cell live and, when the pool keeps a live list,
+    // link it as the new live head. Null when Acquire fails.
     uint8_t* Take();
 
-    // Unlinks a live cell and pushes it on the free list; its record bytes
-    // beyond the first 8 are left as they were. Null is ignored.
+    // Unlinks a live cell (when linked) and pushes it on the free list; its
+    // record bytes beyond the first 8 are left as they were. Null is ignored.
     void Give(void* cell);
 
     // A chunk of exactly n cells becomes the current one, so that the next n
@@ -98,9 +110,14 @@ struct ELEMENT_POOL {
     // as they are.
     void FreeChunks();
 
-    // Live-list links of a live cell.
-    uint8_t* NextLive(const void* cell) const { return CellAt(Links(cell)[0]); }
-    uint8_t* PrevLive(const void* cell) const { return CellAt(Links(cell)[1]); }
+    // A walk of the live cells, newest first. A pool without a live list
+    // refuses it: KeepsLiveList answers false and FirstLive null, whatever
+    // the live count.
+    bool KeepsLiveList() const { return liveList == POOL_LIVE_LIST_KEPT; }
+    uint8_t* FirstLive() const { return KeepsLiveList() ? liveHead : nullptr; }
+    // Live-list links of a live cell of a pool that keeps the list.
+    uint8_t* NextLive(const void* cell) const { return KeepsLiveList() ? CellAt(Links(cell)[0]) : nullptr; }
+    uint8_t* PrevLive(const void* cell) const { return KeepsLiveList() ? CellAt(Links(cell)[1]) : nullptr; }
 
 private:
     static constexpr int32_t kCacheLine = 64;

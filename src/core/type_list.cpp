@@ -16,7 +16,8 @@ int32_t TypeFlagHookDefault()
 TYPE_DESC_BASE::TYPE_DESC_BASE(const char* typeName, int32_t recordSize, char* ownedLockName)
     : objectSize(recordSize), lockName(ownedLockName), lock(ownedLockName)
 {
-    pool.Init(recordSize);
+    // No live list until the type asks for one (KeepLiveList).
+    pool.Init(recordSize, POOL_LIVE_LIST_NONE);
     if (typeName) {
         name = typeName;
         nameLength = static_cast<int32_t>(std::strlen(typeName));
@@ -30,6 +31,13 @@ TYPE_DESC_BASE::~TYPE_DESC_BASE()
     // entered one lives until the process ends.
     pool.FreeChunks();
     std::free(lockName);
+}
+
+void TYPE_DESC_BASE::KeepLiveList()
+{
+    CS_GUARD guard(lock);
+    if (pool.capacity == 0 && pool.liveCount == 0)
+        pool.Init(objectSize, POOL_LIVE_LIST_KEPT);
 }
 
 void* TYPE_DESC_BASE::Take()

@@ -47,6 +47,12 @@ struct TYPE_DESC_BASE {
     TYPE_DESC_BASE& operator=(const TYPE_DESC_BASE&) = delete;
     ~TYPE_DESC_BASE();
 
+    // Makes the pool link its live cells, so that the type's instances can be
+    // walked (pool.FirstLive, pool.NextLive); cells grow by two 32-bit links.
+    // Only before the pool's first cell: afterwards it does nothing. Pools
+    // keep no live list by default: only the types that walk theirs ask.
+    void KeepLiveList();
+
     // Pool operations, each under the type lock. Take answers an uncleared
     // record, or null when the heap refuses a chunk.
     void* Take();

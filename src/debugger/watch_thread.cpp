@@ -260,7 +260,7 @@ void MEMORY_WATCH_WINDOW::RecolourDescriptionWindows()
     if (!type)
         return;
     CS_GUARD guard(type->lock);
-    for (uint8_t* cell = type->pool.liveHead; cell; cell = type->pool.NextLive(cell)) {
+    for (uint8_t* cell = type->pool.FirstLive(); cell; cell = type->pool.NextLive(cell)) {
         INTERFACEABLE* window = reinterpret_cast<IM_DESC_WINDOW*>(cell);
         if (window->cluster)
             INTERFACEABLE::SetColor(window, INTERFACEABLE::ComputeColor(window, 0.0f, 0.36f));

@@ -226,7 +226,7 @@ void MEMORY_FILTER_WINDOW::Rebuild()
             DYN_ARRAY<INTERFACEABLE*> mine;
             {
                 CS_GUARD guard(type->lock);
-                for (uint8_t* cell = type->pool.liveHead; cell; cell = type->pool.NextLive(cell)) {
+                for (uint8_t* cell = type->pool.FirstLive(); cell; cell = type->pool.NextLive(cell)) {
                     auto* emotion = reinterpret_cast<IEMOTION*>(cell);
                     if (emotion->cluster && emotion->cluster->memory == memory)
                         *mine.Push() = emotion;

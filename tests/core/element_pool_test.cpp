@@ -1,5 +1,5 @@
 // ELEMENT_POOL: cell layout, chunk growth, the free list (last in, first
-// out), the live list, Reserve and FreeChunks.
+// out), the live list and pools without one, Reserve and FreeChunks.
 #include "core/element_pool.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ constexpr int32_t kHeader = 2 * static_cast<int32_t>(sizeof(void*));
 
 class ElementPoolTest : public ::testing::Test {
 protected:
-    void SetUp() override { pool.Init(32); }
+    void SetUp() override { pool.Init(32, POOL_LIVE_LIST_KEPT); }
     void TearDown() override { pool.FreeChunks(); }
 
     // Cells in the live list from the head, checking the back links.
@@ -35,17 +35,28 @@ protected:
     ELEMENT_POOL pool;
 };
 
-TEST(ElementPoolCells, CellIsRecordRoundedToEightPlusTwoLinks)
+TEST(ElementPoolCells, CellIsRecordRoundedToEightPlusLinksWhenKept)
 {
-    // Two 32-bit links after the record.
+    // Two 32-bit links after the record when the live list is kept; none
+    // otherwise, so the walk-less cell is 8 bytes smaller.
     struct Case {
         int32_t record;
-        int32_t cell;
+        int32_t linked;
+        int32_t unlinked;
     } cases[] = {
-        {0, 16}, {4, 16}, {8, 16}, {24, 32}, {32, 40}, {36, 48}, {100, 112}, {412, 424}, {1256, 1264},
+        {0, 16, 8},    {4, 16, 8},     {8, 16, 8},      {24, 32, 24},      {32, 40, 32},
+        {36, 48, 40},  {100, 112, 104}, {412, 424, 416}, {1256, 1264, 1256},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ELEMENT_POOL::CellSizeFor(c.record), c.cell) << "record " << c.record;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ELEMENT_POOL::CellSizeFor(c.record, POOL_LIVE_LIST_KEPT), c.linked) << "record " << c.record;
+        EXPECT_EQ(ELEMENT_POOL::CellSizeFor(c.record, POOL_LIVE_LIST_NONE), c.unlinked) << "record " << c.record;
+        ELEMENT_POOL p;
+        p.Init(c.record, POOL_LIVE_LIST_NONE);
+        uint8_t* a = p.Take();
+        uint8_t* b = p.Take();
+        EXPECT_EQ(b - a, c.unlinked) << "record " << c.record << ": cells of a walk-less pool";
+        p.FreeChunks();
+    }
 }
 
 TEST_F(ElementPoolTest, StartsEmpty)
@@ -119,7 +130,7 @@ TEST(ElementPoolLiveList, GiveUnlinksFromAnyPlace)
     };
     for (const Case& c : cases) {
         ELEMENT_POOL p;
-        p.Init(24);
+        p.Init(24, POOL_LIVE_LIST_KEPT);
         uint8_t* cells[4] = {nullptr, p.Take(), p.Take(), p.Take()};
         p.Give(cells[c.given]);
         std::vector<uint8_t*> expected;
@@ -249,7 +260,7 @@ TEST(ElementPoolChunkBytes, MatchTheChunksTheTakesAllocate)
     } cases[] = {{0, 0}, {0, 1}, {0, 100}, {0, 101}, {37, 63}, {37, 64}, {100, 1}, {250, 1000}};
     for (const auto& c : cases) {
         ELEMENT_POOL p;
-        p.Init(40);
+        p.Init(40, POOL_LIVE_LIST_KEPT);
         for (int32_t i = 0; i < c.takenBefore; ++i)
             ASSERT_NE(p.Take(), nullptr);
         const int64_t announced = p.ChunkBytesFor(c.more);
@@ -282,7 +293,7 @@ TEST(ElementPoolLiveList, FollowsEveryTakeAndGiveAcrossChunksAndPages)
     };
     for (const Case& c : cases) {
         ELEMENT_POOL p;
-        p.Init(c.record);
+        p.Init(c.record, POOL_LIVE_LIST_KEPT);
         std::deque<uint8_t*> model; // front: the live head
         std::mt19937 random(12345);
         for (int32_t step = 1; step <= 4000; ++step) {
@@ -311,6 +322,99 @@ TEST(ElementPoolLiveList, FollowsEveryTakeAndGiveAcrossChunksAndPages)
         }
         EXPECT_EQ(live, std::vector<uint8_t*>(model.begin(), model.end())) << c.label;
         EXPECT_EQ(p.liveCount, static_cast<int32_t>(model.size())) << c.label;
+        p.FreeChunks();
+    }
+}
+
+// Both kinds of pool through the same random takes, gives and reserves
+// against a model: the counts, the reuse of given cells (last in, first
+// out), the chunks, and the records' bytes, which must not overlap. Only the
+// pool that keeps a live list can be walked; the other refuses.
+TEST(ElementPoolKinds, CountReuseAndWalkFollowTheModel)
+{
+    struct Case {
+        const char* label;
+        POOL_LIVE_LIST list;
+        int32_t record;
+        int32_t reserveEvery; // a Reserve of reserveSize after this many steps; 0: none
+        int32_t reserveSize;
+        int32_t givePercent;
+    } cases[] = {
+        {"linked, chunks on demand", POOL_LIVE_LIST_KEPT, 24, 0, 0, 35},
+        {"walk-less, chunks on demand", POOL_LIVE_LIST_NONE, 24, 0, 0, 35},
+        {"walk-less, smallest cell", POOL_LIVE_LIST_NONE, 1, 0, 0, 50},
+        {"walk-less, reserves larger than a page", POOL_LIVE_LIST_NONE, 100, 700, 300, 40},
+        {"walk-less, reserves of one cell", POOL_LIVE_LIST_NONE, 8, 50, 1, 45},
+        {"linked, reserves larger than a page", POOL_LIVE_LIST_KEPT, 100, 700, 300, 40},
+    };
+    for (const Case& c : cases) {
+        ELEMENT_POOL p;
+        p.Init(c.record, c.list);
+        EXPECT_EQ(p.KeepsLiveList(), c.list == POOL_LIVE_LIST_KEPT) << c.label;
+        EXPECT_EQ(p.cellSize, ELEMENT_POOL::CellSizeFor(c.record, c.list)) << c.label;
+        std::deque<uint8_t*> model; // front: the newest live cell
+        std::vector<uint8_t*> freed;  // back: the next cell a take reuses
+        std::mt19937 random(777);
+        int32_t expectedCapacity = 0;
+        for (int32_t step = 1; step <= 3000; ++step) {
+            if (c.reserveEvery && step % c.reserveEvery == 0) {
+                p.Reserve(c.reserveSize);
+                expectedCapacity += c.reserveSize;
+                ASSERT_EQ(p.capacity, expectedCapacity) << c.label << ": reserve at step " << step;
+            }
+            const bool give = !model.empty() && static_cast<int32_t>(random() % 100) < c.givePercent;
+            if (give) {
+                const size_t at = random() % model.size();
+                p.Give(model[at]);
+                freed.push_back(model[at]);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            } else {
+                const bool fromCursor = freed.empty() && p.cursor >= p.end;
+                uint8_t* cell = p.Take();
+                ASSERT_NE(cell, nullptr) << c.label;
+                if (!freed.empty()) {
+                    ASSERT_EQ(cell, freed.back()) << c.label << ": step " << step;
+                    freed.pop_back();
+                } else if (fromCursor) {
+                    expectedCapacity += ELEMENT_POOL::kChunkCells;
+                }
+                model.push_front(cell);
+            }
+            // Each live record carries its own stamp over all its bytes.
+            if (!give)
+                std::memset(model.front(), static_cast<int>(step & 0xFF), static_cast<size_t>(c.record));
+            ASSERT_EQ(p.liveCount, static_cast<int32_t>(model.size())) << c.label << ": step " << step;
+            ASSERT_EQ(p.capacity, expectedCapacity) << c.label << ": step " << step;
+        }
+        // A record's stamp survives every later write to other cells.
+        for (uint8_t* cell : model)
+            for (int32_t i = 1; i < c.record; ++i)
+                ASSERT_EQ(cell[i], cell[0]) << c.label << ": byte " << i << " of a live record was overwritten";
+
+        std::vector<uint8_t*> walked;
+        for (uint8_t* cell = p.FirstLive(); cell && walked.size() <= model.size(); cell = p.NextLive(cell))
+            walked.push_back(cell);
+        if (c.list == POOL_LIVE_LIST_KEPT)
+            EXPECT_EQ(walked, std::vector<uint8_t*>(model.begin(), model.end())) << c.label;
+        else
+            EXPECT_TRUE(walked.empty()) << c.label << ": a walk-less pool answered a walk";
+        if (c.list == POOL_LIVE_LIST_NONE) {
+            EXPECT_EQ(p.pageCount, 0) << c.label << ": a walk-less pool numbers no cells";
+            ASSERT_FALSE(model.empty());
+            EXPECT_EQ(p.NextLive(model.front()), nullptr) << c.label;
+            EXPECT_EQ(p.PrevLive(model.front()), nullptr) << c.label;
+        }
+
+        // Chunks are freed as before; the pool then starts again from scratch.
+        p.FreeChunks();
+        EXPECT_EQ(p.chunkHead, nullptr) << c.label;
+        EXPECT_EQ(p.capacity, 0) << c.label;
+        EXPECT_EQ(p.pages, p.inlinePages) << c.label;
+        p.liveHead = nullptr;
+        p.liveCount = 0;
+        EXPECT_NE(p.Take(), nullptr) << c.label;
+        EXPECT_EQ(p.capacity, ELEMENT_POOL::kChunkCells) << c.label;
+        EXPECT_EQ(p.liveCount, 1) << c.label;
         p.FreeChunks();
     }
 }

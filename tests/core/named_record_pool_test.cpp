@@ -45,7 +45,8 @@ TEST(NamedRecordPool, RegistrationBuildsAndEntersTheDescriptor)
         EXPECT_EQ(type->firstFlagHook(), 0) << name;
         EXPECT_EQ(type->secondFlagHook(), 0) << name;
         EXPECT_EQ(type->destroyHook, &NamedRecordPoolDestroy) << name;
-        EXPECT_EQ(type->pool.cellSize, ELEMENT_POOL::CellSizeFor(c.recordSize)) << name;
+        EXPECT_EQ(type->pool.cellSize, ELEMENT_POOL::CellSizeFor(c.recordSize, POOL_LIVE_LIST_NONE)) << name;
+        EXPECT_FALSE(type->pool.KeepsLiveList()) << name;
         EXPECT_EQ(type->pool.capacity, 0) << name;
         EXPECT_EQ(type->pool.liveCount, 0) << name;
         EXPECT_EQ(type->listIndex, countBefore) << name;

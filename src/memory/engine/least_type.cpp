@@ -12,7 +12,7 @@ void CompleteLeastType(TYPE_DESC* desc, int32_t objectSize, TYPE_DESTROY_HOOK de
     // Cells of the least size handed out already would be too small.
     if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
         return;
-    desc->pool.Init(objectSize);
+    desc->pool.Init(objectSize, desc->pool.liveList);
     desc->objectSize = objectSize;
     desc->destroyHook = destroyHook;
     if (desc->HasClassTable())

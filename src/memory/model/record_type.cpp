@@ -15,7 +15,7 @@ TYPE_DESC* SizedRecordType(STATIC_TYPE which, int32_t size)
         if (desc->pool.capacity != 0 || desc->pool.liveCount != 0)
             return nullptr;
         desc->objectSize = size;
-        desc->pool.Init(size);
+        desc->pool.Init(size, desc->pool.liveList);
     }
     return desc;
 }

@@ -28,6 +28,14 @@ void FreeHeapCopy(TYPE_DESC_BASE* type, void* object)
     CommonHeapFree(object);
 }
 
+// The types whose instances the program walks: the description windows
+// (recoloured after a debugger reload) and the emotions (listed by the
+// memory's filter in their order). Every other pool only counts its cells.
+void KeepLiveList(TYPE_DESC* desc)
+{
+    desc->KeepLiveList();
+}
+
 void ClearFlagHooks(TYPE_DESC* desc)
 {
     desc->firstFlagHook = nullptr;
@@ -79,7 +87,7 @@ struct STATIC_TYPES {
     STATIC_TYPES()
     {
         const STATIC_ROW rows[ST_COUNT] = {
-            {Later("IM_DESC_WINDOW", kPooled), nullptr},
+            {Later("IM_DESC_WINDOW", kPooled), KeepLiveList},
             {Later("PERSONAL_REF", kPooled), nullptr},
             {Later("PERSONAL_MEMORY", kSingleton), nullptr},
             {Later("MEMORYGUI", kSingleton), nullptr},
@@ -114,7 +122,7 @@ struct STATIC_TYPES {
             {Later("BRACKET", kRecords), nullptr},
             {Later("INFO_SOURCE", kRecords), nullptr},
             {Singleton<MEMORY>("MEMORY"), nullptr},
-            {PooledElement<IEMOTION>("IEMOTION"), nullptr},
+            {PooledElement<IEMOTION>("IEMOTION"), KeepLiveList},
             {Later("RITER_CHAIN", kRecords), nullptr},
             {PooledElement<RELATION>("RELATION", FindNothing, TypeFlagHookOne), nullptr},
             {Later("SENSOR", kPooled), nullptr},

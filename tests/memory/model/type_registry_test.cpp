@@ -227,6 +227,63 @@ TEST(TypeRegistry, PoolCountsFollowCreation)
     EXPECT_EQ(desc->GetPoolCounts().live, before.live + 1);
 }
 
+// Only the types whose instances the program walks link their live cells;
+// every other pool's cells carry no links and are 8 bytes smaller.
+TEST(TypeRegistry, OnlyWalkedTypesKeepALiveList)
+{
+    for (int32_t i = 0; i < ST_COUNT; ++i) {
+        const STATIC_TYPE which = static_cast<STATIC_TYPE>(i);
+        TYPE_DESC_BASE* desc = StaticTypeBase(which);
+        ASSERT_NE(desc, nullptr) << StaticTypeName(which);
+        const bool walked = which == ST_IEMOTION || which == ST_IM_DESC_WINDOW;
+        EXPECT_EQ(desc->pool.KeepsLiveList(), walked) << StaticTypeName(which);
+        EXPECT_EQ(desc->pool.cellSize,
+                  ELEMENT_POOL::CellSizeFor(desc->objectSize, walked ? POOL_LIVE_LIST_KEPT : POOL_LIVE_LIST_NONE))
+            << StaticTypeName(which);
+    }
+}
+
+// A walk-less type still counts its records, and its walk finds nothing;
+// a walked type's walk finds what was made.
+TEST(TypeRegistry, WalkFollowsTheTypesChoice)
+{
+    MEMORY memory;
+    TYPE_DESC* floats = StaticType(ST_IFLOAT);
+    const int32_t before = floats->pool.liveCount;
+    IFLOAT* a = IFLOAT::Create(&memory, 1.0f);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(floats->pool.liveCount, before + 1);
+    EXPECT_EQ(floats->pool.FirstLive(), nullptr);
+    INTERFACEABLE::Destroy(a);
+    EXPECT_EQ(floats->pool.liveCount, before);
+
+    // A type made walkable before its first cell keeps its list; asking
+    // after the first cell changes nothing.
+    TYPE_REGISTRATION registration{"TEST_WALKED_RECORDS", TYPE_KIND_RECORD_POOL, 20, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr};
+    TYPE_DESC* walked = RegisterType([](TYPE_DESC* desc) { desc->KeepLiveList(); }, registration);
+    ASSERT_NE(walked, nullptr);
+    EXPECT_TRUE(walked->pool.KeepsLiveList());
+    EXPECT_EQ(walked->pool.cellSize, 32);
+    void* first = walked->Take();
+    void* second = walked->Take();
+    EXPECT_EQ(walked->pool.FirstLive(), second);
+    EXPECT_EQ(walked->pool.NextLive(second), first);
+    registration.name = "TEST_UNWALKED_RECORDS";
+    TYPE_DESC* late = RegisterType(nullptr, registration);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->pool.cellSize, 24);
+    void* kept = late->Take();
+    late->KeepLiveList();
+    EXPECT_FALSE(late->pool.KeepsLiveList()) << "a pool with cells out cannot change its layout";
+    EXPECT_EQ(late->pool.liveCount, 1);
+    late->Give(kept);
+    walked->Give(first);
+    walked->Give(second);
+    EXPECT_EQ(walked->pool.FirstLive(), nullptr);
+    EXPECT_EQ(late->pool.liveCount, 0);
+}
+
 //-------------------------------------------------------------------------
 // ID_INDEX
 //-------------------------------------------------------------------------
