@@ -3,11 +3,18 @@
 
 set(BREVANTA_WARNINGS -Wall -Wextra)
 
-# Test programs are compiled at -O1 with line tables only, in every tree:
-# their own code needs no more, and at -O2 with full debug information the
-# expansion of the test macros makes them most of the build. The libraries
-# they test keep the tree's own options.
-set(BREVANTA_TEST_OPTIONS -O1 -g1)
+# Test programs are compiled with line tables only: their own code needs no
+# more, and at -O2 with full debug information the expansion of the test
+# macros makes them most of the build. In the optimised tree at -O1; in the
+# sanitizer trees at -O0, where the instrumented optimiser took two to three
+# times as long over the test macros as the whole compile at -O0, and the
+# tests' run time is spent in the libraries. The libraries they test keep the
+# tree's own options.
+if(BREVANTA_SANITIZE OR BREVANTA_TSAN)
+  set(BREVANTA_TEST_OPTIONS -O0 -g1)
+else()
+  set(BREVANTA_TEST_OPTIONS -O1 -g1)
+endif()
 
 # Test programs are compiled as unity builds: this many test files at a time
 # in one unit, so that the standard and GoogleTest headers, most of a test

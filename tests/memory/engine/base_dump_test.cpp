@@ -305,16 +305,19 @@ TEST(BaseDump, EveryRelationEndIsAConcept)
     ASSERT_FALSE(d.relations.empty());
     const int64_t inherit = d.byName.at("inheriteAction").conceptId;
     const int64_t action = d.byName.at("Action").conceptId;
+    // The concepts that stand for a relation (a cluster binding both).
+    std::set<int64_t> withFace;
+    for (const CLUSTER_RECORD& c : d.clusters) {
+        if (c.relationId >= 0)
+            withFace.insert(c.conceptId);
+    }
     for (const auto& [id, r] : d.relations) {
         SCOPED_TRACE(id);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(d.concepts.count(r.ends[i])) << "end " << i;
         // Every link stands for a relation: the start-up repair that gives
         // other relations a concept of their own finds nothing to change.
-        bool linkHasFace = false;
-        for (const CLUSTER_RECORD& c : d.clusters)
-            linkHasFace = linkHasFace || (c.conceptId == r.ends[1] && c.relationId >= 0);
-        EXPECT_TRUE(linkHasFace);
+        EXPECT_TRUE(withFace.count(r.ends[1])) << "link " << r.ends[1];
         // An inheritance makes its child one level below its parent.
         if (r.ends[1] == inherit && r.ends[2] == action) {
             EXPECT_EQ(d.concepts.at(r.ends[0]).level, d.concepts.at(action).level + 1);
