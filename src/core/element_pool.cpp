@@ -109,7 +109,9 @@ bool ELEMENT_POOL::StartChunk()
     return true;
 }
 
-uint8_t* ELEMENT_POOL::Acquire()
+// The cell Acquire hands out, with its number in *number in a pool that
+// keeps its live list (a free cell holds its own number in its next link).
+inline uint8_t* ELEMENT_POOL::AcquireNumbered(uint32_t* number)
 {
     // The cell the next take will write is fetched now, so that its lines
     // arrive while the caller fills this one: cells given back lie anywhere,
@@ -118,6 +120,8 @@ uint8_t* ELEMENT_POOL::Acquire()
     if (freeHead) {
         uint8_t* cell = freeHead;
         freeHead = FreeLink(cell);
+        if (KeepsLiveList())
+            *number = Links(cell)[0];
         if (freeHead)
             FetchCell(freeHead);
         return cell;
@@ -126,10 +130,16 @@ uint8_t* ELEMENT_POOL::Acquire()
         return nullptr;
     uint8_t* cell = cursor;
     cursor += cellSize;
-    ++cursorNumber;
+    *number = cursorNumber++;
     if (cursor < end)
         FetchCell(cursor);
     return cell;
+}
+
+uint8_t* ELEMENT_POOL::Acquire()
+{
+    uint32_t number = kNoCell;
+    return AcquireNumbered(&number);
 }
 
 uint8_t* ELEMENT_POOL::Take()
@@ -140,26 +150,12 @@ uint8_t* ELEMENT_POOL::Take()
             ++liveCount;
         return cell;
     }
-    // Acquire, written out: the cell's number comes with it. The fields are
-    // read before the links are written, which the compiler must otherwise
-    // assume may overwrite them.
-    uint8_t* cell;
-    uint32_t number;
-    if (freeHead) {
-        cell = freeHead;
-        freeHead = FreeLink(cell);
-        number = Links(cell)[0];
-        if (freeHead)
-            FetchCell(freeHead);
-    } else {
-        if (cursor >= end && !StartChunk())
-            return nullptr;
-        cell = cursor;
-        cursor += cellSize;
-        number = cursorNumber++;
-        if (cursor < end)
-            FetchCell(cursor);
-    }
+    // The pool's fields are read before the links are written, which the
+    // compiler must otherwise assume may overwrite them.
+    uint32_t number = kNoCell;
+    uint8_t* cell = AcquireNumbered(&number);
+    if (!cell)
+        return nullptr;
     uint8_t* head = liveHead;
     const uint32_t headNumber = liveHeadNumber;
     const int32_t count = liveCount;

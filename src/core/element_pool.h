@@ -129,6 +129,8 @@ private:
     // Asks for every line of a cell about to be written.
     void FetchCell(const uint8_t* cell) const;
 
+    uint8_t* AcquireNumbered(uint32_t* number);
+
     uint8_t* CellAt(uint32_t number) const
     {
         if (number == kNoCell)

@@ -385,6 +385,17 @@ inline void JSON_PARSER::SkipBlanks()
         SkipBlankRun();
 }
 
+// After a key and the blanks after it: its ':' and the blanks after that;
+// false when no ':' follows.
+inline bool JSON_PARSER::PassKeyColon()
+{
+    if (*cursor != ':')
+        return false;
+    ++cursor;
+    SkipBlanks();
+    return true;
+}
+
 void JSON_PARSER::SkipBlankRun()
 {
     for (;;) {
@@ -518,13 +529,10 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
             const char first = *cursor;
             char* after = nullptr;
             if (first == '"' && (after = ReadPlainQuoted(cursor, !checkOnly, &key, &keyLength)) != nullptr) {
-                // As ParseQuoted reads a key: blanks, the ':', blanks.
                 cursor = after;
                 SkipBlanks();
-                if (*cursor != ':')
+                if (!PassKeyColon())
                     return 0;
-                ++cursor;
-                SkipBlanks();
             } else if (first == '"' || first == '\'') {
                 if (ParseQuoted(true, &key, &keyLength) != kScalarText)
                     return 0;
@@ -867,12 +875,8 @@ JSON_SCALAR JSON_PARSER::ParseQuoted(bool keyMode, const char** text, int32_t* l
         while (*cursor == '\'')
             ++cursor;
     SkipBlanks();
-    if (keyMode) {
-        if (*cursor != ':')
-            return kScalarFailed;
-        ++cursor;
-        SkipBlanks();
-    }
+    if (keyMode && !PassKeyColon())
+        return kScalarFailed;
     return kScalarText;
 }
 

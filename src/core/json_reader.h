@@ -307,6 +307,7 @@ private:
     bool ParseNumberNode(JSON_NODE* node);
     void SkipBlanks();
     void SkipBlankRun();
+    bool PassKeyColon();
     void SkipLineEnd();
     void InitNode(JSON_NODE* node, const char* key, int32_t keyLength, int32_t keyLine, int32_t level, int32_t parent);
     // Notes the counts of the levels under a shown node about to be made at
