@@ -65,8 +65,7 @@ void BM_IdTreeInsert(benchmark::State& state)
             keys[i] = static_cast<uint32_t>(i);
     ID_TREE tree;
     for (auto _ : state) {
-        tree.pool.Clear();
-        tree.root = nullptr;
+        tree.Clear();
         for (size_t i = 0; i < n; ++i)
             tree.Insert(keys[i], i);
         benchmark::DoNotOptimize(tree.root);

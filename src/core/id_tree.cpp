@@ -1,8 +1,12 @@
-// ID_TREE and its node pool: allocation by serial, insertion with bottom-up
-// AA rebalancing, look-ups.
+// ID_TREE and its node pool: the node array and its growth, insertion with
+// bottom-up AA rebalancing, look-ups.
 #include "core/id_tree.h"
 
+#include "platform/large_block.h"
+
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
 
 //-------------------------------------------------------------------------
 // ID_TREE_POOL
@@ -10,10 +14,13 @@
 
 ID_TREE_POOL::~ID_TREE_POOL()
 {
-    // The blocks array destroys every slot up to its capacity, so blocks kept
-    // past its count by a clear are freed too.
-    blocks.Free();
-    free = nullptr;
+    if (capacity > kHeapNodes)
+        platform::FreeLargeBlock(nodes, static_cast<size_t>(capacity) * sizeof(ID_TREE_NODE));
+    else
+        std::free(nodes);
+    nodes = nullptr;
+    capacity = 0;
+    free = 0;
     live = 0;
     nextSerial = 0;
 }
@@ -22,25 +29,49 @@ ID_TREE_NODE* ID_TREE_POOL::NodeAt(int32_t serial) const
 {
     if (static_cast<uint32_t>(serial) >= static_cast<uint32_t>(nextSerial))
         return nullptr;
-    uint32_t s = static_cast<uint32_t>(serial);
-    return blocks.data[s / kBlockNodes].data + s % kBlockNodes;
+    return nodes + serial;
 }
 
 void ID_TREE_POOL::Clear()
 {
-    for (ID_TREE_NODE* node = free; node;) {
-        ID_TREE_NODE* next = node->left;
-        node->left = reinterpret_cast<ID_TREE_NODE*>(kClearedLink);
-        node = next;
+    for (uint32_t link = free; link;) {
+        ID_TREE_NODE* node = Node(link);
+        link = node->left;
+        node->left = kClearedLink;
     }
-    free = nullptr;
-    // Counts only: the storage stays, and the blocks array's next push hands
-    // back the kept block with its 1024 nodes of room.
-    for (int32_t i = 0; i < blocks.count; ++i)
-        blocks.data[i].count = 0;
-    blocks.count = 0;
+    free = 0;
     live = 0;
     nextSerial = 0;
+}
+
+bool ID_TREE_POOL::Grow()
+{
+    // Serials and links stay within 31 bits.
+    constexpr int32_t kMostNodes = INT32_MAX;
+    if (capacity >= kMostNodes)
+        return false;
+    const int32_t wanted = capacity < 16 ? 16 : (capacity > kMostNodes / 2 ? kMostNodes : capacity * 2);
+    const size_t oldBytes = static_cast<size_t>(capacity) * sizeof(ID_TREE_NODE);
+    const size_t newBytes = static_cast<size_t>(wanted) * sizeof(ID_TREE_NODE);
+    void* grown = nullptr;
+    if (wanted <= kHeapNodes) {
+        grown = std::realloc(nodes, newBytes);
+    } else if (capacity > kHeapNodes) {
+        grown = platform::GrowLargeBlock(nodes, oldBytes, newBytes, platform::LARGE_BLOCK_PAGES::kSmall);
+    } else {
+        // From the heap to a large block: the only copy past the heap's sizes.
+        grown = platform::AllocLargeBlock(newBytes, platform::LARGE_BLOCK_PAGES::kSmall);
+        if (grown) {
+            if (nextSerial > 0)
+                std::memcpy(grown, nodes, static_cast<size_t>(nextSerial) * sizeof(ID_TREE_NODE));
+            std::free(nodes);
+        }
+    }
+    if (!grown)
+        return false;
+    nodes = static_cast<ID_TREE_NODE*>(grown);
+    capacity = wanted;
+    return true;
 }
 
 //-------------------------------------------------------------------------
@@ -49,54 +80,62 @@ void ID_TREE_POOL::Clear()
 
 ID_TREE_NODE* ID_TREE::AllocNode(int32_t* outSerial)
 {
-    ++pool.live;
     if (pool.free) {
-        ID_TREE_NODE* node = pool.free;
+        ID_TREE_NODE* node = pool.Node(pool.free);
         pool.free = node->left;
+        ++pool.live;
         if (outSerial)
             *outSerial = -1;
         return node;
     }
-    int32_t b = pool.nextSerial / ID_TREE_POOL::kBlockNodes;
-    if (b == pool.blocks.count) {
-        DYN_ARRAY<ID_TREE_NODE>* block = pool.blocks.Push();
-        if (block->capacity < ID_TREE_POOL::kBlockNodes)
-            block->Reserve(ID_TREE_POOL::kBlockNodes);
-    }
-    ++pool.nextSerial;
-    int32_t index = 0;
-    // Never past the reserved 1024: a block is not reallocated, so nodes stay put.
-    ID_TREE_NODE* node = pool.blocks.data[b].Push(&index);
+    if (pool.nextSerial == pool.capacity && !pool.Grow())
+        return nullptr;
+    ++pool.live;
+    const int32_t serial = pool.nextSerial++;
     if (outSerial)
-        *outSerial = b * ID_TREE_POOL::kBlockNodes + index;
-    return node;
+        *outSerial = serial;
+    return pool.nodes + serial;
 }
 
-ID_TREE_NODE* ID_TREE::SkewSplit(ID_TREE_NODE* t)
+void ID_TREE::Clear()
 {
-    ID_TREE_NODE* l = t->left;
-    if (l && l->level == t->level) {
-        // Skew: rotate right, l on top.
-        t->left = l->right;
-        l->right = t;
-        // Split at l: t is now l's right child; two right links of one level
-        // in a row (l, t, t->right) rotate left again, t one level up on top.
-        if (t->right && t->right->level == l->level) {
-            l->right = t->left;
-            t->left = l;
-            ++t->level;
-            return t;
+    pool.Clear();
+    root = 0;
+}
+
+uint32_t ID_TREE::SkewSplit(uint32_t tLink)
+{
+    ID_TREE_NODE* t = pool.Node(tLink);
+    const uint32_t lLink = t->left;
+    if (lLink) {
+        ID_TREE_NODE* l = pool.Node(lLink);
+        if (l->level == t->level) {
+            // Skew: rotate right, l on top.
+            t->left = l->right;
+            l->right = tLink;
+            // Split at l: t is now l's right child; two right links of one
+            // level in a row (l, t, t->right) rotate left again, t one level
+            // up on top.
+            if (t->right && pool.Node(t->right)->level == l->level) {
+                l->right = t->left;
+                t->left = lLink;
+                ++t->level;
+                return tLink;
+            }
+            return lLink;
         }
-        return l;
     }
-    ID_TREE_NODE* r = t->right;
-    if (r && r->right && r->right->level == t->level) {
-        t->right = r->left;
-        r->left = t;
-        ++r->level;
-        return r;
+    const uint32_t rLink = t->right;
+    if (rLink) {
+        ID_TREE_NODE* r = pool.Node(rLink);
+        if (r->right && pool.Node(r->right)->level == t->level) {
+            t->right = r->left;
+            r->left = tLink;
+            ++r->level;
+            return rLink;
+        }
     }
-    return t;
+    return tLink;
 }
 
 ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
@@ -105,11 +144,13 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
         const bool runEmpty = runStart == pool.nextSerial;
         if ((runEmpty && !root) || key > highestKey) {
             ID_TREE_NODE* fresh = AllocNode(nullptr);
+            if (!fresh)
+                return nullptr;
             fresh->key = key;
             fresh->value = value;
             fresh->level = 1;
-            fresh->left = nullptr;
-            fresh->right = nullptr;
+            fresh->left = 0;
+            fresh->right = 0;
             if (key > highestKey)
                 highestKey = key;
             return fresh;
@@ -121,44 +162,49 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
 
 ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
 {
-    // The path from the root down to the new node's parent. It is walked
-    // before a node is taken so that the impossible overflow of the stack
-    // would leave the pool untouched.
+    // The path from the root down to the new node's parent, as links: taking
+    // a node may move the array. It is walked before a node is taken so that
+    // the impossible overflow of the stack would leave the pool untouched.
     // Beside it, what the rebalancing of a node's ancestors reads of it: its
     // level and its right child's level (a split above looks two right links
     // down).
-    ID_TREE_NODE* path[kPathCapacity];
+    uint32_t path[kPathCapacity];
     int32_t levels[kPathCapacity];
     int32_t rightLevels[kPathCapacity];
     int depth = 0;
     bool goRight = false;
-    for (ID_TREE_NODE* node = root; node; node = goRight ? node->right : node->left) {
+    for (uint32_t link = root; link;) {
         if (depth == kPathCapacity) {
             assert(!"ID_TREE path deeper than an AA tree of 2^31 nodes can be");
             return nullptr;
         }
+        const ID_TREE_NODE* node = pool.Node(link);
         levels[depth] = node->level;
-        rightLevels[depth] = node->right ? node->right->level : 0;
-        path[depth++] = node;
+        rightLevels[depth] = node->right ? pool.Node(node->right)->level : 0;
+        path[depth++] = link;
         goRight = node->key < key;
+        link = goRight ? node->right : node->left;
     }
 
     ID_TREE_NODE* fresh = taken ? taken : AllocNode(nullptr);
+    if (!fresh)
+        return nullptr;
     fresh->value = value;
     fresh->key = key;
     if (key > highestKey)
         highestKey = key;
     fresh->level = 1;
-    fresh->left = nullptr;
-    fresh->right = nullptr;
+    fresh->left = 0;
+    fresh->right = 0;
+    const uint32_t freshLink = pool.LinkOf(fresh);
     if (depth == 0) {
-        root = fresh;
+        root = freshLink;
         return fresh;
     }
     if (goRight)
-        path[depth - 1]->right = fresh;
+        pool.Node(path[depth - 1])->right = freshLink;
     else
-        path[depth - 1]->left = fresh;
+        pool.Node(path[depth - 1])->left = freshLink;
 
     // Bottom-up: each node on the path is replaced in its parent by its
     // rebalanced subtree, then the root itself. A subtree whose top, level
@@ -167,15 +213,19 @@ ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
     // is, so the walk ends there (sequential identifiers, the common case,
     // end within a few levels instead of climbing the whole path).
     for (int i = depth - 1; i >= 0; --i) {
-        ID_TREE_NODE* node = path[i];
-        ID_TREE_NODE* top = SkewSplit(node);
-        if (i == 0)
+        const uint32_t link = path[i];
+        const uint32_t top = SkewSplit(link);
+        if (i == 0) {
             root = top;
-        else if (path[i - 1]->right == node)
-            path[i - 1]->right = top;
-        else
-            path[i - 1]->left = top;
-        if (top == node && node->level == levels[i] && (node->right ? node->right->level : 0) == rightLevels[i])
+        } else {
+            ID_TREE_NODE* parent = pool.Node(path[i - 1]);
+            if (parent->right == link)
+                parent->right = top;
+            else
+                parent->left = top;
+        }
+        const ID_TREE_NODE* node = pool.Node(link);
+        if (top == link && node->level == levels[i] && (node->right ? pool.Node(node->right)->level : 0) == rightLevels[i])
             break;
     }
     return fresh;
@@ -210,11 +260,11 @@ void ID_TREE::CloseRun()
     }
 }
 
-ID_TREE_NODE* ID_TREE::BuildRun(int32_t first, int32_t last)
+uint32_t ID_TREE::BuildRun(int32_t first, int32_t last)
 {
     const int32_t count = last - first;
     if (count <= 0)
-        return nullptr;
+        return 0;
     // The middle node on top, the left part never larger than the right:
     // a subtree of n nodes has the level floor(log2(n + 1)), its left child
     // one less and its right child the same or one less, which keeps every
@@ -228,7 +278,7 @@ ID_TREE_NODE* ID_TREE::BuildRun(int32_t first, int32_t last)
     for (uint32_t n = static_cast<uint32_t>(count) + 1; n > 1; n >>= 1)
         ++level;
     top->level = level;
-    return top;
+    return pool.LinkOf(top);
 }
 
 ID_TREE_NODE* ID_TREE::FindInRun(uint32_t key) const
@@ -237,7 +287,7 @@ ID_TREE_NODE* ID_TREE::FindInRun(uint32_t key) const
     int32_t high = pool.nextSerial - 1;
     while (low <= high) {
         const int32_t middle = low + (high - low) / 2;
-        ID_TREE_NODE* node = pool.NodeAt(middle);
+        ID_TREE_NODE* node = pool.nodes + middle;
         if (node->key == key)
             return node;
         if (node->key < key)
@@ -254,11 +304,14 @@ ID_TREE_NODE* ID_TREE::Find(uint32_t key) const
         return nullptr;
     if (runStart >= 0 && static_cast<int64_t>(key) > runFloor)
         return FindInRun(key);
-    ID_TREE_NODE* node = root;
-    while (node) {
+    // The array's base is read once: each step down is one load at a
+    // computed offset from it.
+    ID_TREE_NODE* const nodes = pool.nodes;
+    for (uint32_t link = root; link;) {
+        ID_TREE_NODE* node = nodes + (link - 1);
         if (node->key == key)
             return node;
-        node = node->key < key ? node->right : node->left;
+        link = node->key < key ? node->right : node->left;
     }
     return nullptr;
 }

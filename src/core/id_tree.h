@@ -1,5 +1,5 @@
 // ID_TREE: the ordered map from a 32-bit key to a pointer-sized value, an AA
-// tree whose nodes come from a pool of 1024-node blocks.
+// tree whose nodes lie in one array and link to each other by number.
 //
 // Index of this file:
 // [SECTION] Nodes
@@ -7,13 +7,12 @@
 // [SECTION] ID_TREE
 //
 // Keys are CRC-32 identifiers or addresses, compared unsigned. Nothing is ever
-// removed alone: a tree only grows until its pool is cleared or destroyed, and
-// node addresses stay valid until then (blocks never move). Every node also
-// has an allocation serial, which gives iteration in insertion order. No lock:
-// each tree is used under its owner's discipline.
+// removed alone: a tree only grows until its pool is cleared or destroyed.
+// Every node has an allocation serial, its place in the array, which gives
+// iteration in insertion order. A node's address holds until the next node is
+// taken from the same tree (the array may then move); its serial holds until
+// a clear. No lock: each tree is used under its owner's discipline.
 #pragma once
-
-#include "core/dyn_array.h"
 
 #include <cstdint>
 
@@ -21,45 +20,58 @@
 // [SECTION] Nodes
 //-------------------------------------------------------------------------
 
-// Plain data on purpose: a block of 1024 nodes is raw storage, never
-// constructed slot by slot. A free node links to the next through left.
+// A link names a node of the same pool by its serial plus one; 0 is none.
+// Plain data on purpose: the array is raw storage, never constructed slot by
+// slot. A free node links to the next through left.
 struct ID_TREE_NODE {
-    ID_TREE_NODE* left;  // keys not greater (a newer duplicate of this key goes here)
-    ID_TREE_NODE* right; // greater keys
-    int32_t level;       // AA level, 1 for a leaf
+    uint32_t left;  // keys not greater (a newer duplicate of this key goes here)
+    uint32_t right; // greater keys
     uint32_t key;
+    int32_t level; // AA level, 1 for a leaf
     // 64-bit: "a pointer or an integer", so the value is pointer-sized.
     uintptr_t value;
 };
+static_assert(sizeof(ID_TREE_NODE) == 24, "four 32-bit words and the value");
 
 //-------------------------------------------------------------------------
 // [SECTION] ID_TREE_POOL
 //-------------------------------------------------------------------------
 
 struct ID_TREE_POOL {
-    static constexpr int32_t kBlockNodes = 1024;
+    // Up to this many nodes the array lives on the common heap; a larger one
+    // is a large block of small pages, grown without copying, whose room past
+    // the last node is never touched.
+    static constexpr int32_t kHeapNodes = 2048;
     // Written over the link of every free node that a clear drops, so that a
-    // stale pointer into the free list shows up in a debugger.
-    static constexpr uintptr_t kClearedLink = 0xDE1E7ED;
+    // stale link into the free list shows up in a debugger.
+    static constexpr uint32_t kClearedLink = 0xDE1E7ED;
 
-    // Each block is reserved exactly once to kBlockNodes nodes and never moves.
-    DYN_ARRAY<DYN_ARRAY<ID_TREE_NODE>> blocks;
-    ID_TREE_NODE* free = nullptr; // linked through left; nothing in the system adds to it
-    int32_t live = 0;             // nodes handed out
-    int32_t nextSerial = 0;       // serial s lives in block s / 1024 at index s % 1024
+    ID_TREE_NODE* nodes = nullptr; // serial s at nodes[s]
+    int32_t capacity = 0;          // nodes the array has room for
+    uint32_t free = 0;             // link of the first free node; nothing in the system adds to it
+    int32_t live = 0;              // nodes handed out
+    int32_t nextSerial = 0;        // nodes taken from the array so far
 
     ID_TREE_POOL() = default;
     ID_TREE_POOL(const ID_TREE_POOL&) = delete;
     ID_TREE_POOL& operator=(const ID_TREE_POOL&) = delete;
-    // Frees every block, also those a clear emptied, and the blocks array.
+    // Frees the array.
     ~ID_TREE_POOL();
 
     // The node of that allocation serial; null for a serial never handed out.
     ID_TREE_NODE* NodeAt(int32_t serial) const;
+    // The node a link names; the link must not be 0.
+    ID_TREE_NODE* Node(uint32_t link) const { return nodes + (link - 1); }
+    // The link that names a node of this pool.
+    uint32_t LinkOf(const ID_TREE_NODE* node) const { return static_cast<uint32_t>(node - nodes) + 1; }
 
-    // Empties the pool for reuse and keeps every block's storage: the next
-    // node gets serial 0 in the first block again. The owner nulls its root.
+    // Empties the pool for reuse and keeps the array: the next node gets
+    // serial 0 again. The owner empties its root (ID_TREE::Clear does both).
     void Clear();
+
+    // Room for at least one more node; false (nothing changed) when the
+    // system refuses or the serials would leave the 32-bit range.
+    bool Grow();
 };
 
 //-------------------------------------------------------------------------
@@ -73,7 +85,7 @@ struct ID_TREE {
     static constexpr int kPathCapacity = 64;
 
     ID_TREE_POOL pool;
-    ID_TREE_NODE* root = nullptr;
+    uint32_t root = 0; // link of the top node, 0 when empty
     // No key above this was ever inserted (keys are never changed, and a
     // tree only grows): the look-up of a new identifier, which the indexes
     // ask for before every insert, ends without a walk.
@@ -107,19 +119,28 @@ struct ID_TREE {
     uintptr_t FindValue(uint32_t key) const;
 
     // A node from the pool, not initialised; *outSerial (when given) receives
-    // its serial, -1 for a node taken from the free list.
+    // its serial, -1 for a node taken from the free list. Null when the pool
+    // cannot grow.
     ID_TREE_NODE* AllocNode(int32_t* outSerial);
 
-    // One AA rebalancing step (skew, then split) on the subtree t; returns
-    // the subtree's new top.
-    static ID_TREE_NODE* SkewSplit(ID_TREE_NODE* t);
+    // Empties the tree and keeps its pool's storage for reuse.
+    void Clear();
+
+    // The top node and a node's children, null when none: the in-order walk.
+    ID_TREE_NODE* Root() const { return root ? pool.Node(root) : nullptr; }
+    ID_TREE_NODE* Left(const ID_TREE_NODE* node) const { return node->left ? pool.Node(node->left) : nullptr; }
+    ID_TREE_NODE* Right(const ID_TREE_NODE* node) const { return node->right ? pool.Node(node->right) : nullptr; }
+
+    // One AA rebalancing step (skew, then split) on the subtree of link t;
+    // returns the link of the subtree's new top.
+    uint32_t SkewSplit(uint32_t t);
 
 private:
     // Links a node with the key and value into the tree: taken, a node of
     // the pool not linked yet, else a new one.
     ID_TREE_NODE* Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
+    // Link of the balanced tree of the run's nodes of serials first..last-1.
     // The run's node with the key, or null (its keys rise with the serials).
     ID_TREE_NODE* FindInRun(uint32_t key) const;
-    // The balanced tree of the run's nodes of serials first..last-1.
-    ID_TREE_NODE* BuildRun(int32_t first, int32_t last);
+    uint32_t BuildRun(int32_t first, int32_t last);
 };

@@ -50,6 +50,5 @@ void PAIR_CACHE::Clear()
         // The single-precision constant, truncated: 853 pairs give 1023 slots.
         ring.Reserve(static_cast<int32_t>(static_cast<double>(nodes) * static_cast<double>(1.2f)));
     }
-    tree.pool.Clear();
-    tree.root = nullptr;
+    tree.Clear();
 }

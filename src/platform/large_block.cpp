@@ -91,10 +91,10 @@ void* AllocLargeBlock(size_t bytes, LARGE_BLOCK_PAGES pages)
     return block;
 }
 
-void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes)
+void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes, LARGE_BLOCK_PAGES pages)
 {
     if (!block)
-        return AllocLargeBlock(newBytes);
+        return AllocLargeBlock(newBytes, pages);
     const size_t oldSize = PageRounded(oldBytes);
     const size_t newSize = PageRounded(newBytes);
     if (newSize <= oldSize)
@@ -105,7 +105,10 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes)
         ShowToLeakChecker(block, oldSize);
         return nullptr;
     }
-    AdviseHuge(moved, newSize);
+    if (pages == LARGE_BLOCK_PAGES::kSmall)
+        AdviseSmall(moved, newSize);
+    else
+        AdviseHuge(moved, newSize);
     ShowToLeakChecker(moved, newSize);
     return moved;
 }

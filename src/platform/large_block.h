@@ -22,8 +22,10 @@ enum class LARGE_BLOCK_PAGES : uint8_t {
 // A block of at least bytes, zero-filled; null when the system refuses.
 void* AllocLargeBlock(size_t bytes, LARGE_BLOCK_PAGES pages = LARGE_BLOCK_PAGES::kHuge);
 // The block, of oldBytes, grown to at least newBytes with its content kept
-// (perhaps moved); null, and the block left as it was, when refused.
-void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes);
+// (perhaps moved), the whole of it on pages of that kind; null, and the block
+// left as it was, when refused.
+void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes,
+                     LARGE_BLOCK_PAGES pages = LARGE_BLOCK_PAGES::kHuge);
 // Gives back a block of that many bytes; null is ignored.
 void FreeLargeBlock(void* block, size_t bytes);
 

@@ -1,6 +1,6 @@
 // ID_TREE, its node pool and INDEXED_MAP: AA balance and order, duplicate
-// keys, serials across blocks, clearing for reuse, and a random comparison
-// with std::multimap.
+// keys, serials as the array grows, clearing for reuse, and a random
+// comparison with std::multimap.
 #include "core/id_tree.h"
 #include "core/indexed_map.h"
 
@@ -16,50 +16,63 @@
 namespace {
 
 // In-order walk: the nodes in key order.
-void Walk(const ID_TREE_NODE* node, std::vector<const ID_TREE_NODE*>& out)
+void Walk(const ID_TREE& tree, const ID_TREE_NODE* node, std::vector<const ID_TREE_NODE*>& out)
 {
     if (!node)
         return;
-    Walk(node->left, out);
+    Walk(tree, tree.Left(node), out);
     out.push_back(node);
-    Walk(node->right, out);
+    Walk(tree, tree.Right(node), out);
 }
 
 std::vector<const ID_TREE_NODE*> InOrder(const ID_TREE& tree)
 {
     std::vector<const ID_TREE_NODE*> nodes;
-    Walk(tree.root, nodes);
+    Walk(tree, tree.Root(), nodes);
     return nodes;
 }
 
 // Longest root-to-leaf path, in nodes.
-int Height(const ID_TREE_NODE* node)
+int Height(const ID_TREE& tree, const ID_TREE_NODE* node)
 {
     if (!node)
         return 0;
-    int l = Height(node->left);
-    int r = Height(node->right);
+    int l = Height(tree, tree.Left(node));
+    int r = Height(tree, tree.Right(node));
     return 1 + (l > r ? l : r);
 }
 
-// The AA rules; returns an empty text when they all hold.
-std::string CheckAa(const ID_TREE_NODE* t)
+int Height(const ID_TREE& tree)
+{
+    return Height(tree, tree.Root());
+}
+
+// The AA rules below t; returns an empty text when they all hold.
+std::string CheckAa(const ID_TREE& tree, const ID_TREE_NODE* t)
 {
     if (!t)
         return "";
+    const ID_TREE_NODE* l = tree.Left(t);
+    const ID_TREE_NODE* r = tree.Right(t);
+    const ID_TREE_NODE* rr = r ? tree.Right(r) : nullptr;
     std::string where = " at key " + std::to_string(t->key);
-    if (!t->left && !t->right && t->level != 1)
+    if (!l && !r && t->level != 1)
         return "leaf level " + std::to_string(t->level) + where;
-    if (t->left && t->left->level != t->level - 1)
+    if (l && l->level != t->level - 1)
         return "left child level" + where;
-    if (t->right && t->right->level != t->level && t->right->level != t->level - 1)
+    if (r && r->level != t->level && r->level != t->level - 1)
         return "right child level" + where;
-    if (t->right && t->right->right && t->right->right->level >= t->level)
+    if (rr && rr->level >= t->level)
         return "two horizontal links" + where;
-    if (t->level > 1 && (!t->left || !t->right))
+    if (t->level > 1 && (!l || !r))
         return "inner node without two children" + where;
-    std::string left = CheckAa(t->left);
-    return left.empty() ? CheckAa(t->right) : left;
+    std::string left = CheckAa(tree, l);
+    return left.empty() ? CheckAa(tree, r) : left;
+}
+
+std::string CheckAa(const ID_TREE& tree)
+{
+    return CheckAa(tree, tree.Root());
 }
 
 std::vector<uint32_t> Keys(uint32_t first, uint32_t step, int n)
@@ -87,8 +100,8 @@ TEST(IdTree, StaysBalancedAndOrdered)
         for (size_t i = 0; i < c.keys.size(); ++i)
             tree.Insert(c.keys[i], i + 100);
         size_t n = c.keys.size();
-        EXPECT_LE(Height(tree.root), 2 * std::log2(static_cast<double>(n)) + 1) << c.name;
-        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+        EXPECT_LE(Height(tree), 2 * std::log2(static_cast<double>(n)) + 1) << c.name;
+        EXPECT_EQ(CheckAa(tree), "") << c.name;
         std::vector<const ID_TREE_NODE*> nodes = InOrder(tree);
         ASSERT_EQ(nodes.size(), n) << c.name;
         for (size_t i = 1; i < n; ++i)
@@ -150,7 +163,7 @@ TEST(IdTree, RunsAnswerAsPlainInserts)
         }
         tree.CloseRun();
         EXPECT_EQ(tree.runStart, -1) << c.name;
-        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+        EXPECT_EQ(CheckAa(tree), "") << c.name;
         std::vector<const ID_TREE_NODE*> nodes = InOrder(tree);
         ASSERT_EQ(nodes.size(), expected.size()) << c.name;
         for (size_t i = 1; i < nodes.size(); ++i)
@@ -166,7 +179,7 @@ TEST(IdTree, RunsAnswerAsPlainInserts)
         // A key inserted after the run closed is linked as ever.
         tree.Insert(0xFFFFFFF0u, 9);
         EXPECT_EQ(tree.FindValue(0xFFFFFFF0u), 9u) << c.name;
-        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+        EXPECT_EQ(CheckAa(tree), "") << c.name;
     }
 }
 
@@ -176,10 +189,10 @@ TEST(IdTree, NoRunOverAFreeList)
 {
     ID_TREE tree;
     tree.CloseRun();
-    EXPECT_EQ(tree.root, nullptr);
+    EXPECT_EQ(tree.Root(), nullptr);
     ID_TREE_NODE* spare = tree.AllocNode(nullptr);
-    spare->left = nullptr;
-    tree.pool.free = spare;
+    spare->left = 0;
+    tree.pool.free = tree.pool.LinkOf(spare);
     tree.pool.live -= 1;
     EXPECT_FALSE(tree.OpenRun());
     EXPECT_EQ(tree.runStart, -1);
@@ -237,7 +250,7 @@ TEST(IdTree, DuplicateKeysNewerFirst)
         std::vector<const ID_TREE_NODE*> made;
         for (int i = 0; i < c.copies; ++i)
             made.push_back(tree.Insert(dup, 1000 + i));
-        EXPECT_EQ(CheckAa(tree.root), "") << c.name;
+        EXPECT_EQ(CheckAa(tree), "") << c.name;
         std::vector<uintptr_t> seen;
         std::vector<const ID_TREE_NODE*> nodes = InOrder(tree);
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -278,8 +291,8 @@ TEST(IdTree, RandomInsertsMatchMultimap)
             tree.Insert(key, static_cast<uintptr_t>(i));
             reference.emplace(key, static_cast<uintptr_t>(i));
         }
-        ASSERT_EQ(CheckAa(tree.root), "") << c.name;
-        EXPECT_LE(Height(tree.root), 2 * std::log2(static_cast<double>(c.inserts)) + 1) << c.name;
+        ASSERT_EQ(CheckAa(tree), "") << c.name;
+        EXPECT_LE(Height(tree), 2 * std::log2(static_cast<double>(c.inserts)) + 1) << c.name;
 
         // The multimap keeps equal keys in insertion order; the tree walks them newest first.
         std::vector<std::pair<uint32_t, uintptr_t>> expected;
@@ -329,31 +342,38 @@ TEST(IdTree, SkewSplitShapes)
         {"right chain of lower levels stays", 2, 1, 2, 1, 't', 2},
     };
     for (const Case& c : cases) {
-        ID_TREE_NODE t{}, l{}, r{}, rr{};
+        // Four nodes of one pool, linked by hand (no node is taken after).
+        ID_TREE tree;
+        ID_TREE_NODE* made[4];
+        const uint32_t keys[4] = {20, 10, 30, 40};
+        for (int i = 0; i < 4; ++i) {
+            made[i] = tree.AllocNode(nullptr);
+            *made[i] = ID_TREE_NODE{0, 0, keys[i], 0, 0};
+        }
+        ID_TREE_NODE& t = *made[0];
+        ID_TREE_NODE& l = *made[1];
+        ID_TREE_NODE& r = *made[2];
+        ID_TREE_NODE& rr = *made[3];
         t.level = c.tLevel;
-        t.key = 20;
-        l.key = 10;
-        r.key = 30;
-        rr.key = 40;
         if (c.leftLevel) {
             l.level = c.leftLevel;
-            t.left = &l;
+            t.left = tree.pool.LinkOf(&l);
         }
         if (c.rightLevel) {
             r.level = c.rightLevel;
-            t.right = &r;
+            t.right = tree.pool.LinkOf(&r);
         }
         if (c.rightRightLevel) {
             rr.level = c.rightRightLevel;
-            r.right = &rr;
+            r.right = tree.pool.LinkOf(&rr);
         }
-        ID_TREE_NODE* top = ID_TREE::SkewSplit(&t);
+        ID_TREE_NODE* top = tree.pool.Node(tree.SkewSplit(tree.pool.LinkOf(&t)));
         ID_TREE_NODE* expected = c.expectedTop == 't' ? &t : c.expectedTop == 'l' ? &l : &r;
         EXPECT_EQ(top, expected) << c.name;
         EXPECT_EQ(top->level, c.expectedTopLevel) << c.name;
         // The keys keep their order whatever the rotation.
         std::vector<const ID_TREE_NODE*> nodes;
-        Walk(top, nodes);
+        Walk(tree, top, nodes);
         for (size_t i = 1; i < nodes.size(); ++i)
             EXPECT_LT(nodes[i - 1]->key, nodes[i]->key) << c.name;
         size_t count = 1 + (c.leftLevel != 0) + (c.rightLevel != 0) + (c.rightRightLevel != 0);
@@ -366,39 +386,44 @@ TEST(IdTree, SkewSplitShapes)
 // on the path would leave it (duplicate keys are found by the shape).
 TEST(IdTree, InsertLeavesTheShapeOfAFullRebalance)
 {
+    // Nodes of its own pool, linked and rebalanced up the whole path.
     struct REFERENCE {
-        std::vector<ID_TREE_NODE> nodes;
-        ID_TREE_NODE* root = nullptr;
-        explicit REFERENCE(size_t n) { nodes.reserve(n); }
+        ID_TREE store;
         void Insert(uint32_t key)
         {
-            std::vector<ID_TREE_NODE*> path;
+            std::vector<uint32_t> path;
             bool right = false;
-            for (ID_TREE_NODE* node = root; node; node = right ? node->right : node->left) {
-                path.push_back(node);
+            for (uint32_t link = store.root; link;) {
+                const ID_TREE_NODE* node = store.pool.Node(link);
+                path.push_back(link);
                 right = node->key < key;
+                link = right ? node->right : node->left;
             }
-            nodes.push_back(ID_TREE_NODE{nullptr, nullptr, 1, key, 0});
-            ID_TREE_NODE* fresh = &nodes.back();
+            ID_TREE_NODE* fresh = store.AllocNode(nullptr);
+            *fresh = ID_TREE_NODE{0, 0, key, 1, 0};
+            const uint32_t freshLink = store.pool.LinkOf(fresh);
             if (path.empty()) {
-                root = fresh;
+                store.root = freshLink;
                 return;
             }
-            (right ? path.back()->right : path.back()->left) = fresh;
+            ID_TREE_NODE* parent = store.pool.Node(path.back());
+            (right ? parent->right : parent->left) = freshLink;
             for (size_t i = path.size() - 1; i >= 1; --i) {
-                ID_TREE_NODE* top = ID_TREE::SkewSplit(path[i]);
-                (path[i - 1]->right == path[i] ? path[i - 1]->right : path[i - 1]->left) = top;
+                const uint32_t top = store.SkewSplit(path[i]);
+                ID_TREE_NODE* above = store.pool.Node(path[i - 1]);
+                (above->right == path[i] ? above->right : above->left) = top;
             }
-            root = ID_TREE::SkewSplit(root);
+            store.root = store.SkewSplit(store.root);
         }
     };
     // Same keys, same levels, same links.
     struct SAME {
-        static bool Shape(const ID_TREE_NODE* a, const ID_TREE_NODE* b)
+        static bool Shape(const ID_TREE& ta, const ID_TREE_NODE* a, const ID_TREE& tb, const ID_TREE_NODE* b)
         {
             if (!a || !b)
-                return a == b;
-            return a->key == b->key && a->level == b->level && Shape(a->left, b->left) && Shape(a->right, b->right);
+                return !a && !b;
+            return a->key == b->key && a->level == b->level && Shape(ta, ta.Left(a), tb, tb.Left(b)) &&
+                   Shape(ta, ta.Right(a), tb, tb.Right(b));
         }
     };
     std::mt19937 random(7);
@@ -417,93 +442,99 @@ TEST(IdTree, InsertLeavesTheShapeOfAFullRebalance)
     }
     for (const auto& c : cases) {
         ID_TREE tree;
-        REFERENCE reference(c.keys.size());
+        REFERENCE reference;
         for (size_t k = 0; k < c.keys.size(); ++k) {
             tree.Insert(c.keys[k], k);
             reference.Insert(c.keys[k]);
-            ASSERT_TRUE(SAME::Shape(tree.root, reference.root)) << c.name << ", after " << k + 1 << " keys";
+            ASSERT_TRUE(SAME::Shape(tree, tree.Root(), reference.store, reference.store.Root())) << c.name << ", after " << k + 1 << " keys";
         }
     }
 }
 
-TEST(IdTreePool, SerialsAcrossBlocks)
+// Serials index the array, from the heap's sizes to a large block and
+// through its growth; a node's serial and content survive every move.
+TEST(IdTreePool, SerialsFollowTheArrayThroughItsGrowth)
 {
+    const int32_t n = 3 * ID_TREE_POOL::kHeapNodes + 1;
     ID_TREE tree;
-    std::vector<ID_TREE_NODE*> made;
-    for (uint32_t i = 0; i < 1025; ++i)
-        made.push_back(tree.Insert(i * 7919u, i));
-    EXPECT_EQ(tree.pool.blocks.count, 2);
-    EXPECT_EQ(tree.pool.live, 1025);
-    EXPECT_EQ(tree.pool.nextSerial, 1025);
-    for (int32_t s = 0; s < 1025; ++s)
-        ASSERT_EQ(tree.pool.NodeAt(s), made[static_cast<size_t>(s)]) << "serial " << s;
-    EXPECT_EQ(tree.pool.NodeAt(1024)->value, 1024u);
-    EXPECT_EQ(tree.pool.NodeAt(1024), tree.pool.blocks[1].data);
+    std::vector<int32_t> capacities;
+    for (int32_t i = 0; i < n; ++i) {
+        ID_TREE_NODE* made = tree.Insert(static_cast<uint32_t>(i) * 7919u, static_cast<uintptr_t>(i));
+        ASSERT_EQ(made, tree.pool.NodeAt(i)) << "serial " << i;
+        if (capacities.empty() || capacities.back() != tree.pool.capacity)
+            capacities.push_back(tree.pool.capacity);
+    }
+    // Grown by doubling, never node by node.
+    ASSERT_GE(capacities.size(), 3u);
+    for (size_t i = 1; i < capacities.size(); ++i)
+        EXPECT_EQ(capacities[i], 2 * capacities[i - 1]) << "growth " << i;
+    EXPECT_GT(tree.pool.capacity, ID_TREE_POOL::kHeapNodes);
+    EXPECT_EQ(tree.pool.live, n);
+    EXPECT_EQ(tree.pool.nextSerial, n);
+    EXPECT_EQ(CheckAa(tree), "");
+    for (int32_t s = 0; s < n; ++s) {
+        const ID_TREE_NODE* node = tree.pool.NodeAt(s);
+        ASSERT_EQ(node, tree.pool.nodes + s) << "serial " << s;
+        ASSERT_EQ(node->value, static_cast<uintptr_t>(s)) << "serial " << s;
+        ASSERT_EQ(tree.Find(static_cast<uint32_t>(s) * 7919u), node) << "serial " << s;
+    }
 
     struct Case {
         int32_t serial;
-    } outside[] = {{1025}, {2047}, {-1}, {INT32_MIN}};
+    } outside[] = {{n}, {n + 1}, {-1}, {INT32_MIN}};
     for (const Case& c : outside)
         EXPECT_EQ(tree.pool.NodeAt(c.serial), nullptr) << "serial " << c.serial;
 
-    // The 1025th node's own serial, as the pool hands it out.
+    // The pool's own serials, as it hands them out.
     ID_TREE other;
     int32_t serial = -2;
-    for (int i = 0; i < 1025; ++i)
-        other.AllocNode(&serial);
-    EXPECT_EQ(serial, 1024);
-}
-
-TEST(IdTreePool, NodesNeverMove)
-{
-    ID_TREE tree;
-    std::vector<ID_TREE_NODE*> made;
-    for (uint32_t i = 0; i < 5000; ++i)
-        made.push_back(tree.Insert(i ^ 0x5A5A5A5Au, i));
-    EXPECT_EQ(tree.pool.blocks.count, 5); // the blocks array itself grew and moved meanwhile
-    for (uint32_t i = 0; i < 5000; ++i) {
-        ASSERT_EQ(tree.Find(i ^ 0x5A5A5A5Au), made[i]) << i;
-        ASSERT_EQ(made[i]->value, i) << i;
-    }
+    for (int32_t i = 0; i <= ID_TREE_POOL::kHeapNodes; ++i)
+        ASSERT_NE(other.AllocNode(&serial), nullptr);
+    EXPECT_EQ(serial, ID_TREE_POOL::kHeapNodes);
 }
 
 TEST(IdTreePool, ClearKeepsStorageForReuse)
 {
-    ID_TREE tree;
-    for (uint32_t i = 0; i < 1500; ++i)
-        tree.Insert(i, i);
-    ID_TREE_NODE* firstBlock = tree.pool.blocks[0].data;
-    ID_TREE_NODE* secondBlock = tree.pool.blocks[1].data;
-    int32_t blocksCapacity = tree.pool.blocks.capacity;
+    struct Case {
+        const char* name;
+        int32_t nodes;
+    } cases[] = {
+        {"on the heap", 1500},
+        {"in a large block", 3 * ID_TREE_POOL::kHeapNodes},
+    };
+    for (const Case& c : cases) {
+        ID_TREE tree;
+        for (int32_t i = 0; i < c.nodes; ++i)
+            tree.Insert(static_cast<uint32_t>(i), static_cast<uintptr_t>(i));
+        const ID_TREE_NODE* storage = tree.pool.nodes;
+        const int32_t capacity = tree.pool.capacity;
 
-    tree.pool.Clear();
-    tree.root = nullptr;
-    EXPECT_EQ(tree.pool.live, 0);
-    EXPECT_EQ(tree.pool.nextSerial, 0);
-    EXPECT_EQ(tree.pool.blocks.count, 0);
-    EXPECT_EQ(tree.pool.blocks.capacity, blocksCapacity);
-    EXPECT_EQ(tree.pool.NodeAt(0), nullptr);
-    EXPECT_EQ(tree.Find(5), nullptr);
+        tree.Clear();
+        EXPECT_EQ(tree.Root(), nullptr) << c.name;
+        EXPECT_EQ(tree.pool.live, 0) << c.name;
+        EXPECT_EQ(tree.pool.nextSerial, 0) << c.name;
+        EXPECT_EQ(tree.pool.capacity, capacity) << c.name;
+        EXPECT_EQ(tree.pool.NodeAt(0), nullptr) << c.name;
+        EXPECT_EQ(tree.Find(5), nullptr) << c.name;
 
-    int32_t serial = -2;
-    ID_TREE_NODE* node = tree.AllocNode(&serial);
-    EXPECT_EQ(serial, 0);
-    EXPECT_EQ(node, firstBlock);
-    for (int i = 1; i < 1025; ++i)
-        node = tree.AllocNode(&serial);
-    EXPECT_EQ(serial, 1024);
-    EXPECT_EQ(node, secondBlock);
-    EXPECT_EQ(tree.pool.blocks.count, 2);
-    EXPECT_EQ(tree.pool.blocks[1].capacity, ID_TREE_POOL::kBlockNodes);
+        // Every node of the kept room comes without growing.
+        int32_t serial = -2;
+        EXPECT_EQ(tree.AllocNode(&serial), storage) << c.name;
+        EXPECT_EQ(serial, 0) << c.name;
+        for (int32_t i = 1; i < capacity; ++i)
+            tree.AllocNode(&serial);
+        EXPECT_EQ(serial, capacity - 1) << c.name;
+        EXPECT_EQ(tree.pool.nodes, storage) << c.name;
+        EXPECT_EQ(tree.pool.capacity, capacity) << c.name;
 
-    // The tree works again from empty on the kept storage.
-    tree.pool.Clear();
-    tree.root = nullptr;
-    for (uint32_t i = 0; i < 100; ++i)
-        tree.Insert(1000 - i, i);
-    EXPECT_EQ(CheckAa(tree.root), "");
-    EXPECT_EQ(tree.FindValue(901), 99u);
-    EXPECT_EQ(tree.FindValue(1000), 0u);
+        // The tree works again from empty on the kept storage.
+        tree.Clear();
+        for (uint32_t i = 0; i < 100; ++i)
+            tree.Insert(1000 - i, i);
+        EXPECT_EQ(CheckAa(tree), "") << c.name;
+        EXPECT_EQ(tree.FindValue(901), 99u) << c.name;
+        EXPECT_EQ(tree.FindValue(1000), 0u) << c.name;
+    }
 }
 
 // Nothing in the system frees a node alone, but the pool honours a free list:
@@ -511,46 +542,47 @@ TEST(IdTreePool, ClearKeepsStorageForReuse)
 TEST(IdTreePool, FreeListNodes)
 {
     ID_TREE tree;
-    ID_TREE_NODE* a = tree.AllocNode(nullptr);
-    ID_TREE_NODE* b = tree.AllocNode(nullptr);
-    ID_TREE_NODE* c = tree.AllocNode(nullptr);
-    a->left = nullptr;
-    b->left = a;
-    tree.pool.free = b; // b, then a
+    tree.AllocNode(nullptr);
+    tree.AllocNode(nullptr);
+    tree.AllocNode(nullptr);
+    ID_TREE_NODE* a = tree.pool.NodeAt(0);
+    ID_TREE_NODE* b = tree.pool.NodeAt(1);
+    ID_TREE_NODE* c = tree.pool.NodeAt(2);
+    a->left = 0;
+    b->left = tree.pool.LinkOf(a);
+    tree.pool.free = tree.pool.LinkOf(b); // b, then a
     tree.pool.live -= 2;
 
     int32_t serial = 5;
     EXPECT_EQ(tree.AllocNode(&serial), b);
     EXPECT_EQ(serial, -1);
-    EXPECT_EQ(tree.pool.free, a);
+    EXPECT_EQ(tree.pool.free, tree.pool.LinkOf(a));
     EXPECT_EQ(tree.pool.live, 2);
     EXPECT_EQ(tree.pool.nextSerial, 3);
 
-    c->left = a;
-    tree.pool.free = c; // c, then a
+    c->left = tree.pool.LinkOf(a);
+    tree.pool.free = tree.pool.LinkOf(c); // c, then a
     tree.pool.Clear();
-    EXPECT_EQ(tree.pool.free, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(a->left), ID_TREE_POOL::kClearedLink);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(c->left), ID_TREE_POOL::kClearedLink);
-    EXPECT_NE(reinterpret_cast<uintptr_t>(b->left), ID_TREE_POOL::kClearedLink); // was handed out
+    EXPECT_EQ(tree.pool.free, 0u);
+    EXPECT_EQ(a->left, ID_TREE_POOL::kClearedLink);
+    EXPECT_EQ(c->left, ID_TREE_POOL::kClearedLink);
+    EXPECT_NE(b->left, ID_TREE_POOL::kClearedLink); // was handed out
 }
 
-// The destructor frees the blocks a clear emptied as well as the ones in use
-// (the sanitiser build reports any block that stays).
-TEST(IdTreePool, DestroysEveryBlock)
+// The destructor frees the array whichever storage it is in, also after a
+// clear emptied it (the sanitiser build reports any block that stays).
+TEST(IdTreePool, DestroysItsStorage)
 {
-    ID_TREE* tree = new ID_TREE;
-    for (uint32_t i = 0; i < 3000; ++i)
-        tree->Insert(i, i);
-    tree->pool.Clear();
-    tree->root = nullptr;
-    for (uint32_t i = 0; i < 10; ++i)
-        tree->Insert(i, i);
-    // One block in use, two more kept past the count with their storage.
-    EXPECT_EQ(tree->pool.blocks.count, 1);
-    ASSERT_GE(tree->pool.blocks.capacity, 3);
-    EXPECT_EQ(tree->pool.blocks.data[2].capacity, ID_TREE_POOL::kBlockNodes);
-    delete tree;
+    for (int32_t n : {10, 3000, 3 * ID_TREE_POOL::kHeapNodes}) {
+        ID_TREE* tree = new ID_TREE;
+        for (int32_t i = 0; i < n; ++i)
+            tree->Insert(static_cast<uint32_t>(i), static_cast<uintptr_t>(i));
+        tree->Clear();
+        for (uint32_t i = 0; i < 10; ++i)
+            tree->Insert(i, i);
+        EXPECT_GE(tree->pool.capacity, n) << n;
+        delete tree;
+    }
 }
 
 TEST(IndexedMap, ValuesInInsertionOrder)

@@ -140,7 +140,7 @@ TEST(PairCache, ClearGrowsTheRingToThePairsSeen)
         EXPECT_EQ(cache.ring.capacity, c.expectedSlots) << c.name;
         EXPECT_EQ(cache.ring.count, 0) << c.name;
         EXPECT_EQ(cache.ring.index, ~uint64_t(0)) << c.name;
-        EXPECT_EQ(cache.tree.root, nullptr) << c.name;
+        EXPECT_EQ(cache.tree.Root(), nullptr) << c.name;
         EXPECT_EQ(cache.tree.pool.live, 0) << c.name;
         EXPECT_EQ(cache.tree.pool.nextSerial, 0) << c.name;
         // Lookups start over from the first slot.
@@ -172,7 +172,7 @@ TEST(PairCache, NoRingNoEntry)
 {
     PAIR_CACHE cache;
     EXPECT_EQ(cache.LookupOrAdd(First(0), Second(0)), nullptr);
-    EXPECT_EQ(cache.tree.root, nullptr);
+    EXPECT_EQ(cache.tree.Root(), nullptr);
     EXPECT_EQ(cache.tree.pool.live, 0);
 }
 
