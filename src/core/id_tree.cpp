@@ -46,8 +46,6 @@ void ID_TREE_POOL::Clear()
 
 bool ID_TREE_POOL::Grow()
 {
-    // Serials and links stay within 31 bits.
-    constexpr int32_t kMostNodes = INT32_MAX;
     if (capacity >= kMostNodes)
         return false;
     const int32_t wanted = capacity < 16 ? 16 : (capacity > kMostNodes / 2 ? kMostNodes : capacity * 2);
@@ -304,11 +302,10 @@ ID_TREE_NODE* ID_TREE::Find(uint32_t key) const
         return nullptr;
     if (runStart >= 0 && static_cast<int64_t>(key) > runFloor)
         return FindInRun(key);
-    // The array's base is read once: each step down is one load at a
-    // computed offset from it.
-    ID_TREE_NODE* const nodes = pool.nodes;
+    // The array's base is read once: each step down is one load at the
+    // link's offset from it.
     for (uint32_t link = root; link;) {
-        ID_TREE_NODE* node = nodes + (link - 1);
+        ID_TREE_NODE* node = pool.Node(link);
         if (node->key == key)
             return node;
         link = node->key < key ? node->right : node->left;

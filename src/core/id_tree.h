@@ -14,13 +14,16 @@
 // a clear. No lock: each tree is used under its owner's discipline.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 //-------------------------------------------------------------------------
 // [SECTION] Nodes
 //-------------------------------------------------------------------------
 
-// A link names a node of the same pool by its serial plus one; 0 is none.
+// A link names a node of the same pool by the byte offset of its end in the
+// pool's array, (serial + 1) * 24; 0 is none. A step down is then one load
+// at the array's base plus the link, with nothing to compute between.
 // Plain data on purpose: the array is raw storage, never constructed slot by
 // slot. A free node links to the next through left.
 struct ID_TREE_NODE {
@@ -45,6 +48,8 @@ struct ID_TREE_POOL {
     // Written over the link of every free node that a clear drops, so that a
     // stale link into the free list shows up in a debugger.
     static constexpr uint32_t kClearedLink = 0xDE1E7ED;
+    // The most nodes a pool holds: every link fits in 32 bits.
+    static constexpr int32_t kMostNodes = static_cast<int32_t>(UINT32_MAX / sizeof(ID_TREE_NODE) - 1);
 
     ID_TREE_NODE* nodes = nullptr; // serial s at nodes[s]
     int32_t capacity = 0;          // nodes the array has room for
@@ -61,9 +66,15 @@ struct ID_TREE_POOL {
     // The node of that allocation serial; null for a serial never handed out.
     ID_TREE_NODE* NodeAt(int32_t serial) const;
     // The node a link names; the link must not be 0.
-    ID_TREE_NODE* Node(uint32_t link) const { return nodes + (link - 1); }
+    ID_TREE_NODE* Node(uint32_t link) const
+    {
+        return reinterpret_cast<ID_TREE_NODE*>(reinterpret_cast<char*>(nodes) + (static_cast<size_t>(link) - sizeof(ID_TREE_NODE)));
+    }
     // The link that names a node of this pool.
-    uint32_t LinkOf(const ID_TREE_NODE* node) const { return static_cast<uint32_t>(node - nodes) + 1; }
+    uint32_t LinkOf(const ID_TREE_NODE* node) const
+    {
+        return static_cast<uint32_t>(reinterpret_cast<const char*>(node + 1) - reinterpret_cast<const char*>(nodes));
+    }
 
     // Empties the pool for reuse and keeps the array: the next node gets
     // serial 0 again. The owner empties its root (ID_TREE::Clear does both).
@@ -80,8 +91,8 @@ struct ID_TREE_POOL {
 
 struct ID_TREE {
     // Never reached: an AA tree of level L holds at least 2^L - 1 nodes and no
-    // path is longer than 2L nodes; with at most 2^31 nodes (the serial is a
-    // signed 32-bit count) a path has at most 62 nodes.
+    // path is longer than 2L nodes; with fewer than 2^31 nodes (the links are
+    // 32-bit byte offsets) a path has at most 62 nodes.
     static constexpr int kPathCapacity = 64;
 
     ID_TREE_POOL pool;
