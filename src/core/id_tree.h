@@ -1,5 +1,5 @@
 // ID_TREE: the ordered map from a 32-bit key to a pointer-sized value, an AA
-// tree whose nodes lie in one array and link to each other by number.
+// tree whose nodes lie in one array and link to each other by 32-bit offsets.
 //
 // Index of this file:
 // [SECTION] Nodes
@@ -81,7 +81,7 @@ struct ID_TREE_POOL {
     void Clear();
 
     // Room for at least one more node; false (nothing changed) when the
-    // system refuses or the serials would leave the 32-bit range.
+    // system refuses or the pool holds kMostNodes already.
     bool Grow();
 };
 

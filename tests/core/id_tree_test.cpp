@@ -569,6 +569,29 @@ TEST(IdTreePool, FreeListNodes)
     EXPECT_NE(b->left, ID_TREE_POOL::kClearedLink); // was handed out
 }
 
+// A pool that cannot grow hands out no node, and an insert then answers null
+// and leaves the tree as it was.
+TEST(IdTreePool, AFullPoolRefusesNodes)
+{
+    ID_TREE tree;
+    tree.Insert(1, 10);
+    ID_TREE_NODE* const storage = tree.pool.nodes;
+    const int32_t capacity = tree.pool.capacity;
+    // Stand-in counts for a pool of kMostNodes: no node past them is touched.
+    tree.pool.capacity = ID_TREE_POOL::kMostNodes;
+    tree.pool.nextSerial = ID_TREE_POOL::kMostNodes;
+    int32_t serial = 7;
+    EXPECT_EQ(tree.AllocNode(&serial), nullptr);
+    EXPECT_EQ(serial, 7);
+    EXPECT_EQ(tree.Insert(2, 20), nullptr);
+    EXPECT_EQ(tree.pool.live, 1);
+    EXPECT_EQ(tree.pool.nodes, storage);
+    EXPECT_EQ(tree.FindValue(1), 10u);
+    EXPECT_EQ(tree.Find(2), nullptr);
+    tree.pool.capacity = capacity;
+    tree.pool.nextSerial = 1;
+}
+
 // The destructor frees the array whichever storage it is in, also after a
 // clear emptied it (the sanitiser build reports any block that stays).
 TEST(IdTreePool, DestroysItsStorage)
