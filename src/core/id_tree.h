@@ -150,8 +150,8 @@ private:
     // Links a node with the key and value into the tree: taken, a node of
     // the pool not linked yet, else a new one.
     ID_TREE_NODE* Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
-    // Link of the balanced tree of the run's nodes of serials first..last-1.
     // The run's node with the key, or null (its keys rise with the serials).
     ID_TREE_NODE* FindInRun(uint32_t key) const;
+    // Link of the balanced tree of the run's nodes of serials first..last-1.
     uint32_t BuildRun(int32_t first, int32_t last);
 };
