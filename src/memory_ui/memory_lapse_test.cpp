@@ -294,10 +294,10 @@ float DrawConceptRelationsChart(MEMORYGUI* viewer, CONCEPT* owner, const DYN_ARR
                 ImGui::Text("%f", relation ? static_cast<double>(relation->fPower) : 0.0);
                 break;
             case 4:
-                ImGui::Text("%d", relation ? relation->reactivationCount : 0);
+                ImGui::Text("%d", relation ? relation->ReactivationCount() : 0);
                 break;
             case 5:
-                ImGui::Text("%d", relation ? relation->reactivationStamp : 0);
+                ImGui::Text("%d", relation ? relation->ReactivationStamp() : 0);
                 break;
             default:
                 if (j < distinct.count) {

@@ -237,7 +237,10 @@ void ReleaseFile(char* buffer)
 
 // Room in the memory's tables for an electorate about to be made, at once:
 // per voter its concept, and per option a grade relation, with its three
-// end entries and its weight's cluster (and the voter's is-a relation).
+// end entries and its weight's cluster (and the voter's is-a relation, which
+// takes no cluster); then each option's summed grade takes one. The pools'
+// warmer makes this much resident ahead of the load: room counted here that
+// nothing fills would stay resident and unused.
 void ReserveElectorate(MEMORY* memory, int64_t voters, int32_t optionCount)
 {
     const int64_t relations = voters * (optionCount + 1);
@@ -248,7 +251,7 @@ void ReserveElectorate(MEMORY* memory, int64_t voters, int32_t optionCount)
         {ST_CONCEPT, voters},
         {ST_RELATION, relations},
         {ST_COMPLETE_RELATION, relations * 3},
-        {ST_CLUSTER, relations},
+        {ST_CLUSTER, voters * optionCount + optionCount},
     };
     int64_t chunkBytes = 0;
     for (const auto& room : rooms) {

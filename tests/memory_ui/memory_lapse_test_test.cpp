@@ -76,12 +76,12 @@ TEST_F(MemoryLapseTest, ReadingAWordTwiceMakesItsGroupRelationOnceAndTwoWaves)
     ASSERT_NE(relation, nullptr);
     EXPECT_GE(INTERFACEABLE::GetWeight(relation), kLapseGroupWeight) << "7.0, then its concept face joins it";
     EXPECT_NE(CONCEPT::GetInterface(relation->data.L), group) << "the relation has its concept face";
-    const int32_t reactivated = relation->reactivationCount;
+    const int32_t reactivated = relation->ReactivationCount();
     EXPECT_GT(reactivated, 0) << "the read walked the word's relations as a reactivation walk";
     ReadWordTest(viewer, chat, owner);
     EXPECT_EQ(GroupRelations(chat), 1) << "read again: no second relation";
     EXPECT_EQ(LapseTestState().wave, wave + 2);
-    EXPECT_GT(relation->reactivationCount, reactivated);
+    EXPECT_GT(relation->ReactivationCount(), reactivated);
 }
 
 TEST_F(MemoryLapseTest, WordsWrittenSkipTheLinkEndsAndTheConceptWord)

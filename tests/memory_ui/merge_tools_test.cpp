@@ -49,7 +49,7 @@ protected:
             char line[320];
             std::snprintf(line, sizeof line, "%s|%g|%x|%g|%d", text, static_cast<double>(relation->data.fTruth),
                           relation->data.flags, static_cast<double>(INTERFACEABLE::GetWeight(relation)),
-                          relation->reactivationCount);
+                          relation->ReactivationCount());
             records.emplace_back(line);
         }
         TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));

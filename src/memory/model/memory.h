@@ -18,6 +18,7 @@
 #include "memory/model/memory_output.h"
 #include "memory/model/pipeline.h"
 #include "memory/model/relation.h"
+#include "memory/model/relation_reactivations.h"
 #include "memory/model/similarity_state.h"
 // The concept comparison's context (memory/engine/concept_comparison.h).
 #include "memory/model/comparison_context.h"
@@ -122,6 +123,8 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     int32_t highestLevel = 0; // highest concept level met
     uint32_t options = 0;
     int32_t reactivationCounter = 0;
+    // The relations' reactivation counts and stamps, for those that have one.
+    RELATION_REACTIVATIONS reactivations;
     int32_t walkTagCounter = 0; // 0: no tag given yet (the first clears the concepts' walk words)
     // Deferred relation changes: applied only while no relation iterator of
     // this memory is alive (the last one to end flushes them).

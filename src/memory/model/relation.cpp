@@ -483,7 +483,22 @@ RELATION::~RELATION()
                 CONCEPT::RemoveRelationEnd(end, this, i);
         }
     }
+    // A new relation in this cell must not find the old one's reactivations.
+    if (memory)
+        memory->reactivations.Forget(this);
     data.Clear();
+}
+
+int32_t RELATION::ReactivationCount() const
+{
+    const MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    return memory ? memory->reactivations.Of(this).count : 0;
+}
+
+int32_t RELATION::ReactivationStamp() const
+{
+    const MEMORY* memory = INTERFACEABLE::GetMemory(this);
+    return memory ? memory->reactivations.Of(this).stamp : 0;
 }
 
 TYPE_DESC* RELATION::GetType() const

@@ -281,8 +281,10 @@ COMPLETE_RELATION* SharedEndEntry();
 //-------------------------------------------------------------------------
 
 struct RELATION : INTERFACEABLE {
-    RELATION_DATA_t data;
+    // First, where it fills the four bytes that INTERFACEABLE's fields leave
+    // before the 8-byte aligned record.
     float fPower = 0.0f;
+    RELATION_DATA_t data;
     int32_t creationFlags = 0;
     int32_t creationTime = 0;
     // Records of the relation at each end index, in any concept's array:
@@ -290,8 +292,9 @@ struct RELATION : INTERFACEABLE {
     // the count is no longer kept and the searches always look.
     uint8_t endRecordCount[4] = {};
     COMPLETE_RELATION* endEntries[4] = {};
-    int32_t reactivationCount = 0;
-    int32_t reactivationStamp = 0;
+    // How often the relation was reactivated, and the memory's reactivation
+    // counter at the last time, are kept by its memory
+    // (MEMORY::reactivations): see ReactivationCount, ReactivationStamp.
 
     explicit RELATION(vMEMORY* owner);
     // Unlinks the ends from their concepts (not while the memory is cleared).
@@ -306,6 +309,11 @@ struct RELATION : INTERFACEABLE {
     static RELATION* Cast(INTERFACEABLE* element) { return GetInterface(element); }
 
     float GetTruth() const { return data.fTruth; }
+    // Reactivations since the relation was made or last reset (0 for a
+    // relation with no memory), and the memory's reactivation counter at
+    // the last one (0 with none).
+    int32_t ReactivationCount() const;
+    int32_t ReactivationStamp() const;
     float ComputePower(int notify);
     // Adds a power change to the energy sums of the ends where the relation
     // is recorded (an end recorded later adds the power it finds then).

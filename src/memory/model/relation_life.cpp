@@ -448,15 +448,14 @@ int32_t COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, 
             entry->SetPosition(j);
         }
     }
+    MEMORY* memory = INTERFACEABLE::GetMemory(relation);
+    if (!memory)
+        return i;
     if (reset) {
-        relation->reactivationCount = 0;
-        relation->reactivationStamp = 0;
+        memory->reactivations.Forget(relation);
         return i;
     }
-    if (MEMORY* memory = INTERFACEABLE::GetMemory(relation)) {
-        memory->reactivationCounter += 1;
-        relation->reactivationStamp = memory->reactivationCounter;
-    }
-    relation->reactivationCount += 1;
+    memory->reactivationCounter += 1;
+    memory->reactivations.Note(relation, memory->reactivationCounter);
     return i;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -149,10 +150,10 @@ TEST(RelationLife, ReactivationRank)
         for (int32_t i = 0; i < k->RelationEndCount(); ++i)
             EXPECT_EQ(k->relationEnds[i]->Position(), i) << c.what << ": position of " << i;
         EXPECT_EQ(k->relationEnds[10], nullptr) << "the terminating null stays last";
-        EXPECT_EQ(relations[c.rank]->reactivationCount, 1);
-        EXPECT_EQ(relations[c.rank]->reactivationStamp, g.memory.reactivationCounter);
+        EXPECT_EQ(relations[c.rank]->ReactivationCount(), 1);
+        EXPECT_EQ(relations[c.rank]->ReactivationStamp(), g.memory.reactivationCounter);
         COMPLETE_RELATION::Reactivate(entry, 0, 1);
-        EXPECT_EQ(relations[c.rank]->reactivationCount, 0) << "reset";
+        EXPECT_EQ(relations[c.rank]->ReactivationCount(), 0) << "reset";
     }
     GRAPH g;
     CONCEPT* k = g.Make("K", 1);
@@ -162,12 +163,58 @@ TEST(RelationLife, ReactivationRank)
     EXPECT_EQ(COMPLETE_RELATION::ComputeReactivatedRank(r->FindEndEntry(0), 3, 50), 3) << "no power to share";
 }
 
+// The relations the processing hook saw: a visible trace of the processing.
+std::vector<const RELATION*> g_ProcessedRelations;
+
 INTERFACEABLE* CountProcessing(MEMORY* memory, RELATION* relation, int32_t flags)
 {
     (void)memory;
     (void)flags;
-    relation->reactivationCount += 100; // a visible trace of the processing
+    g_ProcessedRelations.push_back(relation);
     return relation;
+}
+
+// The memory keeps a record only for a relation reactivated since it was
+// made or reset, and drops it when the relation goes: a new relation taking
+// the freed cell starts with no reactivation.
+TEST(RelationLife, ReactivationRecordsFollowTheRelation)
+{
+    GRAPH g;
+    CONCEPT* k = g.Make("K", 1);
+    CONCEPT* has = g.Make("has", 0);
+    RELATION* kept = CONCEPT::CreateRelation(k, has, g.Make("T0", 1), nullptr, 1.0f, 0);
+    RELATION* gone = CONCEPT::CreateRelation(k, has, g.Make("T1", 1), nullptr, 1.0f, 0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(g.memory.reactivations.Size(), 0) << "made, never reactivated";
+
+    struct {
+        RELATION* relation;
+        int reset;
+        int32_t count;
+        const char* what;
+    } steps[] = {
+        {kept, 0, 1, "first reactivation"},
+        {gone, 0, 1, "another relation"},
+        {kept, 0, 2, "second reactivation"},
+        {gone, 1, 0, "reset"},
+        {gone, 0, 1, "again after the reset"},
+    };
+    for (const auto& step : steps) {
+        COMPLETE_RELATION::Reactivate(step.relation->FindEndEntry(0), 0, step.reset);
+        EXPECT_EQ(step.relation->ReactivationCount(), step.count) << step.what;
+        EXPECT_EQ(step.relation->ReactivationStamp(), step.reset ? 0 : g.memory.reactivationCounter) << step.what;
+    }
+    EXPECT_EQ(kept->ReactivationStamp(), 3) << "the stamp of its last reactivation";
+    EXPECT_EQ(g.memory.reactivations.Size(), 2);
+
+    g.memory.DeleteRelation(gone);
+    EXPECT_EQ(g.memory.reactivations.Size(), 1) << "the deleted relation's record went with it";
+    EXPECT_EQ(kept->ReactivationCount(), 2) << "the other record stays";
+    RELATION* fresh = CONCEPT::CreateRelation(k, has, g.Make("T2", 1), nullptr, 1.0f, 0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->ReactivationCount(), 0) << (fresh == gone ? "in the freed cell" : "in a new cell");
+    EXPECT_EQ(fresh->ReactivationStamp(), 0);
 }
 
 TEST(RelationLife, QueueAfterCreation)
@@ -202,7 +249,10 @@ TEST(RelationLife, QueueAfterCreation)
         r->versionStamp = 0;
         g.memory.stampCounter = 41;
         EXPECT_EQ(r->QueueAfterCreation(c.flags), r) << c.what;
-        EXPECT_EQ(r->reactivationCount >= 100, c.processed) << c.what;
+        const bool processed =
+            std::find(g_ProcessedRelations.begin(), g_ProcessedRelations.end(), r) != g_ProcessedRelations.end();
+        g_ProcessedRelations.clear();
+        EXPECT_EQ(processed, c.processed) << c.what;
         bool stamped = !(c.flags & 0x20) && (!c.transient || (c.flags & 0x10));
         EXPECT_EQ(r->versionStamp, stamped ? 41u : 0u) << c.what;
     }
