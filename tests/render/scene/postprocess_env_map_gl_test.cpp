@@ -602,6 +602,7 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
 
 TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehind)
 {
+    KeepProgramEnvironment();
     TEST_VIEWER viewer;
     VIEWER_RUN run;
     int32_t width = 0, height = 0;
