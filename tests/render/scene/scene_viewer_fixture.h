@@ -96,16 +96,16 @@ inline int32_t AnswerBox(const MESSAGE_BOX_REQUEST& request)
 
 // The environment of the viewers these tests make: the program's sizes, or
 // (the default of the fixture) small cubes and table, which a software
-// rasteriser builds in a fraction of the time. The prefiltered cube keeps
-// its nine roughness levels, which the lit programs read by roughness.
+// rasteriser builds in a fraction of the time. The small prefiltered cube
+// has six roughness levels (0 to 5/8): rougher surfaces read the last.
 inline bool g_programEnvironment = false;
 inline VIEWER_OWNED* (*g_installedCreateScene)(GENERICVIEWER*) = nullptr;
 inline RENDER_HOOKS g_smallEnvironmentHooks;
 
 inline void UseSmallEnvironment(TAV::POSTPROCESS::ENV_MAP::DATA& env)
 {
-    env.Size = 64;
-    env.BRDFLutSize = 64;
+    env.Size = env.PrefilteredSize = env.BRDFLutSize = 64;
+    env.IrradianceSize = 8;
 }
 
 inline VIEWER_OWNED* CreateSceneOfTest(GENERICVIEWER* viewer)
