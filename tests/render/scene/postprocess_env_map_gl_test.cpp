@@ -85,6 +85,7 @@ void FillCaptureCube(GX_DEVICE& device, TAV::POSTPROCESS::ENV_MAP::DATA& env, co
 void SmallEnvironment(TAV::POSTPROCESS::ENV_MAP::DATA& env)
 {
     env.Size = env.PrefilteredSize = env.BRDFLutSize = kEnvTestSize;
+    env.IrradianceSize = 8;
 }
 
 // A small environment whose capture cube has the faces' colours, filtered
