@@ -4,8 +4,9 @@
 // orientation), a picture file's quadrants on the cube, the fall-backs for
 // undecodable and missing files, the sky kept as background beside a file,
 // and when the sky is rendered again. The records here are the test's own,
-// at 64 texels a side; the viewer cases (background, capture of the scene)
-// keep the chain's defaults. The noise texture holds the embedded picture.
+// at 64 texels a side; the viewer cases have the fixture's small environment
+// but the first frame's, which keeps the chain's defaults. The noise texture
+// holds the embedded picture.
 // A capture looking as the frame does darkens its crease by the occlusion as
 // the frame does, and leaves the anti-aliasing's history and motion alone.
 #include "scene_viewer_fixture.h"
@@ -598,7 +599,7 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
 }
 
 //-------------------------------------------------------------------------
-// In the viewer's frame, at the chain's defaults
+// In the viewer's frame
 //-------------------------------------------------------------------------
 
 TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehind)
