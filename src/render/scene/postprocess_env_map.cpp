@@ -539,11 +539,14 @@ void DATA::RenderFilteredMaps(float sampleDelta, int32_t sampleCount)
         SHADERS::EnvMapPrefilter* program = &library->EnvMapPrefilter;
         GX_SCOPED_PROGRAM current(Device, program, "TAV::POSTPROCESS::ENV_MAP::DATA::RenderFilteredMaps");
         // Level m has the roughness m / 8; a cube smaller than 512 has fewer.
+        // At roughness 0 every sample of the lobe is the reflected direction
+        // itself, so level 0 takes one.
         const int32_t levels = std::min(MipCount(PrefilteredSize), 9);
         for (int32_t m = 0; m < levels; ++m) {
             const int32_t size = std::max(PrefilteredSize >> m, 1);
             SetViewportSize(d, size, size);
             const float roughness = float(m) / 8.0f;
+            const uint32_t samples = m == 0 ? 1u : uint32_t(std::max(sampleCount, 1));
             for (int32_t i = 0; i < 6; ++i) {
                 d.textureUnits.BindTexture(20, PrefilteredMap, GL_TEXTURE_CUBE_MAP);
                 d.gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(PrefilteredFramebuffers[i]));
@@ -551,7 +554,7 @@ void DATA::RenderFilteredMaps(float sampleDelta, int32_t sampleCount)
                                             GLuint(PrefilteredMap), m);
                 d.textureUnits.BindTexture(18, CaptureCubeMap, GL_TEXTURE_CUBE_MAP);
                 UploadFloat(Device, &program->u_Roughness, roughness);
-                UploadUint(Device, &program->u_SampleCount, uint32_t(std::max(sampleCount, 1)));
+                UploadUint(Device, &program->u_SampleCount, samples);
                 CubeFaceView(d.view, VEC3D{}, i);
                 DrawCube(d);
             }

@@ -4,8 +4,9 @@
 // orientation), a picture file's quadrants on the cube, the fall-backs for
 // undecodable and missing files, the sky kept as background beside a file,
 // and when the sky is rendered again. The records here are the test's own,
-// at 64 texels a side; the viewer cases (background, capture of the scene)
-// keep the chain's defaults. The noise texture holds the embedded picture.
+// at 64 texels a side; the viewer cases have the fixture's small environment
+// but the first frame's, which keeps the chain's defaults. The noise texture
+// holds the embedded picture.
 // A capture looking as the frame does darkens its crease by the occlusion as
 // the frame does, and leaves the anti-aliasing's history and motion alone.
 #include "scene_viewer_fixture.h"
@@ -85,6 +86,7 @@ void FillCaptureCube(GX_DEVICE& device, TAV::POSTPROCESS::ENV_MAP::DATA& env, co
 void SmallEnvironment(TAV::POSTPROCESS::ENV_MAP::DATA& env)
 {
     env.Size = env.PrefilteredSize = env.BRDFLutSize = kEnvTestSize;
+    env.IrradianceSize = 8;
 }
 
 // A small environment whose capture cube has the faces' colours, filtered
@@ -597,11 +599,12 @@ TEST_F(PostprocessEnvMap, APictureFileLandsOnTheFacesAndBadFilesFallBack)
 }
 
 //-------------------------------------------------------------------------
-// In the viewer's frame, at the chain's defaults
+// In the viewer's frame
 //-------------------------------------------------------------------------
 
 TEST_F(PostprocessEnvMap, TheFirstFrameBuildsTheDefaultEnvironmentAndDrawsItBehind)
 {
+    KeepProgramEnvironment();
     TEST_VIEWER viewer;
     VIEWER_RUN run;
     int32_t width = 0, height = 0;

@@ -350,17 +350,24 @@ TEST_F(PostprocessSmaa, WeightsFollowTheSubsampleOfTheFrame)
         return (1 - ay) * ((1 - ax) * t(x0, y0) + ax * t(x0 + 1, y0)) + ay * ((1 - ax) * t(x0, y0 + 1) + ax * t(x0 + 1, y0 + 1));
     };
     std::vector<double> shares[3];
-    for (const auto& c : cases) {
+    // One viewer, the cases in turn: the weights of a frame depend on the
+    // frame's switches and number alone.
+    SMAA_PICTURE caseWeights[std::size(cases)];
+    {
         TEST_VIEWER viewer;
         VIEWER_RUN run;
-        SMAA_PICTURE weights;
         WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
-            chain.SMAA.bTemporal = c.temporal;
-            chain.FrameIndex = c.frame;
-            WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, slope.data());
-            TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
-            weights = ReadTarget(device, chain.SMAA.BlendWeights);
+            for (const auto& c : cases) {
+                chain.SMAA.bTemporal = c.temporal;
+                chain.FrameIndex = c.frame;
+                WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, slope.data());
+                TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+                caseWeights[&c - cases] = ReadTarget(device, chain.SMAA.BlendWeights);
+            }
         });
+    }
+    for (const auto& c : cases) {
+        const SMAA_PICTURE& weights = caseWeights[&c - cases];
         ASSERT_EQ(weights.size(), slope.size()) << c.name;
         int checked = 0, off = 0;
         double worst = 0.0;
@@ -413,33 +420,40 @@ TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
         {"moved one pixel left, multisampled motion", 4, -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
         {"motion appeared this frame, multisampled motion", 4, 0.0f, -2.0f / kSmaaSide, 1, 0.0},
     };
-    for (const SMAA_TEMPORAL_CASE& c : cases) {
+    // Frame 0: a horizontal ramp; frame 1: a flat colour.
+    SMAA_PICTURE first(size_t(kSmaaSide) * kSmaaSide * 4), second(first.size());
+    for (size_t i = 0; i < first.size() / 4; ++i) {
+        const int x = int(i % kSmaaSide);
+        const uint8_t ramp[4] = {uint8_t(x * 3), uint8_t(200 - x), 90, 255};
+        const uint8_t plain[4] = {40, 160, 220, 255};
+        std::copy(ramp, ramp + 4, &first[i * 4]);
+        std::copy(plain, plain + 4, &second[i * 4]);
+    }
+    // One viewer runs the cases in turn: each case writes the history at its
+    // frame 0 and reads it at its frame 1, with the motion of its own frames.
+    SMAA_PICTURE results[std::size(cases)];
+    {
         TEST_VIEWER viewer;
         VIEWER_RUN run;
-        // Frame 0: a horizontal ramp; frame 1: a flat colour.
-        SMAA_PICTURE first(size_t(kSmaaSide) * kSmaaSide * 4), second(first.size());
-        for (size_t i = 0; i < first.size() / 4; ++i) {
-            const int x = int(i % kSmaaSide);
-            const uint8_t ramp[4] = {uint8_t(x * 3), uint8_t(200 - x), 90, 255};
-            const uint8_t plain[4] = {40, 160, 220, 255};
-            std::copy(ramp, ramp + 4, &first[i * 4]);
-            std::copy(plain, plain + 4, &second[i * 4]);
-        }
-        SMAA_PICTURE result;
         WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
             chain.SMAA.bTemporal = 1;
-            TAV::POSTPROCESS::SMAA::InitTargets(chain.SMAA, &device, kSmaaSide, kSmaaSide, c.samples);
-            const SMAA_PICTURE* pictures[2] = {&first, &second};
-            const float motions[2] = {c.motionX0, c.motionX1};
-            for (uint64_t frame = 0; frame < 2; ++frame) {
-                chain.FrameIndex = frame;
-                const float motion[2] = {motions[frame], 0.0f};
-                device.gl.glClearTexImage(GLuint(chain.SMAA.Velocity.colorTexture), 0, GL_RG, GL_FLOAT, motion);
-                WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, pictures[frame]->data());
-                TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+            for (const SMAA_TEMPORAL_CASE& c : cases) {
+                TAV::POSTPROCESS::SMAA::InitTargets(chain.SMAA, &device, kSmaaSide, kSmaaSide, c.samples);
+                const SMAA_PICTURE* pictures[2] = {&first, &second};
+                const float motions[2] = {c.motionX0, c.motionX1};
+                for (uint64_t frame = 0; frame < 2; ++frame) {
+                    chain.FrameIndex = frame;
+                    const float motion[2] = {motions[frame], 0.0f};
+                    device.gl.glClearTexImage(GLuint(chain.SMAA.Velocity.colorTexture), 0, GL_RG, GL_FLOAT, motion);
+                    WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, pictures[frame]->data());
+                    TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
+                }
+                results[&c - cases] = ReadTarget(device, chain.Composite);
             }
-            result = ReadTarget(device, chain.Composite);
         });
+    }
+    for (const SMAA_TEMPORAL_CASE& c : cases) {
+        const SMAA_PICTURE& result = results[&c - cases];
         ASSERT_EQ(result.size(), first.size()) << c.name;
         int off = 0;
         double worst = 0.0;

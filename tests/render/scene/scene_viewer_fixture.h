@@ -7,8 +7,11 @@
 
 #include "core/matrix.h"
 #include "core/vector.h"
+#include "render/scene/postprocess_chain.h"
 #include "render/scene/scene_hooks.h"
+#include "render/scene/viewer_scene.h"
 #include "shell/viewer/message_box.h"
+#include "shell/viewer/render_hooks.h"
 
 #include <mutex>
 #include <string>
@@ -91,12 +94,43 @@ inline int32_t AnswerBox(const MESSAGE_BOX_REQUEST& request)
     return 1;
 }
 
+// The environment of the viewers these tests make: the program's sizes, or
+// (the default of the fixture) small cubes and table, which a software
+// rasteriser builds in a fraction of the time. The small prefiltered cube
+// has six roughness levels (0 to 5/8): rougher surfaces read the last.
+inline bool g_programEnvironment = false;
+inline VIEWER_OWNED* (*g_installedCreateScene)(GENERICVIEWER*) = nullptr;
+inline RENDER_HOOKS g_smallEnvironmentHooks;
+
+inline void UseSmallEnvironment(TAV::POSTPROCESS::ENV_MAP::DATA& env)
+{
+    env.Size = env.PrefilteredSize = env.BRDFLutSize = 64;
+    env.IrradianceSize = 8;
+}
+
+inline VIEWER_OWNED* CreateSceneOfTest(GENERICVIEWER* viewer)
+{
+    VIEWER_OWNED* owned = g_installedCreateScene ? g_installedCreateScene(viewer) : nullptr;
+    auto* scene = dynamic_cast<VIEWER_SCENE*>(owned);
+    if (scene && !g_programEnvironment)
+        UseSmallEnvironment(scene->postprocess.ENV_MAP);
+    return owned;
+}
+
 class SceneFrame : public ::testing::Test {
 protected:
+    // Viewers made after this call build the program's environment.
+    static void KeepProgramEnvironment() { g_programEnvironment = true; }
+
     void SetUp() override
     {
         REQUIRE_VIDEO();
         InstallSceneHooks();
+        g_programEnvironment = false;
+        g_smallEnvironmentHooks = GetRenderHooks();
+        g_installedCreateScene = g_smallEnvironmentHooks.createScene;
+        g_smallEnvironmentHooks.createScene = CreateSceneOfTest;
+        SetRenderHooks(&g_smallEnvironmentHooks);
         SetMessageBoxTestHook(AnswerBox);
         std::lock_guard<std::mutex> guard(g_boxLock);
         g_boxes.clear();
