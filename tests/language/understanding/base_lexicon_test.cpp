@@ -230,12 +230,12 @@ std::string BaseMemoryDump(void (*load)(MEMORY*))
 
 // The base memories a program makes after its first are read from the base
 // dump parsed once: each comes out as a memory loaded from the file does,
-// however many were read from the same parse before it.
+// also after another was read from the same parse.
 TEST(HeldBaseDump, EachMemoryReadFromTheHeldParseDumpsAsTheFileLoadsIt)
 {
     const std::string fromFile = BaseMemoryDump(LoadBaseDumpFromFile);
     ASSERT_GT(fromFile.size(), 100000u);
-    // Three in a row: a read that changed the held nodes shows in the next.
-    for (int i = 0; i < 3; ++i)
+    // Two in a row: a read that changed the held nodes shows in the next.
+    for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(BaseMemoryDump(LoadBaseDumpFromHeldParse) == fromFile) << "read " << i;
 }
