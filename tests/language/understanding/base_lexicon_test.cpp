@@ -2,7 +2,8 @@
 // generator's comment and inputs, the suffixes and word types the core gives,
 // and the start of a memory as the program builds it (the load, the tables
 // through the memory's services, the repair passes), again after a reset,
-// and without the lexicon.
+// and without the lexicon; the base memories read from the dump parsed once.
+#include "base_memory.h"
 #include "lexicon_fixture.h"
 
 #include "core/crc32.h"
@@ -203,4 +204,38 @@ TEST_F(LexiconStart, WithoutTheLexiconNothingOfItIsBuilt)
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_ENDING_TAB))->elements.count, 0);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_WORD_SUFFIX))->elements.count, 0);
     EXPECT_NE(memory.FindConceptByName("noun"), nullptr) << "the rest of the dump is read";
+}
+
+namespace {
+
+void LoadBaseDumpFromFile(MEMORY* memory)
+{
+    EXPECT_EQ(MemoryLoadFrom(memory, BaseDumpFile()), 1);
+}
+
+void LoadBaseDumpFromHeldParse(MEMORY* memory)
+{
+    EXPECT_EQ(ReadHeldBaseDump(memory), 1);
+}
+
+std::string BaseMemoryDump(void (*load)(MEMORY*))
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("HeldDump", load);
+    MEMORY_LOCK lock(memory.get());
+    EXPECT_GT(memory->GetTableFor(StaticType(ST_CONCEPT))->elements.count, 1000);
+    return DumpText(memory.get());
+}
+
+} // namespace
+
+// The base memories a program makes after its first are read from the base
+// dump parsed once: each comes out as a memory loaded from the file does,
+// also after another was read from the same parse.
+TEST(HeldBaseDump, EachMemoryReadFromTheHeldParseDumpsAsTheFileLoadsIt)
+{
+    const std::string fromFile = BaseMemoryDump(LoadBaseDumpFromFile);
+    ASSERT_GT(fromFile.size(), 100000u);
+    // Two in a row: a read that changed the held nodes shows in the next.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(BaseMemoryDump(LoadBaseDumpFromHeldParse) == fromFile) << "read " << i;
 }

@@ -5,16 +5,37 @@
 // reason shows what a test did.
 #pragma once
 
+#include "core/json_reader.h"
 #include "language/understanding/lexicon_hooks.h"
+#include "memory/engine/dump_format.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/memory_services.h"
 
+#include <atomic>
 #include <memory>
 
+// The base dump parsed whole once, kept until the program ends: a test that
+// makes many fresh memories reads each from these nodes instead of parsing
+// the text again (the parse is about half of a load). 1 when the memory was
+// read from it.
+inline int32_t ReadHeldBaseDump(MEMORY* memory)
+{
+    static JSON_DOC held(BREVANTA_BASE_DUMP);
+    if (!held.result)
+        return 0;
+    // Reading walks the nodes and leaves them as they are.
+    return ReadDumpDocument(memory, &held, GetProcessDumpConfig());
+}
+
+// A program's first base memory comes through the program's own load from
+// the file; the later ones from the held parse, or the file when it fails.
 inline void LoadGeneratedBaseDump(MEMORY* memory)
 {
+    static std::atomic<int32_t> loads{0};
+    if (loads.fetch_add(1) > 0 && ReadHeldBaseDump(memory))
+        return;
     MemoryLoadFrom(memory, BREVANTA_BASE_DUMP);
 }
 

@@ -1,6 +1,7 @@
 // The recogniser's shared memory from the generated base dump.
 #include "recognition_fixture.h"
 
+#include "base_memory.h"
 #include "language/understanding/sentence_models.h"
 #include "lexicon_fixture.h"
 #include "core/crc32.h"
@@ -11,11 +12,6 @@
 #include "memory/model/memory_services.h"
 
 namespace {
-
-void LoadBaseDump(MEMORY* memory)
-{
-    MemoryLoadFrom(memory, BaseDumpFile());
-}
 
 MEMORY_OPTIONS_t Options()
 {
@@ -29,7 +25,7 @@ MEMORY_OPTIONS_t Options()
 void MakeRecognitionMemory(RECOGNITION_MEMORY* made, const char* name, uint32_t userFlags)
 {
     void (*saved)(MEMORY*) = GetMemoryServices().load;
-    GetMemoryServices().load = LoadBaseDump;
+    GetMemoryServices().load = LoadGeneratedBaseDump;
     made->memory = new MEMORY(name, Options());
     GetMemoryServices().load = saved;
     MEMORY_LOCK lock(made->memory);
