@@ -67,10 +67,15 @@ constexpr int64_t kIdleAfterMs = 2000;
 // [SECTION] Service thread
 //-------------------------------------------------------------------------
 
+// A call for the service thread. Its caller may give up waiting before the
+// service reaches it: the call is then abandoned and never runs, since what it
+// refers to lives in the caller's frame.
 struct REQUEST {
     std::function<void()> function;
     std::mutex lock;
     std::condition_variable signal;
+    bool started = false;
+    bool abandoned = false;
     bool done = false;
 };
 
@@ -171,6 +176,12 @@ void RunQueuedRequests()
                 return;
             request = s.requests.front();
             s.requests.pop_front();
+        }
+        {
+            std::lock_guard<std::mutex> guard(request->lock);
+            if (request->abandoned)
+                continue;
+            request->started = true;
         }
         request->function();
         {
@@ -315,8 +326,12 @@ void WakeService()
 }
 
 // Runs function on the service thread (inline when already there). False when
-// video is down or the bound passed.
-bool RunOnService(std::function<void()> function, uint32_t timeoutMs = kRequestTimeoutMs)
+// video is down or the bound passed before the service reached the call. A
+// late call is dropped unless the caller keeps it (a call that captures
+// nothing of the caller's frame and must still happen). A call the service
+// has begun when the bound passes is waited for to its end, since it may
+// write into the caller's frame.
+bool PostAndWait(std::function<void()> function, uint32_t timeoutMs, bool keepWhenLate)
 {
     if (!InitVideo())
         return false;
@@ -335,9 +350,31 @@ bool RunOnService(std::function<void()> function, uint32_t timeoutMs = kRequestT
     }
     WakeService();
     std::unique_lock<std::mutex> guard(request->lock);
-    return request->signal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return request->done; });
+    if (request->signal.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return request->done; }))
+        return true;
+    if (keepWhenLate)
+        return false;
+    if (!request->started) {
+        request->abandoned = true;
+        return false;
+    }
+    request->signal.wait(guard, [&] { return request->done; });
+    return true;
 }
+
+bool RunOnService(std::function<void()> function, uint32_t timeoutMs = kRequestTimeoutMs)
+{
+    return PostAndWait(std::move(function), timeoutMs, false);
+}
+
+} // namespace
+
+bool RunOnVideoService(std::function<void()> function, uint32_t timeoutMs)
+{
+    return PostAndWait(std::move(function), timeoutMs, false);
+}
+
+namespace {
 
 // At process exit the service thread stops but SDL stays up: SDL_Quit would
 // close the display and unload the GL driver while the driver still holds
@@ -581,9 +618,7 @@ NATIVE_WINDOW* CreateNativeWindow(const WINDOW_DESC& desc)
     });
     if (!ran || !window->sdl) {
         t_error = ran ? error : std::string("the video service did not answer");
-        if (!ran)
-            return nullptr; // the request may still run: the record must stay valid
-        delete window;
+        delete window; // a request that did not run never will
         return nullptr;
     }
     return window;
@@ -593,16 +628,19 @@ void DestroyNativeWindow(NATIVE_WINDOW* window)
 {
     if (!window)
         return;
-    const bool ran = RunOnService([window] {
-        {
-            std::lock_guard<std::mutex> guard(Service().windowsLock);
-            Service().windows.erase(window->id);
-        }
-        SDL_DestroyWindow(window->sdl);
-        window->sdl = nullptr;
-    });
+    // Kept when late: the window still goes once the service reaches it.
+    const bool ran = PostAndWait(
+        [window] {
+            {
+                std::lock_guard<std::mutex> guard(Service().windowsLock);
+                Service().windows.erase(window->id);
+            }
+            SDL_DestroyWindow(window->sdl);
+            window->sdl = nullptr;
+        },
+        kRequestTimeoutMs, true);
     if (!ran)
-        return; // still in use by a late request: leaking is the safe choice
+        return; // still in use by the late request: leaking is the safe choice
     for (const WINDOW_EVENT& e : window->queue)
         FreeEventData(SdlEventOf(e));
     delete window;

@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -58,6 +59,12 @@ bool InitVideo();
 // request. The driver then stays loaded until video shuts down. Does nothing
 // without video.
 void PreloadOpenGl();
+
+// Runs function on the service thread, the caller waiting up to timeoutMs
+// (inline when called there). False when video is down or the bound passed
+// before the service reached the call, which is then dropped and never runs;
+// a call already under way when the bound passes is waited for to its end.
+bool RunOnVideoService(std::function<void()> function, uint32_t timeoutMs);
 
 // Text of the last failure of this layer (SDL's message), never null.
 const char* LastVideoError();

@@ -8,7 +8,9 @@
 
 #include <GL/gl.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -209,6 +211,50 @@ TEST(GlWindow, ContextsOfTheAskedProfile)
         EXPECT_EQ(platform::CurrentGLContext(), nullptr) << c.name;
         platform::DestroyNativeWindow(window);
     }
+}
+
+// A caller that stops waiting before the service reaches its call drops the
+// call: it never runs later on the caller's dead frame. A call the service has
+// begun is waited for to its end; one finished in time answers true.
+TEST(GlWindow, ACallTheServiceReachesTooLateNeverRuns)
+{
+    REQUIRE_VIDEO();
+    std::atomic<bool> gateOpen{false}, busyRunning{false};
+    std::atomic<bool> busyAnswer{false};
+    // Holds the service thread until the gate opens (bounded).
+    std::thread busy([&] {
+        busyAnswer = platform::RunOnVideoService(
+            [&] {
+                busyRunning = true;
+                for (int i = 0; i < 1000 && !gateOpen.load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            },
+            20000);
+    });
+    for (int i = 0; i < 1000 && !busyRunning.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(busyRunning.load()) << "the service never started the holding call";
+
+    std::atomic<int> late{0};
+    EXPECT_FALSE(platform::RunOnVideoService([&late] { late = 1; }, 50)) << "the service is held";
+    gateOpen = true;
+    busy.join();
+    EXPECT_TRUE(busyAnswer.load());
+    // One more round trip: the queue has been worked past the dropped call.
+    EXPECT_TRUE(platform::RunOnVideoService([] {}, 10000));
+    EXPECT_EQ(late.load(), 0) << "a dropped call ran after its caller gave up";
+
+    // Begun before the bound passes and still running after it: waited for
+    // to its end.
+    std::atomic<int> slow{0};
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(platform::RunOnVideoService(
+        [&slow, asked] {
+            std::this_thread::sleep_until(asked + std::chrono::milliseconds(700));
+            slow = 1;
+        },
+        500));
+    EXPECT_EQ(slow.load(), 1);
 }
 
 } // namespace
