@@ -157,13 +157,14 @@ function(brevanta_test_options name)
   target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})
 endfunction()
 
-# brevanta_tests(<name> DEPENDS <targets...> [ALONE <gtest filter>])
+# brevanta_tests(<name> DEPENDS <targets...> [OWN_DISPLAY <gtest filter>])
 # Builds every .cpp of the calling folder into one GoogleTest program and
-# registers each of its tests with CTest. The tests that ALONE's filter names
-# run with no other test beside them (they drive the shared display's real
-# pointer and keyboard, which would reach other tests' windows).
+# registers each of its tests with CTest. The tests that OWN_DISPLAY's filter
+# names drive the display's real pointer and keyboard, which would reach other
+# tests' windows: they run as one CTest test, <name>_own_display, on an X
+# server of their own (tests/private_display.sh), beside the others.
 function(brevanta_tests name)
-  cmake_parse_arguments(ARG "" "ALONE" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OWN_DISPLAY" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -189,9 +190,15 @@ function(brevanta_tests name)
     endif()
     target_precompile_headers(${name} REUSE_FROM brevanta_test_pch)
   endif()
-  if(ARG_ALONE)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}" PROPERTIES TIMEOUT 600)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}" PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  if(ARG_OWN_DISPLAY)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_OWN_DISPLAY}" PROPERTIES TIMEOUT 600)
+    add_test(NAME ${name}_own_display
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/private_display.sh $<TARGET_FILE:${name}>
+                     "--gtest_filter=${ARG_OWN_DISPLAY}")
+    # A test that skips itself (GTEST_SKIP) is a skip here too, as the
+    # discovered tests' are.
+    set_tests_properties(${name}_own_display PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endif()
