@@ -28,6 +28,7 @@ command -v "$server" >/dev/null || { echo "missing tool: $server (scripts/instal
 work=$(mktemp -d /tmp/brevanta-display-XXXXXX) || { echo "no temporary folder"; exit 1; }
 server_pid=
 command_pid=
+# shellcheck disable=SC2317 # run by the EXIT trap
 stop_server() {
   if [ -n "$command_pid" ] && kill -0 "$command_pid" 2>/dev/null; then
     kill -TERM "$command_pid" 2>/dev/null
