@@ -157,13 +157,22 @@ function(brevanta_test_options name)
   target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})
 endfunction()
 
-# brevanta_tests(<name> DEPENDS <targets...> [ALONE <gtest filter>])
+# brevanta_tests(<name> DEPENDS <targets...> [OWN_DISPLAY <gtest filter>] [PROCESSORS <n>])
 # Builds every .cpp of the calling folder into one GoogleTest program and
-# registers each of its tests with CTest. The tests that ALONE's filter names
-# run with no other test beside them (they drive the shared display's real
-# pointer and keyboard, which would reach other tests' windows).
+# registers each of its tests with CTest.
+# PROCESSORS is how many of the run's jobs each test counts for (default 1):
+# a program whose tests keep several cores busy (the software GL driver's
+# raster threads) says so, and a run of more jobs than cores starts fewer of
+# them side by side.
+# The tests that OWN_DISPLAY's filter names drive the display's real pointer
+# and keyboard, which would reach other tests' windows: they run as one CTest
+# test, <name>_own_display, on an X server of their own
+# (tests/private_display.sh), beside the others.
 function(brevanta_tests name)
-  cmake_parse_arguments(ARG "" "ALONE" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OWN_DISPLAY;PROCESSORS" "DEPENDS" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -189,11 +198,18 @@ function(brevanta_tests name)
     endif()
     target_precompile_headers(${name} REUSE_FROM brevanta_test_pch)
   endif()
-  if(ARG_ALONE)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ALONE}" PROPERTIES TIMEOUT 600)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ALONE}" PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  if(ARG_OWN_DISPLAY)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_OWN_DISPLAY}"
+                         PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS})
+    add_test(NAME ${name}_own_display
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/private_display.sh $<TARGET_FILE:${name}>
+                     "--gtest_filter=${ARG_OWN_DISPLAY}")
+    # A test that skips itself (GTEST_SKIP) is a skip here too, as the
+    # discovered tests' are.
+    set_tests_properties(${name}_own_display PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS} SKIP_RETURN_CODE 77
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS})
   endif()
 endfunction()
 

@@ -16,6 +16,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${BREVANTA_UNDER_XVFB:-}" ]; then
 fi
 
 jobs=${BREVANTA_JOBS:-$(nproc)}
+# Tests at a time: many tests wait more than they compute (threads, sockets,
+# timers, the end-to-end scripts' pauses for the program's frames), so twice
+# as many tests as build jobs keep the cores busy.
+test_jobs=${BREVANTA_TEST_JOBS:-$((jobs * 2))}
 # The display and the tools of the end-to-end tests are in place (Xvfb or the
 # caller's display, and install-deps.sh): a test that finds them missing fails
 # rather than skips.
@@ -43,7 +47,7 @@ skipped=0
 run_tests() {
   local dir=$1 timeout=$2 log
   log=$(mktemp)
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "$timeout" 2>&1 | tee "$log" || status=1
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout "$timeout" 2>&1 | tee "$log" || status=1
   local line total bad skips
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [ -z "$line" ]; then

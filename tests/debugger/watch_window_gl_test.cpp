@@ -23,7 +23,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace viewer_test;
 
 class LAYOUT_WINDOW : public MEMORY_WINDOW {
@@ -86,6 +85,15 @@ TEST(WatchWindowGl, TheLayoutFileIsWrittenAfterItWasReadAndRestoresTheRectangle)
     std::remove(path.c_str());
 }
 
+// The watch window DebugOtherProcess made, handed over by the window's own
+// thread once it has opened; null before.
+std::atomic<MEMORY_WATCH_WINDOW*> g_openedWatchWindow{nullptr};
+
+void KeepOpenedWatchWindow(MEMORY_WATCH_WINDOW* window)
+{
+    g_openedWatchWindow.store(window);
+}
+
 TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
 {
     ASSERT_TRUE(platform::InitVideo()) << "no display (run under xvfb-run): " << platform::LastVideoError();
@@ -93,6 +101,8 @@ TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
     ASSERT_TRUE(target.Started());
     char address[32];
     std::snprintf(address, sizeof address, "0x%zx", target.At("table"));
+    g_openedWatchWindow.store(nullptr);
+    SetWatchWindowOpenedHook(KeepOpenedWatchWindow);
     std::atomic<int32_t> result{-1};
     std::atomic<int64_t> endedAt{0};
     std::thread run([&] {
@@ -100,7 +110,11 @@ TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
                                        static_cast<uint32_t>(OwnMemProcInfoOffset()), address));
         endedAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
     });
-    std::this_thread::sleep_for(2s); // the window opens and shows the target
+    // The window opens and shows the target; the run goes on until its target ends.
+    const bool opened =
+        WaitFor([&] { return result.load() != -1 || g_openedWatchWindow.load() != nullptr; }, 20000);
+    SetWatchWindowOpenedHook(nullptr);
+    EXPECT_TRUE(opened && g_openedWatchWindow.load() != nullptr) << "the watch window did not open";
     EXPECT_EQ(result.load(), -1) << "the run ended before its target";
     const auto killedAt = std::chrono::steady_clock::now();
     target.Kill();
@@ -114,15 +128,6 @@ TEST(WatchWindowGl, TheTargetsEndClosesTheWindowAndTheRunAnswersZero)
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
     // The delay is a figure, printed above, not a check: a loaded machine or
     // a sanitizer build stretches it at will; the bounded wait above is the check.
-}
-
-// The watch window DebugOtherProcess made, handed over by the window's own
-// thread once it has opened; null before.
-std::atomic<MEMORY_WATCH_WINDOW*> g_openedWatchWindow{nullptr};
-
-void KeepOpenedWatchWindow(MEMORY_WATCH_WINDOW* window)
-{
-    g_openedWatchWindow.store(window);
 }
 
 TEST(WatchWindowGl, ClosingTheWindowAnswersZeroAndLeavesTheTargetRunning)

@@ -70,7 +70,8 @@ start_program() {
   [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "unexpected window size ${WIDTH}x${HEIGHT}"
   # The first frame is painted once the window shows something other than
   # black at the "Save" button.
-  for _ in $(seq 300); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     band_painted 8 20 && return 0
     sleep 0.2
   done
@@ -100,10 +101,12 @@ band_hash() {
 band_painted() {
   [ "$(band_bytes "$1" "$2" | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
 }
-# Waits (at most $3 s) until rows y .. y+h-1 differ from the hash $4.
+# Waits (at most $3 s) until rows y .. y+h-1 differ from the hash $4. The
+# bound is kept on the clock: each look takes a screenshot, which on a busy
+# machine lasts longer than the pause between looks.
 wait_change() {
-  local tries=$(($3 * 5))
-  for _ in $(seq "$tries"); do
+  local deadline=$((SECONDS + $3))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     [ "$(band_hash "$1" "$2")" != "$4" ] && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended"
     sleep 0.2
