@@ -342,6 +342,52 @@ TEST_F(GuiFrames, AQuickClickPressesAButton)
     EXPECT_FALSE(gui.InputCatchUpDue());
 }
 
+// A click on the button and a move away, all between two frames (a slow
+// frame, a quick hand): the frames show the press and the release where they
+// happened, so the button is pressed; a press there with the pointer resting
+// elsewhere at the frame is a click there too, and a drag still follows the
+// pointer after the press's frame.
+TEST_F(GuiFrames, AClickShowsWhereItHappenedThoughThePointerMovedOn)
+{
+    int clicks = 0;
+    auto ui = [&] { clicks += ButtonPanel(); };
+    input.x = 300; // away from the panel
+    input.y = 190;
+    Frame(ui);
+    Frame(ui);
+    // As the window procedure does: the move onto the button, the press and
+    // the release there, then the move away.
+    input.x = 60;
+    input.y = 55;
+    gui.NoteButtonsPressedAt(1, 60, 55);
+    input.buttons = 1;
+    gui.NoteButtonsReleasedAt(1, 60, 55);
+    input.buttons = 0;
+    input.x = 300;
+    input.y = 190;
+    for (int i = 0; i < 4 && (i < 1 || gui.InputCatchUpDue()); ++i)
+        Frame(ui);
+    EXPECT_EQ(clicks, 1) << "the click landed where the pointer went after it";
+    EXPECT_FALSE(gui.InputCatchUpDue());
+    EXPECT_EQ(Io().MousePos.x, 300.0f) << "the frames catch up with the pointer";
+
+    // Held and dragged: the press's frame shows the press point, the next
+    // the pointer.
+    gui.NoteButtonsPressedAt(1, 60, 55);
+    input.buttons = 1;
+    input.x = 180;
+    input.y = 90;
+    Frame(ui);
+    EXPECT_EQ(Io().MousePos.x, 60.0f);
+    Frame(ui);
+    EXPECT_EQ(Io().MousePos.x, 180.0f);
+    gui.NoteButtonsReleasedAt(1, 180, 90);
+    input.buttons = 0;
+    Frame(ui);
+    EXPECT_EQ(Io().MousePos.x, 180.0f);
+    EXPECT_EQ(clicks, 1) << "released off the button: no click";
+}
+
 // Keys that arrive after the frame in which a button was released are not
 // the UI's: the library's capture flag, computed before the release, would
 // take them (Esc would never close the window), and another frame is asked

@@ -436,6 +436,30 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
     return true;
 }
 
+void GUI::NoteButtonsPressedAt(uint32_t buttons, int32_t x, int32_t y)
+{
+    buttons &= 0x1Fu;
+    if (!buttons)
+        return;
+    // The first change before a frame pins that frame's point; a second
+    // press before it shows the same frame.
+    if (pinnedCount == 0 && x != INPUT_POSITION_UNKNOWN && y != INPUT_POSITION_UNKNOWN)
+        pinnedPoints[pinnedCount++] = {x, y};
+    buttonsPressedSinceFrame |= buttons;
+}
+
+void GUI::NoteButtonsReleasedAt(uint32_t buttons, int32_t x, int32_t y)
+{
+    buttons &= 0x1Fu;
+    if (!buttons || x == INPUT_POSITION_UNKNOWN || y == INPUT_POSITION_UNKNOWN)
+        return;
+    // Released before any frame showed the press: the release is shown by
+    // the frame after the press's. Otherwise by the next frame.
+    const int32_t slot = (buttonsPressedSinceFrame & buttons) ? 1 : 0;
+    if (pinnedCount == slot)
+        pinnedPoints[pinnedCount++] = {x, y};
+}
+
 void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const uint32_t* heldKeys)
 {
     ImGuiIO& io = context->IO;
@@ -461,11 +485,19 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
                 io.KeysDown[vk] = false;
         }
     }
-    // An unknown position is an absent mouse for the library.
-    if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN)
+    // An unknown position is an absent mouse for the library. A button
+    // change this frame shows happened where its point is pinned; the frames
+    // after catch up with the pointer.
+    if (pinnedCount > 0) {
+        io.MousePos = ImVec2(static_cast<float>(pinnedPoints[0].x), static_cast<float>(pinnedPoints[0].y));
+        releasesDue = releasesDue || pinnedCount > 1 || pinnedPoints[0].x != input.x || pinnedPoints[0].y != input.y;
+        pinnedPoints[0] = pinnedPoints[1];
+        --pinnedCount;
+    } else if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN) {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    else
+    } else {
         io.MousePos = ImVec2(static_cast<float>(input.x), static_cast<float>(input.y));
+    }
     const bool pen = (input.modifiers & INPUT_MOD_PEN) != 0;
     if (pen) {
         // Last in, first out; an empty queue reads as up.

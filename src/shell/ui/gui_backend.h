@@ -95,6 +95,15 @@ struct GUI {
     uint32_t keysReleaseDeferred[8] = {};   // released after a press no frame saw: let go at the frame after next
     uint32_t keysReleaseNextFrame[8] = {};  // held down for the frame just begun: let go at the next
     uint32_t buttonsPressedSinceFrame = 0;  // mouse button bits 0-4 pressed since the last frame began
+    // Where the pointer was at the button changes the coming frames show,
+    // in order: a frame shows a press or a release where it happened, even
+    // when the pointer has moved on since (a click then a move away, both
+    // between two frames).
+    struct PINNED_POINT {
+        int32_t x, y;
+    };
+    PINNED_POINT pinnedPoints[2] = {};
+    int32_t pinnedCount = 0;
     bool AnyKeyPressedSinceFrame() const;
     int32_t inputCatchUp = 0;               // the last frame showed input already over: one more is due
     uint32_t activeIdAtFrameStart = 0;      // the library's active widget when the frame's body began
@@ -145,6 +154,12 @@ struct GUI {
     // Mouse buttons (bits 0-4) that went down: a button pressed and released
     // before the next frame is down for that frame.
     void NoteButtonsPressed(uint32_t buttons) { buttonsPressedSinceFrame |= buttons & 0x1Fu; }
+    // The same with where the pointer was (window coordinates): the frame
+    // that shows the press shows the pointer there.
+    void NoteButtonsPressedAt(uint32_t buttons, int32_t x, int32_t y);
+    // Mouse buttons that went up at x, y: the frame that shows the release
+    // shows the pointer there.
+    void NoteButtonsReleasedAt(uint32_t buttons, int32_t x, int32_t y);
     // The last frame showed a press whose release is still to be shown, or
     // its widgets took or let go of the input: the caller builds another
     // frame soon (it may have no other reason to).

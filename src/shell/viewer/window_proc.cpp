@@ -146,12 +146,14 @@ intptr_t GENERICVIEWER::WindowProc(const VIEWER_MSG& msg)
     case WM_MBUTTONDBLCLK: {
         if (message == WM_LBUTTONUP)
             input.penReleaseCountdown = 2;
-        // A press the next UI frame must show even when released before it.
-        gui.NoteButtonsPressed(msg.buttons & ~input.buttons);
+        const int32_t x = PointParamX(msg.lparam), y = PointParamY(msg.lparam);
+        // A press the next UI frame must show even when released before it,
+        // and where it happened even when the pointer moved on since.
+        gui.NoteButtonsPressedAt(msg.buttons & ~input.buttons, x, y);
+        gui.NoteButtonsReleasedAt(input.buttons & ~msg.buttons, x, y);
         input.Refresh(msg.buttons, msg.modifiers);
         platform::SetMouseCapture(window, (input.buttons & 0x1F) != 0);
         const uint32_t keys = MouseKeysWord(msg.buttons, msg.modifiers, msg.sides);
-        const int32_t x = PointParamX(msg.lparam), y = PointParamY(msg.lparam);
         if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN) {
             input.x = x;
             input.y = y;
