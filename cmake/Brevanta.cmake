@@ -16,11 +16,12 @@ else()
   set(BREVANTA_TEST_OPTIONS -O1 -g1)
 endif()
 
-# Test programs are compiled as unity builds: this many test files at a time
-# in one unit, so that the standard and GoogleTest headers, most of a test
-# file's compile time, are read once per batch. A test file's own helpers
-# therefore have names of their own within their test folder. 0 compiles
-# each file alone (a compiler message then names the file by itself).
+# Test programs (and benchmark programs) are compiled as unity builds: this
+# many test files at a time in one unit, so that the standard and GoogleTest
+# headers, most of a test file's compile time, are read once per batch. A
+# test file's own helpers therefore have names of their own within their test
+# folder. 0 compiles each file alone (a compiler message then names the file
+# by itself).
 set(BREVANTA_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity-build unit (0: no unity build)")
 
 # The test programs share one precompiled header of GoogleTest and the
@@ -223,6 +224,14 @@ function(brevanta_bench name)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_compile_options(${name} PRIVATE ${BREVANTA_WARNINGS})
+  # Unity builds as for the test programs, and for the same reason: the
+  # benchmark, standard and library headers are most of a file's compile time.
+  # A benchmark file's own helpers therefore have names of their own within
+  # its folder.
+  if(BREVANTA_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BREVANTA_TEST_UNITY_BATCH})
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   # Helpers shared by the benchmark programs (peak_memory.h).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})

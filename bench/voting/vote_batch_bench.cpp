@@ -31,7 +31,7 @@
 namespace {
 
 // The synthetic data set of the repository.
-std::string DatasetPath()
+std::string BatchDatasetPath()
 {
     return std::string(BREVANTA_SOURCE_DIR) + "/data/voting/ED-synthetic.soc";
 }
@@ -50,7 +50,7 @@ struct BENCH_WORKBENCH {
         inherit->conceptFlags |= kConceptInheritanceLink;
         memory.CreateConcept(nullptr, "Actor", 0, 1.0f);
         memory.CreateConcept(nullptr, "performAction", 0, 1.0f);
-        viewer.reset(new VOTE_VIEWER(&memory, DatasetPath().c_str(), "/nonexistent-brevanta-bench/VotingCache.hjon"));
+        viewer.reset(new VOTE_VIEWER(&memory, BatchDatasetPath().c_str(), "/nonexistent-brevanta-bench/VotingCache.hjon"));
     }
     ~BENCH_WORKBENCH() { viewer.reset(); }
 };
@@ -125,7 +125,7 @@ void BM_FlatVoteBatch(benchmark::State& state)
         }
     }
     std::string text;
-    if (std::FILE* f = std::fopen(DatasetPath().c_str(), "rb")) {
+    if (std::FILE* f = std::fopen(BatchDatasetPath().c_str(), "rb")) {
         char buffer[65536];
         size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string DatasetPath()
+std::string PanelDatasetPath()
 {
     return std::string(BREVANTA_SOURCE_DIR) + "/data/voting/ED-synthetic.soc";
 }
@@ -39,7 +39,7 @@ void BM_VotePanelFrame(benchmark::State& state)
     memory.CreateConcept(nullptr, "Actor", 0, 1.0f);
     memory.CreateConcept(nullptr, "performAction", 0, 1.0f);
     std::unique_ptr<VOTE_VIEWER> viewer(
-        new VOTE_VIEWER(&memory, DatasetPath().c_str(), "/nonexistent-brevanta-bench/VotingCache.hjon"));
+        new VOTE_VIEWER(&memory, PanelDatasetPath().c_str(), "/nonexistent-brevanta-bench/VotingCache.hjon"));
     if (viewer->voterCount != 5000) {
         state.SkipWithError("the synthetic 5000-voter data set was not loaded");
         return;

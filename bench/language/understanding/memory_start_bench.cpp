@@ -19,11 +19,11 @@
 namespace {
 
 // The trace lines are not what is measured.
-void QuietSink(const char*) {}
+void QuietStartSink(const char*) {}
 
 void StartMemory(benchmark::State& state, bool withLexicon)
 {
-    platform::SetDebugOutputSink(QuietSink);
+    platform::SetDebugOutputSink(QuietStartSink);
     if (withLexicon)
         InstallLexiconHooks();
     else

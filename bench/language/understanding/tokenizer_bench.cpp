@@ -24,7 +24,7 @@
 
 namespace {
 
-void QuietSink(const char*) {}
+void QuietTokenizerSink(const char*) {}
 
 constexpr int32_t kSentenceWords = 20;
 
@@ -76,7 +76,7 @@ std::string UnknownSentence(MEMORY* memory)
 
 void Tokenise(benchmark::State& state, bool known)
 {
-    platform::SetDebugOutputSink(QuietSink);
+    platform::SetDebugOutputSink(QuietTokenizerSink);
     InstallLexiconHooks();
     MEMORY memory;
     MEMORY_LOCK lock(&memory);

@@ -18,7 +18,7 @@
 
 namespace {
 
-void QuietSink(const char*) {}
+void QuietUnderstandingSink(const char*) {}
 
 const char* const kSentences[] = {
     "Pierre mange une pomme.",
@@ -33,7 +33,7 @@ const char* const kSentences[] = {
 
 void BM_UnderstandSentence(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietSink);
+    platform::SetDebugOutputSink(QuietUnderstandingSink);
     InstallLexiconHooks();
     MEMORY memory;
     MEMORY_LOCK lock(&memory);

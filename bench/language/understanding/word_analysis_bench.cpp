@@ -21,11 +21,11 @@
 
 namespace {
 
-void QuietSink(const char*) {}
+void QuietAnalysisSink(const char*) {}
 
 void BM_AnalyseUnstoredConjugatedWords(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietSink);
+    platform::SetDebugOutputSink(QuietAnalysisSink);
     MEMORY memory;
     MEMORY_LOCK lock(&memory);
     if (!LoadBaseMemory(&memory, state))

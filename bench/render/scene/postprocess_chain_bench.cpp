@@ -50,7 +50,7 @@ public:
     }
 };
 
-uint32_t RunViewer(void* a)
+uint32_t RunChainViewer(void* a)
 {
     ViewerMain(static_cast<GENERICVIEWER*>(a), "chain benchmark", nullptr, nullptr);
     return 0;
@@ -60,7 +60,7 @@ uint32_t RunViewer(void* a)
 // viewer did not start or f did not end within 120 s.
 bool WithViewer(CHAIN_VIEWER& viewer, const std::function<void()>& f)
 {
-    platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
+    platform::THREAD* thread = platform::CreateThread(RunChainViewer, &viewer);
     if (!thread || !viewer.initialisedEvent.Wait(20000))
         return false;
     std::atomic<bool> done{false};
@@ -100,7 +100,7 @@ double FrameMs(GENERICVIEWER& viewer, int count)
     return double(platform::PerformanceCounter() - start) * 1000.0 / double(frequency) / count;
 }
 
-double Median(std::vector<double> v)
+double ChainMedian(std::vector<double> v)
 {
     if (v.empty())
         return 0.0;
@@ -134,7 +134,7 @@ bool MeasureFrames(int32_t width, int32_t height, const std::vector<SETUP>& setu
     if (!ran)
         return false;
     for (size_t i = 0; i < setups.size(); ++i)
-        state.counters[setups[i].counter] = Median(ms[i]);
+        state.counters[setups[i].counter] = ChainMedian(ms[i]);
     return true;
 }
 

@@ -68,7 +68,7 @@ public:
     }
 };
 
-uint32_t RunViewer(void* a)
+uint32_t RunFrameViewer(void* a)
 {
     ViewerMain(static_cast<GENERICVIEWER*>(a), "frame benchmark", nullptr, nullptr);
     return 0;
@@ -78,7 +78,7 @@ uint32_t RunViewer(void* a)
 // it did not start within 20 s.
 platform::THREAD* StartViewerThread(GENERICVIEWER& viewer, benchmark::State& state)
 {
-    platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
+    platform::THREAD* thread = platform::CreateThread(RunFrameViewer, &viewer);
     if (!thread || !viewer.initialisedEvent.Wait(20000)) {
         state.SkipWithError("the viewer did not start");
         return nullptr;
