@@ -3,18 +3,13 @@
 
 set(BREVANTA_WARNINGS -Wall -Wextra)
 
-# Test programs are compiled with line tables only: their own code needs no
-# more, and at -O2 with full debug information the expansion of the test
-# macros makes them most of the build. In the optimised tree at -O1; in the
-# sanitizer trees at -O0, where the instrumented optimiser took two to three
-# times as long over the test macros as the whole compile at -O0, and the
-# tests' run time is spent in the libraries. The libraries they test keep the
-# tree's own options.
-if(BREVANTA_SANITIZE OR BREVANTA_TSAN)
-  set(BREVANTA_TEST_OPTIONS -O0 -g1)
-else()
-  set(BREVANTA_TEST_OPTIONS -O1 -g1)
-endif()
+# Test programs are compiled at -O0 with line tables only, in every tree:
+# their own code needs no more, the optimiser spent most of their build on the
+# expansion of the test macros (a third to a half of it at -O1, two to three
+# times the whole compile under the sanitizers), and the tests' run time is
+# spent in the libraries. The libraries they test keep the tree's own options
+# (and the optimised tree's warnings that only optimisation raises).
+set(BREVANTA_TEST_OPTIONS -O0 -g1)
 
 # Test programs (and benchmark programs) are compiled as unity builds: this
 # many test files at a time in one unit, so that the standard and GoogleTest
