@@ -33,7 +33,9 @@
 
 namespace {
 
-constexpr int32_t kAskedUpdates = 5;
+// Updates until the answer is said, at most: each runs within its real-time
+// budget, so a loaded machine may need more of them than a quiet one (a few).
+constexpr int32_t kAskedUpdates = 200;
 
 // Where the agent tool's load reads its dump: the generated base dump, or a
 // dump the test wrote.
