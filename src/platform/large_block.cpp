@@ -73,6 +73,15 @@ void AdviseSmall(void* block, size_t bytes)
 #endif
 }
 
+// The advice for a block on pages of that kind.
+void Advise(void* block, size_t bytes, LARGE_BLOCK_PAGES pages)
+{
+    if (pages == LARGE_BLOCK_PAGES::kSmall)
+        AdviseSmall(block, bytes);
+    else
+        AdviseHuge(block, bytes);
+}
+
 } // namespace
 
 void* AllocLargeBlock(size_t bytes, LARGE_BLOCK_PAGES pages)
@@ -83,10 +92,7 @@ void* AllocLargeBlock(size_t bytes, LARGE_BLOCK_PAGES pages)
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
-    if (pages == LARGE_BLOCK_PAGES::kSmall)
-        AdviseSmall(block, size);
-    else
-        AdviseHuge(block, size);
+    Advise(block, size, pages);
     ShowToLeakChecker(block, size);
     return block;
 }
@@ -105,10 +111,7 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes, LARGE_BLOCK_
         ShowToLeakChecker(block, oldSize);
         return nullptr;
     }
-    if (pages == LARGE_BLOCK_PAGES::kSmall)
-        AdviseSmall(moved, newSize);
-    else
-        AdviseHuge(moved, newSize);
+    Advise(moved, newSize, pages);
     ShowToLeakChecker(moved, newSize);
     return moved;
 }
