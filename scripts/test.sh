@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees and runs every test:
 # the optimised tree (tests, then a short pass over the benchmarks so they keep
-# working) and the sanitizer tree; then builds the fuzz tree and runs the
-# fuzzer for a bounded time. Without a display the tests run under Xvfb.
+# working) and the sanitizer tree; the fuzz tree builds beside the tests, then
+# each fuzzer runs for a bounded time. Without a display the tests run under Xvfb.
 # The last line sums up both test runs and the fuzzers as
 # "N passed, N failed, N skipped": a skipped test is no pass.
 set -euo pipefail
@@ -27,6 +27,13 @@ export BREVANTA_E2E_REQUIRED=1
 
 scripts/build.sh release
 scripts/build.sh asan
+
+# The fuzz tree builds in the background at the lowest priority while the
+# tests run: they leave part of the cores idle (they wait on threads, sockets,
+# timers and frames), and the build takes only what they leave.
+fuzz_build_log=$(mktemp)
+nice -n 19 scripts/build.sh fuzz >"$fuzz_build_log" 2>&1 &
+fuzz_build=$!
 
 # The GL driver is loaded at run time and keeps thread-local blocks of its own;
 # the sanitizer's record of such blocks can hold a stale entry after the driver
@@ -68,10 +75,18 @@ run_tests() {
 echo "== tests (optimised) =="
 run_tests build 600
 
-# Waits for one of the jobs started in the background; 1 when it failed.
+# The benchmarks and the fuzzers run as background jobs, a few at a time:
+# start_job starts one; wait_one waits for one of them (not for the fuzz
+# tree's build) and answers 1 when it failed.
+declare -A running_jobs=()
+start_job() {
+  "$@" &
+  running_jobs[$!]=1
+}
 wait_one() {
-  local rc=0
-  wait -n || rc=$?
+  local rc=0 done_pid=
+  wait -n -p done_pid "${!running_jobs[@]}" || rc=$?
+  unset "running_jobs[$done_pid]"
   return $rc
 }
 
@@ -89,19 +104,15 @@ run_benchmark() {
     return 1
   fi
 }
-running=0
 for b in build/bench/*; do
   [ -x "$b" ] && [ -f "$b" ] || continue
-  if [ "$running" -ge "$jobs" ]; then
+  if [ "${#running_jobs[@]}" -ge "$jobs" ]; then
     wait_one || status=1
-    running=$((running - 1))
   fi
-  run_benchmark "$b" &
-  running=$((running + 1))
+  start_job run_benchmark "$b"
 done
-while [ "$running" -gt 0 ]; do
+while [ "${#running_jobs[@]}" -gt 0 ]; do
   wait_one || status=1
-  running=$((running - 1))
 done
 
 echo "== tests (address and undefined-behaviour sanitizers) =="
@@ -110,7 +121,12 @@ run_tests build-asan 900
 echo "== fuzzing (libFuzzer, bounded time) =="
 # Each fuzzer starts from a copy of its seed corpus, so the inputs it finds
 # stay out of the source tree; a crash leaves its input in build-fuzz/.
-scripts/build.sh fuzz >/dev/null
+if ! wait "$fuzz_build"; then
+  tail -n 60 "$fuzz_build_log"
+  echo "the fuzz tree did not build"
+  status=1
+fi
+rm -f "$fuzz_build_log"
 
 # run_fuzzer <program> <seed corpus folder> [seconds, default 60]
 # Runs in the background beside at most jobs-1 others: each fuzzer keeps its
@@ -149,19 +165,15 @@ fuzzers=(
   "vote_cache_fuzz fuzz/voting/corpus/vote_cache 25"
   "png_image_fuzz fuzz/shell/corpus/png 20"
 )
-running=0
 for f in "${fuzzers[@]}"; do
-  if [ "$running" -ge "$jobs" ]; then
+  if [ "${#running_jobs[@]}" -ge "$jobs" ]; then
     if wait_one; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
-    running=$((running - 1))
   fi
   # shellcheck disable=SC2086 # the entry is the call's three words
-  run_fuzzer $f &
-  running=$((running + 1))
+  start_job run_fuzzer $f
 done
-while [ "$running" -gt 0 ]; do
+while [ "${#running_jobs[@]}" -gt 0 ]; do
   if wait_one; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
-  running=$((running - 1))
 done
 
 echo "$passed passed, $failed failed, $skipped skipped"
