@@ -394,7 +394,9 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATIO
         relation->endEntries[j] = entry;
         if (!entry || !pending)
             continue;
-        for (int32_t o = 0; o < r.overrideCount; ++o)
+        // A link record overrides nothing (the walks pass over link records
+        // without reading their lists): an override given for one is dropped.
+        for (int32_t o = 0; o < r.overrideCount && j != 1; ++o)
             if (overrides[o].endIndex == j)
                 *pending->Push() = {relation, j, overrides[o].id};
     }
