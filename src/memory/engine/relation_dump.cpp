@@ -394,9 +394,7 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATIO
         relation->endEntries[j] = entry;
         if (!entry || !pending)
             continue;
-        // A link record overrides nothing (the walks pass over link records
-        // without reading their lists): an override given for one is dropped.
-        for (int32_t o = 0; o < r.overrideCount && j != 1; ++o)
+        for (int32_t o = 0; o < r.overrideCount; ++o)
             if (overrides[o].endIndex == j)
                 *pending->Push() = {relation, j, overrides[o].id};
     }

@@ -206,10 +206,11 @@ void BuildSubjectIndex(CONCEPT* node)
 }
 
 // Whether the concept's index of its records other than link records holds
-// the record.
+// the record: a link record that has override lists is held too, so that
+// the walks reading the index still hide what it overrides.
 bool IsNonLinkEnd(const COMPLETE_RELATION* entry)
 {
-    return entry->EndIndex() != 1;
+    return entry->EndIndex() != 1 || entry->overrideLists;
 }
 
 // The index of the records other than link records made from the array.
@@ -394,7 +395,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
             }
         }
     }
-    if (node->nonLinkEnds && slot != 1) {
+    if (node->nonLinkEnds) {
         DYN_ARRAY<COMPLETE_RELATION*>& index = *node->nonLinkEnds;
         for (int32_t k = index.count - 1; k >= 0; --k) {
             if (index[k] == entry) {
@@ -438,6 +439,14 @@ COMPLETE_RELATION* CONCEPT::NextNonLinkEnd(CONCEPT* node, int32_t* next)
 {
     const END_INDEX index = {node->nonLinkEnds, IsNonLinkEnd, BuildNonLinkIndex};
     return NextIndexedEnd(node, index, next, [](const COMPLETE_RELATION*) { return true; });
+}
+
+void CONCEPT::NoteLinkEndOverrides(COMPLETE_RELATION* entry)
+{
+    CONCEPT* node = entry && entry->relation ? CONCEPT::Cast(entry->relation->data.L) : nullptr;
+    if (!node || !node->nonLinkEnds || entry->EndIndex() != 1 || node->nonLinkEnds->IndexOf(entry) >= 0)
+        return;
+    *node->nonLinkEnds->Push() = entry;
 }
 
 void CONCEPT::RebuildEndIndex(CONCEPT* node)

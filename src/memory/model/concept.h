@@ -87,7 +87,8 @@ struct CONCEPT : INTERFACEABLE {
     // The subject-end records of relationEnds, kept once the array is longer
     // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
     DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
-    // The records other than the link records, kept (owned, made on the
+    // The records other than the link records (and the link records with
+    // override lists), kept (owned, made on the
     // first link record of an array longer than kSubjectIndexThreshold) for
     // a concept that serves as a link: a walk over its own records that
     // takes none of those where it is the link passes over the thousands of
@@ -129,10 +130,14 @@ struct CONCEPT : INTERFACEABLE {
     // inheritance relation can take or go on from.
     static COMPLETE_RELATION* NextNonChildEnd(CONCEPT* node, int32_t* next);
     // The next record at a position >= *next, in array order, whose end
-    // index is not 1 (the concept not being its link); *next moves past it.
-    // Null at the array's end. Through the concept's index of those records
-    // when it keeps one, else along the array.
+    // index is not 1 (the concept not being its link), or a link record with
+    // override lists; *next moves past it. Null at the array's end. Through
+    // the concept's index of those records when it keeps one, else along
+    // the array.
     static COMPLETE_RELATION* NextNonLinkEnd(CONCEPT* node, int32_t* next);
+    // A link record has just been given its override lists: its concept's
+    // index of the records other than link records takes it.
+    static void NoteLinkEndOverrides(COMPLETE_RELATION* entry);
     // The indexes made again from the array, when the concept keeps them.
     static void RebuildEndIndex(CONCEPT* node);
     // Number of relation ends (the terminating null not counted).

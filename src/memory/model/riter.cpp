@@ -62,7 +62,7 @@ RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint
         walkHistory.claims.array.Reserve(200, false);
         flags = (flags & ~(kRiterGroupWalk | 0xFFFFu)) | 0xFF | kRiterHistory;
         filterLink = nullptr;
-        // A link record overrides nothing: the other records are read.
+        // The link records that override nothing are passed over.
         if (CONCEPT* node = CONCEPT::Cast(element)) {
             int32_t next = 0;
             while (COMPLETE_RELATION* entry = CONCEPT::NextNonLinkEnd(node, &next))
@@ -255,9 +255,9 @@ int32_t RITER::IndexedReading() const
     // and nested or link-face states take every record.
     if (flags & (kRiterBudgetMode | kRiterWriteChanges))
         return kReadWholeArray;
-    // On the start element itself, its link records when the caller takes
-    // none of them (kRiterSkipOwnLinkEnds): they are returned, hidden marks
-    // aside, with no effect on the walk.
+    // On the start element itself, its link records that override nothing
+    // are passed over when the caller takes none of them
+    // (kRiterSkipOwnLinkEnds): returned, they would have no effect on the walk.
     if (!state.element)
         return (flags & kRiterSkipOwnLinkEnds) ? kReadNonLinkEnds : kReadWholeArray;
     if (state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)))

@@ -60,7 +60,8 @@ constexpr uint32_t kRiterSubjectSide = 0x400000;
 // (end index 1): the walk reads the start element's other records only,
 // through the concept's index of them, passing over the relations made with
 // it. Those records lead the walk nowhere (a link record is never walked
-// through and never overrides another). Change records take every record.
+// through); one that overrides others is still read, so that they stay
+// hidden. Change records take every record.
 constexpr uint32_t kRiterSkipOwnLinkEnds = 0x2000000;
 // Mode word: history and budget mode of the acceptance rules (set-up clears it).
 constexpr uint32_t kRiterBudgetMode = 0x40000;
