@@ -99,14 +99,20 @@ bool SpecialiseRelation(RELATION* r, int setEnd)
     }
     {
         NO_DEADLINE untimed(memory);
-        // The parents first, gathered before the walks mark anything.
+        // The parents first, gathered before the walks mark anything: the
+        // link's subject ends, in the order of its array, read through its
+        // index (a link holds a record of every relation made with it). The
+        // iterator holds the memory's deferred changes back meanwhile, as a
+        // walk of the array does.
         std::vector<CONCEPT*> parents;
-        RITER it(link, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-        for (;;) {
-            COMPLETE_RELATION* entry = CONCEPT::NextParent(link, &it, 0);
-            if (!entry || !entry->relation)
-                break;
-            if (CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T))
+        const RITER held(link, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        int32_t next = 0;
+        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(link, &next)) {
+            const RELATION* relation = entry->relation;
+            if (IsDestroyedElement(relation) || !entry->IsInheritanceEnd() || relation->data.S == relation->data.T ||
+                !(relation->data.fTruth > 0.0f) || (relation->data.flags & kRelationNoExpand))
+                continue;
+            if (CONCEPT* parent = CONCEPT::Cast(relation->data.T))
                 parents.push_back(parent);
         }
         CONCEPT_WALK walk(0, link, SpecialisationVisitor, &query, kWalkOn, kPrune);

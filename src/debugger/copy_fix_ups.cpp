@@ -85,11 +85,12 @@ void FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy, const void*)
 {
     CONCEPT* node = static_cast<CONCEPT*>(copy);
     // relationEnds waits for the second pass; the walks' and merges' scratch
-    // pointers and the subject index mean nothing here.
+    // pointers and the end indexes mean nothing here.
     node->ownerKnowledge = nullptr;
     node->walkPredecessor = nullptr;
     EmptyArray(&node->subjectEnds);
     node->subjectIndexed = 0;
+    node->nonLinkEnds = nullptr;
 }
 
 void FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy, const void*)

@@ -66,6 +66,8 @@ CONCEPT::~CONCEPT()
     relationEnds.Free();
     subjectEnds.Free();
     subjectIndexed = 0;
+    delete nonLinkEnds;
+    nonLinkEnds = nullptr;
 }
 
 void CONCEPT::MergeFrom(INTERFACEABLE* other)
@@ -203,22 +205,57 @@ void BuildSubjectIndex(CONCEPT* node)
     node->subjectIndexed = 1;
 }
 
+// Whether the concept's index of its records other than link records holds
+// the record: a link record that has override lists is held too, so that
+// the walks reading the index still hide what it overrides.
+bool IsNonLinkEnd(const COMPLETE_RELATION* entry)
+{
+    return entry->EndIndex() != 1 || entry->overrideLists;
+}
+
+// The index of the records other than link records made from the array.
+void BuildNonLinkIndex(CONCEPT* node)
+{
+    if (!node->nonLinkEnds)
+        node->nonLinkEnds = new DYN_ARRAY<COMPLETE_RELATION*>();
+    node->nonLinkEnds->count = 0;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (IsNonLinkEnd(entry))
+            *node->nonLinkEnds->Push() = entry;
+    }
+}
+
+// One of the concept's indexes: the records it holds, which records belong
+// in it, and how it is made again from the array.
+struct END_INDEX {
+    DYN_ARRAY<COMPLETE_RELATION*>* records; // null when the concept keeps none
+    bool (*holds)(const COMPLETE_RELATION* entry);
+    void (*rebuild)(CONCEPT* node);
+};
+
+END_INDEX SubjectIndexOf(CONCEPT* node)
+{
+    return {node->subjectIndexed ? &node->subjectEnds : nullptr, IsIndexedEnd, BuildSubjectIndex};
+}
+
 // The next record at a position >= *next, in array order, that the filter
 // keeps among the indexed ones (see NextSubjectEnd).
 template <typename KEEP>
-COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, int32_t* next, KEEP keep)
+COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, const END_INDEX& index, int32_t* next, KEEP keep)
 {
     const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
     if (*next < 0)
         *next = 0;
     // The index is read when choosing among its records costs less than
     // walking the rest of the array: k records, each call looks at all k.
-    const int64_t indexed = node->subjectIndexed ? node->subjectEnds.count : 0;
-    if (node->subjectIndexed && indexed * indexed < static_cast<int64_t>(ends.count - *next)) {
+    const int64_t indexed = index.records ? index.records->count : 0;
+    if (index.records && indexed * indexed < static_cast<int64_t>(ends.count - *next)) {
         COMPLETE_RELATION* best = nullptr;
         int32_t bestPosition = ends.count;
         bool sound = true;
-        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+        for (COMPLETE_RELATION* entry : *index.records) {
             const int32_t position = entry->Position();
             if (position >= ends.count || ends[position] != entry) {
                 sound = false;
@@ -236,7 +273,7 @@ COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, int32_t* next, KEEP keep)
         // A record whose position word went stale (an array reordered in
         // place) or a storage swapped under the index: made again from the
         // array, and this step walks the array.
-        BuildSubjectIndex(node);
+        index.rebuild(node);
     }
     while (*next < ends.count) {
         COMPLETE_RELATION* entry = ends[(*next)++];
@@ -244,7 +281,7 @@ COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, int32_t* next, KEEP keep)
             *next = ends.count;
             return nullptr;
         }
-        if (IsIndexedEnd(entry) && keep(entry))
+        if (index.holds(entry) && keep(entry))
             return entry;
     }
     return nullptr;
@@ -292,6 +329,12 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
                 *node->subjectEnds.Push() = entry;
         } else if (ends->count > kSubjectIndexThreshold) {
             BuildSubjectIndex(node);
+        }
+        if (node->nonLinkEnds) {
+            if (IsNonLinkEnd(entry))
+                *node->nonLinkEnds->Push() = entry;
+        } else if (slot == 1 && ends->count > kSubjectIndexThreshold) {
+            BuildNonLinkIndex(node);
         }
     }
     if (inherit && node && slot == 0 && relation->data.IsInheritance(node, nullptr)) {
@@ -352,6 +395,16 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
             }
         }
     }
+    if (node->nonLinkEnds) {
+        DYN_ARRAY<COMPLETE_RELATION*>& index = *node->nonLinkEnds;
+        for (int32_t k = index.count - 1; k >= 0; --k) {
+            if (index[k] == entry) {
+                index[k] = index[index.count - 1];
+                index.count -= 1;
+                break;
+            }
+        }
+    }
     NoteRelationsChanged();
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);
     if (memory && memory->deferredChanges.count > 0)
@@ -373,18 +426,35 @@ COMPLETE_RELATION* CONCEPT::FirstRelationEnd(const CONCEPT* node)
 
 COMPLETE_RELATION* CONCEPT::NextSubjectEnd(CONCEPT* node, int32_t* next)
 {
-    return NextIndexedEnd(node, next, [](const COMPLETE_RELATION* entry) { return entry->EndIndex() == 0; });
+    return NextIndexedEnd(node, SubjectIndexOf(node), next,
+                          [](const COMPLETE_RELATION* entry) { return entry->EndIndex() == 0; });
 }
 
 COMPLETE_RELATION* CONCEPT::NextNonChildEnd(CONCEPT* node, int32_t* next)
 {
-    return NextIndexedEnd(node, next, [](const COMPLETE_RELATION*) { return true; });
+    return NextIndexedEnd(node, SubjectIndexOf(node), next, [](const COMPLETE_RELATION*) { return true; });
+}
+
+COMPLETE_RELATION* CONCEPT::NextNonLinkEnd(CONCEPT* node, int32_t* next)
+{
+    const END_INDEX index = {node->nonLinkEnds, IsNonLinkEnd, BuildNonLinkIndex};
+    return NextIndexedEnd(node, index, next, [](const COMPLETE_RELATION*) { return true; });
+}
+
+void CONCEPT::NoteLinkEndOverrides(COMPLETE_RELATION* entry)
+{
+    CONCEPT* node = entry && entry->relation ? CONCEPT::Cast(entry->relation->data.L) : nullptr;
+    if (!node || !node->nonLinkEnds || entry->EndIndex() != 1 || node->nonLinkEnds->IndexOf(entry) >= 0)
+        return;
+    *node->nonLinkEnds->Push() = entry;
 }
 
 void CONCEPT::RebuildEndIndex(CONCEPT* node)
 {
     if (node && node->subjectIndexed)
         BuildSubjectIndex(node);
+    if (node && node->nonLinkEnds)
+        BuildNonLinkIndex(node);
 }
 
 //-------------------------------------------------------------------------

@@ -87,6 +87,13 @@ struct CONCEPT : INTERFACEABLE {
     // The subject-end records of relationEnds, kept once the array is longer
     // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
     DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
+    // The records other than the link records (and the link records with
+    // override lists), kept (owned, made on the
+    // first link record of an array longer than kSubjectIndexThreshold) for
+    // a concept that serves as a link: a walk over its own records that
+    // takes none of those where it is the link passes over the thousands of
+    // relations made with it; see NextNonLinkEnd.
+    DYN_ARRAY<COMPLETE_RELATION*>* nonLinkEnds = nullptr;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the
@@ -122,7 +129,16 @@ struct CONCEPT : INTERFACEABLE {
     // the link records: what a walk that climbed to the concept through an
     // inheritance relation can take or go on from.
     static COMPLETE_RELATION* NextNonChildEnd(CONCEPT* node, int32_t* next);
-    // The index made again from the array, when the concept keeps one.
+    // The next record at a position >= *next, in array order, whose end
+    // index is not 1 (the concept not being its link), or a link record with
+    // override lists; *next moves past it. Null at the array's end. Through
+    // the concept's index of those records when it keeps one, else along
+    // the array.
+    static COMPLETE_RELATION* NextNonLinkEnd(CONCEPT* node, int32_t* next);
+    // A link record has just been given its override lists: its concept's
+    // index of the records other than link records takes it.
+    static void NoteLinkEndOverrides(COMPLETE_RELATION* entry);
+    // The indexes made again from the array, when the concept keeps them.
     static void RebuildEndIndex(CONCEPT* node);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }

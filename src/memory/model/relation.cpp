@@ -416,8 +416,11 @@ COMPLETE_RELATION::~COMPLETE_RELATION()
 
 RELATION_OVERRIDES& COMPLETE_RELATION::EditOverrideLists()
 {
-    if (!overrideLists)
+    if (!overrideLists) {
         overrideLists = new RELATION_OVERRIDES;
+        if (EndIndex() == 1)
+            CONCEPT::NoteLinkEndOverrides(this);
+    }
     return *overrideLists;
 }
 

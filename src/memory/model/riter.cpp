@@ -62,12 +62,12 @@ RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint
         walkHistory.claims.array.Reserve(200, false);
         flags = (flags & ~(kRiterGroupWalk | 0xFFFFu)) | 0xFF | kRiterHistory;
         filterLink = nullptr;
-        if (CONCEPT* node = CONCEPT::Cast(element))
-            for (COMPLETE_RELATION* entry : node->relationEnds) {
-                if (!entry)
-                    break;
+        // The link records that override nothing are passed over.
+        if (CONCEPT* node = CONCEPT::Cast(element)) {
+            int32_t next = 0;
+            while (COMPLETE_RELATION* entry = CONCEPT::NextNonLinkEnd(node, &next))
                 HideOverridden(entry);
-            }
+        }
     }
     if (memory_)
         memory_->liveIterators.fetch_add(1);
@@ -255,7 +255,12 @@ int32_t RITER::IndexedReading() const
     // and nested or link-face states take every record.
     if (flags & (kRiterBudgetMode | kRiterWriteChanges))
         return kReadWholeArray;
-    if (!state.element || state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)))
+    // On the start element itself, its link records that override nothing
+    // are passed over when the caller takes none of them
+    // (kRiterSkipOwnLinkEnds): returned, they would have no effect on the walk.
+    if (!state.element)
+        return (flags & kRiterSkipOwnLinkEnds) ? kReadNonLinkEnds : kReadWholeArray;
+    if (state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)))
         return kReadWholeArray;
     if (!(ConceptFlagsOf(state.link) & kConceptInheritanceLink))
         return kReadWholeArray;
@@ -271,15 +276,16 @@ bool RITER::StepCore()
     if (!array || !array->data)
         return false;
     const int32_t reading = IndexedReading();
-    CONCEPT* indexed = reading != kReadWholeArray ? CONCEPT::Cast(state.element) : nullptr;
+    CONCEPT* indexed = reading != kReadWholeArray ? CONCEPT::Cast(state.element ? state.element : start) : nullptr;
     while (cursor + 1 < array->count) {
         COMPLETE_RELATION* entry;
         if (indexed) {
             // The same records in the same order as the array, the others
             // passed over through the concept's index.
             int32_t next = cursor + 1;
-            entry = reading == kReadSubjectEnds ? CONCEPT::NextSubjectEnd(indexed, &next)
-                                                : CONCEPT::NextNonChildEnd(indexed, &next);
+            entry = reading == kReadSubjectEnds   ? CONCEPT::NextSubjectEnd(indexed, &next)
+                    : reading == kReadNonLinkEnds ? CONCEPT::NextNonLinkEnd(indexed, &next)
+                                                  : CONCEPT::NextNonChildEnd(indexed, &next);
             if (!entry)
                 return false;
             cursor = next - 1;

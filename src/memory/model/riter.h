@@ -56,6 +56,13 @@ constexpr uint32_t kRiterFreshState = 0x3FFFFFC0;
 // taken nor lead the walk anywhere, so that a class with thousands of
 // children is not read through for each of its descendants.
 constexpr uint32_t kRiterSubjectSide = 0x400000;
+// The caller takes no record of the start element at which it is the link
+// (end index 1): the walk reads the start element's other records only,
+// through the concept's index of them, passing over the relations made with
+// it. Those records lead the walk nowhere (a link record is never walked
+// through); one that overrides others is still read, so that they stay
+// hidden. Change records take every record.
+constexpr uint32_t kRiterSkipOwnLinkEnds = 0x2000000;
 // Mode word: history and budget mode of the acceptance rules (set-up clears it).
 constexpr uint32_t kRiterBudgetMode = 0x40000;
 
@@ -325,11 +332,12 @@ private:
     using UNDO_PAIR = RITER_UNDO_PAIR;
     DYN_ARRAY<COMPLETE_RELATION*>* WalkedArray() const;
     // How the walked element's array is read: whole, through the concept's
-    // index of the records other than its children's parent relations, or
-    // its subject ends only.
+    // index of the records other than its children's parent relations, its
+    // subject ends only, or (the start element) its records but the link ones.
     static constexpr int32_t kReadWholeArray = 0;
     static constexpr int32_t kReadNonChildEnds = 1;
     static constexpr int32_t kReadSubjectEnds = 2;
+    static constexpr int32_t kReadNonLinkEnds = 3;
     int32_t IndexedReading() const;
     COMPLETE_RELATION* PlainStep();
     bool StepCore();

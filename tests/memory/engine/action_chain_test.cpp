@@ -66,6 +66,83 @@ TEST(ActionChain, TheActionsWhoseSituationHoldsAnElement)
     EXPECT_EQ(found, (std::vector<CONCEPT*>{f.dinner, f.cook}));
 }
 
+// An action used as the link of many relations: the search passes over its
+// link records, and must find what a search that reads every record finds,
+// in the same order (its own situations: a parent's are not its own).
+TEST(ActionChain, TheActionsWhoseSituationHoldsALinkOfManyRelations)
+{
+    CHAIN f;
+    CONCEPT* consume = f.Act("consumeAction");
+    f.Fact(f.eat, f.g.inherit, consume);
+    f.Fact(f.dinner, f.situationAction, consume); // not eat's
+    std::vector<CONCEPT*> eaters;
+    for (int32_t i = 0; i < 120; ++i) {
+        eaters.push_back(f.Plain(("eater" + std::to_string(i)).c_str(), 1, f.entity));
+        f.Fact(eaters.back(), f.eat, f.apple);
+        // Situations of eat among its link records, at the front, in the
+        // middle and at the end of its array; eater 40 also stands as the
+        // link's subject, a record the walk must still read.
+        if (i == 0 || i == 60)
+            f.Fact(i == 0 ? f.cook : f.wash, f.situationAction, f.eat);
+        if (i == 40)
+            f.Fact(f.eat, f.situationAction, eaters.back());
+    }
+    f.Fact(f.sleep, f.situationAction, f.eat);
+    ASSERT_NE(f.eat->nonLinkEnds, nullptr) << "a link of many relations keeps the index of its other records";
+
+    // The reference: the same pattern searched through every record.
+    auto reference = [&f] {
+        std::vector<CONCEPT*> expected;
+        RITER it(f.eat, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        const RELATION_DATA_t pattern(f.action, f.situationAction, f.eat, nullptr, 1.0f, 0);
+        for (;;) {
+            RELATION_PAIR pair;
+            CONCEPT::SearchRelations(f.eat, &pair, &pattern, &it, 0);
+            if (!pair.entry->relation)
+                break;
+            EXPECT_EQ(it.flags & kRiterSkipOwnLinkEnds, 0u);
+            expected.push_back(CONCEPT::Cast(it.GetCurrentView()->S));
+        }
+        return expected;
+    };
+    auto found = [&f] {
+        std::vector<CONCEPT*> out;
+        RITER it(f.eat, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        for (;;) {
+            RELATION_PAIR pair;
+            NextActionInSituation(f.eat, &pair, &it);
+            if (!pair.entry->relation)
+                break;
+            out.push_back(pair.element);
+        }
+        return out;
+    };
+    ASSERT_EQ(reference(), (std::vector<CONCEPT*>{f.cook, f.wash, f.sleep}));
+    EXPECT_EQ(found(), reference());
+    // Without an iterator: the first of them.
+    RELATION_PAIR first;
+    NextActionInSituation(f.eat, &first, nullptr);
+    EXPECT_EQ(first.element, f.cook);
+
+    // A link record that overrides cook's situation (as a loaded file may
+    // say) hides it from both searches.
+    COMPLETE_RELATION* overrider = nullptr;
+    COMPLETE_RELATION* cooking = nullptr;
+    for (COMPLETE_RELATION* entry : f.eat->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->EndIndex() == 1 && entry->relation->data.S == eaters[90])
+            overrider = entry;
+        if (entry->EndIndex() == 2 && entry->relation->data.S == f.cook)
+            cooking = entry;
+    }
+    ASSERT_TRUE(overrider && cooking);
+    *overrider->EditOverrideLists().overrides.Push() = cooking;
+    *cooking->EditOverrideLists().overriddenBy.Push() = overrider;
+    ASSERT_EQ(reference(), (std::vector<CONCEPT*>{f.wash, f.sleep}));
+    EXPECT_EQ(found(), reference());
+}
+
 TEST(ActionChain, FollowersThroughWhatIsFollowedAndSituations)
 {
     CHAIN f;

@@ -2,7 +2,8 @@
 // random graph with classes of many children, changed by every operation
 // that touches the arrays (records made and removed, end replacements,
 // reactivation moves, in-place reorders, scoped relations), the indexed
-// walks (subject ends; every record but the children's and the link's) must
+// walks (subject ends; every record but the children's and the link's; a
+// link's records but those of the relations made with it) must
 // meet the records a plain walk over the array meets, and the is-a walks
 // built on it must answer as plain walks do.
 #include "graph_fixture.h"
@@ -40,6 +41,21 @@ std::vector<COMPLETE_RELATION*> PlainNonChildEnds(const CONCEPT* node)
         if (!entry)
             break;
         if (entry->EndIndex() != 1 && !(entry->EndIndex() == 2 && entry->IsInheritanceEnd()))
+            out.push_back(entry);
+    }
+    return out;
+}
+
+// The records of a plain walk over the array but the link records that
+// override nothing: what a walk over the concept's own records that takes no
+// link record reads.
+std::vector<COMPLETE_RELATION*> PlainNonLinkEnds(const CONCEPT* node)
+{
+    std::vector<COMPLETE_RELATION*> out;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->EndIndex() != 1 || entry->Overrides().count > 0 || entry->OverriddenBy().count > 0)
             out.push_back(entry);
     }
     return out;
@@ -208,6 +224,8 @@ void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
             << step << ": " << INTERFACEABLE::GetName(c);
         ASSERT_EQ(Indexed(c, CONCEPT::NextNonChildEnd), PlainNonChildEnds(c))
             << step << ": " << INTERFACEABLE::GetName(c);
+        ASSERT_EQ(Indexed(c, CONCEPT::NextNonLinkEnd), PlainNonLinkEnds(c))
+            << step << ": " << INTERFACEABLE::GetName(c);
     }
 }
 
@@ -237,10 +255,21 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
     const int32_t pruning = IsAPruning();
     for (uint32_t seed : {1u, 2024u}) {
         RANDOM_GRAPH g(seed);
+        // The links hold records of their own among the relations made with
+        // them: a parent of one, a relation towards the other.
+        g.Keep(g.Raw(g.has, g.inherit, g.classes[0], 1.0f));
+        g.Keep(g.Raw(g.members[0], g.has, g.has, 1.0f));
+        for (int32_t i = 0; i < 50; ++i)
+            g.AddRandomRelation();
         for (CONCEPT* c : g.classes) {
             ASSERT_TRUE(c->subjectIndexed) << "class arrays are long enough to be indexed (seed " << seed << ")";
             ASSERT_LT(c->subjectEnds.count * c->subjectEnds.count, c->relationEnds.count)
                 << "the walks read the index (seed " << seed << ")";
+        }
+        for (CONCEPT* link : {g.inherit, g.has}) {
+            ASSERT_NE(link->nonLinkEnds, nullptr) << "a link of many relations keeps its other records (seed " << seed << ")";
+            ASSERT_LT(link->nonLinkEnds->count * link->nonLinkEnds->count, link->relationEnds.count)
+                << "the walks over a link's own records read the index (seed " << seed << ")";
         }
         for (int32_t on : {1, 0}) {
             SetIsAPruning(on);
@@ -262,6 +291,22 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
                  for (CONCEPT* c : g.classes)
                      for (int32_t k = c->RelationEndCount() - 1; k > 0; k -= 7)
                          COMPLETE_RELATION::Reactivate(c->relationEnds[k], 1000000, 0);
+             }},
+            {"link records given overrides",
+             [](RANDOM_GRAPH& g) {
+                 // As a loaded file may give them: a link record overriding
+                 // another record of its relation, or overridden by one.
+                 for (size_t k = 0; k < g.made.size(); k += 37) {
+                     COMPLETE_RELATION* link = g.made[k]->FindEndEntry(1);
+                     COMPLETE_RELATION* subject = g.made[k]->FindEndEntry(0);
+                     if (k % 2) {
+                         *link->EditOverrideLists().overrides.Push() = subject;
+                         *subject->EditOverrideLists().overriddenBy.Push() = link;
+                     } else {
+                         *subject->EditOverrideLists().overrides.Push() = link;
+                         *link->EditOverrideLists().overriddenBy.Push() = subject;
+                     }
+                 }
              }},
             {"arrays shuffled in place", [](RANDOM_GRAPH& g) { for (CONCEPT* c : g.classes) g.ShuffleArray(c); }},
             {"stale position words", [](RANDOM_GRAPH& g) { for (CONCEPT* c : g.classes) g.SwapWithoutPositions(c); }},

@@ -18,6 +18,22 @@ const RELATION_DATA_t* CurrentRecord(RITER* iterator, COMPLETE_RELATION* entry)
     return view ? view : &entry->relation->data;
 }
 
+// The search of <action, situation, element> from the element through the
+// iterator: the element stands at the target, so none of the relations made
+// with it as their link (its link records) can answer, and the walk passes
+// over them.
+RELATION_PAIR* SearchActionInSituation(CONCEPT* element, RELATION_PAIR* out, CONCEPT* action, CONCEPT* situation,
+                                       RITER* iterator)
+{
+    RELATION_DATA_t pattern(action, situation, element, nullptr, 1.0f, 0);
+    iterator->flags |= kRiterSkipOwnLinkEnds;
+    CONCEPT::SearchRelations(element, out, &pattern, iterator, 0);
+    if (!out->entry->relation)
+        return out;
+    out->element = CONCEPT::Cast(CurrentRecord(iterator, out->entry)->S);
+    return out;
+}
+
 } // namespace
 
 RELATION_PAIR* NextEndDescendingFrom(CONCEPT* start, RELATION_PAIR* out, CONCEPT* goal, RITER* iterator)
@@ -54,14 +70,11 @@ RELATION_PAIR* NextActionInSituation(CONCEPT* element, RELATION_PAIR* out, RITER
     CONCEPT* action = Handle(element, AX_Action);
     if (!element || !situation || !action)
         return out;
-    RELATION_DATA_t pattern(action, situation, element, nullptr, 1.0f, 0);
-    RITER local(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    RITER* it = iterator ? iterator : &local;
-    CONCEPT::SearchRelations(element, out, &pattern, it, 0);
-    if (!out->entry->relation)
-        return out;
-    out->element = CONCEPT::Cast(CurrentRecord(it, out->entry)->S);
-    return out;
+    if (!iterator) {
+        RITER local(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        return SearchActionInSituation(element, out, action, situation, &local);
+    }
+    return SearchActionInSituation(element, out, action, situation, iterator);
 }
 
 bool FindInActionChain(CONCEPT* x, CONCEPT* y)
