@@ -17,6 +17,7 @@
 #include "core/dyn_array.h"
 #include "core/id_tree.h"
 #include "core/text.h"
+#include "memory/model/cluster_members.h"
 #include "memory/model/type_registry.h"
 
 #include <cstdint>
@@ -260,7 +261,7 @@ inline vMEMORY* ClearedClusterMemory()
 
 struct INTERFACEABLE::CLUSTER {
     int32_t slot = -1; // first word: the table's slot store
-    DYN_ARRAY<INTERFACEABLE*> members;
+    CLUSTER_MEMBERS<INTERFACEABLE*> members;
     STRING name;
     uint32_t nameId = 0;
     WEIGHT_RECORD weight;
