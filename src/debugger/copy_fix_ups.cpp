@@ -367,17 +367,19 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
     case READER_KIND::Cluster: {
         INTERFACEABLE::CLUSTER* cluster = static_cast<INTERFACEABLE::CLUSTER*>(copy);
         cluster->memory = ReadRemoteVMemory(AddressOf(cluster->memory));
-        if (ReadRemotePointerArray(&cluster->members))
-            ConvertElements(reinterpret_cast<void**>(cluster->members.data), &cluster->members.count,
+        if (ReadRemoteClusterMembers(&cluster->members))
+            ConvertElements(reinterpret_cast<void**>(cluster->members.Data()), &cluster->members.count,
                             READER_KIND::Interfaceable, true);
         // The members move to the heap: the viewer's UI data joins the
-        // clusters of the copies it shows, and the array grows there.
+        // clusters of the copies it shows, and the array grows there. A lone
+        // member is held in the header that InitEmpty clears: kept aside.
         const int32_t n = cluster->members.count;
-        INTERFACEABLE** members = cluster->members.data;
+        INTERFACEABLE* lone = n == 1 ? cluster->members[0] : nullptr;
+        INTERFACEABLE** members = n == 1 ? &lone : cluster->members.Data();
         cluster->members.InitEmpty();
         if (n > 0) {
             cluster->members.Reserve(n);
-            std::memcpy(static_cast<void*>(cluster->members.data), members, static_cast<size_t>(n) * sizeof(void*));
+            std::memcpy(static_cast<void*>(cluster->members.Data()), members, static_cast<size_t>(n) * sizeof(void*));
             cluster->members.count = n;
         }
         *copiedClusters.Push() = cluster;

@@ -210,6 +210,19 @@ public:
     {
         return ReadRemoteArray(&array->count, &array->capacity, reinterpret_cast<void**>(&array->data), sizeof(T*));
     }
+    // A cluster's members: a lone member is in the header already (the
+    // remote address its conversion reads); more are read as an array.
+    bool ReadRemoteClusterMembers(CLUSTER_MEMBERS<INTERFACEABLE*>* members)
+    {
+        if (members->IsInline()) {
+            if (members->count >= 0 && members->count <= members->capacity)
+                return true;
+            members->InitEmpty();
+            return false;
+        }
+        return ReadRemoteArray(&members->count, &members->capacity, reinterpret_cast<void**>(&members->data),
+                               sizeof(INTERFACEABLE*));
+    }
     // A text (ALLOC_ARRAY of characters) into the copy allocator.
     bool ReadRemoteBytes(ALLOC_ARRAY<char>* text);
     // Converts each element of a copied pointer array with the reader; with

@@ -59,7 +59,9 @@ constexpr size_t kCoreOffsetInRelation = offsetof(RELATION, data);
 constexpr size_t kClusterWord = offsetof(INTERFACEABLE, cluster);
 constexpr size_t kRelationEndsData = offsetof(CONCEPT, relationEnds) + offsetof(DYN_ARRAY<void*>, data);
 constexpr size_t kRelationWord = offsetof(COMPLETE_RELATION, relation);
-constexpr size_t kMembersData = offsetof(INTERFACEABLE::CLUSTER, members) + offsetof(DYN_ARRAY<void*>, data);
+// (A lone member sits in that word itself: reading ahead there reads the member.)
+constexpr size_t kMembersData =
+    offsetof(INTERFACEABLE::CLUSTER, members) + offsetof(CLUSTER_MEMBERS<INTERFACEABLE*>, data);
 constexpr size_t kNameData =
     offsetof(INTERFACEABLE::CLUSTER, name) + offsetof(STRING, text) + offsetof(ALLOC_ARRAY_IMAGE, data);
 #pragma GCC diagnostic pop

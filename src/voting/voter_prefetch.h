@@ -87,7 +87,8 @@ private:
     void Members(int32_t i) const
     {
         ForEachRecord(i, [](const COMPLETE_RELATION* entry) {
-            if (entry->relation && entry->relation->cluster && entry->relation->cluster->members.data)
+            // A lone member is held in the cluster, whose lines are fetched already.
+            if (entry->relation && entry->relation->cluster && !entry->relation->cluster->members.IsInline())
                 __builtin_prefetch(entry->relation->cluster->members.data);
         });
     }

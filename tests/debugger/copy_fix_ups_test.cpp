@@ -69,6 +69,23 @@ TEST_F(COPY_FIX_UPS_TEST, AMemorysHandlesAreCopiesThatKeepTheirElementAndCluster
     EXPECT_EQ(memory->accesses[1]->element, nullptr);
 }
 
+TEST_F(COPY_FIX_UPS_TEST, AClusterOfOneMemberIsCopiedWithItsNameAndTheCopyOfThatMember)
+{
+    // The target's cluster holds its lone member in the member array's own
+    // word and its name in its memory's text arena: the copy holds the
+    // member's copy and a name of its own.
+    for (const char* name : {"table", "chaise"}) {
+        CONCEPT* copied = CopyOf<CONCEPT>(name, ST_CONCEPT);
+        ASSERT_NE(copied, nullptr) << name;
+        INTERFACEABLE::CLUSTER* cluster = copied->cluster;
+        ASSERT_NE(cluster, nullptr) << name;
+        EXPECT_STREQ(cluster->name.c_str(), name);
+        ASSERT_EQ(cluster->members.count, 1) << name;
+        EXPECT_EQ(cluster->members[0], copied) << name << ": the member is the concept's copy";
+        EXPECT_EQ(INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_CONCEPT)), copied) << name;
+    }
+}
+
 TEST_F(COPY_FIX_UPS_TEST, AWordFormIsCopiedWithItsPiecesAndItsNeighbourForms)
 {
     ASSOCIATION* form = CopyOf<ASSOCIATION>("form", ST_ASSOCIATION);

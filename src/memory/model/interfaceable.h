@@ -17,6 +17,7 @@
 #include "core/dyn_array.h"
 #include "core/id_tree.h"
 #include "core/text.h"
+#include "memory/model/cluster_members.h"
 #include "memory/model/type_registry.h"
 
 #include <cstdint>
@@ -260,7 +261,7 @@ inline vMEMORY* ClearedClusterMemory()
 
 struct INTERFACEABLE::CLUSTER {
     int32_t slot = -1; // first word: the table's slot store
-    DYN_ARRAY<INTERFACEABLE*> members;
+    CLUSTER_MEMBERS<INTERFACEABLE*> members;
     STRING name;
     uint32_t nameId = 0;
     WEIGHT_RECORD weight;
@@ -269,7 +270,10 @@ struct INTERFACEABLE::CLUSTER {
     uint32_t flags = 0;
     vMEMORY* memory;
 
-    explicit CLUSTER(vMEMORY* clusterMemory) : memory(clusterMemory) {}
+    // The name's storage is the memory's text arena when the cluster is in
+    // the memory's cluster table (which its clear empties before releasing
+    // the arena), else the heap.
+    explicit CLUSTER(vMEMORY* clusterMemory);
     CLUSTER(const CLUSTER&) = delete;
     CLUSTER& operator=(const CLUSTER&) = delete;
     // Clear: destroys memory-owned members and releases the storage.

@@ -514,7 +514,7 @@ void RELATION::NotifyInheritanceRemoved(INTERFACEABLE* s, INTERFACEABLE* t)
     if (!s || !t || !s->cluster || !ProcessRunFlag())
         return;
     auto live = [](INTERFACEABLE* m) { return m->cluster && !m->IsHidden(); };
-    DYN_ARRAY<INTERFACEABLE*>& members = s->cluster->members;
+    CLUSTER_MEMBERS<INTERFACEABLE*>& members = s->cluster->members;
     if (!t->cluster) {
         TYPE_DESC* type = t->GetType();
         for (int32_t i = members.count - 1; i >= 0; --i) {
@@ -525,7 +525,7 @@ void RELATION::NotifyInheritanceRemoved(INTERFACEABLE* s, INTERFACEABLE* t)
         }
         return;
     }
-    DYN_ARRAY<INTERFACEABLE*>& parents = t->cluster->members;
+    CLUSTER_MEMBERS<INTERFACEABLE*>& parents = t->cluster->members;
     for (int32_t i = 0; i < members.count; ++i) {
         INTERFACEABLE* m = members[i];
         if (!live(m))
