@@ -11,6 +11,19 @@ set(BREVANTA_WARNINGS -Wall -Wextra)
 # (and the optimised tree's warnings that only optimisation raises).
 set(BREVANTA_TEST_OPTIONS -O0 -g1)
 
+# Under the sanitizers, the test programs' own files leave out the
+# undefined-behaviour checks of null and misaligned pointers: they were a
+# third of a test unit's compile (the checks at every member access and
+# reference of the test macros' expansion), a null pointer that a test
+# follows still stops the test with AddressSanitizer's report of the access,
+# and a misaligned access does no harm on this processor. Every other check
+# stays. The libraries keep them all, in the copies of inline functions and
+# templates that their own objects hold as well: a test program loads its
+# libraries ahead of its own objects (brevanta_link_whole_first). An inline
+# function of a library's header that only tests call runs the tests' copy,
+# without these two checks.
+set(BREVANTA_TEST_SANITIZE_OPTIONS -fno-sanitize=null,alignment)
+
 # Test programs (and benchmark programs) are compiled as unity builds: this
 # many test files at a time in one unit, so that the standard and GoogleTest
 # headers, most of a test file's compile time, are read once per batch. A
@@ -160,6 +173,43 @@ function(brevanta_link_whole target)
   endforeach()
 endfunction()
 
+# brevanta_link_whole_first(<target> <libraries...>)
+# Links the libraries, and every library of this project that they reach,
+# whole and ahead of the target's own objects. Where the target's objects and
+# a library both hold a copy of an inline function or of a template's
+# instantiation, the linker keeps the first copy it reads: the library's, so
+# that the library's code runs as the library was compiled, whatever options
+# the target's own files have. The libraries are named a second time
+# plainly after the objects, for their dependencies and usage requirements;
+# every member is in by then, so nothing is taken twice.
+function(brevanta_link_whole_first target)
+  get_property(known GLOBAL PROPERTY BREVANTA_LIBRARIES)
+  set(reached)
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib IN_LIST reached OR NOT lib IN_LIST known)
+      continue()
+    endif()
+    list(APPEND reached ${lib})
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND pending ${deps})
+    endif()
+  endwhile()
+  # The program's order: each library before those it depends on.
+  set(ordered)
+  list(REVERSE known)
+  foreach(lib ${known})
+    if(lib IN_LIST reached)
+      list(APPEND ordered $<TARGET_FILE:${lib}>)
+    endif()
+  endforeach()
+  list(JOIN ordered " " files)
+  target_link_options(${target} PRIVATE "SHELL:LINKER:--whole-archive ${files} LINKER:--no-whole-archive")
+  target_link_libraries(${target} PRIVATE ${ARGN})
+endfunction()
+
 # brevanta_test_options(<target>)
 # The compile options and definitions of every test program's files.
 function(brevanta_test_options name)
@@ -170,6 +220,9 @@ function(brevanta_test_options name)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_compile_options(${name} PRIVATE ${BREVANTA_WARNINGS} ${BREVANTA_TEST_OPTIONS})
+  if(BREVANTA_SANITIZE)
+    target_compile_options(${name} PRIVATE ${BREVANTA_TEST_SANITIZE_OPTIONS})
+  endif()
   # The source tree, for the tests that read the repository's data files.
   target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})
 endfunction()
@@ -200,7 +253,7 @@ function(brevanta_tests name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BREVANTA_TEST_UNITY_BATCH})
   endif()
   brevanta_test_options(${name})
-  brevanta_link_whole(${name} ${ARG_DEPENDS})
+  brevanta_link_whole_first(${name} ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   if(BREVANTA_TEST_PCH)
     if(NOT TARGET brevanta_test_pch)

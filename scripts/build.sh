@@ -6,7 +6,8 @@
 #                       on, line tables for the reports), no benchmarks
 # tsan:    build-tsan/  ThreadSanitizer at -O1 (assertions on, line tables), no benchmarks;
 #                       not part of scripts/test.sh, build the thread tests' targets by name
-# fuzz:    build-fuzz/  clang, libFuzzer programs of fuzz/ only (with both sanitizers)
+# fuzz:    build-fuzz/  clang, libFuzzer programs of fuzz/ only (with both sanitizers), -O2 with
+#                       line tables
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,8 +45,11 @@ case "$kind" in
     ;;
   fuzz)
     dir=build-fuzz
+    # Line tables only: a fuzzer's crash report names file and line from
+    # them, and nothing here reads the variables' locations of -g.
     opts=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-          -DBREVANTA_SANITIZE=OFF -DBREVANTA_BENCH=OFF -DBREVANTA_FUZZ=ON)
+          -DBREVANTA_SANITIZE=OFF -DBREVANTA_BENCH=OFF -DBREVANTA_FUZZ=ON
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only")
     targets=(--target fuzzers)
     ;;
   *)

@@ -24,6 +24,14 @@ test_jobs=${BREVANTA_TEST_JOBS:-$((jobs * 2))}
 # caller's display, and install-deps.sh): a test that finds them missing fails
 # rather than skips.
 export BREVANTA_E2E_REQUIRED=1
+# Each fuzzer's time (below) is scaled by BREVANTA_FUZZ_TIME, in percent
+# (default 100), and is at least a second: fewer seconds reach fewer inputs.
+# A fuzzer runs its whole seed corpus before its time counts, however short.
+fuzz_percent=${BREVANTA_FUZZ_TIME:-100}
+if ! [[ "$fuzz_percent" =~ ^[1-9][0-9]{0,3}$ ]]; then
+  echo "BREVANTA_FUZZ_TIME must be a whole percentage from 1 to 9999, not '$fuzz_percent'" >&2
+  exit 2
+fi
 
 scripts/build.sh release
 scripts/build.sh asan
@@ -128,11 +136,12 @@ if ! wait "$fuzz_build"; then
 fi
 rm -f "$fuzz_build_log"
 
-# run_fuzzer <program> <seed corpus folder> [seconds, default 60]
+# run_fuzzer <program> <seed corpus folder> [seconds at 100 %, default 60]
 # Runs in the background beside at most jobs-1 others: each fuzzer keeps its
 # own time and corpus, and its result comes back as its exit status.
 run_fuzzer() {
-  local name=$1 seeds=$2 seconds=${3:-60} corpus rc=0
+  local name=$1 seeds=$2 seconds=$(((${3:-60} * fuzz_percent + 50) / 100)) corpus rc=0
+  [ "$seconds" -ge 1 ] || seconds=1
   corpus=$(mktemp -d)
   cp "$seeds"/* "$corpus"/
   if build-fuzz/fuzz/"$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
@@ -147,8 +156,8 @@ run_fuzzer() {
   return $rc
 }
 
-# One fuzzer per parser of outside input, 280 s of fuzzing in all, run
-# jobs at a time.
+# One fuzzer per parser of outside input, 280 s of fuzzing in all at 100 %,
+# run jobs at a time.
 fuzzers=(
   "json_reader_fuzz fuzz/core/corpus/json 25"
   "dump_reader_fuzz fuzz/memory/engine/corpus/dump 30"
