@@ -511,6 +511,8 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
     ++cursor;
     SkipBlanks();
     int32_t count = 0;
+    // Whether the sink sees the members: the same for each of them.
+    const bool shown = sink && childLevel <= sink->depth && childLevel <= JSON_NODE_SINK::kMaxDepth;
     for (;;) {
         if (*cursor == closing) {
             ++cursor;
@@ -545,7 +547,6 @@ int JSON_PARSER::ParseContainer(JSON_NODE* node, int32_t index, bool isObject)
             return 0;
         }
         ++nodeCount;
-        const bool shown = sink && childLevel <= sink->depth && childLevel <= JSON_NODE_SINK::kMaxDepth;
         if (shown)
             MarkShown(childLevel);
         int32_t childIndex;

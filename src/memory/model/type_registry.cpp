@@ -109,8 +109,10 @@ ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
     int32_t id;
     // The taken test uses the identifier as given, without the shift. An
     // identifier out of range is refused like a taken one: id + 1 must stay
-    // a 32-bit number.
-    if (!IsWantedInRange(wanted) || Find(wanted, 0)) {
+    // a 32-bit number. Without a shift, the wanted identifier's entry is also
+    // the one the element takes, and is looked up once.
+    ID_TREE_NODE* node = IsWantedInRange(wanted) ? tree.Find(static_cast<uint32_t>(wanted)) : nullptr;
+    if (!IsWantedInRange(wanted) || (node && node->value)) {
         if (nextFree < 0 || nextFree == INT32_MAX) {
             if (outId)
                 *outId = -1;
@@ -118,15 +120,17 @@ ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
         }
         id = nextFree;
         nextFree += 1;
+        node = tree.Find(static_cast<uint32_t>(id));
     } else {
         id = wanted + offset;
         if (nextFree <= id)
             nextFree = id + 1;
+        if (offset != 0)
+            node = tree.Find(static_cast<uint32_t>(id));
     }
     if (outId)
         *outId = id;
     // The entry a removed element left (value 0) is taken over, not doubled.
-    ID_TREE_NODE* node = tree.Find(static_cast<uint32_t>(id));
     if (node && node->value == 0) {
         node->value = reinterpret_cast<uintptr_t>(element);
         return node;

@@ -336,6 +336,51 @@ TEST(IdIndex, InsertGivesTheWantedOrTheNextFreeIdentifier)
     EXPECT_EQ(index.Find(7, 0), &b);
 }
 
+// An entry a removed element left (value 0) is taken over by the element
+// that gets its identifier, with or without a shift; an entry still held
+// makes the wanted identifier taken.
+TEST(IdIndex, InsertTakesOverTheEntryARemovedElementLeft)
+{
+    struct CASE {
+        int32_t offset;
+        uint32_t leftKey;   // an entry with value 0
+        uint32_t heldKey;   // an entry with an element, 0 for none
+        int32_t wanted;
+        int32_t expectedId;
+        bool takenOver;     // the left entry is reused, no node is added
+    };
+    const CASE cases[] = {
+        {0, 5, 0, 5, 5, true},
+        {10, 12, 0, 2, 12, true},
+        {10, 2, 0, 2, 12, false},  // the left entry lies at the unshifted key
+        {0, 9, 5, 5, 9, true},     // wanted held: the next free identifier, whose entry is left
+        {10, 9, 2, 2, 9, true},    // the taken test ignores the shift
+        {10, 12, 2, 2, 9, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", wanted " << c.wanted);
+        ID_INDEX index;
+        int held = 0;
+        int element = 0;
+        index.offset = c.offset;
+        index.nextFree = 9;
+        index.tree.Insert(c.leftKey, 0);
+        if (c.heldKey)
+            index.tree.Insert(c.heldKey, reinterpret_cast<uintptr_t>(&held));
+        const int32_t nodesBefore = index.tree.pool.live;
+        int32_t id = -1;
+        ID_TREE_NODE* node = index.Insert(&element, &id, c.wanted);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(id, c.expectedId);
+        EXPECT_EQ(node->key, static_cast<uint32_t>(c.expectedId));
+        EXPECT_EQ(node->value, reinterpret_cast<uintptr_t>(&element));
+        EXPECT_EQ(index.tree.pool.live, nodesBefore + (c.takenOver ? 0 : 1));
+        EXPECT_EQ(index.tree.FindValue(static_cast<uint32_t>(c.expectedId)), reinterpret_cast<uintptr_t>(&element));
+        if (c.heldKey)
+            EXPECT_EQ(index.tree.FindValue(c.heldKey), reinterpret_cast<uintptr_t>(&held));
+    }
+}
+
 TEST(IdIndex, IdentifiersStayInTheirRange)
 {
     // A wanted identifier out of range is refused like a taken one: the
