@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -362,8 +363,9 @@ int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, si
     if (ReadSmallFile(path, line, sizeof line) <= 0)
         return -1;
     const char* fields = StatFieldsAfterName(line);
+    char state = 0;
     unsigned long long utime = 0, stime = 0;
-    if (!fields || std::sscanf(fields, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+    if (!fields || std::sscanf(fields, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &utime, &stime) != 3)
         return -1;
     int n = std::snprintf(text + length, capacity - static_cast<size_t>(length), " %llu %llu ", utime, stime);
     if (n < 0 || static_cast<size_t>(n) >= capacity - static_cast<size_t>(length))
@@ -374,7 +376,21 @@ int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, si
     // busy thread kept waiting on a loaded machine, shows only here.
     std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/schedstat", processId, threadId);
     const int32_t scheduler = ReadSmallFile(path, text + length, capacity - static_cast<size_t>(length));
-    return scheduler > 0 ? length + scheduler : length;
+    if (scheduler > 0)
+        length += scheduler;
+    // A thread running or waiting for a processor is busy, however little
+    // it ran since the last look (on a loaded machine it can wait a whole
+    // poll interval without running, and nothing above would change): its
+    // text then ends with the time of the look, so two looks never read alike.
+    if (state == 'R') {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        n = std::snprintf(text + length, capacity - static_cast<size_t>(length), " runnable %lld.%09ld",
+                          static_cast<long long>(now.tv_sec), now.tv_nsec);
+        if (n > 0 && static_cast<size_t>(n) < capacity - static_cast<size_t>(length))
+            length += n;
+    }
+    return length;
 }
 
 } // namespace platform

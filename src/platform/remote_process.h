@@ -77,9 +77,10 @@ int32_t ListProcessThreads(uint32_t processId, uint32_t* threadIds, int32_t capa
 
 // The activity text of one thread of a process: its blocked system call with
 // arguments, stack and program counter, its user and system times, then its
-// scheduler's run and wait times when the system keeps them, into
-// text (NUL-terminated, at most capacity bytes). Its length, or -1 when the
-// thread cannot be read.
+// scheduler's run and wait times when the system keeps them, and for a
+// thread that is running or waiting for a processor the time of the look (a
+// busy thread never reads alike twice), into text (NUL-terminated, at most
+// capacity bytes). Its length, or -1 when the thread cannot be read.
 int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, size_t capacity);
 
 } // namespace platform
