@@ -87,17 +87,21 @@ void ScratchGrow()
     t.mask = capacity - 1;
 }
 
+SCRATCH_SLOT* ScratchFill(SCRATCH_SLOT* slot, const COMPLETE_RELATION* entry)
+{
+    slot->key = entry;
+    for (int i = 0; i < kEntryScratchWords; ++i)
+        slot->words[i] = 0;
+    ++tScratch.count;
+    return slot;
+}
+
 SCRATCH_SLOT* ScratchInsert(const COMPLETE_RELATION* entry)
 {
     SCRATCH_TABLE& t = tScratch;
     if (!t.slots || (t.count + 1) * 2 > t.mask + 1)
         ScratchGrow();
-    SCRATCH_SLOT* slot = ScratchPlace(t.slots, t.mask, entry);
-    slot->key = entry;
-    for (int i = 0; i < kEntryScratchWords; ++i)
-        slot->words[i] = 0;
-    ++t.count;
-    return slot;
+    return ScratchFill(ScratchPlace(t.slots, t.mask, entry), entry);
 }
 
 // Empties the slot and moves back every following slot of the run that may
@@ -138,6 +142,26 @@ uint32_t* ENTRY_SCRATCH::Words(const COMPLETE_RELATION* entry)
         return nullptr;
     SCRATCH_SLOT* slot = ScratchLookup(entry);
     return (slot ? slot : ScratchInsert(entry))->words;
+}
+
+uint32_t* ENTRY_SCRATCH::Words(const COMPLETE_RELATION* entry, bool* made)
+{
+    *made = false;
+    if (!entry)
+        return nullptr;
+    SCRATCH_TABLE& t = tScratch;
+    if (!t.slots || (t.count + 1) * 2 > t.mask + 1)
+        ScratchGrow();
+    // The probe that misses ends on the free slot the entry takes.
+    for (uint32_t i = ScratchHome(entry, t.mask);; i = (i + 1) & t.mask) {
+        SCRATCH_SLOT& slot = t.slots[i];
+        if (slot.key == entry)
+            return slot.words;
+        if (!slot.key) {
+            *made = true;
+            return ScratchFill(&slot, entry)->words;
+        }
+    }
 }
 
 void ENTRY_SCRATCH::Put(const COMPLETE_RELATION* entry, const uint32_t words[kEntryScratchWords])

@@ -28,6 +28,8 @@ struct ENTRY_SCRATCH {
     // The record's words to write, made as six zeros when missing. The caller
     // writing zeros leaves the entry until the next Put or SetWord of it.
     static uint32_t* Words(const COMPLETE_RELATION* entry);
+    // The same in one probe; *made tells whether the entry was made now.
+    static uint32_t* Words(const COMPLETE_RELATION* entry, bool* made);
     // Writes the six words; six zeros leave the record without an entry.
     static void Put(const COMPLETE_RELATION* entry, const uint32_t words[kEntryScratchWords]);
     // Writes word i; a record whose words are then all zero loses its entry.

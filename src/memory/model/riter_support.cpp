@@ -34,10 +34,28 @@ bool OwnedBy(const uint32_t* scratch, const RITER* iterator)
 }
 
 // The id list a scratch word names, created when missing (handles are index + 1).
+// The entry's words, claimed for the iterator when another owns them: the
+// words are saved in a claim record, the owner set and words 0-3 cleared.
+uint32_t* ClaimedWords(const COMPLETE_RELATION* entry, RITER* iterator, bool* owned)
+{
+    bool made = false;
+    uint32_t* scratch = ENTRY_SCRATCH::Words(entry, &made);
+    *owned = !made && OwnedBy(scratch, iterator);
+    if (*owned)
+        return scratch;
+    RITER_CLAIM_RECORD* record = &iterator->walkHistory.claims[RITER::AppendClaimRecords(&iterator->walkHistory.claims, 1)];
+    record->entry = entry;
+    for (int i = 0; i < 6; ++i)
+        record->words[i] = scratch[i];
+    scratch[kScratchOwner] = iterator->serial;
+    scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
+    return scratch;
+}
+
 FRAME_ARRAY<uint32_t>* IdList(const COMPLETE_RELATION* entry, int word, RITER* iterator)
 {
-    RITER::ClaimScratch(entry, iterator);
-    uint32_t* scratch = ENTRY_SCRATCH::Words(entry);
+    bool owned = false;
+    uint32_t* scratch = ClaimedWords(entry, iterator, &owned);
     RITER_HISTORY& history = iterator->walkHistory;
     uint32_t handle = scratch[word];
     if (handle == 0 || handle > static_cast<uint32_t>(history.idLists.Count())) {
@@ -65,17 +83,9 @@ RITER* RITER::ClaimScratch(const COMPLETE_RELATION* entry, RITER* iterator)
 {
     if (!entry || !iterator)
         return nullptr;
-    const uint32_t* held = ENTRY_SCRATCH::Find(entry);
-    if (OwnedBy(held, iterator))
-        return iterator;
-    RITER_CLAIM_RECORD* record = &iterator->walkHistory.claims[AppendClaimRecords(&iterator->walkHistory.claims, 1)];
-    record->entry = entry;
-    for (int i = 0; i < 6; ++i)
-        record->words[i] = held ? held[i] : 0;
-    uint32_t* scratch = ENTRY_SCRATCH::Words(entry);
-    scratch[kScratchOwner] = iterator->serial;
-    scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
-    return nullptr;
+    bool owned = false;
+    ClaimedWords(entry, iterator, &owned);
+    return owned ? iterator : nullptr;
 }
 
 int32_t ID_SET::AddKey12(const COMPLETE_RELATION* entry, const RITER_KEY12* key, RITER* iterator)
@@ -99,8 +109,8 @@ FRAME_ARRAY<COMPLETE_RELATION*>* RITER::GetPredecessorList(const COMPLETE_RELATI
 {
     if (!entry || !iterator)
         return nullptr;
-    ClaimScratch(entry, iterator);
-    uint32_t* scratch = ENTRY_SCRATCH::Words(entry);
+    bool owned = false;
+    uint32_t* scratch = ClaimedWords(entry, iterator, &owned);
     RITER_HISTORY& history = iterator->walkHistory;
     uint32_t handle = scratch[kScratchPredecessors];
     if (handle == 0 || handle > static_cast<uint32_t>(history.entryLists.Count())) {
