@@ -408,10 +408,6 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
                 end->overrideLists = lists;
             }
         }
-        // The visit marks name a walk of the target by its serial and hold
-        // handles into that walk's lists: a walk of this process must never
-        // take them for its own.
-        std::memset(end->walkScratch, 0, sizeof end->walkScratch);
         break;
     }
     case READER_KIND::Update: {

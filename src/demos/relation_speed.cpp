@@ -1,8 +1,8 @@
 // TestCompleteRelations and TestRelationsSpeed.
 //
 // The scan reads the memory's COMPLETE_RELATION table: each record's
-// relation, its six visit-mark words (walkScratch, which a live iterator
-// fills and its end undoes) and its override list. The timings use the
+// relation, its six visit-mark words (kept beside the record while a live
+// iterator holds them; its end undoes them) and its override list. The timings use the
 // performance counter: microseconds and milliseconds in unsigned 64-bit
 // integer arithmetic, averages as floats.
 #include "demos/relation_speed.h"
@@ -14,6 +14,7 @@
 #include "core/test_dump.h"
 #include "demos/test_scoring.h"
 #include "memory/model/concept.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
@@ -45,7 +46,10 @@ uint64_t Microseconds(uint64_t ticks)
 
 bool IsSoundEntry(MEMORY* memory, const COMPLETE_RELATION* entry)
 {
-    if (!entry || !entry->relation || !IsCleanEntryRecord(entry->walkScratch))
+    if (!entry || !entry->relation)
+        return false;
+    // A record without words reads as six zeros, which are clean.
+    if (const uint32_t* words = ENTRY_SCRATCH::Find(entry); words && !IsCleanEntryRecord(words))
         return false;
     for (const COMPLETE_RELATION* over : entry->Overrides()) {
         const RELATION* relation = over ? over->relation : nullptr;

@@ -9,6 +9,7 @@
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
@@ -162,8 +163,7 @@ TEST_F(COPY_FIX_UPS_TEST, RelationEndsKeepNoVisitMarkOfTheTargetsWalks)
         if (origin.type != StaticType(ST_COMPLETE_RELATION))
             return;
         const COMPLETE_RELATION* end = reinterpret_cast<const COMPLETE_RELATION*>(copy);
-        for (uint32_t word : end->walkScratch)
-            EXPECT_EQ(word, 0u) << "end of 0x" << std::hex << origin.remote;
+        EXPECT_EQ(ENTRY_SCRATCH::Find(end), nullptr) << "end of 0x" << std::hex << origin.remote;
         ++ends;
     });
     EXPECT_GE(ends, 2);

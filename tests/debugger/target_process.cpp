@@ -8,6 +8,7 @@
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/concept_graph.h"
 #include "memory/model/memory.h"
@@ -301,8 +302,8 @@ TEST(DebuggerTarget, DISABLED_Run)
     if (relation)
         for (COMPLETE_RELATION* end : table->relationEnds)
             if (end && end->relation == relation) {
-                end->walkScratch[1] = 1;
-                end->walkScratch[5] = 7;
+                ENTRY_SCRATCH::SetWord(end, 1, 1);
+                ENTRY_SCRATCH::SetWord(end, 5, 7);
             }
     // The relation's entry at its subject overrides its entry at its target.
     COMPLETE_RELATION* subjectEnd = relation ? relation->FindEndEntry(0) : nullptr;

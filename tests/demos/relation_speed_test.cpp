@@ -6,6 +6,7 @@
 #include "../language/understanding/base_memory.h"
 #include "demos/relation_speed.h"
 #include "memory/model/concept.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/relation.h"
 
 #include <string>
@@ -65,11 +66,11 @@ TEST_F(RelationRecords, AMarkOrADestroyedOverrideFailsTheScan)
         uint32_t value;
     } marks[] = {{"bit 1 of word 0", 0, 0x2}, {"word 1", 1, 1}, {"word 2", 2, 1}, {"word 4", 4, 1}, {"word 5", 5, 1}};
     for (const auto& m : marks) {
-        const uint32_t saved = entry->walkScratch[m.word];
-        entry->walkScratch[m.word] |= m.value;
+        const uint32_t saved = ENTRY_SCRATCH::Word(entry, m.word);
+        ENTRY_SCRATCH::SetWord(entry, m.word, saved | m.value);
         EXPECT_EQ(TestCompleteRelations(&memory), 0.0f) << m.what;
         EXPECT_NE(Text().find("\"fRes\":false"), std::string::npos) << m.what;
-        entry->walkScratch[m.word] = saved;
+        ENTRY_SCRATCH::SetWord(entry, m.word, saved);
     }
     EXPECT_EQ(TestCompleteRelations(&memory), 1.0f) << "word 3 and the other bits of word 0 are free";
 

@@ -5,6 +5,7 @@
 #include "core/json_reader.h"
 #include "memory/model/concept.h"
 #include "memory/model/element_create.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 
@@ -412,6 +413,8 @@ COMPLETE_RELATION::~COMPLETE_RELATION()
     // life being over.
     *static_cast<RELATION_OVERRIDES* volatile*>(&overrideLists) = nullptr;
     *static_cast<volatile uint32_t*>(&slotWord) = slotWord | kEndFinished;
+    // A later record at this address starts without iterator words.
+    ENTRY_SCRATCH::Drop(this);
 }
 
 RELATION_OVERRIDES& COMPLETE_RELATION::EditOverrideLists()

@@ -215,7 +215,8 @@ struct COMPLETE_RELATION {
     RELATION* relation = nullptr;
     RELATION_OVERRIDES* overrideLists = nullptr; // owned; null while both lists are empty
     uint32_t slotWord = kEndIndexNone;
-    uint32_t walkScratch[6] = {};
+    // A live relation iterator's words for the entry are kept beside it
+    // (ENTRY_SCRATCH, memory/model/entry_scratch.h).
 
     explicit COMPLETE_RELATION(vMEMORY* owner) { (void)owner; }
     COMPLETE_RELATION(const COMPLETE_RELATION&) = delete;

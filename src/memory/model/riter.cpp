@@ -10,6 +10,7 @@
 // [SECTION] Deferred relation changes
 #include "memory/model/riter.h"
 
+#include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_output.h"
 
@@ -82,7 +83,7 @@ RITER::~RITER()
     if (memory_)
         last = memory_->liveIterators.fetch_sub(1) == 1;
     for (int32_t i = undo_.Count() - 1; i >= 0; --i)
-        *undo_[i].address = undo_[i].previous;
+        ENTRY_SCRATCH::SetWord(undo_[i].entry, 4, undo_[i].previous);
     undo_.array.count = 0;
     // The claimed scratch words go back after the marks they covered.
     walkHistory.Reset();
@@ -101,7 +102,10 @@ bool RITER::IsHiddenFromOwnWalk(const COMPLETE_RELATION* entry) const
 bool RITER::IsHiddenFromMe(const COMPLETE_RELATION* entry) const
 {
     // Word 5 names the scratch's owner, word 4 is its hidden mark.
-    return serial != 0 && entry->walkScratch[5] == serial && entry->walkScratch[4] != 0;
+    if (serial == 0)
+        return false;
+    const uint32_t* words = ENTRY_SCRATCH::Find(entry);
+    return words && words[5] == serial && words[4] != 0;
 }
 
 int32_t RITER::HideOverridden(COMPLETE_RELATION* entry)
@@ -118,9 +122,9 @@ int32_t RITER::HideOverridden(COMPLETE_RELATION* entry)
         for (COMPLETE_RELATION* overridden : at->Overrides()) {
             if (!overridden || IsHiddenFromMe(overridden))
                 continue;
-            *undo_.Push() = {&overridden->walkScratch[4], overridden->walkScratch[4]};
-            ClaimScratch(overridden->walkScratch, this);
-            overridden->walkScratch[4] = 1;
+            *undo_.Push() = {overridden, ENTRY_SCRATCH::Word(overridden, 4)};
+            ClaimScratch(overridden, this);
+            ENTRY_SCRATCH::Words(overridden)[4] = 1;
             *pending.Push() = overridden;
         }
     }
@@ -470,7 +474,7 @@ bool RITER::QueueThrough(COMPLETE_RELATION* entry, INTERFACEABLE* element, INTER
         return false;
     // One state per {record, element, position} key through each entry.
     const RITER_KEY12 key = {entry, element, 0};
-    if (!ID_SET::AddKey12(entry->walkScratch, &key, this))
+    if (!ID_SET::AddKey12(entry, &key, this))
         return false;
     uint32_t parentIndex = state.element ? static_cast<uint32_t>(historyRead_ - 1) : 0xFFFFFu;
     uint32_t bits = (stateBits & (kStateViewFlags | kStateNested)) | ((static_cast<uint32_t>(slot) & 0xFu) << 6) |

@@ -141,12 +141,12 @@ struct RITER_HISTORY_STATE {
 
 // The scratch words an iterator took over, written back when it ends.
 struct RITER_CLAIM_RECORD {
-    uint32_t* scratch;
+    const COMPLETE_RELATION* entry;
     uint32_t words[6];
 };
 
 struct RITER_UNDO_PAIR {
-    uint32_t* address;
+    const COMPLETE_RELATION* entry; // word 4 of its scratch
     uint32_t previous;
 };
 
@@ -252,19 +252,19 @@ struct RITER {
                       int32_t slot, uint32_t stateBits);
 
     // Support of the filtered step (riter_support.cpp).
-    // The iterator when it already owns the scratch; otherwise claims it
-    // (saving its six words, clearing words 0-3) and answers null.
-    static RITER* ClaimScratch(uint32_t* scratch, RITER* iterator);
+    // The iterator when it already owns the entry's scratch; otherwise claims
+    // it (saving its six words, clearing words 0-3) and answers null.
+    static RITER* ClaimScratch(const COMPLETE_RELATION* entry, RITER* iterator);
     // The entries from which the scratch's entry was reached (word 1),
     // created when missing. Valid until the iterator creates another list.
-    static FRAME_ARRAY<COMPLETE_RELATION*>* GetPredecessorList(uint32_t* scratch, RITER* iterator);
+    static FRAME_ARRAY<COMPLETE_RELATION*>* GetPredecessorList(const COMPLETE_RELATION* entry, RITER* iterator);
     // Files a history state (a copy of the view with the step flags) and
     // records its index on the view entry's scratch (word 2); the index.
     static int32_t RecordHistoryState(RITER_VIEW* view, uint32_t stepFlags, RITER* iterator);
     // A state recorded on the scratch that stands where the current view
     // stands (same from and element, same truth sign, in history mode the
     // same budget bit), or null.
-    static RITER_HISTORY_STATE* FindEquivalentVisit(uint32_t* scratch, RITER* iterator);
+    static RITER_HISTORY_STATE* FindEquivalentVisit(const COMPLETE_RELATION* entry, RITER* iterator);
     static RITER_HISTORY_STATE* GetViewHistoryState(const RITER_VIEW* view, RITER* iterator);
     // 1 when the walk continues through the entry's relation (view updated).
     static int32_t TryInheritanceStep(COMPLETE_RELATION* entry, RITER_VIEW* view, uint32_t stepFlags, RITER* iterator);
@@ -384,5 +384,5 @@ struct RITER_KEY12 {
 struct ID_SET {
     // Adds the key's CRC-32 to the scratch's key set (word 3) for the
     // iterator: 1 when added, 0 when already present.
-    static int32_t AddKey12(uint32_t* scratch, const RITER_KEY12* key, RITER* iterator);
+    static int32_t AddKey12(const COMPLETE_RELATION* entry, const RITER_KEY12* key, RITER* iterator);
 };

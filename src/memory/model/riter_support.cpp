@@ -13,6 +13,7 @@
 #include "core/crc32.h"
 #include "memory/model/riter.h"
 
+#include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 
 //-------------------------------------------------------------------------
@@ -29,13 +30,32 @@ constexpr int kScratchOwner = 5;
 
 bool OwnedBy(const uint32_t* scratch, const RITER* iterator)
 {
-    return iterator && iterator->serial != 0 && scratch[kScratchOwner] == iterator->serial;
+    return scratch && iterator && iterator->serial != 0 && scratch[kScratchOwner] == iterator->serial;
 }
 
 // The id list a scratch word names, created when missing (handles are index + 1).
-FRAME_ARRAY<uint32_t>* IdList(uint32_t* scratch, int word, RITER* iterator)
+// The entry's words, claimed for the iterator when another owns them: the
+// words are saved in a claim record, the owner set and words 0-3 cleared.
+uint32_t* ClaimedWords(const COMPLETE_RELATION* entry, RITER* iterator, bool* owned)
 {
-    RITER::ClaimScratch(scratch, iterator);
+    bool made = false;
+    uint32_t* scratch = ENTRY_SCRATCH::Words(entry, &made);
+    *owned = !made && OwnedBy(scratch, iterator);
+    if (*owned)
+        return scratch;
+    RITER_CLAIM_RECORD* record = &iterator->walkHistory.claims[RITER::AppendClaimRecords(&iterator->walkHistory.claims, 1)];
+    record->entry = entry;
+    for (int i = 0; i < 6; ++i)
+        record->words[i] = scratch[i];
+    scratch[kScratchOwner] = iterator->serial;
+    scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
+    return scratch;
+}
+
+FRAME_ARRAY<uint32_t>* IdList(const COMPLETE_RELATION* entry, int word, RITER* iterator)
+{
+    bool owned = false;
+    uint32_t* scratch = ClaimedWords(entry, iterator, &owned);
     RITER_HISTORY& history = iterator->walkHistory;
     uint32_t handle = scratch[word];
     if (handle == 0 || handle > static_cast<uint32_t>(history.idLists.Count())) {
@@ -59,31 +79,25 @@ bool LinkIsA(const RELATION* relation, CONCEPT* link)
 
 } // namespace
 
-RITER* RITER::ClaimScratch(uint32_t* scratch, RITER* iterator)
+RITER* RITER::ClaimScratch(const COMPLETE_RELATION* entry, RITER* iterator)
 {
-    if (!scratch || !iterator)
+    if (!entry || !iterator)
         return nullptr;
-    if (OwnedBy(scratch, iterator))
-        return iterator;
-    RITER_CLAIM_RECORD* record = &iterator->walkHistory.claims[AppendClaimRecords(&iterator->walkHistory.claims, 1)];
-    record->scratch = scratch;
-    for (int i = 0; i < 6; ++i)
-        record->words[i] = scratch[i];
-    scratch[kScratchOwner] = iterator->serial;
-    scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
-    return nullptr;
+    bool owned = false;
+    ClaimedWords(entry, iterator, &owned);
+    return owned ? iterator : nullptr;
 }
 
-int32_t ID_SET::AddKey12(uint32_t* scratch, const RITER_KEY12* key, RITER* iterator)
+int32_t ID_SET::AddKey12(const COMPLETE_RELATION* entry, const RITER_KEY12* key, RITER* iterator)
 {
-    if (!scratch || !key || !iterator)
+    if (!entry || !key || !iterator)
         return 0;
     // 64-bit port: the key's words are two pointers and a 32-bit word; each
     // is hashed on its own so that no padding byte enters the value.
     uint32_t c = Crc32(&key->entry, sizeof(key->entry));
     c = Crc32(&key->from, sizeof(key->from), c);
     c = Crc32(&key->auxiliary, sizeof(key->auxiliary), c);
-    FRAME_ARRAY<uint32_t>* keys = IdList(scratch, kScratchKeys, iterator);
+    FRAME_ARRAY<uint32_t>* keys = IdList(entry, kScratchKeys, iterator);
     for (uint32_t present : *keys)
         if (present == c)
             return 0;
@@ -91,11 +105,12 @@ int32_t ID_SET::AddKey12(uint32_t* scratch, const RITER_KEY12* key, RITER* itera
     return 1;
 }
 
-FRAME_ARRAY<COMPLETE_RELATION*>* RITER::GetPredecessorList(uint32_t* scratch, RITER* iterator)
+FRAME_ARRAY<COMPLETE_RELATION*>* RITER::GetPredecessorList(const COMPLETE_RELATION* entry, RITER* iterator)
 {
-    if (!scratch || !iterator)
+    if (!entry || !iterator)
         return nullptr;
-    ClaimScratch(scratch, iterator);
+    bool owned = false;
+    uint32_t* scratch = ClaimedWords(entry, iterator, &owned);
     RITER_HISTORY& history = iterator->walkHistory;
     uint32_t handle = scratch[kScratchPredecessors];
     if (handle == 0 || handle > static_cast<uint32_t>(history.entryLists.Count())) {
@@ -121,8 +136,7 @@ void RITER_HISTORY::Reset()
     entryLists.array.FreeData();
     entryLists.array.CreateOn(0, entryLists.frame);
     for (int32_t i = claims.Count() - 1; i >= 0; --i)
-        for (int w = 0; w < 6; ++w)
-            claims[i].scratch[w] = claims[i].words[w];
+        ENTRY_SCRATCH::Put(claims[i].entry, claims[i].words);
     claims.array.count = 0;
     states.array.count = 0;
     read = 0;
@@ -169,13 +183,14 @@ int32_t RITER::RecordHistoryState(RITER_VIEW* view, uint32_t flags, RITER* itera
     history.states[index].view = *view;
     history.states[index].stepFlags = flags;
     if (view->entry)
-        *IdList(view->entry->walkScratch, kScratchHistoryIndices, iterator)->Push() = static_cast<uint32_t>(index);
+        *IdList(view->entry, kScratchHistoryIndices, iterator)->Push() = static_cast<uint32_t>(index);
     return index;
 }
 
-RITER_HISTORY_STATE* RITER::FindEquivalentVisit(uint32_t* scratch, RITER* iterator)
+RITER_HISTORY_STATE* RITER::FindEquivalentVisit(const COMPLETE_RELATION* entry, RITER* iterator)
 {
-    if (!scratch || !OwnedBy(scratch, iterator) || scratch[kScratchHistoryIndices] == 0)
+    const uint32_t* scratch = ENTRY_SCRATCH::Find(entry);
+    if (!OwnedBy(scratch, iterator) || scratch[kScratchHistoryIndices] == 0)
         return nullptr;
     RITER_HISTORY& history = iterator->walkHistory;
     uint32_t handle = scratch[kScratchHistoryIndices];

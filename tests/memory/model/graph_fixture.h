@@ -4,6 +4,7 @@
 #pragma once
 
 #include "memory/model/concept.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
@@ -63,8 +64,10 @@ struct GRAPH {
         std::vector<std::vector<uint32_t>> words;
         for (CONCEPT* c : all)
             for (COMPLETE_RELATION* e : c->relationEnds)
-                if (e)
-                    words.push_back(std::vector<uint32_t>(e->walkScratch, e->walkScratch + 6));
+                if (e) {
+                    const uint32_t* w = ENTRY_SCRATCH::Find(e);
+                    words.push_back(w ? std::vector<uint32_t>(w, w + 6) : std::vector<uint32_t>(6, 0u));
+                }
         return words;
     }
 

@@ -3,6 +3,7 @@
 // traversal decisions (inheritance step, link-face step, entry acceptance)
 // with their budget mode; the path copy of a filtered walk.
 #include "graph_fixture.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/riter.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,13 @@
 #include <vector>
 
 namespace {
+
+// The six scratch words of an entry, zeros when it holds none.
+std::vector<uint32_t> ScratchOf(const COMPLETE_RELATION* e)
+{
+    const uint32_t* w = ENTRY_SCRATCH::Find(e);
+    return w ? std::vector<uint32_t>(w, w + 6) : std::vector<uint32_t>(6, 0u);
+}
 
 // Link categories.
 constexpr uint32_t kIsA = 0x1A0;       // an inheritance link as a loaded memory holds it
@@ -30,7 +38,7 @@ struct WORLD : GRAPH {
     }
     std::vector<uint32_t> Words(const COMPLETE_RELATION* e) const
     {
-        return std::vector<uint32_t>(e->walkScratch, e->walkScratch + 6);
+        return ScratchOf(e);
     }
 };
 
@@ -367,25 +375,25 @@ TEST(RiterSupport, KeySetsArePerIteratorAndComeBack)
 {
     WORLD g;
     COMPLETE_RELATION* e = g.Entry(g.p, g.likes, g.q, 1.0f, 0);
-    e->walkScratch[0] = 11;
-    e->walkScratch[4] = 44;
+    ENTRY_SCRATCH::SetWord(e, 0, 11);
+    ENTRY_SCRATCH::SetWord(e, 4, 44);
     const std::vector<uint32_t> before = g.Words(e);
     const RITER_KEY12 key = {e, g.q, 0};
     const RITER_KEY12 other = {e, g.q, 1};
     {
         RITER first(g.start, &RITER_FILTERS[2], &RITER_FILTERS[1]);
-        EXPECT_EQ(ID_SET::AddKey12(e->walkScratch, &key, &first), 1) << "new key";
-        EXPECT_EQ(ID_SET::AddKey12(e->walkScratch, &key, &first), 0) << "the same key again";
-        EXPECT_EQ(e->walkScratch[0], 0u) << "claiming clears word 0";
-        EXPECT_EQ(e->walkScratch[5], first.serial) << "the owner";
+        EXPECT_EQ(ID_SET::AddKey12(e, &key, &first), 1) << "new key";
+        EXPECT_EQ(ID_SET::AddKey12(e, &key, &first), 0) << "the same key again";
+        EXPECT_EQ(ENTRY_SCRATCH::Word(e, 0), 0u) << "claiming clears word 0";
+        EXPECT_EQ(ENTRY_SCRATCH::Word(e, 5), first.serial) << "the owner";
         {
             RITER second(g.start, &RITER_FILTERS[2], &RITER_FILTERS[1]);
-            EXPECT_EQ(ID_SET::AddKey12(e->walkScratch, &key, &second), 1) << "another iterator starts empty";
-            EXPECT_EQ(e->walkScratch[5], second.serial);
+            EXPECT_EQ(ID_SET::AddKey12(e, &key, &second), 1) << "another iterator starts empty";
+            EXPECT_EQ(ENTRY_SCRATCH::Word(e, 5), second.serial);
         }
-        EXPECT_EQ(e->walkScratch[5], first.serial) << "the first owner is back";
-        EXPECT_EQ(ID_SET::AddKey12(e->walkScratch, &key, &first), 0) << "the first iterator's set is back";
-        EXPECT_EQ(ID_SET::AddKey12(e->walkScratch, &other, &first), 1) << "a key differing in its third word";
+        EXPECT_EQ(ENTRY_SCRATCH::Word(e, 5), first.serial) << "the first owner is back";
+        EXPECT_EQ(ID_SET::AddKey12(e, &key, &first), 0) << "the first iterator's set is back";
+        EXPECT_EQ(ID_SET::AddKey12(e, &other, &first), 1) << "a key differing in its third word";
     }
     EXPECT_EQ(g.Words(e), before) << "the six words as they were";
 }
@@ -396,33 +404,33 @@ TEST(RiterSupport, ClaimsAndPredecessorLists)
     COMPLETE_RELATION* e = g.Entry(g.p, g.likes, g.q, 1.0f, 0);
     COMPLETE_RELATION* f = g.Entry(g.q, g.likes, g.p, 1.0f, 0);
     for (int w = 0; w < 6; ++w)
-        e->walkScratch[w] = 100u + static_cast<uint32_t>(w);
+        ENTRY_SCRATCH::SetWord(e, w, 100u + static_cast<uint32_t>(w));
     const std::vector<uint32_t> before = g.Words(e);
     {
         RITER it(g.start, &RITER_FILTERS[2], &RITER_FILTERS[1]);
-        EXPECT_EQ(RITER::ClaimScratch(e->walkScratch, &it), nullptr) << "claimed now";
+        EXPECT_EQ(RITER::ClaimScratch(e, &it), nullptr) << "claimed now";
         EXPECT_EQ(g.Words(e), (std::vector<uint32_t>{0, 0, 0, 0, 104, it.serial})) << "words 0-3 cleared, 4 kept";
-        EXPECT_EQ(RITER::ClaimScratch(e->walkScratch, &it), &it) << "already owned";
+        EXPECT_EQ(RITER::ClaimScratch(e, &it), &it) << "already owned";
         EXPECT_EQ(it.walkHistory.claims.Count(), 1) << "one claim record";
-        FRAME_ARRAY<COMPLETE_RELATION*>* list = RITER::GetPredecessorList(e->walkScratch, &it);
+        FRAME_ARRAY<COMPLETE_RELATION*>* list = RITER::GetPredecessorList(e, &it);
         ASSERT_NE(list, nullptr);
         *list->Push() = f;
-        EXPECT_NE(e->walkScratch[1], 0u) << "the list is named by word 1";
-        FRAME_ARRAY<COMPLETE_RELATION*>* again = RITER::GetPredecessorList(e->walkScratch, &it);
+        EXPECT_NE(ENTRY_SCRATCH::Word(e, 1), 0u) << "the list is named by word 1";
+        FRAME_ARRAY<COMPLETE_RELATION*>* again = RITER::GetPredecessorList(e, &it);
         ASSERT_EQ(again->Count(), 1) << "the same list";
         EXPECT_EQ((*again)[0], f);
-        FRAME_ARRAY<COMPLETE_RELATION*>* ofF = RITER::GetPredecessorList(f->walkScratch, &it);
+        FRAME_ARRAY<COMPLETE_RELATION*>* ofF = RITER::GetPredecessorList(f, &it);
         EXPECT_EQ(ofF->Count(), 0) << "each entry its own list";
         it.walkHistory.Reset();
         EXPECT_EQ(g.Words(e), before) << "Reset gives the words back";
         EXPECT_EQ(it.walkHistory.claims.Count(), 0);
         // The history is used again after a reset.
-        FRAME_ARRAY<COMPLETE_RELATION*>* fresh = RITER::GetPredecessorList(e->walkScratch, &it);
+        FRAME_ARRAY<COMPLETE_RELATION*>* fresh = RITER::GetPredecessorList(e, &it);
         ASSERT_NE(fresh, nullptr);
         EXPECT_EQ(fresh->Count(), 0) << "a new list after the reset";
         *fresh->Push() = f;
         const RITER_KEY12 key = {e, g.q, 0};
-        EXPECT_EQ(ID_SET::AddKey12(e->walkScratch, &key, &it), 1);
+        EXPECT_EQ(ID_SET::AddKey12(e, &key, &it), 1);
     }
     EXPECT_EQ(g.Words(e), before);
 }
@@ -434,7 +442,7 @@ TEST(RiterSupport, HistoryStatesAndEquivalentVisits)
     RITER it(g.start, &RITER_FILTERS[2], &RITER_FILTERS[1]);
     RITER_VIEW none;
     EXPECT_EQ(RITER::GetViewHistoryState(&none, &it), nullptr) << "a fresh view has no state";
-    EXPECT_EQ(RITER::FindEquivalentVisit(e->walkScratch, &it), nullptr) << "not owned";
+    EXPECT_EQ(RITER::FindEquivalentVisit(e, &it), nullptr) << "not owned";
 
     RITER_VIEW filed;
     filed.entry = e;
@@ -470,7 +478,7 @@ TEST(RiterSupport, HistoryStatesAndEquivalentVisits)
         it.currentView.weight = c.weight;
         it.currentView.viewFlags = c.viewFlags;
         it.flags = c.historyMode ? (it.flags | kRiterBudgetMode) : (it.flags & ~kRiterBudgetMode);
-        EXPECT_EQ(RITER::FindEquivalentVisit(e->walkScratch, &it), c.found ? state : nullptr) << c.what;
+        EXPECT_EQ(RITER::FindEquivalentVisit(e, &it), c.found ? state : nullptr) << c.what;
     }
 
     RITER_VIEW stranger;
@@ -507,10 +515,10 @@ TEST(RiterSupport, HistoryQueueOperations)
     EXPECT_EQ(RITER::AppendUndoPairs(&pairs, 2), 0);
     EXPECT_EQ(RITER::AppendUndoPairs(&pairs, 3), 2);
     EXPECT_EQ(pairs.Count(), 5);
-    EXPECT_EQ(pairs[4].address, nullptr);
+    EXPECT_EQ(pairs[4].entry, nullptr);
     RITER_WORK_ARRAY<RITER_CLAIM_RECORD> claims;
     EXPECT_EQ(RITER::AppendClaimRecords(&claims, 1), 0);
-    EXPECT_EQ(claims[0].scratch, nullptr);
+    EXPECT_EQ(claims[0].entry, nullptr);
     EXPECT_EQ(claims[0].words[5], 0u);
 }
 
@@ -532,7 +540,7 @@ TEST(RiterSupport, NestedWalksKeepTheirOwnKeys)
     std::vector<std::vector<uint32_t>> before;
     for (RELATION* r : all)
         for (int32_t i = 0; i < 3; i += 2)
-            before.push_back(std::vector<uint32_t>(r->FindEndEntry(i)->walkScratch, r->FindEndEntry(i)->walkScratch + 6));
+            before.push_back(ScratchOf(r->FindEndEntry(i)));
     {
         RITER first(rex, &RITER_FILTERS[2], &RITER_FILTERS[1]);
         std::vector<RELATION*> seen = WalkAll(first, 2);
@@ -547,7 +555,7 @@ TEST(RiterSupport, NestedWalksKeepTheirOwnKeys)
     std::vector<std::vector<uint32_t>> after;
     for (RELATION* r : all)
         for (int32_t i = 0; i < 3; i += 2)
-            after.push_back(std::vector<uint32_t>(r->FindEndEntry(i)->walkScratch, r->FindEndEntry(i)->walkScratch + 6));
+            after.push_back(ScratchOf(r->FindEndEntry(i)));
     EXPECT_EQ(after, before) << "every scratch word back";
 }
 

@@ -3,6 +3,7 @@
 // link filter, and the deferral of relation changes while iterators live
 // (also across threads).
 #include "graph_fixture.h"
+#include "memory/model/entry_scratch.h"
 #include "memory/model/riter.h"
 #include "platform/event.h"
 #include "platform/thread.h"
@@ -121,7 +122,7 @@ TEST(RelationIterator, OverrideHidingAndUnhiding)
     KENNEL g;
     g.Override();
     COMPLETE_RELATION* inherited = g.dogColour->FindEndEntry(0);
-    inherited->walkScratch[4] = 1234;
+    ENTRY_SCRATCH::SetWord(inherited, 4, 1234);
     auto contains = [](const std::vector<RELATION*>& seen, RELATION* r) {
         for (RELATION* s : seen)
             if (s == r)
@@ -138,7 +139,7 @@ TEST(RelationIterator, OverrideHidingAndUnhiding)
         RITER fromDog(g.dog, &RITER_FILTERS[2], &RITER_FILTERS[1]);
         EXPECT_TRUE(contains(Walk(fromDog), g.dogColour));
     }
-    EXPECT_EQ(inherited->walkScratch[4], 1234u) << "the mark word is restored at release";
+    EXPECT_EQ(ENTRY_SCRATCH::Word(inherited, 4), 1234u) << "the mark word is restored at release";
     {
         RITER plain(g.rex, &RITER_FILTERS[1], &RITER_FILTERS[1]);
         EXPECT_EQ(Walk(plain), (std::vector<RELATION*>{g.rexIsDog, g.rexColour})) << "a plain walk sees no inheritance";
