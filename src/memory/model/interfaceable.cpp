@@ -456,15 +456,6 @@ MEMORIES_LIST* GetMemoriesList()
 // [SECTION] INTERFACEABLE::CLUSTER
 //-------------------------------------------------------------------------
 
-INTERFACEABLE::CLUSTER::CLUSTER(vMEMORY* clusterMemory) : memory(clusterMemory)
-{
-    if (!clusterMemory || clusterMemory == ClearedClusterMemory() || clusterMemory->GetTypeId() != MEMORY::kTypeId)
-        return;
-    MEMORY* owner = static_cast<MEMORY*>(clusterMemory);
-    if (owner->GetTableFor(ClusterType()))
-        name.text.allocator = &owner->clusterNames;
-}
-
 INTERFACEABLE::CLUSTER* INTERFACEABLE::CLUSTER::Create(vMEMORY* memory)
 {
     return CreateElement<CLUSTER>(ClusterType(), memory);

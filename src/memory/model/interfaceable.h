@@ -270,10 +270,7 @@ struct INTERFACEABLE::CLUSTER {
     uint32_t flags = 0;
     vMEMORY* memory;
 
-    // The name's storage is the memory's text arena when the cluster is in
-    // the memory's cluster table (which its clear empties before releasing
-    // the arena), else the heap.
-    explicit CLUSTER(vMEMORY* clusterMemory);
+    explicit CLUSTER(vMEMORY* clusterMemory) : memory(clusterMemory) {}
     CLUSTER(const CLUSTER&) = delete;
     CLUSTER& operator=(const CLUSTER&) = delete;
     // Clear: destroys memory-owned members and releases the storage.

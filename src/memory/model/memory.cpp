@@ -325,7 +325,6 @@ void MEMORY::Clear()
     // Before the clusters go: a handle is a member of its element's cluster.
     ResetAccesses();
     ClearTablePass(false);
-    ReleaseClusterNames();
     // The queues would otherwise keep the destroyed elements.
     pipeline.ClearQueues();
     pipeline.current = nullptr;
@@ -486,16 +485,8 @@ void MEMORY::ClearTables()
     // Element types first: their destructors still reach clusters and update records.
     ClearTablePass(true);
     ClearTablePass(false);
-    ReleaseClusterNames();
     currentUpdate = nullptr;
     __atomic_fetch_and(&internalFlags, ~kMemoryClearing, __ATOMIC_ACQ_REL);
-}
-
-void MEMORY::ReleaseClusterNames()
-{
-    TYPE_TABLE* clusters = GetTableFor(StaticType(ST_CLUSTER));
-    if (!clusters || clusters->elements.count == 0)
-        clusterNames.Release();
 }
 
 void MEMORY::ClearTablePass(bool elementTypes)

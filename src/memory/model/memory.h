@@ -10,7 +10,6 @@
 #include "core/dyn_array.h"
 #include "core/named_cs.h"
 #include "core/text.h"
-#include "core/text_arena.h"
 #include "core/thread_record.h"
 #include "memory/model/access_names.h"
 #include "memory/model/activity_history.h"
@@ -117,10 +116,6 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     static constexpr uint32_t kTypeId = 0x1A95F3B3; // Crc32("MEMORY")
     static constexpr int32_t kTableCount = 33;
 
-    // The names of the clusters of the cluster table: one arena instead of a
-    // heap block each. Released once the table is empty (Clear); declared
-    // first, so that it ends after everything that could hold a cluster.
-    TEXT_ARENA clusterNames;
     DYN_ARRAY<TYPE_TABLE*> tables;
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> pendingClusters;
     uint32_t internalFlags = 0;
@@ -335,8 +330,6 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // Destroys the elements of the tables of one kind: element types
     // (elementTypes set) or the others; the handles' table is never touched.
     void ClearTablePass(bool elementTypes);
-    // Releases the cluster names' arena once no cluster is left to read it.
-    void ReleaseClusterNames();
     // Every handle leaves its cluster and drops its cached element.
     void ResetAccesses();
     // Resolves the handles after a load (unresolved ones first, then the
