@@ -191,17 +191,36 @@ bool IsIndexedEnd(const COMPLETE_RELATION* entry)
     return slot != 1 && !(slot == 2 && entry->IsInheritanceEnd());
 }
 
+// Fills one of the concept's indexes from its array: the records it holds, in
+// array order.
+void FillEndIndex(CONCEPT* node, DYN_ARRAY<COMPLETE_RELATION*>& index, bool (*holds)(const COMPLETE_RELATION*))
+{
+    index.count = 0;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (holds(entry))
+            *index.Push() = entry;
+    }
+}
+
+// Takes a record that leaves the array out of one of the concept's indexes.
+void DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELATION* entry)
+{
+    for (int32_t k = index.count - 1; k >= 0; --k) {
+        if (index[k] == entry) {
+            index[k] = index[index.count - 1];
+            index.count -= 1;
+            return;
+        }
+    }
+}
+
 // The index of the concept made from its array, once the array outgrew the
 // threshold (or when the index no longer matched the array).
 void BuildSubjectIndex(CONCEPT* node)
 {
-    node->subjectEnds.count = 0;
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
-        if (IsIndexedEnd(entry))
-            *node->subjectEnds.Push() = entry;
-    }
+    FillEndIndex(node, node->subjectEnds, IsIndexedEnd);
     node->subjectIndexed = 1;
 }
 
@@ -218,13 +237,7 @@ void BuildNonLinkIndex(CONCEPT* node)
 {
     if (!node->nonLinkEnds)
         node->nonLinkEnds = new DYN_ARRAY<COMPLETE_RELATION*>();
-    node->nonLinkEnds->count = 0;
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        if (!entry)
-            break;
-        if (IsNonLinkEnd(entry))
-            *node->nonLinkEnds->Push() = entry;
-    }
+    FillEndIndex(node, *node->nonLinkEnds, IsNonLinkEnd);
 }
 
 // One of the concept's indexes: the records it holds, which records belong
@@ -385,26 +398,10 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     if (relation->endEntries[slot] == entry)
         relation->endEntries[slot] = nullptr;
     CountEndRecord(relation, slot, -1);
-    if (node->subjectIndexed && slot != 1) {
-        DYN_ARRAY<COMPLETE_RELATION*>& index = node->subjectEnds;
-        for (int32_t k = index.count - 1; k >= 0; --k) {
-            if (index[k] == entry) {
-                index[k] = index[index.count - 1];
-                index.count -= 1;
-                break;
-            }
-        }
-    }
-    if (node->nonLinkEnds) {
-        DYN_ARRAY<COMPLETE_RELATION*>& index = *node->nonLinkEnds;
-        for (int32_t k = index.count - 1; k >= 0; --k) {
-            if (index[k] == entry) {
-                index[k] = index[index.count - 1];
-                index.count -= 1;
-                break;
-            }
-        }
-    }
+    if (node->subjectIndexed && slot != 1)
+        DropFromEndIndex(node->subjectEnds, entry);
+    if (node->nonLinkEnds)
+        DropFromEndIndex(*node->nonLinkEnds, entry);
     NoteRelationsChanged();
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);
     if (memory && memory->deferredChanges.count > 0)

@@ -138,10 +138,8 @@ uint32_t ENTRY_SCRATCH::Word(const COMPLETE_RELATION* entry, int i)
 
 uint32_t* ENTRY_SCRATCH::Words(const COMPLETE_RELATION* entry)
 {
-    if (!entry)
-        return nullptr;
-    SCRATCH_SLOT* slot = ScratchLookup(entry);
-    return (slot ? slot : ScratchInsert(entry))->words;
+    bool made = false;
+    return Words(entry, &made);
 }
 
 uint32_t* ENTRY_SCRATCH::Words(const COMPLETE_RELATION* entry, bool* made)

@@ -24,6 +24,22 @@ struct CHAIN : STRUCTURE_GRAPH {
     CONCEPT* sleep = Act("sleepAction");
 };
 
+// Every action whose situation holds the element, in the order the search
+// through one filtered iterator gives them.
+std::vector<CONCEPT*> ActionsInSituationOf(CONCEPT* element)
+{
+    std::vector<CONCEPT*> found;
+    RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    for (;;) {
+        RELATION_PAIR pair;
+        NextActionInSituation(element, &pair, &it);
+        if (!pair.entry->relation)
+            break;
+        found.push_back(pair.element);
+    }
+    return found;
+}
+
 TEST(ActionChain, EndsDescendingFromTheGoalInWalkOrder)
 {
     CHAIN f;
@@ -54,16 +70,7 @@ TEST(ActionChain, TheActionsWhoseSituationHoldsAnElement)
     f.Fact(f.dinner, f.situationAction, f.eat);
     f.Fact(f.pierre, f.situationAction, f.eat); // pierre is no action
     f.Fact(f.cook, f.situationAction, f.eat);
-    std::vector<CONCEPT*> found;
-    RITER it(f.eat, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    for (;;) {
-        RELATION_PAIR pair;
-        NextActionInSituation(f.eat, &pair, &it);
-        if (!pair.entry->relation)
-            break;
-        found.push_back(pair.element);
-    }
-    EXPECT_EQ(found, (std::vector<CONCEPT*>{f.dinner, f.cook}));
+    EXPECT_EQ(ActionsInSituationOf(f.eat), (std::vector<CONCEPT*>{f.dinner, f.cook}));
 }
 
 // An action used as the link of many relations: the search passes over its
@@ -105,20 +112,8 @@ TEST(ActionChain, TheActionsWhoseSituationHoldsALinkOfManyRelations)
         }
         return expected;
     };
-    auto found = [&f] {
-        std::vector<CONCEPT*> out;
-        RITER it(f.eat, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-        for (;;) {
-            RELATION_PAIR pair;
-            NextActionInSituation(f.eat, &pair, &it);
-            if (!pair.entry->relation)
-                break;
-            out.push_back(pair.element);
-        }
-        return out;
-    };
     ASSERT_EQ(reference(), (std::vector<CONCEPT*>{f.cook, f.wash, f.sleep}));
-    EXPECT_EQ(found(), reference());
+    EXPECT_EQ(ActionsInSituationOf(f.eat), reference());
     // Without an iterator: the first of them.
     RELATION_PAIR first;
     NextActionInSituation(f.eat, &first, nullptr);
@@ -140,7 +135,7 @@ TEST(ActionChain, TheActionsWhoseSituationHoldsALinkOfManyRelations)
     *overrider->EditOverrideLists().overrides.Push() = cooking;
     *cooking->EditOverrideLists().overriddenBy.Push() = overrider;
     ASSERT_EQ(reference(), (std::vector<CONCEPT*>{f.wash, f.sleep}));
-    EXPECT_EQ(found(), reference());
+    EXPECT_EQ(ActionsInSituationOf(f.eat), reference());
 }
 
 TEST(ActionChain, FollowersThroughWhatIsFollowedAndSituations)
