@@ -204,8 +204,9 @@ TEST(PostCreation, TheStepOfTheLoop)
         EXPECT_EQ(f.Loop()->workList.count, c.left) << c.name;
         EXPECT_EQ(row->values[AC_POST_CREATION] >= 0.0f, c.endRan) << c.name;
         EXPECT_EQ(r->data.L == f.offer, c.processed) << c.name;
-        if (c.processed)
+        if (c.processed) {
             EXPECT_EQ(r->GetStage(), 1u) << c.name << ": handed to the behaviour loop";
+        }
     }
 }
 

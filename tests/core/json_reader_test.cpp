@@ -240,8 +240,9 @@ TEST(JsonReader, EscapesFollowTheTextsEncoding)
         EXPECT_EQ(FirstText(c.text, 0), c.ansi) << "text: " << c.text;
         const std::string utf8 = FirstText(c.text, JSON_PARSER::kTextsUtf8);
         EXPECT_EQ(utf8, c.utf8) << "text: " << c.text;
-        if (c.converted)
+        if (c.converted) {
             EXPECT_STREQ(Utf8ToAnsiScratch(utf8.c_str()), c.converted) << "text: " << c.text;
+        }
     }
 }
 

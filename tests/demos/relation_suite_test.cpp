@@ -42,8 +42,9 @@ TEST_F(RelationSuite, RunTestsScoresEveryCheck)
     for (const rapidjson::Value& check : relations["Tests"].GetArray())
         scores[check["Name"].GetString()].push_back(check["fRes"].GetDouble());
     for (const rapidjson::Value& check : relations["Tests"].GetArray())
-        if (check.HasMember("iPotFail"))
+        if (check.HasMember("iPotFail")) {
             EXPECT_EQ(check["iPotFail"].GetUint64(), 0u) << check["Name"].GetString();
+        }
     for (const auto& [name, list] : scores)
         for (size_t i = 0; i < list.size(); ++i)
             EXPECT_NEAR(list[i], 1.0, 1e-5) << name << " check " << i;

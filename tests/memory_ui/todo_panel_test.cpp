@@ -155,11 +155,13 @@ TEST_F(TodoPanel, OfflineTheTabBarAndTheCardsOfferNoEditing)
         panel->section = c.section;
         const std::string text = DrawPanel();
         for (const char* word : c.present)
-            if (word)
+            if (word) {
                 EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
+            }
         for (const char* word : c.absent)
-            if (word)
+            if (word) {
                 EXPECT_EQ(text.find(word), std::string::npos) << word << " in\n" << text;
+            }
     }
     // A card of the finished section offers no "Done!".
     Online(true);

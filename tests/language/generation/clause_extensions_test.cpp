@@ -484,8 +484,9 @@ TEST(ClauseExtensions, ADateIsSaidInItsParts)
         EXPECT_EQ(group->pNext, nullptr) << "the date ends the chain";
         EXPECT_NE(group->pPrev, nullptr) << "the date follows the clause's groups";
         EXPECT_EQ(group->pConcept, date);
-        if (s->paRelationChain)
+        if (s->paRelationChain) {
             EXPECT_EQ(s->paRelationChain->count, chained + 1);
+        }
         std::string words;
         for (int32_t i = 0; i < group->aWords.count; ++i)
             words += std::string(i ? " " : "") + group->aWords[i]->szText;

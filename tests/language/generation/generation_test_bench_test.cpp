@@ -84,10 +84,12 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
         }
         const char last = text.back();
         EXPECT_TRUE(last == '.' || last == '?' || last == '!') << "row " << row << ": " << text;
-        if (!wordsNotFrenchYet.count(row))
+        if (!wordsNotFrenchYet.count(row)) {
             EXPECT_EQ(MissingFrench(text), "") << "row " << row << ": " << text;
-        if (auto found = reviewed.find(row); found != reviewed.end())
+        }
+        if (auto found = reviewed.find(row); found != reviewed.end()) {
             EXPECT_EQ(text, found->second) << "row " << row;
+        }
     }
 }
 

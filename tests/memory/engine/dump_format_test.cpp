@@ -530,8 +530,9 @@ TEST(DumpFormat, IdsOutOfOrderTwiceOrMissingResolveByTheFirstRecord)
         const int32_t capacities[4] = {7, 6, 5, 6};
         for (int32_t k = 0; k < 4; ++k) {
             EXPECT_EQ(conceptAt(k)->RelationEndCount(), endCounts[k]) << road << ", concept " << k;
-            if (!whole)
+            if (!whole) {
                 EXPECT_EQ(conceptAt(k)->relationEnds.capacity, capacities[k]) << road << ", concept " << k;
+            }
         }
         // Overrides of a relation read later (12) and earlier (3).
         auto* first = static_cast<RELATION*>(IdIndexFindExact(relations, 9, 1));

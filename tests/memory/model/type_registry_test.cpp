@@ -376,8 +376,9 @@ TEST(IdIndex, InsertTakesOverTheEntryARemovedElementLeft)
         EXPECT_EQ(node->value, reinterpret_cast<uintptr_t>(&element));
         EXPECT_EQ(index.tree.pool.live, nodesBefore + (c.takenOver ? 0 : 1));
         EXPECT_EQ(index.tree.FindValue(static_cast<uint32_t>(c.expectedId)), reinterpret_cast<uintptr_t>(&element));
-        if (c.heldKey)
+        if (c.heldKey) {
             EXPECT_EQ(index.tree.FindValue(c.heldKey), reinterpret_cast<uintptr_t>(&held));
+        }
     }
 }
 

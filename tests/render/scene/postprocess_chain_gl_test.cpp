@@ -173,8 +173,9 @@ TEST_F(PostprocessChain, APassSwitchedOnStartsFromThisFramesCopy)
     ASSERT_EQ(framesChanged.size(), std::size(switches));
     for (size_t i = 0; i < magentaLeft.size(); ++i) {
         EXPECT_EQ(magentaLeft[i], 0) << switches[i].name << ": pixels of an older content in Composite";
-        if (switches[i].visible)
+        if (switches[i].visible) {
             EXPECT_GT(framesChanged[i], 0) << switches[i].name << ": the pass's result reaches the frame";
+        }
     }
     StopViewer(run, viewer);
 }

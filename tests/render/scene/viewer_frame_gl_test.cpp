@@ -310,8 +310,9 @@ TEST_F(SceneFrame, TheDepthTextureAndTheFrameProgramComeWithThe3DPass)
             status = device.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
         })) << s.name;
         EXPECT_EQ(depthTexture != -1, s.depth) << s.name;
-        if (s.depth)
+        if (s.depth) {
             EXPECT_EQ(depthFormat, GLint(GL_DEPTH32F_STENCIL8)) << s.name;
+        }
         EXPECT_EQ(frameProgram, s.frameProgram) << s.name;
         EXPECT_EQ(builds, s.builds) << s.name;
         EXPECT_EQ(status, GLenum(GL_FRAMEBUFFER_COMPLETE)) << s.name;
