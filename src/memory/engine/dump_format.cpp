@@ -721,10 +721,11 @@ private:
             table->ReserveMore(more);
     }
 
-    // The records of a section come in the order of their ids, which the
-    // table's id index then takes in one run (ID_TREE::OpenRun). A cluster
-    // section is written in the table's order: its ids mostly rise, and the
-    // run closes into plain insertions at the first that does not.
+    // The records of a section come in the order of their ids. Most go to
+    // the id index's array; those its tree takes (ids far past the others)
+    // come in one run (ID_TREE::OpenRun). A cluster section is written in
+    // the table's order: its ids mostly rise, and the run closes into plain
+    // insertions at the first that does not.
     void OpenIdRun(STATIC_TYPE type)
     {
         CloseIdRun();

@@ -125,28 +125,28 @@ DUMP_END_LOOKUP::DUMP_END_LOOKUP(TYPE_TABLE* concepts) : concepts_(concepts)
     // gaps; bounded by what the table holds, never by the ids a record names.
     const ID_TREE& tree = index->tree;
     const size_t room = static_cast<size_t>(concepts->elements.count) * 4 + 1024;
-    found_.assign(std::min<size_t>(room, static_cast<size_t>(tree.highestKey) + 1), kNotLookedUp);
-    // Every node of the index came from its pool, in the order of the
-    // serials, unless one was ever handed out again from the free list: then
-    // each identifier is looked up in the tree as it comes.
-    if (tree.pool.free || tree.pool.live != tree.pool.nextSerial)
+    const size_t highest = std::max<size_t>(static_cast<size_t>(index->dense.count), static_cast<size_t>(tree.highestKey) + 1);
+    found_.assign(std::min<size_t>(room, highest), kNotLookedUp);
+    // One pass over the index's array in place of a look-up per concept: the
+    // slot of each identifier takes what the exact look-up would answer.
+    const size_t denseSlots = std::min<size_t>(found_.size(), static_cast<size_t>(index->dense.count));
+    for (size_t key = 0; key < denseSlots; ++key) {
+        auto* element = static_cast<INTERFACEABLE*>(index->dense.data[key]);
+        if (!element)
+            continue; // none, unless the tree holds it (below)
+        CONCEPT* found = element->id == static_cast<int32_t>(key) ? CONCEPT::Cast(element) : nullptr;
+        found_[key] = found ? reinterpret_cast<uintptr_t>(found) : kNone;
+    }
+    // The identifiers the tree holds are left to the exact look-up as they
+    // come. Every node of the tree came from its pool in the order of the
+    // serials unless one was ever handed out again from the free list: then
+    // every slot still undecided is.
+    if (tree.root && (tree.pool.free || tree.pool.live != tree.pool.nextSerial))
         return;
-    // One pass over the index in the order it was made, in place of a walk
-    // down the tree per concept: the slot of each identifier takes what the
-    // exact look-up would answer. A key met twice is left to the tree, whose
-    // walk decides which of its nodes answers.
     for (int32_t serial = 0; serial < tree.pool.nextSerial; ++serial) {
         const ID_TREE_NODE* node = tree.pool.NodeAt(serial);
-        if (node->key >= found_.size())
-            continue;
-        uintptr_t& slot = found_[node->key];
-        if (slot != kNotLookedUp) {
-            slot = kTwice;
-            continue;
-        }
-        auto* element = reinterpret_cast<INTERFACEABLE*>(node->value);
-        CONCEPT* found = element && element->id == static_cast<int32_t>(node->key) ? CONCEPT::Cast(element) : nullptr;
-        slot = found ? reinterpret_cast<uintptr_t>(found) : kNone;
+        if (node->key < found_.size())
+            found_[node->key] = kTwice;
     }
     for (uintptr_t& slot : found_)
         if (slot == kNotLookedUp)

@@ -52,7 +52,7 @@ private:
     // Slot values besides a concept's address (never 0, 1 or 2).
     static constexpr uintptr_t kNotLookedUp = 0;
     static constexpr uintptr_t kNone = 1;  // no concept has that identifier
-    static constexpr uintptr_t kTwice = 2; // two index entries: the tree decides
+    static constexpr uintptr_t kTwice = 2; // held by the index's tree: looked up as it comes
 
     TYPE_TABLE* concepts_;
     // Per identifier (after the shift) below the limit. Identifiers past it

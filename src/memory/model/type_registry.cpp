@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 //-------------------------------------------------------------------------
@@ -97,60 +98,93 @@ TYPE_DESC* RegisterType(TYPE_INIT_CALLBACK callback, const TYPE_REGISTRATION& re
 // [SECTION] ID_INDEX
 //-------------------------------------------------------------------------
 
-void* ID_INDEX::Find(int32_t id, int shift) const
+bool ID_INDEX::Place(uint32_t key, void* element)
 {
-    return reinterpret_cast<void*>(tree.FindValue(static_cast<uint32_t>(ShiftedKey(id, shift))));
+    if (tree.root) {
+        if (ID_TREE_NODE* node = tree.Find(key)) {
+            node->value = reinterpret_cast<uintptr_t>(element);
+            return true;
+        }
+    }
+    const uint32_t count = static_cast<uint32_t>(dense.count);
+    // Past the array, a key it may not reach goes to the tree: the array
+    // never grows past twice the index's entries plus kDenseSlack. (The
+    // tree's count too: identifiers that start high reach the array once
+    // there are enough of them.)
+    const uint64_t entries = static_cast<uint64_t>(denseFilled) + static_cast<uint64_t>(tree.pool.live);
+    const uint64_t reach = 2 * entries + kDenseSlack;
+    if (key >= count && static_cast<uint64_t>(key) >= reach) {
+        if (!element)
+            return true; // nothing to clear
+        return tree.Insert(key, reinterpret_cast<uintptr_t>(element)) != nullptr;
+    }
+    if (key >= count) {
+        if (!element)
+            return true; // nothing to clear
+        const int32_t wanted = static_cast<int32_t>(key) + 1;
+        if (dense.capacity < wanted) {
+            // Grown by half again, so that identifiers handed out one by one
+            // copy the array a logarithmic number of times.
+            const int64_t grown = static_cast<int64_t>(dense.capacity) + dense.capacity / 2 + 16;
+            const int32_t room = static_cast<int32_t>(grown > wanted && grown <= INT32_MAX ? grown : wanted);
+            // Resized in place of DYN_ARRAY::Reserve, which has no answer for
+            // a refusal: the array stays as it was.
+            void* block = CommonHeapRealloc(dense.data, static_cast<size_t>(room) * sizeof(void*));
+            if (!block)
+                return false;
+            dense.data = static_cast<void**>(block);
+            dense.capacity = room;
+        }
+        std::memset(static_cast<void*>(dense.data + count), 0, (static_cast<size_t>(wanted) - count) * sizeof(void*));
+        dense.count = wanted;
+    }
+    void*& slot = dense.data[key];
+    denseFilled += (element != nullptr) - (slot != nullptr);
+    slot = element;
+    return true;
 }
 
-ID_TREE_NODE* ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
+void* ID_INDEX::Find(int32_t id, int shift) const
+{
+    return EntryAt(static_cast<uint32_t>(ShiftedKey(id, shift)));
+}
+
+bool ID_INDEX::Insert(void* element, int32_t* outId, int32_t wanted)
 {
     if (outId && *outId >= 0)
         ClearEntry(*outId, element);
     int32_t id;
     // The taken test uses the identifier as given, without the shift. An
     // identifier out of range is refused like a taken one: id + 1 must stay
-    // a 32-bit number. Without a shift, the wanted identifier's entry is also
-    // the one the element takes, and is looked up once.
-    ID_TREE_NODE* node = IsWantedInRange(wanted) ? tree.Find(static_cast<uint32_t>(wanted)) : nullptr;
-    if (!IsWantedInRange(wanted) || (node && node->value)) {
+    // a 32-bit number.
+    if (!IsWantedInRange(wanted) || EntryAt(static_cast<uint32_t>(wanted))) {
         if (nextFree < 0 || nextFree == INT32_MAX) {
             if (outId)
                 *outId = -1;
-            return nullptr;
+            return false;
         }
         id = nextFree;
         nextFree += 1;
-        node = tree.Find(static_cast<uint32_t>(id));
     } else {
         id = wanted + offset;
         if (nextFree <= id)
             nextFree = id + 1;
-        if (offset != 0)
-            node = tree.Find(static_cast<uint32_t>(id));
     }
     if (outId)
         *outId = id;
-    // The entry a removed element left (value 0) is taken over, not doubled.
-    if (node && node->value == 0) {
-        node->value = reinterpret_cast<uintptr_t>(element);
-        return node;
-    }
-    return tree.Insert(static_cast<uint32_t>(id), reinterpret_cast<uintptr_t>(element));
+    // The entry a removed element left (null) is taken over, not doubled.
+    return Place(static_cast<uint32_t>(id), element);
 }
 
 void ID_INDEX::ClearEntry(int32_t id, const void* element)
 {
-    ID_TREE_NODE* node = tree.Find(static_cast<uint32_t>(id));
-    if (node && node->value == reinterpret_cast<uintptr_t>(element))
-        node->value = 0;
+    if (element && EntryAt(static_cast<uint32_t>(id)) == element)
+        Place(static_cast<uint32_t>(id), nullptr);
 }
 
 void ID_INDEX::SetEntry(int32_t id, void* element)
 {
-    if (ID_TREE_NODE* node = tree.Find(static_cast<uint32_t>(id)))
-        node->value = reinterpret_cast<uintptr_t>(element);
-    else
-        tree.Insert(static_cast<uint32_t>(id), reinterpret_cast<uintptr_t>(element));
+    Place(static_cast<uint32_t>(id), element);
 }
 
 //-------------------------------------------------------------------------

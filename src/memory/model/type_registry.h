@@ -14,6 +14,7 @@
 // callers hold the memory lock; the type lock guards only the pool.
 #pragma once
 
+#include "core/dyn_array.h"
 #include "core/id_tree.h"
 #include "core/type_list.h"
 
@@ -116,16 +117,33 @@ int32_t TypeFlagHookOne();
 // [SECTION] ID_INDEX
 //-------------------------------------------------------------------------
 
+// Identifier -> element. Identifiers are handed out in rising order and a
+// dump's come in runs, so most of them fill a range from 0 up: those live in
+// a plain array indexed by the identifier (8 bytes each, a look-up one load),
+// and only an identifier far past the others (at or above twice the index's
+// entries plus kDenseSlack) goes to the tree. An
+// identifier lives in one of the two, never both: a key the tree holds stays
+// there when the array later grows past it. An entry a removed element left
+// is a null slot (or a tree node of value 0), taken over by the next element
+// of that identifier.
 struct ID_INDEX {
     // The highest identifier an element may ask for (a dump's record): the
     // identifiers above it stay for the elements made while the program
     // runs, and nextFree never passes the 32-bit range.
     static constexpr int32_t kMaxWantedId = 0x3FFFFFFF;
+    // The array may reach twice the index's entries plus this many: when it
+    // grows it holds at most 16 bytes an entry plus this many words, against
+    // the tree's 24 bytes a node.
+    static constexpr int32_t kDenseSlack = 4096;
 
     int32_t lowest = 0; // identifiers above it are shifted on lookup when asked
     int32_t offset = 0; // the shift; 0 = none
     int32_t nextFree = 0;
-    ID_TREE tree;
+    // Slot k: the element of identifier k, null for none; count is one past
+    // the highest identifier the array took.
+    DYN_ARRAY<void*> dense;
+    int32_t denseFilled = 0; // non-null slots of dense
+    ID_TREE tree;            // the identifiers the array did not take
 
     int32_t ShiftedKey(int32_t id, int shift) const
     {
@@ -142,17 +160,29 @@ struct ID_INDEX {
         const int64_t shifted = static_cast<int64_t>(wanted) + offset;
         return wanted >= 0 && shifted >= 0 && shifted <= kMaxWantedId;
     }
+    // The entry of the key as stored (no shift): the element, or null.
+    void* EntryAt(uint32_t key) const
+    {
+        if (key < static_cast<uint32_t>(dense.count) && dense.data[key])
+            return dense.data[key];
+        return tree.root ? reinterpret_cast<void*>(tree.FindValue(key)) : nullptr;
+    }
     void* Find(int32_t id, int shift) const;
     // Gives the element an identifier (the wanted one when free and in range,
-    // else the next free one), writes it to *outId and enters it. Null, with
-    // *outId -1, when no identifier is left.
+    // else the next free one), writes it to *outId and enters it. False, with
+    // *outId -1, when no identifier is left or the storage cannot grow.
     // An element entered again leaves its former entry (*outId's) empty: the
     // entry would outlive it there.
-    ID_TREE_NODE* Insert(void* element, int32_t* outId, int32_t wanted);
+    bool Insert(void* element, int32_t* outId, int32_t wanted);
     // Empties the entry of id when it names element.
     void ClearEntry(int32_t id, const void* element);
-    // Sets the entry of id to element, inserting it when missing.
+    // Sets the entry of id to element, making it when missing.
     void SetEntry(int32_t id, void* element);
+
+private:
+    // Writes the entry of the key where it lives or is to live; false when
+    // the storage cannot grow.
+    bool Place(uint32_t key, void* element);
 };
 
 //-------------------------------------------------------------------------

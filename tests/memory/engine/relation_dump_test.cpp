@@ -227,26 +227,38 @@ namespace {
 
 // The relation ends' look-up, made in one pass over the concepts' id index,
 // answers as the exact look-up of the index for every id, with and without
-// a load's shift: ids entered once, an id entered twice (the tree's walk
-// decides), an entry a removed concept left empty, an entry naming a concept
-// that took another id since, an id past the look-up's room and negative ids.
+// a load's shift: ids entered once, an entry a removed concept left empty, an
+// entry naming a concept that took another id since, an id past the
+// look-up's room and negative ids; and ids that start high, the first of
+// them held by the index's tree and the rest by its array, which grows past
+// them.
 TEST(RelationDump, EndLookupAnswersAsTheIdIndex)
 {
     struct {
         const char* name;
         int32_t lowest;
         int32_t offset;
-    } shifts[] = {{"no shift", 0, 0}, {"ids above 20 shifted by 5", 20, 5}};
+        int32_t firstId;
+        int32_t count;
+    } shifts[] = {{"no shift", 0, 0, 0, 40},
+                  {"ids above 20 shifted by 5", 20, 5, 0, 40},
+                  {"ids from 5000", 0, 0, 5000, 1500}};
     for (const auto& shift : shifts) {
         MEMORY memory;
         TYPE_TABLE* table = memory.GetTableFor(StaticType(ST_CONCEPT));
-        std::vector<CONCEPT*> made;
-        for (int32_t i = 0; i < 40; ++i)
-            made.push_back(MakeConcept(&memory, nullptr));
         ID_INDEX* index = table->GetIdIndex();
+        if (index->nextFree < shift.firstId)
+            index->nextFree = shift.firstId;
+        std::vector<CONCEPT*> made;
+        for (int32_t i = 0; i < shift.count; ++i)
+            made.push_back(MakeConcept(&memory, nullptr));
+        if (shift.firstId) {
+            EXPECT_NE(index->tree.FindValue(static_cast<uint32_t>(made.front()->id)), 0u) << shift.name;
+            EXPECT_EQ(index->dense[made.back()->id], made.back()) << shift.name;
+        }
         index->ClearEntry(made[5]->id, made[5]);
-        index->tree.Insert(static_cast<uint32_t>(made[7]->id), reinterpret_cast<uintptr_t>(made[8]));
-        index->tree.Insert(1000u, reinterpret_cast<uintptr_t>(made[10]));
+        index->SetEntry(made[7]->id, made[8]);
+        index->SetEntry(1000, made[10]);
         CONCEPT* far = CONCEPT::Create(&memory);
         index->Insert(far, &far->id, 100000);
         index->lowest = shift.lowest;
@@ -255,6 +267,8 @@ TEST(RelationDump, EndLookupAnswersAsTheIdIndex)
         DUMP_END_LOOKUP lookup(table);
         std::vector<int32_t> ids = {-7, -1, 100000, 100000 - shift.offset, INT32_MAX};
         for (int32_t id = 0; id < 1100; ++id)
+            ids.push_back(id);
+        for (int32_t id = shift.firstId; shift.firstId && id < shift.firstId + shift.count + 100; ++id)
             ids.push_back(id);
         // Asked twice: the second answer comes from what the first kept.
         for (int round = 0; round < 2; ++round)

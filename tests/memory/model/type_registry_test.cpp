@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -294,9 +297,9 @@ TEST(IdIndex, FindAppliesTheShiftAboveTheLowestIdentifier)
     index.lowest = 100;
     index.offset = 50;
     int tagged[3];
-    index.tree.Insert(170, reinterpret_cast<uintptr_t>(&tagged[0]));
-    index.tree.Insert(100, reinterpret_cast<uintptr_t>(&tagged[1]));
-    index.tree.Insert(120, reinterpret_cast<uintptr_t>(&tagged[2]));
+    index.SetEntry(170, &tagged[0]);
+    index.SetEntry(100, &tagged[1]);
+    index.SetEntry(120, &tagged[2]);
     struct {
         int32_t id;
         int shift;
@@ -336,50 +339,166 @@ TEST(IdIndex, InsertGivesTheWantedOrTheNextFreeIdentifier)
     EXPECT_EQ(index.Find(7, 0), &b);
 }
 
-// An entry a removed element left (value 0) is taken over by the element
-// that gets its identifier, with or without a shift; an entry still held
-// makes the wanted identifier taken.
+// An entry a removed element left is taken over by the element that gets
+// its identifier, with or without a shift; an entry still held makes the
+// wanted identifier taken. The same in the index's array and in its tree
+// (identifiers far past the others).
 TEST(IdIndex, InsertTakesOverTheEntryARemovedElementLeft)
 {
     struct CASE {
         int32_t offset;
-        uint32_t leftKey;   // an entry with value 0
-        uint32_t heldKey;   // an entry with an element, 0 for none
+        uint32_t leftKey; // an entry whose element was removed
+        uint32_t heldKey; // an entry with an element, 0 for none
         int32_t wanted;
         int32_t expectedId;
-        bool takenOver;     // the left entry is reused, no node is added
     };
     const CASE cases[] = {
-        {0, 5, 0, 5, 5, true},
-        {10, 12, 0, 2, 12, true},
-        {10, 2, 0, 2, 12, false},  // the left entry lies at the unshifted key
-        {0, 9, 5, 5, 9, true},     // wanted held: the next free identifier, whose entry is left
-        {10, 9, 2, 2, 9, true},    // the taken test ignores the shift
-        {10, 12, 2, 2, 9, false},
+        {0, 5, 0, 5, 5},
+        {10, 12, 0, 2, 12},
+        {10, 2, 0, 2, 12}, // the left entry lies at the unshifted key
+        {0, 9, 5, 5, 9},   // wanted held: the next free identifier, whose entry is left
+        {10, 9, 2, 2, 9},  // the taken test ignores the shift
+        {10, 12, 2, 2, 9},
     };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", wanted " << c.wanted);
-        ID_INDEX index;
-        int held = 0;
-        int element = 0;
-        index.offset = c.offset;
-        index.nextFree = 9;
-        index.tree.Insert(c.leftKey, 0);
-        if (c.heldKey)
-            index.tree.Insert(c.heldKey, reinterpret_cast<uintptr_t>(&held));
-        const int32_t nodesBefore = index.tree.pool.live;
-        int32_t id = -1;
-        ID_TREE_NODE* node = index.Insert(&element, &id, c.wanted);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(id, c.expectedId);
-        EXPECT_EQ(node->key, static_cast<uint32_t>(c.expectedId));
-        EXPECT_EQ(node->value, reinterpret_cast<uintptr_t>(&element));
-        EXPECT_EQ(index.tree.pool.live, nodesBefore + (c.takenOver ? 0 : 1));
-        EXPECT_EQ(index.tree.FindValue(static_cast<uint32_t>(c.expectedId)), reinterpret_cast<uintptr_t>(&element));
-        if (c.heldKey) {
-            EXPECT_EQ(index.tree.FindValue(c.heldKey), reinterpret_cast<uintptr_t>(&held));
+    // Added to every key and identifier: 0 keeps them in the array, a
+    // million puts them in the tree.
+    for (const int32_t base : {0, 1000000}) {
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(testing::Message() << "base " << base << ", offset " << c.offset << ", wanted " << c.wanted);
+            ID_INDEX index;
+            int held = 0, gone = 0, element = 0;
+            index.offset = c.offset;
+            index.nextFree = base + 9;
+            index.SetEntry(base + static_cast<int32_t>(c.leftKey), &gone);
+            index.ClearEntry(base + static_cast<int32_t>(c.leftKey), &gone);
+            if (c.heldKey)
+                index.SetEntry(base + static_cast<int32_t>(c.heldKey), &held);
+            EXPECT_EQ(index.tree.root != 0, base != 0);
+            int32_t id = -1;
+            ASSERT_TRUE(index.Insert(&element, &id, base + c.wanted));
+            EXPECT_EQ(id, base + c.expectedId);
+            EXPECT_EQ(index.Find(id, 0), &element);
+            if (c.leftKey != static_cast<uint32_t>(c.expectedId)) {
+                EXPECT_EQ(index.Find(base + static_cast<int32_t>(c.leftKey), 0), nullptr);
+            }
+            if (c.heldKey) {
+                EXPECT_EQ(index.Find(base + static_cast<int32_t>(c.heldKey), 0), &held);
+            }
+            // Taken over, not doubled: the tree has one node per key it holds.
+            if (base) {
+                EXPECT_EQ(index.tree.pool.live, (c.heldKey ? 2 : 1) + (c.leftKey != static_cast<uint32_t>(c.expectedId)));
+            }
         }
     }
+}
+
+// Identifiers handed out in order fill the array; one far past them goes to
+// the tree and stays there when the array later grows past it, so that it
+// never has two entries; clearing and setting it again reach the same entry.
+TEST(IdIndex, AnIdentifierTheTreeTookStaysThere)
+{
+    ID_INDEX index;
+    std::vector<int> elements(2 * ID_INDEX::kDenseSlack);
+    int32_t id = -1;
+    ASSERT_TRUE(index.Insert(&elements[0], &id, 0));
+    id = -1;
+    const int32_t far = ID_INDEX::kDenseSlack + 10;
+    int farElement = 0;
+    ASSERT_TRUE(index.Insert(&farElement, &id, far));
+    EXPECT_EQ(id, far);
+    EXPECT_EQ(index.dense.count, 1);
+    EXPECT_EQ(index.tree.pool.live, 1);
+    // The next identifiers rise past it; the far one is taken, and its
+    // element keeps it.
+    for (int32_t i = 1; i < static_cast<int32_t>(elements.size()); ++i) {
+        id = -1;
+        ASSERT_TRUE(index.Insert(&elements[i], &id, i));
+        if (i < far) {
+            ASSERT_EQ(id, i);
+        } else if (i == far) {
+            ASSERT_GT(id, far);
+        }
+    }
+    EXPECT_GT(index.dense.count, far);
+    EXPECT_EQ(index.Find(far, 0), &farElement);
+    int other = 0;
+    index.ClearEntry(far, &other); // names another element: kept
+    EXPECT_EQ(index.Find(far, 0), &farElement);
+    index.ClearEntry(far, &farElement);
+    EXPECT_EQ(index.Find(far, 0), nullptr);
+    EXPECT_EQ(index.dense[far], nullptr);
+    index.SetEntry(far, &other);
+    EXPECT_EQ(index.Find(far, 0), &other);
+    EXPECT_EQ(index.dense[far], nullptr) << "the tree keeps the identifier it holds";
+    EXPECT_EQ(index.tree.FindValue(static_cast<uint32_t>(far)), reinterpret_cast<uintptr_t>(&other));
+}
+
+// Random entries, removals and insertions over identifiers near and far
+// answer as a map does, and the array stays within its bound.
+TEST(IdIndex, AgreesWithAMapOverRandomChanges)
+{
+    ID_INDEX index;
+    std::map<uint32_t, void*> expected;
+    std::vector<int> elements(64);
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    auto pickKey = [&]() -> int32_t {
+        switch (next() % 4) {
+        case 0:
+            return static_cast<int32_t>(next() % 3000);
+        case 1:
+            return static_cast<int32_t>(5000 + next() % 4000);
+        case 2:
+            return static_cast<int32_t>(1000000 + next() % 300);
+        default:
+            return static_cast<int32_t>(next() % 0x3FFFFFFF);
+        }
+    };
+    int64_t mostEntries = 0;
+    for (int step = 0; step < 30000; ++step) {
+        const int32_t key = pickKey();
+        void* element = &elements[next() % elements.size()];
+        switch (next() % 3) {
+        case 0:
+            index.SetEntry(key, element);
+            expected[static_cast<uint32_t>(key)] = element;
+            break;
+        case 1: {
+            // Clears only when it names that element.
+            auto found = expected.find(static_cast<uint32_t>(key));
+            void* named = found != expected.end() && next() % 2 ? found->second : element;
+            index.ClearEntry(key, named);
+            if (found != expected.end() && found->second == named)
+                found->second = nullptr;
+            break;
+        }
+        default: {
+            const int32_t wanted = next() % 4 ? key : -1;
+            const void* before = index.Find(wanted, 0);
+            const int32_t nextFree = index.nextFree;
+            int32_t id = -1;
+            ASSERT_TRUE(index.Insert(element, &id, wanted)) << "step " << step;
+            EXPECT_EQ(id, wanted >= 0 && !before ? wanted : nextFree) << "step " << step;
+            expected[static_cast<uint32_t>(id)] = element;
+            break;
+        }
+        }
+        mostEntries = std::max<int64_t>(mostEntries, index.denseFilled + index.tree.pool.live);
+        ASSERT_LE(index.dense.count, 2 * mostEntries + ID_INDEX::kDenseSlack) << "step " << step;
+        if (step % 1000 == 0 || step == 29999) {
+            int32_t filled = 0;
+            for (int32_t k = 0; k < index.dense.count; ++k)
+                filled += index.dense[k] != nullptr;
+            ASSERT_EQ(filled, index.denseFilled) << "step " << step;
+            for (const auto& [k, v] : expected)
+                ASSERT_EQ(index.Find(static_cast<int32_t>(k), 0), v) << "step " << step << ", key " << k;
+        }
+    }
+    EXPECT_GT(index.dense.count, 0);
+    EXPECT_GT(index.tree.pool.live, 0);
 }
 
 TEST(IdIndex, IdentifiersStayInTheirRange)
@@ -412,19 +531,18 @@ TEST(IdIndex, IdentifiersStayInTheirRange)
         index.offset = c.offset;
         int element = 0;
         int32_t id = 12345;
-        ID_TREE_NODE* node = index.Insert(&element, &id, c.wanted);
-        EXPECT_EQ(node != nullptr, c.entered) << c.name;
+        EXPECT_EQ(index.Insert(&element, &id, c.wanted), c.entered) << c.name;
         EXPECT_EQ(id, c.expectedId) << c.name;
         EXPECT_EQ(index.nextFree, c.expectedNextFree) << c.name;
         if (c.entered) {
-            EXPECT_EQ(index.tree.FindValue(static_cast<uint32_t>(id)), reinterpret_cast<uintptr_t>(&element)) << c.name;
+            EXPECT_EQ(index.Find(id, 0), &element) << c.name;
         }
     }
     // A shifted look-up past the range finds nothing instead of wrapping.
     ID_INDEX shifted;
     shifted.offset = INT32_MAX;
     int element = 0;
-    shifted.tree.Insert(static_cast<uint32_t>(INT32_MIN + 4), reinterpret_cast<uintptr_t>(&element));
+    shifted.SetEntry(INT32_MIN + 4, &element);
     EXPECT_EQ(shifted.Find(5, 1), nullptr);
 }
 
