@@ -383,7 +383,7 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
             cluster->members.count = n;
         }
         *copiedClusters.Push() = cluster;
-        ReadRemoteBytes(&cluster->name.text);
+        ReadRemoteClusterName(&cluster->name);
         break;
     }
     case READER_KIND::RelationEnd: {

@@ -225,6 +225,9 @@ public:
     }
     // A text (ALLOC_ARRAY of characters) into the copy allocator.
     bool ReadRemoteBytes(ALLOC_ARRAY<char>* text);
+    // A cluster's name into the copy allocator, borrowed by the copy (an
+    // unreadable one leaves the copy unnamed).
+    bool ReadRemoteClusterName(CLUSTER_NAME* name);
     // Converts each element of a copied pointer array with the reader; with
     // dropNulls, elements that give null leave the array (the last fills
     // their place). 1 when no kept element failed.

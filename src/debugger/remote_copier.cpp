@@ -62,8 +62,7 @@ constexpr size_t kRelationWord = offsetof(COMPLETE_RELATION, relation);
 // (A lone member sits in that word itself: reading ahead there reads the member.)
 constexpr size_t kMembersData =
     offsetof(INTERFACEABLE::CLUSTER, members) + offsetof(CLUSTER_MEMBERS<INTERFACEABLE*>, data);
-constexpr size_t kNameData =
-    offsetof(INTERFACEABLE::CLUSTER, name) + offsetof(STRING, text) + offsetof(ALLOC_ARRAY_IMAGE, data);
+constexpr size_t kNameData = offsetof(INTERFACEABLE::CLUSTER, name) + offsetof(CLUSTER_NAME, text);
 #pragma GCC diagnostic pop
 
 enum class VARIANT { Interfaceable, MemoryLike, Record };
@@ -415,6 +414,30 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteBytes(ALLOC_ARRAY<char>* text)
     ALLOC_ARRAY_IMAGE copied = {image.count, image.destroyed, static_cast<ALLOCATOR*>(&copies), image.size,
                                 image.capacity, block};
     std::memcpy(static_cast<void*>(text), &copied, sizeof copied);
+    return true;
+}
+
+bool MEMORY_WATCH_WINDOW::ReadRemoteClusterName(CLUSTER_NAME* name)
+{
+    // The copy's fields are the target's: its address and length, which
+    // the copy must never give to this process's pool.
+    const uintptr_t remote = AddressOf(name->text);
+    const uint32_t length = name->lengthBits & ~CLUSTER_NAME::kBorrowed;
+    name->text = nullptr;
+    name->lengthBits = 0;
+    if (remote == 0 && length == 0)
+        return true;
+    if (length == 0 || length >= static_cast<uint32_t>(kMaxRemoteTextBytes) || IsRefusedAddress(remote))
+        return false;
+    char* block = static_cast<char*>(copies.Alloc(length + 1));
+    if (!block)
+        return false;
+    if (ReadRemote(remote, block, length) != length) {
+        copies.Free(block);
+        return false;
+    }
+    block[length] = 0;
+    name->Borrow(block, static_cast<int32_t>(std::strlen(block)));
     return true;
 }
 

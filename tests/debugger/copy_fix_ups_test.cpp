@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class COPY_FIX_UPS_TEST : public TARGET_WINDOW_TEST {
@@ -73,18 +75,31 @@ TEST_F(COPY_FIX_UPS_TEST, AMemorysHandlesAreCopiesThatKeepTheirElementAndCluster
 TEST_F(COPY_FIX_UPS_TEST, AClusterOfOneMemberIsCopiedWithItsNameAndTheCopyOfThatMember)
 {
     // The target's cluster holds its lone member in the member array's own
-    // word and its name in its memory's text arena: the copy holds the
-    // member's copy and a name of its own.
+    // word and its name's address and length in the record: the copy holds
+    // the member's copy and a name of its own, which it only borrows.
     for (const char* name : {"table", "chaise"}) {
         CONCEPT* copied = CopyOf<CONCEPT>(name, ST_CONCEPT);
         ASSERT_NE(copied, nullptr) << name;
         INTERFACEABLE::CLUSTER* cluster = copied->cluster;
         ASSERT_NE(cluster, nullptr) << name;
         EXPECT_STREQ(cluster->name.c_str(), name);
+        EXPECT_EQ(cluster->name.Length(), static_cast<int32_t>(std::strlen(name))) << name;
+        EXPECT_TRUE(cluster->name.IsBorrowed()) << name;
         ASSERT_EQ(cluster->members.count, 1) << name;
         EXPECT_EQ(cluster->members[0], copied) << name << ": the member is the concept's copy";
         EXPECT_EQ(INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_CONCEPT)), copied) << name;
     }
+    // Renaming a copy takes a name of its own from this process's pool and
+    // gives the borrowed bytes to no one (the sanitizer tree reports a free
+    // of the copy allocator's bytes).
+    INTERFACEABLE::CLUSTER* renamed = CopyOf<CONCEPT>("table", ST_CONCEPT)->cluster;
+    const char* borrowed = renamed->name.c_str();
+    renamed->SetNameText("a table renamed in the copy", 0);
+    EXPECT_FALSE(renamed->name.IsBorrowed());
+    EXPECT_NE(renamed->name.c_str(), borrowed);
+    EXPECT_STREQ(renamed->name.c_str(), "a table renamed in the copy");
+    EXPECT_STREQ(borrowed, "table") << "the copy allocator's bytes were reused";
+    renamed->SetNameText("", 0);
 }
 
 TEST_F(COPY_FIX_UPS_TEST, AWordFormIsCopiedWithItsPiecesAndItsNeighbourForms)

@@ -1,11 +1,12 @@
 // Tests of the preference data set: the number reader, the ".soc" reader's
 // numbers, names and limits (bad texts are rejected whole), the embedded
 // copy, the file with its fallback, and the changes of the voter and option
-// counts.
+// counts (and what their clusters' names weigh when they go down and up again).
 #include "../memory/model/text_capture.h"
 #include "electorate_fixture.h"
 
 #include "core/resource_blob.h"
+#include "core/short_text_pool.h"
 #include "voting/soc_dataset.h"
 
 #include <gtest/gtest.h>
@@ -380,3 +381,29 @@ TEST(ElectorateCounts, OptionCount)
 }
 
 } // namespace
+
+TEST(ElectorateCounts, CountsLoweredAndRaisedAgainAndAgainKeepTheNamesAtTheirPeak)
+{
+    // Lowering a count ends the clusters of the voters' or options' grades,
+    // raising it makes new ones, each named after its relation: the names
+    // given back are taken again, so the pool levels off after a few rounds
+    // instead of growing by a round's names each time.
+    LAW_STATE_GUARD guard;
+    ELECTORATE e;
+    ASSERT_EQ(Parse(e, kSmall), 1);
+    const SHORT_TEXT_POOL& pool = SHORT_TEXT_POOL::Shared();
+    size_t reservedAfterWarmUp = 0;
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_EQ(SetVoterCount(&e.memory, e.participant, e.gradeLink, 300, LinearRecord()), 300) << round;
+        ASSERT_EQ(SetOptionCount(&e.memory, e.participant, e.gradeLink, e.optionType, 6, LinearRecord()), 1) << round;
+        const size_t high = pool.BytesInUse();
+        ASSERT_EQ(SetOptionCount(&e.memory, e.participant, e.gradeLink, e.optionType, 2, LinearRecord()), 1) << round;
+        ASSERT_EQ(SetVoterCount(&e.memory, e.participant, e.gradeLink, 20, LinearRecord()), 20) << round;
+        ASSERT_GT(high, pool.BytesInUse() + 300 * 4 * 8) << round << ": the grades that ended gave their names back";
+        if (round == 3)
+            reservedAfterWarmUp = pool.BytesReserved();
+    }
+    EXPECT_LE(pool.BytesReserved(), reservedAfterWarmUp + SHORT_TEXT_POOL::kBlockBytes);
+    for (RELATION* option : e.Options())
+        EXPECT_FALSE(OptionName(option).empty());
+}

@@ -18,6 +18,7 @@
 #include "core/id_tree.h"
 #include "core/text.h"
 #include "memory/model/cluster_members.h"
+#include "memory/model/cluster_name.h"
 #include "memory/model/type_registry.h"
 
 #include <cstdint>
@@ -259,11 +260,13 @@ inline vMEMORY* ClearedClusterMemory()
     return reinterpret_cast<vMEMORY*>(~uintptr_t{0});
 }
 
+// 64 bytes, a cache line's size: a large memory holds tens of thousands of
+// clusters, and the batch reads a cluster's weight for every relation walked.
 struct INTERFACEABLE::CLUSTER {
     int32_t slot = -1; // first word: the table's slot store
-    CLUSTER_MEMBERS<INTERFACEABLE*> members;
-    STRING name;
     uint32_t nameId = 0;
+    CLUSTER_MEMBERS<INTERFACEABLE*> members;
+    CLUSTER_NAME name;
     WEIGHT_RECORD weight;
     int32_t clusterId = -1;
     uint32_t colour = 0xFFFFFFFFu; // none set
@@ -289,6 +292,7 @@ struct INTERFACEABLE::CLUSTER {
     int32_t HasSavedName() const { return name.Length() > 0 && !(flags & kClusterDerivedName); }
     void SetNameText(const char* text, int derived);
 };
+static_assert(sizeof(INTERFACEABLE::CLUSTER) == 64, "a cluster record fills one cache line");
 
 // The weight of the element's cluster (1.0 without one): read for every
 // relation of every walk over the electorate.

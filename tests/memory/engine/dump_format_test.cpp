@@ -4,6 +4,7 @@
 #include "dump_test_support.h"
 
 #include "core/json_reader.h"
+#include "core/short_text_pool.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/engine/relation_dump.h"
 #include "memory/model/core_types.h"
@@ -451,6 +452,33 @@ namespace {
 
 // A concept record that names its identifier twice keeps only the last one in
 // the identifier index: the first must not outlive the concept there.
+TEST(DumpFormat, AClearedMemoryLoadsTheSameDumpAgainWithItsNamesInTheSameRoom)
+{
+    // The names of a cleared memory's clusters go back to the shared pool
+    // and the next load of the same dump takes them again: the same names in
+    // use. (Cluster identifiers go on counting after a clear: the first load
+    // alone saves the same bytes.)
+    SAMPLE_MEMORY sample;
+    const std::string first = DumpToString(&sample.memory);
+    const SHORT_TEXT_POOL& pool = SHORT_TEXT_POOL::Shared();
+    MEMORY loaded;
+    const size_t beforeLoad = pool.BytesInUse();
+    size_t loadedNames = 0;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_EQ(ParseDumpText(&loaded, first.data(), first.size(), GetProcessDumpConfig()), 1) << cycle;
+        if (cycle == 0)
+            EXPECT_EQ(DumpToString(&loaded), first);
+        for (const char* name : {"Actor \"the\" one", "likes\\loves", "apple\nred", "place", "apple is at place"})
+            EXPECT_NE(Named(&loaded, name), nullptr) << "cycle " << cycle << ": " << name;
+        if (cycle == 0)
+            loadedNames = pool.BytesInUse() - beforeLoad;
+        EXPECT_GT(loadedNames, 0u);
+        EXPECT_EQ(pool.BytesInUse() - beforeLoad, loadedNames) << "cycle " << cycle;
+        loaded.Clear();
+        EXPECT_EQ(pool.BytesInUse(), beforeLoad) << "cycle " << cycle << ": the clear kept names";
+    }
+}
+
 TEST(DumpFormat, AConceptNamingTwoIdentifiersIsIndexedUnderTheLastOnly)
 {
     const std::string text = "{Cfg:[],\nMemU:[],\nSni:[],\nCon:[{I:0},\n{I:1,I:2},\n],\nRel:[],\nClu:[],\n}";
