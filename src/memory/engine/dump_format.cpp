@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/resource_blob.h"
 #include "core/trace.h"
+#include "memory/engine/dump_kept_records.h"
 #include "memory/engine/relation_dump.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -655,6 +657,15 @@ public:
                     endCounts_.Note(*record);
                 else
                     endCounts_.Note(node);
+            } else if (KeepsRecords(section.keyId) && (node->flags & kJsonObject)) {
+                // The section's place among the sections, as the parse after
+                // the check will count it.
+                const size_t index = checkedRecords_.size();
+                if (keptSections_.size() <= index)
+                    keptSections_.resize(index + 1);
+                if (!keptSections_[index])
+                    keptSections_[index] = std::make_unique<DUMP_KEPT_RECORDS>();
+                keptSections_[index]->Note(node);
             }
         } else if (node->level == 0) {
             if (node->keyId == Keys().Con)
@@ -667,17 +678,31 @@ public:
     }
 
     // The relation section is read from the records its check kept, unless
-    // the dump holds it twice or a record did not fit them.
+    // the dump holds it twice or a record did not fit them; the sections read
+    // record by record from the records their check kept, unless one of them
+    // did not fit.
     bool PassOver(const JSON_NODE* node) override
     {
         // A stopped load passes over every section that is left, unread.
         if (memory_->LoadStopAsked())
             return true;
-        if (!(root_->flags & kJsonObject) || node->level != 0 || node->keyId != Keys().Rel ||
-            relationSectionsChecked_ != 1 || !relationRecords_.Usable())
+        if (!(root_->flags & kJsonObject) || node->level != 0)
             return false;
-        ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation);
-        relationRecords_.Clear();
+        if (node->keyId == Keys().Rel) {
+            if (relationSectionsChecked_ != 1 || !relationRecords_.Usable())
+                return false;
+            ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation);
+            relationRecords_.Clear();
+            return true;
+        }
+        // Begin has counted this section.
+        const size_t index = sectionsBegun_ - 1;
+        if (!KeepsRecords(node->keyId) || sectionsBegun_ == 0 || index >= keptSections_.size() ||
+            !keptSections_[index] || !keptSections_[index]->Usable())
+            return false;
+        if (!keptSections_[index]->ReadEach(&ReadKeptRecord, this))
+            return false;
+        keptSections_[index].reset();
         return true;
     }
 
@@ -766,6 +791,24 @@ private:
         return true;
     }
 
+    // A record given back by a section's kept records, read as End reads a
+    // record of the parse.
+    static bool ReadKeptRecord(const JSON_NODE* record, void* context)
+    {
+        auto* reader = static_cast<DUMP_READER*>(context);
+        if (reader->memory_->LoadStopAsked())
+            return false;
+        reader->ReadRecord(record);
+        return true;
+    }
+
+    // The sections whose records the check keeps for the parse after it.
+    static bool KeepsRecords(uint32_t key)
+    {
+        const DUMP_KEYS& keys = Keys();
+        return key == keys.MemU || key == keys.Sni || key == keys.Con || key == keys.Clu;
+    }
+
     RELATION* NewRelation() { return NewRelation(memory_); }
 
     static RELATION* NewRelation(MEMORY* memory)
@@ -809,6 +852,8 @@ private:
     std::optional<DUMP_END_LOOKUP> lookup_;
     DUMP_END_COUNTS endCounts_;
     DUMP_RELATION_RECORDS relationRecords_; // the relation records as checked
+    // Per section in file order: the records the check kept, when it kept any.
+    std::vector<std::unique_ptr<DUMP_KEPT_RECORDS>> keptSections_;
     int32_t relationSectionsChecked_ = 0;
     ID_TREE* idRun_ = nullptr; // the index whose run is open, if any
 };
