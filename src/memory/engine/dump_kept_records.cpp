@@ -155,7 +155,7 @@ bool DUMP_KEPT_RECORDS::ReadEach(bool (*read)(const JSON_NODE* record, void* con
         replay_ = std::make_unique<JSON_PARSER>();
     JSON_LEVELS& levels = replay_->levels;
     // The room for the widest record at every level, made before any record
-    // is given: a record is then never given in part.
+    // is given: no record is ever given half made.
     levels.Reset();
     for (size_t depth = 0; depth < widest_.size(); ++depth) {
         const int32_t level = static_cast<int32_t>(depth) + 1;
