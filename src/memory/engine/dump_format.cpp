@@ -613,8 +613,9 @@ void ReadUpdateRecord(MEMORY* memory, const JSON_NODE* record)
 // order. The configuration and foreign sections are read whole.
 class DUMP_READER final : public JSON_NODE_SINK {
 public:
-    DUMP_READER(MEMORY* memory, DUMP_CONFIG* config, DUMP_PENDING_OVERRIDES* pending, const JSON_NODE* root)
-        : memory_(memory), config_(config), pending_(pending), root_(root)
+    DUMP_READER(MEMORY* memory, DUMP_CONFIG* config, DUMP_PENDING_OVERRIDES* pending, const JSON_NODE* root,
+                bool keepRecords)
+        : memory_(memory), config_(config), pending_(pending), root_(root), keepRecords_(keepRecords)
     {
         depth = 1;
     }
@@ -657,7 +658,7 @@ public:
                     endCounts_.Note(*record);
                 else
                     endCounts_.Note(node);
-            } else if (KeepsRecords(section.keyId) && (node->flags & kJsonObject)) {
+            } else if (keepRecords_ && KeepsRecords(section.keyId) && (node->flags & kJsonObject)) {
                 // The section's place among the sections, as the parse after
                 // the check will count it.
                 const size_t index = checkedRecords_.size();
@@ -844,6 +845,7 @@ private:
     DUMP_CONFIG* config_;
     DUMP_PENDING_OVERRIDES* pending_;
     const JSON_NODE* root_;
+    bool keepRecords_;
     uint32_t section_ = 0;
     std::vector<int32_t> checkedRecords_; // per section in file order
     int32_t checkedInSection_ = 0;
@@ -939,7 +941,10 @@ int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
     DUMP_PENDING_OVERRIDES pending;
     {
         TimedTraceScope scope("-Loading structures", true);
-        DUMP_READER reader(memory, config, &pending, &doc->root);
+        // A short text is parsed twice sooner than its records are kept:
+        // keeping them takes blocks of the system's and a parser of their own.
+        constexpr size_t kKeptRecordsText = size_t{64} << 10;
+        DUMP_READER reader(memory, config, &pending, &doc->root, parse && doc->textLength >= kKeptRecordsText);
         if (!parse)
             reader.ReadDocument(&doc->root);
         else if (!doc->Parse(&reader))

@@ -225,10 +225,10 @@ TEST(DumpKeptRecords, LoadsThatReadKeptRecordsSaveTheBytesTheyRead)
         int32_t concepts;
         const char* lastName;
     } cases[] = {
-        {"small", 20, "last"},
+        {"small: parsed twice", 20, "last"},
         {"more nodes than one block", 12000, "last"},
         {"an escaped name at the end: the cluster section is parsed", 12000, "say \"hi\"\\"},
-        {"odd bytes in names", 50, "caf\xE9 '''x''' \x7F"},
+        {"odd bytes in names", 3000, "caf\xE9 '''x''' \x7F"},
     };
     for (const auto& c : cases) {
         const std::string text = KeptTestDump(c.concepts, c.lastName);
