@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/resource_blob.h"
 #include "core/trace.h"
+#include "memory/engine/dump_kept_records.h"
 #include "memory/engine/relation_dump.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -611,8 +613,9 @@ void ReadUpdateRecord(MEMORY* memory, const JSON_NODE* record)
 // order. The configuration and foreign sections are read whole.
 class DUMP_READER final : public JSON_NODE_SINK {
 public:
-    DUMP_READER(MEMORY* memory, DUMP_CONFIG* config, DUMP_PENDING_OVERRIDES* pending, const JSON_NODE* root)
-        : memory_(memory), config_(config), pending_(pending), root_(root)
+    DUMP_READER(MEMORY* memory, DUMP_CONFIG* config, DUMP_PENDING_OVERRIDES* pending, const JSON_NODE* root,
+                bool keepRecords)
+        : memory_(memory), config_(config), pending_(pending), root_(root), keepRecords_(keepRecords)
     {
         depth = 1;
     }
@@ -655,6 +658,15 @@ public:
                     endCounts_.Note(*record);
                 else
                     endCounts_.Note(node);
+            } else if (keepRecords_ && KeepsRecords(section.keyId) && (node->flags & kJsonObject)) {
+                // The section's place among the sections, as the parse after
+                // the check will count it.
+                const size_t index = checkedRecords_.size();
+                if (keptSections_.size() <= index)
+                    keptSections_.resize(index + 1);
+                if (!keptSections_[index])
+                    keptSections_[index] = std::make_unique<DUMP_KEPT_RECORDS>();
+                keptSections_[index]->Note(node);
             }
         } else if (node->level == 0) {
             if (node->keyId == Keys().Con)
@@ -667,17 +679,31 @@ public:
     }
 
     // The relation section is read from the records its check kept, unless
-    // the dump holds it twice or a record did not fit them.
+    // the dump holds it twice or a record did not fit them; the sections read
+    // record by record from the records their check kept, unless one of them
+    // did not fit.
     bool PassOver(const JSON_NODE* node) override
     {
         // A stopped load passes over every section that is left, unread.
         if (memory_->LoadStopAsked())
             return true;
-        if (!(root_->flags & kJsonObject) || node->level != 0 || node->keyId != Keys().Rel ||
-            relationSectionsChecked_ != 1 || !relationRecords_.Usable())
+        if (!(root_->flags & kJsonObject) || node->level != 0)
             return false;
-        ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation);
-        relationRecords_.Clear();
+        if (node->keyId == Keys().Rel) {
+            if (relationSectionsChecked_ != 1 || !relationRecords_.Usable())
+                return false;
+            ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation);
+            relationRecords_.Clear();
+            return true;
+        }
+        // Begin has counted this section.
+        const size_t index = sectionsBegun_ - 1;
+        if (!KeepsRecords(node->keyId) || sectionsBegun_ == 0 || index >= keptSections_.size() ||
+            !keptSections_[index] || !keptSections_[index]->Usable())
+            return false;
+        if (!keptSections_[index]->ReadEach(&ReadKeptRecord, this))
+            return false;
+        keptSections_[index].reset();
         return true;
     }
 
@@ -767,6 +793,24 @@ private:
         return true;
     }
 
+    // A record given back by a section's kept records, read as End reads a
+    // record of the parse.
+    static bool ReadKeptRecord(const JSON_NODE* record, void* context)
+    {
+        auto* reader = static_cast<DUMP_READER*>(context);
+        if (reader->memory_->LoadStopAsked())
+            return false;
+        reader->ReadRecord(record);
+        return true;
+    }
+
+    // The sections whose records the check keeps for the parse after it.
+    static bool KeepsRecords(uint32_t key)
+    {
+        const DUMP_KEYS& keys = Keys();
+        return key == keys.MemU || key == keys.Sni || key == keys.Con || key == keys.Clu;
+    }
+
     RELATION* NewRelation() { return NewRelation(memory_); }
 
     static RELATION* NewRelation(MEMORY* memory)
@@ -802,6 +846,7 @@ private:
     DUMP_CONFIG* config_;
     DUMP_PENDING_OVERRIDES* pending_;
     const JSON_NODE* root_;
+    bool keepRecords_;
     uint32_t section_ = 0;
     std::vector<int32_t> checkedRecords_; // per section in file order
     int32_t checkedInSection_ = 0;
@@ -810,6 +855,8 @@ private:
     std::optional<DUMP_END_LOOKUP> lookup_;
     DUMP_END_COUNTS endCounts_;
     DUMP_RELATION_RECORDS relationRecords_; // the relation records as checked
+    // Per section in file order: the records the check kept, when it kept any.
+    std::vector<std::unique_ptr<DUMP_KEPT_RECORDS>> keptSections_;
     int32_t relationSectionsChecked_ = 0;
     ID_TREE* idRun_ = nullptr; // the index whose run is open, if any
 };
@@ -895,7 +942,10 @@ int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
     DUMP_PENDING_OVERRIDES pending;
     {
         TimedTraceScope scope("-Loading structures", true);
-        DUMP_READER reader(memory, config, &pending, &doc->root);
+        // A short text is parsed twice sooner than its records are kept:
+        // keeping them takes blocks of the system's and a parser of their own.
+        constexpr size_t kKeptRecordsText = size_t{64} << 10;
+        DUMP_READER reader(memory, config, &pending, &doc->root, parse && doc->textLength >= kKeptRecordsText);
         if (!parse)
             reader.ReadDocument(&doc->root);
         else if (!doc->Parse(&reader))

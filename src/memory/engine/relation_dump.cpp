@@ -352,6 +352,7 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATIO
         if (end) {
             __builtin_prefetch(&end->cluster);
             __builtin_prefetch(&end->relationEnds, 1);
+            __builtin_prefetch(&end->nonLinkEnds);
         }
     }
 
@@ -525,13 +526,15 @@ void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUM
         }
         if (k + kFetchConceptsAhead < count) {
             // The fields that making an end reads and writes: the cluster,
-            // the list of ends and the flag beside it.
+            // the list of ends and the flag beside it, and the index of the
+            // records other than link records, on a line of its own.
             const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchConceptsAhead);
             for (int32_t i = 0; i < 4; ++i) {
                 if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
                     __builtin_prefetch(&node->cluster);
                     __builtin_prefetch(&node->relationEnds, 1);
                     __builtin_prefetch(&node->subjectIndexed, 1);
+                    __builtin_prefetch(&node->nonLinkEnds);
                 }
             }
         }
