@@ -261,12 +261,19 @@ uint32_t ServiceMain(void* argument)
     VIDEO_SERVICE& s = Service();
     SetCurrentThreadName("SDL Service");
     if (VIDEO_START_HOOK hook = g_startHook.load(); hook && !hook()) {
-        std::lock_guard<std::mutex> guard(s.lock);
-        if (!s.gaveUp) {
-            s.ready = true;
-            s.error = "SDL video unavailable: its start was refused";
+        bool late = false;
+        {
+            std::lock_guard<std::mutex> guard(s.lock);
+            late = s.gaveUp;
+            if (!late) {
+                s.ready = true;
+                s.error = "SDL video unavailable: its start was refused";
+            }
         }
-        init->ready.Set();
+        if (late)
+            delete init; // InitVideo no longer looks at it
+        else
+            init->ready.Set();
         return 1;
     }
     // The process keeps its own signal handling; SDL must not take SIGINT.
@@ -312,10 +319,13 @@ uint32_t ServiceMain(void* argument)
     }
     if (ok && late)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    ok = ok && !late;
+    if (late) {
+        delete init; // InitVideo no longer looks at it
+        return 1;
+    }
     if (ok)
         s.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    init->ready.Set(); // init lives on InitVideo's frame until this signal is seen
+    init->ready.Set(); // InitVideo deletes init once it has seen this signal
     if (!ok)
         return 1;
 
@@ -438,7 +448,7 @@ bool InitVideo()
         if (!s.ready) {
             // Stuck in the system's start (a display or bus that does not
             // answer): video is down for good, and the thread is left to end
-            // by itself. Its start block is left too: it may still read it.
+            // by itself; the start block is now the thread's to free.
             s.gaveUp = true;
             s.error = "the video service did not start in time";
             return false;
