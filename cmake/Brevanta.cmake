@@ -255,6 +255,15 @@ function(brevanta_tests name)
   brevanta_test_options(${name})
   brevanta_link_whole_first(${name} ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  if(BREVANTA_SANITIZE)
+    # A test program starts once per test, some 3,000 times a run. Under the
+    # sanitizers its data holds hundreds of thousands of pointers (a record
+    # per checked site); in a position-independent program the loader fixes
+    # each one at every start, writing most of the data's pages. Linked at a
+    # fixed address, they are fixed at the link: a start costs about a fifth
+    # less processor time and a quarter fewer page faults.
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   if(BREVANTA_TEST_PCH)
     if(NOT TARGET brevanta_test_pch)
       # The header's owner: an object library of one empty file, compiled

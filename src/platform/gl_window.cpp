@@ -88,6 +88,8 @@ struct VIDEO_SERVICE {
     std::atomic<bool> quitSdl{true}; // SDL_Quit when the loop ends
     bool started = false;        // InitVideo ran once
     bool available = false;      // SDL video is up
+    bool ready = false;          // the service thread answered InitVideo in time
+    bool gaveUp = false;         // InitVideo stopped waiting: a late start must not serve
     std::condition_variable wake; // a request was queued, or stop
     int wakeFd = -1;             // the same news for a thread asleep in poll
     int displayFd = -1;          // the display connection, once a window showed it
@@ -196,6 +198,10 @@ struct INIT_RESULT {
     EVENT ready{true};
 };
 
+// The tests' stand-in for a start that fails or hangs, and their bound.
+std::atomic<VIDEO_START_HOOK> g_startHook{nullptr};
+std::atomic<uint32_t> g_initBoundMs{kInitTimeoutMs};
+
 // Tries of a named display that did not answer, and the pause between two.
 constexpr int kDisplayRetries = 5;
 constexpr int kDisplayRetryMs = 200;
@@ -254,6 +260,22 @@ uint32_t ServiceMain(void* argument)
     INIT_RESULT* init = static_cast<INIT_RESULT*>(argument);
     VIDEO_SERVICE& s = Service();
     SetCurrentThreadName("SDL Service");
+    if (VIDEO_START_HOOK hook = g_startHook.load(); hook && !hook()) {
+        bool late = false;
+        {
+            std::lock_guard<std::mutex> guard(s.lock);
+            late = s.gaveUp;
+            if (!late) {
+                s.ready = true;
+                s.error = "SDL video unavailable: its start was refused";
+            }
+        }
+        if (late)
+            delete init; // InitVideo no longer looks at it
+        else
+            init->ready.Set();
+        return 1;
+    }
     // The process keeps its own signal handling; SDL must not take SIGINT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
@@ -280,17 +302,30 @@ uint32_t ServiceMain(void* argument)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         ok = false;
     }
+    bool late = false;
     {
         std::lock_guard<std::mutex> guard(s.lock);
+        // A start that came after InitVideo stopped waiting stays down: the
+        // program already reported video as unavailable and may be ending.
+        late = s.gaveUp;
         s.threadId = CurrentThreadId();
-        if (ok)
-            s.available = true;
-        else
-            s.error = error;
+        if (!late) {
+            s.ready = true;
+            if (ok)
+                s.available = true;
+            else
+                s.error = error;
+        }
+    }
+    if (ok && late)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (late) {
+        delete init; // InitVideo no longer looks at it
+        return 1;
     }
     if (ok)
         s.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    init->ready.Set(); // init lives on InitVideo's frame until this signal is seen
+    init->ready.Set(); // InitVideo deletes init once it has seen this signal
     if (!ok)
         return 1;
 
@@ -406,13 +441,23 @@ bool InitVideo()
         s.error = "cannot start the video service thread";
         return false;
     }
-    const bool signalled = init->ready.Wait(kInitTimeoutMs);
-    if (signalled)
-        delete init; // else the thread may still touch it: leak it rather than crash
+    const bool signalled = init->ready.Wait(g_initBoundMs.load());
     std::atexit(ShutdownAtExit);
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.ready) {
+            // Stuck in the system's start (a display or bus that does not
+            // answer): video is down for good, and the thread is left to end
+            // by itself; the start block is now the thread's to free.
+            s.gaveUp = true;
+            s.error = "the video service did not start in time";
+            return false;
+        }
+    }
+    // Answered just as the bound passed: its signal follows at once.
+    if (signalled || init->ready.Wait(kRequestTimeoutMs))
+        delete init;
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!signalled)
-        s.error = "the video service did not start in time";
     return s.available;
 }
 
@@ -457,8 +502,23 @@ void ShutdownVideo()
         return;
     s.stop.store(true);
     WakeService();
-    WaitThread(thread, 5000);
+    // A service that never started cannot see the stop until the system's
+    // start returns, which may be never: waiting for it would only hold the
+    // program's end (it ends by itself, without serving, if it ever returns).
+    bool ready = false;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        ready = s.ready;
+    }
+    if (ready)
+        WaitThread(thread, 5000);
     Release(thread);
+}
+
+void SetVideoStartTestHook(VIDEO_START_HOOK hook, uint32_t initBoundMs)
+{
+    g_startHook.store(hook);
+    g_initBoundMs.store(initBoundMs ? initBoundMs : kInitTimeoutMs);
 }
 
 int DisplayCount()

@@ -73,6 +73,14 @@ const char* LastVideoError();
 // Runs at process exit by itself; calling it earlier is allowed once.
 void ShutdownVideo();
 
+// Tests of a video service whose start fails or hangs: hook runs on the
+// service thread before SDL video starts (false fails the start; a hook that
+// blocks stands for a system start that does not return), and InitVideo waits
+// initBoundMs for the start (0: the standard bound). Set before the first
+// InitVideo; null and 0 undo it. Process-wide.
+using VIDEO_START_HOOK = bool (*)();
+void SetVideoStartTestHook(VIDEO_START_HOOK hook, uint32_t initBoundMs);
+
 // Number of displays and the bounds of display i in desktop coordinates.
 int DisplayCount();
 bool DisplayBounds(int index, int32_t* x, int32_t* y, int32_t* width, int32_t* height);

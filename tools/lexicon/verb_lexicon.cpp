@@ -11,6 +11,13 @@
 // of the verbs sharing the root that came out right before comes out wrong:
 // derived roots are shared by every verb of their root, and a stored form
 // answers every request whose bits it holds.
+//
+// A verb's forms depend only on its infinitive (its stored forms), its root
+// and that root's derived roots: the wrong slots of a root's verbs are kept
+// until a mend of that root is kept, and a trial derived root changes only
+// the slots whose stem it newly carries (the conjugation takes the first
+// derived root that carries the asked tense and person), so only those are
+// conjugated again.
 #include "verb_lexicon.h"
 
 #include "core/crc32.h"
@@ -89,6 +96,27 @@ SLOT_BITS WrongSlots(ASSOCIATION* infinitive, const VERB& verb)
     return wrong;
 }
 
+// How many slots come out wrong, counted up to limit at most.
+int32_t CountWrongSlots(ASSOCIATION* infinitive, const VERB& verb, int32_t limit)
+{
+    int32_t wrong = 0;
+    for (int32_t slot = 0; slot < kVerbSlotCount && wrong < limit; ++slot)
+        wrong += SlotWrong(infinitive, verb, slot) ? 1 : 0;
+    return wrong;
+}
+
+// The slots whose stem a derived root of this type may stand for: those
+// whose tense and person bits it holds all of, as the conjugation chooses.
+SLOT_BITS SlotsOfStem(WORD_FLAGS_t type)
+{
+    const WORD_FLAGS_t stemBits = TENSE_MASK.Or(bPastPart).Or(bPresentPart).Or(PERSONS);
+    SLOT_BITS slots = 0;
+    for (int32_t slot = 0; slot < kVerbSlotCount; ++slot)
+        if (type.HasAll(VerbSlotMask(slot).And(stemBits)))
+            slots |= SLOT_BITS{1} << slot;
+    return slots;
+}
+
 int32_t Group(const VERB& verb, const VERBISTE& verbiste)
 {
     const std::string& name = verbiste.templates[static_cast<size_t>(verb.source->templateIndex)].name;
@@ -145,8 +173,10 @@ private:
     }
 
     // How many forms of the verb come out wrong on the split root + class,
-    // without touching the lexicon (a shared root is used as it is).
-    int32_t TrialDifferences(const VERB& verb, const std::string& rootText, WORD_SUFFIX* cls, int32_t group)
+    // without touching the lexicon (a shared root is used as it is); counted
+    // up to limit at most.
+    int32_t TrialDifferences(const VERB& verb, const std::string& rootText, WORD_SUFFIX* cls, int32_t group,
+                             int32_t limit)
     {
         bool isNew = false;
         WORD_ROOT* shared = RootFor(rootText, false, &isNew);
@@ -164,25 +194,26 @@ private:
         trial.Type = bVerb.Or(bInfinitive).Or(GroupBit(group));
         std::snprintf(trial.szText, sizeof trial.szText, "%s", verb.text.c_str());
         NormaliseKeyText(trial.szText, trial.szKey, true);
-        const SLOT_BITS wrong = WrongSlots(&trial, verb);
+        const int32_t wrong = CountWrongSlots(&trial, verb, limit);
         root->Type = saved;
         trial.pRoot = nullptr;
         trial.pSuffix = nullptr;
-        return __builtin_popcountll(wrong);
+        return wrong;
     }
 
     bool MakeInfinitive(VERB* verb)
     {
         const int32_t group = Group(*verb, verbiste_);
         int32_t best = -1, bestDifferences = kVerbSlotCount + 1;
-        for (int32_t c = 0; c < kClassCount; ++c) {
+        // The first split with no wrong form cannot be bettered.
+        for (int32_t c = 0; c < kClassCount && bestDifferences > 0; ++c) {
             const size_t n = std::strlen(kClassTexts[c]);
             if (!classes_[c] || verb->text.size() <= n || verb->text.compare(verb->text.size() - n, n, kClassTexts[c]) != 0)
                 continue;
             const std::string rootText = verb->text.substr(0, verb->text.size() - n);
             if (rootText.size() > static_cast<size_t>(WORD_SNIPPET::kTextMax))
                 continue;
-            const int32_t differences = TrialDifferences(*verb, rootText, classes_[c], group);
+            const int32_t differences = TrialDifferences(*verb, rootText, classes_[c], group, bestDifferences);
             if (differences >= 0 && differences < bestDifferences) {
                 best = c;
                 bestDifferences = differences;
@@ -229,13 +260,34 @@ private:
         endings_.push_back("");
     }
 
-    // The wrong slots of every verb of the root, in the verbs' order.
-    std::vector<SLOT_BITS> RootWrongSlots(WORD_ROOT* root)
+    // The wrong slots of every verb of the root, in the verbs' order, as the
+    // lexicon stands (kept from the last time they were found).
+    const std::vector<SLOT_BITS>& RootWrongSlots(WORD_ROOT* root)
     {
-        std::vector<SLOT_BITS> wrong;
+        auto known = wrongOfRoot_.find(root);
+        if (known != wrongOfRoot_.end())
+            return known->second;
+        std::vector<SLOT_BITS>& wrong = wrongOfRoot_[root];
         for (VERB* verb : verbsOfRoot_[root])
             wrong.push_back(WrongSlots(verb->infinitive, *verb));
         return wrong;
+    }
+
+    // The same after a change that only the given slots may feel.
+    std::vector<SLOT_BITS> RootWrongSlotsAfter(WORD_ROOT* root, const std::vector<SLOT_BITS>& before, SLOT_BITS slots)
+    {
+        std::vector<SLOT_BITS> after = before;
+        const std::vector<VERB*>& sharing = verbsOfRoot_[root];
+        for (size_t v = 0; v < sharing.size(); ++v)
+            for (int32_t slot = 0; slot < kVerbSlotCount; ++slot) {
+                const SLOT_BITS bit = SLOT_BITS{1} << slot;
+                if (!(slots & bit))
+                    continue;
+                after[v] &= ~bit;
+                if (SlotWrong(sharing[v]->infinitive, *sharing[v], slot))
+                    after[v] |= bit;
+            }
+        return after;
     }
 
     // The slot is now right and nothing right before went wrong.
@@ -278,7 +330,10 @@ private:
                     saved = derived->Type;
                     derived->Type = derived->Type.Or(bits);
                 }
-                if (Mended(before, RootWrongSlots(root), self, slot)) {
+                const SLOT_BITS felt = SlotsOfStem(derived->Type) & ~(made ? SLOT_BITS{0} : SlotsOfStem(saved));
+                std::vector<SLOT_BITS> after = RootWrongSlotsAfter(root, before, felt);
+                if (Mended(before, after, self, slot)) {
+                    wrongOfRoot_[root] = std::move(after);
                     if (made)
                         verb->stats->derivedRoots += 1;
                     return true;
@@ -292,11 +347,11 @@ private:
         return false;
     }
 
-    bool MendWithStoredForm(VERB* verb, int32_t slot)
+    // before: the verb's wrong slots as the lexicon stands.
+    bool MendWithStoredForm(VERB* verb, int32_t slot, SLOT_BITS before)
     {
         ASSOCIATION* infinitive = verb->infinitive;
         const std::string& text = verb->expected[slot].front();
-        const SLOT_BITS before = WrongSlots(infinitive, *verb);
         auto mended = [&]() {
             const SLOT_BITS after = WrongSlots(infinitive, *verb);
             return !(after & ~before) && !(after & (SLOT_BITS{1} << slot));
@@ -333,7 +388,7 @@ private:
         std::vector<VERB*>& sharing = verbsOfRoot_[root];
         const size_t self = static_cast<size_t>(std::find(sharing.begin(), sharing.end(), verb) - sharing.begin());
         for (int32_t slot = 0; slot < kVerbSlotCount; ++slot) {
-            if (verb->expected[slot].empty() || !SlotWrong(verb->infinitive, *verb, slot))
+            if (verb->expected[slot].empty() || !(RootWrongSlots(root)[self] & (SLOT_BITS{1} << slot)))
                 continue;
             verb->aided = true;
             if (report_) {
@@ -345,7 +400,10 @@ private:
             const std::vector<SLOT_BITS> before = RootWrongSlots(root);
             if (MendWithRoot(verb, slot, before, self))
                 continue;
-            if (!MendWithStoredForm(verb, slot))
+            const bool stored = MendWithStoredForm(verb, slot, before[self]);
+            // Whether kept or not, the verb may hold a new stored form.
+            wrongOfRoot_.erase(root);
+            if (!stored)
                 verb->stats->unmended += 1;
         }
     }
@@ -359,6 +417,7 @@ private:
     WORD_SUFFIX* classes_[kClassCount] = {};
     std::vector<std::string> endings_;
     std::map<WORD_ROOT*, std::vector<VERB*>> verbsOfRoot_;
+    std::map<WORD_ROOT*, std::vector<SLOT_BITS>> wrongOfRoot_;
 };
 
 //-------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,58 @@ TEST(Conjugation, WorkedCasesAndSpellingRules)
     };
     for (const auto& c : cases)
         EXPECT_EQ(m.Written(c.verb, c.mask), c.expected) << c.verb->szText << " " << WORD_FLAGS_t::ToText(c.mask, 0);
+}
+
+// A derived stem changes only the forms whose tense and person it carries
+// every bit of: the lexicon builder checks a trial stem on those forms alone.
+// Each stem is tried on a fresh root, then beside a stem already there.
+TEST(Conjugation, ADerivedStemChangesOnlyTheFormsWhoseTenseAndPersonItCarries)
+{
+    const WORD_FLAGS_t tenses[] = {bPresentInd, bPastContInd, bFutureInd, bPresentCond, bPresentSub, bPresentImp};
+    const WORD_FLAGS_t persons[] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
+    std::vector<WORD_FLAGS_t> masks = {bPastPart, bPresentPart};
+    for (WORD_FLAGS_t tense : tenses)
+        for (WORD_FLAGS_t person : persons)
+            masks.push_back(tense.Or(person));
+    const WORD_FLAGS_t stemBits = TENSE_MASK.Or(bPastPart).Or(bPresentPart).Or(PERSONS);
+    struct {
+        const char* infinitive;
+        const char* root;
+        const char* cls;
+        WORD_FLAGS_t group;
+        const char* earlierStem; // null: none
+        WORD_FLAGS_t earlierMask;
+        const char* stem;
+        WORD_FLAGS_t stemMask;
+    } cases[] = {
+        {"venir", "ven", "ir", bGroup3, nullptr, {}, "vien", bPresentInd.Or(bPers1).Or(bPers2).Or(bPers3)},
+        {"venir", "ven", "ir", bGroup3, nullptr, {}, "vaux", bPastContInd.Or(PERSONS)},
+        {"venir", "ven", "ir", bGroup3, "vien", bPresentInd.Or(bPers3), "vienn", bPresentInd.Or(bPers3P)},
+        {"aimer", "aim", "er", bGroup1, nullptr, {}, "aimm", bPastPart},
+        {"aimer", "aim", "er", bGroup1, "aimx", bPresentSub.Or(bPers1), "aimy", bPresentSub.Or(PERSONS)},
+    };
+    for (const auto& c : cases) {
+        VERB_MEMORY m;
+        ASSERT_EQ(m.loaded, 1);
+        ASSOCIATION* verb = m.Verb(c.infinitive, c.root, c.cls, c.group);
+        if (c.earlierStem)
+            m.Stem(verb, c.earlierStem, c.earlierMask);
+        std::vector<std::string> before;
+        for (WORD_FLAGS_t mask : masks)
+            before.push_back(m.Written(verb, mask));
+        WORD_ROOT* stem = m.Stem(verb, c.stem, c.stemMask);
+        int32_t changed = 0;
+        for (size_t i = 0; i < masks.size(); ++i) {
+            const std::string after = m.Written(verb, masks[i]);
+            const bool carried = stem->Type.HasAll(masks[i].And(stemBits));
+            const bool answeredBefore = c.earlierStem && c.earlierMask.Or(bVerb).HasAll(masks[i].And(stemBits));
+            if (!carried || answeredBefore) {
+                EXPECT_EQ(after, before[i]) << c.stem << ": " << WORD_FLAGS_t::ToText(masks[i], 0);
+            }
+            changed += after != before[i] ? 1 : 0;
+        }
+        EXPECT_GT(changed, 0) << c.stem << " changed no form";
+    }
 }
 
 TEST(Conjugation, TheImperativeHasNoFirstOrThirdSingularNorThirdPlural)
