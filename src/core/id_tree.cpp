@@ -99,6 +99,7 @@ void ID_TREE::Clear()
 {
     pool.Clear();
     root = 0;
+    spineDepth = -1;
 }
 
 uint32_t ID_TREE::SkewSplit(uint32_t tLink)
@@ -160,6 +161,17 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
 
 ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
 {
+    // A key above the spine's bottom, the highest linked key, goes right at
+    // every node: the spine is its path.
+    if (root) {
+        if (spineDepth < 0 && key > highestKey)
+            FindSpine();
+        if (spineDepth > 0 && key > pool.Node(spine[spineDepth - 1])->key)
+            return LinkAtRight(key, value, taken);
+    }
+    // Any other key may rotate spine nodes on its way up.
+    spineDepth = -1;
+
     // The path from the root down to the new node's parent, as links: taking
     // a node may move the array. It is walked before a node is taken so that
     // the impossible overflow of the stack would leave the pool untouched.
@@ -229,6 +241,75 @@ ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
     return fresh;
 }
 
+ID_TREE_NODE* ID_TREE::LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
+{
+    const int depth = spineDepth;
+    ID_TREE_NODE* fresh = taken ? taken : AllocNode(nullptr);
+    if (!fresh)
+        return nullptr;
+    fresh->value = value;
+    fresh->key = key;
+    if (key > highestKey)
+        highestKey = key;
+    fresh->level = 1;
+    fresh->left = 0;
+    fresh->right = 0;
+    pool.Node(spine[depth - 1])->right = pool.LinkOf(fresh);
+
+    // The rebalancing of Link, on the spine: each node is its parent's right
+    // child, so a node's right child's level before the insert is the level
+    // its child on the spine had (none below the bottom). A step changes
+    // only its node and that node's children, never the level of the next
+    // node up, which is read when its turn comes.
+    int kept = -1; // the lowest spine node left as it was, with every node above it
+    int32_t rightLevelBefore = 0;
+    for (int i = depth - 1; i >= 0; --i) {
+        const uint32_t link = spine[i];
+        const int32_t levelBefore = pool.Node(link)->level;
+        const uint32_t top = SkewSplit(link);
+        if (i == 0)
+            root = top;
+        else
+            pool.Node(spine[i - 1])->right = top;
+        const ID_TREE_NODE* node = pool.Node(link);
+        if (top == link && node->level == levelBefore &&
+            (node->right ? pool.Node(node->right)->level : 0) == rightLevelBefore) {
+            kept = i;
+            break;
+        }
+        rightLevelBefore = levelBefore;
+    }
+
+    // Below the kept node the spine is walked again: a few nodes, all just
+    // touched.
+    int d = kept + 1;
+    uint32_t link = kept >= 0 ? pool.Node(spine[kept])->right : root;
+    for (; link; link = pool.Node(link)->right) {
+        if (d == kPathCapacity) {
+            spineDepth = -1;
+            return fresh;
+        }
+        spine[d++] = link;
+    }
+    spineDepth = d;
+    return fresh;
+}
+
+bool ID_TREE::FindSpine()
+{
+    spineDepth = -1;
+    int d = 0;
+    for (uint32_t link = root; link; link = pool.Node(link)->right) {
+        if (d == kPathCapacity)
+            return false;
+        spine[d++] = link;
+    }
+    if (d == 0)
+        return false;
+    spineDepth = d;
+    return true;
+}
+
 bool ID_TREE::OpenRun()
 {
     if (runStart >= 0)
@@ -250,8 +331,11 @@ void ID_TREE::CloseRun()
     runFloor = -1;
     if (!root) {
         root = BuildRun(first, last);
+        spineDepth = -1;
         return;
     }
+    // The run's keys are above every linked key: each goes below the spine.
+    FindSpine();
     for (int32_t serial = first; serial < last; ++serial) {
         ID_TREE_NODE* node = pool.NodeAt(serial);
         Link(node->key, node->value, node);

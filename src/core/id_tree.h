@@ -105,6 +105,14 @@ struct ID_TREE {
     // and the highest key of the nodes linked before it (-1: none).
     int32_t runStart = -1;
     int64_t runFloor = -1;
+    // The right spine, root first: the path every key above the tree's
+    // highest takes, which identifiers handed out in turn all do. Kept up
+    // to date by those inserts, which then start at its bottom instead of
+    // walking down from the root (a few nodes touched in place of the
+    // whole height, most of them out of the caches in a large tree).
+    // spineDepth -1: not known, found again at the next such insert.
+    uint32_t spine[kPathCapacity];
+    int32_t spineDepth = -1;
 
     // Adds a node without looking for the key: a key inserted twice gives two
     // nodes, the newer one just before the older in key order. Callers that
@@ -150,6 +158,12 @@ private:
     // Links a node with the key and value into the tree: taken, a node of
     // the pool not linked yet, else a new one.
     ID_TREE_NODE* Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
+    // Link for a key above every linked key: the new node goes below the
+    // spine's bottom; the spine follows the rebalancing.
+    ID_TREE_NODE* LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
+    // Walks the right spine from the root into spine; false when the tree is
+    // empty or the walk would overflow the path.
+    bool FindSpine();
     // The run's node with the key, or null (its keys rise with the serials).
     ID_TREE_NODE* FindInRun(uint32_t key) const;
     // Link of the balanced tree of the run's nodes of serials first..last-1.

@@ -1,7 +1,15 @@
-// The re-entrant lock with a bounded wait: owner and waiters under one plain
-// mutex. The invariant: depth_ is 0 exactly when owner_ is the empty id, and
-// only the owner changes depth_ while it is not 0, so the owner's re-entry and
-// inner releases touch no shared state.
+// The re-entrant lock with a bounded wait: a free lock is taken and given
+// back by one atomic step each; a thread that finds it held sleeps on a plain
+// mutex's condition variable. The invariant: depth_ is 0 exactly when owner_
+// is the empty id, and only the owner changes depth_ while it is not 0, so
+// the owner's re-entry and inner releases touch no shared state.
+//
+// No wake-up is lost: a waiter counts itself in waiters_ and then tries the
+// lock, both under state_, before it sleeps; the last Leave empties owner_
+// and then reads waiters_ (all sequentially consistent). Either the Leave
+// reads the waiter's count and wakes it under state_, which the waiter holds
+// until it sleeps, or the waiter's try comes after the Leave and finds the
+// lock free.
 #include "core/named_cs.h"
 
 #include <chrono>
@@ -14,33 +22,44 @@ bool NAMED_CS::Reenter()
     return true;
 }
 
+bool NAMED_CS::TakeIfFree(std::thread::id self)
+{
+    std::thread::id none;
+    if (!owner_.compare_exchange_strong(none, self))
+        return false;
+    depth_ = 1;
+    return true;
+}
+
 void NAMED_CS::Enter()
 {
     if (Reenter())
         return;
+    const std::thread::id self = std::this_thread::get_id();
+    if (TakeIfFree(self))
+        return;
     std::unique_lock<std::mutex> guard(state_);
-    released_.wait(guard, [this] { return owner_.load(std::memory_order_relaxed) == std::thread::id(); });
-    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    depth_ = 1;
+    waiters_.fetch_add(1);
+    released_.wait(guard, [&] { return TakeIfFree(self); });
+    waiters_.fetch_sub(1);
 }
 
 bool NAMED_CS::TryEnterFor(uint32_t ms)
 {
     if (Reenter())
         return true;
-    const auto isFree = [this] { return owner_.load(std::memory_order_relaxed) == std::thread::id(); };
+    const std::thread::id self = std::this_thread::get_id();
+    if (TakeIfFree(self))
+        return true;
+    if (ms == 0)
+        return false;
     std::unique_lock<std::mutex> guard(state_);
-    if (!isFree()) {
-        if (ms == 0)
-            return false;
-        // The steady clock: a change of the wall clock neither ends nor prolongs the wait.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        if (!released_.wait_until(guard, end, isFree))
-            return false;
-    }
-    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    depth_ = 1;
-    return true;
+    waiters_.fetch_add(1);
+    // The steady clock: a change of the wall clock neither ends nor prolongs the wait.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const bool taken = released_.wait_until(guard, end, [&] { return TakeIfFree(self); });
+    waiters_.fetch_sub(1);
+    return taken;
 }
 
 bool NAMED_CS::Leave()
@@ -52,9 +71,11 @@ bool NAMED_CS::Leave()
     }
     if (--depth_ > 0)
         return true;
-    std::lock_guard<std::mutex> guard(state_);
-    owner_.store(std::thread::id(), std::memory_order_relaxed);
-    released_.notify_one();
+    owner_.store(std::thread::id());
+    if (waiters_.load() != 0) {
+        std::lock_guard<std::mutex> guard(state_);
+        released_.notify_one();
+    }
     return true;
 }
 

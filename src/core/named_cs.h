@@ -47,12 +47,19 @@ private:
     // True (depth raised) when the caller already holds the lock.
     bool Reenter();
 
-    mutable std::mutex state_; // guards the change of owner_ and refused_
+    // True (depth 1) when the lock was free and the caller took it.
+    bool TakeIfFree(std::thread::id self);
+
+    mutable std::mutex state_; // guards the waits, waiters' sleep and refused_
     std::condition_variable released_;
-    // The holder, or the empty id. Written under state_ only; read without
-    // it by a thread asking whether it is the holder, which only that thread
-    // itself can have made true.
+    // The holder, or the empty id. Taken by one exchange from the empty id,
+    // given back by the holder's last Leave; read without a lock by a thread
+    // asking whether it is the holder, which only that thread itself can have
+    // made true.
     std::atomic<std::thread::id> owner_{};
+    // Threads sleeping for the lock, counted under state_: the last Leave
+    // wakes one only when there is one.
+    std::atomic<uint32_t> waiters_{0};
     uint32_t depth_ = 0; // changed by the holder only
     uint64_t refused_ = 0;
 };

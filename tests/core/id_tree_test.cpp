@@ -435,10 +435,18 @@ TEST(IdTree, InsertLeavesTheShapeOfAFullRebalance)
         {"descending", Keys(5000, static_cast<uint32_t>(-1), 5000)},
         {"random with duplicates", {}},
         {"runs of equal keys", {}},
+        // Rising keys go down the kept right spine; the others must leave
+        // it found again wherever their rebalancing moved it.
+        {"rising, a lower key now and then", {}},
+        {"rising, the highest key again now and then", {}},
+        {"rising in bursts between random keys", {}},
     };
     for (int i = 0; i < 5000; ++i) {
         cases[2].keys.push_back(random() % 2000);
         cases[3].keys.push_back(static_cast<uint32_t>(i / 7));
+        cases[4].keys.push_back(i % 13 == 12 ? random() % (10 * static_cast<uint32_t>(i) + 1) : 10 * static_cast<uint32_t>(i));
+        cases[5].keys.push_back(static_cast<uint32_t>(i % 5 == 4 ? i - 1 : i));
+        cases[6].keys.push_back(i % 400 < 300 ? 100000 + static_cast<uint32_t>(i) : random() % 100000);
     }
     for (const auto& c : cases) {
         ID_TREE tree;
@@ -448,6 +456,30 @@ TEST(IdTree, InsertLeavesTheShapeOfAFullRebalance)
             reference.Insert(c.keys[k]);
             ASSERT_TRUE(SAME::Shape(tree, tree.Root(), reference.store, reference.store.Root())) << c.name << ", after " << k + 1 << " keys";
         }
+    }
+
+    // A run closed into a tree that holds keys, then inserts of every kind
+    // after it, and the same after a clear.
+    ID_TREE tree;
+    for (int round = 0; round < 2; ++round) {
+        REFERENCE reference;
+        const char* name = round == 0 ? "run into a filled tree" : "run into a filled tree after a clear";
+        const auto insertBoth = [&](uint32_t key) {
+            tree.Insert(key, 1);
+            reference.Insert(key);
+        };
+        for (int i = 0; i < 700; ++i)
+            insertBoth(random() % 50000);
+        ASSERT_TRUE(tree.OpenRun()) << name;
+        for (uint32_t key = 60000; key < 61500; ++key)
+            insertBoth(key);
+        tree.CloseRun();
+        ASSERT_TRUE(SAME::Shape(tree, tree.Root(), reference.store, reference.store.Root())) << name << ", closed";
+        for (int i = 0; i < 2000; ++i) {
+            insertBoth(i % 3 == 0 ? random() % 61500 : 61500 + static_cast<uint32_t>(i));
+            ASSERT_TRUE(SAME::Shape(tree, tree.Root(), reference.store, reference.store.Root())) << name << ", after " << i + 1 << " more keys";
+        }
+        tree.Clear();
     }
 }
 

@@ -131,6 +131,37 @@ TEST(CsGuard, ExcludesOtherThreads)
     EXPECT_TRUE(FreeForOthers(cs));
 }
 
+// Takes of every kind at once: free locks taken in one step, threads that
+// find it held sleeping until a last Leave wakes them, bounded waits that run
+// out or succeed. A wake-up lost between a Leave and a sleeper would leave a
+// thread asleep past the run's bound.
+TEST(CsGuard, ExcludesThreadsThatMixWaitsAndTries)
+{
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 20000;
+    NAMED_CS cs("mixed CS");
+    std::atomic<long> refusedTries{0};
+    std::atomic<int> round{0};
+    test_threads::EXCLUSION_RUN run = test_threads::RunExclusion(kThreads, kRounds, [&](const auto& section) {
+        const int kind = round.fetch_add(1) % 3;
+        if (kind == 0) {
+            CS_GUARD guard(cs);
+            section();
+        } else if (cs.TryEnterFor(kind == 1 ? 0 : 5)) {
+            section();
+            EXPECT_TRUE(cs.Leave());
+        } else {
+            refusedTries.fetch_add(1);
+            CS_GUARD guard(cs); // the round still counts once
+            section();
+        }
+    });
+    ASSERT_TRUE(run.joined) << "a thread slept through the lock's release";
+    EXPECT_EQ(run.overlaps, 0);
+    EXPECT_EQ(run.counter, long{kThreads} * kRounds);
+    EXPECT_TRUE(FreeForOthers(cs));
+}
+
 // A wait meant to run out (another thread holds the lock) and a bound for a
 // take that must succeed: the first is short, the second long enough for a
 // loaded machine.

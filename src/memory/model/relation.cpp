@@ -3,13 +3,13 @@
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
+#include "core/one_decimal.h"
 #include "memory/model/concept.h"
 #include "memory/model/element_create.h"
 #include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -293,20 +293,6 @@ bool RELATION_DATA_t::MatchEndIds(uint32_t s, uint32_t l, uint32_t t, uint32_t p
     return true;
 }
 
-namespace {
-
-// Appends "%.1f" of the value (the C locale's fixed form, rounded exactly as
-// printf rounds) to text; its length.
-int32_t AppendOneDecimal(char* text, double value)
-{
-    const std::to_chars_result r = std::to_chars(text, text + 48, value, std::chars_format::fixed, 1);
-    if (r.ec == std::errc())
-        return static_cast<int32_t>(r.ptr - text);
-    return std::snprintf(text, 48, "%.1f", value);
-}
-
-} // namespace
-
 char* RELATION_DATA_t::Print(char* buffer, int32_t size) const
 {
     if (!buffer || size <= 0)
@@ -333,11 +319,11 @@ char* RELATION_DATA_t::Print(char* buffer, int32_t size) const
         append(text, std::strlen(text));
         append(",", 1);
     }
-    char numbers[2 * 48 + 8];
-    int32_t n = AppendOneDecimal(numbers, static_cast<double>(fTruth));
+    char numbers[2 * kOneDecimalRoom + 8];
+    int32_t n = FormatOneDecimal(numbers, static_cast<double>(fTruth));
     std::memcpy(numbers + n, ", pwr=", 6);
     n += 6;
-    n += AppendOneDecimal(numbers + n, static_cast<double>(GetPower()));
+    n += FormatOneDecimal(numbers + n, static_cast<double>(GetPower()));
     numbers[n++] = '>';
     append(numbers, static_cast<size_t>(n));
     return buffer;

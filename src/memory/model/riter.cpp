@@ -101,8 +101,10 @@ bool RITER::IsHiddenFromOwnWalk(const COMPLETE_RELATION* entry) const
 
 bool RITER::IsHiddenFromMe(const COMPLETE_RELATION* entry) const
 {
-    // Word 5 names the scratch's owner, word 4 is its hidden mark.
-    if (serial == 0)
+    // Word 5 names the scratch's owner, word 4 is its hidden mark. A walk
+    // that neither marked a record nor took one over marked owns no mark:
+    // its steps need not look in the table.
+    if (serial == 0 || (undo_.Count() == 0 && !claimedAMark))
         return false;
     const uint32_t* words = ENTRY_SCRATCH::Find(entry);
     return words && words[5] == serial && words[4] != 0;

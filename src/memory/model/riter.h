@@ -294,6 +294,10 @@ struct RITER {
     float budget = 0.0f;
     int32_t budgetOverflows = 0;
     RITER_HISTORY walkHistory;
+    // Set when a claim of this iterator took over a record that another walk
+    // had marked hidden: only then, or once it has marked records itself,
+    // can a record read as hidden from this walk.
+    bool claimedAMark = false;
     // The record last answered; null before the first and after the last.
     COMPLETE_RELATION* CurrentEntry() const { return currentEntry_; }
 

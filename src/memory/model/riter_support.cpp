@@ -47,6 +47,8 @@ uint32_t* ClaimedWords(const COMPLETE_RELATION* entry, RITER* iterator, bool* ow
     record->entry = entry;
     for (int i = 0; i < 6; ++i)
         record->words[i] = scratch[i];
+    if (scratch[4] != 0)
+        iterator->claimedAMark = true;
     scratch[kScratchOwner] = iterator->serial;
     scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
     return scratch;

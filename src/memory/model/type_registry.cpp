@@ -1,6 +1,7 @@
 // Type registry: registration into TypeList, lookups, id index and per-type tables.
 #include "memory/model/type_registry.h"
 
+#include "core/common_heap.h"
 #include "core/crc32.h"
 #include "core/format.h"
 #include "core/pool_chunk_heap.h"
@@ -236,6 +237,17 @@ ID_INDEX* TYPE_TABLE::GetIdIndex()
 
 void* TYPE_TABLE::Add(void* object, uint32_t key)
 {
+    // A full table grows by the array's own factor, but through the heap's
+    // reallocation: a large table's block is then moved by its pages instead
+    // of being copied into fresh memory, which at a few million elements was
+    // most of a growth step's cost.
+    if (elements.count == elements.capacity && elements.data) {
+        const int32_t grown = (elements.capacity * 3 + 3) / 2;
+        if (void* block = CommonHeapRealloc(elements.data, static_cast<size_t>(grown) * sizeof(void*))) {
+            elements.data = static_cast<void**>(block);
+            elements.capacity = grown;
+        }
+    }
     *elements.Push() = object;
     setSlot(object, elements.count - 1);
     if (key != 0)

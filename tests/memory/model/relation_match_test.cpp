@@ -354,6 +354,38 @@ TEST(RelationOverrides, HidingFollowsChainsAndStopsOnCycles)
     EXPECT_GE(d->OverriddenBy().IndexOf(a), 0);
 }
 
+// A walk reads a record as hidden when it owns the record's words and they
+// carry a mark: its own marks, or the mark of a walk whose record it took
+// over. A walk with neither answers at once; the one that takes over a
+// marked record must still see the mark.
+TEST(RelationOverrides, AWalkThatTakesOverAMarkedRecordReadsItHidden)
+{
+    GRAPH g;
+    CONCEPT* k = g.Make("K", 1);
+    CONCEPT* has = g.Make("has", 0);
+    CONCEPT* other = g.Make("Other", 1);
+    COMPLETE_RELATION* a = CONCEPT::CreateRelation(k, has, g.Make("T0", 1), nullptr, 1.0f, 0)->FindEndEntry(0);
+    COMPLETE_RELATION* b = CONCEPT::CreateRelation(k, has, g.Make("T1", 1), nullptr, 1.0f, 0)->FindEndEntry(0);
+    COMPLETE_RELATION* plain = CONCEPT::CreateRelation(k, has, g.Make("T2", 1), nullptr, 1.0f, 0)->FindEndEntry(0);
+    *a->EditOverrideLists().overrides.Push() = b;
+    *b->EditOverrideLists().overriddenBy.Push() = a;
+    RITER outer(k, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+    ASSERT_TRUE(outer.IsHiddenFromMe(b));
+    {
+        RITER inner(other, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        EXPECT_FALSE(inner.IsHiddenFromMe(b)) << "the mark is the outer walk's";
+        EXPECT_FALSE(inner.IsHiddenFromMe(plain));
+        ASSERT_EQ(RITER::ClaimScratch(plain, &inner), nullptr) << "an unmarked record taken over";
+        EXPECT_FALSE(inner.IsHiddenFromMe(plain));
+        ASSERT_EQ(RITER::ClaimScratch(b, &inner), nullptr) << "the marked record taken over";
+        EXPECT_TRUE(inner.IsHiddenFromMe(b)) << "its words still carry the mark";
+        EXPECT_FALSE(inner.IsHiddenFromMe(plain));
+        EXPECT_FALSE(outer.IsHiddenFromMe(b)) << "the outer walk no longer owns the words";
+    }
+    EXPECT_TRUE(outer.IsHiddenFromMe(b)) << "the words come back with the inner walk's end";
+    EXPECT_FALSE(outer.IsHiddenFromMe(plain));
+}
+
 // Which entries an iterator returns when one overrides the other, by its
 // override flags, and where budget mode lets an entry hide what it overrides.
 TEST(RelationOverrides, HidingFollowsTheIteratorsModeBits)

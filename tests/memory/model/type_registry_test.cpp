@@ -588,6 +588,38 @@ TEST(TypeTable, RemoveMovesTheLastElementIntoTheSlot)
     EXPECT_EQ(TableGetSlotFlags(e[3]), 1);
 }
 
+// A table grows through many reallocations, from the heap's small blocks to
+// blocks of their own, with removals between: every element stays in its
+// slot, in order, and what was reserved ahead is kept.
+TEST(TypeTable, ElementsKeepTheirSlotsAsTheTableGrows)
+{
+    TYPE_TABLE table(nullptr, TableSetSlotFirstWord, TableGetSlotFirstWord);
+    constexpr int32_t kRecords = 300000;
+    std::vector<int32_t> records(static_cast<size_t>(2 * kRecords), -1); // two words each: slot, name
+    auto record = [&](int32_t i) { return &records[static_cast<size_t>(2 * i)]; };
+    for (int32_t i = 0; i < kRecords; ++i) {
+        record(i)[1] = i;
+        table.Add(record(i), 0);
+        if (i == 1000)
+            table.ReserveMore(5000);
+        if (i % 7 == 6)
+            table.Remove(record(i - 3));
+        ASSERT_GE(table.elements.capacity, table.elements.count) << "after " << i;
+    }
+    int32_t live = 0;
+    for (int32_t i = 0; i < kRecords; ++i) {
+        const bool removed = i % 7 == 3;
+        if (removed)
+            continue;
+        live += 1;
+        const int32_t slot = TableGetSlotFirstWord(record(i));
+        ASSERT_GE(slot, 0) << "record " << i;
+        ASSERT_LT(slot, table.elements.count) << "record " << i;
+        ASSERT_EQ(table.elements[slot], record(i)) << "record " << i;
+    }
+    EXPECT_EQ(table.elements.count, live);
+}
+
 TEST(TypeTable, AddWithAKeyEntersTheKeyMap)
 {
     MEMORY memory;
