@@ -403,7 +403,10 @@ TEST(ElectorateCounts, CountsLoweredAndRaisedAgainAndAgainKeepTheNamesAtTheirPea
         if (round == 3)
             reservedAfterWarmUp = pool.BytesReserved();
     }
-    EXPECT_LE(pool.BytesReserved(), reservedAfterWarmUp + SHORT_TEXT_POOL::kBlockBytes);
+    // The numbers in the names grow with the identifiers handed out, so a
+    // name may come back a slot longer than the one it gave: a block or two
+    // more at most. Without reuse each round would add about two blocks.
+    EXPECT_LE(pool.BytesReserved(), reservedAfterWarmUp + 2 * SHORT_TEXT_POOL::kBlockBytes);
     for (RELATION* option : e.Options())
         EXPECT_FALSE(OptionName(option).empty());
 }
