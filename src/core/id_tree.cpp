@@ -196,16 +196,9 @@ ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
         link = goRight ? node->right : node->left;
     }
 
-    ID_TREE_NODE* fresh = taken ? taken : AllocNode(nullptr);
+    ID_TREE_NODE* fresh = NewLeaf(key, value, taken);
     if (!fresh)
         return nullptr;
-    fresh->value = value;
-    fresh->key = key;
-    if (key > highestKey)
-        highestKey = key;
-    fresh->level = 1;
-    fresh->left = 0;
-    fresh->right = 0;
     const uint32_t freshLink = pool.LinkOf(fresh);
     if (depth == 0) {
         root = freshLink;
@@ -241,9 +234,8 @@ ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
     return fresh;
 }
 
-ID_TREE_NODE* ID_TREE::LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
+ID_TREE_NODE* ID_TREE::NewLeaf(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
 {
-    const int depth = spineDepth;
     ID_TREE_NODE* fresh = taken ? taken : AllocNode(nullptr);
     if (!fresh)
         return nullptr;
@@ -254,6 +246,15 @@ ID_TREE_NODE* ID_TREE::LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* 
     fresh->level = 1;
     fresh->left = 0;
     fresh->right = 0;
+    return fresh;
+}
+
+ID_TREE_NODE* ID_TREE::LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
+{
+    const int depth = spineDepth;
+    ID_TREE_NODE* fresh = NewLeaf(key, value, taken);
+    if (!fresh)
+        return nullptr;
     pool.Node(spine[depth - 1])->right = pool.LinkOf(fresh);
 
     // The rebalancing of Link, on the spine: each node is its parent's right

@@ -160,6 +160,8 @@ private:
     ID_TREE_NODE* Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
     // Link for a key above every linked key: the new node goes below the
     // spine's bottom; the spine follows the rebalancing.
+    // The new node of key, level 1 and no children: taken, or a fresh one.
+    ID_TREE_NODE* NewLeaf(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
     ID_TREE_NODE* LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
     // Walks the right spine from the root into spine; false when the tree is
     // empty or the walk would overflow the path.
