@@ -466,8 +466,9 @@ TEST(DumpFormat, AClearedMemoryLoadsTheSameDumpAgainWithItsNamesInTheSameRoom)
     size_t loadedNames = 0;
     for (int cycle = 0; cycle < 3; ++cycle) {
         ASSERT_EQ(ParseDumpText(&loaded, first.data(), first.size(), GetProcessDumpConfig()), 1) << cycle;
-        if (cycle == 0)
+        if (cycle == 0) {
             EXPECT_EQ(DumpToString(&loaded), first);
+        }
         for (const char* name : {"Actor \"the\" one", "likes\\loves", "apple\nred", "place", "apple is at place"})
             EXPECT_NE(Named(&loaded, name), nullptr) << "cycle " << cycle << ": " << name;
         if (cycle == 0)
