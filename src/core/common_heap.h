@@ -6,6 +6,15 @@
 
 #include <cstddef>
 
+// True in builds under the address checker: the pools that carve their
+// pieces from blocks of their own then take each piece from this heap, so
+// that a read past a piece or after its release still meets a guard.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCommonHeapPerPiece = true;
+#else
+inline constexpr bool kCommonHeapPerPiece = false;
+#endif
+
 void* CommonHeapAlloc(size_t size);
 void* CommonHeapRealloc(void* block, size_t size);
 void CommonHeapFree(void* block);

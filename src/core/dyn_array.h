@@ -61,6 +61,10 @@ struct DYN_ARRAY {
     int32_t capacity = 0;
     T* data = nullptr;
 
+    // Plain elements whose fresh slots need no filling: their block may be
+    // grown by the heap's reallocation.
+    static constexpr bool kMovesByReallocation = !kArrayConstructs<T> && !ARRAY_DEFAULT<T>::kFills;
+
     DYN_ARRAY() = default;
     explicit DYN_ARRAY(int32_t n)
     {
@@ -90,9 +94,16 @@ struct DYN_ARRAY {
         data = nullptr;
     }
 
+    // The capacity a push into a full array of capacity c grows to.
+    static constexpr int32_t GrownCapacity(int32_t c) { return (c * 3 + 3) / 2; }
+
     // Exact reallocation to n elements; callers only grow (n >= count).
     void Reserve(int32_t n)
     {
+        if constexpr (kMovesByReallocation) {
+            if (TryReserve(n))
+                return;
+        }
         T* fresh = MakeBlock(n);
         if (fresh != data) {
             // Plain elements are copied: the old block is released unread.
@@ -112,6 +123,20 @@ struct DYN_ARRAY {
         capacity = n;
     }
 
+    // Reserve for plain elements, through the heap's reallocation: a large
+    // block grows in place or moves by its pages instead of being copied.
+    // False, and the array as it was, when the heap refuses.
+    bool TryReserve(int32_t n)
+        requires(kMovesByReallocation)
+    {
+        void* block = CommonHeapRealloc(data, static_cast<size_t>(n) * sizeof(T));
+        if (!block)
+            return false;
+        data = static_cast<T*>(block);
+        capacity = n;
+        return true;
+    }
+
     void EnsureCapacity(int32_t n)
     {
         if (capacity < n)
@@ -122,7 +147,7 @@ struct DYN_ARRAY {
     T* Push(int32_t* outIndex = nullptr)
     {
         if (count == capacity)
-            Reserve((capacity * 3 + 3) / 2);
+            Reserve(GrownCapacity(capacity));
         int32_t index = count++;
         if (outIndex)
             *outIndex = index;
@@ -136,7 +161,7 @@ struct DYN_ARRAY {
             if (capacity < i + 1) {
                 int32_t c = capacity;
                 while (c < i + 1)
-                    c = (c * 3 + 3) / 2;
+                    c = GrownCapacity(c);
                 Reserve(c);
             }
             count = i + 1;

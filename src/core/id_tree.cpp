@@ -141,19 +141,8 @@ ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
 {
     if (runStart >= 0) {
         const bool runEmpty = runStart == pool.nextSerial;
-        if ((runEmpty && !root) || key > highestKey) {
-            ID_TREE_NODE* fresh = AllocNode(nullptr);
-            if (!fresh)
-                return nullptr;
-            fresh->key = key;
-            fresh->value = value;
-            fresh->level = 1;
-            fresh->left = 0;
-            fresh->right = 0;
-            if (key > highestKey)
-                highestKey = key;
-            return fresh;
-        }
+        if ((runEmpty && !root) || key > highestKey)
+            return NewLeaf(key, value, nullptr);
         CloseRun();
     }
     return Link(key, value, nullptr);
@@ -165,7 +154,7 @@ ID_TREE_NODE* ID_TREE::Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken)
     // every node: the spine is its path.
     if (root) {
         if (spineDepth < 0 && key > highestKey)
-            FindSpine();
+            WalkSpine(0, root);
         if (spineDepth > 0 && key > pool.Node(spine[spineDepth - 1])->key)
             return LinkAtRight(key, value, taken);
     }
@@ -283,32 +272,20 @@ ID_TREE_NODE* ID_TREE::LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* 
 
     // Below the kept node the spine is walked again: a few nodes, all just
     // touched.
-    int d = kept + 1;
-    uint32_t link = kept >= 0 ? pool.Node(spine[kept])->right : root;
-    for (; link; link = pool.Node(link)->right) {
-        if (d == kPathCapacity) {
-            spineDepth = -1;
-            return fresh;
-        }
-        spine[d++] = link;
-    }
-    spineDepth = d;
+    WalkSpine(kept + 1, kept >= 0 ? pool.Node(spine[kept])->right : root);
     return fresh;
 }
 
-bool ID_TREE::FindSpine()
+void ID_TREE::WalkSpine(int depth, uint32_t link)
 {
     spineDepth = -1;
-    int d = 0;
-    for (uint32_t link = root; link; link = pool.Node(link)->right) {
-        if (d == kPathCapacity)
-            return false;
-        spine[d++] = link;
+    for (; link; link = pool.Node(link)->right) {
+        if (depth == kPathCapacity)
+            return;
+        spine[depth++] = link;
     }
-    if (d == 0)
-        return false;
-    spineDepth = d;
-    return true;
+    if (depth > 0)
+        spineDepth = depth;
 }
 
 bool ID_TREE::OpenRun()
@@ -336,7 +313,7 @@ void ID_TREE::CloseRun()
         return;
     }
     // The run's keys are above every linked key: each goes below the spine.
-    FindSpine();
+    WalkSpine(0, root);
     for (int32_t serial = first; serial < last; ++serial) {
         ID_TREE_NODE* node = pool.NodeAt(serial);
         Link(node->key, node->value, node);

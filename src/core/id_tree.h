@@ -158,14 +158,15 @@ private:
     // Links a node with the key and value into the tree: taken, a node of
     // the pool not linked yet, else a new one.
     ID_TREE_NODE* Link(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
-    // Link for a key above every linked key: the new node goes below the
-    // spine's bottom; the spine follows the rebalancing.
     // The new node of key, level 1 and no children: taken, or a fresh one.
     ID_TREE_NODE* NewLeaf(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
+    // Link for a key above every linked key: the new node goes below the
+    // spine's bottom; the spine follows the rebalancing.
     ID_TREE_NODE* LinkAtRight(uint32_t key, uintptr_t value, ID_TREE_NODE* taken);
-    // Walks the right spine from the root into spine; false when the tree is
-    // empty or the walk would overflow the path.
-    bool FindSpine();
+    // Walks right links from link into the spine from depth on (0 and the
+    // root: the whole spine); spineDepth stays -1 when nothing was walked or
+    // the walk would overflow the path.
+    void WalkSpine(int depth, uint32_t link);
     // The run's node with the key, or null (its keys rise with the serials).
     ID_TREE_NODE* FindInRun(uint32_t key) const;
     // Link of the balanced tree of the run's nodes of serials first..last-1.

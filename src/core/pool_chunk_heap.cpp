@@ -12,11 +12,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFromLargeBlocks = false;
-#else
-constexpr bool kFromLargeBlocks = true;
-#endif
+constexpr bool kFromLargeBlocks = !kCommonHeapPerPiece;
 
 // Two huge pages per block; chunks from a megabyte up have a block each.
 constexpr size_t kBlockBytes = size_t{4} << 20;

@@ -14,20 +14,10 @@ struct SHORT_TEXT_POOL::BLOCK {
     size_t bytes;
 };
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSharedSlotsFromBlocks = false;
-#else
-constexpr bool kSharedSlotsFromBlocks = true;
-#endif
-
-} // namespace
-
 SHORT_TEXT_POOL& SHORT_TEXT_POOL::Shared()
 {
     alignas(SHORT_TEXT_POOL) static unsigned char storage[sizeof(SHORT_TEXT_POOL)];
-    static SHORT_TEXT_POOL* const pool = new (storage) SHORT_TEXT_POOL(kSharedSlotsFromBlocks);
+    static SHORT_TEXT_POOL* const pool = new (storage) SHORT_TEXT_POOL(!kCommonHeapPerPiece);
     return *pool;
 }
 

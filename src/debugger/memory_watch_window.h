@@ -223,6 +223,10 @@ public:
         return ReadRemoteArray(&members->count, &members->capacity, reinterpret_cast<void**>(&members->data),
                                sizeof(INTERFACEABLE*));
     }
+    // room bytes of the copy allocator, the first bytes of them read from
+    // remote; null when the allocator refuses, or the address is refused or
+    // cannot be read.
+    void* ReadRemoteInto(uintptr_t remote, size_t bytes, size_t room);
     // A text (ALLOC_ARRAY of characters) into the copy allocator.
     bool ReadRemoteBytes(ALLOC_ARRAY<char>* text);
     // A cluster's name into the copy allocator, borrowed by the copy (an

@@ -365,6 +365,18 @@ ACCESS_STRUCT_t* MEMORY_WATCH_WINDOW::ReadRemoteHandle(uintptr_t a)
 // [SECTION] Array readers
 //-------------------------------------------------------------------------
 
+void* MEMORY_WATCH_WINDOW::ReadRemoteInto(uintptr_t remote, size_t bytes, size_t room)
+{
+    void* block = copies.Alloc(room);
+    if (!block)
+        return nullptr;
+    if (bytes > 0 && (IsRefusedAddress(remote) || ReadRemote(remote, block, bytes) != bytes)) {
+        copies.Free(block);
+        return nullptr;
+    }
+    return block;
+}
+
 bool MEMORY_WATCH_WINDOW::ReadRemoteArray(int32_t* count, int32_t* capacity, void** data, size_t elementSize)
 {
     const int32_t n = *count, room = *capacity;
@@ -377,14 +389,9 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteArray(int32_t* count, int32_t* capacity, voi
     if (room == 0)
         return true;
     // At most 0xFFFFF elements of at most 64 bytes: no overflow.
-    void* block = copies.Alloc(static_cast<size_t>(room) * elementSize);
+    void* block = ReadRemoteInto(remote, static_cast<size_t>(n) * elementSize, static_cast<size_t>(room) * elementSize);
     if (!block)
         return false;
-    if (n > 0 && (IsRefusedAddress(remote) ||
-                  ReadRemote(remote, block, static_cast<size_t>(n) * elementSize) != static_cast<size_t>(n) * elementSize)) {
-        copies.Free(block);
-        return false;
-    }
     *count = n;
     *capacity = room;
     *data = block;
@@ -403,14 +410,9 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteBytes(ALLOC_ARRAY<char>* text)
         return false;
     if (image.capacity == 0)
         return true;
-    char* block = static_cast<char*>(copies.Alloc(static_cast<size_t>(image.capacity)));
+    char* block = static_cast<char*>(ReadRemoteInto(remote, static_cast<size_t>(image.size), static_cast<size_t>(image.capacity)));
     if (!block)
         return false;
-    if (image.size > 0 && (IsRefusedAddress(remote) ||
-                           ReadRemote(remote, block, static_cast<size_t>(image.size)) != static_cast<size_t>(image.size))) {
-        copies.Free(block);
-        return false;
-    }
     ALLOC_ARRAY_IMAGE copied = {image.count, image.destroyed, static_cast<ALLOCATOR*>(&copies), image.size,
                                 image.capacity, block};
     std::memcpy(static_cast<void*>(text), &copied, sizeof copied);
@@ -427,15 +429,11 @@ bool MEMORY_WATCH_WINDOW::ReadRemoteClusterName(CLUSTER_NAME* name)
     name->lengthBits = 0;
     if (remote == 0 && length == 0)
         return true;
-    if (length == 0 || length >= static_cast<uint32_t>(kMaxRemoteTextBytes) || IsRefusedAddress(remote))
+    if (length == 0 || length >= static_cast<uint32_t>(kMaxRemoteTextBytes))
         return false;
-    char* block = static_cast<char*>(copies.Alloc(length + 1));
+    char* block = static_cast<char*>(ReadRemoteInto(remote, length, length + 1));
     if (!block)
         return false;
-    if (ReadRemote(remote, block, length) != length) {
-        copies.Free(block);
-        return false;
-    }
     block[length] = 0;
     name->Borrow(block, static_cast<int32_t>(std::strlen(block)));
     return true;

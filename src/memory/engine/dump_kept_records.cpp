@@ -5,8 +5,6 @@
 // [SECTION] Giving the records back
 #include "memory/engine/dump_kept_records.h"
 
-#include "platform/large_block.h"
-
 #include <cstring>
 #include <utility>
 
@@ -14,25 +12,12 @@
 // [SECTION] Noting the records of the check
 //-------------------------------------------------------------------------
 
-DUMP_KEPT_NODE* DUMP_KEPT_RECORDS::Append()
-{
-    if (count_ == blocks_.size() * kBlockNodes) {
-        // Small pages: the nodes are written once, in order, and a fresh huge
-        // page can be slow to come (platform/large_block.h).
-        void* block = platform::AllocLargeBlock(kBlockNodes * sizeof(DUMP_KEPT_NODE), platform::LARGE_BLOCK_PAGES::kSmall);
-        if (!block)
-            return nullptr;
-        blocks_.push_back(static_cast<DUMP_KEPT_NODE*>(block));
-    }
-    return &At(count_++);
-}
-
 // The check leaves an escaped text as it stands in the file, with the length
 // its escapes undone would give: the first backslash then lies within that
 // length, and such a text cannot be given back without a parse.
 bool DUMP_KEPT_RECORDS::Keep(const JSON_NODE* node)
 {
-    DUMP_KEPT_NODE* out = Append();
+    DUMP_KEPT_NODE* out = nodes_.Append();
     if (!out)
         return false;
     out->key = node->key;
@@ -98,11 +83,7 @@ void DUMP_KEPT_RECORDS::Refuse()
 
 void DUMP_KEPT_RECORDS::Clear()
 {
-    for (DUMP_KEPT_NODE* block : blocks_)
-        platform::FreeLargeBlock(block, kBlockNodes * sizeof(DUMP_KEPT_NODE));
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    count_ = 0;
+    nodes_.Clear();
     records_ = 0;
     usable_ = true;
     widest_.clear();
@@ -172,11 +153,11 @@ bool DUMP_KEPT_RECORDS::ReadEach(bool (*read)(const JSON_NODE* record, void* con
         }
     }
     size_t next = 0;
-    while (next < count_) {
+    while (next < nodes_.Count()) {
         levels.Reset();
         int32_t index = 0;
         JSON_NODE* record = levels.Append(1, &index);
-        GiveKeptNode(record, At(next++), replay_.get(), 1, 0);
+        GiveKeptNode(record, nodes_.At(next++), replay_.get(), 1, 0);
         for (int32_t level = 1; level + 1 < JSON_LEVELS::kLevelCount; ++level) {
             JSON_LEVEL& here = levels.levels[level];
             bool any = false;
@@ -188,7 +169,7 @@ bool DUMP_KEPT_RECORDS::ReadEach(bool (*read)(const JSON_NODE* record, void* con
                 parent.firstChild = levels.levels[level + 1].count;
                 for (int32_t c = 0; c < parent.childCount; ++c) {
                     JSON_NODE* child = levels.Append(level + 1, &index);
-                    GiveKeptNode(child, At(next++), replay_.get(), level + 1, i);
+                    GiveKeptNode(child, nodes_.At(next++), replay_.get(), level + 1, i);
                 }
             }
             if (!any)

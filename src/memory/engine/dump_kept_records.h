@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/json_reader.h"
+#include "memory/engine/dump_record_blocks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +38,7 @@ struct DUMP_KEPT_NODE {
 // the order of the nodes above it: the children of each node are then found
 // by counting. A record the set cannot give back exactly (a text or a key
 // with escapes, a key too long for its length field) makes the whole set
-// unusable, and the section is then parsed again. Nodes are kept in large
-// blocks of the system's, so that the set grows without copying and its
-// memory goes back once the section is read.
+// unusable, and the section is then parsed again.
 class DUMP_KEPT_RECORDS {
 public:
     DUMP_KEPT_RECORDS() = default;
@@ -53,7 +52,7 @@ public:
     void Note(const JSON_NODE* record);
     bool Usable() const { return usable_; }
     size_t RecordCount() const { return records_; }
-    size_t NodeCount() const { return count_; }
+    size_t NodeCount() const { return nodes_.Count(); }
     // Forgets every record and frees their room; usable again.
     void Clear();
 
@@ -66,15 +65,12 @@ public:
     bool ReadEach(bool (*read)(const JSON_NODE* record, void* context), void* context);
 
 private:
-    static constexpr size_t kBlockNodes = 65536;
-
-    DUMP_KEPT_NODE& At(size_t k) { return blocks_[k / kBlockNodes][k % kBlockNodes]; }
-    DUMP_KEPT_NODE* Append();
     bool Keep(const JSON_NODE* node);
     void Refuse();
 
-    std::vector<DUMP_KEPT_NODE*> blocks_;
-    size_t count_ = 0;
+    // Small pages: the nodes are written once, in order, and a fresh huge
+    // page can be slow to come (platform/large_block.h).
+    DUMP_RECORD_BLOCKS<DUMP_KEPT_NODE, platform::LARGE_BLOCK_PAGES::kSmall> nodes_;
     size_t records_ = 0;
     bool usable_ = true;
     // The most nodes any record holds at each of its levels (its own level

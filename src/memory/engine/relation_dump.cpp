@@ -11,7 +11,6 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
-#include "platform/large_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,38 +408,24 @@ const DUMP_RELATION_RECORD* DUMP_RELATION_RECORDS::Note(const JSON_NODE* record)
 {
     if (!usable_ || !(record->flags & kJsonObject))
         return nullptr;
-    if (count_ == blocks_.size() * kBlockRecords) {
-        void* block = platform::AllocLargeBlock(kBlockRecords * sizeof(DUMP_RELATION_RECORD));
-        if (!block) {
-            Clear();
-            usable_ = false;
-            return nullptr;
-        }
-        blocks_.push_back(static_cast<DUMP_RELATION_RECORD*>(block));
-    }
-    DUMP_RELATION_RECORD* out = &blocks_[count_ / kBlockRecords][count_ % kBlockRecords];
+    DUMP_RELATION_RECORD* out = records_.Append();
     const size_t overridesBefore = overrides_.size();
     const JSON_NODE* idNode = nullptr;
-    if (!ReadRelationFields(record, true, out, &idNode, nullptr, &overrides_) ||
+    if (!out || !ReadRelationFields(record, true, out, &idNode, nullptr, &overrides_) ||
         overrides_.size() > static_cast<size_t>(INT32_MAX)) {
         Clear();
         usable_ = false;
         return nullptr;
     }
     out->firstOverride = static_cast<int32_t>(overridesBefore);
-    ++count_;
     return out;
 }
 
 void DUMP_RELATION_RECORDS::Clear()
 {
-    for (DUMP_RELATION_RECORD* block : blocks_)
-        platform::FreeLargeBlock(block, kBlockRecords * sizeof(DUMP_RELATION_RECORD));
-    blocks_.clear();
-    blocks_.shrink_to_fit();
+    records_.Clear();
     overrides_.clear();
     overrides_.shrink_to_fit();
-    count_ = 0;
     usable_ = true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/dyn_array.h"
 #include "memory/engine/dump_format.h"
+#include "memory/engine/dump_record_blocks.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -132,17 +133,15 @@ public:
     // them. The record as kept, or null when the set is not usable.
     const DUMP_RELATION_RECORD* Note(const JSON_NODE* record);
     bool Usable() const { return usable_; }
-    size_t Count() const { return count_; }
-    const DUMP_RELATION_RECORD& At(size_t k) const { return blocks_[k / kBlockRecords][k % kBlockRecords]; }
+    size_t Count() const { return records_.Count(); }
+    const DUMP_RELATION_RECORD& At(size_t k) const { return records_.At(k); }
     const DUMP_RELATION_OVERRIDE* Overrides() const { return overrides_.data(); }
     // Forgets every record and frees their room; usable again.
     void Clear();
 
 private:
-    static constexpr size_t kBlockRecords = 65536;
-    std::vector<DUMP_RELATION_RECORD*> blocks_;
+    DUMP_RECORD_BLOCKS<DUMP_RELATION_RECORD, platform::LARGE_BLOCK_PAGES::kHuge> records_;
     std::vector<DUMP_RELATION_OVERRIDE> overrides_;
-    size_t count_ = 0;
     bool usable_ = true;
 };
 

@@ -1,7 +1,6 @@
 // Type registry: registration into TypeList, lookups, id index and per-type tables.
 #include "memory/model/type_registry.h"
 
-#include "core/common_heap.h"
 #include "core/crc32.h"
 #include "core/format.h"
 #include "core/pool_chunk_heap.h"
@@ -128,13 +127,8 @@ bool ID_INDEX::Place(uint32_t key, void* element)
             // copy the array a logarithmic number of times.
             const int64_t grown = static_cast<int64_t>(dense.capacity) + dense.capacity / 2 + 16;
             const int32_t room = static_cast<int32_t>(grown > wanted && grown <= INT32_MAX ? grown : wanted);
-            // Resized in place of DYN_ARRAY::Reserve, which has no answer for
-            // a refusal: the array stays as it was.
-            void* block = CommonHeapRealloc(dense.data, static_cast<size_t>(room) * sizeof(void*));
-            if (!block)
+            if (!dense.TryReserve(room))
                 return false;
-            dense.data = static_cast<void**>(block);
-            dense.capacity = room;
         }
         std::memset(static_cast<void*>(dense.data + count), 0, (static_cast<size_t>(wanted) - count) * sizeof(void*));
         dense.count = wanted;
@@ -237,17 +231,6 @@ ID_INDEX* TYPE_TABLE::GetIdIndex()
 
 void* TYPE_TABLE::Add(void* object, uint32_t key)
 {
-    // A full table grows by the array's own factor, but through the heap's
-    // reallocation: a large table's block is then moved by its pages instead
-    // of being copied into fresh memory, which at a few million elements was
-    // most of a growth step's cost.
-    if (elements.count == elements.capacity && elements.data) {
-        const int32_t grown = (elements.capacity * 3 + 3) / 2;
-        if (void* block = CommonHeapRealloc(elements.data, static_cast<size_t>(grown) * sizeof(void*))) {
-            elements.data = static_cast<void**>(block);
-            elements.capacity = grown;
-        }
-    }
     *elements.Push() = object;
     setSlot(object, elements.count - 1);
     if (key != 0)

@@ -121,11 +121,10 @@ int32_t TypeFlagHookOne();
 // dump's come in runs, so most of them fill a range from 0 up: those live in
 // a plain array indexed by the identifier (8 bytes each, a look-up one load),
 // and only an identifier far past the others (at or above twice the index's
-// entries plus kDenseSlack) goes to the tree. An
-// identifier lives in one of the two, never both: a key the tree holds stays
-// there when the array later grows past it. An entry a removed element left
-// is a null slot (or a tree node of value 0), taken over by the next element
-// of that identifier.
+// entries plus kDenseSlack) goes to the tree. An identifier lives in one of
+// the two, never both: a key the tree holds stays there when the array later
+// grows past it. An entry a removed element left is a null slot (or a tree
+// node of value 0), taken over by the next element of that identifier.
 struct ID_INDEX {
     // The highest identifier an element may ask for (a dump's record): the
     // identifiers above it stay for the elements made while the program

@@ -1,0 +1,49 @@
+// Records kept while a dump is read, in large blocks of the system's: the
+// set grows without copying, and its memory goes back whole at Clear.
+#pragma once
+
+#include "platform/large_block.h"
+
+#include <cstddef>
+#include <vector>
+
+template <typename T, platform::LARGE_BLOCK_PAGES kPages>
+class DUMP_RECORD_BLOCKS {
+public:
+    DUMP_RECORD_BLOCKS() = default;
+    ~DUMP_RECORD_BLOCKS() { Clear(); }
+    DUMP_RECORD_BLOCKS(const DUMP_RECORD_BLOCKS&) = delete;
+    DUMP_RECORD_BLOCKS& operator=(const DUMP_RECORD_BLOCKS&) = delete;
+
+    // A new last record, not initialised; null when the system refuses a
+    // block.
+    T* Append()
+    {
+        if (count_ == blocks_.size() * kBlockRecords) {
+            void* block = platform::AllocLargeBlock(kBlockRecords * sizeof(T), kPages);
+            if (!block)
+                return nullptr;
+            blocks_.push_back(static_cast<T*>(block));
+        }
+        return &At(count_++);
+    }
+    T& At(size_t k) { return blocks_[k / kBlockRecords][k % kBlockRecords]; }
+    const T& At(size_t k) const { return blocks_[k / kBlockRecords][k % kBlockRecords]; }
+    size_t Count() const { return count_; }
+
+    // Forgets every record and gives their blocks back.
+    void Clear()
+    {
+        for (T* block : blocks_)
+            platform::FreeLargeBlock(block, kBlockRecords * sizeof(T));
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        count_ = 0;
+    }
+
+private:
+    static constexpr size_t kBlockRecords = 65536;
+
+    std::vector<T*> blocks_;
+    size_t count_ = 0;
+};
