@@ -139,6 +139,7 @@ uint32_t ID_TREE::SkewSplit(uint32_t tLink)
 
 ID_TREE_NODE* ID_TREE::Insert(uint32_t key, uintptr_t value)
 {
+    ++insertCount;
     if (runStart >= 0) {
         const bool runEmpty = runStart == pool.nextSerial;
         if ((runEmpty && !root) || key > highestKey)

@@ -113,6 +113,10 @@ struct ID_TREE {
     // spineDepth -1: not known, found again at the next such insert.
     uint32_t spine[kPathCapacity];
     int32_t spineDepth = -1;
+    // Inserts asked of the tree since it was made, never lowered (a clear
+    // only takes keys away): a key found without a node stays without one
+    // as long as this count holds, so a caller may keep such a miss.
+    uint64_t insertCount = 0;
 
     // Adds a node without looking for the key: a key inserted twice gives two
     // nodes, the newer one just before the older in key order. Callers that

@@ -111,6 +111,8 @@ void FixUpHandle(MEMORY_WATCH_WINDOW* window, ACCESS_STRUCT_t* handle)
     handle->descriptor = window->LocalTypeOfRemoteType(AddressOf(handle->descriptor));
     handle->element = window->ReadRemoteInterfaceable(AddressOf(handle->element));
     handle->targetType = window->LocalTypeOfRemoteType(AddressOf(handle->targetType));
+    // A miss it kept names the target's key map: the copy looks again.
+    handle->missedMap = nullptr;
     // Its place among its cluster's members waits for the second pass: the
     // cluster may still be converting its members.
 }

@@ -229,6 +229,36 @@ TEST(IdTree, AbsentKeysGiveNull)
     }
 }
 
+// The insert count is what a kept miss relies on: every way a key can get a
+// node moves it (plain inserts, a duplicate, a key held back in an open run),
+// and a clear, which only takes keys away, never lowers it.
+TEST(IdTree, EveryInsertMovesTheInsertCount)
+{
+    ID_TREE tree;
+    EXPECT_EQ(tree.insertCount, 0u);
+    struct {
+        const char* name;
+        uint32_t key;
+        bool openRun; // opened before the insert
+    } steps[] = {
+        {"first key", 50, false},   {"a lower key", 10, false}, {"a duplicate", 50, false},
+        {"in a run", 60, true},     {"in the run", 70, false},  {"closing the run", 5, false},
+    };
+    uint64_t expected = 0;
+    for (const auto& step : steps) {
+        if (step.openRun)
+            ASSERT_TRUE(tree.OpenRun()) << step.name;
+        const uint64_t before = tree.insertCount;
+        ASSERT_NE(tree.Insert(step.key, 1), nullptr) << step.name;
+        EXPECT_EQ(tree.insertCount, before + 1) << step.name;
+        ++expected;
+    }
+    tree.Clear();
+    EXPECT_EQ(tree.insertCount, expected) << "a clear keeps the count";
+    tree.Insert(50, 2);
+    EXPECT_EQ(tree.insertCount, expected + 1) << "and counts on after it";
+}
+
 // A key inserted several times gives one node per insertion; in key order the
 // newer node comes just before the older one.
 TEST(IdTree, DuplicateKeysNewerFirst)

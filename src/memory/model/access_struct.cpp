@@ -88,7 +88,21 @@ void ACCESS_STRUCT_t::Resolve()
     MEMORY* memory = INTERFACEABLE::GetMemory(this);
     if (!memory || !targetType || nameId == 0)
         return;
-    auto* found = static_cast<INTERFACEABLE*>(vMEMORY::FindByNameId(memory, targetType, &nameId));
+    TYPE_TABLE* table = memory->GetTableFor(targetType);
+    if (!table)
+        return;
+    const ID_TREE& names = table->keyMap;
+    if (missedMap == &names && missedAtInsert == names.insertCount)
+        return;
+    const ID_TREE_NODE* node = names.Find(nameId);
+    if (!node) {
+        missedMap = &names;
+        missedAtInsert = names.insertCount;
+        return;
+    }
+    // A node whose element left keeps value 0 and is filled again in place,
+    // with no insert: that miss is not kept.
+    auto* found = reinterpret_cast<INTERFACEABLE*>(node->value);
     if (!found)
         return;
     INTERFACEABLE::Attach(found, this, 1);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct ID_TREE;
 struct JSON_NODE;
 struct TYPE_DESC;
 
@@ -29,6 +30,12 @@ struct ACCESS_STRUCT_t : INTERFACEABLE {
     TYPE_DESC* targetType = nullptr;
     uint32_t nameId = 0;              // Crc32 of the name; 0: bound by attachment
     CACHE_KIND cacheKind = CACHE_NOTHING;
+    // The last look-up that found no node of the name: the key map it asked
+    // and that map's insert count then. Until the count moves no node of the
+    // name can exist, and Get answers null without walking the map again (a
+    // relation made asks for a well-known concept that many memories lack).
+    const ID_TREE* missedMap = nullptr;
+    uint64_t missedAtInsert = 0;
 
     explicit ACCESS_STRUCT_t(vMEMORY* owner);
     // A named handle: target CONCEPT, name id Crc32(name).
@@ -69,6 +76,7 @@ struct ACCESS_STRUCT_t : INTERFACEABLE {
     // memory's ACCESS_STRUCT_t table under the descriptor's id.
     void RegisterTypeName(const char* typeName);
     // Looks the name id up in the memory's table of the target type and, when
-    // found, joins that element's cluster and caches it.
+    // found, joins that element's cluster and caches it; a name without a node
+    // is remembered as missed (see missedMap).
     void Resolve();
 };

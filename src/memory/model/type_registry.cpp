@@ -182,6 +182,18 @@ void ID_INDEX::SetEntry(int32_t id, void* element)
     Place(static_cast<uint32_t>(id), element);
 }
 
+void ID_INDEX::ReserveMore(int32_t more)
+{
+    if (more <= 0 || nextFree < 0)
+        return;
+    const int64_t end = static_cast<int64_t>(nextFree) + more;
+    const int64_t reach = 2 * (static_cast<int64_t>(denseFilled) + tree.pool.live) + kDenseSlack;
+    if (end > INT32_MAX || (nextFree >= dense.count && nextFree >= reach) || dense.capacity >= end)
+        return;
+    if (dense.TryReserve(static_cast<int32_t>(end)))
+        PoolChunkWarmRange(dense.data + dense.count, static_cast<size_t>(end - dense.count) * sizeof(void*));
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] TYPE_TABLE
 //-------------------------------------------------------------------------

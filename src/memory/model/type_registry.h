@@ -177,6 +177,11 @@ struct ID_INDEX {
     void ClearEntry(int32_t id, const void* element);
     // Sets the entry of id to element, making it when missing.
     void SetEntry(int32_t id, void* element);
+    // Room in the array for the next more identifiers handed out in turn
+    // (from nextFree), for a caller about to make that many elements: the
+    // array then takes its room once instead of being copied as it grows by
+    // half. Nothing when the next identifier would go to the tree.
+    void ReserveMore(int32_t more);
 
 private:
     // Writes the entry of the key where it lives or is to live; false when

@@ -130,6 +130,44 @@ TEST(AccessStruct, CacheDropsWhenTheConceptGoes)
     }
 }
 
+// A handle keeps a miss of a name no concept bears, and must find the
+// concept whatever way the name comes to the memory afterwards.
+TEST(AccessStruct, AKeptMissEndsWhenTheNameArrives)
+{
+    struct {
+        const char* name;
+        bool leftBefore; // a concept bore the name and went before the miss
+        bool byRename;   // the name comes by renaming a concept that exists
+    } cases[] = {
+        {"a new concept of the name", false, false},
+        {"a concept renamed to it", false, true},
+        {"after a concept of the name went, a new one", true, false},
+        {"after a concept of the name went, a rename", true, true},
+    };
+    for (const auto& c : cases) {
+        MEMORY memory;
+        CONCEPT* other = NamedConcept(memory, "Bystander");
+        if (c.leftBefore)
+            vMEMORY::DestroyOwnedElement(NamedConcept(memory, "knowledgeAction"));
+        for (int32_t i = 0; i < 3; ++i)
+            ASSERT_EQ(memory.GetAccessConcept(AX_knowledgeAction), nullptr) << c.name << ": look-up " << i;
+        // Unrelated names come and go meanwhile.
+        NamedConcept(memory, "Somebody");
+        ASSERT_EQ(memory.GetAccessConcept(AX_knowledgeAction), nullptr) << c.name;
+        CONCEPT* bearer = other;
+        if (c.byRename)
+            other->SetName("knowledgeAction");
+        else
+            bearer = NamedConcept(memory, "knowledgeAction");
+        EXPECT_EQ(memory.GetAccessConcept(AX_knowledgeAction), bearer) << c.name;
+    }
+    // A name no node holds is not walked for again while nothing is inserted.
+    MEMORY memory;
+    NamedConcept(memory, "Bystander");
+    ASSERT_EQ(memory.GetAccessConcept(AX_knowledgeAction), nullptr);
+    EXPECT_EQ(memory.accesses[AX_knowledgeAction]->missedMap, &memory.GetTableFor(StaticType(ST_CONCEPT))->keyMap);
+}
+
 TEST(AccessStruct, GrammarBlockBuiltOnceAndUnnamedHandlesBoundByAttachment)
 {
     MEMORY memory;

@@ -546,6 +546,55 @@ TEST(IdIndex, IdentifiersStayInTheirRange)
     EXPECT_EQ(shifted.Find(5, 1), nullptr);
 }
 
+// Room reserved for identifiers handed out in turn: the array takes it once
+// and does not move while they are entered; an index whose next identifier
+// would go to its tree reserves nothing.
+TEST(IdIndex, ReserveMoreTakesTheRoomOfTheNextIdentifiers)
+{
+    struct {
+        const char* name;
+        int32_t before;   // identifiers handed out in turn first
+        int32_t nextFree; // then set (0: left as it is)
+        int32_t more;
+        bool reserved;
+    } cases[] = {
+        {"empty index", 0, 0, 50000, true},
+        {"after some entries", 1000, 0, 20000, true},
+        {"next identifier past the array's reach", 10, 1000000, 5000, false},
+        {"nothing asked", 10, 0, 0, false},
+        {"a negative count", 10, 0, -4, false},
+    };
+    for (const auto& c : cases) {
+        ID_INDEX index;
+        std::vector<int> tags(static_cast<size_t>(c.before) + (c.more > 0 ? c.more : 0));
+        int32_t id = -1;
+        for (int32_t i = 0; i < c.before; ++i) {
+            id = -1;
+            index.Insert(&tags[static_cast<size_t>(i)], &id, -1);
+        }
+        if (c.nextFree)
+            index.nextFree = c.nextFree;
+        const int32_t capacity = index.dense.capacity;
+        const int32_t first = index.nextFree;
+        index.ReserveMore(c.more);
+        if (!c.reserved) {
+            EXPECT_EQ(index.dense.capacity, capacity) << c.name;
+            continue;
+        }
+        ASSERT_GE(index.dense.capacity, first + c.more) << c.name;
+        void* const* array = index.dense.data;
+        for (int32_t i = 0; i < c.more; ++i) {
+            id = -1;
+            ASSERT_TRUE(index.Insert(&tags[static_cast<size_t>(c.before + i)], &id, -1)) << c.name;
+            ASSERT_EQ(id, first + i) << c.name;
+        }
+        EXPECT_EQ(index.dense.data, array) << c.name << ": the array moved";
+        EXPECT_EQ(index.tree.pool.live, 0) << c.name;
+        for (int32_t i = 0; i < c.before + c.more; ++i)
+            ASSERT_EQ(index.Find(i, 0), &tags[static_cast<size_t>(i)]) << c.name << " id " << i;
+    }
+}
+
 TEST(IdIndex, FindExactRefusesAnEntryWhoseElementChangedIdentifier)
 {
     MEMORY memory;
