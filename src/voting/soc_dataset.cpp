@@ -281,8 +281,14 @@ void ReserveElectorateEnds(CONCEPT* participantType, CONCEPT* gradeLink, RELATIO
     };
     reserve(participantType, voters);
     reserve(gradeLink, voters * optionCount);
-    for (int32_t k = 0; k < optionCount; ++k)
-        reserve(options[k] ? CONCEPT::Cast(options[k]->data.T) : nullptr, voters);
+    for (int32_t k = 0; k < optionCount; ++k) {
+        CONCEPT* option = options[k] ? CONCEPT::Cast(options[k]->data.T) : nullptr;
+        reserve(option, voters);
+        // A grade is an option's target end, which its subject index keeps
+        // too (made once its array passes the threshold): room there as well.
+        if (option && voters > 0 && option->relationEnds.count + voters <= INT32_MAX)
+            option->subjectEnds.EnsureCapacity(static_cast<int32_t>(option->relationEnds.count + voters));
+    }
 }
 
 } // namespace
