@@ -805,10 +805,15 @@ private:
     }
 
     // The sections whose records the check keeps for the parse after it.
+    // The cluster section is parsed again instead: it comes last, so its
+    // kept nodes (about eight per record, three and a half times the text
+    // they stand for) would stay through the whole build of the relations,
+    // at the load's peak, and their first touch cost more than a second
+    // parse of the text, which is already resident.
     static bool KeepsRecords(uint32_t key)
     {
         const DUMP_KEYS& keys = Keys();
-        return key == keys.MemU || key == keys.Sni || key == keys.Con || key == keys.Clu;
+        return key == keys.MemU || key == keys.Sni || key == keys.Con;
     }
 
     RELATION* NewRelation() { return NewRelation(memory_); }

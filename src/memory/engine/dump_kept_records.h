@@ -1,5 +1,5 @@
 // Dump records kept from the check of the text: the records of one section
-// of the dump (updates, lexicon snippets, concepts, clusters) as the check of
+// of the dump (updates, lexicon snippets, concepts) as the check of
 // the whole text read them, so that the section is built from them without
 // parsing its text a second time. Each record is given back as the nodes a
 // parse would have made, in a parser of its own, one record at a time: the
