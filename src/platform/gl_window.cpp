@@ -83,6 +83,7 @@ struct VIDEO_SERVICE {
     std::mutex lock;             // requests, state, error text
     std::deque<std::shared_ptr<REQUEST>> requests;
     THREAD* thread = nullptr;
+    THREAD* abandoned = nullptr; // a start InitVideo gave up on, left to end by itself
     uint32_t threadId = 0;
     std::atomic<bool> stop{false};
     std::atomic<bool> quitSdl{true}; // SDL_Quit when the loop ends
@@ -510,9 +511,35 @@ void ShutdownVideo()
         std::lock_guard<std::mutex> guard(s.lock);
         ready = s.ready;
     }
-    if (ready)
-        WaitThread(thread, 5000);
+    if (!ready) {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.abandoned = thread;
+        return;
+    }
+    WaitThread(thread, 5000);
     Release(thread);
+}
+
+bool WaitForAbandonedVideoStart(uint32_t timeoutMs)
+{
+    VIDEO_SERVICE& s = Service();
+    THREAD* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        thread = s.abandoned;
+    }
+    if (!thread)
+        return true;
+    if (!WaitThread(thread, timeoutMs))
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.abandoned != thread)
+            return true; // another caller took it meanwhile
+        s.abandoned = nullptr;
+    }
+    Release(thread);
+    return true;
 }
 
 void SetVideoStartTestHook(VIDEO_START_HOOK hook, uint32_t initBoundMs)

@@ -80,6 +80,11 @@ void ShutdownVideo();
 // InitVideo; null and 0 undo it. Process-wide.
 using VIDEO_START_HOOK = bool (*)();
 void SetVideoStartTestHook(VIDEO_START_HOOK hook, uint32_t initBoundMs);
+// Waits at most timeoutMs for the end of a start that InitVideo gave up on
+// and ShutdownVideo left running; true when none is left. A process that
+// ends while such a start runs inside the system's libraries may crash in
+// their teardown: a caller that released the start waits for it here.
+bool WaitForAbandonedVideoStart(uint32_t timeoutMs);
 
 // Number of displays and the bounds of display i in desktop coordinates.
 int DisplayCount();

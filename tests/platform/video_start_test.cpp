@@ -72,11 +72,14 @@ TEST(VideoStart, AStartPastItsBoundIsReportedAndTheShutdownDoesNotWaitForIt)
     const auto asked = VideoStartClock::now();
     platform::ShutdownVideo();
     EXPECT_LT(SecondsSince(asked), 2.5) << "the shutdown waited for a service that never started";
+    EXPECT_FALSE(platform::WaitForAbandonedVideoStart(50)) << "the start is still held";
 
     g_startGateOpen = true;
     for (int i = 0; i < 1000 && !g_startReleased.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(g_startReleased.load());
+    // Released, it goes through the system's start and ends without serving.
+    EXPECT_TRUE(platform::WaitForAbandonedVideoStart(20000)) << "the late start did not end";
     platform::SetVideoStartTestHook(nullptr, 0);
 }
 
@@ -100,6 +103,8 @@ TEST(VideoStart, AStartThatComesAfterItsBoundNeverServes)
     EXPECT_FALSE(ran);
     EXPECT_NE(std::string(platform::LastVideoError()).find("did not start in time"), std::string::npos)
         << platform::LastVideoError();
+    platform::ShutdownVideo();
+    EXPECT_TRUE(platform::WaitForAbandonedVideoStart(20000)) << "the late start did not end";
     platform::SetVideoStartTestHook(nullptr, 0);
 }
 
