@@ -59,9 +59,16 @@ skipped=0
 # Runs ctest in one tree and adds its counts to the totals. ctest counts a
 # skipped test among those that passed: its skips are listed apart
 # ("The following tests did not run:", each "(Skipped)") and moved.
+# In the sanitizer tree a CTest test can be a whole GoogleTest suite run in
+# one process (cmake/TestSuites.cmake): the manifests of tests/suites/ name
+# each such CTest test, its GoogleTest report and its number of tests, and
+# its tests are counted one by one from the report (count_suite).
 run_tests() {
   local dir=$1 timeout=$2 log
   log=$(mktemp)
+  # A report left by an earlier run would count for a suite that stopped
+  # before writing its own.
+  rm -f "$dir"/tests/suites/*/*.xml
   ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout "$timeout" 2>&1 | tee "$log" || status=1
   local line total bad skips
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
@@ -76,8 +83,47 @@ run_tests() {
     failed=$((failed + bad))
     skipped=$((skipped + skips))
     [ "$bad" -eq 0 ] || status=1
+    local manifest name report count
+    for manifest in "$dir"/tests/suites/*.list; do
+      [ -f "$manifest" ] || continue
+      while read -r name report count; do
+        count_suite "$log" "$name" "$report" "$count"
+      done <"$manifest"
+    done
   fi
   rm -f "$log"
+}
+
+# count_suite <ctest log> <CTest name> <report> <tests>
+# The suite, counted as one CTest test (a pass, or a failure listed as
+# "<n> - <name> (<reason>)"), gives its place to its tests: each as its
+# report says (a failure, a skip, else a pass). A test the report does not
+# hold (the process stopped before the report was written) is a failure; the
+# process's own failure when no test failed (the leak check at its exit, a
+# crash after the last test) is one more.
+count_suite() {
+  local log=$1 name=$2 report=$3 count=$4 suite_failed=0 run=0 bad=0 skips=0
+  grep -qF -- " - $name (" "$log" && suite_failed=1
+  if [ -f "$report" ]; then
+    read -r run bad skips < <(awk '
+      /^[[:space:]]*<testcase / { if ($0 ~ /status="run"/) { run++; if ($0 ~ /result="skipped"/) skips++ } open = ($0 !~ /\/>[[:space:]]*$/); failing = 0; next }
+      /^[[:space:]]*<failure/ { if (open && !failing) { bad++; failing = 1 } next }
+      /^[[:space:]]*<\/testcase>/ { open = 0 }
+      END { print run + 0, bad + 0, skips + 0 }' "$report")
+  fi
+  local missing=$((count > run ? count - run : 0)) own=0
+  if [ "$missing" -gt 0 ]; then
+    echo "$name: $missing of $count tests without a result"
+  elif [ "$suite_failed" -eq 1 ] && [ "$bad" -eq 0 ]; then
+    own=1
+    echo "$name: no test failed, the process did (see its output above)"
+  fi
+  # The suite was counted once, as a pass or a failure.
+  if [ "$suite_failed" -eq 1 ]; then failed=$((failed - 1)); else passed=$((passed - 1)); fi
+  passed=$((passed + run - bad - skips))
+  failed=$((failed + bad + missing + own))
+  skipped=$((skipped + skips))
+  [ $((bad + missing + own)) -eq 0 ] || status=1
 }
 
 echo "== tests (optimised) =="
