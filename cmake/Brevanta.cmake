@@ -227,9 +227,10 @@ function(brevanta_test_options name)
   target_compile_definitions(${name} PRIVATE BREVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${BREVANTA_DUMP_DEFINITIONS})
 endfunction()
 
-# brevanta_tests(<name> DEPENDS <targets...> [OWN_DISPLAY <gtest filter>] [PROCESSORS <n>])
+# brevanta_tests(<name> DEPENDS <targets...> [OWN_DISPLAY <gtest filter>] [PROCESSORS <n>]
+#                [OWN_PROCESS <suites' regular expression>])
 # Builds every .cpp of the calling folder into one GoogleTest program and
-# registers each of its tests with CTest.
+# registers its tests with CTest (brevanta_register_tests).
 # PROCESSORS is how many of the run's jobs each test counts for (default 1):
 # a program whose tests keep several cores busy (the software GL driver's
 # raster threads) says so, and a run of more jobs than cores starts fewer of
@@ -239,7 +240,7 @@ endfunction()
 # test, <name>_own_display, on an X server of their own
 # (tests/private_display.sh), beside the others.
 function(brevanta_tests name)
-  cmake_parse_arguments(ARG "" "OWN_DISPLAY;PROCESSORS" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OWN_DISPLAY;PROCESSORS;OWN_PROCESS" "DEPENDS" ${ARGN})
   if(NOT ARG_PROCESSORS)
     set(ARG_PROCESSORS 1)
   endif()
@@ -278,8 +279,8 @@ function(brevanta_tests name)
     target_precompile_headers(${name} REUSE_FROM brevanta_test_pch)
   endif()
   if(ARG_OWN_DISPLAY)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_OWN_DISPLAY}"
-                         PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS})
+    brevanta_register_tests(${name} FILTER "-${ARG_OWN_DISPLAY}" OWN_PROCESS "${ARG_OWN_PROCESS}"
+                            PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS})
     add_test(NAME ${name}_own_display
              COMMAND ${PROJECT_SOURCE_DIR}/tests/private_display.sh $<TARGET_FILE:${name}>
                      "--gtest_filter=${ARG_OWN_DISPLAY}")
@@ -288,8 +289,45 @@ function(brevanta_tests name)
     set_tests_properties(${name}_own_display PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS} SKIP_RETURN_CODE 77
                          SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS})
+    brevanta_register_tests(${name} OWN_PROCESS "${ARG_OWN_PROCESS}" PROPERTIES TIMEOUT 600 PROCESSORS ${ARG_PROCESSORS})
   endif()
+endfunction()
+
+# brevanta_register_tests(<program> [FILTER <gtest filter>] [OWN_PROCESS <regex>] PROPERTIES <properties...>)
+# The optimised tree registers each test as a CTest test of its own, run in a
+# process of its own: a test that leans on state another test left behind
+# fails there. The sanitizer tree registers each suite as one CTest test, its
+# tests run in one process (cmake/TestSuites.cmake), except the suites that
+# OWN_PROCESS matches: those whose tests change what the whole process shares
+# (its environment, its signals, a fork of a process of many threads) or check
+# what its exit leaves. scripts/test.sh counts a suite's tests one by one from
+# GoogleTest's report.
+function(brevanta_register_tests name)
+  cmake_parse_arguments(ARG "" "FILTER;OWN_PROCESS" "PROPERTIES" ${ARGN})
+  if(NOT BREVANTA_SANITIZE)
+    set(filter)
+    if(ARG_FILTER)
+      set(filter TEST_FILTER "${ARG_FILTER}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${ARG_PROPERTIES})
+    return()
+  endif()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(suites_dir ${CMAKE_BINARY_DIR}/tests/suites)
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS ${base}_suites.cmake ${suites_dir}/${name}.list
+    COMMAND ${CMAKE_COMMAND} -D "EXECUTABLE=$<TARGET_FILE:${name}>" -D "FILTER=${ARG_FILTER}"
+            -D "OWN_PROCESS=${ARG_OWN_PROCESS}" -D "PROPERTIES=${ARG_PROPERTIES}"
+            -D "TEST_FILE=${base}_suites.cmake" -D "MANIFEST=${suites_dir}/${name}.list"
+            -D "XML_DIR=${suites_dir}/${name}" -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+    VERBATIM)
+  file(WRITE ${base}_include.cmake
+       "if(EXISTS \"${base}_suites.cmake\")\n"
+       "  include(\"${base}_suites.cmake\")\n"
+       "else()\n"
+       "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # brevanta_bench(<name> DEPENDS <targets...>)

@@ -59,9 +59,16 @@ skipped=0
 # Runs ctest in one tree and adds its counts to the totals. ctest counts a
 # skipped test among those that passed: its skips are listed apart
 # ("The following tests did not run:", each "(Skipped)") and moved.
+# In the sanitizer tree a CTest test can be a whole GoogleTest suite run in
+# one process (cmake/TestSuites.cmake): the manifests of tests/suites/ name
+# each such CTest test, its GoogleTest report and its number of tests, and
+# its tests are counted one by one from the report (count_suite).
 run_tests() {
   local dir=$1 timeout=$2 log
   log=$(mktemp)
+  # A report left by an earlier run would count for a suite that stopped
+  # before writing its own.
+  rm -f "$dir"/tests/suites/*/*.xml
   ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout "$timeout" 2>&1 | tee "$log" || status=1
   local line total bad skips
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
@@ -76,9 +83,20 @@ run_tests() {
     failed=$((failed + bad))
     skipped=$((skipped + skips))
     [ "$bad" -eq 0 ] || status=1
+    local manifest name report count
+    for manifest in "$dir"/tests/suites/*.list; do
+      [ -f "$manifest" ] || continue
+      while read -r name report count; do
+        count_suite "$log" "$name" "$report" "$count"
+      done <"$manifest"
+    done
   fi
   rm -f "$log"
 }
+
+# count_suite: a suite run in one process, counted test by test.
+# shellcheck source=scripts/count_suite.sh
+source scripts/count_suite.sh
 
 echo "== tests (optimised) =="
 run_tests build 600
