@@ -294,17 +294,20 @@ function(brevanta_tests name)
 endfunction()
 
 # brevanta_register_tests(<program> [FILTER <gtest filter>] [OWN_PROCESS <regex>] PROPERTIES <properties...>)
-# The optimised tree registers each test as a CTest test of its own, run in a
-# process of its own: a test that leans on state another test left behind
-# fails there. The sanitizer tree registers each suite as one CTest test, its
-# tests run in one process (cmake/TestSuites.cmake), except the suites that
-# OWN_PROCESS matches: those whose tests change what the whole process shares
-# (its environment, its signals, a fork of a process of many threads) or check
-# what its exit leaves. scripts/test.sh counts a suite's tests one by one from
-# GoogleTest's report.
+# Registers each suite as one CTest test, its tests run in one process
+# (cmake/TestSuites.cmake), except the suites that OWN_PROCESS matches: those
+# whose tests change what the whole process shares (its environment, its
+# signals, a fork of a process of many threads) or check what its exit
+# leaves. A test program's start is most of a short test's time (some 0.06 s
+# of processor time, 0.08 s under the sanitizers, for about 3,000 tests per
+# tree). scripts/test.sh counts a suite's tests one by one from GoogleTest's
+# report. BREVANTA_TEST_PROCESS_PER_TEST registers each test as a CTest test
+# of its own instead, run in a process of its own: a test that leans on
+# state another test left behind then fails.
+option(BREVANTA_TEST_PROCESS_PER_TEST "Each GoogleTest test runs in a process of its own" OFF)
 function(brevanta_register_tests name)
   cmake_parse_arguments(ARG "" "FILTER;OWN_PROCESS" "PROPERTIES" ${ARGN})
-  if(NOT BREVANTA_SANITIZE)
+  if(BREVANTA_TEST_PROCESS_PER_TEST)
     set(filter)
     if(ARG_FILTER)
       set(filter TEST_FILTER "${ARG_FILTER}")

@@ -59,7 +59,7 @@ skipped=0
 # Runs ctest in one tree and adds its counts to the totals. ctest counts a
 # skipped test among those that passed: its skips are listed apart
 # ("The following tests did not run:", each "(Skipped)") and moved.
-# In the sanitizer tree a CTest test can be a whole GoogleTest suite run in
+# A CTest test can be a whole GoogleTest suite run in
 # one process (cmake/TestSuites.cmake): the manifests of tests/suites/ name
 # each such CTest test, its GoogleTest report and its number of tests, and
 # its tests are counted one by one from the report (count_suite).
