@@ -98,6 +98,16 @@ TYPE_DESC* RegisterType(TYPE_INIT_CALLBACK callback, const TYPE_REGISTRATION& re
 // [SECTION] ID_INDEX
 //-------------------------------------------------------------------------
 
+bool ID_INDEX::GoesToTree(uint32_t key) const
+{
+    // Past the array, a key it may not reach goes to the tree: the array
+    // never grows past twice the index's entries plus kDenseSlack. (The
+    // tree's count too: identifiers that start high reach the array once
+    // there are enough of them.)
+    const uint64_t entries = static_cast<uint64_t>(denseFilled) + static_cast<uint64_t>(tree.pool.live);
+    return key >= static_cast<uint32_t>(dense.count) && static_cast<uint64_t>(key) >= 2 * entries + kDenseSlack;
+}
+
 bool ID_INDEX::Place(uint32_t key, void* element)
 {
     if (tree.root) {
@@ -107,13 +117,7 @@ bool ID_INDEX::Place(uint32_t key, void* element)
         }
     }
     const uint32_t count = static_cast<uint32_t>(dense.count);
-    // Past the array, a key it may not reach goes to the tree: the array
-    // never grows past twice the index's entries plus kDenseSlack. (The
-    // tree's count too: identifiers that start high reach the array once
-    // there are enough of them.)
-    const uint64_t entries = static_cast<uint64_t>(denseFilled) + static_cast<uint64_t>(tree.pool.live);
-    const uint64_t reach = 2 * entries + kDenseSlack;
-    if (key >= count && static_cast<uint64_t>(key) >= reach) {
+    if (GoesToTree(key)) {
         if (!element)
             return true; // nothing to clear
         return tree.Insert(key, reinterpret_cast<uintptr_t>(element)) != nullptr;
@@ -187,8 +191,7 @@ void ID_INDEX::ReserveMore(int32_t more)
     if (more <= 0 || nextFree < 0)
         return;
     const int64_t end = static_cast<int64_t>(nextFree) + more;
-    const int64_t reach = 2 * (static_cast<int64_t>(denseFilled) + tree.pool.live) + kDenseSlack;
-    if (end > INT32_MAX || (nextFree >= dense.count && nextFree >= reach) || dense.capacity >= end)
+    if (end > INT32_MAX || GoesToTree(static_cast<uint32_t>(nextFree)) || dense.capacity >= end)
         return;
     if (dense.TryReserve(static_cast<int32_t>(end)))
         PoolChunkWarmRange(dense.data + dense.count, static_cast<size_t>(end - dense.count) * sizeof(void*));

@@ -186,6 +186,8 @@ struct ID_INDEX {
 private:
     // Writes the entry of the key where it lives or is to live; false when
     // the storage cannot grow.
+    // Whether key lies past the array and beyond its reach: it lives in the tree.
+    bool GoesToTree(uint32_t key) const;
     bool Place(uint32_t key, void* element);
 };
 
