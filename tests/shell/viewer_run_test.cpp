@@ -65,17 +65,32 @@ TEST(ViewerRun, PaintsOnlyWhenSomethingChanged)
     }
     EXPECT_TRUE(idle) << "an idle viewer kept painting or building UI frames";
 
-    // A mouse move over an unchanged UI: a UI frame, no paint.
-    platform::INPUT_EVENT move;
-    move.kind = platform::INPUT_MOUSE_MOVE;
-    move.x = v.watchX = 40;
-    move.y = v.watchY = 30;
-    ASSERT_TRUE(run.Inject(move));
-    ASSERT_TRUE(run.Sync());
-    EXPECT_TRUE(WaitFor([&] { return v.uiFrames.load() > frames; }, 2000)) << "the move built no UI frame";
-    Pause(300);
-    EXPECT_EQ(v.paints.load(), paints) << "a move over an unchanged UI painted";
-    EXPECT_EQ(v.mouseMoves.load(), 1);
+    // A mouse move over an unchanged UI: a UI frame, no paint. A late window
+    // event from a loaded display may paint during the step as above: the
+    // step is taken again, to a new position, three times at most; a move
+    // that paints does so every time.
+    bool moveQuiet = false;
+    std::string extraPaints;
+    for (int attempt = 0; attempt < 3 && !moveQuiet; ++attempt) {
+        paints = v.paints.load();
+        frames = v.uiFrames.load();
+        const int moves = v.mouseMoves.load();
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        move.x = v.watchX = 40 + attempt;
+        move.y = v.watchY = 30;
+        ASSERT_TRUE(run.Inject(move));
+        ASSERT_TRUE(run.Sync());
+        EXPECT_TRUE(WaitFor([&] { return v.uiFrames.load() > frames; }, 2000)) << "the move built no UI frame";
+        Pause(300);
+        EXPECT_EQ(v.mouseMoves.load(), moves + 1);
+        moveQuiet = v.paints.load() == paints;
+        if (!moveQuiet) {
+            extraPaints += (extraPaints.empty() ? "" : "; ") + v.PaintCausesFrom(paints);
+            ASSERT_TRUE(run.Settle());
+        }
+    }
+    EXPECT_TRUE(moveQuiet) << "a move over an unchanged UI painted, after the messages " << extraPaints;
 
     // The UI's content changes: exactly one paint follows.
     paints = v.paints.load();

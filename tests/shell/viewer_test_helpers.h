@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,12 +51,32 @@ public:
     std::mutex recordLock;
     std::vector<KEY_RECORD> keys;
 
+    // The message dispatched last before each paint (0: the paint followed
+    // a UI frame), for the failure messages of the paint counts.
+    std::vector<uint32_t> paintCauses;
+
     void OnRender() override
     {
         GENERICVIEWER::OnRender();
+        {
+            std::lock_guard<std::mutex> guard(recordLock);
+            paintCauses.push_back(lastDispatchedMessage);
+        }
         paints.fetch_add(1);
         if (redrawDuringNextPaint.exchange(0))
             RequestRedraw();
+    }
+    // What preceded the paints from the n-th on, as "0x..." messages.
+    std::string PaintCausesFrom(int n)
+    {
+        std::lock_guard<std::mutex> guard(recordLock);
+        std::string out;
+        for (size_t i = n > 0 ? static_cast<size_t>(n) : 0; i < paintCauses.size(); ++i) {
+            char item[16];
+            std::snprintf(item, sizeof(item), "%s0x%X", out.empty() ? "" : " ", paintCauses[i]);
+            out += item;
+        }
+        return out;
     }
     void DrawUI() override
     {

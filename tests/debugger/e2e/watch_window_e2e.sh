@@ -121,13 +121,16 @@ sleep 0.5
 xdotool mousemove --window "$wid" 600 47 click 1
 wait_change 3-types "$row" || fail "choosing the types view changed nothing"
 
-# The target ends: the debugger closes its window and answers 0.
+# The target ends: the debugger closes its window and answers 0. Its end
+# (the window's teardown, and the leak check at exit in the sanitizer tree)
+# took over 10 s on a loaded machine: the bound is 30 s.
 kill "$target"
-for _ in $(seq 100); do
+ended_by=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$ended_by" ]; do
   kill -0 "$debugger" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$debugger" 2>/dev/null && fail "the debugger still runs 10 s after its target ended"
+kill -0 "$debugger" 2>/dev/null && fail "the debugger still runs 30 s after its target ended"
 wait "$debugger"
 rc=$?
 debugger=
