@@ -1,35 +1,32 @@
-# count_suite, sourced by scripts/test.sh: a GoogleTest suite that ran as one
-# CTest test, counted test by test into the caller's passed, failed, skipped
-# and status (tests/scripts/count_suite_test.sh checks it).
+# count_suites and count_suite, sourced by scripts/test.sh: GoogleTest suites
+# that ran as one CTest test each, counted test by test into the caller's
+# passed, failed, skipped and status (scripts/count_suites.awk does the
+# counting; tests/scripts/count_suite_test.sh checks it).
 
-# count_suite <ctest log> <CTest name> <report> <tests>
-# The suite, counted as one CTest test (a pass, or a failure listed as
-# "<n> - <name> (<reason>)"), gives its place to its tests: each as its
-# report says (a failure, a skip, else a pass). A test the report does not
-# hold (the process stopped before the report was written) is a failure; the
-# process's own failure when no test failed (the leak check at its exit, a
-# crash after the last test) is one more.
+# count_suites <ctest log> <manifest>...
+# Each suite the manifests name ("<CTest name> <report> <tests>" a line),
+# counted once as a CTest test (a pass, or a failure listed as
+# "<n> - <name> (<reason>)"), gives its place to its tests, all in one pass.
+count_suites() {
+  local log=$1 out counts p f s st
+  shift
+  [ "$#" -gt 0 ] || return 0
+  if ! out=$(awk -f "$(dirname "${BASH_SOURCE[0]}")/count_suites.awk" "$log" "$@"); then
+    echo "the suites' reports could not be counted"
+    status=1
+    return
+  fi
+  # Every line but the last is a word about one suite; the last, the counts.
+  counts=${out##*$'\n'}
+  [ "$out" = "$counts" ] || printf '%s\n' "${out%$'\n'*}"
+  read -r p f s st <<<"$counts"
+  passed=$((passed + p))
+  failed=$((failed + f))
+  skipped=$((skipped + s))
+  [ "$st" -eq 0 ] || status=1
+}
+
+# count_suite <ctest log> <CTest name> <report> <tests>: one suite.
 count_suite() {
-  local log=$1 name=$2 report=$3 count=$4 suite_failed=0 run=0 bad=0 skips=0
-  grep -qF -- " - $name (" "$log" && suite_failed=1
-  if [ -f "$report" ]; then
-    read -r run bad skips < <(awk '
-      /^[[:space:]]*<testcase / { if ($0 ~ /status="run"/) { run++; if ($0 ~ /result="skipped"/) skips++ } open = ($0 !~ /\/>[[:space:]]*$/); failing = 0; next }
-      /^[[:space:]]*<failure/ { if (open && !failing) { bad++; failing = 1 } next }
-      /^[[:space:]]*<\/testcase>/ { open = 0 }
-      END { print run + 0, bad + 0, skips + 0 }' "$report")
-  fi
-  local missing=$((count > run ? count - run : 0)) own=0
-  if [ "$missing" -gt 0 ]; then
-    echo "$name: $missing of $count tests without a result"
-  elif [ "$suite_failed" -eq 1 ] && [ "$bad" -eq 0 ]; then
-    own=1
-    echo "$name: no test failed, the process did (see its output above)"
-  fi
-  # The suite was counted once, as a pass or a failure.
-  if [ "$suite_failed" -eq 1 ]; then failed=$((failed - 1)); else passed=$((passed - 1)); fi
-  passed=$((passed + run - bad - skips))
-  failed=$((failed + bad + missing + own))
-  skipped=$((skipped + skips))
-  [ $((bad + missing + own)) -eq 0 ] || status=1
+  count_suites "$1" <(printf '%s %s %s\n' "$2" "$3" "$4")
 }

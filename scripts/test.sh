@@ -62,7 +62,7 @@ skipped=0
 # A CTest test can be a whole GoogleTest suite run in
 # one process (cmake/TestSuites.cmake): the manifests of tests/suites/ name
 # each such CTest test, its GoogleTest report and its number of tests, and
-# its tests are counted one by one from the report (count_suite).
+# its tests are counted one by one from the report (count_suites).
 run_tests() {
   local dir=$1 timeout=$2 log
   log=$(mktemp)
@@ -83,18 +83,13 @@ run_tests() {
     failed=$((failed + bad))
     skipped=$((skipped + skips))
     [ "$bad" -eq 0 ] || status=1
-    local manifest name report count
-    for manifest in "$dir"/tests/suites/*.list; do
-      [ -f "$manifest" ] || continue
-      while read -r name report count; do
-        count_suite "$log" "$name" "$report" "$count"
-      done <"$manifest"
-    done
+    local manifests=("$dir"/tests/suites/*.list)
+    [ ! -f "${manifests[0]}" ] || count_suites "$log" "${manifests[@]}"
   fi
   rm -f "$log"
 }
 
-# count_suite: a suite run in one process, counted test by test.
+# count_suites: the suites run in one process each, counted test by test.
 # shellcheck source=scripts/count_suite.sh
 source scripts/count_suite.sh
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# count_suite (scripts/count_suite.sh): a suite run as one CTest test is
-# counted test by test from GoogleTest's XML report, whatever the report and
-# the CTest result say. Each case starts from the suite counted once by ctest
+# count_suite and count_suites (scripts/count_suite.sh): a suite run as one
+# CTest test is counted test by test from GoogleTest's XML report, whatever
+# the report and the CTest result say. Each case starts from the suite counted once by ctest
 # (a pass, or a failure when the log lists it) and checks the totals after.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/count_suite.sh"
@@ -82,6 +82,32 @@ check "no report: every test failed" 1 3 "0 3 0 1"
 check "a report short of tests: the missing ones failed" 1 4 "2 2 0 1" pass pass
 check "the process failed after its tests passed" 1 2 "2 1 0 1" pass pass
 check "a failure outside the tests (the suite's set-up) is counted" 1 1 "1 1 0 1" pass fail
+
+# Several suites from two manifests in one pass: A passed, B failed one of
+# its two tests, C (listed in the log like B) left no report; a suite whose
+# name starts like a failed one's is not taken for it.
+several() {
+  local log="$work/ctest.log" got
+  report "$work/A.xml" pass pass
+  report "$work/B.xml" pass fail
+  report "$work/Bee.xml" pass
+  rm -f "$work/C.xml"
+  printf '\t 3 - B.* (Failed)\n\t 9 - C.* (SEGFAULT)\n' >"$log"
+  printf 'A.* %s 2\nB.* %s 2\n' "$work/A.xml" "$work/B.xml" >"$work/one.list"
+  printf 'C.* %s 2\nB.*e %s 1\n' "$work/C.xml" "$work/Bee.xml" >"$work/two.list"
+  passed=2 failed=2 skipped=0 status=0
+  count_suites "$log" "$work/one.list" "$work/two.list" >"$work/words"
+  got="$passed $failed $skipped $status"
+  if [ "$got" != "4 3 0 1" ]; then
+    echo "FAILED: several suites in one pass: passed failed skipped status are $got, expected 4 3 0 1"
+    failures=$((failures + 1))
+  fi
+  if ! grep -qx 'C\.\*: 2 of 2 tests without a result' "$work/words" || [ "$(wc -l <"$work/words")" -ne 1 ]; then
+    echo "FAILED: several suites in one pass: the words were: $(cat "$work/words")"
+    failures=$((failures + 1))
+  fi
+}
+several
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures case(s) failed"
