@@ -809,11 +809,14 @@ private:
     // kept nodes (about eight per record, three and a half times the text
     // they stand for) would stay through the whole build of the relations,
     // at the load's peak, and their first touch cost more than a second
-    // parse of the text, which is already resident.
+    // parse of the text, which is already resident. So is the concept
+    // section: its records are a few short numbers, whose kept nodes take
+    // four times the room of their text, and the first touch of that room
+    // cost more than parsing the text again.
     static bool KeepsRecords(uint32_t key)
     {
         const DUMP_KEYS& keys = Keys();
-        return key == keys.MemU || key == keys.Sni || key == keys.Con;
+        return key == keys.MemU || key == keys.Sni;
     }
 
     RELATION* NewRelation() { return NewRelation(memory_); }
