@@ -1,7 +1,8 @@
 // Large blocks: memory for arrays of many megabytes that grow, taken straight
 // from the system. Growing one moves page tables rather than bytes; its start
-// is page-aligned; and its pages may be the system's huge pages, so that
-// filling it takes a fault per 2 MB instead of one per 4 kB.
+// is page-aligned, and a new block of 2 MB or more starts on a 2 MB bound and
+// spans whole 2 MB stretches; and its pages may be the system's huge pages, so
+// that filling it takes a fault per 2 MB instead of one per 4 kB.
 #pragma once
 
 #include <cstddef>
