@@ -163,6 +163,20 @@ bool PrefaultPages(void* start, size_t bytes)
 #endif
 }
 
+bool AdviseHugePages(void* start, size_t bytes)
+{
+    const auto from = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t first = (from + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    const uintptr_t end = (from + bytes) & ~(uintptr_t{kHugePage} - 1);
+    if (!start || end <= first)
+        return true;
+#ifdef MADV_HUGEPAGE
+    return madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+#else
+    return false;
+#endif
+}
+
 int32_t HugePagesAllowedAt(const void* address)
 {
     // The mapping's own report: its header line gives its range, and its

@@ -36,6 +36,13 @@ void FreeLargeBlock(void* block, size_t bytes);
 // mapped (nothing is harmed then).
 bool PrefaultPages(void* start, size_t bytes);
 
+// Asks for huge pages over the whole 2 MB stretches inside [start, start +
+// bytes) of memory the caller holds, whoever mapped it (an array of many
+// megabytes about to be filled): their first touches then take a fault per
+// 2 MB. A range holding no whole stretch is left as it is. False when the
+// system refused.
+bool AdviseHugePages(void* start, size_t bytes);
+
 // Whether the system may back the page holding address with a huge page:
 // 1 yes, 0 no, -1 when it cannot tell (no such mapping, no such report).
 int32_t HugePagesAllowedAt(const void* address);
