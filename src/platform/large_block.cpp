@@ -45,11 +45,43 @@ void HideFromLeakChecker(void* block, size_t size)
 #endif
 }
 
-// Mappings are whole pages; asking for the huge pages is only advice.
+constexpr size_t kPage = 4096;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Mappings are whole pages, and a block of a huge page or more takes whole
+// huge pages, so that none of its pages lies in a huge page it shares with
+// another mapping; asking for the huge pages is only advice. Every call on a
+// block sizes it here, from the bytes its caller names.
 size_t PageRounded(size_t bytes)
 {
-    constexpr size_t kPage = 4096;
-    return (bytes + kPage - 1) / kPage * kPage;
+    const size_t unit = bytes >= kHugePage ? kHugePage : kPage;
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// A mapping of size bytes (PageRounded) that starts on a huge page's bound
+// when it is a huge page or more: the system backs only the aligned 2 MB
+// stretches of a mapping with huge pages, and a block that started anywhere
+// else took its first touches page by page at both ends (a third of the
+// pages of a 3.5 MB block). The slack mapped to find the bound is given
+// back at once.
+void* MapAligned(size_t size)
+{
+    if (size < kHugePage) {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return block == MAP_FAILED ? nullptr : block;
+    }
+    const size_t slack = kHugePage - kPage;
+    void* mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    const size_t head = aligned - start;
+    if (head > 0)
+        munmap(mapped, head);
+    if (slack > head)
+        munmap(reinterpret_cast<void*>(aligned + size), slack - head);
+    return reinterpret_cast<void*>(aligned);
 }
 
 void AdviseHuge(void* block, size_t bytes)
@@ -89,8 +121,8 @@ void* AllocLargeBlock(size_t bytes, LARGE_BLOCK_PAGES pages)
     if (bytes == 0)
         return nullptr;
     const size_t size = PageRounded(bytes);
-    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
+    void* block = MapAligned(size);
+    if (!block)
         return nullptr;
     Advise(block, size, pages);
     ShowToLeakChecker(block, size);
@@ -119,7 +151,6 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes, LARGE_BLOCK_
 bool PrefaultPages(void* start, size_t bytes)
 {
 #if defined(MADV_POPULATE_WRITE)
-    constexpr uintptr_t kPage = 4096;
     const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
     if (!start || end <= first)
@@ -128,6 +159,20 @@ bool PrefaultPages(void* start, size_t bytes)
 #else
     (void)start;
     (void)bytes;
+    return false;
+#endif
+}
+
+bool AdviseHugePages(void* start, size_t bytes)
+{
+    const auto from = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t first = (from + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    const uintptr_t end = (from + bytes) & ~(uintptr_t{kHugePage} - 1);
+    if (!start || end <= first)
+        return true;
+#ifdef MADV_HUGEPAGE
+    return madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+#else
     return false;
 #endif
 }

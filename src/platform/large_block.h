@@ -1,7 +1,8 @@
 // Large blocks: memory for arrays of many megabytes that grow, taken straight
 // from the system. Growing one moves page tables rather than bytes; its start
-// is page-aligned; and its pages may be the system's huge pages, so that
-// filling it takes a fault per 2 MB instead of one per 4 kB.
+// is page-aligned, and a new block of 2 MB or more starts on a 2 MB bound and
+// spans whole 2 MB stretches; and its pages may be the system's huge pages, so
+// that filling it takes a fault per 2 MB instead of one per 4 kB.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,13 @@ void FreeLargeBlock(void* block, size_t bytes);
 // them meanwhile. False when the system cannot, or part of the range is not
 // mapped (nothing is harmed then).
 bool PrefaultPages(void* start, size_t bytes);
+
+// Asks for huge pages over the whole 2 MB stretches inside [start, start +
+// bytes) of memory the caller holds, whoever mapped it (an array of many
+// megabytes about to be filled): their first touches then take a fault per
+// 2 MB. A range holding no whole stretch is left as it is. False when the
+// system refused.
+bool AdviseHugePages(void* start, size_t bytes);
 
 // Whether the system may back the page holding address with a huge page:
 // 1 yes, 0 no, -1 when it cannot tell (no such mapping, no such report).

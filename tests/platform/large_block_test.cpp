@@ -1,6 +1,8 @@
 // Large blocks: pages made resident beforehand keep what they hold, also
 // while another thread fills them, a range that is not all mapped is
-// refused without harm, and a block gets the kind of pages it asked for.
+// refused without harm, a block gets the kind of pages it asked for and
+// starts on a huge page's bound when it is that large, and huge pages asked
+// for a range cover its whole stretches only.
 #include "platform/large_block.h"
 #include "platform/thread.h"
 
@@ -111,6 +113,70 @@ TEST(LargeBlock, ABlockGetsThePagesItAskedFor)
     }
     // An address that nothing maps has no answer.
     EXPECT_EQ(platform::HugePagesAllowedAt(nullptr), -1);
+}
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// A block of a huge page or more starts on a huge page's bound, whatever its
+// size, so that the system may back all of it with huge pages; what is
+// written at both of its ends stays, also when it grows.
+TEST(LargeBlock, ABlockOfAHugePageOrMoreStartsOnAHugePagesBound)
+{
+    const bool offered = SystemOffersHugePages();
+    struct {
+        size_t bytes;
+        platform::LARGE_BLOCK_PAGES pages;
+        const char* what;
+    } cases[] = {
+        {kHugePage, platform::LARGE_BLOCK_PAGES::kHuge, "one huge page"},
+        {65536 * 56, platform::LARGE_BLOCK_PAGES::kHuge, "a huge page and three quarters"},
+        {(size_t{75} << 20) + 1, platform::LARGE_BLOCK_PAGES::kHuge, "a large text and its NUL"},
+        {3 * kHugePage + 4096, platform::LARGE_BLOCK_PAGES::kSmall, "on small pages"},
+    };
+    for (const auto& c : cases) {
+        auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(c.bytes, c.pages));
+        ASSERT_NE(block, nullptr) << c.what;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePage, 0u) << c.what;
+        const int32_t expected = c.pages == platform::LARGE_BLOCK_PAGES::kHuge && offered ? 1 : 0;
+        EXPECT_EQ(platform::HugePagesAllowedAt(block + c.bytes - 1), expected) << c.what;
+        block[0] = 1;
+        block[c.bytes - 1] = 2;
+        EXPECT_EQ(block[c.bytes / 2], 0) << c.what;
+        auto* grown = static_cast<uint8_t*>(platform::GrowLargeBlock(block, c.bytes, 2 * c.bytes, c.pages));
+        ASSERT_NE(grown, nullptr) << c.what;
+        EXPECT_EQ(grown[0], 1) << c.what;
+        EXPECT_EQ(grown[c.bytes - 1], 2) << c.what;
+        EXPECT_EQ(grown[2 * c.bytes - 1], 0) << c.what;
+        platform::FreeLargeBlock(grown, 2 * c.bytes);
+    }
+}
+
+// Huge pages asked for a range of memory the caller holds cover the whole
+// 2 MB stretches inside it, and no page around them.
+TEST(LargeBlock, HugePagesAskedForARangeCoverItsWholeStretchesOnly)
+{
+    const int32_t offered = SystemOffersHugePages() ? 1 : 0;
+    auto* block = static_cast<uint8_t*>(platform::AllocLargeBlock(4 * kHugePage, platform::LARGE_BLOCK_PAGES::kSmall));
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePage, 0u);
+    // From half a stretch to two and a half: only the second stretch is whole.
+    EXPECT_TRUE(platform::AdviseHugePages(block + kHugePage / 2, 2 * kHugePage));
+    // Inside the last stretch, short of its end: no whole stretch.
+    EXPECT_TRUE(platform::AdviseHugePages(block + 3 * kHugePage + 4096, kHugePage - 4096));
+    struct {
+        size_t at;
+        int32_t expected;
+        const char* what;
+    } cases[] = {
+        {kHugePage / 2, 0, "the cut stretch before"},
+        {kHugePage, offered, "the whole stretch's first page"},
+        {2 * kHugePage - 1, offered, "the whole stretch's last byte"},
+        {2 * kHugePage, 0, "the cut stretch after"},
+        {3 * kHugePage + 4096, 0, "a range holding no whole stretch"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::HugePagesAllowedAt(block + c.at), c.expected) << c.what;
+    platform::FreeLargeBlock(block, 4 * kHugePage);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
+#include "platform/large_block.h"
 
 #include <cmath>
 #include <cstdio>
@@ -740,11 +741,24 @@ public:
     }
 
 private:
-    // Room in the table for the records of the section.
+    // Room in the table and its identifier array for the records of the
+    // section. The room is filled next, in order: a large room takes huge
+    // pages, whose first touch costs a fault per 2 MB instead of one per
+    // 4 kB (a million relations' tables took a quarter of a load's faults).
     void Reserve(STATIC_TYPE type, int32_t more)
     {
-        if (TYPE_TABLE* table = memory_->GetTableFor(StaticType(type)))
-            table->ReserveMore(more);
+        TYPE_TABLE* table = memory_->GetTableFor(StaticType(type));
+        if (!table || more <= 0)
+            return;
+        table->ReserveMore(more);
+        DYN_ARRAY<void*>& elements = table->elements;
+        platform::AdviseHugePages(elements.data + elements.count,
+                                  static_cast<size_t>(elements.capacity - elements.count) * sizeof(void*));
+        if (ID_INDEX* index = table->idIndex) {
+            index->ReserveMore(more);
+            platform::AdviseHugePages(index->dense.data + index->dense.count,
+                                      static_cast<size_t>(index->dense.capacity - index->dense.count) * sizeof(void*));
+        }
     }
 
     // The records of a section come in the order of their ids. Most go to
@@ -809,11 +823,14 @@ private:
     // kept nodes (about eight per record, three and a half times the text
     // they stand for) would stay through the whole build of the relations,
     // at the load's peak, and their first touch cost more than a second
-    // parse of the text, which is already resident.
+    // parse of the text, which is already resident. So is the concept
+    // section: its records are a few short numbers, whose kept nodes take
+    // four times the room of their text, and the first touch of that room
+    // cost more than parsing the text again.
     static bool KeepsRecords(uint32_t key)
     {
         const DUMP_KEYS& keys = Keys();
-        return key == keys.MemU || key == keys.Sni || key == keys.Con;
+        return key == keys.MemU || key == keys.Sni;
     }
 
     RELATION* NewRelation() { return NewRelation(memory_); }

@@ -42,7 +42,9 @@ public:
     }
 
 private:
-    static constexpr size_t kBlockRecords = 65536;
+    // A block fills one huge page: a mapping of whole 2 MB stretches is
+    // what the system backs with huge pages where they are asked for.
+    static constexpr size_t kBlockRecords = (size_t{2} << 20) / sizeof(T);
 
     std::vector<T*> blocks_;
     size_t count_ = 0;

@@ -246,15 +246,29 @@ bool ReadFieldInt64(const JSON_NODE* field, bool checked, int64_t* value)
     return true;
 }
 
+// Every field of a relation record that its reader takes, whether the
+// record kept it in place or among the extras. given holds
+// DUMP_RELATION_RECORD's bits.
+struct RELATION_FIELDS {
+    uint64_t weight;
+    int32_t wantedId;
+    int32_t ends[4];
+    int32_t update;
+    int32_t time;
+    float truth;
+    uint32_t given;
+    int32_t overrideCount;
+};
+
 // The record's fields into out, its override ids onto overrides. idNode
 // takes the last "I" of a parsed record. false only for a record of the
 // check that the form cannot hold exactly.
-bool ReadRelationFields(const JSON_NODE* record, bool checked, DUMP_RELATION_RECORD* out,
+bool ReadRelationFields(const JSON_NODE* record, bool checked, RELATION_FIELDS* out,
                         const JSON_NODE** idNode, DYN_ARRAY<DUMP_RELATION_OVERRIDE>* overrides,
                         std::vector<DUMP_RELATION_OVERRIDE>* checkedOverrides)
 {
     const RELATION_KEYS& keys = RelationKeys();
-    *out = DUMP_RELATION_RECORD{};
+    *out = RELATION_FIELDS{};
     out->truth = 1.0f;
     JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
     for (int32_t k = 0; k < fields.count; ++k) {
@@ -320,7 +334,7 @@ bool ReadRelationFields(const JSON_NODE* record, bool checked, DUMP_RELATION_REC
 // The relation from its fields: idNode, when given, is the parsed "I" (its
 // wanted id is checked and logged as it is used); overrides are the record's
 // overrideCount override ids.
-int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION_RECORD& r, const JSON_NODE* idNode,
+int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const RELATION_FIELDS& r, const JSON_NODE* idNode,
                           const DUMP_RELATION_OVERRIDE* overrides, DUMP_PENDING_OVERRIDES* pending,
                           DUMP_END_LOOKUP* lookup)
 {
@@ -408,22 +422,43 @@ const DUMP_RELATION_RECORD* DUMP_RELATION_RECORDS::Note(const JSON_NODE* record)
 {
     if (!usable_ || !(record->flags & kJsonObject))
         return nullptr;
-    DUMP_RELATION_RECORD* out = records_.Append();
     const size_t overridesBefore = overrides_.size();
+    RELATION_FIELDS fields;
     const JSON_NODE* idNode = nullptr;
-    if (!out || !ReadRelationFields(record, true, out, &idNode, nullptr, &overrides_) ||
-        overrides_.size() > static_cast<size_t>(INT32_MAX)) {
+    DUMP_RELATION_RECORD* out = nullptr;
+    if (ReadRelationFields(record, true, &fields, &idNode, nullptr, &overrides_) &&
+        overrides_.size() <= static_cast<size_t>(INT32_MAX))
+        out = records_.Append();
+    if (!out) {
         Clear();
         usable_ = false;
         return nullptr;
     }
-    out->firstOverride = static_cast<int32_t>(overridesBefore);
+    out->wantedId = fields.wantedId;
+    for (int32_t i = 0; i < 4; ++i)
+        out->ends[i] = fields.ends[i];
+    out->update = fields.update;
+    out->time = fields.time;
+    out->truth = fields.truth;
+    out->given = fields.given;
+    out->extra = -1;
+    if ((fields.given & DUMP_RELATION_RECORD::kWeight) || fields.overrideCount > 0) {
+        DUMP_RELATION_EXTRA* extra = extras_.Count() < static_cast<size_t>(INT32_MAX) ? extras_.Append() : nullptr;
+        if (!extra) {
+            Clear();
+            usable_ = false;
+            return nullptr;
+        }
+        *extra = {fields.weight, static_cast<int32_t>(overridesBefore), fields.overrideCount};
+        out->extra = static_cast<int32_t>(extras_.Count() - 1);
+    }
     return out;
 }
 
 void DUMP_RELATION_RECORDS::Clear()
 {
     records_.Clear();
+    extras_.Clear();
     overrides_.clear();
     overrides_.shrink_to_fit();
     usable_ = true;
@@ -442,7 +477,7 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
     // Every key is read first (a key met twice keeps its last value, the
     // override keys add up), so that a record that is dropped never enters
     // the id index.
-    DUMP_RELATION_RECORD fields;
+    RELATION_FIELDS fields;
     const JSON_NODE* idNode = nullptr;
     DYN_ARRAY<DUMP_RELATION_OVERRIDE> overrides;
     ReadRelationFields(record, false, &fields, &idNode, &overrides, nullptr);
@@ -459,8 +494,22 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION
         return 0;
     }
     const DUMP_RELATION_RECORD& record = records.At(k);
-    return BuildDumpRelation(relation, memory, record, nullptr, records.Overrides() + record.firstOverride, pending,
-                             lookup);
+    RELATION_FIELDS fields{};
+    fields.wantedId = record.wantedId;
+    for (int32_t i = 0; i < 4; ++i)
+        fields.ends[i] = record.ends[i];
+    fields.update = record.update;
+    fields.time = record.time;
+    fields.truth = record.truth;
+    fields.given = record.given;
+    const DUMP_RELATION_OVERRIDE* overrides = nullptr;
+    if (record.extra >= 0) {
+        const DUMP_RELATION_EXTRA& extra = records.Extra(record.extra);
+        fields.weight = extra.weight;
+        fields.overrideCount = extra.overrideCount;
+        overrides = records.Overrides() + extra.firstOverride;
+    }
+    return BuildDumpRelation(relation, memory, fields, nullptr, overrides, pending, lookup);
 }
 
 namespace {
@@ -470,6 +519,36 @@ namespace {
 constexpr size_t kFetchSlotsAhead = 24;
 constexpr size_t kFetchConceptsAhead = 12;
 constexpr size_t kFetchTailsAhead = 4;
+
+// Records read under one take of the locks a relation's making enters: the
+// type locks of RELATION and COMPLETE_RELATION are entered for each element
+// made (two atomic steps each, four or five elements a record), and a
+// re-entry of a lock already held is none. A run is short, so that another
+// thread waits for the pools at most a run's time.
+constexpr size_t kLockedRun = 256;
+
+// The locks of a run, in the system's order: the change lock before the
+// type locks, as a flush of deferred changes takes them while it makes
+// elements; the memory lock, outermost, is the reader's.
+class DUMP_RUN_LOCKS {
+public:
+    explicit DUMP_RUN_LOCKS(MEMORY* memory)
+        : changes_(memory ? &memory->changeLock : nullptr), relations_(TypeLock(ST_RELATION)),
+          ends_(TypeLock(ST_COMPLETE_RELATION))
+    {
+    }
+
+private:
+    static NAMED_CS* TypeLock(STATIC_TYPE type)
+    {
+        TYPE_DESC* desc = StaticType(type);
+        return desc ? &desc->lock : nullptr;
+    }
+
+    CS_GUARD changes_;
+    CS_GUARD relations_;
+    CS_GUARD ends_;
+};
 
 } // namespace
 
@@ -502,43 +581,47 @@ void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUM
         for (int32_t i = 0; i < 4; ++i)
             if (const uintptr_t* slot = slotOf(records.At(k), i))
                 __builtin_prefetch(slot);
-    for (size_t k = 0; k < count; ++k) {
-        if (k + kFetchSlotsAhead < count) {
-            const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchSlotsAhead);
-            for (int32_t i = 0; i < 4; ++i)
-                if (const uintptr_t* slot = slotOf(ahead, i))
-                    __builtin_prefetch(slot);
-        }
-        if (k + kFetchConceptsAhead < count) {
-            // The fields that making an end reads and writes: the cluster,
-            // the list of ends and the flag beside it, and the index of the
-            // records other than link records, on a line of its own.
-            const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchConceptsAhead);
-            for (int32_t i = 0; i < 4; ++i) {
-                if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
-                    __builtin_prefetch(&node->cluster);
-                    __builtin_prefetch(&node->relationEnds, 1);
-                    __builtin_prefetch(&node->subjectIndexed, 1);
-                    __builtin_prefetch(&node->nonLinkEnds);
+    for (size_t run = 0; run < count; run += kLockedRun) {
+        const DUMP_RUN_LOCKS locks(memory);
+        const size_t runEnd = std::min(count, run + kLockedRun);
+        for (size_t k = run; k < runEnd; ++k) {
+            if (k + kFetchSlotsAhead < count) {
+                const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchSlotsAhead);
+                for (int32_t i = 0; i < 4; ++i)
+                    if (const uintptr_t* slot = slotOf(ahead, i))
+                        __builtin_prefetch(slot);
+            }
+            if (k + kFetchConceptsAhead < count) {
+                // The fields that making an end reads and writes: the cluster,
+                // the list of ends and the flag beside it, and the index of the
+                // records other than link records, on a line of its own.
+                const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchConceptsAhead);
+                for (int32_t i = 0; i < 4; ++i) {
+                    if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
+                        __builtin_prefetch(&node->cluster);
+                        __builtin_prefetch(&node->relationEnds, 1);
+                        __builtin_prefetch(&node->subjectIndexed, 1);
+                        __builtin_prefetch(&node->nonLinkEnds);
+                    }
                 }
             }
-        }
-        if (k + kFetchTailsAhead < count) {
-            // Where the next end of the concept goes, and its cluster's
-            // weight, which the relation's power reads.
-            const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchTailsAhead);
-            for (int32_t i = 0; i < 4; ++i) {
-                if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
-                    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
-                    if (ends.data && ends.count > 0)
-                        __builtin_prefetch(ends.data + ends.count - 1, 1);
-                    if (node->cluster)
-                        __builtin_prefetch(&node->cluster->weight);
+            if (k + kFetchTailsAhead < count) {
+                // Where the next end of the concept goes, and its cluster's
+                // weight, which the relation's power reads.
+                const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchTailsAhead);
+                for (int32_t i = 0; i < 4; ++i) {
+                    if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
+                        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+                        if (ends.data && ends.count > 0)
+                            __builtin_prefetch(ends.data + ends.count - 1, 1);
+                        if (node->cluster)
+                            __builtin_prefetch(&node->cluster->weight);
+                    }
                 }
             }
+            if (RELATION* relation = make(memory))
+                ReadDumpRelation(relation, memory, records, k, pending, lookup);
         }
-        if (RELATION* relation = make(memory))
-            ReadDumpRelation(relation, memory, records, k, pending, lookup);
     }
 }
 

@@ -88,7 +88,9 @@ private:
 // A relation record as the check of the dump's text read it: what
 // ReadDumpRelation takes from its fields, so that the section's text need not
 // be parsed a second time. Ids and values are read as the record's nodes
-// read them (a key met twice keeps its last value).
+// read them (a key met twice keeps its last value). The record holds in 40
+// bytes what most records give; a weight and override ids, which few give,
+// are kept beside it, in an entry of its set's extras.
 struct DUMP_RELATION_RECORD {
     // given: which fields the record holds.
     static constexpr uint32_t kEnd0 = 1; // kEnd0 << i for the end i (S, L, T, P)
@@ -97,13 +99,18 @@ struct DUMP_RELATION_RECORD {
     static constexpr uint32_t kUpdate = 64;
     static constexpr uint32_t kTime = 128;
 
-    uint64_t weight;
     int32_t wantedId; // "I", already within the id index's range
     int32_t ends[4];
     int32_t update;
     int32_t time;
     float truth; // 1 unless "f" gives a finite number
     uint32_t given;
+    int32_t extra; // its entry in DUMP_RELATION_RECORDS' extras; -1 for none
+};
+
+// The fields of a relation record that few records give.
+struct DUMP_RELATION_EXTRA {
+    uint64_t weight;
     int32_t firstOverride; // into DUMP_RELATION_RECORDS' override list
     int32_t overrideCount;
 };
@@ -135,12 +142,14 @@ public:
     bool Usable() const { return usable_; }
     size_t Count() const { return records_.Count(); }
     const DUMP_RELATION_RECORD& At(size_t k) const { return records_.At(k); }
+    const DUMP_RELATION_EXTRA& Extra(int32_t k) const { return extras_.At(static_cast<size_t>(k)); }
     const DUMP_RELATION_OVERRIDE* Overrides() const { return overrides_.data(); }
     // Forgets every record and frees their room; usable again.
     void Clear();
 
 private:
     DUMP_RECORD_BLOCKS<DUMP_RELATION_RECORD, platform::LARGE_BLOCK_PAGES::kHuge> records_;
+    DUMP_RECORD_BLOCKS<DUMP_RELATION_EXTRA, platform::LARGE_BLOCK_PAGES::kSmall> extras_;
     std::vector<DUMP_RELATION_OVERRIDE> overrides_;
     bool usable_ = true;
 };

@@ -1,11 +1,14 @@
 // Relation dump record: the keys the writer emits, the records the reader
-// drops, the override ids resolved after the section, and the writer's
-// growing buffer.
+// drops, the override ids resolved after the section, the writer's growing
+// buffer, and the locks a load takes beside other threads.
 #include "dump_test_support.h"
 
 #include "core/json_reader.h"
 #include "memory/engine/relation_dump.h"
+#include "memory/model/memory_lock.h"
+#include "platform/thread.h"
 
+#include <atomic>
 #include <climits>
 #include <string>
 #include <vector>
@@ -382,6 +385,20 @@ TEST(RelationDump, DumpReadsTheSameThroughCheckedRecords)
                 "},\n";
     }
     many += "],\n";
+    // Past the first block of kept records, with the fields that few records
+    // give (a weight, override ids) kept beside them, among records that give
+    // none, a truth and an update on others.
+    const size_t blockRecords = (size_t{2} << 20) / sizeof(DUMP_RELATION_RECORD);
+    const std::string weight = ",m:\"" + Base91Text(0x4040000000020000ull) + "\"";
+    std::string blocks = "Rel:[";
+    for (size_t k = 0; k < blockRecords + 300; ++k) {
+        blocks += "{I:" + std::to_string(1000 + k) + ",S:" + std::to_string(k % 13 == 4 ? 77 : k % 4) +
+                  ",L:1,T:" + std::to_string((k + 2) % 4) + (k % 3 == 0 ? ",P:" + std::to_string((k + 1) % 4) : "") +
+                  (k % 7 == 1 ? weight : "") + (k % 5 == 2 ? ",f:0.25" : "") + (k % 2 == 0 ? ",U:4" : "") +
+                  (k % 11 == 6 ? ",So:" + std::to_string(1000 + k / 2) + ",To:1003" : "") + ",t:" +
+                  std::to_string(k) + "},\n";
+    }
+    blocks += "],\n";
     struct {
         const char* name;
         std::string text;
@@ -389,6 +406,7 @@ TEST(RelationDump, DumpReadsTheSameThroughCheckedRecords)
     } cases[] = {
         {"plain", head + plain + "Clu:[],\n}", 1},
         {"a long section", head + many + "Clu:[],\n}", 1},
+        {"past a block of records", head + blocks + "Clu:[],\n}", 1},
         {"a long section cut at its end", head + many.substr(0, many.size() - 4), 0},
         {"no cluster section after it", head + plain + "}", 1},
         {"comments, CR LF and blanks", head + "Rel:[ # first\r\n{I:20,S:0,L:1,T:2} , // next\r\n"
@@ -425,4 +443,89 @@ TEST(RelationDump, DumpReadsTheSameThroughCheckedRecords)
         EXPECT_EQ(DumpToString(&checked.memory), DumpToString(&whole.memory)) << c.name;
         EXPECT_EQ(checked.RelationCount(), whole.RelationCount()) << c.name;
     }
+}
+
+namespace {
+
+// Bound of every wait for a helper thread of the lock tests.
+constexpr uint32_t kThreadMs = 20000;
+
+// Makes and destroys relations in a memory of its own, each under the change
+// lock of another memory, as a flush of that memory's deferred changes makes
+// elements under it, until told to stop.
+struct CHANGE_LOCK_MAKER {
+    MEMORY* locked;
+    MEMORY own;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> made{0};
+
+    explicit CHANGE_LOCK_MAKER(MEMORY* changeLockOf) : locked(changeLockOf) {}
+
+    static uint32_t Run(void* argument)
+    {
+        auto* maker = static_cast<CHANGE_LOCK_MAKER*>(argument);
+        MEMORY_LOCK lock(&maker->own);
+        while (!maker->stop.load()) {
+            CS_GUARD changes(maker->locked->changeLock);
+            if (RELATION* relation = RELATION::Create(&maker->own)) {
+                vMEMORY::DestroyOwnedElement(relation);
+                maker->made.fetch_add(1);
+            }
+        }
+        return 0;
+    }
+};
+
+struct LOAD_ON_THREAD {
+    MEMORY* memory;
+    std::string text;
+    std::atomic<int32_t> result{-1};
+
+    static uint32_t Run(void* argument)
+    {
+        auto* load = static_cast<LOAD_ON_THREAD*>(argument);
+        MEMORY_LOCK lock(load->memory);
+        load->result.store(ParseDumpText(load->memory, load->text.data(), load->text.size(), GetProcessDumpConfig()));
+        return 0;
+    }
+};
+
+} // namespace
+
+// A load holds the type locks of the elements it makes over runs of records,
+// and takes them after the change lock, in the order of a flush that makes
+// elements under the change lock: such a flush on another thread neither
+// waits for the whole load nor holds it up for good.
+TEST(RelationDump, ALoadBesideElementsMadeUnderItsChangeLockEndsInTime)
+{
+    // Left unfreed when a thread did not end: their locks may still be held.
+    auto* g = new FOUR_CONCEPTS();
+    auto* maker = new CHANGE_LOCK_MAKER(&g->memory);
+    auto* load = new LOAD_ON_THREAD{&g->memory, {}};
+    constexpr int32_t kRecords = 20000;
+    load->text = "{Cfg:[],\nMemU:[],\nCon:[],\nRel:[";
+    for (int32_t k = 0; k < kRecords; ++k)
+        load->text += "{I:" + std::to_string(100 + k) + ",S:" + std::to_string(k % 4) + ",L:1,T:" +
+                      std::to_string((k + 2) % 4) + "},\n";
+    load->text += "],\nClu:[],\n}";
+
+    platform::THREAD* making = platform::CreateThread(CHANGE_LOCK_MAKER::Run, maker);
+    ASSERT_NE(making, nullptr);
+    for (int32_t waited = 0; maker->made.load() == 0 && waited < 5000; ++waited)
+        platform::SleepMs(1);
+    platform::THREAD* loading = platform::CreateThread(LOAD_ON_THREAD::Run, load);
+    ASSERT_NE(loading, nullptr);
+    const bool loaded = platform::WaitThread(loading, kThreadMs);
+    maker->stop.store(true);
+    const bool stopped = platform::WaitThread(making, kThreadMs);
+    ASSERT_TRUE(loaded) << "the load did not end";
+    ASSERT_TRUE(stopped) << "the maker did not end";
+    platform::Release(loading);
+    platform::Release(making);
+    EXPECT_EQ(load->result.load(), 1);
+    EXPECT_EQ(g->RelationCount(), kRecords);
+    EXPECT_GT(maker->made.load(), 0);
+    delete load;
+    delete maker;
+    delete g;
 }
