@@ -1,5 +1,6 @@
 // Peak and current resident memory of a benchmark process (VmHWM, VmRSS),
-// read from /proc/self/status, and the peak's reset before a measurement.
+// read from /proc/self/status, the peak's reset before a measurement, and the
+// process's minor page faults (/proc/self/stat).
 #pragma once
 
 #include <cstdio>
@@ -49,4 +50,30 @@ inline void ResetPeakResident()
         std::fputs("5", f);
         std::fclose(f);
     }
+}
+
+// Minor page faults of the process so far, every thread's (the tenth field
+// of /proc/self/stat); -1 when unknown. A fault is the first touch of a
+// fresh page: on a virtual machine it can cost as much as the work that
+// touched it.
+inline long long MinorPageFaults()
+{
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f)
+        return -1;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof(line), f) != nullptr;
+    std::fclose(f);
+    // The name (field 2) may hold spaces and parentheses: the fields after
+    // it start past its last closing parenthesis, with field 3.
+    const char* rest = read ? std::strrchr(line, ')') : nullptr;
+    if (!rest)
+        return -1;
+    rest += 1;
+    for (int field = 3; field < 10; ++field) {
+        rest = std::strchr(rest + 1, ' ');
+        if (!rest)
+            return -1;
+    }
+    return std::atoll(rest + 1);
 }

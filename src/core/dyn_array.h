@@ -4,7 +4,8 @@
 // [SECTION] Byte-range removals shared with ALLOC_ARRAY
 // [SECTION] DYN_ARRAY
 //
-// Three fields {count, capacity, data}; storage on the common heap; a push into
+// Three fields {count, capacity, data}; storage on the common heap, or on the
+// heap the array names (core/array_block_heap.h for the largest); a push into
 // a full array grows the capacity to (capacity*3+3)/2 (1, 3, 6, 10, 16, ...),
 // every other reserve is exact, and nothing shrinks the storage but Free.
 // Elements move by exchanging bytes; slots past count are not cleared when
@@ -55,7 +56,14 @@ inline int RemoveRangeKeepOrder(uint8_t* data, int32_t& count, int32_t position,
 // [SECTION] DYN_ARRAY
 //-------------------------------------------------------------------------
 
-template <typename T>
+// The common heap as an array's storage: every array's unless it names another.
+struct COMMON_ARRAY_HEAP {
+    static void* Alloc(size_t bytes) { return CommonHeapAlloc(bytes); }
+    static void* Realloc(void* block, size_t bytes) { return CommonHeapRealloc(block, bytes); }
+    static void Free(void* block) { CommonHeapFree(block); }
+};
+
+template <typename T, typename HEAP = COMMON_ARRAY_HEAP>
 struct DYN_ARRAY {
     int32_t count = 0;
     int32_t capacity = 0;
@@ -129,7 +137,7 @@ struct DYN_ARRAY {
     bool TryReserve(int32_t n)
         requires(kMovesByReallocation)
     {
-        void* block = CommonHeapRealloc(data, static_cast<size_t>(n) * sizeof(T));
+        void* block = HEAP::Realloc(data, static_cast<size_t>(n) * sizeof(T));
         if (!block)
             return false;
         data = static_cast<T*>(block);
@@ -249,7 +257,7 @@ struct DYN_ARRAY {
 private:
     static T* MakeBlock(int32_t n)
     {
-        T* block = static_cast<T*>(CommonHeapAlloc(static_cast<size_t>(n) * sizeof(T)));
+        T* block = static_cast<T*>(HEAP::Alloc(static_cast<size_t>(n) * sizeof(T)));
         if constexpr (kArrayConstructs<T>) {
             for (int32_t i = 0; i < n; ++i)
                 new (block + i) T();
@@ -266,6 +274,6 @@ private:
             for (int32_t i = n - 1; i >= 0; --i)
                 block[i].~T();
         }
-        CommonHeapFree(block);
+        HEAP::Free(block);
     }
 };

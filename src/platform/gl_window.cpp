@@ -9,10 +9,10 @@
 #include "platform/gl_window.h"
 
 #include "platform/event.h"
+#include "platform/large_block.h"
 #include "platform/sdl_video.h"
 #include "platform/thread.h"
 
-#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -985,28 +985,12 @@ int WindowEventCount(NATIVE_WINDOW* window)
 // [SECTION] OpenGL contexts
 //-------------------------------------------------------------------------
 
-namespace {
-
-// The software renderer allocates its per-flush scene memory (a 33 KB state
-// record per draw whose uniform blocks moved) by the megabyte and frees it
-// after each flush. With the C library's default thresholds that memory goes
-// back to the system at once, and every page faults again at the next flush:
-// tens of microseconds a page on a virtual machine, hundreds per draw. The
-// heap keeps up to 64 MB of freed memory and serves blocks up to 8 MB itself.
-void KeepRendererHeap()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 8 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    });
-}
-
-} // namespace
-
 NATIVE_GL_CONTEXT* CreateGLContext(NATIVE_WINDOW* window, const GL_CONTEXT_REQUEST& request)
 {
-    KeepRendererHeap();
+    // The software renderer allocates its per-flush scene memory (a 33 KB
+    // state record per draw whose uniform blocks moved) by the megabyte and
+    // frees it after each flush: the heap keeps it.
+    KeepFreedHeapMemory();
     if (!window) {
         t_error = "no window";
         return nullptr;

@@ -1,7 +1,9 @@
 // Large blocks on Linux: anonymous private mappings, grown with mremap and
-// advised for transparent huge pages or against them.
+// advised for transparent huge pages or against them; and the C library
+// heap's thresholds.
 #include "platform/large_block.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -175,6 +177,16 @@ bool AdviseHugePages(void* start, size_t bytes)
 #else
     return false;
 #endif
+}
+
+void KeepFreedHeapMemory()
+{
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 8 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
 }
 
 int32_t HugePagesAllowedAt(const void* address)

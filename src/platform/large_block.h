@@ -43,6 +43,15 @@ bool PrefaultPages(void* start, size_t bytes);
 // system refused.
 bool AdviseHugePages(void* start, size_t bytes);
 
+// Sets the C run time's heap, for the rest of the process, to keep up to
+// 64 MB of freed memory and to serve blocks up to 8 MB itself, where its
+// defaults hand a freed megabyte back to the system at once: memory freed by
+// the megabyte and asked for again (a renderer's per-flush scenes, the
+// relation-end arrays of a memory made again as large) would fault in every
+// page again, tens of microseconds a page on a virtual machine. Once; later
+// calls change nothing.
+void KeepFreedHeapMemory();
+
 // Whether the system may back the page holding address with a huge page:
 // 1 yes, 0 no, -1 when it cannot tell (no such mapping, no such report).
 int32_t HugePagesAllowedAt(const void* address);

@@ -27,6 +27,8 @@ void BM_CreateConceptsAndRelations(benchmark::State& state)
     const int32_t concepts = static_cast<int32_t>(state.range(0));
     const int32_t relations = static_cast<int32_t>(state.range(1));
     int64_t peakBefore = PeakResidentBytes();
+    long long faults = 0;
+    long long faultsBefore = MinorPageFaults();
     for (auto _ : state) {
         auto owned = std::make_unique<MEMORY>();
         MEMORY& memory = *owned;
@@ -47,18 +49,29 @@ void BM_CreateConceptsAndRelations(benchmark::State& state)
         }
         benchmark::DoNotOptimize(memory.tables.count);
         state.PauseTiming(); // the teardown is not what is measured
+        faults += MinorPageFaults() - faultsBefore;
         int64_t peak = PeakResidentBytes();
         state.counters["peak_bytes_per_element"] =
             static_cast<double>(peak - peakBefore) / static_cast<double>(concepts + relations);
         owned.reset();
+        faultsBefore = MinorPageFaults();
         state.ResumeTiming();
     }
     // Seconds per created element (concept or relation).
     state.counters["time_per_element"] = benchmark::Counter(
         static_cast<double>(concepts + relations),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Pages touched for the first time while the elements were made.
+    state.counters["faults_per_iteration"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_CreateConceptsAndRelations)->Args({100000, 1000000})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Ten relations a concept at both sizes: the time per element must not grow
+// with the memory's size.
+BENCHMARK(BM_CreateConceptsAndRelations)
+    ->Args({10000, 100000})
+    ->Args({100000, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "memory/model/memory_lock.h"
 
 #include "bench_sizes.h"
+#include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@ void BM_CreateRelations(benchmark::State& state)
     const int32_t relations = static_cast<int32_t>(state.range(0));
     const int32_t concepts = relations / 10;
     int64_t created = 0;
+    long long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto memory = std::make_unique<MEMORY>();
@@ -32,6 +34,7 @@ void BM_CreateRelations(benchmark::State& state)
             for (int32_t i = 0; i < concepts; ++i)
                 nodes[static_cast<size_t>(i)] = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
         }
+        const long long faultsBefore = MinorPageFaults();
         state.ResumeTiming();
         {
             MEMORY_LOCK lock(memory.get());
@@ -44,6 +47,7 @@ void BM_CreateRelations(benchmark::State& state)
             }
         }
         state.PauseTiming(); // the teardown is not what is measured
+        faults += MinorPageFaults() - faultsBefore;
         memory.reset();
         state.ResumeTiming();
     }
@@ -52,6 +56,10 @@ void BM_CreateRelations(benchmark::State& state)
     state.counters["per_relation"] = benchmark::Counter(static_cast<double>(relations),
                                                         benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
+    // Pages touched for the first time while the relations were made: each
+    // costs about as much as a relation's own work.
+    state.counters["faults_per_iteration"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CreateRelations)
     ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {100000, 1000000}); })

@@ -40,7 +40,7 @@ namespace {
 // A sound chain ends long before this; a broken one must not hang the run.
 constexpr int32_t kGroupWalkMax = 4096;
 
-DYN_ARRAY<void*>* NlgTestTable(MEMORY* memory)
+TABLE_ELEMENTS* NlgTestTable(MEMORY* memory)
 {
     TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_NLG_TEST)) : nullptr;
     return table ? &table->elements : nullptr;
@@ -192,7 +192,7 @@ int WriteNlgTestDump(MEMORY* memory, int bWrapped)
     JsonStreamWriter& w = dump->writer;
     BeginTestRecord(&w, "NLG");
     w.BeginArray("tests");
-    DYN_ARRAY<void*>* table = NlgTestTable(memory);
+    TABLE_ELEMENTS* table = NlgTestTable(memory);
     const int32_t count = table ? table->count : 0;
     uint64_t totalDuration = 0;
     double scoreSum = 0.0;
@@ -241,7 +241,7 @@ int TestJobs(MEMORY* memory, int bWrapped)
     }
 
     const TAL::GENERATION_TEST_FUNCTION previous = TAL::ExchangeGenerationTestFunction(&RunNlgTest);
-    if (DYN_ARRAY<void*>* tests = GetTestTable(memory)) {
+    if (TABLE_ELEMENTS* tests = GetTestTable(memory)) {
         for (int32_t i = 0; i < tests->count; ++i) {
             LogPrintf("Running test %d of %d\n", i + 1, tests->count);
             TAL::RunNlgTest(static_cast<TEST*>((*tests)[i]));

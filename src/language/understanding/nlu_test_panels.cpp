@@ -276,7 +276,7 @@ void DrawNluTestsPanel(MEMORY* memory)
     // The filter is typed in UTF-8; the sentences are Windows-1252.
     char filter[sizeof g_filter];
     AnsiFromUiText(g_filter, filter, sizeof filter);
-    DYN_ARRAY<void*>* table = GetTestTable(memory);
+    TABLE_ELEMENTS* table = GetTestTable(memory);
     for (int32_t i = 0; table && i < table->count; ++i) {
         TEST* test = static_cast<TEST*>((*table)[i]);
         const char* sentence = test ? test->FirstSentence() : "";

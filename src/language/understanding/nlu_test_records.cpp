@@ -81,7 +81,7 @@ void TEST::Destroy(TEST* test)
         table->Remove(test);
 }
 
-DYN_ARRAY<void*>* GetTestTable(MEMORY* memory)
+TABLE_ELEMENTS* GetTestTable(MEMORY* memory)
 {
     TYPE_TABLE* table = memory && g_testType ? memory->GetTableFor(g_testType) : nullptr;
     return table ? &table->elements : nullptr;
@@ -160,7 +160,7 @@ int32_t RecordIndexOf(const UNDERSTANDING* understanding, const INTERFACEABLE* e
 
 TEST* FindTestBySentence(MEMORY* memory, const char* text)
 {
-    DYN_ARRAY<void*>* table = GetTestTable(memory);
+    TABLE_ELEMENTS* table = GetTestTable(memory);
     if (!table || !text)
         return nullptr;
     const uint32_t key = TestSentenceKey(text);

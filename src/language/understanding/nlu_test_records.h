@@ -74,7 +74,7 @@ struct TEST_RECORD {
 using TEST = TEST_RECORD;
 
 // The memory's TEST table (null when the memory has none).
-DYN_ARRAY<void*>* GetTestTable(MEMORY* memory);
+TABLE_ELEMENTS* GetTestTable(MEMORY* memory);
 
 // Key identifier of a sentence: the CRC-32 of its key form.
 uint32_t TestSentenceKey(const char* text);

@@ -336,7 +336,7 @@ void RunTests(MEMORY* memory)
         return;
     MEMORY_LOCK lock(memory);
     LoadTests(memory);
-    if (DYN_ARRAY<void*>* table = GetTestTable(memory))
+    if (TABLE_ELEMENTS* table = GetTestTable(memory))
         for (int32_t i = 0; i < table->count && (*table)[i]; ++i)
             RunTest(static_cast<TEST*>((*table)[i]));
     DumpTests(memory);
@@ -360,7 +360,7 @@ void DumpTests(MEMORY* memory)
     explanation.reserve(kExplanationMax);
     BeginTestRecord(&w, "NLU");
     w.BeginArray("tests");
-    DYN_ARRAY<void*>* table = GetTestTable(memory);
+    TABLE_ELEMENTS* table = GetTestTable(memory);
     const int32_t count = table ? table->count : 0;
     int32_t j = 0;
     for (int32_t i = 0; i < count; ++i) {

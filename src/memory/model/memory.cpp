@@ -19,6 +19,7 @@
 #include "core/trace.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
+#include "platform/large_block.h"
 #include "platform/thread.h"
 
 #include <cstdio>
@@ -124,6 +125,10 @@ MEMORY::MEMORY(vMEMORY::TEMPORARY_TAG tag) : vMEMORY(tag)
 
 void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startOptions)
 {
+    // A memory of a million relations frees hundreds of thousands of end
+    // arrays when it goes; the next one made as large finds their pages
+    // resident instead of faulting each in again.
+    platform::KeepFreedHeapMemory();
     // The vMEMORY base has joined "Memories". Tables first, then the eight
     // handle groups and the three unnamed handles.
     BuildTypeTables();

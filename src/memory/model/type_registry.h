@@ -14,6 +14,7 @@
 // callers hold the memory lock; the type lock guards only the pool.
 #pragma once
 
+#include "core/array_block_heap.h"
 #include "core/dyn_array.h"
 #include "core/id_tree.h"
 #include "core/type_list.h"
@@ -139,8 +140,9 @@ struct ID_INDEX {
     int32_t offset = 0; // the shift; 0 = none
     int32_t nextFree = 0;
     // Slot k: the element of identifier k, null for none; count is one past
-    // the highest identifier the array took.
-    DYN_ARRAY<void*> dense;
+    // the highest identifier the array took. A million identifiers take
+    // megabytes: the array heap keeps them for the next memory as large.
+    DYN_ARRAY<void*, ARRAY_BLOCK_HEAP> dense;
     int32_t denseFilled = 0; // non-null slots of dense
     ID_TREE tree;            // the identifiers the array did not take
 
@@ -195,6 +197,10 @@ private:
 // [SECTION] TYPE_TABLE
 //-------------------------------------------------------------------------
 
+// A table's elements, on the array heap: a table of a million elements made
+// again in the next memory finds its pages resident.
+using TABLE_ELEMENTS = DYN_ARRAY<void*, ARRAY_BLOCK_HEAP>;
+
 using TYPE_TABLE_SET_SLOT = void (*)(void* element, int32_t slot);
 using TYPE_TABLE_GET_SLOT = int32_t (*)(const void* element);
 
@@ -208,7 +214,7 @@ int32_t TableGetSlotSecondWord(const void* record);
 
 struct TYPE_TABLE {
     ID_TREE keyMap;
-    DYN_ARRAY<void*> elements;
+    TABLE_ELEMENTS elements;
     TYPE_TABLE_SET_SLOT setSlot;
     TYPE_TABLE_GET_SLOT getSlot;
     TYPE_DESC* type;

@@ -28,7 +28,7 @@ void KeepNlgRunLog(const char* text)
     g_nlgRunLog += text;
 }
 
-DYN_ARRAY<void*>* NlgRecordsOf(MEMORY* memory)
+TABLE_ELEMENTS* NlgRecordsOf(MEMORY* memory)
 {
     return &memory->GetTableFor(StaticType(ST_NLG_TEST))->elements;
 }
@@ -234,7 +234,7 @@ TEST(NlgRegressionRun, EveryShippedTestIsGeneratedScoredAndDumped)
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(CONCEPT::IsA(m.agent, group));
     EXPECT_TRUE(CONCEPT::IsA(m.user, group));
-    DYN_ARRAY<void*>* tests = GetTestTable(m.memory);
+    TABLE_ELEMENTS* tests = GetTestTable(m.memory);
     ASSERT_NE(tests, nullptr);
     ASSERT_GE(tests->count, 30);
     const std::string lastLine = "Running test " + std::to_string(tests->count) + " of " +
@@ -243,7 +243,7 @@ TEST(NlgRegressionRun, EveryShippedTestIsGeneratedScoredAndDumped)
     EXPECT_NE(g_nlgRunLog.find(lastLine), std::string::npos);
 
     // One record per test, in test order.
-    DYN_ARRAY<void*>* records = NlgRecordsOf(m.memory);
+    TABLE_ELEMENTS* records = NlgRecordsOf(m.memory);
     ASSERT_EQ(records->count, tests->count);
     // The statements the generator says right now: their best reference scores 1.
     const char* const plainStatements[] = {

@@ -53,7 +53,7 @@ TEST(NluShippedTests, EveryTestOfTheShippedFileScoresOne)
     SetTestDumpPath(nullptr);
 
     MEMORY_LOCK lock(m.memory);
-    DYN_ARRAY<void*>* table = GetTestTable(m.memory);
+    TABLE_ELEMENTS* table = GetTestTable(m.memory);
     ASSERT_NE(table, nullptr);
     ASSERT_GE(table->count, 30);
     for (void* element : *table) {

@@ -235,7 +235,7 @@ TEST(NluTestRuns, AGenerationTestIsHandedTheActContentAndTexts)
     EXPECT_EQ(test->expected.count, expectedBefore);
     EXPECT_EQ(test->expected.records[1].T, reinterpret_cast<INTERFACEABLE*>(&test->expected.records[0]));
     // The record got the other relations and the labels.
-    DYN_ARRAY<void*>* records = &m.memory->GetTableFor(StaticType(ST_NLG_TEST))->elements;
+    TABLE_ELEMENTS* records = &m.memory->GetTableFor(StaticType(ST_NLG_TEST))->elements;
     ASSERT_GT(records->count, 0);
     NLG::NLG_TEST* record = static_cast<NLG::NLG_TEST*>((*records)[records->count - 1]);
     ASSERT_EQ(record->relations.count, 1);

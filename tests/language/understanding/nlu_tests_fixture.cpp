@@ -104,7 +104,7 @@ std::string FIXTURE_FILE::Read() const
 
 std::vector<TEST*> LoadFixtureTests(MEMORY* memory, const std::string& json)
 {
-    DYN_ARRAY<void*>* table = GetTestTable(memory);
+    TABLE_ELEMENTS* table = GetTestTable(memory);
     const int32_t before = table ? table->count : 0;
     FIXTURE_FILE file("NLU_tests.json", json);
     TAL::ForgetLoadedTests();
