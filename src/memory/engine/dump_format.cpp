@@ -751,7 +751,7 @@ private:
         if (!table || more <= 0)
             return;
         table->ReserveMore(more);
-        DYN_ARRAY<void*>& elements = table->elements;
+        TABLE_ELEMENTS& elements = table->elements;
         platform::AdviseHugePages(elements.data + elements.count,
                                   static_cast<size_t>(elements.capacity - elements.count) * sizeof(void*));
         if (ID_INDEX* index = table->idIndex) {
