@@ -69,10 +69,11 @@ TEST_F(ArrayBlockHeap, GrowthKeepsTheContentAcrossEveryKindOfStep)
     ArrayBlockFree(block);
 }
 
+// Kept blocks: the sanitizer build keeps every block on the common heap
+// (its checker sees each one), and keeps none.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(ArrayBlockHeap, GivenBackLargeBlocksServeTheSmallestRequestTheyHold)
 {
-    if (kCommonHeapPerPiece)
-        GTEST_SKIP() << "the sanitizer build keeps every block on the common heap";
     void* two = ArrayBlockAlloc(2 * kMb);
     void* eight = ArrayBlockAlloc(8 * kMb);
     ASSERT_TRUE(two && eight);
@@ -108,8 +109,6 @@ TEST_F(ArrayBlockHeap, GivenBackLargeBlocksServeTheSmallestRequestTheyHold)
 
 TEST_F(ArrayBlockHeap, ALargeBlockOutgrownMovesToAKeptOneWithItsContent)
 {
-    if (kCommonHeapPerPiece)
-        GTEST_SKIP() << "the sanitizer build keeps every block on the common heap";
     auto* block = static_cast<uint8_t*>(ArrayBlockAlloc(kMb + 4096));
     void* kept = ArrayBlockAlloc(6 * kMb);
     ASSERT_TRUE(block && kept);
@@ -125,8 +124,6 @@ TEST_F(ArrayBlockHeap, ALargeBlockOutgrownMovesToAKeptOneWithItsContent)
 
 TEST_F(ArrayBlockHeap, KeptBlocksStayWithinTheirCountGivingBackTheSmallest)
 {
-    if (kCommonHeapPerPiece)
-        GTEST_SKIP() << "the sanitizer build keeps every block on the common heap";
     std::vector<void*> blocks;
     for (int32_t i = 0; i < kArrayBlocksKept + 3; ++i) {
         void* block = ArrayBlockAlloc(kMb + static_cast<size_t>(i) * 64 * 1024);
@@ -150,6 +147,7 @@ TEST_F(ArrayBlockHeap, KeptBlocksStayWithinTheirCountGivingBackTheSmallest)
     EXPECT_EQ(ArrayBlocksKept(), 0);
     EXPECT_EQ(ArrayBlockBytesKept(), 0u);
 }
+#endif
 
 // A table's array of a million identifiers, made again as large, lands in
 // the block of the one before: its pages are resident, nothing is faulted in.

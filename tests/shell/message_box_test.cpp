@@ -135,7 +135,10 @@ TEST(MessageBoxShown, TimesOut)
     EXPECT_EQ(MessageBoxIndirectTimeout(&p, 300, nullptr, nullptr), IDTIMEOUT);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, 290);
-    EXPECT_LT(ms, 5000);
+    // A box that ignored its time-out would wait for an answer for ever; the
+    // bound leaves room for the window's making and teardown, which took
+    // over 5 s under the sanitizers on a loaded machine.
+    EXPECT_LT(ms, 30000);
 }
 
 TEST(MessageBoxShown, AnsweredFromAnotherThread)
