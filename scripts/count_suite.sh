@@ -1,6 +1,6 @@
-# count_suites and count_suite, sourced by scripts/test.sh: GoogleTest suites
-# that ran as one CTest test each, counted test by test into the caller's
-# passed, failed, skipped and status (scripts/count_suites.awk does the
+# count_suites, sourced by scripts/test.sh: GoogleTest suites that ran as one
+# CTest test each, counted test by test into the caller's passed, failed,
+# skipped and status (scripts/count_suites.awk does the
 # counting; tests/scripts/count_suite_test.sh checks it).
 
 # count_suites <ctest log> <manifest>...
@@ -24,9 +24,4 @@ count_suites() {
   failed=$((failed + f))
   skipped=$((skipped + s))
   [ "$st" -eq 0 ] || status=1
-}
-
-# count_suite <ctest log> <CTest name> <report> <tests>: one suite.
-count_suite() {
-  count_suites "$1" <(printf '%s %s %s\n' "$2" "$3" "$4")
 }

@@ -60,6 +60,21 @@ size_t PageRounded(size_t bytes)
     return (bytes + unit - 1) / unit * unit;
 }
 
+// Address rounded up to a multiple of unit (a power of two).
+uintptr_t AlignedUp(uintptr_t address, size_t unit)
+{
+    return (address + unit - 1) & ~(uintptr_t{unit} - 1);
+}
+
+// The whole units inside [start, start + bytes): false when there is none.
+bool WholeUnitsInside(void* start, size_t bytes, size_t unit, uintptr_t* first, uintptr_t* end)
+{
+    const auto from = reinterpret_cast<uintptr_t>(start);
+    *first = AlignedUp(from, unit);
+    *end = (from + bytes) & ~(uintptr_t{unit} - 1);
+    return start && *end > *first;
+}
+
 // A mapping of size bytes (PageRounded) that starts on a huge page's bound
 // when it is a huge page or more: the system backs only the aligned 2 MB
 // stretches of a mapping with huge pages, and a block that started anywhere
@@ -77,7 +92,7 @@ void* MapAligned(size_t size)
     if (mapped == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    const uintptr_t aligned = AlignedUp(start, kHugePage);
     const size_t head = aligned - start;
     if (head > 0)
         munmap(mapped, head);
@@ -153,9 +168,8 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes, LARGE_BLOCK_
 bool PrefaultPages(void* start, size_t bytes)
 {
 #if defined(MADV_POPULATE_WRITE)
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
-    if (!start || end <= first)
+    uintptr_t first = 0, end = 0;
+    if (!WholeUnitsInside(start, bytes, kPage, &first, &end))
         return true;
     return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
 #else
@@ -167,10 +181,8 @@ bool PrefaultPages(void* start, size_t bytes)
 
 bool AdviseHugePages(void* start, size_t bytes)
 {
-    const auto from = reinterpret_cast<uintptr_t>(start);
-    const uintptr_t first = (from + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-    const uintptr_t end = (from + bytes) & ~(uintptr_t{kHugePage} - 1);
-    if (!start || end <= first)
+    uintptr_t first = 0, end = 0;
+    if (!WholeUnitsInside(start, bytes, kHugePage, &first, &end))
         return true;
 #ifdef MADV_HUGEPAGE
     return madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;

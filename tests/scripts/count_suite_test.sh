@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# count_suite and count_suites (scripts/count_suite.sh): a suite run as one
-# CTest test is counted test by test from GoogleTest's XML report, whatever
-# the report and the CTest result say. Each case starts from the suite counted once by ctest
+# count_suites (scripts/count_suite.sh): a suite run as one CTest test is
+# counted test by test from GoogleTest's XML report, whatever the report and
+# the CTest result say. Each case starts from the suite counted once by ctest
 # (a pass, or a failure when the log lists it) and checks the totals after.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/count_suite.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# count_suite <ctest log> <CTest name> <report> <tests>: one suite, from a
+# manifest of its own.
+count_suite() {
+  count_suites "$1" <(printf '%s %s %s\n' "$2" "$3" "$4")
+}
 
 # A test case of the report, as GoogleTest writes it: "pass", "skip",
 # "fail" (two failed assertions, the second's text holding a line that

@@ -751,14 +751,18 @@ private:
         if (!table || more <= 0)
             return;
         table->ReserveMore(more);
-        TABLE_ELEMENTS& elements = table->elements;
-        platform::AdviseHugePages(elements.data + elements.count,
-                                  static_cast<size_t>(elements.capacity - elements.count) * sizeof(void*));
+        AdviseHugeRoom(table->elements);
         if (ID_INDEX* index = table->idIndex) {
             index->ReserveMore(more);
-            platform::AdviseHugePages(index->dense.data + index->dense.count,
-                                      static_cast<size_t>(index->dense.capacity - index->dense.count) * sizeof(void*));
+            AdviseHugeRoom(index->dense);
         }
+    }
+
+    // The room of an array past its entries.
+    static void AdviseHugeRoom(const TABLE_ELEMENTS& array)
+    {
+        platform::AdviseHugePages(array.data + array.count,
+                                  static_cast<size_t>(array.capacity - array.count) * sizeof(void*));
     }
 
     // The records of a section come in the order of their ids. Most go to

@@ -246,17 +246,10 @@ bool ReadFieldInt64(const JSON_NODE* field, bool checked, int64_t* value)
     return true;
 }
 
-// Every field of a relation record that its reader takes, whether the
-// record kept it in place or among the extras. given holds
-// DUMP_RELATION_RECORD's bits.
-struct RELATION_FIELDS {
+// Every field of a relation record that its reader takes: the kept record's
+// own, and those a kept record holds among the extras (its extra unused).
+struct RELATION_FIELDS : DUMP_RELATION_RECORD {
     uint64_t weight;
-    int32_t wantedId;
-    int32_t ends[4];
-    int32_t update;
-    int32_t time;
-    float truth;
-    uint32_t given;
     int32_t overrideCount;
 };
 
@@ -434,13 +427,7 @@ const DUMP_RELATION_RECORD* DUMP_RELATION_RECORDS::Note(const JSON_NODE* record)
         usable_ = false;
         return nullptr;
     }
-    out->wantedId = fields.wantedId;
-    for (int32_t i = 0; i < 4; ++i)
-        out->ends[i] = fields.ends[i];
-    out->update = fields.update;
-    out->time = fields.time;
-    out->truth = fields.truth;
-    out->given = fields.given;
+    *out = fields; // the kept record's part
     out->extra = -1;
     if ((fields.given & DUMP_RELATION_RECORD::kWeight) || fields.overrideCount > 0) {
         DUMP_RELATION_EXTRA* extra = extras_.Count() < static_cast<size_t>(INT32_MAX) ? extras_.Append() : nullptr;
@@ -495,13 +482,7 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION
     }
     const DUMP_RELATION_RECORD& record = records.At(k);
     RELATION_FIELDS fields{};
-    fields.wantedId = record.wantedId;
-    for (int32_t i = 0; i < 4; ++i)
-        fields.ends[i] = record.ends[i];
-    fields.update = record.update;
-    fields.time = record.time;
-    fields.truth = record.truth;
-    fields.given = record.given;
+    static_cast<DUMP_RELATION_RECORD&>(fields) = record;
     const DUMP_RELATION_OVERRIDE* overrides = nullptr;
     if (record.extra >= 0) {
         const DUMP_RELATION_EXTRA& extra = records.Extra(record.extra);

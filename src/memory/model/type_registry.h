@@ -186,10 +186,10 @@ struct ID_INDEX {
     void ReserveMore(int32_t more);
 
 private:
-    // Writes the entry of the key where it lives or is to live; false when
-    // the storage cannot grow.
     // Whether key lies past the array and beyond its reach: it lives in the tree.
     bool GoesToTree(uint32_t key) const;
+    // Writes the entry of the key where it lives or is to live; false when
+    // the storage cannot grow.
     bool Place(uint32_t key, void* element);
 };
 
