@@ -15,6 +15,7 @@
 #include "memory/model/static_types.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 
 //-------------------------------------------------------------------------
@@ -142,6 +143,17 @@ void CONCEPT::SetName(const char* format, ...)
 //-------------------------------------------------------------------------
 // [SECTION] Relation ends
 //-------------------------------------------------------------------------
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// What recording an end reads of its concept lies in its first 80 bytes
+// (see the declaration): a field moved past them costs every relation made
+// in a large memory one more cache miss per end.
+static_assert(offsetof(CONCEPT, subjectIndexed) < offsetof(CONCEPT, relationEnds) &&
+                  offsetof(CONCEPT, inheritanceEnergy) + sizeof(float) <= 80 &&
+                  offsetof(CONCEPT, nonLinkEnds) + sizeof(void*) <= 80,
+              "the fields that recording an end touches stay in the concept's first 80 bytes");
+#pragma GCC diagnostic pop
 
 int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot, int check)
 {

@@ -67,26 +67,13 @@ constexpr uint32_t kConceptRunTimeBits = 0x300000; // never saved
 constexpr int32_t kSubjectIndexThreshold = 32;
 
 struct CONCEPT : INTERFACEABLE {
-    DYN_ARRAY<COMPLETE_RELATION*> relationEnds;
-    // Set while subjectEnds below is kept. Beside the array, since recording
-    // an end reads both: with the flags and energies that follow, the fields
-    // recording an end touches lie on two cache lines.
+    // Recording an end reads and writes the fields up to the energies: with
+    // the base's, they fill the first 80 bytes, two cache lines at most in a
+    // memory too large for the cache, where each end is a fresh miss.
+    // Set while subjectEnds below is kept; first, so that it takes the four
+    // bytes the base leaves after its flags.
     int32_t subjectIndexed = 0;
-    uint32_t walkScratch[4] = {};
-    uint32_t conceptFlags = 0;
-    float relationalEnergy = 0.0f;
-    float inheritanceEnergy = 0.0f;
-    float derivedEnergy = 0.0f;
-    uint16_t level = 0;
-    RELATION* ownerKnowledge = nullptr;
-    uint32_t visitMark[3] = {};
-    uint32_t mergeValue = 0;
-    // Breadth-first walks: walkScratch[0] the previous walk tag, [1] the
-    // current one, [2] the distance; the predecessor is pointer-sized.
-    CONCEPT* walkPredecessor = nullptr;
-    // The subject-end records of relationEnds, kept once the array is longer
-    // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
-    DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
+    DYN_ARRAY<COMPLETE_RELATION*> relationEnds;
     // The records other than the link records (and the link records with
     // override lists), kept (owned, made on the
     // first link record of an array longer than kSubjectIndexThreshold) for
@@ -94,6 +81,21 @@ struct CONCEPT : INTERFACEABLE {
     // takes none of those where it is the link passes over the thousands of
     // relations made with it; see NextNonLinkEnd.
     DYN_ARRAY<COMPLETE_RELATION*>* nonLinkEnds = nullptr;
+    float relationalEnergy = 0.0f;
+    float inheritanceEnergy = 0.0f;
+    uint32_t conceptFlags = 0;
+    float derivedEnergy = 0.0f;
+    uint32_t walkScratch[4] = {};
+    uint32_t visitMark[3] = {};
+    uint32_t mergeValue = 0;
+    uint16_t level = 0;
+    RELATION* ownerKnowledge = nullptr;
+    // Breadth-first walks: walkScratch[0] the previous walk tag, [1] the
+    // current one, [2] the distance; the predecessor is pointer-sized.
+    CONCEPT* walkPredecessor = nullptr;
+    // The subject-end records of relationEnds, kept once the array is longer
+    // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
+    DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the
