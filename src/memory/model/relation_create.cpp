@@ -17,6 +17,23 @@
 // [SECTION] Memory side
 //-------------------------------------------------------------------------
 
+namespace {
+
+// RELATION_DATA_t::Set on a new relation, in its order, but for the level,
+// left for the caller to compute (RecomputeLevel) before anything reads it.
+void SetLeavingLevel(RELATION* relation, const RELATION_DATA_t& record)
+{
+    RELATION_DATA_t& data = relation->data;
+    data.S = record.S;
+    data.L = record.L;
+    data.T = record.T;
+    data.P = record.P;
+    data.SetTruthPropagated(record.fTruth);
+    relation->ComputePower(0);
+}
+
+} // namespace
+
 RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFlags)
 {
     // In a large memory the ends lie anywhere: the places that recording
@@ -37,7 +54,17 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
     RELATION* relation = AllocRelation(record.HasTransientEnd() ? 0 : 1);
     if (!relation)
         return nullptr;
-    relation->data.Set(record.S, record.L, record.T, record.P, record.fTruth);
+    // The level is read through the ends' clusters, fetched only just
+    // above. Recording the ends of a relation that is no inheritance reads
+    // no level (an inheritance may raise levels while its subject records
+    // it), so such a relation takes its level once its ends are recorded,
+    // by when those clusters have come: in a memory larger than the cache,
+    // waiting for them here would cost each relation a cache miss.
+    const bool levelLater = !(ConceptFlagsOf(record.L) & kConceptInheritanceLink);
+    if (levelLater)
+        SetLeavingLevel(relation, record);
+    else
+        relation->data.Set(record.S, record.L, record.T, record.P, record.fTruth);
     relation->data.flags = record.flags | kRelationHeld;
     relation->creationFlags = creationFlags;
     stampCounter += 1;
@@ -52,6 +79,8 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
         if (vanishes && i == 0)
             return nullptr;
     }
+    if (levelLater)
+        relation->data.RecomputeLevel();
     // The running dialog scenario sees every new relation once its ends and
     // truth are set (it keeps its own situation per memory).
     if (io.runningSituation)
