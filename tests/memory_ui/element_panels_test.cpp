@@ -927,13 +927,13 @@ TEST_F(ELEMENT_PANELS_TEST, UnsetEmotionsReadInvalid)
 // Notes and links
 //-------------------------------------------------------------------------
 
-std::vector<std::string> g_started;
+std::vector<std::string> g_openedLinks;
 bool SpyStarter(const char* const* argv)
 {
     std::string line;
     for (const char* const* a = argv; *a; ++a)
         line += std::string(*a) + "|";
-    g_started.push_back(line);
+    g_openedLinks.push_back(line);
     return true;
 }
 
@@ -961,7 +961,7 @@ TEST_F(ELEMENT_PANELS_TEST, ALockedLinkOpensOnlyAnAddressOrAFile)
                  {file, true}};
     for (const auto& c : cases) {
         entry->text.Assign(c.text.c_str(), -1);
-        g_started.clear();
+        g_openedLinks.clear();
         Logged(body);
         char id[48];
         std::snprintf(id, sizeof(id), "##link%p", static_cast<void*>(entry));
@@ -970,9 +970,9 @@ TEST_F(ELEMENT_PANELS_TEST, ALockedLinkOpensOnlyAnAddressOrAFile)
         const ImGuiID selectable = ImHashStr(UiText(c.text.c_str()), 0, scope);
         ASSERT_TRUE(Locate(selectable, body, &at)) << c.text;
         Click(at, body);
-        ASSERT_EQ(g_started.size(), c.started ? 1u : 0u) << c.text;
+        ASSERT_EQ(g_openedLinks.size(), c.started ? 1u : 0u) << c.text;
         if (c.started) {
-            EXPECT_EQ(g_started[0], "xdg-open|" + c.text + "|") << "one argument, the text itself";
+            EXPECT_EQ(g_openedLinks[0], "xdg-open|" + c.text + "|") << "one argument, the text itself";
         }
     }
     platform::SetProcessStarter(saved);

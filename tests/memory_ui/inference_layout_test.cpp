@@ -16,7 +16,7 @@ using CAPSULE = INFERENCE_ELEM::CAPSULE;
 namespace {
 
 constexpr float kDegrees = 3.14159265f / 180.0f;
-const ImVec2 kFocusAt(500.0f, 400.0f);
+const ImVec2 kInferenceFocusAt(500.0f, 400.0f);
 const ImVec2 kLabel(60.0f, 20.0f);
 
 } // namespace
@@ -30,7 +30,7 @@ protected:
         graph = ContentsGraph(kGraphInference, focus);
         ASSERT_NE(graph, nullptr);
         contents = graph->contents;
-        contents->currentFocus->position = kFocusAt;
+        contents->currentFocus->position = kInferenceFocusAt;
         contents->depth = 5;
         INFERENCE_CHAIN_LIST chains;
         DEMO_DATA::GatherInferences(contents, &chains);
@@ -78,10 +78,10 @@ TEST_F(INFERENCE_LAYOUT_TEST, DirectRecordsFillRingsOfFiveThenSix)
         const ImVec2 subject = record->capsules[0]->position;
         const ImVec2 target = record->capsules[2]->position;
         std::printf("%5d %11.3f %11.3f\n", c.place, target.x, target.y);
-        EXPECT_EQ(subject.x, kFocusAt.x) << "the focus keeps its place, record " << c.place;
-        EXPECT_EQ(subject.y, kFocusAt.y) << c.place;
-        const float dx = target.x - kFocusAt.x;
-        const float dy = target.y - kFocusAt.y;
+        EXPECT_EQ(subject.x, kInferenceFocusAt.x) << "the focus keeps its place, record " << c.place;
+        EXPECT_EQ(subject.y, kInferenceFocusAt.y) << c.place;
+        const float dx = target.x - kInferenceFocusAt.x;
+        const float dy = target.y - kInferenceFocusAt.y;
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), c.radius, 0.01f) << "record " << c.place;
         EXPECT_NEAR(std::atan2(dx, -dy), c.degrees * kDegrees, 1e-4f) << "record " << c.place << ": to the right";
     }
@@ -95,9 +95,9 @@ TEST_F(INFERENCE_LAYOUT_TEST, ARecordWhoseTargetIsTheFocusOpensToTheLeft)
     ASSERT_EQ(contents->inferences.count, 1);
     INFERENCE_ELEM* record = contents->inferences[0];
     INFERENCE_ELEM::Layout(record);
-    EXPECT_EQ(record->capsules[2]->position.x, kFocusAt.x);
-    EXPECT_LT(record->capsules[0]->position.x, kFocusAt.x);
-    EXPECT_NEAR(record->capsules[0]->position.x, kFocusAt.x - 333.3333f * std::sin(50.0f * kDegrees), 0.01f);
+    EXPECT_EQ(record->capsules[2]->position.x, kInferenceFocusAt.x);
+    EXPECT_LT(record->capsules[0]->position.x, kInferenceFocusAt.x);
+    EXPECT_NEAR(record->capsules[0]->position.x, kInferenceFocusAt.x - 333.3333f * std::sin(50.0f * kDegrees), 0.01f);
 }
 
 TEST_F(INFERENCE_LAYOUT_TEST, AThreeStepChainHangsBelowItsRoot)
@@ -127,10 +127,10 @@ TEST_F(INFERENCE_LAYOUT_TEST, AThreeStepChainHangsBelowItsRoot)
     std::printf("anchor (%g, %g) placed (%g, %g)\n", anchor.x, anchor.y, placed.x, placed.y);
     EXPECT_FLOAT_EQ(placed.x - 45.0f, anchor.x - 35.0f + 60.0f) << "left edges 60 apart";
     EXPECT_GE(placed.y - anchor.y, 72.0f - 1e-3f) << "its two-step predecessor is a row above it";
-    EXPECT_EQ(record->capsules[0]->position.x, kFocusAt.x) << "the subject is the focus";
+    EXPECT_EQ(record->capsules[0]->position.x, kInferenceFocusAt.x) << "the subject is the focus";
     // The link capsule lies between the two ends, the fourth has no concept.
     const ImVec2 link = record->capsules[1]->position;
-    EXPECT_GT(link.x, kFocusAt.x);
+    EXPECT_GT(link.x, kInferenceFocusAt.x);
     EXPECT_LT(link.x, placed.x);
 }
 
@@ -199,7 +199,7 @@ TEST_F(INFERENCE_LAYOUT_TEST, ARecordOfTheFocusAsFourthEndHangsItsEndsOffTheLink
     INFERENCE_ELEM::Layout(record);
     INFERENCE_ELEM::PlaceCapsules(record);
     const ImVec2 link = record->capsules[1]->position;
-    EXPECT_EQ(record->capsules[3]->position.x, kFocusAt.x);
+    EXPECT_EQ(record->capsules[3]->position.x, kInferenceFocusAt.x);
     EXPECT_FLOAT_EQ(record->capsules[0]->position.x, link.x - (60.0f + 40.0f));
     EXPECT_FLOAT_EQ(record->capsules[2]->position.x, link.x + (60.0f + 40.0f));
 }

@@ -13,6 +13,7 @@
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/memory_ui_object.h"
+#include "memory_ui_object_access.h"
 #include "platform/thread.h"
 #include "private_config_path.h"
 #include "viewed_memory.h"
@@ -27,11 +28,6 @@
 namespace {
 
 using namespace viewer_test;
-
-MEMORY_UI_INTERFACE* Ui()
-{
-    return static_cast<MEMORY_UI_INTERFACE*>(GetMemoryUiObject());
-}
 
 // A bare memory with a name and a few concepts; its viewer goes with it.
 struct NAMED_MEMORY {

@@ -16,7 +16,7 @@ using NETWORK_ELEM = DEMO_DATA::NETWORK_ELEM;
 namespace {
 
 constexpr float kPi = 3.1415926f;
-const ImVec2 kFocusAt(400.0f, 300.0f);
+const ImVec2 kNetworkFocusAt(400.0f, 300.0f);
 
 } // namespace
 
@@ -29,7 +29,7 @@ protected:
         graph = ContentsGraph(kGraphMemory, focus);
         ASSERT_NE(graph, nullptr);
         contents = graph->contents;
-        contents->currentFocus->position = kFocusAt;
+        contents->currentFocus->position = kNetworkFocusAt;
     }
     NETWORK_ELEM* Placed(RELATION* relation)
     {
@@ -72,10 +72,10 @@ TEST_F(NETWORK_LAYOUT_TEST, ElementsOfAFocusFillRingsOfFiveThenSix)
         const ImVec2 subject = End(element, 0);
         const ImVec2 target = End(element, 2);
         std::printf("%5d %11.3f %11.3f\n", c.order, target.x, target.y);
-        EXPECT_EQ(subject.x, kFocusAt.x) << "the focus end sits on the focus, order " << c.order;
-        EXPECT_EQ(subject.y, kFocusAt.y) << c.order;
-        const float dx = target.x - kFocusAt.x;
-        const float dy = target.y - kFocusAt.y;
+        EXPECT_EQ(subject.x, kNetworkFocusAt.x) << "the focus end sits on the focus, order " << c.order;
+        EXPECT_EQ(subject.y, kNetworkFocusAt.y) << c.order;
+        const float dx = target.x - kNetworkFocusAt.x;
+        const float dy = target.y - kNetworkFocusAt.y;
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), c.radius, 0.01f) << "order " << c.order;
         EXPECT_NEAR(std::atan2(dx, -dy), c.angle, 1e-4f) << "order " << c.order << ": right of the focus";
     }
@@ -85,10 +85,10 @@ TEST_F(NETWORK_LAYOUT_TEST, ARelationTheFocusIsTheTargetOfGoesLeft)
 {
     CONCEPT* other = Concept("other");
     NETWORK_ELEM* element = Placed(Relation(other, Concept("sees"), focus));
-    EXPECT_EQ(End(element, 2).x, kFocusAt.x);
-    EXPECT_EQ(End(element, 2).y, kFocusAt.y);
-    EXPECT_NEAR(End(element, 0).x, kFocusAt.x - 166.6667f * std::sin(kPi / 6.0f), 0.01f);
-    EXPECT_NEAR(End(element, 0).y, kFocusAt.y - 166.6667f * std::cos(kPi / 6.0f), 0.01f);
+    EXPECT_EQ(End(element, 2).x, kNetworkFocusAt.x);
+    EXPECT_EQ(End(element, 2).y, kNetworkFocusAt.y);
+    EXPECT_NEAR(End(element, 0).x, kNetworkFocusAt.x - 166.6667f * std::sin(kPi / 6.0f), 0.01f);
+    EXPECT_NEAR(End(element, 0).y, kNetworkFocusAt.y - 166.6667f * std::cos(kPi / 6.0f), 0.01f);
 }
 
 TEST_F(NETWORK_LAYOUT_TEST, AReflexiveRelationOfTheFocusPutsItsFourthEndAbove)
@@ -96,10 +96,10 @@ TEST_F(NETWORK_LAYOUT_TEST, AReflexiveRelationOfTheFocusPutsItsFourthEndAbove)
     NETWORK_ELEM* element = Placed(Relation(focus, Concept("knows"), focus, Concept("about")));
     std::printf("subject (%g, %g) fourth (%g, %g)\n", End(element, 0).x, End(element, 0).y, End(element, 3).x,
                 End(element, 3).y);
-    EXPECT_EQ(End(element, 0).x, kFocusAt.x);
-    EXPECT_EQ(End(element, 0).y, kFocusAt.y);
-    EXPECT_EQ(End(element, 3).x, kFocusAt.x);
-    EXPECT_EQ(End(element, 3).y, kFocusAt.y - 80.0f);
+    EXPECT_EQ(End(element, 0).x, kNetworkFocusAt.x);
+    EXPECT_EQ(End(element, 0).y, kNetworkFocusAt.y);
+    EXPECT_EQ(End(element, 3).x, kNetworkFocusAt.x);
+    EXPECT_EQ(End(element, 3).y, kNetworkFocusAt.y - 80.0f);
 }
 
 TEST_F(NETWORK_LAYOUT_TEST, APlacedEndIsNeverMoved)

@@ -99,6 +99,6 @@ TEST(BestReading, TwoClausesAreReadInTwoSteps)
     EXPECT_GT(r.WordCount(), 0) << "the second clause is left for the next step";
     r.previous = r.current;
     ASSERT_TRUE(r.Step());
-    EXPECT_EQ(NameOf(r.current.pattern.relation.T), "bread");
+    EXPECT_EQ(ElementName(r.current.pattern.relation.T), "bread");
     EXPECT_EQ(r.WordCount(), 0);
 }

@@ -22,11 +22,6 @@
 
 namespace {
 
-CONCEPT* Named(const char* name)
-{
-    return SharedNluTestsMemory().memory->FindConceptByName(name);
-}
-
 // Loads the one test and runs it.
 TEST* RunOne(const std::string& test)
 {
@@ -109,7 +104,7 @@ TEST(NluTestRuns, ScoresAgainstWhatWasCreated)
     EXPECT_EQ(r.endScores[1], 1.0f);
     EXPECT_EQ(r.endScores[2], 0.0f);
     ASSERT_NE(r.match, nullptr);
-    EXPECT_EQ(r.match->S, Named("personPierre"));
+    EXPECT_EQ(r.match->S, SharedNluConcept("personPierre"));
 }
 
 TEST(NluTestRuns, AnInheritanceMetByIsAJoinsTheCreated)
@@ -126,8 +121,8 @@ TEST(NluTestRuns, AnInheritanceMetByIsAJoinsTheCreated)
     const RELATION_DATA_t* met = test->expectedResults[0].match;
     ASSERT_NE(met, nullptr);
     EXPECT_EQ(met, &test->created[test->created.count - 1]) << "appended to the created records";
-    EXPECT_EQ(met->S, Named("personPierre"));
-    EXPECT_EQ(met->T, Named("person"));
+    EXPECT_EQ(met->S, SharedNluConcept("personPierre"));
+    EXPECT_EQ(met->T, SharedNluConcept("person"));
     EXPECT_EQ(met->L, m.memory->GetAccessConcept(AX_inheriteAction));
 }
 
@@ -218,17 +213,17 @@ TEST(NluTestRuns, AGenerationTestIsHandedTheActContentAndTexts)
     TAL::RunNlgTest(test);
     TAL::ExchangeGenerationTestFunction(saved);
     ASSERT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.act, Named("informAction"));
+    EXPECT_EQ(seen.act, SharedNluConcept("informAction"));
     EXPECT_EQ(seen.speaker, m.user);
     // The content is the concept that stands for <Pierre, want, <Pierre, eat, apple>>.
     RELATION* wanted = RELATION::GetInterface(seen.content);
     ASSERT_NE(wanted, nullptr);
-    EXPECT_EQ(wanted->data.S, Named("personPierre"));
-    EXPECT_TRUE(CONCEPT::ElementIsA(wanted->data.L, Named("wantAction")));
+    EXPECT_EQ(wanted->data.S, SharedNluConcept("personPierre"));
+    EXPECT_TRUE(CONCEPT::ElementIsA(wanted->data.L, SharedNluConcept("wantAction")));
     EXPECT_EQ(wanted->data.L, seen.content);
     RELATION* eaten = RELATION::GetInterface(wanted->data.T);
     ASSERT_NE(eaten, nullptr) << "the nested relation's own concept";
-    EXPECT_TRUE(CONCEPT::ElementIsA(eaten->data.L, Named("eatAction")));
+    EXPECT_TRUE(CONCEPT::ElementIsA(eaten->data.L, SharedNluConcept("eatAction")));
     ASSERT_EQ(seen.textCount, 3) << "the first three sentences";
     EXPECT_EQ(seen.texts[1], "Pierre d\xE9sire manger une pomme.");
     // The test's own records keep their references.

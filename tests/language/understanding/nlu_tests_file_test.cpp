@@ -18,11 +18,6 @@
 
 namespace {
 
-CONCEPT* Named(const char* name)
-{
-    return SharedNluTestsMemory().memory->FindConceptByName(name);
-}
-
 const RELATION_DATA_t* RecordAt(const TAL::UNDERSTANDING& u, const INTERFACEABLE* end)
 {
     for (int32_t i = 0; i < u.count; ++i)
@@ -58,27 +53,27 @@ TEST(NluTestsFile, RecordsSpeechActsDefaultsAndReferences)
     // Three records of the file, then the speech act about the first one.
     ASSERT_EQ(first->expected.count, 4);
     const RELATION_DATA_t& eat = first->expected.records[0];
-    EXPECT_EQ(eat.S, Named("personPierre"));
-    EXPECT_EQ(eat.L, Named("eatAction"));
+    EXPECT_EQ(eat.S, SharedNluConcept("personPierre"));
+    EXPECT_EQ(eat.L, SharedNluConcept("eatAction"));
     EXPECT_EQ(eat.fTruth, 1.0f) << "the cleared record's truth";
     EXPECT_EQ(first->expected.records[2].fTruth, -1.0f);
     // A reference forward, to a record read after it.
     EXPECT_EQ(RecordAt(first->expected, first->expected.records[1].S), &first->expected.records[2]);
     const RELATION_DATA_t& act = first->expected.records[3];
     EXPECT_EQ(act.S, m.user);
-    EXPECT_EQ(act.L, Named("informAction"));
+    EXPECT_EQ(act.L, SharedNluConcept("informAction"));
     EXPECT_EQ(act.T, m.owner);
     EXPECT_EQ(RecordAt(first->expected, act.P), &eat);
     // An unknown focus name is skipped.
     ASSERT_EQ(first->focus.count, 1);
-    EXPECT_EQ(first->focus[0], Named("apple"));
+    EXPECT_EQ(first->focus[0], SharedNluConcept("apple"));
 
     TEST* second = tests[1];
-    EXPECT_EQ(second->speaker, Named("personMarie"));
-    EXPECT_EQ(second->listener, Named("personPierre"));
+    EXPECT_EQ(second->speaker, SharedNluConcept("personMarie"));
+    EXPECT_EQ(second->listener, SharedNluConcept("personPierre"));
     EXPECT_EQ(second->expected.count, 0);
     ASSERT_EQ(second->unwanted.count, 1);
-    EXPECT_EQ(second->unwanted.records[0].T, Named("apple"));
+    EXPECT_EQ(second->unwanted.records[0].T, SharedNluConcept("apple"));
 }
 
 TEST(NluTestsFile, LabelsAreInternedByExactText)

@@ -66,6 +66,11 @@ NLU_TESTS_MEMORY& SharedNluTestsMemory()
     return *shared;
 }
 
+CONCEPT* SharedNluConcept(const char* name)
+{
+    return SharedNluTestsMemory().memory->FindConceptByName(name);
+}
+
 TYPED_SENTENCES::TYPED_SENTENCES()
     : saved_(reinterpret_cast<void*>(GetMemoryDialogServices().registerDialogEvent))
 {

@@ -23,6 +23,8 @@ struct NLU_TESTS_MEMORY {
 std::unique_ptr<NLU_TESTS_MEMORY> MakeNluTestsMemory(const char* name);
 // One memory for the tests that share it.
 NLU_TESTS_MEMORY& SharedNluTestsMemory();
+// The shared memory's concept of that name, or null.
+CONCEPT* SharedNluConcept(const char* name);
 
 // Installs the registration (and puts back the one found) for the scope.
 class TYPED_SENTENCES {

@@ -60,7 +60,7 @@ FRESH_RECOGNITION_MEMORY::~FRESH_RECOGNITION_MEMORY()
     delete memory;
 }
 
-std::string NameOf(INTERFACEABLE* element)
+std::string ElementName(INTERFACEABLE* element)
 {
     if (!element)
         return "-";
@@ -70,7 +70,7 @@ std::string NameOf(INTERFACEABLE* element)
 
 std::string EndNames(const RELATION_DATA_t& record)
 {
-    return "<" + NameOf(record.S) + "," + NameOf(record.L) + "," + NameOf(record.T) + "," + NameOf(record.P) + ">";
+    return "<" + ElementName(record.S) + "," + ElementName(record.L) + "," + ElementName(record.T) + "," + ElementName(record.P) + ">";
 }
 
 HAND_SENTENCE::HAND_SENTENCE(CONCEPT* group) : m(RecognitionMemory()), r(m.speaker, m.listener, "", nullptr, group) {}

@@ -32,7 +32,7 @@ struct FRESH_RECOGNITION_MEMORY : RECOGNITION_MEMORY {
 // "<S,L,T,P>" by names of the relation record's ends ("-" for none).
 std::string EndNames(const RELATION_DATA_t& record);
 // The name of an element, "-" for none.
-std::string NameOf(INTERFACEABLE* element);
+std::string ElementName(INTERFACEABLE* element);
 
 // A recogniser over words chosen by the test (the word-form concepts of
 // the texts, analysed as the recogniser analyses a sentence's words).

@@ -26,7 +26,7 @@ NAMES Sequence(MEMORY* memory, const char* text)
     TAL::Tokenize(memory, text, &sequence, kRecognizerFlags);
     NAMES names;
     for (int32_t i = 0; i < sequence.Count(); ++i)
-        names.push_back(NameOf(sequence.words[i]));
+        names.push_back(ElementName(sequence.words[i]));
     return names;
 }
 
@@ -107,7 +107,7 @@ TEST(SentenceWords, TheGroupsOfASentenceAreAnalysedThroughTheirWords)
             const ELEMENT& e = s.expected[static_cast<size_t>(i)];
             TAL::ELEMENT_INFO info{};
             TAL::AnalyseElement(&info, sequence.words[i], sequence.masks[i]);
-            EXPECT_EQ(NameOf(sequence.words[i]), e.name) << s.text;
+            EXPECT_EQ(ElementName(sequence.words[i]), e.name) << s.text;
             EXPECT_EQ(info.flags, e.flags) << e.name;
             EXPECT_EQ(info.firstMemberWord != nullptr, e.group) << e.name;
         }

@@ -33,11 +33,11 @@ TEST(SlotWords, DistanceToTheVerbAndTies)
         c.wordCursor = static_cast<int8_t>(k.word);
         CONCEPT* out = nullptr;
         EXPECT_FLOAT_EQ(TAL::ScoreWord(&c, Handle(AX_Target), nullptr, &out, 0.0f, false, 2), k.expected) << k.word;
-        EXPECT_EQ(NameOf(out), "apple") << k.word;
+        EXPECT_EQ(ElementName(out), "apple") << k.word;
     }
     float score = 0.0f;
     c.clauseStart = 0;
-    EXPECT_EQ(NameOf(TAL::FindSlotWord(&c, Handle(AX_Target), 2, &score, -1, 1)), "apple");
+    EXPECT_EQ(ElementName(TAL::FindSlotWord(&c, Handle(AX_Target), 2, &score, -1, 1)), "apple");
     EXPECT_EQ(c.currentWord, 1) << "the nearest word wins";
 }
 

@@ -43,7 +43,7 @@ bool HasRelation(CONCEPT* s, CONCEPT* l, INTERFACEABLE* t, INTERFACEABLE* p)
     return SearchRelationPattern(s, &pair, l, CONCEPT::Cast(t), CONCEPT::Cast(p), nullptr, 0)->entry->relation != nullptr;
 }
 
-CONCEPT* Named(const char* name)
+CONCEPT* RecognitionConcept(const char* name)
 {
     return RecognitionMemory().memory->FindConceptByName(name);
 }
@@ -62,8 +62,8 @@ RELATION* MadeSince(int32_t mark, const char* subject, const char* action)
     RELATION* found = nullptr;
     for (void* element : RecognitionMemory().memory->GetTableFor(StaticType(ST_RELATION))->elements) {
         RELATION* relation = static_cast<RELATION*>(element);
-        if (relation->id > mark && relation->data.S == Named(subject) && relation->data.T &&
-            CONCEPT::ElementIsA(relation->data.L, Named(action)))
+        if (relation->id > mark && relation->data.S == RecognitionConcept(subject) && relation->data.T &&
+            CONCEPT::ElementIsA(relation->data.L, RecognitionConcept(action)))
             found = relation;
     }
     return found;
@@ -78,14 +78,14 @@ TEST(Understanding, ADeclarativeSentence)
     const SAID said = Say("Pierre mange une pomme.");
     ASSERT_NE(said.understood, nullptr);
     const RELATION_DATA_t& h = said.understood->data;
-    EXPECT_EQ(h.S, Named("personPierre"));
-    EXPECT_TRUE(CONCEPT::ElementIsA(h.L, Named("eatAction")));
-    EXPECT_NE(h.L, Named("eatAction")) << "an instance of the action";
-    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("apple")));
+    EXPECT_EQ(h.S, RecognitionConcept("personPierre"));
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.L, RecognitionConcept("eatAction")));
+    EXPECT_NE(h.L, RecognitionConcept("eatAction")) << "an instance of the action";
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, RecognitionConcept("apple")));
     EXPECT_GT(h.fTruth, 0.0f);
     CONCEPT* instance = CONCEPT::Cast(h.L);
     EXPECT_TRUE(Means(said, instance));
-    EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, instance));
+    EXPECT_TRUE(HasRelation(m.speaker, RecognitionConcept("informAction"), m.listener, instance));
 }
 
 TEST(Understanding, RecognitionTable)
@@ -108,12 +108,12 @@ TEST(Understanding, RecognitionTable)
         const SAID said = Say(c.text);
         ASSERT_NE(said.understood, nullptr) << c.text;
         const RELATION_DATA_t& h = said.understood->data;
-        CONCEPT* subject = std::string(c.subject) == "listener" ? m.listener : Named(c.subject);
+        CONCEPT* subject = std::string(c.subject) == "listener" ? m.listener : RecognitionConcept(c.subject);
         EXPECT_EQ(h.S, subject) << c.text;
-        EXPECT_TRUE(IsAOrNegated(CONCEPT::Cast(h.L), Named("eatAction"), 0)) << c.text;
-        EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("apple"))) << c.text;
+        EXPECT_TRUE(IsAOrNegated(CONCEPT::Cast(h.L), RecognitionConcept("eatAction"), 0)) << c.text;
+        EXPECT_TRUE(CONCEPT::ElementIsA(h.T, RecognitionConcept("apple"))) << c.text;
         EXPECT_EQ(h.fTruth > 0.0f ? 1 : -1, c.truthSign) << c.text;
-        EXPECT_TRUE(HasRelation(m.speaker, Named(c.act), m.listener, h.L)) << c.text;
+        EXPECT_TRUE(HasRelation(m.speaker, RecognitionConcept(c.act), m.listener, h.L)) << c.text;
     }
 }
 
@@ -126,7 +126,7 @@ TEST(Understanding, SubjectPronouns)
     RECOGNITION_MEMORY& m = RecognitionMemory();
     MEMORY_LOCK lock(m.memory);
     CONCEPT* owner = m.memory->GetOwnerConcept();
-    CONCEPT* pierre = Named("personPierre");
+    CONCEPT* pierre = RecognitionConcept("personPierre");
     struct {
         const char* text;
         CONCEPT* speaker;
@@ -151,10 +151,10 @@ TEST(Understanding, SubjectPronouns)
         ASSERT_NE(said.understood, nullptr) << c.text;
         const RELATION_DATA_t& h = said.understood->data;
         EXPECT_EQ(h.S, c.subject) << c.text << " " << EndNames(h);
-        EXPECT_TRUE(CONCEPT::ElementIsA(h.L, Named(c.action))) << c.text << " " << EndNames(h);
+        EXPECT_TRUE(CONCEPT::ElementIsA(h.L, RecognitionConcept(c.action))) << c.text << " " << EndNames(h);
         EXPECT_GT(h.fTruth, 0.0f) << c.text;
-        EXPECT_TRUE(HasRelation(c.speaker, Named("informAction"), c.listener, h.L)) << c.text;
-        EXPECT_FALSE(HasRelation(c.speaker, Named("commandToPerformAction"), c.listener, h.L)) << c.text;
+        EXPECT_TRUE(HasRelation(c.speaker, RecognitionConcept("informAction"), c.listener, h.L)) << c.text;
+        EXPECT_FALSE(HasRelation(c.speaker, RecognitionConcept("commandToPerformAction"), c.listener, h.L)) << c.text;
     }
 }
 
@@ -169,8 +169,8 @@ TEST(Understanding, TodayPlacesTheRelation)
     const SAID said = Say("Pierre mange une pomme aujourd'hui.");
     ASSERT_NE(said.understood, nullptr);
     const RELATION_DATA_t& h = said.understood->data;
-    EXPECT_EQ(h.S, Named("personPierre")) << EndNames(h);
-    EXPECT_TRUE(HasRelation(CONCEPT::Cast(h.L), m.memory->GetAccessConcept(AX_timePosAction), Named("today"), nullptr))
+    EXPECT_EQ(h.S, RecognitionConcept("personPierre")) << EndNames(h);
+    EXPECT_TRUE(HasRelation(CONCEPT::Cast(h.L), m.memory->GetAccessConcept(AX_timePosAction), RecognitionConcept("today"), nullptr))
         << EndNames(h);
     const TAL::CONTEXT* context = TAL::GetContext(m.memory);
     ASSERT_EQ(context->steps.count, 2);
@@ -189,16 +189,16 @@ TEST(Understanding, AWhereQuestionAndItsAnswer)
     ASSERT_NE(question.understood, nullptr);
     RELATION_DATA_t& h = question.understood->data;
     EXPECT_EQ(h.fTruth, 0.0f);
-    EXPECT_EQ(h.S, Named("personPierre")) << EndNames(h);
+    EXPECT_EQ(h.S, RecognitionConcept("personPierre")) << EndNames(h);
     // A question's relation has truth 0: its concept is a kind of the action
     // only for a test that allows a null truth.
-    EXPECT_TRUE(IsAOrNegated(CONCEPT::Cast(h.L), Named("goAction"), 1)) << EndNames(h);
+    EXPECT_TRUE(IsAOrNegated(CONCEPT::Cast(h.L), RecognitionConcept("goAction"), 1)) << EndNames(h);
     ASSERT_TRUE(ConceptFlagsOf(h.T) & 1) << "a question placeholder: " << EndNames(h);
-    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("Place"))) << EndNames(h);
-    EXPECT_TRUE(HasRelation(m.speaker, Named("askAction"), m.listener, h.L));
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, RecognitionConcept("Place"))) << EndNames(h);
+    EXPECT_TRUE(HasRelation(m.speaker, RecognitionConcept("askAction"), m.listener, h.L));
 
     Say("Dans la maison.", question.utterance);
-    EXPECT_EQ(h.T, Named("house")) << EndNames(h);
+    EXPECT_EQ(h.T, RecognitionConcept("house")) << EndNames(h);
     EXPECT_EQ(h.fTruth, 1.0f);
 }
 
@@ -215,12 +215,12 @@ TEST(Understanding, TwoClausesJoinedByEt)
     EXPECT_EQ(MadeSince(mark, "personPierre", "drinkAction"), nullptr) << "Marie drinks";
     ASSERT_NE(eaten, nullptr);
     ASSERT_NE(drunk, nullptr);
-    EXPECT_TRUE(CONCEPT::ElementIsA(eaten->data.T, Named("apple"))) << EndNames(eaten->data);
-    EXPECT_TRUE(CONCEPT::ElementIsA(drunk->data.T, Named("water"))) << EndNames(drunk->data);
-    EXPECT_TRUE(HasRelation(CONCEPT::Cast(eaten->data.L), Named("andAction"), CONCEPT::Cast(drunk->data.L), nullptr));
+    EXPECT_TRUE(CONCEPT::ElementIsA(eaten->data.T, RecognitionConcept("apple"))) << EndNames(eaten->data);
+    EXPECT_TRUE(CONCEPT::ElementIsA(drunk->data.T, RecognitionConcept("water"))) << EndNames(drunk->data);
+    EXPECT_TRUE(HasRelation(CONCEPT::Cast(eaten->data.L), RecognitionConcept("andAction"), CONCEPT::Cast(drunk->data.L), nullptr));
     for (RELATION* r : {eaten, drunk}) {
         EXPECT_TRUE(Means(said, r->data.L));
-        EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, r->data.L));
+        EXPECT_TRUE(HasRelation(m.speaker, RecognitionConcept("informAction"), m.listener, r->data.L));
     }
 }
 
@@ -241,7 +241,7 @@ TEST(Understanding, AVerbChain)
     EXPECT_TRUE(Means(said, wanted->data.L));
     EXPECT_TRUE(Means(said, eaten->data.L));
     // The chain's result is what the verbs mean: the speech act is about it.
-    EXPECT_TRUE(HasRelation(m.speaker, Named("informAction"), m.listener, eaten->data.L));
+    EXPECT_TRUE(HasRelation(m.speaker, RecognitionConcept("informAction"), m.listener, eaten->data.L));
 }
 
 TEST(Understanding, AnAnswerCompletesTheQuestion)
@@ -252,23 +252,23 @@ TEST(Understanding, AnAnswerCompletesTheQuestion)
     ASSERT_NE(question.understood, nullptr);
     RELATION_DATA_t& h = question.understood->data;
     EXPECT_EQ(h.fTruth, 0.0f) << "a question asks";
-    EXPECT_TRUE(HasRelation(m.speaker, Named("askAction"), m.listener, h.L));
+    EXPECT_TRUE(HasRelation(m.speaker, RecognitionConcept("askAction"), m.listener, h.L));
     // "Qui" is the subject (the order (0,1,2) ties with (2,1,0) and follows
     // the words); its slot holds a fresh placeholder, not the vocabulary's
     // question concept.
     const int32_t slot = 0;
     ASSERT_TRUE(ConceptFlagsOf(h.End(slot)) & 1) << EndNames(h);
-    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, Named("apple"))) << EndNames(h);
+    EXPECT_TRUE(CONCEPT::ElementIsA(h.T, RecognitionConcept("apple"))) << EndNames(h);
     CONCEPT* placeholder = CONCEPT::Cast(h.End(slot));
-    EXPECT_NE(placeholder, Named("whoQuestion"));
+    EXPECT_NE(placeholder, RecognitionConcept("whoQuestion"));
     const int32_t relations = m.memory->GetTableFor(StaticType(ST_RELATION))->elements.count;
 
     const SAID answer = Say("Pierre.", question.utterance);
-    EXPECT_EQ(h.End(slot), Named("personPierre")) << EndNames(h);
+    EXPECT_EQ(h.End(slot), RecognitionConcept("personPierre")) << EndNames(h);
     EXPECT_EQ(h.fTruth, 1.0f);
     // The placeholder joined Pierre's cluster without its question parent.
-    EXPECT_FALSE(CONCEPT::IsA(Named("personPierre"), m.memory->GetAccessConcept(AX_whWord)));
-    EXPECT_TRUE(ConceptFlagsOf(Named("whoQuestion")) & 1) << "the vocabulary keeps its question concept";
+    EXPECT_FALSE(CONCEPT::IsA(RecognitionConcept("personPierre"), m.memory->GetAccessConcept(AX_whWord)));
+    EXPECT_TRUE(ConceptFlagsOf(RecognitionConcept("whoQuestion")) & 1) << "the vocabulary keeps its question concept";
     EXPECT_EQ(answer.understood, question.understood) << "no new relation: the answer means the question's";
     // The answer wrote the sentence, its utterance and its meanings, never
     // a relation of the answer itself.
@@ -304,15 +304,15 @@ TEST(Understanding, RecognitionIntoRecords)
     TAL::UNDERSTANDING out;
     TAL::RecognizeUnderstanding("Pierre mange une pomme.", m.speaker, m.listener, &out);
     ASSERT_EQ(out.count, 1);
-    EXPECT_EQ(out.records[0].S, Named("personPierre"));
-    EXPECT_TRUE(CONCEPT::ElementIsA(out.records[0].L, Named("eatAction")));
+    EXPECT_EQ(out.records[0].S, RecognitionConcept("personPierre"));
+    EXPECT_TRUE(CONCEPT::ElementIsA(out.records[0].L, RecognitionConcept("eatAction")));
     EXPECT_EQ(TAL::GetContext(m.memory)->relations.count, 1);
     // The steps make word groups and parents, never the reading's relation.
     TYPE_TABLE* table = m.memory->GetTableFor(StaticType(ST_RELATION));
     for (void* element : table->elements) {
         const RELATION* relation = static_cast<RELATION*>(element);
-        EXPECT_FALSE(relation->id > mark && relation->data.S == Named("personPierre") &&
-                     CONCEPT::ElementIsA(relation->data.L, Named("eatAction")))
+        EXPECT_FALSE(relation->id > mark && relation->data.S == RecognitionConcept("personPierre") &&
+                     CONCEPT::ElementIsA(relation->data.L, RecognitionConcept("eatAction")))
             << EndNames(relation->data);
     }
 
