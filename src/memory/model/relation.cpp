@@ -75,13 +75,14 @@ void RELATION_DATA_t::Clear()
     level = 0;
 }
 
-void RELATION_DATA_t::Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth)
+void RELATION_DATA_t::Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth, bool level)
 {
     S = s;
     L = l;
     T = t;
     P = p;
-    RecomputeLevel();
+    if (level)
+        RecomputeLevel();
     SetTruthPropagated(truth);
     if (RELATION* holder = Holder())
         holder->ComputePower(0);

@@ -78,7 +78,9 @@ struct RELATION_DATA_t {
     RELATION* Holder() const;
 
     void Clear();
-    void Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth);
+    // Sets the ends and the truth. With level false the level is left for the
+    // caller to compute (RecomputeLevel) before anything reads it.
+    void Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth, bool level = true);
     // Replaces end i. A held record unlinks the old end's entry and records
     // the new one; a change that would close an inheritance cycle deletes the
     // relation. 1 replaced, 0 nothing to do, -1 the relation was deleted (the

@@ -17,23 +17,6 @@
 // [SECTION] Memory side
 //-------------------------------------------------------------------------
 
-namespace {
-
-// RELATION_DATA_t::Set on a new relation, in its order, but for the level,
-// left for the caller to compute (RecomputeLevel) before anything reads it.
-void SetLeavingLevel(RELATION* relation, const RELATION_DATA_t& record)
-{
-    RELATION_DATA_t& data = relation->data;
-    data.S = record.S;
-    data.L = record.L;
-    data.T = record.T;
-    data.P = record.P;
-    data.SetTruthPropagated(record.fTruth);
-    relation->ComputePower(0);
-}
-
-} // namespace
-
 RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFlags)
 {
     // In a large memory the ends lie anywhere: the places that recording
@@ -61,10 +44,7 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
     // by when those clusters have come: in a memory larger than the cache,
     // waiting for them here would cost each relation a cache miss.
     const bool levelLater = !(ConceptFlagsOf(record.L) & kConceptInheritanceLink);
-    if (levelLater)
-        SetLeavingLevel(relation, record);
-    else
-        relation->data.Set(record.S, record.L, record.T, record.P, record.fTruth);
+    relation->data.Set(record.S, record.L, record.T, record.P, record.fTruth, !levelLater);
     relation->data.flags = record.flags | kRelationHeld;
     relation->creationFlags = creationFlags;
     stampCounter += 1;
