@@ -306,6 +306,9 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // A relation from the pool, its record held (bit 0), created at the
     // memory time; registered: entered in the relation table with a new id.
     RELATION* AllocRelation(int registered);
+    // Enters a relation made unregistered in the relation table with a new
+    // id (once its ends are known to be registered).
+    void RegisterRelation(RELATION* relation);
     // Destroys the concept through the concept table; the relations that end
     // at it go with it.
     void DeleteConcept(CONCEPT* node);

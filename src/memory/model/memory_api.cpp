@@ -182,9 +182,14 @@ RELATION* MEMORY::AllocRelation(int registered)
         return nullptr;
     relation->data.flags |= kRelationHeld;
     if (registered)
-        GetTableFor(StaticType(ST_RELATION))->GetIdIndex()->Insert(relation, &relation->id, -1);
+        RegisterRelation(relation);
     relation->creationTime = GetMemoryTime();
     return relation;
+}
+
+void MEMORY::RegisterRelation(RELATION* relation)
+{
+    GetTableFor(StaticType(ST_RELATION))->GetIdIndex()->Insert(relation, &relation->id, -1);
 }
 
 void MEMORY::DeleteConcept(CONCEPT* node)

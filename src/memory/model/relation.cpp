@@ -26,11 +26,11 @@ uint32_t ConceptFlagsOf(INTERFACEABLE* element)
 }
 
 RELATION_DATA_t::RELATION_DATA_t(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth,
-                                 uint32_t recordFlags)
+                                 uint32_t recordFlags, bool level)
 {
     Clear();
     flags = recordFlags & ~kRelationHeld;
-    Set(s, l, t, p, truth);
+    Set(s, l, t, p, truth, level);
 }
 
 RELATION_DATA_t::RELATION_DATA_t(const RELATION_DATA_t& other)

@@ -51,8 +51,9 @@ struct RELATION_DATA_t {
     uint32_t level = 0;
 
     RELATION_DATA_t() = default;
+    // level false leaves the level 0 (see Set).
     RELATION_DATA_t(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth,
-                    uint32_t recordFlags);
+                    uint32_t recordFlags, bool level = true);
     // A copy is not held by an element: bit 0 is cleared.
     RELATION_DATA_t(const RELATION_DATA_t& other);
     RELATION_DATA_t& operator=(const RELATION_DATA_t& other);

@@ -17,38 +17,67 @@
 // [SECTION] Memory side
 //-------------------------------------------------------------------------
 
+namespace {
+
+// Asks for the first two cache lines of an end (where a concept keeps what
+// recording an end reads) without waiting for them.
+void PrefetchEnd(const INTERFACEABLE* end)
+{
+    __builtin_prefetch(end);
+    __builtin_prefetch(reinterpret_cast<const char*>(end) + 64);
+}
+
+// Asks for the places that recording the end will write (its arrays' tails)
+// and its cluster; reads the end itself.
+void PrefetchEndRecording(INTERFACEABLE* element)
+{
+    CONCEPT* end = CONCEPT::Cast(element);
+    if (!end)
+        return;
+    if (end->relationEnds.count > 0)
+        __builtin_prefetch(end->relationEnds.data + end->relationEnds.count - 1, 1);
+    if (end->subjectIndexed)
+        __builtin_prefetch(end->subjectEnds.data + end->subjectEnds.count, 1);
+    __builtin_prefetch(end->cluster);
+}
+
+} // namespace
+
 RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFlags)
 {
-    // In a large memory the ends lie anywhere: the places that recording
-    // them writes (their arrays' tails) and their clusters are fetched while
-    // the relation itself is made.
-    for (int32_t i = 0; i < 4; ++i) {
-        CONCEPT* end = CONCEPT::Cast(record.End(i));
-        if (!end)
-            continue;
-        if (end->relationEnds.count > 0)
-            __builtin_prefetch(end->relationEnds.data + end->relationEnds.count - 1, 1);
-        if (end->subjectIndexed)
-            __builtin_prefetch(end->subjectEnds.data + end->subjectEnds.count, 1);
-        __builtin_prefetch(end->cluster);
-    }
-    // A relation with an end outside the memory's tables stays out of the
-    // relation table too: a registered relation must name registered ends.
-    RELATION* relation = AllocRelation(record.HasTransientEnd() ? 0 : 1);
+    // In a large memory the ends lie anywhere, each a cache miss away, and
+    // recording them reaches further (their arrays' tails, their clusters).
+    // The subject and the link the caller has just read: what recording them
+    // reaches is asked for at once. The target and the fourth end are only
+    // asked for here and read once the relation's cell is made and set, so
+    // that their misses pass while that work is done.
+    PrefetchEndRecording(record.S);
+    PrefetchEndRecording(record.L);
+    for (int32_t i = 2; i < 4; ++i)
+        if (INTERFACEABLE* end = record.End(i))
+            PrefetchEnd(end);
+    RELATION* relation = AllocRelation(0);
     if (!relation)
         return nullptr;
-    // The level is read through the ends' clusters, fetched only just
-    // above. Recording the ends of a relation that is no inheritance reads
-    // no level (an inheritance may raise levels while its subject records
-    // it), so such a relation takes its level once its ends are recorded,
-    // by when those clusters have come: in a memory larger than the cache,
-    // waiting for them here would cost each relation a cache miss.
+    // The level is read through the ends' clusters. Recording the ends of a
+    // relation that is no inheritance reads no level (an inheritance may
+    // raise levels while its subject records it), so such a relation takes
+    // its level once its ends are recorded, by when those clusters have
+    // come: in a memory larger than the cache, waiting for them here would
+    // cost each relation a cache miss.
     const bool levelLater = !(ConceptFlagsOf(record.L) & kConceptInheritanceLink);
     relation->data.Set(record.S, record.L, record.T, record.P, record.fTruth, !levelLater);
     relation->data.flags = record.flags | kRelationHeld;
     relation->creationFlags = creationFlags;
     stampCounter += 1;
     relation->versionStamp = stampCounter;
+    // A relation with an end outside the memory's tables stays out of the
+    // relation table too: a registered relation must name registered ends.
+    if (!record.HasTransientEnd())
+        RegisterRelation(relation);
+    for (int32_t i = 2; i < 4; ++i)
+        if (INTERFACEABLE* end = record.End(i))
+            PrefetchEndRecording(end);
     // A bare reflexive inheritance is absorbed or deleted when its subject
     // records it: nothing of it may be touched afterwards.
     const bool vanishes = relation->IsReflexiveInheritance() && !CONCEPT::GetInterface(relation) &&
@@ -120,31 +149,36 @@ RELATION* CONCEPT::CreateRelation(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t
         recordFlags |= kRelationNoExpand;
     if (creationFlags & 0x100)
         recordFlags |= kRelationFlag80;
-    RELATION_DATA_t pattern(s, l, t, p, truth, recordFlags);
-    bool inheritance = (ConceptFlagsOf(l) & kConceptInheritanceLink) != 0;
-    CONCEPT* target = CONCEPT::Cast(t);
-    if (inheritance && pattern.fTruth > 0.0f && target && IsA(target, s))
-        return nullptr; // a cycle, or a positive <S, L, S>
-    if (inheritance && s->RelationEndCount() == 0 && t != s) {
-        // The first parent of a fresh concept: the members of its entity take
-        // their places beside those of the parent's.
-        if (target)
-            MatchMembersWithParent(s, target);
-        return memory->NewRelation(pattern, creationFlags);
-    }
-    bool registered = !pattern.HasTransientEnd();
-    if (registered) {
-        RELATION* reinforced = nullptr;
-        int32_t applied = memory->ReinforceInheritance(pattern, &reinforced);
-        if (applied == 1)
-            return reinforced;
-        if (applied == 0)
-            return nullptr;
+    // The pattern carries the ends and truth only: the new relation takes
+    // its level from its ends itself, and reading it here, through the
+    // target's cluster, would wait at once for two cache misses in turn.
+    RELATION_DATA_t pattern(s, l, t, p, truth, recordFlags, false);
+    // Only an inheritance reads the target before the relation is made
+    // (NewRelation reads it as late as it can).
+    if (ConceptFlagsOf(l) & kConceptInheritanceLink) {
+        CONCEPT* target = CONCEPT::Cast(t);
+        if (pattern.fTruth > 0.0f && target && IsA(target, s))
+            return nullptr; // a cycle, or a positive <S, L, S>
+        if (s->RelationEndCount() == 0 && t != s) {
+            // The first parent of a fresh concept: the members of its entity
+            // take their places beside those of the parent's.
+            if (target)
+                MatchMembersWithParent(s, target);
+            return memory->NewRelation(pattern, creationFlags);
+        }
+        if (!pattern.HasTransientEnd()) {
+            RELATION* reinforced = nullptr;
+            int32_t applied = memory->ReinforceInheritance(pattern, &reinforced);
+            if (applied == 1)
+                return reinforced;
+            if (applied == 0)
+                return nullptr;
+        }
     }
     RELATION* relation = memory->NewRelation(pattern, creationFlags);
     if (relation)
         NoteOwnerKnowledge(relation);
-    if (!relation || !registered)
+    if (!relation || pattern.HasTransientEnd())
         return relation;
     return relation->QueueAfterCreation(creationFlags);
 }

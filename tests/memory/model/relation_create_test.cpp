@@ -57,4 +57,55 @@ TEST(RelationCreate, NewRelationTakesTheHighestLevelOfItsEnds)
     }
 }
 
+// A relation enters the relation table (an identifier, found by it) exactly
+// when every end is a registered element of the memory: one unregistered end
+// (identifier -1), wherever it stands, keeps it out. Both roads of creation,
+// both kinds of link.
+TEST(RelationCreate, ANewRelationIsRegisteredExactlyWhenAllItsEndsAre)
+{
+    struct {
+        const char* what;
+        int32_t unregistered; // the end made without an identifier; -1 none
+        bool fourthEnd;
+        bool inheritance;
+        bool unchecked; // NewRelation instead of CreateRelation
+    } cases[] = {
+        {"all registered", -1, false, false, false},
+        {"all registered, four ends", -1, true, false, false},
+        {"unregistered target", 2, false, false, false},
+        {"unregistered subject", 0, false, false, false},
+        {"unregistered fourth end", 3, true, false, false},
+        {"inheritance, all registered", -1, false, true, false},
+        {"inheritance, unregistered parent", 2, false, true, false},
+        {"unchecked, all registered", -1, false, false, true},
+        {"unchecked, unregistered target", 2, false, false, true},
+    };
+    for (const auto& c : cases) {
+        GRAPH g;
+        CONCEPT* ends[4] = {};
+        for (int32_t i : {0, 2, 3}) {
+            if (i == 3 && !c.fourthEnd)
+                continue;
+            ends[i] = i == c.unregistered ? CONCEPT::Create(&g.memory) : g.Make(i == 0 ? "S" : "T", 0);
+        }
+        // A subject with a parent already: the inheritance takes the road
+        // with its checks, not the first parent's.
+        if (c.inheritance)
+            ASSERT_NE(g.Parent(ends[0], g.Make("base", 0)), nullptr) << c.what;
+        CONCEPT* link = c.inheritance ? g.inherit : g.Make("likes", 0);
+        RELATION* relation =
+            c.unchecked ? g.memory.NewRelation(RELATION_DATA_t(ends[0], link, ends[2], ends[3], 1.0f, 0), 0x80)
+                        : CONCEPT::CreateRelation(ends[0], link, ends[2], ends[3], 1.0f, 0x80);
+        ASSERT_NE(relation, nullptr) << c.what;
+        EXPECT_EQ(relation->data.T, ends[2]) << c.what;
+        EXPECT_EQ(relation->endEntries[2]->relation, relation) << c.what << ": the target recorded it";
+        if (c.unregistered < 0) {
+            ASSERT_GE(relation->id, 0) << c.what;
+            EXPECT_EQ(vMEMORY::FindById(&g.memory, StaticType(ST_RELATION), relation->id, 0), relation) << c.what;
+        } else {
+            EXPECT_EQ(relation->id, -1) << c.what;
+        }
+    }
+}
+
 } // namespace
