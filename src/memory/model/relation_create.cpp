@@ -47,10 +47,11 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
 {
     // In a large memory the ends lie anywhere, each a cache miss away, and
     // recording them reaches further (their arrays' tails, their clusters).
-    // The subject and the link the caller has just read: what recording them
-    // reaches is asked for at once. The target and the fourth end are only
-    // asked for here and read once the relation's cell is made and set, so
-    // that their misses pass while that work is done.
+    // The subject and the link are most often at hand (a caller has just
+    // read them): what recording them reaches is asked for at once. The
+    // target and the fourth end are only asked for here and read once the
+    // relation's cell is made and set, so that their misses pass while that
+    // work is done.
     PrefetchEndRecording(record.S);
     PrefetchEndRecording(record.L);
     for (int32_t i = 2; i < 4; ++i)
