@@ -354,13 +354,9 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const RELATION_FIE
     // The fields of the end concepts that the linking below reads and
     // writes, fetched while the relation takes its weight, id and truth: the
     // ends of a large dump are scattered over the whole memory.
-    for (CONCEPT* end : ends) {
-        if (end) {
-            __builtin_prefetch(&end->cluster);
-            __builtin_prefetch(&end->relationEnds, 1);
-            __builtin_prefetch(&end->nonLinkEnds);
-        }
-    }
+    for (CONCEPT* end : ends)
+        if (end)
+            PrefetchEndRecordingBytes(end);
 
     // The weight makes the relation's own cluster. Made before the relation
     // has its id, that cluster takes no cluster id: it would take the id of a

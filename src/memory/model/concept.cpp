@@ -146,13 +146,13 @@ void CONCEPT::SetName(const char* format, ...)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-// What recording an end reads of its concept lies in its first 80 bytes
-// (see the declaration): a field moved past them costs every relation made
-// in a large memory one more cache miss per end.
+// What recording an end reads of its concept lies in its first
+// kEndRecordingBytes: a field moved past them costs every relation made in a
+// large memory one more cache miss per end.
 static_assert(offsetof(CONCEPT, subjectIndexed) < offsetof(CONCEPT, relationEnds) &&
-                  offsetof(CONCEPT, inheritanceEnergy) + sizeof(float) <= 80 &&
-                  offsetof(CONCEPT, nonLinkEnds) + sizeof(void*) <= 80,
-              "the fields that recording an end touches stay in the concept's first 80 bytes");
+                  offsetof(CONCEPT, inheritanceEnergy) + sizeof(float) <= kEndRecordingBytes &&
+                  offsetof(CONCEPT, nonLinkEnds) + sizeof(void*) <= kEndRecordingBytes,
+              "the fields that recording an end touches stay in the concept's first kEndRecordingBytes");
 #pragma GCC diagnostic pop
 
 int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot, int check)

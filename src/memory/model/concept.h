@@ -27,6 +27,7 @@
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -65,11 +66,23 @@ constexpr uint32_t kConceptRunTimeBits = 0x300000; // never saved
 // Relation arrays up to this length are walked whole: their subject ends
 // need no index.
 constexpr int32_t kSubjectIndexThreshold = 32;
+// Recording a relation end reads and writes only the concept's first this
+// many bytes (the base's fields and CONCEPT's up to the energies): two cache
+// lines at most in a memory too large for the cache, where each end is a
+// fresh miss.
+constexpr size_t kEndRecordingBytes = 80;
+
+// Asks for an element's first kEndRecordingBytes, about to be recorded as a
+// relation end, without waiting for them; reads nothing of it.
+inline void PrefetchEndRecordingBytes(const INTERFACEABLE* element)
+{
+    const char* at = reinterpret_cast<const char*>(element);
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + kEndRecordingBytes - 1, 1);
+}
 
 struct CONCEPT : INTERFACEABLE {
-    // Recording an end reads and writes the fields up to the energies: with
-    // the base's, they fill the first 80 bytes, two cache lines at most in a
-    // memory too large for the cache, where each end is a fresh miss.
+    // The fields up to the energies are those of kEndRecordingBytes.
     // Set while subjectEnds below is kept; first, so that it takes the four
     // bytes the base leaves after its flags.
     int32_t subjectIndexed = 0;

@@ -19,17 +19,9 @@
 
 namespace {
 
-// Asks for the first two cache lines of an end (where a concept keeps what
-// recording an end reads) without waiting for them.
-void PrefetchEnd(const INTERFACEABLE* end)
-{
-    __builtin_prefetch(end);
-    __builtin_prefetch(reinterpret_cast<const char*>(end) + 64);
-}
-
 // Asks for the places that recording the end will write (its arrays' tails)
 // and its cluster; reads the end itself.
-void PrefetchEndRecording(INTERFACEABLE* element)
+void PrefetchWhatRecordingReaches(INTERFACEABLE* element)
 {
     CONCEPT* end = CONCEPT::Cast(element);
     if (!end)
@@ -52,11 +44,11 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
     // target and the fourth end are only asked for here and read once the
     // relation's cell is made and set, so that their misses pass while that
     // work is done.
-    PrefetchEndRecording(record.S);
-    PrefetchEndRecording(record.L);
+    PrefetchWhatRecordingReaches(record.S);
+    PrefetchWhatRecordingReaches(record.L);
     for (int32_t i = 2; i < 4; ++i)
         if (INTERFACEABLE* end = record.End(i))
-            PrefetchEnd(end);
+            PrefetchEndRecordingBytes(end);
     RELATION* relation = AllocRelation(0);
     if (!relation)
         return nullptr;
@@ -78,7 +70,7 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
         RegisterRelation(relation);
     for (int32_t i = 2; i < 4; ++i)
         if (INTERFACEABLE* end = record.End(i))
-            PrefetchEndRecording(end);
+            PrefetchWhatRecordingReaches(end);
     // A bare reflexive inheritance is absorbed or deleted when its subject
     // records it: nothing of it may be touched afterwards.
     const bool vanishes = relation->IsReflexiveInheritance() && !CONCEPT::GetInterface(relation) &&
