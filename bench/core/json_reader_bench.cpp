@@ -5,9 +5,17 @@
 // a fresh copy of the text in place every time, and run for at least two
 // seconds.
 //
+// Page policy: in the fresh runs both readers take the text's copy and the
+// document's memory from the platform's large blocks advised for 2 MB pages
+// (the relaxed reader does so itself; RapidJSON is given a base allocator
+// over them and chunks of whole 2 MB pages). A fresh parse touches every page
+// of its memory for the first time, and on 4 kB pages those faults, not the
+// parsing, would make most of the difference between the two.
+//
 // The text is in the strict subset of the dialect (quoted keys, commas, no
 // trailing comma), which both parsers read.
 #include "core/json_reader.h"
+#include "platform/large_block.h"
 
 #include "bench_sizes.h"
 
@@ -111,18 +119,76 @@ void BM_RelaxedReused(benchmark::State& state)
 }
 BENCHMARK(BM_RelaxedReused)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) { BenchMinTime(b, 2.0); });
 
+// RapidJSON's base allocator over the platform's large blocks (2 MB pages),
+// each block's size kept in a header before what it hands out.
+struct LARGE_BLOCK_ALLOCATOR {
+    static const bool kNeedFree = true;
+    static constexpr size_t kHeader = 64;
+
+    void* Malloc(size_t size)
+    {
+        if (size == 0)
+            return nullptr;
+        auto* block = static_cast<char*>(platform::AllocLargeBlock(size + kHeader));
+        if (!block)
+            return nullptr;
+        std::memcpy(block, &size, sizeof size);
+        return block + kHeader;
+    }
+    void* Realloc(void* original, size_t originalSize, size_t newSize)
+    {
+        if (newSize == 0) {
+            Free(original);
+            return nullptr;
+        }
+        void* moved = Malloc(newSize);
+        if (moved && original)
+            std::memcpy(moved, original, originalSize < newSize ? originalSize : newSize);
+        Free(original);
+        return moved;
+    }
+    static void Free(void* pointer)
+    {
+        if (!pointer)
+            return;
+        char* block = static_cast<char*>(pointer) - kHeader;
+        size_t size = 0;
+        std::memcpy(&size, block, sizeof size);
+        platform::FreeLargeBlock(block, size + kHeader);
+    }
+};
+
+// Chunks of whole 2 MB pages (the header and the pool's own chunk header
+// fit in what the last page has over).
+constexpr size_t kRapidJsonChunk = (size_t{32} << 20) - 4096;
+
+using HUGE_PAGE_POOL = rapidjson::MemoryPoolAllocator<LARGE_BLOCK_ALLOCATOR>;
+using HUGE_PAGE_DOCUMENT = rapidjson::GenericDocument<rapidjson::UTF8<>, HUGE_PAGE_POOL, rapidjson::CrtAllocator>;
+
 void BM_RapidJsonFresh(benchmark::State& state)
 {
     const std::string& text = DumpText();
     for (auto _ : state) {
-        std::vector<char> buffer(text.c_str(), text.c_str() + text.size() + 1);
-        rapidjson::Document doc;
-        doc.ParseInsitu(buffer.data());
-        if (doc.HasParseError()) {
+        auto* buffer = static_cast<char*>(platform::AllocLargeBlock(text.size() + 1));
+        if (!buffer) {
+            state.SkipWithError("no block for the text");
+            break;
+        }
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        bool parsed = false;
+        {
+            LARGE_BLOCK_ALLOCATOR base;
+            HUGE_PAGE_POOL values(kRapidJsonChunk, &base);
+            HUGE_PAGE_DOCUMENT doc(&values);
+            doc.ParseInsitu(buffer);
+            parsed = !doc.HasParseError();
+            benchmark::DoNotOptimize(parsed ? doc.MemberCount() : 0);
+        }
+        platform::FreeLargeBlock(buffer, text.size() + 1);
+        if (!parsed) {
             state.SkipWithError("RapidJSON did not parse the text");
             break;
         }
-        benchmark::DoNotOptimize(doc.MemberCount());
     }
     SetBytes(state, text);
 }

@@ -3,11 +3,14 @@
 // simulation with its study, show and option orders, both rules and the
 // welfare. Where the workbench reads a relation's weight, this reads the
 // grade table; where it reorders a voter's relation array, this reorders a
-// row of option indices. The laws, permutations and curves are the
-// workbench's own functions.
+// row of option indices on the stack. The laws, curves and unranked grade
+// are the workbench's own functions, and the permutations draw from the same
+// laws in the same order as its permutation. Nothing else is done per voter:
+// no pointer array is built for a permutation or a sort, the ranked options
+// are sorted as they are picked, and an option's grade and place in the list
+// are found by index.
 #include "flat_vote_batch.h"
 
-#include "core/sorting.h"
 #include "voting/grading_model.h"
 #include "voting/vote_rand.h"
 
@@ -22,21 +25,35 @@ float GradeWeight(float w)
     return w < 0.0f ? 0.0f : w;
 }
 
-// Permutes option indices with the workbench's permutation (which moves
-// pointers): index i travels as the pointer value i + 1.
-void PermuteIndices(const RANDOM_LAW_t& law, uint8_t* items, int32_t count)
+// The law a permutation draws its places from: the workbench's permutation
+// keeps the law's side probability and reaches and changes only its bounds.
+RANDOM_LAW_t PermutationLaw(const RANDOM_LAW_t& law)
 {
-    void* moved[kMaxVoteOptions + 1];
-    for (int32_t i = 0; i < count; ++i)
-        moved[i] = reinterpret_cast<void*>(static_cast<uintptr_t>(items[i]) + 1);
-    DrawPermutation(law, moved, count);
-    for (int32_t i = 0; i < count; ++i)
-        items[i] = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(moved[i]) - 1);
+    RANDOM_LAW_t cut = law;
+    cut.lower = 0.0f;
+    cut.upper = 0.999f;
+    return cut;
 }
 
-int CompareGradePointersDesc(const float* const* left, const float* const* right)
+// The workbench's permutation of count items, drawn from the cut law: each
+// place in turn takes an item drawn among those left, whose slot the last
+// one left takes.
+void Permute(RANDOM_LAW_t& cut, const uint8_t* items, uint8_t* out, int32_t count)
 {
-    return **right > **left ? 1 : 0;
+    uint8_t pool[kMaxVoteOptions + 1];
+    std::memcpy(pool, items, static_cast<size_t>(count));
+    int32_t size = count;
+    for (int32_t k = 0; k < count; ++k) {
+        const float x = cut.DrawWithin(0.0f, 0.999f);
+        int32_t i = static_cast<int32_t>(x * static_cast<float>(size));
+        if (i >= size)
+            i = size - 1;
+        if (i < 0)
+            i = 0;
+        out[k] = pool[i];
+        pool[i] = pool[size - 1];
+        --size;
+    }
 }
 
 void SumAggregatedGrades(FLAT_ELECTORATE& e)
@@ -57,28 +74,26 @@ void RegenerateGrades(FLAT_ELECTORATE& e, const VOTE_RECORD_t& record)
     const int32_t n = e.options;
     RANDOM_LAW_t inflection = InflectionPointLaw(record, n);
     RANDOM_LAW_t slopeWidth = SlopeWidthLaw(record, n);
-    const RANDOM_LAW_t ranking = RankingOrderLaw(record, n);
+    RANDOM_LAW_t ranking = PermutationLaw(RankingOrderLaw(record, n));
     float curve[kMaxVoteOptions] = {};
+    uint8_t identity[kMaxVoteOptions];
+    for (int32_t k = 0; k < n; ++k)
+        identity[k] = static_cast<uint8_t>(k);
     uint8_t relations[kMaxVoteOptions];
     for (int32_t v = 0; v < e.voters; ++v) {
-        for (int32_t k = 0; k < n; ++k)
-            curve[k] = 0.0f;
-        // The voter's array in the options list's order, its inheritance last.
-        uint8_t* row = &e.order[static_cast<size_t>(v * (n + 1))];
-        for (int32_t k = 0; k <= n; ++k)
-            row[k] = static_cast<uint8_t>(k);
         BuildGradeCurve(curve, inflection, slopeWidth, n, record.linearGrading);
-        for (int32_t k = 0; k < n; ++k)
-            relations[k] = static_cast<uint8_t>(k);
-        PermuteIndices(ranking, relations, n);
+        Permute(ranking, identity, relations, n);
         float* grades = &e.grades[static_cast<size_t>(v * n)];
-        for (int32_t j = n - 1; j >= 0; --j)
-            grades[relations[j]] = GradeWeight(curve[j]);
         const float greatest = GreatestGrade(curve, n);
+        // The grade as the workbench sets it, then scaled to the count of
+        // options as it scales it.
         if (greatest > 0.0f) {
             const float factor = static_cast<float>(n) / greatest;
             for (int32_t j = 0; j < n; ++j)
-                grades[relations[j]] = GradeWeight(grades[relations[j]] * factor);
+                grades[relations[j]] = GradeWeight(GradeWeight(curve[j]) * factor);
+        } else {
+            for (int32_t j = 0; j < n; ++j)
+                grades[relations[j]] = GradeWeight(curve[j]);
         }
     }
     SumAggregatedGrades(e);
@@ -136,14 +151,6 @@ bool FLAT_ELECTORATE::Load(const std::string& text)
             voters += 1;
         }
     }
-    // A new voter's array: its inheritance, then its grades in option order.
-    order.assign(static_cast<size_t>(voters) * static_cast<size_t>(options + 1), 0);
-    for (int32_t v = 0; v < voters; ++v) {
-        uint8_t* entries = &order[static_cast<size_t>(v * (options + 1))];
-        entries[0] = static_cast<uint8_t>(options);
-        for (int32_t k = 0; k < options; ++k)
-            entries[k + 1] = static_cast<uint8_t>(k);
-    }
     SumAggregatedGrades(*this);
     return voters > 0;
 }
@@ -175,63 +182,74 @@ int32_t FlatSimulateVote(FLAT_ELECTORATE& e, FLAT_VOTE_STATE& state, VOTE_RECORD
 
     RANDOM_LAW_t research = ResearchLaw(*record, n);
     if (research.outerRight >= 1.0f) {
-        RANDOM_LAW_t show = ShowLaw(*record, n);
+        RANDOM_LAW_t show = PermutationLaw(ShowLaw(*record, n));
         if (!state.referenceLawMade) {
             state.referenceLaw.SetCentred(static_cast<float>(VoteRand() % n), 10.0f, 0.0f, nf);
             state.referenceLawMade = true;
         }
-        PermuteIndices(state.referenceLaw, options, n);
+        {
+            RANDOM_LAW_t reference = PermutationLaw(state.referenceLaw);
+            uint8_t listed[kMaxVoteOptions];
+            std::memcpy(listed, options, static_cast<size_t>(n));
+            Permute(reference, listed, options, n);
+        }
+        // A voter's array before the show order: the options in the list's
+        // order, its inheritance (n) last; and each option's place in the list.
+        uint8_t entries[kMaxVoteOptions + 1];
+        int32_t place[kMaxVoteOptions];
+        for (int32_t i = 0; i < n; ++i) {
+            entries[i] = options[i];
+            place[options[i]] = i;
+        }
+        entries[n] = static_cast<uint8_t>(n);
 
-        const float* ranked[kMaxVoteOptions + 1];
+        uint8_t shown[kMaxVoteOptions + 1];
+        uint8_t rankedOptions[kMaxVoteOptions + 1];
         float rankedGrades[kMaxVoteOptions + 1];
+        float gradeOf[kMaxVoteOptions];
         for (int32_t v = 0; v < e.voters; ++v) {
             const float drawn = research.DrawWithin(0.0f, nf);
             const int32_t amount = static_cast<int32_t>(drawn);
             if (amount == 0)
                 continue;
-            // The array in the option order, its inheritance last; then the show order.
-            uint8_t* row = &e.order[static_cast<size_t>(v * (n + 1))];
-            for (int32_t k = 0; k < n; ++k)
-                row[k] = options[k];
-            row[n] = static_cast<uint8_t>(n);
-            PermuteIndices(show, row, n + 1);
+            Permute(show, entries, shown, n + 1);
             const float* grades = &e.grades[static_cast<size_t>(v * n)];
             const int32_t wanted = amount + (drawn - static_cast<float>(amount) > 0.5f ? 1 : 0);
+            // The first options shown, best grade first, equal grades in the
+            // order shown (the workbench's sort swaps only neighbours strictly
+            // out of order).
             int32_t rankedCount = 0;
-            for (int32_t k = 0; k <= n && rankedCount < wanted && rankedCount < n + 1; ++k)
-                if (row[k] != n)
-                    ranked[rankedCount++] = grades + row[k];
+            for (int32_t k = 0; k <= n && rankedCount < wanted; ++k) {
+                const uint8_t option = shown[k];
+                if (option == n)
+                    continue;
+                const float grade = grades[option];
+                int32_t at = rankedCount++;
+                for (; at > 0 && grade > rankedGrades[at - 1]; --at) {
+                    rankedGrades[at] = rankedGrades[at - 1];
+                    rankedOptions[at] = rankedOptions[at - 1];
+                }
+                rankedGrades[at] = grade;
+                rankedOptions[at] = option;
+            }
             if (rankedCount == 0)
                 continue;
-            GnomeSortPointers(ranked, rankedCount, CompareGradePointersDesc);
 
             float sum = 0.0f;
-            for (int32_t k = 0; k < rankedCount; ++k) {
-                rankedGrades[k] = *ranked[k];
+            for (int32_t k = 0; k < rankedCount; ++k)
                 sum += rankedGrades[k];
-            }
             const float unranked = UnrankedGradeOf(rankedGrades, rankedCount, n, record->linearGrading);
             const float total = static_cast<float>(n - rankedCount) * unranked + sum;
             if (total > 0.0f) {
                 const float share = 1.0f / total;
-                for (int32_t i = 0; i < n; ++i) {
-                    float grade = unranked;
-                    for (int32_t k = 0; k < rankedCount; ++k) {
-                        if (ranked[k] - grades == options[i]) {
-                            grade = *ranked[k];
-                            break;
-                        }
-                    }
-                    bordaScores[i] += static_cast<double>(grade * share);
-                }
+                for (int32_t k = 0; k < n; ++k)
+                    gradeOf[k] = unranked;
+                for (int32_t k = 0; k < rankedCount; ++k)
+                    gradeOf[rankedOptions[k]] = rankedGrades[k];
+                for (int32_t i = 0; i < n; ++i)
+                    bordaScores[i] += static_cast<double>(gradeOf[options[i]] * share);
             }
-            const int32_t best = static_cast<int32_t>(ranked[0] - grades);
-            for (int32_t i = 0; i < n; ++i) {
-                if (options[i] == best) {
-                    pluralScores[i] += 1.0;
-                    break;
-                }
-            }
+            pluralScores[place[rankedOptions[0]]] += 1.0;
         }
     }
 

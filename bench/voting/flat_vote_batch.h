@@ -1,10 +1,10 @@
 // The vote road on flat arrays: the reference the batch benchmarks measure
 // the workbench against. The electorate is a table of grades (voter by
-// option) and each voter's relation order a row of option indices; the
-// simulation, the regeneration and the welfare follow the same formulas, the
-// same laws and the same draws from the shared random states as the
-// workbench, so a batch run on both from the same states gives the same
-// elected options and welfares, bit for bit.
+// option); a voter's relation order is a row of option indices made where it
+// is used. The simulation, the regeneration and the welfare follow the same
+// formulas, the same laws and the same draws from the shared random states
+// as the workbench, so a batch run on both from the same states gives the
+// same elected options and welfares, bit for bit.
 #pragma once
 
 #include "voting/random_law.h"
@@ -19,9 +19,6 @@ struct FLAT_ELECTORATE {
     int32_t options = 0;
     // grades[v * options + k]: voter v's grade of option k (its grade relation's weight).
     std::vector<float> grades;
-    // order[v * (options + 1) + p]: what stands at position p of voter v's
-    // relation array: an option index, or `options` for its inheritance.
-    std::vector<uint8_t> order;
     // The aggregated grade of each option (its type relation's weight) and
     // the participant type's weight.
     std::vector<float> aggregated;

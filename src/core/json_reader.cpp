@@ -587,7 +587,12 @@ bool JSON_PARSER::PassOver(JSON_NODE* node, size_t top)
     if (top >= checkedEnds.size() || (*cursor != '{' && *cursor != '['))
         return false;
     const JSON_CHECKED_END& end = checkedEnds[top];
-    if (end.start != cursor || !(end.flags & (kJsonObject | kJsonArray)) || !sink->PassOver(node))
+    if (end.start != cursor || !(end.flags & (kJsonObject | kJsonArray)))
+        return false;
+    passing_ = &end;
+    const bool passed = sink->PassOver(node);
+    passing_ = nullptr;
+    if (!passed)
         return false;
     node->flags |= end.flags & (kJsonObject | kJsonArray);
     cursor = const_cast<char*>(end.after);
@@ -595,6 +600,12 @@ bool JSON_PARSER::PassOver(JSON_NODE* node, size_t top)
     crlf = end.crlf;
     nodeCount += end.nodes;
     return true;
+}
+
+void JSON_PARSER::ReleasePassedValue()
+{
+    if (releasePassedOver && passing_)
+        platform::ReleaseLargeBlockPages(cursor, static_cast<size_t>(passing_->after - cursor));
 }
 
 // The value of a member or an element, into node; then the blanks after it.
@@ -1268,7 +1279,10 @@ int JSON_DOC::Parse(JSON_NODE_SINK* sink)
     parser.sink = sink;
     if (checked) {
         parser.SetText(text);
+        // A large text is a block of this document's alone (AllocText).
+        parser.releasePassedOver = textLength + 1 >= kLargeText;
         result = parser.ParseRoot(&root);
+        parser.releasePassedOver = false;
     }
     parser.sink = nullptr;
     parser.checkedEnds.clear();

@@ -275,10 +275,15 @@ public:
     // every byte of the text as it was, and makes nodes whose texts and keys
     // are not ended by a NUL (their lengths hold).
     bool checkOnly = false;
+    // The text is a large block of the parse's own (platform/large_block.h),
+    // whose pages a sink may give back (ReleasePassedValue).
+    bool releasePassedOver = false;
     JSON_LEVELS levels;
     // Filled by a check with a sink, one entry per node of level 0 in text
     // order; read by the parse after it (JSON_NODE_SINK::PassOver).
     std::vector<JSON_CHECKED_END> checkedEnds;
+    // The check's end of the value a sink is asked to pass over, while it is.
+    const JSON_CHECKED_END* passing_ = nullptr;
 
     // A parser on a caller's NUL-terminated text, which parsing changes.
     explicit JSON_PARSER(char* text = nullptr, uint32_t flags = 0);
@@ -292,6 +297,13 @@ public:
     // nothing but blanks and comments. 1 parsed, 0 not. Nodes built before a
     // failure stay in the levels until the next parse.
     int ParseRoot(JSON_NODE* root);
+
+    // From a sink's PassOver that takes the value from the check and will
+    // read nothing of its text: the whole pages of the value's text go back
+    // to the system, when the text is a large block of the parse's own (a
+    // dump's relations would otherwise keep their text resident while the
+    // memory is built from them). Nothing otherwise.
+    void ReleasePassedValue();
 
 private:
     int ParseObject(JSON_NODE* node, int32_t index);

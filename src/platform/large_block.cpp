@@ -179,6 +179,13 @@ bool PrefaultPages(void* start, size_t bytes)
 #endif
 }
 
+void ReleaseLargeBlockPages(void* start, size_t bytes)
+{
+    uintptr_t first = 0, end = 0;
+    if (WholeUnitsInside(start, bytes, kPage, &first, &end))
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 bool AdviseHugePages(void* start, size_t bytes)
 {
     uintptr_t first = 0, end = 0;

@@ -36,6 +36,12 @@ void FreeLargeBlock(void* block, size_t bytes);
 // mapped (nothing is harmed then).
 bool PrefaultPages(void* start, size_t bytes);
 
+// Gives back to the system the whole pages inside [start, start + bytes) of
+// a large block whose content nothing will read again: the block keeps its
+// room, and those pages read as zeros if they are touched again. A range
+// holding no whole page is left as it is.
+void ReleaseLargeBlockPages(void* start, size_t bytes);
+
 // Asks for huge pages over the whole 2 MB stretches inside [start, start +
 // bytes) of memory the caller holds, whoever mapped it (an array of many
 // megabytes about to be filled): their first touches then take a fault per

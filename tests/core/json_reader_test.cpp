@@ -1085,3 +1085,63 @@ TEST(JsonReader, SinkPassesOverValuesTheCheckRead)
         EXPECT_EQ(seen, expected) << c.name;
     }
 }
+
+// A sink that takes a value from the check and reads nothing of its text may
+// have that text given back: in a text of 4 MB or more (a block of the
+// document's own) the whole pages inside the value read as zeros after the
+// parse, while the values around it parse as in a full parse; a smaller
+// text, and a call outside a pass over, keep every byte.
+TEST(JsonReader, APassedOverValueOfALargeTextGivesItsPagesBack)
+{
+    struct RELEASING_SINK final : JSON_NODE_SINK {
+        std::string kept;
+        void Begin(const JSON_NODE*) override {}
+        bool End(const JSON_NODE* node) override
+        {
+            if (node->level == 0)
+                kept += std::string(node->key) + "=" + Render(node) + " ";
+            return false;
+        }
+        bool PassOver(const JSON_NODE* node) override
+        {
+            if (std::string(node->key) != "skip")
+                return false;
+            node->parser->ReleasePassedValue();
+            return true;
+        }
+    };
+    struct {
+        const char* name;
+        size_t values; // in the passed-over array
+        bool released;
+    } cases[] = {{"6 MB text", 1000000, true}, {"60 kB text", 10000, false}};
+    for (const auto& c : cases) {
+        std::string text = "{a:[1],\nskip:[";
+        const size_t valueStart = text.size() - 1;
+        for (size_t i = 0; i < c.values; ++i)
+            text += "12345,";
+        text += "],\nb:[2,3]}";
+        const size_t valueEnd = text.find("],\nb:") + 1;
+        JSON_DOC doc;
+        doc.SetText(text.data(), text.size());
+        doc.parser.ReleasePassedValue(); // outside a parse: nothing
+        RELEASING_SINK sink;
+        sink.depth = 1;
+        ASSERT_EQ(doc.Parse(&sink), 1) << c.name;
+        EXPECT_EQ(sink.kept, "a=[1] skip=[] b=[2 3] ") << c.name;
+        // The bytes from the first page boundary inside the value to the
+        // last one inside it.
+        const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t start = reinterpret_cast<uintptr_t>(doc.text) + valueStart;
+        const uintptr_t end = reinterpret_cast<uintptr_t>(doc.text) + valueEnd;
+        const uintptr_t first = (start + page - 1) / page * page, last = end / page * page;
+        ASSERT_LT(first, last) << c.name;
+        size_t nonZero = 0;
+        for (uintptr_t at = first; at < last; ++at)
+            nonZero += *reinterpret_cast<const char*>(at) != 0;
+        if (c.released)
+            EXPECT_EQ(nonZero, 0u) << c.name << ": the value's whole pages are given back";
+        else
+            EXPECT_EQ(nonZero, last - first) << c.name << ": a small text keeps its bytes";
+    }
+}

@@ -693,6 +693,8 @@ public:
         if (node->keyId == Keys().Rel) {
             if (relationSectionsChecked_ != 1 || !relationRecords_.Usable())
                 return false;
+            // The records hold no pointer into the section's text.
+            node->parser->ReleasePassedValue();
             ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation);
             relationRecords_.Clear();
             return true;

@@ -31,11 +31,23 @@ public:
     const T& At(size_t k) const { return blocks_[k / kBlockRecords][k % kBlockRecords]; }
     size_t Count() const { return count_; }
 
+    // Gives back the blocks whose records all come before record k, which
+    // must never be read again (records read once, in order).
+    void ReleaseBefore(size_t k)
+    {
+        for (size_t b = released_; (b + 1) * kBlockRecords <= k && b < blocks_.size(); ++b) {
+            platform::FreeLargeBlock(blocks_[b], kBlockRecords * sizeof(T));
+            blocks_[b] = nullptr;
+            released_ = b + 1;
+        }
+    }
+
     // Forgets every record and gives their blocks back.
     void Clear()
     {
         for (T* block : blocks_)
             platform::FreeLargeBlock(block, kBlockRecords * sizeof(T));
+        released_ = 0;
         blocks_.clear();
         blocks_.shrink_to_fit();
         count_ = 0;
@@ -46,6 +58,7 @@ private:
     // what the system backs with huge pages where they are asked for.
     static constexpr size_t kBlockRecords = (size_t{2} << 20) / sizeof(T);
 
-    std::vector<T*> blocks_;
+    std::vector<T*> blocks_; // null once given back
     size_t count_ = 0;
+    size_t released_ = 0; // blocks given back, from the first
 };

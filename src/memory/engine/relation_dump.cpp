@@ -529,7 +529,7 @@ private:
 
 } // namespace
 
-void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
+void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
                        DUMP_END_LOOKUP* lookup, RELATION* (*make)(MEMORY* memory))
 {
     // The fetching is written here rather than in helpers of its own: a call
@@ -599,6 +599,7 @@ void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUM
             if (RELATION* relation = make(memory))
                 ReadDumpRelation(relation, memory, records, k, pending, lookup);
         }
+        records.ReleaseBefore(runEnd);
     }
 }
 

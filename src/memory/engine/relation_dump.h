@@ -45,7 +45,7 @@ public:
     explicit DUMP_END_LOOKUP(TYPE_TABLE* concepts);
     CONCEPT* Find(int32_t id);
     // Reads the slots of the ends of records ahead of their reading.
-    friend void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records,
+    friend void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records,
                                   DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup,
                                   RELATION* (*make)(MEMORY* memory));
 
@@ -144,6 +144,9 @@ public:
     const DUMP_RELATION_RECORD& At(size_t k) const { return records_.At(k); }
     const DUMP_RELATION_EXTRA& Extra(int32_t k) const { return extras_.At(static_cast<size_t>(k)); }
     const DUMP_RELATION_OVERRIDE* Overrides() const { return overrides_.data(); }
+    // Gives back the room of the records before record k, which nothing
+    // reads again; the others stay where they are.
+    void ReleaseBefore(size_t k) { records_.ReleaseBefore(k); }
     // Forgets every record and frees their room; usable again.
     void Clear();
 
@@ -177,8 +180,10 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION
 // stages: the look-up's slots of their ends, then the end concepts, then the
 // tails of the concepts' lists of ends. The ends of a large dump are
 // scattered over the whole memory: those misses then overlap the reading of
-// the record at hand instead of following one another.
-void ReadDumpRelations(MEMORY* memory, const DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
+// the record at hand instead of following one another. The room of the
+// records read goes back as the reading goes on, so that they do not stay
+// beside the memory built from them.
+void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
                        DUMP_END_LOOKUP* lookup, RELATION* (*make)(MEMORY* memory));
 
 // Links each pending override: the end entry of the relation overrides the

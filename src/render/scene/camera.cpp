@@ -132,7 +132,8 @@ int32_t VIEWPORT::Reset()
     borderWidth = 0;
     borderColor[0] = borderColor[1] = borderColor[2] = 0.0f;
     borderColor[3] = 1.0f;
-    cameraHook = postRenderHook = nullptr;
+    cameraHook = nullptr;
+    postRenderHook = nullptr;
     preCameraHook = nullptr;
     return 0;
 }

@@ -97,6 +97,9 @@ private:
 
 class VIEWPORT;
 using VIEWPORT_HOOK = void (*)(VIEWPORT* viewport, void* viewer);
+// Called before the frame draws the viewport, with the viewport's camera to
+// adjust: non-zero skips the viewport for this frame (its camera is kept).
+using VIEWPORT_CAMERA_HOOK = int32_t (*)(VIEWPORT* viewport, void* viewer, CAMERA* camera);
 // Called before the 3D pass applies the viewport's camera: non-zero when the
 // hook set the matrices itself; it may clear *planes (no frustum planes).
 using VIEWPORT_PRE_CAMERA_HOOK = int32_t (*)(VIEWPORT* viewport, void* viewer, int32_t* planes);
@@ -112,7 +115,7 @@ public:
     int32_t borderWidth = 0;
     float borderColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     int32_t reserved = 0;
-    VIEWPORT_HOOK cameraHook = nullptr;
+    VIEWPORT_CAMERA_HOOK cameraHook = nullptr;
     VIEWPORT_PRE_CAMERA_HOOK preCameraHook = nullptr;
     VIEWPORT_HOOK postRenderHook = nullptr;
 };

@@ -75,6 +75,9 @@ void Render3DContent(GENERICVIEWER* viewer, int32_t celShading, int32_t shadowPa
             const bool cullBack = device.cullBack != 0;
             device.SetCullFace(false);
             GX_SCOPED_LINE_WIDTH width(&device, scene->celOutlineWidth);
+            // The opaque pass's drawing may have bound its own textures on
+            // the lighting units.
+            scene->postprocess.BindLightingTextures(viewer);
             viewer->Draw3DLighted(1);
             EachVisibleInterface(viewer, "Render3DCelShaded::INTERFACES",
                                  [](VIEWER_INTERFACE* face) { face->Draw3DLighted(1); });

@@ -270,7 +270,7 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
         VIEWPORT& viewport = scene->viewports[active];
         const CAMERA saved = scene->currentCamera;
         if (viewport.cameraHook)
-            viewport.cameraHook(&viewport, viewer);
+            viewport.cameraHook(&viewport, viewer, &viewport);
         // The viewport's camera in the main record, with the saved camera's
         // view id, projection, up, standard-view and flag words.
         scene->currentCamera = viewport;
@@ -290,8 +290,10 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
         VIEWPORT& viewport = scene->viewports[i];
         if (!ViewportHasArea(viewport))
             continue;
-        if (viewport.cameraHook)
-            viewport.cameraHook(&viewport, viewer);
+        // The viewport is its own camera record: what the hook set is kept
+        // even when it asks to skip the viewport.
+        if (viewport.cameraHook && viewport.cameraHook(&viewport, viewer, &viewport) != 0)
+            continue;
         device.renderState.SetStencilFunc(GL_EQUAL, 1, 1);
         device.SetViewport(viewport.rect);
         int32_t scissor[4];

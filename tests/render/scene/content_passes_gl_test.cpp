@@ -1,13 +1,15 @@
 // The 3D content passes under Xvfb (llvmpipe): a recording viewer and
 // recording interfaces see the passes in their order with their render kinds,
 // the unlighted flag, the depth writes and the outline flag of each pass, and
-// an interface whose IsVisible is 0 is never called.
+// an interface whose IsVisible is 0 is never called; the cel outline finds
+// the lighting textures on their units whatever the opaque drawing bound.
 #include "scene_viewer_fixture.h"
 
 #include "render/scene/viewer_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,68 @@ TEST_F(ContentPasses, TwoDPassDrawsViewerThenVisibleInterfaces)
     const std::vector<std::string> expected = {"2D " + aspect, "a:2D " + aspect, "b:2D " + aspect};
     EXPECT_EQ(calls, expected) << "the viewer's 2D drawing, then the visible interfaces first to last";
     StopViewer(run, viewer);
+}
+
+// The lighting textures on their units (18, 19, 20 cube maps, 21 the BRDF
+// table, 17 the occlusion result) as the GL holds them when the cel outline
+// draws, after an opaque pass whose drawing bound textures of its own there.
+class UNIT_TAKING_VIEWER : public TEST_VIEWER {
+public:
+    static constexpr int32_t kUnits[5] = {18, 19, 20, 21, 17};
+    int32_t ownCube = 0, ownFlat = 0; // the textures the opaque drawing binds
+    int32_t seen[5] = {};    // the units' bindings seen by the outline
+    int32_t outlineCalls = 0;
+    void Draw3DLighted(int32_t kind) override
+    {
+        if (kind == 4) {
+            for (int32_t unit : kUnits) {
+                const bool flat = unit == 21 || unit == 17;
+                device.BindTextureIfChanged(unit, flat ? ownFlat : ownCube, flat ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP);
+            }
+        } else if (kind == 1) {
+            ++outlineCalls;
+            for (int i = 0; i < 5; ++i) {
+                const bool flat = kUnits[i] == 21 || kUnits[i] == 17;
+                device.textureUnits.ActivateUnit(GLenum(GL_TEXTURE0 + kUnits[i]));
+                GLint name = -1;
+                glGetIntegerv(flat ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP, &name);
+                seen[i] = name;
+            }
+        }
+    }
+};
+
+TEST_F(ContentPasses, TheCelOutlineHasTheLightingTexturesBoundAgain)
+{
+    UNIT_TAKING_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 64, 64, VIEWER_PASS_3D));
+    int32_t expected[5] = {};
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        viewer.OnRender(); // the chain builds its maps and targets
+        TAV::POSTPROCESS::DATA& chain = SceneOf(&viewer)->postprocess;
+        const int32_t names[5] = {chain.ENV_MAP.EnvCubeMap, chain.ENV_MAP.IrradianceMap, chain.ENV_MAP.PrefilteredMap,
+                                  chain.ENV_MAP.BRDFLut,
+                                  chain.MSSAO.targets[TAV::POSTPROCESS::MSSAO::ResultSSAO].colorTexture};
+        std::copy(names, names + 5, expected);
+        // A texture of the drawing's own, of each kind the units take.
+        GLuint own[2] = {0, 0};
+        glGenTextures(2, own);
+        viewer.ownCube = int32_t(own[0]);
+        viewer.ownFlat = int32_t(own[1]);
+        viewer.outlineCalls = 0;
+        viewer.device.EnableDepthWrite();
+        Render3DContent(&viewer, 1, 0);
+        glDeleteTextures(2, own);
+    }));
+    StopViewer(run, viewer);
+    ASSERT_EQ(viewer.outlineCalls, 1);
+    const char* what[5] = {"environment cube map on unit 18", "irradiance map on unit 19",
+                           "prefiltered map on unit 20", "BRDF table on unit 21", "occlusion result on unit 17"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GT(expected[i], 0) << what[i] << ": the chain made it";
+        EXPECT_EQ(viewer.seen[i], expected[i]) << what[i];
+    }
 }
 
 } // namespace

@@ -5,12 +5,13 @@
 // and a straight edge through the whole picture come back unchanged; the
 // weights follow the frame's sub-sample; two frames of the temporal mode are
 // mixed half and half where the motion agrees (the previous frame fetched
-// where the pixel was) and not at all where it changed, also with a
-// multisampled motion target (resolved first); the switches leave what they
-// promise; a sample-count change rebuilds the targets; in a real frame of
-// the shadow scene the pass changes pixels at the edges only, and its motion
-// leaves the jitter out; diagonal staircases come closer to the true
-// coverage.
+// where the pixel was, sideways and vertically) and not at all where it
+// changed, also with a multisampled motion target (resolved first); the
+// switches leave what they promise; a sample-count change rebuilds the
+// targets; in a real frame of the shadow scene the pass changes pixels at
+// the edges only, and its motion leaves the jitter out; a camera panning
+// over a wall leaves no ghost of a card's outline; diagonal staircases come
+// closer to the true coverage.
 #include "scene_viewer_fixture.h"
 #include "shadow_test_scene.h"
 
@@ -402,29 +403,44 @@ TEST_F(PostprocessSmaa, WeightsFollowTheSubsampleOfTheFrame)
 }
 
 // Two frames of the temporal mode: frame 0 writes its history, frame 1
-// blends with it. Flat pictures (no edge), motion constant over the frame.
+// blends with it. Flat pictures (no edge), motion constant over the frame,
+// written as the 3D programs write it: the difference of the clip positions
+// premultiplied by (0.5, -0.5), that is texture units with y downwards. A
+// surface that moved by (dx, dy) pixels (y upwards) was a frame ago at the
+// pixel (x - dx, y - dy).
 struct SMAA_TEMPORAL_CASE {
     const char* name;
-    int32_t samples;          // of the motion target (4: resolved before use)
-    float motionX0, motionX1; // normalised device units, frames 0 and 1
-    int shift;                // pixels the previous frame is fetched to the right
-    double weight;            // share of the previous frame
+    int32_t samples;      // of the motion target (4: resolved before use)
+    double moved0[2];     // pixels the surface moved (x right, y up) in frame 0
+    double moved1[2];     // and in frame 1
+    int shiftX, shiftY;   // where the previous frame is fetched, from the pixel
+    double weight;        // share of the previous frame
 };
+
+// The stored motion of a move of (dx, dy) pixels on a side x side target.
+void StoredMotion(const double moved[2], int32_t side, float out[2])
+{
+    out[0] = float(moved[0] / side);
+    out[1] = float(-moved[1] / side);
+}
 
 TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
 {
     const SMAA_TEMPORAL_CASE cases[] = {
-        {"still", 1, 0.0f, 0.0f, 0, 0.5},
-        {"moved one pixel left, same motion both frames", 1, -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
-        {"motion appeared this frame", 1, 0.0f, -2.0f / kSmaaSide, 1, 0.0},
-        {"moved one pixel left, multisampled motion", 4, -2.0f / kSmaaSide, -2.0f / kSmaaSide, 1, 0.5},
-        {"motion appeared this frame, multisampled motion", 4, 0.0f, -2.0f / kSmaaSide, 1, 0.0},
+        {"still", 1, {0, 0}, {0, 0}, 0, 0, 0.5},
+        {"moved two pixels left, same motion both frames", 1, {-2, 0}, {-2, 0}, 2, 0, 0.5},
+        {"moved three pixels down, same motion both frames", 1, {0, -3}, {0, -3}, 0, 3, 0.5},
+        {"moved two pixels right and one up", 1, {2, 1}, {2, 1}, -2, -1, 0.5},
+        {"motion appeared this frame", 1, {0, 0}, {-2, 0}, 2, 0, 0.0},
+        {"moved two pixels left, multisampled motion", 4, {-2, 0}, {-2, 0}, 2, 0, 0.5},
+        {"moved three pixels up, multisampled motion", 4, {0, 3}, {0, 3}, 0, -3, 0.5},
+        {"motion appeared this frame, multisampled motion", 4, {0, 0}, {0, -2}, 0, 2, 0.0},
     };
-    // Frame 0: a horizontal ramp; frame 1: a flat colour.
+    // Frame 0: ramps along x (red, green) and y (blue); frame 1: a flat colour.
     SMAA_PICTURE first(size_t(kSmaaSide) * kSmaaSide * 4), second(first.size());
     for (size_t i = 0; i < first.size() / 4; ++i) {
-        const int x = int(i % kSmaaSide);
-        const uint8_t ramp[4] = {uint8_t(x * 3), uint8_t(200 - x), 90, 255};
+        const int x = int(i % kSmaaSide), y = int(i / kSmaaSide);
+        const uint8_t ramp[4] = {uint8_t(x * 4), uint8_t(200 - x), uint8_t(y * 4), 255};
         const uint8_t plain[4] = {40, 160, 220, 255};
         std::copy(ramp, ramp + 4, &first[i * 4]);
         std::copy(plain, plain + 4, &second[i * 4]);
@@ -440,10 +456,11 @@ TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
             for (const SMAA_TEMPORAL_CASE& c : cases) {
                 TAV::POSTPROCESS::SMAA::InitTargets(chain.SMAA, &device, kSmaaSide, kSmaaSide, c.samples);
                 const SMAA_PICTURE* pictures[2] = {&first, &second};
-                const float motions[2] = {c.motionX0, c.motionX1};
+                const double* moves[2] = {c.moved0, c.moved1};
                 for (uint64_t frame = 0; frame < 2; ++frame) {
                     chain.FrameIndex = frame;
-                    const float motion[2] = {motions[frame], 0.0f};
+                    float motion[2];
+                    StoredMotion(moves[frame], kSmaaSide, motion);
                     device.gl.glClearTexImage(GLuint(chain.SMAA.Velocity.colorTexture), 0, GL_RG, GL_FLOAT, motion);
                     WriteTexels(device, chain.SceneCopy, GL_RGBA, GL_UNSIGNED_BYTE, pictures[frame]->data());
                     TAV::POSTPROCESS::SMAA::Apply(&device, chain.SMAA);
@@ -455,18 +472,24 @@ TEST_F(PostprocessSmaa, TheTemporalResolveMixesTwoFramesAlongTheMotion)
     for (const SMAA_TEMPORAL_CASE& c : cases) {
         const SMAA_PICTURE& result = results[&c - cases];
         ASSERT_EQ(result.size(), first.size()) << c.name;
-        int off = 0;
+        int off = 0, checked = 0;
         double worst = 0.0;
         for (int32_t y = 0; y < kSmaaSide; ++y)
-            for (int32_t x = 0; x + c.shift < kSmaaSide; ++x)
+            for (int32_t x = 0; x < kSmaaSide; ++x) {
+                const int32_t fx = x + c.shiftX, fy = y + c.shiftY;
+                if (fx < 0 || fy < 0 || fx >= kSmaaSide || fy >= kSmaaSide)
+                    continue;
                 for (int ch = 0; ch < 3; ++ch) {
                     const size_t i = (size_t(y) * kSmaaSide + size_t(x)) * 4;
-                    const size_t from = (size_t(y) * kSmaaSide + size_t(x + c.shift)) * 4;
+                    const size_t from = (size_t(fy) * kSmaaSide + size_t(fx)) * 4;
                     const double expected = (1.0 - c.weight) * second[i + ch] + c.weight * first[from + ch];
                     const double d = std::fabs(result[i + ch] - expected);
                     worst = std::max(worst, d);
                     off += d > 1.5;
+                    ++checked;
                 }
+            }
+        EXPECT_GT(checked, kSmaaSide * kSmaaSide * 2) << c.name;
         EXPECT_EQ(off, 0) << c.name << ": largest difference " << worst << " (tolerance 1.5 of 255)";
     }
 }
@@ -669,6 +692,145 @@ TEST_F(PostprocessSmaa, MotionLeavesTheJitterOut)
     // A tenth of a pixel: the point and the pixel's centre differ a little.
     EXPECT_NEAR(measured[0], expected[0], 0.1 / width);
     EXPECT_NEAR(measured[1], expected[1], 0.1 / height);
+}
+
+// A dark card on a light wall, both facing the camera (the wall in the
+// plane z = 0, the card a hair in front), drawn with the flat colours of
+// their materials: every pixel of a camera that pans parallel to the wall
+// moves by the same amount, and nothing is uncovered.
+class SMAA_WALL_VIEWER : public TEST_VIEWER {
+public:
+    static constexpr double kCard[4] = {-3.0, 3.0, -2.0, 2.0}; // x0, x1, y0, y1
+    void Draw3DLighted(int32_t kind) override
+    {
+        if (kind != 4)
+            return;
+        GX_SCOPED_PROGRAM program(&device, shaderSet[2], "SMAA_WALL_VIEWER");
+        const int32_t lit = device.unlighted;
+        device.unlighted = 1;
+        auto quad = [this](float level, float x0, float x1, float y0, float y1, float z) {
+            shadow_scene::SetGreyMaterial(device, level);
+            GX_SCOPED_PRIMITIVE triangles(&device, GL_TRIANGLES, GX_IM_POSITIONS | GX_IM_NORMALS);
+            GX_IMMEDIATE_BATCH& b = device.immediateBatch;
+            b.Normal3f(0.0f, 0.0f, 1.0f);
+            const float p[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+            for (int i : {0, 1, 2, 0, 2, 3})
+                b.Vertex3fv(p[i]);
+        };
+        quad(0.9f, -100.0f, 100.0f, -100.0f, 100.0f, 0.0f);
+        quad(0.15f, float(kCard[0]), float(kCard[1]), float(kCard[2]), float(kCard[3]), 0.01f);
+        device.unlighted = lit;
+    }
+};
+
+// A camera panning at a steady speed in the temporal mode: each frame is
+// mixed with the previous one fetched where the wall's point was a frame
+// ago, so away from the card's outline every pixel keeps the colour of its
+// own surface. A fetch in the wrong place shows, beside the outline, a
+// half-strength copy of the other surface (a ghost). The outline is found
+// apart: the card's corners seen through a look-at along -z with the
+// camera's horizontal half-angle (vertical tangent = horizontal one times
+// height / width).
+TEST_F(PostprocessSmaa, APanningCameraLeavesNoGhostInTheTemporalResolve)
+{
+    constexpr int32_t kWidth = 160, kHeight = 120;
+    constexpr double kDistance = 20.0;
+    const struct {
+        const char* name;
+        double pixelsPerFrame[2]; // how far the wall moves on the screen, x right, y up
+    } cases[] = {
+        {"camera panning left (picture moves right)", {8.0, 0.0}},
+        {"camera panning right (picture moves left)", {-8.0, 0.0}},
+        {"camera panning down (picture moves up)", {0.0, 4.0}},
+        {"camera panning up (picture moves down)", {0.0, -4.0}},
+        {"camera panning diagonally", {6.0, -5.0}},
+    };
+    for (const auto& c : cases) {
+        SMAA_WALL_VIEWER viewer;
+        VIEWER_RUN run;
+        ASSERT_TRUE(StartViewer(run, viewer, kWidth, kHeight, VIEWER_PASS_3D)) << c.name;
+        std::vector<uint8_t> picture;
+        int32_t width = 0, height = 0, temporal = 0;
+        double tangent = 0.0, eye[2] = {0.0, 0.0};
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            VIEWER_SCENE* scene = SceneOf(&viewer);
+            scene->programSet = 1;
+            viewer.settings.shadows = 0;
+            scene->smaa = 1;
+            platform::NativeWindowDrawableSize(viewer.window, &width, &height);
+            CAMERA& camera = scene->currentCamera;
+            camera.eye = {0.0, 0.0, kDistance};
+            camera.target = {0.0, 0.0, 0.0};
+            camera.flags = 0;
+            tangent = camera.tangent;
+            // World units per pixel on the wall.
+            const double unitX = 2.0 * tangent * kDistance / width;
+            const double unitY = 2.0 * tangent * double(height) / width * kDistance / height;
+            // Two still frames fill both histories; then four frames at a
+            // steady speed: the last one's previous frame moved as it did.
+            for (int frame = 0; frame < 6; ++frame) {
+                if (frame >= 2) {
+                    const double dx = -c.pixelsPerFrame[0] * unitX, dy = -c.pixelsPerFrame[1] * unitY;
+                    camera.eye.x += dx;
+                    camera.target.x += dx;
+                    camera.eye.y += dy;
+                    camera.target.y += dy;
+                }
+                picture = RenderAndReadBack(viewer, width, height);
+            }
+            eye[0] = camera.eye.x;
+            eye[1] = camera.eye.y;
+            temporal = scene->postprocess.SMAA.bTemporal;
+            scene->smaa = 0;
+        }));
+        StopViewer(run, viewer);
+        ASSERT_EQ(temporal, 1) << "the temporal mode is the default";
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        ASSERT_EQ(picture.size(), size_t(width) * size_t(height) * 4);
+        // The card's outline in window pixels (origin bottom-left).
+        const double tangentY = tangent * double(height) / width;
+        auto windowX = [&](double x) { return (0.5 + 0.5 * (x - eye[0]) / (kDistance * tangent)) * width; };
+        auto windowY = [&](double y) { return (0.5 + 0.5 * (y - eye[1]) / (kDistance * tangentY)) * height; };
+        const double left = windowX(SMAA_WALL_VIEWER::kCard[0]), right = windowX(SMAA_WALL_VIEWER::kCard[1]);
+        const double bottom = windowY(SMAA_WALL_VIEWER::kCard[2]), top = windowY(SMAA_WALL_VIEWER::kCard[3]);
+        ASSERT_GT(left, 8.0) << c.name;
+        ASSERT_LT(right, width - 8.0) << c.name;
+        ASSERT_GT(bottom, 8.0) << c.name;
+        ASSERT_LT(top, height - 8.0) << c.name;
+        auto at = [&](int32_t x, int32_t y) { return &picture[(size_t(y) * size_t(width) + size_t(x)) * 4]; };
+        // Each surface's colour, read far from the outline: the card's
+        // centre and the wall's corner.
+        const uint8_t* card = at(int32_t((left + right) / 2), int32_t((bottom + top) / 2));
+        const uint8_t* wall = at(2, 2);
+        ASSERT_GT(int(wall[0]) - int(card[0]), 100) << c.name << ": the card stands out of the wall";
+        // Pixels more than 2.5 pixels from the outline (the anti-aliased
+        // band and the jitter lie within it) keep their surface's colour
+        // within 6 of 255; a ghost is half the contrast off.
+        int ghosts = 0, checked = 0;
+        double worst = 0.0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const bool inside = px > left && px < right && py > bottom && py < top;
+                const double dx = std::max({left - px, px - right, 0.0}), dy = std::max({bottom - py, py - top, 0.0});
+                const double outside = std::hypot(dx, dy);
+                const double inward = std::min({px - left, right - px, py - bottom, top - py});
+                if ((inside ? inward : outside) <= 2.5)
+                    continue;
+                const uint8_t* want = inside ? card : wall;
+                const uint8_t* got = at(x, y);
+                double off = 0.0;
+                for (int ch = 0; ch < 3; ++ch)
+                    off = std::max(off, std::fabs(double(got[ch]) - want[ch]));
+                worst = std::max(worst, off);
+                ghosts += off > 6.0;
+                ++checked;
+            }
+        EXPECT_GT(checked, width * height * 3 / 4) << c.name;
+        EXPECT_EQ(ghosts, 0) << c.name << ": pixels off their surface's colour by more than 6 of 255, largest "
+                             << worst;
+    }
 }
 
 TEST_F(PostprocessSmaa, InARealFrameOnlyEdgePixelsChange)

@@ -2,7 +2,8 @@
 // Xvfb (llvmpipe) and compared with the blend of the pass's colours over the
 // clear colour computed here: the status band, the blocked veil and its
 // message, the viewport borders, the logo in the corner, the stencil masks
-// and the main view drawn only outside them.
+// and the main view drawn only outside them, and a viewport skipped for a
+// frame when its camera hook asks.
 #include "scene_viewer_fixture.h"
 #include "logo_file.h"
 
@@ -315,6 +316,89 @@ TEST_F(Scene2D, ViewportMasksAndTheMainViewOutsideThem)
             inside += stencil[size_t(y) * 200 + size_t(x)];
     EXPECT_NEAR(inside, 3.14159265 * 50 * 25, 2 * 3.14159265 * 50);
     StopViewer(run, viewer);
+}
+
+// Camera hooks of two viewports: each is called once a frame with the
+// viewport's camera; the one that returns non-zero is skipped for the frame
+// (nothing is drawn inside its mask) but keeps the camera it set, the other
+// is drawn.
+struct CAMERA_HOOK_CALLS {
+    int32_t calls[2] = {};
+    CAMERA* cameras[2] = {};
+};
+CAMERA_HOOK_CALLS g_cameraHookCalls;
+
+int32_t DrawnCameraHook(VIEWPORT* viewport, void*, CAMERA* camera)
+{
+    ++g_cameraHookCalls.calls[0];
+    g_cameraHookCalls.cameras[0] = camera;
+    viewport->eye = {1.0, 2.0, 3.0};
+    return 0;
+}
+
+int32_t SkippingCameraHook(VIEWPORT* viewport, void*, CAMERA* camera)
+{
+    ++g_cameraHookCalls.calls[1];
+    g_cameraHookCalls.cameras[1] = camera;
+    camera->eye = {4.0, 5.0, 6.0};
+    (void)viewport;
+    return 1;
+}
+
+TEST_F(Scene2D, AViewportWhoseCameraHookAsksIsSkippedButKeepsItsCamera)
+{
+    VIEWPORT_VIEWER viewer;
+    VIEWER_RUN run;
+    ASSERT_TRUE(StartViewer(run, viewer, 200, 100, VIEWER_PASS_3D));
+    g_cameraHookCalls = CAMERA_HOOK_CALLS{};
+    FRAME_2D frame;
+    VIEWPORT* viewports[2] = {};
+    VEC3D eyes[2];
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        VIEWER_SCENE* scene = SceneOf(&viewer);
+        scene->currentCamera.flags &= ~CAMERA_SHOW_GRID;
+        scene->viewportCount = 2;
+        scene->activeViewport = 7; // the main view outside the masks
+        const float rects[2][4] = {{0.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}};
+        for (int i = 0; i < 2; ++i) {
+            scene->viewports[i].Reset();
+            std::copy(rects[i], rects[i] + 4, scene->viewports[i].normalisedRect);
+            viewports[i] = &scene->viewports[i];
+        }
+        scene->viewports[0].cameraHook = DrawnCameraHook;
+        scene->viewports[1].cameraHook = SkippingCameraHook;
+        platform::NativeWindowDrawableSize(viewer.window, &frame.width, &frame.height);
+        frame.pixels = RenderAndReadBack(viewer, frame.width, frame.height);
+        eyes[0] = scene->viewports[0].eye;
+        eyes[1] = scene->viewports[1].eye;
+        for (VIEWPORT& v : scene->viewports)
+            v.cameraHook = nullptr;
+        scene->viewportCount = 0;
+    }));
+    StopViewer(run, viewer);
+    ASSERT_EQ(frame.width, 200);
+    ASSERT_EQ(frame.height, 100);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(g_cameraHookCalls.calls[i], 1) << "viewport " << i << ": one call a frame";
+        EXPECT_EQ(g_cameraHookCalls.cameras[i], static_cast<CAMERA*>(viewports[i])) << "viewport " << i << "'s own camera";
+    }
+    EXPECT_EQ(eyes[0].x, 1.0);
+    EXPECT_EQ(eyes[1].x, 4.0) << "the skipped viewport keeps the camera its hook set";
+    EXPECT_EQ(eyes[1].z, 6.0);
+    const RGB green = OverClear(0, 1, 0, 1), blue = OverClear(0, 0, 1, 1), redColour = OverClear(1, 0, 0, 1);
+    struct {
+        const char* name;
+        int x, y;
+        RGB colour;
+    } cases[] = {
+        {"inside the drawn viewport", 50, 25, blue},
+        {"inside the skipped viewport: only the clear", 150, 75, kClearBytes},
+        {"the skipped viewport's corner", 198, 98, kClearBytes},
+        {"outside both masks: the main view", 150, 25, green},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(PixelIs(frame, c.x, c.y, c.colour)) << c.name;
+    EXPECT_FALSE(PixelIs(frame, 150, 75, redColour)) << "the skipped viewport is not drawn";
 }
 
 } // namespace

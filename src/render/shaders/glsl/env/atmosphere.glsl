@@ -86,8 +86,13 @@ vec3 Scattering(vec3 origin, vec3 r)
     vec2 ground = RaySphere(r0, r, R);
     if (ground.x <= ground.y && dot(r0, r) < 0.0)
         end = min(end, max(ground.x, 0.0));
-    // From inside the atmosphere the march starts at the eye: the far side
-    // of the sphere behind it holds no air along this ray.
+    // From inside the atmosphere the march starts at the eye and covers the
+    // ray up to its end. The near crossing then lies behind the eye, and a
+    // step of (end - near) / 8 taken from the eye would run past the end by
+    // as much: into the planet for a ray that meets the ground (negative
+    // heights, whose densities overflow), out through the air for one that
+    // goes up (behind the eye the crossing runs through the whole planet,
+    // so the zenith's first sample would lie eight times above the air).
     float start = max(p.x, 0.0);
     float stepSize = (end - start) / 8.0;
     float viewRayleigh = 0.0, viewMie = 0.0;
