@@ -227,7 +227,8 @@ void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* image)
     const int32_t tableCount = tables.count, tableCapacity = tables.capacity;
     const uintptr_t tableData = AddressOf(tables.data);
     tables.InitEmpty();
-    window->CopyRemoteTables(memory, tableCount, tableCapacity, tableData);
+    if (!window->CopyRemoteTables(memory, tableCount, tableCapacity, tableData))
+        *window->refusedCopies.Push() = memory;
     // The memory's lock owners: their thread ids only.
     DYN_ARRAY<THREAD_RECORD_t>& owners = memory->lockOwners;
     LayImageBytes(copy, &owners, sizeof owners, image);
@@ -246,11 +247,43 @@ void FixUpMemory(MEMORY_WATCH_WINDOW* window, void* copy, const void* image)
         LayImageBytes(copy, single, sizeof *single, image);
         *single = window->ReadRemoteHandle(AddressOf(*single));
     }
-    // The first look at the lock owners' activity: later tests compare with it.
-    window->HasTargetThreadChanged(memory);
 }
 
 } // namespace
+
+namespace {
+
+// What the fix-up of a memory's copy gave it from the snapshot: let go (the
+// blocks are the snapshot's, the copy allocator's).
+void LetGoOfSnapshot(MEMORY* memory)
+{
+    memory->tables.InitEmpty();
+    memory->lockOwners.InitEmpty();
+    for (ACCESS_STRUCT_t*& handle : memory->accesses)
+        handle = nullptr;
+    memory->ownerAccess = memory->userAccess = memory->lockHolderAccess = nullptr;
+    struct {
+        int32_t count, destroyed;
+        void* allocator;
+        int32_t size, capacity;
+        void* data;
+    } emptyText = {0, 1, nullptr, 0, 0, nullptr};
+    static_assert(sizeof emptyText == sizeof memory->name.text, "the image of an ALLOC_ARRAY");
+    std::memcpy(static_cast<void*>(&memory->name.text), &emptyText, sizeof emptyText);
+}
+
+} // namespace
+
+void RenewMemoryCopy(MEMORY* memory)
+{
+    TYPE_DESC* type = StaticType(ST_MEMORY);
+    ReleaseMemoryLikeCopy(memory);
+    // The same place, a fresh temporary: nothing a panel cached in the old
+    // one (its similarity caches, walk tags, deferred changes) survives. It
+    // is a copy from the start: taking its lock does nothing (a viewer that
+    // outlives its memory's last snapshot still locks it when it ends).
+    static_cast<MEMORY*>(type->factory(static_cast<void*>(memory), nullptr))->internalFlags |= kMemoryNoLock;
+}
 
 void ReleaseMemoryLikeCopy(vMEMORY* copy)
 {
@@ -258,23 +291,8 @@ void ReleaseMemoryLikeCopy(vMEMORY* copy)
         return;
     copy->ownerRegistry = NotLiveRegistry();
     copy->stampCounter = 0xFFFFFFFFu;
-    if (copy->GetTypeId() == MEMORY::kTypeId) {
-        MEMORY* memory = static_cast<MEMORY*>(copy);
-        // Their blocks are the snapshot's (the copy allocator).
-        memory->tables.InitEmpty();
-        memory->lockOwners.InitEmpty();
-        for (ACCESS_STRUCT_t*& handle : memory->accesses)
-            handle = nullptr;
-        memory->ownerAccess = memory->userAccess = memory->lockHolderAccess = nullptr;
-        struct {
-            int32_t count, destroyed;
-            void* allocator;
-            int32_t size, capacity;
-            void* data;
-        } emptyText = {0, 1, nullptr, 0, 0, nullptr};
-        static_assert(sizeof emptyText == sizeof memory->name.text, "the image of an ALLOC_ARRAY");
-        std::memcpy(static_cast<void*>(&memory->name.text), &emptyText, sizeof emptyText);
-    }
+    if (copy->GetTypeId() == MEMORY::kTypeId)
+        LetGoOfSnapshot(static_cast<MEMORY*>(copy));
     copy->~vMEMORY();
 }
 

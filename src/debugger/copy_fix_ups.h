@@ -42,7 +42,13 @@ bool SettleCopyType(TYPE_DESC* found, INTERFACEABLE* copy);
 // fields that lead to other elements of the memory.
 void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_DESC* type);
 
+struct MEMORY;
 struct vMEMORY;
+
+// Ends a memory's copy as ReleaseMemoryLikeCopy does and builds a fresh
+// temporary in its place, for the fix-up of the next copy of the same
+// memory: what points at the object keeps pointing at it.
+void RenewMemoryCopy(MEMORY* memory);
 
 // Ends a memory-like copy when its snapshot is dropped: it is made a
 // temporary again (so its class's destructor leaves every list and registry

@@ -8,12 +8,15 @@
 
 #include "core/exe_path.h"
 #include "core/module_image.h"
+#include "debugger/copy_fix_ups.h"
+#include "memory/model/memory.h"
 #include "memory_ui/memory_gui.h"
 #include "platform/gl_window.h"
 #include "platform/modules.h"
 
 #include <cctype>
 #include <cstring>
+#include <new>
 
 //-------------------------------------------------------------------------
 // [SECTION] Construction and destruction
@@ -43,7 +46,12 @@ MEMORY_WATCH_WINDOW::MEMORY_WATCH_WINDOW(REMOTE_PROCESS* remoteProcess, uintptr_
     if (memProcInfo.typeList) {
         CS_GUARD guard(windowLock);
         LoadRemoteTypes();
+        // The change test compares with the target as it was before this
+        // load: a change made while it copies brings a reload.
+        ReadChangeFingerprint(&changeFingerprint);
         LoadRemoteMemories();
+        if (TargetGone())
+            DropSnapshotOfEndedTarget();
     }
     StartWatchThread();
     parentIsDebugger = CheckParentDebugger("Debugger");
@@ -55,7 +63,11 @@ MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()
     StopWatchThread();
     CS_GUARD guard(windowLock);
     // The process's list forgets the copies, and this window's viewer
-    // objects go (they show copies that go with the window).
+    // objects go (they show copies that go with the window), each on its
+    // memory's copy, so that what it built there goes too.
+    for (auto& [remote, viewer] : viewersOfMemories)
+        if (auto kept = keptMemories.find(remote); !viewer->memory && kept != keptMemories.end())
+            viewer->memory = kept->second;
     if (MEMORIES_LIST* list = GetMemoriesList()) {
         DYN_ARRAY<MEMORYGUI*> viewers;
         for (int32_t i = list->count - 1; i >= 0; --i) {
@@ -71,6 +83,12 @@ MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()
         }
     }
     ResetSnapshot();
+    for (auto& [remote, kept] : keptMemories) {
+        ReleaseMemoryLikeCopy(kept);
+        ::operator delete(static_cast<void*>(kept), std::align_val_t{alignof(MEMORY)});
+    }
+    keptMemories.clear();
+    viewersOfMemories.clear();
     for (OWNER_REGISTRY* registry : registries)
         delete registry;
     registries.Free();
@@ -162,8 +180,10 @@ void MEMORY_WATCH_WINDOW::OnUserMessage(uint32_t message, uintptr_t wparam, intp
     if (message <= WM_USER || message >= 0x8000)
         return;
     *handled = 1;
-    if (message == kWatchRedrawMessage) {
-        RequestRedraw();
+    if (message == kWatchFrameMessage) {
+        // A UI frame, not a paint: the frame is painted only when what it
+        // draws differs from the last one, so an idle target costs no render.
+        MarkUiDirty();
         return;
     }
     AddWatchRow(static_cast<uintptr_t>(lparam));

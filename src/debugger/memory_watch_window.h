@@ -10,8 +10,14 @@
 //
 // The window lock (re-entrant) guards everything the window thread and the
 // watch thread share: the copies and maps, the watch rows and the process's
-// list of memories, which the copies replace. The loading flag and the
-// window handle are polled without it (atomics).
+// list of memories, which the copies replace. The loading flag, the window
+// handle and the target's end are polled without it (atomics); the change
+// test reads only the target and what the window fixed at construction.
+//
+// The copy of each memory of the target keeps its place, and its viewer
+// object, for the window's life: a reload builds the new copy where the old
+// one was, so that the viewer's windows and what they built on the memory
+// follow it.
 //
 // Index of this file:
 // [SECTION] Records
@@ -123,12 +129,18 @@ public:
 
     // The maps: remote class table -> local type; remote type descriptor ->
     // local type; remote memory-like object -> local registry; remote
-    // registry -> local registry; target thread -> fingerprint of its activity.
+    // registry -> local registry.
     ADDRESS_MAP<TYPE_DESC*> remoteClassTableToType;
     std::unordered_map<uintptr_t, TYPE_DESC*> remoteTypeToType;
     std::unordered_map<uintptr_t, uintptr_t> remoteObjectToRegistry;
     std::unordered_map<uintptr_t, uintptr_t> remoteRegistryToRegistry;
-    std::unordered_map<uint32_t, uint32_t> threadFingerprints;
+    // What the change test last read of the target (watch thread only).
+    std::vector<uint64_t> changeFingerprint;
+    // Kept for the window's life, by remote address: the place of the copy
+    // of each MEMORY of the target (on the heap, renewed by a reset and
+    // filled again by the next load), and this window's viewer object of it.
+    std::unordered_map<uintptr_t, MEMORY*> keptMemories;
+    std::unordered_map<uintptr_t, MEMORYGUI*> viewersOfMemories;
     // The snapshot's two maps, each read once per pointer a copy holds:
     // remote address -> {copy, kWrongType, or 0 (tried, retry next time);
     // local type of the copy}, and copy -> {remote address, local type}.
@@ -154,6 +166,8 @@ public:
     DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
     DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
+    // Memories whose copy could not be read whole: not shown in this snapshot.
+    DYN_ARRAY<vMEMORY*> refusedCopies;
     REMOTE_COPY_ALLOCATOR copies;
     READ_AHEAD readAhead;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;
@@ -165,9 +179,20 @@ public:
     static constexpr int32_t kWindowGone = 2;
     std::atomic<int32_t> windowState{kWindowNotYet};
     std::atomic<int32_t> stopWatching{0};
+    // The target's end: seen on its handle by the watch thread; then shown
+    // (no copy of it is left, the window says it ended).
+    std::atomic<int32_t> targetEndSeen{0};
+    std::atomic<int32_t> targetEnded{0};
+    // A load refused a memory while the target ran: the next quiet poll
+    // loads again, a few times in a row at most.
+    static constexpr int32_t kRetriesOfRefusedCopies = 3;
+    std::atomic<int32_t> retryReload{0};
+    int32_t retriesLeft = kRetriesOfRefusedCopies;
+    std::atomic<uint32_t> watchPolls{0}; // polls the watch thread has made
     std::thread watchThread;
-    // The watch thread's redraw request (private to this process).
-    static constexpr uint32_t kWatchRedrawMessage = WM_USER + 0x200;
+    // The watch thread's request for a UI frame (private to this process):
+    // the window repaints when that frame draws something new.
+    static constexpr uint32_t kWatchFrameMessage = WM_USER + 0x200;
     double lastReloadSeconds = 0.0;
     std::atomic<int32_t> reloadCount{0};
     int32_t displayMode = kShowObjects;
@@ -268,14 +293,17 @@ public:
     // object entered under its type identifier; null for none.
     OWNER_REGISTRY* MapRemoteRegistry(uintptr_t remoteRegistry, vMEMORY* object);
     // A memory's per-type tables rebuilt locally from the target's list
-    // {count, capacity, remote data}.
-    void CopyRemoteTables(MEMORY* memory, int32_t count, int32_t capacity, uintptr_t remoteData);
+    // {count, capacity, remote data}; false (and no table) when the list or
+    // one of its tables cannot be read: a memory is never shown half-made.
+    bool CopyRemoteTables(MEMORY* memory, int32_t count, int32_t capacity, uintptr_t remoteData);
     void DropTableCopies();
     // Replaces the process's list of memories by copies of the target's; a
     // copied MEMORY gets this window's viewer object.
     void LoadRemoteMemories();
     MEMORYGUI* AttachMemoryGui(MEMORY* memory);
     bool IsOwnMemoryGui(const vMEMORY* object) const;
+    // A copy of a MEMORY of the target that the window keeps across reloads.
+    bool IsKeptMemoryCopy(const vMEMORY* object) const;
 
     // 1 when the target's parent is a framework program whose path holds
     // requiredText (any path when null), else 0.
@@ -288,15 +316,25 @@ public:
     void ReloadThread();
     // One poll interval; false when the thread must stop.
     bool WatchSleep(std::chrono::milliseconds interval);
-    // 1 when a watched thread of the target did something since the last test.
+    // 1 when what the copies are made of changed in the target since the
+    // last test: its list of memories, a memory's change counters (stamp,
+    // reactivation, highest level) or the count of one of its tables.
     int32_t HasTargetChanged();
-    int32_t HasTargetThreadChanged(MEMORY* memory);
+    // Reads those values from the target; false when they cannot be read.
+    bool ReadChangeFingerprint(std::vector<uint64_t>* values);
     // Rebuilds the snapshot; with wait, the frame shows the loading notice first.
     void Reload(int32_t wait);
+    void WaitForLoadingNotice();
     void ResetSnapshot();
+    // True when the target has ended, or is ending (its memory can no longer
+    // be read): a load that finishes so gave nothing whole.
+    bool TargetGone() const;
+    // After a load that ended after the target: no copy is kept.
+    void DropSnapshotOfEndedTarget();
     // Gives every description window of the process its default colour.
     void RecolourDescriptionWindows();
-    void RequestRedrawFromAnyThread();
+    // Asks the window's thread for a UI frame (see kWatchFrameMessage).
+    void RequestFrameFromAnyThread();
 
     // The UI frame (watch_frame.cpp).
     void DrawFrame();

@@ -23,11 +23,13 @@
 
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
+#include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -240,10 +242,28 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         image.resize(size);
         if (!found->factory || ReadRemote(a, image.data(), size) != size)
             return nullptr;
-        copy = CopyRemoteBlock(a, size, false);
-        if (!copy)
-            return nullptr;
-        copy = found->factory(copy, nullptr);
+        if (found == StaticType(ST_MEMORY)) {
+            // A memory's copy keeps its place from one snapshot to the next
+            // (renewed between them): its viewer and what was built on it
+            // stay bound.
+            MEMORY*& kept = keptMemories[a];
+            if (!kept) {
+                void* storage = ::operator new(size, std::align_val_t{alignof(MEMORY)}, std::nothrow);
+                if (!storage) {
+                    keptMemories.erase(a);
+                    return nullptr;
+                }
+                kept = static_cast<MEMORY*>(found->factory(storage, nullptr));
+                kept->internalFlags |= kMemoryNoLock;
+            }
+            copy = kept;
+            copyMap[a] = COPY_ENTRY{AddressOf(copy), nullptr};
+        } else {
+            copy = CopyRemoteBlock(a, size, false);
+            if (!copy)
+                return nullptr;
+            copy = found->factory(copy, nullptr);
+        }
         *memoryLikeCopies.Push() = static_cast<vMEMORY*>(copy);
     } else {
         copy = CopyRemoteBlock(a, size, size > got);
@@ -263,6 +283,12 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
     else if (reader.variant == VARIANT::MemoryLike)
         sameType = static_cast<vMEMORY*>(copy)->GetType() == found;
     if (!sameType) {
+        if (reader.variant == VARIANT::MemoryLike) {
+            // Built here: it ends with the snapshot (a kept memory's copy,
+            // always of its type, never comes here).
+            copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
+            return nullptr;
+        }
         copies.Free(copy);
         copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
         return nullptr;

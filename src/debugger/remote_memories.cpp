@@ -14,6 +14,7 @@
 #include "memory/model/memory.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/owner_registry_entry.h"
 #include "memory/model/static_types.h"
 #include "shell/viewer/message_box.h"
 
@@ -156,30 +157,32 @@ TYPE_TABLE_GET_SLOT KnownGetSlot(uintptr_t local)
 
 } // namespace
 
-void MEMORY_WATCH_WINDOW::CopyRemoteTables(MEMORY* memory, int32_t count, int32_t capacity, uintptr_t remoteData)
+bool MEMORY_WATCH_WINDOW::CopyRemoteTables(MEMORY* memory, int32_t count, int32_t capacity, uintptr_t remoteData)
 {
     memory->tables.InitEmpty();
     std::vector<uintptr_t> addresses;
     if (count < 0 || count > kMaxRemoteTables || capacity < count)
-        return;
+        return false;
     addresses.assign(static_cast<size_t>(count), 0);
     if (count > 0 && !process->ReadAll(remoteData, addresses.data(), count * sizeof(uintptr_t)))
-        return;
+        return false;
     TYPE_TABLE** tables = count > 0 ? static_cast<TYPE_TABLE**>(copies.Alloc(count * sizeof(TYPE_TABLE*))) : nullptr;
     if (count > 0 && !tables)
-        return;
+        return false;
     for (int32_t i = 0; i < count; ++i) {
         tables[i] = nullptr;
+        // Every table of a live memory exists: one that cannot be read (the
+        // target is ending, or moving its tables) refuses the whole copy.
         alignas(TYPE_TABLE) uint8_t bytes[sizeof(TYPE_TABLE)];
         if (addresses[i] == 0 || !process->ReadAll(addresses[i], bytes, sizeof bytes))
-            continue;
+            return false;
         const TYPE_TABLE* image = reinterpret_cast<const TYPE_TABLE*>(bytes);
         TYPE_DESC* type = LocalTypeOfRemoteType(AddressOf(image->type));
         TYPE_TABLE* table = new (std::nothrow) TYPE_TABLE(
             type, KnownSetSlot(reinterpret_cast<uintptr_t>(image->setSlot) - classTableShift),
             KnownGetSlot(reinterpret_cast<uintptr_t>(image->getSlot) - classTableShift));
         if (!table)
-            continue;
+            return false;
         *tableCopies.Push() = table;
         tables[i] = table;
         // The elements, converted by the table's type: interfaceable
@@ -202,7 +205,8 @@ void MEMORY_WATCH_WINDOW::CopyRemoteTables(MEMORY* memory, int32_t count, int32_
         void* data = image->elements.data;
         if (!ReadRemoteArray(&n, &room, &data, sizeof(void*)))
             continue;
-        ConvertElements(static_cast<void**>(data), &n, kind, false);
+        // A table holds copies only: an element that gives none leaves it.
+        ConvertElements(static_cast<void**>(data), &n, kind, true);
         table->elements.Reserve(n);
         if (n > 0)
             std::memcpy(table->elements.data, data, static_cast<size_t>(n) * sizeof(void*));
@@ -220,6 +224,7 @@ void MEMORY_WATCH_WINDOW::CopyRemoteTables(MEMORY* memory, int32_t count, int32_
     memory->tables.capacity = count;
     memory->tables.data = tables;
     RunPendingFixUps();
+    return true;
 }
 
 void MEMORY_WATCH_WINDOW::DropTableCopies()
@@ -235,15 +240,45 @@ void MEMORY_WATCH_WINDOW::DropTableCopies()
 
 MEMORYGUI* MEMORY_WATCH_WINDOW::AttachMemoryGui(MEMORY* memory)
 {
-    MEMORYGUI* viewer = GetOrCreateMemoryGui(memory, this);
-    if (!viewer)
+    if (!memory)
         return nullptr;
-    // A viewer kept from the previous snapshot (through the memory's
-    // registry) now shows this copy.
+    // One viewer per memory of the target for the window's life: the copy
+    // a reload makes again gets the viewer of the copy before it, with its
+    // windows, whether the memory has a module registry or not.
+    const uintptr_t remote = RemoteOfCopy(memory);
+    MEMORYGUI* viewer = nullptr;
+    if (auto known = viewersOfMemories.find(remote); remote && known != viewersOfMemories.end()) {
+        viewer = known->second;
+    } else {
+        // The registry may hand out the copy of the target's own viewer,
+        // which is never shown: this window makes its own.
+        MEMORYGUI* registered = FindMemoryGui(memory);
+        if (registered && RemoteOfCopy(registered))
+            viewer = new (std::nothrow) MEMORYGUI(memory, this);
+        else
+            viewer = GetOrCreateMemoryGui(memory, this);
+        if (!viewer)
+            return nullptr;
+        if (remote)
+            viewersOfMemories[remote] = viewer;
+    }
     if (viewer->memory != memory) {
+        // Back on its memory after a reload: the memory's registry (its own,
+        // or the one the viewer made for it) hands out both again, and the
+        // element list is built again from the new copies.
+        OWNER_REGISTRY* registry = memory->ownerRegistry;
+        if (!registry || registry == NotLiveRegistry())
+            registry = viewer->ownerRegistry;
+        if (registry && registry != NotLiveRegistry()) {
+            EnterOwnerRegistry(memory, MEMORY::kTypeId, registry);
+            EnterOwnerRegistry(viewer, MEMORYGUI::kTypeId, registry);
+        }
         viewer->memory = memory;
-        if (viewer->filterWindow)
+        if (viewer->filterWindow) {
             viewer->filterWindow->memory = memory;
+            viewer->filterWindow->results.count = 0;
+            viewer->filterWindow->settings |= kFilterRebuild;
+        }
     }
     MEMORIES_LIST* list = GetMemoriesList();
     if (list && list->IndexOf(viewer) < 0)
@@ -276,6 +311,17 @@ void MEMORY_WATCH_WINDOW::LoadRemoteMemories()
     if (failedAny)
         MessageBoxTimeout(nullptr, "At least one vMemory could not have been loaded!", "Error", MB_OK,
                           kLoadBoxTimeoutMs);
+    // A memory whose copy could not be read whole is not shown; while the
+    // target runs, the next quiet poll tries again (a few times in a row).
+    for (size_t i = 0; i < remote.size(); ++i)
+        if (copied[i] && refusedCopies.IndexOf(copied[i]) >= 0)
+            copied[i] = nullptr;
+    if (refusedCopies.count == 0)
+        retriesLeft = kRetriesOfRefusedCopies;
+    else if (retriesLeft > 0 && process->IsRunning()) {
+        --retriesLeft;
+        retryReload.store(1);
+    }
     for (size_t i = 0; i < remote.size(); ++i) {
         vMEMORY* object = copied[i];
         // The target's own viewer objects are not shown (they are not copied).
@@ -291,6 +337,14 @@ void MEMORY_WATCH_WINDOW::LoadRemoteMemories()
     // What was read ahead is as old as this snapshot: a later read (a watch
     // row added by the user) reads the target again.
     ForgetReadAhead();
+}
+
+bool MEMORY_WATCH_WINDOW::IsKeptMemoryCopy(const vMEMORY* object) const
+{
+    for (const auto& [remote, kept] : keptMemories)
+        if (static_cast<const vMEMORY*>(kept) == object)
+            return true;
+    return false;
 }
 
 bool MEMORY_WATCH_WINDOW::IsOwnMemoryGui(const vMEMORY* object) const

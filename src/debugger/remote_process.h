@@ -35,4 +35,6 @@ struct REMOTE_PROCESS {
     }
 
     bool IsRunning() const { return platform::RemoteProcessRunning(handle); }
+    // Waits at most timeoutMs for the target's end; true once it has ended.
+    bool WaitForEnd(uint32_t timeoutMs) const { return platform::WaitRemoteProcessEnd(handle, timeoutMs); }
 };

@@ -103,6 +103,10 @@ void MEMORY_WATCH_WINDOW::DrawFrame()
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("TaviMemory Watch", nullptr, flags);
+    // The panel fills the window behind the viewer's windows: one shown for
+    // the first time after it (a window that is never brought to the front
+    // starts at the back) must not open hidden under it.
+    ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
     if (ImGui::BeginMainMenuBar()) {
         DrawStyleMenu(ctx);
         ImGui::Text("Used Memory : %g/%gMo", static_cast<double>(copies.UsedBytes()) / 1048576.0,
@@ -116,6 +120,10 @@ void MEMORY_WATCH_WINDOW::DrawFrame()
             ImGui::SameLine();
             TextAnsiF(&kLoadingOrange, "- Loading... - ");
             loading.store(0); // releases the waiting watch thread
+        }
+        if (targetEnded.load()) {
+            ImGui::SameLine();
+            TextAnsiF(&kDebuggerRed, "- Target ended - ");
         }
         ImGui::SameLine();
         if (DrawButton(ctx, "Reset"))

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -211,6 +210,12 @@ size_t ReadRemoteMemory(const REMOTE_PROCESS_HANDLE& process, uintptr_t address,
             break;
         done += static_cast<size_t>(n);
     }
+    // Still running once the read is done: the id named the process all
+    // along (an id is given again only after its process has ended).
+    if (done > 0 && !RemoteProcessRunning(process)) {
+        std::memset(buffer, 0, done);
+        return 0;
+    }
     return done;
 }
 
@@ -247,19 +252,42 @@ void ReadRemoteMemoryBatch(const REMOTE_PROCESS_HANDLE& process, REMOTE_READ* re
             reads[next + k].got = left;
         next += k + 1;
     }
+    // As for one read: what arrived counts only if the process still runs.
+    if (!RemoteProcessRunning(process))
+        for (size_t i = 0; i < count; ++i) {
+            if (reads[i].got > 0)
+                std::memset(reads[i].buffer, 0, reads[i].got);
+            reads[i].got = 0;
+        }
 }
 
 bool RemoteProcessRunning(const REMOTE_PROCESS_HANDLE& process)
 {
+    return !WaitRemoteProcessEnd(process, 0);
+}
+
+bool WaitRemoteProcessEnd(const REMOTE_PROCESS_HANDLE& process, uint32_t timeoutMs)
+{
     if (process.pidfd < 0)
-        return false;
+        return true;
     // A pidfd turns readable when its process has ended.
-    pollfd entry{process.pidfd, POLLIN, 0};
-    int n;
-    do
-        n = ::poll(&entry, 1, 0);
-    while (n < 0 && errno == EINTR);
-    return n == 0;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    int64_t left = timeoutMs;
+    for (;;) {
+        pollfd entry{process.pidfd, POLLIN, 0};
+        const int n = ::poll(&entry, 1, static_cast<int>(left));
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return true; // a pidfd that cannot be waited on holds no process
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const int64_t spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        left = spent >= timeoutMs ? 0 : timeoutMs - spent;
+    }
 }
 
 //-------------------------------------------------------------------------
@@ -325,72 +353,6 @@ bool ProcessProgramPath(uint32_t processId, char* path, size_t capacity)
         return false;
     path[n] = 0;
     return true;
-}
-
-int32_t ListProcessThreads(uint32_t processId, uint32_t* threadIds, int32_t capacity)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task", processId);
-    DIR* dir = ::opendir(path);
-    if (!dir)
-        return -1;
-    int32_t count = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        char* end = nullptr;
-        unsigned long id = std::strtoul(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != 0 || id == 0 || id > 0x7FFFFFFFul)
-            continue;
-        if (count < capacity)
-            threadIds[count] = static_cast<uint32_t>(id);
-        ++count;
-    }
-    ::closedir(dir);
-    return count < capacity ? count : capacity;
-}
-
-int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, size_t capacity)
-{
-    if (!text || capacity < 64)
-        return -1;
-    char path[96];
-    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/syscall", processId, threadId);
-    int32_t length = ReadSmallFile(path, text, capacity);
-    if (length < 0)
-        return -1;
-    // Then the thread's user and system times (stat fields 14 and 15).
-    char line[1024];
-    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/stat", processId, threadId);
-    if (ReadSmallFile(path, line, sizeof line) <= 0)
-        return -1;
-    const char* fields = StatFieldsAfterName(line);
-    char state = 0;
-    unsigned long long utime = 0, stime = 0;
-    if (!fields || std::sscanf(fields, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &utime, &stime) != 3)
-        return -1;
-    int n = std::snprintf(text + length, capacity - static_cast<size_t>(length), " %llu %llu ", utime, stime);
-    if (n < 0 || static_cast<size_t>(n) >= capacity - static_cast<size_t>(length))
-        return -1;
-    length += n;
-    // Then its scheduler counters (time run and time waiting to run, in
-    // nanoseconds): the times above count whole ticks, so a short run, or a
-    // busy thread kept waiting on a loaded machine, shows only here.
-    std::snprintf(path, sizeof path, "/proc/%" PRIu32 "/task/%" PRIu32 "/schedstat", processId, threadId);
-    const int32_t scheduler = ReadSmallFile(path, text + length, capacity - static_cast<size_t>(length));
-    if (scheduler > 0)
-        length += scheduler;
-    // A thread running or waiting for a processor is busy, however little
-    // it ran since the last look (on a loaded machine it can wait a whole
-    // poll interval without running, and nothing above would change): its
-    // text then ends with the time of the look, so two looks never read alike.
-    if (state == 'R') {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        n = std::snprintf(text + length, capacity - static_cast<size_t>(length), " runnable %lld.%09ld",
-                          static_cast<long long>(now.tv_sec), now.tv_nsec);
-        if (n > 0 && static_cast<size_t>(n) < capacity - static_cast<size_t>(length))
-            length += n;
-    }
-    return length;
 }
 
 } // namespace platform

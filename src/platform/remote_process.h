@@ -7,7 +7,10 @@
 // A process is opened only when its program file carries this program's ELF
 // build identifier, so the records read from it have this program's layouts.
 // The open process is held by a pidfd: its end is seen even when its id is
-// given to another process afterwards.
+// given to another process afterwards. The reads go by the id (the system
+// reads another process's memory by id only), so every read is checked
+// against the pidfd once done: a read that ends after the process has ended
+// may have reached another process that took its id, and gives nothing.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +40,9 @@ REMOTE_OPEN OpenRemoteProcess(uint32_t processId, REMOTE_PROCESS_HANDLE* process
 void CloseRemoteProcess(REMOTE_PROCESS_HANDLE* process);
 
 // Reads size bytes at address in the process into buffer; answers how many
-// arrived (0 for a closed handle, an unmapped address or a refused read). A
-// read that crosses into an unmapped page stops there.
+// arrived (0 for a closed handle, an unmapped address, a refused read or a
+// process that has ended). A read that crosses into an unmapped page stops
+// there.
 size_t ReadRemoteMemory(const REMOTE_PROCESS_HANDLE& process, uintptr_t address, void* buffer, size_t size);
 
 // One read of a batch: size bytes at address into buffer; got says how
@@ -52,12 +56,17 @@ struct REMOTE_READ {
 
 // Reads every request of the batch, as many at once as the system allows,
 // each as ReadRemoteMemory would (a request that crosses into an unmapped
-// page stops there; the requests after it are still read).
+// page stops there; the requests after it are still read). Nothing arrives
+// of a batch that ends after the process has ended.
 void ReadRemoteMemoryBatch(const REMOTE_PROCESS_HANDLE& process, REMOTE_READ* reads, size_t count);
 
 // True while the opened process runs (and is not a zombie waiting for its
 // parent); false for a closed handle.
 bool RemoteProcessRunning(const REMOTE_PROCESS_HANDLE& process);
+
+// Waits at most timeoutMs for the opened process to end (0: a look); true
+// once it has ended, at once for a closed handle.
+bool WaitRemoteProcessEnd(const REMOTE_PROCESS_HANDLE& process, uint32_t timeoutMs);
 
 // The GNU build identifier of the ELF file at path, read from its notes: up
 // to capacity bytes into id; its length, or 0 when the file has none or is
@@ -70,17 +79,5 @@ uint32_t ParentProcessId(uint32_t processId);
 // The path of a process's program file into path (capacity bytes, NUL
 // included); false when it cannot be read or does not fit.
 bool ProcessProgramPath(uint32_t processId, char* path, size_t capacity);
-
-// The ids of the threads of a process (its /proc task list), up to capacity;
-// how many were written, or -1 when the list cannot be read.
-int32_t ListProcessThreads(uint32_t processId, uint32_t* threadIds, int32_t capacity);
-
-// The activity text of one thread of a process: its blocked system call with
-// arguments, stack and program counter, its user and system times, then its
-// scheduler's run and wait times when the system keeps them, and for a
-// thread that is running or waiting for a processor the time of the look (a
-// busy thread never reads alike twice), into text (NUL-terminated, at most
-// capacity bytes). Its length, or -1 when the thread cannot be read.
-int32_t ReadThreadActivity(uint32_t processId, uint32_t threadId, char* text, size_t capacity);
 
 } // namespace platform

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -26,7 +28,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -341,18 +345,49 @@ TEST(DebuggerTarget, DISABLED_Run)
     r["handle"] = reinterpret_cast<uintptr_t>(memory->accesses[0]);
     r["graphNode"] = reinterpret_cast<uintptr_t>(node);
     r["graphElem"] = reinterpret_cast<uintptr_t>(elem);
+    // The concept table's elements: an array a watch row can show, with its
+    // count and capacity as they are in this process.
+    const auto reportConceptTable = [&] {
+        const TYPE_TABLE* concepts = memory->tables[MT_CONCEPT];
+        r["conceptTable"] = concepts ? reinterpret_cast<uintptr_t>(&concepts->elements) : 0;
+        r["concepts"] = concepts ? static_cast<uintptr_t>(concepts->elements.count) : 0;
+        r["conceptRoom"] = concepts ? static_cast<uintptr_t>(concepts->elements.capacity) : 0;
+    };
+    reportConceptTable();
     WriteAll(report, ReportLine(r));
     {
         // This thread is the memory's lock owner, which the debugger watches.
         MEMORY_LOCK lock(memory);
     }
+    // A thread that takes the memory's lock now and then, as an idle
+    // window's timers and update thread do: it changes nothing.
+    std::atomic<int> tickPeriodMs{0};
     std::string line;
     while (ReadCommand(&line)) {
         if (line == "quit")
             break;
-        if (line.rfind("concept ", 0) == 0) {
+        if (line.rfind("tick ", 0) == 0) {
+            // It runs until the process ends (at once, below).
+            if (tickPeriodMs.exchange(std::max(1, std::atoi(line.c_str() + 5))) == 0)
+                std::thread([&] {
+                    for (;;) {
+                        { MEMORY_LOCK lock(memory); }
+                        BurnProcessorTime(1);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(tickPeriodMs.load()));
+                    }
+                }).detach();
+        } else if (line == "unreadable table") {
+            // The relation table's address now names a page that is not
+            // mapped: a read of it fails, as when the target ends between
+            // two reads. (Nothing of this process uses the table again.)
+            const long page = ::sysconf(_SC_PAGESIZE);
+            void* gone = ::mmap(nullptr, static_cast<size_t>(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (gone != MAP_FAILED && ::munmap(gone, static_cast<size_t>(page)) == 0)
+                memory->tables[MT_RELATION] = static_cast<TYPE_TABLE*>(gone);
+        } else if (line.rfind("concept ", 0) == 0) {
             MEMORY_LOCK lock(memory);
             r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));
+            reportConceptTable();
         } else if (line.rfind("busy ", 0) == 0) {
             BurnProcessorTime(std::atoi(line.c_str() + 5));
         } else if (line == "busy") {

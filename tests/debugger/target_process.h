@@ -14,8 +14,10 @@
 
 // What the child reports when ready, and after each command: addresses by
 // name ("typeList", "memories", "memory", "table", "chaise", "avoir",
-// "relation", "core", "array", "longArray", "shortArray", and "node" for
-// the last concept a command made).
+// "relation", "core", "array", "longArray", "shortArray", "node" for the
+// last concept a command made, and "conceptTable" for the memory's concept
+// table's array of elements, with its count and capacity now, "concepts"
+// and "conceptRoom").
 using TARGET_REPORT = std::map<std::string, uintptr_t>;
 
 class TARGET_PROCESS {
@@ -34,10 +36,13 @@ public:
         return found == report_.end() ? 0 : found->second;
     }
 
-    // Sends one command line ("concept <name>", "busy <ms>", "quit"); the
-    // child answers with a line, which is returned ("" when none came in
-    // time). "busy" alone answers at once and keeps the child's thread
-    // burning processor time until the next command.
+    // Sends one command line ("concept <name>", "busy <ms>", "tick <ms>",
+    // "unreadable table", "quit"); the child answers with a line, which is
+    // returned ("" when none came in time). "busy" alone answers at once and
+    // keeps the child's thread burning processor time until the next
+    // command. "tick" starts a thread that takes and leaves the memory's
+    // lock every <ms> (changing nothing); "unreadable table" points the
+    // memory's relation table at an unmapped page.
     std::string Command(const std::string& line);
     // Kills the child and reaps it.
     void Kill();

@@ -1,11 +1,16 @@
 // The watch window's frame, drawn in a UI context of its own (frames built,
 // not rendered) on the copies of a running target, its texts read back from
 // the glyphs of the frame's draw lists: the memory list, each kind of watch
-// row, the loading notice shown once, and the types view with the target's
-// counts.
+// row, the loading notice shown once, the types view with the target's
+// counts; the memory's element list and a description window across a
+// reload; a memory that cannot be read whole, and a target that ended.
 
+#include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory_ui/desc_window.h"
+#include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
+#include "drawn_text.h"
 #include "target_window_fixture.h"
 
 #include "imgui.h"
@@ -20,42 +25,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
-
-// The text the last rendered frame drew, read back from its glyph quads in
-// drawing order: each quad whose corners carry one glyph's texture
-// coordinates is that glyph's character. Blanks draw nothing and are absent
-// ("- Loading... - " reads "-Loading...-").
-std::string DrawnText()
-{
-    std::map<std::pair<float, float>, const ImFontGlyph*> glyphs;
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    for (ImFont* font : atlas->Fonts)
-        for (const ImFontGlyph& glyph : font->Glyphs)
-            if (glyph.Visible)
-                glyphs.emplace(std::make_pair(glyph.U0, glyph.V0), &glyph);
-    std::string text;
-    ImDrawData* data = ImGui::GetDrawData();
-    if (!data)
-        return text;
-    for (int32_t l = 0; l < data->CmdListsCount; ++l) {
-        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
-        for (int32_t i = 0; i + 3 < v.Size; ++i) {
-            auto found = glyphs.find(std::make_pair(v[i].uv.x, v[i].uv.y));
-            if (found == glyphs.end())
-                continue;
-            const ImFontGlyph* g = found->second;
-            if (v[i + 1].uv.x == g->U1 && v[i + 1].uv.y == g->V0 && v[i + 2].uv.x == g->U1 &&
-                v[i + 2].uv.y == g->V1 && v[i + 3].uv.x == g->U0 && v[i + 3].uv.y == g->V1) {
-                text += static_cast<char>(g->Codepoint);
-                i += 3;
-            }
-        }
-    }
-    return text;
-}
 
 class WATCH_FRAME_TEST : public TARGET_WINDOW_TEST {
 protected:
@@ -72,7 +46,34 @@ protected:
     {
         ImGui::SetCurrentContext(nullptr);
         TARGET_WINDOW_TEST::TearDown();
+        if (!configPath.empty()) {
+            SetMemConfigPath(nullptr);
+            std::remove(configPath.c_str());
+        }
     }
+
+    // The copy of the target's memory, or null.
+    MEMORY* Copy()
+    {
+        MEMORIES_LIST* list = GetMemoriesList();
+        for (int32_t i = 0; i < list->count; ++i)
+            if ((*list)[i]->GetTypeId() == MEMORY::kTypeId)
+                return static_cast<MEMORY*>((*list)[i]);
+        return nullptr;
+    }
+
+    // The memory's element list ("Memory", CTRL+SHIFT+M) shown, its settings
+    // kept in a file of the test's own.
+    void ShowElementList()
+    {
+        configPath = "/tmp/brevanta-watch-frame-" + std::to_string(::getpid()) + ".config";
+        SetMemConfigPath(configPath.c_str());
+        MEMORYGUI* viewer = FindMemoryGui(Copy());
+        ASSERT_NE(viewer, nullptr);
+        viewer->filterWindow->settings |= kFilterShown;
+    }
+
+    std::string configPath;
 
     // One frame of the window.
     void Frame()
@@ -171,6 +172,102 @@ TEST_F(WATCH_FRAME_TEST, TheTypesViewDrawsTheTargetsTypes)
     Frame();
     Frame();
     EXPECT_EQ(conceptCount(), before + 1) << DrawnText();
+}
+
+TEST_F(WATCH_FRAME_TEST, AReloadKeepsTheElementListAndTheDescriptionWindowOnScreen)
+{
+    ShowElementList();
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    CONCEPT* table = copy->FindConceptByName("table");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(FindMemoryGui(copy)->OpenDescWindow(table, 0, 500.0f, 300.0f), nullptr);
+    Frame();
+    Frame();
+    const std::string before = DrawnText();
+    ASSERT_NE(before.find("table(CONCEPT)"), std::string::npos) << "no description window: " << before;
+    ASSERT_NE(before.find("Filter:("), std::string::npos) << "no element list: " << before;
+    ASSERT_EQ(before.find("armoire"), std::string::npos) << before;
+
+    // A real change, then its reload: both windows stay, on the new copies.
+    ASSERT_FALSE(target.Command("concept armoire").empty());
+    window->Reload(0);
+    Frame();
+    Frame();
+    const std::string after = DrawnText();
+    EXPECT_NE(after.find("table(CONCEPT)"), std::string::npos) << "the description window went: " << after;
+    EXPECT_NE(after.find("Filter:("), std::string::npos) << "the element list went: " << after;
+    EXPECT_NE(after.find("armoire"), std::string::npos) << "the list does not show the new concept: " << after;
+}
+
+TEST_F(WATCH_FRAME_TEST, TheElementListShownLaterIsDrawnInFrontOfThePanel)
+{
+    // The panel exists first; the list is shown afterwards (its chord).
+    Frame();
+    ShowElementList();
+    Frame();
+    Frame();
+    ImGuiContext* ui = ImGui::GetCurrentContext();
+    int32_t panel = -1, list = -1;
+    for (int32_t i = 0; i < ui->Windows.Size; ++i) {
+        if (std::strcmp(ui->Windows[i]->Name, "TaviMemory Watch") == 0)
+            panel = i;
+        if (std::strcmp(ui->Windows[i]->Name, "Memory") == 0)
+            list = i;
+    }
+    ASSERT_GE(panel, 0);
+    ASSERT_GE(list, 0) << "the element list was not drawn";
+    EXPECT_GT(list, panel) << "the element list is drawn behind the full-window panel";
+}
+
+TEST_F(WATCH_FRAME_TEST, AMemoryWhoseTablesCannotBeReadWholeIsNotShown)
+{
+    ShowElementList();
+    Frame();
+    ASSERT_NE(DrawnText().find("Filter:("), std::string::npos) << DrawnText();
+    // A read of one of its tables fails now, as when the target ends
+    // between two reads of a reload.
+    ASSERT_FALSE(target.Command("unreadable table").empty());
+    window->Reload(0);
+    Frame();
+    Frame();
+    const std::string text = DrawnText();
+    EXPECT_EQ(text.find("Memoires:DebuggerTarget"), std::string::npos) << "a half-made copy is listed: " << text;
+    EXPECT_EQ(text.find("Filter:("), std::string::npos) << "a half-made copy is shown: " << text;
+    // No memory of the list has a table missing or an element that is none.
+    MEMORIES_LIST* list = GetMemoriesList();
+    for (int32_t i = 0; i < list->count; ++i) {
+        if ((*list)[i]->GetTypeId() != MEMORY::kTypeId)
+            continue;
+        const MEMORY* memory = static_cast<const MEMORY*>((*list)[i]);
+        for (int32_t t = 0; t < memory->tables.count; ++t) {
+            ASSERT_NE(memory->tables[t], nullptr) << "table " << t;
+            for (void* element : memory->tables[t]->elements)
+                EXPECT_NE(element, nullptr) << "table " << t;
+        }
+    }
+    // While the target runs, the next quiet poll loads it again.
+    EXPECT_EQ(window->retryReload.load(), 1);
+}
+
+TEST_F(WATCH_FRAME_TEST, AfterItsTargetEndedTheWindowSaysSoAndShowsNoCopy)
+{
+    window->AddWatchRow(target.At("table"));
+    ShowElementList();
+    Frame();
+    ASSERT_EQ(DrawnText().find("-Targetended-"), std::string::npos) << DrawnText();
+    target.Kill();
+    window->Reload(0);
+    Frame();
+    Frame();
+    const std::string text = DrawnText();
+    EXPECT_NE(text.find("-Targetended-"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Memoires:DebuggerTarget"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Filter:("), std::string::npos) << text;
+    EXPECT_EQ(Copy(), nullptr) << "a copy of the ended target is listed";
+    ASSERT_EQ(window->watchRows.count, 1);
+    EXPECT_EQ(window->watchRows[0].copy, nullptr);
+    EXPECT_NE(text.find("Objets\xE9mantiqueinconnu"), std::string::npos) << text;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The watch thread: a target that changed and went quiet is reloaded once,
 // with the loading notice shown once, and the debugger's UI data follows the
-// same remote concept into the new snapshot; a target busy at every test is
-// not reloaded; a target that ends asks the window to close.
+// same remote concept into the new snapshot; a target whose threads only run
+// is not reloaded; each memory keeps one viewer, with its windows and
+// selections, across reloads; a target that ends asks the window to close.
 
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,28 @@ protected:
         return window->reloadCount.load() >= count;
     }
 
+    // Waits (bounded, generously: the polls come slowly under the sanitizers
+    // on a loaded machine) until the watch thread has made count polls.
+    bool WaitForPolls(uint32_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + 120s;
+        while (window->watchPolls.load() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(10ms);
+        return window->watchPolls.load() >= count;
+    }
+
+    // This window's viewer objects, in the process's list of viewers.
+    std::vector<MEMORYGUI*> OwnViewers()
+    {
+        DYN_ARRAY<MEMORYGUI*> all;
+        SnapshotMemoryGuis(&all);
+        std::vector<MEMORYGUI*> own;
+        for (MEMORYGUI* viewer : all)
+            if (viewer->viewer == static_cast<GENERICVIEWER*>(window.get()))
+                own.push_back(viewer);
+        return own;
+    }
+
     std::thread frames;
     std::atomic<int32_t> stop{0};
     std::atomic<int32_t> notices{0};
@@ -90,12 +114,13 @@ TEST_F(WATCH_THREAD_TEST, AChangedThenQuietTargetIsReloadedOnceWithItsUiData)
         INTERFACEABLE::CLUSTER::Add(table->cluster, uiData);
         ASSERT_EQ(uiData->cluster, table->cluster);
     }
-    std::this_thread::sleep_for(200ms);
+    // Four polls, counted as they come (a loaded machine stretches them).
+    ASSERT_TRUE(WaitForPolls(window->watchPolls.load() + 4));
     EXPECT_EQ(window->reloadCount.load(), 0) << "a quiet target is not reloaded";
 
     ASSERT_FALSE(target.Command("concept armoire").empty());
     ASSERT_TRUE(WaitForReloads(1));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForPolls(window->watchPolls.load() + 6));
     EXPECT_EQ(window->reloadCount.load(), 1);
     EXPECT_EQ(notices.load(), 1);
 
@@ -148,22 +173,95 @@ TEST_F(WATCH_THREAD_TEST, ABusyTargetIsNotReloadedUntilItIsQuiet)
     // The target burns until the next command: however late this thread
     // wakes on a loaded machine, the target is still busy when it looks.
     ASSERT_FALSE(target.Command("busy").empty());
-    // Twenty watch intervals and more.
-    std::this_thread::sleep_for(1000ms);
+    // Twenty polls, counted as they come.
+    ASSERT_TRUE(WaitForPolls(window->watchPolls.load() + 20));
     EXPECT_EQ(window->reloadCount.load(), 0);
     ASSERT_FALSE(target.Command("concept commode").empty()) << "the target did not end its busy spell";
     EXPECT_TRUE(WaitForReloads(1));
 }
 
+TEST_F(WATCH_THREAD_TEST, ATargetWhoseThreadsOnlyRunIsNotReloaded)
+{
+    // A thread of the target takes the memory's lock and runs a little every
+    // 150 ms, as an idle window's timers do: between two of its wakes the
+    // watch sees it quiet, yet it changed nothing that is copied.
+    ASSERT_FALSE(target.Command("tick 150").empty());
+    // The copy made now knows that thread among the memory's lock owners.
+    window->Reload(0);
+    const int32_t reloads = window->reloadCount.load();
+    const uint32_t start = window->watchPolls.load();
+    ASSERT_TRUE(WaitForPolls(start + 40)) << "the watch thread stopped polling";
+    EXPECT_EQ(window->reloadCount.load(), reloads) << "an idle target was reloaded";
+    // A real change among the wakes is still seen.
+    ASSERT_FALSE(target.Command("concept armoire").empty());
+    ASSERT_TRUE(WaitForReloads(reloads + 1));
+    CS_GUARD guard(window->windowLock);
+    ASSERT_NE(Copy(), nullptr);
+    EXPECT_NE(Copy()->FindConceptByName("armoire"), nullptr);
+}
+
+TEST_F(WATCH_THREAD_TEST, EachMemoryKeepsOneViewerWithItsWindowsAndSelectionsAcrossReloads)
+{
+    MEMORYGUI* viewer = nullptr;
+    IM_DESC_WINDOW* description = nullptr;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        CONCEPT* table = copy->FindConceptByName("table");
+        CONCEPT* chaise = copy->FindConceptByName("chaise");
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(chaise, nullptr);
+        description = viewer->OpenDescWindow(table, 0, 10.0f, 10.0f);
+        ASSERT_NE(description, nullptr);
+        viewer->pickedConcept = chaise;
+    }
+    ASSERT_EQ(OwnViewers().size(), 1u);
+    // One reload for a real change, then nineteen more ("Reset").
+    ASSERT_FALSE(target.Command("concept armoire").empty());
+    ASSERT_TRUE(WaitForReloads(1));
+    for (int32_t i = 0; i < 19; ++i)
+        window->Reload(0);
+    EXPECT_EQ(window->reloadCount.load(), 20);
+
+    CS_GUARD guard(window->windowLock);
+    const std::vector<MEMORYGUI*> own = OwnViewers();
+    ASSERT_EQ(own.size(), 1u) << "viewer objects made by the reloads";
+    EXPECT_EQ(own[0], viewer);
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindConceptByName("armoire"), nullptr);
+    EXPECT_EQ(FindMemoryGui(copy), viewer);
+    EXPECT_EQ(viewer->memory, copy);
+    EXPECT_EQ(viewer->filterWindow->memory, copy);
+    // The description window is the same one, on the new copy of its concept.
+    ASSERT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 1);
+    EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements[0], static_cast<void*>(description));
+    CONCEPT* table = copy->FindConceptByName("table");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(description->cluster, table->cluster);
+    EXPECT_EQ(IM_DESC_WINDOW::GetInterface(table), description);
+    // The picked concept is the new copy of the same remote concept.
+    ASSERT_NE(viewer->pickedConcept, nullptr);
+    EXPECT_EQ(window->RemoteOfCopy(viewer->pickedConcept), target.At("chaise"));
+    EXPECT_EQ(viewer->pickedConcept, copy->FindConceptByName("chaise"));
+}
+
 TEST_F(WATCH_THREAD_TEST, TheTargetsEndStopsTheWatch)
 {
     target.Kill();
-    for (int i = 0; i < 100 && window->watchThread.joinable() && process.IsRunning(); ++i)
-        std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(process.IsRunning());
-    const auto start = std::chrono::steady_clock::now();
+    // The watch thread sees the end by itself (no stop is asked of it): it
+    // marks the target ended and leaves its loop. The bound only catches an
+    // end never seen.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!window->targetEnded.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(window->targetEnded.load(), 1) << "the watch thread did not see its target end";
+    EXPECT_EQ(window->stopWatching.load(), 0);
     window->StopWatchThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
 }
 
 } // namespace

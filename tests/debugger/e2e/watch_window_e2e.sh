@@ -4,14 +4,22 @@
 # the target's parent, as the system's ptrace rule may ask), driven with real
 # X input (xdotool): the watch window "Memory Watch [<pid>]" opens and shows
 # the target's memory button after "Memoires : "; pressing it adds a row;
-# "Display Mode" switches to the types; ending the target ends the debugger
-# with status 0.
+# "Display Mode" switches to the types; the memory's element list (its chord,
+# CTRL+SHIFT+M) and the description window of its first element open; a
+# reload ("Reset") keeps both on screen; ending the target, element list and
+# description window open, ends the debugger with status 0.
 #
-#   watch_window_e2e.sh <folder of the built program> <artefact folder>
+#   watch_window_e2e.sh <folder of the built program> <artefact folder> [signal...]
+#
+# One session per signal named (default: TERM KILL), each ending its target
+# with that signal; BREVANTA_E2E_RUNS repeats every session (default 1), as a
+# check run does to count clean ends. The time from the target's end to the
+# debugger's is printed for each session.
 #
 # The programs run from a temporary copy of their folder. Screenshots (xwd) of
-# each step are kept in the artefact folder. Every wait is bounded. Without a
-# display or a tool the test is skipped (exit 77), unless
+# each step are kept in the artefact folder. Every wait is bounded, and
+# generously: the sanitizer build on a loaded machine is many times slower.
+# Without a display or a tool the test is skipped (exit 77), unless
 # BREVANTA_E2E_REQUIRED is set: then it fails.
 #
 # Positions are window coordinates of the watch window's layout with the UI's
@@ -20,6 +28,10 @@ set -uo pipefail
 
 bin_dir=${1:?folder of the built program}
 artefacts=${2:?artefact folder}
+shift 2
+signals=("$@")
+[ "${#signals[@]}" -gt 0 ] || signals=(TERM KILL)
+runs=${BREVANTA_E2E_RUNS:-1}
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.xwd "$artefacts"/*.log
 
@@ -29,110 +41,175 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: run under xvfb (scripts/test.sh provides one)"
   exit "$missing"
 fi
-for tool in xdotool xwd md5sum; do
+for tool in xdotool xwd md5sum od; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)"; exit "$missing"; }
 done
 
-work=$(mktemp -d /tmp/brevanta-debugger-e2e-XXXXXX)
+work=
 target=
 debugger=
 cleanup() {
   for p in $debugger $target; do
     kill -0 "$p" 2>/dev/null && kill -KILL "$p" 2>/dev/null
   done
-  rm -rf "$work"
+  [ -n "$work" ] && rm -rf "$work"
 }
 trap cleanup EXIT
-cp -r "$bin_dir"/. "$work"/
 
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL ($session): $*"
   tail -n 20 "$work/target.log" "$work/debugger.log" 2>/dev/null
   exit 1
 }
 
-# The target, then (once its window is up) the debugger in its place.
-(
-  cd "$work" || exit 1
-  ./brevanta >"$work/target.log" 2>&1 &
-  echo $! >"$work/target.pid"
-  for _ in $(seq 900); do
-    xdotool search --onlyvisible --name '^Brevanti' >/dev/null 2>&1 && break
-    sleep 0.2
-  done
-  exec ./brevanta --debug-other-process "$(cat "$work/target.pid")" >"$work/debugger.log" 2>&1
-) &
-debugger=$!
-for _ in $(seq 50); do [ -s "$work/target.pid" ] && break; sleep 0.1; done
-target=$(cat "$work/target.pid" 2>/dev/null)
-[ -n "$target" ] || fail "the target did not start"
-
-wid=
-for _ in $(seq 900); do
-  wid=$(xdotool search --onlyvisible --name "^Memory Watch \[$target\]" 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
-  kill -0 "$debugger" 2>/dev/null || fail "the debugger ended before its window opened"
-  sleep 0.2
-done
-[ -n "$wid" ] || fail "no window \"Memory Watch [$target]\" within 180 s"
-xdotool windowraise "$wid" 2>/dev/null
-
-# The checksum of the window's pixels, its shot kept as $1. The shot's header
-# (its size in its first four bytes, big-endian) holds the window's title,
-# which shows the frame rate and changes by itself: it is left out.
-band() {
-  local shot="$artefacts/$1.xwd" header
-  xwd -silent -id "$wid" >"$shot" 2>/dev/null || return 1
-  header=$(od -An -N4 -tu4 --endian=big "$shot" | tr -d ' ') || return 1
-  [ -n "$header" ] || return 1
-  tail -c +"$((header + 1))" "$shot" | md5sum | cut -d' ' -f1
+# The window's pixels, its shot kept as $1: rows $2 to $3 (all when not
+# given) of the shot without its header, whose size is in its first four
+# bytes (big-endian) and which holds the window's title (the frame rate,
+# changing by itself).
+shot() {
+  local file="$artefacts/$session-$1.xwd" header line
+  xwd -silent -id "$wid" >"$file" 2>/dev/null || return 1
+  header=$(od -An -N4 -tu4 --endian=big "$file" | tr -d ' ') || return 1
+  line=$(od -An -j48 -N4 -tu4 --endian=big "$file" | tr -d ' ') || return 1
+  [ -n "$header" ] && [ -n "$line" ] || return 1
+  if [ "$#" -ge 3 ]; then
+    tail -c +"$((header + $2 * line + 1))" "$file" | head -c "$((($3 - $2) * line))" | md5sum | cut -d' ' -f1
+  else
+    tail -c +"$((header + 1))" "$file" | md5sum | cut -d' ' -f1
+  fi
 }
-# Waits (at most 30 s) until the window's shot differs from checksum $2.
+# Waits (at most 60 s) until the window's shot differs from checksum $2.
 wait_change() {
   local name=$1 before=$2 now
-  for _ in $(seq 150); do
-    now=$(band "$name") && [ "$now" != "$before" ] && return 0
+  for _ in $(seq 300); do
+    now=$(shot "$name") && [ "$now" != "$before" ] && return 0
     sleep 0.2
   done
   return 1
 }
+# Waits (at most 90 s) until two shots a second apart agree; prints the last.
+settle() {
+  local name=$1 previous now
+  previous=$(shot "$name")
+  for _ in $(seq 90); do
+    sleep 1
+    now=$(shot "$name") || continue
+    [ "$now" = "$previous" ] && { echo "$now"; return 0; }
+    previous=$now
+  done
+  return 1
+}
+# The mouse away from every widget, so that no shot holds a hovered one.
+rest_mouse() { xdotool mousemove --window "$wid" 900 650; }
+# Ended: gone, or a zombie that only its parent (the debugger) can reap.
+ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = "Z" ]; }
 
-# The window may be painted already when it is found: wait (at most 90 s)
-# until two shots a second apart agree, the first frames being drawn. The
-# window follows its target, which may still be loading on a slow machine.
-opened=
-previous=$(band 1-opened)
-for _ in $(seq 90); do
-  sleep 1
-  now=$(band 1-opened) || continue
-  [ "$now" = "$previous" ] && { opened=$now; break; }
-  previous=$now
+run_session() {
+  local signal=$1
+  work=$(mktemp -d /tmp/brevanta-debugger-e2e-XXXXXX)
+  cp -r "$bin_dir"/. "$work"/
+
+  # The target, then (once its window is up) the debugger in its place.
+  (
+    cd "$work" || exit 1
+    ./brevanta >"$work/target.log" 2>&1 &
+    echo $! >"$work/target.pid"
+    for _ in $(seq 900); do
+      xdotool search --onlyvisible --name '^Brevanti' >/dev/null 2>&1 && break
+      sleep 0.2
+    done
+    exec ./brevanta --debug-other-process "$(cat "$work/target.pid")" >"$work/debugger.log" 2>&1
+  ) &
+  debugger=$!
+  for _ in $(seq 50); do [ -s "$work/target.pid" ] && break; sleep 0.1; done
+  target=$(cat "$work/target.pid" 2>/dev/null)
+  [ -n "$target" ] || fail "the target did not start"
+
+  wid=
+  for _ in $(seq 900); do
+    wid=$(xdotool search --onlyvisible --name "^Memory Watch \[$target\]" 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
+    kill -0 "$debugger" 2>/dev/null || fail "the debugger ended before its window opened"
+    sleep 0.2
+  done
+  [ -n "$wid" ] || fail "no window \"Memory Watch [$target]\" within 180 s"
+  xdotool windowraise "$wid" 2>/dev/null
+  rest_mouse
+
+  # The window may be painted already when it is found: the first frames
+  # are drawn once two shots a second apart agree. The window follows its
+  # target, which may still be loading on a slow machine.
+  local opened row types list described before after
+  opened=$(settle 1-opened) || fail "the watch window did not settle within 90 s"
+
+  # The memory's button after "Memoires : " adds a row.
+  xdotool mousemove --window "$wid" 121 46 click 1
+  wait_change 2-memory-row "$opened" || fail "pressing the memory's button changed nothing"
+  rest_mouse
+  row=$(settle 2-memory-row) || fail "the row did not settle"
+
+  # "Display Mode": the combo, then its second item.
+  xdotool mousemove --window "$wid" 600 11 click 1
+  sleep 0.5
+  xdotool mousemove --window "$wid" 600 47 click 1
+  wait_change 3-types "$row" || fail "choosing the types view changed nothing"
+  rest_mouse
+  types=$(settle 3-types) || fail "the types view did not settle"
+
+  # The element list: its chord held until a frame has seen it.
+  xdotool keydown ctrl+shift+m
+  wait_change 4-list "$types"
+  local shown=$?
+  xdotool keyup ctrl+shift+m
+  [ "$shown" -eq 0 ] || fail "the chord CTRL+SHIFT+M changed nothing"
+  list=$(settle 4-list) || fail "the element list did not settle"
+
+  # Its first element's description window.
+  xdotool mousemove --window "$wid" 39 88 click 1
+  wait_change 5-description "$list" || fail "clicking the list's first element changed nothing"
+  rest_mouse
+  described=$(settle 5-description) || fail "the description window did not settle"
+
+  # "Reset" reloads the whole copy in the frame: the element list and the
+  # description window stay as they were (the band holds the list's head
+  # and first rows and the window's title and first lines).
+  before=$(shot 6-before-reset 18 90)
+  xdotool mousemove --window "$wid" 403 12 click 1
+  rest_mouse
+  settle 6-reset >/dev/null || fail "the window did not settle after \"Reset\""
+  after=$(shot 6-reset 18 90)
+  [ "$after" = "$before" ] || fail "\"Reset\" lost the element list or the description window"
+  [ "$(shot 6-reset)" != "$types" ] || fail "the element list and the description window are gone"
+
+  # The target ends: the debugger closes its window and answers 0. The
+  # target's own end (its shutdown after a TERM) is its business: its end
+  # is waited for first, then the debugger's.
+  kill "-$signal" "$target"
+  local bound=$((SECONDS + 120))
+  until ended "$target"; do
+    [ "$SECONDS" -lt "$bound" ] || fail "the target still runs 120 s after SIG$signal"
+    sleep 0.1
+  done
+  local ended_at
+  ended_at=$(date +%s%N)
+  bound=$((SECONDS + 60))
+  while kill -0 "$debugger" 2>/dev/null && ! ended "$debugger"; do
+    [ "$SECONDS" -lt "$bound" ] || fail "the debugger still runs 60 s after its target ended"
+    sleep 0.1
+  done
+  wait "$debugger"
+  local rc=$?
+  debugger=
+  target=
+  [ "$rc" -eq 0 ] || fail "the debugger's status is $rc after SIG$signal"
+  echo "$session: the debugger ended $((($(date +%s%N) - ended_at) / 1000000)) ms after its target (SIG$signal), status 0"
+  rm -rf "$work"
+  work=
+}
+
+for ((run = 1; run <= runs; ++run)); do
+  for signal in "${signals[@]}"; do
+    session="$signal-$run"
+    run_session "$signal"
+  done
 done
-[ -n "$opened" ] || fail "the watch window did not settle within 90 s"
-
-# The memory's button after "Memoires : " adds a row.
-xdotool mousemove --window "$wid" 121 46 click 1
-wait_change 2-memory-row "$opened" || fail "pressing the memory's button changed nothing"
-sleep 1
-row=$(band 2-memory-row)
-
-# "Display Mode": the combo, then its second item.
-xdotool mousemove --window "$wid" 600 11 click 1
-sleep 0.5
-xdotool mousemove --window "$wid" 600 47 click 1
-wait_change 3-types "$row" || fail "choosing the types view changed nothing"
-
-# The target ends: the debugger closes its window and answers 0. Its end
-# (the window's teardown, and the leak check at exit in the sanitizer tree)
-# took over 10 s on a loaded machine: the bound is 30 s.
-kill "$target"
-ended_by=$((SECONDS + 30))
-while [ "$SECONDS" -lt "$ended_by" ]; do
-  kill -0 "$debugger" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$debugger" 2>/dev/null && fail "the debugger still runs 30 s after its target ended"
-wait "$debugger"
-rc=$?
-debugger=
-[ "$rc" -eq 0 ] || fail "the debugger's status is $rc"
 echo "PASS"
