@@ -113,22 +113,6 @@ bool IsWanted(CONCEPT* owner, CONCEPT* h, MEMORY* memory)
     return false;
 }
 
-// A person's command to perform, addressed to the agent, whose content is
-// an action of the agent (<P, commandToPerformAction, owner, X> with X the
-// face of <owner, ...>): the agent comes to want X. Null when r is no such
-// command or X is already wanted.
-RELATION* WantCommandedAction(RELATION* r, CONCEPT* owner, MEMORY* memory)
-{
-    CONCEPT* command = memory->GetGrammarConcept(GX_commandToPerformAction);
-    if (!owner || !command || r->data.T != owner || !CONCEPT::ElementIsA(r->data.L, command))
-        return nullptr;
-    CONCEPT* x = CONCEPT::Cast(r->data.P);
-    RELATION* action = RELATION::GetInterface(r->data.P);
-    if (!x || !action || action->data.S != owner || action->data.fTruth < 0.0f || IsWanted(owner, x, memory))
-        return nullptr;
-    return memory->AddOwnerRelation(x, 1.0f);
-}
-
 } // namespace
 
 int32_t BehaviourBegin(BEHAVIOUR_LOOP* loop)
@@ -241,8 +225,6 @@ RELATION* BehaviourProcess(BEHAVIOUR_LOOP* loop, INTERFACEABLE* queued)
     CONCEPT* link = r ? CONCEPT::Cast(r->data.L) : nullptr;
     if (!r || !memory || !link || r->data.fTruth < 0.0f || !r->IsPlain())
         return nullptr;
-    if (RELATION* wanted = WantCommandedAction(r, owner, memory))
-        return wanted;
     RELATION* kept = nullptr;
     RITER it(link, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     for (;;) {

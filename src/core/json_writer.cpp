@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -288,7 +289,12 @@ void JsonStreamWriter::WriteNumber(const char* name, double value, const char* f
     // Two-digit widths and precisions keep every double (up to 309 integer
     // digits) within the buffer.
     char text[512];
-    std::snprintf(text, sizeof text, format, value);
+    // JSON has no number for NaN or infinity: such a value is written as
+    // null, so that the file stays readable.
+    if (std::isfinite(value))
+        std::snprintf(text, sizeof text, format, value);
+    else
+        std::snprintf(text, sizeof text, "null");
     WriteKey(name);
     Append(text);
     EndValue();

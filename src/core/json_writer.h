@@ -83,6 +83,8 @@ public:
     // with any other conversion is not passed to printf: "%g" is used.
     void WriteNumberFormatted(const char* name, double value, const char* format);
     // code: kJsonGeneral .. kJsonFixed16; any other code writes with "%g".
+    // A value that is not finite (NaN, infinity) is written as null, here
+    // and in WriteNumberFormatted: JSON has no number for it.
     void WriteFloat(const char* name, float value, int code = kJsonGeneral);
     void WriteDouble(const char* name, double value, int code = kJsonGeneral);
     // mode: kJsonQuoted .. kJsonAutomatic; any other mode writes nothing.

@@ -3,6 +3,8 @@
 
 #include "core/test_dump.h"
 
+#include <limits>
+
 namespace {
 
 float WriteScore(int32_t expectedCount, double foundExpected, double foundNotExpected, const char* name)
@@ -25,9 +27,10 @@ float WriteScore(int32_t expectedCount, double foundExpected, double foundNotExp
 
 double ExpectedFoundScore(double expected, double foundExpected, double foundNotExpected)
 {
-    // Nothing expected: 0/0 in the plain formula; the empty result is right.
+    // Nothing expected: 0/0 in the formula. A check that expected nothing
+    // measured nothing: no score (not a number), never a pass.
     if (expected <= 0.0)
-        return foundNotExpected == 0.0 ? 1.0 : 0.0;
+        return std::numeric_limits<double>::quiet_NaN();
     return (foundExpected / expected) * (1.0 - foundNotExpected / (expected + foundNotExpected));
 }
 

@@ -5,7 +5,8 @@
 //
 // Each value expected is matched at most once by an equal found value;
 // found values left over (surplus duplicates included) are not expected.
-// With nothing expected the score is 1 when nothing was found, else 0.
+// With nothing expected the formula gives 0/0: the score is not a number,
+// and its record holds null.
 #pragma once
 
 #include "core/alloc_array.h"
@@ -22,7 +23,7 @@ float ScoreExpectedFound(void* const* expected, int32_t expectedCount, ALLOC_ARR
 float ScoreExpectedFoundCounted(void* const* expected, int32_t expectedCount, int32_t* foundCount, void** foundValues,
                                 const char* name);
 
-// The score alone (counts as above; nExpected 0 answers 1 or 0).
+// The score alone (counts as above; nExpected 0 answers NaN).
 double ExpectedFoundScore(double expected, double foundExpected, double foundNotExpected);
 
 // True when no iterator left a mark in the six words: words 1, 2, 4 and 5

@@ -2,12 +2,18 @@
 // (concept buttons, dots, tree nodes, graph labels): a click opens the
 // element's description window, or supplies the second target of a pending
 // menu command; a right press targets the element context menu; a middle
-// click stores or clears the element's colour.
+// click stores or clears the element's colour. A node of a concept graph
+// makes its graph the current memory graph; a double-click on it brings the
+// concept it shows into that graph, which is how a memory graph is walked.
 #include "memory_ui/memory_gui.h"
 
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+#include "memory_ui/concept_graph.h"
 #include "memory_ui/desc_window.h"
+#include "memory_ui/graph_add_popup.h"
 #include "memory_ui/interfaceable_menu.h"
-#include "memory_ui/panel_hooks.h"
+#include "memory_ui/memory_graph_window.h"
 
 #include "imgui.h"
 
@@ -24,7 +30,41 @@ uint32_t Brighten(uint32_t colour)
     return out;
 }
 
+// The concept a graph node shows: the link concept of a relation's node,
+// else the element's concept face.
+CONCEPT* ShownConcept(INTERFACEABLE* element)
+{
+    if (RELATION* relation = RELATION::Cast(element))
+        return CONCEPT::GetInterface(relation->data.L);
+    return CONCEPT::GetInterface(element);
+}
+
 } // namespace
+
+void MEMORYGUI::HandleGraphNodeHover(const ELEMENT_HOVER_EVENT& event)
+{
+    CONCEPT_GRAPH* graph = event.graph;
+    currentMemoryGraph = graph;
+    const bool rightDown = ImGui::IsMouseDown(ImGuiMouseButton_Right);
+    const bool doubleClick = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    // An editable graph keeps where its node was pressed, in graph units.
+    if ((rightDown || doubleClick) && graph && graph->editingPopup) {
+        const float zoom = graph->zoom != 0.0f ? graph->zoom : 1.0f;
+        graph->editingPopup->pressPosition = ImVec2((event.position[0] - graph->origin.x) / zoom,
+                                                    (event.position[1] - graph->origin.y) / zoom);
+    }
+    if (rightDown) {
+        menu->SetTarget(event.element);
+        menu->showRelations = event.keepActions;
+    }
+    if (!doubleClick)
+        return;
+    // An action concept is walked only from a widget that keeps actions
+    // (the memory graph's own nodes do not).
+    CONCEPT* shown = ShownConcept(event.element);
+    if (shown && (event.keepActions || !CONCEPT::GetActionRelation(shown)))
+        DrawMemoryGraphWindow(this, shown);
+}
 
 void MEMORYGUI::HandleElementHover(const ELEMENT_HOVER_EVENT& event)
 {
@@ -39,15 +79,7 @@ void MEMORYGUI::HandleElementHover(const ELEMENT_HOVER_EVENT& event)
     flags |= kViewerConceptHover;
 
     if (event.graphNode) {
-        currentMemoryGraph = event.graph;
-        if (ImGui::IsMouseDown(ImGuiMouseButton_Right)) {
-            menu->SetTarget(event.element);
-            menu->showRelations = event.keepActions;
-        }
-        // The graph's editing state and the double-click on a node belong
-        // to the concept graphs.
-        if (MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks(); hooks.graphNodeHover)
-            hooks.graphNodeHover(this, &event);
+        HandleGraphNodeHover(event);
         return;
     }
 

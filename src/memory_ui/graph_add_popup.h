@@ -43,6 +43,9 @@ struct GRAPH_ADD_POPUP {
     char newNodeName[kNewNodeNameSize] = {};
     CONCEPT_GRAPH* graph;
     ImVec2 openingPosition{0.0f, 0.0f};
+    // Where a node of the graph was last right-pressed or double-clicked, in
+    // graph units.
+    ImVec2 pressPosition{0.0f, 0.0f};
     DYN_ARRAY<CONCEPT*> recentLinks;
 
     explicit GRAPH_ADD_POPUP(CONCEPT_GRAPH* owner);

@@ -367,7 +367,20 @@ void DrawAudioItems(MEMORY* memory)
 {
     MEMORY_AUDIO_SWITCHES audio;
     const MAIN_TOOL_HOOKS& hooks = MainToolHooks();
-    if (!hooks.audioSwitches || !hooks.audioSwitches(memory, &audio) || !audio.recorderFlags)
+    if (!hooks.audioSwitches || !hooks.audioSwitches(memory, &audio))
+        return;
+    if (audio.unavailable) {
+        // The switch stays in its place, off and out of reach, with the reason.
+        bool off = false;
+        ImGui::BeginDisabled();
+        ImGui::Checkbox("Audio recording##bAllowRecording", &off);
+        ImGui::EndDisabled();
+        ImGui::Indent();
+        ImGui::TextDisabled("%s", audio.unavailable);
+        ImGui::Unindent();
+        return;
+    }
+    if (!audio.recorderFlags)
         return;
     bool recording = (audio.recorderFlags->load() & kRecorderAllowed) != 0;
     if (ImGui::Checkbox("Audio recording##bAllowRecording", &recording)) {

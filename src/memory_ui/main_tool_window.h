@@ -42,6 +42,9 @@ struct MEMORY_AUDIO_SWITCHES {
     std::atomic<uint32_t>* recorderFlags = nullptr;
     std::atomic<uint32_t>* pushToTalkKey = nullptr;
     std::atomic<int32_t>* speechToText = nullptr;
+    // Set instead of the switches when the memory asked for audio and its
+    // capture device failed: why it records nothing.
+    const char* unavailable = nullptr;
 };
 
 // Bit of MEMORY_AUDIO_SWITCHES::recorderFlags that lets the recorder record.
@@ -52,7 +55,8 @@ constexpr uint32_t kDefaultPushToTalkKey = 145; // Scroll Lock
 // What the tool window asks of later subsystems; each is null until its
 // owner installs it, and the window then does without.
 struct MAIN_TOOL_HOOKS {
-    // The memory's audio switches; false when the memory has no recorder.
+    // The memory's audio switches, or why it has none; false when the
+    // memory records nothing and was not asked to.
     bool (*audioSwitches)(MEMORY* memory, MEMORY_AUDIO_SWITCHES* out) = nullptr;
     // The listening loop of the whole agent tool (sentence models, cue
     // model, speech thread when the memory's options ask for it).

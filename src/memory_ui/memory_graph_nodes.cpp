@@ -118,7 +118,10 @@ int32_t CONCEPT_GRAPH::DrawMemoryGraphNode(DEMO_DATA* contents, MEMORYGUI_CONTEX
     ImGui::SetCursorScreenPos(ImVec2(min.x + pad.x, min.y + pad.y));
     const std::string text = DEMO_DATA::LabelText(contents, concept_);
     ImGui::TextUnformatted(text.c_str());
-    if (viewer && ImGui::IsItemHovered()) {
+    // The canvas under the label is the active item while a button is held
+    // over it: the label still reports the mouse, or no click on it (a
+    // double-click walks the graph) would ever reach the viewer.
+    if (viewer && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
         ELEMENT_HOVER_EVENT event;
         event.element = concept_;
         event.hovered = 1;

@@ -351,6 +351,8 @@ struct MEMORYGUI : vMEMORY {
     IM_DESC_WINDOW* OpenDescWindow(INTERFACEABLE* element, int keepHidden, float x, float y);
     // The common mouse handling of every element widget (element_hover.cpp).
     void HandleElementHover(const ELEMENT_HOVER_EVENT& event);
+    // Its branch for a node of a concept graph.
+    void HandleGraphNodeHover(const ELEMENT_HOVER_EVENT& event);
 
     // A sub-window of (draw, user): the one already open gets the focus,
     // else a new one is appended.

@@ -3,8 +3,9 @@
 // written, found and missing.
 //
 // The test writes into the memory it is drawn on. A read leaves its changes
-// deferred while its walk runs and applies them when the walk ends; the
-// test's reactivation wave number counts the walks.
+// deferred while its walk runs and applies them when the walk ends; each
+// read is a reactivation wave of the memory, its changes numbered by step
+// from 0, which the viewer's reactivation monitor records.
 //
 // Index of this file:
 // [SECTION] State
@@ -71,7 +72,7 @@ void ReactivationWalk(MEMORY* memory, CONCEPT* node)
 {
     RITER it(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     it.flags |= kRiterWriteChanges;
-    memory->reactivationCounter = 0;
+    memory->changeContext[MEMORY::kChangeStep] = 0;
     while (COMPLETE_RELATION* entry = CONCEPT::NextRelation(node, &it))
         if (!entry->relation)
             break;
@@ -115,7 +116,6 @@ void ResetLapseTestState()
     state.owner = nullptr;
     state.filled = 0;
     state.c0 = nullptr;
-    state.wave = 0;
 }
 
 int32_t LapseWordColumn(int32_t index)
@@ -157,7 +157,7 @@ void ReadWordTest(MEMORYGUI* viewer, CONCEPT* word, CONCEPT* owner)
     ReactivationWalk(memory, word);
     // The walk's changes were applied when its iterator ended.
     memory->FlushDeferredChanges(0, -1, 0);
-    LapseTestState().wave += 1;
+    memory->NextReactivationWave();
 }
 
 void CollectWordsWritten(MEMORYGUI* viewer, CONCEPT* owner, DYN_ARRAY<CONCEPT*>* written,
@@ -173,7 +173,7 @@ void CollectWordsWritten(MEMORYGUI* viewer, CONCEPT* owner, DYN_ARRAY<CONCEPT*>*
     {
         RITER it(owner, &RITER_FILTERS[0], &RITER_FILTERS[1]);
         it.flags |= kRiterWriteChanges;
-        memory->reactivationCounter = 0;
+        memory->changeContext[MEMORY::kChangeStep] = 0;
         while (COMPLETE_RELATION* entry = CONCEPT::NextRelation(owner, &it)) {
             RELATION* relation = entry->relation;
             if (!relation)
@@ -196,7 +196,7 @@ void CollectWordsWritten(MEMORYGUI* viewer, CONCEPT* owner, DYN_ARRAY<CONCEPT*>*
             *distinct->Push() = end;
     }
     memory->FlushDeferredChanges(0, -1, 0);
-    LapseTestState().wave += 1;
+    memory->NextReactivationWave();
 }
 
 //-------------------------------------------------------------------------

@@ -43,7 +43,6 @@ struct LAPSE_TEST_STATE {
     CONCEPT* owner = nullptr;
     int32_t filled = 0;
     CONCEPT* c0 = nullptr; // "C0", made once on the first frame
-    int32_t wave = 0;      // reactivation waves: one per read and per "Show words written"
 };
 LAPSE_TEST_STATE& LapseTestState();
 // Forgets everything (for a memory that goes away).
@@ -61,7 +60,7 @@ constexpr int32_t kLapseColumnCount = 4;
 CONCEPT* FillLapseTestMemory(MEMORYGUI* viewer, ALLOC_ARRAY<CONCEPT*>* words);
 // Reads one word: <owner, "groupAction", word> is made when missing, every
 // relation of the word is walked as a reactivation walk, the deferred
-// changes are applied and the test's reactivation wave number steps.
+// changes are applied and the memory's reactivation wave number steps.
 void ReadWordTest(MEMORYGUI* viewer, CONCEPT* word, CONCEPT* owner);
 // "Show words written": walks the owner's relations as a reactivation walk
 // and collects the word ends grouped under the owner (the link end and the

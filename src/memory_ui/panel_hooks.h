@@ -16,15 +16,12 @@ struct MEMORY;
 struct MEMORYGUI;
 struct NOTE;
 struct PEMROD;
-struct ELEMENT_HOVER_EVENT;
 
 struct MEMORY_UI_PANEL_HOOKS {
     // Type display callbacks of the description windows, once per process.
     void (*installDisplayCallbacks)(GX_DEVICE* device) = nullptr;
     // The memory graph of a concept (made or extended).
     void (*drawMemoryGraphWindow)(MEMORYGUI* viewer, CONCEPT* node) = nullptr;
-    // Hovering a node of a concept graph.
-    void (*graphNodeHover)(MEMORYGUI* viewer, const ELEMENT_HOVER_EVENT* event) = nullptr;
     // The element context menu's popup and its pending two-target command.
     void (*drawInterfaceableMenu)(MEMORYGUI* viewer, ImGuiContext* ui) = nullptr;
     void (*runPendingCommand)(MEMORYGUI* viewer) = nullptr;

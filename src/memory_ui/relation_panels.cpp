@@ -176,6 +176,64 @@ void DrawInheritanceChain(MEMORYGUI_CONTEXT* context, const RELATION_DATA_t* rec
     ImGui::EndTooltip();
 }
 
+// The concept button of an element of an access step followed by "/ ", or
+// "NONE".
+void AccessEnd(MEMORYGUI_CONTEXT* context, INTERFACEABLE* element)
+{
+    if (!element) {
+        SameLineText("NONE");
+        return;
+    }
+    ImGui::SameLine();
+    context->ConceptButton(element);
+    SameLineText("/ ");
+}
+
+// "Access data": how the walk reached the relation of the entry it stands
+// on when that relation belongs to another element than the walk's start:
+// one line per step of the path, nearest first, with the element the step
+// came to ("From"), the link it went through ("Herit Link"), the truth along
+// the way ("fTruth") and the relation it went through ("pOrig").
+void DrawAccessData(MEMORYGUI_CONTEXT* context, COMPLETE_RELATION* entry, RITER* iterator)
+{
+    if (!entry || !iterator || iterator->CurrentEntry() != entry || !iterator->IsInherited())
+        return;
+    FRAME_ARRAY<ITER_FILTER_t> path = FRAME_ARRAY<ITER_FILTER_t>::CreateReserved(8);
+    iterator->CopyHistory(path);
+    if (path.Count() == 0)
+        return;
+    char label[48];
+    std::snprintf(label, sizeof(label), "Access data##%p", static_cast<void*>(entry));
+    ImGui::Indent();
+    if (ImGui::TreeNode(label)) {
+        ImGui::Indent();
+        for (int32_t i = 0; i < path.Count(); ++i) {
+            const ITER_FILTER_t& step = path[i];
+            // The same concept may stand on two lines: each line has its own ids.
+            ImGui::PushID(i);
+            ImGui::TextUnformatted("From :");
+            AccessEnd(context, step.element);
+            SameLineText("Herit Link :");
+            AccessEnd(context, step.link);
+            SameLineText("fTruth :");
+            char truth[48];
+            std::snprintf(truth, sizeof(truth), "%g / ", static_cast<double>(step.weight));
+            SameLineText(truth);
+            SameLineText("pOrig :");
+            if (step.entry && step.entry->relation) {
+                ImGui::SameLine();
+                context->DrawRelationLabel(&step.entry->relation->data, step.entry, 0);
+            } else {
+                SameLineText("NONE");
+            }
+            ImGui::PopID();
+        }
+        ImGui::Unindent();
+        ImGui::TreePop();
+    }
+    ImGui::Unindent();
+}
+
 } // namespace
 
 int32_t MEMORYGUI_CONTEXT::DrawRelationDetails(const RELATION_DATA_t* record, const char* suffix,
@@ -200,8 +258,10 @@ int32_t MEMORYGUI_CONTEXT::DrawRelationDetails(const RELATION_DATA_t* record, co
         ImGui::PopStyleVar();
         ImGui::SameLine();
         DrawRelationLabel(record, entry, 0);
-        if (open)
+        if (open) {
             DrawDescription(relation);
+            DrawAccessData(this, entry, iterator);
+        }
         return 0;
     }
     // A record that stands alone: a view of an inherited or inferred
@@ -212,6 +272,8 @@ int32_t MEMORYGUI_CONTEXT::DrawRelationDetails(const RELATION_DATA_t* record, co
         DrawInheritanceChain(this, record, iterator);
     ImGui::SameLine();
     DrawRelationInline(stored ? &entry->relation->data : record);
+    // The view of an inherited relation says where it was inherited from.
+    DrawAccessData(this, entry, iterator);
     return 0;
 }
 

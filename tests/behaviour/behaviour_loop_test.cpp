@@ -4,16 +4,24 @@
 //   <Agent, answerAction, person>    the behaviour, after its trigger:
 //   <answerAction, followAction, askAction>
 //
-// so that <paul, askAction, agent> makes the agent want <agent, answerAction, paul>.
+// so that <paul, askAction, agent> makes the agent want <agent, answerAction, paul>;
+// and of a person's command to the agent on the generated base dump.
 #include "behaviour/action_callbacks.h"
 #include "behaviour/behaviour_loop.h"
 
+#include "../language/understanding/base_memory.h"
 #include "../memory/engine/structure_fixture.h"
+#include "behaviour/actuators.h"
+#include "core/time_budget.h"
 #include "memory/model/access_struct.h"
+#include "memory/model/memory_lock.h"
 #include "memory/model/pipeline.h"
 #include "memory/model/relation_face.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -253,49 +261,98 @@ TEST(BehaviourLoop, LookingForMissingInformationAsksForTheMissingTrigger)
 
 namespace {
 
-// <paul, commandToPerformAction, listener, face of <subject, greetAction, paul>>.
-struct COMMANDED : ASKED {
-    CONCEPT* command = Act("commandToPerformAction");
-    CONCEPT* greet = DefinedAction("greetAction", agentClass, person);
+// A person's command on the generated base dump, where the agent's acting
+// is data: the command's definition <person, commandToPerformAction, agent,
+// performCommandedAction> makes the commanded action one asked of the agent
+// (performCommandedAction is a kind of performAskedAction), and the
+// behaviour that follows a command is the agent performing it. Eating has
+// no actuator: asked to eat, the agent says it cannot.
+struct COMMANDED {
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("Commanded");
+    MEMORY_LOCK lock{memory.get()};
+    CONCEPT* owner = memory->GetOwnerConcept();
+    CONCEPT* person = Named("person");
+    CONCEPT* command = Named("commandToPerformAction");
+    CONCEPT* eat = Named("eatAction");
+    CONCEPT* apple = Named("apple");
+    CONCEPT* asked = Named("performAskedAction");
+    CONCEPT* want = memory->GetAccessConcept(AX_wantAction);
+    CONCEPT* paul = person ? memory->CreateConcept(person, nullptr, 0, 1.0f) : nullptr;
 
-    RELATION* Command(CONCEPT* listener, CONCEPT* subject)
+    CONCEPT* Named(const char* name)
     {
-        RELATION* action = Fact(subject, greet, paul);
-        CONCEPT* face = GetOrCreateRelationConcept(action, nullptr);
-        return CONCEPT::CreateRelation(paul, command, listener, face, 1.0f, 0x80);
+        CONCEPT* c = memory->FindConceptByName(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // <paul, commandToPerformAction, listener, X>, X the concept of
+    // <subject, eatAction, apple>, both said at one time, as an understood
+    // imperative sentence leaves them.
+    RELATION* Command(CONCEPT* listener, CONCEPT* subject, CONCEPT** commanded)
+    {
+        RELATION* action = CONCEPT::CreateRelation(subject, eat, apple, nullptr, 1.0f, 0);
+        *commanded = action ? GetOrCreateRelationConcept(action, nullptr) : nullptr;
+        RELATION* made = *commanded ? CONCEPT::CreateRelation(paul, command, listener, *commanded, 1.0f, 0) : nullptr;
+        CONCEPT* face = made ? GetOrCreateRelationConcept(made, nullptr) : nullptr;
+        CONCEPT* time = memory->CreateConcept(memory->GetAccessConcept(AX_time), nullptr, 0, 1.0f);
+        for (CONCEPT* said : {*commanded, face})
+            if (said && time)
+                CONCEPT::AddTimePos(said, time, 1.0f, 0);
+        return made ? CONCEPT::GetDefiningRelation(face) : nullptr;
+    }
+    RELATION* Process(RELATION* r)
+    {
+        BehaviourBegin(memory->behaviourLoop);
+        return RELATION::Cast(BehaviourProcess(memory->behaviourLoop, r));
+    }
+    void End()
+    {
+        TIME_BUDGET budget{0, 1000, 1000};
+        BehaviourEnd(memory->behaviourLoop, &budget);
+    }
+    std::vector<std::string> Outputs()
+    {
+        std::vector<std::string> out;
+        for (STRING* text : memory->io.outputs)
+            out.push_back(text->c_str());
+        return out;
     }
 };
 
 TEST(BehaviourLoop, ACommandToTheAgentMakesItWantTheCommandedActionOnce)
 {
     COMMANDED f;
-    RELATION* command = f.Command(f.agent, f.agent);
+    ASSERT_NE(f.paul, nullptr);
+    ASSERT_NE(f.owner, nullptr);
+    CONCEPT* commanded = nullptr;
+    RELATION* command = f.Command(f.owner, f.owner, &commanded);
     ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(commanded, f.asked)) << "a commanded action is asked of the agent";
     RELATION* want = f.Process(command);
     ASSERT_NE(want, nullptr);
-    EXPECT_EQ(want->data.S, f.agent);
-    EXPECT_TRUE(CONCEPT::ElementIsA(want->data.L, f.wantAction));
-    EXPECT_EQ(want->data.T, command->data.P) << "the commanded action itself";
+    EXPECT_EQ(want->data.S, f.owner);
+    EXPECT_TRUE(CONCEPT::ElementIsA(want->data.L, f.want));
+    EXPECT_EQ(want->data.T, commanded) << "the commanded action itself";
     EXPECT_EQ(f.Process(command), nullptr) << "already wanted";
+
+    // The end step: nothing can eat for the agent, and the action was asked.
+    f.End();
+    f.End();
+    EXPECT_EQ(f.Outputs(), std::vector<std::string>{kCannotDoText}) << "said once";
+    EXPECT_EQ(want->data.fTruth, 0.0f);
 }
 
-TEST(BehaviourLoop, CommandsTheAgentDoesNotTakeOn)
+TEST(BehaviourLoop, ACommandToAnotherPersonIsNotTheAgents)
 {
-    struct {
-        const char* what;
-        bool toAgent;
-        bool agentActs;
-    } cases[] = {
-        {"a command to another person", false, true},
-        {"a command whose action is another person's", true, false},
-    };
-    for (const auto& c : cases) {
-        COMMANDED f;
-        CONCEPT* other = f.Plain("marie", 0, f.person);
-        RELATION* command = f.Command(c.toAgent ? f.agent : other, c.agentActs ? f.agent : other);
-        ASSERT_NE(command, nullptr) << c.what;
-        EXPECT_EQ(f.Process(command), nullptr) << c.what;
-    }
+    COMMANDED f;
+    ASSERT_NE(f.paul, nullptr);
+    CONCEPT* other = f.memory->CreateConcept(f.person, nullptr, 0, 1.0f);
+    CONCEPT* commanded = nullptr;
+    RELATION* command = f.Command(other, f.owner, &commanded);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(f.Process(command), nullptr) << "the agent is not the one commanded";
+    f.End();
+    EXPECT_TRUE(f.Outputs().empty());
 }
 
 } // namespace

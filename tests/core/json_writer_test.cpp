@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -125,6 +126,10 @@ TEST(JsonWriter, StrictValues)
         {"format width too large", [](JsonStreamWriter& w) { w.WriteNumberFormatted("x", 2.5, "%999g"); },
          "\t\"x\":2.5,\r\n"},
         {"null format", [](JsonStreamWriter& w) { w.WriteNumberFormatted("x", 2.5, nullptr); }, "\t\"x\":2.5,\r\n"},
+        {"not a number", [](JsonStreamWriter& w) { w.WriteDouble("d", std::nan(""), 0); }, "\t\"d\":null,\r\n"},
+        {"infinite float", [](JsonStreamWriter& w) { w.WriteFloat(nullptr, -HUGE_VALF, 3); }, "\tnull,\r\n"},
+        {"not a number formatted", [](JsonStreamWriter& w) { w.WriteNumberFormatted("x", std::nan(""), "%.2f"); },
+         "\t\"x\":null,\r\n"},
         {"mode 0 escapes in strict mode", [](JsonStreamWriter& w) { w.WriteString("s", "a\"b", 0); },
          "\t\"s\":\"a\\\"b\",\r\n"},
         {"mode 0 plain", [](JsonStreamWriter& w) { w.WriteString(nullptr, "caf\xE9", 0); }, "\t\"caf\xE9\",\r\n"},

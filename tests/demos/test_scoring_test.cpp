@@ -57,8 +57,9 @@ TEST_F(TestScoring, EdgeCasesInBothVariants)
         std::vector<void*> leftSwapped; // what the counted variant leaves
     } cases[] = {
         {"worked example", {A, B, B}, {B, C, A}, 0.5f, {C}, {C}},
-        {"nothing expected, nothing found", {}, {}, 1.0f, {}, {}},
-        {"nothing expected, one found", {}, {A}, 0.0f, {A}, {A}},
+        // Nothing expected: 0/0, no score.
+        {"nothing expected, nothing found", {}, {}, NAN, {}, {}},
+        {"nothing expected, one found", {}, {A}, NAN, {A}, {A}},
         {"surplus duplicates are not expected", {A}, {A, A, A}, 1.0f * (1.0f - 2.0f / 3.0f), {A, A}, {A, A}},
         {"order kept or swapped", {A}, {A, B, C, D}, 1.0f * (1.0f - 3.0f / 4.0f), {B, C, D}, {D, B, C}},
         {"all found in any order", {A, B, C}, {C, A, B}, 1.0f, {}, {}},
@@ -68,8 +69,10 @@ TEST_F(TestScoring, EdgeCasesInBothVariants)
         ALLOC_ARRAY<void*> found;
         for (void* v : c.found)
             *found.Push() = v;
+        // Equal scores, or both not a number.
+        auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-6f; };
         const float ordered = ScoreExpectedFound(c.expected.data(), static_cast<int32_t>(c.expected.size()), &found, c.what);
-        EXPECT_FLOAT_EQ(ordered, c.score) << c.what;
+        EXPECT_TRUE(same(ordered, c.score)) << c.what << ": " << ordered;
         EXPECT_EQ(std::vector<void*>(found.begin(), found.end()), c.leftOrdered) << c.what;
 
         std::vector<void*> values = c.found;
@@ -77,10 +80,18 @@ TEST_F(TestScoring, EdgeCasesInBothVariants)
         int32_t count = static_cast<int32_t>(c.found.size());
         const float counted =
             ScoreExpectedFoundCounted(c.expected.data(), static_cast<int32_t>(c.expected.size()), &count, values.data(), c.what);
-        EXPECT_FLOAT_EQ(counted, c.score) << c.what;
+        EXPECT_TRUE(same(counted, c.score)) << c.what << ": " << counted;
         EXPECT_EQ(std::vector<void*>(values.begin(), values.begin() + count), c.leftSwapped) << c.what;
-        EXPECT_FALSE(std::isnan(counted)) << c.what;
     }
+}
+
+TEST_F(TestScoring, AnEmptyCheckIsRecordedWithoutAScore)
+{
+    ALLOC_ARRAY<void*> found;
+    EXPECT_TRUE(std::isnan(ScoreExpectedFound(nullptr, 0, &found, "Empty")));
+    const std::string text = Text();
+    EXPECT_EQ(DumpParseError(text), "") << "the dump stays readable: " << text;
+    EXPECT_NE(text.find("\"fRes\":null\r\n"), std::string::npos) << text;
 }
 
 TEST_F(TestScoring, ANestedScoreKeepsBothRecordsInOrder)

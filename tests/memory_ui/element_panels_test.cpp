@@ -16,6 +16,7 @@
 #include "memory/model/memory_api.h"
 #include "memory/model/relation.h"
 #include "memory/model/relation_face.h"
+#include "memory/model/riter.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/attachment_editors.h"
 #include "memory_ui/concept_comparison.h"
@@ -397,6 +398,85 @@ TEST_F(ELEMENT_PANELS_TEST, AltShowsTheStoredRelationOfAnInheritedView)
         EXPECT_NE(text.find("oiseau"), std::string::npos) << text;
     }
     ImGui::GetIO().KeyAlt = false;
+}
+
+TEST_F(ELEMENT_PANELS_TEST, AnInheritedRelationSaysWhereItComesFrom)
+{
+    CONCEPT* cat = Concept("chat");
+    CONCEPT* animal = Concept("animal");
+    CONCEPT* isA = memory->FindConceptByName("inheriteAction");
+    ASSERT_NE(isA, nullptr);
+    isA->conceptFlags |= RITER_FILTERS[0]; // a link the default walk passes through
+    RELATION* own = Relation(cat, Concept("dort"), Concept("panier"));
+    Relation(cat, isA, animal, 0.5f);
+    RELATION* inherited = Relation(animal, Concept("mange"), Concept("viande"));
+    // The identifier of a label inside the detail tree's two scopes.
+    auto detailId = [](const void* record, const void* entry, const char* label) {
+        const ImGuiID window = ImGui::FindWindowByName("PanelTest")->ID;
+        const int first = static_cast<int>(ScopeKeyOf(record) + kSiteRelationDetails);
+        const int second = static_cast<int>(ScopeKeyOf(record) + ScopeKeyOf(entry) + kSiteRelationEntry);
+        return ImHashStr(label, 0, ImHashData(&second, sizeof(second), ImHashData(&first, sizeof(first), window)));
+    };
+    auto open = [&](const void* record, const void* entry, const char* format, const void* key) {
+        char label[96];
+        std::snprintf(label, sizeof(label), format, key);
+        ImGui::FindWindowByName("PanelTest")->StateStorage.SetInt(detailId(record, entry, label), 1);
+    };
+    struct {
+        const char* what;
+        bool held; // the stored relation's own record, else the walk's view of it
+    } cases[] = {{"the walk's view (the concept window's)", false}, {"the stored relation, its node open", true}};
+    for (const auto& c : cases) {
+        RITER it(cat, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        COMPLETE_RELATION* entry = nullptr;
+        std::string ownText;
+        for (COMPLETE_RELATION* e = CONCEPT::NextRelation(cat, &it); e && e->relation; e = CONCEPT::NextRelation(cat, &it)) {
+            if (e->relation == own)
+                ownText = Logged([&] { viewer->context.DrawRelationDetails(&own->data, nullptr, e, &it); });
+            if (e->relation == inherited) {
+                entry = e;
+                break;
+            }
+        }
+        ASSERT_NE(entry, nullptr) << "the walk from chat meets what animal does";
+        EXPECT_EQ(ownText.find("Access data"), std::string::npos) << "chat's own relation: " << ownText;
+        const RELATION_DATA_t* record = c.held ? &inherited->data : it.GetCurrentView();
+        ASSERT_NE(record, nullptr);
+        const auto body = [&] { viewer->context.DrawRelationDetails(record, nullptr, entry, &it); };
+        Logged(body);
+        if (c.held) {
+            // The relation's node: a concept tree node keyed inside both scopes.
+            const ImGuiID window = ImGui::FindWindowByName("PanelTest")->ID;
+            const int first = static_cast<int>(ScopeKeyOf(record) + kSiteRelationDetails);
+            const int second = static_cast<int>(ScopeKeyOf(record) + ScopeKeyOf(entry) + kSiteRelationEntry);
+            const void* key = reinterpret_cast<const void*>(static_cast<uintptr_t>(
+                ScopeKeyOf(record) + ScopeKeyOf(entry) + ScopeKeyOf(inherited) + kSiteConceptTreeNode));
+            const ImGuiID node = ImHashData(&key, sizeof(key), ImHashData(&second, sizeof(second),
+                                                                          ImHashData(&first, sizeof(first), window)));
+            ImGui::FindWindowByName("PanelTest")->StateStorage.SetInt(node, 1);
+            Logged(body);
+        }
+        open(record, entry, "Access data##%p", entry);
+        const std::string text = Logged(body);
+        const size_t at = text.find("Access data");
+        ASSERT_NE(at, std::string::npos) << c.what << ": " << text;
+        // One step: from chat up to animal through the inheritance of truth 0.5.
+        const std::string step = text.substr(at);
+        const size_t from = step.find("From :");
+        const size_t link = step.find("Herit Link :");
+        const size_t truth = step.find("fTruth :");
+        const size_t origin = step.find("pOrig :");
+        ASSERT_NE(origin, std::string::npos) << c.what << ": " << step;
+        EXPECT_TRUE(from < link && link < truth && truth < origin) << c.what << ": " << step;
+        EXPECT_NE(step.substr(from, link - from).find("animal"), std::string::npos) << c.what << ": " << step;
+        EXPECT_NE(step.substr(link, truth - link).find("inheriteAction"), std::string::npos) << c.what << ": " << step;
+        EXPECT_NE(step.substr(truth, origin - truth).find("0.5 / "), std::string::npos) << c.what << ": " << step;
+        const std::string source = step.substr(origin);
+        EXPECT_TRUE(source.find("chat") < source.find("inheriteAction") &&
+                    source.find("inheriteAction") < source.find("animal"))
+            << c.what << ": pOrig is the inheritance <chat, inheriteAction, animal>: " << step;
+        EXPECT_EQ(step.find("From :", from + 1), std::string::npos) << c.what << ": one step: " << step;
+    }
 }
 
 TEST_F(ELEMENT_PANELS_TEST, TurnToConceptIsOfferedOnlyWithoutAConceptFace)

@@ -31,9 +31,16 @@ struct FAKE_AUDIO {
 FAKE_AUDIO* g_audio = nullptr;
 std::vector<std::string> g_started;
 
+// Why the memory records nothing, when a test says so.
+const char* g_audioUnavailable = nullptr;
+
 bool FakeAudio(MEMORY* memory, MEMORY_AUDIO_SWITCHES* out)
 {
     (void)memory;
+    if (g_audioUnavailable) {
+        out->unavailable = g_audioUnavailable;
+        return true;
+    }
     if (!g_audio)
         return false;
     out->recorderFlags = &g_audio->flags;
@@ -239,6 +246,18 @@ TEST_F(MainToolWindowTest, PushToTalkWithoutAKeyTakesScrollLockAndOffClearsIt)
     // Without a recorder the whole section is gone.
     g_audio = nullptr;
     EXPECT_FALSE(Has(MenuText(), "Audio recording\n")) << "(a chord's name holds the words too)";
+}
+
+TEST_F(MainToolWindowTest, AMemoryWhoseDeviceFailedShowsItsSwitchOffWithTheReason)
+{
+    const char* reason = "Audio: the capture device \"default\" cannot be used: no sound card";
+    g_audioUnavailable = reason;
+    const std::string text = MenuText();
+    EXPECT_TRUE(Has(text, "Audio recording\n")) << text;
+    EXPECT_TRUE(Has(text, reason)) << text;
+    EXPECT_FALSE(Has(text, "Push to talk")) << text;
+    EXPECT_FALSE(Has(text, "bSTT")) << text;
+    g_audioUnavailable = nullptr;
 }
 
 TEST_F(MainToolWindowTest, RepairSwitchesShowWithTheRepairPassesAndSetTheirBits)

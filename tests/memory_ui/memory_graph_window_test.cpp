@@ -152,3 +152,117 @@ TEST_F(MEMORY_GRAPH_WINDOW_TEST, ShowGraphGathersDirectAndInheritedRelations)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
 }
+
+//-------------------------------------------------------------------------
+// Walking a memory graph with the mouse
+//-------------------------------------------------------------------------
+
+class MEMORY_GRAPH_WALK_TEST : public MEMORY_GRAPH_WINDOW_TEST {
+protected:
+    // The owner's graph, drawn until its nodes have places on screen.
+    CONCEPT_GRAPH* OpenOwnersGraph()
+    {
+        Ui()->OpenMemoryGraph(memory.get(), nullptr);
+        if (viewer->memoryGraphs.count != 1)
+            return nullptr;
+        SetMouse(ImVec2(-FLT_MAX, -FLT_MAX));
+        for (int i = 0; i < 3; ++i)
+            Draw();
+        return viewer->memoryGraphs[0];
+    }
+    // Where the node of the concept is drawn.
+    ImVec2 NodeOnScreen(CONCEPT_GRAPH* graph, CONCEPT* node)
+    {
+        return CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, node));
+    }
+    // Two clicks of the left button at the point, a frame for each change,
+    // after a pause longer than a double-click so that no earlier click
+    // pairs with the first.
+    void DoubleClick(ImVec2 at)
+    {
+        SetMouse(at);
+        const ImGuiIO& io = ImGui::GetIO();
+        for (float paused = 0.0f; paused <= io.MouseDoubleClickTime; paused += io.DeltaTime)
+            Draw();
+        for (int click = 0; click < 2; ++click) {
+            SetMouse(at, 0, true);
+            Draw();
+            SetMouse(at, 0, false);
+            Draw();
+        }
+    }
+    bool IsFocus(CONCEPT_GRAPH* graph, CONCEPT* node)
+    {
+        return CONCEPT_GRAPH::DEMO_DATA::FindFocus(graph->contents, node) != nullptr;
+    }
+    bool Shows(CONCEPT_GRAPH* graph, RELATION* relation) { return CONCEPT_GRAPH::FindElem(graph, relation) != nullptr; }
+};
+
+TEST_F(MEMORY_GRAPH_WALK_TEST, ADoubleClickOnANodeBringsItsRelationsIntoTheGraph)
+{
+    CONCEPT* likes = Concept("likes");
+    CONCEPT* milk = Concept("milk");
+    Relation(owner, likes, milk);
+    RELATION* further = Relation(milk, Concept("comesFrom"), Concept("cow"));
+    CONCEPT_GRAPH* graph = OpenOwnersGraph();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_FALSE(IsFocus(graph, milk));
+    ASSERT_FALSE(Shows(graph, further)) << "only the owner's relations at first";
+    const int32_t windows = viewer->subWindows.count;
+
+    DoubleClick(NodeOnScreen(graph, milk));
+
+    EXPECT_EQ(viewer->currentMemoryGraph, graph) << "the graph under the mouse is the current one";
+    EXPECT_TRUE(IsFocus(graph, milk)) << "milk joins the graph it was clicked in";
+    EXPECT_TRUE(Shows(graph, further)) << "with its own relations";
+    EXPECT_EQ(viewer->memoryGraphs.count, 1);
+    EXPECT_EQ(viewer->subWindows.count, windows) << "no new window";
+}
+
+TEST_F(MEMORY_GRAPH_WALK_TEST, AnActionNodeIsNotWalkedAndCtrlLeavesTheMouseToTheGraph)
+{
+    // An action concept: the face of its defining relation.
+    CONCEPT* eat = GetOrCreateRelationConcept(Relation(Concept("person"), Concept("eats"), Concept("food")), nullptr);
+    ASSERT_NE(eat, nullptr);
+    eat->conceptFlags |= kConceptAction;
+    ASSERT_NE(CONCEPT::GetActionRelation(eat), nullptr);
+    CONCEPT* milk = Concept("milk");
+    Relation(owner, Concept("wants"), eat);
+    Relation(owner, Concept("likes"), milk);
+    CONCEPT_GRAPH* graph = OpenOwnersGraph();
+    ASSERT_NE(graph, nullptr);
+
+    DoubleClick(NodeOnScreen(graph, eat));
+    EXPECT_FALSE(IsFocus(graph, eat)) << "an action's node is not walked";
+
+    ImGui::GetIO().KeyCtrl = true;
+    DoubleClick(NodeOnScreen(graph, milk));
+    ImGui::GetIO().KeyCtrl = false;
+    EXPECT_FALSE(IsFocus(graph, milk)) << "Ctrl held: the graph's own selection";
+
+    DoubleClick(NodeOnScreen(graph, milk));
+    EXPECT_TRUE(IsFocus(graph, milk));
+}
+
+TEST_F(MEMORY_GRAPH_WALK_TEST, AnEditableGraphKeepsWhereItsNodeWasPressed)
+{
+    CONCEPT* milk = Concept("milk");
+    Relation(owner, Concept("likes"), milk);
+    CONCEPT_GRAPH* graph = OpenOwnersGraph();
+    ASSERT_NE(graph, nullptr);
+    CONCEPT_GRAPH::SetEditable(graph, 1);
+    ASSERT_NE(graph->editingPopup, nullptr);
+    const ImVec2 at = NodeOnScreen(graph, milk);
+    SetMouse(at);
+    Draw();
+    SetMouse(at, 1, true);
+    Draw();
+    SetMouse(at, 1, false);
+    // The node's centre in graph units: its own position.
+    const ImVec2 expected = CONCEPT_GRAPH::GetConceptData(graph, milk)->position;
+    EXPECT_NEAR(graph->editingPopup->pressPosition.x, expected.x, 1e-3f);
+    EXPECT_NEAR(graph->editingPopup->pressPosition.y, expected.y, 1e-3f);
+    EXPECT_EQ(viewer->menu->target, milk) << "the right press targets the element menu";
+    EXPECT_EQ(viewer->menu->showRelations, 0) << "a memory graph's node keeps no actions";
+    Draw();
+}

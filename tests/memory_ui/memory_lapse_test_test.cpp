@@ -8,8 +8,13 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 #include "memory_ui/memory_lapse_test.h"
+#include "memory_ui/reactivation_monitor.h"
+
+#include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,7 +74,7 @@ protected:
 TEST_F(MemoryLapseTest, ReadingAWordTwiceMakesItsGroupRelationOnceAndTwoWaves)
 {
     CONCEPT* chat = Word("chat");
-    const int32_t wave = LapseTestState().wave;
+    const int32_t wave = memory->changeContext[MEMORY::kChangeWave];
     ReadWordTest(viewer, chat, owner);
     ASSERT_EQ(GroupRelations(chat), 1);
     RELATION* relation = GroupRelation(chat);
@@ -80,8 +85,68 @@ TEST_F(MemoryLapseTest, ReadingAWordTwiceMakesItsGroupRelationOnceAndTwoWaves)
     EXPECT_GT(reactivated, 0) << "the read walked the word's relations as a reactivation walk";
     ReadWordTest(viewer, chat, owner);
     EXPECT_EQ(GroupRelations(chat), 1) << "read again: no second relation";
-    EXPECT_EQ(LapseTestState().wave, wave + 2);
+    EXPECT_EQ(memory->changeContext[MEMORY::kChangeWave], wave + 2) << "one wave of the memory per read";
     EXPECT_GT(relation->ReactivationCount(), reactivated);
+}
+
+TEST_F(MemoryLapseTest, EachReadIsAWaveOfRecordedReactivationsInWalkOrder)
+{
+    REACTIVATION_MONITOR* monitor = viewer->reactivationMonitor;
+    ASSERT_NE(monitor, nullptr);
+    CONCEPT* chat = Word("chat");
+    CONCEPT* chien = Word("chien");
+    const int32_t first = memory->changeContext[MEMORY::kChangeWave];
+    for (CONCEPT* word : {chat, chien, chat})
+        ReadWordTest(viewer, word, owner);
+    DYN_ARRAY<CONCEPT*> written;
+    DYN_ARRAY<CONCEPT*> distinct;
+    CollectWordsWritten(viewer, owner, &written, &distinct);
+
+    // Three reads and the words written: four waves, numbered on from the
+    // memory's wave, each with its changes at steps 0, 1, 2, ...
+    const REACTIVATION_RECORDER& live = monitor->live;
+    ASSERT_EQ(live.waves.count, 4);
+    for (int32_t w = 0; w < live.waves.count; ++w) {
+        const REACTIVATION_WAVE& recorded = live.waves[w];
+        ASSERT_GT(recorded.events.count, 0) << "wave " << w;
+        for (int32_t i = 0; i < recorded.events.count; ++i) {
+            EXPECT_EQ(recorded.events[i].wave, first + w) << "wave " << w << ", event " << i;
+            EXPECT_EQ(recorded.events[i].index, i) << "wave " << w << ", event " << i;
+        }
+    }
+    EXPECT_EQ(memory->changeContext[MEMORY::kChangeWave], first + 4);
+
+    // A read meets the word's group relation once: the change at the word's
+    // end, then at the relation's other ends in end order, the owner first.
+    const std::pair<int32_t, CONCEPT*> reads[] = {{0, chat}, {1, chien}, {2, chat}};
+    for (const auto& [w, word] : reads) {
+        RELATION* group = GroupRelation(word);
+        ASSERT_NE(group, nullptr);
+        std::vector<int32_t> atWord, atOwner;
+        for (const REACTIVATION_EVENT_t& event : live.waves[w].events) {
+            if (event.end && event.end->relation == group) {
+                if (event.concept_ == word)
+                    atWord.push_back(event.index);
+                if (event.concept_ == owner)
+                    atOwner.push_back(event.index);
+            }
+        }
+        ASSERT_EQ(atWord.size(), 1u) << "wave " << w;
+        ASSERT_EQ(atOwner.size(), 1u) << "wave " << w;
+        EXPECT_EQ(atOwner[0], atWord[0] + 1) << "wave " << w;
+    }
+
+    // The trace file keeps the waves and steps.
+    const std::string path = ::testing::TempDir() + "lapse_waves_" + std::to_string(getpid()) + ".reac.hjson";
+    ASSERT_TRUE(monitor->SaveTracesTo(path.c_str(), monitor->live));
+    const std::string text = FileBytes(path.c_str());
+    std::remove(path.c_str());
+    for (int32_t w = 0; w < 4; ++w) {
+        const std::string line = "iWave    : " + std::to_string(first + w) + "\n";
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    const std::string lastStep = "ReactivationIdxOnThisWave    : " + std::to_string(live.waves[0].events.count - 1) + "\n";
+    EXPECT_NE(text.find(lastStep), std::string::npos) << lastStep;
 }
 
 TEST_F(MemoryLapseTest, WordsWrittenSkipTheLinkEndsAndTheConceptWord)
@@ -107,9 +172,9 @@ TEST_F(MemoryLapseTest, WordsWrittenSkipTheLinkEndsAndTheConceptWord)
     }
     DYN_ARRAY<CONCEPT*> written;
     DYN_ARRAY<CONCEPT*> distinct;
-    const int32_t wave = LapseTestState().wave;
+    const int32_t wave = memory->changeContext[MEMORY::kChangeWave];
     CollectWordsWritten(viewer, owner, &written, &distinct);
-    EXPECT_EQ(LapseTestState().wave, wave + 1);
+    EXPECT_EQ(memory->changeContext[MEMORY::kChangeWave], wave + 1);
     auto count = [](const DYN_ARRAY<CONCEPT*>& list, CONCEPT* node) {
         int32_t n = 0;
         for (CONCEPT* c : list)
@@ -205,10 +270,10 @@ TEST_F(MemoryLapseTest, AMemoryCopiedByTheDebuggerIsNeitherFilledNorRead)
     CONCEPT* chat = Word("chat");
     LapseTestDataHook() = FillWithThreeWords;
     memory->internalFlags |= kMemoryNoLock;
-    const int32_t wave = LapseTestState().wave;
+    const int32_t wave = memory->changeContext[MEMORY::kChangeWave];
     ReadWordTest(viewer, chat, owner);
     EXPECT_EQ(GroupRelations(chat), 0);
-    EXPECT_EQ(LapseTestState().wave, wave);
+    EXPECT_EQ(memory->changeContext[MEMORY::kChangeWave], wave);
     ALLOC_ARRAY<CONCEPT*> words;
     EXPECT_EQ(FillLapseTestMemory(viewer, &words), nullptr);
     EXPECT_EQ(words.count, 0);

@@ -37,6 +37,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <cstdlib>
 #include <vector>
 
 //-------------------------------------------------------------------------
@@ -45,9 +46,20 @@
 
 namespace {
 
-// The developers' tree of this build: a fixed folder that other machines do
-// not have. Only the default user name and the key file's place depend on it.
-constexpr const char* kDevelopmentTree = "/opt/brevanta-dev";
+// The developers' tree: a folder that users' machines do not have, where
+// the memory tools show their development panels (notes, persona, language
+// and behaviour panels) and keep the user's key; the default user name and
+// the key file's place depend on it too. It is "/opt/brevanta-dev" unless
+// BREVANTA_DEV_TREE names another folder (a developer's own checkout, or a
+// test's temporary tree); read once.
+const std::string& DevelopmentTreePath()
+{
+    static const std::string path = [] {
+        const char* chosen = std::getenv("BREVANTA_DEV_TREE");
+        return std::string(chosen && chosen[0] == '/' ? chosen : "/opt/brevanta-dev");
+    }();
+    return path;
+}
 
 // A path that a test sets in place of a computed one: empty means none.
 struct PATH_OVERRIDE {
@@ -354,7 +366,7 @@ const char* const kUserNoName = "\x01no name";
 
 bool IsDevelopmentRoot()
 {
-    return platform::GetPathKind(kDevelopmentTree, true) == platform::PATH_KIND::kDirectory;
+    return platform::GetPathKind(DevelopmentTreePath().c_str(), true) == platform::PATH_KIND::kDirectory;
 }
 
 namespace {
@@ -371,7 +383,7 @@ bool IsDevelopmentTree()
     if (const int32_t forced = g_developmentTreeOverride.load(); forced >= 0)
         return forced != 0;
     static const bool present = [] {
-        std::string marker = std::string(kDevelopmentTree) + "/Code/Interfaces.cpp";
+        std::string marker = DevelopmentTreePath() + "/Code/Interfaces.cpp";
         return platform::GetPathKind(marker.c_str(), true) == platform::PATH_KIND::kFile;
     }();
     return present;
@@ -394,7 +406,7 @@ std::string GetUserKeyPath()
     // beside the dump, so that an installation keeps one user.
     static const std::string path = [] {
         if (IsDevelopmentTree())
-            return std::string(kDevelopmentTree) + "/Out/Brevanta.ukey";
+            return DevelopmentTreePath() + "/Out/Brevanta.ukey";
         char buffer[platform::kMaxPathBytes];
         MakeExePath(buffer, "Res/User.ukey");
         return std::string(buffer);
@@ -529,7 +541,7 @@ std::string UsersHeaderPath()
 {
     if (std::string path; g_usersHeaderOverride.Get(&path))
         return path;
-    return IsDevelopmentTree() ? std::string(kDevelopmentTree) + "/Code/Users.h" : std::string();
+    return IsDevelopmentTree() ? DevelopmentTreePath() + "/Code/Users.h" : std::string();
 }
 
 void UsersHeaderIdentifier(const char* name, char* out, int32_t size)

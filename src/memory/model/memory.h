@@ -129,7 +129,19 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // Deferred relation changes: applied only while no relation iterator of
     // this memory is alive (the last one to end flushes them).
     DYN_ARRAY<RELATION_CHANGE_t> deferredChanges;
-    int32_t changeContext[2] = {0, 0}; // current values new change records take
+    // The change context that new change records take: the reactivation
+    // wave and the step of the next change within it. A reactivation walk
+    // numbers its changes by step; the memory lapse test starts a wave for
+    // every word it reads.
+    int32_t changeContext[2] = {0, 0};
+    static constexpr int kChangeWave = 0;
+    static constexpr int kChangeStep = 1;
+    // A new wave: its first change takes step 0.
+    void NextReactivationWave()
+    {
+        changeContext[kChangeWave] += 1;
+        changeContext[kChangeStep] = 0;
+    }
     std::atomic<int32_t> liveIterators{0};
     NAMED_CS changeLock{"MEMORY Changes"};
     void (*reactivationCallback)(COMPLETE_RELATION* entry, const RELATION_CHANGE_t* change) = nullptr;

@@ -23,6 +23,8 @@ constexpr uint32_t kSpeechRecording = 0x1;        // a recording is in progress
 constexpr uint32_t kSpeechRecordingAllowed = 0x2; // "bAllowRecording": frames are analysed and recorded
 constexpr uint32_t kSpeechPushToTalkKey = 145;    // Scroll Lock
 
+constexpr int kSpeechFailureTextSize = 256;
+
 struct MEMORY_SPEECH_t {
     AUDIO::RECORDER* recorder = nullptr;   // null: no audio recording
     // The recorder's flags and push-to-talk key (0: voice detection), for the
@@ -31,6 +33,12 @@ struct MEMORY_SPEECH_t {
     std::atomic<uint32_t>* pushToTalkKey = nullptr;
     void* listeningLoop = nullptr;         // the speech services' loop record
     std::atomic<int32_t> stt{0};           // "bSTT": recordings go to speech-to-text
+    // Why the memory records nothing though its options ask for audio (the
+    // capture device that would not open, and the reason). The listening
+    // set-up writes the text once, then sets the flag; readers read the text
+    // only once they saw the flag.
+    char captureFailure[kSpeechFailureTextSize] = {};
+    std::atomic<int32_t> captureFailed{0};
     // Stops the loop and the recorder; null until a loop runs.
     void (*stop)(MEMORY* memory) = nullptr;
 };

@@ -360,15 +360,19 @@ bool RITER::StepCore()
 void RITER::WriteChangeRecords(COMPLETE_RELATION* entry)
 {
     // The record returned and the relation's other end entries; the queue
-    // is applied when the last iterator ends.
-    memory_->QueueRelationChange(RELATION_CHANGE_t(entry, 0, 0, 0, -1, -1));
+    // is applied when the last iterator ends. Each change is a reactivation
+    // the memory reports (its hook records it) at the next step of the
+    // current wave, so that a wave's events follow each other in the order
+    // the walk met them.
+    int32_t* step = &memory_->changeContext[MEMORY::kChangeStep];
+    memory_->QueueRelationChange(RELATION_CHANGE_t(entry, 1, 0, 0, -1, (*step)++));
     RELATION* relation = entry->relation;
     for (int32_t i = 0; i < 4; ++i) {
         if (i == entry->EndIndex() || !relation->data.End(i))
             continue;
         COMPLETE_RELATION* other = relation->FindEndEntry(i);
         if (other && other->relation)
-            memory_->QueueRelationChange(RELATION_CHANGE_t(other, 0, 0, 0, -1, -1));
+            memory_->QueueRelationChange(RELATION_CHANGE_t(other, 1, 0, 0, -1, (*step)++));
     }
 }
 

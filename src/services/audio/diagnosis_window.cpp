@@ -145,8 +145,14 @@ void DrawDriverDiagnosisWindow(ImGuiContext* ctx, RECORDER* recorder)
     // window is current: the panel then opens its own.
     const ImGuiWindow* current = GImGui->CurrentWindow;
     const bool ownWindow = !current || current->IsFallbackWindow;
-    if (ownWindow)
+    if (ownWindow) {
+        // The plots take the window's width, so the window cannot take
+        // theirs: fitted to its content it would shrink at every frame. It
+        // starts as wide as a readable history, its height fitted to the
+        // plots; the user's resizing is kept afterwards.
+        ImGui::SetNextWindowSize(ImVec2(kDiagnosisWindowWidth, 0.0f), ImGuiCond_FirstUseEver);
         ImGui::Begin("AUDIO::Driver Diagnosis Window");
+    }
 
     if (!recorder) {
         ImGui::TextUnformatted(UiText("Pas de driver audio autoris\xE9..."));

@@ -16,6 +16,10 @@ namespace AUDIO {
 struct RECORDER;
 
 constexpr int32_t kDiagnosisHistoryEntries = 512;
+// The width the panel's own window starts at: a pixel per history entry for
+// the level plot, beside the plots' margin, the window's padding and a
+// vertical scroll bar (the three plots are taller than most screens).
+constexpr float kDiagnosisWindowWidth = 600.0f;
 // Packed UI colours (alpha in the top byte, red in the low byte).
 constexpr uint32_t kDiagnosisGrey = 0xFF888888;
 constexpr uint32_t kDiagnosisRed = 0xFF0000FF;

@@ -119,7 +119,7 @@ uint32_t RecordingThread(uintptr_t argument)
     params.uSizeOfFrameBuffer = kRecorderFrameSamples;
     params.uSizeOfFrame = kRecorderFrameSamples;
     params.uVersionNum = kAudioInVersion;
-    params.pDevIdentifier = "default";
+    params.pDevIdentifier = kRecorderDevice;
     params.bSplitChannels = 0;
     params.fpPackageCaptured = RECORDER::OnFrameCaptured;
     params.pUserData = &recorder->vad;

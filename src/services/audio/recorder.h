@@ -52,6 +52,8 @@ enum RECORDER_FLAGS : uint32_t {
     RECORDER_ALLOWED = 0x2,   // frames are analysed and recorded ("bAllowRecording")
 };
 
+// The capture device the recorder opens: the system's default one.
+constexpr const char* kRecorderDevice = "default";
 constexpr uint32_t kRecorderSampleRate = 44100;
 constexpr uint32_t kRecorderFrameSamples = 1024;
 // Each frame buffer holds 8192 bytes: the analysis window of 0.05 s rounded

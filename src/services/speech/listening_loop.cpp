@@ -16,13 +16,17 @@
 #include "memory/model/memory_interface.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/memory_speech.h"
+#include "platform/audio_capture.h"
 #include "platform/file_system.h"
 #include "platform/thread.h"
+#include "services/audio/audio_in.h"
 #include "services/audio/recorder.h"
+#include "shell/ui/toasts.h"
 #include "services/speech/cue_model.h"
 #include "services/speech/speech_to_text.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,6 +44,9 @@ namespace {
 // so only the client's own poll step and a file's removal remain.
 constexpr uint32_t kLoopStopWaitMs = 10000;
 constexpr uint32_t kRecordingPollMs = 100;
+// How long the set-up waits for the capture device's answer: opening the
+// sound system the first time may take a while on a busy machine.
+constexpr uint32_t kDeviceOpenWaitMs = 20000;
 
 struct LISTENING_LOOP {
     MEMORY* memory = nullptr;
@@ -63,6 +70,35 @@ void Pause(const LISTENING_LOOP* loop, uint32_t ms)
 }
 
 void IgnoreRecorderText(const char*) {}
+
+// A memory that asked for audio and records nothing says so: a log line and
+// a toast naming the device and the reason, and the memory tool's switch
+// shows it in place of the recording switches.
+void TellCaptureFailure(MEMORY_SPEECH_t* speech, const char* reason)
+{
+    char text[kSpeechFailureTextSize];
+    std::snprintf(text, sizeof text, "Audio: the capture device \"%s\" cannot be used: %s", AUDIO::kRecorderDevice,
+                  reason);
+    LogPrintf("%s\n", text);
+    PushToast(text, nullptr);
+    if (speech && !speech->captureFailed.load(std::memory_order_acquire)) {
+        std::snprintf(speech->captureFailure, sizeof speech->captureFailure, "%s", text);
+        speech->captureFailed.store(1, std::memory_order_release);
+    }
+}
+
+// Why the device did not open: the capture layer's text of its result code,
+// and the sound system's own words when it gave some.
+std::string DeviceFailureReason(int32_t result)
+{
+    if (result < 0)
+        return "no answer within " + std::to_string(kDeviceOpenWaitMs / 1000) + " s";
+    std::string reason = AudioIn_GetErrorText(result);
+    const char* detail = platform::LastAudioCaptureError();
+    if (detail && *detail)
+        reason += std::string(" (") + detail + ")";
+    return reason;
+}
 
 } // namespace
 
@@ -93,10 +129,21 @@ int32_t StartListeningLoop(MEMORY* memory)
         return 0;
 
     AUDIO::SetLogCallback(IgnoreRecorderText);
-    AUDIO::RECORDER* recorder = AUDIO::CreateRecorder(AUDIO::kPushToTalkKey);
-    if (!recorder)
-        return 0;
     MEMORY_SPEECH_t* speech = GetMemorySpeech(memory, true);
+    AUDIO::RECORDER* recorder = AUDIO::CreateRecorder(AUDIO::kPushToTalkKey);
+    if (!recorder) {
+        TellCaptureFailure(speech, "the recorder could not be made");
+        return 0;
+    }
+    // Without its device the recorder would hear nothing: neither it nor
+    // the loop that waits for its recordings is kept.
+    const int32_t opened = recorder->WaitForDevice(kDeviceOpenWaitMs);
+    if (opened != AUDIOIN_OK) {
+        TellCaptureFailure(speech, DeviceFailureReason(opened).c_str());
+        if (!AUDIO::DestroyRecorder(recorder))
+            LogPrintf("Listening loop: the recorder did not stop; left running\n");
+        return 0;
+    }
     auto* loop = new LISTENING_LOOP;
     loop->memory = memory;
     loop->speech = speech;

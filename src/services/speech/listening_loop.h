@@ -4,7 +4,10 @@
 // to talk: Scroll Lock) and the thread "TaviMemory Listening Loop Thread".
 // That thread takes each finished recording, sends it to the speech-to-text
 // service and hands the transcript, in Windows-1252, to the memory's
-// input-text callback under the memory lock.
+// input-text callback under the memory lock. When the capture device does not
+// open, the set-up says so (log line and toast naming the device and the
+// reason, kept in the memory's speech record for the memory tool) and starts
+// neither the recorder nor the thread.
 //
 // A recording is consumed once and its file deleted: transcribed and handed
 // over, or dropped (switch "bSTT" off, recording not allowed, memory paused,

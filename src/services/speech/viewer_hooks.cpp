@@ -17,10 +17,15 @@ void DrawAudioDiagnosis(MEMORYGUI* viewer, ImGuiContext* ui)
     AUDIO::DrawDriverDiagnosisWindow(ui, speech ? speech->recorder : nullptr);
 }
 
-// The switches of a memory that records; false for one without a recorder.
+// The switches of a memory that records, or why one that should does not;
+// false for a memory that was not asked to record.
 bool MemoryAudioSwitches(MEMORY* memory, MEMORY_AUDIO_SWITCHES* out)
 {
     MEMORY_SPEECH_t* speech = memory ? GetMemorySpeech(memory, false) : nullptr;
+    if (speech && speech->captureFailed.load(std::memory_order_acquire)) {
+        out->unavailable = speech->captureFailure;
+        return true;
+    }
     if (!speech || !speech->recorder || !speech->recorderFlags)
         return false;
     out->recorderFlags = speech->recorderFlags;

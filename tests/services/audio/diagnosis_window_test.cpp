@@ -87,6 +87,27 @@ TEST_F(DiagnosisWindowTest, OutsideAnyWindowItOpensItsOwn)
     }
 }
 
+TEST_F(DiagnosisWindowTest, ItsOwnWindowKeepsAUsableSize)
+{
+    // Drawn outside any window, as the memory window's audio switch draws it.
+    std::vector<float> widths;
+    for (int frame = 0; frame < 12; ++frame) {
+        ImGui::NewFrame();
+        AUDIO::DrawDriverDiagnosisWindow(ctx, &recorder);
+        ImGui::Render();
+        const ImGuiWindow* window = ImGui::FindWindowByName("AUDIO::Driver Diagnosis Window");
+        ASSERT_NE(window, nullptr);
+        widths.push_back(window->Size.x);
+    }
+    const ImGuiWindow* window = ImGui::FindWindowByName("AUDIO::Driver Diagnosis Window");
+    // The level plot has a bar per history entry: a pixel each at least,
+    // beside the plots' margin of 20 and the window's padding.
+    const float plotWidth = window->ContentRegionRect.GetWidth() - 20.0f;
+    EXPECT_GE(plotWidth, static_cast<float>(AUDIO::kDiagnosisHistoryEntries)) << "window " << window->Size.x;
+    EXPECT_EQ(widths.front(), widths.back()) << "the window does not shrink from frame to frame";
+    EXPECT_GE(window->Size.y, 300.0f) << "a whole plot is seen (its height is 300)";
+}
+
 TEST_F(DiagnosisWindowTest, EntriesCopyTheLevelsAndColourTheRecording)
 {
     for (int16_t i = 0; i < 6; ++i)

@@ -5,16 +5,21 @@
 // does it reach the speech server, and its transcript the memory's
 // input-text callback, under the memory lock. The memory's shut-down stops
 // the loop.
+#include "../../core/log_capture.h"
 #include "../audio/fake_capture_backend.h"
 #include "../heard_input.h"
 #include "../service_test_server.h"
 #include "speech_memory.h"
 
+#include "core/log.h"
 #include "memory/model/memory_interface.h"
 #include "memory/model/memory_speech.h"
+#include "memory_ui/main_tool_window.h"
 #include "platform/file_system.h"
+#include "services/audio/audio_in.h"
 #include "services/audio/recorder.h"
 #include "services/speech/listening_loop.h"
+#include "shell/ui/toasts.h"
 
 #include <gtest/gtest.h>
 
@@ -233,5 +238,62 @@ TEST(ListeningLoopSetUp, KeepAsSpokenTextTakesOutLeadingMarks)
         std::string text = c.in;
         KeepAsSpokenText(text.data());
         EXPECT_STREQ(text.c_str(), c.out) << c.in;
+    }
+}
+
+TEST(ListeningLoopWithoutDevice, TheFailureIsToldAndNeitherRecorderNorLoopStarts)
+{
+    struct {
+        const char* name;
+        platform::AUDIO_OPEN_RESULT refusal;
+        int32_t code; // the capture layer's code of the refusal, whose text is the reason
+    } cases[] = {
+        {"the system refuses the device", platform::AUDIO_OPEN_FAILED, AUDIOIN_OPEN_FAILED},
+        {"no such device", platform::AUDIO_OPEN_BAD_DEVICE, AUDIOIN_INVALID_DEVICE},
+    };
+    for (const auto& c : cases) {
+        FAKE_CAPTURE_BACKEND backend;
+        backend.openResult = c.refusal;
+        backend.deviceCount = 0;
+        platform::SetAudioCaptureBackend(&backend);
+        ClearToasts();
+        {
+            std::lock_guard<std::mutex> guard(g_loggedLock);
+            g_logged.clear();
+        }
+        SetLogSink(CaptureLog);
+        std::unique_ptr<MEMORY> memory = MakeSpeechMemory("NoDevice");
+        memory->options |= kMemoryOptionAudio;
+
+        EXPECT_EQ(StartListeningLoop(memory.get()), 0) << c.name << ": no listening thread";
+        SetLogSink(nullptr);
+
+        MEMORY_SPEECH_t* speech = GetMemorySpeech(memory.get(), false);
+        ASSERT_NE(speech, nullptr) << c.name;
+        EXPECT_EQ(speech->recorder, nullptr) << c.name << ": no recorder kept";
+        EXPECT_EQ(speech->recorderFlags, nullptr) << c.name;
+        EXPECT_EQ(speech->listeningLoop, nullptr) << c.name << ": no loop";
+        EXPECT_EQ(backend.opens, 1) << c.name;
+        ASSERT_EQ(speech->captureFailed.load(), 1) << c.name;
+        const std::string told = speech->captureFailure;
+        EXPECT_NE(told.find("\"default\""), std::string::npos) << c.name << ": names the device: " << told;
+        EXPECT_NE(told.find(AudioIn_GetErrorText(c.code)), std::string::npos) << c.name << ": says why: " << told;
+        // Told in the log and in a toast.
+        EXPECT_NE(g_logged.find(told + "\n"), std::string::npos) << c.name << ": " << g_logged;
+        ASSERT_EQ(ToastCount(), 1) << c.name;
+        TOAST_t toast;
+        ASSERT_TRUE(GetToast(0, &toast));
+        EXPECT_EQ(told, toast.text) << c.name;
+        // The memory tool shows the state instead of the switches.
+        MEMORY_AUDIO_SWITCHES switches;
+        ASSERT_NE(MainToolHooks().audioSwitches, nullptr);
+        ASSERT_TRUE(MainToolHooks().audioSwitches(memory.get(), &switches)) << c.name;
+        EXPECT_EQ(switches.recorderFlags, nullptr) << c.name;
+        ASSERT_NE(switches.unavailable, nullptr) << c.name;
+        EXPECT_EQ(told, switches.unavailable) << c.name;
+
+        memory.reset();
+        platform::SetAudioCaptureBackend(nullptr);
+        ClearToasts();
     }
 }
