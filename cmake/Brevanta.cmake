@@ -424,3 +424,25 @@ static RESOURCE_BLOB @symbol@_blob(@type@u, @id@u, @symbol@_begin,
   set_source_files_properties("${generated}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${file}"
                               SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
+
+# brevanta_e2e_test(<name> <script> [TIMEOUT s] [COST n])
+# An end-to-end test: <script> (of this test folder) drives the built program,
+# run with the program's folder and an artefact folder of its own, on an X
+# server of its own (tests/private_display.sh) so that it runs beside the
+# other tests. Exit 77 is a skip (no display or tool, outside scripts/test.sh).
+function(brevanta_e2e_test name script)
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "" ${ARGN})
+  if(NOT TARGET brevanta)
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 30)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/private_display.sh ${CMAKE_CURRENT_SOURCE_DIR}/${script}
+                   $<TARGET_FILE_DIR:brevanta> ${CMAKE_CURRENT_BINARY_DIR}/${name}-artefacts)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77 COST ${ARG_COST})
+endfunction()

@@ -475,6 +475,43 @@ TEST_F(GuiFrames, CharactersTypedWhileAnotherThreadHoldsTheUiLockReachTheNextFra
     gui.EndFrame();
 }
 
+// A click on a text field and the first keys typed, all before the next
+// frame (a slow frame, a quick hand): the field takes the focus in the
+// click's frame, and the characters typed after the click reach it.
+TEST_F(GuiFrames, CharactersTypedRightAfterAClickOnAFieldReachIt)
+{
+    static char text[32];
+    text[0] = 0;
+    auto ui = [] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(200, 100), ImGuiCond_Always);
+        ImGui::Begin("Field", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::SetCursorPos(ImVec2(20, 40));
+        ImGui::SetNextItemWidth(120);
+        ImGui::InputText("##t", text, sizeof(text));
+        ImGui::End();
+    };
+    input.x = 60;
+    input.y = 48;
+    Frame(ui);
+    Frame(ui); // the pointer rests on the field
+    // As the window procedure does: the press and the release, then the keys.
+    gui.NoteButtonsPressedAt(1, 60, 48);
+    input.buttons = 1;
+    gui.NoteButtonsReleasedAt(1, 60, 48);
+    input.buttons = 0;
+    for (const char c : std::string("abc"))
+        gui.AddInputCharacter(static_cast<uint32_t>(c));
+    for (int i = 0; i < 6 && (i < 1 || gui.InputCatchUpDue()); ++i)
+        Frame(ui);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_FALSE(gui.InputCatchUpDue());
+    // Typed on once the field has the focus: each frame takes what came.
+    gui.AddInputCharacter('d');
+    Frame(ui);
+    EXPECT_STREQ(text, "abcd");
+}
+
 TEST_F(GuiFrames, AnActiveTextFieldKeepsTheUiBusy)
 {
     static char text[32] = "abc";

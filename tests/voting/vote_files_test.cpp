@@ -3,14 +3,13 @@
 // for the base memory, and two processes saving into one folder at once.
 #include "../core/file_test_folder.h"
 #include "accumulation_cache_text.h"
-#include "core/http/http_auth.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "shell/ui/toasts.h"
 #include "vote_fixture.h"
 #include "voting/accumulation_graph.h"
-#include "voting/program_hooks.h"
+#include "voting/workbench_concepts.h"
 #include "voting/vote_viewer.h"
 
 #include <gtest/gtest.h>
@@ -96,8 +95,7 @@ TEST(WorkbenchFiles, DamagedCacheIsToldAndSetAsideByTheNextSave)
 
 TEST(WorkbenchFiles, RefusedMemoryFilesStartTheWorkbenchOnTheBaseMemory)
 {
-    const HTTP_CREDENTIAL_PROMPT savedPrompt = GetHttpCredentialPrompt();
-    InstallProgramHooks();
+    RequireWorkbenchConcepts();
     struct {
         const char* name;
         const char* text; // null: a named pipe in the file's place
@@ -134,7 +132,6 @@ TEST(WorkbenchFiles, RefusedMemoryFilesStartTheWorkbenchOnTheBaseMemory)
         ClearToasts();
     }
     SetRequiredDumpConcepts(nullptr, 0);
-    SetHttpCredentialPrompt(savedPrompt);
 }
 
 // One writer process: saves its cache and its dump into the folder count

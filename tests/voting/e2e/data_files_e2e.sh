@@ -17,15 +17,10 @@ artefacts=${2:?artefact folder}
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.log
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: run under xvfb (scripts/test.sh provides one)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "missing tool: xdotool (scripts/install-deps.sh)"; exit 77; }
-
 work=$(mktemp -d /tmp/brevanta-files-e2e-XXXXXX)
-# shellcheck source=e2e_window.sh
-. "$(dirname "$0")/e2e_window.sh"
+# shellcheck source=../../e2e_window.sh
+. "$(dirname "$0")/../../e2e_window.sh"
+e2e_require xdotool
 
 fail() {
   echo "FAIL: $*"

@@ -28,21 +28,10 @@ artefacts=${2:?artefact folder}
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.xwd "$artefacts"/*.log "$artefacts"/*.hjon
 
-# Exit code of a missing display or tool: a skip, or a failure when the
-# caller said both are there.
-missing=77
-[ -n "${BREVANTA_E2E_REQUIRED:-}" ] && missing=1
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: run under xvfb (scripts/test.sh provides one)"
-  exit "$missing"
-fi
-for tool in xdotool xwd od md5sum; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh)"; exit "$missing"; }
-done
-
 work=$(mktemp -d /tmp/brevanta-e2e-XXXXXX)
-# shellcheck source=e2e_window.sh
-. "$(dirname "$0")/e2e_window.sh"
+# shellcheck source=../../e2e_window.sh
+. "$(dirname "$0")/../../e2e_window.sh"
+e2e_require xdotool xwd od md5sum
 cp -r "$bin_dir"/. "$work"/
 # No data set file beside the program: the embedded one is used.
 rm -f "$work/Res/VotingCache.hjon" "$work/Res/ED-00014-00000001.soc"
@@ -76,51 +65,6 @@ start_program() {
     sleep 0.2
   done
   fail "nothing painted within 60 s"
-}
-
-# A 32-bit big-endian field of the xwd header at byte offset $2 of file $1.
-xwd_field() {
-  od -An -tu1 -j"$2" -N4 "$1" | awk '{print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4}'
-}
-# The pixel bytes of rows y .. y+h-1 (window coordinates) of the window, on
-# standard output. Whole rows: the header gives where they start and how long
-# they are, so no image tool is needed.
-band_bytes() {
-  local shot="$work/band.xwd"
-  xwd -silent -id "$wid" >"$shot" 2>/dev/null || return 1
-  local header line colours
-  header=$(xwd_field "$shot" 0)
-  line=$(xwd_field "$shot" 48)
-  colours=$(xwd_field "$shot" 76)
-  tail -c +$((header + colours * 12 + $1 * line + 1)) "$shot" | head -c $(($2 * line))
-}
-band_hash() {
-  band_bytes "$1" "$2" | md5sum | cut -d' ' -f1
-}
-# True when rows y .. y+h-1 hold anything but black.
-band_painted() {
-  [ "$(band_bytes "$1" "$2" | tr -d '\000' | head -c 1 | wc -c)" -gt 0 ]
-}
-# Waits (at most $3 s) until rows y .. y+h-1 differ from the hash $4. The
-# bound is kept on the clock: each look takes a screenshot, which on a busy
-# machine lasts longer than the pause between looks.
-wait_change() {
-  local deadline=$((SECONDS + $3))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    [ "$(band_hash "$1" "$2")" != "$4" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended"
-    sleep 0.2
-  done
-  return 1
-}
-# A press and a release a few frames apart (the UI sees each in its own frame).
-click() {
-  xdotool mousemove $((X + $1)) $((Y + $2))
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.5
 }
 # Off every widget and off the plot (the window's bottom-left padding).
 park_mouse() {

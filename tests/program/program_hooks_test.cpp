@@ -1,7 +1,7 @@
 // Tests of the hooks the program installs at start-up: the HTTP client's
 // credential prompt is the credential window, and a table importer's report
 // reaches the program's message box with its caption and text.
-#include "voting/program_hooks.h"
+#include "program/program_hooks.h"
 
 #include "core/http/http_auth.h"
 #include "memory/engine/table_import.h"
