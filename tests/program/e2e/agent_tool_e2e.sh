@@ -98,9 +98,11 @@ wait_change $MEMORY_BAND 30 "$before" || fail "CTRL+SHIFT+M showed no memory win
 xwd -silent -id "$wid" >"$artefacts/2-memory.xwd"
 
 # The user's concept, found by the filter, opens its window with its notes.
+# The list's rows are read before typing: the list may show the match in the
+# frame that takes the last key.
+list_before=$(band_hash 80 20)
 type_into $FILTER_INPUT 45 "TavUser_"
-before=$(band_hash 80 20)
-wait_change 80 20 30 "$before" || fail "the filter found nothing"
+wait_change 80 20 30 "$list_before" || fail "the filter found nothing"
 before=$(band_hash 120 40)
 click $FIRST_ENTRY
 wait_change 120 40 30 "$before" || fail "the user's concept window did not open"
