@@ -1,11 +1,11 @@
 // A question typed to the agent, on the generated base dump with the
 // sentence models and the shipped cue model's answers: the agent searches its
 // memory and says the answer to the user, "Oui.", "Non." or "Je ne sais
-// pas.", in a saying whose sentence means the answer found. Once with the models and answers given
-// by the test itself, once with a memory made as the agent tool makes its
-// own: loaded by the program's load, then readied by the speech set-up with
-// audio off (the cue model file beside the test program, as beside the
-// program).
+// pas.", in a saying whose sentence means the answer found. Once with the
+// models and answers given by the test itself, once with a memory made as
+// the agent tool makes its own: loaded by the program's load, then readied by
+// the speech set-up with audio off (the cue model file beside the test
+// program, as beside the program).
 #include "../language/understanding/base_memory.h"
 #include "language/generation/hardcoded_phrases.h"
 #include "language/understanding/sentence_models.h"
