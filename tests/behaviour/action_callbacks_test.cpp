@@ -191,7 +191,7 @@ TEST(ActionCallbacks, SayingNeedsAMeaningAndTheOwner)
 
 // The agent's saying <agent, sayAction, user, object>: the object is a
 // sentence, and what the agent says is the cue model's phrase for what that
-// sentence means, as the saying itself.
+// sentence means, said as the saying itself.
 struct SAYING {
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("Saying");
     MEMORY_LOCK lock{memory.get()};
@@ -216,10 +216,11 @@ struct SAYING {
                                                    nullptr);
     }
     CONCEPT* NewSentence() { return memory->CreateConcept(sentence, nullptr, 0, 1.0f); }
-    // The speaker's saying of the object, running as its actuator leaves it.
+    // The speaker's saying of the object to the other one, running as its
+    // actuator leaves it.
     RELATION* Saying(CONCEPT* speaker, CONCEPT* object)
     {
-        RELATION* a = CONCEPT::CreateRelation(speaker, say, user, object, 1.0f, 0);
+        RELATION* a = CONCEPT::CreateRelation(speaker, say, speaker == owner ? user : owner, object, 1.0f, 0);
         if (a)
             a->data.flags |= 0x80;
         return a;
