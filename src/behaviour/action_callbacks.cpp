@@ -211,16 +211,14 @@ extern "C" float Actuator_SayAction(RELATION* a)
     if (!memory)
         return 0.0f;
     CONCEPT* ac = ConceptOf(a);
-    CONCEPT* word = CONCEPT::Cast(a->data.P);
-    CONCEPT* meaning = word ? GetBestMeaning(word) : nullptr;
+    // What is said is what the action's object means: a word or sentence
+    // without a meaning says nothing, even when it stands for a relation.
+    CONCEPT* meaning = GetBestMeaning(CONCEPT::Cast(a->data.P));
     RELATION* m = meaning ? RELATION::GetInterface(meaning) : nullptr;
-    // What stands for a relation (a search's answer, which the action's
-    // object joined) means that relation when it has no meaning of its own.
-    if (!meaning && word)
-        m = RELATION::GetInterface(word);
-    // The agent's utterance to the user is made with the output.
+    // The saying is the agent's utterance itself: the phrase is output with
+    // the action's own concept, no second utterance is made for it.
     if (m && ac && a->data.S == memory->GetOwnerConcept())
-        memory->Output(NLG::HARDCODE::FindPhrase(memory, &m->data), nullptr);
+        memory->Output(NLG::HARDCODE::FindPhrase(memory, &m->data), a);
     a->data.flags &= ~kRecordRunning;
     return 0.0f;
 }

@@ -2,19 +2,28 @@
 // score, on a small vocabulary:
 //
 //   agent (the memory's owner) is asked questions about <pierre, eatAction, apple>
+//
+// and of the saying on the generated base dump, with the shipped cue
+// model's answers.
 #include "behaviour/action_callbacks.h"
 
+#include "../language/understanding/base_memory.h"
 #include "../memory/engine/structure_fixture.h"
 #include "memory/model/access_struct.h"
+#include "memory/model/core_types.h"
 #include "core/exports.h"
 #include "core/log.h"
 #include "memory/engine/info_source.h"
 #include "memory/engine/structure/time_attachments.h"
+#include "memory/engine/word_meanings.h"
 #include "memory/model/relation_face.h"
+#include "services/speech/cue_model.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +187,98 @@ TEST(ActionCallbacks, SayingNeedsAMeaningAndTheOwner)
     EXPECT_EQ(Actuator_SayAction(a), 0.0f);
     EXPECT_EQ(f.g.memory.io.outputs.count, 0) << "another speaker says nothing";
     EXPECT_EQ(a->data.flags & 0x80, 0u);
+}
+
+// The agent's saying <agent, sayAction, user, object>: the object is a
+// sentence, and what the agent says is the cue model's phrase for what that
+// sentence means, said as the saying itself.
+struct SAYING {
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("Saying");
+    MEMORY_LOCK lock{memory.get()};
+    CONCEPT* owner = memory->GetOwnerConcept();
+    CONCEPT* user = nullptr;
+    CONCEPT* say = memory->FindConceptByName("sayAction");
+    CONCEPT* sentence = memory->FindConceptByName("sentence");
+    // <agent, agreementAction, apple>: the agent agrees that it is an apple.
+    CONCEPT* agreement = nullptr;
+
+    SAYING()
+    {
+        USER* element = CreateUserElement(memory.get(), "Guest", 0x5A1D);
+        user = element ? CONCEPT::GetInterface(element) : nullptr;
+        if (user && memory->userAccess)
+            INTERFACEABLE::Attach(user, memory->userAccess, 1);
+        LoadCueModel(memory.get(), BREVANTA_SOURCE_DIR "/data/Res/CueModel.json");
+        CONCEPT* agree = memory->FindConceptByName("agreementAction");
+        CONCEPT* apple = memory->FindConceptByName("apple");
+        if (owner && agree && apple)
+            agreement = GetOrCreateRelationConcept(CONCEPT::CreateRelation(owner, agree, apple, nullptr, 1.0f, 0),
+                                                   nullptr);
+    }
+    CONCEPT* NewSentence() { return memory->CreateConcept(sentence, nullptr, 0, 1.0f); }
+    // The speaker's saying of the object to the other one, running as its
+    // actuator leaves it.
+    RELATION* Saying(CONCEPT* speaker, CONCEPT* object)
+    {
+        RELATION* a = CONCEPT::CreateRelation(speaker, say, speaker == owner ? user : owner, object, 1.0f, 0);
+        if (a)
+            a->data.flags |= 0x80;
+        return a;
+    }
+    // The owner's utterances: its relations of a kind of sayAction.
+    int32_t OwnersUtterances()
+    {
+        int32_t n = 0;
+        for (COMPLETE_RELATION* e : owner->relationEnds) {
+            if (!e || !e->relation)
+                break;
+            n += e->relation->data.S == owner && CONCEPT::ElementIsA(e->relation->data.L, say) ? 1 : 0;
+        }
+        return n;
+    }
+    std::vector<std::string> Said()
+    {
+        std::vector<std::string> out;
+        for (STRING* text : memory->io.outputs)
+            out.push_back(text ? text->c_str() : "");
+        return out;
+    }
+};
+
+TEST(ActionCallbacks, TheSayingSaysWhatItsObjectMeansAsItself)
+{
+    enum class OBJECT { kMeaningSentence, kBareSentence, kRelationConcept };
+    struct {
+        const char* name;
+        OBJECT object;
+        bool byTheAgent;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a sentence that means the agreement", OBJECT::kMeaningSentence, true, {"Oui."}},
+        {"a sentence without meaning", OBJECT::kBareSentence, true, {}},
+        {"the agreement's own concept, which means nothing", OBJECT::kRelationConcept, true, {}},
+        {"the user's saying of a sentence that means the agreement", OBJECT::kMeaningSentence, false, {}},
+    };
+    for (const auto& c : cases) {
+        SAYING f;
+        ASSERT_TRUE(f.owner && f.user && f.say && f.sentence && f.agreement) << c.name;
+        CONCEPT* object = f.agreement;
+        if (c.object != OBJECT::kRelationConcept) {
+            object = f.NewSentence();
+            if (c.object == OBJECT::kMeaningSentence) {
+                ASSERT_NE(AddMeaning(object, f.agreement, 0), nullptr) << c.name;
+            }
+        }
+        RELATION* a = f.Saying(c.byTheAgent ? f.owner : f.user, object);
+        ASSERT_NE(a, nullptr) << c.name;
+        const int32_t utterances = f.OwnersUtterances();
+        EXPECT_EQ(Actuator_SayAction(a), 0.0f) << c.name;
+        EXPECT_EQ(f.Said(), c.said) << c.name;
+        // The saying is the agent's utterance: nothing else is made for it.
+        EXPECT_EQ(f.OwnersUtterances(), utterances) << c.name << ": no second utterance";
+        EXPECT_EQ(f.memory->FindConceptByName("S:'Oui.'"), nullptr) << c.name << ": no sentence of the phrase";
+        EXPECT_EQ(a->data.flags & 0x80, 0u) << c.name;
+    }
 }
 
 TEST(ActionCallbacks, TheSideActionScoreOfTwoPositions)

@@ -1,11 +1,11 @@
 // A question typed to the agent, on the generated base dump with the
 // sentence models and the shipped cue model's answers: the agent searches its
 // memory and says the answer to the user, "Oui.", "Non." or "Je ne sais
-// pas.", within five memory updates. Once with the models and answers given
-// by the test itself, once with a memory made as the agent tool makes its
-// own: loaded by the program's load, then readied by the speech set-up with
-// audio off (the cue model file beside the test program, as beside the
-// program).
+// pas.", in a saying whose sentence means the answer found. Once with the
+// models and answers given by the test itself, once with a memory made as
+// the agent tool makes its own: loaded by the program's load, then readied by
+// the speech set-up with audio off (the cue model file beside the test
+// program, as beside the program).
 #include "../language/understanding/base_memory.h"
 #include "language/generation/hardcoded_phrases.h"
 #include "language/understanding/sentence_models.h"
@@ -13,6 +13,7 @@
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/model_structure.h"
 #include "memory/engine/structure/sentence_model.h"
+#include "memory/engine/word_meanings.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,19 +107,25 @@ struct AskedAgent {
         return said;
     }
 
-    // The owner's utterances to the user.
-    int32_t UtterancesToUser()
+    // The owner's sayings of an answer that were performed: its relations of
+    // a kind of sayAnswerAction, no longer running, whose sentence means a
+    // relation (the answer the saying says, as its own utterance).
+    int32_t AnswersSaid()
     {
-        CONCEPT* say = GetUtteranceRelationType(memory.get());
-        int32_t n = 0;
+        CONCEPT* sayAnswer = memory->FindConceptByName("sayAnswerAction");
+        // A relation is met once for each end the owner holds in it.
+        std::set<RELATION*> said;
         for (COMPLETE_RELATION* e : owner->relationEnds) {
             if (!e || !e->relation)
                 break;
             const RELATION_DATA_t& d = e->relation->data;
-            if (d.S == owner && d.T == user && say && CONCEPT::ElementIsA(d.L, say))
-                ++n;
+            if (d.S != owner || !sayAnswer || !CONCEPT::ElementIsA(d.L, sayAnswer) || (d.flags & 0x80))
+                continue;
+            CONCEPT* meaning = GetBestMeaning(CONCEPT::Cast(d.P));
+            if (meaning && RELATION::GetInterface(meaning))
+                said.insert(e->relation);
         }
-        return n;
+        return static_cast<int32_t>(said.size());
     }
 };
 
@@ -145,10 +153,10 @@ void AskPierreEatsTheApple(ASKED_ROAD road)
         if (c.held) {
             ASSERT_NE(CONCEPT::CreateRelation(pierre, eat, apple, nullptr, c.truth, 0), nullptr) << c.name;
         }
-        const int32_t before = f.UtterancesToUser();
+        const int32_t before = f.AnswersSaid();
         const std::vector<std::string> said = f.AskAndWait("<personPierre, eatAction, apple, #NULL, 0>");
         EXPECT_EQ(said, std::vector<std::string>{c.answer}) << c.name;
-        EXPECT_EQ(f.UtterancesToUser(), before + 1) << c.name << ": said to the user";
+        EXPECT_EQ(f.AnswersSaid(), before + 1) << c.name << ": said by the agent's saying of the answer";
     }
 }
 
