@@ -308,7 +308,10 @@ void MEMORY_DEBUGGER::DrawUI()
     CS_GUARD viewerGuard(viewerObject->lock);
     MEMORY_LOCK lock(memory, kMemoryStopping, kFrameLockWaitMs);
     if (!lock.Held() && !(memory->internalFlags & kMemoryNoLock)) {
-        RequestRedraw(); // the memory was busy: the next tick tries again
+        // The memory was busy: the next tick tries again, and its frame shows
+        // the keys this one could not hand to the panels.
+        gui.ShowKeysAgainNextFrame();
+        RequestRedraw();
         return;
     }
     DrawMemoryGuis();

@@ -202,8 +202,12 @@ void MEMORYGUI::DrawMemoryWindow()
     const bool debuggerCopy = (memory->internalFlags & kMemoryNoLock) != 0;
     MEMORY_LOCK lock(memory, kMemoryStopping, kMemoryFrameLockWaitMs);
     if (!lock.Held() && !debuggerCopy) {
-        if (viewer)
+        // The chords read below are not read in this frame: the next one
+        // shows their keys again.
+        if (viewer) {
+            viewer->gui.ShowKeysAgainNextFrame();
             viewer->MarkUiDirty();
+        }
         return;
     }
     MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks();

@@ -251,6 +251,59 @@ TEST_F(GuiFrames, AChordTappedInsideOneFrameIsSeenWhole)
     EXPECT_FALSE(ctrl);
 }
 
+// A frame whose panels could not read the keys (one gave up waiting for a
+// lock) hands them on: CTRL+SHIFT+M, tapped before that frame or let go just
+// after it, is seen whole by the next frame and let go by the one after.
+TEST_F(GuiFrames, AChordAFrameCouldNotShowIsShownByTheNextFrame)
+{
+    constexpr uint32_t kCtrl = 0x11, kShift = 0x10, kM = 'M';
+    struct CASE {
+        const char* name;
+        bool releasedBeforeTheFrame; // else released after it, before the next
+    };
+    const CASE cases[] = {{"tapped inside one frame", true}, {"let go after the frame", false}};
+    for (const CASE& c : cases) {
+        GUI chordGui;
+        ASSERT_TRUE(chordGui.CreateContext());
+        chordGui.Setup(nullptr, nullptr);
+        INPUT_STATE_t in;
+        in.Clear();
+        uint32_t keys[8] = {};
+        auto press = [&](uint32_t vk, bool down) {
+            if (down)
+                keys[vk >> 5] |= 1u << (vk & 31);
+            else
+                keys[vk >> 5] &= ~(1u << (vk & 31));
+            chordGui.SetKeyDown(vk, down);
+        };
+        auto releaseAll = [&] {
+            press(kShift, false);
+            press(kCtrl, false);
+            press(kM, false);
+        };
+        auto chordDown = [&] {
+            EXPECT_TRUE(chordGui.NewFrame(in, 320, 200, keys));
+            const ImGuiIO& io = ImGui::GetIO();
+            const bool down = io.KeysDown[kCtrl] && io.KeysDown[kShift] && io.KeysDown[kM];
+            const bool anyDown = io.KeysDown[kCtrl] || io.KeysDown[kShift] || io.KeysDown[kM];
+            chordGui.EndFrame();
+            return down ? 2 : anyDown ? 1 : 0;
+        };
+        ASSERT_EQ(chordDown(), 0) << c.name;
+        press(kCtrl, true);
+        press(kShift, true);
+        press(kM, true);
+        if (c.releasedBeforeTheFrame)
+            releaseAll();
+        EXPECT_EQ(chordDown(), 2) << c.name;
+        chordGui.ShowKeysAgainNextFrame();
+        if (!c.releasedBeforeTheFrame)
+            releaseAll();
+        EXPECT_EQ(chordDown(), 2) << c.name << ": the frame after the unseen one";
+        EXPECT_EQ(chordDown(), 0) << c.name << ": then the keys are let go";
+    }
+}
+
 TEST_F(GuiFrames, KeysNotHeldAnyMoreAreReleased)
 {
     uint32_t keys[8] = {};

@@ -474,6 +474,7 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
         keysReleaseNextFrame[word] = keysReleaseDeferred[word];
         releasesDue = releasesDue || keysReleaseDeferred[word] != 0;
         keysReleaseDeferred[word] = 0;
+        keysPressedShownByFrame[word] = keysPressedSinceFrame[word];
         keysPressedSinceFrame[word] = 0;
     }
     // Keys released while the window had no focus must not stick (a key held
@@ -766,6 +767,18 @@ void GUI::SetKeyDown(uint32_t virtualKey, bool down)
     } else {
         context->IO.KeysDown[virtualKey] = false;
         keysReleaseNextFrame[word] &= ~bit;
+    }
+}
+
+void GUI::ShowKeysAgainNextFrame()
+{
+    for (uint32_t word = 0; word < 8; ++word) {
+        // Presses the frame showed count as unseen: their releases wait.
+        keysPressedSinceFrame[word] |= keysPressedShownByFrame[word];
+        keysPressedShownByFrame[word] = 0;
+        // Releases due at the next frame wait one frame more.
+        keysReleaseDeferred[word] |= keysReleaseNextFrame[word];
+        keysReleaseNextFrame[word] = 0;
     }
 }
 

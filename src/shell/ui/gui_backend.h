@@ -94,6 +94,7 @@ struct GUI {
     uint32_t keysPressedSinceFrame[8] = {}; // 256 key bits: pressed since the last frame began
     uint32_t keysReleaseDeferred[8] = {};   // released after a press no frame saw: let go at the frame after next
     uint32_t keysReleaseNextFrame[8] = {};  // held down for the frame just begun: let go at the next
+    uint32_t keysPressedShownByFrame[8] = {}; // the presses the frame just begun is the first to show
     uint32_t buttonsPressedSinceFrame = 0;  // mouse button bits 0-4 pressed since the last frame began
     // Where the pointer was at the button changes the coming frames show,
     // in order: a frame shows a press or a release where it happened, even
@@ -105,6 +106,11 @@ struct GUI {
     PINNED_POINT pinnedPoints[2] = {};
     int32_t pinnedCount = 0;
     bool AnyKeyPressedSinceFrame() const;
+    // The frame just begun could not show its keys to the panels that read
+    // them (one gave up waiting for a lock): the keys it was the first to
+    // show down, and the short taps it held, are shown again by the next
+    // frame, so that a chord tapped inside one frame is not lost.
+    void ShowKeysAgainNextFrame();
     int32_t inputCatchUp = 0;               // the last frame showed input already over: one more is due
     uint32_t activeIdAtFrameStart = 0;      // the library's active widget when the frame's body began
 
