@@ -639,6 +639,11 @@ public:
             scope_.emplace("-Loading relations", false);
             OpenIdRun(ST_RELATION);
             lookup_.emplace(memory_->GetTableFor(StaticType(ST_CONCEPT)));
+            // The kept records are counted here, in one pass over them, and
+            // once, whatever the sections that read them.
+            if (!keptEndsCounted_ && relationRecords_.Usable())
+                endCounts_.Note(relationRecords_);
+            keptEndsCounted_ = true;
             endCounts_.Reserve(&*lookup_);
             // Three or four end entries per relation.
             Reserve(ST_RELATION, records);
@@ -655,9 +660,14 @@ public:
             // The record's section is still open in the parser's first level.
             const JSON_NODE& section = node->parser->levels.levels[0].nodes[node->parent];
             if (section.keyId == Keys().Rel && (node->flags & kJsonObject)) {
-                if (const DUMP_RELATION_RECORD* record = relationRecords_.Note(node))
-                    endCounts_.Note(*record);
-                else
+                // A kept record's ends are counted when the section begins
+                // (Begin), where the counts are all the pass touches and stay
+                // in the cache, rather than here among the text and the
+                // nodes of the check. Those of a record that is not kept are
+                // counted now. (Records kept before one that does not fit
+                // are dropped with the set, uncounted: the counts are a hint
+                // of room only.)
+                if (!relationRecords_.Note(node))
                     endCounts_.Note(node);
             } else if (keepRecords_ && KeepsRecords(section.keyId) && (node->flags & kJsonObject)) {
                 // The section's place among the sections, as the parse after
@@ -883,6 +893,7 @@ private:
     std::optional<DUMP_END_LOOKUP> lookup_;
     DUMP_END_COUNTS endCounts_;
     DUMP_RELATION_RECORDS relationRecords_; // the relation records as checked
+    bool keptEndsCounted_ = false;          // their ends are in endCounts_
     // Per section in file order: the records the check kept, when it kept any.
     std::vector<std::unique_ptr<DUMP_KEPT_RECORDS>> keptSections_;
     int32_t relationSectionsChecked_ = 0;

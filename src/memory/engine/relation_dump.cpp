@@ -201,6 +201,13 @@ void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORD& record)
     }
 }
 
+void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORDS& records)
+{
+    const size_t count = records.Count();
+    for (size_t k = 0; k < count; ++k)
+        Note(records.At(k));
+}
+
 void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
 {
     for (size_t id = 0; id < counts_.size(); ++id) {

@@ -78,6 +78,8 @@ public:
     void Note(const JSON_NODE* record);
     // The same from the record as DUMP_RELATION_RECORDS kept it.
     void Note(const DUMP_RELATION_RECORD& record);
+    // The same for every record of the set, in one pass.
+    void Note(const DUMP_RELATION_RECORDS& records);
     // Gives each counted concept room for its ends, then forgets the counts.
     void Reserve(DUMP_END_LOOKUP* lookup);
 
