@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/resource_blob.h"
 #include "core/trace.h"
+#include "memory/engine/dump_concept_names.h"
 #include "memory/engine/dump_kept_records.h"
 #include "memory/engine/relation_dump.h"
 #include "memory/model/concept.h"
@@ -900,37 +901,6 @@ private:
     ID_TREE* idRun_ = nullptr; // the index whose run is open, if any
 };
 
-// Concepts read by this load are found by their names.
-void ResolveConceptNames(MEMORY* memory, int32_t firstNew)
-{
-    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_CONCEPT));
-    if (!table)
-        return;
-    for (int32_t k = firstNew; k < table->elements.count; ++k) {
-        auto* node = static_cast<CONCEPT*>(table->elements[k]);
-        INTERFACEABLE::CLUSTER* cluster = node->cluster;
-        // A concept without a saved name has no entry: an entry under 0 would
-        // answer for every unnamed look-up.
-        if (!cluster || cluster->nameId == 0)
-            continue;
-        cluster->members.EnsureCapacity(cluster->members.count + 1);
-        const uintptr_t value = reinterpret_cast<uintptr_t>(node);
-        if (ID_TREE_NODE* entry = table->keyMap.Find(cluster->nameId))
-            entry->value = value;
-        else
-            table->keyMap.Insert(cluster->nameId, value);
-        // A word concept shares its form's cluster, which bears the form's
-        // text: it is found as "word:" + that text, as before it was saved.
-        if (INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_ASSOCIATION)) && cluster->name.c_str()) {
-            char wordName[300];
-            std::snprintf(wordName, sizeof wordName, "word:%s", cluster->name.c_str());
-            const uint32_t wordKey = Crc32(wordName, -1, 0);
-            if (!table->keyMap.Find(wordKey))
-                table->keyMap.Insert(wordKey, value);
-        }
-    }
-}
-
 void ResolveUpdateUsers(MEMORY* memory)
 {
     TYPE_TABLE* updates = memory->GetTableFor(StaticType(ST_MEMORY_UPDATE));
@@ -961,7 +931,7 @@ namespace {
 void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexiconBefore[4],
                      DUMP_PENDING_OVERRIDES* pending)
 {
-    ResolveConceptNames(memory, conceptsBefore);
+    IndexLoadedConceptNames(memory, conceptsBefore);
     if (DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks(); lexicon->resolve)
         lexicon->resolve(memory, lexiconBefore);
     ResolveDumpOverrides(memory, pending);
