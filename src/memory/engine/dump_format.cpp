@@ -27,6 +27,7 @@
 #include "platform/large_block.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <climits>
@@ -629,6 +630,7 @@ public:
             return;
         const DUMP_KEYS& keys = Keys();
         section_ = node->keyId;
+        unreadFrom_ = GivesBackReadText(node) ? node->key : nullptr;
         // The records the check counted in this section, when it did.
         const size_t index = sectionsBegun_++;
         const int32_t records = index < checkedRecords_.size() ? checkedRecords_[index] : 0;
@@ -728,10 +730,17 @@ public:
         // Stopped: dropped unread (an open id run closes with the reader).
         if (memory_->LoadStopAsked())
             return true;
-        if (node->level == 1)
-            return ReadRecord(node);
-        if (node->level == 0)
+        if (node->level == 1) {
+            if (!ReadRecord(node))
+                return false;
+            GiveBackReadText(node, kGivenBackStep);
+            return true;
+        }
+        if (node->level == 0) {
             EndSection(node);
+            GiveBackReadText(node, 0);
+            unreadFrom_ = nullptr;
+        }
         return true;
     }
 
@@ -777,6 +786,44 @@ private:
         platform::AdviseHugePages(array.data + array.count,
                                   static_cast<size_t>(array.capacity - array.count) * sizeof(void*));
     }
+
+    // The text of the sections read record by record goes back to the
+    // system as the reading passes it, as the relation section's text goes
+    // back when it is passed over: else the concepts' and the clusters'
+    // records (a fifth of a large dump's text) stay resident until the load
+    // ends, at its peak. Only in the parse after the check, whose parser
+    // reads no byte behind its cursor again, of a text that is a block of
+    // the parse's own, and in the sections whose records leave nothing
+    // pointing into their text once they are read: their records are read
+    // (and their nodes dropped) as they end.
+    static bool GivesBackReadText(const JSON_NODE* section)
+    {
+        const JSON_PARSER* parser = section->parser;
+        if (!parser || parser->checkOnly || !parser->releasePassedOver || !section->key)
+            return false;
+        const DUMP_KEYS& keys = Keys();
+        return section->keyId == keys.Con || section->keyId == keys.Rel || section->keyId == keys.Clu;
+    }
+
+    // Gives back the whole pages between where the section's unread text
+    // started and the parser's cursor, once they make at least step bytes
+    // (0: whatever there is); the page the cursor is on stays.
+    void GiveBackReadText(const JSON_NODE* node, size_t step)
+    {
+        const char* cursor = node->parser ? node->parser->cursor : nullptr;
+        if (!unreadFrom_ || !cursor || cursor <= unreadFrom_ || static_cast<size_t>(cursor - unreadFrom_) < step)
+            return;
+        platform::ReleaseLargeBlockPages(const_cast<char*>(unreadFrom_), static_cast<size_t>(cursor - unreadFrom_));
+        // The next range starts on the cursor's page, which is given back
+        // with it once the cursor has left it.
+        unreadFrom_ = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(cursor) & ~(kTextPage - 1));
+    }
+
+    // A megabyte of text per call to the system: a handful of calls for the
+    // clusters of a million relations.
+    static constexpr size_t kGivenBackStep = size_t{1} << 20;
+    // The smallest page: the ranges given back start on its bounds.
+    static constexpr uintptr_t kTextPage = 4096;
 
     // The records of a section come in the order of their ids. Most go to
     // the id index's array; those its tree takes (ids far past the others)
@@ -899,6 +946,9 @@ private:
     std::vector<std::unique_ptr<DUMP_KEPT_RECORDS>> keptSections_;
     int32_t relationSectionsChecked_ = 0;
     ID_TREE* idRun_ = nullptr; // the index whose run is open, if any
+    // The section's text from here to the parser's cursor is read and not
+    // given back yet; null where none is given back.
+    const char* unreadFrom_ = nullptr;
 };
 
 void ResolveUpdateUsers(MEMORY* memory)
