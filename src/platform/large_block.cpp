@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BREVANTA_LEAK_CHECKED 1
@@ -154,11 +155,21 @@ void* GrowLargeBlock(void* block, size_t oldBytes, size_t newBytes, LARGE_BLOCK_
     const size_t newSize = PageRounded(newBytes);
     if (newSize <= oldSize)
         return block;
+    // Advice asked for a part of the block (AdviseHugePages) splits its
+    // mapping in two, and the system moves only a range of one mapping: the
+    // whole block takes its own kind of pages again first, which joins the
+    // parts. Should it stay split, the content is copied into a new block.
+    Advise(block, oldSize, pages);
     HideFromLeakChecker(block, oldSize);
     void* moved = mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) {
         ShowToLeakChecker(block, oldSize);
-        return nullptr;
+        void* copy = AllocLargeBlock(newSize, pages);
+        if (!copy)
+            return nullptr;
+        std::memcpy(copy, block, oldSize);
+        FreeLargeBlock(block, oldBytes);
+        return copy;
     }
     Advise(moved, newSize, pages);
     ShowToLeakChecker(moved, newSize);

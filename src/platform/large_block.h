@@ -46,7 +46,8 @@ void ReleaseLargeBlockPages(void* start, size_t bytes);
 // bytes) of memory the caller holds, whoever mapped it (an array of many
 // megabytes about to be filled): their first touches then take a fault per
 // 2 MB. A range holding no whole stretch is left as it is. False when the
-// system refused.
+// system refused. A large block so advised in part still grows, and the
+// whole of the grown block then takes its own kind of pages again.
 bool AdviseHugePages(void* start, size_t bytes);
 
 // Sets the C run time's heap, for the rest of the process, to keep up to

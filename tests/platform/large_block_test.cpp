@@ -179,4 +179,38 @@ TEST(LargeBlock, HugePagesAskedForARangeCoverItsWholeStretchesOnly)
     platform::FreeLargeBlock(block, 4 * kHugePage);
 }
 
+// A block on small pages whose room was asked to take huge pages, as a
+// loader asks for the room it is about to fill, grows all the same with its
+// content kept, and the whole of the grown block is on small pages again.
+TEST(LargeBlock, ABlockAdvisedInPartStillGrows)
+{
+    struct {
+        size_t adviseFrom;
+        size_t adviseBytes;
+        const char* what;
+    } cases[] = {
+        {2 * kHugePage, 2 * kHugePage, "its last two stretches"},
+        {kHugePage, kHugePage, "a stretch in its middle"},
+        {0, 4 * kHugePage, "the whole of it"},
+    };
+    for (const auto& c : cases) {
+        auto* block =
+            static_cast<uint8_t*>(platform::AllocLargeBlock(4 * kHugePage, platform::LARGE_BLOCK_PAGES::kSmall));
+        ASSERT_NE(block, nullptr) << c.what;
+        EXPECT_TRUE(platform::AdviseHugePages(block + c.adviseFrom, c.adviseBytes)) << c.what;
+        const size_t marks[] = {0, kHugePage + 17, 3 * kHugePage + 5, 4 * kHugePage - 1};
+        for (size_t at : marks)
+            block[at] = static_cast<uint8_t>(at % 251 + 1);
+        auto* grown = static_cast<uint8_t*>(
+            platform::GrowLargeBlock(block, 4 * kHugePage, 8 * kHugePage, platform::LARGE_BLOCK_PAGES::kSmall));
+        ASSERT_NE(grown, nullptr) << c.what;
+        for (size_t at : marks)
+            EXPECT_EQ(grown[at], at % 251 + 1) << c.what << ", byte " << at;
+        EXPECT_EQ(grown[8 * kHugePage - 1], 0) << c.what;
+        EXPECT_EQ(platform::HugePagesAllowedAt(grown + c.adviseFrom), 0) << c.what;
+        EXPECT_EQ(platform::HugePagesAllowedAt(grown + 8 * kHugePage - 1), 0) << c.what;
+        platform::FreeLargeBlock(grown, 8 * kHugePage);
+    }
+}
+
 } // namespace

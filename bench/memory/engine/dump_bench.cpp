@@ -10,7 +10,12 @@
 // the process held before the load), beside what the loaded memory still
 // holds once the load is over (kept_over_file), and its minor page faults
 // per megabyte of file. The time per byte and those multiples must not grow
-// with the dump. The CI's short pass loads the smallest dump.
+// with the dump. Beside them, what bounds them from below: the loaded
+// memory's element records over the file's size (records_over_file), which
+// the memory holds however it is loaded, and the seconds the system takes to
+// give a fresh process as many new 4 kB pages as the load's peak added
+// (fresh_touch_s), to be read against the load's time. The CI's short pass
+// loads the smallest dump.
 #include "memory/engine/dump_format.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -117,6 +122,7 @@ struct PROBE_LOAD {
     double seconds = 0.0, startKb = 0.0, peakKb = 0.0, endKb = 0.0;
     long long faults = 0;
     int32_t relations = 0;
+    double recordsKb = 0.0, touchSeconds = 0.0;
 };
 
 // Runs the probe on the file and reads its line; false when it did not run
@@ -150,8 +156,9 @@ bool RunProbe(const std::string& path, PROBE_LOAD* load)
     if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
     int read = 0;
-    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lld %d", &read, &load->seconds, &load->startKb, &load->peakKb,
-                    &load->endKb, &load->faults, &load->relations) != 7)
+    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lld %d %lf %lf", &read, &load->seconds, &load->startKb,
+                    &load->peakKb, &load->endKb, &load->faults, &load->relations, &load->recordsKb,
+                    &load->touchSeconds) != 9)
         return false;
     load->read = read == 1;
     return load->read;
@@ -198,6 +205,7 @@ void BM_DumpLoad(benchmark::State& state)
     const double bytes = static_cast<double>(std::ftell(file));
     std::fclose(file);
     double peakOverFile = 0.0, keptOverFile = 0.0, faultsPerMb = 0.0, peakMb = 0.0;
+    double recordsOverFile = 0.0, touchSeconds = 0.0;
     int32_t relations = 0;
     for (auto _ : state) {
         PROBE_LOAD load;
@@ -211,6 +219,8 @@ void BM_DumpLoad(benchmark::State& state)
         peakMb = std::max(peakMb, load.peakKb / 1024.0);
         faultsPerMb = std::max(faultsPerMb, static_cast<double>(load.faults) / (bytes / (1024.0 * 1024.0)));
         relations = load.relations;
+        recordsOverFile = load.recordsKb * 1024.0 / bytes;
+        touchSeconds = std::max(touchSeconds, load.touchSeconds);
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     state.counters["relations"] = relations;
@@ -219,6 +229,8 @@ void BM_DumpLoad(benchmark::State& state)
     state.counters["peak_over_file"] = peakOverFile;
     state.counters["kept_over_file"] = keptOverFile;
     state.counters["faults_per_MB"] = faultsPerMb;
+    state.counters["records_over_file"] = recordsOverFile;
+    state.counters["fresh_touch_s"] = touchSeconds;
 }
 BENCHMARK(BM_DumpLoad)
     ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {50000, 250000, 500000, 1000000}); })

@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/resource_blob.h"
 #include "core/trace.h"
+#include "memory/engine/dump_concept_names.h"
 #include "memory/engine/dump_kept_records.h"
 #include "memory/engine/relation_dump.h"
 #include "memory/model/concept.h"
@@ -26,6 +27,7 @@
 #include "platform/large_block.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <climits>
@@ -628,6 +630,7 @@ public:
             return;
         const DUMP_KEYS& keys = Keys();
         section_ = node->keyId;
+        unreadFrom_ = GivesBackReadText(node) ? node->key : nullptr;
         // The records the check counted in this section, when it did.
         const size_t index = sectionsBegun_++;
         const int32_t records = index < checkedRecords_.size() ? checkedRecords_[index] : 0;
@@ -639,10 +642,21 @@ public:
             scope_.emplace("-Loading relations", false);
             OpenIdRun(ST_RELATION);
             lookup_.emplace(memory_->GetTableFor(StaticType(ST_CONCEPT)));
+            // The kept records are counted here, in one pass over them, and
+            // once, whatever the sections that read them.
+            if (!keptEndsCounted_ && relationRecords_.Usable())
+                endCounts_.Note(relationRecords_);
+            keptEndsCounted_ = true;
+            // The end entries the records name, else three or four per
+            // relation: room that is never filled takes pages all the same
+            // where a warmer makes the room resident beside the load.
+            const int64_t ends = endCounts_.Noted();
             endCounts_.Reserve(&*lookup_);
-            // Three or four end entries per relation.
             Reserve(ST_RELATION, records);
-            Reserve(ST_COMPLETE_RELATION, records > INT32_MAX / 4 ? 0 : records * 4);
+            if (ends > 0)
+                Reserve(ST_COMPLETE_RELATION, ends > INT32_MAX ? 0 : static_cast<int32_t>(ends));
+            else
+                Reserve(ST_COMPLETE_RELATION, records > INT32_MAX / 4 ? 0 : records * 4);
         } else if (section_ == keys.Clu) {
             OpenIdRun(ST_CLUSTER);
         }
@@ -655,9 +669,14 @@ public:
             // The record's section is still open in the parser's first level.
             const JSON_NODE& section = node->parser->levels.levels[0].nodes[node->parent];
             if (section.keyId == Keys().Rel && (node->flags & kJsonObject)) {
-                if (const DUMP_RELATION_RECORD* record = relationRecords_.Note(node))
-                    endCounts_.Note(*record);
-                else
+                // A kept record's ends are counted when the section begins
+                // (Begin), where the counts are all the pass touches and stay
+                // in the cache, rather than here among the text and the
+                // nodes of the check. Those of a record that is not kept are
+                // counted now. (Records kept before one that does not fit
+                // are dropped with the set, uncounted: the counts are a hint
+                // of room only.)
+                if (!relationRecords_.Note(node))
                     endCounts_.Note(node);
             } else if (keepRecords_ && KeepsRecords(section.keyId) && (node->flags & kJsonObject)) {
                 // The section's place among the sections, as the parse after
@@ -717,10 +736,17 @@ public:
         // Stopped: dropped unread (an open id run closes with the reader).
         if (memory_->LoadStopAsked())
             return true;
-        if (node->level == 1)
-            return ReadRecord(node);
-        if (node->level == 0)
+        if (node->level == 1) {
+            if (!ReadRecord(node))
+                return false;
+            GiveBackReadText(node, kGivenBackStep);
+            return true;
+        }
+        if (node->level == 0) {
             EndSection(node);
+            GiveBackReadText(node, 0);
+            unreadFrom_ = nullptr;
+        }
         return true;
     }
 
@@ -766,6 +792,44 @@ private:
         platform::AdviseHugePages(array.data + array.count,
                                   static_cast<size_t>(array.capacity - array.count) * sizeof(void*));
     }
+
+    // The text of the sections read record by record goes back to the
+    // system as the reading passes it, as the relation section's text goes
+    // back when it is passed over: else the concepts' and the clusters'
+    // records (a fifth of a large dump's text) stay resident until the load
+    // ends, at its peak. Only in the parse after the check, whose parser
+    // reads no byte behind its cursor again, of a text that is a block of
+    // the parse's own, and in the sections whose records leave nothing
+    // pointing into their text once they are read: their records are read
+    // (and their nodes dropped) as they end.
+    static bool GivesBackReadText(const JSON_NODE* section)
+    {
+        const JSON_PARSER* parser = section->parser;
+        if (!parser || parser->checkOnly || !parser->releasePassedOver || !section->key)
+            return false;
+        const DUMP_KEYS& keys = Keys();
+        return section->keyId == keys.Con || section->keyId == keys.Rel || section->keyId == keys.Clu;
+    }
+
+    // Gives back the whole pages between where the section's unread text
+    // started and the parser's cursor, once they make at least step bytes
+    // (0: whatever there is); the page the cursor is on stays.
+    void GiveBackReadText(const JSON_NODE* node, size_t step)
+    {
+        const char* cursor = node->parser ? node->parser->cursor : nullptr;
+        if (!unreadFrom_ || !cursor || cursor <= unreadFrom_ || static_cast<size_t>(cursor - unreadFrom_) < step)
+            return;
+        platform::ReleaseLargeBlockPages(const_cast<char*>(unreadFrom_), static_cast<size_t>(cursor - unreadFrom_));
+        // The next range starts on the cursor's page, which is given back
+        // with it once the cursor has left it.
+        unreadFrom_ = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(cursor) & ~(kTextPage - 1));
+    }
+
+    // A megabyte of text per call to the system: a handful of calls for the
+    // clusters of a million relations.
+    static constexpr size_t kGivenBackStep = size_t{1} << 20;
+    // The smallest page: the ranges given back start on its bounds.
+    static constexpr uintptr_t kTextPage = 4096;
 
     // The records of a section come in the order of their ids. Most go to
     // the id index's array; those its tree takes (ids far past the others)
@@ -883,42 +947,15 @@ private:
     std::optional<DUMP_END_LOOKUP> lookup_;
     DUMP_END_COUNTS endCounts_;
     DUMP_RELATION_RECORDS relationRecords_; // the relation records as checked
+    bool keptEndsCounted_ = false;          // their ends are in endCounts_
     // Per section in file order: the records the check kept, when it kept any.
     std::vector<std::unique_ptr<DUMP_KEPT_RECORDS>> keptSections_;
     int32_t relationSectionsChecked_ = 0;
     ID_TREE* idRun_ = nullptr; // the index whose run is open, if any
+    // The section's text from here to the parser's cursor is read and not
+    // given back yet; null where none is given back.
+    const char* unreadFrom_ = nullptr;
 };
-
-// Concepts read by this load are found by their names.
-void ResolveConceptNames(MEMORY* memory, int32_t firstNew)
-{
-    TYPE_TABLE* table = memory->GetTableFor(StaticType(ST_CONCEPT));
-    if (!table)
-        return;
-    for (int32_t k = firstNew; k < table->elements.count; ++k) {
-        auto* node = static_cast<CONCEPT*>(table->elements[k]);
-        INTERFACEABLE::CLUSTER* cluster = node->cluster;
-        // A concept without a saved name has no entry: an entry under 0 would
-        // answer for every unnamed look-up.
-        if (!cluster || cluster->nameId == 0)
-            continue;
-        cluster->members.EnsureCapacity(cluster->members.count + 1);
-        const uintptr_t value = reinterpret_cast<uintptr_t>(node);
-        if (ID_TREE_NODE* entry = table->keyMap.Find(cluster->nameId))
-            entry->value = value;
-        else
-            table->keyMap.Insert(cluster->nameId, value);
-        // A word concept shares its form's cluster, which bears the form's
-        // text: it is found as "word:" + that text, as before it was saved.
-        if (INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_ASSOCIATION)) && cluster->name.c_str()) {
-            char wordName[300];
-            std::snprintf(wordName, sizeof wordName, "word:%s", cluster->name.c_str());
-            const uint32_t wordKey = Crc32(wordName, -1, 0);
-            if (!table->keyMap.Find(wordKey))
-                table->keyMap.Insert(wordKey, value);
-        }
-    }
-}
 
 void ResolveUpdateUsers(MEMORY* memory)
 {
@@ -950,7 +987,7 @@ namespace {
 void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexiconBefore[4],
                      DUMP_PENDING_OVERRIDES* pending)
 {
-    ResolveConceptNames(memory, conceptsBefore);
+    IndexLoadedConceptNames(memory, conceptsBefore);
     if (DUMP_LEXICON_HOOKS* lexicon = GetDumpLexiconHooks(); lexicon->resolve)
         lexicon->resolve(memory, lexiconBefore);
     ResolveDumpOverrides(memory, pending);

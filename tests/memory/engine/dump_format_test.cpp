@@ -448,6 +448,42 @@ TEST(DumpFormat, SaveLoadSaveGivesIdenticalBytes)
     EXPECT_STREQ(INTERFACEABLE::GetName(static_cast<USER*>(users->elements[0])), "Guest");
 }
 
+// A dump of several megabytes is parsed from a block of its own, whose pages
+// go back to the system as the reading passes them: every concept, name and
+// relation comes back all the same, and the memory saves the same bytes.
+TEST(DumpFormat, ALargeDumpReadsBackWholeWhileItsTextGoesBack)
+{
+    MEMORY sample;
+    std::vector<CONCEPT*> concepts;
+    for (int32_t k = 0; k < 20000; ++k) {
+        // Some names hold escaped characters, long ones span many records.
+        const std::string name = k % 97 == 0   ? "say \"" + std::to_string(k) + "\" twice"
+                                 : k % 89 == 0 ? std::string(200, 'a' + k % 26) + std::to_string(k)
+                                               : "c" + std::to_string(k);
+        concepts.push_back(MakeConcept(&sample, name.c_str(), k < 40 ? kConceptAction : 0, static_cast<uint16_t>(k % 5)));
+    }
+    uint32_t seed = 77;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int32_t k = 0; k < 70000; ++k) {
+        CONCEPT* p = k % 4 == 0 ? concepts[40 + next() % 19960] : nullptr;
+        MakeRelation(&sample, concepts[40 + next() % 19960], concepts[next() % 40], concepts[40 + next() % 19960], p,
+                     k % 3 == 0 ? 0.5f : 1.0f);
+    }
+    const std::string first = DumpToString(&sample);
+    ASSERT_GT(first.size(), size_t{4} << 20) << "the dump is parsed from a block of its own";
+
+    MEMORY loaded;
+    ASSERT_EQ(ParseDumpText(&loaded, first.data(), first.size(), GetProcessDumpConfig()), 1);
+    EXPECT_EQ(loaded.GetTableFor(StaticType(ST_RELATION))->elements.count, 70000);
+    EXPECT_NE(Named(&loaded, "say \"97\" twice"), nullptr);
+    EXPECT_NE(Named(&loaded, "c19999"), nullptr);
+    const std::string second = DumpToString(&loaded);
+    EXPECT_TRUE(second == first) << "the loaded memory saves other bytes";
+}
+
 namespace {
 
 // A concept record that names its identifier twice keeps only the last one in

@@ -5,6 +5,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 #include "memory/model/type_registry.h"
+#include "platform/large_block.h"
 
 #include <gtest/gtest.h>
 
@@ -592,6 +593,39 @@ TEST(IdIndex, ReserveMoreTakesTheRoomOfTheNextIdentifiers)
         EXPECT_EQ(index.tree.pool.live, 0) << c.name;
         for (int32_t i = 0; i < c.before + c.more; ++i)
             ASSERT_EQ(index.Find(i, 0), &tags[static_cast<size_t>(i)]) << c.name << " id " << i;
+    }
+}
+
+// A dump's relations may name every other identifier: half of them lie
+// past the room reserved for the section, whose pages were asked to be huge
+// ones as a load asks (memory/engine/dump_format.cpp). Each one is found
+// again, whether the array grows to take it or the tree does.
+TEST(IdIndex, IdentifiersPastTheReservedRoomAreFound)
+{
+    // The room holds whole 2 MB stretches, which the advice splits off.
+    constexpr int32_t kCount = 700000;
+    std::vector<int> tags(kCount);
+    for (const bool run : {false, true}) {
+        const char* what = run ? "in a run of the tree" : "without a run";
+        ID_INDEX index;
+        index.ReserveMore(kCount);
+        ASSERT_GE(index.dense.capacity, kCount);
+        platform::AdviseHugePages(index.dense.data, static_cast<size_t>(index.dense.capacity) * sizeof(void*));
+        if (run) {
+            ASSERT_TRUE(index.tree.OpenRun());
+        }
+        for (int32_t k = 0; k < kCount; ++k) {
+            int32_t id = -1;
+            ASSERT_TRUE(index.Insert(&tags[static_cast<size_t>(k)], &id, 2 * k + 1))
+                << what << ", identifier " << 2 * k + 1;
+            ASSERT_EQ(id, 2 * k + 1) << what;
+        }
+        index.tree.CloseRun();
+        int32_t missing = 0;
+        for (int32_t k = 0; k < kCount; ++k)
+            missing += index.Find(2 * k + 1, 0) != &tags[static_cast<size_t>(k)];
+        EXPECT_EQ(missing, 0) << what;
+        EXPECT_EQ(index.denseFilled + index.tree.pool.live, kCount) << what;
     }
 }
 
