@@ -242,6 +242,14 @@ WORD_ROOT* ChooseStem(const ASSOCIATION* form, WORD_FLAGS_t mask)
 
 ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32_t bufferSize)
 {
+    return ConjugateInto(form, mask, buffer, bufferSize, nullptr);
+}
+
+ASSOCIATION* ConjugateInto(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32_t bufferSize,
+                           CONJUGATION_PIECES* pieces)
+{
+    if (pieces)
+        *pieces = CONJUGATION_PIECES{};
     if (!form || !form->pRoot)
         return nullptr;
     const WORD_FLAGS_t& M = mask;
@@ -253,14 +261,19 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
     const WORD_FLAGS_t key = participle ? M.And(bPastPart.Or(bPresentPart).Or(VERB_GROUPS))
                                         : M.And(TENSE_MASK.Or(VERB_GROUPS).Or(PERSONS));
     const bool plainParticiple = participle && !M.Shares(GENDER_MASK.Or(NUMBER_MASK));
-    if (ASSOCIATION* stored = Reuse(form, key, buffer, bufferSize, plainParticiple))
+    if (ASSOCIATION* stored = Reuse(form, key, buffer, bufferSize, plainParticiple)) {
+        if (pieces)
+            pieces->stored = stored;
         return stored;
+    }
     // 4. The imperative of aller is its present third person (va).
     if (M.HasAll(bPresentImp.Or(bPers2)) && ASSOCIATION::TextContains(form, "aller")) {
         for (ASSOCIATION* derived : form->aTargets) {
             if (!derived->Type.HasAll(bPresentInd.Or(bPers3)))
                 continue;
             WriteOut(buffer, bufferSize, derived->szText);
+            if (pieces)
+                pieces->stored = derived;
             return derived;
         }
     }
@@ -393,6 +406,11 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
     if (E)
         buf.Append(E->szText);
 
+    if (pieces) {
+        pieces->stem = Q;
+        pieces->ending = E;
+        std::memcpy(pieces->infix, infix, sizeof pieces->infix);
+    }
     if (buffer) {
         WriteOut(buffer, bufferSize, buf.text);
         return nullptr;

@@ -64,6 +64,20 @@ bool IsSkippedForm(WORD_FLAGS_t mask);
 ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer = nullptr,
                        int32_t bufferSize = ASSOCIATION::kTextMax + 1);
 
+// The pieces a conjugation written into a buffer stands on: the stem (the
+// verb's root or a derived root), the table's ending (null when the rules
+// dropped it) and the infix; or the stored form it reused.
+struct CONJUGATION_PIECES {
+    WORD_ROOT* stem = nullptr;
+    WORD_SUFFIX* ending = nullptr;
+    char infix[ASSOCIATION::kInfixMax + 1] = {};
+    ASSOCIATION* stored = nullptr;
+};
+// Conjugate into the buffer, telling the pieces of the text written; null
+// and nothing written when the form cannot be made.
+ASSOCIATION* ConjugateInto(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32_t bufferSize,
+                           CONJUGATION_PIECES* pieces);
+
 //-------------------------------------------------------------------------
 // [SECTION] Which conjugation gives a word
 //-------------------------------------------------------------------------
