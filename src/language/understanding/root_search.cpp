@@ -920,7 +920,27 @@ WORD_ANALYSIS_t* DecomposeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const 
     PIECE_MATCH suffixMatch;
     CANDIDATE::SetTarget(&suffixMatch, 2, key, &rootMatch);
     WORD_ROOT* root = nullptr;
-    if (LEXICON::FindBestSuffix(&suffixMatch, key, &rootMatch) && suffixMatch.piece) {
+    // A final "s" or "es" is a plural noun's mark far more often than an
+    // unknown verb's second person ("disciples"): such a word is a noun in
+    // the plural, its root the word without its "s". The verbs of the
+    // lexicon were tried before, by their conjugation.
+    const bool pluralMark = key->nLength > 3 && key->szKey[key->nLength - 1] == 's';
+    if (LEXICON::FindBestSuffix(&suffixMatch, key, &rootMatch) && suffixMatch.piece && pluralMark &&
+        suffixMatch.piece->Type.Shares(bVerb) &&
+        (std::strcmp(suffixMatch.piece->szText, "s") == 0 || std::strcmp(suffixMatch.piece->szText, "es") == 0)) {
+        char text[WORD_SNIPPET::kTextMax + 1] = {};
+        std::memcpy(text, key->szText, static_cast<size_t>(std::min<int32_t>(key->nLength - 1, WORD_SNIPPET::kTextMax)));
+        root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
+        if (!root)
+            root = WORD_ROOT::CreateNew(memory, text, bNoun.Or(kAnalysisRootBit));
+        analysis->pRoot = root;
+        analysis->pSuffix = nullptr;
+        analysis->szInfix[0] = 0;
+        analysis->uFlags |= WORD_ANALYSIS_t::kPluralSetAside;
+        analysis->Type = bNoun.Or(bQtyMul);
+        return analysis;
+    }
+    if (suffixMatch.piece) {
         auto* suffix = static_cast<WORD_SUFFIX*>(suffixMatch.piece);
         analysis->pSuffix = suffix;
         const int32_t stemLength = key->nLength - suffix->nLen - CANDIDATE::MarkCount(&suffixMatch);
