@@ -595,6 +595,23 @@ bool SameWord(const char* written, const char* word)
     return *written == 0 && *word == 0;
 }
 
+// The word is the conjugation's form, or its other spelling where the
+// ayer verbs take either (paye and paie, payerai and paierai): "ay" before
+// a mute e written "ai".
+bool SameVerbForm(const char* written, const char* word)
+{
+    const char* start = written;
+    for (; *written && *word; ++written, ++word) {
+        const unsigned char w = LowerLetter(static_cast<unsigned char>(*written));
+        const unsigned char t = LowerLetter(static_cast<unsigned char>(*word));
+        if (w == t)
+            continue;
+        if (!(w == 'y' && t == 'i' && written > start && written[-1] == 'a' && written[1] == 'e'))
+            return false;
+    }
+    return *written == 0 && *word == 0;
+}
+
 struct VERB_READING {
     ASSOCIATION* verb = nullptr;
     WORD_FLAGS_t mask;
@@ -616,7 +633,7 @@ bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
                 continue;
             written[0] = 0;
             ConjugateInto(verb, asked, written, static_cast<int32_t>(sizeof written), &pieces);
-            if (!written[0] || !SameWord(written, text))
+            if (!written[0] || !SameVerbForm(written, text))
                 continue;
             if (found.IsEmpty())
                 reading->pieces = pieces;
@@ -631,7 +648,7 @@ bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
     for (const WORD_FLAGS_t participle : {bPresentPart, bPastPart}) {
         written[0] = 0;
         ConjugateInto(verb, participle, written, static_cast<int32_t>(sizeof written), &pieces);
-        if (written[0] && SameWord(written, text)) {
+        if (written[0] && SameVerbForm(written, text)) {
             reading->verb = verb;
             reading->mask = participle;
             reading->pieces = pieces;
@@ -688,6 +705,21 @@ std::vector<const PIECE_MATCH*> LongestFirst(const std::vector<PIECE_MATCH>& fou
     return matches;
 }
 
+// FindVerbReading over the roots of the word with `length` letters from
+// `at` written `spelling` (its stem as the verb's root writes it).
+bool FindVerbReadingRespelt(MEMORY* memory, const WORD_KEY* key, int32_t at, int32_t length, const char* spelling,
+                            DYN_ARRAY<ASSOCIATION*>* tried, VERB_READING* reading)
+{
+    char written[WORD_KEY::kTextMax + 1] = {};
+    std::memcpy(written, key->szText, static_cast<size_t>(at));
+    std::snprintf(written + at, sizeof written - static_cast<size_t>(at), "%s%s", spelling, key->szText + at + length);
+    WORD_KEY stemKey(written);
+    PrepareKey(&stemKey);
+    std::vector<PIECE_MATCH> stemNested;
+    const std::vector<PIECE_MATCH> stemFound = FindRootMatches(memory, &stemKey, &stemNested);
+    return FindVerbReading(key, key->szText, LongestFirst(stemFound, stemNested), tried, reading);
+}
+
 // The verb reading of the word: a form the conjugation gives, else a past
 // participle agreeing in gender or number (its marks set aside).
 bool FindConjugatedForm(MEMORY* memory, const WORD_KEY* key, const std::vector<PIECE_MATCH>& found,
@@ -709,20 +741,15 @@ bool FindConjugatedForm(MEMORY* memory, const WORD_KEY* key, const std::vector<P
         if (FindVerbReading(key, key->szText, more, &tried, reading))
             return true;
     }
-    // The enir verbs write their stem ien (vient, viendra): their root is
-    // found in the word written with en.
-    if (const char* ien = std::strstr(key->szKey, "ien")) {
-        char written[WORD_KEY::kTextMax + 1] = {};
-        const size_t at = static_cast<size_t>(ien - key->szKey);
-        std::memcpy(written, key->szText, at);
-        std::snprintf(written + at, sizeof written - at, "%s", key->szText + at + 1);
-        WORD_KEY stemKey(written);
-        PrepareKey(&stemKey);
-        std::vector<PIECE_MATCH> stemNested;
-        const std::vector<PIECE_MATCH> stemFound = FindRootMatches(memory, &stemKey, &stemNested);
-        if (FindVerbReading(key, key->szText, LongestFirst(stemFound, stemNested), &tried, reading))
+    // The enir verbs write their stem ien (vient, viendra), the ayer verbs
+    // may write theirs ai before a mute e (paie, paierai): their root is
+    // found in the word written with en, with ay.
+    if (const char* ien = std::strstr(key->szKey, "ien"))
+        if (FindVerbReadingRespelt(memory, key, static_cast<int32_t>(ien - key->szKey), 3, "en", &tried, reading))
             return true;
-    }
+    if (const char* aie = std::strstr(key->szKey, "aie"))
+        if (FindVerbReadingRespelt(memory, key, static_cast<int32_t>(aie - key->szKey), 2, "ay", &tried, reading))
+            return true;
     return false;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -117,7 +118,9 @@ TEST(BaseWordAnalysis, TheOrderOfTheWordsChangesNoResult)
 // serve (present, imperfect, future, conditional, subjunctive, imperative
 // and the participles) analyses to a verb and a tense and person in which
 // verbiste writes that form: its own verb, or, for a form two verbs share
-// (aille of aller and ailler), the other one.
+// (aille of aller and ailler), the other one. A word the lexicon holds as
+// written in another class (the preposition entre, the noun gare) keeps
+// that reading: it is counted apart, as read as another word.
 TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
 {
     const VERBISTE& verbiste = Verbiste();
@@ -139,21 +142,41 @@ TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
             for (const std::string& form : verbiste.Forms(verb, slot))
                 readings[form].emplace_back(infinitive->second, slot);
     }
-    int32_t checked = 0, wrong = 0;
-    std::string report;
+    int32_t checked = 0, wrong = 0, otherWord = 0;
+    // The forms of the verbs the memory knows a meaning of, counted apart:
+    // the ones a sentence is understood by.
+    int32_t meaningful = 0, meaningfulWrong = 0;
+    std::string report, meaningfulReport;
     for (const auto& [text, written] : readings) {
         WORD_ANALYSIS_t analysis;
         ASSOCIATION* form = AnalyseWord(memory.get(), text.c_str(), kSentenceFlags, &analysis);
         ASSOCIATION* verb = VerbOf(form);
         ++checked;
+        if (form && !form->Type.Shares(bVerb) && std::strcmp(form->szText, text.c_str()) == 0) {
+            ++otherWord;
+            continue;
+        }
         const bool right = std::any_of(written.begin(), written.end(), [&](const std::pair<ASSOCIATION*, int32_t>& r) {
             return r.first == verb && MaskHoldsSlot(analysis.Type, r.second);
         });
+        const bool known = std::any_of(written.begin(), written.end(), [](const std::pair<ASSOCIATION*, int32_t>& r) {
+            return ASSOCIATION::MeaningKinds(r.first) != 0;
+        });
+        meaningful += known ? 1 : 0;
+        meaningfulWrong += known && !right ? 1 : 0;
+        if (!right && known)
+            meaningfulReport += text + ": " + Describe(form, analysis) + "\n";
         if (!right && ++wrong <= 40)
             report += text + " of " + written.front().first->szText + " (" + VerbSlotName(written.front().second) +
                       "): " + Describe(form, analysis) + "\n";
     }
-    std::printf("verb forms analysed right: %d of %d\n", checked - wrong, checked);
+    std::printf("verb forms analysed right: %d of %d (%d read as another word of the same text); of the verbs "
+                "with a meaning: %d of %d\n",
+                checked - wrong - otherWord, checked, otherWord, meaningful - meaningfulWrong, meaningful);
+    EXPECT_LE(otherWord, checked / 200) << "read as another word";
+    EXPECT_GT(meaningful, 1000) << "the forms of the verbs with a meaning";
+    EXPECT_LE(meaningfulWrong, meaningful / 200) << meaningfulWrong << " of " << meaningful << " wrong\n"
+                                                 << meaningfulReport;
     EXPECT_GT(checked, 150000) << "the distinct forms of about 7,000 verbs";
     EXPECT_LE(wrong, checked / 200) << wrong << " of " << checked << " wrong\n" << report;
 }
