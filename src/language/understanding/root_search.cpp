@@ -976,7 +976,13 @@ WORD_ANALYSIS_t* DecomposeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const 
             char stem[WORD_SNIPPET::kTextMax + 1] = {};
             std::memcpy(stem, key->szText, static_cast<size_t>(stemLength));
             root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(stem, -1, 0), WORD_SNIPPET::kRoot));
-            if (!root)
+            // The verbs of a root of the lexicon were tried by their
+            // conjugation: an ending after it is none of their forms ("sa"
+            // is no form of savoir).
+            if (root && root->Type.Shares(bVerb) && !root->Type.Shares(kAnalysisRootBit) &&
+                suffix->Type.Shares(bVerb))
+                root = nullptr;
+            else if (!root)
                 root = WORD_ROOT::CreateNew(memory, stem, suffix->Type.Or(kAnalysisRootBit));
         }
         if (root) {

@@ -180,3 +180,56 @@ TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
     EXPECT_GT(checked, 150000) << "the distinct forms of about 7,000 verbs";
     EXPECT_LE(wrong, checked / 200) << wrong << " of " << checked << " wrong\n" << report;
 }
+
+// Everyday forms of common irregular verbs, each read as its own verb's
+// form, not another verb's derived root nor a closed-class word with
+// letters after it; and the possessives, not forms of savoir.
+TEST(BaseWordAnalysis, CommonIrregularVerbsAreReadAsThemselves)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("IrregularVerbs");
+    MEMORY_LOCK lock(memory.get());
+    struct {
+        const char* word;
+        const char* verb; // null: no verb
+        WORD_FLAGS_t mask; // a tense and person that writes the word
+    } cases[] = {
+        {"prend", "prendre", bPresentInd.Or(bPers3)},
+        {"prendra", "prendre", bFutureInd.Or(bPers3)},
+        {"prenons", "prendre", bPresentInd.Or(bPers1P)},
+        {"prenez", "prendre", bPresentInd.Or(bPers2P)},
+        {"lit", "lire", bPresentInd.Or(bPers3)},
+        {"lisons", "lire", bPresentInd.Or(bPers1P)},
+        {"lisait", "lire", bPastContInd.Or(bPers3)},
+        {"\xE9" "crit", "\xE9" "crire", bPresentInd.Or(bPers3)},
+        {"\xE9" "crivons", "\xE9" "crire", bPresentInd.Or(bPers1P)},
+        {"entrons", "entrer", bPresentInd.Or(bPers1P)},
+        {"entrez", "entrer", bPresentInd.Or(bPers2P)},
+        {"met", "mettre", bPresentInd.Or(bPers3)},
+        {"mettons", "mettre", bPresentInd.Or(bPers1P)},
+        {"venons", "venir", bPresentInd.Or(bPers1P)},
+        {"venez", "venir", bPresentInd.Or(bPers2P)},
+        {"viendra", "venir", bFutureInd.Or(bPers3)},
+        {"ouvrira", "ouvrir", bFutureInd.Or(bPers3)},
+        {"ouvrirons", "ouvrir", bFutureInd.Or(bPers1P)},
+        {"vu", "voir", bPastPart},
+        {"su", "savoir", bPastPart},
+        {"paie", "payer", bPresentInd.Or(bPers3)},
+        {"paierai", "payer", bFutureInd.Or(bPers1)},
+        {"sa", nullptr, bArticle.Or(bPossessive).Or(bGenderF)},
+        {"ses", nullptr, bArticle.Or(bPossessive).Or(bQtyMul)},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), c.word, kSentenceFlags, &analysis);
+        ASSERT_NE(form, nullptr) << c.word;
+        ASSOCIATION* verb = VerbOf(form);
+        if (c.verb) {
+            ASSERT_NE(verb, nullptr) << c.word << ": " << Describe(form, analysis);
+            EXPECT_STREQ(verb->szText, c.verb) << c.word << ": " << Describe(form, analysis);
+            EXPECT_TRUE(analysis.Type.HasAll(c.mask.Or(bVerb))) << c.word << ": " << Describe(form, analysis);
+        } else {
+            EXPECT_FALSE(analysis.Type.Shares(bVerb)) << c.word << ": " << Describe(form, analysis);
+            EXPECT_TRUE(analysis.Type.HasAll(c.mask)) << c.word << ": " << Describe(form, analysis);
+        }
+    }
+}
