@@ -46,12 +46,8 @@ TEST_F(WordSelfTests, EveryWordCaseHasItsKnownOutcome)
         // has "démarrer" only.
         {"redemarrer", "no form demarrer"},
         {"redemarre", "no form demarrer"},
-        // The analysis stops at the past participle "parti".
-        {"parties", "found parti"},
         // The noun is found, but the form named "boulanger" is the verb's.
         {"boulang\xE8res", "boulanger is also a verb"},
-        // "sa" is no form of the lexicon, and no form of "se" either.
-        {"sa", "not analysed"},
     };
     ASSERT_EQ(record["tests"].Size(), 28u);
     int passed = 0;

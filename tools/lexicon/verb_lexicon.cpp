@@ -232,6 +232,10 @@ private:
                                                bVerb.Or(bInfinitive).Or(GroupBit(group)), 0);
         if (!verb->infinitive)
             return false;
+        // The slots verbiste leaves empty (a defective verb's) conjugate to nothing.
+        for (int32_t slot = 0; slot < kVerbSlotCount; ++slot)
+            if (verb->expected[slot].empty())
+                verb->infinitive->uMissingSlots |= uint64_t{1} << slot;
         verbsOfRoot_[root].push_back(verb);
         return true;
     }

@@ -3,14 +3,18 @@
 #pragma once
 
 #include "language/understanding/ending_tables.h"
+#include "language/understanding/lexicon_hooks.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 
 #include <benchmark/benchmark.h>
 
 // False, the benchmark skipped with an error, when the dump cannot be read.
+// The lexicon's hooks read its records: installed here, so that a benchmark
+// run alone (a filter) loads the lexicon as one run after the others does.
 inline bool LoadBaseMemory(MEMORY* memory, benchmark::State& state)
 {
+    InstallLexiconHooks();
     if (MemoryLoadFrom(memory, BREVANTA_BASE_DUMP) != 1) {
         state.SkipWithError("base dump not loaded");
         return false;

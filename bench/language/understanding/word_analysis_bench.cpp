@@ -1,8 +1,8 @@
 // The word analysis of conjugated verbs the base lexicon does not store:
 // 1,000 forms (six tenses and persons of the first verbs of the lexicon,
 // conjugated into a buffer) analysed by root search, forbidden to store
-// conjugated forms so that every round analyses the same unknown words. The
-// counter gives words per second.
+// conjugated forms so that every round analyses the same unknown words; and
+// the words of everyday sentences. The counters give words per second.
 #include "core/crc32.h"
 #include "language/understanding/bench_base_memory.h"
 #include "language/understanding/conjugation.h"
@@ -62,5 +62,39 @@ void BM_AnalyseUnstoredConjugatedWords(benchmark::State& state)
     platform::SetDebugOutputSink(nullptr);
 }
 BENCHMARK(BM_AnalyseUnstoredConjugatedWords)->Unit(benchmark::kMillisecond);
+
+// The words of everyday sentences as the tokeniser analyses them: function
+// words, nouns, proper names, common irregular verbs in several tenses,
+// agreed participles and unknown plurals, each round in the same memory
+// (what a round stores, the next finds). The counter gives words per second.
+void BM_AnalyseEverydayWords(benchmark::State& state)
+{
+    platform::SetDebugOutputSink(QuietAnalysisSink);
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    if (!LoadBaseMemory(&memory, state))
+        return;
+    static const char* const kWords[] = {
+        "le", "la", "les", "un", "une", "des", "mon", "sa", "ses", "ce", "je", "tu", "il", "elle", "nous", "vous",
+        "ils", "qui", "que", "o\xF9", "quand", "ne", "pas", "jamais", "rien", "plus", "et", "\xE0", "de", "dans",
+        "Pierre", "Marie", "Paul", "gar\xE7on", "pomme", "pommes", "maison", "voisins", "livre", "eau", "avion",
+        "mange", "mangent", "mangeait", "mangera", "mang\xE9" "es", "prend", "prendra", "prenons", "lit", "lisons",
+        "\xE9" "crit", "met", "venons", "viendra", "ouvrira", "vu", "su", "va", "allons", "irai", "fait", "faisons",
+        "dit", "disent", "peut", "pouvons", "veut", "voulons", "doit", "devons", "sait", "savons", "voit", "voyons",
+        "part", "partons", "court", "tombe", "donne", "regarde", "disciples", "tulipes", "maintenant", "hier",
+    };
+    int64_t recognised = 0;
+    for (auto _ : state) {
+        for (const char* word : kWords) {
+            WORD_ANALYSIS_t analysis;
+            recognised += WORD_ANALYSIS_t::Analyse(&analysis, &memory, word, WORD_ANALYSIS_t::kNoConjugatedForm) ? 1 : 0;
+        }
+    }
+    const int64_t count = static_cast<int64_t>(sizeof kWords / sizeof kWords[0]);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["recognised"] = static_cast<double>(recognised) / static_cast<double>(state.iterations());
+    platform::SetDebugOutputSink(nullptr);
+}
+BENCHMARK(BM_AnalyseEverydayWords)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -26,13 +26,23 @@ ASSOCIATION* ASSOCIATION::FindBaseFormIn(ASSOCIATION* form, const DYN_ARRAY<ASSO
     if (!form || !cursor)
         return nullptr;
     const WORD_FLAGS_t categories = form->Type.And(CATEGORY_MASK);
+    // A feminine-only form is the base form of a word that has no masculine
+    // (voiture of voitures), never of one that has (acteur, not actrice, is
+    // the base of actrices).
+    const auto feminineOnly = [](const ASSOCIATION* f) {
+        return f->Type.Shares(bGenderF) && !f->Type.Shares(bGenderM);
+    };
+    bool masculine = false;
+    for (const ASSOCIATION* f : forms)
+        masculine = masculine || (f->Type.Shares(bGenderM) && f->Type.Shares(categories));
     ASSOCIATION* remembered = nullptr;
     while (*cursor - offset >= 0 && *cursor - offset < forms.count) {
         ASSOCIATION* g = forms[*cursor - offset];
         *cursor += 1;
-        // A plural-only or feminine-only form is no base form.
+        // A plural-only form is no base form, nor a feminine-only one
+        // beside a masculine.
         if ((g->Type.Shares(bQtyMul) && !g->Type.Shares(bQtyOne)) ||
-            (g->Type.Shares(bGenderF) && !g->Type.Shares(bGenderM)))
+            (feminineOnly(g) && (masculine || !feminineOnly(form) || g->Type.Shares(bVerb))))
             continue;
         const bool qualifies = anyCategory || (g != form && g->Type.Shares(categories) &&
                                                (!form->Type.Shares(bVerb) || g->Type.Shares(bInfinitive)));

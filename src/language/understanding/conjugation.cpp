@@ -3,6 +3,7 @@
 // Index of this file:
 // [SECTION] Text tests
 // [SECTION] The work text
+// [SECTION] Slots
 // [SECTION] Conjugation
 // [SECTION] Which conjugation gives a word
 //
@@ -155,6 +156,57 @@ struct WORK_TEXT {
 
 } // namespace
 
+//-------------------------------------------------------------------------
+// [SECTION] Slots
+//-------------------------------------------------------------------------
+
+namespace {
+
+constexpr WORD_FLAGS_t kSlotTenses[5] = {bPresentInd, bPastContInd, bFutureInd, bPresentCond, bPresentSub};
+constexpr WORD_FLAGS_t kSlotPersons[6] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
+constexpr WORD_FLAGS_t kImperativePersons[3] = {bPers2, bPers1P, bPers2P};
+constexpr int32_t kImperativeSlot = 30;
+constexpr int32_t kPresentParticipleSlot = 33;
+constexpr int32_t kPastParticipleSlot = 34;
+
+} // namespace
+
+WORD_FLAGS_t ConjugationSlotMask(int32_t slot)
+{
+    if (slot < 0 || slot >= kConjugationSlotCount)
+        return {};
+    if (slot == kPresentParticipleSlot)
+        return bPresentPart;
+    if (slot == kPastParticipleSlot)
+        return bPastPart;
+    if (slot >= kImperativeSlot)
+        return bPresentImp.Or(kImperativePersons[slot - kImperativeSlot]);
+    return kSlotTenses[slot / 6].Or(kSlotPersons[slot % 6]);
+}
+
+int32_t ConjugationSlotOf(WORD_FLAGS_t mask)
+{
+    if (mask.Shares(bPastPart))
+        return kPastParticipleSlot;
+    if (mask.Shares(bPresentPart))
+        return kPresentParticipleSlot;
+    if (mask.Shares(bPresentImp)) {
+        for (int32_t p = 0; p < 3; ++p)
+            if (mask.Shares(kImperativePersons[p]))
+                return kImperativeSlot + p;
+        return -1;
+    }
+    for (int32_t t = 0; t < 5; ++t) {
+        if (!mask.Shares(kSlotTenses[t]))
+            continue;
+        for (int32_t p = 0; p < 6; ++p)
+            if (mask.Shares(kSlotPersons[p]))
+                return t * 6 + p;
+        return -1;
+    }
+    return -1;
+}
+
 namespace LEXICON {
 
 int32_t ApplyStemVowelChange(char* buffer, int32_t length, const WORD_SUFFIX* ending, const WORD_ROOT* root)
@@ -242,25 +294,47 @@ WORD_ROOT* ChooseStem(const ASSOCIATION* form, WORD_FLAGS_t mask)
 
 ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32_t bufferSize)
 {
+    return ConjugateInto(form, mask, buffer, bufferSize, nullptr);
+}
+
+ASSOCIATION* ConjugateInto(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32_t bufferSize,
+                           CONJUGATION_PIECES* pieces)
+{
+    if (pieces)
+        *pieces = CONJUGATION_PIECES{};
     if (!form || !form->pRoot)
         return nullptr;
     const WORD_FLAGS_t& M = mask;
     // 1. The imperative has no first or third singular, no third plural.
     if (M.Shares(bPresentImp) && M.Shares(bPers1.Or(bPers3).Or(bPers3P)))
         return nullptr;
+    // A defective verb has no form in its missing slots (pouvoir has no
+    // imperative, falloir only a third singular): nothing is made up.
+    if (form->uMissingSlots != 0) {
+        const int32_t slot = ConjugationSlotOf(M);
+        if (slot >= 0 && (form->uMissingSlots & (uint64_t{1} << slot))) {
+            WriteOut(buffer, bufferSize, "");
+            return nullptr;
+        }
+    }
     // 2-3. A stored form of the verb with every bit asked is the answer.
     const bool participle = M.Shares(bPastPart.Or(bPresentPart));
     const WORD_FLAGS_t key = participle ? M.And(bPastPart.Or(bPresentPart).Or(VERB_GROUPS))
                                         : M.And(TENSE_MASK.Or(VERB_GROUPS).Or(PERSONS));
     const bool plainParticiple = participle && !M.Shares(GENDER_MASK.Or(NUMBER_MASK));
-    if (ASSOCIATION* stored = Reuse(form, key, buffer, bufferSize, plainParticiple))
+    if (ASSOCIATION* stored = Reuse(form, key, buffer, bufferSize, plainParticiple)) {
+        if (pieces)
+            pieces->stored = stored;
         return stored;
+    }
     // 4. The imperative of aller is its present third person (va).
     if (M.HasAll(bPresentImp.Or(bPers2)) && ASSOCIATION::TextContains(form, "aller")) {
         for (ASSOCIATION* derived : form->aTargets) {
             if (!derived->Type.HasAll(bPresentInd.Or(bPers3)))
                 continue;
             WriteOut(buffer, bufferSize, derived->szText);
+            if (pieces)
+                pieces->stored = derived;
             return derived;
         }
     }
@@ -393,6 +467,11 @@ ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32
     if (E)
         buf.Append(E->szText);
 
+    if (pieces) {
+        pieces->stem = Q;
+        pieces->ending = E;
+        std::memcpy(pieces->infix, infix, sizeof pieces->infix);
+    }
     if (buffer) {
         WriteOut(buffer, bufferSize, buf.text);
         return nullptr;

@@ -8,6 +8,7 @@
 //
 // Index of this file:
 // [SECTION] Text tests
+// [SECTION] Slots
 // [SECTION] Conjugation
 // [SECTION] Which conjugation gives a word
 //
@@ -37,6 +38,22 @@ bool EndsWithStemPattern(const char* buffer, int32_t length, const char* pattern
 // The root's text contains the text.
 bool RootTextContains(const WORD_ROOT* root, const char* text);
 
+//-------------------------------------------------------------------------
+// [SECTION] Slots
+//-------------------------------------------------------------------------
+
+// The tenses and persons a verb is conjugated in, numbered: the present,
+// imperfect, future, conditional and present subjunctive in the six persons
+// (0-29), the imperative's second singular, first and second plural
+// (30-32), the present participle (33) and the past participle (34). An
+// infinitive's missing slots (ASSOCIATION::uMissingSlots) count in it.
+constexpr int32_t kConjugationSlotCount = 35;
+// The tense and person of the slot; empty out of range.
+WORD_FLAGS_t ConjugationSlotMask(int32_t slot);
+// The slot of a mask's tense and person (a participle's whatever its gender
+// and number; the first tense and person of several); -1 for none.
+int32_t ConjugationSlotOf(WORD_FLAGS_t mask);
+
 namespace LEXICON {
 
 // The e-grave and doubling rule on the stem written at the end of buffer
@@ -56,13 +73,27 @@ int32_t ApplyStemVowelChange(char* buffer, int32_t length, const WORD_SUFFIX* en
 bool IsSkippedForm(WORD_FLAGS_t mask);
 
 // The form of the verb of `form` for the requested mask (tense, mood,
-// person). With a buffer (bufferSize bytes, the text cut to fit): writes the
+// person); nothing for a slot the verb has no form in (its missing slots). With a buffer (bufferSize bytes, the text cut to fit): writes the
 // text and answers null, or the stored form it reused. Without one: the
 // stored form of that mask, else a new form linked to `form`. Null when the
 // form cannot be made (the imperative in a first or third singular or third
 // plural person), or `form` has no root.
 ASSOCIATION* Conjugate(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer = nullptr,
                        int32_t bufferSize = ASSOCIATION::kTextMax + 1);
+
+// The pieces a conjugation written into a buffer stands on: the stem (the
+// verb's root or a derived root), the table's ending (null when the rules
+// dropped it) and the infix; or the stored form it reused.
+struct CONJUGATION_PIECES {
+    WORD_ROOT* stem = nullptr;
+    WORD_SUFFIX* ending = nullptr;
+    char infix[ASSOCIATION::kInfixMax + 1] = {};
+    ASSOCIATION* stored = nullptr;
+};
+// Conjugate into the buffer, telling the pieces of the text written; null
+// and nothing written when the form cannot be made.
+ASSOCIATION* ConjugateInto(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, int32_t bufferSize,
+                           CONJUGATION_PIECES* pieces);
 
 //-------------------------------------------------------------------------
 // [SECTION] Which conjugation gives a word

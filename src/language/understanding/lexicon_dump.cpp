@@ -14,6 +14,7 @@
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
+#include "language/understanding/conjugation.h"
 #include "language/understanding/word_analysis.h"
 #include "memory/engine/dump_format.h"
 #include "memory/model/concept.h"
@@ -30,7 +31,7 @@ struct LEXICON_KEYS {
     uint32_t T = Crc32("T"), I = Crc32("I"), s = Crc32("s"), U = Crc32("U"), ST = Crc32("ST");
     uint32_t c = Crc32("c"), con = Crc32("con"), po = Crc32("po"), Id = Crc32("Id");
     uint32_t P = Crc32("P"), R = Crc32("R"), S = Crc32("S"), i = Crc32("i"), t = Crc32("t"), W = Crc32("W");
-    uint32_t O = Crc32("O");
+    uint32_t O = Crc32("O"), Ms = Crc32("Ms");
 };
 
 const LEXICON_KEYS& Keys()
@@ -219,6 +220,8 @@ int32_t WriteFormFields(ASSOCIATION* form, char* buffer, int32_t size)
         record.AppendInt64("S", form->pSuffix->id, 0);
     record.AppendInt64("t", static_cast<int64_t>(form->Type.Bits()), 0);
     record.AppendString("W", form->szText, 0);
+    if (form->uMissingSlots != 0)
+        record.AppendInt64("Ms", static_cast<int64_t>(form->uMissingSlots), 0);
     if (form->aSources.count > 0) {
         // "W" already ends with its comma: the list follows a second one,
         // as stored dumps have it. Sources are written by text id.
@@ -243,6 +246,7 @@ INTERFACEABLE* ParseFormFields(vMEMORY* vmemory, const JSON_NODE* record)
     const char* infix = "";
     const char* text = "";
     WORD_FLAGS_t mask;
+    uint64_t missingSlots = 0;
     JSON_CHILDREN fields = JSON_NODE::GetChildren(record);
     for (int32_t f = 0; f < fields.count; ++f) {
         const JSON_NODE* field = fields.first + f;
@@ -263,6 +267,8 @@ INTERFACEABLE* ParseFormFields(vMEMORY* vmemory, const JSON_NODE* record)
             mask = WORD_FLAGS_t::FromBits(static_cast<uint64_t>(DumpReadInt64(field)));
         } else if (key == keys.O) {
             sources = field;
+        } else if (key == keys.Ms) {
+            missingSlots = static_cast<uint64_t>(DumpReadInt64(field)) & ((uint64_t{1} << kConjugationSlotCount) - 1);
         }
     }
     auto piece = [memory](const JSON_NODE* node, int32_t kind) {
@@ -293,6 +299,7 @@ INTERFACEABLE* ParseFormFields(vMEMORY* vmemory, const JSON_NODE* record)
     if (!form)
         return nullptr;
     form->Type = mask;
+    form->uMissingSlots = missingSlots;
     JSON_CHILDREN ids = JSON_NODE::GetChildren(sources);
     for (int32_t k = 0; k < ids.count; ++k)
         LEXICON_LOAD::NoteFormSource(form, static_cast<uint32_t>(DumpReadInt64(ids.first + k)));

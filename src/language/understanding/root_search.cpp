@@ -5,6 +5,7 @@
 // [SECTION] Scores and refusals
 // [SECTION] Known forms of a root
 // [SECTION] Root search
+// [SECTION] Forms the conjugation gives
 // [SECTION] A word no root fits
 //
 // Positions in a word are 8-bit: words hold at most 47 characters.
@@ -16,6 +17,7 @@
 #include "memory/model/memory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -557,10 +559,291 @@ bool AccentMissing(const char* stored, const WORD_KEY* key, int32_t at)
 
 } // namespace
 
+//-------------------------------------------------------------------------
+// [SECTION] Forms the conjugation gives
+//-------------------------------------------------------------------------
+
+// A word that a verb of the lexicon conjugates into exactly (its rules, a
+// derived root or a stored form) is that verb's form: the roots the word
+// holds name the verbs to try, and each verb is conjugated in the tenses
+// and persons the tables serve. This reading comes before any cut, so that
+// a verb's own form is not read as another verb's derived root ("lit" of
+// lire, "viendra" of venir) or as a closed-class word with letters after it
+// ("met" of mettre).
+
+namespace {
+
+// The tenses with persons, in the order a reading prefers them, and their persons.
+constexpr WORD_FLAGS_t kPersonalTenses[] = {bPresentInd, bPastContInd, bFutureInd, bPresentCond, bPresentSub,
+                                            bPresentImp};
+constexpr WORD_FLAGS_t kSixPersons[] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
+
+unsigned char LowerLetter(unsigned char c)
+{
+    // ASCII capitals and the Windows-1252 accented capitals (not the
+    // multiplication sign at 0xD7).
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    return c;
+}
+
+bool SameWord(const char* written, const char* word)
+{
+    for (; *written && *word; ++written, ++word)
+        if (LowerLetter(static_cast<unsigned char>(*written)) != LowerLetter(static_cast<unsigned char>(*word)))
+            return false;
+    return *written == 0 && *word == 0;
+}
+
+// The word is the conjugation's form, or its other spelling where the
+// ayer verbs take either (paye and paie, payerai and paierai): "ay" before
+// a mute e written "ai".
+bool SameVerbForm(const char* written, const char* word)
+{
+    const char* start = written;
+    for (; *written && *word; ++written, ++word) {
+        const unsigned char w = LowerLetter(static_cast<unsigned char>(*written));
+        const unsigned char t = LowerLetter(static_cast<unsigned char>(*word));
+        if (w == t)
+            continue;
+        if (!(w == 'y' && t == 'i' && written > start && written[-1] == 'a' && written[1] == 'e'))
+            return false;
+    }
+    return *written == 0 && *word == 0;
+}
+
+struct VERB_READING {
+    ASSOCIATION* verb = nullptr;
+    WORD_FLAGS_t mask;
+    CONJUGATION_PIECES pieces;
+    uint32_t marks = 0; // agreement marks set aside (WORD_ANALYSIS_t flags)
+};
+
+// The slot of the verb whose form is the text, the persons of the same
+// tense that write it too joined to it; false when none.
+bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
+{
+    char written[ASSOCIATION::kTextMax + 1];
+    CONJUGATION_PIECES pieces;
+    for (const WORD_FLAGS_t tense : kPersonalTenses) {
+        WORD_FLAGS_t found;
+        for (const WORD_FLAGS_t person : kSixPersons) {
+            const WORD_FLAGS_t asked = tense.Or(person);
+            if (IsSkippedForm(asked))
+                continue;
+            written[0] = 0;
+            ConjugateInto(verb, asked, written, static_cast<int32_t>(sizeof written), &pieces);
+            if (!written[0] || !SameVerbForm(written, text))
+                continue;
+            if (found.IsEmpty())
+                reading->pieces = pieces;
+            found = found.Or(asked);
+        }
+        if (!found.IsEmpty()) {
+            reading->verb = verb;
+            reading->mask = found;
+            return true;
+        }
+    }
+    for (const WORD_FLAGS_t participle : {bPresentPart, bPastPart}) {
+        written[0] = 0;
+        ConjugateInto(verb, participle, written, static_cast<int32_t>(sizeof written), &pieces);
+        if (written[0] && SameVerbForm(written, text)) {
+            reading->verb = verb;
+            reading->mask = participle;
+            reading->pieces = pieces;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The verbs reached from the matched roots (longest root first) that
+// conjugate into the text: the first one whose word has a meaning, else the
+// first one (venir before vener, when only venir means something).
+bool FindVerbReading(const WORD_KEY* key, const char* text, const std::vector<const PIECE_MATCH*>& matches,
+                     DYN_ARRAY<ASSOCIATION*>* tried, VERB_READING* reading)
+{
+    bool found = false;
+    for (const PIECE_MATCH* m : matches) {
+        auto* root = static_cast<WORD_ROOT*>(m->piece);
+        if (!root->Type.Shares(bVerb))
+            continue;
+        int32_t cursor = 0;
+        while (ASSOCIATION* verb = WORD_ROOT::NextVerbForm(root, &cursor)) {
+            if (!verb->Type.Shares(bInfinitive) || tried->IndexOf(verb) >= 0)
+                continue;
+            *tried->Push() = verb;
+            // A verb's forms begin as its infinitive does; the forms that
+            // do not (irai of aller) are stored and found by their text.
+            if (verb->szKey[0] != key->szKey[0])
+                continue;
+            VERB_READING candidate;
+            if (!ConjugatesInto(verb, text, &candidate))
+                continue;
+            const bool meaningful = ASSOCIATION::MeaningKinds(verb) != 0;
+            if (!found || meaningful)
+                *reading = candidate;
+            found = true;
+            if (meaningful)
+                return true;
+        }
+    }
+    return found;
+}
+
+// The root matches of the text, longest root first.
+std::vector<const PIECE_MATCH*> LongestFirst(const std::vector<PIECE_MATCH>& found, const std::vector<PIECE_MATCH>& nested)
+{
+    std::vector<const PIECE_MATCH*> matches;
+    for (const PIECE_MATCH& m : found)
+        matches.push_back(&m);
+    for (const PIECE_MATCH& m : nested)
+        matches.push_back(&m);
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const PIECE_MATCH* a, const PIECE_MATCH* b) { return a->piece->nLen > b->piece->nLen; });
+    return matches;
+}
+
+// FindVerbReading over the roots of the word with `length` letters from
+// `at` written `spelling` (its stem as the verb's root writes it).
+bool FindVerbReadingRespelt(MEMORY* memory, const WORD_KEY* key, int32_t at, int32_t length, const char* spelling,
+                            DYN_ARRAY<ASSOCIATION*>* tried, VERB_READING* reading)
+{
+    char written[WORD_KEY::kTextMax + 1] = {};
+    std::memcpy(written, key->szText, static_cast<size_t>(at));
+    std::snprintf(written + at, sizeof written - static_cast<size_t>(at), "%s%s", spelling, key->szText + at + length);
+    WORD_KEY stemKey(written);
+    PrepareKey(&stemKey);
+    std::vector<PIECE_MATCH> stemNested;
+    const std::vector<PIECE_MATCH> stemFound = FindRootMatches(memory, &stemKey, &stemNested);
+    return FindVerbReading(key, key->szText, LongestFirst(stemFound, stemNested), tried, reading);
+}
+
+// The verb reading of the word: a form the conjugation gives, else a past
+// participle agreeing in gender or number (its marks set aside).
+bool FindConjugatedForm(MEMORY* memory, const WORD_KEY* key, const std::vector<PIECE_MATCH>& found,
+                        const std::vector<PIECE_MATCH>& nested, VERB_READING* reading)
+{
+    const std::vector<const PIECE_MATCH*> matches = LongestFirst(found, nested);
+    DYN_ARRAY<ASSOCIATION*> tried;
+    if (FindVerbReading(key, key->szText, matches, &tried, reading))
+        return true;
+    // The search key reads "coi" as the stem "cev" of recevoir's forms: a
+    // verb whose own stem holds "coi" (accointer) is found in the word as
+    // written.
+    std::vector<PIECE_MATCH> plainFound, plainNested;
+    if (std::strstr(key->szKey, "oi") || std::strstr(key->szKey, "oy")) {
+        WORD_KEY plain = *key;
+        plain.uLetters = WORD_SNIPPET::LettersOf(plain.szKey);
+        plainFound = FindRootMatches(memory, &plain, &plainNested);
+        const std::vector<const PIECE_MATCH*> more = LongestFirst(plainFound, plainNested);
+        if (FindVerbReading(key, key->szText, more, &tried, reading))
+            return true;
+    }
+    // The enir verbs write their stem ien (vient, viendra), the ayer verbs
+    // may write theirs ai before a mute e (paie, paierai): their root is
+    // found in the word written with en, with ay.
+    if (const char* ien = std::strstr(key->szKey, "ien"))
+        if (FindVerbReadingRespelt(memory, key, static_cast<int32_t>(ien - key->szKey), 3, "en", &tried, reading))
+            return true;
+    if (const char* aie = std::strstr(key->szKey, "aie"))
+        if (FindVerbReadingRespelt(memory, key, static_cast<int32_t>(aie - key->szKey), 2, "ay", &tried, reading))
+            return true;
+    return false;
+}
+
+// A past participle agreeing in gender or number (mangées, mangée, mangés):
+// the participle of a verb of the matched roots with its marks set aside.
+bool FindAgreedParticiple(MEMORY* memory, const WORD_KEY* key, const std::vector<PIECE_MATCH>& found,
+                          const std::vector<PIECE_MATCH>& nested, VERB_READING* reading)
+{
+    std::vector<const PIECE_MATCH*> matches = LongestFirst(found, nested);
+    // As for the other forms, a stem with "coi" is found in the word as written.
+    std::vector<PIECE_MATCH> plainFound, plainNested;
+    if (std::strstr(key->szKey, "oi") || std::strstr(key->szKey, "oy")) {
+        WORD_KEY plain = *key;
+        plain.uLetters = WORD_SNIPPET::LettersOf(plain.szKey);
+        plainFound = FindRootMatches(memory, &plain, &plainNested);
+        const std::vector<const PIECE_MATCH*> more = LongestFirst(plainFound, plainNested);
+        matches.insert(matches.end(), more.begin(), more.end());
+    }
+    char bare[WORD_KEY::kTextMax + 1] = {};
+    std::memcpy(bare, key->szText, static_cast<size_t>(key->nLength));
+    int32_t length = key->nLength;
+    uint32_t marks = 0;
+    if (length > 2 && LowerLetter(static_cast<unsigned char>(bare[length - 1])) == 's') {
+        bare[--length] = 0;
+        marks |= WORD_ANALYSIS_t::kPluralSetAside;
+    }
+    if (length > 2 && LowerLetter(static_cast<unsigned char>(bare[length - 1])) == 'e') {
+        bare[--length] = 0;
+        marks |= WORD_ANALYSIS_t::kFeminineSetAside;
+    }
+    if (!marks)
+        return false;
+    VERB_READING participle;
+    char written[ASSOCIATION::kTextMax + 1];
+    DYN_ARRAY<ASSOCIATION*> triedParticiples;
+    for (const PIECE_MATCH* m : matches) {
+        auto* root = static_cast<WORD_ROOT*>(m->piece);
+        if (!root->Type.Shares(bVerb))
+            continue;
+        int32_t cursor = 0;
+        while (ASSOCIATION* verb = WORD_ROOT::NextVerbForm(root, &cursor)) {
+            if (!verb->Type.Shares(bInfinitive) || triedParticiples.IndexOf(verb) >= 0 ||
+                verb->szKey[0] != key->szKey[0])
+                continue;
+            *triedParticiples.Push() = verb;
+            written[0] = 0;
+            ConjugateInto(verb, bPastPart, written, static_cast<int32_t>(sizeof written), &participle.pieces);
+            if (written[0] && SameWord(written, bare)) {
+                participle.verb = verb;
+                participle.mask = bPastPart;
+                participle.marks = marks;
+                *reading = participle;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The analysis takes the verb reading: the stored form it reused, else the
+// pieces of the rules' form standing for the verb (the analysis' completion
+// makes the form, linked to the verb, when its flags allow).
+void TakeVerbReading(const VERB_READING& reading, WORD_ANALYSIS_t* analysis)
+{
+    WORD_ANALYSIS_t& a = *analysis;
+    a.uFlags &= ~(WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
+    if (reading.pieces.stored && !reading.marks) {
+        FillFromAssociation(reading.pieces.stored, analysis, 0);
+        std::memcpy(a.szInfix, reading.pieces.stored->szInfix, sizeof a.szInfix);
+        return;
+    }
+    ASSOCIATION* verb = reading.verb;
+    a.pPrefix = verb->pPrefix;
+    a.pRoot = reading.pieces.stored ? reading.pieces.stored->pRoot : reading.pieces.stem;
+    a.pSuffix = reading.pieces.stored ? reading.pieces.stored->pSuffix : reading.pieces.ending;
+    std::memcpy(a.szInfix, reading.pieces.stored ? reading.pieces.stored->szInfix : reading.pieces.infix,
+                sizeof a.szInfix);
+    WORD_FLAGS_t type = reading.mask.Or(bVerb).Or(verb->Type.And(VERB_GROUPS));
+    type = type.Or(verb->pRoot->Type.And(ROOT_VERB_FEATURES));
+    if (reading.mask.Shares(bPastPart.Or(bPresentPart)))
+        type = type.Or((reading.marks & WORD_ANALYSIS_t::kPluralSetAside) ? bQtyMul : bQtyOne)
+                   .Or((reading.marks & WORD_ANALYSIS_t::kFeminineSetAside) ? bGenderF : bGenderM);
+    a.Type = type;
+    a.uFlags |= reading.marks;
+    a.pForm = verb;
+}
+
+} // namespace
+
 int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
 {
     if (!analysis || !memory || !key)
         return 0;
+    const WORD_KEY original = *key;
     const int32_t oiEnd = PrepareKey(key);
     std::vector<PIECE_MATCH> nested;
     const std::vector<PIECE_MATCH> found = FindRootMatches(memory, key, &nested);
@@ -584,8 +867,28 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
     }
     // A form whose accents the word lacks waits for the cuts, as one whose
     // ending is written with accents does.
-    if (known && !(known->uFlags & ASSOCIATION::kAccentedEnding) && !AccentMissing(known->szText, key, 0)) {
+    const bool knownAsWritten =
+        known && !(known->uFlags & ASSOCIATION::kAccentedEnding) && !AccentMissing(known->szText, key, 0);
+    // The known form comes first when it is the word itself, or a noun or
+    // adjective the word writes with its marks of number or gender (pommes
+    // of pomme, not pommer); a verb's form written otherwise (allège for
+    // allégé) waits for the conjugation.
+    const bool nominalWithMarks = known && IsSimpleWordType(known->Type) && !known->Type.Shares(bVerb) &&
+                                  ASSOCIATION::MatchFlags(known, key) > 1;
+    if (knownAsWritten && (SameWord(known->szText, original.szText) || nominalWithMarks)) {
         TakeKnownForm(known, analysis, key);
+        return 1;
+    }
+    if (VERB_READING reading; FindConjugatedForm(memory, &original, found, nested, &reading)) {
+        TakeVerbReading(reading, analysis);
+        return 1;
+    }
+    if (knownAsWritten) {
+        TakeKnownForm(known, analysis, key);
+        return 1;
+    }
+    if (VERB_READING reading; FindAgreedParticiple(memory, &original, found, nested, &reading)) {
+        TakeVerbReading(reading, analysis);
         return 1;
     }
 
@@ -644,7 +947,27 @@ WORD_ANALYSIS_t* DecomposeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const 
     PIECE_MATCH suffixMatch;
     CANDIDATE::SetTarget(&suffixMatch, 2, key, &rootMatch);
     WORD_ROOT* root = nullptr;
-    if (LEXICON::FindBestSuffix(&suffixMatch, key, &rootMatch) && suffixMatch.piece) {
+    // A final "s" or "es" is a plural noun's mark far more often than an
+    // unknown verb's second person ("disciples"): such a word is a noun in
+    // the plural, its root the word without its "s". The verbs of the
+    // lexicon were tried before, by their conjugation.
+    const bool pluralMark = key->nLength > 3 && key->szKey[key->nLength - 1] == 's';
+    if (LEXICON::FindBestSuffix(&suffixMatch, key, &rootMatch) && suffixMatch.piece && pluralMark &&
+        suffixMatch.piece->Type.Shares(bVerb) &&
+        (std::strcmp(suffixMatch.piece->szText, "s") == 0 || std::strcmp(suffixMatch.piece->szText, "es") == 0)) {
+        char text[WORD_SNIPPET::kTextMax + 1] = {};
+        std::memcpy(text, key->szText, static_cast<size_t>(std::min<int32_t>(key->nLength - 1, WORD_SNIPPET::kTextMax)));
+        root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
+        if (!root)
+            root = WORD_ROOT::CreateNew(memory, text, bNoun.Or(kAnalysisRootBit));
+        analysis->pRoot = root;
+        analysis->pSuffix = nullptr;
+        analysis->szInfix[0] = 0;
+        analysis->uFlags |= WORD_ANALYSIS_t::kPluralSetAside;
+        analysis->Type = bNoun.Or(bQtyMul);
+        return analysis;
+    }
+    if (suffixMatch.piece) {
         auto* suffix = static_cast<WORD_SUFFIX*>(suffixMatch.piece);
         analysis->pSuffix = suffix;
         const int32_t stemLength = key->nLength - suffix->nLen - CANDIDATE::MarkCount(&suffixMatch);
@@ -653,7 +976,13 @@ WORD_ANALYSIS_t* DecomposeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const 
             char stem[WORD_SNIPPET::kTextMax + 1] = {};
             std::memcpy(stem, key->szText, static_cast<size_t>(stemLength));
             root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(stem, -1, 0), WORD_SNIPPET::kRoot));
-            if (!root)
+            // The verbs of a root of the lexicon were tried by their
+            // conjugation: an ending after it is none of their forms ("sa"
+            // is no form of savoir).
+            if (root && root->Type.Shares(bVerb) && !root->Type.Shares(kAnalysisRootBit) &&
+                suffix->Type.Shares(bVerb))
+                root = nullptr;
+            else if (!root)
                 root = WORD_ROOT::CreateNew(memory, stem, suffix->Type.Or(kAnalysisRootBit));
         }
         if (root) {

@@ -84,7 +84,12 @@ ASSOCIATION* WORD_ANALYSIS_t::Complete(WORD_ANALYSIS_t* analysis, const WORD_KEY
     a.uFlags &= ~kFoundBySimilarity;
     if (!a.pForm)
         a.pForm = LEXICON::FindForm(a.pPrefix, a.pRoot, a.szInfix, a.pSuffix, a.Type);
-    const bool conjugated = a.Type.Shares(bVerb) && !a.Type.Shares(bInfinitive);
+    // A verb mask is an infinitive's only when it holds no other tense, no
+    // participle and no person: a cut whose mask kept every bit of its root
+    // ("prend" with the infinitive bit among the others) is a conjugated form.
+    const WORD_FLAGS_t conjugation = TENSE_MASK.Without(bInfinitive).Or(bPresentPart).Or(PERSONS);
+    const bool conjugated =
+        a.Type.Shares(bVerb) && (!a.Type.Shares(bInfinitive) || a.Type.Shares(conjugation));
     const bool allowed = conjugated ? !(flags & kNoConjugatedForm) : !(flags & kNoOtherForm);
     if (allowed) {
         if ((!a.pForm || a.pForm->uTextId != key->uTextId) && a.pRoot) {
@@ -100,6 +105,9 @@ ASSOCIATION* WORD_ANALYSIS_t::Complete(WORD_ANALYSIS_t* analysis, const WORD_KEY
         a.pForm = FindSimilarForm(analysis, 0);
         if (a.pForm)
             a.uFlags |= kFoundBySimilarity;
+    } else if (conjugated && a.pForm->uTextId != key->uTextId && a.pForm->Type.Shares(bInfinitive)) {
+        // The verb stands for its form, which these flags may not make.
+        a.uFlags |= kFoundBySimilarity;
     }
     return a.pForm;
 }

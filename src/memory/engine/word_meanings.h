@@ -116,6 +116,9 @@ struct ASSOCIATION : INTERFACEABLE {
     uint8_t nInfixLen = 0;
     uint32_t uKeyId = 0;  // CRC-32 of szKey
     uint32_t uTextId = 0; // CRC-32 of the text the form was made from
+    // On an infinitive: the tenses and persons the verb has no form in
+    // (bit s: the conjugation's slot s), as for pouvoir's imperative.
+    uint64_t uMissingSlots = 0;
     // The forms this one was made from, and their inverse.
     DYN_ARRAY<ASSOCIATION*> aSources;
     DYN_ARRAY<ASSOCIATION*> aTargets;

@@ -50,6 +50,32 @@ TEST(BaseForms, TheMasculineSingularOfTheSameCategory)
     EXPECT_LT(plural->aSources.IndexOf(pluralOnly), 0);
 }
 
+TEST(BaseForms, AFeminineNounIsItsPluralsBaseWhenTheWordHasNoMasculine)
+{
+    LEXICON_MEMORY m;
+    // voiture is feminine only: its singular is the base of its plural.
+    WORD_ROOT* voiture = m.Root("voiture", bNoun);
+    ASSOCIATION* singular = m.Form("voiture", nullptr, voiture, nullptr, bNoun.Or(bGenderF).Or(bQtyOne));
+    ASSOCIATION* plural = m.Form("voitures", nullptr, voiture, nullptr, bNoun.Or(bGenderF).Or(bQtyMul));
+    int32_t cursor = 0;
+    EXPECT_EQ(ASSOCIATION::FindBaseForm(plural, &cursor, 0, 0), singular);
+    ASSOCIATION::LinkBaseForms(plural);
+    EXPECT_GE(plural->aSources.IndexOf(singular), 0);
+
+    // acteur has a masculine: the base of actrices is acteur, not actrice.
+    WORD_ROOT* act = m.Root("act", bNoun);
+    ASSOCIATION* acteur = m.Form("acteur", nullptr, act, nullptr, bNoun.Or(bGenderM).Or(bQtyOne));
+    ASSOCIATION* actrice = m.Form("actrice", nullptr, act, nullptr, bNoun.Or(bGenderF).Or(bQtyOne));
+    ASSOCIATION* actrices = m.Form("actrices", nullptr, act, nullptr, bNoun.Or(bGenderF).Or(bQtyMul));
+    ASSOCIATION::LinkBaseForms(actrices);
+    EXPECT_GE(actrices->aSources.IndexOf(acteur), 0);
+    EXPECT_LT(actrices->aSources.IndexOf(actrice), 0);
+    // A masculine plural never takes a feminine singular as its base.
+    ASSOCIATION* acteurs = m.Form("acteurs", nullptr, act, nullptr, bNoun.Or(bGenderM).Or(bQtyMul));
+    ASSOCIATION::LinkBaseForms(acteurs);
+    EXPECT_LT(acteurs->aSources.IndexOf(actrice), 0);
+}
+
 TEST(BaseForms, AConjugatedFormFindsItsInfinitiveThroughTheOrigin)
 {
     LEXICON_MEMORY m;

@@ -145,10 +145,23 @@ TEST(RootSearch, NumbersAndWordsNoRootFits)
     EXPECT_EQ(Text(cut.pSuffix), "ons");
     EXPECT_TRUE(cut.pRoot->Type.HasAll(kAnalysisRootBit.Or(bVerb)));
     EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 2);
+    // An unknown word ending with a plural mark is a plural noun, not an
+    // unknown verb's second person.
+    for (const char* word : {"disciples", "tulipes", "girafes"}) {
+        WORD_ANALYSIS_t plural;
+        ASSOCIATION* noun = WORD_ANALYSIS_t::Analyse(&plural, &m.memory, word, 0);
+        ASSERT_NE(noun, nullptr) << word;
+        EXPECT_TRUE(plural.Type.HasAll(bNoun.Or(bQtyMul))) << word;
+        EXPECT_FALSE(plural.Type.Shares(bVerb)) << word;
+        EXPECT_TRUE(noun->Type.HasAll(bNoun.Or(bQtyMul))) << word;
+        ASSERT_NE(plural.pRoot, nullptr) << word;
+        EXPECT_EQ(std::string(plural.pRoot->szText) + "s", word);
+    }
+    const int32_t afterPlurals = m.Count(ST_WORD_ROOT);
     // Forbidden to make pieces, an unknown word has no form.
     WORD_ANALYSIS_t forbidden;
     EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&forbidden, &m.memory, "Qxyzzv", WORD_ANALYSIS_t::kNoOtherForm), nullptr);
-    EXPECT_EQ(m.Count(ST_WORD_ROOT), roots + 2);
+    EXPECT_EQ(m.Count(ST_WORD_ROOT), afterPlurals);
     // The empty text is nothing.
     WORD_ANALYSIS_t empty;
     EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&empty, &m.memory, "", 0), nullptr);

@@ -47,17 +47,17 @@ TEST(VerbLexicon, EveryVerbOfVerbisteConjugatesAsVerbisteDoes)
             ++missing;
             continue;
         }
+        // A slot verbiste leaves empty (a defective verb's) conjugates to nothing.
         for (int32_t slot = 0; slot < kVerbSlotCount; ++slot) {
             const std::vector<std::string> expected = verbiste.Forms(verb, slot);
-            if (expected.empty())
-                continue;
             char written[ASSOCIATION::kTextMax + 1] = {};
             LEXICON::Conjugate(infinitive, VerbSlotMask(slot), written, static_cast<int32_t>(sizeof written));
             ++checked;
-            if (std::find(expected.begin(), expected.end(), written) == expected.end()) {
-                if (++differences <= 20)
-                    report += verb.infinitive + " " + VerbSlotName(slot) + ": " + written + " for " + expected.front() + "\n";
-            }
+            const bool right = expected.empty() ? written[0] == 0
+                                                : std::find(expected.begin(), expected.end(), written) != expected.end();
+            if (!right && ++differences <= 20)
+                report += verb.infinitive + " " + VerbSlotName(slot) + ": " + written + " for " +
+                          (expected.empty() ? std::string("no form") : expected.front()) + "\n";
         }
     }
     EXPECT_EQ(differences, 0) << report;
@@ -97,5 +97,54 @@ TEST(VerbLexicon, AFormMadeWithoutBufferIsLinkedAndFoundAgain)
         const int32_t after = m.Count(ST_ASSOCIATION);
         EXPECT_EQ(LEXICON::Conjugate(verb, c.mask), form) << c.infinitive;
         EXPECT_EQ(m.Count(ST_ASSOCIATION), after) << c.infinitive << ": the second call creates nothing";
+    }
+}
+
+TEST(VerbLexicon, TheSlotsAreNumberedAsTheVerbsFilesAreRead)
+{
+    for (int32_t slot = 0; slot < kVerbSlotCount; ++slot) {
+        EXPECT_EQ(ConjugationSlotMask(slot).Bits(), VerbSlotMask(slot).Bits()) << VerbSlotName(slot);
+        EXPECT_EQ(ConjugationSlotOf(VerbSlotMask(slot)), slot) << VerbSlotName(slot);
+    }
+    EXPECT_EQ(kConjugationSlotCount, kVerbSlotCount);
+    // An agreed participle is still the participle's slot.
+    EXPECT_EQ(ConjugationSlotOf(bPastPart.Or(bGenderF).Or(bQtyMul)), kVerbSlotCount - 1);
+    EXPECT_EQ(ConjugationSlotOf(bPresentImp.Or(bPers3)), -1) << "the imperative has no third singular";
+    EXPECT_EQ(ConjugationSlotOf(bInfinitive), -1);
+}
+
+TEST(VerbLexicon, ADefectiveVerbHasNoFormWhereFrenchHasNone)
+{
+    LEXICON_MEMORY m;
+    ASSERT_EQ(LoadText(&m.memory, ReadFileText(BaseDumpFile())), 1);
+    LEXICON::InitConjugation(&m.memory);
+    // Forms French does not have, and beside each a form of the same verb
+    // that it has.
+    struct {
+        const char* infinitive;
+        WORD_FLAGS_t missing;
+        WORD_FLAGS_t present;
+        const char* presentText;
+    } cases[] = {
+        {"pouvoir", bPresentImp.Or(bPers2), bPresentInd.Or(bPers3), "peut"},
+        {"falloir", bPresentInd.Or(bPers3P), bPresentInd.Or(bPers3), "faut"},
+        {"falloir", bFutureInd.Or(bPers1), bFutureInd.Or(bPers3), "faudra"},
+        {"pleuvoir", bPresentImp.Or(bPers2), bPresentInd.Or(bPers3), "pleut"},
+        {"clore", bPresentInd.Or(bPers1P), bPresentInd.Or(bPers1), "clos"},
+        {"g\xE9sir", bPresentSub.Or(bPers1), bPresentInd.Or(bPers3), "g\xEEt"},
+        {"seoir", bPresentInd.Or(bPers1P), bPresentInd.Or(bPers3), "sied"},
+        {"frire", bPresentPart, bPastPart, "frit"},
+    };
+    for (const auto& c : cases) {
+        ASSOCIATION* verb = LEXICON::FindFormByText(&m.memory, Crc32(c.infinitive, -1, 0));
+        ASSERT_NE(verb, nullptr) << c.infinitive;
+        char written[ASSOCIATION::kTextMax + 1] = "unchanged";
+        LEXICON::Conjugate(verb, c.missing, written, static_cast<int32_t>(sizeof written));
+        EXPECT_STREQ(written, "") << c.infinitive << " " << c.missing.Bits();
+        const int32_t before = m.Count(ST_ASSOCIATION);
+        EXPECT_EQ(LEXICON::Conjugate(verb, c.missing), nullptr) << c.infinitive;
+        EXPECT_EQ(m.Count(ST_ASSOCIATION), before) << c.infinitive << ": no form is made";
+        LEXICON::Conjugate(verb, c.present, written, static_cast<int32_t>(sizeof written));
+        EXPECT_STREQ(written, c.presentText) << c.infinitive;
     }
 }
