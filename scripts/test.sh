@@ -193,6 +193,12 @@ fuzzers=(
   "translator_cache_fuzz fuzz/services/corpus/translator_cache 10 4096"
   "speech_reply_fuzz fuzz/services/corpus/speech_reply 10 4096"
   "translation_reply_fuzz fuzz/services/corpus/translation_reply 10 4096"
+  "notes_file_fuzz fuzz/memory_ui/corpus/notes 15 8192"
+  "note_settings_fuzz fuzz/memory_ui/corpus/note_settings 10 1024"
+  "help_file_fuzz fuzz/memory_ui/corpus/help 10 8192"
+  "memory_filter_config_fuzz fuzz/memory_ui/corpus/filter_config 5 256"
+  "window_layout_fuzz fuzz/memory_ui/corpus/window_layout 10 512"
+  "reactivation_trace_fuzz fuzz/memory_ui/corpus/reactivation_trace 15 16384"
 )
 for f in "${fuzzers[@]}"; do
   if [ "${#running_jobs[@]}" -ge "$jobs" ]; then
