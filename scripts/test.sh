@@ -199,6 +199,7 @@ fuzzers=(
   "memory_filter_config_fuzz fuzz/memory_ui/corpus/filter_config 5 256"
   "window_layout_fuzz fuzz/memory_ui/corpus/window_layout 10 512"
   "reactivation_trace_fuzz fuzz/memory_ui/corpus/reactivation_trace 15 16384"
+  "imgui_ini_fuzz fuzz/shell/corpus/imgui_ini 10 8192"
 )
 for f in "${fuzzers[@]}"; do
   if [ "${#running_jobs[@]}" -ge "$jobs" ]; then
