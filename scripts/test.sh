@@ -200,6 +200,7 @@ fuzzers=(
   "window_layout_fuzz fuzz/memory_ui/corpus/window_layout 10 512"
   "reactivation_trace_fuzz fuzz/memory_ui/corpus/reactivation_trace 15 16384"
   "imgui_ini_fuzz fuzz/shell/corpus/imgui_ini 10 8192"
+  "graph_layout_fuzz fuzz/behaviour/corpus/graph_layout 15 16384"
 )
 for f in "${fuzzers[@]}"; do
   if [ "${#running_jobs[@]}" -ge "$jobs" ]; then
