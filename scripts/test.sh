@@ -201,6 +201,9 @@ fuzzers=(
   "reactivation_trace_fuzz fuzz/memory_ui/corpus/reactivation_trace 15 16384"
   "imgui_ini_fuzz fuzz/shell/corpus/imgui_ini 10 8192"
   "graph_layout_fuzz fuzz/behaviour/corpus/graph_layout 15 16384"
+  "dialog_scenario_fuzz fuzz/language/generation/corpus/dialog_scenario 15 8192"
+  "nlu_tests_fuzz fuzz/language/understanding/corpus/nlu_tests 15 16384"
+  "verbs_test_fuzz fuzz/demos/corpus/verbs_test 10 8192"
 )
 for f in "${fuzzers[@]}"; do
   if [ "${#running_jobs[@]}" -ge "$jobs" ]; then
