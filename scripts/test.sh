@@ -204,6 +204,7 @@ fuzzers=(
   "dialog_scenario_fuzz fuzz/language/generation/corpus/dialog_scenario 15 8192"
   "nlu_tests_fuzz fuzz/language/understanding/corpus/nlu_tests 15 16384"
   "verbs_test_fuzz fuzz/demos/corpus/verbs_test 10 8192"
+  "remote_memory_fuzz fuzz/debugger/corpus/remote_memory 15 8192"
 )
 for f in "${fuzzers[@]}"; do
   if [ "${#running_jobs[@]}" -ge "$jobs" ]; then
