@@ -8,9 +8,10 @@
 // target, holding a small memory (a cat that likes milk) for the watch
 // window to load. Each input is the image of an object at the start of a
 // region of that process (zeros after it), its last byte choosing the
-// reader (or the watch row), with two kinds of words a file of bytes cannot otherwise hold:
+// reader (or the watch row), with two kinds of words a file of bytes cannot
+// otherwise hold:
 //   0xC1A55E00000000nn  the class table of one of this program's classes
-//                       (nn picks one of those the memory's objects use);
+//                       (nn picks a concept's, a relation's or a memory's);
 //   0xB5EEB5EE0000oooo  the address of byte oooo of the region.
 // Every other word reaches the reader as it is, unmapped addresses included.
 #include "../fuzz_support.h"
