@@ -59,6 +59,16 @@ inline const std::string& ScratchFolder()
     return folder.path;
 }
 
+// Removes every file of the scratch folder: a program whose reader sets a
+// damaged file aside, or whose writer leaves one beside its target, starts
+// each input from an empty folder.
+inline void ClearScratch()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
 // Writes size bytes to the scratch file name and answers its path.
 inline std::string WriteScratch(const char* name, const uint8_t* data, size_t size)
 {

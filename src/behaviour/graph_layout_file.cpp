@@ -230,7 +230,9 @@ int32_t IntegerOf(const JSON_NODE* node)
         return 0;
     if (node->flags & kJsonInteger)
         return static_cast<int32_t>(node->value.integer);
-    if (node->flags & kJsonDouble)
+    // A number no identifier holds (1e10, -3e9) names nothing rather than
+    // converting to nothing defined.
+    if ((node->flags & kJsonDouble) && node->value.real >= -2147483648.0 && node->value.real <= 2147483647.0)
         return static_cast<int32_t>(node->value.real);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "platform/file_system.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -100,7 +101,15 @@ std::string ShownServiceAddress(const char* address)
 {
     if (!address)
         return std::string();
+    // Only a scheme's characters may come before "://": in
+    // "user:password@host/a://b" it is not a scheme, and the user goes.
     const char* scheme = std::strstr(address, "://");
+    for (const char* c = address; scheme && c < scheme; ++c)
+        if (!std::isalpha(static_cast<unsigned char>(*c)) &&
+            (c == address || (!std::isdigit(static_cast<unsigned char>(*c)) && !std::strchr("+-.", *c))))
+            scheme = nullptr;
+    if (scheme == address)
+        scheme = nullptr;
     const char* authority = scheme ? scheme + 3 : address;
     const size_t authorityLength = std::strcspn(authority, "/?#");
     std::string host(authority, authorityLength);

@@ -226,9 +226,14 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
             *failed = 1;
         return nullptr;
     }
-    // An object's class must have a fix-up, or it is not copied at all.
+    // An object's class must have a fix-up, or it is not copied at all, and
+    // be of the reader's kind: a memory's class read as an element's (or an
+    // element's as a memory's) would be copied and called with the layout of
+    // another class.
     COPY_FIX_UP fixUp = reader.variant == VARIANT::Record ? nullptr : CopyFixUpOfType(found);
-    const bool typeFits = reader.variant == VARIANT::Record ? (!found || found == expected) : fixUp != nullptr;
+    const bool kindFits = reader.variant == VARIANT::MemoryLike ? found && found->kind == TYPE_KIND_SINGLETON
+                                                                : found && found->AsElementType();
+    const bool typeFits = reader.variant == VARIANT::Record ? (!found || found == expected) : fixUp != nullptr && kindFits;
     if (!typeFits) {
         copyMap[a] = COPY_ENTRY{kWrongType, nullptr};
         return nullptr;
@@ -321,7 +326,10 @@ INTERFACEABLE* MEMORY_WATCH_WINDOW::ReadRemoteConcept(uintptr_t a, int32_t* fail
 
 INTERFACEABLE* MEMORY_WATCH_WINDOW::ReadRemoteRelation(uintptr_t a, int32_t* failed)
 {
-    return static_cast<INTERFACEABLE*>(ReadRemoteTyped(READER_KIND::Relation, a, failed));
+    // Only a relation: a relation end's relation is read here and used as
+    // one, and any other element would be read with a relation's layout.
+    INTERFACEABLE* copy = static_cast<INTERFACEABLE*>(ReadRemoteTyped(READER_KIND::Relation, a, failed));
+    return copy && TypeOfCopy(copy) == StaticType(ST_RELATION) ? copy : nullptr;
 }
 
 vMEMORY* MEMORY_WATCH_WINDOW::ReadRemoteVMemory(uintptr_t a, int32_t* failed)

@@ -76,14 +76,28 @@ void MEMORY_WINDOW::LoadLayout()
             LoadLayoutEntry(member);
             continue;
         }
-        JSON_CHILDREN corners = JSON_NODE::GetChildren(member);
-        if (!(member->flags & kJsonArray) || corners.count != 4)
-            continue;
         int32_t rect[4];
-        for (int32_t k = 0; k < 4; ++k)
-            rect[k] = static_cast<int32_t>(JSON_NODE::GetNumber(&corners.first[k], false));
-        SetWindowRect(rect);
+        if (ReadLayoutRect(member, rect))
+            SetWindowRect(rect);
     }
+}
+
+bool MEMORY_WINDOW::ReadLayoutRect(const JSON_NODE* member, int32_t rect[4])
+{
+    JSON_CHILDREN corners = JSON_NODE::GetChildren(member);
+    if (!member || !(member->flags & kJsonArray) || corners.count != 4)
+        return false;
+    int32_t read[4];
+    for (int32_t k = 0; k < 4; ++k) {
+        // A corner no coordinate holds would convert to nothing defined.
+        const double corner = JSON_NODE::GetNumber(&corners.first[k], false);
+        if (!(corner >= -2147483648.0 && corner <= 2147483647.0))
+            return false;
+        read[k] = static_cast<int32_t>(corner);
+    }
+    for (int32_t k = 0; k < 4; ++k)
+        rect[k] = read[k];
+    return true;
 }
 
 void MEMORY_WINDOW::SaveLayout()

@@ -63,6 +63,10 @@ public:
     // Marks the layout read and places the window as the file says; a missing
     // or unreadable file leaves it where it is.
     void LoadLayout();
+    // The rectangle of a "WndRect" member: an array of four numbers, each a
+    // window coordinate (a 32-bit integer). False for anything else (nan or
+    // 1e10 included), rect then unchanged.
+    static bool ReadLayoutRect(const JSON_NODE* member, int32_t rect[4]);
     // Writes the window's rectangle and the subclass's entries; nothing before
     // LoadLayout, and nothing when the file cannot be created.
     void SaveLayout();

@@ -128,7 +128,12 @@ int64_t IntegerOf(const JSON_NODE* node)
         return 0;
     if (node->flags & kJsonInteger)
         return node->value.integer;
-    return static_cast<int64_t>(JSON_NODE::GetNumber(node, true));
+    // A number that no integer holds (nan, an exponent past the range)
+    // counts as none rather than converting to nothing defined.
+    const double number = JSON_NODE::GetNumber(node, true);
+    if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
+        return 0;
+    return static_cast<int64_t>(number);
 }
 
 const char* TextOf(const JSON_NODE* node)

@@ -261,6 +261,20 @@ TEST_F(GRAPH_LAYOUT_FILE_TEST, StepsWithoutAKindAreLeftOut)
     EXPECT_EQ(records[0].y, 2.0f);
 }
 
+TEST_F(GRAPH_LAYOUT_FILE_TEST, NumbersNoIdentifierHoldsNameNothing)
+{
+    CONCEPT_GRAPH* graph = Graph("numbers");
+    std::filesystem::create_directories(folder);
+    // The first step, the one a load opens, is of a kind that does nothing.
+    WriteLayoutFileBytes(PathOf("numbers"), "{f:7,actions:[{t:9,D:[]},{t:2,D:[1e10,-3e9]},{t:4,D:[[1e10,1,2],]},],}");
+    ASSERT_EQ(CONCEPT_GRAPH::LoadPositions(graph), 1);
+    ASSERT_EQ(graph->history.count, 3);
+    EXPECT_EQ(graph->history[1].data[0], 0);
+    EXPECT_EQ(graph->history[1].data[1], 0);
+    ASSERT_EQ(graph->history[2].data[1], 1);
+    EXPECT_EQ(static_cast<const GRAPH_POSITION_RECORD*>(graph->history[2].payload)[0].id, 0);
+}
+
 TEST_F(GRAPH_LAYOUT_FILE_TEST, NamesStayInsideTheFolderAndReadBack)
 {
     struct {

@@ -88,6 +88,8 @@ TEST(ServiceSettings, ShownAddressKeepsSchemeHostAndPort)
         {"https://user:s3cr3t@memory.example/x?key=s3cr3t", "https://memory.example"},
         {"https://memory.example?key=s3cr3t", "https://memory.example"},
         {"memory.example/path", "memory.example"},
+        {"user:s3cr3t@memory.example/a://b", "memory.example"},
+        {"://memory.example", ":"},
         {"", ""},
     };
     for (const auto& c : cases)

@@ -3,6 +3,7 @@
 // remembered, relation cores and pointer arrays, and no address of the
 // target left in any copy.
 
+#include "core/named_cs.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
@@ -71,6 +72,32 @@ TEST_F(REMOTE_COPIER_TEST, RefusedAddressesReadNothing)
     }
     EXPECT_EQ(window->copies.UsedBytes(), used);
     EXPECT_EQ(window->copyMap.Size(), mapped);
+}
+
+TEST_F(REMOTE_COPIER_TEST, EachReaderTakesOnlyObjectsOfItsKind)
+{
+    // A fresh snapshot: the memory is not copied yet, so each reader reads it.
+    // The watch thread's reloads wait meanwhile.
+    CS_GUARD guard(window->windowLock);
+    window->ResetSnapshot();
+    int32_t failed = -1;
+    EXPECT_EQ(window->ReadRemoteConcept(target.At("memory"), &failed), nullptr);
+    EXPECT_EQ(window->ReadRemoteInterfaceable(target.At("memory"), &failed), nullptr);
+    window->ResetSnapshot();
+    EXPECT_EQ(window->ReadRemoteVMemory(target.At("table"), &failed), nullptr);
+    window->ResetSnapshot();
+    vMEMORY* memory = window->ReadRemoteVMemory(target.At("memory"), &failed);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->GetType(), StaticType(ST_MEMORY));
+    INTERFACEABLE* table = window->ReadRemoteConcept(target.At("table"), &failed);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetType(), StaticType(ST_CONCEPT));
+    // Nor is a concept read as a relation.
+    EXPECT_EQ(window->ReadRemoteRelation(target.At("table"), &failed), nullptr);
+    EXPECT_EQ(window->ReadRemoteRelation(target.At("avoir"), &failed), nullptr);
+    INTERFACEABLE* relation = window->ReadRemoteRelation(target.At("relation"), &failed);
+    ASSERT_NE(relation, nullptr);
+    EXPECT_EQ(relation->GetType(), StaticType(ST_RELATION));
 }
 
 TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOnce)

@@ -4,6 +4,7 @@
 #include "core/temp_file.h"
 #include "notes_fixture.h"
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -122,6 +123,27 @@ std::string NoteObject(int32_t id, const char* title, int32_t lastModification, 
 std::string File(const std::string& objects)
 {
     return "{\"Notes\":[" + objects + "]}";
+}
+
+TEST_F(NotesFile, NumbersNoIntegerHoldsReadAsNotGiven)
+{
+    // Numbers given as texts, past any integer's range or not numbers at all,
+    // as a hand-edited file may hold.
+    ASSERT_TRUE(Load(panel, File(NoteObject(21, "far", 1000, "\"creationtime\":\"-1e999\",\"type\":\"1e999\","
+                                                            "\"cloturationtime\":\"nan\"")),
+                     false));
+    ASSERT_EQ(panel->NoteCount(), 1);
+    const NOTE* note = panel->NoteAt(0);
+    EXPECT_EQ(note->type, 0);
+    EXPECT_EQ(note->creationTime, 1000) << "a note without a creation time was created when last changed";
+    EXPECT_EQ(note->closingTime, 0);
+
+    std::ofstream(panel->settingsPath, std::ios::binary) << "{\"bMine\":\"1e999\",\"LastT\":\"-1e999\",\"pins\":[\"nan\",5,],}";
+    TODO_PANEL::ReadSettings(panel);
+    EXPECT_EQ(panel->bMine, 0);
+    EXPECT_EQ(panel->lastT, 0);
+    ASSERT_EQ(panel->pinIds.count, 2);
+    EXPECT_EQ(panel->pinIds[1], 5);
 }
 
 TEST_F(NotesFile, MergeCases)

@@ -310,9 +310,12 @@ SITUATION* LoadSituation(MEMORY* memory, const JSON_NODE* node, SCENARIO* defaul
                 if (SCENARIO* own = GetScenario(memory, text))
                     own->AddSituation(situation);
             break;
-        case kKeyTask:
-            situation->number = static_cast<int32_t>(JSON_NODE::GetNumber(member, true));
+        case kKeyTask: {
+            // A number no situation number holds (nan, 1e10) is none.
+            const double number = JSON_NODE::GetNumber(member, true);
+            situation->number = number >= -2147483648.0 && number <= 2147483647.0 ? static_cast<int32_t>(number) : 0;
             break;
+        }
         case kKeyName:
             situation->description.AssignFromUtf8(text);
             break;

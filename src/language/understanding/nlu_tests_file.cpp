@@ -105,6 +105,18 @@ void ForgetLoadedTests()
     g_testsLoaded = false;
 }
 
+namespace {
+
+// The record index a reference names, -1 for a number outside the records
+// (nan and 1e10 included, which convert to no integer).
+int32_t ReferenceIndex(const JSON_NODE* ref)
+{
+    const double number = JSON_NODE::GetNumber(ref, false);
+    return number >= 0.0 && number < UNDERSTANDING::kRecordsMax ? static_cast<int32_t>(number) : -1;
+}
+
+} // namespace
+
 bool ReadTestRelation(MEMORY* memory, const JSON_NODE* object, UNDERSTANDING* understanding)
 {
     if (!memory || !understanding || understanding->count >= UNDERSTANDING::kRecordsMax)
@@ -128,12 +140,12 @@ bool ReadTestRelation(MEMORY* memory, const JSON_NODE* object, UNDERSTANDING* un
     }
     // References may point forward: the loader checks them once the test is read.
     if (const JSON_NODE* ref = JSON_NODE::FindChild(object, kKeyActorRef)) {
-        const int32_t k = static_cast<int32_t>(JSON_NODE::GetNumber(ref, false));
-        record.S = k >= 0 && k < UNDERSTANDING::kRecordsMax ? RecordReference(understanding, k) : nullptr;
+        const int32_t k = ReferenceIndex(ref);
+        record.S = k >= 0 ? RecordReference(understanding, k) : nullptr;
     }
     if (const JSON_NODE* ref = JSON_NODE::FindChild(object, kKeyTargetRef)) {
-        const int32_t k = static_cast<int32_t>(JSON_NODE::GetNumber(ref, false));
-        record.T = k >= 0 && k < UNDERSTANDING::kRecordsMax ? RecordReference(understanding, k) : nullptr;
+        const int32_t k = ReferenceIndex(ref);
+        record.T = k >= 0 ? RecordReference(understanding, k) : nullptr;
     }
     return record.S && record.L && record.T;
 }
@@ -180,8 +192,8 @@ void LoadTests(MEMORY* memory)
         auto noteReferences = [&](const JSON_NODE* relation, int32_t* refs, int32_t* refCount) {
             for (uint32_t key : {kKeyActorRef, kKeyTargetRef})
                 if (const JSON_NODE* ref = JSON_NODE::FindChild(relation, key)) {
-                    const int32_t k = static_cast<int32_t>(JSON_NODE::GetNumber(ref, false));
-                    if (k < 0 || k >= UNDERSTANDING::kRecordsMax || !(ref->flags & kJsonInteger))
+                    const int32_t k = ReferenceIndex(ref);
+                    if (k < 0 || !(ref->flags & kJsonInteger))
                         badReference = 1;
                     else if (*refCount < 2 * UNDERSTANDING::kRecordsMax)
                         refs[(*refCount)++] = k;

@@ -132,8 +132,12 @@ const char* SpeechToTextRequest(const uint8_t* image, uint32_t size, SPEECH_CANC
     std::memset(request.password, 0, sizeof(request.password));
     if (status != 200)
         return nullptr;
+    return TranscriptOfReply(reinterpret_cast<const char*>(request.result->data), static_cast<size_t>(request.result->count));
+}
 
-    JSON_DOC doc(JSON_DOC::kUtf8, reinterpret_cast<const char*>(request.result->data), static_cast<size_t>(request.result->count));
+const char* TranscriptOfReply(const char* body, size_t size)
+{
+    JSON_DOC doc(JSON_DOC::kUtf8, body, size);
     if (doc.result != 1)
         return nullptr;
     const JSON_NODE* result = FirstOf(&doc.root, kResultsKey);

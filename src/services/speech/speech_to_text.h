@@ -15,6 +15,7 @@
 
 #include "core/http/http_request.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -39,6 +40,9 @@ const char* TranscribeSamples(const uint8_t* bytes, uint32_t byteCount, SPEECH_C
 // The transcript of a WAV image, or null (no service set, a failed
 // exchange, an answer without a transcript).
 const char* SpeechToTextRequest(const uint8_t* image, uint32_t size, SPEECH_CANCEL* cancel = nullptr);
+// The transcript of a 200 answer's body (results[0].alternatives[0].transcript)
+// in this thread's transcript buffer, or null when the body has none.
+const char* TranscriptOfReply(const char* body, size_t size);
 // Sends body on a new connection; the HTTP status or the client's negative code.
 int32_t SttExchange(HTTP_REQUEST* request, const uint8_t* body, uint32_t size, SPEECH_CANCEL* cancel = nullptr);
 

@@ -100,22 +100,28 @@ const char* TRANSLATOR::Translate(const char* text, const char* source, const ch
     request.url = "";
 
     const char* translation = nullptr;
-    if (got >= 1) {
-        JSON_DOC doc(JSON_DOC::kUtf8, reinterpret_cast<const char*>(response.data), static_cast<size_t>(got));
-        const JSON_NODE* list = doc.result == 1 ? JSON_NODE::FindChild(&doc.root, kTranslationsKey) : nullptr;
-        if (list && (list->flags & kJsonArray) && list->childCount > 0) {
-            const JSON_NODE* first = JSON_NODE::GetChildren(list).first;
-            const JSON_NODE* node = JSON_NODE::FindChild(first, kTextKey);
-            if (node && (node->flags & kJsonText)) {
-                const std::string keyText = MakeKeyText(text, source, target);
-                translation = cache.InsertPair(key, keyText.c_str(), static_cast<int32_t>(keyText.size()),
-                                               node->value.text.chars, node->value.text.length);
-            }
-        }
+    std::string translated;
+    if (got >= 1 && TranslationOfReply(reinterpret_cast<const char*>(response.data), static_cast<size_t>(got), &translated)) {
+        const std::string keyText = MakeKeyText(text, source, target);
+        translation = cache.InsertPair(key, keyText.c_str(), static_cast<int32_t>(keyText.size()), translated.data(),
+                                       static_cast<int32_t>(translated.size()));
     }
     if (!translation)
         quietUntilMs = HttpNowMs() + kFailurePauseMs;
     return translation;
+}
+
+bool TranslationOfReply(const char* body, size_t size, std::string* translation)
+{
+    JSON_DOC doc(JSON_DOC::kUtf8, body, size);
+    const JSON_NODE* list = doc.result == 1 ? JSON_NODE::FindChild(&doc.root, kTranslationsKey) : nullptr;
+    if (!list || !(list->flags & kJsonArray) || list->childCount < 1)
+        return false;
+    const JSON_NODE* node = JSON_NODE::FindChild(JSON_NODE::GetChildren(list).first, kTextKey);
+    if (!node || !(node->flags & kJsonText))
+        return false;
+    translation->assign(node->value.text.chars, static_cast<size_t>(node->value.text.length));
+    return true;
 }
 
 //-------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "core/http/http_request.h"
 #include "core/string_hash_map.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -75,6 +76,11 @@ struct TRANSLATOR {
     static uint32_t MakeCacheKey(const char* text, const char* source, const char* target);
     static std::string MakeKeyText(const char* text, const char* source, const char* target);
 };
+
+// The text of the first translation of a reply's body
+// ({"translations": [{"text": ...}, ...]}, UTF-8) into translation; false,
+// translation unchanged, when the body has none.
+bool TranslationOfReply(const char* body, size_t size, std::string* translation);
 
 //-------------------------------------------------------------------------
 // [SECTION] Cache file text

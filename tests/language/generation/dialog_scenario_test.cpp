@@ -18,9 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +144,23 @@ TEST_F(DialogScenario, EscapedCharactersReadBackInWindows1252)
     EXPECT_STREQ(s->steps[0].text.c_str(), "Montrer l'\xE9l\xE9phant");
     ASSERT_NE(Concept(kElephant), nullptr);
     EXPECT_EQ(s->steps[1].relation.S, Concept(kElephant));
+}
+
+TEST_F(DialogScenario, ATaskNumberNoSituationNumberHoldsIsNone)
+{
+    const std::string path = ::testing::TempDir() + "dialog_task_numbers_" + std::to_string(getpid()) + ".json";
+    std::ofstream(path, std::ios::binary)
+        << "{scenarios: [{name: \"Nombres\", situations: [{name: \"a\", task: \"1e999\"}, {name: \"b\", task: 1e10},"
+           " {name: \"c\", task: \"nan\"}, {name: \"d\", task: -3e9}, {name: \"e\", task: 12}]}]}";
+    DIALOG::LoadScenarioFile(m.memory, path.c_str());
+    std::remove(path.c_str());
+    MEMORY_LOCK lock(m.memory);
+    DIALOG::SCENARIO* numbers = Named("Nombres");
+    ASSERT_NE(numbers, nullptr);
+    ASSERT_EQ(numbers->situations.count, 5);
+    const int32_t expected[5] = {0, 0, 0, 0, 12};
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(numbers->situations[i]->number, expected[i]) << numbers->situations[i]->description.c_str();
 }
 
 TEST_F(DialogScenario, AMissingFileLogsOneLineAndLoadsNothing)

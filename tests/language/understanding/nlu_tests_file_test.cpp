@@ -135,6 +135,10 @@ TEST(NluTestsFile, TestsTheUnderstandingCannotHoldAreRefusedAlone)
         {"a negative reference",
          R"({"sz": "Refus cinq.", "NLUunWantedRes": {"targetRef": -1, "action": "eatAction", "actor": "apple"}})"},
         {"no sentence", R"({"NLUres": {"actor": "personPierre", "action": "eatAction", "target": "apple"}})"},
+        {"a reference no integer holds",
+         R"({"sz": "Refus six.", "NLUres": {"actorRef": 1e10, "action": "eatAction", "target": "apple"}})"},
+        {"a reference far below the records",
+         R"({"sz": "Refus sept.", "NLUunWantedRes": {"targetRef": -3e9, "action": "eatAction", "actor": "apple"}})"},
     };
     for (const auto& c : cases) {
         const std::string file = R"({"tests": [{"sz": "Avant."},)" + c.test + R"(, {"sz": "Apr)" "\xC3\xA8" R"(s."}]})";
