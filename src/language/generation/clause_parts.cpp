@@ -298,7 +298,8 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
             }
         } else
             break;
-    if (hasForm && !sayable)
+    // A question word (que, o\xF9) is said whatever its word's kind.
+    if (hasForm && !sayable && !(node && IsKindOf(node, memory->GetAccessConcept(AX_whWord))))
         return;
 
     CONCEPT* verb = pVerbGroup ? pVerbGroup->pConcept : nullptr;

@@ -240,7 +240,10 @@ int32_t GENERATED_SENTENCE::GetEndIndexOfRole(CONCEPT* role, RELATION*, bool has
     if (!memory || !role)
         return -1;
     const bool front = hasQuestionWord && questionedEnd == 2;
-    const bool inverted = bSubjectIsParticipant && (uGenFlags & GF_QUESTION);
+    // The speaker alone is not put after the verb ("Mange-je" is no
+    // French): the question keeps the statement's order and is opened by
+    // "est-ce que" (ArrangeQuestion).
+    const bool inverted = bSubjectIsParticipant && (uGenFlags & GF_QUESTION) && !SpeakerAloneAsked();
     struct {
         ACCESS_INDEX role;
         int32_t front, inverted, plain;
@@ -341,7 +344,12 @@ int32_t GENERATED_SENTENCE::ApplySentenceModel(CONCEPT* kind, RELATION* relation
                           (a == target && b == action && !(uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) &&
                            (uGenFlags & GF_ATTRIBUTE_LINK))))
             continue;
-        if (ends == 4 && (a == action || b == action) && (a == target || b == target))
+        // A relation without target or fourth end leaves the model's steps
+        // to those ends out: "Paul dort." (the model is the same for every
+        // relation and would otherwise find no group and say nothing). The
+        // four ends keep every step: actor, action, target and packet
+        // follow each other ("Marie donne un livre \xE0 Paul.").
+        if (ends < 3 && (a == packet || b == packet || a == target || b == target))
             continue;
         RELATION* made = nullptr;
         if (!isWord(A) && !isWord(B)) {

@@ -689,6 +689,15 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // relations, not yet in the chain: as subject a complement (a sub-clause
     // for an action target), as target a linking word or a subordinate clause.
     void AddVerbComplements(CONCEPT* utterance);
+    // The word order of a question once its groups are filled: the subject
+    // pronoun after the auxiliary of a compound tense ("As-tu mang\xE9"), and
+    // "est-ce que" before a subject that is not inverted ("Est-ce que je
+    // mange"). Nothing for a statement or a command (question_order.cpp).
+    void ArrangeQuestion();
+    // A question whose subject is the speaker alone, without question word.
+    bool SpeakerAloneAsked() const;
+    // One of pRelation's ends is a kind of whWord.
+    bool HasWhEndConst() const;
     // <V, L, T>, T no action: the link's preposition and T's noun group.
     void AddComplement(RELATION* relation);
     // <V, L, T>, T an action: the link word (or a comma) and T's clause,

@@ -135,6 +135,9 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // 5-6. A question word, or a word that is no noun.
     if (whWord && CONCEPT::IsA(node, whWord)) {
         AddQuestionDeterminer(node, group, noun, questionWord, &plural);
+        // A question pronoun (qui, que) counts as one: "Qui mange ?".
+        if (FormHas(noun, bPronoun))
+            plural = 0;
         return finish();
     }
     if (!FormHas(noun, bNoun))
@@ -419,6 +422,8 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
         return;
     W = 1;
     group->AddWord(form, kind);
+    // The question word stands alone and counts as one.
+    P = 0;
 
     // Asking the target: the verb of a result or a time is the question
     // word's own (pourquoi, quand), unless the subject is a said clause.

@@ -506,7 +506,10 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
     // its marker in front ("dans une rue", not "une rue dans").
     CONCEPT* whWord = Access(memory, AX_whWord);
     const bool asked = node && ((node->conceptFlags & kPlaceholderConcept) || (whWord && CONCEPT::IsA(node, whWord)));
-    if (node && !(asked && GetWhKind(pRelation, node))) {
+    // The question word holds the role itself (o\xF9, not "o\xF9 \xE0"): neither
+    // marker is written for it.
+    const bool questioned = asked && GetWhKind(pRelation, node);
+    if (node && !questioned) {
         CONCEPT* follow = Access(memory, AX_followAction);
         CONCEPT* preposition = GrammarConcept(memory, GX_preposition);
         int32_t at = 0;
@@ -537,7 +540,7 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
             RealiseWord(this, group->pHeadWord ? group->pHeadWord->pWordForm : nullptr, node, group, &M);
             nounWritten = 1;
         } else if (preposition && CONCEPT::IsA(element, preposition)) {
-            if (!marked)
+            if (!marked && !questioned)
                 AddRoleMarker(group, pRelation);
         } else if (adjective && CONCEPT::IsA(element, adjective)) {
             int32_t position = 0;

@@ -253,6 +253,7 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
         sentence->RealiseFourthGroup(sentence->pFourthGroup);
         if ((sentence->uGenFlags & GF_COMPLEMENTS) && sentence->pVerbGroup)
             sentence->AddVerbComplements(utterance);
+        sentence->ArrangeQuestion();
     }
     sentence->JoinWords(utterance, sentenceConcept);
     sentence->Finalise();

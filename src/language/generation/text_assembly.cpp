@@ -248,7 +248,7 @@ void GENERATED_SENTENCE::Finalise()
 
     // A subject pronoun right after its verb is joined to it: "Manges-tu",
     // "Mange-t-il". Joined before the elision, which leaves a joined
-    // pronoun whole ("Mange-je une pomme?").
+    // pronoun whole ("Ai-je une pomme?").
     CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
     GENERATED_WORD* previous = nullptr;
     ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t, GENERATED_WORD* word, GENERATED_WORD*) {
@@ -315,7 +315,7 @@ int32_t GENERATED_SENTENCE::ApplyElision(GENERATED_SENTENCE* sentence, GENERATED
     const ASSOCIATION* form = word ? word->pWordForm : nullptr;
     if (!form || !next || !BeginsWithVowel(next->szText))
         return 0;
-    // A subject pronoun written after its verb ("Mange-je une pomme?") is
+    // A subject pronoun written after its verb ("Ai-je une pomme?") is
     // not elided: "Mange-j'une" reads as no French.
     const char* at = word->pszInText;
     if (sentence && at && at > sentence->szText && at[-1] == '-')

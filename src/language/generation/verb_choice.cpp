@@ -179,6 +179,9 @@ void GENERATED_SENTENCE::ConjugateMainVerb(CONCEPT* infinitive, GENERATED_WORD_G
     GENERATED_WORD* word = group->AddWord(conjugated, nullptr);
     if (word && asked.Shares(bPastPart))
         AgreePastParticiple(word);
+    // An attribute link without a result element keeps its concept: the
+    // text is written only from groups whose concept the utterance says.
     if (group->pConcept && (group->pConcept->conceptFlags & kAttributeLink))
-        group->pConcept = CONCEPT::GetSubElement(group->pConcept, 5, 0);
+        if (CONCEPT* result = CONCEPT::GetSubElement(group->pConcept, 5, 0))
+            group->pConcept = result;
 }

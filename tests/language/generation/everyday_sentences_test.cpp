@@ -28,6 +28,8 @@ TEST(EverydaySentences, EveryRowGivesItsSentence)
     ASSERT_GE(rows.size(), 150u);
     int exact = 0;
     for (const EVERYDAY_ROW& row : rows) {
+        if (getenv("EVERYDAY_LINE") && atoi(getenv("EVERYDAY_LINE")) != row.line)
+            continue;
         DIALOG_MEMORY m("Everyday");
         MEMORY_LOCK lock(m.memory);
         std::string missing;
@@ -37,6 +39,15 @@ TEST(EverydaySentences, EveryRowGivesItsSentence)
         ASSERT_NE(s, nullptr) << "line " << row.line;
         const bool same = row.expected == s->szText;
         exact += same;
+        if (getenv("EVERYDAY_DEBUG") && !same) {
+            std::printf("line %d kind=%s flags=%llx:", row.line, NameOf(s->pSentenceKind).c_str(), (unsigned long long)s->uGenFlags);
+            for (GENERATED_WORD_GROUP* g = s->pFirstGroup; g; g = g->pNext) {
+                std::printf(" [r%u %s q%d:", g->uRole, NameOf(g->pConcept).c_str(), g->bQuestioned);
+                for (int i = 0; i < g->aWords.count; ++i) std::printf(" %s", Utf8(g->aWords[i]->szText).c_str());
+                std::printf("]");
+            }
+            std::printf("\n");
+        }
         EXPECT_TRUE(same) << "line " << row.line << ": " << Utf8(s->szText) << "  instead of  " << row.expectedUtf8;
     }
     std::printf("exact sentences: %d of %zu\n", exact, rows.size());
