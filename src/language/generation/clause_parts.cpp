@@ -317,7 +317,11 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
             AddPrepositionalTarget(pRelation, group);
         else if (!IsKindOf(node, memory->GetAccessConcept(AX_numberResult)) || group->bQuestioned) {
             WORD_FLAGS_t fresh;
-            RealiseNominalModel(group, FormHas(HeadForm(group), bNoun) ? &fresh : mask);
+            // An adjective agrees with the subject ("Marie est grande").
+            const bool adjective = (uGenFlags & GF_ATTRIBUTE_LINK) && IsAdjectiveAttribute(node, HeadForm(group));
+            WORD_FLAGS_t agreement = (mask->Shares(bPers1P.Or(bPers2P).Or(bPers3P)) ? bPers3P : bPers3)
+                                         .Or(mask->Shares(bGenderF) && !mask->Shares(bGenderM) ? bGenderF : bGenderM);
+            RealiseNominalModel(group, adjective ? &agreement : FormHas(HeadForm(group), bNoun) ? &fresh : mask);
         } else
             RealiseNumber(this, group);
         if (uGenFlags & GF_RELATIVE_ON_TARGET)

@@ -694,6 +694,13 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // "est-ce que" before a subject that is not inverted ("Est-ce que je
     // mange"). Nothing for a statement or a command (question_order.cpp).
     void ArrangeQuestion();
+    // The verb group's verb is one of liking or disliking (aimer, pr\xE9f\xE9rer...),
+    // whose object takes the defined article (noun_groups.cpp).
+    bool IsVerbOfLiking();
+    // The attribute concept is said by the word as an adjective.
+    bool IsAdjectiveAttribute(CONCEPT* node, const ASSOCIATION* word);
+    // The noun's word is a kind of countlessArticle (pain, eau).
+    bool IsMassNoun(const ASSOCIATION* noun);
     // A question whose subject is the speaker alone, without question word.
     bool SpeakerAloneAsked() const;
     // One of pRelation's ends is a kind of whWord.

@@ -12,8 +12,9 @@
 //   owner=me or owner=you (the speaker or the listener has the target: a
 //   relation of haveAction made before).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
-// "@me" the speaker (the agent), "@you" the listener (the user), "@we" a
-// group of both, "-" none.
+// "~word" a new concept that the adjective word means, "@me" the speaker
+// (the agent), "@you" the listener (the user), "@we" a group of both, "-"
+// none.
 #pragma once
 
 #include "dialog_fixture.h"
@@ -21,6 +22,7 @@
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
 #include "language/generation/sentence_entry.h"
+#include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -131,6 +133,15 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
             CONCEPT::AddParent(m.user, *we, 1.0f);
         }
         return *we;
+    }
+    if (end[0] == '~') {
+        // A quality the adjective means: a new concept of no named class,
+        // meant by the word.
+        CONCEPT* word = m.Find(("word:" + end.substr(1)).c_str());
+        CONCEPT* quality = word ? m.memory->CreateConcept(nullptr, nullptr, 0, 1.0f) : nullptr;
+        if (quality)
+            AddMeaning(word, quality, 0);
+        return quality;
     }
     if (end[0] == '+') {
         CONCEPT* cls = m.Find(end.c_str() + 1);
