@@ -16,6 +16,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 
 #include "memory/model/access_names.h"
@@ -344,7 +345,21 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
     }
     if (node != pListener && node != pSpeaker) {
         WORD_FLAGS_t fresh;
+        const int32_t before = group->aWords.count;
         RealiseNominalModel(group, &fresh);
+        // The person the thing goes to is introduced by \xE0 (contracted with
+        // the article when the text is finished: "au gar\xE7on"), unless the
+        // model wrote a preposition of its own: "Marie donne un livre \xE0 Paul".
+        GENERATED_WORD* first = group->aWords.count > before ? group->aWords[before] : nullptr;
+        CONCEPT* person = memory->GetAccessConcept(AX_person);
+        if (first && !FormHas(first->pWordForm, bPrep) && person && node && CONCEPT::IsA(node, person))
+            if (CONCEPT* to = FindWordConcept(memory, "a", 0, nullptr))
+                if (ASSOCIATION* form = ASSOCIATION::GetInterface(to); form && FormHas(form, bPrep)) {
+                    GENERATED_WORD* marker = group->AddWord(form, nullptr);
+                    for (int32_t i = group->aWords.count - 1; i > before; --i)
+                        group->aWords[i] = group->aWords[i - 1];
+                    group->aWords[before] = marker;
+                }
     }
     group->RecordWordOrder();
 }

@@ -126,6 +126,20 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
                     written->uWordFlags |= kGeneratedWordDirectObject | kGeneratedWordPlural;
             }
     }
+    // The speaker or the listener as the fourth end, to whom the thing goes:
+    // its pronoun before the verb ("Je te donne un livre").
+    CONCEPT* fourth = EndConcept(pRelation, 3);
+    if (fourth && fourth != target && !bFourthPlaced &&
+        (IsAnyOf(fourth, pSpeaker, pListener) || IsSpeakerAndListener(fourth))) {
+        const WORD_FLAGS_t person = IsSpeakerAndListener(fourth) ? bPers1P
+                                    : fourth == pSpeaker           ? bPers1
+                                    : (uGenFlags & GF_PLURAL_LISTENER) ? bPers2P
+                                                                       : bPers2;
+        if (ASSOCIATION* form = FindChildWordForm(pronouns, bPrevVerb.Or(person))) {
+            verbGroup->AddWord(form, pronouns);
+            bFourthPlaced = 1;
+        }
+    }
     AddObjectPronoun(verbGroup, 2);
     AddObjectPronoun(verbGroup, 3);
 }
