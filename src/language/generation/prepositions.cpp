@@ -26,6 +26,8 @@
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
 
+#include <cstring>
+
 //-------------------------------------------------------------------------
 // [SECTION] Helpers
 //-------------------------------------------------------------------------
@@ -155,6 +157,20 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
                    return true;
                }) != nullptr;
     });
+    // A person as the place of a motion or a position is where that person
+    // lives or works: "chez" instead of "\xE0" ("Pierre va chez Marie", "Je
+    // vais chez le m\xE9" "decin").
+    CONCEPT* person = Access(memory, AX_person);
+    const bool placing = IsAByTruth(link, Access(memory, AX_geoPosAction), truth) ||
+                         IsAByTruth(link, GrammarConcept(memory, GX_moveAction), truth);
+    if (placing && group->aWords.count == wordsBefore + 1 && person && CONCEPT::IsA(node, person)) {
+        GENERATED_WORD* marker = group->aWords[wordsBefore];
+        const char* text = marker && marker->pWordForm ? marker->pWordForm->szText : "";
+        if (std::strcmp(text, "a") == 0 || std::strcmp(text, "\xE0") == 0)
+            if (CONCEPT* chez = FindWordConcept(memory, "chez", 0, nullptr))
+                if (ASSOCIATION* form = ASSOCIATION::GetInterface(chez))
+                    group->SetWordAt(wordsBefore, form, role, form->szText);
+    }
     // The place a position points to, which no role marker introduces, is
     // introduced by the preposition that says the position itself ("sur
     // une route", "après le camion"): the verb of a position says no place.

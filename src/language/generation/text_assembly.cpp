@@ -51,10 +51,48 @@ bool IsLetter(char c)
 }
 
 // The lower-case vowels an elided word stands before (h is none).
+// Words whose h is aspirated: no elision, no contraction before them ("le
+// h\xE9ros", "la hache"), with their usual plural and feminine forms.
+// hunspell-fr does not tell them apart (its elision flags are given to
+// every word in h), so they are listed here.
+constexpr const char* kAspiratedH[] = {
+    "hache", "haie", "haine", "hall", "halte", "hamac", "hameau", "hamster", "hanche", "handicap", "hangar",
+    "hareng", "haricot", "harpe", "hasard", "h\xE2te", "hausse", "haut", "haute", "hauteur", "h\xE9risson",
+    "hernie", "h\xE9ron", "h\xE9ros", "h\xEAtre", "hibou", "hiboux", "hockey", "homard", "honte", "hoquet", "horde",
+    "hors", "hotte", "houle", "housse", "hublot", "huit", "huiti\xE8me", "hutte"};
+
+bool IsAspiratedH(const char* text)
+{
+    const size_t n = std::strlen(text);
+    for (const char* word : kAspiratedH) {
+        const size_t m = std::strlen(word);
+        if (std::strncmp(text, word, m) == 0 && (n == m || (n == m + 1 && (text[m] == 's' || text[m] == 'x'))))
+            return true;
+    }
+    return false;
+}
+
+// A vowel, accented or not, or a mute h before one ("l'h\xF4pital"); lower
+// case only, as the generator writes the words it elides before.
+bool IsVowel(char c)
+{
+    switch (c) {
+    case 'a': case 'e': case 'i': case 'o': case 'u': case 'y':
+    case '\xE0': case '\xE2': case '\xE8': case '\xE9': case '\xEA': case '\xEB':
+    case '\xEE': case '\xEF': case '\xF4': case '\xF9': case '\xFB': case '\x9C':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool BeginsWithVowel(const char* text)
 {
-    const char c = text ? text[0] : '\0';
-    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y' || c == '\xE9';
+    if (!text)
+        return false;
+    if (text[0] == 'h')
+        return IsVowel(text[1]) && !IsAspiratedH(text);
+    return IsVowel(text[0]);
 }
 
 bool TextIs(const char* text, const char* a, const char* b = nullptr)
