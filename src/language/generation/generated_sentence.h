@@ -701,6 +701,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     bool IsAdjectiveAttribute(CONCEPT* node, const ASSOCIATION* word);
     // The noun's word is a kind of countlessArticle (pain, eau).
     bool IsMassNoun(const ASSOCIATION* noun);
+    // The object pronouns of an affirmative command follow its verb, joined
+    // to it: "Mange-la!", "Donne-moi" (command_order.cpp).
+    void ArrangeCommand();
     // A question whose subject is the speaker alone, without question word.
     bool SpeakerAloneAsked() const;
     // One of pRelation's ends is a kind of whWord.

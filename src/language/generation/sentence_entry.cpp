@@ -254,6 +254,7 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
         if ((sentence->uGenFlags & GF_COMPLEMENTS) && sentence->pVerbGroup)
             sentence->AddVerbComplements(utterance);
         sentence->ArrangeQuestion();
+        sentence->ArrangeCommand();
     }
     sentence->JoinWords(utterance, sentenceConcept);
     sentence->Finalise();
