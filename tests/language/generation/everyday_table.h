@@ -10,7 +10,7 @@
 //   listener addressed as several, 0x2000), again (the same relation is said
 //   once before in the same memory: the row's sentence is the second one),
 //   owner=me or owner=you (the speaker or the listener has the target: a
-//   relation of haveAction made before).
+//   relation of ownAction made before).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
 // "~word" a new concept that the adjective word means, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
@@ -165,7 +165,7 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     }
     CONCEPT* owner = row.Has("owner=me") ? m.agent : row.Has("owner=you") ? m.user : nullptr;
     if (owner)
-        CONCEPT::CreateRelation(owner, m.Find("haveAction"), ends[2], nullptr, 1.0f, 0);
+        CONCEPT::CreateRelation(owner, m.Find("ownAction"), ends[2], nullptr, 1.0f, 0);
     RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.truth, 0);
     if (relation && row.Has("future"))
         relation->data.flags |= 0x20;
