@@ -46,9 +46,11 @@ ASSOCIATION* HeadForm(const GENERATED_WORD_GROUP* group)
 }
 
 // Every filler needs a group with a head word that has a form.
+// A group needs a head word to be said, unless it asks: the question word
+// says a class no word names ("O\xF9" for a place).
 bool CanFill(const GENERATED_WORD_GROUP* group)
 {
-    return HeadForm(group) != nullptr;
+    return HeadForm(group) != nullptr || (group && group->bQuestioned && IsAskedConcept(group->pConcept));
 }
 
 void EmptyWords(GENERATED_WORD_GROUP* group)
@@ -300,7 +302,7 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
         } else
             break;
     // A question word (que, o\xF9) is said whatever its word's kind.
-    if (hasForm && !sayable && !(node && IsKindOf(node, memory->GetAccessConcept(AX_whWord))))
+    if (hasForm && !sayable && !IsAskedConcept(node))
         return;
 
     CONCEPT* verb = pVerbGroup ? pVerbGroup->pConcept : nullptr;

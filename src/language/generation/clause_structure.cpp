@@ -323,7 +323,7 @@ int32_t GENERATED_SENTENCE::ApplySentenceModel(CONCEPT* kind, RELATION* relation
     for (int32_t i = 0; i < 4; ++i) {
         CONCEPT* end = EndConcept(relation, i);
         ends += end != nullptr;
-        question = question || (end && whWord && CONCEPT::IsA(end, whWord));
+        question = question || (end && whWord && IsAskedConcept(end));
     }
     const int32_t asked = relation->data.FindFlaggedEnd();
     const auto isWord = [&](CONCEPT* c) { return c && wordClass && CONCEPT::IsA(c, wordClass); };

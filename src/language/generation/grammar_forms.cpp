@@ -117,8 +117,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::SubjectPerson() const
         return bPers1P;
     // "Qui" asks for one person or several, and the verb that follows it
     // takes the third person singular ("Qui mange ?").
-    MEMORY* memory = MemoryOf(this);
-    if (subject && memory && CONCEPT::IsA(subject, memory->GetAccessConcept(AX_whWord)))
+    if (subject && IsAskedConcept(subject))
         return bPers3;
     const bool singular = IsSaidSingular(subject);
     if (subject && subject == pSpeaker)

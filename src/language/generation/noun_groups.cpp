@@ -98,6 +98,13 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     }
     if (!noun && !locution && group->pHeadWord)
         noun = group->pHeadWord->pWordForm;
+    // A question about a class no word names (a place): the question word
+    // alone ("O\xF9 va Pierre ?").
+    if (!noun && IsAskedConcept(node)) {
+        int32_t one = 0;
+        AddQuestionDeterminer(node, group, nullptr, questionWord, &one);
+        return bPers3;
+    }
     if (!noun)
         return mask;
 
@@ -149,7 +156,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
         return mask;
 
     // 5-6. A question word, or a word that is no noun.
-    if (whWord && CONCEPT::IsA(node, whWord)) {
+    if (whWord && IsAskedConcept(node)) {
         AddQuestionDeterminer(node, group, noun, questionWord, &plural);
         // A question pronoun (qui, que) counts as one: "Qui mange ?".
         if (FormHas(noun, bPronoun))
@@ -495,6 +502,9 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     ASSOCIATION* form = QuestionWordForm(kind, bAdverb);
     if (!form)
         form = QuestionWordForm(kind, bConjunction);
+    // qui is a pronoun only.
+    if (!form)
+        form = QuestionWordForm(kind, bPronoun);
     if (!form)
         return;
     W = 1;
@@ -566,6 +576,34 @@ bool GENERATED_SENTENCE::FitsWhKind(CONCEPT* kind, CONCEPT* placeholder)
     // makes whPerson one) and tells no kind.
     CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
     CONCEPT* meant = mean ? CONCEPT::GetSubElement(mean, 2, 0) : nullptr;
+    // The kind's own question concepts tell its class too (whatQuestion,
+    // under whObject and thing, for a placeholder of a thing).
+    RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kNounWalkLimit; ++step) {
+        CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
+        if (!child)
+            break;
+        if (child == placeholder)
+            return true;
+        RITER childParents(child, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        for (int32_t k = 0; k < kNounWalkLimit; ++k) {
+            CONCEPT* parent = CONCEPT::NextParentConcept(child, &childParents);
+            if (!parent)
+                break;
+            if (parent == kind || parent == whWord || (meant && parent == meant))
+                continue;
+            // A direct parent only: a placeholder of a narrower class (a cat)
+            // is asked with quel.
+            RITER own(placeholder, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+            for (int32_t j = 0; j < kNounWalkLimit; ++j) {
+                CONCEPT* other = CONCEPT::NextParentConcept(placeholder, &own);
+                if (!other)
+                    break;
+                if (other == parent)
+                    return true;
+            }
+        }
+    }
     RITER parents(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     for (int32_t step = 0; step < kNounWalkLimit; ++step) {
         CONCEPT* parent = CONCEPT::NextParentConcept(kind, &parents);

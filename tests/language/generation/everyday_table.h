@@ -12,7 +12,8 @@
 //   owner=me or owner=you (the speaker or the listener has the target: a
 //   relation of ownAction made before).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
-// "~word" a new concept that the adjective word means, "@me" the speaker
+// "?name" a question placeholder of that class, "~word" a new concept that
+// the adjective word means, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
 // none.
 #pragma once
@@ -26,6 +27,7 @@
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
 #include "memory/model/relation.h"
 
 #include <cstdlib>
@@ -133,6 +135,12 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
             CONCEPT::AddParent(m.user, *we, 1.0f);
         }
         return *we;
+    }
+    if (end[0] == '?') {
+        // A question placeholder of the class, as understanding makes one
+        // for "qui", "que", "o\xF9", "quand" ("WH:person").
+        CONCEPT* cls = m.Find(end.c_str() + 1);
+        return cls ? CreateWhWordConcept(m.memory, cls, 0) : nullptr;
     }
     if (end[0] == '~') {
         // A quality the adjective means: a new concept of no named class,
