@@ -26,6 +26,8 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 
+#include <vector>
+
 namespace {
 
 // Bound of the walks along model and group chains: a chain that loops ends here.
@@ -60,13 +62,37 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
         return index;
     };
     int32_t index = placedEnd(place);
-    if (index == -1)
+    // Each link is looked at once: the place's relations share a few links
+    // (eatAction...), each holding every relation of its kind, and walking
+    // a link again for each relation made a used memory's generation
+    // quadratic.
+    if (index == -1) {
+        struct SEEN {
+            CONCEPT* link;
+            int32_t index;
+        };
+        std::vector<SEEN> seen;
         FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
-            if (slot == 0)
-                if (const int32_t i = placedEnd(EndConcept(r, 1)); i != -1)
-                    index = i;
+            CONCEPT* link = slot == 0 ? EndConcept(r, 1) : nullptr;
+            if (!link)
+                return false;
+            int32_t i = -1;
+            bool known = false;
+            for (const SEEN& s : seen)
+                if (s.link == link) {
+                    i = s.index;
+                    known = true;
+                    break;
+                }
+            if (!known) {
+                i = placedEnd(link);
+                seen.push_back({link, i});
+            }
+            if (i != -1)
+                index = i;
             return false;
         });
+    }
     return index != -1 ? index : GetEndIndex(this, place, relation);
 }
 
