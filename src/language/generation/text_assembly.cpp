@@ -207,7 +207,15 @@ void GENERATED_SENTENCE::JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept)
         });
         if (!said)
             break;
-        RELATION* before = QueryTarget(EndConcept(said, 0), follow, wordClass, nullptr, 0);
+        // The word the group follows: one of its own followAction steps to a
+        // word with a form. (Read from the group's own relations: the
+        // general query answered by similarity when the group has none,
+        // which in a used memory walked every relation of its kind.)
+        RELATION* before = FindOwnRelation(EndConcept(said, 0), [&](RELATION* r, int32_t slot) {
+            CONCEPT* to = EndConcept(r, 2);
+            return slot == 0 && LinkIsA(r, follow) && to && wordClass && CONCEPT::IsA(to, wordClass) &&
+                   ASSOCIATION::GetInterface(to);
+        });
         if (ASSOCIATION* leading = ASSOCIATION::GetInterface(EndConcept(before, 2)))
             write(leading->szText);
         for (int32_t i = 0; i < g->aWords.count && !full; ++i) {
