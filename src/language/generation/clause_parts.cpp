@@ -16,6 +16,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 
 #include "memory/model/access_names.h"
@@ -45,9 +46,11 @@ ASSOCIATION* HeadForm(const GENERATED_WORD_GROUP* group)
 }
 
 // Every filler needs a group with a head word that has a form.
+// A group needs a head word to be said, unless it asks: the question word
+// says a class no word names ("O\xF9" for a place).
 bool CanFill(const GENERATED_WORD_GROUP* group)
 {
-    return HeadForm(group) != nullptr;
+    return HeadForm(group) != nullptr || (group && group->bQuestioned && IsAskedConcept(group->pConcept));
 }
 
 void EmptyWords(GENERATED_WORD_GROUP* group)
@@ -298,7 +301,8 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
             }
         } else
             break;
-    if (hasForm && !sayable)
+    // A question word (que, o\xF9) is said whatever its word's kind.
+    if (hasForm && !sayable && !IsAskedConcept(node))
         return;
 
     CONCEPT* verb = pVerbGroup ? pVerbGroup->pConcept : nullptr;
@@ -316,7 +320,11 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
             AddPrepositionalTarget(pRelation, group);
         else if (!IsKindOf(node, memory->GetAccessConcept(AX_numberResult)) || group->bQuestioned) {
             WORD_FLAGS_t fresh;
-            RealiseNominalModel(group, FormHas(HeadForm(group), bNoun) ? &fresh : mask);
+            // An adjective agrees with the subject ("Marie est grande").
+            const bool adjective = (uGenFlags & GF_ATTRIBUTE_LINK) && IsAdjectiveAttribute(node, HeadForm(group));
+            WORD_FLAGS_t agreement = (mask->Shares(bPers1P.Or(bPers2P).Or(bPers3P)) ? bPers3P : bPers3)
+                                         .Or(mask->Shares(bGenderF) && !mask->Shares(bGenderM) ? bGenderF : bGenderM);
+            RealiseNominalModel(group, adjective ? &agreement : FormHas(HeadForm(group), bNoun) ? &fresh : mask);
         } else
             RealiseNumber(this, group);
         if (uGenFlags & GF_RELATIVE_ON_TARGET)
@@ -339,7 +347,21 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
     }
     if (node != pListener && node != pSpeaker) {
         WORD_FLAGS_t fresh;
+        const int32_t before = group->aWords.count;
         RealiseNominalModel(group, &fresh);
+        // The person the thing goes to is introduced by \xE0 (contracted with
+        // the article when the text is finished: "au gar\xE7on"), unless the
+        // model wrote a preposition of its own: "Marie donne un livre \xE0 Paul".
+        GENERATED_WORD* first = group->aWords.count > before ? group->aWords[before] : nullptr;
+        CONCEPT* person = memory->GetAccessConcept(AX_person);
+        if (first && !FormHas(first->pWordForm, bPrep) && person && node && CONCEPT::IsA(node, person))
+            if (CONCEPT* to = FindWordConcept(memory, "a", 0, nullptr))
+                if (ASSOCIATION* form = ASSOCIATION::GetInterface(to); form && FormHas(form, bPrep)) {
+                    GENERATED_WORD* marker = group->AddWord(form, nullptr);
+                    for (int32_t i = group->aWords.count - 1; i > before; --i)
+                        group->aWords[i] = group->aWords[i - 1];
+                    group->aWords[before] = marker;
+                }
     }
     group->RecordWordOrder();
 }

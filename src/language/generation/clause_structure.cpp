@@ -26,6 +26,8 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 
+#include <vector>
+
 namespace {
 
 // Bound of the walks along model and group chains: a chain that loops ends here.
@@ -60,13 +62,37 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
         return index;
     };
     int32_t index = placedEnd(place);
-    if (index == -1)
+    // Each link is looked at once: the place's relations share a few links
+    // (eatAction...), each holding every relation of its kind, and walking
+    // a link again for each relation made a used memory's generation
+    // quadratic.
+    if (index == -1) {
+        struct SEEN {
+            CONCEPT* link;
+            int32_t index;
+        };
+        std::vector<SEEN> seen;
         FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
-            if (slot == 0)
-                if (const int32_t i = placedEnd(EndConcept(r, 1)); i != -1)
-                    index = i;
+            CONCEPT* link = slot == 0 ? EndConcept(r, 1) : nullptr;
+            if (!link)
+                return false;
+            int32_t i = -1;
+            bool known = false;
+            for (const SEEN& s : seen)
+                if (s.link == link) {
+                    i = s.index;
+                    known = true;
+                    break;
+                }
+            if (!known) {
+                i = placedEnd(link);
+                seen.push_back({link, i});
+            }
+            if (i != -1)
+                index = i;
             return false;
         });
+    }
     return index != -1 ? index : GetEndIndex(this, place, relation);
 }
 
@@ -240,7 +266,10 @@ int32_t GENERATED_SENTENCE::GetEndIndexOfRole(CONCEPT* role, RELATION*, bool has
     if (!memory || !role)
         return -1;
     const bool front = hasQuestionWord && questionedEnd == 2;
-    const bool inverted = bSubjectIsParticipant && (uGenFlags & GF_QUESTION);
+    // The speaker alone is not put after the verb ("Mange-je" is no
+    // French): the question keeps the statement's order and is opened by
+    // "est-ce que" (ArrangeQuestion).
+    const bool inverted = bSubjectIsParticipant && (uGenFlags & GF_QUESTION) && !SpeakerAloneAsked();
     struct {
         ACCESS_INDEX role;
         int32_t front, inverted, plain;
@@ -320,7 +349,7 @@ int32_t GENERATED_SENTENCE::ApplySentenceModel(CONCEPT* kind, RELATION* relation
     for (int32_t i = 0; i < 4; ++i) {
         CONCEPT* end = EndConcept(relation, i);
         ends += end != nullptr;
-        question = question || (end && whWord && CONCEPT::IsA(end, whWord));
+        question = question || (end && whWord && IsAskedConcept(end));
     }
     const int32_t asked = relation->data.FindFlaggedEnd();
     const auto isWord = [&](CONCEPT* c) { return c && wordClass && CONCEPT::IsA(c, wordClass); };
@@ -341,7 +370,12 @@ int32_t GENERATED_SENTENCE::ApplySentenceModel(CONCEPT* kind, RELATION* relation
                           (a == target && b == action && !(uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) &&
                            (uGenFlags & GF_ATTRIBUTE_LINK))))
             continue;
-        if (ends == 4 && (a == action || b == action) && (a == target || b == target))
+        // A relation without target or fourth end leaves the model's steps
+        // to those ends out: "Paul dort." (the model is the same for every
+        // relation and would otherwise find no group and say nothing). The
+        // four ends keep every step: actor, action, target and packet
+        // follow each other ("Marie donne un livre \xE0 Paul.").
+        if (ends < 3 && (a == packet || b == packet || a == target || b == target))
             continue;
         RELATION* made = nullptr;
         if (!isWord(A) && !isWord(B)) {

@@ -689,6 +689,25 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // relations, not yet in the chain: as subject a complement (a sub-clause
     // for an action target), as target a linking word or a subordinate clause.
     void AddVerbComplements(CONCEPT* utterance);
+    // The word order of a question once its groups are filled: the subject
+    // pronoun after the auxiliary of a compound tense ("As-tu mang\xE9"), and
+    // "est-ce que" before a subject that is not inverted ("Est-ce que je
+    // mange"). Nothing for a statement or a command (question_order.cpp).
+    void ArrangeQuestion();
+    // The verb group's verb is one of liking or disliking (aimer, pr\xE9f\xE9rer...),
+    // whose object takes the defined article (noun_groups.cpp).
+    bool IsVerbOfLiking();
+    // The attribute concept is said by the word as an adjective.
+    bool IsAdjectiveAttribute(CONCEPT* node, const ASSOCIATION* word);
+    // The noun's word is a kind of countlessArticle (pain, eau).
+    bool IsMassNoun(const ASSOCIATION* noun);
+    // The object pronouns of an affirmative command follow its verb, joined
+    // to it: "Mange-la!", "Donne-moi" (command_order.cpp).
+    void ArrangeCommand();
+    // A question whose subject is the speaker alone, without question word.
+    bool SpeakerAloneAsked() const;
+    // One of pRelation's ends is a kind of whWord.
+    bool HasWhEndConst() const;
     // <V, L, T>, T no action: the link's preposition and T's noun group.
     void AddComplement(RELATION* relation);
     // <V, L, T>, T an action: the link word (or a comma) and T's clause,

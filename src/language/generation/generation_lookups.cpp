@@ -206,6 +206,13 @@ CONCEPT* GetOwnClass(CONCEPT* node)
                       2);
 }
 
+bool IsAskedConcept(CONCEPT* node)
+{
+    constexpr uint32_t kPlaceholderFlag = 0x1;
+    CONCEPT* whWord = Handle(node, AX_whWord);
+    return node && ((node->conceptFlags & kPlaceholderFlag) || (whWord && CONCEPT::IsA(node, whWord)));
+}
+
 bool IsNamedByWords(CONCEPT* node)
 {
     CONCEPT* nominal = Handle(node, AX_nominalGR);

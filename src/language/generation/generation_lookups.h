@@ -38,6 +38,9 @@ CONCEPT* GetOwnClass(CONCEPT* node);
 // concepts and word-group concepts of generated sentences, which mean what
 // they say, do not count).
 bool IsNamedByWords(CONCEPT* node);
+// The concept asks something: a kind of whWord (whoQuestion...) or a
+// question placeholder (concept flag 0x1, as understanding makes "WH:thing").
+bool IsAskedConcept(CONCEPT* node);
 // The concept (as subject or link) has a "groupAction" relation whose
 // target carries a lexicon word form.
 bool HasWordMember(CONCEPT* node);

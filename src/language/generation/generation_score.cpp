@@ -6,6 +6,8 @@
 #include "language/understanding/word_sequence.h"
 #include "memory/model/concept.h"
 
+#include <string>
+
 namespace {
 
 // Look-up flags of the tokenising: known words only, nothing created.
@@ -36,4 +38,38 @@ float ScoreGeneratedSentence(MEMORY* memory, const char* generated, const char* 
                 return 1.0f / static_cast<float>(n + 1);
     }
     return 0.0f;
+}
+
+namespace {
+
+// The text with blanks collapsed, none at either end nor before ? ! : ;,
+// and its first letter lowered (Windows-1252 letters A-Z only).
+std::string NormalisedSentence(const char* text)
+{
+    std::string out;
+    for (const char* c = text; *c; ++c) {
+        const bool blank = *c == ' ' || *c == '\t';
+        if (blank) {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+            continue;
+        }
+        if ((*c == '?' || *c == '!' || *c == ':' || *c == ';') && !out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += *c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
+        out[0] = static_cast<char>(out[0] - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+float ScoreWholeSentence(const char* generated, const char* reference)
+{
+    if (!generated || !reference || !generated[0])
+        return 0.0f;
+    return NormalisedSentence(generated) == NormalisedSentence(reference) ? 1.0f : 0.0f;
 }

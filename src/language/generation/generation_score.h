@@ -14,3 +14,9 @@ struct MEMORY;
 // position of the first reference meaning that some generated meaning is
 // or is a kind of: the score is 1 / n, 0 when none is.
 float ScoreGeneratedSentence(MEMORY* memory, const char* generated, const char* reference);
+
+// 1 when the generated sentence is the reference word for word, else 0: the
+// regression runs' score. Blanks count as one, a blank before a final or
+// inner mark (? ! : ;) and the case of the first letter do not count; any
+// other difference of spelling, accent, elision or order does.
+float ScoreWholeSentence(const char* generated, const char* reference);

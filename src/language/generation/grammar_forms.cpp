@@ -115,6 +115,10 @@ WORD_FLAGS_t GENERATED_SENTENCE::SubjectPerson() const
     CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
     if (subject && IsSpeakerAndListener(subject))
         return bPers1P;
+    // "Qui" asks for one person or several, and the verb that follows it
+    // takes the third person singular ("Qui mange ?").
+    if (subject && IsAskedConcept(subject))
+        return bPers3;
     const bool singular = IsSaidSingular(subject);
     if (subject && subject == pSpeaker)
         return singular ? bPers1 : bPers1P;

@@ -85,8 +85,7 @@ NLG_TEST* RunNlgTest(CONCEPT* speechAct, INTERFACEABLE* content, CONCEPT* speake
     CONCEPT* node = CONCEPT::Cast(content);
     RELATION* relation = node ? CONCEPT::GetDefiningRelation(node) : RELATION::GetInterface(content);
     GENERATED_SENTENCE* sentence = nullptr;
-    // A relation without target has nothing to say: the record keeps "".
-    if (relation && relation->data.T && speaker)
+    if (relation && speaker)
         sentence = GenerateSentenceFromRel(speechAct, relation, speaker, listener, nullptr,
                                            kRegressionGenerationFlags, nullptr, nullptr);
     const int64_t end = platform::PerformanceCounter();
@@ -95,7 +94,10 @@ NLG_TEST* RunNlgTest(CONCEPT* speechAct, INTERFACEABLE* content, CONCEPT* speake
     float best = 0.0f;
     int32_t bestIndex = 0;
     for (int32_t i = 0; references && references[i]; ++i) {
-        const float score = text[0] ? ScoreGeneratedSentence(memory, text, references[i]) : 0.0f;
+        // The sentence said is compared whole: sharing a meaning with the
+        // reference ("Pierre va \xE0 Marie." for "Pierre va chez Marie.") is
+        // not saying it.
+        const float score = ScoreWholeSentence(text, references[i]);
         if (score > best) {
             best = score;
             bestIndex = i;

@@ -98,6 +98,13 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     }
     if (!noun && !locution && group->pHeadWord)
         noun = group->pHeadWord->pWordForm;
+    // A question about a class no word names (a place): the question word
+    // alone ("O\xF9 va Pierre ?").
+    if (!noun && IsAskedConcept(node)) {
+        int32_t one = 0;
+        AddQuestionDeterminer(node, group, nullptr, questionWord, &one);
+        return bPers3;
+    }
     if (!noun)
         return mask;
 
@@ -131,10 +138,29 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)
         plural = 0;
+    // The attribute of an attribute link is one of its class, counted as
+    // the subject is: "Pierre est un homme", "Nous sommes des hommes".
+    const bool attribute = (uGenFlags & GF_ATTRIBUTE_LINK) && group == pTargetGroup;
+    if (attribute)
+        plural = maskSubject.Shares(bPers1P.Or(bPers2P).Or(bPers3P)) ? 1 : 0;
+    // A verb of liking speaks of the whole kind: the defined article, and a
+    // mass noun in the singular ("Marie aime les chats", "Pierre aime le
+    // pain"), affirmative or not.
+    const bool liking = !subject && group == pTargetGroup && IsVerbOfLiking();
+    if (liking && IsMassNoun(noun))
+        plural = 0;
+
+    // An attribute named by an adjective takes no determiner and agrees
+    // with the subject: "Marie est grande".
+    if (attribute && IsAdjectiveAttribute(node, noun))
+        return mask;
 
     // 5-6. A question word, or a word that is no noun.
-    if (whWord && CONCEPT::IsA(node, whWord)) {
+    if (whWord && IsAskedConcept(node)) {
         AddQuestionDeterminer(node, group, noun, questionWord, &plural);
+        // A question pronoun (qui, que) counts as one: "Qui mange ?".
+        if (FormHas(noun, bPronoun))
+            plural = 0;
         return finish();
     }
     if (!FormHas(noun, bNoun))
@@ -144,8 +170,10 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     CONCEPT* kind = IsIdentifiable(node, noun, group, locution) || (uGenFlags & GF_DESCRIPTION)
                         ? Grammar(memory, GX_defineArticle)
                         : Grammar(memory, GX_undefinedArticle);
-    if (singularLink)
+    if (singularLink || attribute)
         kind = Grammar(memory, GX_undefinedArticle);
+    if (liking)
+        kind = Grammar(memory, GX_defineArticle);
     INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::GetCluster(node);
     if (cluster && (cluster->flags & kClusterPending)) {
         kind = Grammar(memory, GX_demonstrateArticle);
@@ -158,8 +186,9 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
         return finish();
     // A mass noun said in the affirmative is not counted: its class takes
     // the singular partitive as one thing does (du pain, never des pains).
-    const int32_t partitivePlural = truth > 0.0f ? 0 : plural;
-    if (AddPartitiveArticle(node, noun, &mask, partitivePlural, group)) {
+    // Negated, it is not counted either: "pas de pain", never "pas de pains".
+    const int32_t partitivePlural = 0;
+    if (!liking && AddPartitiveArticle(node, noun, &mask, partitivePlural, group)) {
         plural = partitivePlural;
         return finish();
     }
@@ -169,8 +198,10 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // A plain kind-of test: asked with the (negative) truth it would ask
     // whether the verb is known to be no verb of the mind.
     const bool some = plural || kind == Grammar(memory, GX_undefinedArticle);
-    if (truth < 0.0f && some && !bAnswerMarker && !subject && !(verb && mind && CONCEPT::IsA(verb, mind)) &&
-        group->aWords.count == 0) {
+    // The copula and the verbs of liking keep their article when negated:
+    // "Pierre n'est pas une femme", "Marie n'aime pas les chats".
+    if (truth < 0.0f && some && !bAnswerMarker && !subject && !attribute && !liking &&
+        !(verb && mind && CONCEPT::IsA(verb, mind)) && group->aWords.count == 0) {
         // The de of a negated plural or of one thing of a kind: "il ne mange
         // pas de pommes", "il ne mange pas de pomme".
         kind = Grammar(memory, GX_countlessArticle);
@@ -193,6 +224,62 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
 //-------------------------------------------------------------------------
 // [SECTION] Determiner forms and endings
 //-------------------------------------------------------------------------
+
+namespace {
+
+// Verbs of liking and disliking, by infinitive: their object is the whole
+// kind, said with the defined article.
+constexpr const char* kLikingVerbs[] = {"aimer", "adorer", "pr\xE9" "f\xE9rer", "d\xE9tester", "appr\xE9" "cier", "ha\xEFr"};
+
+} // namespace
+
+bool GENERATED_SENTENCE::IsVerbOfLiking()
+{
+    ASSOCIATION* verb = pVerbGroup && pVerbGroup->pHeadWord ? pVerbGroup->pHeadWord->pWordForm : nullptr;
+    if (!verb)
+        return false;
+    CONCEPT* infinitive = FindInfinitiveForm(verb, CONCEPT::GetInterface(verb), WORD_FLAGS_t{});
+    ASSOCIATION* form = infinitive ? ASSOCIATION::GetInterface(infinitive) : verb;
+    for (const char* text : kLikingVerbs)
+        if (form && std::strcmp(form->szText, text) == 0)
+            return true;
+    return false;
+}
+
+bool GENERATED_SENTENCE::IsAdjectiveAttribute(CONCEPT* node, const ASSOCIATION* word)
+{
+    // A word both noun and adjective (grand, ami) names a kind of person
+    // or of a thing a word names as a noun ("un ami", friend under person),
+    // and a quality, under none of them, as an adjective ("grand"). Being
+    // meant by a word (a child of the meaning's target role) is no class.
+    if (!word || !FormHas(word, bAdjective))
+        return false;
+    if (!FormHas(word, bNoun) || !node)
+        return true;
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* person = memory ? memory->GetAccessConcept(AX_person) : nullptr;
+    if (person && CONCEPT::IsA(node, person))
+        return false;
+    CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
+    CONCEPT* meant = mean ? CONCEPT::GetSubElement(mean, 2, 0) : nullptr;
+    RITER parents(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kNounWalkLimit; ++step) {
+        CONCEPT* parent = CONCEPT::NextParentConcept(node, &parents);
+        if (!parent)
+            break;
+        if (parent != meant && IsNamedByWords(parent))
+            return false;
+    }
+    return true;
+}
+
+bool GENERATED_SENTENCE::IsMassNoun(const ASSOCIATION* noun)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* countless = Grammar(memory, GX_countlessArticle);
+    CONCEPT* wordConcept = noun ? CONCEPT::GetInterface(const_cast<ASSOCIATION*>(noun)) : nullptr;
+    return countless && wordConcept && CONCEPT::IsA(wordConcept, countless);
+}
 
 ASSOCIATION* GENERATED_SENTENCE::ChooseDeterminerForm(GENERATED_SENTENCE*, CONCEPT* kind, const ASSOCIATION* noun,
                                                       int32_t plural)
@@ -415,10 +502,15 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     ASSOCIATION* form = QuestionWordForm(kind, bAdverb);
     if (!form)
         form = QuestionWordForm(kind, bConjunction);
+    // qui is a pronoun only.
+    if (!form)
+        form = QuestionWordForm(kind, bPronoun);
     if (!form)
         return;
     W = 1;
     group->AddWord(form, kind);
+    // The question word stands alone and counts as one.
+    P = 0;
 
     // Asking the target: the verb of a result or a time is the question
     // word's own (pourquoi, quand), unless the subject is a said clause.
@@ -484,6 +576,34 @@ bool GENERATED_SENTENCE::FitsWhKind(CONCEPT* kind, CONCEPT* placeholder)
     // makes whPerson one) and tells no kind.
     CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
     CONCEPT* meant = mean ? CONCEPT::GetSubElement(mean, 2, 0) : nullptr;
+    // The kind's own question concepts tell its class too (whatQuestion,
+    // under whObject and thing, for a placeholder of a thing).
+    RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kNounWalkLimit; ++step) {
+        CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
+        if (!child)
+            break;
+        if (child == placeholder)
+            return true;
+        RITER childParents(child, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        for (int32_t k = 0; k < kNounWalkLimit; ++k) {
+            CONCEPT* parent = CONCEPT::NextParentConcept(child, &childParents);
+            if (!parent)
+                break;
+            if (parent == kind || parent == whWord || (meant && parent == meant))
+                continue;
+            // A direct parent only: a placeholder of a narrower class (a cat)
+            // is asked with quel.
+            RITER own(placeholder, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+            for (int32_t j = 0; j < kNounWalkLimit; ++j) {
+                CONCEPT* other = CONCEPT::NextParentConcept(placeholder, &own);
+                if (!other)
+                    break;
+                if (other == parent)
+                    return true;
+            }
+        }
+    }
     RITER parents(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     for (int32_t step = 0; step < kNounWalkLimit; ++step) {
         CONCEPT* parent = CONCEPT::NextParentConcept(kind, &parents);

@@ -26,6 +26,8 @@
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
 
+#include <cstring>
+
 //-------------------------------------------------------------------------
 // [SECTION] Helpers
 //-------------------------------------------------------------------------
@@ -155,6 +157,20 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
                    return true;
                }) != nullptr;
     });
+    // A person as the place of a motion or a position is where that person
+    // lives or works: "chez" instead of "\xE0" ("Pierre va chez Marie", "Je
+    // vais chez le m\xE9" "decin").
+    CONCEPT* person = Access(memory, AX_person);
+    const bool placing = IsAByTruth(link, Access(memory, AX_geoPosAction), truth) ||
+                         IsAByTruth(link, GrammarConcept(memory, GX_moveAction), truth);
+    if (placing && group->aWords.count == wordsBefore + 1 && person && CONCEPT::IsA(node, person)) {
+        GENERATED_WORD* marker = group->aWords[wordsBefore];
+        const char* text = marker && marker->pWordForm ? marker->pWordForm->szText : "";
+        if (std::strcmp(text, "a") == 0 || std::strcmp(text, "\xE0") == 0)
+            if (CONCEPT* chez = FindWordConcept(memory, "chez", 0, nullptr))
+                if (ASSOCIATION* form = ASSOCIATION::GetInterface(chez))
+                    group->SetWordAt(wordsBefore, form, role, form->szText);
+    }
     // The place a position points to, which no role marker introduces, is
     // introduced by the preposition that says the position itself ("sur
     // une route", "après le camion"): the verb of a position says no place.
@@ -506,7 +522,10 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
     // its marker in front ("dans une rue", not "une rue dans").
     CONCEPT* whWord = Access(memory, AX_whWord);
     const bool asked = node && ((node->conceptFlags & kPlaceholderConcept) || (whWord && CONCEPT::IsA(node, whWord)));
-    if (node && !(asked && GetWhKind(pRelation, node))) {
+    // The question word holds the role itself (o\xF9, not "o\xF9 \xE0"): neither
+    // marker is written for it.
+    const bool questioned = asked && GetWhKind(pRelation, node);
+    if (node && !questioned) {
         CONCEPT* follow = Access(memory, AX_followAction);
         CONCEPT* preposition = GrammarConcept(memory, GX_preposition);
         int32_t at = 0;
@@ -537,7 +556,7 @@ void GENERATED_SENTENCE::RealiseNominalModel(GENERATED_WORD_GROUP* group, WORD_F
             RealiseWord(this, group->pHeadWord ? group->pHeadWord->pWordForm : nullptr, node, group, &M);
             nounWritten = 1;
         } else if (preposition && CONCEPT::IsA(element, preposition)) {
-            if (!marked)
+            if (!marked && !questioned)
                 AddRoleMarker(group, pRelation);
         } else if (adjective && CONCEPT::IsA(element, adjective)) {
             int32_t position = 0;

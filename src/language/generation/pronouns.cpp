@@ -126,6 +126,20 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
                     written->uWordFlags |= kGeneratedWordDirectObject | kGeneratedWordPlural;
             }
     }
+    // The speaker or the listener as the fourth end, to whom the thing goes:
+    // its pronoun before the verb ("Je te donne un livre").
+    CONCEPT* fourth = EndConcept(pRelation, 3);
+    if (fourth && fourth != target && !bFourthPlaced &&
+        (IsAnyOf(fourth, pSpeaker, pListener) || IsSpeakerAndListener(fourth))) {
+        const WORD_FLAGS_t person = IsSpeakerAndListener(fourth) ? bPers1P
+                                    : fourth == pSpeaker           ? bPers1
+                                    : (uGenFlags & GF_PLURAL_LISTENER) ? bPers2P
+                                                                       : bPers2;
+        if (ASSOCIATION* form = FindChildWordForm(pronouns, bPrevVerb.Or(person))) {
+            verbGroup->AddWord(form, pronouns);
+            bFourthPlaced = 1;
+        }
+    }
     AddObjectPronoun(verbGroup, 2);
     AddObjectPronoun(verbGroup, 3);
 }
@@ -149,8 +163,12 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     CONCEPT* meant = EndConcept(RELATION::GetInterface(group->pConcept), 2);
     CONCEPT* speakerClass = pSpeaker ? CONCEPT::GetMainParent(pSpeaker).parent : nullptr;
     const bool speakerKind = meant && speakerClass && IsKindOf(meant, speakerClass);
-    const bool place = IsKindOf(group->pConcept, memory->GetAccessConcept(AX_positionAction)) ||
-                       IsKindOf(group->pConcept, memory->GetGrammarConcept(GX_moveAction));
+    // Only a place is said by y: what a motion moves or uses (the truck one
+    // drives) is its object ("Pierre le conduit").
+    CONCEPT* placeClass = memory->FindConceptByName("Place");
+    const bool place = (IsKindOf(group->pConcept, memory->GetAccessConcept(AX_positionAction)) ||
+                        IsKindOf(group->pConcept, memory->GetGrammarConcept(GX_moveAction))) &&
+                       (!placeClass || IsKindOf(node, placeClass) || !IsKindOf(node, memory->FindConceptByName("thing")));
     if (place) {
         if (speakerKind)
             return;
@@ -163,16 +181,23 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     if (!previousTarget)
         return;
 
-    // Named: the first word or locution that means the concept.
+    // Named: the first word or locution that means the concept; the word
+    // groups of earlier sentences (which mean every end they said) name
+    // nothing. A thing no word names (a new apple) is named by its class,
+    // whose gender the pronoun takes ("Pierre la mange").
     CONCEPT* word = memory->GetAccessConcept(AX_word);
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
-    CONCEPT* named = nullptr;
-    int32_t at = 0;
-    while (!named)
-        if (CONCEPT* w = NextWordMeaning(node, &at); !w)
-            break;
-        else if (IsKindOf(w, word) || IsKindOf(w, wordGroup))
-            named = w;
+    CONCEPT* said[] = {memory->GetAccessConcept(AX_nominalGR), memory->GetAccessConcept(AX_verbalGroupGR)};
+    const auto nameOf = [&](CONCEPT* x) -> CONCEPT* {
+        int32_t at = 0;
+        while (CONCEPT* w = x ? NextWordMeaning(x, &at) : nullptr)
+            if ((IsKindOf(w, word) || IsKindOf(w, wordGroup)) && !IsKindOf(w, said[0]) && !IsKindOf(w, said[1]))
+                return w;
+        return nullptr;
+    };
+    CONCEPT* named = nameOf(node);
+    if (!named && IsIndividual(node))
+        named = nameOf(GetOwnClass(node));
 
     // What the previous utterance spoke of, named: the defined article of
     // its name stands for it (le, la, les: "Marie la mange").

@@ -253,6 +253,8 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
         sentence->RealiseFourthGroup(sentence->pFourthGroup);
         if ((sentence->uGenFlags & GF_COMPLEMENTS) && sentence->pVerbGroup)
             sentence->AddVerbComplements(utterance);
+        sentence->ArrangeQuestion();
+        sentence->ArrangeCommand();
     }
     sentence->JoinWords(utterance, sentenceConcept);
     sentence->Finalise();

@@ -15,6 +15,7 @@
 #include "language/generation/dialog_chain.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/understanding.h"
+#include "memory/engine/structure/model_structure.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_api.h"
@@ -46,6 +47,18 @@ UNDERSTAND_FUNCTION ExchangeUnderstandFunction(UNDERSTAND_FUNCTION function)
 
 namespace {
 
+// The first structure of the memory's table of negative weight, or null.
+// (The sign test of the structure look-up lets a negative truth match the
+// question's weight of 0.)
+TAL::MODEL::STRUCTURE* FirstNegativeStructure(MEMORY* memory)
+{
+    TYPE_TABLE* table = memory->GetTableFor(g_TalModelStructureType);
+    for (int32_t i = 0; table && i < table->elements.count; ++i)
+        if (auto* structure = static_cast<TAL::MODEL::STRUCTURE*>(table->elements[i]); structure && structure->truth < 0.0f)
+            return structure;
+    return nullptr;
+}
+
 // Builds one part: its meaning and its illocution relation. Nothing when it
 // does not parse.
 void RegisterRelationPart(MEMORY* memory, const char* part, CONCEPT* sentence, CONCEPT* speaker, CONCEPT* listener)
@@ -62,10 +75,15 @@ void RegisterRelationPart(MEMORY* memory, const char* part, CONCEPT* sentence, C
     if (!meant)
         return;
     AddMeaning(sentence, meant, 0);
-    // A negated statement is still a statement: it takes the structure of
-    // the positive truth, not the first structure of the table (a question).
+    // The structure of the truth's sign: a negated statement takes a
+    // structure of negative weight when the memory has one. With none, it is
+    // still a statement: the structure of the positive truth, not the first
+    // structure of the table (a question).
     const float truth = relation->GetTruth();
-    CONCEPT* act = TAL::StructureConcept(TAL::FindStructureByTruth(memory, truth < 0.0f ? -truth : truth));
+    TAL::MODEL::STRUCTURE* structure = truth < 0.0f ? FirstNegativeStructure(memory) : nullptr;
+    if (!structure)
+        structure = TAL::FindStructureByTruth(memory, truth < 0.0f ? -truth : truth);
+    CONCEPT* act = TAL::StructureConcept(structure);
     if (act)
         CONCEPT::CreateRelation(speaker, act, listener, meant, 1.0f, 0);
 }

@@ -51,10 +51,48 @@ bool IsLetter(char c)
 }
 
 // The lower-case vowels an elided word stands before (h is none).
+// Words whose h is aspirated: no elision, no contraction before them ("le
+// h\xE9ros", "la hache"), with their usual plural and feminine forms.
+// hunspell-fr does not tell them apart (its elision flags are given to
+// every word in h), so they are listed here.
+constexpr const char* kAspiratedH[] = {
+    "hache", "haie", "haine", "hall", "halte", "hamac", "hameau", "hamster", "hanche", "handicap", "hangar",
+    "hareng", "haricot", "harpe", "hasard", "h\xE2te", "hausse", "haut", "haute", "hauteur", "h\xE9risson",
+    "hernie", "h\xE9ron", "h\xE9ros", "h\xEAtre", "hibou", "hiboux", "hockey", "homard", "honte", "hoquet", "horde",
+    "hors", "hotte", "houle", "housse", "hublot", "huit", "huiti\xE8me", "hutte"};
+
+bool IsAspiratedH(const char* text)
+{
+    const size_t n = std::strlen(text);
+    for (const char* word : kAspiratedH) {
+        const size_t m = std::strlen(word);
+        if (std::strncmp(text, word, m) == 0 && (n == m || (n == m + 1 && (text[m] == 's' || text[m] == 'x'))))
+            return true;
+    }
+    return false;
+}
+
+// A vowel, accented or not, or a mute h before one ("l'h\xF4pital"); lower
+// case only, as the generator writes the words it elides before.
+bool IsVowel(char c)
+{
+    switch (c) {
+    case 'a': case 'e': case 'i': case 'o': case 'u': case 'y':
+    case '\xE0': case '\xE2': case '\xE8': case '\xE9': case '\xEA': case '\xEB':
+    case '\xEE': case '\xEF': case '\xF4': case '\xF9': case '\xFB': case '\x9C':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool BeginsWithVowel(const char* text)
 {
-    const char c = text ? text[0] : '\0';
-    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y' || c == '\xE9';
+    if (!text)
+        return false;
+    if (text[0] == 'h')
+        return IsVowel(text[1]) && !IsAspiratedH(text);
+    return IsVowel(text[0]);
 }
 
 bool TextIs(const char* text, const char* a, const char* b = nullptr)
@@ -169,7 +207,15 @@ void GENERATED_SENTENCE::JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept)
         });
         if (!said)
             break;
-        RELATION* before = QueryTarget(EndConcept(said, 0), follow, wordClass, nullptr, 0);
+        // The word the group follows: one of its own followAction steps to a
+        // word with a form. (Read from the group's own relations: the
+        // general query answered by similarity when the group has none,
+        // which in a used memory walked every relation of its kind.)
+        RELATION* before = FindOwnRelation(EndConcept(said, 0), [&](RELATION* r, int32_t slot) {
+            CONCEPT* to = EndConcept(r, 2);
+            return slot == 0 && LinkIsA(r, follow) && to && wordClass && CONCEPT::IsA(to, wordClass) &&
+                   ASSOCIATION::GetInterface(to);
+        });
         if (ASSOCIATION* leading = ASSOCIATION::GetInterface(EndConcept(before, 2)))
             write(leading->szText);
         for (int32_t i = 0; i < g->aWords.count && !full; ++i) {
@@ -248,7 +294,7 @@ void GENERATED_SENTENCE::Finalise()
 
     // A subject pronoun right after its verb is joined to it: "Manges-tu",
     // "Mange-t-il". Joined before the elision, which leaves a joined
-    // pronoun whole ("Mange-je une pomme?").
+    // pronoun whole ("Ai-je une pomme?").
     CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
     GENERATED_WORD* previous = nullptr;
     ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t, GENERATED_WORD* word, GENERATED_WORD*) {
@@ -315,7 +361,7 @@ int32_t GENERATED_SENTENCE::ApplyElision(GENERATED_SENTENCE* sentence, GENERATED
     const ASSOCIATION* form = word ? word->pWordForm : nullptr;
     if (!form || !next || !BeginsWithVowel(next->szText))
         return 0;
-    // A subject pronoun written after its verb ("Mange-je une pomme?") is
+    // A subject pronoun written after its verb ("Ai-je une pomme?") is
     // not elided: "Mange-j'une" reads as no French.
     const char* at = word->pszInText;
     if (sentence && at && at > sentence->szText && at[-1] == '-')

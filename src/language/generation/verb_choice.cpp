@@ -100,6 +100,12 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
             return x;
     }
     O = nullptr;
+    // The link of an understood relation is an instance of its action that
+    // the words heard mean ("mange" for this eating): the action's own
+    // verbs say it.
+    if (!resume && IsIndividual(node))
+        if (CONCEPT* cls = GetOwnClass(node); cls && cls != node && IsNamedByWords(cls))
+            return FindVerb(locution, mask, cls, nullptr);
     // A position no verb says (prepositions mean the position links) is a
     // state: the thing is there, said with être, the verb the pronoun and
     // possession rules expect of a position ("Pierre est dans une rue").
@@ -179,6 +185,9 @@ void GENERATED_SENTENCE::ConjugateMainVerb(CONCEPT* infinitive, GENERATED_WORD_G
     GENERATED_WORD* word = group->AddWord(conjugated, nullptr);
     if (word && asked.Shares(bPastPart))
         AgreePastParticiple(word);
+    // An attribute link without a result element keeps its concept: the
+    // text is written only from groups whose concept the utterance says.
     if (group->pConcept && (group->pConcept->conceptFlags & kAttributeLink))
-        group->pConcept = CONCEPT::GetSubElement(group->pConcept, 5, 0);
+        if (CONCEPT* result = CONCEPT::GetSubElement(group->pConcept, 5, 0))
+            group->pConcept = result;
 }

@@ -172,8 +172,12 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
             // A literal adverb, adjective or conjunction of the model.
             group->AddWord(form, element);
         } else if (IsKindOf(element, preverb)) {
+            // A participant as the fourth end is said before the verb too.
+            CONCEPT* fourth = EndConcept(pRelation, 3);
+            const bool fourthSaidBefore =
+                fourth && (fourth == pSpeaker || fourth == pListener || IsSpeakerAndListener(fourth));
             if (IsPronominal(locution, infinitive) || (target && (target == pSpeaker || target == pListener)) ||
-                IsKnownConcept(target) || IsImpersonalVerb())
+                IsKnownConcept(target) || IsImpersonalVerb() || fourthSaidBefore)
                 AddPreVerbPronouns(personal, pVerbGroup, infinitive);
         } else if (form) {
             // Any other literal word of the model is not written.

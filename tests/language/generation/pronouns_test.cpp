@@ -210,8 +210,10 @@ TEST_F(Pronouns, WhatThePreviousUtteranceSpokeOfBecomesAnObjectPronoun)
     } cases[] = {
         // The class of apples, named by pomme: the defined article stands for it.
         {"a named previous target", "eatAction", pierre, apples, "seeAction", apples, "les"},
-        // One apple, which no word names: en.
-        {"an unnamed previous target", "eatAction", pierre, someApple, "eatAction", someApple, "en"},
+        // That one apple again, which no word names: named by its class,
+        // feminine (Pierre a mang\xE9 une pomme. Marie la mange.); "en" would
+        // speak of some apples, not of that one.
+        {"an unnamed previous target", "eatAction", pierre, someApple, "eatAction", someApple, "la"},
         // A place the previous relation held, for a motion: y.
         {"a previous target, now a place to go to", "seeAction", pierre, market, "goAction", market, "y"},
         {"a previous subject, now a place to go to", "seeAction", market, pierre, "goAction", market, "y"},

@@ -195,8 +195,9 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
          "informAction", 0, "Pierre ne voit pas d'arbre.", 0},
         {"a negation of a mass noun", [](DIALOG_MEMORY& m) { return Said(m, EntryNamed(m, "personPierre"), "eatAction", ANew(m, "bread"), -1.0f); },
          "informAction", 0, "Pierre ne mange pas de pain.", 0},
-        {"a question of the speaker before a vowel", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple"), 0.0f); },
-         "informAction", 0, "Mange-je une pomme?", GF_QUESTION},
+        // The speaker is not put after the verb: "est-ce que" opens the question.
+        {"a question of the speaker", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple"), 0.0f); },
+         "informAction", 0, "Est-ce que je mange une pomme?", GF_QUESTION},
     };
     for (const SENTENCE_ROW& row : rows) {
         DIALOG_MEMORY m("SentenceTable");

@@ -9,6 +9,7 @@
 #include "language/generation/sentence_registration.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/understanding.h"
+#include "memory/engine/structure/model_structure.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
@@ -168,6 +169,38 @@ TEST_F(SentenceRegistration, AnAlreadyBlockedMemoryKeepsItsReason)
     ASSERT_EQ(m.memory->InputText("Bonjour."), 1);
     EXPECT_EQ(m.memory->GetBlockKind(), 3);
     EXPECT_STREQ(m.memory->blockReason, "earlier");
+}
+
+TEST_F(SentenceRegistration, ANegativeTruthTakesTheStructureOfNegativeWeight)
+{
+    // A structure of negative weight after the built-in ones, attached to a
+    // speech act of its own.
+    TAL::MODEL::STRUCTURE* denial = TAL::CreateModelStructure(m.memory);
+    ASSERT_NE(denial, nullptr);
+    denial->truth = -1.0f;
+    CONCEPT* denyAct = m.memory->CreateConcept(m.Find("Action"), "denyStatementAct", 0, 1.0f);
+    INTERFACEABLE::Attach(denyAct, denial, 1);
+    ASSERT_EQ(TAL::StructureConcept(denial), denyAct);
+    struct {
+        const char* text;
+        CONCEPT* act;
+    } cases[] = {
+        {"<chat, inheriteAction, animal, #NULL, -1>", denyAct},
+        {"<chat, inheriteAction, animal, #NULL, -0.5>", denyAct},
+        {"<chat, inheriteAction, animal>", Structure(1.0f)},
+        {"<chat, inheriteAction, animal, #NULL, 0>", Structure(0.0f)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(m.memory->InputText(c.text), 1) << c.text;
+        MEMORY_LOCK lock(m.memory);
+        CONCEPT* u = GetLastUtterance(m.memory);
+        ASSERT_NE(u, nullptr) << c.text;
+        const std::vector<CONCEPT*> meanings = Meanings(GetUtteranceSentence(u));
+        ASSERT_EQ(meanings.size(), 1u) << c.text;
+        const std::vector<RELATION*> acts = Illocutions(meanings[0]);
+        ASSERT_EQ(acts.size(), 1u) << c.text;
+        EXPECT_EQ(acts[0]->data.L, c.act) << c.text;
+    }
 }
 
 TEST_F(SentenceRegistration, TwoRegistrationsFollowEachOtherWithTheirFrames)

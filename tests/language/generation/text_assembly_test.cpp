@@ -131,6 +131,17 @@ TEST_F(TextAssembly, WordsElideBeforeAVowel)
     } cases[] = {
         {{{"le"}, {"arbre"}}, "L'arbre."},
         {{{"le"}, {"h\xE9ros"}}, "Le h\xE9ros."},
+        // A mute h elides as a vowel does; an aspirated one does not, in
+        // the singular or the plural.
+        {{{"le"}, {"h\xF4pital"}}, "L'h\xF4pital."},
+        {{{"le"}, {"homme"}}, "L'homme."},
+        {{{"la"}, {"heure"}}, "L'heure."},
+        {{{"la"}, {"hache"}}, "La hache."},
+        {{{"le"}, {"haricot"}}, "Le haricot."},
+        {{{"de"}, {"haricots"}}, "De haricots."},
+        {{{"ce", bareCe}, {"homme"}}, "Cet homme."},
+        // Accented vowels too.
+        {{{"la"}, {"\xEEle"}}, "L'\xEEle."},
         {{{"le"}, {"Arbre"}}, "Le Arbre."},
         {{{"une"}, {"amie"}}, "Une amie."},
         {{{"cette"}, {"amie"}}, "Cette amie."},
@@ -169,6 +180,9 @@ TEST_F(TextAssembly, ArticlesContractWithDeAndA)
         // Elided first, then nothing to contract.
         {{{"de"}, {"la"}, {"eau"}}, "De l'eau.", "de"},
         {{{"de"}, {"le"}, {"arbre"}}, "De l'arbre.", "de"},
+        // Before a mute h the article elides and \xE0 stays apart.
+        {{{"a"}, {"le"}, {"h\xF4pital"}}, "A l'h\xF4pital.", "a"},
+        {{{"a"}, {"le"}, {"haricot"}}, "Au haricot.", "au"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Say({c.words}, inform), c.expected) << c.form;

@@ -1,0 +1,80 @@
+// The word order of a question, once its groups are filled.
+//
+// The sentence model puts the verb group before a participant subject in a
+// yes/no question ("Manges-tu une pomme?"); in a compound tense the pronoun
+// goes after the auxiliary, not after the participle ("As-tu mang\xE9 une
+// pomme?"). The speaker alone is never inverted ("Mange-je" is no French):
+// that question keeps the statement's order and opens with "est-ce que".
+#include "language/generation/generated_sentence.h"
+
+#include "language/generation/generation_lookups.h"
+#include "language/understanding/word_flags.h"
+#include "memory/model/access_names.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
+#include "memory/model/relation_face.h"
+
+#include <cstdio>
+
+bool GENERATED_SENTENCE::SpeakerAloneAsked() const
+{
+    CONCEPT* subject = EndConcept(pRelation, 0);
+    return (uGenFlags & GF_QUESTION) && !(uGenFlags & GF_COMMAND) && subject && subject == pSpeaker &&
+           !HasWhEndConst();
+}
+
+bool GENERATED_SENTENCE::HasWhEndConst() const
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* whWord = memory ? memory->GetAccessConcept(AX_whWord) : nullptr;
+    for (int32_t i = 0; whWord && pRelation && i < 4; ++i)
+        if (CONCEPT* end = EndConcept(pRelation, i); end && CONCEPT::IsA(end, whWord))
+            return true;
+    return false;
+}
+
+void GENERATED_SENTENCE::ArrangeQuestion()
+{
+    if (!(uGenFlags & GF_QUESTION) || (uGenFlags & GF_COMMAND) || !pVerbGroup || !pSubjectGroup)
+        return;
+
+    // "Est-ce que" before the speaker's own question.
+    if (SpeakerAloneAsked() && pFirstGroup == pSubjectGroup) {
+        GENERATED_WORD* opening = pSubjectGroup->AddEmptyWord();
+        if (!opening)
+            return;
+        std::snprintf(opening->szText, sizeof opening->szText, "%s", "est-ce que");
+        // The opening comes first in its group.
+        for (int32_t i = pSubjectGroup->aWords.count - 1; i > 0; --i)
+            pSubjectGroup->aWords[i] = pSubjectGroup->aWords[i - 1];
+        pSubjectGroup->aWords[0] = opening;
+        return;
+    }
+
+    // A subject pronoun right after a compound verb goes between the
+    // auxiliary and the participle.
+    if (pVerbGroup->pNext != pSubjectGroup || pSubjectGroup->aWords.count != 1)
+        return;
+    GENERATED_WORD* pronoun = pSubjectGroup->aWords[0];
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
+    if (!pronoun || !pronoun->pWordForm || !subjectPronoun || !CONCEPT::IsA(AsConcept(pronoun->pWordForm), subjectPronoun))
+        return;
+    int32_t participle = -1;
+    for (int32_t i = 1; i < pVerbGroup->aWords.count && participle < 0; ++i) {
+        GENERATED_WORD* word = pVerbGroup->aWords[i];
+        GENERATED_WORD* before = pVerbGroup->aWords[i - 1];
+        if (word && before && FormHas(word->pWordForm, bPastPart) && FormHas(before->pWordForm, bVerb) &&
+            !FormHas(before->pWordForm, bPastPart))
+            participle = i;
+    }
+    if (participle < 0)
+        return;
+    GENERATED_WORD** slot = pVerbGroup->aWords.Push();
+    if (!slot)
+        return;
+    for (int32_t i = pVerbGroup->aWords.count - 1; i > participle; --i)
+        pVerbGroup->aWords[i] = pVerbGroup->aWords[i - 1];
+    pVerbGroup->aWords[participle] = pronoun;
+    pSubjectGroup->aWords.count = 0;
+}

@@ -1,0 +1,207 @@
+// The everyday sentences table (data/language/everyday_sentences.txt): each
+// row a relation built in a fresh memory of the base dump and the exact
+// French sentence it must give. Read by the table's test and by the
+// generation benchmark.
+//
+// Row notation, fields separated by " | ":
+//   act | options | subject | link | target | fourth | truth | sentence
+// act: inform, ask or command. options: "-" or words joined by ",":
+//   past (generation flag 0x4), future (relation flag 0x20), vous (the
+//   listener addressed as several, 0x2000), again (the same relation is said
+//   once before in the same memory: the row's sentence is the second one),
+//   owner=me or owner=you (the speaker or the listener has the target: a
+//   relation of ownAction made before).
+// An end is a concept's name, "+name" a new unnamed instance of that class,
+// "?name" a question placeholder of that class, "~word" a new concept that
+// the adjective word means, "@me" the speaker
+// (the agent), "@you" the listener (the user), "@we" a group of both, "-"
+// none.
+#pragma once
+
+#include "dialog_fixture.h"
+
+#include "core/text_encoding.h"
+#include "language/generation/generated_sentence.h"
+#include "language/generation/sentence_entry.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/access_names.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/relation.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+struct EVERYDAY_ROW {
+    int line = 0;
+    std::string act;
+    std::vector<std::string> options;
+    std::string ends[4];
+    float truth = 1.0f;
+    std::string expected; // Windows-1252, as the generator writes it
+    std::string expectedUtf8;
+
+    bool Has(const char* option) const
+    {
+        for (const std::string& o : options)
+            if (o == option)
+                return true;
+        return false;
+    }
+};
+
+inline const char* EverydayTablePath()
+{
+    return BREVANTA_SOURCE_DIR "/data/language/everyday_sentences.txt";
+}
+
+inline std::string EverydayTrim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// The rows of the table; a line that does not read is reported in error
+// (its number) and left out.
+inline std::vector<EVERYDAY_ROW> ReadEverydayTable(std::string* error)
+{
+    std::vector<EVERYDAY_ROW> rows;
+    std::ifstream file(EverydayTablePath());
+    if (!file) {
+        if (error)
+            *error = std::string("cannot read ") + EverydayTablePath();
+        return rows;
+    }
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++number;
+        line = EverydayTrim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t bar = line.find(" | ", at);
+            fields.push_back(EverydayTrim(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at)));
+            if (bar == std::string::npos)
+                break;
+            at = bar + 3;
+        }
+        if (fields.size() != 8) {
+            if (error)
+                *error += "line " + std::to_string(number) + ": " + std::to_string(fields.size()) + " fields; ";
+            continue;
+        }
+        EVERYDAY_ROW row;
+        row.line = number;
+        row.act = fields[0];
+        if (fields[1] != "-")
+            for (size_t at = 0;;) {
+                const size_t comma = fields[1].find(',', at);
+                row.options.push_back(fields[1].substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+                if (comma == std::string::npos)
+                    break;
+                at = comma + 1;
+            }
+        for (int i = 0; i < 4; ++i)
+            row.ends[i] = fields[2 + i];
+        row.truth = std::strtof(fields[6].c_str(), nullptr);
+        row.expectedUtf8 = fields[7];
+        row.expected = Utf8ToAnsiScratch(fields[7].c_str());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The concept an end names in the memory, made when the notation asks for
+// a new one; null for "-" and for a name the memory lacks.
+inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** we)
+{
+    if (end.empty() || end == "-")
+        return nullptr;
+    if (end == "@me")
+        return m.agent;
+    if (end == "@you")
+        return m.user;
+    if (end == "@we") {
+        if (!*we) {
+            *we = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_person), nullptr, 0, 1.0f);
+            CONCEPT::AddParent(m.agent, *we, 1.0f);
+            CONCEPT::AddParent(m.user, *we, 1.0f);
+        }
+        return *we;
+    }
+    if (end[0] == '?') {
+        // A question placeholder of the class, as understanding makes one
+        // for "qui", "que", "o\xF9", "quand" ("WH:person").
+        CONCEPT* cls = m.Find(end.c_str() + 1);
+        return cls ? CreateWhWordConcept(m.memory, cls, 0) : nullptr;
+    }
+    if (end[0] == '~') {
+        // A quality the adjective means: a new concept of no named class,
+        // meant by the word.
+        CONCEPT* word = m.Find(("word:" + end.substr(1)).c_str());
+        CONCEPT* quality = word ? m.memory->CreateConcept(nullptr, nullptr, 0, 1.0f) : nullptr;
+        if (quality)
+            AddMeaning(word, quality, 0);
+        return quality;
+    }
+    if (end[0] == '+') {
+        CONCEPT* cls = m.Find(end.c_str() + 1);
+        return cls ? m.memory->CreateConcept(cls, nullptr, 0, 1.0f) : nullptr;
+    }
+    return m.Find(end.c_str());
+}
+
+// The row's relation in the memory, or null with the end that is missing.
+inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row, std::string* missing)
+{
+    CONCEPT* we = nullptr;
+    CONCEPT* ends[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        ends[i] = EverydayEnd(m, row.ends[i], &we);
+        if (!ends[i] && row.ends[i] != "-") {
+            if (missing)
+                *missing = row.ends[i];
+            return nullptr;
+        }
+    }
+    CONCEPT* owner = row.Has("owner=me") ? m.agent : row.Has("owner=you") ? m.user : nullptr;
+    if (owner)
+        CONCEPT::CreateRelation(owner, m.Find("ownAction"), ends[2], nullptr, 1.0f, 0);
+    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.truth, 0);
+    if (relation && row.Has("future"))
+        relation->data.flags |= 0x20;
+    return relation;
+}
+
+inline CONCEPT* EverydaySpeechAct(DIALOG_MEMORY& m, const EVERYDAY_ROW& row)
+{
+    const GRAMMAR_ACCESS_INDEX act = row.act == "ask"       ? GX_askAction
+                              : row.act == "command" ? GX_commandToPerformAction
+                                                     : GX_informAction;
+    return m.memory->GetGrammarConcept(act);
+}
+
+inline uint32_t EverydayFlags(const EVERYDAY_ROW& row)
+{
+    return (row.Has("past") ? 0x4u : 0u) | (row.Has("vous") ? 0x2000u : 0u);
+}
+
+// The row's sentence said by the agent to the user (said twice for
+// "again", the second time returned); null when the relation cannot be
+// built.
+inline GENERATED_SENTENCE* SayEverydayRow(DIALOG_MEMORY& m, const EVERYDAY_ROW& row, RELATION* relation)
+{
+    if (!relation)
+        return nullptr;
+    CONCEPT* act = EverydaySpeechAct(m, row);
+    if (row.Has("again"))
+        GenerateSentenceFromRel(act, relation, m.agent, m.user, nullptr, EverydayFlags(row), nullptr, nullptr);
+    return GenerateSentenceFromRel(act, relation, m.agent, m.user, nullptr, EverydayFlags(row), nullptr, nullptr);
+}
