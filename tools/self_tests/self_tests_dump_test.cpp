@@ -76,28 +76,16 @@ TEST_F(SelfTestsDump, RelationSuiteScoresEveryCheck)
 // themselves, as {verb, tense index, persons (bit p: person p)}. Tense
 // indices follow "Tenses": future, present, imperfect, conditional,
 // subjunctive, imperative. Why, by kind:
-// - a form of another verb with the same beginning is taken: suis (suivre),
-//   allions/alliez (allier), venons/venais (vener), lis/lirai (lier),
-//   ouvrirai (ouvrer), met (mon), and the like for tenir, écrire, employer;
-// - no form at all: peux, peut, viendrai, tiendrai, employons;
-// - the third person singular taken as another form of its verb: part
-//   (parti), rend (rendant), sent (senti), naît, connaît, attend, répond.
+// - a form of another verb with the same beginning is taken: suis (suivre);
+// - no form at all: peuvent.
 struct VERB_ANALYSIS_MISS {
     const char* verb; // Windows-1252, as the dump writes it
     int tense;
     unsigned persons;
 };
 const VERB_ANALYSIS_MISS kVerbAnalysisMisses[] = {
-    {"\xEAtre", 1, 0x01},    {"aller", 2, 0x18},    {"aller", 4, 0x18},     {"pouvoir", 1, 0x26},
-    {"partir", 1, 0x04},     {"venir", 0, 0x3F},    {"venir", 1, 0x18},     {"venir", 2, 0x3F},
-    {"venir", 4, 0x18},      {"venir", 5, 0x18},    {"tenir", 0, 0x3F},     {"mettre", 1, 0x04},
-    {"lire", 0, 0x3F},       {"lire", 1, 0x3F},     {"lire", 2, 0x3F},      {"lire", 3, 0x3F},
-    {"lire", 4, 0x3F},       {"lire", 5, 0x1A},     {"\xE9\x63rire", 0, 0x3F}, {"\xE9\x63rire", 1, 0x07},
-    {"\xE9\x63rire", 3, 0x3F}, {"\xE9\x63rire", 5, 0x02}, {"conna\xEEtre", 1, 0x04}, {"na\xEEtre", 1, 0x04},
-    {"ouvrir", 0, 0x3F},     {"ouvrir", 1, 0x18},   {"ouvrir", 2, 0x27},    {"ouvrir", 3, 0x3F},
-    {"ouvrir", 5, 0x18},     {"rendre", 1, 0x04},   {"attendre", 1, 0x04},  {"r\xE9pondre", 1, 0x04},
-    {"sentir", 1, 0x04},     {"employer", 1, 0x18}, {"employer", 2, 0x3F},  {"employer", 4, 0x18},
-    {"employer", 5, 0x18},
+    {"\xEAtre", 1, 0x01},
+    {"pouvoir", 1, 0x20},
 };
 
 // The forms of the reference file that have a reference text: the number
@@ -147,14 +135,13 @@ TEST_F(SelfTestsDump, WordsComeBackToTheirBaseFormsButForTheKnownMisses)
     const rapidjson::Value& record = Record("TestWordAnalysis");
     ASSERT_TRUE(record.IsObject());
     // The misses and their reasons are those of the word tests of the demos:
-    // an accent-less base form the lexicon lacks (demarrer, twice), the
-    // participle "parti" for "parties", the verb "boulanger" named by the
-    // noun's text, and "sa", no form of the lexicon.
-    const std::set<std::string> misses = {"redemarrer", "redemarre", "parties", "boulang\xE8res", "sa"};
+    // an accent-less base form the lexicon lacks (demarrer, twice) and the
+    // verb "boulanger" named by the noun's text.
+    const std::set<std::string> misses = {"redemarrer", "redemarre", "boulang\xE8res"};
     ASSERT_EQ(record["tests"].Size(), 28u);
     for (const rapidjson::Value& c : record["tests"].GetArray())
         EXPECT_EQ(c["bSuc"].GetInt(), misses.count(c["sz"].GetString()) ? 0 : 1) << c["sz"].GetString();
-    EXPECT_NEAR(record["fResult"].GetDouble(), 23.0 / 28.0, 1e-6);
+    EXPECT_NEAR(record["fResult"].GetDouble(), 25.0 / 28.0, 1e-6);
 }
 
 TEST_F(SelfTestsDump, MorningEndsAtTwelve)
