@@ -22,6 +22,7 @@
 #include "core/exe_path.h"
 #include "core/json_reader.h"
 #include "core/log.h"
+#include "core/number_range.h"
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/file_system.h"
@@ -229,9 +230,9 @@ int32_t IntegerOf(const JSON_NODE* node)
     if (!node)
         return 0;
     if (node->flags & kJsonInteger)
-        return static_cast<int32_t>(node->value.integer);
+        return Int64ToInt32(node->value.integer);
     if (node->flags & kJsonDouble)
-        return static_cast<int32_t>(node->value.real);
+        return DoubleToInt32(node->value.real);
     return 0;
 }
 
@@ -254,8 +255,8 @@ void CONCEPT_GRAPH::ReadPositions(GRAPH_POSITION_RECORD** records, int32_t* coun
         const JSON_CHILDREN values = JSON_NODE::GetChildren(items.first + i);
         array[i].id = IntegerOf(ItemAt(values, 0));
         // Numbers only: a quoted number reads 0.
-        array[i].x = static_cast<float>(JSON_NODE::GetNumber(ItemAt(values, 1), false));
-        array[i].y = static_cast<float>(JSON_NODE::GetNumber(ItemAt(values, 2), false));
+        array[i].x = DoubleToFloat(JSON_NODE::GetNumber(ItemAt(values, 1), false));
+        array[i].y = DoubleToFloat(JSON_NODE::GetNumber(ItemAt(values, 2), false));
     }
     *records = array;
     *count = items.count;
@@ -320,7 +321,7 @@ void CONCEPT_GRAPH::ApplyPositions(CONCEPT_GRAPH* graph, const JSON_NODE* list)
         if (first->flags & kJsonText) {
             const char* text = first->value.text.chars;
             relation = text[0] == 'r';
-            id = text[0] ? static_cast<int32_t>(std::strtol(text + 1, nullptr, 10)) : 0;
+            id = text[0] ? Int64ToInt32(std::strtoll(text + 1, nullptr, 10)) : 0;
         } else {
             id = IntegerOf(first);
         }
@@ -341,8 +342,8 @@ void CONCEPT_GRAPH::ApplyPositions(CONCEPT_GRAPH* graph, const JSON_NODE* list)
         }
         if (!node)
             continue;
-        node->position = ImVec2(static_cast<float>(JSON_NODE::GetNumber(values.first + 1, false)),
-                                static_cast<float>(JSON_NODE::GetNumber(values.first + 2, false)));
+        node->position = ImVec2(DoubleToFloat(JSON_NODE::GetNumber(values.first + 1, false)),
+                                DoubleToFloat(JSON_NODE::GetNumber(values.first + 2, false)));
     }
     graph->flags &= ~kGraphAutoLayout;
     PushPositions(graph);
@@ -396,7 +397,8 @@ int32_t CONCEPT_GRAPH::LoadPositions(CONCEPT_GRAPH* graph)
                         *graph->history.Push() = step;
                 }
                 // An empty list leaves an empty history and nothing to open.
-                OpenEntry(graph, 0);
+                // Reading a layout never changes the memory.
+                OpenEntry(graph, 0, false);
             } else if (const JSON_NODE* pos = JSON_NODE::FindChild(&doc.root, kKeyPos)) {
                 ApplyPositions(graph, pos);
             }

@@ -4,6 +4,7 @@
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
+#include "core/number_range.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_gui.h"
@@ -81,7 +82,7 @@ void MEMORY_WINDOW::LoadLayout()
             continue;
         int32_t rect[4];
         for (int32_t k = 0; k < 4; ++k)
-            rect[k] = static_cast<int32_t>(JSON_NODE::GetNumber(&corners.first[k], false));
+            rect[k] = DoubleToInt32(JSON_NODE::GetNumber(&corners.first[k], false));
         SetWindowRect(rect);
     }
 }

@@ -19,6 +19,7 @@
 #include "core/crc32.h"
 #include "core/exports.h"
 #include "core/json_reader.h"
+#include "core/number_range.h"
 #include "core/temp_file.h"
 #include "memory/engine/least_type.h"
 #include "memory/model/concept.h"
@@ -122,13 +123,15 @@ bool RemoveValue(DYN_ARRAY<NOTE*>* list, NOTE* value)
     return true;
 }
 
-int64_t IntegerOf(const JSON_NODE* node)
+// Every number the notes keep is 32 bits: a larger one, "nan" or "1e999"
+// reads as the nearest (0 for NaN).
+int32_t IntegerOf(const JSON_NODE* node)
 {
     if (!node)
         return 0;
     if (node->flags & kJsonInteger)
-        return node->value.integer;
-    return static_cast<int64_t>(JSON_NODE::GetNumber(node, true));
+        return Int64ToInt32(node->value.integer);
+    return DoubleToInt32(JSON_NODE::GetNumber(node, true));
 }
 
 const char* TextOf(const JSON_NODE* node)
