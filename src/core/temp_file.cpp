@@ -210,7 +210,7 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
             if (written != length)
                 return 0;
             int taken = 0;
-            opened = platform::CreateHeldFile(temp, modeIn, &taken);
+            opened = platform::CreateHeldFile(temp, modeIn, &taken, ownerOnly != 0);
             if (!opened && !taken)
                 break; // the folder refuses new files: no other name would do
         }

@@ -486,6 +486,8 @@ bool TODO_PANEL::LoadNotes(TODO_PANEL* panel, const char* path, bool merge)
     if (!path)
         return false;
     JSON_DOC doc(path);
+    if (!IsReadJsonObject(doc, path))
+        return false;
     return MergeNotes(panel, &doc, merge);
 }
 
@@ -599,7 +601,7 @@ void TODO_PANEL::SaveSettings(TODO_PANEL* panel)
 void TODO_PANEL::ReadSettings(TODO_PANEL* panel)
 {
     JSON_DOC doc(panel->settingsPath);
-    if (!doc.result || !(doc.root.flags & kJsonObject))
+    if (!IsReadJsonObject(doc, panel->settingsPath))
         return;
     const NOTE_KEYS& keys = Keys();
     if (const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, keys.bMine))

@@ -7,6 +7,7 @@
 // other name gives an entry that draws nothing.
 #include "memory_ui/todo_panel.h"
 
+#include "core/log.h"
 #include "core/crc32.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
@@ -68,12 +69,14 @@ void TODO_PANEL::LoadHelp(TODO_PANEL* panel)
 bool TODO_PANEL::LoadHelpFile(TODO_PANEL* panel, const char* path)
 {
     JSON_DOC doc(JSON_DOC::kUtf8, path);
-    if (!doc.result)
+    if (!IsReadJsonObject(doc, path))
         return false;
     const JSON_NODE* tips = JSON_NODE::FindChild(&doc.root, kHelpRootKey);
     const JSON_CHILDREN items = JSON_NODE::GetChildren(tips);
-    if (!tips || !(tips->flags & kJsonArray))
+    if (!tips || !(tips->flags & kJsonArray)) {
+        LogPrintf("\"%s\" is damaged (it holds no list of tips): it is not used\n", path);
         return false;
+    }
     for (int32_t i = 0; i < items.count; ++i)
         FillHelpItem(panel, AddHelpItem(panel), &items.first[i]);
     return true;

@@ -4,6 +4,7 @@
 #include "core/crc32.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
+#include "core/number_range.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "language/understanding/nlu_test_records.h"
@@ -128,11 +129,11 @@ bool ReadTestRelation(MEMORY* memory, const JSON_NODE* object, UNDERSTANDING* un
     }
     // References may point forward: the loader checks them once the test is read.
     if (const JSON_NODE* ref = JSON_NODE::FindChild(object, kKeyActorRef)) {
-        const int32_t k = static_cast<int32_t>(JSON_NODE::GetNumber(ref, false));
+        const int32_t k = DoubleToInt32(JSON_NODE::GetNumber(ref, false));
         record.S = k >= 0 && k < UNDERSTANDING::kRecordsMax ? RecordReference(understanding, k) : nullptr;
     }
     if (const JSON_NODE* ref = JSON_NODE::FindChild(object, kKeyTargetRef)) {
-        const int32_t k = static_cast<int32_t>(JSON_NODE::GetNumber(ref, false));
+        const int32_t k = DoubleToInt32(JSON_NODE::GetNumber(ref, false));
         record.T = k >= 0 && k < UNDERSTANDING::kRecordsMax ? RecordReference(understanding, k) : nullptr;
     }
     return record.S && record.L && record.T;
@@ -146,8 +147,9 @@ void LoadTests(MEMORY* memory)
     char path[kExeDirectoryCapacity + 64];
     if (g_testsPath.empty())
         MakeExePath(path, "Res/NLU_tests.json");
-    JSON_DOC doc(JSON_DOC::kUtf8, g_testsPath.empty() ? path : g_testsPath.c_str());
-    if (doc.result == 0)
+    const char* file = g_testsPath.empty() ? path : g_testsPath.c_str();
+    JSON_DOC doc(JSON_DOC::kUtf8, file);
+    if (!IsReadJsonObject(doc, file))
         return;
     // A memory that ran its tests holds their sentences: it is not written back.
     memory->SetBlockReason(2, "TAL::LoadTests");
@@ -180,7 +182,7 @@ void LoadTests(MEMORY* memory)
         auto noteReferences = [&](const JSON_NODE* relation, int32_t* refs, int32_t* refCount) {
             for (uint32_t key : {kKeyActorRef, kKeyTargetRef})
                 if (const JSON_NODE* ref = JSON_NODE::FindChild(relation, key)) {
-                    const int32_t k = static_cast<int32_t>(JSON_NODE::GetNumber(ref, false));
+                    const int32_t k = DoubleToInt32(JSON_NODE::GetNumber(ref, false));
                     if (k < 0 || k >= UNDERSTANDING::kRecordsMax || !(ref->flags & kJsonInteger))
                         badReference = 1;
                     else if (*refCount < 2 * UNDERSTANDING::kRecordsMax)

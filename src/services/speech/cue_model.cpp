@@ -48,7 +48,7 @@ void LoadCueModel(MEMORY* memory, const char* path)
     if (!memory || !path || platform::GetPathKind(path, true) != platform::PATH_KIND::kFile)
         return;
     JSON_DOC doc(JSON_DOC::kUtf8, path);
-    if (doc.result != 1 || !(doc.root.flags & kJsonObject))
+    if (!IsReadJsonObject(doc, path))
         return;
     const uint32_t structureKey = Crc32(kCueKeyStructureName);
     MEMORY_LOCK lock(memory);

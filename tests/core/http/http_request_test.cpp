@@ -137,8 +137,16 @@ TEST(HttpBuildHead, Lines)
         int64_t rangeStart, rangeEnd;
         const char* expected;
     } cases[] = {
-        {"GET", HTTP_GET, "https://example.com:8443/a/b?c=d", nullptr, false, 1, 0, 0,
-         "GET /a/b?c=d HTTP/1.1\r\nHost: example.com\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
+        {"GET on a port of its own", HTTP_GET, "https://example.com:8443/a/b?c=d", nullptr, false, 1, 0, 0,
+         "GET /a/b?c=d HTTP/1.1\r\nHost: example.com:8443\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
+         "Cache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\nAccept-Encoding: gzip\r\n"
+         "Accept-Language: en-US,en;q=0.9\r\n\r\n"},
+        {"the scheme's own port is not repeated", HTTP_GET, "https://example.com:443/a", nullptr, false, 1, 0, 0,
+         "GET /a HTTP/1.1\r\nHost: example.com\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
+         "Cache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\nAccept-Encoding: gzip\r\n"
+         "Accept-Language: en-US,en;q=0.9\r\n\r\n"},
+        {"plain HTTP on port 8080", HTTP_GET, "http://example.com:8080/a", nullptr, false, 1, 0, 0,
+         "GET /a HTTP/1.1\r\nHost: example.com:8080\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
          "Cache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\nAccept-Encoding: gzip\r\n"
          "Accept-Language: en-US,en;q=0.9\r\n\r\n"},
         {"GET without path, any encoding, range", HTTP_GET, "http://example.com", nullptr, false, 0, 100, 199,
@@ -204,7 +212,8 @@ TEST_F(HttpRequestTest, GetAndMultipartPostHeadsAsReceived)
     request.timeoutMs = kReplyWaitMs;
     ASSERT_EQ(request.Perform(&connection), 200);
     EXPECT_EQ(Text(request.result), "ok");
-    EXPECT_EQ(head, "GET /script.php?uid=1&pid=2 HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Simple HTTP Agent\r\n"
+    const std::string hostLine = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+    EXPECT_EQ(head, "GET /script.php?uid=1&pid=2 HTTP/1.1\r\n" + hostLine + "User-Agent: Simple HTTP Agent\r\n"
                     "Accept: */*\r\nCache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\n"
                     "Accept-Encoding: gzip\r\nAccept-Language: en-US,en;q=0.9\r\n\r\n");
 
@@ -218,7 +227,7 @@ TEST_F(HttpRequestTest, GetAndMultipartPostHeadsAsReceived)
     uploadedCount = &uploaded;
     request.onUpload = [](HTTP_REQUEST*, int32_t bytes) { *uploadedCount += bytes; };
     ASSERT_EQ(request.Perform(&connection), 200);
-    EXPECT_EQ(head, "POST /script.php?uid=1&pid=2 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+    EXPECT_EQ(head, "POST /script.php?uid=1&pid=2 HTTP/1.1\r\n" + hostLine + "Content-Length: " +
                         std::to_string(payload.size()) +
                         "\r\nUser-Agent: Simple HTTP Agent\r\n"
                         "Content-Type: multipart/form-data; boundary=----XXPIOPLLLKKMKM----\r\n"
@@ -653,6 +662,19 @@ TEST_F(HttpRequestTest, KeepAliveGet)
     request.url = "https://example.com";
     EXPECT_EQ(HttpsGetKeepAlive(&request, &connection), -1);
     EXPECT_FALSE(connection.IsOpen());
+    // Its address carries keys: a plain address or a bare host is refused
+    // before any connection.
+    TEST_HTTP_SERVER plain;
+    ASSERT_TRUE(plain.Start(Answer(Reply("HTTP/1.1 200 OK", "Content-Length: 2\r\n", "ok"))));
+    const std::string plainUrl = plain.Url("http", "/translate?auth_key=k");
+    const std::string bareUrl = "127.0.0.1:" + std::to_string(plain.Port()) + "/translate?auth_key=k";
+    for (const std::string& url : {plainUrl, bareUrl}) {
+        request.url = url.c_str();
+        EXPECT_EQ(HttpsGetKeepAlive(&request, &connection), -1) << url;
+        EXPECT_FALSE(connection.IsOpen()) << url;
+    }
+    plain.Stop();
+    EXPECT_EQ(plain.connections.load(), 0);
 }
 
 TEST_F(HttpRequestTest, RepliesAreBounded)
