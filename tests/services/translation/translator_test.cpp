@@ -9,6 +9,7 @@
 #include "core/file_trouble.h"
 #include "core/http/http_response.h"
 #include "core/log.h"
+#include "services/service_endpoints.h"
 #include "services/translation/translator.h"
 
 #include <gtest/gtest.h>
@@ -398,4 +399,25 @@ TEST_F(Translator, ADamagedCacheIsToldKeptAsideAndItsReadablePartKept)
     }
     SetFileNoticeSink(nullptr);
     EXPECT_EQ(peer.RequestCount(), 0u);
+}
+
+// A Timeout that is no number of seconds is said once (by the setting's
+// name), and the default is used.
+TEST_F(Translator, ATimeoutThatIsNoNumberIsLogged)
+{
+    SERVICE_SETTINGS_SCOPE settings("{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"k\", Timeout: \"soon\"}",
+                                    &peer.certificate);
+    {
+        std::lock_guard<std::mutex> guard(g_loggedLock);
+        g_logged.clear();
+    }
+    SetLogSink(CaptureLog);
+    EXPECT_EQ(ServiceTimeoutMs(), kDefaultServiceTimeoutMs);
+    EXPECT_EQ(ServiceTimeoutMs(), kDefaultServiceTimeoutMs);
+    SetLogSink(nullptr);
+    std::lock_guard<std::mutex> guard(g_loggedLock);
+    const size_t first = g_logged.find("\"Timeout\"");
+    ASSERT_NE(first, std::string::npos) << g_logged;
+    EXPECT_EQ(g_logged.find("\"Timeout\"", first + 1), std::string::npos) << "once: " << g_logged;
+    EXPECT_EQ(g_logged.find("soon"), std::string::npos) << g_logged;
 }
