@@ -378,8 +378,10 @@ int32_t CONCEPT_GRAPH::LoadPositions(CONCEPT_GRAPH* graph)
     int32_t applied = 0;
     char path[platform::kMaxPathBytes];
     if (GraphLayoutPath(graph->name.c_str(), path, sizeof(path))) {
+        // A graph's history of some thousand steps takes a few hundred kilobytes.
+        constexpr size_t kLayoutMaxBytes = 16u << 20;
         JSON_DOC doc;
-        const bool read = doc.Load(path);
+        const bool read = doc.Load(path, kLayoutMaxBytes);
         if (read && !(doc.Parse() && (doc.root.flags & kJsonObject)))
             LogPrintf("The layout file \"%s\" is damaged: the graph keeps its layout and history\n", path);
         if (read && doc.result && (doc.root.flags & kJsonObject)) {

@@ -1227,6 +1227,13 @@ void JSON_DOC::SetText(const char* source, size_t length)
     textLength = length;
 }
 
+int JSON_DOC::LoadAndParse(const char* path, size_t maxBytes)
+{
+    if (!Load(path, maxBytes))
+        return 0;
+    return Parse();
+}
+
 int JSON_DOC::Parse()
 {
     // The first parse wrote NULs into the text: a second one would misread it.

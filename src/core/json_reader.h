@@ -377,6 +377,8 @@ public:
     // not a regular file, or is larger than maxBytes (logged, naming the
     // file and the bound).
     bool Load(const char* path, size_t maxBytes = kMaxTextSize);
+    // Load (bounded by maxBytes), then Parse: the result.
+    int LoadAndParse(const char* path, size_t maxBytes);
     // Parses the held text and stores the result, which it returns. A text is
     // parsed once: parsing it again returns the first result. A text with a
     // NUL byte inside does not parse.

@@ -76,7 +76,10 @@ void MEMORY_FILTER_WINDOW::LoadConfig()
     const char* path = MemConfigPath();
     if (!path[0])
         return;
-    JSON_DOC doc(path);
+    // One settings word.
+    constexpr size_t kFilterSettingsMaxBytes = 64u << 10;
+    JSON_DOC doc;
+    doc.LoadAndParse(path, kFilterSettingsMaxBytes);
     if (!doc.result)
         return;
     // Every "Bools" member sets the word, so the last one holds. Only an

@@ -68,8 +68,10 @@ void MEMORY_WINDOW::LoadLayout()
     const char* path = GetLayoutFileName();
     if (!path || !path[0])
         return;
+    // A rectangle and a few window entries.
+    constexpr size_t kWindowLayoutMaxBytes = 64u << 10;
     JSON_DOC doc;
-    if (!doc.Load(path) || !doc.Parse() || !(doc.root.flags & kJsonObject))
+    if (!doc.Load(path, kWindowLayoutMaxBytes) || !doc.Parse() || !(doc.root.flags & kJsonObject))
         return;
     JSON_CHILDREN members = JSON_NODE::GetChildren(&doc.root);
     for (int32_t i = 0; i < members.count; ++i) {
@@ -78,14 +80,23 @@ void MEMORY_WINDOW::LoadLayout()
             LoadLayoutEntry(member);
             continue;
         }
-        JSON_CHILDREN corners = JSON_NODE::GetChildren(member);
-        if (!(member->flags & kJsonArray) || corners.count != 4)
-            continue;
         int32_t rect[4];
-        for (int32_t k = 0; k < 4; ++k)
-            rect[k] = DoubleToInt32(JSON_NODE::GetNumber(&corners.first[k], false));
-        SetWindowRect(rect);
+        if (ReadLayoutRect(member, rect))
+            SetWindowRect(rect);
     }
+}
+
+bool MEMORY_WINDOW::ReadLayoutRect(const JSON_NODE* member, int32_t rect[4])
+{
+    JSON_CHILDREN corners = JSON_NODE::GetChildren(member);
+    if (!member || !(member->flags & kJsonArray) || corners.count != 4)
+        return false;
+    for (int32_t k = 0; k < 4; ++k) {
+        const JSON_NODE* corner = &corners.first[k];
+        rect[k] = (corner->flags & kJsonInteger) ? Int64ToInt32(corner->value.integer)
+                                                 : DoubleToInt32(JSON_NODE::GetNumber(corner, false));
+    }
+    return true;
 }
 
 void MEMORY_WINDOW::SaveLayout()

@@ -63,6 +63,10 @@ public:
     // Marks the layout read and places the window as the file says; a missing
     // or unreadable file leaves it where it is.
     void LoadLayout();
+    // The rectangle of a layout file's "WndRect" member (four numbers, each
+    // brought into the int32 range, NaN as 0); false when the member is no
+    // list of four.
+    static bool ReadLayoutRect(const JSON_NODE* member, int32_t rect[4]);
     // Writes the window's rectangle and the subclass's entries; nothing before
     // LoadLayout, and nothing when the file cannot be created.
     void SaveLayout();

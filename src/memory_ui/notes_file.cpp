@@ -485,7 +485,10 @@ bool TODO_PANEL::LoadNotes(TODO_PANEL* panel, const char* path, bool merge)
 {
     if (!path)
         return false;
-    JSON_DOC doc(path);
+    // Thousands of notes take a few megabytes.
+    constexpr size_t kNotesMaxBytes = 64u << 20;
+    JSON_DOC doc;
+    doc.LoadAndParse(path, kNotesMaxBytes);
     if (!IsReadJsonObject(doc, path))
         return false;
     return MergeNotes(panel, &doc, merge);
@@ -600,7 +603,10 @@ void TODO_PANEL::SaveSettings(TODO_PANEL* panel)
 
 void TODO_PANEL::ReadSettings(TODO_PANEL* panel)
 {
-    JSON_DOC doc(panel->settingsPath);
+    // A few flags and pinned ids.
+    constexpr size_t kNoteSettingsMaxBytes = 64u << 10;
+    JSON_DOC doc;
+    doc.LoadAndParse(panel->settingsPath, kNoteSettingsMaxBytes);
     if (!IsReadJsonObject(doc, panel->settingsPath))
         return;
     const NOTE_KEYS& keys = Keys();

@@ -68,7 +68,11 @@ void TODO_PANEL::LoadHelp(TODO_PANEL* panel)
 
 bool TODO_PANEL::LoadHelpFile(TODO_PANEL* panel, const char* path)
 {
-    JSON_DOC doc(JSON_DOC::kUtf8, path);
+    // A few dozen tips.
+    constexpr size_t kHelpMaxBytes = 4u << 20;
+    JSON_DOC doc;
+    doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+    doc.LoadAndParse(path, kHelpMaxBytes);
     if (!IsReadJsonObject(doc, path))
         return false;
     const JSON_NODE* tips = JSON_NODE::FindChild(&doc.root, kHelpRootKey);

@@ -566,7 +566,10 @@ int HTTP_REQUEST::SaveProxyConfig(const char* path)
 
 int HTTP_REQUEST::LoadProxyConfig(const char* path)
 {
-    JSON_DOC doc(path ? path : kProxyConfigPath);
+    // A few lines of settings.
+    constexpr size_t kProxyConfigMaxBytes = 64u << 10;
+    JSON_DOC doc;
+    doc.LoadAndParse(path ? path : kProxyConfigPath, kProxyConfigMaxBytes);
     if (!doc.result)
         return 0;
     const JSON_NODE* root = &doc.root;

@@ -148,7 +148,11 @@ void LoadTests(MEMORY* memory)
     if (g_testsPath.empty())
         MakeExePath(path, "Res/NLU_tests.json");
     const char* file = g_testsPath.empty() ? path : g_testsPath.c_str();
-    JSON_DOC doc(JSON_DOC::kUtf8, file);
+    // Some thousands of test sentences.
+    constexpr size_t kTestsMaxBytes = 16u << 20;
+    JSON_DOC doc;
+    doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+    doc.LoadAndParse(file, kTestsMaxBytes);
     if (!IsReadJsonObject(doc, file))
         return;
     // A memory that ran its tests holds their sentences: it is not written back.

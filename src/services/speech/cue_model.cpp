@@ -47,7 +47,11 @@ void LoadCueModel(MEMORY* memory, const char* path)
 {
     if (!memory || !path || platform::GetPathKind(path, true) != platform::PATH_KIND::kFile)
         return;
-    JSON_DOC doc(JSON_DOC::kUtf8, path);
+    // A few hundred cues and phrases: a larger file is refused unread.
+    constexpr size_t kCueModelMaxBytes = 16u << 20;
+    JSON_DOC doc;
+    doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+    doc.LoadAndParse(path, kCueModelMaxBytes);
     if (!IsReadJsonObject(doc, path))
         return;
     const uint32_t structureKey = Crc32(kCueKeyStructureName);

@@ -172,7 +172,10 @@ void TRANSLATOR::LoadCache()
 {
     if (cachePath.empty() || platform::GetPathKind(cachePath.c_str(), true) != platform::PATH_KIND::kFile)
         return;
-    JSON_DOC doc(cachePath.c_str());
+    // Thousands of labels take a few hundred kilobytes.
+    constexpr size_t kCacheMaxBytes = 64u << 20;
+    JSON_DOC doc;
+    doc.LoadAndParse(cachePath.c_str(), kCacheMaxBytes);
     if (!doc.text)
         return; // not read: told by the reader, and held from saves
     int32_t skipped = 0;
