@@ -135,6 +135,29 @@ TEST_F(MemoryLoadSave, DumpWithoutTheRequiredConceptsIsRefusedAndKept)
     SetRequiredDumpConcepts(nullptr, 0);
 }
 
+// A dump that is there but cannot be read is told by name and reason, and
+// no save replaces it in this run: the program never saw what it holds.
+TEST_F(MemoryLoadSave, AnUnreadableDumpIsToldAndNeverSavedOver)
+{
+    ReleaseHeldFiles();
+    const std::string dump = Path("MemDumpV2.json");
+    ASSERT_EQ(symlink("MemDumpV2.json", dump.c_str()), 0); // a loop of links: no read can open it
+    TEXT_CAPTURE capture;
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    MemoryLoadFrom(&memory, dump.c_str());
+    const std::string log = TEXT_CAPTURE::Log();
+    EXPECT_NE(log.find(dump), std::string::npos) << log;
+    EXPECT_NE(log.find("symbolic links"), std::string::npos) << log;
+    Block(&memory);
+    EXPECT_EQ(MemorySaveTo(&memory, dump.c_str(), 1, 0), 0);
+    EXPECT_NE(TEXT_CAPTURE::Log().find("is not saved"), std::string::npos) << TEXT_CAPTURE::Log();
+    struct stat info;
+    ASSERT_EQ(lstat(dump.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the file that could not be read stays";
+    ReleaseHeldFiles();
+}
+
 TEST_F(MemoryLoadSave, PipesInPlaceOfTheFilesAreSkippedAtOnce)
 {
     // A named pipe nobody writes to: an ordinary open would wait for ever.
