@@ -137,7 +137,8 @@ bool IsUnusableDump(const char* path)
 {
     if (platform::GetPathKind(path, true) == platform::PATH_KIND::kMissing)
         return false;
-    JSON_DOC doc(path);
+    JSON_DOC doc;
+    doc.LoadAndParse(path, kDumpMaxFileBytes);
     if (!doc.result || !(doc.root.flags & kJsonObject))
         return true;
     {
