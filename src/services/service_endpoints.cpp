@@ -88,6 +88,6 @@ std::string EndpointFaultLine(const char* service, const SERVICE_ENDPOINT& endpo
 {
     if (!endpoint.fault)
         return std::string();
-    return std::string(service) + ": " + endpoint.fault + " (\"" + (endpoint.faultSetting ? endpoint.faultSetting : "") +
-           "\"): the service is not used";
+    const char* setting = endpoint.faultSetting ? endpoint.faultSetting : "";
+    return std::string(service) + ": " + endpoint.fault + " (\"" + setting + "\"): the service is not used";
 }

@@ -188,13 +188,13 @@ TEST_F(GRAPH_HISTORY_TEST, StepsNamingElementsTheGraphDoesNotShowAreRefused)
     CONCEPT* person = Concept("person");
     CONCEPT* dog = Concept("dog");
     RELATION* unshown = Relation(dog, likes, person);
+    const int32_t unshownId = static_cast<int32_t>(static_cast<uint32_t>(unshown->id) | kGraphRelationIdBit);
     struct {
         GRAPH_HISTORY_STEP step;
         const char* what;
     } cases[] = {
         {{kHistoryDestroy, 0, {person->id, 0, 0, 0}}, "a destroy of a concept the graph does not show"},
-        {{kHistoryDestroy, 0, {static_cast<int32_t>(static_cast<uint32_t>(unshown->id) | kGraphRelationIdBit), 0, 0, 0}},
-         "a destroy of a relation the graph does not show"},
+        {{kHistoryDestroy, 0, {unshownId, 0, 0, 0}}, "a destroy of a relation the graph does not show"},
         {{kHistoryMerge, 0, {milk->id, person->id, 0, 0}}, "a merge taking in a concept the graph does not show"},
         {{kHistoryMerge, 0, {dog->id, fish->id, 0, 0}}, "a merge into a concept the graph does not show"},
     };

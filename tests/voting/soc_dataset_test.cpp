@@ -310,12 +310,11 @@ TEST(SocLoad, AFileNotReadIsToldByNameAndReason)
             log = TEXT_CAPTURE::Log();
         }
         EXPECT_EQ(e.Voters().size(), 5000u) << c.name << ": the embedded copy";
-        const size_t line = log.find(c.reason);
-        ASSERT_NE(line, std::string::npos) << c.name << ":\n" << log;
-        const size_t lineStart = log.rfind('\n', line);
-        EXPECT_NE(log.substr(lineStart == std::string::npos ? 0 : lineStart, log.find('\n', line) - lineStart).find(c.path),
-                  std::string::npos)
-            << c.name << ": the line names the file:\n" << log;
+        const size_t at = log.find(c.reason);
+        ASSERT_NE(at, std::string::npos) << c.name << ":\n" << log;
+        const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at);
+        const std::string line = log.substr(start, log.find('\n', at) - start);
+        EXPECT_NE(line.find(c.path), std::string::npos) << c.name << ": the line names the file: " << line;
     }
     ReleaseHeldFiles();
 }

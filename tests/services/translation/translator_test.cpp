@@ -95,7 +95,10 @@ struct Translator : ::testing::Test {
         body = text;
     }
     void Translates(const std::string& text) { Answers("HTTP/1.1 200 OK", TranslationBody(text)); }
-    std::string Settings() const { return "{TranslateUrl: \"" + peer.Url() + "/\", TranslateKey: \"test-translation-key\"}"; }
+    std::string Settings() const
+    {
+        return "{TranslateUrl: \"" + peer.Url() + "/\", TranslateKey: \"test-translation-key\"}";
+    }
 };
 
 } // namespace
@@ -314,8 +317,8 @@ TEST_F(Translator, OnlyAnHttpsAddressWithItsKeyIsUsed)
     } cases[] = {
         {"plain HTTP", "{TranslateUrl: \"http://127.0.0.1:" + port + "\", TranslateKey: \"k-1\"}", "TranslateUrl"},
         {"a bare host and port", "{TranslateUrl: \"127.0.0.1:" + port + "\", TranslateKey: \"k-1\"}", "TranslateUrl"},
-        {"an upper-case scheme of plain HTTP", "{TranslateUrl: \"HTTP://127.0.0.1:" + port + "\", TranslateKey: \"k-1\"}",
-         "TranslateUrl"},
+        {"an upper-case scheme of plain HTTP",
+         "{TranslateUrl: \"HTTP://127.0.0.1:" + port + "\", TranslateKey: \"k-1\"}", "TranslateUrl"},
         {"no key", "{TranslateUrl: \"" + peer.Url() + "\"}", "TranslateKey"},
     };
     for (const auto& c : cases) {
