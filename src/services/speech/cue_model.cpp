@@ -11,7 +11,6 @@
 #include "memory/engine/structure/sentence_model.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
-#include "platform/file_system.h"
 
 namespace {
 
@@ -45,7 +44,9 @@ void ReadCueMember(MEMORY* memory, TAL::MODEL* model, const JSON_NODE* member, u
 
 void LoadCueModel(MEMORY* memory, const char* path)
 {
-    if (!memory || !path || platform::GetPathKind(path, true) != platform::PATH_KIND::kFile)
+    // The reader tells a file that is there but cannot be read, and a pipe
+    // or a folder in its place.
+    if (!memory || !path)
         return;
     // A few hundred cues and phrases: a larger file is refused unread.
     constexpr size_t kCueModelMaxBytes = 16u << 20;

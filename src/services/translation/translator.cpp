@@ -170,7 +170,9 @@ std::string CacheFileText(const STRING_HASH_MAP& cache)
 
 void TRANSLATOR::LoadCache()
 {
-    if (cachePath.empty() || platform::GetPathKind(cachePath.c_str(), true) != platform::PATH_KIND::kFile)
+    // The reader tells a file that is there but cannot be read (and holds
+    // it from the save), and a pipe or a folder in its place.
+    if (cachePath.empty())
         return;
     // Thousands of labels take a few hundred kilobytes.
     constexpr size_t kCacheMaxBytes = 64u << 20;
