@@ -1183,8 +1183,9 @@ TEST(JsonReader, BoundedLoadsAndDamagedFilesAreLogged)
         EXPECT_EQ(IsReadJsonObject(doc, path.c_str()), c.parsed == 1) << c.bound;
         SetLogSink(nullptr);
         EXPECT_EQ(g_readerLog.find(path) != std::string::npos, c.logged) << c.bound << ": " << g_readerLog;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(g_readerLog.find("larger than"), std::string::npos) << c.bound << ": " << g_readerLog;
+        }
     }
     const struct {
         const char* text;

@@ -28,8 +28,9 @@ TEST(MemoryWindowLayout, TheRectangleIsReadInRange)
         const JSON_NODE* member = JSON_NODE::GetChildren(&doc.root).first;
         int32_t rect[4] = {7, 7, 7, 7};
         EXPECT_EQ(MEMORY_WINDOW::ReadLayoutRect(member, rect), c.read) << c.text;
-        if (c.read)
+        if (c.read) {
             for (int32_t k = 0; k < 4; ++k)
                 EXPECT_EQ(rect[k], c.rect[k]) << c.text << " corner " << k;
+        }
     }
 }

@@ -291,11 +291,13 @@ TEST_F(MemoryLoadSave, ADamagedOrUnreadableUserKeyIsToldAndKept)
         }
         const int64_t key = ReadOrMakeUserKey(path.c_str());
         EXPECT_NE(key, 0) << c.name;
-        if (std::string(c.name) == "a key")
+        if (std::string(c.name) == "a key") {
             EXPECT_EQ(key, 0x0102030405060708LL);
+        }
         ASSERT_EQ(g_keyNotices.size(), c.told ? 1u : 0u) << c.name;
-        if (c.told)
+        if (c.told) {
             EXPECT_NE(g_keyNotices[0].find(path), std::string::npos) << c.name << ": " << g_keyNotices[0];
+        }
         std::vector<std::string> names = TestFolderNames(folder);
         const size_t expectedNames = 1 + (c.setAside ? 1 : 0);
         ASSERT_EQ(names.size(), expectedNames) << c.name;
