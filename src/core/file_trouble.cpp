@@ -20,6 +20,7 @@ std::atomic<FILE_NOTICE_SINK> g_noticeSink{nullptr};
 struct HELD_FILES {
     std::mutex lock;
     std::set<std::string> paths;
+    std::set<std::string> refused; // held paths whose save was refused (and told) once
 };
 
 HELD_FILES& Held()
@@ -69,11 +70,21 @@ int32_t IsFileHeldFromSaves(const char* path)
     return held.paths.count(path) ? 1 : 0;
 }
 
+int32_t IsFirstRefusedSave(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    HELD_FILES& held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    return held.refused.insert(path).second ? 1 : 0;
+}
+
 void ReleaseHeldFiles()
 {
     HELD_FILES& held = Held();
     std::lock_guard<std::mutex> guard(held.lock);
     held.paths.clear();
+    held.refused.clear();
 }
 
 int32_t SetAsideDamagedFile(const char* path, char* aside, size_t asideSize)

@@ -25,6 +25,9 @@ void ReportUnreadableFile(const char* path, const char* reason);
 
 // 1 when a save must not replace path in this run (it was found unreadable).
 int32_t IsFileHeldFromSaves(const char* path);
+// 1 the first time a save of the held path is refused, 0 after: a file saved
+// at every change is told once, not at every save.
+int32_t IsFirstRefusedSave(const char* path);
 
 // Renames the damaged file at path to "<path>.damaged-YYYYMMDD-HHMMSS" (a
 // free name: "-2", "-3"... follow when taken), so that the save that follows

@@ -185,7 +185,8 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
     // A file that exists but could not be read is never replaced by what
     // the program holds without it.
     if (final[0] && IsFileHeldFromSaves(final)) {
-        LogPrintf("\"%s\" is not saved: it could not be read in this run and is kept as it is\n", final);
+        if (IsFirstRefusedSave(final))
+            LogPrintf("\"%s\" is not saved: it could not be read in this run and is kept as it is\n", final);
         return 0;
     }
     char temp[kTempNameCapacity];

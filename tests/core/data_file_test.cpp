@@ -153,6 +153,12 @@ TEST(DataFile, AFileThatCannotBeOpenedIsToldAndNeverSavedOver)
         // A save of that name is refused and leaves the file as it was.
         TEMP_FILE save;
         EXPECT_EQ(save.Open(c.path.c_str(), "wb"), 0) << c.name;
+        EXPECT_NE(g_log.find("not saved"), std::string::npos) << c.name << ": " << g_log;
+        // Told once: a file saved at every change does not fill the log.
+        g_log.clear();
+        TEMP_FILE again;
+        EXPECT_EQ(again.Open(c.path.c_str(), "wb"), 0) << c.name;
+        EXPECT_EQ(g_log, "") << c.name;
         struct stat after;
         EXPECT_EQ(lstat(c.path.c_str(), &after), 0) << c.name;
         EXPECT_FALSE(S_ISREG(after.st_mode) && after.st_size == 0) << c.name << ": replaced";
