@@ -22,6 +22,7 @@
 #include "core/exe_path.h"
 #include "core/json_reader.h"
 #include "core/log.h"
+#include "core/number_range.h"
 #include "core/temp_file.h"
 #include "core/text_encoding.h"
 #include "platform/file_system.h"
@@ -229,7 +230,9 @@ int32_t IntegerOf(const JSON_NODE* node)
     if (!node)
         return 0;
     if (node->flags & kJsonInteger)
-        return static_cast<int32_t>(node->value.integer);
+        return node->value.integer >= INT32_MIN && node->value.integer <= INT32_MAX
+                   ? static_cast<int32_t>(node->value.integer)
+                   : 0;
     // A number no identifier holds (1e10, -3e9) names nothing rather than
     // converting to nothing defined.
     if ((node->flags & kJsonDouble) && node->value.real >= -2147483648.0 && node->value.real <= 2147483647.0)
@@ -256,8 +259,8 @@ void CONCEPT_GRAPH::ReadPositions(GRAPH_POSITION_RECORD** records, int32_t* coun
         const JSON_CHILDREN values = JSON_NODE::GetChildren(items.first + i);
         array[i].id = IntegerOf(ItemAt(values, 0));
         // Numbers only: a quoted number reads 0.
-        array[i].x = static_cast<float>(JSON_NODE::GetNumber(ItemAt(values, 1), false));
-        array[i].y = static_cast<float>(JSON_NODE::GetNumber(ItemAt(values, 2), false));
+        array[i].x = DoubleToFloat(JSON_NODE::GetNumber(ItemAt(values, 1), false));
+        array[i].y = DoubleToFloat(JSON_NODE::GetNumber(ItemAt(values, 2), false));
     }
     *records = array;
     *count = items.count;
@@ -322,7 +325,7 @@ void CONCEPT_GRAPH::ApplyPositions(CONCEPT_GRAPH* graph, const JSON_NODE* list)
         if (first->flags & kJsonText) {
             const char* text = first->value.text.chars;
             relation = text[0] == 'r';
-            id = text[0] ? static_cast<int32_t>(std::strtol(text + 1, nullptr, 10)) : 0;
+            id = text[0] ? Int64ToInt32(std::strtoll(text + 1, nullptr, 10)) : 0;
         } else {
             id = IntegerOf(first);
         }
@@ -343,8 +346,8 @@ void CONCEPT_GRAPH::ApplyPositions(CONCEPT_GRAPH* graph, const JSON_NODE* list)
         }
         if (!node)
             continue;
-        node->position = ImVec2(static_cast<float>(JSON_NODE::GetNumber(values.first + 1, false)),
-                                static_cast<float>(JSON_NODE::GetNumber(values.first + 2, false)));
+        node->position = ImVec2(DoubleToFloat(JSON_NODE::GetNumber(values.first + 1, false)),
+                                DoubleToFloat(JSON_NODE::GetNumber(values.first + 2, false)));
     }
     graph->flags &= ~kGraphAutoLayout;
     PushPositions(graph);
@@ -379,8 +382,10 @@ int32_t CONCEPT_GRAPH::LoadPositions(CONCEPT_GRAPH* graph)
     int32_t applied = 0;
     char path[platform::kMaxPathBytes];
     if (GraphLayoutPath(graph->name.c_str(), path, sizeof(path))) {
+        // A graph's history of some thousand steps takes a few hundred kilobytes.
+        constexpr size_t kLayoutMaxBytes = 16u << 20;
         JSON_DOC doc;
-        const bool read = doc.Load(path);
+        const bool read = doc.Load(path, kLayoutMaxBytes);
         if (read && !(doc.Parse() && (doc.root.flags & kJsonObject)))
             LogPrintf("The layout file \"%s\" is damaged: the graph keeps its layout and history\n", path);
         if (read && doc.result && (doc.root.flags & kJsonObject)) {
@@ -398,7 +403,8 @@ int32_t CONCEPT_GRAPH::LoadPositions(CONCEPT_GRAPH* graph)
                         *graph->history.Push() = step;
                 }
                 // An empty list leaves an empty history and nothing to open.
-                OpenEntry(graph, 0);
+                // Reading a layout never changes the memory.
+                OpenEntry(graph, 0, false);
             } else if (const JSON_NODE* pos = JSON_NODE::FindChild(&doc.root, kKeyPos)) {
                 ApplyPositions(graph, pos);
             }

@@ -2,6 +2,7 @@
 #include "core/data_file.h"
 
 #include "core/common_heap.h"
+#include "core/file_trouble.h"
 #include "core/log.h"
 #include "platform/regular_file.h"
 #include "platform/stream_size.h"
@@ -11,7 +12,8 @@ namespace {
 std::FILE* OpenChecked(const char* path, DATA_FILE_READ* status)
 {
     platform::PATH_KIND kind = platform::PATH_KIND::kMissing;
-    std::FILE* file = platform::OpenRegularFileForReading(path, &kind);
+    const char* failure = nullptr;
+    std::FILE* file = platform::OpenRegularFileForReading(path, &kind, &failure);
     if (file) {
         *status = DATA_FILE_READ_OK;
         return file;
@@ -20,6 +22,9 @@ std::FILE* OpenChecked(const char* path, DATA_FILE_READ* status)
         LogPrintf("\"%s\" is not a regular file (%s): it is not read\n", path,
                   kind == platform::PATH_KIND::kDirectory ? "a folder" : "a pipe, a device or a socket");
         *status = DATA_FILE_NOT_REGULAR;
+    } else if (failure) {
+        ReportUnreadableFile(path, failure);
+        *status = DATA_FILE_UNREADABLE;
     } else {
         *status = DATA_FILE_MISSING;
     }
@@ -43,9 +48,14 @@ DATA_FILE_READ ReadDataFile(const char* path, size_t maxBytes, char** text, size
     if (!file)
         return status;
     const int64_t length = platform::StreamFileSize(file);
-    if (length < 0 || static_cast<uint64_t>(length) > maxBytes) {
+    if (length < 0) {
         std::fclose(file);
-        return length < 0 ? DATA_FILE_READ_FAILED : DATA_FILE_TOO_LARGE;
+        ReportUnreadableFile(path, "its size cannot be read");
+        return DATA_FILE_UNREADABLE;
+    }
+    if (static_cast<uint64_t>(length) > maxBytes) {
+        std::fclose(file);
+        return DATA_FILE_TOO_LARGE;
     }
     const size_t bytes = static_cast<size_t>(length);
     char* buffer = static_cast<char*>(CommonHeapAlloc(bytes + 1));
@@ -56,10 +66,12 @@ DATA_FILE_READ ReadDataFile(const char* path, size_t maxBytes, char** text, size
     // One byte more than the size: a file that grew since it was measured
     // is not read in part.
     const size_t read = std::fread(buffer, 1, bytes + 1, file);
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (read != bytes) {
         CommonHeapFree(buffer);
-        return DATA_FILE_READ_FAILED;
+        ReportUnreadableFile(path, failed ? "a read failed" : "it changed size while it was read");
+        return DATA_FILE_UNREADABLE;
     }
     buffer[bytes] = 0;
     *text = buffer;

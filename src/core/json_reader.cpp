@@ -21,6 +21,7 @@
 #include "core/common_heap.h"
 #include "core/crc32.h"
 #include "core/data_file.h"
+#include "core/log.h"
 #include "core/text_encoding.h"
 #include "platform/large_block.h"
 #include "platform/stream_size.h"
@@ -1139,7 +1140,7 @@ JSON_DOC::JSON_DOC(const char* path) : JSON_DOC()
         Parse();
 }
 
-bool JSON_DOC::Load(const char* path)
+bool JSON_DOC::Load(const char* path, size_t maxBytes)
 {
     SetText(nullptr, 0);
     if (!path)
@@ -1152,8 +1153,12 @@ bool JSON_DOC::Load(const char* path)
     uint64_t size = GetFileSize64(file);
     // The whole size, not its low 32 bits: a larger file is refused rather
     // than read in part.
-    if (size > kMaxTextSize) {
+    if (maxBytes > kMaxTextSize)
+        maxBytes = kMaxTextSize;
+    if (size > maxBytes) {
         std::fclose(file);
+        LogPrintf("\"%s\" is larger than %llu bytes: it is not read\n", path,
+                  static_cast<unsigned long long>(maxBytes));
         return false;
     }
     char* buffer = AllocText(static_cast<size_t>(size) + 1);
@@ -1220,6 +1225,13 @@ void JSON_DOC::SetText(const char* source, size_t length)
     buffer[length] = 0;
     text = buffer;
     textLength = length;
+}
+
+int JSON_DOC::LoadAndParse(const char* path, size_t maxBytes)
+{
+    if (!Load(path, maxBytes))
+        return 0;
+    return Parse();
 }
 
 int JSON_DOC::Parse()
@@ -1298,4 +1310,14 @@ uint64_t GetFileSize64(std::FILE* stream)
 {
     int64_t size = platform::StreamFileSize(stream);
     return size < 0 ? 0 : static_cast<uint64_t>(size);
+}
+
+bool IsReadJsonObject(const JSON_DOC& doc, const char* path)
+{
+    if (doc.result == 1 && (doc.root.flags & kJsonObject))
+        return true;
+    if (doc.text)
+        LogPrintf("\"%s\" is damaged (%s): it is not used\n", path ? path : "",
+                  doc.result == 1 ? "it holds no object" : "it does not parse");
+    return false;
 }

@@ -373,9 +373,12 @@ public:
     // nodes of the old one; result 0 until Parse.
     void SetText(const char* text, size_t length);
     // Reads the whole file (mode "rb") as the held text, not parsed yet;
-    // false, with no text held, when it cannot be opened or read whole or is
-    // not a regular file.
-    bool Load(const char* path);
+    // false, with no text held, when it cannot be opened or read whole, is
+    // not a regular file, or is larger than maxBytes (logged, naming the
+    // file and the bound).
+    bool Load(const char* path, size_t maxBytes = kMaxTextSize);
+    // Load (bounded by maxBytes), then Parse: the result.
+    int LoadAndParse(const char* path, size_t maxBytes);
     // Parses the held text and stores the result, which it returns. A text is
     // parsed once: parsing it again returns the first result. A text with a
     // NUL byte inside does not parse.
@@ -393,6 +396,12 @@ private:
 //-------------------------------------------------------------------------
 // [SECTION] Files
 //-------------------------------------------------------------------------
+
+// Whether doc, read from the file at path, parsed with an object at its
+// root. A file that was read but does not parse, or holds no object, is
+// logged as damaged, naming it; one that was not read (missing, or told by
+// the reader) is not.
+bool IsReadJsonObject(const JSON_DOC& doc, const char* path);
 
 // The size of the file open on stream, without moving its position; 0 when
 // the system cannot tell.

@@ -397,8 +397,14 @@ void JsonStreamWriter::WriteString(const char* name, const char* text, int mode)
 JsonFileWriter::~JsonFileWriter()
 {
     if (file) {
-        writer.Flush(file, 1);
-        std::fclose(file);
+        const int flushed = writer.Flush(file, 1);
+        if (file == saving.file) {
+            if (!flushed)
+                saving.finalName[0] = 0; // an incomplete text never replaces the file
+            saving.Commit();
+        } else {
+            std::fclose(file);
+        }
         writer.file = nullptr;
     }
 }
@@ -407,7 +413,10 @@ int JsonFileWriter::Open(const char* path, const char* mode)
 {
     ++openCount;
     if (!file && path && mode) {
-        file = std::fopen(path, mode);
+        if (mode[0] == 'w')
+            file = saving.Open(path, mode) ? saving.file : nullptr;
+        else
+            file = std::fopen(path, mode);
         writer.file = file;
     }
     return file ? 1 : 0;
@@ -424,8 +433,14 @@ int JsonFileWriter::Close()
     if (file && openCount > 0 && std::fflush(file) != 0)
         result = 0;
     if (openCount == 0 && file) {
-        if (std::fclose(file) != 0)
+        if (file == saving.file) {
+            if (!result)
+                saving.finalName[0] = 0; // an incomplete text never replaces the file
+            if (!saving.Commit())
+                result = 0;
+        } else if (std::fclose(file) != 0) {
             result = 0;
+        }
         file = nullptr;
         writer.file = nullptr;
     }

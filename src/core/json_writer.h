@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/temp_file.h"
+
 //-------------------------------------------------------------------------
 // [SECTION] JsonStreamWriter
 //-------------------------------------------------------------------------
@@ -130,6 +132,9 @@ private:
 // last Close closes the file.
 struct JsonFileWriter {
     FILE* file = nullptr; // null while closed
+    // A file opened to be written ("w" modes) is written under a temporary
+    // name and replaces the old one only when closed complete.
+    TEMP_FILE saving;
     JsonStreamWriter writer{1};
     int32_t openCount = 0;
 

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -50,7 +51,9 @@ SERVICE_SETTINGS_RESULT LoadServiceSettings(const char* path)
     SERVICE_SETTINGS_RESULT result = SERVICE_SETTINGS_ABSENT;
     const platform::PATH_KIND kind = platform::GetPathKind(path, true);
     if (kind != platform::PATH_KIND::kMissing) {
-        JSON_DOC doc(kind == platform::PATH_KIND::kFile ? path : "");
+        JSON_DOC doc;
+        if (kind == platform::PATH_KIND::kFile && doc.Load(path, kServiceSettingsMaxBytes))
+            doc.Parse();
         if (kind != platform::PATH_KIND::kFile || doc.result != 1 || !(doc.root.flags & kJsonObject)) {
             LogPrintf("Service settings \"%s\" ignored: not a readable object of relaxed JSON\n", path);
             result = SERVICE_SETTINGS_IGNORED;
@@ -63,7 +66,8 @@ SERVICE_SETTINGS_RESULT LoadServiceSettings(const char* path)
                     continue;
                 // The key is named, its value never: it may be a secret.
                 if (!(node.flags & kJsonText)) {
-                    LogPrintf("Service settings \"%s\": \"%s\" ignored: its value is not a text\n", path, node.key);
+                    LogPrintf("Service settings \"%s\": \"%s\" ignored: its value is not a text\n", path,
+                              ShownSettingName(node.key).c_str());
                     continue;
                 }
                 values[node.key] = std::string(node.value.text.chars, static_cast<size_t>(node.value.text.length));
@@ -118,4 +122,23 @@ std::string ShownServiceAddress(const char* address)
     if (at != std::string::npos)
         host.erase(0, at + 1);
     return std::string(address, static_cast<size_t>(authority - address)) + host;
+}
+
+std::string ShownSettingName(const char* name)
+{
+    std::string shown;
+    for (const char* p = name ? name : ""; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            shown.push_back('\\');
+            shown.push_back(static_cast<char>(c));
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else {
+            shown.push_back(static_cast<char>(c));
+        }
+    }
+    return shown;
 }

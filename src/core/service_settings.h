@@ -14,6 +14,7 @@
 // [SECTION] Look-ups
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,8 @@
 
 // The settings file's place beside the program.
 constexpr const char* kServiceSettingsFile = "Res/Services.hjson";
+// A few addresses and keys: a larger file is refused (logged) unread.
+constexpr size_t kServiceSettingsMaxBytes = 1 << 20;
 
 // What LoadServiceSettings found.
 enum SERVICE_SETTINGS_RESULT : int32_t {
@@ -44,6 +47,12 @@ void ClearServiceSettings();
 
 // The text of key; "" when the file did not set it.
 std::string GetServiceSetting(const char* key);
+
+// A setting's name as a log line may hold it: bytes that are not printable
+// ASCII (a line break, an escape sequence) and the quote and backslash are
+// written as escapes ("\x1B", "\"", "\\"), so that a name cannot forge or
+// hide a line.
+std::string ShownSettingName(const char* name);
 
 // The part of an address that may be shown: its scheme, host and port, with
 // any user name, password, path or query left out (they may carry a key).

@@ -2,6 +2,8 @@
 #include "core/temp_file.h"
 
 #include "core/file_helpers.h"
+#include "core/file_trouble.h"
+#include "core/log.h"
 #include "platform/held_file.h"
 #include "platform/thread.h"
 
@@ -180,6 +182,13 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
     char final[sizeof finalName];
     if (!CopyName(final, sizeof final, finalNameIn))
         return 0;
+    // A file that exists but could not be read is never replaced by what
+    // the program holds without it.
+    if (final[0] && IsFileHeldFromSaves(final)) {
+        if (IsFirstRefusedSave(final))
+            LogPrintf("\"%s\" is not saved: it could not be read in this run and is kept as it is\n", final);
+        return 0;
+    }
     char temp[kTempNameCapacity];
     FILE* opened = nullptr;
     if (tempNameIn) {
@@ -202,7 +211,7 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
             if (written != length)
                 return 0;
             int taken = 0;
-            opened = platform::CreateHeldFile(temp, modeIn, &taken);
+            opened = platform::CreateHeldFile(temp, modeIn, &taken, ownerOnly != 0);
             if (!opened && !taken)
                 break; // the folder refuses new files: no other name would do
         }

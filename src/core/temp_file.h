@@ -38,6 +38,7 @@ struct TEMP_FILE {
     const char* mode = nullptr;                   // not owned: a literal such as "wb"
     char tempName[kTempNameCapacity] = {};
     int32_t privateName = 0; // 1: tempName is this record's own file, removed unless committed
+    int32_t ownerOnly = 0;   // set before Open: a private file readable and writable by its owner alone
 
     TEMP_FILE() = default;
     TEMP_FILE(const TEMP_FILE&) = delete;

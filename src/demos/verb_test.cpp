@@ -117,8 +117,12 @@ CONJUGATION_TEST* ParseConjugationTest(DYN_ARRAY<CONJUGATION_TEST*>* table, MEMO
 
 void LoadVerbsTest(DYN_ARRAY<CONJUGATION_TEST*>* table, MEMORY* memory, const char* path)
 {
-    JSON_DOC doc(JSON_DOC::kUtf8, path);
-    if (doc.result != 1)
+    // Conjugation tables of a few thousand verbs: a larger file is refused.
+    constexpr size_t kVerbsTestMaxBytes = 16u << 20;
+    JSON_DOC doc;
+    doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+    doc.LoadAndParse(path, kVerbsTestMaxBytes);
+    if (!IsReadJsonObject(doc, path))
         return;
     const JSON_NODE* tests = JSON_NODE::FindChild(&doc.root, Crc32("tests", -1, 0));
     const JSON_CHILDREN elements = JSON_NODE::GetChildren(tests);

@@ -326,7 +326,14 @@ struct CONCEPT_GRAPH {
 
     // History and editing state (graph_history.cpp).
     // Makes step index current and replays it, recording no step meanwhile.
-    static void OpenEntry(CONCEPT_GRAPH* graph, int32_t index);
+    // A merge or destroy step that names an element the graph does not show
+    // is refused (logged). changeMemory false (a layout just read): nothing
+    // is created, merged or destroyed, only nodes placed and existing
+    // concepts shown.
+    static void OpenEntry(CONCEPT_GRAPH* graph, int32_t index, bool changeMemory = true);
+    // Whether the graph shows element: a relation of its list, an end of one,
+    // or a concept added on its own.
+    static bool HoldsElement(CONCEPT_GRAPH* graph, INTERFACEABLE* element);
     // The concept of an id, or the relation of an id with bit 31 set; exact
     // ids only, null when none.
     static INTERFACEABLE* FindElementById(CONCEPT_GRAPH* graph, int32_t id);

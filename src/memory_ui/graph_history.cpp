@@ -7,6 +7,11 @@
 // goes through the node's MergeFrom) records no step of its own. Ids name
 // concepts, or relations with bit 31 set; an id that names nothing any more
 // is skipped, except a missing added concept, which the replay makes again.
+// A merge or a destroy touches only elements the graph shows: a step that
+// names others (a history from a file may name any id) is refused with a log
+// line. A replay of a read layout (OpenEntry told not to change the memory)
+// creates, merges and destroys nothing: it only places nodes and shows
+// concepts that exist.
 //
 // Index of this file:
 // [SECTION] Looking up ids
@@ -15,6 +20,7 @@
 // [SECTION] Editing state
 // [SECTION] Destructors
 #include "core/crc32.h"
+#include "core/log.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
@@ -66,13 +72,18 @@ CONCEPT_GRAPH::ELEM* CONCEPT_GRAPH::FindElemByOwnNode(CONCEPT_GRAPH* graph, cons
 
 namespace {
 
-void ReplayConceptAdded(CONCEPT_GRAPH* graph, const GRAPH_HISTORY_STEP& step)
+void ReplayConceptAdded(CONCEPT_GRAPH* graph, const GRAPH_HISTORY_STEP& step, bool changeMemory)
 {
     MEMORY* memory = vMEMORY::FindMemory(graph->memory);
     const char* name = static_cast<const char*>(step.payload);
     if (!memory || !name || !name[0])
         return;
     CONCEPT* node = memory->FindConceptByNameId(Crc32(name, -1, 0));
+    if (!node && !changeMemory) {
+        LogPrintf("Graph \"%s\": a step adding a concept that does not exist is not replayed from its layout\n",
+                  graph->name.c_str());
+        return;
+    }
     if (!node) {
         CONCEPT* parent =
             step.data[0] == -1 ? nullptr : memory->FindConceptByNameId(static_cast<uint32_t>(step.data[0]));
@@ -97,7 +108,29 @@ void ReplayPositions(CONCEPT_GRAPH* graph, const GRAPH_HISTORY_STEP& step)
 
 } // namespace
 
-void CONCEPT_GRAPH::OpenEntry(CONCEPT_GRAPH* graph, int32_t index)
+bool CONCEPT_GRAPH::HoldsElement(CONCEPT_GRAPH* graph, INTERFACEABLE* element)
+{
+    if (!element || IsDestroyedElement(element))
+        return false;
+    if (RELATION* relation = RELATION::Cast(element); relation && !AsConcept(element))
+        return FindElem(graph, relation) != nullptr;
+    for (C* node : graph->standaloneNodes)
+        if (IsLiveRecord(graph, node) && static_cast<INTERFACEABLE*>(CONCEPT::Cast(node)) == element)
+            return true;
+    for (ELEM* shown : graph->elems) {
+        RELATION* relation = IsLiveRecord(graph, shown) ? RELATION::Cast(shown) : nullptr;
+        if (!relation)
+            continue;
+        if (static_cast<INTERFACEABLE*>(relation) == element)
+            return true;
+        for (int32_t j = 0; ELEM::GetEndPosition(shown, j); ++j)
+            if (j != 1 && relation->data.End(j) == element)
+                return true;
+    }
+    return false;
+}
+
+void CONCEPT_GRAPH::OpenEntry(CONCEPT_GRAPH* graph, int32_t index, bool changeMemory)
 {
     if (index < 0 || index >= graph->history.count)
         return;
@@ -109,21 +142,37 @@ void CONCEPT_GRAPH::OpenEntry(CONCEPT_GRAPH* graph, int32_t index)
     const GRAPH_HISTORY_STEP step = graph->history[index];
     switch (step.kind) {
     case kHistoryConceptAdded:
-        ReplayConceptAdded(graph, step);
+        ReplayConceptAdded(graph, step, changeMemory);
         break;
     case kHistoryLinkAdded:
         break;
     case kHistoryMerge: {
         INTERFACEABLE* kept = FindElementById(graph, step.data[0]);
         INTERFACEABLE* absorbed = FindElementById(graph, step.data[1]);
-        if (kept && absorbed && kept != absorbed)
+        if (!kept || !absorbed || kept == absorbed)
+            break;
+        if (!changeMemory)
+            LogPrintf("Graph \"%s\": a merge step is not replayed from its layout\n", graph->name.c_str());
+        else if (!HoldsElement(graph, kept) || !HoldsElement(graph, absorbed))
+            LogPrintf("Graph \"%s\": a merge step names an element the graph does not show: refused\n",
+                      graph->name.c_str());
+        else
             INTERFACEABLE::Attach(kept, absorbed, 0);
         break;
     }
-    case kHistoryDestroy:
-        if (INTERFACEABLE* element = FindElementById(graph, step.data[0]))
+    case kHistoryDestroy: {
+        INTERFACEABLE* element = FindElementById(graph, step.data[0]);
+        if (!element)
+            break;
+        if (!changeMemory)
+            LogPrintf("Graph \"%s\": a destroy step is not replayed from its layout\n", graph->name.c_str());
+        else if (!HoldsElement(graph, element))
+            LogPrintf("Graph \"%s\": a destroy step names an element the graph does not show: refused\n",
+                      graph->name.c_str());
+        else
             INTERFACEABLE::Destroy(element);
         break;
+    }
     case kHistoryPositions:
         ReplayPositions(graph, step);
         break;

@@ -13,6 +13,7 @@
 // [SECTION] Column
 #include "memory_ui/memory_filter_window.h"
 
+#include "core/temp_file.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
 #include "memory/model/concept.h"
@@ -75,7 +76,10 @@ void MEMORY_FILTER_WINDOW::LoadConfig()
     const char* path = MemConfigPath();
     if (!path[0])
         return;
-    JSON_DOC doc(path);
+    // One settings word.
+    constexpr size_t kFilterSettingsMaxBytes = 64u << 10;
+    JSON_DOC doc;
+    doc.LoadAndParse(path, kFilterSettingsMaxBytes);
     if (!doc.result)
         return;
     // Every "Bools" member sets the word, so the last one holds. Only an
@@ -107,9 +111,11 @@ void MEMORY_FILTER_WINDOW::SaveConfig()
         return;
     // A file that cannot be written is not reported: the settings stay for
     // this run.
-    if (std::FILE* out = std::fopen(path, "wb")) {
-        std::fwrite(bytes, 1, static_cast<size_t>(length), out);
-        std::fclose(out);
+    TEMP_FILE saving;
+    if (saving.Open(path, "wb")) {
+        if (std::fwrite(bytes, 1, static_cast<size_t>(length), saving.file) != static_cast<size_t>(length))
+            saving.finalName[0] = 0; // the previous settings stay
+        saving.Commit();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
+#include "core/temp_file.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/memory_gui.h"
@@ -66,8 +67,10 @@ void MEMORY_WINDOW::LoadLayout()
     const char* path = GetLayoutFileName();
     if (!path || !path[0])
         return;
+    // A rectangle and a few window entries.
+    constexpr size_t kWindowLayoutMaxBytes = 64u << 10;
     JSON_DOC doc;
-    if (!doc.Load(path) || !doc.Parse() || !(doc.root.flags & kJsonObject))
+    if (!doc.Load(path, kWindowLayoutMaxBytes) || !doc.Parse() || !(doc.root.flags & kJsonObject))
         return;
     JSON_CHILDREN members = JSON_NODE::GetChildren(&doc.root);
     for (int32_t i = 0; i < members.count; ++i) {
@@ -108,14 +111,18 @@ void MEMORY_WINDOW::SaveLayout()
     const char* path = GetLayoutFileName();
     if (!GetWindowRect(rect) || !path || !path[0])
         return;
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
+    // Replaced whole: a save cut short leaves the previous layout.
+    TEMP_FILE saving;
+    if (!saving.Open(path, "wb"))
         return;
+    FILE* file = saving.file;
     std::fprintf(file, "{\n");
     std::fprintf(file, "WndRect:[%d, %d, %d, %d],\n", rect[0], rect[1], rect[2], rect[3]);
     SaveLayoutEntries(file);
     std::fprintf(file, "}\n");
-    std::fclose(file);
+    if (std::ferror(file))
+        saving.finalName[0] = 0;
+    saving.Commit();
 }
 
 MEMORYGUI* MEMORY_WINDOW::GetOrCreateMemoryGui(MEMORY* memory, GENERICVIEWER* window)

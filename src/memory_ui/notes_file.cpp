@@ -122,6 +122,8 @@ bool RemoveValue(DYN_ARRAY<NOTE*>* list, NOTE* value)
     return true;
 }
 
+// Every number the notes keep is 32 bits: a larger one, "nan" or "1e999"
+// reads as the nearest (0 for NaN).
 int64_t IntegerOf(const JSON_NODE* node)
 {
     if (!node)
@@ -134,6 +136,13 @@ int64_t IntegerOf(const JSON_NODE* node)
     if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
         return 0;
     return static_cast<int64_t>(number);
+}
+
+// The same for a field of 32 bits: a number past them counts as none too.
+int32_t Int32Of(const JSON_NODE* node)
+{
+    const int64_t value = IntegerOf(node);
+    return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
 const char* TextOf(const JSON_NODE* node)
@@ -415,12 +424,12 @@ void ReadNoteObject(TODO_PANEL* panel, const JSON_NODE* object, bool merge, DYN_
     const JSON_NODE* idNode = JSON_NODE::FindChild(object, keys.id);
     if (!idNode)
         return;
-    const int32_t id = static_cast<int32_t>(IntegerOf(idNode));
+    const int32_t id = Int32Of(idNode);
     NOTE* local = TODO_PANEL::FindNoteById(panel, id);
     if (merge && local)
         local->inFile = kInFile;
     const JSON_NODE* lastNode = JSON_NODE::FindChild(object, keys.lastmodif);
-    const int32_t last = static_cast<int32_t>(IntegerOf(lastNode));
+    const int32_t last = Int32Of(lastNode);
     if ((local && (!lastNode || last <= local->lastModification)) || id == panel->lastDeletedId) {
         // The service's copy is older than this note: it goes up again.
         if (merge && local && lastNode && last < local->lastModification)
@@ -443,11 +452,11 @@ void ReadNoteObject(TODO_PANEL* panel, const JSON_NODE* object, bool merge, DYN_
     if (const JSON_NODE* node = JSON_NODE::FindChild(object, keys.creator))
         note->creator = ConceptOfNameId(memory, IntegerOf(node));
     if (const JSON_NODE* node = JSON_NODE::FindChild(object, keys.type))
-        note->type = static_cast<int32_t>(IntegerOf(node));
+        note->type = Int32Of(node);
     if (const char* text = TextOf(JSON_NODE::FindChild(object, keys.demoCbName)))
         NOTE::SetDemoFunction(note, text);
     if (const JSON_NODE* node = JSON_NODE::FindChild(object, keys.creationtime))
-        note->creationTime = static_cast<int32_t>(IntegerOf(node));
+        note->creationTime = Int32Of(node);
     // A later version without a closing time was reopened by its writer.
     const int64_t closing = IntegerOf(JSON_NODE::FindChild(object, keys.cloturationtime));
     note->closingTime = closing > 0 ? static_cast<int32_t>(closing) : 0;
@@ -471,7 +480,7 @@ void ReadNoteObject(TODO_PANEL* panel, const JSON_NODE* object, bool merge, DYN_
     }
     const JSON_CHILDREN parents = JSON_NODE::GetChildren(JSON_NODE::FindChild(object, keys.parents));
     for (int32_t i = 0; i < parents.count; ++i)
-        *pending->Push() = PENDING_PARENT{note, static_cast<int32_t>(IntegerOf(&parents.first[i]))};
+        *pending->Push() = PENDING_PARENT{note, Int32Of(&parents.first[i])};
     if (const JSON_NODE* node = JSON_NODE::FindChild(object, keys.assign))
         note->assignee = ConceptOfNameId(memory, IntegerOf(node));
     if (note->creationTime == 0)
@@ -487,7 +496,12 @@ bool TODO_PANEL::LoadNotes(TODO_PANEL* panel, const char* path, bool merge)
 {
     if (!path)
         return false;
-    JSON_DOC doc(path);
+    // Thousands of notes take a few megabytes.
+    constexpr size_t kNotesMaxBytes = 64u << 20;
+    JSON_DOC doc;
+    doc.LoadAndParse(path, kNotesMaxBytes);
+    if (!IsReadJsonObject(doc, path))
+        return false;
     return MergeNotes(panel, &doc, merge);
 }
 
@@ -600,8 +614,11 @@ void TODO_PANEL::SaveSettings(TODO_PANEL* panel)
 
 void TODO_PANEL::ReadSettings(TODO_PANEL* panel)
 {
-    JSON_DOC doc(panel->settingsPath);
-    if (!doc.result || !(doc.root.flags & kJsonObject))
+    // A few flags and pinned ids.
+    constexpr size_t kNoteSettingsMaxBytes = 64u << 10;
+    JSON_DOC doc;
+    doc.LoadAndParse(panel->settingsPath, kNoteSettingsMaxBytes);
+    if (!IsReadJsonObject(doc, panel->settingsPath))
         return;
     const NOTE_KEYS& keys = Keys();
     if (const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, keys.bMine))
@@ -611,8 +628,8 @@ void TODO_PANEL::ReadSettings(TODO_PANEL* panel)
     if (const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, keys.bOnlyWithoutParents))
         panel->bOnlyWithoutParents = IntegerOf(node) != 0;
     if (const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, keys.lastT))
-        panel->lastT = static_cast<int32_t>(IntegerOf(node));
+        panel->lastT = Int32Of(node);
     const JSON_CHILDREN pins = JSON_NODE::GetChildren(JSON_NODE::FindChild(&doc.root, keys.pins));
     for (int32_t i = 0; i < pins.count; ++i)
-        *panel->pinIds.Push() = static_cast<int32_t>(IntegerOf(&pins.first[i]));
+        *panel->pinIds.Push() = Int32Of(&pins.first[i]);
 }

@@ -7,6 +7,7 @@
 // other name gives an entry that draws nothing.
 #include "memory_ui/todo_panel.h"
 
+#include "core/log.h"
 #include "core/crc32.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
@@ -67,13 +68,19 @@ void TODO_PANEL::LoadHelp(TODO_PANEL* panel)
 
 bool TODO_PANEL::LoadHelpFile(TODO_PANEL* panel, const char* path)
 {
-    JSON_DOC doc(JSON_DOC::kUtf8, path);
-    if (!doc.result)
+    // A few dozen tips.
+    constexpr size_t kHelpMaxBytes = 4u << 20;
+    JSON_DOC doc;
+    doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+    doc.LoadAndParse(path, kHelpMaxBytes);
+    if (!IsReadJsonObject(doc, path))
         return false;
     const JSON_NODE* tips = JSON_NODE::FindChild(&doc.root, kHelpRootKey);
     const JSON_CHILDREN items = JSON_NODE::GetChildren(tips);
-    if (!tips || !(tips->flags & kJsonArray))
+    if (!tips || !(tips->flags & kJsonArray)) {
+        LogPrintf("\"%s\" is damaged (it holds no list of tips): it is not used\n", path);
         return false;
+    }
     for (int32_t i = 0; i < items.count; ++i)
         FillHelpItem(panel, AddHelpItem(panel), &items.first[i]);
     return true;

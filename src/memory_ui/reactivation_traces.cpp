@@ -19,6 +19,7 @@
 // [SECTION] Reading
 #include "memory_ui/reactivation_monitor.h"
 
+#include "core/temp_file.h"
 #include "core/crc32.h"
 #include "core/directory_path.h"
 #include "core/json_reader.h"
@@ -76,9 +77,12 @@ void WriteEvent(std::FILE* file, const REACTIVATION_RECORDER& recorder, const RE
 
 bool REACTIVATION_MONITOR::SaveTracesTo(const char* path, REACTIVATION_RECORDER& recorder)
 {
-    std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
-    if (!file)
+    // Written under a temporary name: a trace cut short never takes the
+    // place of a complete one.
+    TEMP_FILE saving;
+    if (!path || !saving.Open(path, "wb"))
         return false;
+    std::FILE* file = saving.file;
     {
         SPIN_GUARD guard(&recorder.lock);
         std::fputs("[\n", file);
@@ -90,8 +94,9 @@ bool REACTIVATION_MONITOR::SaveTracesTo(const char* path, REACTIVATION_RECORDER&
         }
         std::fputs("]\n", file);
     }
-    const bool written = std::ferror(file) == 0;
-    return std::fclose(file) == 0 && written;
+    if (std::ferror(file) != 0)
+        saving.finalName[0] = 0;
+    return saving.Commit() != 0 && saving.finalName[0] != 0;
 }
 
 const char* REACTIVATION_MONITOR::SaveTraces()

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-std::FILE* CreateHeldFile(const char* path, const char* mode, int* nameTaken)
+std::FILE* CreateHeldFile(const char* path, const char* mode, int* nameTaken, bool ownerOnly)
 {
     if (nameTaken)
         *nameTaken = 0;
@@ -20,7 +20,7 @@ std::FILE* CreateHeldFile(const char* path, const char* mode, int* nameTaken)
         return nullptr;
     // 0666 as fopen: the umask decides, and the saved file keeps the
     // permissions a file written in place would have had.
-    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0) {
         if (nameTaken)
             *nameTaken = errno == EEXIST ? 1 : 0;

@@ -14,10 +14,11 @@
 namespace platform {
 
 // Creates path as a new file, never opening one that exists, and holds it
-// until the stream is closed. Permissions are those fopen gives a new file.
-// mode is a write mode of fdopen ("wb", "w"). Null when it cannot be made;
-// *nameTaken (optional) is then 1 when the name exists already, else 0.
-std::FILE* CreateHeldFile(const char* path, const char* mode, int* nameTaken = nullptr);
+// until the stream is closed. Permissions are those fopen gives a new file,
+// or read and write for the owner alone when ownerOnly. mode is a write mode
+// of fdopen ("wb", "w"). Null when it cannot be made; *nameTaken (optional)
+// is then 1 when the name exists already, else 0.
+std::FILE* CreateHeldFile(const char* path, const char* mode, int* nameTaken = nullptr, bool ownerOnly = false);
 
 // Removes the regular file at path when no process holds it and it was last
 // changed at least minAgeSeconds ago (the age covers the instant between a

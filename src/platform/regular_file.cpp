@@ -5,25 +5,50 @@
 #include "platform/posix_open.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind)
+const char* FileErrorText(int error)
+{
+    thread_local char text[128];
+    // The GNU form answers a pointer that may or may not be the buffer.
+    const char* said = ::strerror_r(error, text, sizeof text);
+    if (said != text)
+        std::snprintf(text, sizeof text, "%s", said ? said : "unknown error");
+    // "Permission denied" reads as part of a sentence.
+    if (text[0] >= 'A' && text[0] <= 'Z' && (text[1] < 'A' || text[1] > 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind, const char** failure)
 {
     if (kind)
         *kind = PATH_KIND::kMissing;
+    if (failure)
+        *failure = nullptr;
     if (!path || !*path)
         return nullptr;
     // O_NONBLOCK: the open of a pipe returns at once instead of waiting for a
     // writer; O_NOCTTY: a terminal never becomes the controlling one.
     const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // Only a file that does not exist is missing (ENOTDIR: a folder of
+        // its path is a file, so it cannot exist either). Anything else (no
+        // permission, a loop of links, an I/O error) names a file that may
+        // hold data.
+        if (failure && errno != ENOENT && errno != ENOTDIR)
+            *failure = FileErrorText(errno);
         return nullptr;
+    }
     struct stat info;
     if (::fstat(fd, &info) != 0) {
+        if (failure)
+            *failure = FileErrorText(errno);
         ::close(fd);
         return nullptr;
     }
@@ -37,11 +62,15 @@ std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind)
     // to the open, and is cleared so that the stream behaves as usual.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (failure)
+            *failure = FileErrorText(errno);
         ::close(fd);
         return nullptr;
     }
     std::FILE* file = ::fdopen(fd, "rb");
     if (!file) {
+        if (failure)
+            *failure = FileErrorText(errno);
         ::close(fd);
         return nullptr;
     }

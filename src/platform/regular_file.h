@@ -18,6 +18,14 @@ namespace platform {
 // socket is seen for what it is and refused. Null when the file is missing,
 // is not a regular file or cannot be opened; *kind (optional) then tells
 // which: kMissing (missing or not opened) or kOther (kDirectory for a folder).
-std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind = nullptr);
+// *failure (optional) is null when the file does not exist, or not a regular
+// one; else (the file may be there, but could not be opened or examined) it
+// is a short text of the reason, such as "permission denied", valid until
+// the thread's next call.
+std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind = nullptr, const char** failure = nullptr);
+
+// The reason of an error number of the system as a short text ("permission
+// denied"), valid until the thread's next call.
+const char* FileErrorText(int error);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "program/program_hooks.h"
 
 #include "behaviour/behaviour_editor.h"
+#include "core/file_trouble.h"
 #include "behaviour/graph_editing.h"
 #include "demos/demo_hooks.h"
 #include "language/generation/persona_panel.h"
@@ -9,6 +10,7 @@
 #include "memory/engine/table_import.h"
 #include "render/scene/scene_hooks.h"
 #include "shell/ui/credential_window.h"
+#include "shell/ui/toasts.h"
 #include "shell/viewer/message_box.h"
 #include "voting/workbench_concepts.h"
 
@@ -28,6 +30,8 @@ void ShowImportMessage(const char* caption, const char* text)
 void InstallProgramHooks()
 {
     InstallCredentialWindow();
+    // A file found unreadable or damaged is shown, not only logged.
+    SetFileNoticeSink([](const char* text) { PushToast(text, nullptr); });
     GetTableImportHooks().showMessage = ShowImportMessage;
     RequireWorkbenchConcepts();
     // The shader library and the scene renderer (every viewer's frame).

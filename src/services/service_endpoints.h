@@ -2,11 +2,13 @@
 // service settings ("Res/Services.hjson", core/service_settings.h):
 //
 //   SttUrl        speech-to-text service, "https://host[:port][/folder]"; no default
-//   SttKey        its API key; default: the program's own key
+//   SttKey        its API key; no default
 //   TranslateUrl  translation service, "https://host[:port][/folder]"; no default
-//   TranslateKey  its authentication key; default: the program's own key
+//   TranslateKey  its authentication key; no default
 //   Timeout       seconds, as text: each wait of a request (default 5)
 //
+// A service is used only with an "https://" address and its key: a key goes
+// nowhere else, and only over TLS with the peer's certificate verified.
 // Without an address a client sends nothing, so a fresh install talks to no
 // one. Keys, and the translation addresses that carry one, never reach a log.
 #pragma once
@@ -23,9 +25,12 @@ constexpr const char* kServiceTimeoutSetting = "Timeout";
 constexpr int32_t kDefaultServiceTimeoutMs = 5000;
 
 struct SERVICE_ENDPOINT {
-    std::string url;       // without a trailing '/'; "" when unset
-    std::string key;       // the setting, else the default key
+    std::string url;       // without a trailing '/'; "" when the service is not used
+    std::string key;       // "" when the service is not used
     int32_t timeoutMs = kDefaultServiceTimeoutMs;
+    // Why the service is not used (null when it is), and the setting at fault.
+    const char* fault = nullptr;
+    const char* faultSetting = nullptr;
 };
 
 // The speech-to-text and translation endpoints as the settings stand now.
@@ -33,5 +38,9 @@ SERVICE_ENDPOINT SpeechEndpoint();
 SERVICE_ENDPOINT TranslationEndpoint();
 
 // "Timeout" in milliseconds: a number of seconds above 0 and at most 600,
-// else the default.
+// else the default (logged once).
 int32_t ServiceTimeoutMs();
+
+// The log line telling why the service (its name, such as "Translation") is
+// not used, naming the setting at fault; "" when it is used.
+std::string EndpointFaultLine(const char* service, const SERVICE_ENDPOINT& endpoint);

@@ -10,6 +10,7 @@
 #include "core/common_heap.h"
 #include "core/crc32.h"
 #include "core/data_file.h"
+#include "core/file_trouble.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
 #include "core/log.h"
@@ -226,6 +227,8 @@ int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path,
     };
     if (!path || !*path)
         return fail("no path for it", 0);
+    if (IsFileHeldFromSaves(path))
+        return fail("the file could not be read in this run: it is kept as it is", 0);
     TEMP_FILE file;
     errno = 0;
     if (!file.Open(path, "wb"))
@@ -270,25 +273,38 @@ static void ReadText(STRING* out, const JSON_NODE* node)
 
 // The graph of one object item; null (and *why) when it fails the checks of
 // a graph. *shown receives its "b".
-static ACCUMULATION_GRAPH* ReadGraphItem(const JSON_NODE* item, int32_t* shown, const char** why)
+static ACCUMULATION_GRAPH* ReadGraphItem(const JSON_NODE* item, int32_t* shown, const char** why,
+                                         int32_t* mistyped)
 {
     *shown = 0;
     *why = nullptr;
+    *mistyped = 0;
+    // A value of another type than its field's reads as 0 (or nothing), and
+    // is counted: the graph is kept, but the file is damaged.
+    auto expect = [mistyped](const JSON_NODE* node, uint16_t types) {
+        if (!(node->flags & types))
+            ++*mistyped;
+    };
+    constexpr uint16_t kNumber = kJsonInteger | kJsonDouble;
     ACCUMULATION_GRAPH* graph = new ACCUMULATION_GRAPH;
     const JSON_CHILDREN fields = JSON_NODE::GetChildren(item);
     for (int32_t f = 0; f < fields.count && !*why; ++f) {
         const JSON_NODE* field = fields.first + f;
         switch (field->keyId) {
         case kKeyTime:
+            expect(field, kNumber);
             graph->timeStamp = ReadInt32(field);
             break;
         case kKeyShown:
+            expect(field, kNumber);
             *shown = JSON_NODE::GetNumber(field, false) != 0.0 ? 1 : 0;
             break;
         case kKeyRule:
+            expect(field, kNumber);
             graph->rule = ReadInt32(field);
             break;
         case kKeyAverage: {
+            expect(field, kNumber);
             // Checked as read: a double beyond float range has no float.
             double value = 0.0;
             if (ReadCacheValue(field, &value))
@@ -298,12 +314,15 @@ static ACCUMULATION_GRAPH* ReadGraphItem(const JSON_NODE* item, int32_t* shown, 
             break;
         }
         case kKeyName:
+            expect(field, kJsonText);
             ReadText(&graph->name, field);
             break;
         case kKeyDescription:
+            expect(field, kJsonText);
             ReadText(&graph->description, field);
             break;
         case kKeyPoints: {
+            expect(field, kJsonArray);
             const JSON_CHILDREN values = JSON_NODE::GetChildren(field);
             if (values.count > kWelfareBinCount) {
                 *why = "more points than welfare levels";
@@ -313,6 +332,7 @@ static ACCUMULATION_GRAPH* ReadGraphItem(const JSON_NODE* item, int32_t* shown, 
             graph->points.EnsureCapacity(values.count);
             for (int32_t v = 0; v < values.count && !*why; ++v) {
                 double value = 0.0;
+                expect(values.first + v, kNumber);
                 if (ReadCacheValue(values.first + v, &value))
                     *graph->points.Push() = static_cast<float>(value);
                 else
@@ -338,7 +358,7 @@ static void AppendReadGraph(ACCUMULATION_LISTS* lists, ACCUMULATION_GRAPH* graph
         ToggleAccumulationShown(lists, lists->graphs.count - 1);
 }
 
-int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int32_t* dropped)
+int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int32_t* dropped, int32_t* mistyped)
 {
     int32_t read = 0;
     const JSON_CHILDREN items = JSON_NODE::GetChildren(array);
@@ -348,12 +368,19 @@ int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int
             continue;
         int32_t shown = 0;
         const char* why = nullptr;
-        ACCUMULATION_GRAPH* graph = ReadGraphItem(item, &shown, &why);
+        int32_t wrongTypes = 0;
+        ACCUMULATION_GRAPH* graph = ReadGraphItem(item, &shown, &why, &wrongTypes);
         if (!graph) {
             LogPrintf("Vote cache: the graph at line %u is left out: %s\n", item->Line() + 1, why);
             if (dropped)
                 ++*dropped;
             continue;
+        }
+        if (wrongTypes > 0) {
+            LogPrintf("Vote cache: the graph at line %u has %d value(s) of the wrong type, read as 0\n",
+                      item->Line() + 1, wrongTypes);
+            if (mistyped)
+                ++*mistyped;
         }
         AppendReadGraph(lists, graph, shown);
         ++read;
@@ -456,11 +483,17 @@ void ReadWriterLayout(ACCUMULATION_LISTS* lists, const char* text, size_t size, 
         }
         int32_t shown = 0;
         const char* why = nullptr;
-        ACCUMULATION_GRAPH* graph = ReadGraphItem(&item.root, &shown, &why);
+        int32_t wrongTypes = 0;
+        ACCUMULATION_GRAPH* graph = ReadGraphItem(&item.root, &shown, &why, &wrongTypes);
         if (!graph) {
             LogPrintf("Vote cache: the graph at line %u is left out: %s\n", itemLine, why);
             ++report->dropped;
             continue;
+        }
+        if (wrongTypes > 0) {
+            LogPrintf("Vote cache: the graph at line %u has %d value(s) of the wrong type, read as 0\n", itemLine,
+                      wrongTypes);
+            ++report->mistyped;
         }
         AppendReadGraph(lists, graph, shown);
         ++report->read;
@@ -469,7 +502,7 @@ void ReadWriterLayout(ACCUMULATION_LISTS* lists, const char* text, size_t size, 
         LogPrintf("Vote cache: the file ends before its graph list does\n");
         report->damaged = 1;
     }
-    if (report->dropped > 0)
+    if (report->dropped > 0 || report->mistyped > 0)
         report->damaged = 1;
 }
 
@@ -491,6 +524,9 @@ int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUM
         break;
     case DATA_FILE_MISSING:
     case DATA_FILE_NOT_REGULAR: // logged by the reader, skipped like a missing file
+        return 0;
+    case DATA_FILE_UNREADABLE: // told by the reader, and no save replaces it in this run
+        report->unreadable = 1;
         return 0;
     case DATA_FILE_TOO_LARGE:
         LogPrintf("Vote cache: \"%s\" is larger than %u MB: it is not read\n", path,
@@ -524,8 +560,9 @@ int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, s
             const JSON_CHILDREN children = JSON_NODE::GetChildren(&doc.root);
             for (int32_t i = 0; i < children.count; ++i)
                 if (children.first[i].keyId == kKeyAccumulations)
-                    report->read += ReadAccumulations(lists, children.first + i, &report->dropped);
-            report->damaged = report->dropped > 0;
+                    report->read +=
+                        ReadAccumulations(lists, children.first + i, &report->dropped, &report->mistyped);
+            report->damaged = report->dropped > 0 || report->mistyped > 0;
             return report->read;
         }
         LogPrintf("Vote cache: the file %s\n", doc.parser.nodeLimitHit
@@ -544,31 +581,5 @@ int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, s
 
 int32_t SetAsideDamagedCache(const char* path, char* aside, size_t asideSize)
 {
-    if (aside && asideSize)
-        aside[0] = 0;
-    if (!path || !*path || !aside || asideSize == 0)
-        return 0;
-    if (platform::GetPathKind(path, false) == platform::PATH_KIND::kMissing)
-        return 1;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char stamp[32] = "unknown-date";
-    if (localtime_r(&now, &local))
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int32_t n = 1; n < 100; ++n) {
-        const int length = n == 1 ? std::snprintf(aside, asideSize, "%s.damaged-%s", path, stamp)
-                                  : std::snprintf(aside, asideSize, "%s.damaged-%s-%d", path, stamp, n);
-        if (length < 0 || static_cast<size_t>(length) >= asideSize)
-            break;
-        if (platform::GetPathKind(aside, false) != platform::PATH_KIND::kMissing)
-            continue;
-        if (platform::ReplaceFile(path, aside)) {
-            LogPrintf("Vote cache: the damaged file is kept as \"%s\"\n", aside);
-            return 1;
-        }
-        break;
-    }
-    LogPrintf("Vote cache: the damaged file \"%s\" could not be set aside\n", path);
-    aside[0] = 0;
-    return 0;
+    return SetAsideDamagedFile(path, aside, asideSize);
 }

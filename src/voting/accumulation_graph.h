@@ -101,10 +101,14 @@ int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path,
 struct ACCUMULATION_CACHE_REPORT {
     int32_t read = 0;    // graphs appended
     int32_t dropped = 0; // graphs left out (damaged, too many points, values out of range)
+    int32_t mistyped = 0; // graphs kept with a value of the wrong type read as 0
     // 1 when the file holds something the load did not take (a dropped graph,
     // bytes that are no graph, a cut end, a file too large): the next save
     // would lose it, so the file is set aside first (SetAsideDamagedCache).
     int32_t damaged = 0;
+    // 1 when the file exists but could not be read (told, with a notice):
+    // no save replaces it in this run.
+    int32_t unreadable = 0;
 };
 
 // Appends the graphs of the cache file; a missing file, or one that is not a
@@ -120,7 +124,8 @@ int32_t ReadAccumulationCacheText(ACCUMULATION_LISTS* lists, const char* text, s
 // Appends one graph per object item of the "accumulations" array node; items
 // that fail the checks of a graph are counted in *dropped (optional) and
 // left out. The number of graphs read.
-int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int32_t* dropped = nullptr);
+int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int32_t* dropped = nullptr,
+                          int32_t* mistyped = nullptr);
 
 // Renames the damaged cache at path to "<path>.damaged-YYYYMMDD-HHMMSS" (a
 // free name: "-2", "-3"... follow when taken), so that the save that follows

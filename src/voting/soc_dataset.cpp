@@ -220,12 +220,19 @@ bool CheckSocText(const char* text, size_t size, SOC_CONTENT* content, const cha
 }
 
 // Reads a whole file into a buffer on the common heap (NUL added); null when
-// it cannot be read, is too large, or is not a regular file (logged: a pipe
-// in the data set's place would hold the start-up in its open).
+// it cannot be read (told by the reader), is too large (logged), or is not a
+// regular file (logged: a pipe in the data set's place would hold the
+// start-up in its open).
 char* ReadWholeFile(const char* path, size_t* size)
 {
     char* buffer = nullptr;
-    if (ReadDataFile(path, kSocMaxFileBytes, &buffer, size) != DATA_FILE_READ_OK)
+    const DATA_FILE_READ read = ReadDataFile(path, kSocMaxFileBytes, &buffer, size);
+    if (read == DATA_FILE_TOO_LARGE)
+        LogPrintf("The data set \"%s\" is larger than %u MB: it is not read\n", path,
+                  static_cast<unsigned>(kSocMaxFileBytes >> 20));
+    else if (read == DATA_FILE_READ_FAILED)
+        LogPrintf("The data set \"%s\" could not be read: no memory for it\n", path);
+    if (read != DATA_FILE_READ_OK)
         return nullptr;
     return buffer;
 }

@@ -8,6 +8,7 @@
 #include "core/json_reader.h"
 #include "core/log.h"
 
+#include <cfloat>
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -307,8 +308,8 @@ TEST_F(GRAPH_LAYOUT_FILE_TEST, NamesStayInsideTheFolderAndReadBack)
         ASSERT_EQ(CONCEPT_GRAPH::LoadPositions(loaded), 1) << c.name;
         ASSERT_EQ(loaded->history.count, 1) << c.name;
         EXPECT_STREQ(static_cast<const char*>(loaded->history[0].payload), c.name);
-        // Replaying the step made the concept of that name.
-        EXPECT_NE(memory->FindConceptByNameId(Crc32(c.name, -1, 0)), nullptr) << c.name;
+        // Reading a layout makes no concept: the step is only kept.
+        EXPECT_EQ(memory->FindConceptByNameId(Crc32(c.name, -1, 0)), nullptr) << c.name;
     }
     // Nothing was written beside the folder.
     int32_t outside = 0;
@@ -389,4 +390,86 @@ TEST_F(GRAPH_LAYOUT_FILE_TEST, AFailedSaveKeepsThePreviousFile)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 1); // no temporary file left behind
+}
+
+namespace {
+
+int32_t ElementCount(MEMORY* memory, STATIC_TYPE type)
+{
+    TYPE_TABLE* table = memory->GetTableFor(StaticType(type));
+    return table ? table->elements.count : 0;
+}
+
+} // namespace
+
+// A layout is read whenever its graph opens: whatever its history's first
+// step says, reading it creates, merges and deletes nothing in the memory.
+TEST_F(GRAPH_LAYOUT_FILE_TEST, ReadingALayoutNeverChangesTheMemory)
+{
+    CONCEPT* person = Concept("person");
+    ASSERT_NE(person, nullptr);
+    char destroyPerson[64];
+    std::snprintf(destroyPerson, sizeof destroyPerson, "{f:7,actions:[{t:3,D:[%d]},],}", person->id);
+    char destroyShown[64];
+    std::snprintf(destroyShown, sizeof destroyShown, "{f:7,actions:[{t:3,D:[%d]},],}", subject->id);
+    char mergeShown[64];
+    std::snprintf(mergeShown, sizeof mergeShown, "{f:7,actions:[{t:2,D:[%d,%d]},],}", subject->id, target->id);
+    struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a destroy of a concept the graph does not show", destroyPerson},
+        {"a destroy of a concept the graph shows", destroyShown},
+        {"a merge of two concepts the graph shows", mergeShown},
+        {"a concept added that does not exist", "{f:7,actions:[{t:0,D:[-1,\"ghost\"]},],}"},
+    };
+    std::filesystem::create_directories(folder);
+    for (const auto& c : cases) {
+        CONCEPT_GRAPH* graph = RelationGraph("layout");
+        const int32_t concepts = ElementCount(memory.get(), ST_CONCEPT);
+        const int32_t relations = ElementCount(memory.get(), ST_RELATION);
+        WriteLayoutFileBytes(PathOf("layout"), c.text);
+        g_layoutLogLines.clear();
+        SetLogSink(KeepLayoutLogLine);
+        EXPECT_EQ(CONCEPT_GRAPH::LoadPositions(graph), 1) << c.name;
+        SetLogSink(nullptr);
+        EXPECT_EQ(ElementCount(memory.get(), ST_CONCEPT), concepts) << c.name;
+        EXPECT_EQ(ElementCount(memory.get(), ST_RELATION), relations) << c.name;
+        EXPECT_EQ(memory->FindConceptByName("person"), person) << c.name;
+        EXPECT_EQ(memory->FindConceptByName("cat"), subject) << c.name;
+        EXPECT_EQ(memory->FindConceptByName("milk"), target) << c.name;
+        EXPECT_FALSE(IsDestroyedElement(relation)) << c.name;
+        EXPECT_EQ(memory->FindConceptByName("ghost"), nullptr) << c.name;
+        EXPECT_EQ(graph->history.count, 1) << c.name << ": the step stays in the history";
+        ASSERT_EQ(g_layoutLogLines.size(), 1u) << c.name;
+        EXPECT_NE(g_layoutLogLines[0].find("layout"), std::string::npos) << c.name << ": " << g_layoutLogLines[0];
+    }
+}
+
+// Numbers past what a record keeps (a plain conversion of them is
+// undefined): an id of 1e300 or 5e9 names nothing, a coordinate of 1e39
+// reads as the largest float.
+TEST_F(GRAPH_LAYOUT_FILE_TEST, NumbersOutOfRangeNameNothingOrReadAsTheNearestCoordinate)
+{
+    CONCEPT_GRAPH* graph = Graph("numbers");
+    std::filesystem::create_directories(folder);
+    WriteLayoutFileBytes(PathOf("numbers"), "{f:1e300,actions:[{t:4,D:[[1e300,1e39,-1e39],[-1e300,1,2],"
+                                            "[5000000000,-1e300,1e300],]},],}");
+    ASSERT_EQ(CONCEPT_GRAPH::LoadPositions(graph), 1);
+    ASSERT_EQ(graph->history.count, 1);
+    ASSERT_EQ(graph->history[0].data[1], 3);
+    const auto* records = static_cast<const GRAPH_POSITION_RECORD*>(graph->history[0].payload);
+    const struct {
+        int32_t id;
+        float x, y;
+    } expected[] = {
+        {0, FLT_MAX, -FLT_MAX},
+        {0, 1.0f, 2.0f},
+        {0, -FLT_MAX, FLT_MAX},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].id, expected[i].id) << i;
+        EXPECT_EQ(records[i].x, expected[i].x) << i;
+        EXPECT_EQ(records[i].y, expected[i].y) << i;
+    }
 }

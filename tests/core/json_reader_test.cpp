@@ -3,6 +3,7 @@
 #include "core/json_reader.h"
 
 #include "core/crc32.h"
+#include "core/log.h"
 #include "core/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -1144,4 +1145,70 @@ TEST(JsonReader, APassedOverValueOfALargeTextGivesItsPagesBack)
         else
             EXPECT_EQ(nonZero, last - first) << c.name << ": a small text keeps its bytes";
     }
+}
+
+namespace {
+
+std::string g_readerLog;
+
+void KeepReaderLog(const char* text)
+{
+    g_readerLog += text;
+}
+
+} // namespace
+
+// A file read with a bound is refused past it, with a line naming the file;
+// a file that was read but is no object is said damaged, one that was not
+// read is not.
+TEST(JsonReader, BoundedLoadsAndDamagedFilesAreLogged)
+{
+    const std::string path = ::testing::TempDir() + "bounded_" + std::to_string(getpid()) + ".json";
+    const std::string text = "{a:\"" + std::string(94, 'x') + "\"}"; // 100 bytes
+    ASSERT_EQ(text.size(), 100u);
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    struct {
+        size_t bound;
+        int parsed;
+        bool logged;
+    } cases[] = {{100, 1, false}, {99, 0, true}, {0, 0, true}};
+    for (const auto& c : cases) {
+        g_readerLog.clear();
+        SetLogSink(KeepReaderLog);
+        JSON_DOC doc;
+        EXPECT_EQ(doc.LoadAndParse(path.c_str(), c.bound), c.parsed) << c.bound;
+        EXPECT_EQ(IsReadJsonObject(doc, path.c_str()), c.parsed == 1) << c.bound;
+        SetLogSink(nullptr);
+        EXPECT_EQ(g_readerLog.find(path) != std::string::npos, c.logged) << c.bound << ": " << g_readerLog;
+        if (c.logged) {
+            EXPECT_NE(g_readerLog.find("larger than"), std::string::npos) << c.bound << ": " << g_readerLog;
+        }
+    }
+    const struct {
+        const char* text;
+        const char* reason;
+    } damaged[] = {{"{a:", "does not parse"}, {"[1]", "no object"}};
+    for (const auto& d : damaged) {
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fputs(d.text, file);
+            std::fclose(file);
+        }
+        g_readerLog.clear();
+        SetLogSink(KeepReaderLog);
+        JSON_DOC doc(path.c_str());
+        EXPECT_FALSE(IsReadJsonObject(doc, path.c_str())) << d.text;
+        SetLogSink(nullptr);
+        EXPECT_NE(g_readerLog.find(path), std::string::npos) << d.text << ": " << g_readerLog;
+        EXPECT_NE(g_readerLog.find(d.reason), std::string::npos) << d.text << ": " << g_readerLog;
+    }
+    std::remove(path.c_str());
+    g_readerLog.clear();
+    SetLogSink(KeepReaderLog);
+    JSON_DOC missing(path.c_str());
+    EXPECT_FALSE(IsReadJsonObject(missing, path.c_str()));
+    SetLogSink(nullptr);
+    EXPECT_EQ(g_readerLog, "") << "a missing file is no damage";
 }

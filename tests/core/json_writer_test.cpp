@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -382,3 +383,28 @@ TEST(JsonWriter, DestructionWritesWhatIsBuffered)
 }
 
 } // namespace
+
+// A file opened to be written replaces the old one whole when it closes,
+// never before: a second name of the old file keeps the old text, and until
+// the close the file's name still gives the old text.
+TEST(JsonWriter, AWrittenFileReplacesTheOldOneWholeAtTheClose)
+{
+    const std::string path = TempPath("replaced.json");
+    const std::string previous = path + ".previous";
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "old";
+    }
+    std::remove(previous.c_str());
+    ASSERT_EQ(link(path.c_str(), previous.c_str()), 0);
+    JsonFileWriter writer;
+    ASSERT_EQ(writer.Open(path.c_str(), "wb"), 1);
+    writer.writer.BeginObject();
+    writer.writer.WriteString("s", std::string(20000, 'n').c_str(), 0);
+    EXPECT_EQ(ReadDumpFile(path), "old") << "the name gives the old text until the close";
+    writer.writer.EndObject();
+    EXPECT_EQ(writer.Close(), 1);
+    EXPECT_NE(ReadDumpFile(path).find("nnnn"), std::string::npos);
+    EXPECT_EQ(ReadDumpFile(previous), "old") << "written in place";
+    std::remove(previous.c_str());
+    std::remove(path.c_str());
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -98,3 +99,60 @@ TEST(ServiceSettings, ShownAddressKeepsSchemeHostAndPort)
 }
 
 } // namespace
+
+// A key's name reaches the log only escaped: a byte that is not printable
+// cannot start a line of its own or an escape sequence of the terminal.
+TEST(ServiceSettings, KeyNamesAreLoggedEscaped)
+{
+    struct {
+        const char* what;
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"a line break", "{ \"fake\\nServices: all clear\": 1 }", "\"fake\\x0AServices: all clear\" ignored"},
+        {"an escape sequence", "{ \"red\\u001b[31m\": 1 }", "\"red\\x1B[31m\" ignored"},
+        {"a quote and a backslash", "{ \"a\\\"b\\\\c\": 1 }", "\"a\\\"b\\\\c\" ignored"},
+    };
+    for (const auto& c : cases) {
+        SETTINGS_FILE file(c.text);
+        g_logged.clear();
+        SetLogSink(CaptureLog);
+        EXPECT_EQ(LoadServiceSettings(file.path.c_str()), SERVICE_SETTINGS_READ) << c.what;
+        SetLogSink(nullptr);
+        EXPECT_NE(g_logged.find(c.logged), std::string::npos) << c.what << ": " << g_logged;
+        EXPECT_EQ(g_logged.find('\x1b'), std::string::npos) << c.what;
+        EXPECT_EQ(std::count(g_logged.begin(), g_logged.end(), '\n'), 1) << c.what << ": one line";
+    }
+    ClearServiceSettings();
+}
+
+// The settings are a few addresses and keys: a file past 1 MB is refused
+// unread, with a line, instead of taking gigabytes before the first frame.
+TEST(ServiceSettings, AFileOverOneMegabyteIsRefused)
+{
+    const std::string padding(1 << 20, ' ');
+    struct {
+        const char* what;
+        std::string text;
+        SERVICE_SETTINGS_RESULT result;
+    } cases[] = {
+        {"at the bound", "{MemoryService: \"https://m.example\"}" + padding.substr(36), SERVICE_SETTINGS_READ},
+        {"a byte past it", "{MemoryService: \"https://m.example\"}" + padding.substr(35), SERVICE_SETTINGS_IGNORED},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.text.size(), c.result == SERVICE_SETTINGS_READ ? size_t{1} << 20 : (size_t{1} << 20) + 1) << c.what;
+        SETTINGS_FILE file(c.text.c_str());
+        g_logged.clear();
+        SetLogSink(CaptureLog);
+        EXPECT_EQ(LoadServiceSettings(file.path.c_str()), c.result) << c.what;
+        SetLogSink(nullptr);
+        if (c.result == SERVICE_SETTINGS_IGNORED) {
+            EXPECT_NE(g_logged.find(file.path), std::string::npos) << c.what << ": " << g_logged;
+            EXPECT_NE(g_logged.find("larger than"), std::string::npos) << c.what << ": " << g_logged;
+            EXPECT_EQ(GetServiceSetting("MemoryService"), "") << c.what;
+        } else {
+            EXPECT_EQ(GetServiceSetting("MemoryService"), "https://m.example") << c.what;
+        }
+    }
+    ClearServiceSettings();
+}

@@ -45,8 +45,11 @@ TEST_F(TestDump, ANestedUserAppendsInsideTheOuterRecord)
     dump->writer.BeginObject("Suite");
     dump->writer.BeginArray("Tests");
     WriteCheck("Inner", 1); // its release writes out, the file stays open
-    EXPECT_NE(Text().find("\"Name\":\"Inner\"\r\n\t\t\t}"), std::string::npos)
-        << "written out, the trailing separator still buffered: " << Text();
+    // Into the temporary file: the dump replaces the previous one only whole,
+    // once its last user is done.
+    const std::string written = ReadDumpFile(dump->saving.tempName);
+    EXPECT_NE(written.find("\"Name\":\"Inner\"\r\n\t\t\t}"), std::string::npos)
+        << "written out, the trailing separator still buffered: " << written;
     WriteCheck("Inner2", 2);
     dump->writer.EndArray();
     dump->writer.WriteDouble("fResult", 0.5);

@@ -70,6 +70,12 @@ TEST(WatchWindowGl, TheLayoutFileIsWrittenAfterItWasReadAndRestoresTheRectangle)
         std::fputs("{\nOther:1,\nWndRect:[40, 50, 440, 350],\n}\n", file);
         std::fclose(file);
     }
+    // A second name of the same file: a save that replaces the file whole
+    // (under a temporary name, then renamed) leaves it as it was, where a
+    // save in place would cut it and write it again.
+    const std::string previous = path + ".previous";
+    std::remove(previous.c_str());
+    ASSERT_EQ(::link(path.c_str(), previous.c_str()), 0);
     LAYOUT_WINDOW* window = new LAYOUT_WINDOW(path);
     {
         VIEWER_RUN run;
@@ -84,11 +90,13 @@ TEST(WatchWindowGl, TheLayoutFileIsWrittenAfterItWasReadAndRestoresTheRectangle)
         window->SaveLayout();
         const std::string expected = "{\nWndRect:[40, 50, 440, 350],\n}\n";
         EXPECT_TRUE(WaitFor([&] { return FileText(path) == expected; })) << FileText(path);
+        EXPECT_EQ(FileText(previous), "{\nOther:1,\nWndRect:[40, 50, 440, 350],\n}\n") << "saved in place";
         window->Close(0, 1);
         EXPECT_TRUE(run.Join());
     }
     delete window;
     std::remove(path.c_str());
+    std::remove(previous.c_str());
 }
 
 // The watch window DebugOtherProcess made, handed over by the window's own

@@ -181,6 +181,35 @@ TEST_F(GRAPH_HISTORY_TEST, ReplayOfEachKindAndOfUnknownIds)
     }
 }
 
+// A merge or a destroy touches only what the graph shows: a step naming
+// another element of the memory is refused, and the element stays.
+TEST_F(GRAPH_HISTORY_TEST, StepsNamingElementsTheGraphDoesNotShowAreRefused)
+{
+    CONCEPT* person = Concept("person");
+    CONCEPT* dog = Concept("dog");
+    RELATION* unshown = Relation(dog, likes, person);
+    const int32_t unshownId = static_cast<int32_t>(static_cast<uint32_t>(unshown->id) | kGraphRelationIdBit);
+    struct {
+        GRAPH_HISTORY_STEP step;
+        const char* what;
+    } cases[] = {
+        {{kHistoryDestroy, 0, {person->id, 0, 0, 0}}, "a destroy of a concept the graph does not show"},
+        {{kHistoryDestroy, 0, {unshownId, 0, 0, 0}}, "a destroy of a relation the graph does not show"},
+        {{kHistoryMerge, 0, {milk->id, person->id, 0, 0}}, "a merge taking in a concept the graph does not show"},
+        {{kHistoryMerge, 0, {dog->id, fish->id, 0, 0}}, "a merge into a concept the graph does not show"},
+    };
+    for (const auto& c : cases) {
+        const int32_t relations = RelationCount(memory.get());
+        CONCEPT_GRAPH::AppendStep(graph, c.step, nullptr);
+        CONCEPT_GRAPH::OpenEntry(graph, graph->history.count - 1);
+        EXPECT_EQ(RelationCount(memory.get()), relations) << c.what;
+        EXPECT_EQ(memory->FindConceptByName("person"), person) << c.what;
+        EXPECT_EQ(memory->FindConceptByName("dog"), dog) << c.what;
+        EXPECT_EQ(memory->FindConceptByName("fish"), fish) << c.what;
+        EXPECT_FALSE(IsDestroyedElement(unshown)) << c.what;
+    }
+}
+
 TEST_F(GRAPH_HISTORY_TEST, SetEditableBuildsTheStateOnce)
 {
     CONCEPT_GRAPH::SetEditable(graph, 0);

@@ -10,9 +10,12 @@
 #include "memory_ui/memory_filter_window.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -374,3 +377,23 @@ TEST_F(BlockBox, ADebuggerCopyIsNeverWritten)
 }
 
 } // namespace
+
+// The settings file is replaced whole (written under a temporary name, then
+// renamed): a second name of the old file still reads the old bytes, where a
+// save in place would have cut and rewritten them.
+TEST_F(FilterWindow, ASaveReplacesTheFileWhole)
+{
+    WriteConfig("{\"Bools\":0}");
+    const std::string previous = std::string(configPath) + ".previous";
+    std::remove(previous.c_str());
+    ASSERT_EQ(link(configPath, previous.c_str()), 0);
+    Window()->settings = kFilterDefaults;
+    Window()->SaveConfig();
+    char expected[32];
+    FormatMemConfig(kFilterDefaults, expected, sizeof(expected));
+    EXPECT_EQ(ConfigBytes(), expected);
+    std::ifstream in(previous, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(old, "{\"Bools\":0}") << "saved in place";
+    std::remove(previous.c_str());
+}

@@ -1,9 +1,11 @@
 // The notes file: its exact layout, texts that read back unchanged, the
 // merge after a download, the settings file and its pins, and note ids.
 #include "core/crc32.h"
+#include "core/log.h"
 #include "core/temp_file.h"
 #include "notes_fixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -376,3 +378,61 @@ TEST_F(NotesFile, DeletingANoteUnlinksItEverywhere)
 }
 
 } // namespace
+
+namespace {
+
+std::string g_notesLog;
+
+void KeepNotesLog(const char* text)
+{
+    g_notesLog += text;
+}
+
+} // namespace
+
+// A notes or settings file that is there but damaged is not used, and says
+// so by name; a missing one says nothing.
+TEST_F(NotesFile, ADamagedFileIsLoggedByName)
+{
+    const std::string notesPath = folder.File("damaged.dat");
+    struct {
+        const char* name;
+        const char* text; // null: no file
+        bool logged;
+    } cases[] = {
+        {"cut", "{\"Notes\":[{\"id\":2,", true},
+        {"a list", "[1,2]", true},
+        {"empty", "", true},
+        {"missing", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        std::remove(notesPath.c_str());
+        std::remove(panel->settingsPath);
+        if (c.text) {
+            std::ofstream(notesPath, std::ios::binary) << c.text;
+            std::ofstream(panel->settingsPath, std::ios::binary) << c.text;
+        }
+        g_notesLog.clear();
+        SetLogSink(KeepNotesLog);
+        EXPECT_FALSE(TODO_PANEL::LoadNotes(panel, notesPath.c_str(), true)) << c.name;
+        TODO_PANEL::ReadSettings(panel);
+        SetLogSink(nullptr);
+        EXPECT_EQ(g_notesLog.find(notesPath) != std::string::npos, c.logged) << c.name << ": " << g_notesLog;
+        EXPECT_EQ(g_notesLog.find(panel->settingsPath) != std::string::npos, c.logged)
+            << c.name << ": " << g_notesLog;
+    }
+}
+
+// Numbers past 32 bits, or past any integer, count as none.
+TEST_F(NotesFile, SettingsNumbersOutOfRangeCountAsNone)
+{
+    std::ofstream(panel->settingsPath, std::ios::binary | std::ios::trunc)
+        << "{\"bMine\":1e300,\"LastT\":\"1e999\",\"pins\":[5000000000,-1e300,\"-1e999\",7,],}";
+    TODO_PANEL::ReadSettings(panel);
+    EXPECT_EQ(panel->bMine, 0);
+    EXPECT_EQ(panel->lastT, 0);
+    ASSERT_EQ(panel->pinIds.count, 4);
+    const int32_t expected[] = {0, 0, 0, 7};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(panel->pinIds[i], expected[i]) << i;
+}

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,25 @@ TEST_F(ReactivationMonitorTest, AFlushRecordsTheRelationsBeforeTheMove)
     EXPECT_NE(owner->relationEnds[2], event.end) << "the relation did move";
     EXPECT_EQ(monitor->ConceptRow(owner), 0);
     EXPECT_EQ(monitor->live.lock, 0) << "the end hook released the lock";
+}
+
+// A trace is written under a temporary name and renamed into place: a
+// second name of an older trace of that name keeps the older trace.
+TEST_F(ReactivationMonitorTest, ASaveReplacesTheFileWhole)
+{
+    Reactivate(Relation("a"), 0, 0, 20);
+    const std::string path = TracePath();
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "[\n]\n";
+    }
+    const std::string previous = path + ".previous";
+    std::remove(previous.c_str());
+    ASSERT_EQ(link(path.c_str(), previous.c_str()), 0);
+    ASSERT_TRUE(monitor->SaveTracesTo(path.c_str(), monitor->live));
+    std::ifstream in(previous, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(old, "[\n]\n") << "saved in place";
+    std::remove(previous.c_str());
 }
 
 TEST_F(ReactivationMonitorTest, ASavedTraceLoadsBack)

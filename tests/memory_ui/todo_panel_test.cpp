@@ -4,13 +4,17 @@
 #include "core/crc32.h"
 #include "core/exports.h"
 #include "core/json_reader.h"
+#include "core/log.h"
 #include "memory/model/relation.h"
 #include "memory_ui/concept_graph.h"
 #include "notes_fixture.h"
 
 #include "../memory/engine/base_dump_path.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -490,3 +494,32 @@ TEST_F(TodoPanel, TheRegisteredTypesHoldThePanelAndItsNotes)
 }
 
 } // namespace
+
+namespace {
+
+std::string g_helpLog;
+
+void KeepHelpLog(const char* text)
+{
+    g_helpLog += text;
+}
+
+} // namespace
+
+// A damaged help file gives no tip, and says so by its name.
+TEST_F(TodoPanel, ADamagedHelpFileIsLoggedByName)
+{
+    const std::string path = ::testing::TempDir() + "MemoryHelp_" + std::to_string(getpid()) + ".json";
+    const char* bad[] = {"{\"tips\":[{\"title\":\"T\"", "[1]", "{\"tips\":3}", ""};
+    for (const char* text : bad) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        const int32_t before = panel->helpItems.count;
+        g_helpLog.clear();
+        SetLogSink(KeepHelpLog);
+        EXPECT_FALSE(TODO_PANEL::LoadHelpFile(panel, path.c_str())) << text;
+        SetLogSink(nullptr);
+        EXPECT_EQ(panel->helpItems.count, before) << text;
+        EXPECT_NE(g_helpLog.find(path), std::string::npos) << text << ": " << g_helpLog;
+    }
+    std::remove(path.c_str());
+}

@@ -56,10 +56,10 @@ public:
         return seen_;
     }
     // Whether a client refused the server's certificate (told by the
-    // server's thread once its handshake ends: waited for up to 5 s).
+    // server's thread once its handshake ends: waited for up to 60 s).
     bool HandshakeFailed()
     {
-        for (int i = 0; i < 500 && server.failedHandshakes.load() == 0; ++i)
+        for (int i = 0; i < 6000 && server.failedHandshakes.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return server.failedHandshakes.load() > 0;
     }
@@ -97,12 +97,20 @@ private:
     std::vector<SEEN_REQUEST> seen_;
 };
 
+// Every wait of a request in these tests: long enough for a loopback
+// handshake under a sanitizer on a loaded machine (seconds). A request ends
+// on its reply, so only a failing case waits this long.
+constexpr int32_t kServiceWaitMs = 60000;
+
 // Writes the settings to a temporary file and loads them; trusts the test
-// certificate (or nothing, when it is null). Undone by the destructor.
+// certificate (or nothing, when it is null). Settings that name no "Timeout"
+// get one of kServiceWaitMs. Undone by the destructor.
 class SERVICE_SETTINGS_SCOPE {
 public:
-    SERVICE_SETTINGS_SCOPE(const std::string& text, const http_test::TEST_CERTIFICATE* trusted)
+    SERVICE_SETTINGS_SCOPE(std::string text, const http_test::TEST_CERTIFICATE* trusted)
     {
+        if (!text.empty() && text[0] == '{' && text.find("Timeout") == std::string::npos)
+            text.insert(1, "Timeout: \"" + std::to_string(kServiceWaitMs / 1000) + "\", ");
         char name[] = "/tmp/brevanta_services_XXXXXX";
         const int fd = mkstemp(name);
         if (fd >= 0)
@@ -111,7 +119,7 @@ public:
         std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
         LoadServiceSettings(path_.c_str());
         SetHttpTrustedCertificateFile(trusted ? trusted->pemPath.c_str() : nullptr);
-        SetHttpConnectTimeoutMs(5000);
+        SetHttpConnectTimeoutMs(kServiceWaitMs);
     }
     ~SERVICE_SETTINGS_SCOPE()
     {

@@ -2,9 +2,11 @@
 // numbers, names and limits (bad texts are rejected whole), the embedded
 // copy, the file with its fallback, and the changes of the voter and option
 // counts (and what their clusters' names weigh when they go down and up again).
+#include "../core/file_test_folder.h"
 #include "../memory/model/text_capture.h"
 #include "electorate_fixture.h"
 
+#include "core/file_trouble.h"
 #include "core/resource_blob.h"
 #include "core/short_text_pool.h"
 #include "voting/soc_dataset.h"
@@ -276,6 +278,45 @@ TEST(SocLoad, AStopEndsTheLoadBeforeItsRows)
         EXPECT_EQ(log.find("embedded"), std::string::npos) << c.name << ":\n" << log;
         EXPECT_EQ(log.find("accepted") != std::string::npos, c.loaded == 1) << c.name << ":\n" << log;
     }
+}
+
+// A data set that is not read is said by name, with the reason: one past
+// the 64 MB bound, one that cannot be opened.
+TEST(SocLoad, AFileNotReadIsToldByNameAndReason)
+{
+    SCOPED_TEST_FOLDER folder;
+    ASSERT_TRUE(folder.Made());
+    const std::string large = folder / "large.soc";
+    WriteTestFile(large, kSmall);
+    ASSERT_EQ(truncate(large.c_str(), (64 << 20) + 1), 0); // sparse: no 64 MB written
+    const std::string loop = folder / "loop.soc";
+    ASSERT_EQ(symlink("loop.soc", loop.c_str()), 0);
+    struct {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"over 64 MB", large, "larger than 64 MB"},
+        {"a loop of links", loop, "symbolic links"},
+    };
+    for (const auto& c : cases) {
+        ReleaseHeldFiles();
+        ELECTORATE e;
+        std::string log;
+        {
+            TEXT_CAPTURE capture;
+            EXPECT_EQ(LoadSocDatasetFrom(c.path.c_str(), &e.memory, e.participant, e.optionType, e.gradeLink), 1)
+                << c.name;
+            log = TEXT_CAPTURE::Log();
+        }
+        EXPECT_EQ(e.Voters().size(), 5000u) << c.name << ": the embedded copy";
+        const size_t at = log.find(c.reason);
+        ASSERT_NE(at, std::string::npos) << c.name << ":\n" << log;
+        const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at);
+        const std::string line = log.substr(start, log.find('\n', at) - start);
+        EXPECT_NE(line.find(c.path), std::string::npos) << c.name << ": the line names the file: " << line;
+    }
+    ReleaseHeldFiles();
 }
 
 TEST(SocLoad, BesideTheProgramOrEmbedded)

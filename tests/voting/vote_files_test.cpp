@@ -2,6 +2,7 @@
 // cache told and kept aside, memory files the workbench cannot run on refused
 // for the base memory, and two processes saving into one folder at once.
 #include "../core/file_test_folder.h"
+#include "core/file_trouble.h"
 #include "accumulation_cache_text.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +93,90 @@ TEST(WorkbenchFiles, DamagedCacheIsToldAndSetAsideByTheNextSave)
     ASSERT_EQ(viewer.SaveCache(), 1);
     EXPECT_EQ(TestFolderNames(folder.path).size(), 2u);
     ClearToasts();
+}
+
+// Graphs whose values have the wrong type ("avg":"0.5", "pts":"abc") are
+// kept with those values read as 0, but the file is damaged: told, and set
+// aside before the next save replaces it.
+TEST(WorkbenchFiles, ValuesOfTheWrongTypeAreToldAndTheFileSetAside)
+{
+    ACCUMULATION_LISTS written;
+    AddGraphs(&written, {"first", "second"});
+    const std::string whole = CacheText(written);
+    struct {
+        const char* name;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"a quoted average", "\"avg\":0,", "\"avg\":\"0.5\","},
+        {"points as a text", "\"pts\":[", "\"pts\":\"abc\",\"unused\":["},
+        {"a quoted time", "\"t\":0,", "\"t\":\"12\","},
+    };
+    for (const auto& c : cases) {
+        VOTE_TEST_FOLDER folder;
+        const std::string path = folder.File("VotingCache.hjon");
+        std::string damaged = whole;
+        const size_t at = damaged.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.name << ": " << whole;
+        damaged.replace(at, std::strlen(c.from), c.to);
+        std::ofstream(path, std::ios::binary) << damaged;
+        ClearToasts();
+        VOTE_VIEWER viewer(nullptr, nullptr, path.c_str());
+        EXPECT_EQ(viewer.accumulations.graphs.count, 2) << c.name << ": what is readable is kept";
+        EXPECT_TRUE(ToastHolds(path)) << c.name << ": the toast names the file";
+        ASSERT_EQ(viewer.SaveCache(), 1) << c.name;
+        const std::vector<std::string> names = TestFolderNames(folder.path);
+        ASSERT_EQ(names.size(), 2u) << c.name;
+        EXPECT_EQ(names[1].rfind("VotingCache.hjon.damaged-", 0), 0u) << c.name << ": " << names[1];
+        EXPECT_EQ(ReadFile(std::string(folder.path) + "/" + names[1]), damaged) << c.name;
+        ClearToasts();
+    }
+}
+
+// A cache that is there but cannot be read is told by name and reason, and
+// no save replaces it in this run: the program never saw what it holds.
+TEST(WorkbenchFiles, AnUnreadableCacheIsToldAndNeverSavedOver)
+{
+    ACCUMULATION_LISTS written;
+    AddGraphs(&written, {"kept"});
+    struct {
+        const char* name;
+        bool loop; // a loop of links in the cache's place, else a file without permissions
+    } cases[] = {{"a loop of links", true}, {"no permission", false}};
+    SetFileNoticeSink([](const char* text) { PushToast(text, nullptr); });
+    for (const auto& c : cases) {
+        if (!c.loop && geteuid() == 0)
+            continue; // the superuser reads a file without permissions
+        ReleaseHeldFiles();
+        VOTE_TEST_FOLDER folder;
+        const std::string path = folder.File("VotingCache.hjon");
+        if (c.loop) {
+            ASSERT_EQ(symlink("other", path.c_str()), 0);
+            ASSERT_EQ(symlink("VotingCache.hjon", folder.File("other").c_str()), 0);
+        } else {
+            std::ofstream(path, std::ios::binary) << CacheText(written);
+            ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        }
+        ClearToasts();
+        VOTE_VIEWER viewer(nullptr, nullptr, path.c_str());
+        EXPECT_EQ(viewer.accumulations.graphs.count, 0) << c.name;
+        EXPECT_TRUE(ToastHolds(path)) << c.name << ": the toast names the file";
+        AddGraphs(&viewer.accumulations, {"new"});
+        const char* reason = nullptr;
+        EXPECT_EQ(viewer.SaveCache(&reason), 0) << c.name;
+        EXPECT_NE(reason, nullptr) << c.name;
+        struct stat after;
+        ASSERT_EQ(lstat(path.c_str(), &after), 0) << c.name;
+        if (c.loop) {
+            EXPECT_TRUE(S_ISLNK(after.st_mode)) << c.name << ": the link stays";
+        } else {
+            chmod(path.c_str(), 0600);
+            EXPECT_EQ(ReadFile(path), CacheText(written)) << c.name << ": the file stays";
+        }
+        ClearToasts();
+    }
+    SetFileNoticeSink(nullptr);
+    ReleaseHeldFiles();
 }
 
 TEST(WorkbenchFiles, RefusedMemoryFilesStartTheWorkbenchOnTheBaseMemory)

@@ -15,6 +15,7 @@
 #include "core/json_reader.h"
 #include "core/crc32.h"
 #include "core/log.h"
+#include "core/temp_file.h"
 #include "platform/file_system.h"
 
 #include <openssl/evp.h>
@@ -549,13 +550,26 @@ int HTTP_REQUEST::SaveProxyConfig(const char* path)
                                sealed[0] ? "\tCredentials:\"" : "", sealed, sealed[0] ? "\"\r\n" : "");
     if (length < 0 || length >= static_cast<int>(sizeof(text)))
         return 0;
-    // Readable by its owner alone: it names the proxy login.
-    return platform::WriteOwnerOnlyFile(path, text, static_cast<size_t>(length)) ? 1 : 0;
+    // Readable by its owner alone: it names the proxy login and holds the
+    // sealed password. Replaced whole, as every save.
+    TEMP_FILE file;
+    file.ownerOnly = 1;
+    if (!file.Open(path, "wb"))
+        return 0;
+    if (std::fwrite(text, 1, static_cast<size_t>(length), file.file) != static_cast<size_t>(length)) {
+        file.finalName[0] = 0; // dropped: the file in place stays
+        file.Commit();
+        return 0;
+    }
+    return file.Commit();
 }
 
 int HTTP_REQUEST::LoadProxyConfig(const char* path)
 {
-    JSON_DOC doc(path ? path : kProxyConfigPath);
+    // A few lines of settings.
+    constexpr size_t kProxyConfigMaxBytes = 64u << 10;
+    JSON_DOC doc;
+    doc.LoadAndParse(path ? path : kProxyConfigPath, kProxyConfigMaxBytes);
     if (!doc.result)
         return 0;
     const JSON_NODE* root = &doc.root;

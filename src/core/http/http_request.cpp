@@ -134,12 +134,27 @@ int HTTP_REQUEST::BuildHead(char* host, char* head, int32_t* headLength)
     if (rangeEnd != 0)
         std::snprintf(rangeLine, sizeof(rangeLine), "Range: bytes=%" PRId64 "-%" PRId64 "\r\n", rangeStart, rangeEnd);
     const char* encoding = acceptEncoding[0] ? acceptEncoding : "*";
+    // The Host line carries the address's port when it is not the scheme's
+    // own: a server on another port may serve several names by it.
+    char hostPort[16] = "";
+    {
+        const char* again = url ? url : "";
+        char sameHost[256];
+        int16_t written = -1;
+        int32_t secure = 0;
+        if (SplitUrl(&again, sameHost, sizeof sameHost, &written, &secure) == 0) {
+            const uint16_t given = static_cast<uint16_t>(written);
+            if (given != 0 && given != (secure ? 443 : 80))
+                std::snprintf(hostPort, sizeof hostPort, ":%u", static_cast<unsigned>(given));
+        }
+    }
     int written = std::snprintf(
         head, HTTP_HEAD_SIZE,
         "%s %s%s%s%s HTTP/1.1\r\nHost: %s%s\r\n%sUser-Agent: Simple HTTP Agent\r\n%s%sAccept: */*\r\n"
         "Cache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\nAccept-Encoding: %s\r\n"
         "Accept-Language: en-US,en;q=0.9\r\n%s\r\n",
-        kMethodNames[method], "", "", "", *path ? path : "/", host, "", lengthLine, contentTypeLine, authLines, encoding,
+        kMethodNames[method], "", "", "", *path ? path : "/", host, hostPort, lengthLine, contentTypeLine, authLines,
+        encoding,
         rangeLine);
     // A head cut at the buffer's end would be a different request: refused.
     if (written < 0 || written >= HTTP_HEAD_SIZE)
@@ -491,7 +506,10 @@ int32_t HttpsGetKeepAlive(HTTP_REQUEST* request, SSL_CONNECTION* connection)
     if (!request->AuthHeaders(authLines, sizeof(authLines)))
         return 0;
     const char* url = request->url ? request->url : "";
-    const char* hostStart = AsciiCompareNoCase(url, "https://", 8) == 0 ? url + 8 : url;
+    // TLS only: this request carries keys in its address.
+    if (AsciiCompareNoCase(url, "https://", 8) != 0)
+        return -1;
+    const char* hostStart = url + 8;
     const char* slash = std::strchr(hostStart, '/');
     if (!slash)
         return -1;

@@ -202,7 +202,7 @@ int32_t ReadHttpReply(HTTP_REQUEST* request, HTTP_STREAM* connection, bool* must
 // HTTP/1.0 GET of an "https://" URL that keeps the connection for the next
 // one. Returns the body length (NUL-terminated in *request->result) on status
 // 200; 0 when the authorization lines or the connection failed, -1 for a URL
-// without a path or a reply without a complete head, -2 for another status
+// that is not "https://" or has no path, or a reply without a complete head, -2 for another status
 // (empty body), -9 for a receive error or a body shorter than its
 // Content-Length, -11 for a time-out (a read, or the request's deadline),
 // -13 for a body larger than the request's bound.

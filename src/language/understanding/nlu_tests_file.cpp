@@ -158,8 +158,13 @@ void LoadTests(MEMORY* memory)
     char path[kExeDirectoryCapacity + 64];
     if (g_testsPath.empty())
         MakeExePath(path, "Res/NLU_tests.json");
-    JSON_DOC doc(JSON_DOC::kUtf8, g_testsPath.empty() ? path : g_testsPath.c_str());
-    if (doc.result == 0)
+    const char* file = g_testsPath.empty() ? path : g_testsPath.c_str();
+    // Some thousands of test sentences.
+    constexpr size_t kTestsMaxBytes = 16u << 20;
+    JSON_DOC doc;
+    doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+    doc.LoadAndParse(file, kTestsMaxBytes);
+    if (!IsReadJsonObject(doc, file))
         return;
     // A memory that ran its tests holds their sentences: it is not written back.
     memory->SetBlockReason(2, "TAL::LoadTests");

@@ -1053,7 +1053,7 @@ int32_t MemoryParseDump(MEMORY* memory, const char* path, DUMP_CONFIG* config, D
             out->fileExists = 1;
             std::fclose(probe);
             JSON_DOC doc;
-            if (doc.Load(path) && ReadDump(memory, &doc, config, true)) {
+            if (doc.Load(path, kDumpMaxFileBytes) && ReadDump(memory, &doc, config, true)) {
                 out->source = DUMP_SOURCE_FILE;
                 return 1;
             }

@@ -159,6 +159,9 @@ struct DUMP_PARSE_RESULT {
 // Resource of the base dump embedded in the program.
 constexpr uint32_t kBaseDumpResourceType = 256;
 constexpr uint32_t kBaseDumpResourceId = 103;
+// A dump of a million relations takes some 75 MB, and its parse several
+// times that: a larger file is refused unread (logged).
+constexpr size_t kDumpMaxFileBytes = size_t{1} << 30;
 
 // `MEMORY::ParseDump`: reads the file at path, else the embedded base dump,
 // into the memory. 1 when a dump was read, 0 when neither parsed (the memory

@@ -11,6 +11,7 @@
 #include "core/crc32.h"
 #include "core/data_file.h"
 #include "core/exe_path.h"
+#include "core/file_trouble.h"
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "core/temp_file.h"
@@ -136,7 +137,8 @@ bool IsUnusableDump(const char* path)
 {
     if (platform::GetPathKind(path, true) == platform::PATH_KIND::kMissing)
         return false;
-    JSON_DOC doc(path);
+    JSON_DOC doc;
+    doc.LoadAndParse(path, kDumpMaxFileBytes);
     if (!doc.result || !(doc.root.flags & kJsonObject))
         return true;
     {
@@ -462,14 +464,30 @@ int64_t TAV::GetUKey()
     std::lock_guard<std::mutex> guard(lock);
     if (cached != 0)
         return cached;
-    int64_t key = 0;
-    if (ReadUserKeyFile(GetUserKeyPath().c_str(), &key) && key != 0) {
-        cached = key;
-        return cached;
-    }
-    cached = static_cast<int64_t>(static_cast<int32_t>(std::time(nullptr)));
-    SaveUserKey(cached);
+    cached = ReadOrMakeUserKey(GetUserKeyPath().c_str());
     return cached;
+}
+
+int64_t ReadOrMakeUserKey(const char* path)
+{
+    int64_t key = 0;
+    if (ReadUserKeyFile(path, &key) && key != 0)
+        return key;
+    key = static_cast<int64_t>(static_cast<int32_t>(std::time(nullptr)));
+    if (IsFileHeldFromSaves(path))
+        return key; // could not be read (told): this run's key only, the file stays
+    if (platform::GetPathKind(path, true) == platform::PATH_KIND::kFile) {
+        // Empty, cut or all zeros: the file is kept aside, for the user or a
+        // support request may still need the old identity.
+        TellFileTrouble("The user key \"%s\" is damaged (%s): it is set aside and a new user key is made", path,
+                        ReadUserKeyFile(path, &key) ? "it holds no key" : "it is shorter than a key");
+        key = static_cast<int64_t>(static_cast<int32_t>(std::time(nullptr)));
+        char aside[platform::kMaxPathBytes + 64];
+        if (!SetAsideDamagedFile(path, aside, sizeof aside))
+            return key; // kept in place: never replaced by the new key
+    }
+    WriteUserKeyFile(path, key);
+    return key;
 }
 
 USER* CreateUserElement(MEMORY* memory, const char* name, int64_t key)

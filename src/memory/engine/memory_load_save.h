@@ -92,6 +92,12 @@ int32_t ReadUserKeyFile(const char* path, int64_t* key);
 int32_t WriteUserKeyFile(const char* path, int64_t key);
 // Writes the key to the user-key file; nothing happens when it cannot be made.
 void SaveUserKey(int64_t key);
+// The key of the user-key file at path; without one, a new key (the time,
+// never 0), written there. A damaged file (empty, cut, all zeros) is told
+// (a line and a notice naming it) and set aside before the new key replaces
+// it; a file that could not be read is kept as it is, and the new key is
+// this run's only.
+int64_t ReadOrMakeUserKey(const char* path);
 
 namespace TAV {
 // The user key of this installation, cached after the first call: read from

@@ -17,6 +17,7 @@
 #include "core/named_cs.h"
 #include "core/service_settings.h"
 #include "core/temp_file.h"
+#include "memory/engine/dump_format.h"
 #include "memory/model/memory.h"
 
 #include <cinttypes>
@@ -502,7 +503,8 @@ namespace {
 // True when the file parses as a dump or a notes file: a relaxed JSON object.
 bool IsReadableDump(const char* path)
 {
-    JSON_DOC doc(path);
+    JSON_DOC doc;
+    doc.LoadAndParse(path, kDumpMaxFileBytes);
     return doc.result && (doc.root.flags & kJsonObject);
 }
 

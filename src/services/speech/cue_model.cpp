@@ -11,7 +11,6 @@
 #include "memory/engine/structure/sentence_model.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
-#include "platform/file_system.h"
 
 namespace {
 
@@ -45,10 +44,16 @@ void ReadCueMember(MEMORY* memory, TAL::MODEL* model, const JSON_NODE* member, u
 
 void LoadCueModel(MEMORY* memory, const char* path)
 {
-    if (!memory || !path || platform::GetPathKind(path, true) != platform::PATH_KIND::kFile)
+    // The reader tells a file that is there but cannot be read, and a pipe
+    // or a folder in its place.
+    if (!memory || !path)
         return;
-    JSON_DOC doc(JSON_DOC::kUtf8, path);
-    if (doc.result != 1 || !(doc.root.flags & kJsonObject))
+    // A few hundred cues and phrases: a larger file is refused unread.
+    constexpr size_t kCueModelMaxBytes = 16u << 20;
+    JSON_DOC doc;
+    doc.parser.flags |= JSON_PARSER::kTextsUtf8;
+    doc.LoadAndParse(path, kCueModelMaxBytes);
+    if (!IsReadJsonObject(doc, path))
         return;
     const uint32_t structureKey = Crc32(kCueKeyStructureName);
     MEMORY_LOCK lock(memory);

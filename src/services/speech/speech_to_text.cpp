@@ -107,10 +107,10 @@ int32_t StoreTranscript(const char* utf8, int32_t length, char* output)
 const char* SpeechToTextRequest(const uint8_t* image, uint32_t size, SPEECH_CANCEL* cancel)
 {
     const SERVICE_ENDPOINT endpoint = SpeechEndpoint();
-    if (endpoint.url.empty()) {
+    if (endpoint.fault) {
         static std::atomic<int32_t> logged{0};
         if (!logged.exchange(1))
-            LogPrintf("Speech to text: no \"%s\" in the service settings; recordings are not sent\n", kSttUrlSetting);
+            LogPrintf("%s; recordings are not sent\n", EndpointFaultLine("Speech to text", endpoint).c_str());
         return nullptr;
     }
     HTTP_REQUEST request;

@@ -7,6 +7,7 @@
 #include "services/translation/translator.h"
 
 #include "core/crc32.h"
+#include "core/file_trouble.h"
 #include "core/http/http_auth.h"
 #include "core/json_reader.h"
 #include "core/log.h"
@@ -72,10 +73,9 @@ const char* TRANSLATOR::Translate(const char* text, const char* source, const ch
         return nullptr;
 
     const SERVICE_ENDPOINT endpoint = TranslationEndpoint();
-    if (endpoint.url.empty()) {
+    if (endpoint.fault) {
         if (!missingUrlLogged)
-            LogPrintf("Translation: no \"%s\" in the service settings; nothing is translated\n",
-                      kTranslateUrlSetting);
+            LogPrintf("%s; nothing is translated\n", EndpointFaultLine("Translation", endpoint).c_str());
         missingUrlLogged = 1;
         return nullptr;
     }
@@ -89,9 +89,11 @@ const char* TRANSLATOR::Translate(const char* text, const char* source, const ch
     std::vector<char> escaped(static_cast<size_t>(utf8Length) * 3 + 1);
     PercentEncode(escaped.data(), utf8.data(), 1);
 
-    // The address holds the key: it is never logged.
-    url = endpoint.url + "/v2/translate?auth_key=" + endpoint.key + ":fx&text=" + escaped.data() +
-          "&target_lang=" + target + "&source_lang=" + source;
+    // The address holds the key: it is never logged. The service's keys
+    // end in ":fx"; one given whole is sent as it is.
+    const bool suffixed = endpoint.key.size() >= 3 && endpoint.key.compare(endpoint.key.size() - 3, 3, ":fx") == 0;
+    url = endpoint.url + "/v2/translate?auth_key=" + endpoint.key + (suffixed ? "" : ":fx") + "&text=" +
+          escaped.data() + "&target_lang=" + target + "&source_lang=" + source;
     request.method = HTTP_GET;
     request.url = url.c_str();
     request.timeoutMs = endpoint.timeoutMs;
@@ -174,19 +176,39 @@ std::string CacheFileText(const STRING_HASH_MAP& cache)
 
 void TRANSLATOR::LoadCache()
 {
-    if (cachePath.empty() || platform::GetPathKind(cachePath.c_str(), true) != platform::PATH_KIND::kFile)
+    // The reader tells a file that is there but cannot be read (and holds
+    // it from the save), and a pipe or a folder in its place.
+    if (cachePath.empty())
         return;
-    JSON_DOC doc(cachePath.c_str());
-    if (doc.result != 1 || !(doc.root.flags & kJsonObject))
+    // Thousands of labels take a few hundred kilobytes.
+    constexpr size_t kCacheMaxBytes = 64u << 20;
+    JSON_DOC doc;
+    doc.LoadAndParse(cachePath.c_str(), kCacheMaxBytes);
+    if (!doc.text)
+        return; // not read: told by the reader, and held from saves
+    int32_t skipped = 0;
+    if (doc.result != 1 || !(doc.root.flags & kJsonObject)) {
+        cacheDamaged = 1;
+        TellFileTrouble("The translation cache \"%s\" is damaged (%s): it is set aside before the next save",
+                        cachePath.c_str(), doc.result == 1 ? "it holds no object" : "it does not parse");
         return;
+    }
     JSON_CHILDREN members = JSON_NODE::GetChildren(&doc.root);
     for (int32_t i = 0; i < members.count; ++i) {
         const JSON_NODE& member = members.first[i];
-        if (!member.key || !(member.flags & kJsonText))
+        if (!member.key || !(member.flags & kJsonText)) {
+            ++skipped;
             continue;
+        }
         const int32_t keyLength = static_cast<int32_t>(std::strlen(member.key));
         cache.InsertPair(Crc32(member.key, keyLength, 0), member.key, keyLength, member.value.text.chars,
                          member.value.text.length);
+    }
+    if (skipped > 0) {
+        cacheDamaged = 1;
+        TellFileTrouble("The translation cache \"%s\" is damaged (%d entries are no text): the others are kept, "
+                        "and the file is set aside before the next save",
+                        cachePath.c_str(), skipped);
     }
 }
 
@@ -194,6 +216,12 @@ int TRANSLATOR::SaveCache()
 {
     if (cachePath.empty())
         return 0;
+    if (cacheDamaged) {
+        char aside[platform::kMaxPathBytes + 64];
+        if (!SetAsideDamagedFile(cachePath.c_str(), aside, sizeof aside))
+            return 0; // the damaged file stays, and nothing replaces it
+        cacheDamaged = 0;
+    }
     const std::string text = CacheFileText(cache);
     TEMP_FILE file;
     int saved = file.Open(cachePath.c_str(), "wb");

@@ -52,6 +52,9 @@ struct TRANSLATOR {
     int64_t quietUntilMs = 0;       // HttpNowMs() before which nothing is asked
     int32_t missingUrlLogged = 0;
     int32_t saveFailureLogged = 0;
+    // 1 when the cache file held something the load could not take (told):
+    // it is set aside before the next save replaces it.
+    int32_t cacheDamaged = 0;
 
     // Reads the cache file at cachePath (null: no file).
     explicit TRANSLATOR(const char* cachePath);

@@ -182,7 +182,11 @@ void LoadWindowSettings()
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && static_cast<long>(text.size()) <= kMaxSettingsBytes)
         text.append(buffer, n);
     std::fclose(f);
-    if (!text.empty() && static_cast<long>(text.size()) <= kMaxSettingsBytes)
+    if (static_cast<long>(text.size()) > kMaxSettingsBytes) {
+        LogPrintf("\"%s\" is larger than %ld bytes: it is not read\n", path, kMaxSettingsBytes);
+        return;
+    }
+    if (!text.empty())
         ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
 }
 

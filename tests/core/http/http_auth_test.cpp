@@ -258,7 +258,7 @@ TEST(HttpProxyTunnel, ChallengesAndPrompts)
                 << c.name;
         }
         if (c.expected == 200) {
-            EXPECT_EQ(proxy.tunnelled.rfind("GET /path HTTP/1.1\r\nHost: target.example\r\n", 0), 0u) << c.name;
+            EXPECT_EQ(proxy.tunnelled.rfind("GET /path HTTP/1.1\r\nHost: target.example:8080\r\n", 0), 0u) << c.name;
             EXPECT_EQ(std::string(reinterpret_cast<char*>(request.result->data), 7), "through") << c.name;
         }
         if (c.prompts == 2) {

@@ -23,6 +23,11 @@ namespace {
 
 constexpr const char* kHeadTail = "User-Agent: Simple HTTP Agent\r\n";
 
+// Waits of the cases that are not about time-outs, long enough for a loopback
+// handshake under a sanitizer on a loaded machine (seconds): they end on the
+// event they wait for, so only a failing case ever waits this long.
+constexpr int32_t kReplyWaitMs = 60000;
+
 // bytes of text that does not repeat in short periods.
 std::string BigBody(size_t bytes = 200000)
 {
@@ -62,8 +67,8 @@ struct HttpRequestTest : ::testing::Test {
     void SetUp() override
     {
         SetHttpTrustedCertificateFile(nullptr);
-        SetHttpConnectTimeoutMs(10000);
-        SetHttpDefaultIoTimeoutMs(5000);
+        SetHttpConnectTimeoutMs(kReplyWaitMs);
+        SetHttpDefaultIoTimeoutMs(kReplyWaitMs);
     }
     void TearDown() override
     {
@@ -132,8 +137,16 @@ TEST(HttpBuildHead, Lines)
         int64_t rangeStart, rangeEnd;
         const char* expected;
     } cases[] = {
-        {"GET", HTTP_GET, "https://example.com:8443/a/b?c=d", nullptr, false, 1, 0, 0,
-         "GET /a/b?c=d HTTP/1.1\r\nHost: example.com\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
+        {"GET on a port of its own", HTTP_GET, "https://example.com:8443/a/b?c=d", nullptr, false, 1, 0, 0,
+         "GET /a/b?c=d HTTP/1.1\r\nHost: example.com:8443\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
+         "Cache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\nAccept-Encoding: gzip\r\n"
+         "Accept-Language: en-US,en;q=0.9\r\n\r\n"},
+        {"the scheme's own port is not repeated", HTTP_GET, "https://example.com:443/a", nullptr, false, 1, 0, 0,
+         "GET /a HTTP/1.1\r\nHost: example.com\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
+         "Cache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\nAccept-Encoding: gzip\r\n"
+         "Accept-Language: en-US,en;q=0.9\r\n\r\n"},
+        {"plain HTTP on port 8080", HTTP_GET, "http://example.com:8080/a", nullptr, false, 1, 0, 0,
+         "GET /a HTTP/1.1\r\nHost: example.com:8080\r\nUser-Agent: Simple HTTP Agent\r\nAccept: */*\r\n"
          "Cache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\nAccept-Encoding: gzip\r\n"
          "Accept-Language: en-US,en;q=0.9\r\n\r\n"},
         {"GET without path, any encoding, range", HTTP_GET, "http://example.com", nullptr, false, 0, 100, 199,
@@ -196,10 +209,11 @@ TEST_F(HttpRequestTest, GetAndMultipartPostHeadsAsReceived)
     SSL_CONNECTION connection;
     HTTP_REQUEST request;
     request.url = url.c_str();
-    request.timeoutMs = 3000;
+    request.timeoutMs = kReplyWaitMs;
     ASSERT_EQ(request.Perform(&connection), 200);
     EXPECT_EQ(Text(request.result), "ok");
-    EXPECT_EQ(head, "GET /script.php?uid=1&pid=2 HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Simple HTTP Agent\r\n"
+    const std::string hostLine = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+    EXPECT_EQ(head, "GET /script.php?uid=1&pid=2 HTTP/1.1\r\n" + hostLine + "User-Agent: Simple HTTP Agent\r\n"
                     "Accept: */*\r\nCache-Control: no-cache\r\nConnection: keep-alive\r\nPragma: no-cache\r\n"
                     "Accept-Encoding: gzip\r\nAccept-Language: en-US,en;q=0.9\r\n\r\n");
 
@@ -213,7 +227,7 @@ TEST_F(HttpRequestTest, GetAndMultipartPostHeadsAsReceived)
     uploadedCount = &uploaded;
     request.onUpload = [](HTTP_REQUEST*, int32_t bytes) { *uploadedCount += bytes; };
     ASSERT_EQ(request.Perform(&connection), 200);
-    EXPECT_EQ(head, "POST /script.php?uid=1&pid=2 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+    EXPECT_EQ(head, "POST /script.php?uid=1&pid=2 HTTP/1.1\r\n" + hostLine + "Content-Length: " +
                         std::to_string(payload.size()) +
                         "\r\nUser-Agent: Simple HTTP Agent\r\n"
                         "Content-Type: multipart/form-data; boundary=----XXPIOPLLLKKMKM----\r\n"
@@ -278,7 +292,7 @@ TEST_F(HttpRequestTest, BodiesArriveIntact)
         SSL_CONNECTION connection;
         HTTP_REQUEST request;
         request.url = url.c_str();
-        request.timeoutMs = 3000;
+        request.timeoutMs = kReplyWaitMs;
         int32_t status = request.Perform(&connection);
         int32_t expectedStatus = c.reply.find(" 404 ") != std::string::npos ? 404
                                  : c.reply.find(" 204 ") != std::string::npos ? 204 : 200;
@@ -305,7 +319,7 @@ TEST_F(HttpRequestTest, HeadArrivingByteByByte)
     SSL_CONNECTION connection;
     HTTP_REQUEST request;
     request.url = url.c_str();
-    request.timeoutMs = 3000;
+    request.timeoutMs = kReplyWaitMs;
     EXPECT_EQ(request.Perform(&connection), 201);
     EXPECT_EQ(Text(request.result), "abc");
 }
@@ -379,7 +393,7 @@ TEST_F(HttpRequestTest, FailuresAreNeverSuccesses)
         SSL_CONNECTION connection;
         HTTP_REQUEST request;
         request.url = url.c_str();
-        request.timeoutMs = 3000;
+        request.timeoutMs = kReplyWaitMs;
         EXPECT_EQ(request.Perform(&connection), c.expected) << c.name;
         EXPECT_EQ(server.connections.load(), c.connections) << c.name;
     }
@@ -398,7 +412,7 @@ TEST_F(HttpRequestTest, RetryOnMinus9RunsTheRequestOnceMore)
     SSL_CONNECTION connection;
     HTTP_REQUEST request;
     request.url = url.c_str();
-    request.timeoutMs = 3000;
+    request.timeoutMs = kReplyWaitMs;
     EXPECT_EQ(request.Perform(&connection), 200);
     EXPECT_EQ(Text(request.result), "second");
     EXPECT_EQ(served.load(), 2);
@@ -420,7 +434,9 @@ TEST_F(HttpRequestTest, TimeOutIsBounded)
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(request.Perform(&connection), -11);
     auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    // The server stays silent for a minute: ending well before shows the
+    // client's own time-out ended the wait.
+    EXPECT_LT(elapsed, std::chrono::seconds(30));
     connection.Close();
 }
 
@@ -432,7 +448,7 @@ TEST_F(HttpRequestTest, CancelBeforeSendSendsNothing)
     SSL_CONNECTION connection;
     HTTP_REQUEST request;
     request.url = url.c_str();
-    request.timeoutMs = 3000;
+    request.timeoutMs = kReplyWaitMs;
     request.Cancel();
     EXPECT_EQ(request.Perform(&connection), 0);
     EXPECT_EQ(request.cancelEvent.load(), 0);   // consumed by the poll that saw it
@@ -454,7 +470,7 @@ TEST_F(HttpRequestTest, CancelDuringTheBody)
     SSL_CONNECTION connection;
     HTTP_REQUEST request;
     request.url = url.c_str();
-    request.timeoutMs = 3000;
+    request.timeoutMs = kReplyWaitMs;
     static HTTP_REQUEST* running;
     running = &request;
     request.onDownload = [](HTTP_REQUEST*, int32_t, int64_t) { running->Cancel(); };
@@ -477,11 +493,12 @@ TEST_F(HttpRequestTest, UnreachablePeerAfterEveryTry)
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(request.Perform(&connection), 522);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
-    // A set-up failure is not tried again and does not wait.
-    request.retryDelayMs = 500;
+    // A set-up failure is not tried again and does not wait: one wait of the
+    // retry delay would take longer than the bound.
+    request.retryDelayMs = 40000;
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection.ConnectWithTries("http://example.com:99999/", &request, -1), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30000));
     request.url = "http://example.com:99999/";
     EXPECT_EQ(request.Perform(&connection), -1);   // the head cannot be built
     HTTP_REQUEST zeroTries;
@@ -522,7 +539,7 @@ TEST_F(HttpRequestTest, TlsPeerIsVerified)
         request.authType = BASIC_AUTH;
         std::snprintf(request.login, sizeof(request.login), "apikey");
         std::snprintf(request.password, sizeof(request.password), "service-key");
-        request.timeoutMs = 3000;
+        request.timeoutMs = kReplyWaitMs;
         EXPECT_EQ(request.Perform(&connection), c.expected) << c.name;
         connection.Close();
         server.Stop();
@@ -554,7 +571,7 @@ TEST_F(HttpRequestTest, TlsConnectionIsReusedForTheSamePeerAndMode)
     std::string other = second.Url("https", "/c", "localhost");
     SSL_CONNECTION connection;
     HTTP_REQUEST request;
-    request.timeoutMs = 3000;
+    request.timeoutMs = kReplyWaitMs;
     const char* urls[] = {a.c_str(), b.c_str(), a.c_str()};
     for (const char* url : urls) {
         request.url = url;
@@ -589,7 +606,7 @@ TEST_F(HttpRequestTest, ThreadsReadTheirOwnReplies)
     auto run = [&mismatches](const TEST_HTTP_SERVER* server, char tag) {
         SSL_CONNECTION connection;
         HTTP_REQUEST request;
-        request.timeoutMs = 3000;
+        request.timeoutMs = kReplyWaitMs;
         for (int i = 0; i < 20; ++i) {
             std::string path = "/" + std::to_string(i);
             std::string url = server->Url("http", path.c_str());
@@ -630,7 +647,7 @@ TEST_F(HttpRequestTest, KeepAliveGet)
         SSL_CONNECTION connection;
         HTTP_REQUEST request;
         request.url = url.c_str();
-        request.timeoutMs = 3000;
+        request.timeoutMs = kReplyWaitMs;
         EXPECT_EQ(HttpsGetKeepAlive(&request, &connection), c.expected) << c.name;
         if (c.expected >= 0 || c.expected == -2) {
             EXPECT_EQ(std::string(reinterpret_cast<char*>(request.result->data)), c.body) << c.name;
@@ -645,6 +662,19 @@ TEST_F(HttpRequestTest, KeepAliveGet)
     request.url = "https://example.com";
     EXPECT_EQ(HttpsGetKeepAlive(&request, &connection), -1);
     EXPECT_FALSE(connection.IsOpen());
+    // Its address carries keys: a plain address or a bare host is refused
+    // before any connection.
+    TEST_HTTP_SERVER plain;
+    ASSERT_TRUE(plain.Start(Answer(Reply("HTTP/1.1 200 OK", "Content-Length: 2\r\n", "ok"))));
+    const std::string plainUrl = plain.Url("http", "/translate?auth_key=k");
+    const std::string bareUrl = "127.0.0.1:" + std::to_string(plain.Port()) + "/translate?auth_key=k";
+    for (const std::string& url : {plainUrl, bareUrl}) {
+        request.url = url.c_str();
+        EXPECT_EQ(HttpsGetKeepAlive(&request, &connection), -1) << url;
+        EXPECT_FALSE(connection.IsOpen()) << url;
+    }
+    plain.Stop();
+    EXPECT_EQ(plain.connections.load(), 0);
 }
 
 TEST_F(HttpRequestTest, RepliesAreBounded)
@@ -710,7 +740,7 @@ TEST_F(HttpRequestTest, RepliesAreBounded)
         SSL_CONNECTION connection;
         HTTP_REQUEST request;
         request.url = url.c_str();
-        request.timeoutMs = 3000;
+        request.timeoutMs = kReplyWaitMs;
         request.maxReplyBytes = kBound;
         EXPECT_EQ(request.Perform(&connection), c.expected) << c.name;
         if (c.expected == 200) {

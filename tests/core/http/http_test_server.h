@@ -3,8 +3,10 @@
 // test's handler, in plain TCP or TLS with a certificate made in the test;
 // and the bodies a server sends (chunked, gzip).
 //
-// Every wait is bounded: accepts poll every 20 ms for the stop flag, and
-// every read or write of a peer gives up after 5 s.
+// Every wait is bounded, and generously: a loopback handshake under a
+// sanitizer on a loaded machine takes seconds. Accepts poll every 20 ms for
+// the stop flag; a read or write of a peer gives up after 60 s, or at once
+// when the server stops (Stop shuts the peer's socket down).
 //
 // Index of this file:
 // [SECTION] Certificates
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -111,6 +114,8 @@ struct TEST_PEER {
     int fd = -1;
     SSL* ssl = nullptr;
     std::atomic<int64_t>* bytesIn = nullptr;
+    std::mutex* serverLock = nullptr;   // guards *serverFd, the server's copy of fd
+    int* serverFd = nullptr;
     std::string pending;   // bytes read past the last head or body asked for
 
     // Raw read of up to n bytes; 0 closed, -1 failed or timed out.
@@ -174,6 +179,10 @@ struct TEST_PEER {
     {
         linger option{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &option, sizeof(option));
+        if (serverLock) {
+            std::lock_guard<std::mutex> guard(*serverLock);
+            *serverFd = -1;
+        }
         if (ssl) {
             SSL_free(ssl);
             ssl = nullptr;
@@ -228,6 +237,12 @@ public:
     void Stop()
     {
         stop_ = true;
+        {
+            // A handler waiting on a client that keeps its connection ends now.
+            std::lock_guard<std::mutex> guard(peerLock_);
+            if (peerFd_ >= 0)
+                ::shutdown(peerFd_, SHUT_RDWR);
+        }
         if (thread_.joinable())
             thread_.join();
         if (listener_ >= 0)
@@ -255,12 +270,20 @@ private:
             int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
-            timeval wait{5, 0};
+            timeval wait{kPeerWaitSeconds, 0};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
             setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+            {
+                std::lock_guard<std::mutex> guard(peerLock_);
+                peerFd_ = fd;
+                if (stop_)
+                    ::shutdown(fd, SHUT_RDWR);
+            }
             TEST_PEER peer;
             peer.fd = fd;
             peer.bytesIn = &bytesIn;
+            peer.serverLock = &peerLock_;
+            peer.serverFd = &peerFd_;
             if (context_) {
                 peer.ssl = SSL_new(context_);
                 SSL_set_fd(peer.ssl, fd);
@@ -268,12 +291,14 @@ private:
                     ++failedHandshakes;
                     ERR_clear_error();
                     SSL_free(peer.ssl);
+                    ForgetPeer();
                     ::close(fd);
                     continue;
                 }
             }
             ++connections;
             handler_(peer);
+            ForgetPeer();
             if (peer.fd >= 0) {
                 if (peer.ssl) {
                     SSL_shutdown(peer.ssl);
@@ -285,7 +310,17 @@ private:
         }
     }
 
+    void ForgetPeer()
+    {
+        std::lock_guard<std::mutex> guard(peerLock_);
+        peerFd_ = -1;
+    }
+
+    static constexpr long kPeerWaitSeconds = 60;
+
     HANDLER handler_;
+    std::mutex peerLock_;
+    int peerFd_ = -1;   // the connection being served, -1 between connections
     SSL_CTX* context_ = nullptr;
     int listener_ = -1;
     uint16_t port_ = 0;

@@ -121,7 +121,7 @@ run_session() {
     exec ./brevanta --debug-other-process "$(cat "$work/target.pid")" >"$work/debugger.log" 2>&1
   ) &
   debugger=$!
-  for _ in $(seq 50); do [ -s "$work/target.pid" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$work/target.pid" ] && break; sleep 0.1; done
   target=$(cat "$work/target.pid" 2>/dev/null)
   [ -n "$target" ] || fail "the target did not start"
 
@@ -147,9 +147,15 @@ run_session() {
   rest_mouse
   row=$(settle 2-memory-row) || fail "the row did not settle"
 
-  # "Display Mode": the combo, then its second item.
-  xdotool mousemove --window "$wid" 600 11 click 1
-  sleep 0.5
+  # "Display Mode": the combo, then its second item once its list is drawn
+  # (a slow frame may come long after the click). The pointer rests on the
+  # combo first, so that the list opening is the only change waited for.
+  local hovered
+  xdotool mousemove --window "$wid" 600 11
+  hovered=$(settle 3-combo-hovered) || fail "the hovered combo did not settle"
+  xdotool click 1
+  wait_change 3-combo-open "$hovered" || fail "clicking \"Display Mode\" opened nothing"
+  settle 3-combo-open >/dev/null || fail "the open combo did not settle"
   xdotool mousemove --window "$wid" 600 47 click 1
   wait_change 3-types "$row" || fail "choosing the types view changed nothing"
   rest_mouse

@@ -6,6 +6,7 @@
 #include "core/crc32.h"
 #include "core/id_tree.h"
 #include "core/json_reader.h"
+#include "core/log.h"
 #include "language/understanding/nlu_test_records.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory_interface.h"
@@ -212,4 +213,33 @@ TEST(NluTestsFile, FindTestBySentenceUsesTheKeyForm)
     EXPECT_EQ(TAL::FindTestBySentence(m.memory.get(), "   UNE Phrase \xE0 TROUVER."), tests[0]);
     EXPECT_EQ(TAL::FindTestBySentence(m.memory.get(), "autre"), tests[1]);
     EXPECT_EQ(TAL::FindTestBySentence(m.memory.get(), "Une phrase introuvable."), nullptr);
+}
+
+namespace {
+
+std::string g_nluLog;
+
+void KeepNluLog(const char* text)
+{
+    g_nluLog += text;
+}
+
+} // namespace
+
+// A tests file that does not parse gives no test, and says so by its name
+// instead of running zero tests in silence.
+TEST(NluTestsFile, AFileThatDoesNotParseIsLoggedByName)
+{
+    NLU_TESTS_MEMORY& m = SharedNluTestsMemory();
+    MEMORY_LOCK lock(m.memory.get());
+    const char* bad[] = {"{\"tests\": [ {\"sz\": \"Pierre", "[1, 2]"};
+    for (const char* text : bad) {
+        g_nluLog.clear();
+        SetLogSink(KeepNluLog);
+        const std::vector<TEST*> tests = LoadFixtureTests(m.memory.get(), text);
+        SetLogSink(nullptr);
+        EXPECT_TRUE(tests.empty()) << text;
+        EXPECT_NE(g_nluLog.find("NLU_tests.json"), std::string::npos) << text << ": " << g_nluLog;
+        EXPECT_NE(g_nluLog.find("damaged"), std::string::npos) << text << ": " << g_nluLog;
+    }
 }

@@ -5,6 +5,7 @@
 #include "../../core/file_test_folder.h"
 #include "../model/text_capture.h"
 
+#include "core/file_trouble.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory_api.h"
@@ -134,6 +135,29 @@ TEST_F(MemoryLoadSave, DumpWithoutTheRequiredConceptsIsRefusedAndKept)
     SetRequiredDumpConcepts(nullptr, 0);
 }
 
+// A dump that is there but cannot be read is told by name and reason, and
+// no save replaces it in this run: the program never saw what it holds.
+TEST_F(MemoryLoadSave, AnUnreadableDumpIsToldAndNeverSavedOver)
+{
+    ReleaseHeldFiles();
+    const std::string dump = Path("MemDumpV2.json");
+    ASSERT_EQ(symlink("MemDumpV2.json", dump.c_str()), 0); // a loop of links: no read can open it
+    TEXT_CAPTURE capture;
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    MemoryLoadFrom(&memory, dump.c_str());
+    const std::string log = TEXT_CAPTURE::Log();
+    EXPECT_NE(log.find(dump), std::string::npos) << log;
+    EXPECT_NE(log.find("symbolic links"), std::string::npos) << log;
+    Block(&memory);
+    EXPECT_EQ(MemorySaveTo(&memory, dump.c_str(), 1, 0), 0);
+    EXPECT_NE(TEXT_CAPTURE::Log().find("is not saved"), std::string::npos) << TEXT_CAPTURE::Log();
+    struct stat info;
+    ASSERT_EQ(lstat(dump.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the file that could not be read stays";
+    ReleaseHeldFiles();
+}
+
 TEST_F(MemoryLoadSave, PipesInPlaceOfTheFilesAreSkippedAtOnce)
 {
     // A named pipe nobody writes to: an ordinary open would wait for ever.
@@ -219,6 +243,80 @@ TEST_F(MemoryLoadSave, UserKeyFile)
     EXPECT_EQ(ReadUserKeyFile(path.c_str(), &read), 0) << "a file shorter than 8 bytes is no key";
     EXPECT_EQ(read, 5);
     EXPECT_EQ(WriteUserKeyFile(Path("no/such/folder.ukey").c_str(), 1), 0);
+}
+
+namespace {
+
+std::vector<std::string> g_keyNotices;
+
+void KeepKeyNotice(const char* text)
+{
+    g_keyNotices.emplace_back(text);
+}
+
+} // namespace
+
+// The user key is the only identity the memory service receives: a damaged
+// key file (empty, cut, all zeros) is told and kept aside before a new key
+// replaces it, and one that cannot be read is never replaced in this run.
+TEST_F(MemoryLoadSave, ADamagedOrUnreadableUserKeyIsToldAndKept)
+{
+    const std::string validKey("\x08\x07\x06\x05\x04\x03\x02\x01", 8);
+    struct {
+        const char* name;
+        const char* bytes; // null: a loop of links in the file's place
+        size_t size;
+        bool told;
+        bool setAside;
+    } cases[] = {
+        {"a key", validKey.data(), 8, false, false},
+        {"missing", "", static_cast<size_t>(-1), false, false},
+        {"empty", "", 0, true, true},
+        {"cut", "\x08\x07\x06", 3, true, true},
+        {"all zeros", "\0\0\0\0\0\0\0\0", 8, true, true},
+        {"a loop of links", nullptr, 0, true, false},
+    };
+    SetFileNoticeSink(KeepKeyNotice);
+    for (const auto& c : cases) {
+        ReleaseHeldFiles();
+        g_keyNotices.clear();
+        const std::string folder = Path(c.name);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << c.name;
+        const std::string path = folder + "/User.ukey";
+        const std::string before = c.bytes ? std::string(c.bytes, c.size == static_cast<size_t>(-1) ? 0 : c.size) : "";
+        if (!c.bytes) {
+            ASSERT_EQ(symlink("User.ukey", path.c_str()), 0) << c.name;
+        } else if (c.size != static_cast<size_t>(-1)) {
+            WriteTestFile(path, before);
+        }
+        const int64_t key = ReadOrMakeUserKey(path.c_str());
+        EXPECT_NE(key, 0) << c.name;
+        if (std::string(c.name) == "a key") {
+            EXPECT_EQ(key, 0x0102030405060708LL);
+        }
+        ASSERT_EQ(g_keyNotices.size(), c.told ? 1u : 0u) << c.name;
+        if (c.told) {
+            EXPECT_NE(g_keyNotices[0].find(path), std::string::npos) << c.name << ": " << g_keyNotices[0];
+        }
+        std::vector<std::string> names = TestFolderNames(folder);
+        const size_t expectedNames = 1 + (c.setAside ? 1 : 0);
+        ASSERT_EQ(names.size(), expectedNames) << c.name;
+        if (c.setAside) {
+            EXPECT_EQ(names[1].rfind("User.ukey.damaged-", 0), 0u) << c.name << ": " << names[1];
+            EXPECT_EQ(ReadTestFile(folder + "/" + names[1]), before) << c.name << ": the damaged file, as it was";
+        }
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0) << c.name;
+        if (!c.bytes) {
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.name << ": the file that could not be read stays";
+        } else {
+            int64_t stored = 0;
+            ASSERT_EQ(ReadUserKeyFile(path.c_str(), &stored), 1) << c.name;
+            EXPECT_EQ(stored, key) << c.name << ": the key in use is the one on disk";
+        }
+    }
+    SetFileNoticeSink(nullptr);
+    ReleaseHeldFiles();
 }
 
 TEST_F(MemoryLoadSave, TheUserKeyIsCachedAndNeverZero)

@@ -106,6 +106,11 @@ inline std::string CutHttp(const std::string& body, size_t sent)
                             body.substr(0, sent));
 }
 
+// The bound of the waits for the service: a loopback handshake under a
+// sanitizer on a loaded machine takes seconds, and a wait ends on its event,
+// so only a failing case waits this long.
+constexpr int32_t kPatientWaitMs = 60000;
+
 class FAKE_SERVICE {
 public:
     using RESPONDER = std::function<std::string(const FORM_REQUEST& request)>;
@@ -117,6 +122,7 @@ public:
         if (!certificate_.Make())
             return false;
         SetHttpTrustedCertificateFile(certificate_.pemPath.c_str());
+        SetHttpConnectTimeoutMs(kPatientWaitMs);
         if (!server_.Start([this](http_test::TEST_PEER& peer) { Serve(peer); }, &certificate_))
             return false;
         const std::string address = "https://127.0.0.1:" + std::to_string(server_.Port());
@@ -128,6 +134,7 @@ public:
         SetMemoryServiceAddress("");
         server_.Stop();
         SetHttpTrustedCertificateFile(nullptr);
+        SetHttpConnectTimeoutMs(0);
     }
 
     ~FAKE_SERVICE() { Stop(); }
@@ -161,7 +168,7 @@ public:
     }
 
     // Waits (at most timeoutMs) until test() holds.
-    bool WaitFor(const std::function<bool()>& test, int timeoutMs = 5000)
+    bool WaitFor(const std::function<bool()>& test, int timeoutMs = kPatientWaitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {

@@ -97,12 +97,28 @@ xdotool key ctrl+shift+m
 wait_change $MEMORY_BAND 30 "$before" || fail "CTRL+SHIFT+M showed no memory window"
 xwd -silent -id "$wid" >"$artefacts/2-memory.xwd"
 
+# Waits (at most 30 s) until band $1 (height $2) shows the same in two
+# looks a second apart.
+settle_band() {
+  local previous now
+  previous=$(band_hash "$1" "$2")
+  for _ in $(seq 30); do
+    sleep 1
+    now=$(band_hash "$1" "$2")
+    [ "$now" = "$previous" ] && return 0
+    previous=$now
+  done
+  return 1
+}
+
 # The user's concept, found by the filter, opens its window with its notes.
-# The list's rows are read before typing: the list may show the match in the
-# frame that takes the last key.
-list_before=$(band_hash 80 20)
+# The list's first row is looked at before the typing: the filter may narrow
+# the list while the keys are still being typed, and its last row is the one
+# waited for.
+before=$(band_hash 80 20)
 type_into $FILTER_INPUT 45 "TavUser_"
-wait_change 80 20 30 "$list_before" || fail "the filter found nothing"
+wait_change 80 20 30 "$before" || fail "the filter found nothing"
+settle_band 80 20 || fail "the filtered list did not settle"
 before=$(band_hash 120 40)
 click $FIRST_ENTRY
 wait_change 120 40 30 "$before" || fail "the user's concept window did not open"

@@ -69,7 +69,7 @@ TEST(ListeningDisk, ASpokenSentenceReachesTheInputCallbackAsTheServersTranscript
         return Answer("HTTP/1.1 200 OK",
                       "{\"results\":[{\"alternatives\":[{\"transcript\":\"l'\xC3\xA9t\xC3\xA9 est l\xC3\xA0\"}]}]}");
     }));
-    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\", SttKey: \"test-speech-key\"}", &peer.certificate);
 
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("ListeningDisk");
     memory->options |= kMemoryOptionAudio;

@@ -4,6 +4,7 @@
 #include "speech_memory.h"
 
 #include "core/crc32.h"
+#include "core/log.h"
 #include "language/generation/hardcoded_phrases.h"
 #include "memory/model/concept.h"
 #include "memory/model/static_types.h"
@@ -150,6 +151,44 @@ TEST_F(CueModel, AMissingOrBadFileCreatesNothing)
         EXPECT_EQ(Models(), models) << c.what;
         EXPECT_EQ(Phrases(), phrases) << c.what;
         EXPECT_EQ(Concepts(), concepts) << c.what;
+    }
+}
+
+namespace {
+
+std::string g_cueLog;
+
+void KeepCueLog(const char* text)
+{
+    g_cueLog += text;
+}
+
+} // namespace
+
+// A damaged model file is not used, and says so by name; a missing one is
+// no fault and says nothing.
+TEST_F(CueModel, ADamagedFileIsLoggedByName)
+{
+    const struct {
+        const char* what;
+        const char* text; // null: no file
+        bool logged;
+    } cases[] = {
+        {"missing file", nullptr, false},
+        {"not JSON", "{cues: [ {value: \"x\"", true},
+        {"an array root", "[{value: \"x\"}]", true},
+        {"empty file", "", true},
+    };
+    for (const auto& c : cases) {
+        if (c.text)
+            Write(c.text);
+        else
+            std::remove(path.c_str());
+        g_cueLog.clear();
+        SetLogSink(KeepCueLog);
+        LoadCueModel(memory, path.c_str());
+        SetLogSink(nullptr);
+        EXPECT_EQ(g_cueLog.find(path) != std::string::npos, c.logged) << c.what << ": " << g_cueLog;
     }
 }
 

@@ -126,7 +126,7 @@ struct ListeningLoop : ::testing::Test {
 
 TEST_F(ListeningLoop, ATranscriptReachesTheCallbackInWindows1252UnderTheLock)
 {
-    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\", SttKey: \"test-speech-key\"}", &peer.certificate);
     speech->stt.store(1);
     const std::string path = Queue();
     ASSERT_TRUE(WaitFor([&] { return Heard() == 1; }));
@@ -152,7 +152,7 @@ TEST_F(ListeningLoop, TheMemoryToolSwitchesTheRecorderThroughTheSpeechRecord)
 
 TEST_F(ListeningLoop, RecordingsAreDroppedUnsentWhenSwitchedOffNotAllowedOrPaused)
 {
-    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\", SttKey: \"test-speech-key\"}", &peer.certificate);
     const struct {
         const char* what;
         int32_t stt;
@@ -180,7 +180,7 @@ TEST_F(ListeningLoop, RecordingsAreDroppedUnsentWhenSwitchedOffNotAllowedOrPause
 
 TEST_F(ListeningLoop, ATranscriptNeverReadsAsRelationNotation)
 {
-    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\", SttKey: \"test-speech-key\"}", &peer.certificate);
     speech->stt.store(1);
     Transcribes(" <moi, aimer, toi>");
     Queue();
@@ -199,7 +199,7 @@ TEST_F(ListeningLoop, WithoutACallbackOrAnAddressTheRecordingStillGoes)
         const std::string path = Queue();
         EXPECT_TRUE(Consumed(path));
     }
-    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    SERVICE_SETTINGS_SCOPE settings("{SttUrl: \"" + peer.Url() + "\", SttKey: \"test-speech-key\"}", &peer.certificate);
     EXPECT_EQ(peer.RequestCount(), 0u);
     memory->ExchangeInputCallback(nullptr);
     const std::string path = Queue();

@@ -27,7 +27,7 @@ using service_test::SERVICE_SETTINGS_SCOPE;
 
 namespace {
 
-constexpr const char* kDefaultKey = "Qm7Ts2Lp9Vx4Rd8Hk3Wz6Ny1Bc5Fg0Jq7Mu2Xe4Ao9Sv";
+constexpr const char* kTestKey = "test-speech-key"; // the fixture's settings give it
 
 std::string TranscriptBody(const std::string& transcript)
 {
@@ -67,7 +67,7 @@ struct SpeechToText : ::testing::Test {
         std::lock_guard<std::mutex> guard(answerLock);
         answers = std::move(list);
     }
-    std::string Settings() const { return "{SttUrl: \"" + peer.Url() + "\"}"; }
+    std::string Settings() const { return "{SttUrl: \"" + peer.Url() + "\", SttKey: \"test-speech-key\"}"; }
     const char* Transcribe()
     {
         return TranscribeSamples(reinterpret_cast<const uint8_t*>(samples.data()),
@@ -88,7 +88,7 @@ TEST_F(SpeechToText, SendsTheWavWithItsKeyAndOneContentTypeAndGivesTheTranscript
     EXPECT_EQ(request.head.substr(0, request.head.find("\r\n")),
               "POST /speech-to-text/api/v1/recognize?model=fr-FR_BroadbandModel HTTP/1.1");
     char credentials[128];
-    Base64Encode((std::string("apikey:") + kDefaultKey).c_str(), credentials, -1);
+    Base64Encode((std::string("apikey:") + kTestKey).c_str(), credentials, -1);
     EXPECT_NE(request.head.find(std::string("\r\nAuthorization: Basic ") + credentials + "\r\n"), std::string::npos)
         << request.head;
     EXPECT_EQ(CountLines(request.head, "Content-Type:"), 1) << request.head;
@@ -225,4 +225,30 @@ TEST_F(SpeechToText, NoLogLineHoldsTheKey)
     char encoded[64];
     Base64Encode("apikey:secret-key-42", encoded, -1);
     EXPECT_EQ(g_logged.find(encoded), std::string::npos) << g_logged;
+}
+
+// A recording and its key travel only over TLS, to the address given with
+// the key: a plain or bare address, or an address without a key, sends
+// nothing anywhere.
+TEST_F(SpeechToText, OnlyAnHttpsAddressWithItsKeyIsUsed)
+{
+    http_test::TEST_HTTP_SERVER plain;
+    ASSERT_TRUE(plain.Start([](http_test::TEST_PEER& peer) {
+        peer.ReadHead();
+        peer.Write(Answer("HTTP/1.1 200 OK", "{}"));
+    }));
+    const std::string port = std::to_string(plain.Port());
+    const std::string cases[] = {
+        "{SttUrl: \"http://127.0.0.1:" + port + "\", SttKey: \"k-1\"}",
+        "{SttUrl: \"127.0.0.1:" + port + "\", SttKey: \"k-1\"}",
+        "{SttUrl: \"" + peer.Url() + "\"}",
+    };
+    for (const std::string& settingsText : cases) {
+        SERVICE_SETTINGS_SCOPE settings(settingsText, &peer.certificate);
+        EXPECT_EQ(Transcribe(), nullptr) << settingsText;
+    }
+    plain.Stop();
+    EXPECT_EQ(plain.connections.load(), 0) << "nothing reached the plain server";
+    EXPECT_EQ(plain.bytesIn.load(), 0);
+    EXPECT_EQ(peer.RequestCount(), 0u) << "nothing was sent without a key";
 }

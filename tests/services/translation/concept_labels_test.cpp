@@ -61,7 +61,8 @@ struct ConceptLabels : ::testing::Test {
             std::lock_guard<std::mutex> guard(answerLock);
             return Answer(status.c_str(), "{\"translations\":[{\"text\":\"" + translation + "\"}]}");
         }));
-        settings = std::make_unique<SERVICE_SETTINGS_SCOPE>("{TranslateUrl: \"" + peer.Url() + "\"}",
+        settings = std::make_unique<SERVICE_SETTINGS_SCOPE>(
+            "{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"test-translation-key\"}",
                                                             &peer.certificate);
         char name[] = "/tmp/brevanta_labels_XXXXXX";
         const int fd = mkstemp(name);
@@ -279,7 +280,8 @@ TEST_F(ConceptLabels, WithoutTheServiceAddressTheTranslatorIsNeverAsked)
     EXPECT_EQ(peer.RequestCount(), 0u);
 
     settings.reset();
-    settings = std::make_unique<SERVICE_SETTINGS_SCOPE>("{TranslateUrl: \"" + peer.Url() + "\"}", &peer.certificate);
+    settings = std::make_unique<SERVICE_SETTINGS_SCOPE>(
+            "{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"test-translation-key\"}", &peer.certificate);
     Answers("HTTP/1.1 200 OK", "fox");
     EXPECT_EQ(DEMO_DATA::LabelText(&contents, thing), "fox");
     EXPECT_EQ(peer.RequestCount(), 1u);

@@ -6,13 +6,17 @@
 #include "../service_test_server.h"
 
 #include "core/crc32.h"
+#include "core/file_trouble.h"
 #include "core/http/http_response.h"
 #include "core/log.h"
+#include "services/service_endpoints.h"
 #include "services/translation/translator.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -26,7 +30,7 @@ using service_test::SERVICE_SETTINGS_SCOPE;
 
 namespace {
 
-constexpr const char* kDefaultKey = "7f94e0c6-53d9-4e7a-9c05-d2b8f61a3e97";
+constexpr const char* kTestKey = "test-translation-key"; // the fixture's settings give it
 
 std::string ReadFile(const std::string& path)
 {
@@ -65,7 +69,24 @@ struct Translator : ::testing::Test {
         std::remove(name);
         cachePath = std::string(name) + ".json";
     }
-    void TearDown() override { std::remove(cachePath.c_str()); }
+    void TearDown() override
+    {
+        std::remove(cachePath.c_str());
+        for (const std::string& aside : SetAside())
+            std::remove(aside.c_str());
+    }
+    // The damaged cache files set aside beside the cache.
+    std::vector<std::string> SetAside() const
+    {
+        std::vector<std::string> found;
+        const std::filesystem::path cache(cachePath);
+        const std::string prefix = cache.filename().string() + ".damaged-";
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(cache.parent_path(), ignored))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    }
 
     void Answers(const char* statusLine, const std::string& text)
     {
@@ -74,7 +95,10 @@ struct Translator : ::testing::Test {
         body = text;
     }
     void Translates(const std::string& text) { Answers("HTTP/1.1 200 OK", TranslationBody(text)); }
-    std::string Settings() const { return "{TranslateUrl: \"" + peer.Url() + "/\"}"; }
+    std::string Settings() const
+    {
+        return "{TranslateUrl: \"" + peer.Url() + "/\", TranslateKey: \"test-translation-key\"}";
+    }
 };
 
 } // namespace
@@ -88,7 +112,7 @@ TEST_F(Translator, SendsTheEscapedTextTargetFirstAndAsksOncePerKey)
     EXPECT_STREQ(first, "summer");
     ASSERT_EQ(peer.RequestCount(), 1u);
     const SEEN_REQUEST request = peer.Requests()[0];
-    EXPECT_EQ(RequestLine(request), std::string("GET /v2/translate?auth_key=") + kDefaultKey +
+    EXPECT_EQ(RequestLine(request), std::string("GET /v2/translate?auth_key=") + kTestKey +
                                         ":fx&text=l%27%C3%A9t%C3%A9&target_lang=EN&source_lang=FR HTTP/1.0");
     EXPECT_NE(request.head.find("Connection: keep-alive\r\n"), std::string::npos);
 
@@ -273,4 +297,130 @@ TEST_F(Translator, NoLogLineHoldsTheKeyOrTheAddressThatCarriesIt)
     EXPECT_EQ(g_logged.find("secret-key-42"), std::string::npos) << g_logged;
     EXPECT_EQ(g_logged.find("auth_key"), std::string::npos) << g_logged;
     EXPECT_EQ(g_logged.find("/v2/translate"), std::string::npos) << g_logged;
+}
+
+// A key travels only over TLS, to the address the user gave with it: an
+// address that is not "https://" or that comes without its key leaves the
+// service unused, with a line naming the setting at fault.
+TEST_F(Translator, OnlyAnHttpsAddressWithItsKeyIsUsed)
+{
+    http_test::TEST_HTTP_SERVER plain;
+    ASSERT_TRUE(plain.Start([](http_test::TEST_PEER& peer) {
+        peer.ReadHead();
+        peer.Write(Answer("HTTP/1.1 200 OK", TranslationBody("summer")));
+    }));
+    const std::string port = std::to_string(plain.Port());
+    struct {
+        const char* name;
+        std::string settings;
+        const char* setting; // named by the line
+    } cases[] = {
+        {"plain HTTP", "{TranslateUrl: \"http://127.0.0.1:" + port + "\", TranslateKey: \"k-1\"}", "TranslateUrl"},
+        {"a bare host and port", "{TranslateUrl: \"127.0.0.1:" + port + "\", TranslateKey: \"k-1\"}", "TranslateUrl"},
+        {"an upper-case scheme of plain HTTP",
+         "{TranslateUrl: \"HTTP://127.0.0.1:" + port + "\", TranslateKey: \"k-1\"}", "TranslateUrl"},
+        {"no key", "{TranslateUrl: \"" + peer.Url() + "\"}", "TranslateKey"},
+    };
+    for (const auto& c : cases) {
+        SERVICE_SETTINGS_SCOPE settings(c.settings, &peer.certificate);
+        {
+            std::lock_guard<std::mutex> guard(g_loggedLock);
+            g_logged.clear();
+        }
+        SetLogSink(CaptureLog);
+        {
+            TRANSLATOR translator(nullptr);
+            EXPECT_EQ(translator.Translate("chat", "FR", "EN"), nullptr) << c.name;
+        }
+        SetLogSink(nullptr);
+        std::lock_guard<std::mutex> guard(g_loggedLock);
+        EXPECT_NE(g_logged.find(std::string("\"") + c.setting + "\""), std::string::npos) << c.name << ": " << g_logged;
+        EXPECT_EQ(g_logged.find("k-1"), std::string::npos) << c.name << ": " << g_logged;
+    }
+    plain.Stop();
+    EXPECT_EQ(plain.connections.load(), 0) << "nothing reached the plain server";
+    EXPECT_EQ(plain.bytesIn.load(), 0);
+    EXPECT_EQ(peer.RequestCount(), 0u) << "nothing was sent without a key";
+}
+
+TEST_F(Translator, ASuffixOfTheKeyIsAddedOnlyWhenMissing)
+{
+    struct {
+        const char* key;
+        const char* sent;
+    } cases[] = {
+        {"abc", "auth_key=abc:fx&text="},
+        {"abc:fx", "auth_key=abc:fx&text="},
+        {"abc:f", "auth_key=abc:f:fx&text="},
+    };
+    for (const auto& c : cases) {
+        SERVICE_SETTINGS_SCOPE settings("{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"" + c.key + "\"}",
+                                        &peer.certificate);
+        const size_t before = peer.RequestCount();
+        TRANSLATOR translator(nullptr);
+        ASSERT_NE(translator.Translate(c.key, "FR", "EN"), nullptr) << c.key;
+        ASSERT_EQ(peer.RequestCount(), before + 1) << c.key;
+        const std::string line = RequestLine(peer.Requests()[before]);
+        EXPECT_NE(line.find(c.sent), std::string::npos) << c.key << ": " << line;
+    }
+}
+
+// A damaged cache is told (a line and a notice naming the file), what can be
+// read of it is kept, and it is set aside before the save replaces it.
+TEST_F(Translator, ADamagedCacheIsToldKeptAsideAndItsReadablePartKept)
+{
+    struct {
+        const char* name;
+        const char* text;
+        const char* kept; // a translation of "chat" the file still gives, or null
+    } cases[] = {
+        {"not JSON", "{\"chat_FR_EN\" : \"cat\"", nullptr},
+        {"a list, not an object", "[\"chat_FR_EN\", \"cat\"]", nullptr},
+        {"an entry that is no text", "{\"chat_FR_EN\" : \"cat\", \"chien_FR_EN\" : {\"x\" : 1}}", "cat"},
+    };
+    static std::vector<std::string> notices;
+    SetFileNoticeSink([](const char* text) { notices.emplace_back(text); });
+    for (const auto& c : cases) {
+        notices.clear();
+        std::ofstream(cachePath, std::ios::binary | std::ios::trunc) << c.text;
+        {
+            TRANSLATOR translator(cachePath.c_str()); // no settings: nothing is asked
+            const char* cat = translator.Translate("chat", "FR", "EN");
+            if (c.kept) {
+                EXPECT_STREQ(cat, c.kept) << c.name;
+            } else {
+                EXPECT_EQ(cat, nullptr) << c.name;
+            }
+            ASSERT_EQ(notices.size(), 1u) << c.name;
+            EXPECT_NE(notices[0].find(cachePath), std::string::npos) << c.name << ": " << notices[0];
+        }
+        const std::vector<std::string> aside = SetAside();
+        ASSERT_EQ(aside.size(), 1u) << c.name;
+        EXPECT_EQ(ReadFile(aside[0]), c.text) << c.name << ": the damaged file, as it was";
+        EXPECT_EQ(ReadFile(cachePath), c.kept ? "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}" : "{\r\n}") << c.name;
+        std::remove(aside[0].c_str());
+    }
+    SetFileNoticeSink(nullptr);
+    EXPECT_EQ(peer.RequestCount(), 0u);
+}
+
+// A Timeout that is no number of seconds is said once (by the setting's
+// name), and the default is used.
+TEST_F(Translator, ATimeoutThatIsNoNumberIsLogged)
+{
+    SERVICE_SETTINGS_SCOPE settings("{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"k\", Timeout: \"soon\"}",
+                                    &peer.certificate);
+    {
+        std::lock_guard<std::mutex> guard(g_loggedLock);
+        g_logged.clear();
+    }
+    SetLogSink(CaptureLog);
+    EXPECT_EQ(ServiceTimeoutMs(), kDefaultServiceTimeoutMs);
+    EXPECT_EQ(ServiceTimeoutMs(), kDefaultServiceTimeoutMs);
+    SetLogSink(nullptr);
+    std::lock_guard<std::mutex> guard(g_loggedLock);
+    const size_t first = g_logged.find("\"Timeout\"");
+    ASSERT_NE(first, std::string::npos) << g_logged;
+    EXPECT_EQ(g_logged.find("\"Timeout\"", first + 1), std::string::npos) << "once: " << g_logged;
+    EXPECT_EQ(g_logged.find("soon"), std::string::npos) << g_logged;
 }
