@@ -256,9 +256,13 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
     if (slot == 0) {
-        if (!swapped && form && form->Type.Shares(bPronoun) && !IsPossibleSubjectPronoun(form))
+        // A group's form is its first word's: in "le gar\xE7on" the article
+        // that is also an object pronoun opens a noun group, which can be a
+        // subject; le, la, les standing alone before the verb stay pronouns.
+        const bool pronoun = form && form->Type.Shares(bPronoun) && !(element.flags & ELEM_HAS_NOUN);
+        if (!swapped && pronoun && !IsPossibleSubjectPronoun(form))
             return false;
-        if (!swapped && form && form->Type.Shares(bPronoun) && PreVerbPronounAfterSubject(c, w, form))
+        if (!swapped && pronoun && PreVerbPronounAfterSubject(c, w, form))
             return false;
         if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep))
             return false;
