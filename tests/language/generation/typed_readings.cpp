@@ -4,15 +4,16 @@
 #include "core/text_encoding.h"
 #include "language/generation/sentence_registration.h"
 #include "language/understanding/recognition_context.h"
+#include "memory/model/concept.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
 
 namespace {
 
-const RELATION_DATA_t* MadeAbout(const TAL::CONTEXT* context, INTERFACEABLE* about, const char* link)
+const RELATION_DATA_t* MadeAbout(const TAL::CONTEXT* context, INTERFACEABLE* about, CONCEPT* link)
 {
     for (const RELATION_DATA_t& r : context->relations)
-        if (about && r.S == about && BaseName(r.L) == link)
+        if (about && link && r.S == about && CONCEPT::Cast(r.L) && CONCEPT::IsA(CONCEPT::Cast(r.L), link))
             return &r;
     return nullptr;
 }
@@ -46,8 +47,10 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     for (const RELATION_DATA_t& r : context->relations) {
         out.made += "<" + NameOf(r.S) + ", " + NameOf(r.L) + ", " + NameOf(r.T) + ", " + NameOf(r.P) + "> " +
                     std::to_string(r.fTruth) + "\n";
-        if (r.S == m.user && r.T == m.agent && r.P) {
+        out.relations.push_back({EndName(r.S), BaseName(r.L), EndName(r.T), EndName(r.P)});
+        if (r.S == m.user && r.T == m.agent && r.P && RELATION::GetInterface(r.P)) {
             ++out.acts;
+            out.actNames.push_back(BaseName(r.L));
             if (!act)
                 act = &r;
         }
@@ -63,9 +66,9 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     out.object = EndName(reading->data.T);
     out.fourth = EndName(reading->data.P);
     out.truth = reading->GetTruth();
-    if (const RELATION_DATA_t* time = MadeAbout(context, act->P, "timePosAction"))
+    if (const RELATION_DATA_t* time = MadeAbout(context, act->P, m.Find("timePosAction")))
         out.time = BaseName(time->T);
-    if (const RELATION_DATA_t* place = MadeAbout(context, act->P, "geoPosAction"))
+    if (const RELATION_DATA_t* place = MadeAbout(context, act->P, m.Find("geoPosAction")))
         out.place = BaseName(place->T);
     return out;
 }

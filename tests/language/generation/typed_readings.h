@@ -20,10 +20,17 @@ struct TYPED_READING {
     std::string subject = "-", action = "-", object = "-", fourth = "-";
     float truth = 1.0f;
     // The targets of the relations <reading, timePosAction, x> and
-    // <reading, geoPosAction, x> that the sentence made, "-" for none.
+    // <reading, a kind of geoPosAction, x> that the sentence made, "-" for
+    // none.
     std::string time = "-", place = "-";
-    // How many speech acts the sentence gave.
+    // How many speech acts the sentence gave, and each act's concept name.
     int32_t acts = 0;
+    std::vector<std::string> actNames;
+    // Every relation made, as its four ends by the names above.
+    struct MADE {
+        std::string subject, action, object, fourth;
+    };
+    std::vector<MADE> relations;
     // Every relation made, one per line, for a failure's message.
     std::string made;
 };
