@@ -8,6 +8,7 @@
 #include "language/understanding/model_matching.h"
 
 #include "language/understanding/best_reading.h"
+#include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
@@ -174,11 +175,19 @@ bool MatchModel(CANDIDATE* modelCandidate, MODEL* model)
         fresh.Init(model, r);
         FindLinkWord(&fresh, CONCEPT::Cast(model->illocutionary.relation.L), -1);
         TYPE_TABLE* table = r->memory->GetTableFor(g_TalModelStructureType);
+        // An asked sentence is a question: it is no order, and a clause in
+        // the order of a statement ("Pierre mange une pomme ?") is read
+        // with the question's structure.
+        MODEL::STRUCTURE* asking = r->asked ? FindStructureByTruth(r->memory, 0.0f) : nullptr;
+        if (asking && asking->truth != 0.0f)
+            asking = nullptr;
         for (int32_t i = 0; table && i < table->elements.count; ++i) {
             MODEL::STRUCTURE* structure = static_cast<MODEL::STRUCTURE*>(table->elements[i]);
+            if (asking && structure != asking && structure->implicitSlot >= 0)
+                continue;
             for (const MODEL::STRUCTURE::ORDER& order : structure->orders) {
                 CANDIDATE copy = fresh;
-                copy.source = structure;
+                copy.source = asking && structure != asking ? asking : structure;
                 if (trace)
                     trace->holder = &copy.source;
                 if (order.questionMask == 0 || r->questionWords.Any())

@@ -9,6 +9,7 @@
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
 
+#include "language/understanding/question_forms.h"
 #include "core/crc32.h"
 #include "core/log.h"
 #include "language/understanding/best_reading.h"
@@ -92,8 +93,11 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
     if (!memory)
         return;
     context = GetContext(memory);
-    if (text)
-        Tokenize(memory, text, &words, 1);
+    if (text) {
+        const QUESTION_FORM form = ReadQuestionForm(text);
+        asked = form.asked;
+        Tokenize(memory, form.words.c_str(), &words, 1);
+    }
     if (words.Count() > kWordsMax) {
         LogPrintf("TAL: sentence cut to its first %d words\n", kWordsMax);
         words.Remove(kWordsMax, words.Count() - kWordsMax);
@@ -126,7 +130,8 @@ RECOGNIZER::RECOGNIZER(const RECOGNIZER& other, CLONE_TAG)
       speaker(other.speaker),
       listener(other.listener),
       group(other.group),
-      questionWords(other.questionWords)
+      questionWords(other.questionWords),
+      asked(other.asked)
 {
     previous.group = group;
     relationMark = RelationMark(memory);
@@ -267,6 +272,9 @@ CONCEPT* CANDIDATE::FindTimeConcept()
     currentWord = savedCurrent;
     if (!time || time == day)
         return day;
+    // "quand" asks the time: its placeholder is made with the reading's.
+    if (time->conceptFlags & kConceptWhWord)
+        return time;
     if (!day)
         day = memory->GetTodayConcept();
     if (!day)
@@ -355,6 +363,12 @@ void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading, uint32_t ownMeani
         CONCEPT* parent = CONCEPT::GetMainParent(end).parent;
         if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : end, kNewInstance))
             reading->pattern.SetSlot(slot, placeholder);
+    }
+    CONCEPT* time = reading->pattern.complement;
+    if (time && (time->conceptFlags & kConceptWhWord)) {
+        CONCEPT* parent = CONCEPT::GetMainParent(time).parent;
+        if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : time, kNewInstance))
+            reading->pattern.complement = placeholder;
     }
 }
 

@@ -152,6 +152,9 @@ struct RECOGNIZER {
     CONCEPT* group = nullptr;
     FRAME_ARRAY<ELEMENT_INFO> elements;
     WORD_MASK questionWords;
+    // The sentence is asked: it ends with a question mark or opens with
+    // "est-ce que" (question_forms.h).
+    bool asked = false;
 
     // Tokenises and analyses the sentence (at most kWordsMax words); the
     // context utterance's best meaning becomes the previous reading; clears

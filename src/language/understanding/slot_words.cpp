@@ -185,6 +185,36 @@ bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
     return true;
 }
 
+// Every meaning of the word is a day or a time ("demain", "lundi", "ce
+// soir", and "quand", which asks it): the word says when, and the step's
+// time search takes it.
+bool IsTimeWord(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    CONCEPT* day = memory ? memory->GetAccessConcept(AX_day) : nullptr;
+    CONCEPT* time = memory ? memory->GetAccessConcept(AX_time) : nullptr;
+    if ((!day && !time) || element.meaningCount == 0)
+        return false;
+    CONCEPT* questionMark = memory->GetAccessConcept(AX_whWord);
+    for (int32_t i = 0; i < element.meaningCount; ++i) {
+        CONCEPT* meaning = element.meanings[i];
+        if (meaning == questionMark)
+            continue; // the mark of a question word, beside what it asks
+        if (!(day && CONCEPT::IsA(meaning, day)) && !(time && CONCEPT::IsA(meaning, time)))
+            return false;
+    }
+    return true;
+}
+
+// A group opened by an indefinite article that is also a preposition
+// ("des enfants"): a noun group, not a complement.
+bool OpensWithIndefiniteArticle(MEMORY* memory, const ELEMENT_INFO& element, const ASSOCIATION* form)
+{
+    if (!form || !(element.flags & ELEM_HAS_NOUN) || !form->Type.Shares(bArticle) || !element.firstMemberWord)
+        return false;
+    CONCEPT* indefinite = memory ? memory->FindConceptByName("undefinedArticle") : nullptr;
+    return indefinite && CONCEPT::IsA(element.firstMemberWord, indefinite);
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -253,6 +283,10 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         return false;
     if (!swapped && slot != 0 && slot != -1 && IsSubjectPronoun(form))
         return false;
+    // A day or a time fills no end of the relation: "Pierre vient demain",
+    // "Lundi, Pierre ..." keep their subject and object.
+    if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element))
+        return false;
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
     if (slot == 0) {
@@ -264,7 +298,8 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
             return false;
         if (!swapped && pronoun && PreVerbPronounAfterSubject(c, w, form))
             return false;
-        if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep))
+        if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep) &&
+            !OpensWithIndefiniteArticle(c->memory, element, form))
             return false;
     }
     if (slot == 1) {

@@ -48,3 +48,68 @@ TEST(TypedReading, ADeterminerAndItsNounAreTheSubject)
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(TypedReading, AQuestionIsAskedAndNeverAnOrder)
+{
+    const EXPECTED_READING cases[] = {
+        // Intonation: the clause of a statement, asked.
+        {"Pierre mange une pomme ?", "askAction", "personPierre", "eatAction", "apple"},
+        // "Est-ce que" asks the clause after it.
+        {"Est-ce que Paul vient ?", "askAction", "personPaul", "comeAction", nullptr},
+        {"Est-ce que le gar\xC3\xA7on mange une pomme ?", "askAction", "boy", "eatAction", "apple"},
+        // Inversion: the euphonic t is no word.
+        {"Mange-t-il une pomme ?", "askAction", "-", "eatAction", "apple"},
+        // "Quand" asks the time, the subject stays the bus.
+        {"Quand part le bus ?", "askAction", "busVehicle", "leaveAction", nullptr},
+        {"Qui mange une pomme ?", "askAction", "WH:person", "eatAction", "apple"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedQuestion");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, c.act) << c.text << "\n" << seen.made;
+        if (std::string(c.subject) != "-")
+            EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        if (c.object)
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.truth, 0.0f) << c.text << ": what a question asks has no truth yet";
+        EXPECT_EQ(seen.acts, 1) << c.text << "\n" << seen.made;
+    }
+    DIALOG_MEMORY m("TypedWhen");
+    EXPECT_EQ(ReadTyped(m, "Quand part le bus ?").time, "WH:time");
+}
+
+TEST(TypedReading, ATimeWordIsTheTimeAndNoEnd)
+{
+    struct {
+        const char* text;
+        const char* subject;
+        const char* time;
+    } cases[] = {
+        {"Pierre vient demain.", "personPierre", "tomorrow"},
+        {"Paul mange maintenant.", "personPaul", "now"},
+        {"Le bus part ce soir.", "busVehicle", "evening"},
+        {"Pierre mange une pomme demain.", "personPierre", "tomorrow"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedTime");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.time, c.time) << c.text << "\n" << seen.made;
+        EXPECT_NE(seen.object, c.time) << c.text;
+    }
+}
+
+TEST(TypedReading, AnIndefinitePluralAndTheirPronounsAreSubjects)
+{
+    const EXPECTED_READING cases[] = {
+        {"Des enfants jouent.", "informAction", "child", "playAction", nullptr},
+        {"Des amis attendent Pierre.", "informAction", "friend", "waitAction", "personPierre"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+    for (const char* text : {"Ils jouent.", "Elles ach\xC3\xA8tent du pain."}) {
+        DIALOG_MEMORY m("TypedTheyPronoun");
+        EXPECT_EQ(ReadTyped(m, text).act, "informAction") << text << ": a statement, not an order";
+    }
+}
