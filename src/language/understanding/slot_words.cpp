@@ -290,10 +290,14 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
     if (slot == 0) {
-        // A group's form is its first word's: in "le gar\xE7on" the article
-        // that is also an object pronoun opens a noun group, which can be a
-        // subject; le, la, les standing alone before the verb stay pronouns.
-        const bool pronoun = form && form->Type.Shares(bPronoun) && !(element.flags & ELEM_HAS_NOUN);
+        // A group's form is its first word's: in "le gar\xE7on" (or "le
+        // gar\xE7on et la fille") the article that is also an object pronoun
+        // opens a group of nouns, which can be a subject; le, la, les
+        // standing alone before the verb stay pronouns.
+        const bool nounGroup = (element.flags & ELEM_HAS_NOUN) ||
+                               (element.firstMemberWord && element.meaningCount > 0 &&
+                                !(element.flags & ELEM_ALL_ACTIONS));
+        const bool pronoun = form && form->Type.Shares(bPronoun) && !nounGroup;
         if (!swapped && pronoun && !IsPossibleSubjectPronoun(form))
             return false;
         if (!swapped && pronoun && PreVerbPronounAfterSubject(c, w, form))

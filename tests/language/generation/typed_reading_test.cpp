@@ -113,3 +113,17 @@ TEST(TypedReading, AnIndefinitePluralAndTheirPronounsAreSubjects)
         EXPECT_EQ(ReadTyped(m, text).act, "informAction") << text << ": a statement, not an order";
     }
 }
+
+TEST(TypedReading, CoordinatedSubjectsAreOneSubject)
+{
+    const EXPECTED_READING cases[] = {
+        {"Pierre et Marie mangent.", "informAction", "personPierre/personMarie", "eatAction", nullptr},
+        {"Pierre et Paul cherchent la cl\xC3\xA9.", "informAction", "personPierre/personPaul", "searchAction", "key"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+    // A clause of its own before "et" keeps the two clauses apart.
+    DIALOG_MEMORY m("TypedTwoClauses");
+    const TYPED_READING seen = ReadTyped(m, "Pierre mange une pomme et Marie boit de l'eau.");
+    EXPECT_EQ(seen.subject, "personPierre") << seen.made;
+    EXPECT_EQ(seen.acts, 2) << seen.made;
+}
