@@ -8,12 +8,11 @@
 // [SECTION] Candidate helpers
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
-
-#include "language/understanding/question_forms.h"
 #include "core/crc32.h"
 #include "core/log.h"
 #include "language/understanding/best_reading.h"
 #include "language/understanding/model_matching.h"
+#include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
@@ -28,6 +27,7 @@
 #include "memory/model/riter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace TAL {
 
@@ -292,6 +292,35 @@ CONCEPT* CANDIDATE::FindTimeConcept()
     return moment;
 }
 
+void CANDIDATE::FindIndirectObject()
+{
+    if (!model || model->HasLocutionary() || linkWord < 0 || pattern.relation.P || !pattern.relation.L)
+        return;
+    CONCEPT* place = memory->FindConceptByName("Place");
+    CONCEPT* day = memory->GetAccessConcept(AX_day);
+    CONCEPT* time = memory->GetAccessConcept(AX_time);
+    const int32_t limit = clauseLimit < 0 ? recognizer->WordCount() : clauseLimit;
+    for (int32_t w = linkWord + 1; w < limit; ++w) {
+        const ELEMENT_INFO& element = recognizer->elements[w];
+        const ASSOCIATION* form = recognizer->FormOf(w);
+        if (usedWords.Test(w) || !(element.flags & ELEM_HAS_PREPOSITION) || !form)
+            continue;
+        const bool toWhom =
+            std::strcmp(form->szKey, "a") == 0 || std::strcmp(form->szKey, "au") == 0 || std::strcmp(form->szKey, "aux") == 0;
+        if (!toWhom)
+            continue;
+        for (int32_t i = 0; i < element.meaningCount; ++i) {
+            CONCEPT* meaning = element.meanings[i];
+            if ((meaning->conceptFlags & kConceptAction) || (place && CONCEPT::IsA(meaning, place)) ||
+                (day && CONCEPT::IsA(meaning, day)) || (time && CONCEPT::IsA(meaning, time)))
+                continue;
+            pattern.SetSlot(3, meaning);
+            RecordSlot(this, 3, w, 0.0f);
+            return;
+        }
+    }
+}
+
 CONCEPT* CANDIDATE::FindLinkingWord() const
 {
     if (firstWord <= 0 || firstWord >= lastWord || usedWords.Test(0))
@@ -399,6 +428,7 @@ bool RECOGNIZER::Step()
     CANDIDATE best;
     best.Init(nullptr, this);
     TryAllModels(&best);
+    best.FindIndirectObject();
     best.ToReading(&current);
     phase = 1;
     step = context->currentStep;

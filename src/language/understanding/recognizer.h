@@ -132,6 +132,10 @@ struct CANDIDATE {
     bool DetectNegation();
     CONCEPT* FindTimeConcept();
     CONCEPT* FindLinkingWord() const;
+    // Fills the empty fourth end with the one to whom the action goes: a
+    // group "\xE0 ..." after the link word, in its clause, unused, meaning
+    // neither a place, a time nor an action ("donne un livre \xE0 Marie").
+    void FindIndirectObject();
     int32_t LastAnchorWord() const;
 };
 

@@ -127,3 +127,27 @@ TEST(TypedReading, CoordinatedSubjectsAreOneSubject)
     EXPECT_EQ(seen.subject, "personPierre") << seen.made;
     EXPECT_EQ(seen.acts, 2) << seen.made;
 }
+
+TEST(TypedReading, TheOneToWhomTheActionGoesIsTheFourthEnd)
+{
+    struct {
+        const char* text;
+        const char* object;
+        const char* fourth;
+    } cases[] = {
+        {"Pierre donne un livre \xC3\xA0 Marie.", "book", "personMarie"},
+        {"La fille donne de l'eau au chien.", "water", "dog"},
+        {"Pierre ach\xC3\xA8te un g\xC3\xA2teau \xC3\xA0 Marie.", "cake", "personMarie"},
+        // A place after "\xC3\xA0" is no one the action goes to.
+        {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "school", "-"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedToWhom");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        if (c.object)
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.fourth, c.fourth) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.acts, 1) << c.text << ": the complement is no sentence of its own\n" << seen.made;
+    }
+}
