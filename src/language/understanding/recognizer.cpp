@@ -321,6 +321,42 @@ void CANDIDATE::FindIndirectObject()
     }
 }
 
+CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
+{
+    *link = nullptr;
+    if (!model || model->HasLocutionary() || linkWord < 0)
+        return nullptr;
+    CONCEPT* position = memory->GetAccessConcept(AX_geoPosAction);
+    if (!position)
+        return nullptr;
+    const int32_t from = clauseStart < 0 ? 0 : clauseStart;
+    const int32_t limit = clauseLimit < 0 ? recognizer->WordCount() : clauseLimit;
+    for (int32_t w = from; w < limit; ++w) {
+        const ELEMENT_INFO& element = recognizer->elements[w];
+        if (usedWords.Test(w) || !element.firstMemberWord)
+            continue;
+        CONCEPT* preposition = nullptr;
+        RITER it(element.firstMemberWord, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        MEANING_PAIR pair;
+        while (!preposition && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
+            CONCEPT* meaning = CONCEPT::Cast(pair.element);
+            if (meaning && CONCEPT::IsA(meaning, position))
+                preposition = meaning;
+        }
+        if (!preposition)
+            continue;
+        for (int32_t i = 0; i < element.meaningCount; ++i) {
+            CONCEPT* meaning = element.meanings[i];
+            if (meaning->conceptFlags & (kConceptAction | kConceptWhWord))
+                continue;
+            *link = preposition;
+            RecordSlot(this, 4, w, 0.0f);
+            return meaning;
+        }
+    }
+    return nullptr;
+}
+
 CONCEPT* CANDIDATE::FindLinkingWord() const
 {
     if (firstWord <= 0 || firstWord >= lastWord || usedWords.Test(0))
@@ -429,7 +465,11 @@ bool RECOGNIZER::Step()
     best.Init(nullptr, this);
     TryAllModels(&best);
     best.FindIndirectObject();
+    CONCEPT* placeLink = nullptr;
+    CONCEPT* place = best.FindPlace(&placeLink);
     best.ToReading(&current);
+    current.place = place;
+    current.placeLink = placeLink;
     phase = 1;
     step = context->currentStep;
     step->modelsTime = NowMicroseconds() - start;

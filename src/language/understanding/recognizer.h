@@ -71,6 +71,10 @@ struct READING {
     CONCEPT* linkWord = nullptr;
     uint32_t flags = 0;
     int32_t questionSlot = 0;
+    // Where it happens: the place of a complement ("dans la cuisine") and
+    // the position its preposition means; null for none.
+    CONCEPT* place = nullptr;
+    CONCEPT* placeLink = nullptr;
 
     // All zero but the pattern's truth 1.0.
     void Clear() { *this = READING{}; }
@@ -136,6 +140,10 @@ struct CANDIDATE {
     // group "\xE0 ..." after the link word, in its clause, unused, meaning
     // neither a place, a time nor an action ("donne un livre \xE0 Marie").
     void FindIndirectObject();
+    // The place of an unused complement of its clause whose preposition
+    // means a position ("dans la cuisine", "\xE0 l'h\xF4pital"), its word
+    // marked used; the position in *link. Null when there is none.
+    CONCEPT* FindPlace(CONCEPT** link);
     int32_t LastAnchorWord() const;
 };
 

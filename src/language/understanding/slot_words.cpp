@@ -205,6 +205,33 @@ bool IsTimeWord(MEMORY* memory, const ELEMENT_INFO& element)
     return true;
 }
 
+// A complement whose preposition means a position ("dans la cuisine", "\xE0
+// l'h\xF4pital", "chez Marie") fills the target or the fourth end only of an
+// action whose end there is a place ("va \xE0 l'\xE9cole"); of another action
+// it says where it happens.
+bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& element)
+{
+    // A known group ("dans la cuisine") is no nominal group: its first
+    // word tells.
+    if ((slot != 2 && slot != 3) || !element.firstMemberWord)
+        return false;
+    CONCEPT* position = c->memory->GetAccessConcept(AX_geoPosAction);
+    CONCEPT* place = c->memory->FindConceptByName("Place");
+    if (!position || !place)
+        return false;
+    bool positional = false;
+    RITER it(element.firstMemberWord, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    MEANING_PAIR pair;
+    while (!positional && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
+        CONCEPT* meaning = CONCEPT::Cast(pair.element);
+        positional = meaning && CONCEPT::IsA(meaning, position);
+    }
+    if (!positional)
+        return false;
+    CONCEPT* wanted = c->linkRelation ? CONCEPT::Cast(c->linkRelation->data.End(slot)) : nullptr;
+    return !wanted || !CONCEPT::IsA(wanted, place);
+}
+
 // A group opened by an indefinite article that is also a preposition
 // ("des enfants"): a noun group, not a complement.
 bool OpensWithIndefiniteArticle(MEMORY* memory, const ELEMENT_INFO& element, const ASSOCIATION* form)
@@ -286,6 +313,8 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     // A day or a time fills no end of the relation: "Pierre vient demain",
     // "Lundi, Pierre ..." keep their subject and object.
     if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element))
+        return false;
+    if (PlaceForAnotherEnd(c, slot, element))
         return false;
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;

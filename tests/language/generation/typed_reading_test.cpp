@@ -151,3 +151,30 @@ TEST(TypedReading, TheOneToWhomTheActionGoesIsTheFourthEnd)
         EXPECT_EQ(seen.acts, 1) << c.text << ": the complement is no sentence of its own\n" << seen.made;
     }
 }
+
+TEST(TypedReading, APlaceComplementSaysWhereUnlessTheActionGoesThere)
+{
+    struct {
+        const char* text;
+        const char* object; // the target, "-" for none read from the sentence
+        const char* place;
+    } cases[] = {
+        {"Pierre mange dans la cuisine.", nullptr, "kitchen"},
+        {"Les enfants jouent dans le jardin.", nullptr, "garden"},
+        {"Marie travaille \xC3\xA0 l'h\xC3\xB4pital.", nullptr, "hospital"},
+        {"Le chat dort sous la table.", nullptr, "tableFurniture"},
+        // A move goes to the place: it is the target.
+        {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "school", "-"},
+        {"Pierre va chez Marie.", "personMarie", "-"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedPlace");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
+        if (c.object)
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        else
+            EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
+    }
+}
