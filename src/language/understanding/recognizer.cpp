@@ -14,6 +14,7 @@
 #include "language/understanding/model_matching.h"
 #include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
+#include "language/understanding/relative_clauses.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
 #include "language/understanding/tokenizer.h"
@@ -97,6 +98,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         const QUESTION_FORM form = ReadQuestionForm(text);
         asked = form.asked;
         Tokenize(memory, form.words.c_str(), &words, 1);
+        MoveRelativeClauses(&words);
     }
     if (words.Count() > kWordsMax) {
         LogPrintf("TAL: sentence cut to its first %d words\n", kWordsMax);

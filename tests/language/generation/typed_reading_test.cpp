@@ -178,3 +178,37 @@ TEST(TypedReading, APlaceComplementSaysWhereUnlessTheActionGoesThere)
             EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
     }
 }
+
+TEST(TypedReading, ARelativeClauseIsAboutItsAntecedentAndAsksNothing)
+{
+    struct {
+        const char* text;
+        const char* subject;
+        const char* action;
+        const char* object;
+        const char* relativeSubject;
+        const char* relativeAction;
+        const char* relativeObject;
+    } cases[] = {
+        // qui: the antecedent is the relative clause's subject.
+        {"Le gar\xC3\xA7on qui court mange une pomme.", "boy", "eatAction", "apple", "boy", "runAction", nullptr},
+        {"Le chien qui dort aime la viande.", "dog", "loveAction", "meat", "dog", "sleepAction", nullptr},
+        // que: its object.
+        {"Pierre mange la pomme que Marie ach\xC3\xA8te.", "personPierre", "eatAction", "apple", "personMarie",
+         "buyAction", "apple"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedRelative");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        for (const std::string& act : seen.actNames)
+            EXPECT_EQ(act, "informAction") << c.text << ": a relative clause asks nothing\n" << seen.made;
+        bool relative = false;
+        for (const TYPED_READING::MADE& r : seen.relations)
+            relative = relative || (r.subject == c.relativeSubject && r.action == c.relativeAction &&
+                                    (!c.relativeObject || r.object == c.relativeObject));
+        EXPECT_TRUE(relative) << c.text << "\n" << seen.made;
+    }
+}
