@@ -116,6 +116,13 @@ bool FollowsReflexivePronoun(RECOGNIZER* r, int32_t linkWord)
 // boundaries they would cut the subject off its own verb.
 bool IsClauseBoundary(RECOGNIZER* r, int32_t w, int32_t linkWord)
 {
+    // A pronoun before the verb ("y", "en") belongs to the verb's clause,
+    // whatever position it stands for.
+    if (linkWord >= 0 && w == linkWord - 1) {
+        const ASSOCIATION* form = r->FormOf(w);
+        if (form && form->Type.Shares(bPronoun) && form->Type.Shares(bPrevVerb))
+            return false;
+    }
     if (r->elements[w].flags & ELEM_ALL_ACTIONS) {
         const ASSOCIATION* form = r->FormOf(w);
         if (!form || form->Type.Shares(bVerb))

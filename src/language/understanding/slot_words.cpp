@@ -15,6 +15,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -271,8 +272,15 @@ float ScoreWord(CANDIDATE* c, CONCEPT* expected, CONCEPT* fallback, CONCEPT** ou
     }
     float factor = 1.0f;
     if (c->linkWord >= 0) {
-        const int32_t d = std::abs(c->linkWord - w);
-        factor = 1.0f / ((d - 1) * 0.25f + 1.0f);
+        int32_t d = std::abs(c->linkWord - w);
+        // The pronouns that stand before the verb ("Pierre lui donne", "Paul
+        // y va") are the verb's own: they set the subject no further off.
+        for (int32_t between = w + 1; between < c->linkWord; ++between) {
+            const ASSOCIATION* pronoun = c->recognizer->FormOf(between);
+            if (pronoun && pronoun->Type.Shares(bPronoun) && pronoun->Type.Shares(bPrevVerb))
+                --d;
+        }
+        factor = 1.0f / ((std::max(d, 1) - 1) * 0.25f + 1.0f);
     }
     const bool questionOnly = AtQuestionPosition(c, slot);
     for (int32_t i = 0; i < element.meaningCount; ++i) {

@@ -212,3 +212,15 @@ TEST(TypedReading, ARelativeClauseIsAboutItsAntecedentAndAsksNothing)
         EXPECT_TRUE(relative) << c.text << "\n" << seen.made;
     }
 }
+
+TEST(TypedReading, AnObjectPronounBeforeTheVerbKeepsTheSubject)
+{
+    const EXPECTED_READING cases[] = {
+        {"Pierre lui donne un livre.", "informAction", "personPierre", "giveAction", "book"},
+        {"Paul y va.", "informAction", "personPaul", "goAction", nullptr},
+        {"Pierre en mange.", "informAction", "personPierre", "eatAction", nullptr},
+        {"Les enfants y jouent.", "informAction", "child", "playAction", nullptr},
+        {"Pierre la regarde.", "informAction", "personPierre", "watchAction", nullptr},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
