@@ -222,6 +222,10 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
                 break; // no new nominal category
             if (prev.Shares(bAdjective) && cur.Shares(bAdjective))
                 break;
+            // A name after a noun starts a phrase of its own ("Lundi,
+            // Pierre ..."): French joins a noun to a name with a preposition.
+            if (cur.Shares(bPropername) && prev.Shares(bNoun) && !prev.Shares(bPropername))
+                break;
             prev = cur;
         }
         if (j - i >= 2)
