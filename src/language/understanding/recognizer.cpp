@@ -439,6 +439,24 @@ void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading, uint32_t ownMeani
     }
 }
 
+// The slots filled from a coordination of nouns ("le chat et le chien"): a
+// group of the kind the coordinations are made of, whose meaning read there
+// is no action.
+uint32_t CoordinatedSlots(RECOGNIZER* r, const CANDIDATE& best)
+{
+    CONCEPT* coordinations = r->memory->GetAccessConcept(AX_verbalGroupGR);
+    uint32_t kept = 0;
+    for (int32_t slot : {0, 2, 3}) {
+        const int32_t w = best.slotWords[slot];
+        INTERFACEABLE* end = best.pattern.relation.End(slot);
+        if (!coordinations || w < 0 || w >= r->WordCount() || !end || (ConceptFlagsOf(end) & kConceptAction))
+            continue;
+        if (CONCEPT::IsA(r->words.words[w], coordinations))
+            kept |= 1u << slot;
+    }
+    return kept;
+}
+
 // The first of subject, link, target, fourth end and complement that holds
 // a question word; -1 none.
 int32_t QuestionSlotOf(const READING& reading)
@@ -490,7 +508,7 @@ bool RECOGNIZER::Step()
         if (best.DetectNegation())
             current.pattern.relation.fTruth *= -1.0f;
         MakeQuestionPlaceholders(this, &current, best.ownMeanings);
-        ResolveReadingSlots(&current, best.ownMeanings);
+        ResolveReadingSlots(&current, best.ownMeanings, CoordinatedSlots(this, best));
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;

@@ -119,6 +119,9 @@ TEST(TypedReading, CoordinatedSubjectsAreOneSubject)
     const EXPECTED_READING cases[] = {
         {"Pierre et Marie mangent.", "informAction", "personPierre/personMarie", "eatAction", nullptr},
         {"Pierre et Paul cherchent la cl\xC3\xA9.", "informAction", "personPierre/personPaul", "searchAction", "key"},
+        // Two noun groups: the pair, not the last one talked about.
+        {"Le chat et le chien dorment.", "informAction", "cat/dog", "sleepAction", nullptr},
+        {"Le gar\xC3\xA7on et la fille jouent.", "informAction", "boy/girl", "playAction", nullptr},
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
     // A clause of its own before "et" keeps the two clauses apart.
