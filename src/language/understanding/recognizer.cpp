@@ -98,7 +98,9 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         const QUESTION_FORM form = ReadQuestionForm(text);
         asked = form.asked;
         Tokenize(memory, form.words.c_str(), &words, 1);
-        MoveRelativeClauses(&words);
+        int32_t mainEnd = 0;
+        if (MoveRelativeClauses(&words, &mainEnd) > 0)
+            clauseBreak = mainEnd;
     }
     if (words.Count() > kWordsMax) {
         LogPrintf("TAL: sentence cut to its first %d words\n", kWordsMax);
@@ -133,7 +135,8 @@ RECOGNIZER::RECOGNIZER(const RECOGNIZER& other, CLONE_TAG)
       listener(other.listener),
       group(other.group),
       questionWords(other.questionWords),
-      asked(other.asked)
+      asked(other.asked),
+      clauseBreak(other.clauseBreak)
 {
     previous.group = group;
     relationMark = RelationMark(memory);
@@ -157,6 +160,8 @@ void RECOGNIZER::Consume(int32_t n)
     if (n <= 0)
         return;
     n = std::min(n, WordCount());
+    if (clauseBreak >= 0)
+        clauseBreak = clauseBreak > n ? clauseBreak - n : -1;
     words.Remove(0, n);
     elements.array.RemoveOrdered(0, n);
     // The question-word bits follow their words.

@@ -100,6 +100,7 @@ struct RECOGNIZER;
 constexpr uint32_t kCandidateSwapped = 0x02;       // subject and target swapped (passive)
 constexpr uint32_t kCandidateFollowTest = 0x04;    // no defaults (a follow test)
 constexpr uint32_t kCandidateObjectPronoun = 0x08; // an object pronoun before the link word
+constexpr uint32_t kCandidateNotOffered = 0x10;    // a question's order on a sentence that asks nothing
 
 struct CANDIDATE {
     RECOGNIZER* recognizer = nullptr;
@@ -167,6 +168,9 @@ struct RECOGNIZER {
     // The sentence is asked: it ends with a question mark or opens with
     // "est-ce que" (question_forms.h).
     bool asked = false;
+    // Where the relative clauses moved after the main clause start: no
+    // clause of the main part reaches past it. -1 when none was moved.
+    int32_t clauseBreak = -1;
 
     // Tokenises and analyses the sentence (at most kWordsMax words); the
     // context utterance's best meaning becomes the previous reading; clears

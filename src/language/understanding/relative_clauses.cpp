@@ -52,7 +52,7 @@ int32_t NextVerb(const WORD_SEQUENCE* words, int32_t i)
 
 } // namespace
 
-int32_t MoveRelativeClauses(WORD_SEQUENCE* words)
+int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEndOut)
 {
     if (!words)
         return 0;
@@ -93,6 +93,8 @@ int32_t MoveRelativeClauses(WORD_SEQUENCE* words)
         ++moved;
         --i;
     }
+    if (mainEndOut)
+        *mainEndOut = mainEnd;
     return moved;
 }
 

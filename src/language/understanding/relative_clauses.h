@@ -11,6 +11,8 @@
 namespace TAL {
 
 // Rewrites the sequence as above; the number of relative clauses moved.
-int32_t MoveRelativeClauses(WORD_SEQUENCE* words);
+// *mainEnd: the position the moved clauses start at (the main clause ends
+// there), the sequence's count when none moved.
+int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEnd = nullptr);
 
 } // namespace TAL

@@ -464,7 +464,10 @@ bool MatchSlot(CANDIDATE* c, CONCEPT* expected, int32_t slot, int32_t* position)
         RecordSlot(c, 1, c->linkWord, 1.0f);
         return c->pattern.relation.L != nullptr;
     }
-    const int32_t limit = *position <= c->linkWord ? c->linkWord : r->WordCount();
+    int32_t limit = *position <= c->linkWord ? c->linkWord : r->WordCount();
+    // A main clause ends where its relative clauses were moved to.
+    if (r->clauseBreak > c->linkWord && limit > r->clauseBreak)
+        limit = r->clauseBreak;
     INTERFACEABLE* found = nullptr;
     const float score = MatchSlotAt(c, expected, &found, slot, *position, limit);
     if (score != 0.0f && found) {

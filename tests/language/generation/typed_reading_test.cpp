@@ -227,3 +227,23 @@ TEST(TypedReading, AnObjectPronounBeforeTheVerbKeepsTheSubject)
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(TypedReading, ASentenceThatAsksNothingIsNoQuestion)
+{
+    // Without a question mark, "est-ce que" or a question word, the order
+    // of an inverted question (verb, subject, object) is never the reading,
+    // whatever the memory has read before.
+    DIALOG_MEMORY m("TypedNoQuestion");
+    const char* before[] = {"Les enfants jouent.", "O\xC3\xB9 vont les enfants ?", "Est-ce que les enfants jouent ?",
+                            "Le chien qui dort aime la viande."};
+    for (const char* text : before)
+        ReadTyped(m, text);
+    for (const char* text : {"Les enfants aiment le chien.", "Les enfants qui jouent aiment le chien."}) {
+        const TYPED_READING seen = ReadTyped(m, text);
+        EXPECT_EQ(seen.act, "informAction") << text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, "child") << text << "\n" << seen.made;
+        EXPECT_EQ(seen.object, "dog") << text << "\n" << seen.made;
+        for (const std::string& act : seen.actNames)
+            EXPECT_EQ(act, "informAction") << text << "\n" << seen.made;
+    }
+}
