@@ -198,13 +198,15 @@ void RunTable(const char* title, bool freshPerRow)
                 knownPassing.push_back(row.sentence);
         }
         if (StatesAnotherMeaning(row, seen)) {
-            if (row.known.empty())
+            if (row.known.empty()) {
                 ADD_FAILURE() << title << ": states another meaning: " << row.sentence << "\n" << seen.made;
-            else
+            } else {
                 std::printf("[%s] known, states another meaning: %s\n", title, row.sentence.c_str());
+            }
         }
-        if (row.known.empty())
+        if (row.known.empty()) {
             EXPECT_EQ(wrong, "") << title << ": " << row.sentence << "\n" << seen.made;
+        }
         if (!wrong.empty())
             std::printf("[%s] %s: %s -- %s%s%s\n", title, row.known.empty() ? "wrong" : "known", row.sentence.c_str(),
                         wrong.c_str(), row.known.empty() ? "" : " -- ", row.known.c_str());

@@ -24,8 +24,9 @@ void ExpectReadings(const EXPECTED_READING* cases, size_t n)
         EXPECT_EQ(seen.act, c.act) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
     }
 }
 
@@ -67,11 +68,13 @@ TEST(TypedReading, AQuestionIsAskedAndNeverAnOrder)
         DIALOG_MEMORY m("TypedQuestion");
         const TYPED_READING seen = ReadTyped(m, c.text);
         EXPECT_EQ(seen.act, c.act) << c.text << "\n" << seen.made;
-        if (std::string(c.subject) != "-")
+        if (std::string(c.subject) != "-") {
             EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        }
         EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
         EXPECT_EQ(seen.truth, 0.0f) << c.text << ": what a question asks has no truth yet";
         EXPECT_EQ(seen.acts, 1) << c.text << "\n" << seen.made;
     }
@@ -148,8 +151,9 @@ TEST(TypedReading, TheOneToWhomTheActionGoesIsTheFourthEnd)
         DIALOG_MEMORY m("TypedToWhom");
         const TYPED_READING seen = ReadTyped(m, c.text);
         EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
         EXPECT_EQ(seen.fourth, c.fourth) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.acts, 1) << c.text << ": the complement is no sentence of its own\n" << seen.made;
     }
@@ -175,10 +179,11 @@ TEST(TypedReading, APlaceComplementSaysWhereUnlessTheActionGoesThere)
         const TYPED_READING seen = ReadTyped(m, c.text);
         EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
-        else
+        } else {
             EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
+        }
     }
 }
 
