@@ -29,11 +29,23 @@ std::string EndName(INTERFACEABLE* end)
 
 std::string BaseName(INTERFACEABLE* element)
 {
-    std::string name = NameOf(element);
-    const size_t open = name.rfind('(');
-    if (open != std::string::npos && open > 0 && name.back() == ')')
-        name.erase(open);
-    return name;
+    // Each member of a pair "X/Y" loses its instance number too.
+    const std::string name = NameOf(element);
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = name.find('/', start);
+        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const size_t open = part.rfind('(');
+        if (open != std::string::npos && open > 0 && part.back() == ')')
+            part.erase(open);
+        out += part;
+        if (slash == std::string::npos)
+            break;
+        out += '/';
+        start = slash + 1;
+    }
+    return out;
 }
 
 TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)

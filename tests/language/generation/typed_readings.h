@@ -38,5 +38,6 @@ struct TYPED_READING {
 // Registers the UTF-8 text as typed by the memory's user and reads back the
 // first reading.
 TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8);
-// The name of a concept without the instance number a recogniser adds.
+// The name of a concept without the instance number a recogniser adds (of
+// each member of a pair "X/Y" too).
 std::string BaseName(INTERFACEABLE* element);
