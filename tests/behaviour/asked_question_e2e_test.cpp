@@ -89,7 +89,7 @@ struct AskedAgent {
         user = element ? CONCEPT::GetInterface(element) : nullptr;
         if (user && memory->userAccess)
             INTERFACEABLE::Attach(user, memory->userAccess, 1);
-        TAL::CreateDefaultModels(memory.get());
+        TAL::EnsureDefaultModels(memory.get());
         LoadCueModel(memory.get(), BREVANTA_SOURCE_DIR "/data/Res/CueModel.json");
     }
 

@@ -7,18 +7,12 @@
 
 #include "demos/learning_demo.h"
 #include "demos/learning_demo_state.h"
-#include "language/understanding/sentence_models.h"
 
 #include <functional>
 
 class LEARNING_DEMO_UI_TEST : public DEMO_PANEL_UI_TEST {
 protected:
-    void SetUp() override
-    {
-        DEMO_PANEL_UI_TEST::SetUp();
-        MEMORY_LOCK lock(memory.get());
-        TAL::CreateDefaultModels(memory.get());
-    }
+    // The sentence models are the program's start's own: the fixture adds none.
     std::function<void()> LearningBody()
     {
         return [this] { GROW_YOUR_OWN_FAKE_CHILD_AT_HOME_Demo(memory.get()); };

@@ -10,7 +10,6 @@
 #include "demos/demo_panel_frame.h"
 #include "demos/demo_panels_state.h"
 #include "demos/match_model_panel.h"
-#include "language/understanding/sentence_models.h"
 #include "memory/model/memory.h"
 #include "shell/ui/gui_backend.h"
 
@@ -24,13 +23,8 @@ namespace {
 
 class NluTesterPanelTest : public DEMO_PANEL_UI_TEST {
 protected:
-    void SetUp() override
-    {
-        DEMO_PANEL_UI_TEST::SetUp();
-        // The recogniser's sentence models, as the program's start makes them.
-        MEMORY_LOCK lock(memory.get());
-        TAL::CreateDefaultModels(memory.get());
-    }
+    // The recogniser's sentence models are the program's start's own: the
+    // fixture adds none.
     std::function<void()> TesterBody()
     {
         return [this] { DrawSimpleNLU_Demo(memory.get()); };

@@ -8,6 +8,7 @@
 #include "language/understanding/model_matching.h"
 
 #include "language/understanding/best_reading.h"
+#include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
@@ -115,6 +116,13 @@ bool FollowsReflexivePronoun(RECOGNIZER* r, int32_t linkWord)
 // boundaries they would cut the subject off its own verb.
 bool IsClauseBoundary(RECOGNIZER* r, int32_t w, int32_t linkWord)
 {
+    // A pronoun before the verb ("y", "en") belongs to the verb's clause,
+    // whatever position it stands for.
+    if (linkWord >= 0 && w == linkWord - 1) {
+        const ASSOCIATION* form = r->FormOf(w);
+        if (form && form->Type.Shares(bPronoun) && form->Type.Shares(bPrevVerb))
+            return false;
+    }
     if (r->elements[w].flags & ELEM_ALL_ACTIONS) {
         const ASSOCIATION* form = r->FormOf(w);
         if (!form || form->Type.Shares(bVerb))
@@ -135,11 +143,11 @@ bool FindLinkWord(CANDIDATE* c, CONCEPT* link, int32_t start)
     c->linkRelation = RELATION::GetInterface(found);
     c->linkWord = c->currentWord;
     int32_t s = c->linkWord;
-    while (s > 0 && !IsClauseBoundary(r, s - 1, c->linkWord))
+    while (s > 0 && s != r->clauseBreak && !IsClauseBoundary(r, s - 1, c->linkWord))
         --s;
     c->clauseStart = static_cast<int8_t>(s);
     int32_t e = c->linkWord + 1;
-    while (e < r->WordCount() && !IsClauseBoundary(r, e, c->linkWord))
+    while (e < r->WordCount() && e != r->clauseBreak && !IsClauseBoundary(r, e, c->linkWord))
         ++e;
     c->clauseLimit = static_cast<int8_t>(e);
     c->flags &= ~kCandidateSwapped;
@@ -174,11 +182,25 @@ bool MatchModel(CANDIDATE* modelCandidate, MODEL* model)
         fresh.Init(model, r);
         FindLinkWord(&fresh, CONCEPT::Cast(model->illocutionary.relation.L), -1);
         TYPE_TABLE* table = r->memory->GetTableFor(g_TalModelStructureType);
+        // An asked sentence is a question: it is no order, and a clause in
+        // the order of a statement ("Pierre mange une pomme ?") is read
+        // with the question's structure.
+        MODEL::STRUCTURE* asking = r->asked ? FindStructureByTruth(r->memory, 0.0f) : nullptr;
+        if (asking && asking->truth != 0.0f)
+            asking = nullptr;
+        // A sentence neither asked nor holding a question word is no
+        // question: "Les enfants aiment le chien." is never read inverted.
+        const bool statement = !r->asked && !r->questionWords.Any();
         for (int32_t i = 0; table && i < table->elements.count; ++i) {
             MODEL::STRUCTURE* structure = static_cast<MODEL::STRUCTURE*>(table->elements[i]);
+            if (asking && structure != asking && structure->implicitSlot >= 0)
+                continue;
             for (const MODEL::STRUCTURE::ORDER& order : structure->orders) {
                 CANDIDATE copy = fresh;
-                copy.source = structure;
+                copy.source = asking && structure != asking ? asking : structure;
+                // Tried and traced as every order is, never the reading.
+                if (statement && structure->truth == 0.0f)
+                    copy.flags |= kCandidateNotOffered;
                 if (trace)
                     trace->holder = &copy.source;
                 if (order.questionMask == 0 || r->questionWords.Any())
@@ -353,6 +375,8 @@ bool IsValidCandidate(CANDIDATE* c)
 
 bool OfferCandidate(CANDIDATE* c, int32_t tryIndex, CANDIDATE* modelCandidate, MODEL_TRACE* trace, bool accepted)
 {
+    if (c->flags & kCandidateNotOffered)
+        return false;
     if (!accepted || !IsValidCandidate(c))
         return false;
     const char* reason = IsBetterCandidate(c, modelCandidate);

@@ -319,9 +319,13 @@ void DrawNluTestsPanel(MEMORY* memory)
                                               static_cast<double>(r->endScores[1]),
                                               static_cast<double>(r->endScores[2]),
                                               static_cast<double>(r->endScores[3]));
+                        const int32_t kept = r->match ? static_cast<int32_t>(r->match - test->created.data) : -1;
                         if (r->match && context) {
                             ImGui::SameLine();
-                            context->DrawRelationInline(r->match);
+                            if (TAL::CreatedStillShown(test, kept))
+                                context->DrawRelationInline(r->match);
+                            else
+                                Line("%s", TAL::CreatedShownText(test, kept));
                         }
                     }
                     ImGui::PopID();
@@ -330,7 +334,7 @@ void DrawNluTestsPanel(MEMORY* memory)
             } else {
                 Line("Pas de r\xE9sultat attendu...");
             }
-            DrawNluResultDetails(context, &test->created, test->stepTraces);
+            DrawNluResultDetails(context, &test->created, test->stepTraces, test);
             ImGui::Unindent();
         }
         ImGui::PopID();
@@ -343,14 +347,16 @@ void DrawNluTestsPanel(MEMORY* memory)
 //-------------------------------------------------------------------------
 
 void DrawNluResultDetails(MEMORYGUI_CONTEXT* context, const DYN_ARRAY<RELATION_DATA_t>* created,
-                          const DYN_ARRAY<TAL::STEP_TRACE>* traces)
+                          const DYN_ARRAY<TAL::STEP_TRACE>* traces, const TEST_RECORD* shownBy)
 {
     if (created && created->count > 0) {
         ColouredLine(kHeading, "D\xE9tail des r\xE9sultats obtenus :");
         ImGui::Indent();
         for (int32_t i = 0; i < created->count; ++i) {
             ImGui::PushID(i);
-            if (context)
+            if (shownBy && !TAL::CreatedStillShown(shownBy, i))
+                Line("%s", TAL::CreatedShownText(shownBy, i));
+            else if (context)
                 context->DrawRelationInline(&(*created)[i]);
             ImGui::PopID();
         }

@@ -19,6 +19,7 @@ struct ImGuiContext;
 struct MEMORY;
 struct MEMORYGUI_CONTEXT;
 struct RELATION_DATA_t;
+struct TEST_RECORD;
 
 namespace TAL {
 struct UNDERSTANDING;
@@ -31,8 +32,10 @@ inline uint64_t RolePathOf(const SLOT_ORDER_t& order)
 }
 
 void DrawNluTestsPanel(MEMORY* memory);
+// shownBy: the test the created records belong to; a record whose ends
+// are gone is then drawn as the text it showed when the run ended.
 void DrawNluResultDetails(MEMORYGUI_CONTEXT* context, const DYN_ARRAY<RELATION_DATA_t>* created,
-                          const DYN_ARRAY<TAL::STEP_TRACE>* traces);
+                          const DYN_ARRAY<TAL::STEP_TRACE>* traces, const TEST_RECORD* shownBy = nullptr);
 void DrawNluStepTraces(MEMORYGUI_CONTEXT* context, const DYN_ARRAY<TAL::STEP_TRACE>* traces);
 void DrawNluStepTrace(MEMORYGUI_CONTEXT* context, const TAL::STEP_TRACE* trace);
 

@@ -15,6 +15,8 @@
 #include "language/understanding/understanding.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct CONCEPT;
 struct MEMORY;
@@ -36,6 +38,16 @@ struct TEST_RESULT_t {
     RELATION_DATA_t* match = nullptr; // a record of the test's created array
 };
 
+// What one created record showed when its test's run ended: its printed
+// text and, per end, the element's identifier and name. A later sentence
+// may delete an end (an answered question's placeholder) and its cell and
+// identifier go to another element; the record then shows these.
+struct CREATED_SHOWN_t {
+    std::string text;
+    int32_t ids[4] = {-1, -1, -1, -1};
+    std::string names[4];
+};
+
 // The record is used as TEST; its class is named apart so that a unit test
 // that sees the test framework's TEST macro first still reads this header.
 struct TEST_RECORD {
@@ -55,6 +67,8 @@ struct TEST_RECORD {
     uint32_t colour = 0; // of the last duration, red in the low byte
     DYN_ARRAY<TAL::STEP_TRACE>* stepTraces = nullptr;
     MEMORY* owner = nullptr;
+    // One per created record, kept when the run ended.
+    std::vector<CREATED_SHOWN_t> createdShown;
 
     explicit TEST_RECORD(vMEMORY* memory);
     ~TEST_RECORD();

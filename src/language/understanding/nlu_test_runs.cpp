@@ -241,8 +241,57 @@ float ScoreUnderstanding(MEMORY* memory, UNDERSTANDING* understanding, DYN_ARRAY
     return total / static_cast<float>(understanding->count);
 }
 
+void KeepCreatedShown(TEST* test)
+{
+    if (!test)
+        return;
+    test->createdShown.clear();
+    test->createdShown.reserve(static_cast<size_t>(test->created.count));
+    char record[kPrintMax];
+    for (const RELATION_DATA_t& c : test->created) {
+        CREATED_SHOWN_t shown;
+        shown.text = c.Print(record, sizeof record);
+        for (int32_t e = 0; e < 4; ++e) {
+            INTERFACEABLE* end = c.End(e);
+            if (!end)
+                continue;
+            shown.ids[e] = end->id;
+            const char* name = INTERFACEABLE::GetName(end);
+            shown.names[e] = name ? name : "";
+        }
+        test->createdShown.push_back(std::move(shown));
+    }
+}
+
+bool CreatedStillShown(const TEST* test, int32_t i)
+{
+    if (!test || i < 0 || i >= test->created.count || static_cast<size_t>(i) >= test->createdShown.size())
+        return false;
+    const CREATED_SHOWN_t& shown = test->createdShown[static_cast<size_t>(i)];
+    for (int32_t e = 0; e < 4; ++e) {
+        INTERFACEABLE* end = test->created[i].End(e);
+        if (!end)
+            continue;
+        // A destroyed cell is read as bytes only; a reused one is another
+        // element under the same identifier, told by its name.
+        if (IsDestroyedElement(end) || ElementIdOf(end) != shown.ids[e])
+            return false;
+        const char* name = INTERFACEABLE::GetName(end);
+        if (shown.names[e] != (name ? name : ""))
+            return false;
+    }
+    return true;
+}
+
+const char* CreatedShownText(const TEST* test, int32_t i)
+{
+    if (!test || i < 0 || static_cast<size_t>(i) >= test->createdShown.size())
+        return "";
+    return test->createdShown[static_cast<size_t>(i)].text.c_str();
+}
+
 void PrintTestResults(const char* title, std::string* text, const DYN_ARRAY<TEST_RESULT_t>* results,
-                      const UNDERSTANDING* understanding)
+                      const UNDERSTANDING* understanding, const TEST* shownBy)
 {
     AppendBounded(text, title);
     char line[2 * kPrintMax + 64];
@@ -251,7 +300,10 @@ void PrintTestResults(const char* title, std::string* text, const DYN_ARRAY<TEST
     for (int32_t i = 0; results && i < results->count && i < understanding->count; ++i) {
         const TEST_RESULT_t& r = (*results)[i];
         PrintResolved(&understanding->records[i], understanding, record, sizeof record);
-        if (r.match)
+        const int32_t kept = shownBy && r.match ? static_cast<int32_t>(r.match - shownBy->created.data) : -1;
+        if (kept >= 0 && kept < shownBy->created.count)
+            std::snprintf(match, sizeof match, "%s", CreatedShownText(shownBy, kept));
+        else if (r.match)
             r.match->Print(match, sizeof match);
         std::snprintf(line, sizeof line, "\t[%.02f] %s -> %s\n", r.total, record, r.match ? match : "NULL");
         AppendBounded(text, line);
@@ -328,6 +380,7 @@ void RunTest(TEST* test)
                                            &test->expectedResults);
         test->score = (test->score + 1.0f - u) / 2.0f;
     }
+    KeepCreatedShown(test);
 }
 
 void RunTests(MEMORY* memory)
@@ -373,14 +426,15 @@ void DumpTests(MEMORY* memory)
         w.WriteFloat("msDur", test->duration, kJsonGeneral);
         w.WriteFloat("fgRes", test->expected.count > 0 ? test->score : -1.0f, kJsonGeneral);
         explanation.clear();
-        PrintTestResults("Results : \n", &explanation, &test->expectedResults, &test->expected);
+        PrintTestResults("Results : \n", &explanation, &test->expectedResults, &test->expected, test);
         if (test->unwanted.count > 0)
-            PrintTestResults("Unwanted Results : \n", &explanation, &test->unwantedResults, &test->unwanted);
+            PrintTestResults("Unwanted Results : \n", &explanation, &test->unwantedResults, &test->unwanted, test);
         AppendBounded(&explanation, "Created relations : \n");
         char line[kPrintMax + 8];
-        char record[kPrintMax];
-        for (const RELATION_DATA_t& c : test->created) {
-            std::snprintf(line, sizeof line, "\t%s\n", c.Print(record, sizeof record));
+        // As the records were when the run ended: a later test may have
+        // deleted some of their ends.
+        for (int32_t c = 0; c < test->created.count; ++c) {
+            std::snprintf(line, sizeof line, "\t%s\n", CreatedShownText(test, c));
             AppendBounded(&explanation, line);
         }
         w.WriteString("expl", explanation.c_str(), kJsonEscaped);

@@ -57,8 +57,18 @@ bool MatchInstanceKinds(INTERFACEABLE* expected, INTERFACEABLE* created);
 INTERFACEABLE* ResolveExpectedEnd(const RELATION_DATA_t* record, const UNDERSTANDING* understanding,
                                   const DYN_ARRAY<TEST_RESULT_t>* results, int32_t e);
 // Appends the title and one line per result: "\t[total] record -> match\n".
+// shownBy: the test the results belong to; a match is then printed as it
+// was when the test's run ended.
 void PrintTestResults(const char* title, std::string* text, const DYN_ARRAY<TEST_RESULT_t>* results,
-                      const UNDERSTANDING* understanding);
+                      const UNDERSTANDING* understanding, const TEST* shownBy = nullptr);
+// Keeps what every created record of the test shows now (its run ended).
+void KeepCreatedShown(TEST* test);
+// True when every end of created record i is still the element it was when
+// the run ended: it can be drawn through its elements.
+bool CreatedStillShown(const TEST* test, int32_t i);
+// The text created record i showed when the run ended; "" for a record not
+// kept.
+const char* CreatedShownText(const TEST* test, int32_t i);
 // Writes every test of the memory's table into the test dump.
 void DumpTests(MEMORY* memory);
 // The colour of a duration: green for a quick test, red from 500 ms on.

@@ -88,13 +88,13 @@ uint32_t ResolveSlot(READING* reading, int32_t slot, CONCEPT* x, CONCEPT* cls, b
     return best;
 }
 
-void ResolveReadingSlots(READING* reading, uint32_t ownMeanings)
+void ResolveReadingSlots(READING* reading, uint32_t ownMeanings, uint32_t kept)
 {
     if (!reading)
         return;
     for (int32_t i = 0; i < 5; ++i) {
         CONCEPT* x = CONCEPT::Cast(reading->pattern.Slot(i));
-        if (!x || i == 1 || IsBareClass(x) || (x->conceptFlags & 1))
+        if (!x || i == 1 || IsBareClass(x) || (x->conceptFlags & 1) || ((kept >> i) & 1))
             continue;
         if ((x->conceptFlags & kConceptAction) && i == 2) {
             MEMORY* memory = INTERFACEABLE::GetMemory(x);

@@ -27,7 +27,9 @@ void RecognizeReadings(SLOT_TABLE6* slots);
 
 // Rewrites the reading's slots (0-3 the relation's ends, 4 the complement);
 // bit i of the mask: slot i holds its word's own meaning.
-void ResolveReadingSlots(READING* reading, uint32_t ownMeanings);
+// kept: bit n set leaves slot n as it is (a coordination, "le chat et le
+// chien", means both, not the last one talked about).
+void ResolveReadingSlots(READING* reading, uint32_t ownMeanings, uint32_t kept = 0);
 // One slot; the best age found.
 uint32_t ResolveSlot(READING* reading, int32_t slot, CONCEPT* node, CONCEPT* cls, bool bit);
 // True when the candidate was taken for the slot.

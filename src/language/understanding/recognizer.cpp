@@ -8,12 +8,13 @@
 // [SECTION] Candidate helpers
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
-
 #include "core/crc32.h"
 #include "core/log.h"
 #include "language/understanding/best_reading.h"
 #include "language/understanding/model_matching.h"
+#include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
+#include "language/understanding/relative_clauses.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
 #include "language/understanding/tokenizer.h"
@@ -27,6 +28,7 @@
 #include "memory/model/riter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace TAL {
 
@@ -92,8 +94,14 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
     if (!memory)
         return;
     context = GetContext(memory);
-    if (text)
-        Tokenize(memory, text, &words, 1);
+    if (text) {
+        const QUESTION_FORM form = ReadQuestionForm(text);
+        asked = form.asked;
+        Tokenize(memory, form.words.c_str(), &words, 1);
+        int32_t mainEnd = 0;
+        if (MoveRelativeClauses(&words, &mainEnd) > 0)
+            clauseBreak = mainEnd;
+    }
     if (words.Count() > kWordsMax) {
         LogPrintf("TAL: sentence cut to its first %d words\n", kWordsMax);
         words.Remove(kWordsMax, words.Count() - kWordsMax);
@@ -126,7 +134,9 @@ RECOGNIZER::RECOGNIZER(const RECOGNIZER& other, CLONE_TAG)
       speaker(other.speaker),
       listener(other.listener),
       group(other.group),
-      questionWords(other.questionWords)
+      questionWords(other.questionWords),
+      asked(other.asked),
+      clauseBreak(other.clauseBreak)
 {
     previous.group = group;
     relationMark = RelationMark(memory);
@@ -150,6 +160,8 @@ void RECOGNIZER::Consume(int32_t n)
     if (n <= 0)
         return;
     n = std::min(n, WordCount());
+    if (clauseBreak >= 0)
+        clauseBreak = clauseBreak > n ? clauseBreak - n : -1;
     words.Remove(0, n);
     elements.array.RemoveOrdered(0, n);
     // The question-word bits follow their words.
@@ -267,6 +279,9 @@ CONCEPT* CANDIDATE::FindTimeConcept()
     currentWord = savedCurrent;
     if (!time || time == day)
         return day;
+    // "quand" asks the time: its placeholder is made with the reading's.
+    if (time->conceptFlags & kConceptWhWord)
+        return time;
     if (!day)
         day = memory->GetTodayConcept();
     if (!day)
@@ -282,6 +297,71 @@ CONCEPT* CANDIDATE::FindTimeConcept()
         return time;
     CONCEPT::AddTimePos(moment, day, 1.0f);
     return moment;
+}
+
+void CANDIDATE::FindIndirectObject()
+{
+    if (!model || model->HasLocutionary() || linkWord < 0 || pattern.relation.P || !pattern.relation.L)
+        return;
+    CONCEPT* place = memory->FindConceptByName("Place");
+    CONCEPT* day = memory->GetAccessConcept(AX_day);
+    CONCEPT* time = memory->GetAccessConcept(AX_time);
+    const int32_t limit = clauseLimit < 0 ? recognizer->WordCount() : clauseLimit;
+    for (int32_t w = linkWord + 1; w < limit; ++w) {
+        const ELEMENT_INFO& element = recognizer->elements[w];
+        const ASSOCIATION* form = recognizer->FormOf(w);
+        if (usedWords.Test(w) || !(element.flags & ELEM_HAS_PREPOSITION) || !form)
+            continue;
+        const bool toWhom =
+            std::strcmp(form->szKey, "a") == 0 || std::strcmp(form->szKey, "au") == 0 || std::strcmp(form->szKey, "aux") == 0;
+        if (!toWhom)
+            continue;
+        for (int32_t i = 0; i < element.meaningCount; ++i) {
+            CONCEPT* meaning = element.meanings[i];
+            if ((meaning->conceptFlags & kConceptAction) || (place && CONCEPT::IsA(meaning, place)) ||
+                (day && CONCEPT::IsA(meaning, day)) || (time && CONCEPT::IsA(meaning, time)))
+                continue;
+            pattern.SetSlot(3, meaning);
+            RecordSlot(this, 3, w, 0.0f);
+            return;
+        }
+    }
+}
+
+CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
+{
+    *link = nullptr;
+    if (!model || model->HasLocutionary() || linkWord < 0)
+        return nullptr;
+    CONCEPT* position = memory->GetAccessConcept(AX_geoPosAction);
+    if (!position)
+        return nullptr;
+    const int32_t from = clauseStart < 0 ? 0 : clauseStart;
+    const int32_t limit = clauseLimit < 0 ? recognizer->WordCount() : clauseLimit;
+    for (int32_t w = from; w < limit; ++w) {
+        const ELEMENT_INFO& element = recognizer->elements[w];
+        if (usedWords.Test(w) || !element.firstMemberWord)
+            continue;
+        CONCEPT* preposition = nullptr;
+        RITER it(element.firstMemberWord, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        MEANING_PAIR pair;
+        while (!preposition && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
+            CONCEPT* meaning = CONCEPT::Cast(pair.element);
+            if (meaning && CONCEPT::IsA(meaning, position))
+                preposition = meaning;
+        }
+        if (!preposition)
+            continue;
+        for (int32_t i = 0; i < element.meaningCount; ++i) {
+            CONCEPT* meaning = element.meanings[i];
+            if (meaning->conceptFlags & (kConceptAction | kConceptWhWord))
+                continue;
+            *link = preposition;
+            RecordSlot(this, 4, w, 0.0f);
+            return meaning;
+        }
+    }
+    return nullptr;
 }
 
 CONCEPT* CANDIDATE::FindLinkingWord() const
@@ -356,6 +436,30 @@ void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading, uint32_t ownMeani
         if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : end, kNewInstance))
             reading->pattern.SetSlot(slot, placeholder);
     }
+    CONCEPT* time = reading->pattern.complement;
+    if (time && (time->conceptFlags & kConceptWhWord)) {
+        CONCEPT* parent = CONCEPT::GetMainParent(time).parent;
+        if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : time, kNewInstance))
+            reading->pattern.complement = placeholder;
+    }
+}
+
+// The slots filled from a coordination of nouns ("le chat et le chien"): a
+// group of the kind the coordinations are made of, whose meaning read there
+// is no action.
+uint32_t CoordinatedSlots(RECOGNIZER* r, const CANDIDATE& best)
+{
+    CONCEPT* coordinations = r->memory->GetAccessConcept(AX_verbalGroupGR);
+    uint32_t kept = 0;
+    for (int32_t slot : {0, 2, 3}) {
+        const int32_t w = best.slotWords[slot];
+        INTERFACEABLE* end = best.pattern.relation.End(slot);
+        if (!coordinations || w < 0 || w >= r->WordCount() || !end || (ConceptFlagsOf(end) & kConceptAction))
+            continue;
+        if (CONCEPT::IsA(r->words.words[w], coordinations))
+            kept |= 1u << slot;
+    }
+    return kept;
 }
 
 // The first of subject, link, target, fourth end and complement that holds
@@ -385,7 +489,12 @@ bool RECOGNIZER::Step()
     CANDIDATE best;
     best.Init(nullptr, this);
     TryAllModels(&best);
+    best.FindIndirectObject();
+    CONCEPT* placeLink = nullptr;
+    CONCEPT* place = best.FindPlace(&placeLink);
     best.ToReading(&current);
+    current.place = place;
+    current.placeLink = placeLink;
     phase = 1;
     step = context->currentStep;
     step->modelsTime = NowMicroseconds() - start;
@@ -404,7 +513,7 @@ bool RECOGNIZER::Step()
         if (best.DetectNegation())
             current.pattern.relation.fTruth *= -1.0f;
         MakeQuestionPlaceholders(this, &current, best.ownMeanings);
-        ResolveReadingSlots(&current, best.ownMeanings);
+        ResolveReadingSlots(&current, best.ownMeanings, CoordinatedSlots(this, best));
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;

@@ -71,6 +71,10 @@ struct READING {
     CONCEPT* linkWord = nullptr;
     uint32_t flags = 0;
     int32_t questionSlot = 0;
+    // Where it happens: the place of a complement ("dans la cuisine") and
+    // the position its preposition means; null for none.
+    CONCEPT* place = nullptr;
+    CONCEPT* placeLink = nullptr;
 
     // All zero but the pattern's truth 1.0.
     void Clear() { *this = READING{}; }
@@ -96,6 +100,7 @@ struct RECOGNIZER;
 constexpr uint32_t kCandidateSwapped = 0x02;       // subject and target swapped (passive)
 constexpr uint32_t kCandidateFollowTest = 0x04;    // no defaults (a follow test)
 constexpr uint32_t kCandidateObjectPronoun = 0x08; // an object pronoun before the link word
+constexpr uint32_t kCandidateNotOffered = 0x10;    // a question's order on a sentence that asks nothing
 
 struct CANDIDATE {
     RECOGNIZER* recognizer = nullptr;
@@ -132,6 +137,14 @@ struct CANDIDATE {
     bool DetectNegation();
     CONCEPT* FindTimeConcept();
     CONCEPT* FindLinkingWord() const;
+    // Fills the empty fourth end with the one to whom the action goes: a
+    // group "\xE0 ..." after the link word, in its clause, unused, meaning
+    // neither a place, a time nor an action ("donne un livre \xE0 Marie").
+    void FindIndirectObject();
+    // The place of an unused complement of its clause whose preposition
+    // means a position ("dans la cuisine", "\xE0 l'h\xF4pital"), its word
+    // marked used; the position in *link. Null when there is none.
+    CONCEPT* FindPlace(CONCEPT** link);
     int32_t LastAnchorWord() const;
 };
 
@@ -152,6 +165,12 @@ struct RECOGNIZER {
     CONCEPT* group = nullptr;
     FRAME_ARRAY<ELEMENT_INFO> elements;
     WORD_MASK questionWords;
+    // The sentence is asked: it ends with a question mark or opens with
+    // "est-ce que" (question_forms.h).
+    bool asked = false;
+    // Where the relative clauses moved after the main clause start: no
+    // clause of the main part reaches past it. -1 when none was moved.
+    int32_t clauseBreak = -1;
 
     // Tokenises and analyses the sentence (at most kWordsMax words); the
     // context utterance's best meaning becomes the previous reading; clears

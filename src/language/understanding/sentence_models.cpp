@@ -66,6 +66,13 @@ void CreateDefaultModels(MEMORY* memory)
     }
 }
 
+void EnsureDefaultModels(MEMORY* memory)
+{
+    TYPE_TABLE* table = memory ? memory->GetTableFor(g_TalModelStructureType) : nullptr;
+    if (memory && (!table || table->elements.count == 0))
+        CreateDefaultModels(memory);
+}
+
 MODEL::STRUCTURE* FindStructureByTruth(MEMORY* memory, float truth)
 {
     TYPE_TABLE* table = memory ? memory->GetTableFor(g_TalModelStructureType) : nullptr;

@@ -19,6 +19,10 @@ namespace TAL {
 // concept, then the model "Quelqu'un fait quelque chose" <Actor, Action,
 // Target>. A second call adds a second set.
 void CreateDefaultModels(MEMORY* memory);
+// The built-in structures and model, made only when the memory holds no
+// sentence structure yet: a memory that started its language services
+// has them already.
+void EnsureDefaultModels(MEMORY* memory);
 
 // The first structure whose truth has the sign of the given one, else the
 // first structure of the table; null for an empty table.

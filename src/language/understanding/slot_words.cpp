@@ -15,6 +15,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -185,6 +186,63 @@ bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
     return true;
 }
 
+// Every meaning of the word is a day or a time ("demain", "lundi", "ce
+// soir", and "quand", which asks it): the word says when, and the step's
+// time search takes it.
+bool IsTimeWord(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    CONCEPT* day = memory ? memory->GetAccessConcept(AX_day) : nullptr;
+    CONCEPT* time = memory ? memory->GetAccessConcept(AX_time) : nullptr;
+    if ((!day && !time) || element.meaningCount == 0)
+        return false;
+    CONCEPT* questionMark = memory->GetAccessConcept(AX_whWord);
+    for (int32_t i = 0; i < element.meaningCount; ++i) {
+        CONCEPT* meaning = element.meanings[i];
+        if (meaning == questionMark)
+            continue; // the mark of a question word, beside what it asks
+        if (!(day && CONCEPT::IsA(meaning, day)) && !(time && CONCEPT::IsA(meaning, time)))
+            return false;
+    }
+    return true;
+}
+
+// A complement whose preposition means a position ("dans la cuisine", "\xE0
+// l'h\xF4pital", "chez Marie") fills the target or the fourth end only of an
+// action whose end there is a place ("va \xE0 l'\xE9cole"); of another action
+// it says where it happens.
+bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& element)
+{
+    // A known group ("dans la cuisine") is no nominal group: its first
+    // word tells.
+    if ((slot != 2 && slot != 3) || !element.firstMemberWord)
+        return false;
+    CONCEPT* position = c->memory->GetAccessConcept(AX_geoPosAction);
+    CONCEPT* place = c->memory->FindConceptByName("Place");
+    if (!position || !place)
+        return false;
+    bool positional = false;
+    RITER it(element.firstMemberWord, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    MEANING_PAIR pair;
+    while (!positional && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
+        CONCEPT* meaning = CONCEPT::Cast(pair.element);
+        positional = meaning && CONCEPT::IsA(meaning, position);
+    }
+    if (!positional)
+        return false;
+    CONCEPT* wanted = c->linkRelation ? CONCEPT::Cast(c->linkRelation->data.End(slot)) : nullptr;
+    return !wanted || !CONCEPT::IsA(wanted, place);
+}
+
+// A group opened by an indefinite article that is also a preposition
+// ("des enfants"): a noun group, not a complement.
+bool OpensWithIndefiniteArticle(MEMORY* memory, const ELEMENT_INFO& element, const ASSOCIATION* form)
+{
+    if (!form || !(element.flags & ELEM_HAS_NOUN) || !form->Type.Shares(bArticle) || !element.firstMemberWord)
+        return false;
+    CONCEPT* indefinite = memory ? memory->FindConceptByName("undefinedArticle") : nullptr;
+    return indefinite && CONCEPT::IsA(element.firstMemberWord, indefinite);
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -214,8 +272,15 @@ float ScoreWord(CANDIDATE* c, CONCEPT* expected, CONCEPT* fallback, CONCEPT** ou
     }
     float factor = 1.0f;
     if (c->linkWord >= 0) {
-        const int32_t d = std::abs(c->linkWord - w);
-        factor = 1.0f / ((d - 1) * 0.25f + 1.0f);
+        int32_t d = std::abs(c->linkWord - w);
+        // The pronouns that stand before the verb ("Pierre lui donne", "Paul
+        // y va") are the verb's own: they set the subject no further off.
+        for (int32_t between = w + 1; between < c->linkWord; ++between) {
+            const ASSOCIATION* pronoun = c->recognizer->FormOf(between);
+            if (pronoun && pronoun->Type.Shares(bPronoun) && pronoun->Type.Shares(bPrevVerb))
+                --d;
+        }
+        factor = 1.0f / ((std::max(d, 1) - 1) * 0.25f + 1.0f);
     }
     const bool questionOnly = AtQuestionPosition(c, slot);
     for (int32_t i = 0; i < element.meaningCount; ++i) {
@@ -253,14 +318,29 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         return false;
     if (!swapped && slot != 0 && slot != -1 && IsSubjectPronoun(form))
         return false;
+    // A day or a time fills no end of the relation: "Pierre vient demain",
+    // "Lundi, Pierre ..." keep their subject and object.
+    if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element))
+        return false;
+    if (PlaceForAnotherEnd(c, slot, element))
+        return false;
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
     if (slot == 0) {
-        if (!swapped && form && form->Type.Shares(bPronoun) && !IsPossibleSubjectPronoun(form))
+        // A group's form is its first word's: in "le gar\xE7on" (or "le
+        // gar\xE7on et la fille") the article that is also an object pronoun
+        // opens a group of nouns, which can be a subject; le, la, les
+        // standing alone before the verb stay pronouns.
+        const bool nounGroup = (element.flags & ELEM_HAS_NOUN) ||
+                               (element.firstMemberWord && element.meaningCount > 0 &&
+                                !(element.flags & ELEM_ALL_ACTIONS));
+        const bool pronoun = form && form->Type.Shares(bPronoun) && !nounGroup;
+        if (!swapped && pronoun && !IsPossibleSubjectPronoun(form))
             return false;
-        if (!swapped && form && form->Type.Shares(bPronoun) && PreVerbPronounAfterSubject(c, w, form))
+        if (!swapped && pronoun && PreVerbPronounAfterSubject(c, w, form))
             return false;
-        if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep))
+        if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep) &&
+            !OpensWithIndefiniteArticle(c->memory, element, form))
             return false;
     }
     if (slot == 1) {
@@ -384,7 +464,10 @@ bool MatchSlot(CANDIDATE* c, CONCEPT* expected, int32_t slot, int32_t* position)
         RecordSlot(c, 1, c->linkWord, 1.0f);
         return c->pattern.relation.L != nullptr;
     }
-    const int32_t limit = *position <= c->linkWord ? c->linkWord : r->WordCount();
+    int32_t limit = *position <= c->linkWord ? c->linkWord : r->WordCount();
+    // A main clause ends where its relative clauses were moved to.
+    if (r->clauseBreak > c->linkWord && limit > r->clauseBreak)
+        limit = r->clauseBreak;
     INTERFACEABLE* found = nullptr;
     const float score = MatchSlotAt(c, expected, &found, slot, *position, limit);
     if (score != 0.0f && found) {

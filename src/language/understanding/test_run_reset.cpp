@@ -15,6 +15,7 @@ void ResetTestRun(TEST* test)
     if (!test)
         return;
     test->created.count = 0;
+    test->createdShown.clear();
     test->expectedResults.count = 0;
     test->unwantedResults.count = 0;
     test->duration = 0.0f;

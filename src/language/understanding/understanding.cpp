@@ -210,6 +210,8 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
         CONCEPT* time = r->pattern.complement ? r->pattern.complement : UtteranceTime(utterance, sentence);
         if (time && instance)
             CONCEPT::AddTimePos(instance, time, 1.0f);
+        if (r->place && r->placeLink && instance)
+            CONCEPT::CreateRelation(instance, r->placeLink, r->place, nullptr, 1.0f, 0);
         result = instance;
         if (r->model && !r->model->HasLocutionary()) {
             result = ExpandVerbChain(l0, instance, sentence, time, r);

@@ -222,6 +222,10 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
                 break; // no new nominal category
             if (prev.Shares(bAdjective) && cur.Shares(bAdjective))
                 break;
+            // A name after a noun starts a phrase of its own ("Lundi,
+            // Pierre ..."): French joins a noun to a name with a preposition.
+            if (cur.Shares(bPropername) && prev.Shares(bNoun) && !prev.Shares(bPropername))
+                break;
             prev = cur;
         }
         if (j - i >= 2)
@@ -481,6 +485,16 @@ bool OpensClause(WORD_SEQUENCE* sequence, int32_t j)
     return IsVerbOrVerbalGroup(sequence->words[j]) && sequence->masks[j].Shares(kFinite);
 }
 
+// A verb stands before position i: the words before a conjunction there
+// make a clause of their own.
+bool VerbBefore(WORD_SEQUENCE* sequence, int32_t i)
+{
+    for (int32_t j = 0; j < i; ++j)
+        if (IsVerbOrVerbalGroup(sequence->words[j]))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void GroupCoordinations(WORD_SEQUENCE* sequence)
@@ -500,8 +514,9 @@ void GroupCoordinations(WORD_SEQUENCE* sequence)
         CONCEPT* b = FirstAction(right);
         // "Pierre mange une pomme et Marie boit": the noun phrase is the
         // subject of the next clause, and the conjunction stays to link
-        // the two clauses.
-        if (!b && OpensClause(sequence, i + 2))
+        // the two clauses. Without a verb before the conjunction ("Pierre
+        // et Marie mangent") the two nouns are the one subject.
+        if (!b && OpensClause(sequence, i + 2) && VerbBefore(sequence, i))
             continue;
         const bool alike = (a != nullptr) == (b != nullptr);
         CONCEPT* coordination = nullptr;

@@ -228,6 +228,17 @@ void TraceSkipped(const char* what)
 
 } // namespace
 
+namespace {
+
+bool HoldsSentenceStructures(MEMORY* memory)
+{
+    const TYPE_DESC* structures = StaticType(ST_TAL_MODEL_STRUCTURE);
+    TYPE_TABLE* table = structures ? memory->GetTableFor(structures) : nullptr;
+    return table && table->elements.count > 0;
+}
+
+} // namespace
+
 void MEMORY::InitSemantic()
 {
     MEMORY_LOCK lock(this);
@@ -257,6 +268,11 @@ void MEMORY::InitSemantic()
         services.repair(this, 0);
     else
         TraceSkipped("MemoryFix::RunAll");
+    // Understanding reads the sentence models: every memory that starts its
+    // language services has the built-in ones, unless it holds structures
+    // of its own already.
+    if (services.createDefaultModels && !HoldsSentenceStructures(this))
+        services.createDefaultModels(this);
     AttachCurrentUser();
     __atomic_fetch_or(&internalFlags, kMemoryReady, __ATOMIC_ACQ_REL);
 }
@@ -345,9 +361,8 @@ void MEMORY::Reset()
 {
     MEMORY_LOCK lock(this);
     Clear();
+    // The start makes the built-in sentence models again.
     InitSemantic();
-    if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.createDefaultModels)
-        services.createDefaultModels(this);
 }
 
 void MEMORY::Shutdown()

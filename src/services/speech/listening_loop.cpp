@@ -120,7 +120,7 @@ int32_t StartListeningLoop(MEMORY* memory)
         return 0;
     {
         MEMORY_LOCK lock(memory);
-        TAL::CreateDefaultModels(memory);
+        TAL::EnsureDefaultModels(memory);
     }
     char path[kExeDirectoryCapacity + 64];
     MakeExePath(path, "%s", kCueModelFile);

@@ -13,7 +13,7 @@ DIALOG_MEMORY::DIALOG_MEMORY(const char* name)
 {
     memory = MakeBaseMemory(name).release();
     MEMORY_LOCK lock(memory);
-    TAL::CreateDefaultModels(memory);
+    TAL::EnsureDefaultModels(memory);
     agent = memory->GetOwnerConcept();
     user = memory->userAccess ? CONCEPT::Cast(memory->userAccess->Get()) : nullptr;
     if (!user) {

@@ -35,6 +35,11 @@ const JSON_NODE* Child(const JSON_NODE* node, const char* key)
     return JSON_NODE::FindChild(node, Crc32(key));
 }
 
+std::string TextOf(const JSON_NODE* node)
+{
+    return node && (node->flags & kJsonText) ? std::string(node->value.text.chars, node->value.text.length) : "";
+}
+
 } // namespace
 
 TEST(NluShippedTests, EveryTestOfTheShippedFileScoresOne)
@@ -90,4 +95,51 @@ TEST(NluShippedTests, EveryTestOfTheShippedFileScoresOne)
     // would also read bare keys, so the keys are checked as written.
     EXPECT_NE(text.find("\"NLU\""), std::string::npos) << text.substr(0, 200);
     EXPECT_NE(text.find("\"fgRes\""), std::string::npos) << text.substr(0, 200);
+}
+
+TEST(NluShippedTests, AnAnsweredQuestionKeepsWhatItsRunCreated)
+{
+    // "Qui mange une pomme ?" is answered by the next test, "Pierre.": the
+    // answer takes the question placeholder's place and deletes it, and its
+    // cell may go to a later element. The question's test still shows the
+    // placeholder it created, in the panel's data and in the dump.
+    DIALOG_MEMORY m("NluAnswered");
+    char dumpPath[kExeDirectoryCapacity + 64];
+    MakeExePath(dumpPath, "NLU_TestDump_answered_%d.json", static_cast<int>(getpid()));
+    SetTestDumpPath(dumpPath);
+    TAL::ForgetLoadedTests();
+    TAL::SetTestsFilePath(BREVANTA_SOURCE_DIR "/data/Res/NLU_tests.json");
+    TAL::RunTests(m.memory);
+    TAL::SetTestsFilePath(nullptr);
+    SetTestDumpPath(nullptr);
+
+    MEMORY_LOCK lock(m.memory);
+    const TEST* question = TAL::FindTestBySentence(m.memory, "Qui mange une pomme ?");
+    ASSERT_NE(question, nullptr);
+    ASSERT_GT(question->created.count, 0);
+    const std::string shown = TAL::CreatedShownText(question, 0);
+    EXPECT_EQ(shown.rfind("<WH:person", 0), 0u) << shown;
+    EXPECT_NE(shown.find("eatAction"), std::string::npos) << shown;
+    EXPECT_FALSE(TAL::CreatedStillShown(question, 0)) << "its placeholder was answered and deleted";
+
+    std::ifstream in(dumpPath, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    std::remove(dumpPath);
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    JSON_CHILDREN list = JSON_NODE::GetChildren(Child(Child(&doc.root, "NLU"), "tests"));
+    bool found = false;
+    for (int32_t i = 0; i < list.count; ++i) {
+        if (TextOf(Child(list.first + i, "sz")) != "Qui mange une pomme ?")
+            continue;
+        found = true;
+        const std::string explanation = TextOf(Child(list.first + i, "expl"));
+        const size_t created = explanation.find("Created relations");
+        ASSERT_NE(created, std::string::npos) << explanation;
+        EXPECT_NE(explanation.find("<WH:person", created), std::string::npos) << explanation;
+        EXPECT_EQ(explanation.find("<informAction", created), std::string::npos) << explanation;
+    }
+    EXPECT_TRUE(found);
 }

@@ -47,7 +47,7 @@ std::unique_ptr<NLU_TESTS_MEMORY> MakeNluTestsMemory(const char* name)
     made->memory = MakeBaseMemory(name);
     MEMORY* memory = made->memory.get();
     MEMORY_LOCK lock(memory);
-    TAL::CreateDefaultModels(memory);
+    TAL::EnsureDefaultModels(memory);
     made->owner = memory->GetOwnerConcept();
     made->user = memory->userAccess ? CONCEPT::Cast(memory->userAccess->Get()) : nullptr;
     if (!made->user) {

@@ -29,7 +29,7 @@ void MakeRecognitionMemory(RECOGNITION_MEMORY* made, const char* name, uint32_t 
     made->memory = new MEMORY(name, Options());
     GetMemoryServices().load = saved;
     MEMORY_LOCK lock(made->memory);
-    TAL::CreateDefaultModels(made->memory);
+    TAL::EnsureDefaultModels(made->memory);
     made->listener = made->memory->GetOwnerConcept();
     made->speaker = made->memory->userAccess ? CONCEPT::Cast(made->memory->userAccess->Get()) : nullptr;
     if (!made->speaker)

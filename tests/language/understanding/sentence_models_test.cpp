@@ -9,6 +9,7 @@
 #include "memory/model/memory_interface.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/memory_services.h"
+#include "base_memory.h"
 #include "recognition_fixture.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,22 @@ TEST(SentenceModels, AResetMakesTheBuiltInModelsAgain)
         EXPECT_EQ(Structures(&memory).size(), 3u) << "the reset cleared the former set first";
     }
     GetMemoryServices().load = saved;
+}
+
+TEST(SentenceModels, AMemoryStartedFromTheBaseDumpHasTheBuiltInModelsOnce)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("StartedModels");
+    MEMORY_LOCK lock(memory.get());
+    // Made by the start itself: the tester, the demos and the dialog read
+    // them without a listening loop.
+    EXPECT_EQ(Structures(memory.get()).size(), 3u);
+    EXPECT_EQ(Models(memory.get()).size(), 1u);
+    ASSERT_NE(TAL::FindStructureByNameId(memory.get(), Crc32("informAction")), nullptr);
+    // Asking for them again, as the listening loop does, adds nothing.
+    TAL::EnsureDefaultModels(memory.get());
+    EXPECT_EQ(Structures(memory.get()).size(), 3u);
+    EXPECT_EQ(Models(memory.get()).size(), 1u);
+    memory->Reset();
+    EXPECT_EQ(Structures(memory.get()).size(), 3u) << "a reset starts them again, once";
+    EXPECT_EQ(Models(memory.get()).size(), 1u);
 }

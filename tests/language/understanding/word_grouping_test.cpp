@@ -595,9 +595,15 @@ TEST(WordGrouping, Coordinations)
         {{il, et, chat}, {"il", "et", "chat"}, "next to a subject pronoun: untouched"},
         {{chat, et, il}, {"chat", "et", "il"}, "before a subject pronoun: untouched"},
         {{et, chat}, {"et", "chat"}, "no left neighbour"},
-        // A noun phrase before a conjugated verb is the next clause's subject.
-        {{chat, et, chien, aboie}, {"chat", "et", "chien", "aboie"}, "before a conjugated verb: a new clause"},
-        {{chat, et, chien, ne, aboie}, {"chat", "et", "chien", "ne", "aboie"}, "before a negated verb"},
+        // Before a conjugated verb, with no verb before the conjunction, the
+        // two nouns are the verb's one subject ("le chat et le chien aboient").
+        {{chat, et, chien, aboie}, {"WG:chat+et+chien", "aboie"}, "before a conjugated verb: one subject"},
+        {{chat, et, chien, ne, aboie}, {"WG:chat+et+chien", "ne", "aboie"}, "before a negated verb: one subject"},
+        // After a clause of its own, a noun phrase before a conjugated verb
+        // is the next clause's subject.
+        {{chat, mange, chien, et, chat, aboie},
+         {"chat", "mange", "chien", "et", "chat", "aboie"},
+         "after a clause, before a conjugated verb: a new clause"},
         {{chat, et, chien, aboyer}, {"WG:chat+et+chien", "aboyer"}, "before an infinitive: coordinated"},
     };
     for (const auto& c : cases) {

@@ -199,10 +199,10 @@ TEST_F(CueModel, TheShippedFileLoadsItsGreetingsTwiceWhenLoadedTwice)
     const int32_t models = Models();
     LoadCueModel(memory, BREVANTA_SOURCE_DIR "/data/Res/CueModel.json");
     const int32_t added = Models() - models;
-    EXPECT_GE(added, 3) << "the greeting cues";
+    EXPECT_EQ(added, 2) << "the greeting cue and the leave-taking cue";
     EXPECT_EQ(Concepts(), concepts) << "the shipped file names only concepts of the base dump";
     TAL::MODEL* last = LastModel();
-    EXPECT_STREQ(last->text.c_str(), "bonsoir");
+    EXPECT_STREQ(last->text.c_str(), "au revoir");
     EXPECT_EQ(last->structure, GetTalModelStructure(memory->FindConceptByName("informAction")));
     EXPECT_NE(last->structure, nullptr);
     LoadCueModel(memory, BREVANTA_SOURCE_DIR "/data/Res/CueModel.json");

@@ -12,6 +12,8 @@
 #include "speech_memory.h"
 
 #include "core/log.h"
+#include "memory/engine/structure/model_structure.h"
+#include "memory/engine/structure/sentence_model.h"
 #include "memory/model/memory_interface.h"
 #include "memory/model/memory_speech.h"
 #include "memory_ui/main_tool_window.h"
@@ -220,9 +222,11 @@ TEST_F(ListeningLoop, TheMemorysShutDownStopsTheLoopAndTheRecorder)
 TEST(ListeningLoopSetUp, WithoutTheAudioOptionOnlyTheModelsAreMade)
 {
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("NoAudio");
-    const int32_t models = memory->GetTableFor(g_TalModelType)->elements.count;
     EXPECT_EQ(StartListeningLoop(memory.get()), 0);
-    EXPECT_GT(memory->GetTableFor(g_TalModelType)->elements.count, models) << "the default models";
+    // The memory's start made the built-in models; the loop asks for them
+    // and makes no second set.
+    EXPECT_GE(memory->GetTableFor(g_TalModelType)->elements.count, 1) << "the default model";
+    EXPECT_EQ(memory->GetTableFor(g_TalModelStructureType)->elements.count, 3) << "the built-in structures, once";
     EXPECT_EQ(GetMemorySpeech(memory.get(), false), nullptr) << "no recorder, no thread";
 }
 

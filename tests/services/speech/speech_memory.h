@@ -13,6 +13,6 @@ inline std::unique_ptr<MEMORY> MakeSpeechMemory(const char* name = "Speech")
 {
     std::unique_ptr<MEMORY> memory = MakeBaseMemory(name);
     MEMORY_LOCK lock(memory.get());
-    TAL::CreateDefaultModels(memory.get());
+    TAL::EnsureDefaultModels(memory.get());
     return memory;
 }

@@ -1,0 +1,20 @@
+// The marks of a yes/no question that are no words of the relation: the
+// question mark that ends the sentence, "est-ce que" before the clause and
+// the euphonic "-t-" of an inverted subject ("Mange-t-il ?"). The
+// recogniser reads the sentence without them and knows it is asked.
+#pragma once
+
+#include <string>
+
+namespace TAL {
+
+struct QUESTION_FORM {
+    // The sentence as the tokeniser reads it (Windows-1252).
+    std::string words;
+    // The sentence ends with a question mark or opens with "est-ce que".
+    bool asked = false;
+};
+
+QUESTION_FORM ReadQuestionForm(const char* text);
+
+} // namespace TAL

@@ -1,0 +1,254 @@
+// Tests of what typed everyday sentences are understood as, on the memory
+// the program starts from the base dump: who does what to whom, and the
+// speech act (a statement stays a statement).
+#include "typed_readings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EXPECTED_READING {
+    const char* text; // UTF-8
+    const char* act;
+    const char* subject;
+    const char* action;
+    const char* object;
+};
+
+void ExpectReadings(const EXPECTED_READING* cases, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const EXPECTED_READING& c = cases[i];
+        DIALOG_MEMORY m("TypedReading");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, c.act) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        if (c.object) {
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
+    }
+}
+
+} // namespace
+
+TEST(TypedReading, ADeterminerAndItsNounAreTheSubject)
+{
+    const EXPECTED_READING cases[] = {
+        {"Le gar\xC3\xA7on mange une pomme.", "informAction", "boy", "eatAction", "apple"},
+        {"La fille mange une pomme.", "informAction", "girl", "eatAction", "apple"},
+        {"Les enfants mangent une pomme.", "informAction", "child", "eatAction", "apple"},
+        {"L'enfant mange une pomme.", "informAction", "child", "eatAction", "apple"},
+        {"Le chat boit de l'eau.", "informAction", "cat", "drinkAction", "water"},
+        {"Le gar\xC3\xA7on mange.", "informAction", "boy", "eatAction", nullptr},
+        // The same words after the verb are its object.
+        {"Pierre regarde le gar\xC3\xA7on.", "informAction", "personPierre", "watchAction", "boy"},
+        // Alone before the verb, la is the object pronoun: Pierre stays the
+        // subject.
+        {"Pierre la regarde.", "informAction", "personPierre", "watchAction", nullptr},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(TypedReading, AQuestionIsAskedAndNeverAnOrder)
+{
+    const EXPECTED_READING cases[] = {
+        // Intonation: the clause of a statement, asked.
+        {"Pierre mange une pomme ?", "askAction", "personPierre", "eatAction", "apple"},
+        // "Est-ce que" asks the clause after it.
+        {"Est-ce que Paul vient ?", "askAction", "personPaul", "comeAction", nullptr},
+        {"Est-ce que le gar\xC3\xA7on mange une pomme ?", "askAction", "boy", "eatAction", "apple"},
+        // Inversion: the euphonic t is no word.
+        {"Mange-t-il une pomme ?", "askAction", "-", "eatAction", "apple"},
+        // "Quand" asks the time, the subject stays the bus.
+        {"Quand part le bus ?", "askAction", "busVehicle", "leaveAction", nullptr},
+        {"Qui mange une pomme ?", "askAction", "WH:person", "eatAction", "apple"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedQuestion");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, c.act) << c.text << "\n" << seen.made;
+        if (std::string(c.subject) != "-") {
+            EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        }
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        if (c.object) {
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
+        EXPECT_EQ(seen.truth, 0.0f) << c.text << ": what a question asks has no truth yet";
+        EXPECT_EQ(seen.acts, 1) << c.text << "\n" << seen.made;
+    }
+    DIALOG_MEMORY m("TypedWhen");
+    EXPECT_EQ(ReadTyped(m, "Quand part le bus ?").time, "WH:time");
+}
+
+TEST(TypedReading, ATimeWordIsTheTimeAndNoEnd)
+{
+    struct {
+        const char* text;
+        const char* subject;
+        const char* time;
+    } cases[] = {
+        {"Pierre vient demain.", "personPierre", "tomorrow"},
+        {"Paul mange maintenant.", "personPaul", "now"},
+        {"Le bus part ce soir.", "busVehicle", "evening"},
+        {"Pierre mange une pomme demain.", "personPierre", "tomorrow"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedTime");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.time, c.time) << c.text << "\n" << seen.made;
+        EXPECT_NE(seen.object, c.time) << c.text;
+    }
+}
+
+TEST(TypedReading, AnIndefinitePluralAndTheirPronounsAreSubjects)
+{
+    const EXPECTED_READING cases[] = {
+        {"Des enfants jouent.", "informAction", "child", "playAction", nullptr},
+        {"Des amis attendent Pierre.", "informAction", "friend", "waitAction", "personPierre"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+    for (const char* text : {"Ils jouent.", "Elles ach\xC3\xA8tent du pain."}) {
+        DIALOG_MEMORY m("TypedTheyPronoun");
+        EXPECT_EQ(ReadTyped(m, text).act, "informAction") << text << ": a statement, not an order";
+    }
+}
+
+TEST(TypedReading, CoordinatedSubjectsAreOneSubject)
+{
+    const EXPECTED_READING cases[] = {
+        {"Pierre et Marie mangent.", "informAction", "personPierre/personMarie", "eatAction", nullptr},
+        {"Pierre et Paul cherchent la cl\xC3\xA9.", "informAction", "personPierre/personPaul", "searchAction", "key"},
+        // Two noun groups: the pair, not the last one talked about.
+        {"Le chat et le chien dorment.", "informAction", "cat/dog", "sleepAction", nullptr},
+        {"Le gar\xC3\xA7on et la fille jouent.", "informAction", "boy/girl", "playAction", nullptr},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+    // A clause of its own before "et" keeps the two clauses apart.
+    DIALOG_MEMORY m("TypedTwoClauses");
+    const TYPED_READING seen = ReadTyped(m, "Pierre mange une pomme et Marie boit de l'eau.");
+    EXPECT_EQ(seen.subject, "personPierre") << seen.made;
+    EXPECT_EQ(seen.acts, 2) << seen.made;
+}
+
+TEST(TypedReading, TheOneToWhomTheActionGoesIsTheFourthEnd)
+{
+    struct {
+        const char* text;
+        const char* object;
+        const char* fourth;
+    } cases[] = {
+        {"Pierre donne un livre \xC3\xA0 Marie.", "book", "personMarie"},
+        {"La fille donne de l'eau au chien.", "water", "dog"},
+        {"Pierre ach\xC3\xA8te un g\xC3\xA2teau \xC3\xA0 Marie.", "cake", "personMarie"},
+        // A place after "\xC3\xA0" is no one the action goes to.
+        {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "school", "-"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedToWhom");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        if (c.object) {
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
+        EXPECT_EQ(seen.fourth, c.fourth) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.acts, 1) << c.text << ": the complement is no sentence of its own\n" << seen.made;
+    }
+}
+
+TEST(TypedReading, APlaceComplementSaysWhereUnlessTheActionGoesThere)
+{
+    struct {
+        const char* text;
+        const char* object; // the target, "-" for none read from the sentence
+        const char* place;
+    } cases[] = {
+        {"Pierre mange dans la cuisine.", nullptr, "kitchen"},
+        {"Les enfants jouent dans le jardin.", nullptr, "garden"},
+        {"Marie travaille \xC3\xA0 l'h\xC3\xB4pital.", nullptr, "hospital"},
+        {"Le chat dort sous la table.", nullptr, "tableFurniture"},
+        // A move goes to the place: it is the target.
+        {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "school", "-"},
+        {"Pierre va chez Marie.", "personMarie", "-"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedPlace");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
+        if (c.object) {
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        } else {
+            EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
+        }
+    }
+}
+
+TEST(TypedReading, ARelativeClauseIsAboutItsAntecedentAndAsksNothing)
+{
+    struct {
+        const char* text;
+        const char* subject;
+        const char* action;
+        const char* object;
+        const char* relativeSubject;
+        const char* relativeAction;
+        const char* relativeObject;
+    } cases[] = {
+        // qui: the antecedent is the relative clause's subject.
+        {"Le gar\xC3\xA7on qui court mange une pomme.", "boy", "eatAction", "apple", "boy", "runAction", nullptr},
+        {"Le chien qui dort aime la viande.", "dog", "loveAction", "meat", "dog", "sleepAction", nullptr},
+        // que: its object.
+        {"Pierre mange la pomme que Marie ach\xC3\xA8te.", "personPierre", "eatAction", "apple", "personMarie",
+         "buyAction", "apple"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedRelative");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        for (const std::string& act : seen.actNames)
+            EXPECT_EQ(act, "informAction") << c.text << ": a relative clause asks nothing\n" << seen.made;
+        bool relative = false;
+        for (const TYPED_READING::MADE& r : seen.relations)
+            relative = relative || (r.subject == c.relativeSubject && r.action == c.relativeAction &&
+                                    (!c.relativeObject || r.object == c.relativeObject));
+        EXPECT_TRUE(relative) << c.text << "\n" << seen.made;
+    }
+}
+
+TEST(TypedReading, AnObjectPronounBeforeTheVerbKeepsTheSubject)
+{
+    const EXPECTED_READING cases[] = {
+        {"Pierre lui donne un livre.", "informAction", "personPierre", "giveAction", "book"},
+        {"Paul y va.", "informAction", "personPaul", "goAction", nullptr},
+        {"Pierre en mange.", "informAction", "personPierre", "eatAction", nullptr},
+        {"Les enfants y jouent.", "informAction", "child", "playAction", nullptr},
+        {"Pierre la regarde.", "informAction", "personPierre", "watchAction", nullptr},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(TypedReading, ASentenceThatAsksNothingIsNoQuestion)
+{
+    // Without a question mark, "est-ce que" or a question word, the order
+    // of an inverted question (verb, subject, object) is never the reading,
+    // whatever the memory has read before.
+    DIALOG_MEMORY m("TypedNoQuestion");
+    const char* before[] = {"Les enfants jouent.", "O\xC3\xB9 vont les enfants ?", "Est-ce que les enfants jouent ?",
+                            "Le chien qui dort aime la viande."};
+    for (const char* text : before)
+        ReadTyped(m, text);
+    for (const char* text : {"Les enfants aiment le chien.", "Les enfants qui jouent aiment le chien."}) {
+        const TYPED_READING seen = ReadTyped(m, text);
+        EXPECT_EQ(seen.act, "informAction") << text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, "child") << text << "\n" << seen.made;
+        EXPECT_EQ(seen.object, "dog") << text << "\n" << seen.made;
+        for (const std::string& act : seen.actNames)
+            EXPECT_EQ(act, "informAction") << text << "\n" << seen.made;
+    }
+}

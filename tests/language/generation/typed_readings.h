@@ -1,0 +1,43 @@
+// What a typed sentence is understood as: the sentence goes the road of a
+// typed sentence (RegisterDialogEventTAL, the user speaking to the memory's
+// owner) and the relations the recogniser made are read back as a reading
+// (the speech act, the relation it is about and that relation's time and
+// place), by the names of their concepts.
+#pragma once
+
+#include "dialog_fixture.h"
+
+#include <string>
+#include <vector>
+
+struct TYPED_READING {
+    // The speech act of the first reading ("informAction", "askAction",
+    // "commandToPerformAction"), "-" when the sentence gave none.
+    std::string act = "-";
+    // The relation the act is about: its ends by names, an instance named
+    // by the concept it was made from ("eatAction", not "eatAction(34fe)"),
+    // a relation end as "@" plus its link's name.
+    std::string subject = "-", action = "-", object = "-", fourth = "-";
+    float truth = 1.0f;
+    // The targets of the relations <reading, timePosAction, x> and
+    // <reading, a kind of geoPosAction, x> that the sentence made, "-" for
+    // none.
+    std::string time = "-", place = "-";
+    // How many speech acts the sentence gave, and each act's concept name.
+    int32_t acts = 0;
+    std::vector<std::string> actNames;
+    // Every relation made, as its four ends by the names above.
+    struct MADE {
+        std::string subject, action, object, fourth;
+    };
+    std::vector<MADE> relations;
+    // Every relation made, one per line, for a failure's message.
+    std::string made;
+};
+
+// Registers the UTF-8 text as typed by the memory's user and reads back the
+// first reading.
+TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8);
+// The name of a concept without the instance number a recogniser adds (of
+// each member of a pair "X/Y" too).
+std::string BaseName(INTERFACEABLE* element);
