@@ -340,12 +340,16 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
         return;
     EmptyWords(group);
     CONCEPT* node = group->pConcept;
+    bool clause = false;
     if (ConceptIsAction(node) && IsIndividual(node)) {
-        if (!AddSaidDemonstrative(memory, group, node) && !RealiseClauseEnd(node, group)) {
+        clause = AddSaidDemonstrative(memory, group, node) || RealiseClauseEnd(node, group);
+        if (!clause)
             group->AddWord(HeadForm(group), node);
-        }
     }
-    if (node != pListener && node != pSpeaker) {
+    // An action said by its clause or its demonstrative is said: its noun
+    // group after it would repeat the verb with a stray marker ("... garer
+    // \xE0").
+    if (node != pListener && node != pSpeaker && !clause) {
         WORD_FLAGS_t fresh;
         const int32_t before = group->aWords.count;
         RealiseNominalModel(group, &fresh);

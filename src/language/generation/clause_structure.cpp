@@ -366,9 +366,7 @@ int32_t GENERATED_SENTENCE::ApplySentenceModel(CONCEPT* kind, RELATION* relation
         current = A;
         CONCEPT* a = MeaningOf(A, mean);
         CONCEPT* b = MeaningOf(B, mean);
-        if (ends == 3 && (a == packet || b == packet || (a == target && b == actor) ||
-                          (a == target && b == action && !(uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) &&
-                           (uGenFlags & GF_ATTRIBUTE_LINK))))
+        if (ends == 3 && (a == packet || b == packet || (a == target && b == actor)))
             continue;
         // A relation without target or fourth end leaves the model's steps
         // to those ends out: "Paul dort." (the model is the same for every

@@ -704,6 +704,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The object pronouns of an affirmative command follow its verb, joined
     // to it: "Mange-la!", "Donne-moi" (command_order.cpp).
     void ArrangeCommand();
+    // The subject pronoun of the head (il, elle, ils, elles) after the
+    // group's conjugated verb (question_order.cpp).
+    void AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, ASSOCIATION* head, bool plural);
     // A question whose subject is the speaker alone, without question word.
     bool SpeakerAloneAsked() const;
     // One of pRelation's ends is a kind of whWord.

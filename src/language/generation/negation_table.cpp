@@ -57,10 +57,14 @@ bool AnyRelated(RELATION* r, VISIT visit)
     return FindOwnRelation(subject, [&](RELATION* q, int32_t slot) {
                if (slot != 0 && slot != 1)
                    return false;
+               // The link first: it rules out most relations of a subject
+               // that a used memory holds many of, and costs less than the
+               // kind test of their ends.
+               if (!IsRelatedLink(r, q))
+                   return false;
                CONCEPT* t = EndConcept(q, 2);
                CONCEPT* p = EndConcept(q, 3);
-               const bool holdsKind = IsKindOf(t, target) || IsKindOf(p, target);
-               return holdsKind && IsRelatedLink(r, q) && visit(q);
+               return (IsKindOf(t, target) || IsKindOf(p, target)) && visit(q);
            }) != nullptr;
 }
 

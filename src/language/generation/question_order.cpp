@@ -51,6 +51,37 @@ void GENERATED_SENTENCE::ArrangeQuestion()
         return;
     }
 
+    // A noun subject before its verb in a question about another end is
+    // taken up by its pronoun after the verb: "Quand Pierre part-il ?".
+    if (HasWhEndConst() && !IsAskedConcept(pSubjectGroup->pConcept) && pSubjectGroup->pNext == pVerbGroup &&
+        pSubjectGroup->aWords.count > 0 && SubjectPerson().Shares(bPers3.Or(bPers3P))) {
+        ASSOCIATION* head = pSubjectGroup->pHeadWord ? pSubjectGroup->pHeadWord->pWordForm : nullptr;
+        AddInvertedSubjectPronoun(pVerbGroup, head, SubjectPerson().Shares(bPers3P));
+        return;
+    }
+    // Asked when or why an action happens, the question word's verb says
+    // nothing and the action's clause holds subject and verb: "Quand Marie
+    // va-t-elle au march\xE9 ?".
+    if (HasWhEndConst() && pVerbGroup->aWords.count == 0 && pSubjectGroup->aWords.count > 1) {
+        GENERATED_WORD* first = pSubjectGroup->aWords[0];
+        ASSOCIATION* head = nullptr;
+        GENERATED_WORD* verb = nullptr;
+        for (int32_t i = 0; i < pSubjectGroup->aWords.count && !verb; ++i) {
+            GENERATED_WORD* word = pSubjectGroup->aWords[i];
+            if (!word)
+                continue;
+            if (FormHas(word->pWordForm, bVerb) && !FormHas(word->pWordForm, bPronoun))
+                verb = word;
+            else if (FormHas(word->pWordForm, bNoun.Or(bPropername)))
+                head = word->pWordForm;
+        }
+        const bool pronounFirst = first && FormHas(first->pWordForm, bPronoun);
+        if (head && verb && !pronounFirst)
+            AddInvertedSubjectPronoun(pSubjectGroup, head,
+                                      FormHas(verb->pWordForm, bPers3P) && !FormHas(verb->pWordForm, bPers3));
+        return;
+    }
+
     // A subject pronoun right after a compound verb goes between the
     // auxiliary and the participle.
     if (pVerbGroup->pNext != pSubjectGroup || pSubjectGroup->aWords.count != 1)
@@ -77,4 +108,31 @@ void GENERATED_SENTENCE::ArrangeQuestion()
         pVerbGroup->aWords[i] = pVerbGroup->aWords[i - 1];
     pVerbGroup->aWords[participle] = pronoun;
     pSubjectGroup->aWords.count = 0;
+}
+
+void GENERATED_SENTENCE::AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, ASSOCIATION* head, bool plural)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
+    const WORD_FLAGS_t gender = FormHas(head, bGenderF) && !FormHas(head, bGenderM) ? bGenderF : bGenderM;
+    ASSOCIATION* pronoun =
+        subjectPronoun ? FindGrammarForm(subjectPronoun, bPronoun.Or(gender).Or(plural ? bPers3P : bPers3)) : nullptr;
+    if (!pronoun || !group)
+        return;
+    // After the conjugated verb, the auxiliary of a compound tense.
+    int32_t at = -1;
+    for (int32_t i = 0; i < group->aWords.count && at < 0; ++i) {
+        GENERATED_WORD* word = group->aWords[i];
+        if (word && FormHas(word->pWordForm, bVerb) && !FormHas(word->pWordForm, bPastPart) &&
+            !FormHas(word->pWordForm, bPronoun))
+            at = i + 1;
+    }
+    if (at < 0)
+        return;
+    GENERATED_WORD* written = group->AddWord(pronoun, nullptr);
+    if (!written)
+        return;
+    for (int32_t i = group->aWords.count - 1; i > at; --i)
+        group->aWords[i] = group->aWords[i - 1];
+    group->aWords[at] = written;
 }

@@ -140,10 +140,10 @@ void CreateEndGroupConcepts(GENERATED_SENTENCE* sentence, MEMORY* memory, RELATI
         CONCEPT* end = ends[p];
         if (!end)
             continue;
+        // The attribute is said even when the subject is a kind of it: "Un
+        // chat est un animal." ("Un chat est." says nothing).
         if (p == 2) {
-            const bool attributeOnly =
-                (sentence->uGenFlags & GF_ATTRIBUTE_LINK) && !(sentence->uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET);
-            if (end == ends[0] || attributeOnly) {
+            if (end == ends[0]) {
                 if (ends[0] == end || ends[0] == ends[3])
                     sentence->uGenFlags |= GF_REFLEXIVE;
                 continue;

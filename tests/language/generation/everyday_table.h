@@ -10,7 +10,9 @@
 //   listener addressed as several, 0x2000), again (the same relation is said
 //   once before in the same memory: the row's sentence is the second one),
 //   owner=me or owner=you (the speaker or the listener has the target: a
-//   relation of ownAction made before).
+//   relation of ownAction made before), when (the row's relation is asked
+//   when it happens: <it, timePosAction, a placeholder of time>, of the
+//   row's truth).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
 // "?name" a question placeholder of that class, "~word" a new concept that
 // the adjective word means, "@me" the speaker
@@ -29,6 +31,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/memory_api.h"
 #include "memory/model/relation.h"
+#include "memory/model/relation_face.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -174,9 +177,17 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     CONCEPT* owner = row.Has("owner=me") ? m.agent : row.Has("owner=you") ? m.user : nullptr;
     if (owner)
         CONCEPT::CreateRelation(owner, m.Find("ownAction"), ends[2], nullptr, 1.0f, 0);
-    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.truth, 0);
+    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.Has("when") ? 1.0f : row.truth, 0);
     if (relation && row.Has("future"))
         relation->data.flags |= 0x20;
+    // Asked when: <the relation, timePosAction, a placeholder of time>.
+    if (relation && row.Has("when")) {
+        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("time"), 0);
+        CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
+        relation = asked && said ? CONCEPT::CreateRelation(said, m.memory->GetAccessConcept(AX_timePosAction), asked,
+                                                           nullptr, row.truth, 0)
+                                 : nullptr;
+    }
     return relation;
 }
 

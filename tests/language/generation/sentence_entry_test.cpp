@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -290,27 +291,35 @@ TEST(SentenceEntry, WhatAGenerationLeavesInTheMemory)
     EXPECT_EQ(GenerateSentenceFromRel(inform, nullptr, m.agent, m.user, nullptr, 0, nullptr, nullptr), nullptr);
 }
 
-TEST(SentenceEntry, AttributeLinksSayTheTargetOnlyWhenTheSubjectIsNoKindOfIt)
+TEST(SentenceEntry, AttributeLinksSayTheirAttribute)
 {
     DIALOG_MEMORY m("SentenceAttribute");
     MEMORY_LOCK lock(m.memory);
     CONCEPT* inform = m.memory->GetGrammarConcept(GX_informAction);
     CONCEPT* attribute = m.memory->GetAccessConcept(AX_attributeAction);
     CONCEPT* tom = m.memory->CreateConcept(EntryNamed(m, "cat"), "tomTheCat", 0, 1.0f);
+    // The attribute is said either way: without it "Un chat est." would
+    // say nothing of the cat.
+    // (A cat is a kind of animal, which no word of the lexicon names: an
+    // apple, a kind of fruit, is the subject of the second case.)
+    CONCEPT* apple = m.memory->CreateConcept(EntryNamed(m, "apple"), nullptr, 0, 1.0f);
     struct {
         const char* what;
+        CONCEPT* subject;
         CONCEPT* target;
-        bool targetSaid;
+        bool notKind;
+        const char* text;
     } cases[] = {
-        {"the subject is no kind of the target", EntryNamed(m, "man"), true},
-        {"the subject is a kind of the target", EntryNamed(m, "animal"), false},
+        {"the subject is no kind of the target", tom, EntryNamed(m, "man"), true, "Un chat est un homme."},
+        {"the subject is a kind of the target", apple, EntryNamed(m, "fruitFood"), false, "Une pomme est un fruit."},
     };
     for (const auto& c : cases) {
-        RELATION* r = CONCEPT::CreateRelation(tom, attribute, c.target, nullptr, 1.0f, 0);
+        RELATION* r = CONCEPT::CreateRelation(c.subject, attribute, c.target, nullptr, 1.0f, 0);
         GENERATED_SENTENCE* s = GenerateSentenceFromRel(inform, r, m.agent, m.user, nullptr, 0, nullptr, nullptr);
         ASSERT_NE(s, nullptr) << c.what;
-        EXPECT_EQ((s->uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) != 0, c.targetSaid) << c.what;
-        EXPECT_EQ(s->pTargetGroup != nullptr, c.targetSaid) << c.what;
+        EXPECT_EQ((s->uGenFlags & GF_SUBJECT_NOT_KIND_OF_TARGET) != 0, c.notKind) << c.what;
+        EXPECT_NE(s->pTargetGroup, nullptr) << c.what;
+        EXPECT_STREQ(s->szText, c.text) << c.what;
     }
 }
 
