@@ -725,14 +725,16 @@ TEST(GuiSettings, TablesTheLibraryCannotHoldAreSkipped)
     const std::string own =
         std::string(beside) + ".tables-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     {
+        // The library reads a section's type up to a NUL: "Table" there too.
+        const std::string bytes = std::string("[Table][0x0000000B,-10]\nColumn 0  Width=1\n"
+                                              "[Table]#[0x0000000C,65]\nColumn 2  Weight=1.0000\n"
+                                              "[Table][0x0000000D,99999999999]\nColumn 1  Width=7\n") +
+                                  std::string("[Table\0\0][0x0000000E,-3]\n", 25) +
+                                  "[Table][0x8A1B2C3D,3]\nColumn 0  Width=120\nColumn 2  Weight=1.0000\n"
+                                  "[Window][Kept]\nPos=123,45\nSize=200,100\nCollapsed=0\n";
         std::FILE* f = std::fopen(own.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs("[Table][0x0000000B,-10]\nColumn 0  Width=1\n"
-                   "[Table]#[0x0000000C,65]\nColumn 2  Weight=1.0000\n"
-                   "[Table][0x0000000D,99999999999]\nColumn 1  Width=7\n"
-                   "[Table][0x8A1B2C3D,3]\nColumn 0  Width=120\nColumn 2  Weight=1.0000\n"
-                   "[Window][Kept]\nPos=123,45\nSize=200,100\nCollapsed=0\n",
-                   f);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
         std::fclose(f);
     }
     SetWindowSettingsPath(own.c_str());
@@ -756,7 +758,7 @@ TEST(GuiSettings, TablesTheLibraryCannotHoldAreSkipped)
     std::fread(text, 1, sizeof text - 1, f);
     std::fclose(f);
     EXPECT_NE(std::strstr(text, "[Table][0x8A1B2C3D,3]"), nullptr) << text;
-    for (const char* skipped : {"0x0000000B", "0x0000000C", "0x0000000D"})
+    for (const char* skipped : {"0x0000000B", "0x0000000C", "0x0000000D", "0x0000000E"})
         EXPECT_EQ(std::strstr(text, skipped), nullptr) << skipped << " in\n" << text;
     std::remove(own.c_str());
 }

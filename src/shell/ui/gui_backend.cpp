@@ -36,6 +36,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cfloat>
@@ -182,11 +183,18 @@ void SkipTablesTheLibraryCannotHold(std::string* text)
         const char* head = text->data() + line;
         const size_t length = end - line;
         if (length > 2 && head[0] == '[' && head[length - 1] == ']') {
+            // The type ends at the first ']'; the name starts after the next
+            // '[' and ends before the line's last ']'.
+            const char* last = head + length - 1;
             const char* typeEnd = static_cast<const char*>(std::memchr(head + 1, ']', length - 1));
-            const char* nameStart =
-                typeEnd ? static_cast<const char*>(std::memchr(typeEnd + 1, '[', static_cast<size_t>(head + length - 1 - (typeEnd + 1)))) : nullptr;
-            if (nameStart && typeEnd - head == 6 && std::memcmp(head + 1, "Table", 5) == 0) {
-                const std::string name(nameStart + 1, static_cast<size_t>(head + length - 1 - (nameStart + 1)));
+            const char* nameStart = typeEnd && typeEnd + 1 < last
+                                        ? static_cast<const char*>(std::memchr(typeEnd + 1, '[', static_cast<size_t>(last - (typeEnd + 1))))
+                                        : nullptr;
+            // The library names the handler by the type as a C text: up to
+            // its first NUL, if any.
+            const size_t typeLength = typeEnd ? static_cast<size_t>(std::find(head + 1, typeEnd, '\0') - (head + 1)) : 0;
+            if (nameStart && typeLength == 5 && std::memcmp(head + 1, "Table", 5) == 0) {
+                const std::string name(nameStart + 1, static_cast<size_t>(last - (nameStart + 1)));
                 unsigned int id = 0;
                 int at = 0;
                 if (std::sscanf(name.c_str(), "0x%08X,%n", &id, &at) == 1 && at > 0) {
