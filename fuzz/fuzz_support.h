@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fuzz_support {
 
@@ -64,9 +65,14 @@ inline const std::string& ScratchFolder()
 // each input from an empty folder.
 inline void ClearScratch()
 {
+    // Listed first, removed after: a folder's listing is not walked while
+    // it changes.
     std::error_code ignored;
+    std::vector<std::filesystem::path> entries;
     for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
+        entries.push_back(entry.path());
+    for (const auto& path : entries)
+        std::filesystem::remove_all(path, ignored);
 }
 
 // Writes size bytes to the scratch file name and answers its path.

@@ -172,13 +172,9 @@ run_fuzzer() {
 }
 
 # One fuzzer per parser of outside input, run jobs at a time: its seconds of
-# fuzzing at 100 % (412 s in all: a fuzzer whose coverage stops growing
+# fuzzing at 100 % (420 s in all: a fuzzer whose coverage stops growing
 # within seconds gets few, the slow ones whose coverage still grows after
-# minutes the most), then the longest input it is given. imgui_ini_fuzz is
-# built but not run here: the system's Dear ImGui (uninstrumented) corrupts
-# its heap on some window settings files within a minute of fuzzing, which
-# the sanitizer reports at a later free; it runs by hand, e.g.
-#   build-fuzz/fuzz/imgui_ini_fuzz -max_len=8192 <copy of fuzz/shell/corpus/imgui_ini>
+# minutes the most), then the longest input it is given.
 fuzzers=(
   "json_reader_fuzz fuzz/core/corpus/json 25 16384"
   "dump_reader_fuzz fuzz/memory/engine/corpus/dump 30 16384"
@@ -194,6 +190,7 @@ fuzzers=(
   "soc_reader_fuzz fuzz/voting/corpus/soc 25 16384"
   "vote_cache_fuzz fuzz/voting/corpus/vote_cache 25 16384"
   "png_image_fuzz fuzz/shell/corpus/png 5 4096"
+  "imgui_ini_fuzz fuzz/shell/corpus/imgui_ini 8 8192"
   "services_settings_fuzz fuzz/services/corpus/settings 10 4096"
   "cue_model_fuzz fuzz/services/corpus/cue_model 15 8192"
   "translator_cache_fuzz fuzz/services/corpus/translator_cache 10 4096"

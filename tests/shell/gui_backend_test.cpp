@@ -767,6 +767,55 @@ TEST(GuiSettings, AnEmptySettingsFileIsSkipped)
     gui.Shutdown();
 }
 
+// A table section whose column count the library cannot hold (negative, past
+// its columns, past any integer) is skipped whole; the rest of the file is
+// read, and the tables it can hold are written again.
+TEST(GuiSettings, TablesTheLibraryCannotHoldAreSkipped)
+{
+    char beside[4096];
+    MakeExePath(beside, sizeof beside, "%s", "imgui.ini");
+    ASSERT_NE(beside[0], 0);
+    const std::string own =
+        std::string(beside) + ".tables-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    {
+        // The library reads a section's type up to a NUL: "Table" there too.
+        const std::string bytes = std::string("[Table][0x0000000B,-10]\nColumn 0  Width=1\n"
+                                              "[Table]#[0x0000000C,65]\nColumn 2  Weight=1.0000\n"
+                                              "[Table][0x0000000D,99999999999]\nColumn 1  Width=7\n") +
+                                  std::string("[Table\0\0][0x0000000E,-3]\n", 25) +
+                                  "[Table][0x8A1B2C3D,3]\nColumn 0  Width=120\nColumn 2  Weight=1.0000\n"
+                                  "[Window][Kept]\nPos=123,45\nSize=200,100\nCollapsed=0\n";
+        std::FILE* f = std::fopen(own.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    SetWindowSettingsPath(own.c_str());
+    {
+        GUI gui;
+        INPUT_STATE_t input;
+        input.Clear();
+        ASSERT_TRUE(gui.CreateContext());
+        gui.Setup(nullptr, nullptr);
+        ASSERT_TRUE(gui.NewFrame(input, 640, 480));
+        ImGui::Begin("Kept");
+        EXPECT_EQ(ImGui::GetWindowPos().x, 123.0f) << "the window after the skipped sections is read";
+        ImGui::End();
+        gui.EndFrame();
+        gui.Shutdown();
+    }
+    SetWindowSettingsPath(nullptr);
+    std::FILE* f = std::fopen(own.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[1024] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_NE(std::strstr(text, "[Table][0x8A1B2C3D,3]"), nullptr) << text;
+    for (const char* skipped : {"0x0000000B", "0x0000000C", "0x0000000D", "0x0000000E"})
+        EXPECT_EQ(std::strstr(text, skipped), nullptr) << skipped << " in\n" << text;
+    std::remove(own.c_str());
+}
+
 // A settings file named by the caller is the one read at start and written
 // at the end; with "" nothing is read.
 TEST(GuiSettings, ACallersSettingsFileOrNone)

@@ -275,8 +275,12 @@ INTERFACEABLE* ILINK::ReadDump(vMEMORY* memory, const JSON_NODE* record)
         const JSON_NODE* text = JSON_NODE::FindChild(entry, Crc32("v", -1, 0));
         if (text && (text->flags & kJsonText))
             link->text.Assign(text->value.text.chars, text->value.text.length);
-        if (const JSON_NODE* flags = JSON_NODE::FindChild(entry, Crc32("f", -1, 0)))
-            link->flags = static_cast<int32_t>(JSON_NODE::GetNumber(flags, false));
+        // A number no flags word holds (1e10, -3e9) sets none rather than
+        // converting to nothing defined.
+        if (const JSON_NODE* flags = JSON_NODE::FindChild(entry, Crc32("f", -1, 0))) {
+            const double word = JSON_NODE::GetNumber(flags, false);
+            link->flags = word >= -2147483648.0 && word <= 2147483647.0 ? static_cast<int32_t>(word) : 0;
+        }
         link->flags |= kLinkReadFromDump;
     }
     return element;

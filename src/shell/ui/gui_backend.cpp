@@ -36,11 +36,14 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -165,6 +168,49 @@ const char* WindowSettingsPath()
     return path ? path : SettingsFilePath(false);
 }
 
+// The library takes a table section's column count as the file gives it: a
+// negative count, or one past its columns, corrupts its heap. The header of
+// such a section ("[Table]...[0x<id>,<count>]", split as the library splits
+// it) becomes one of a kind no handler reads, and the section's lines are
+// skipped with it.
+void SkipTablesTheLibraryCannotHold(std::string* text)
+{
+    size_t line = 0;
+    while (line < text->size()) {
+        size_t end = text->find_first_of("\r\n", line);
+        if (end == std::string::npos)
+            end = text->size();
+        const char* head = text->data() + line;
+        const size_t length = end - line;
+        if (length > 2 && head[0] == '[' && head[length - 1] == ']') {
+            // The type ends at the first ']'; the name starts after the next
+            // '[' and ends before the line's last ']'.
+            const char* last = head + length - 1;
+            const char* typeEnd = static_cast<const char*>(std::memchr(head + 1, ']', length - 1));
+            const char* nameStart = typeEnd && typeEnd + 1 < last
+                                        ? static_cast<const char*>(std::memchr(typeEnd + 1, '[', static_cast<size_t>(last - (typeEnd + 1))))
+                                        : nullptr;
+            // The library names the handler by the type as a C text: up to
+            // its first NUL, if any.
+            const size_t typeLength = typeEnd ? static_cast<size_t>(std::find(head + 1, typeEnd, '\0') - (head + 1)) : 0;
+            if (nameStart && typeLength == 5 && std::memcmp(head + 1, "Table", 5) == 0) {
+                const std::string name(nameStart + 1, static_cast<size_t>(last - (nameStart + 1)));
+                unsigned int id = 0;
+                int at = 0;
+                if (std::sscanf(name.c_str(), "0x%08X,%n", &id, &at) == 1 && at > 0) {
+                    errno = 0;
+                    char* countEnd = nullptr;
+                    const long count = std::strtol(name.c_str() + at, &countEnd, 10);
+                    if (countEnd != name.c_str() + at &&
+                        (errno == ERANGE || count < 0 || count > IMGUI_TABLE_MAX_COLUMNS))
+                        text->replace(line + 1, 5, "Skipd");
+                }
+            }
+        }
+        line = end + 1;
+    }
+}
+
 // Loads the settings file into the current context; nothing when it is
 // missing, empty or larger than kMaxSettingsBytes.
 void LoadWindowSettings()
@@ -183,11 +229,14 @@ void LoadWindowSettings()
         text.append(buffer, n);
     std::fclose(f);
     if (static_cast<long>(text.size()) > kMaxSettingsBytes) {
-        LogPrintf("\"%s\" is larger than %ld bytes: it is not read\n", path, kMaxSettingsBytes);
+        LogPrintf("\"%s\" is larger than %ld bytes: it is not read
+", path, kMaxSettingsBytes);
         return;
     }
-    if (!text.empty())
-        ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+    if (text.empty())
+        return;
+    SkipTablesTheLibraryCannotHold(&text);
+    ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
 }
 
 // Writes the current context's settings under a private temporary name,

@@ -149,6 +149,18 @@ TEST(ILink, DumpFieldsAreWrittenAndReadBack)
     EXPECT_EQ(back->links[0]->flags, 4 | kLinkReadFromDump);
     EXPECT_STREQ(back->links[1]->text.c_str(), "C:\\notes \"today\".txt");
     EXPECT_EQ(back->links[1]->flags, kLinkReadFromDump);
+
+    // A flags word no 32-bit integer holds, as a damaged dump may give, sets none.
+    char edited[] = "{D:[{v:\"a\",f:1e10},{v:\"b\",f:-3e9},{v:\"c\",f:2.0},]}";
+    JSON_PARSER editedParser(edited);
+    JSON_NODE editedRoot{};
+    ASSERT_EQ(editedParser.ParseRoot(&editedRoot), 1);
+    ILINK* far = static_cast<ILINK*>(StaticType(ST_ILINK)->dumpReadHook(&memory, &editedRoot));
+    ASSERT_NE(far, nullptr);
+    ASSERT_EQ(far->links.count, 3);
+    EXPECT_EQ(far->links[0]->flags, kLinkReadFromDump);
+    EXPECT_EQ(far->links[1]->flags, kLinkReadFromDump);
+    EXPECT_EQ(far->links[2]->flags, 2 | kLinkReadFromDump);
 }
 
 std::vector<std::string> g_started;
