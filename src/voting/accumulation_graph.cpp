@@ -13,6 +13,7 @@
 #include "core/file_trouble.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
+#include "core/number_range.h"
 #include "core/log.h"
 #include "core/temp_file.h"
 #include "platform/file_system.h"
@@ -255,14 +256,7 @@ int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path,
 // nearest int32 (a plain conversion of them is undefined), NaN reads 0.
 static int32_t ReadInt32(const JSON_NODE* node)
 {
-    const double value = JSON_NODE::GetNumber(node, false);
-    if (!(value == value))
-        return 0;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    return static_cast<int32_t>(value);
+    return DoubleToInt32(JSON_NODE::GetNumber(node, false));
 }
 
 static void ReadText(STRING* out, const JSON_NODE* node)

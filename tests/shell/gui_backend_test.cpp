@@ -204,25 +204,38 @@ TEST_F(GuiFrames, ModifiersAndLockKeysComeFromTheModifierByte)
     }
 }
 
-// CTRL held, then M tapped and CTRL let go before the next frame: that frame
-// sees CTRL+M as typed, the one after sees neither.
-TEST_F(GuiFrames, AChordTappedInsideOneFrameIsSeenWhole)
-{
-    GUI chordGui;
-    ASSERT_TRUE(chordGui.CreateContext());
-    chordGui.Setup(nullptr, nullptr);
+// A UI of its own, fed keys as the viewer feeds them: the UI's key table and
+// the viewer's record of the keys held.
+struct KEYED_GUI {
+    GUI gui;
     INPUT_STATE_t in;
-    in.Clear();
     uint32_t keys[8] = {};
-    auto press = [&](uint32_t vk, bool down) {
+    KEYED_GUI()
+    {
+        in.Clear();
+        if (gui.CreateContext())
+            gui.Setup(nullptr, nullptr);
+    }
+    void Press(uint32_t vk, bool down)
+    {
         if (down)
             keys[vk >> 5] |= 1u << (vk & 31);
         else
             keys[vk >> 5] &= ~(1u << (vk & 31));
-        chordGui.SetKeyDown(vk, down);
-    };
+        gui.SetKeyDown(vk, down);
+    }
+};
+
+// CTRL held, then M tapped and CTRL let go before the next frame: that frame
+// sees CTRL+M as typed, the one after sees neither.
+TEST_F(GuiFrames, AChordTappedInsideOneFrameIsSeenWhole)
+{
+    KEYED_GUI keyed;
+    GUI& chordGui = keyed.gui;
+    ASSERT_TRUE(chordGui.HasContext());
+    auto press = [&](uint32_t vk, bool down) { keyed.Press(vk, down); };
     auto frame = [&](bool* ctrl, bool* m) {
-        ASSERT_TRUE(chordGui.NewFrame(in, 320, 200, keys));
+        ASSERT_TRUE(chordGui.NewFrame(keyed.in, 320, 200, keyed.keys));
         const ImGuiIO& io = ImGui::GetIO();
         *ctrl = io.KeysDown[0x11];
         *m = io.KeysDown['M'];
@@ -263,26 +276,17 @@ TEST_F(GuiFrames, AChordAFrameCouldNotShowIsShownByTheNextFrame)
     };
     const CASE cases[] = {{"tapped inside one frame", true}, {"let go after the frame", false}};
     for (const CASE& c : cases) {
-        GUI chordGui;
-        ASSERT_TRUE(chordGui.CreateContext());
-        chordGui.Setup(nullptr, nullptr);
-        INPUT_STATE_t in;
-        in.Clear();
-        uint32_t keys[8] = {};
-        auto press = [&](uint32_t vk, bool down) {
-            if (down)
-                keys[vk >> 5] |= 1u << (vk & 31);
-            else
-                keys[vk >> 5] &= ~(1u << (vk & 31));
-            chordGui.SetKeyDown(vk, down);
-        };
+        KEYED_GUI keyed;
+        GUI& chordGui = keyed.gui;
+        ASSERT_TRUE(chordGui.HasContext());
+        auto press = [&](uint32_t vk, bool down) { keyed.Press(vk, down); };
         auto releaseAll = [&] {
             press(kShift, false);
             press(kCtrl, false);
             press(kM, false);
         };
         auto chordDown = [&] {
-            EXPECT_TRUE(chordGui.NewFrame(in, 320, 200, keys));
+            EXPECT_TRUE(chordGui.NewFrame(keyed.in, 320, 200, keyed.keys));
             const ImGuiIO& io = ImGui::GetIO();
             const bool down = io.KeysDown[kCtrl] && io.KeysDown[kShift] && io.KeysDown[kM];
             const bool anyDown = io.KeysDown[kCtrl] || io.KeysDown[kShift] || io.KeysDown[kM];

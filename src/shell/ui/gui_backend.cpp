@@ -229,8 +229,7 @@ void LoadWindowSettings()
         text.append(buffer, n);
     std::fclose(f);
     if (static_cast<long>(text.size()) > kMaxSettingsBytes) {
-        LogPrintf("\"%s\" is larger than %ld bytes: it is not read
-", path, kMaxSettingsBytes);
+        LogPrintf("\"%s\" is larger than %ld bytes: it is not read\n", path, kMaxSettingsBytes);
         return;
     }
     if (text.empty())
