@@ -304,7 +304,9 @@ ASSOCIATION* ConjugateInto(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, i
         *pieces = CONJUGATION_PIECES{};
     if (!form || !form->pRoot)
         return nullptr;
-    const WORD_FLAGS_t& M = mask;
+    // A participle has no person: the subject's person that a sentence asks
+    // it with (il a vu, nous avons vu) changes neither its stem nor its ending.
+    const WORD_FLAGS_t M = mask.Shares(bPastPart.Or(bPresentPart)) ? mask.Without(PERSONS) : mask;
     // 1. The imperative has no first or third singular, no third plural.
     if (M.Shares(bPresentImp) && M.Shares(bPers1.Or(bPers3).Or(bPers3P)))
         return nullptr;
