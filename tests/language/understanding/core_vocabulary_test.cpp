@@ -334,6 +334,18 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
         ASSERT_EQ(elements.size(), words.size()) << name;
         for (size_t w = 0; w < words.size(); ++w)
             EXPECT_EQ(elements[w], Word(words[w])) << name << " element " << w;
+        // Typed as its words, in a sentence of its own, a group that means
+        // something is found: its words, meaning something or not (revoir),
+        // make one element.
+        if (!JSON_NODE::FindChild(groups.first + g, CoreKey("means")))
+            continue;
+        std::string typed;
+        for (const std::string& text : words)
+            typed += (typed.empty() ? "" : " ") + text;
+        TAL::WORD_SEQUENCE sequence;
+        TAL::Tokenize(Memory(), typed.c_str(), &sequence, 0);
+        ASSERT_EQ(sequence.Count(), 1) << typed;
+        EXPECT_EQ(sequence.words[0], group) << typed;
     }
 }
 
