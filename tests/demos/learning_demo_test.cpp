@@ -133,8 +133,8 @@ TEST_F(LearningDemoTest, TwoSentencesPassEveryStepTwiceAndTheInputEmptiesAtTheEn
 
 TEST_F(LearningDemoTest, AnUnknownWordKeepsTheSentenceOnItsReviewWithoutValidation)
 {
-    // "lait" is not in the base lexicon, nor any word of its family.
-    std::snprintf(Learning().text, sizeof Learning().text, "%s", "Marie boit du lait.");
+    // "cidre" is not in the base lexicon, nor any word of its family.
+    std::snprintf(Learning().text, sizeof Learning().text, "%s", "Marie boit du cidre.");
     Learning().running = 1;
     Learning().cursor = Learning().text;
     Learning().step = kLearningReadSentence;

@@ -179,17 +179,18 @@ bool FRENCH_DICTIONARY::Read(const std::string& folder, const std::vector<std::s
             mask = mask.Or(bAdjective);
         if (mask.IsEmpty())
             continue; // a verb, an adverb...: not a word of this reader
+        WORD_FLAGS_t gender;
         if (morph.find("is:mas") != std::string::npos)
-            mask = mask.Or(bGenderM);
+            gender = gender.Or(bGenderM);
         if (morph.find("is:fem") != std::string::npos)
-            mask = mask.Or(bGenderF);
+            gender = gender.Or(bGenderF);
         if (morph.find("is:epi") != std::string::npos)
-            mask = mask.Or(GENDERS);
+            gender = gender.Or(GENDERS);
         FRENCH_ENTRY& entry = entries[found->second];
         for (const std::string& flag : Flags(flags)) {
             // A flag of the F family: the word has both genders (chat, chatte).
             if (flag[0] == 'F')
-                mask = mask.Or(GENDERS);
+                gender = gender.Or(GENDERS);
             if (flag == "X." && entry.irregularPlural.empty()) {
                 for (const PLURAL_RULE& rule : pluralRules) {
                     if (!AffixConditionMatches(word, rule.condition))
@@ -201,7 +202,16 @@ bool FRENCH_DICTIONARY::Read(const std::string& folder, const std::vector<std::s
             }
         }
         entry.mask = entry.mask.Or(mask);
+        if (mask.Shares(bNoun))
+            entry.nounGender = entry.nounGender.Or(gender);
+        else
+            entry.otherGender = entry.otherGender.Or(gender);
     }
+    // A noun has the genders of its noun entries: an adjective of the same
+    // text gives it none (la porte, whatever the epicene adjective porte;
+    // le caf\xE9, whatever the colour).
+    for (auto& [word, entry] : entries)
+        entry.mask = entry.mask.Or(entry.nounGender.IsEmpty() ? entry.otherGender : entry.nounGender);
     return true;
 }
 

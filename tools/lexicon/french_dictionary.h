@@ -1,9 +1,9 @@
 // French nouns and adjectives from Debian's hunspell-fr-comprehensive
 // dictionary (MPL-2.0): fr.dic gives each word its categories ("po:nom",
 // "po:adj"), its gender ("is:mas", "is:fem", "is:epi", or a gender-variable
-// flag F*) and its plural class (flag "X." for the plurals in x and aux,
-// whose rules fr.aff gives). The lexicon's generator looks up the core's
-// words here.
+// flag F*; a word that is a noun has its noun entries' genders) and its
+// plural class (flag "X." for the plurals in x and aux, whose rules fr.aff
+// gives). The lexicon's generator looks up the core's words here.
 //
 // Index of this file:
 // [SECTION] Entries
@@ -24,7 +24,9 @@
 //-------------------------------------------------------------------------
 
 struct FRENCH_ENTRY {
-    WORD_FLAGS_t mask;        // categories and genders of every entry of the word
+    WORD_FLAGS_t mask;        // categories of every entry of the word, and its genders
+    WORD_FLAGS_t nounGender;  // the genders its noun entries give
+    WORD_FLAGS_t otherGender; // the genders its other entries (adjectives) give
     std::string irregularPlural; // the plural the "X." rules make, or empty
 };
 

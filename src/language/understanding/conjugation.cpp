@@ -99,11 +99,6 @@ bool EndsWithStemPattern(const char* buffer, int32_t length, const char* pattern
     return MatchStemPattern(tail, pattern);
 }
 
-bool RootTextContains(const WORD_ROOT* root, const char* text)
-{
-    return root && text && std::strstr(root->szText, text) != nullptr;
-}
-
 bool ASSOCIATION::TextContains(const ASSOCIATION* form, const char* text)
 {
     return form && text && std::strstr(form->szText, text) != nullptr;
@@ -304,7 +299,9 @@ ASSOCIATION* ConjugateInto(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, i
         *pieces = CONJUGATION_PIECES{};
     if (!form || !form->pRoot)
         return nullptr;
-    const WORD_FLAGS_t& M = mask;
+    // A participle has no person: the subject's person that a sentence asks
+    // it with (il a vu, nous avons vu) changes neither its stem nor its ending.
+    const WORD_FLAGS_t M = mask.Shares(bPastPart.Or(bPresentPart)) ? mask.Without(PERSONS) : mask;
     // 1. The imperative has no first or third singular, no third plural.
     if (M.Shares(bPresentImp) && M.Shares(bPers1.Or(bPers3).Or(bPers3P)))
         return nullptr;
@@ -411,9 +408,10 @@ ASSOCIATION* ConjugateInto(ASSOCIATION* form, WORD_FLAGS_t mask, char* buffer, i
     if (StemEndsOuv(Q) && IsMuteEnding(E) && ASSOCIATION::TextContains(form, "oir") &&
         M.Shares(bPresentInd.Or(bPresentSub)))
         buf.ReplaceLast(3, M.Shares(bPers3P) ? "euv" : "eu");
-    // 17. voir and its kin: voi / voy, and the future's r.
+    // 17. voir and its kin (revoir, pourvoir...): voi / voy, and the future's
+    // r. Only a stem that ends in voi: voiturer and convoiter are regular.
     if (std::strcmp(form->szKey, "prevoir") == 0 ||
-        (!StemEndsCev(Q) && !StemEndsOuv(Q) && RootTextContains(Q, "voi"))) {
+        (!StemEndsCev(Q) && !StemEndsOuv(Q) && q.EndsWith("voi"))) {
         const bool future = M.Shares(bFutureInd);
         const int32_t n = future ? 3 : 2;
         const WORD_FLAGS_t heardSingular = bPers1.Or(bPers2).Or(bPers3).Or(bPers3P);

@@ -229,6 +229,19 @@ bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& el
     }
     if (!positional)
         return false;
+    // A known group of the lexicon that means something else than a place is
+    // no complement of place, whatever its first word: "au revoir" means a
+    // farewell. A group the sentence made ("sous la table") is one.
+    CONCEPT* group = c->recognizer->words.words[c->wordCursor];
+    CONCEPT* nominal = c->memory->GetAccessConcept(AX_nominalGR);
+    if (group && nominal && !CONCEPT::IsA(group, nominal) && element.meaningCount > 0) {
+        bool someMeaningIsAPlace = false;
+        for (int32_t i = 0; i < element.meaningCount && !someMeaningIsAPlace; ++i)
+            someMeaningIsAPlace = element.meanings[i] && (CONCEPT::IsA(element.meanings[i], place) ||
+                                                          CONCEPT::IsA(element.meanings[i], position));
+        if (!someMeaningIsAPlace)
+            return false;
+    }
     CONCEPT* wanted = c->linkRelation ? CONCEPT::Cast(c->linkRelation->data.End(slot)) : nullptr;
     return !wanted || !CONCEPT::IsA(wanted, place);
 }

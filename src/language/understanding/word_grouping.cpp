@@ -353,10 +353,18 @@ void GroupPlaces(WORD_SEQUENCE* sequence)
     CONCEPT* nominalGR = memory ? memory->GetAccessConcept(AX_nominalGR) : nullptr;
     if (!nominalGR)
         return;
+    // A sentence needs a verb: a preposition that is also a verb's form (a,
+    // the preposition and avoir's form, keyed alike) is the verb when no
+    // other word of the sentence is one ("Pierre a une voiture").
+    int32_t verbs = 0;
+    for (int32_t i = 0; i < sequence->Count(); ++i)
+        verbs += IsVerbOrVerbalGroup(sequence->words[i]) ? 1 : 0;
     for (int32_t i = 0; i + 1 < sequence->Count(); ++i) {
         CONCEPT* preposition = sequence->words[i];
         ASSOCIATION* form = GetWordAssociation(preposition);
         if (!form || !form->Type.Shares(bPrep))
+            continue;
+        if (form->Type.Shares(bVerb) && verbs == 1)
             continue;
         CONCEPT* next = sequence->words[i + 1];
         WORD_FLAGS_t nextMask = {};

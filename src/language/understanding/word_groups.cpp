@@ -107,6 +107,17 @@ int32_t MatchGroup(CONCEPT* group, CONCEPT* first, CONCEPT* wordRole, const TAL:
         if (!slots[j])
             return 0; // a gap inside the group
     }
+    // A member word without meaning may also end the group ("revoir" of
+    // "au revoir", "bas" of "l\xE0-bas"): it is taken when the group's chain
+    // goes on with it.
+    while (end < n && run->words[end] && MembershipOf(group, run->words[end])) {
+        slots[end] = run->words[end];
+        if (!FollowInGroup(group, slots + begin, end + 1 - begin)) {
+            slots[end] = nullptr;
+            break;
+        }
+        ++end;
+    }
     if (end - begin < 2)
         return 0;
     return FollowInGroup(group, slots + begin, end - begin) ? end - begin : 0;

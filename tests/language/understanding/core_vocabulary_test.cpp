@@ -290,13 +290,25 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
     struct {
         const char* word;
         WORD_FLAGS_t gender;
-    } nouns[] = {{"pomme", bGenderF}, {"camion", bGenderM}, {"pharmacie", bGenderF}, {"v\xE9hicule", bGenderM}};
+    } nouns[] = {{"pomme", bGenderF},  {"camion", bGenderM},  {"pharmacie", bGenderF}, {"v\xE9hicule", bGenderM},
+                 // A noun that is also a verb's form (voiturer, porter) or an
+                 // adjective (the epicene porte, the colour caf\xE9) keeps the
+                 // noun's one gender.
+                 {"voiture", bGenderF}, {"porte", bGenderF},    {"caf\xE9", bGenderM},     {"viande", bGenderF},
+                 {"fromage", bGenderM}};
     for (const auto& c : nouns) {
         CONCEPT* word = Word(c.word);
         ASSERT_NE(word, nullptr) << c.word;
         const WORD_FLAGS_t type = ASSOCIATION::GetInterface(word)->Type;
         EXPECT_TRUE(type.Shares(bNoun)) << c.word;
         EXPECT_EQ(type.And(GENDER_MASK).Bits(), c.gender.Bits()) << c.word;
+        // Typed, the word is the same noun.
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* typed = AnalyseWord(Memory(), c.word, WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm,
+                                         &analysis);
+        ASSERT_NE(typed, nullptr) << c.word;
+        EXPECT_TRUE(typed->Type.Shares(bNoun)) << c.word << " typed: " << WORD_FLAGS_t::ToText(typed->Type, 0);
+        EXPECT_EQ(typed->Type.And(GENDER_MASK).Bits(), c.gender.Bits()) << c.word << " typed";
     }
     CONCEPT* wordGroup = Named("wordGroup");
     JSON_CHILDREN groups = JSON_NODE::GetChildren(Section("groups"));
@@ -322,6 +334,18 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
         ASSERT_EQ(elements.size(), words.size()) << name;
         for (size_t w = 0; w < words.size(); ++w)
             EXPECT_EQ(elements[w], Word(words[w])) << name << " element " << w;
+        // Typed as its words, in a sentence of its own, a group that means
+        // something is found: its words, meaning something or not (revoir),
+        // make one element.
+        if (!JSON_NODE::FindChild(groups.first + g, CoreKey("means")))
+            continue;
+        std::string typed;
+        for (const std::string& text : words)
+            typed += (typed.empty() ? "" : " ") + text;
+        TAL::WORD_SEQUENCE sequence;
+        TAL::Tokenize(Memory(), typed.c_str(), &sequence, 0);
+        ASSERT_EQ(sequence.Count(), 1) << typed;
+        EXPECT_EQ(sequence.words[0], group) << typed;
     }
 }
 
@@ -388,4 +412,26 @@ TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskIsReachedFromTypedText)
     ASSOCIATION* infinitive = ASSOCIATION::FindInfinitive(a);
     ASSERT_NE(infinitive, nullptr);
     EXPECT_STREQ(infinitive->szText, "avoir");
+}
+
+TEST_F(CoreVocabulary, MassNounsTakeThePartitive)
+{
+    // What one eats or drinks without counting it: du pain, de l'eau, du
+    // caf\xE9, de la viande... The generator gives a kind of countlessArticle
+    // the partitive article.
+    CONCEPT* countless = Named("countlessArticle");
+    ASSERT_NE(countless, nullptr);
+    for (const char* text : {"pain", "eau", "soupe", "caf\xE9", "viande", "fromage", "lait", "riz", "sucre", "sel", "beurre",
+                             "farine", "th\xE9", "vin", "bi\xE8re", "confiture", "huile"}) {
+        CONCEPT* word = Word(text);
+        ASSERT_NE(word, nullptr) << text;
+        EXPECT_TRUE(ASSOCIATION::GetInterface(word)->Type.Shares(bNoun)) << text;
+        EXPECT_TRUE(CONCEPT::IsA(word, countless)) << text;
+    }
+    // Things one counts are not.
+    for (const char* text : {"pomme", "voiture", "livre", "porte"}) {
+        CONCEPT* word = Word(text);
+        ASSERT_NE(word, nullptr) << text;
+        EXPECT_FALSE(CONCEPT::IsA(word, countless)) << text;
+    }
 }

@@ -148,3 +148,44 @@ TEST(VerbLexicon, ADefectiveVerbHasNoFormWhereFrenchHasNone)
         EXPECT_STREQ(written, c.presentText) << c.infinitive;
     }
 }
+
+// A sentence asks its participle with the subject's person in the mask ("il a
+// vu", "nous avons vu"): the person changes nothing, every verb's participles
+// are verbiste's whatever person comes with them.
+TEST(VerbLexicon, AParticipleAskedWithItsSubjectsPersonIsStillTheParticiple)
+{
+    VERBISTE verbiste;
+    std::string error;
+    ASSERT_TRUE(verbiste.Read(BREVANTA_VERBISTE_FOLDER, &error)) << error;
+    LEXICON_MEMORY m;
+    ASSERT_EQ(LoadText(&m.memory, ReadFileText(BaseDumpFile())), 1);
+    LEXICON::InitConjugation(&m.memory);
+    std::map<std::string, ASSOCIATION*> infinitives;
+    for (void* element : m.Table(ST_ASSOCIATION)->elements) {
+        auto* form = static_cast<ASSOCIATION*>(element);
+        if (form->Type.Shares(bInfinitive))
+            infinitives.emplace(form->szText, form);
+    }
+    const WORD_FLAGS_t persons[] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
+    const WORD_FLAGS_t participles[] = {bPastPart, bPresentPart};
+    int32_t differences = 0;
+    std::string report;
+    for (const VERBISTE_VERB& verb : verbiste.verbs) {
+        const auto found = infinitives.find(VERBISTE::Ansi(verb.infinitive));
+        if (found == infinitives.end())
+            continue;
+        for (WORD_FLAGS_t participle : participles) {
+            const std::vector<std::string> expected = verbiste.Forms(verb, ConjugationSlotOf(participle));
+            for (WORD_FLAGS_t person : persons) {
+                char written[ASSOCIATION::kTextMax + 1] = {};
+                LEXICON::Conjugate(found->second, participle.Or(person), written, static_cast<int32_t>(sizeof written));
+                const bool right = expected.empty() ? written[0] == 0
+                                                    : std::find(expected.begin(), expected.end(), written) != expected.end();
+                if (!right && ++differences <= 20)
+                    report += verb.infinitive + " " + std::to_string(person.Bits()) + ": " + written + " for " +
+                              (expected.empty() ? std::string("no form") : expected.front()) + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0) << report;
+}

@@ -497,6 +497,25 @@ TEST(WordGrouping, Places)
         TAL::GroupPlaces(&seq);
         EXPECT_EQ(GROUPING::Names(seq), c.expected) << c.what;
     }
+
+    // "a" is both the preposition and avoir's form: the sentence's only verb
+    // stays a verb ("Paul a une cuisine"); beside another verb it may lead a
+    // place ("Paul dort a(\xE0) la cuisine", accents folded).
+    CONCEPT* a = e.W("a", bPrep.Or(bVerb), {e.geoPosAction});
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        int32_t count;
+        const char* what;
+    } verbOrPreposition[] = {
+        {{paul, a, cuisine}, 3, "the only verb is no preposition"},
+        {{paul, dort, a, cuisine}, 3, "beside a verb, a place"},
+    };
+    for (const auto& c : verbOrPreposition) {
+        TAL::WORD_SEQUENCE seq;
+        e.Fill(&seq, c.words);
+        TAL::GroupPlaces(&seq);
+        EXPECT_EQ(seq.Count(), c.count) << c.what;
+    }
 }
 
 TEST(WordGrouping, ParAfterAPassiveBringsTheAgent)

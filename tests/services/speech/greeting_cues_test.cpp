@@ -41,6 +41,9 @@ TEST(GreetingCues, AFormulaAloneIsTheSpeakerGreetingOrTakingLeave)
         {"Salut !", "informAction", "greetAction"},
         {"Bonsoir.", "informAction", "greetAction"},
         {"Adieu.", "informAction", "farewellAction"},
+        // A known group of words: the formula is the group, not its words.
+        {"Au revoir !", "informAction", "farewellAction"},
+        {"Au revoir.", "informAction", "farewellAction"},
         {"Pierre mange une pomme.", "informAction", "eatAction"},
     };
     for (const auto& c : cases) {
