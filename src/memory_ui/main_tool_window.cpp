@@ -49,8 +49,11 @@
 
 namespace {
 
-// The longest a frame waits for the memory before it skips.
+// The longest a frame waits for the memory before it skips; a frame that
+// shows new input (a click, a key, a character) waits longer, since the input
+// would be lost with the frame.
 constexpr uint32_t kFrameLockWaitMs = 200;
+constexpr uint32_t kInputFrameLockWaitMs = 2000;
 constexpr uint32_t kLocalRed = 0xff0000ffu;
 constexpr const char* kTraceFileMark = ".reac.hjson";
 
@@ -306,7 +309,7 @@ void MEMORY_DEBUGGER::DrawUI()
     if (!ready.load() || !viewerObject || !memory)
         return;
     CS_GUARD viewerGuard(viewerObject->lock);
-    MEMORY_LOCK lock(memory, kMemoryStopping, kFrameLockWaitMs);
+    MEMORY_LOCK lock(memory, kMemoryStopping, gui.FrameShowsNewInput() ? kInputFrameLockWaitMs : kFrameLockWaitMs);
     if (!lock.Held() && !(memory->internalFlags & kMemoryNoLock)) {
         // The memory was busy: the next tick tries again, and its frame shows
         // the keys this one could not hand to the panels.

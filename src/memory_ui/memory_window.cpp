@@ -37,8 +37,11 @@
 
 namespace {
 
-// The longest a frame waits for its memory.
+// The longest a frame waits for its memory; a frame that shows new input (a
+// click, a key, a character) waits longer, since the input would be lost with
+// the frame.
 constexpr uint32_t kMemoryFrameLockWaitMs = 100;
+constexpr uint32_t kMemoryInputFrameLockWaitMs = 2000;
 
 //-------------------------------------------------------------------------
 // [SECTION] Chord panels
@@ -200,7 +203,8 @@ void MEMORYGUI::DrawMemoryWindow()
     if (!memory || !ui || !tables[0])
         return;
     const bool debuggerCopy = (memory->internalFlags & kMemoryNoLock) != 0;
-    MEMORY_LOCK lock(memory, kMemoryStopping, kMemoryFrameLockWaitMs);
+    MEMORY_LOCK lock(memory, kMemoryStopping,
+                     viewer && viewer->gui.FrameShowsNewInput() ? kMemoryInputFrameLockWaitMs : kMemoryFrameLockWaitMs);
     if (!lock.Held() && !debuggerCopy) {
         // The chords read below are not read in this frame: the next one
         // shows their keys again.

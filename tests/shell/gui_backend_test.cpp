@@ -399,6 +399,29 @@ TEST_F(GuiFrames, AQuickClickPressesAButton)
     EXPECT_FALSE(gui.InputCatchUpDue());
 }
 
+// A frame says when it shows new input, so that a panel that would skip the
+// frame (a busy lock) waits for it instead: a quick click shows its press in
+// one frame and its release in the next; a key shows in the frame after its
+// press.
+TEST_F(GuiFrames, AFrameSaysWhenItShowsNewInput)
+{
+    std::vector<bool> shown;
+    auto ui = [&] { shown.push_back(gui.FrameShowsNewInput()); };
+    input.x = 60;
+    input.y = 55;
+    Frame(ui);
+    gui.NoteButtonsPressed(1);
+    input.buttons = 0; // released before the next frame
+    Frame(ui);
+    Frame(ui);
+    Frame(ui);
+    gui.SetKeyDown('A', true);
+    Frame(ui);
+    Frame(ui);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, false, true, false}));
+    EXPECT_FALSE(gui.FrameShowsNewInput()) << "outside a frame";
+}
+
 // A click on the button and a move away, all between two frames (a slow
 // frame, a quick hand): the frames show the press and the release where they
 // happened, so the button is pressed; a press there with the pointer resting
@@ -529,6 +552,27 @@ TEST_F(GuiFrames, CharactersTypedWhileAnotherThreadHoldsTheUiLockReachTheNextFra
     ASSERT_EQ(queue.Size, before + 2) << "typed characters were dropped";
     EXPECT_EQ(queue[before], 'a');
     EXPECT_EQ(queue[before + 1], 'b');
+    gui.EndFrame();
+}
+
+// Characters a frame could not hand to its text fields (a panel gave up
+// waiting for a lock) are typed again in the next frame, once.
+TEST_F(GuiFrames, CharactersOfAFrameThatCouldNotShowThemReachTheNextFrame)
+{
+    const ImVector<ImWchar>& queue = Io().InputQueueCharacters;
+    gui.AddInputCharacter('a');
+    gui.AddInputCharacter('b');
+    ASSERT_TRUE(gui.NewFrame(input, 320, 200, held));
+    ASSERT_EQ(queue.Size, 2);
+    gui.ShowKeysAgainNextFrame();
+    gui.EndFrame();
+    ASSERT_TRUE(gui.NewFrame(input, 320, 200, held));
+    ASSERT_EQ(queue.Size, 2) << "the characters the skipped frame held";
+    EXPECT_EQ(queue[0], 'a');
+    EXPECT_EQ(queue[1], 'b');
+    gui.EndFrame();
+    ASSERT_TRUE(gui.NewFrame(input, 320, 200, held));
+    EXPECT_EQ(queue.Size, 0) << "typed once only";
     gui.EndFrame();
 }
 

@@ -481,6 +481,9 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
         io.Fonts->SetTexID(name);
         fontUploadPending = 1;
     }
+    for (const uint32_t character : charactersAgain)
+        io.AddInputCharacter(character);
+    charactersAgain.clear();
     for (const uint32_t character : TakePendingCharacters(context))
         io.AddInputCharacter(character);
     UpdateInput(input, width, height, heldKeys);
@@ -832,6 +835,24 @@ void GUI::ShowKeysAgainNextFrame()
         keysReleaseDeferred[word] |= keysReleaseNextFrame[word];
         keysReleaseNextFrame[word] = 0;
     }
+    // Characters no text field took in this frame are typed again in the next.
+    if (context)
+        for (const ImWchar character : context->IO.InputQueueCharacters)
+            charactersAgain.push_back(character);
+}
+
+bool GUI::FrameShowsNewInput() const
+{
+    if (!context || !inFrame)
+        return false;
+    const ImGuiIO& io = context->IO;
+    for (int32_t i = 0; i < IM_ARRAYSIZE(io.MouseClicked); ++i)
+        if (io.MouseClicked[i] || io.MouseReleased[i])
+            return true;
+    for (const uint32_t word : keysPressedShownByFrame)
+        if (word)
+            return true;
+    return io.InputQueueCharacters.Size > 0;
 }
 
 bool GUI::AnyKeyPressedSinceFrame() const

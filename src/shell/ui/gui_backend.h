@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct ImDrawData;
 struct ImFont;
@@ -111,6 +112,11 @@ struct GUI {
     // show down, and the short taps it held, are shown again by the next
     // frame, so that a chord tapped inside one frame is not lost.
     void ShowKeysAgainNextFrame();
+    std::vector<uint32_t> charactersAgain; // typed characters a skipped frame hands to the next
+    // The frame being built shows new input (a button going down or up, a key
+    // pressed, a character typed): a panel that would skip it (a busy lock)
+    // waits longer rather than lose that input.
+    bool FrameShowsNewInput() const;
     int32_t inputCatchUp = 0;               // the last frame showed input already over: one more is due
     uint32_t activeIdAtFrameStart = 0;      // the library's active widget when the frame's body began
 

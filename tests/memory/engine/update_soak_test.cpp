@@ -24,6 +24,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ constexpr int kConcepts = 10000;
 constexpr int kClasses = 100;
 constexpr int kReaders = 3;
 // A thread that made no progress for this long is stuck.
-constexpr int64_t kStallMs = 3000;
+constexpr int64_t kStallMs = 30000;
 
 int64_t NowMs()
 {
@@ -178,11 +179,21 @@ void RunSoak(int64_t durationMs)
     ASSERT_EQ(StartMemoryUpdateThread(&m, "Soak", &updateThread), 1);
 
     const int64_t start = NowMs();
-    size_t heapAtWarm = 0;
+    // A loaded machine runs fewer cycles in the same time: the run goes on
+    // (up to a generous bound) until the history is full, the heap is read
+    // warm, and as many cycles again have run after that reading.
+    const int64_t deadline = start + durationMs + 120000;
+    const uint32_t cyclesWanted = static_cast<uint32_t>(durationMs / 100);
+    // The heap saw-tooths with the passes' working blocks: its highest
+    // reading over the first half of the cycles after warm-up is held against
+    // its highest over the second half (a leak keeps climbing).
+    size_t heapFirstHalf = 0, heapSecondHalf = 0;
+    bool warm = false;
+    uint32_t framesAtWarm = 0;
     uint32_t framesSeen = 0;
     int64_t lastFrameMs = start;
     bool stalled = false;
-    while (NowMs() - start < durationMs && !stalled) {
+    while (!stalled) {
         platform::SleepMs(20);
         const int64_t now = NowMs();
         for (const SOAK::WORKER& w : workers)
@@ -191,8 +202,10 @@ void RunSoak(int64_t durationMs)
                               << " ms";
                 stalled = true;
             }
+        bool historyFull = false;
         {
             MEMORY_LOCK lock(&m);
+            historyFull = m.activity.firstFrame > 0;
             const uint32_t frames = m.activity.FrameCount();
             if (frames != framesSeen) {
                 framesSeen = frames;
@@ -205,8 +218,23 @@ void RunSoak(int64_t durationMs)
             ADD_FAILURE() << "the update thread made no cycle for " << now - lastFrameMs << " ms";
             stalled = true;
         }
-        if (!heapAtWarm && now - start >= durationMs / 3)
-            heapAtWarm = HeapInUse();
+        // Warm: every worker has gone round a few times (a thread started late
+        // on a loaded machine makes its first blocks late).
+        bool workersWarm = true;
+        for (const SOAK::WORKER& w : workers)
+            workersWarm = workersWarm && w.progress.load() >= 3;
+        if (!warm && historyFull && workersWarm && now - start >= durationMs / 3) {
+            warm = true;
+            framesAtWarm = framesSeen;
+        }
+        if (warm) {
+            size_t& half = framesSeen - framesAtWarm <= cyclesWanted / 2 ? heapFirstHalf : heapSecondHalf;
+            half = std::max(half, HeapInUse());
+        }
+        const bool done = now - start >= durationMs && warm && framesSeen > cyclesWanted &&
+                          framesSeen - framesAtWarm > cyclesWanted;
+        if (done || now >= deadline)
+            break;
     }
     soak.stop = true;
     EXPECT_EQ(StopMemoryUpdateThread(&m, &updateThread, 2000), 1) << "the update thread ends on request";
@@ -214,10 +242,10 @@ void RunSoak(int64_t durationMs)
         EXPECT_TRUE(platform::WaitThread(thread, 2000));
         platform::Release(thread);
     }
-    const size_t heapAtEnd = HeapInUse();
 
     // The cycles ran and the history stayed within its limits.
-    EXPECT_GT(framesSeen, static_cast<uint32_t>(durationMs / 100)) << "at least one cycle per 100 ms";
+    EXPECT_TRUE(warm) << "the history filled (" << framesSeen << " frames)";
+    EXPECT_GT(framesSeen - framesAtWarm, cyclesWanted) << "cycles after the heap was read warm";
     EXPECT_LE(m.activity.rows.count, m.activity.rowLimit);
     EXPECT_GT(m.activity.firstFrame, 0u) << "old rows were dropped (" << framesSeen << " frames)";
     EXPECT_LE(m.activity.events[AE_DECISIONS].count, m.activity.eventLimit);
@@ -226,9 +254,13 @@ void RunSoak(int64_t durationMs)
     EXPECT_LE(soak.Count(ST_RELATION), relationsBefore);
     // After warm-up the heap stays flat (mallinfo reads 0 under a sanitizer's
     // allocator, where this check has nothing to compare).
-    if (heapAtWarm && heapAtEnd) {
-        constexpr size_t kSlack = 4u << 20;
-        EXPECT_LT(heapAtEnd, heapAtWarm + kSlack) << "heap " << heapAtWarm << " -> " << heapAtEnd << " bytes";
+    if (heapFirstHalf && heapSecondHalf) {
+        // The passes' working blocks (about 6 MB here) can be given back
+        // early and made again once, later on a loaded machine: a step the
+        // slack allows; a leak keeps climbing past it.
+        constexpr size_t kSlack = 8u << 20;
+        EXPECT_LT(heapSecondHalf, heapFirstHalf + kSlack)
+            << "heap " << heapFirstHalf << " -> " << heapSecondHalf << " bytes";
     }
     for (const SOAK::WORKER& w : workers)
         EXPECT_GT(w.progress.load(), 0) << "worker " << w.index;

@@ -90,15 +90,8 @@ type_into() {
   xdotool type --delay 60 "$4"
 }
 
-# The memory window.
-before=$(band_hash $MEMORY_BAND)
-xdotool mousemove $((X + 640)) $((Y + 500))
-xdotool key ctrl+shift+m
-wait_change $MEMORY_BAND 30 "$before" || fail "CTRL+SHIFT+M showed no memory window"
-xwd -silent -id "$wid" >"$artefacts/2-memory.xwd"
-
-# Waits (at most 30 s) until band $1 (height $2) shows the same in two
-# looks a second apart.
+# Waits until the rows $1 .. $1+$2 show the same pixels a second apart (at
+# most 30 s): a window fills its lists over a few frames.
 settle_band() {
   local previous now
   previous=$(band_hash "$1" "$2")
@@ -110,6 +103,16 @@ settle_band() {
   done
   return 1
 }
+
+# The memory window.
+before=$(band_hash $MEMORY_BAND)
+xdotool mousemove $((X + 640)) $((Y + 500))
+xdotool key ctrl+shift+m
+wait_change $MEMORY_BAND 30 "$before" || fail "CTRL+SHIFT+M showed no memory window"
+# The filter box is clicked once the window is whole: a change of the box's
+# rows is then its focus, not the window still being drawn.
+settle_band $MEMORY_BAND || fail "the memory window did not settle"
+xwd -silent -id "$wid" >"$artefacts/2-memory.xwd"
 
 # The user's concept, found by the filter, opens its window with its notes.
 # The list's first row is looked at before the typing: the filter may narrow
