@@ -16,6 +16,19 @@
 #include <map>
 #include <string>
 
+// The lexicon's infinitives by their exact text: two words may share a
+// CRC-32 (raciner and tranchefiler), which the form index keys.
+static std::map<std::string, ASSOCIATION*> InfinitivesByText(LEXICON_MEMORY* m)
+{
+    std::map<std::string, ASSOCIATION*> infinitives;
+    for (void* element : m->Table(ST_ASSOCIATION)->elements) {
+        auto* form = static_cast<ASSOCIATION*>(element);
+        if (form->Type.Shares(bInfinitive))
+            infinitives.emplace(form->szText, form);
+    }
+    return infinitives;
+}
+
 TEST(VerbLexicon, EveryVerbOfVerbisteConjugatesAsVerbisteDoes)
 {
     VERBISTE verbiste;
@@ -26,14 +39,7 @@ TEST(VerbLexicon, EveryVerbOfVerbisteConjugatesAsVerbisteDoes)
     ASSERT_EQ(LoadText(&m.memory, ReadFileText(BaseDumpFile())), 1);
     LEXICON::InitConjugation(&m.memory);
 
-    // The infinitives by their exact text: two words may share a CRC-32
-    // (raciner and tranchefiler), which the form index keys.
-    std::map<std::string, ASSOCIATION*> infinitives;
-    for (void* element : m.Table(ST_ASSOCIATION)->elements) {
-        auto* form = static_cast<ASSOCIATION*>(element);
-        if (form->Type.Shares(bInfinitive))
-            infinitives.emplace(form->szText, form);
-    }
+    const std::map<std::string, ASSOCIATION*> infinitives = InfinitivesByText(&m);
     int32_t checked = 0, differences = 0, missing = 0;
     std::string report;
     for (const VERBISTE_VERB& verb : verbiste.verbs) {
@@ -160,12 +166,7 @@ TEST(VerbLexicon, AParticipleAskedWithItsSubjectsPersonIsStillTheParticiple)
     LEXICON_MEMORY m;
     ASSERT_EQ(LoadText(&m.memory, ReadFileText(BaseDumpFile())), 1);
     LEXICON::InitConjugation(&m.memory);
-    std::map<std::string, ASSOCIATION*> infinitives;
-    for (void* element : m.Table(ST_ASSOCIATION)->elements) {
-        auto* form = static_cast<ASSOCIATION*>(element);
-        if (form->Type.Shares(bInfinitive))
-            infinitives.emplace(form->szText, form);
-    }
+    const std::map<std::string, ASSOCIATION*> infinitives = InfinitivesByText(&m);
     const WORD_FLAGS_t persons[] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
     const WORD_FLAGS_t participles[] = {bPastPart, bPresentPart};
     int32_t differences = 0;
