@@ -60,15 +60,25 @@ void SetFigures(benchmark::State& state, std::vector<double> times)
     state.counters["sentences"] = static_cast<double>(times.size());
 }
 
-void BM_UnderstandEverydaySentenceFreshMemory(benchmark::State& state)
+// Quiets the program's output and reads the table; false (the run
+// stopped with an error) when the table could not be read.
+bool BeginQuietly(benchmark::State& state, std::vector<std::string>* sentences)
 {
     platform::SetDebugOutputSink(QuietEverydaySink);
     SetLogSink(QuietEverydaySink);
-    const std::vector<std::string> sentences = EverydaySentences();
-    if (sentences.empty()) {
+    *sentences = EverydaySentences();
+    if (sentences->empty()) {
         state.SkipWithError("the table was not read");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_UnderstandEverydaySentenceFreshMemory(benchmark::State& state)
+{
+    std::vector<std::string> sentences;
+    if (!BeginQuietly(state, &sentences))
+        return;
     std::vector<double> times;
     for (auto _ : state) {
         for (const std::string& sentence : sentences) {
@@ -90,13 +100,9 @@ BENCHMARK(BM_UnderstandEverydaySentenceFreshMemory)->Iterations(1)->Unit(benchma
 
 void BM_UnderstandEverydaySentenceUsedMemory(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietEverydaySink);
-    SetLogSink(QuietEverydaySink);
-    const std::vector<std::string> sentences = EverydaySentences();
-    if (sentences.empty()) {
-        state.SkipWithError("the table was not read");
+    std::vector<std::string> sentences;
+    if (!BeginQuietly(state, &sentences))
         return;
-    }
     DIALOG_MEMORY m("EverydayUsed");
     std::vector<double> times;
     for (auto _ : state) {
