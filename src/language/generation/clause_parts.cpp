@@ -359,7 +359,7 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
         GENERATED_WORD* first = group->aWords.count > before ? group->aWords[before] : nullptr;
         CONCEPT* person = memory->GetAccessConcept(AX_person);
         if (first && !FormHas(first->pWordForm, bPrep) && person && node && CONCEPT::IsA(node, person))
-            if (CONCEPT* to = FindWordConcept(memory, "a", 0, nullptr))
+            if (CONCEPT* to = FindWordConcept(memory, "\xE0", 0, nullptr))
                 if (ASSOCIATION* form = ASSOCIATION::GetInterface(to); form && FormHas(form, bPrep)) {
                     GENERATED_WORD* marker = group->AddWord(form, nullptr);
                     for (int32_t i = group->aWords.count - 1; i > before; --i)

@@ -424,7 +424,7 @@ void GENERATED_SENTENCE::ApplyContractions(GENERATED_WORD* word, GENERATED_WORD*
     const char* T = word->pszInText;
     const char* U = next->pszInText;
     const bool de = std::strncmp(T, "de ", 3) == 0 || std::strncmp(T, "De ", 3) == 0;
-    const bool a = std::strncmp(T, "a ", 2) == 0;
+    const bool a = std::strncmp(T, "\xE0 ", 2) == 0 || std::strncmp(T, "a ", 2) == 0;
     const size_t n = std::strlen(next->szText);
     char* at = word->pszInText;
     size_t wordLength = 0, removed = 0;
@@ -438,9 +438,11 @@ void GENERATED_SENTENCE::ApplyContractions(GENERATED_WORD* word, GENERATED_WORD*
     } else if (de && std::strncmp(U, "des ", 4) == 0) {
         wordLength = 2, removed = n + 1;
     } else if (a && std::strncmp(U, "le ", 3) == 0) {
+        at[0] = 'a';
         at[1] = 'u';
         wordLength = 2, removed = n, becomes = "au";
     } else if (a && std::strncmp(U, "les", 3) == 0) {
+        at[0] = 'a';
         at[1] = 'u';
         at[2] = 'x';
         wordLength = 3, removed = n - 1, becomes = "aux";
