@@ -252,3 +252,22 @@ TEST(TypedReading, ASentenceThatAsksNothingIsNoQuestion)
             EXPECT_EQ(act, "informAction") << text << "\n" << seen.made;
     }
 }
+
+TEST(TypedReading, AWordIsReadAsItIsTyped)
+{
+    const EXPECTED_READING cases[] = {
+        {"La m\xC3\xA8re appelle le m\xC3\xA9" "decin.", "informAction", "mother", "callAction", "doctor"},
+        {"Ma m\xC3\xA8re boit du caf\xC3\xA9.", "informAction", "mother", "drinkAction", "coffee"},
+        {"Le p\xC3\xA8re lave la voiture.", "informAction", "father", "washAction", "car"},
+        // a is avoir's, \xC3\xA0 the preposition.
+        {"Pierre a une voiture.", "informAction", "personPierre", "haveAction", "car"},
+        {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "informAction", "personPaul", "goAction", "school"},
+        // o\xC3\xB9 asks the place; it is never the subject.
+        {"O\xC3\xB9 va Pierre ?", "askAction", "personPierre", "goAction", "WH:Place"},
+        {"O\xC3\xB9 habite Marie ?", "askAction", "personMarie", "liveAction", "WH:Place"},
+        {"O\xC3\xB9 vont les enfants ?", "askAction", "child", "goAction", "WH:Place"},
+        // Typed without accents, the words no other word writes so.
+        {"La mere appelle le medecin.", "informAction", "mother", "callAction", "doctor"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}

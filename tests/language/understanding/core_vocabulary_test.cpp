@@ -450,3 +450,56 @@ TEST_F(CoreVocabulary, MassNounsTakeThePartitive)
         EXPECT_FALSE(CONCEPT::IsA(word, countless)) << text;
     }
 }
+
+TEST_F(CoreVocabulary, ATypedWordIsTheWordItsTextWrites)
+{
+    // Typed as it is written, each word is its own: the preposition \xE0 is
+    // not avoir's a, o\xF9 asks where and ou is the conjunction. A word typed
+    // without the accents of a stored word is that word when its own text
+    // is no word (mere for m\xE8re), never when it is one (a stays avoir's).
+    const WORD_FLAGS_t none;
+    struct {
+        const char* typed;
+        const char* form; // the text of the form it analyses to
+        WORD_FLAGS_t has;
+        WORD_FLAGS_t lacks;
+        const char* means;
+        const char* meansNot;
+    } cases[] = {
+        {"\xE0", "\xE0", bPrep, none, "geoPosAction", nullptr},
+        {"\xC0", "\xE0", bPrep, none, "geoPosAction", nullptr},
+        {"a", "a", bVerb, bPrep, nullptr, "geoPosAction"},
+        {"o\xF9", "o\xF9", bAdverb, none, "whereQuestion", nullptr},
+        {"ou", "ou", bConjunction, none, "orAction", "whereQuestion"},
+        {"l\xE0", "l\xE0", bAdverb, none, nullptr, nullptr},
+        {"tr\xE8s", "tr\xE8s", bAdverb, none, nullptr, nullptr},
+        {"apr\xE8s", "apr\xE8s", bPrep, none, "afterAction", nullptr},
+        {"derri\xE8re", "derri\xE8re", bPrep, none, "behindAction", nullptr},
+        {"m\xE8re", "m\xE8re", bNoun, none, "mother", nullptr},
+        {"M\xC8RE", "m\xE8re", bNoun, none, "mother", nullptr},
+        {"p\xE8re", "p\xE8re", bNoun, none, "father", nullptr},
+        // Typed on a keyboard without accents.
+        {"mere", "m\xE8re", bNoun, none, "mother", nullptr},
+        {"pere", "p\xE8re", bNoun, none, "father", nullptr},
+        {"tres", "tr\xE8s", bAdverb, none, nullptr, nullptr},
+        {"apres", "apr\xE8s", bPrep, none, "afterAction", nullptr},
+        {"derriere", "derri\xE8re", bPrep, none, "behindAction", nullptr},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_LIST list;
+        TAL::NormaliseAndSplit(c.typed, &list);
+        ASSERT_EQ(list.words.count, 1) << c.typed;
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(Memory(), list.words[0],
+                                        WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm, &analysis);
+        ASSERT_NE(form, nullptr) << c.typed;
+        EXPECT_STREQ(form->szText, c.form) << c.typed;
+        EXPECT_TRUE(form->Type.HasAll(c.has)) << c.typed << ": " << WORD_FLAGS_t::ToText(form->Type, 0);
+        EXPECT_FALSE(form->Type.Shares(c.lacks)) << c.typed << ": " << WORD_FLAGS_t::ToText(form->Type, 0);
+        CONCEPT* word = AsConcept(form);
+        if (c.means)
+            EXPECT_TRUE(Means(word, Named(c.means))) << c.typed << " means " << c.means;
+        if (c.meansNot)
+            EXPECT_FALSE(Means(word, Named(c.meansNot))) << c.typed << " does not mean " << c.meansNot;
+    }
+}
