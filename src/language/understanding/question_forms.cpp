@@ -30,6 +30,43 @@ bool StartsWithWord(const std::string& text, size_t i, const char* word)
     return true;
 }
 
+// The words that may stand before an inverted verb without being its
+// subject: question words, the negation, the pronouns before the verb and
+// the linking words ("O\xF9 va-t-il", "Ne le mange-t-il pas", "Et vient-il").
+bool StandsBeforeAnInvertedSubject(const std::string& word)
+{
+    static const char* const kWords[] = {
+        "o\xF9", "quand", "comment", "pourquoi", "combien", "que", "qu", "quoi", "qui", "quel", "quelle", "quels",
+        "quelles", "ne", "n", "me", "m", "te", "t", "se", "s", "le", "la", "l", "les", "lui", "leur", "y", "en",
+        "nous", "vous", "et", "mais", "donc", "alors", "puis", "ou", "aussi", "ainsi", "encore", "pourtant"};
+    for (const char* known : kWords)
+        if (word == known)
+            return true;
+    return false;
+}
+
+// The clause from `from` to `to` holds a subject of its own: a word that
+// can only be part of one, and no comma (a word set apart before the
+// clause, "Demain, vient-il ?", is none).
+bool HoldsASubject(const std::string& text, size_t from, size_t to)
+{
+    bool subject = false;
+    std::string word;
+    for (size_t i = from; i <= to; ++i) {
+        const char c = i < to ? text[i] : ' ';
+        if (c == ',')
+            return false;
+        if (Blank(c) || c == '\'' || c == '-') {
+            if (!word.empty() && !StandsBeforeAnInvertedSubject(word))
+                subject = true;
+            word.clear();
+        } else {
+            word += Lower(c);
+        }
+    }
+    return subject;
+}
+
 } // namespace
 
 QUESTION_FORM ReadQuestionForm(const char* text)
@@ -60,6 +97,28 @@ QUESTION_FORM ReadQuestionForm(const char* text)
             continue;
         if (StartsWithWord(s, i + 3, "il") || StartsWithWord(s, i + 3, "elle") || StartsWithWord(s, i + 3, "on"))
             s.erase(i, 2);
+    }
+    // A subject before the verb is repeated by the pronoun after it
+    // ("Pierre lit-il le livre ?"): the pronoun is no second subject.
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '-')
+            continue;
+        size_t length = 0;
+        for (const char* pronoun : {"ils", "il", "elles", "elle", "on"}) {
+            const size_t n = std::strlen(pronoun);
+            const size_t after = i + 1 + n;
+            if (StartsWithWord(s, i + 1, pronoun) && (after == s.size() || !std::isalpha(static_cast<unsigned char>(s[after])))) {
+                length = n;
+                break;
+            }
+        }
+        size_t verb = i;
+        while (verb > start && !Blank(s[verb - 1]) && s[verb - 1] != '\'')
+            --verb;
+        if (length == 0 || verb == i || !HoldsASubject(s, start, verb))
+            continue;
+        s.erase(i, length + 1);
+        break;
     }
     return form;
 }

@@ -271,3 +271,42 @@ TEST(TypedReading, AWordIsReadAsItIsTyped)
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST(TypedReading, ASubjectBeforeAnInvertedVerbIsTheSubject)
+{
+    // The pronoun after the verb repeats the subject said before it.
+    const EXPECTED_READING cases[] = {
+        {"Pierre lit-il le livre ?", "askAction", "personPierre", "readAction", "book"},
+        {"Le gar\xC3\xA7on mange-t-il une pomme ?", "askAction", "boy", "eatAction", "apple"},
+        {"Marie boit-elle de l'eau ?", "askAction", "personMarie", "drinkAction", "water"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(TypedReading, WhatOneCanOrMustDoIsTheActionOfTheInfinitive)
+{
+    struct {
+        const char* text;
+        const char* subject;
+        const char* action;
+        const char* modal;
+    } cases[] = {
+        {"Marie peut venir.", "personMarie", "comeAction", "canAction"},
+        {"Paul doit partir.", "personPaul", "leaveAction", "mustAction"},
+        {"Je peux manger une pomme.", nullptr, "eatAction", "canAction"},
+        {"Paul veut manger.", "personPaul", "eatAction", "wantAction"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedModal");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        const std::string subject = c.subject ? c.subject : BaseName(m.user);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.acts, 1) << c.text << ": one statement\n" << seen.made;
+        EXPECT_EQ(seen.subject, subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        bool modal = false;
+        for (const TYPED_READING::MADE& r : seen.relations)
+            modal = modal || (r.subject == subject && r.action == c.modal && r.object == std::string("@") + c.action);
+        EXPECT_TRUE(modal) << c.text << ": <" << subject << ", " << c.modal << ", " << c.action << ">\n" << seen.made;
+    }
+}
