@@ -310,3 +310,17 @@ TEST(TypedReading, WhatOneCanOrMustDoIsTheActionOfTheInfinitive)
         EXPECT_TRUE(modal) << c.text << ": <" << subject << ", " << c.modal << ", " << c.action << ">\n" << seen.made;
     }
 }
+
+TEST(TypedReading, APersonOneWentToIsStillTheOneAnActionGoesTo)
+{
+    // "chez Marie" makes Marie the target of a move, whose end is a place:
+    // later, "\xC3\xA0 Marie" is still the one the action goes to, not where it happens.
+    DIALOG_MEMORY m("TypedToWhomAfterAMove");
+    const TYPED_READING move = ReadTyped(m, "Pierre va chez Marie.");
+    EXPECT_EQ(move.object, "personMarie") << move.made;
+    for (const char* text : {"Pierre offre un livre \xC3\xA0 Marie.", "Paul donne une pomme \xC3\xA0 Marie."}) {
+        const TYPED_READING seen = ReadTyped(m, text);
+        EXPECT_EQ(seen.fourth, "personMarie") << text << "\n" << seen.made;
+        EXPECT_EQ(seen.place, "-") << text << "\n" << seen.made;
+    }
+}
