@@ -1,4 +1,4 @@
-// The tokeniser's splitting and analysis: key text, words at blanks, the
+// The tokeniser's splitting and analysis: typed text, words at blanks, the
 // analysis of each word and the euphonic "t".
 //
 // Index of this file:
