@@ -388,6 +388,25 @@ TEST(DebuggerTarget, DISABLED_Run)
             MEMORY_LOCK lock(memory);
             r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));
             reportConceptTable();
+        } else if (line.rfind("relation ", 0) == 0) {
+            // "relation <subject> <link> <target>": a relation between three
+            // concepts named, made when all three exist.
+            char subject[64] = {}, link[64] = {}, target[64] = {};
+            MEMORY_LOCK lock(memory);
+            if (std::sscanf(line.c_str() + 9, "%63s %63s %63s", subject, link, target) == 3) {
+                CONCEPT* s = memory->FindConceptByName(subject);
+                CONCEPT* l = memory->FindConceptByName(link);
+                CONCEPT* t = memory->FindConceptByName(target);
+                if (s && l && t)
+                    r["node"] = reinterpret_cast<uintptr_t>(CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0));
+            }
+            reportConceptTable();
+        } else if (line.rfind("forget ", 0) == 0) {
+            // The concept named leaves the memory, with its relations.
+            MEMORY_LOCK lock(memory);
+            if (CONCEPT* node = memory->FindConceptByName(line.c_str() + 7))
+                memory->DeleteConcept(node);
+            reportConceptTable();
         } else if (line.rfind("busy ", 0) == 0) {
             BurnProcessorTime(std::atoi(line.c_str() + 5));
         } else if (line == "busy") {
