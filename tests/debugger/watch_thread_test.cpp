@@ -378,6 +378,38 @@ TEST_F(WATCH_THREAD_TEST, AMemoryGraphKeepsItsContentsAndHistoryOnTheNewCopiesAn
     EXPECT_EQ(IM_DESC_WINDOW::GetInterface(copy->FindConceptByName("chaise")), keptWindow);
 }
 
+TEST_F(WATCH_THREAD_TEST, AWindowOfAForgottenConceptDoesNotGoToTheConceptMadeInItsPlace)
+{
+    ASSERT_FALSE(target.Command("concept lampe").empty());
+    const uintptr_t lampe = target.At("node");
+    ASSERT_NE(lampe, 0u);
+    window->Reload(0);
+    MEMORYGUI* viewer = nullptr;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_NE(copy->FindConceptByName("lampe"), nullptr);
+        ASSERT_NE(viewer->OpenDescWindow(copy->FindConceptByName("lampe"), 0, 10.0f, 10.0f), nullptr);
+    }
+    // The target reuses the forgotten concept's record (and its cluster's)
+    // for the next one it makes.
+    ASSERT_FALSE(target.Command("forget lampe").empty());
+    ASSERT_FALSE(target.Command("concept bougie").empty());
+    EXPECT_EQ(target.At("node"), lampe) << "the target made the new concept elsewhere";
+    window->Reload(0);
+
+    CS_GUARD guard(window->windowLock);
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    CONCEPT* bougie = copy->FindConceptByName("bougie");
+    ASSERT_NE(bougie, nullptr);
+    EXPECT_EQ(IM_DESC_WINDOW::GetInterface(bougie), nullptr) << "the window of lampe now shows bougie";
+    EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 0);
+}
+
 TEST_F(WATCH_THREAD_TEST, TheTargetsEndStopsTheWatch)
 {
     target.Kill();
