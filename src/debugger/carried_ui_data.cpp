@@ -63,9 +63,15 @@ bool IdentityOfCopy(const MEMORY_WATCH_WINDOW* window, INTERFACEABLE* element, E
     return true;
 }
 
+bool COPY_IDENTITIES::Copied(const MEMORY* memory)
+{
+    const MEMORIES_LIST* list = GetMemoriesList();
+    return memory && list && list->IndexOf(const_cast<MEMORY*>(memory)) >= 0;
+}
+
 INTERFACEABLE* COPY_IDENTITIES::Find(const ELEMENT_IDENTITY& identity)
 {
-    if (identity.kind == kIdentityNone || !identity.memory)
+    if (identity.kind == kIdentityNone || !Copied(identity.memory))
         return nullptr;
     auto [place, made] = byMemory_.try_emplace(identity.memory);
     BY_ID& maps = place->second;
@@ -142,15 +148,25 @@ void CloseGraph(MEMORYGUI* viewer, CONCEPT_GRAPH* graph)
 
 } // namespace
 
-void HoldGraphs(const MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, std::vector<HELD_GRAPH>* held)
+void HoldGraphs(const MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, const WAITING_UI_DATA& waiting,
+                std::vector<HELD_GRAPH>* held)
 {
     for (CONCEPT_GRAPH* graph : viewer->createdGraphs) {
         if (!graph || !graph->contents)
             continue;
+        const HELD_GRAPH* waited = nullptr;
+        for (const HELD_GRAPH& record : waiting.graphs)
+            if (record.graph == graph &&
+                static_cast<int32_t>(record.focuses.size()) == graph->contents->focusEntries.count)
+                waited = &record;
         HELD_GRAPH record{graph, {}};
-        for (FOCUS_ENTRY* entry : graph->contents->focusEntries) {
+        for (int32_t i = 0; i < graph->contents->focusEntries.count; ++i) {
+            FOCUS_ENTRY* entry = graph->contents->focusEntries[i];
             ELEMENT_IDENTITY identity;
-            IdentityOfCopy(window, entry->concept_, &identity);
+            if (!entry->concept_ && waited)
+                identity = waited->focuses[static_cast<size_t>(i)];
+            else
+                IdentityOfCopy(window, entry->concept_, &identity);
             record.focuses.push_back(identity);
         }
         // Its inference records are made of the old copies' relation ends.
@@ -159,7 +175,8 @@ void HoldGraphs(const MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, std::vecto
     }
 }
 
-void CarryGraphs(MEMORYGUI* viewer, const std::vector<HELD_GRAPH>& held, COPY_IDENTITIES* identities)
+void CarryGraphs(MEMORYGUI* viewer, const std::vector<HELD_GRAPH>& held, COPY_IDENTITIES* identities,
+                 WAITING_UI_DATA* waiting)
 {
     for (const HELD_GRAPH& record : held) {
         CONCEPT_GRAPH* graph = record.graph;
@@ -167,6 +184,21 @@ void CarryGraphs(MEMORYGUI* viewer, const std::vector<HELD_GRAPH>& held, COPY_ID
         if (viewer->createdGraphs.IndexOf(graph) < 0 || !contents ||
             contents->focusEntries.count != static_cast<int32_t>(record.focuses.size()))
             continue;
+        // A graph shows one memory: not copied this time, it waits on no
+        // concept (its viewer draws nothing meanwhile).
+        bool waits = false;
+        for (const ELEMENT_IDENTITY& identity : record.focuses)
+            waits = waits || (identity.kind != kIdentityNone && !COPY_IDENTITIES::Copied(identity.memory));
+        if (waits) {
+            for (int32_t i = 0; i < contents->focusEntries.count; ++i)
+                if (record.focuses[static_cast<size_t>(i)].kind != kIdentityNone)
+                    contents->focusEntries[i]->concept_ = nullptr;
+            for (CONCEPT_GRAPH::ELEM* element : graph->elems)
+                if (CONCEPT_GRAPH::IsLiveRecord(graph, element))
+                    static_cast<NETWORK_ELEM*>(element)->focusConcept = nullptr;
+            waiting->graphs.push_back(record);
+            continue;
+        }
         for (int32_t i = contents->focusEntries.count - 1; i >= 0; --i) {
             FOCUS_ENTRY* entry = contents->focusEntries[i];
             const ELEMENT_IDENTITY& identity = record.focuses[static_cast<size_t>(i)];

@@ -9,12 +9,19 @@
 // history (which names elements by id); their inference records, made of
 // the old copies' relation ends, are gathered again.
 //
+// A memory that a load could not copy whole is not shown until a later load
+// does: what the viewer built on it waits meanwhile, detached, with the
+// identities it is to find again.
+//
 // Window lock held throughout; the old snapshot is still whole when the
 // graphs are held, the new one when they are carried.
 #pragma once
 
+#include "memory/model/interfaceable.h"
+
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class MEMORY_WATCH_WINDOW;
@@ -46,6 +53,8 @@ bool IdentityOfCopy(const MEMORY_WATCH_WINDOW* window, INTERFACEABLE* element, E
 // The new snapshot's copies by id, per memory, built at the first look-up.
 class COPY_IDENTITIES {
 public:
+    // Whether the load copied the memory whole (its copy is shown).
+    static bool Copied(const MEMORY* memory);
     // The copy of the same id and check, or null when the target no longer
     // has it (or the memory was not copied whole this time).
     INTERFACEABLE* Find(const ELEMENT_IDENTITY& identity);
@@ -66,12 +75,25 @@ struct HELD_GRAPH {
     std::vector<ELEMENT_IDENTITY> focuses;
 };
 
+// What waits for a memory that the last load could not copy whole: records
+// that stood for its elements (detached), local clusters' members, and its
+// graphs (their focus entries on no concept meanwhile).
+struct WAITING_UI_DATA {
+    std::vector<std::pair<INTERFACEABLE*, ELEMENT_IDENTITY>> elements;
+    std::vector<std::pair<INTERFACEABLE::CLUSTER*, ELEMENT_IDENTITY>> members;
+    std::vector<HELD_GRAPH> graphs;
+};
+
 // Before the reset: the identities of the focus concepts of every graph the
-// viewer made, and the graphs' inference records dropped.
-void HoldGraphs(const MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, std::vector<HELD_GRAPH>* held);
+// viewer made (a waiting graph's from waiting), and the graphs' inference
+// records dropped.
+void HoldGraphs(const MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, const WAITING_UI_DATA& waiting,
+                std::vector<HELD_GRAPH>* held);
 
 // After the load, once the records have rejoined their elements: each focus
 // entry on the new copy of its concept, or gone with the elements gathered
 // under it; the graph gathers its relations again at its next frame. A
-// memory graph left without a focus closes.
-void CarryGraphs(MEMORYGUI* viewer, const std::vector<HELD_GRAPH>& held, COPY_IDENTITIES* identities);
+// memory graph left without a focus closes. A graph of a memory this load
+// did not copy whole waits.
+void CarryGraphs(MEMORYGUI* viewer, const std::vector<HELD_GRAPH>& held, COPY_IDENTITIES* identities,
+                 WAITING_UI_DATA* waiting);

@@ -424,13 +424,22 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
     // The debugger's own UI data lets go of the copies, remembering the
     // remote addresses of what it held.
     HELD_UI_DATA held;
+    // What waited for a memory the last load could not copy whole is held
+    // again, for this load to try.
+    WAITING_UI_DATA waiting;
+    std::swap(waiting, waitingUiData);
+    for (const auto& [element, identity] : waiting.elements)
+        if (!IsDestroyedElement(element))
+            held.byCluster.push_back({element, 0, identity});
+    for (const auto& [cluster, identity] : waiting.members)
+        held.inCluster.push_back({cluster, 0, identity});
     MEMORIES_LIST* list = GetMemoriesList();
     for (int32_t i = 0; list && i < list->count; ++i) {
         if (!IsOwnMemoryGui((*list)[i]))
             continue;
         MEMORYGUI* viewer = static_cast<MEMORYGUI*>((*list)[i]);
         held.graphs.emplace_back(viewer, std::vector<HELD_GRAPH>());
-        HoldGraphs(this, viewer, &held.graphs.back().second);
+        HoldGraphs(this, viewer, waiting, &held.graphs.back().second);
         for (int32_t t = 0; t < viewer->GetTableCount(); ++t) {
             TYPE_TABLE* table = viewer->GetTableByIndex(t);
             if (!table || !table->type || !table->type->AsElementType())
@@ -478,6 +487,10 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
         std::vector<INTERFACEABLE::CLUSTER*> orphaned; // of a concept or relation gone
         for (const HELD_IN_CLUSTER& member : held.inCluster) {
             INTERFACEABLE* copy = nullptr;
+            if (member.identity.kind != kIdentityNone && !COPY_IDENTITIES::Copied(member.identity.memory)) {
+                waitingUiData.members.push_back({member.cluster, member.identity});
+                continue;
+            }
             if (member.identity.kind != kIdentityNone) {
                 copy = identities.Find(member.identity);
                 if (!copy) {
@@ -504,6 +517,10 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
                 vMEMORY::DestroyOwnedElement(element);
         }
         for (const HELD_BY_CLUSTER& element : held.byCluster) {
+            if (element.identity.kind != kIdentityNone && !COPY_IDENTITIES::Copied(element.identity.memory)) {
+                waitingUiData.elements.push_back({element.element, element.identity});
+                continue;
+            }
             if (element.identity.kind != kIdentityNone) {
                 INTERFACEABLE* copy = identities.Find(element.identity);
                 if (!copy) {
@@ -526,7 +543,7 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
                 std::memcpy(reference.place, &copy, sizeof copy);
         }
         for (const auto& [viewer, graphs] : held.graphs)
-            CarryGraphs(viewer, graphs, &identities);
+            CarryGraphs(viewer, graphs, &identities, &waitingUiData);
         RunPendingFixUps();
     }
     for (int32_t i = 0; list && i < list->count; ++i)

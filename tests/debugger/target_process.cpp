@@ -362,6 +362,7 @@ TEST(DebuggerTarget, DISABLED_Run)
     // A thread that takes the memory's lock now and then, as an idle
     // window's timers and update thread do: it changes nothing.
     std::atomic<int> tickPeriodMs{0};
+    TYPE_TABLE* hiddenTable = nullptr; // the relation table while "unreadable table" holds
     std::string line;
     while (ReadCommand(&line)) {
         if (line == "quit")
@@ -379,11 +380,19 @@ TEST(DebuggerTarget, DISABLED_Run)
         } else if (line == "unreadable table") {
             // The relation table's address now names a page that is not
             // mapped: a read of it fails, as when the target ends between
-            // two reads. (Nothing of this process uses the table again.)
+            // two reads. (Nothing of this process uses the table until
+            // "readable table" puts it back.)
             const long page = ::sysconf(_SC_PAGESIZE);
             void* gone = ::mmap(nullptr, static_cast<size_t>(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (gone != MAP_FAILED && ::munmap(gone, static_cast<size_t>(page)) == 0)
+            if (gone != MAP_FAILED && ::munmap(gone, static_cast<size_t>(page)) == 0) {
+                if (!hiddenTable)
+                    hiddenTable = memory->tables[MT_RELATION];
                 memory->tables[MT_RELATION] = static_cast<TYPE_TABLE*>(gone);
+            }
+        } else if (line == "readable table") {
+            if (hiddenTable)
+                memory->tables[MT_RELATION] = hiddenTable;
+            hiddenTable = nullptr;
         } else if (line.rfind("concept ", 0) == 0) {
             MEMORY_LOCK lock(memory);
             r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));

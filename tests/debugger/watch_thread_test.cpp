@@ -410,6 +410,64 @@ TEST_F(WATCH_THREAD_TEST, AWindowOfAForgottenConceptDoesNotGoToTheConceptMadeInI
     EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 0);
 }
 
+TEST_F(WATCH_THREAD_TEST, TheUiDataOfAMemoryALoadCouldNotCopyWholeWaitsForTheNextLoad)
+{
+    MEMORYGUI* viewer = nullptr;
+    CONCEPT_GRAPH* graph = nullptr;
+    IM_DESC_WINDOW* description = nullptr;
+    CONCEPT_GRAPH::C* chaiseNode = nullptr;
+    const ImVec2 place(12.5f, -40.0f);
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        CONCEPT* table = copy->FindConceptByName("table");
+        ASSERT_NE(table, nullptr);
+        description = viewer->OpenDescWindow(table, 0, 10.0f, 10.0f);
+        ASSERT_NE(description, nullptr);
+        DrawMemoryGraphWindow(viewer, table);
+        ASSERT_EQ(viewer->memoryGraphs.count, 1);
+        graph = viewer->memoryGraphs[0];
+        chaiseNode = CONCEPT_GRAPH::GetConceptData(graph, copy->FindConceptByName("chaise"));
+        ASSERT_NE(chaiseNode, nullptr);
+        chaiseNode->position = place;
+    }
+    // A load that cannot read one of the memory's tables shows no copy of
+    // it: what the viewer built on the memory waits, whole.
+    ASSERT_FALSE(target.Command("unreadable table").empty());
+    window->Reload(0);
+    {
+        CS_GUARD guard(window->windowLock);
+        EXPECT_EQ(Copy(), nullptr) << "a half-made copy is shown";
+        ASSERT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 1);
+        EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements[0], static_cast<void*>(description));
+        ASSERT_EQ(viewer->memoryGraphs.count, 1);
+        EXPECT_EQ(viewer->memoryGraphs[0], graph);
+        EXPECT_TRUE(CONCEPT_GRAPH::IsLiveRecord(graph, chaiseNode));
+    }
+    // The next load that copies it whole puts it back on the new copies.
+    ASSERT_FALSE(target.Command("readable table").empty());
+    window->Reload(0);
+
+    CS_GUARD guard(window->windowLock);
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    CONCEPT* table = copy->FindConceptByName("table");
+    CONCEPT* chaise = copy->FindConceptByName("chaise");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(chaise, nullptr);
+    EXPECT_EQ(IM_DESC_WINDOW::GetInterface(table), description);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    ASSERT_EQ(viewer->memoryGraphs[0], graph);
+    ASSERT_EQ(graph->contents->focusEntries.count, 1);
+    EXPECT_EQ(graph->contents->focusEntries[0]->concept_, table);
+    EXPECT_EQ(GetFacet(chaise, graph->conceptDataType), static_cast<INTERFACEABLE*>(chaiseNode));
+    EXPECT_EQ(chaiseNode->position.x, place.x);
+    EXPECT_EQ(chaiseNode->position.y, place.y);
+}
+
 TEST_F(WATCH_THREAD_TEST, TheTargetsEndStopsTheWatch)
 {
     target.Kill();
