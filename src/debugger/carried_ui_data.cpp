@@ -73,25 +73,22 @@ INTERFACEABLE* COPY_IDENTITIES::Find(const ELEMENT_IDENTITY& identity)
 {
     if (identity.kind == kIdentityNone || !Copied(identity.memory))
         return nullptr;
-    auto [place, made] = byMemory_.try_emplace(identity.memory);
-    BY_ID& maps = place->second;
+    // Each kind's map is built at its first look-up: a memory of a million
+    // relations is not walked for a window that shows one concept.
+    const bool concept_ = identity.kind == kIdentityConcept;
+    const std::pair<const MEMORY*, bool> key(identity.memory, concept_);
+    auto [place, made] = byMemory_.try_emplace(key);
+    std::unordered_map<int32_t, INTERFACEABLE*>& map = place->second;
     if (made) {
-        // A memory refused by this load has no table: nothing of it is found.
-        MEMORY* memory = identity.memory;
-        const struct {
-            TYPE_DESC* type;
-            std::unordered_map<int32_t, INTERFACEABLE*>* map;
-        } kinds[] = {{StaticType(ST_CONCEPT), &maps.concepts}, {StaticType(ST_RELATION), &maps.relations}};
-        for (const auto& kind : kinds) {
-            TYPE_TABLE* table = kind.type ? memory->GetTableFor(kind.type) : nullptr;
-            if (!table)
-                continue;
+        TYPE_DESC* type = StaticType(concept_ ? ST_CONCEPT : ST_RELATION);
+        TYPE_TABLE* table = type ? identity.memory->GetTableFor(type) : nullptr;
+        if (table) {
+            map.reserve(static_cast<size_t>(table->elements.count));
             for (void* object : table->elements)
                 if (auto* element = static_cast<INTERFACEABLE*>(object); element && !IsDestroyedElement(element))
-                    kind.map->emplace(element->id, element);
+                    map.emplace(element->id, element);
         }
     }
-    const auto& map = identity.kind == kIdentityConcept ? maps.concepts : maps.relations;
     const auto found = map.find(identity.id);
     if (found == map.end())
         return nullptr;

@@ -19,7 +19,9 @@
 
 #include "memory/model/interfaceable.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,11 +62,15 @@ public:
     INTERFACEABLE* Find(const ELEMENT_IDENTITY& identity);
 
 private:
-    struct BY_ID {
-        std::unordered_map<int32_t, INTERFACEABLE*> concepts;
-        std::unordered_map<int32_t, INTERFACEABLE*> relations;
+    // Copies by id, per memory and kind (true: concepts, false: relations).
+    struct KEY_HASH {
+        size_t operator()(const std::pair<const MEMORY*, bool>& key) const
+        {
+            return std::hash<const void*>()(key.first) * 2 + (key.second ? 1 : 0);
+        }
     };
-    std::unordered_map<const MEMORY*, BY_ID> byMemory_;
+    std::unordered_map<std::pair<const MEMORY*, bool>, std::unordered_map<int32_t, INTERFACEABLE*>, KEY_HASH>
+        byMemory_;
 };
 
 // What a graph of a viewer held of the old snapshot outside its records.
