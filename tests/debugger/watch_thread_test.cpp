@@ -378,6 +378,36 @@ TEST_F(WATCH_THREAD_TEST, AMemoryGraphKeepsItsContentsAndHistoryOnTheNewCopiesAn
     EXPECT_EQ(IM_DESC_WINDOW::GetInterface(copy->FindConceptByName("chaise")), keptWindow);
 }
 
+TEST_F(WATCH_THREAD_TEST, AMemoryGraphWhoseEveryFocusIsGoneCloses)
+{
+    ASSERT_FALSE(target.Command("concept lampe").empty());
+    ASSERT_FALSE(target.Command("relation lampe avoir chaise").empty());
+    window->Reload(0);
+    MEMORYGUI* viewer = nullptr;
+    int32_t windowsBefore = -1;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        windowsBefore = viewer->subWindows.count;
+        ASSERT_NE(copy->FindConceptByName("lampe"), nullptr);
+        DrawMemoryGraphWindow(viewer, copy->FindConceptByName("lampe"));
+        ASSERT_EQ(viewer->memoryGraphs.count, 1);
+        ASSERT_EQ(viewer->subWindows.count, windowsBefore + 1);
+    }
+    ASSERT_FALSE(target.Command("forget lampe").empty());
+    window->Reload(0);
+
+    CS_GUARD guard(window->windowLock);
+    ASSERT_NE(Copy(), nullptr);
+    EXPECT_EQ(viewer->memoryGraphs.count, 0) << "a graph of nothing stays open";
+    EXPECT_EQ(viewer->createdGraphs.count, 0);
+    EXPECT_EQ(viewer->currentMemoryGraph, nullptr);
+    EXPECT_EQ(viewer->subWindows.count, windowsBefore);
+}
+
 TEST_F(WATCH_THREAD_TEST, AWindowOfAForgottenConceptDoesNotGoToTheConceptMadeInItsPlace)
 {
     ASSERT_FALSE(target.Command("concept lampe").empty());
