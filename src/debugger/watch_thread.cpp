@@ -317,6 +317,7 @@ struct HELD_REFERENCE {
     void* place; // of a pointer to an element: written whole (memcpy)
     uintptr_t remote;
     TYPE_DESC* type;
+    ELEMENT_IDENTITY identity;
 };
 
 struct HELD_UI_DATA {
@@ -332,7 +333,9 @@ void HoldReference(MEMORY_WATCH_WINDOW* window, T** place, HELD_UI_DATA* held)
     static_assert(std::is_base_of_v<INTERFACEABLE, T>, "a reference to an element");
     // A reference to an object of this process (none of the copies) stays.
     if (const uintptr_t remote = window->RemoteOfCopy(*place)) {
-        held->references.push_back({static_cast<void*>(place), remote, window->TypeOfCopy(*place)});
+        ELEMENT_IDENTITY identity;
+        IdentityOfCopy(window, *place, &identity);
+        held->references.push_back({static_cast<void*>(place), remote, window->TypeOfCopy(*place), identity});
         *place = nullptr;
     }
 }
@@ -538,7 +541,10 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
                 element.element->cluster->colour = INTERFACEABLE::ComputeColor(element.element, 0.0f, 0.36f);
         }
         for (const HELD_REFERENCE& reference : held.references) {
-            void* copy = CopyAt(reference.remote);
+            // By identity when it has one: a selection of an element the
+            // target dropped is dropped, not moved to the one made in its place.
+            void* copy = reference.identity.kind != kIdentityNone ? identities.Find(reference.identity)
+                                                                  : CopyAt(reference.remote);
             if (copy && TypeOfCopy(copy) == reference.type)
                 std::memcpy(reference.place, &copy, sizeof copy);
         }

@@ -423,6 +423,7 @@ TEST_F(WATCH_THREAD_TEST, AWindowOfAForgottenConceptDoesNotGoToTheConceptMadeInI
         ASSERT_NE(viewer, nullptr);
         ASSERT_NE(copy->FindConceptByName("lampe"), nullptr);
         ASSERT_NE(viewer->OpenDescWindow(copy->FindConceptByName("lampe"), 0, 10.0f, 10.0f), nullptr);
+        viewer->pickedConcept = copy->FindConceptByName("lampe");
     }
     // The target reuses the forgotten concept's record (and its cluster's)
     // for the next one it makes.
@@ -438,6 +439,7 @@ TEST_F(WATCH_THREAD_TEST, AWindowOfAForgottenConceptDoesNotGoToTheConceptMadeInI
     ASSERT_NE(bougie, nullptr);
     EXPECT_EQ(IM_DESC_WINDOW::GetInterface(bougie), nullptr) << "the window of lampe now shows bougie";
     EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 0);
+    EXPECT_EQ(viewer->pickedConcept, nullptr) << "the pick of lampe now picks " << INTERFACEABLE::GetName(bougie);
 }
 
 TEST_F(WATCH_THREAD_TEST, TheUiDataOfAMemoryALoadCouldNotCopyWholeWaitsForTheNextLoad)
