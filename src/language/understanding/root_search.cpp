@@ -14,6 +14,7 @@
 #include "core/crc32.h"
 #include "core/key_text.h"
 #include "language/understanding/conjugation.h"
+#include "language/understanding/noun_readings.h"
 #include "memory/model/memory.h"
 
 #include <algorithm>
@@ -839,7 +840,7 @@ void TakeVerbReading(const VERB_READING& reading, WORD_ANALYSIS_t* analysis)
 
 } // namespace
 
-int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
+int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key, uint32_t flags)
 {
     if (!analysis || !memory || !key)
         return 0;
@@ -883,6 +884,11 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
         TakeVerbReading(reading, analysis);
         return 1;
     }
+    // A noun or adjective of the dictionary as written, before a stored
+    // form the word only resembles and before any cut (heureuses is no
+    // heure with letters after it).
+    if (ReadFromNounTable(analysis, memory, &original, flags))
+        return 1;
     if (knownAsWritten) {
         TakeKnownForm(known, analysis, key);
         return 1;

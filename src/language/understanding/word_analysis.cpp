@@ -66,7 +66,7 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
     // A conjugated form or a cut of the word on a known root; else, when
     // the flags allow new pieces, a cut that makes its root.
     WORD_KEY searched = key;
-    if (!LEXICON::RecognizeConjugated(analysis, memory, &searched)) {
+    if (!LEXICON::RecognizeConjugated(analysis, memory, &searched, flags)) {
         if (flags & kNoOtherForm)
             return nullptr;
         DecomposeWord(analysis, memory, &key);

@@ -1,0 +1,24 @@
+// Nouns and adjectives read from the table of French nouns (noun_table.h):
+// a word the lexicon does not store, and that no verb of the lexicon
+// conjugates into, is read as the table's form of a base form, with the
+// base's class, its gender and its number. Its form is made in the memory
+// the first time it is read, on the root of its base form (the stored one
+// when the base is a noun or adjective of the lexicon, else a root made for
+// it with the base's own form), and linked to its base form.
+//
+// Runs under the memory lock of the memory that owns the lexicon.
+#pragma once
+
+#include "language/understanding/word_analysis.h"
+
+#include <cstdint>
+
+namespace LEXICON {
+
+// Fills the analysis with the table's reading of the key's exact text (its
+// root, mask and form) and answers 1; 0 when the table does not hold the
+// text. Under WORD_ANALYSIS_t::kNoOtherForm nothing is made: the reading is
+// the stored base form (uFlags kFoundBySimilarity), or none.
+int32_t ReadFromNounTable(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags);
+
+} // namespace LEXICON
