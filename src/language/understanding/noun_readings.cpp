@@ -66,7 +66,8 @@ ASSOCIATION* StoredNominalForm(MEMORY* memory, const char* text)
 }
 
 // The root a base form without stored form stands on: the root of its text
-// (its first 15 characters for a longer one), found or made.
+// (its first 15 characters for a longer one), found or made apart from the
+// cuts (kNounTableRootBit).
 WORD_ROOT* RootForBase(MEMORY* memory, const char* base, WORD_FLAGS_t mask)
 {
     char text[WORD_SNIPPET::kTextMax + 1] = {};
@@ -74,7 +75,66 @@ WORD_ROOT* RootForBase(MEMORY* memory, const char* base, WORD_FLAGS_t mask)
     if (auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
         root && std::strcmp(root->szText, text) == 0)
         return root;
-    return WORD_ROOT::CreateNew(memory, text, mask.And(CATEGORY_MASK).Or(kAnalysisRootBit));
+    return WORD_ROOT::CreateNew(memory, text, mask.And(CATEGORY_MASK).Or(kAnalysisRootBit).Or(kNounTableRootBit));
+}
+
+
+// The table's reading of the word: its base, its mask, and whether the word
+// is its base as written.
+struct TABLE_READING {
+    NOUN_READING readings[kMaxReadings];
+    int32_t count = 0;
+    const char* base = nullptr;
+    WORD_FLAGS_t mask;
+    bool isBase = false;
+
+    bool Read(const char* text)
+    {
+        count = FindNounReadings(text, readings, kMaxReadings);
+        if (count == 0)
+            return false;
+        base = ChosenBase(readings, count, text);
+        mask = MaskOfBase(readings, count, base);
+        isBase = std::strcmp(base, text) == 0;
+        return true;
+    }
+};
+
+// The word's form of the reading with the mask, made on the root of its
+// base form and linked to it; null when it cannot be made. A base form the
+// memory lacks is made as its own analysis makes it (flags), so that the
+// base reads the same whether it comes before or after its forms.
+ASSOCIATION* MakeNounForm(MEMORY* memory, const WORD_KEY* key, const TABLE_READING& reading, WORD_FLAGS_t mask,
+                          uint32_t flags)
+{
+    ASSOCIATION* baseForm = reading.isBase ? nullptr : StoredNominalForm(memory, reading.base);
+    if (!reading.isBase && !baseForm) {
+        WORD_ANALYSIS_t analysis;
+        WORD_ANALYSIS_t::Analyse(&analysis, memory, reading.base, flags);
+        baseForm = StoredNominalForm(memory, reading.base);
+    }
+    WORD_ROOT* root = baseForm ? baseForm->pRoot : RootForBase(memory, reading.base, reading.mask);
+    if (!root)
+        return nullptr;
+    ASSOCIATION* form = LEXICON::CreateForm(key, nullptr, root, "", nullptr, mask, 0);
+    if (form && baseForm)
+        ASSOCIATION::Link(baseForm, form);
+    return form;
+}
+
+// The verb a verb reading stands for: the analysis' form when it is an
+// infinitive, else the infinitive it derives from; null when none.
+ASSOCIATION* InfinitiveOf(ASSOCIATION* form)
+{
+    if (!form)
+        return nullptr;
+    const WORD_FLAGS_t conjugated = TENSE_MASK.Without(bInfinitive).Or(bPresentPart).Or(PERSONS);
+    if (form->Type.Shares(bInfinitive) && !form->Type.Shares(conjugated))
+        return form;
+    for (ASSOCIATION* source : form->aSources)
+        if (source->Type.Shares(bInfinitive))
+            return source;
+    return nullptr;
 }
 
 } // namespace
@@ -85,44 +145,48 @@ int32_t ReadFromNounTable(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_
 {
     if (!analysis || !memory || !key || !key->szText[0])
         return 0;
-    NOUN_READING readings[kMaxReadings];
-    const int32_t count = FindNounReadings(key->szText, readings, kMaxReadings);
-    if (count == 0)
+    TABLE_READING reading;
+    if (!reading.Read(key->szText))
         return 0;
-    const char* base = ChosenBase(readings, count, key->szText);
-    const WORD_FLAGS_t mask = MaskOfBase(readings, count, base);
-    const bool isBase = std::strcmp(base, key->szText) == 0;
-    ASSOCIATION* baseForm = isBase ? nullptr : StoredNominalForm(memory, base);
     WORD_ANALYSIS_t& a = *analysis;
     if (flags & WORD_ANALYSIS_t::kNoOtherForm) {
+        ASSOCIATION* baseForm = reading.isBase ? nullptr : StoredNominalForm(memory, reading.base);
         if (!baseForm)
             return 0;
         a.TakeForm(baseForm);
-        a.Type = mask;
+        a.Type = reading.mask;
         a.uFlags |= WORD_ANALYSIS_t::kFoundBySimilarity;
         return 1;
     }
-    WORD_ROOT* root = baseForm ? baseForm->pRoot : nullptr;
-    if (!root) {
-        // The base's own readings give its root and form their mask.
-        NOUN_READING own[kMaxReadings];
-        const int32_t ownCount = isBase ? count : FindNounReadings(base, own, kMaxReadings);
-        const WORD_FLAGS_t baseMask = isBase ? mask : ownCount > 0 ? MaskOfBase(own, ownCount, base) : mask;
-        root = RootForBase(memory, base, baseMask);
-        if (!root)
-            return 0;
-        if (!isBase) {
-            const WORD_KEY baseKey(base);
-            baseForm = CreateForm(&baseKey, nullptr, root, "", nullptr, baseMask, 0);
-        }
-    }
-    ASSOCIATION* form = CreateForm(key, nullptr, root, "", nullptr, mask, 0);
+    ASSOCIATION* form = MakeNounForm(memory, key, reading, reading.mask, flags);
     if (!form)
         return 0;
-    if (baseForm)
-        ASSOCIATION::Link(baseForm, form);
     a.TakeForm(form);
-    a.Type = mask;
+    a.uFlags &= ~(WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
+    return 1;
+}
+
+int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags)
+{
+    if (!analysis || !memory || !key || !key->szText[0] || (flags & WORD_ANALYSIS_t::kNoOtherForm))
+        return 0;
+    WORD_ANALYSIS_t& a = *analysis;
+    ASSOCIATION* verb = InfinitiveOf(a.pForm);
+    TABLE_READING reading;
+    // A stored form of the word itself is the word's one form.
+    if (!verb || !a.Type.Shares(bVerb) || a.pForm->uTextId == key->uTextId || !reading.Read(key->szText))
+        return 0;
+    const WORD_FLAGS_t both = reading.mask.Or(a.Type);
+    ASSOCIATION* form = MakeNounForm(memory, key, reading, both, flags);
+    if (!form)
+        return 0;
+    // The verb is a source of the form without taking the noun's root as
+    // one of its own (as a link of forms on two roots would).
+    if (form->aSources.IndexOf(verb) < 0)
+        *form->aSources.Push() = verb;
+    if (verb->aTargets.IndexOf(form) < 0)
+        *verb->aTargets.Push() = form;
+    a.TakeForm(form);
     a.uFlags &= ~(WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
     return 1;
 }

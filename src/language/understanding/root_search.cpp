@@ -375,6 +375,8 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key, st
     for (int32_t length = std::max(from, 1); length <= W && length < buckets.count; ++length) {
         for (WORD_SNIPPET* piece : buckets[length]) {
             auto* root = static_cast<WORD_ROOT*>(piece);
+            if (root->Type.Shares(kNounTableRootBit))
+                continue;
             const int32_t trim = endsRs && TextEndsWith(root->szText, "rt") ? 1 : 0;
             PIECE_MATCH match;
             if (!MatchRootInWord(root, key, &match, trim))
@@ -882,6 +884,9 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
     }
     if (VERB_READING reading; FindConjugatedForm(memory, &original, found, nested, &reading)) {
         TakeVerbReading(reading, analysis);
+        // A plural or feminine noun or adjective keeps its reading beside
+        // the verb's (aides).
+        JoinNounReading(analysis, memory, &original, flags);
         return 1;
     }
     // A noun or adjective of the dictionary as written, before a stored
