@@ -9,6 +9,7 @@
 #include "core/crc32.h"
 #include "language/understanding/noun_table.h"
 #include "language/understanding/word_pieces.h"
+#include "memory/model/static_types.h"
 
 #include <cstring>
 
@@ -65,19 +66,24 @@ ASSOCIATION* StoredNominalForm(MEMORY* memory, const char* text)
     return form;
 }
 
-// The root a base form without stored form stands on: the root of its text
-// (its first 15 characters for a longer one), found or made apart from the
-// cuts (kNounTableRootBit).
+// The root a base form without stored form stands on: the table's root of
+// its text (its first 15 characters for a longer one), found or made apart
+// from the cuts (kNounTableRootBit). A root of the same text that the
+// lexicon or a cut made (ahuri of ahurir) keeps its text's entry, and its
+// forms: the noun's stand apart from them.
 WORD_ROOT* RootForBase(MEMORY* memory, const char* base, WORD_FLAGS_t mask)
 {
     char text[WORD_SNIPPET::kTextMax + 1] = {};
     std::strncpy(text, base, WORD_SNIPPET::kTextMax);
-    if (auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
-        root && std::strcmp(root->szText, text) == 0)
-        return root;
-    return WORD_ROOT::CreateNew(memory, text, mask.And(CATEGORY_MASK).Or(kAnalysisRootBit).Or(kNounTableRootBit));
+    auto* other = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
+    if (other && other->Type.Shares(kNounTableRootBit) && std::strcmp(other->szText, text) == 0)
+        return other;
+    WORD_ROOT* root =
+        WORD_ROOT::CreateNew(memory, text, mask.And(CATEGORY_MASK).Or(kAnalysisRootBit).Or(kNounTableRootBit));
+    if (root && other)
+        LEXICON::SetTableKey(memory->GetTableFor(StaticType(ST_WORD_ROOT)), other->uTextId, other);
+    return root;
 }
-
 
 // The table's reading of the word: its base, its mask, and whether the word
 // is its base as written.
@@ -102,22 +108,34 @@ struct TABLE_READING {
 
 // The word's form of the reading with the mask, made on the root of its
 // base form and linked to it; null when it cannot be made. A base form the
-// memory lacks is made as its own analysis makes it (flags), so that the
-// base reads the same whether it comes before or after its forms.
-ASSOCIATION* MakeNounForm(MEMORY* memory, const WORD_KEY* key, const TABLE_READING& reading, WORD_FLAGS_t mask,
-                          uint32_t flags)
+// memory lacks is made for it, marked as made only for its forms
+// (kNounTableBaseBit): its own text's analysis takes it as the base's form
+// only when that analysis reads the table's base too.
+ASSOCIATION* MakeNounForm(MEMORY* memory, const WORD_KEY* key, const TABLE_READING& reading, WORD_FLAGS_t mask)
 {
-    ASSOCIATION* baseForm = reading.isBase ? nullptr : StoredNominalForm(memory, reading.base);
-    if (!reading.isBase && !baseForm) {
-        WORD_ANALYSIS_t analysis;
-        WORD_ANALYSIS_t::Analyse(&analysis, memory, reading.base, flags);
-        baseForm = StoredNominalForm(memory, reading.base);
+    if (reading.isBase) {
+        if (ASSOCIATION* made = StoredNominalForm(memory, reading.base); made && made->Type.Shares(kNounTableBaseBit)) {
+            made->Type = made->Type.Without(kNounTableBaseBit);
+            return made;
+        }
+        WORD_ROOT* root = RootForBase(memory, reading.base, mask);
+        return root ? LEXICON::CreateForm(key, nullptr, root, "", nullptr, mask, 0) : nullptr;
     }
-    WORD_ROOT* root = baseForm ? baseForm->pRoot : RootForBase(memory, reading.base, reading.mask);
-    if (!root)
-        return nullptr;
-    ASSOCIATION* form = LEXICON::CreateForm(key, nullptr, root, "", nullptr, mask, 0);
-    if (form && baseForm)
+    ASSOCIATION* baseForm = StoredNominalForm(memory, reading.base);
+    if (!baseForm) {
+        // The base's own readings give its root and form their mask.
+        TABLE_READING own;
+        const WORD_FLAGS_t baseMask = own.Read(reading.base) ? own.mask : reading.mask;
+        WORD_ROOT* root = RootForBase(memory, reading.base, baseMask);
+        if (!root)
+            return nullptr;
+        const WORD_KEY baseKey(reading.base);
+        baseForm = LEXICON::CreateForm(&baseKey, nullptr, root, "", nullptr, baseMask.Or(kNounTableBaseBit), 0);
+        if (!baseForm)
+            return nullptr;
+    }
+    ASSOCIATION* form = LEXICON::CreateForm(key, nullptr, baseForm->pRoot, "", nullptr, mask, 0);
+    if (form)
         ASSOCIATION::Link(baseForm, form);
     return form;
 }
@@ -158,7 +176,7 @@ int32_t ReadFromNounTable(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_
         a.uFlags |= WORD_ANALYSIS_t::kFoundBySimilarity;
         return 1;
     }
-    ASSOCIATION* form = MakeNounForm(memory, key, reading, reading.mask, flags);
+    ASSOCIATION* form = MakeNounForm(memory, key, reading, reading.mask);
     if (!form)
         return 0;
     a.TakeForm(form);
@@ -174,10 +192,11 @@ int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KE
     ASSOCIATION* verb = InfinitiveOf(a.pForm);
     TABLE_READING reading;
     // A stored form of the word itself is the word's one form.
-    if (!verb || !a.Type.Shares(bVerb) || a.pForm->uTextId == key->uTextId || !reading.Read(key->szText))
+    if (!verb || !a.Type.Shares(bVerb) || a.pForm->uTextId == key->uTextId || !reading.Read(key->szText) ||
+        reading.isBase)
         return 0;
     const WORD_FLAGS_t both = reading.mask.Or(a.Type);
-    ASSOCIATION* form = MakeNounForm(memory, key, reading, both, flags);
+    ASSOCIATION* form = MakeNounForm(memory, key, reading, both);
     if (!form)
         return 0;
     // The verb is a source of the form without taking the noun's root as

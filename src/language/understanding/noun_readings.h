@@ -3,8 +3,8 @@
 // conjugates into, is read as the table's form of a base form, with the
 // base's class, its gender and its number. Its form is made in the memory
 // the first time it is read, on the root of its base form (the stored one
-// when the base is a noun or adjective of the lexicon, else the one the
-// base's own analysis makes), and linked to its base form.
+// when the base is a noun or adjective of the lexicon, else a root made for
+// it with a base form made for its forms), and linked to its base form.
 //
 // Runs under the memory lock of the memory that owns the lexicon.
 #pragma once
@@ -22,12 +22,14 @@ namespace LEXICON {
 int32_t ReadFromNounTable(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags);
 // An analysis that read the word as a verb's form (its form the verb's
 // infinitive or a form of it) keeps that reading and takes the table's when
-// the word is also a noun or adjective (aides of aide and of aider, alarme
-// of alarmer): the word's own form, on its base form's root, holds both
-// masks and has both the base form (when another) and the infinitive as
-// sources. 1 when joined; 0 (the analysis untouched) when the table does
-// not hold the word, the verb's reading is a stored form of the word itself
-// (est), or under WORD_ANALYSIS_t::kNoOtherForm.
+// the word is a plural or feminine form of a noun or adjective (aides of
+// aide and of aider): the word's own form, on its base form's root, holds
+// both masks and has both the base form and the infinitive as sources. A
+// word that is a base itself keeps the verb's reading alone (donne, lit):
+// the table gives no sense of which is meant. 1 when joined; 0 (the
+// analysis untouched) when the table does not hold the word as a plural or
+// feminine form, the verb's reading is a stored form of the word itself,
+// or under WORD_ANALYSIS_t::kNoOtherForm.
 int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags);
 
 } // namespace LEXICON

@@ -78,6 +78,11 @@ constexpr WORD_FLAGS_t kAnalysisRootBit = WordBit(54);
 // holds that word's forms and is never a piece of another word's cut, so
 // that a word read from the table changes no later word's analysis.
 constexpr WORD_FLAGS_t kNounTableRootBit = WordBit(55);
+// On a base form that the table of nouns made for the forms read from it
+// (the noun alarme of alarmes): its own text is analysed as if it were not
+// stored, so that it reads the same before and after them (alarme, a form
+// of alarmer, stays the verb's).
+constexpr WORD_FLAGS_t kNounTableBaseBit = WordBit(56);
 
 // The editor's label of each named bit, in bit order.
 struct WORD_FLAG_LABEL {
