@@ -129,6 +129,14 @@ int32_t NOUN_TABLE::Find(const char* text, NOUN_READING* out, int32_t max) const
     return found < max ? found : max;
 }
 
+NOUN_READING NOUN_TABLE::At(int32_t index) const
+{
+    if (index < 0 || static_cast<uint32_t>(index) >= count)
+        return {};
+    const char* record = records + static_cast<size_t>(index) * kNounTableRecordBytes;
+    return NOUN_READING{pool + ReadU32(record), pool + ReadU32(record + 4), ReadU32(record + 8)};
+}
+
 NOUN_TABLE_FILE::~NOUN_TABLE_FILE()
 {
     if (bytes)

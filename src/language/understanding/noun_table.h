@@ -75,7 +75,9 @@ struct NOUN_TABLE {
     // The readings of the exact text (Windows-1252, case and accents as
     // given) into out (at most max); their number.
     int32_t Find(const char* text, NOUN_READING* out, int32_t max) const;
-    int32_t Count() const { return count; }
+    int32_t Count() const { return static_cast<int32_t>(count); }
+    // The reading at index (0 to Count() - 1), in the table's order.
+    NOUN_READING At(int32_t index) const;
 
     const char* records = nullptr;
     const char* pool = nullptr;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -187,7 +188,10 @@ TEST(NounTable, ADamagedTableIsRefusedWithItsReason)
 // naming the file and the reason; none gives a table.
 TEST(NounTable, AFileMissingDamagedOrTooLargeGivesNoTable)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brevanta_noun_table_test";
+    // A folder of this run's own: the trees' test runs may overlap.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("brevanta_noun_table_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string good = (folder / "good.bin").string();
