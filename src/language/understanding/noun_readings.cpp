@@ -210,4 +210,27 @@ int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KE
     return 1;
 }
 
+int32_t JoinVerbReading(WORD_ANALYSIS_t* analysis, ASSOCIATION* base, const WORD_ANALYSIS_t& verbal, MEMORY* memory,
+                        const WORD_KEY* key, uint32_t flags)
+{
+    if (!analysis || !base || !memory || !key || (flags & WORD_ANALYSIS_t::kNoOtherForm))
+        return 0;
+    ASSOCIATION* verb = InfinitiveOf(verbal.pForm);
+    if (!verb || !verbal.Type.Shares(bVerb) || verbal.pForm->uTextId == key->uTextId)
+        return 0;
+    WORD_ANALYSIS_t& a = *analysis;
+    ASSOCIATION* form = LEXICON::CreateForm(key, a.pPrefix, a.pRoot, a.szInfix, a.pSuffix, a.Type.Or(verbal.Type), 0);
+    if (!form)
+        return 0;
+    ASSOCIATION::Link(base, form);
+    if (form->aSources.IndexOf(verb) < 0)
+        *form->aSources.Push() = verb;
+    if (verb->aTargets.IndexOf(form) < 0)
+        *verb->aTargets.Push() = form;
+    const uint32_t marks = a.uFlags & (WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
+    a.TakeForm(form);
+    a.uFlags |= marks;
+    return 1;
+}
+
 } // namespace LEXICON

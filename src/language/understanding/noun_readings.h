@@ -31,5 +31,11 @@ int32_t ReadFromNounTable(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_
 // feminine form, the verb's reading is a stored form of the word itself,
 // or under WORD_ANALYSIS_t::kNoOtherForm.
 int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags);
+// The same for a plural or feminine read on a stored noun or adjective
+// (analysis, from its base form base) that the verbal analysis reads as a
+// verb's form: the word's form, on the base's pieces, holds both masks and
+// has the base and the infinitive as sources. 1 when joined.
+int32_t JoinVerbReading(WORD_ANALYSIS_t* analysis, ASSOCIATION* base, const WORD_ANALYSIS_t& verbal, MEMORY* memory,
+                        const WORD_KEY* key, uint32_t flags);
 
 } // namespace LEXICON

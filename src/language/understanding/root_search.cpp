@@ -15,6 +15,7 @@
 #include "core/key_text.h"
 #include "language/understanding/conjugation.h"
 #include "language/understanding/noun_readings.h"
+#include "language/understanding/noun_table.h"
 #include "memory/model/memory.h"
 
 #include <algorithm>
@@ -880,6 +881,15 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
                                   ASSOCIATION::MatchFlags(known, key) > 1;
     if (knownAsWritten && (SameWord(known->szText, original.szText) || nominalWithMarks)) {
         TakeKnownForm(known, analysis, key);
+        // The plural or feminine of a stored noun that is also a verb's
+        // form keeps both readings (portes).
+        if (!SameWord(known->szText, original.szText)) {
+            WORD_ANALYSIS_t verbal;
+            if (VERB_READING reading; FindConjugatedForm(memory, &original, found, nested, &reading)) {
+                TakeVerbReading(reading, &verbal);
+                JoinVerbReading(analysis, known, verbal, memory, &original, flags);
+            }
+        }
         return 1;
     }
     if (VERB_READING reading; FindConjugatedForm(memory, &original, found, nested, &reading)) {
@@ -891,9 +901,17 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
     }
     // A noun or adjective of the dictionary as written, before a stored
     // form the word only resembles and before any cut (heureuses is no
-    // heure with letters after it).
-    if (ReadFromNounTable(analysis, memory, &original, flags))
-        return 1;
+    // heure with letters after it); an agreed participle of the same text
+    // keeps its reading (all\xE9" "e, pr\xE9" "venus).
+    if (NOUN_READING noun; FindNounReadings(original.szText, &noun, 1) > 0) {
+        if (VERB_READING reading; FindAgreedParticiple(memory, &original, found, nested, &reading)) {
+            TakeVerbReading(reading, analysis);
+            JoinNounReading(analysis, memory, &original, flags);
+            return 1;
+        }
+        if (ReadFromNounTable(analysis, memory, &original, flags))
+            return 1;
+    }
     if (knownAsWritten) {
         TakeKnownForm(known, analysis, key);
         return 1;

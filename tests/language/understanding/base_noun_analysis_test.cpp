@@ -312,6 +312,11 @@ TEST(BaseNounAnalysis, ANounThatIsAlsoAVerbFormKeepsBothReadings)
         {"alarmes", "alarme", bNoun.Or(bGenderF).Or(bQtyMul), "alarmer", bPresentInd.Or(bPers2)},
         // des feuilles s\xE8" "ches / tu s\xE8" "ches
         {"s\xE8" "ches", "sec", bAdjective.Or(bGenderF).Or(bQtyMul), "s\xE9" "cher", bPresentInd.Or(bPers2)},
+        // les portes / tu portes: the plural of a noun the lexicon stores
+        {"portes", "porte", bNoun.Or(bGenderF).Or(bQtyMul), "porter", bPresentInd.Or(bPers2)},
+        {"voitures", "voiture", bNoun.Or(bGenderF).Or(bQtyMul), "voiturer", bPresentInd.Or(bPers2)},
+        // les pr\xE9" "venus / je vous ai pr\xE9" "venus
+        {"pr\xE9" "venus", "pr\xE9" "venu", bNoun.Or(bGenderM).Or(bQtyMul), "pr\xE9" "venir", bPastPart},
         // les fermes / tu fermes
         {"fermes", "ferme", bQtyMul, "fermer", bPresentInd.Or(bPers2)},
     };
@@ -323,6 +328,30 @@ TEST(BaseNounAnalysis, ANounThatIsAlsoAVerbFormKeepsBothReadings)
         EXPECT_TRUE(ReadAsBaseForm(form, c.base)) << c.word << " -> " << c.base << ": " << seen;
         EXPECT_TRUE(ReadAsBaseForm(form, c.verb)) << c.word << " -> " << c.verb << ": " << seen;
         EXPECT_TRUE(analysis.Type.HasAll(c.nounMask.Or(c.verbMask).Or(bVerb))) << c.word << ": " << seen;
+    }
+}
+
+// An agreed participle that the dictionary also has as a noun of its own
+// keeps the verb's reading: Marie est all\xE9" "e \xE0 l'\xE9" "cole.
+TEST(BaseNounAnalysis, AnAgreedParticipleKeepsTheVerbsReading)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("AgreedParticiples");
+    MEMORY_LOCK lock(memory.get());
+    struct {
+        const char* word;
+        const char* verb;
+    } cases[] = {
+        {"all\xE9" "e", "aller"},
+        {"all\xE9" "es", "aller"},
+        {"venue", "venir"},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), c.word, kNounSentenceFlags, &analysis);
+        ASSERT_NE(form, nullptr) << c.word;
+        const std::string seen = DescribeNounReading(form, analysis);
+        EXPECT_TRUE(ReadAsBaseForm(form, c.verb)) << c.word << " -> " << c.verb << ": " << seen;
+        EXPECT_TRUE(analysis.Type.HasAll(bVerb.Or(bPastPart))) << c.word << ": " << seen;
     }
 }
 
