@@ -162,7 +162,12 @@ int32_t LoadNounTableFile(const char* path, NOUN_TABLE_FILE* file)
                         "without it",
                         path);
         return 0;
-    default: // missing, not a regular file (logged), unreadable (told)
+    case DATA_FILE_MISSING:
+        // The build puts the table beside the program: without it the
+        // dictionary's nouns and adjectives go unread, which the user is told.
+        TellFileTrouble("The table of nouns \"%s\" is missing: words are analysed without it", path);
+        return 0;
+    default: // not a regular file (logged), unreadable (told)
         return 0;
     }
     if (const char* damage = file->table.Read(text, size); *damage) {

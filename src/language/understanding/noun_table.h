@@ -100,8 +100,8 @@ struct NOUN_TABLE_FILE {
     ~NOUN_TABLE_FILE();
 };
 
-// Reads the table file at path: 1 when read and sound; 0 when missing
-// (nothing told), not a regular file (logged), unreadable, larger than
+// Reads the table file at path: 1 when read and sound; 0 when it is not a
+// regular file (logged), missing, unreadable, larger than
 // kNounTableMaxBytes or damaged (told: a log line and a notice naming the
 // file and the reason).
 int32_t LoadNounTableFile(const char* path, NOUN_TABLE_FILE* file);
@@ -111,9 +111,9 @@ int32_t LoadNounTableFile(const char* path, NOUN_TABLE_FILE* file);
 // at the build tree's table.
 void SetNounTableFile(const char* path);
 // The process' table, read from beside the program on the first call unless
-// SetNounTableFile read one: null when the file is missing
-// (analysis then goes without it), unreadable, too large or damaged (each
-// told once, naming the file and the reason).
+// SetNounTableFile read one: null when the file is missing, unreadable,
+// too large or damaged (each told once, naming the file and the reason);
+// analysis then goes without it.
 const NOUN_TABLE* GetNounTable();
 // The readings of the text in the process' table; 0 without table.
 int32_t FindNounReadings(const char* text, NOUN_READING* out, int32_t max);

@@ -184,8 +184,8 @@ TEST(NounTable, ADamagedTableIsRefusedWithItsReason)
     }
 }
 
-// A missing file is no trouble; a damaged or too large one is told once,
-// naming the file and the reason; none gives a table.
+// A missing, damaged or too large file is told once, naming the file and
+// the reason, and gives no table.
 TEST(NounTable, AFileMissingDamagedOrTooLargeGivesNoTable)
 {
     // A folder of this run's own: the trees' test runs may overlap.
@@ -212,7 +212,7 @@ TEST(NounTable, AFileMissingDamagedOrTooLargeGivesNoTable)
         const char* told; // in the one notice; null: no notice
     } cases[] = {
         {good, 1, nullptr},
-        {missing, 0, nullptr},
+        {missing, 0, "missing"},
         {damaged, 0, "damaged"},
         {large, 0, "larger than"},
     };
