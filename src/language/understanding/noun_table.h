@@ -21,8 +21,9 @@
 // The readings are sorted by form text, then base text, then bits (bytes
 // compared unsigned); a form has one reading per base and class.
 //
-// The table is read once per process, on the first look-up, and never
-// changes after: look-ups from any thread read it without a lock.
+// The process reads its table on the first look-up (or when
+// SetNounTableFile names a file); a table read stays until the process
+// ends, so look-ups from any thread read it without a lock.
 #pragma once
 
 #include "language/understanding/word_flags.h"
