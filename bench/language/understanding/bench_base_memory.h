@@ -4,6 +4,7 @@
 
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/lexicon_hooks.h"
+#include "language/understanding/noun_table.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
 
@@ -15,6 +16,9 @@
 inline bool LoadBaseMemory(MEMORY* memory, benchmark::State& state)
 {
     InstallLexiconHooks();
+    // The table of nouns the build made, which the program reads beside it.
+    static const bool nounTable = (SetNounTableFile(BREVANTA_NOUN_TABLE), true);
+    (void)nounTable;
     if (MemoryLoadFrom(memory, BREVANTA_BASE_DUMP) != 1) {
         state.SkipWithError("base dump not loaded");
         return false;

@@ -2,10 +2,14 @@
 // 1,000 forms (six tenses and persons of the first verbs of the lexicon,
 // conjugated into a buffer) analysed by root search, forbidden to store
 // conjugated forms so that every round analyses the same unknown words; and
-// the words of everyday sentences. The counters give words per second.
+// the words of everyday sentences; and 1,000 plural and feminine forms of
+// the table of nouns, each read for the first time. The counters give words
+// per second. Also the read of the table of nouns, which the first word
+// that needs it pays.
 #include "core/crc32.h"
 #include "language/understanding/bench_base_memory.h"
 #include "language/understanding/conjugation.h"
+#include "language/understanding/noun_table.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/word_analysis.h"
 #include "memory/engine/memory_load_save.h"
@@ -16,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,5 +102,75 @@ void BM_AnalyseEverydayWords(benchmark::State& state)
     platform::SetDebugOutputSink(nullptr);
 }
 BENCHMARK(BM_AnalyseEverydayWords)->Unit(benchmark::kMillisecond);
+
+// 1,000 plural and feminine forms of the table of nouns (of every 50th
+// reading, the form when it is not its base), each round in a fresh memory (its
+// load not timed): every word is read from the table for the first time,
+// its form and its base form made.
+void BM_AnalyseDictionaryNounsFirstTime(benchmark::State& state)
+{
+    platform::SetDebugOutputSink(QuietAnalysisSink);
+    std::vector<std::string> words;
+    {
+        MEMORY memory;
+        MEMORY_LOCK lock(&memory);
+        if (!LoadBaseMemory(&memory, state))
+            return;
+        const NOUN_TABLE* table = GetNounTable();
+        if (!table) {
+            state.SkipWithError("no table of nouns");
+            return;
+        }
+        for (int32_t i = 0; i < table->Count() && words.size() < 1000; i += 50) {
+            const NOUN_READING reading = table->At(i);
+            if (std::strcmp(reading.form, reading.base) != 0)
+                words.push_back(reading.form);
+        }
+    }
+    if (words.size() < 1000) {
+        state.SkipWithError("fewer than 1,000 plural and feminine forms");
+        return;
+    }
+    int64_t recognised = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto memory = std::make_unique<MEMORY>();
+        {
+            MEMORY_LOCK lock(memory.get());
+            if (!LoadBaseMemory(memory.get(), state))
+                return;
+        }
+        state.ResumeTiming();
+        MEMORY_LOCK lock(memory.get());
+        for (const std::string& word : words) {
+            WORD_ANALYSIS_t analysis;
+            recognised += WORD_ANALYSIS_t::Analyse(&analysis, memory.get(), word.c_str(), WORD_ANALYSIS_t::kNoConjugatedForm) ? 1 : 0;
+        }
+        state.PauseTiming();
+        memory.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(words.size()));
+    state.counters["recognised"] = static_cast<double>(recognised) / static_cast<double>(state.iterations());
+    platform::SetDebugOutputSink(nullptr);
+}
+BENCHMARK(BM_AnalyseDictionaryNounsFirstTime)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The read of the build's table of nouns: the whole file read, checked and
+// made ready for look-ups, as the first word that needs it does.
+void BM_ReadNounTable(benchmark::State& state)
+{
+    int32_t readings = 0;
+    for (auto _ : state) {
+        NOUN_TABLE_FILE file;
+        if (LoadNounTableFile(BREVANTA_NOUN_TABLE, &file) != 1) {
+            state.SkipWithError("the table of nouns cannot be read");
+            return;
+        }
+        readings = file.table.Count();
+    }
+    state.counters["readings"] = readings;
+}
+BENCHMARK(BM_ReadNounTable)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "core/crc32.h"
 #include "core/key_text.h"
 #include "language/understanding/conjugation.h"
+#include "language/understanding/noun_readings.h"
+#include "language/understanding/noun_table.h"
 #include "memory/model/memory.h"
 
 #include <algorithm>
@@ -374,6 +376,8 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key, st
     for (int32_t length = std::max(from, 1); length <= W && length < buckets.count; ++length) {
         for (WORD_SNIPPET* piece : buckets[length]) {
             auto* root = static_cast<WORD_ROOT*>(piece);
+            if (root->Type.Shares(kNounTableRootBit))
+                continue;
             const int32_t trim = endsRs && TextEndsWith(root->szText, "rt") ? 1 : 0;
             PIECE_MATCH match;
             if (!MatchRootInWord(root, key, &match, trim))
@@ -838,7 +842,7 @@ void TakeVerbReading(const VERB_READING& reading, WORD_ANALYSIS_t* analysis)
 
 } // namespace
 
-int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key)
+int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key, uint32_t flags)
 {
     if (!analysis || !memory || !key)
         return 0;
@@ -876,11 +880,36 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
                                   ASSOCIATION::MatchFlags(known, key) > 1;
     if (knownAsWritten && (SameWord(known->szText, original.szText) || nominalWithMarks)) {
         TakeKnownForm(known, analysis, key);
+        // The plural or feminine of a stored noun that is also a verb's
+        // form keeps both readings (portes).
+        if (!SameWord(known->szText, original.szText)) {
+            WORD_ANALYSIS_t verbal;
+            if (VERB_READING reading; FindConjugatedForm(memory, &original, found, nested, &reading)) {
+                TakeVerbReading(reading, &verbal);
+                JoinVerbReading(analysis, known, verbal, memory, &original, flags);
+            }
+        }
         return 1;
     }
     if (VERB_READING reading; FindConjugatedForm(memory, &original, found, nested, &reading)) {
         TakeVerbReading(reading, analysis);
+        // A plural or feminine noun or adjective keeps its reading beside
+        // the verb's (aides).
+        JoinNounReading(analysis, memory, &original, flags);
         return 1;
+    }
+    // A noun or adjective of the dictionary as written, before a stored
+    // form the word only resembles and before any cut (heureuses is no
+    // heure with letters after it); an agreed participle of the same text
+    // keeps its reading (all\xE9" "e, pr\xE9" "venus).
+    if (NOUN_READING noun; FindNounReadings(original.szText, &noun, 1) > 0) {
+        if (VERB_READING reading; FindAgreedParticiple(memory, &original, found, nested, &reading)) {
+            TakeVerbReading(reading, analysis);
+            JoinNounReading(analysis, memory, &original, flags);
+            return 1;
+        }
+        if (ReadFromNounTable(analysis, memory, &original, flags))
+            return 1;
     }
     if (knownAsWritten) {
         TakeKnownForm(known, analysis, key);

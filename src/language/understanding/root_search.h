@@ -113,8 +113,11 @@ int32_t FirstRootLength(int32_t wordLength);
 // The best cut of the word into prefix, root and suffix among the roots of
 // the lexicon, or the known form of a root that the word is; fills the
 // analysis and answers 1, else 0. The key's text is changed in place
-// (c + "oi" searched as "cev", "oy" as "oi").
-int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key);
+// (c + "oi" searched as "cev", "oy" as "oi"). A noun or adjective of the
+// table of nouns (noun_readings.h) is read from it when no verb of the
+// lexicon conjugates into the word, before the cuts; flags are the
+// analysis' (WORD_ANALYSIS_t::kNoOtherForm: nothing is made for it).
+int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key, uint32_t flags = 0);
 
 } // namespace LEXICON
 

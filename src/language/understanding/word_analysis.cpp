@@ -54,8 +54,9 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
     const WORD_KEY key(analysis->szText);
     // The index keys the CRC-32 of the text, which two words may share
     // (raciner, tranchefiler): a stored form of another text is not this word.
+    // A base form made only for its forms is no reading of its own text.
     if (ASSOCIATION* stored = LEXICON::FindFormByText(memory, key.uTextId);
-        stored && std::strcmp(stored->szText, key.szText) == 0) {
+        stored && std::strcmp(stored->szText, key.szText) == 0 && !stored->Type.Shares(kNounTableBaseBit)) {
         analysis->TakeForm(stored);
         return Complete(analysis, &key, flags, 1);
     }
@@ -66,7 +67,7 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
     // A conjugated form or a cut of the word on a known root; else, when
     // the flags allow new pieces, a cut that makes its root.
     WORD_KEY searched = key;
-    if (!LEXICON::RecognizeConjugated(analysis, memory, &searched)) {
+    if (!LEXICON::RecognizeConjugated(analysis, memory, &searched, flags)) {
         if (flags & kNoOtherForm)
             return nullptr;
         DecomposeWord(analysis, memory, &key);

@@ -74,6 +74,15 @@ constexpr WORD_FLAGS_t bPronomVerb = WordBit(52);
 constexpr WORD_FLAGS_t bFigure = WordBit(53);
 // On a root that the word analysis made by itself.
 constexpr WORD_FLAGS_t kAnalysisRootBit = WordBit(54);
+// On a root made for a word of the table of nouns (noun_readings.h): it
+// holds that word's forms and is never a piece of another word's cut, so
+// that a word read from the table changes no later word's analysis.
+constexpr WORD_FLAGS_t kNounTableRootBit = WordBit(55);
+// On a base form that the table of nouns made for the forms read from it
+// (the noun alarme of alarmes): its own text is analysed as if it were not
+// stored, so that it reads the same before and after them (alarme, a form
+// of alarmer, stays the verb's).
+constexpr WORD_FLAGS_t kNounTableBaseBit = WordBit(56);
 
 // The editor's label of each named bit, in bit order.
 struct WORD_FLAG_LABEL {

@@ -7,6 +7,7 @@
 
 #include "core/json_reader.h"
 #include "language/understanding/lexicon_hooks.h"
+#include "language/understanding/noun_table.h"
 #include "memory/engine/dump_format.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/memory.h"
@@ -45,6 +46,9 @@ inline std::unique_ptr<MEMORY> MakeBaseMemory(const char* name = "SelfTests",
                                               void (*load)(MEMORY*) = LoadGeneratedBaseDump)
 {
     InstallLexiconHooks();
+    // The table of nouns the build made, which the program reads beside it.
+    static const bool nounTable = (SetNounTableFile(BREVANTA_NOUN_TABLE), true);
+    (void)nounTable;
     void (*saved)(MEMORY*) = GetMemoryServices().load;
     GetMemoryServices().load = load;
     MEMORY_OPTIONS_t options;

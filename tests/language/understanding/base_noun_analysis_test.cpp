@@ -1,0 +1,380 @@
+// Tests of the nouns and adjectives on the built base dump, as a typed
+// sentence's words are analysed: every plural and feminine form of the
+// nouns and adjectives of hunspell-fr analyses to its base form with its
+// gender and number. The expected forms are worked out here from the
+// dictionary's own files (fr.dic and fr.aff, each affix condition matched as
+// a regular expression), not from the table the build ships.
+#include "base_memory.h"
+
+#include "core/text_encoding.h"
+#include "language/understanding/word_concepts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tokeniser's analysis flags: no conjugated form is stored.
+constexpr uint32_t kNounSentenceFlags = WORD_ANALYSIS_t::kNoConjugatedForm;
+
+//-------------------------------------------------------------------------
+// The dictionary's forms, read apart
+//-------------------------------------------------------------------------
+
+std::wstring WideText(const std::string& utf8)
+{
+    std::wstring out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        uint32_t point = extra == 0 ? c : c & (0x3Fu >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+            point = point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        out.push_back(static_cast<wchar_t>(point));
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// What the dictionary says of one written form: its lemma, the class, the
+// genders ('m', 'f') and numbers ('s', 'p').
+struct EXPECTED_NOUN {
+    std::string base; // Windows-1252
+    bool noun = false;
+    std::string genders, numbers;
+};
+
+std::string ExpectedGenders(const std::string& fields)
+{
+    std::string g;
+    if (fields.find("is:mas") != std::string::npos || fields.find("is:epi") != std::string::npos)
+        g += 'm';
+    if (fields.find("is:fem") != std::string::npos || fields.find("is:epi") != std::string::npos)
+        g += 'f';
+    return g;
+}
+
+std::string ExpectedNumbers(const std::string& fields)
+{
+    std::string n;
+    if (fields.find("is:sg") != std::string::npos || fields.find("is:inv") != std::string::npos)
+        n += 's';
+    if (fields.find("is:pl") != std::string::npos || fields.find("is:inv") != std::string::npos)
+        n += 'p';
+    return n;
+}
+
+struct HUNSPELL_NOUN_FORMS {
+    // Windows-1252 form -> its readings.
+    std::map<std::string, std::vector<EXPECTED_NOUN>> forms;
+};
+
+const HUNSPELL_NOUN_FORMS& HunspellNounForms()
+{
+    static const HUNSPELL_NOUN_FORMS read = [] {
+        HUNSPELL_NOUN_FORMS d;
+        struct RULE {
+            std::wstring strip, add;
+            std::wregex condition;
+            std::string fields;
+        };
+        std::map<std::string, std::vector<RULE>> rules;
+        std::ifstream aff(std::string(BREVANTA_HUNSPELL_FOLDER) + "/fr.aff");
+        std::string line;
+        while (std::getline(aff, line)) {
+            std::istringstream in(line);
+            std::string kind, flag, strip, add, condition;
+            in >> kind >> flag >> strip >> add >> condition;
+            if (kind != "SFX" || condition.empty())
+                continue;
+            std::string fields;
+            std::getline(in, fields);
+            add = add.substr(0, add.find('/'));
+            rules[flag].push_back(RULE{strip == "0" ? L"" : WideText(strip), add == "0" ? L"" : WideText(add),
+                                       std::wregex(L"(" + WideText(condition) + L")$"), fields});
+        }
+        std::ifstream dic(std::string(BREVANTA_HUNSPELL_FOLDER) + "/fr.dic");
+        std::getline(dic, line); // the count of entries
+        while (std::getline(dic, line)) {
+            const size_t space = line.find_first_of(" \t");
+            const std::string head = line.substr(0, space);
+            const std::string fields = space == std::string::npos ? "" : line.substr(space);
+            const bool noun = fields.find("po:nom") != std::string::npos;
+            const bool adjective = fields.find("po:adj") != std::string::npos;
+            if (!noun && !adjective)
+                continue;
+            const std::string word = head.substr(0, head.find('/'));
+            const std::string flags = head.find('/') == std::string::npos ? "" : head.substr(head.find('/') + 1);
+            if (!IsUtf8Text(word.c_str()))
+                continue;
+            const std::string base = Utf8ToAnsiScratch(word.c_str());
+            const std::wstring wide = WideText(word);
+            auto add = [&](const std::wstring& form, const std::string& genders, const std::string& numbers) {
+                std::string utf8;
+                for (wchar_t c : form) {
+                    char bytes[8];
+                    utf8.append(bytes, static_cast<size_t>(Utf8EncodeCodePoint(static_cast<uint32_t>(c), bytes)));
+                }
+                if (!IsUtf8Text(utf8.c_str()))
+                    return;
+                const std::string ansi = Utf8ToAnsiScratch(utf8.c_str());
+                if (ansi.size() > 47)
+                    return;
+                for (bool asNoun : {true, false})
+                    if (asNoun ? noun : adjective)
+                        d.forms[ansi].push_back(EXPECTED_NOUN{base, asNoun, genders, numbers});
+            };
+            bool needsAffix = false;
+            for (size_t i = 0; i + 1 < flags.size(); i += 2) {
+                const std::string flag = flags.substr(i, 2);
+                needsAffix = needsAffix || flag == "()";
+                const auto family = rules.find(flag);
+                if (family == rules.end())
+                    continue;
+                for (const RULE& rule : family->second) {
+                    if (!std::regex_search(wide, rule.condition) || wide.size() < rule.strip.size() ||
+                        wide.substr(wide.size() - rule.strip.size()) != rule.strip)
+                        continue;
+                    const std::string g = ExpectedGenders(rule.fields), n = ExpectedNumbers(rule.fields);
+                    add(wide.substr(0, wide.size() - rule.strip.size()) + rule.add, g.empty() ? ExpectedGenders(fields) : g,
+                        n.empty() ? ExpectedNumbers(fields) : n);
+                }
+            }
+            if (!needsAffix)
+                add(wide, ExpectedGenders(fields), ExpectedNumbers(fields));
+        }
+        return d;
+    }();
+    return read;
+}
+
+//-------------------------------------------------------------------------
+// Checking an analysis
+//-------------------------------------------------------------------------
+
+// The analysed form is the base, or one of its sources is.
+bool ReadAsBaseForm(ASSOCIATION* form, const std::string& base)
+{
+    if (!form)
+        return false;
+    if (base == form->szText)
+        return true;
+    for (ASSOCIATION* source : form->aSources)
+        if (base == source->szText)
+            return true;
+    return false;
+}
+
+bool NounMaskHolds(WORD_FLAGS_t mask, const EXPECTED_NOUN& e)
+{
+    if (!mask.Shares(e.noun ? bNoun : bAdjective))
+        return false;
+    for (char g : e.genders)
+        if (!mask.Shares(g == 'm' ? bGenderM : bGenderF))
+            return false;
+    for (char n : e.numbers)
+        if (!mask.Shares(n == 's' ? bQtyOne : bQtyMul))
+            return false;
+    return true;
+}
+
+std::string DescribeNounReading(ASSOCIATION* form, const WORD_ANALYSIS_t& a)
+{
+    std::string sources;
+    if (form)
+        for (ASSOCIATION* source : form->aSources)
+            sources += std::string(" ") + source->szText;
+    char text[256];
+    std::snprintf(text, sizeof text, "form %s (sources%s), mask %016llx", form ? form->szText : "-", sources.c_str(),
+                  static_cast<unsigned long long>(a.Type.Bits()));
+    return text;
+}
+
+} // namespace
+
+// Every plural and every feminine form of the dictionary's nouns and
+// adjectives, analysed in one memory as a sentence's words are, reads as
+// one of its lemmas with that reading's class, gender and number. A form
+// that is also a verb's form (avions, fatigu\xE9" "es) may keep the verb's
+// reading: it is counted apart, and scored as not read as its noun.
+TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
+{
+    const HUNSPELL_NOUN_FORMS& dictionary = HunspellNounForms();
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounForms");
+    MEMORY_LOCK lock(memory.get());
+    int32_t checked = 0, right = 0, verbs = 0;
+    std::string report;
+    for (const auto& [text, readings] : dictionary.forms) {
+        bool asked = false;
+        for (const EXPECTED_NOUN& e : readings)
+            asked = asked || ((e.numbers == "p" || e.genders == "f") && e.base != text);
+        if (!asked)
+            continue;
+        ++checked;
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), text.c_str(), kNounSentenceFlags, &analysis);
+        bool ok = false;
+        for (const EXPECTED_NOUN& e : readings)
+            ok = ok || (ReadAsBaseForm(form, e.base) && NounMaskHolds(analysis.Type, e));
+        if (ok) {
+            ++right;
+            continue;
+        }
+        if (analysis.Type.Shares(bVerb))
+            ++verbs;
+        if (report.size() < 4000)
+            report += text + " (" + readings.front().base + "): " + DescribeNounReading(form, analysis) + "\n";
+    }
+    std::printf("plural and feminine forms of hunspell-fr's nouns and adjectives read as their base form: %d of %d "
+                "(%.2f %%); %d of the others read as a verb's form\n",
+                right, checked, checked ? 100.0 * right / checked : 0.0, verbs);
+    EXPECT_GT(checked, 50000) << "the plural and feminine forms of about 68,000 entries";
+    EXPECT_GE(right * 100, checked * 98) << right << " of " << checked << "\n" << report;
+}
+
+// Everyday plural and feminine forms, each read as its masculine or
+// singular base with its gender and number.
+TEST(BaseNounAnalysis, EverydayFormsAnalyseToTheirBaseForm)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("EverydayNouns");
+    MEMORY_LOCK lock(memory.get());
+    const WORD_FLAGS_t mp = bGenderM.Or(bQtyMul), fs = bGenderF.Or(bQtyOne), fp = bGenderF.Or(bQtyMul),
+                       ms = bGenderM.Or(bQtyOne);
+    struct {
+        const char* word;
+        const char* base;
+        WORD_FLAGS_t mask;
+    } cases[] = {
+        {"chevaux", "cheval", bNoun.Or(mp)},
+        {"travaux", "travail", bNoun.Or(mp)},
+        {"journaux", "journal", bNoun.Or(mp)},
+        {"bijoux", "bijou", bNoun.Or(mp)},
+        {"neveux", "neveu", bNoun.Or(mp)},
+        {"voitures", "voiture", bNoun.Or(fp)},
+        {"maisons", "maison", bNoun.Or(fp)},
+        {"portes", "porte", bNoun.Or(fp)},
+        {"chattes", "chat", bNoun.Or(fp)},
+        {"actrices", "acteur", bNoun.Or(fp)},
+        {"disciples", "disciple", bNoun.Or(bQtyMul)},
+        // The dictionary gives yeux as a lemma of its own, not as a form of
+        // \x9C" "il.
+        {"yeux", "yeux", bNoun.Or(mp)},
+        {"belles", "beau", bAdjective.Or(fp)},
+        {"belle", "beau", bAdjective.Or(fs)},
+        {"bel", "beau", bAdjective.Or(ms)},
+        {"nouvelles", "nouveau", bAdjective.Or(fp)},
+        {"vieille", "vieux", bAdjective.Or(fs)},
+        {"heureuses", "heureux", bAdjective.Or(fp)},
+        {"grandes", "grand", bAdjective.Or(fp)},
+        {"gentille", "gentil", bAdjective.Or(fs)},
+        {"blanches", "blanc", bAdjective.Or(fp)},
+        {"longue", "long", bAdjective.Or(fs)},
+        {"s\xE8" "ches", "sec", bAdjective.Or(fp)},
+        {"douce", "doux", bAdjective.Or(fs)},
+        {"m\xE8" "res", "m\xE8" "re", bNoun.Or(fp)},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), c.word, kNounSentenceFlags, &analysis);
+        ASSERT_NE(form, nullptr) << c.word;
+        EXPECT_TRUE(ReadAsBaseForm(form, c.base)) << c.word << " -> " << c.base << ": " << DescribeNounReading(form, analysis);
+        EXPECT_TRUE(analysis.Type.HasAll(c.mask)) << c.word << ": " << DescribeNounReading(form, analysis);
+    }
+}
+
+// A plural or feminine noun or adjective that is also a verb's form keeps
+// both readings: its form has the base form and the infinitive as sources,
+// and its mask both the noun's gender and number and the verb's tense and
+// person.
+TEST(BaseNounAnalysis, ANounThatIsAlsoAVerbFormKeepsBothReadings)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounsAndVerbs");
+    MEMORY_LOCK lock(memory.get());
+    struct {
+        const char* word;
+        const char* base;
+        WORD_FLAGS_t nounMask;
+        const char* verb;
+        WORD_FLAGS_t verbMask;
+    } cases[] = {
+        // les aides / tu aides
+        {"aides", "aide", bNoun.Or(bQtyMul), "aider", bPresentInd.Or(bPers2)},
+        // les alarmes / tu alarmes
+        {"alarmes", "alarme", bNoun.Or(bGenderF).Or(bQtyMul), "alarmer", bPresentInd.Or(bPers2)},
+        // des feuilles s\xE8" "ches / tu s\xE8" "ches
+        {"s\xE8" "ches", "sec", bAdjective.Or(bGenderF).Or(bQtyMul), "s\xE9" "cher", bPresentInd.Or(bPers2)},
+        // les portes / tu portes: the plural of a noun the lexicon stores
+        {"portes", "porte", bNoun.Or(bGenderF).Or(bQtyMul), "porter", bPresentInd.Or(bPers2)},
+        {"voitures", "voiture", bNoun.Or(bGenderF).Or(bQtyMul), "voiturer", bPresentInd.Or(bPers2)},
+        // les pr\xE9" "venus / je vous ai pr\xE9" "venus
+        {"pr\xE9" "venus", "pr\xE9" "venu", bNoun.Or(bGenderM).Or(bQtyMul), "pr\xE9" "venir", bPastPart},
+        // les fermes / tu fermes
+        {"fermes", "ferme", bQtyMul, "fermer", bPresentInd.Or(bPers2)},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), c.word, kNounSentenceFlags, &analysis);
+        ASSERT_NE(form, nullptr) << c.word;
+        const std::string seen = DescribeNounReading(form, analysis);
+        EXPECT_TRUE(ReadAsBaseForm(form, c.base)) << c.word << " -> " << c.base << ": " << seen;
+        EXPECT_TRUE(ReadAsBaseForm(form, c.verb)) << c.word << " -> " << c.verb << ": " << seen;
+        EXPECT_TRUE(analysis.Type.HasAll(c.nounMask.Or(c.verbMask).Or(bVerb))) << c.word << ": " << seen;
+    }
+}
+
+// An agreed participle that the dictionary also has as a noun of its own
+// keeps the verb's reading: Marie est all\xE9" "e \xE0 l'\xE9" "cole.
+TEST(BaseNounAnalysis, AnAgreedParticipleKeepsTheVerbsReading)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("AgreedParticiples");
+    MEMORY_LOCK lock(memory.get());
+    struct {
+        const char* word;
+        const char* verb;
+    } cases[] = {
+        {"all\xE9" "e", "aller"},
+        {"all\xE9" "es", "aller"},
+        {"venue", "venir"},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), c.word, kNounSentenceFlags, &analysis);
+        ASSERT_NE(form, nullptr) << c.word;
+        const std::string seen = DescribeNounReading(form, analysis);
+        EXPECT_TRUE(ReadAsBaseForm(form, c.verb)) << c.word << " -> " << c.verb << ": " << seen;
+        EXPECT_TRUE(analysis.Type.HasAll(bVerb.Or(bPastPart))) << c.word << ": " << seen;
+    }
+}
+
+// A form read from the table is the same word whatever was read before it:
+// the plural read before or after its singular and its feminine.
+TEST(BaseNounAnalysis, TheOrderOfTheFormsChangesNoResult)
+{
+    const std::vector<std::string> words = {"chevaux", "cheval", "belles", "beau", "bel", "belle",
+                                            "heureuses", "heureux", "chattes", "chatte", "chat", "actrices"};
+    auto analyseAll = [&words](bool reversed) {
+        std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounOrder");
+        MEMORY_LOCK lock(memory.get());
+        std::map<std::string, std::string> results;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const std::string& word = words[reversed ? words.size() - 1 - i : i];
+            WORD_ANALYSIS_t analysis;
+            ASSOCIATION* form = AnalyseWord(memory.get(), word.c_str(), kNounSentenceFlags, &analysis);
+            results[word] = DescribeNounReading(form, analysis) + ", root " + (analysis.pRoot ? analysis.pRoot->szText : "-");
+        }
+        return results;
+    };
+    const auto forward = analyseAll(false);
+    const auto backward = analyseAll(true);
+    for (const std::string& word : words)
+        EXPECT_EQ(forward.at(word), backward.at(word)) << word;
+}
