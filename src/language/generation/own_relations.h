@@ -60,6 +60,71 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
     return nullptr;
 }
 
+// Whether visit(relation) answers true for one of the concept's own
+// relations in which it is the subject, in no particular order. A concept
+// with many relations keeps an index of the records it is the subject of
+// beside those of its children and its links: a class named by thousands
+// of relations is asked through that index, and through the whole array
+// when the index does not match it.
+template <typename VISIT>
+bool AnyOwnSubjectRelation(CONCEPT* node, VISIT visit)
+{
+    if (!node)
+        return false;
+    if (node->subjectIndexed) {
+        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+        bool sound = true;
+        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            const int32_t position = entry ? entry->Position() : ends.count;
+            if (position >= ends.count || ends[position] != entry) {
+                sound = false;
+                break;
+            }
+            RELATION* relation = entry->relation;
+            if (entry->EndIndex() == 0 && relation && !IsDestroyedElement(relation) && visit(relation))
+                return true;
+        }
+        if (sound)
+            return false;
+    }
+    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return slot == 0 && visit(r); }) != nullptr;
+}
+
+// The first of the concept's own relations, in the order of its relation
+// ends, for which visit(relation, slot of the concept in it) answers true,
+// asked only of the records other than its children's parent relations and
+// the relations it is the link of (visit must refuse those): for a concept
+// that keeps an index of them, through the index, visit asked only of the
+// records before the best one found so far.
+template <typename VISIT>
+RELATION* FindOwnNonChildRelation(CONCEPT* node, VISIT visit)
+{
+    if (!node)
+        return nullptr;
+    if (node->subjectIndexed) {
+        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+        bool sound = true;
+        RELATION* best = nullptr;
+        int32_t bestPosition = ends.count;
+        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            const int32_t position = entry ? entry->Position() : ends.count;
+            if (position >= ends.count || ends[position] != entry) {
+                sound = false;
+                break;
+            }
+            RELATION* relation = entry->relation;
+            if (position < bestPosition && relation && !IsDestroyedElement(relation) &&
+                visit(relation, entry->EndIndex())) {
+                best = relation;
+                bestPosition = position;
+            }
+        }
+        if (sound)
+            return best;
+    }
+    return FindOwnRelation(node, visit);
+}
+
 // node is cls or a kind of it; a parent named by one of node's own
 // inheritance relations answers without the relation search (the chain's
 // walks ask this of every utterance).
@@ -67,9 +132,9 @@ inline bool IsKindOf(CONCEPT* node, CONCEPT* cls)
 {
     if (!node || !cls)
         return false;
-    if (node == cls || FindOwnRelation(node, [cls](RELATION* r, int32_t slot) {
+    if (node == cls || AnyOwnSubjectRelation(node, [cls](RELATION* r) {
             CONCEPT* link = EndConcept(r, 1);
-            return slot == 0 && link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f &&
+            return link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f &&
                    EndConcept(r, 2) == cls;
         }))
         return true;
