@@ -51,10 +51,11 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     if (!place || !geoPos)
         return GetEndIndex(this, place, relation);
     // The last end of the relation placed at the place: <place, geoPos, X>.
+    LINK_KIND placing(geoPos);
     const auto placedEnd = [&](CONCEPT* from) {
         int32_t index = -1;
         FindOwnRelation(from, [&](RELATION* r, int32_t slot) {
-            if ((slot == 0 || slot == 1) && LinkIsA(r, geoPos))
+            if ((slot == 0 || slot == 1) && placing(r))
                 if (const int32_t i = GetEndIndex(this, EndConcept(r, 2), relation); i != -1)
                     index = i;
             return false;
@@ -302,10 +303,11 @@ CONCEPT* GENERATED_SENTENCE::FindGroupConcept(CONCEPT* end, CONCEPT* utterance, 
         end = nameable == end ? FindWordedConcept(end) : nameable;
     }
     CONCEPT* found = nullptr;
+    LINK_KIND meaning(mean);
     FindOwnRelation(end, [&](RELATION* r, int32_t slot) {
         CONCEPT* w = EndConcept(r, 0);
         CONCEPT* meaningFace = EndConcept(r, 1);
-        if (slot == 0 || !LinkIsA(r, mean) || !w)
+        if (slot == 0 || !meaning(r) || !w)
             return false;
         // The meaning is this utterance's: a relation of flag 0x400 holds it
         // towards the utterance.

@@ -28,6 +28,73 @@ inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
     return CONCEPT::IsA(link, cls) != 0;
 }
 
+// LinkIsA for one class over one walk of a concept's relations. The
+// relations of a concept share a few links, or have links of their own made
+// as instances of a few classes (a meaning's face): the answer for each link
+// and for each parent of a link is kept, and a link that the shortcut test
+// leaves open is a kind of the class when one of its plain parents is, as
+// the walk up finds it. What is kept is dropped when a relation of the
+// memory changes.
+class LINK_KIND {
+public:
+    explicit LINK_KIND(CONCEPT* cls) : cls_(cls), generation_(RelationGeneration()) {}
+    bool operator()(const RELATION* relation)
+    {
+        CONCEPT* link = EndConcept(relation, 1);
+        if (!link || !cls_)
+            return false;
+        if (link == cls_)
+            return true;
+        if ((link->conceptFlags & kConceptInheritanceLink) && !(cls_->conceptFlags & kConceptInheritanceLink))
+            return false;
+        if (generation_ != RelationGeneration()) {
+            generation_ = RelationGeneration();
+            count_ = 0;
+        }
+        return IsKind(link, true);
+    }
+
+private:
+    bool IsKind(CONCEPT* node, bool throughParents)
+    {
+        for (int32_t i = 0; i < count_; ++i)
+            if (nodes_[i] == node)
+                return answers_[i];
+        bool answer = false;
+        const IS_A_SHORTCUT shortcut = IsAShortcut(node, cls_);
+        if (shortcut != IS_A_OPEN) {
+            answer = shortcut == IS_A_YES;
+        } else if (throughParents) {
+            int32_t next = 0;
+            while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
+                if (!IsPlainParentEntry(node, entry))
+                    continue;
+                CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+                if (parent && IsKind(parent, false)) {
+                    answer = true;
+                    break;
+                }
+            }
+        } else {
+            answer = CONCEPT::IsA(node, cls_) != 0;
+        }
+        // A link of its own is kept only while room is left for parents.
+        if (count_ < (throughParents ? kKept - kKeptForParents : kKept)) {
+            nodes_[count_] = node;
+            answers_[count_++] = answer;
+        }
+        return answer;
+    }
+
+    static constexpr int32_t kKept = 64;
+    static constexpr int32_t kKeptForParents = 16;
+    CONCEPT* cls_;
+    uint32_t generation_;
+    CONCEPT* nodes_[kKept] = {};
+    bool answers_[kKept] = {};
+    int32_t count_ = 0;
+};
+
 // An individual: instance level 0 and no child.
 inline bool IsIndividual(CONCEPT* node)
 {
