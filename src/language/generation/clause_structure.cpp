@@ -54,6 +54,18 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     LINK_KIND placing(geoPos);
     const auto placedEnd = [&](CONCEPT* from) {
         int32_t index = -1;
+        // The relations a concept is the link of are all of its kind: when
+        // that is no position, only those it is the subject of can place.
+        if (!placing.Link(from)) {
+            int32_t next = 0;
+            while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(from, &next)) {
+                RELATION* r = entry->relation;
+                if (r && !IsDestroyedElement(r) && placing(r))
+                    if (const int32_t i = GetEndIndex(this, EndConcept(r, 2), relation); i != -1)
+                        index = i;
+            }
+            return index;
+        }
         FindOwnRelation(from, [&](RELATION* r, int32_t slot) {
             if ((slot == 0 || slot == 1) && placing(r))
                 if (const int32_t i = GetEndIndex(this, EndConcept(r, 2), relation); i != -1)

@@ -33,10 +33,11 @@ CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
     CONCEPT* mean = Handle(node, AX_meanAction);
     if (!node || !mean)
         return nullptr;
+    LINK_KIND meaning(mean);
     for (; *at < node->RelationEndCount(); ++*at) {
         COMPLETE_RELATION* entry = node->relationEnds[*at];
         RELATION* r = entry ? entry->relation : nullptr;
-        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 2 && LinkIsA(r, mean) && EndConcept(r, 0)) {
+        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 2 && meaning(r) && EndConcept(r, 0)) {
             ++*at;
             return EndConcept(r, 0);
         }

@@ -38,9 +38,10 @@ inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
 class LINK_KIND {
 public:
     explicit LINK_KIND(CONCEPT* cls) : cls_(cls), generation_(RelationGeneration()) {}
-    bool operator()(const RELATION* relation)
+    bool operator()(const RELATION* relation) { return Link(EndConcept(relation, 1)); }
+    // The same for any relation whose link is the concept.
+    bool Link(CONCEPT* link)
     {
-        CONCEPT* link = EndConcept(relation, 1);
         if (!link || !cls_)
             return false;
         if (link == cls_)
