@@ -314,9 +314,8 @@ CONCEPT* GENERATED_SENTENCE::FindGroupConcept(CONCEPT* end, CONCEPT* utterance, 
         CONCEPT* nameable = FindNameableConcept(end);
         end = nameable == end ? FindWordedConcept(end) : nameable;
     }
-    CONCEPT* found = nullptr;
     LINK_KIND meaning(mean);
-    FindOwnRelation(end, [&](RELATION* r, int32_t slot) {
+    const auto meansHere = [&](RELATION* r, int32_t slot) {
         CONCEPT* w = EndConcept(r, 0);
         CONCEPT* meaningFace = EndConcept(r, 1);
         if (slot == 0 || !meaning(r) || !w)
@@ -340,9 +339,13 @@ CONCEPT* GENERATED_SENTENCE::FindGroupConcept(CONCEPT* end, CONCEPT* utterance, 
                 return fSlot != 0 && LinkIsA(f, follow) && IsSituationOf(utterance, EndConcept(f, 1), situation);
             }))
             return false;
-        found = w;
         return true;
-    });
+    };
+    // The end is the link of relations only of its own kind: when that is
+    // no meaning, its children's parent relations and its link records are
+    // passed over through its index.
+    RELATION* meant = meaning.Link(end) ? FindOwnRelation(end, meansHere) : FindOwnNonChildRelation(end, meansHere);
+    CONCEPT* found = EndConcept(meant, 0);
     return found;
 }
 

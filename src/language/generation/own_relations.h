@@ -65,7 +65,7 @@ private:
         const IS_A_SHORTCUT shortcut = IsAShortcut(node, cls_);
         if (shortcut != IS_A_OPEN) {
             answer = shortcut == IS_A_YES;
-        } else if (throughParents) {
+        } else if (throughParents && node->RelationEndCount() <= kFewRecords) {
             int32_t next = 0;
             while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
                 if (!IsPlainParentEntry(node, entry))
@@ -87,6 +87,9 @@ private:
         return answer;
     }
 
+    // A link of its own has few records; a class's parents are found by
+    // the walk up, which keeps its own last answer.
+    static constexpr int32_t kFewRecords = 16;
     static constexpr int32_t kKept = 64;
     static constexpr int32_t kKeptForParents = 16;
     CONCEPT* cls_;

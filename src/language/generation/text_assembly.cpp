@@ -202,7 +202,7 @@ void GENERATED_SENTENCE::JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept)
         // Only a group said in this utterance is written; the text ends at
         // the first that is not.
         LINK_KIND meaning(mean);
-        RELATION* said = FindOwnRelation(g->pConcept, [&](RELATION* r, int32_t slot) {
+        RELATION* said = FindOwnNonChildRelation(g->pConcept, [&](RELATION* r, int32_t slot) {
             return slot == 2 && meaning(r) && wordGroup && CONCEPT::IsA(EndConcept(r, 0), wordGroup) &&
                    QuerySubject(utterance, situation, EndConcept(r, 1), nullptr, 1);
         });
