@@ -251,6 +251,28 @@ GENERATED_WORD_GROUP* StartAnswerGroup(GENERATED_SENTENCE* sentence, RELATION* r
     return group;
 }
 
+// The preposition the verb governs before an infinitive of its own
+// ("proposer de", "apprendre \xE0"): the word the verb, or the nearest class it
+// is a kind of, steps to through infinitivePreposition; null for a verb
+// that takes the infinitive bare.
+ASSOCIATION* InfinitivePreposition(MEMORY* memory, CONCEPT* verb)
+{
+    CONCEPT* step = memory && verb ? memory->FindConceptByName("infinitivePreposition") : nullptr;
+    if (!step)
+        return nullptr;
+    CONCEPT* at = verb;
+    constexpr int32_t kClassDepth = 8;
+    for (int32_t depth = 0; at && depth < kClassDepth; ++depth, at = CONCEPT::GetEffectiveParent(at)) {
+        RELATION* governed = FindOwnRelation(at, [&](RELATION* r, int32_t slot) {
+            return slot == 0 && LinkIsA(r, step) && r->data.fTruth > 0.0f &&
+                   ASSOCIATION::GetInterface(EndConcept(r, 2));
+        });
+        if (governed)
+            return ASSOCIATION::GetInterface(EndConcept(governed, 2));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -307,7 +329,11 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
 
     if (pRelation && pRelation->data.fTruth == 0.0f)
         MoveWhGroupToFront(clause, clauseRelation);
+    const int32_t wordsBefore = group->aWords.count;
     AddRoleMarker(group, pRelation);
+    // An infinitive that no role marker introduces takes the preposition
+    // its verb governs ("je vous propose de garer").
+    const bool marked = group->aWords.count > wordsBefore;
 
     // The words of the verb's role for this end tell the clause's form: an
     // infinitive for the same subject, the subjunctive for another one.
@@ -331,6 +357,8 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
             if (!LinkIsA(meanings[i], mean) || !w || ASSOCIATION::GetInterface(w) || !CONCEPT::IsA(w, verbClass))
                 continue;
             if (!infinitive && sameSubject && infinitiveClass && CONCEPT::IsA(w, infinitiveClass)) {
+                if (ASSOCIATION* preposition = marked ? nullptr : InfinitivePreposition(memory, verb))
+                    group->AddWord(preposition, nullptr);
                 AddInfinitiveClause(group, clause->pVerbGroup, end, participantTarget ? 1 : 0);
                 infinitive = true;
             } else if (!sameSubject && subjunctiveClass && CONCEPT::IsA(w, subjunctiveClass)) {
@@ -339,6 +367,8 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
         }
     }
     if (!infinitive && sameSubject) {
+        if (ASSOCIATION* preposition = marked ? nullptr : InfinitivePreposition(memory, verb))
+            group->AddWord(preposition, nullptr);
         AddInfinitiveClause(group, clause->pVerbGroup, end, participantTarget ? 1 : 0);
         infinitive = true;
     }

@@ -51,10 +51,23 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     if (!place || !geoPos)
         return GetEndIndex(this, place, relation);
     // The last end of the relation placed at the place: <place, geoPos, X>.
+    LINK_KIND placing(geoPos);
     const auto placedEnd = [&](CONCEPT* from) {
         int32_t index = -1;
+        // The relations a concept is the link of are all of its kind: when
+        // that is no position, only those it is the subject of can place.
+        if (!placing.Link(from)) {
+            int32_t next = 0;
+            while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(from, &next)) {
+                RELATION* r = entry->relation;
+                if (r && !IsDestroyedElement(r) && placing(r))
+                    if (const int32_t i = GetEndIndex(this, EndConcept(r, 2), relation); i != -1)
+                        index = i;
+            }
+            return index;
+        }
         FindOwnRelation(from, [&](RELATION* r, int32_t slot) {
-            if ((slot == 0 || slot == 1) && LinkIsA(r, geoPos))
+            if ((slot == 0 || slot == 1) && placing(r))
                 if (const int32_t i = GetEndIndex(this, EndConcept(r, 2), relation); i != -1)
                     index = i;
             return false;
@@ -301,11 +314,11 @@ CONCEPT* GENERATED_SENTENCE::FindGroupConcept(CONCEPT* end, CONCEPT* utterance, 
         CONCEPT* nameable = FindNameableConcept(end);
         end = nameable == end ? FindWordedConcept(end) : nameable;
     }
-    CONCEPT* found = nullptr;
-    FindOwnRelation(end, [&](RELATION* r, int32_t slot) {
+    LINK_KIND meaning(mean);
+    const auto meansHere = [&](RELATION* r, int32_t slot) {
         CONCEPT* w = EndConcept(r, 0);
         CONCEPT* meaningFace = EndConcept(r, 1);
-        if (slot == 0 || !LinkIsA(r, mean) || !w)
+        if (slot == 0 || !meaning(r) || !w)
             return false;
         // The meaning is this utterance's: a relation of flag 0x400 holds it
         // towards the utterance.
@@ -326,9 +339,13 @@ CONCEPT* GENERATED_SENTENCE::FindGroupConcept(CONCEPT* end, CONCEPT* utterance, 
                 return fSlot != 0 && LinkIsA(f, follow) && IsSituationOf(utterance, EndConcept(f, 1), situation);
             }))
             return false;
-        found = w;
         return true;
-    });
+    };
+    // The end is the link of relations only of its own kind: when that is
+    // no meaning, its children's parent relations and its link records are
+    // passed over through its index.
+    RELATION* meant = meaning.Link(end) ? FindOwnRelation(end, meansHere) : FindOwnNonChildRelation(end, meansHere);
+    CONCEPT* found = EndConcept(meant, 0);
     return found;
 }
 

@@ -33,10 +33,11 @@ CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
     CONCEPT* mean = Handle(node, AX_meanAction);
     if (!node || !mean)
         return nullptr;
+    LINK_KIND meaning(mean);
     for (; *at < node->RelationEndCount(); ++*at) {
         COMPLETE_RELATION* entry = node->relationEnds[*at];
         RELATION* r = entry ? entry->relation : nullptr;
-        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 2 && LinkIsA(r, mean) && EndConcept(r, 0)) {
+        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 2 && meaning(r) && EndConcept(r, 0)) {
             ++*at;
             return EndConcept(r, 0);
         }
@@ -54,9 +55,9 @@ bool CarriesWordForm(CONCEPT* node)
 bool IsMemberOf(CONCEPT* element, CONCEPT* group)
 {
     CONCEPT* groupAction = Handle(group, AX_groupAction);
-    return element && FindOwnRelation(group, [&](RELATION* g, int32_t slot) {
-               return slot == 0 && LinkIsA(g, groupAction) && EndConcept(g, 2) == element;
-           }) != nullptr;
+    return element && AnyOwnSubjectRelation(group, [&](RELATION* g) {
+               return LinkIsA(g, groupAction) && EndConcept(g, 2) == element;
+           });
 }
 
 namespace {
@@ -66,7 +67,7 @@ namespace {
 CONCEPT* NextInGroup(CONCEPT* current, CONCEPT* group)
 {
     CONCEPT* follow = Handle(current, AX_followAction);
-    RELATION* found = FindOwnRelation(current, [&](RELATION* r, int32_t slot) {
+    RELATION* found = FindOwnNonChildRelation(current, [&](RELATION* r, int32_t slot) {
         CONCEPT* x = EndConcept(r, 0);
         return slot == 2 && LinkIsA(r, follow) && x && x != current && IsMemberOf(x, group);
     });
@@ -79,18 +80,17 @@ CONCEPT* FirstInGroup(CONCEPT* group)
     CONCEPT* groupAction = Handle(group, AX_groupAction);
     CONCEPT* follow = Handle(group, AX_followAction);
     CONCEPT* first = nullptr;
-    FindOwnRelation(group, [&](RELATION* g, int32_t slot) {
+    RELATION* found = FindOwnNonChildRelation(group, [&](RELATION* g, int32_t slot) {
         CONCEPT* e = EndConcept(g, 2);
         if (slot != 0 || !LinkIsA(g, groupAction) || !e)
             return false;
-        const bool follows = FindOwnRelation(e, [&](RELATION* r, int32_t s) {
-                                 CONCEPT* t = EndConcept(r, 2);
-                                 return s == 0 && LinkIsA(r, follow) && t && t != e && IsMemberOf(t, group);
-                             }) != nullptr;
-        if (!follows)
-            first = e;
-        return !follows;
+        return !AnyOwnSubjectRelation(e, [&](RELATION* r) {
+            CONCEPT* t = EndConcept(r, 2);
+            return LinkIsA(r, follow) && t && t != e && IsMemberOf(t, group);
+        });
     });
+    if (found)
+        first = EndConcept(found, 2);
     return first;
 }
 

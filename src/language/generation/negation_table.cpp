@@ -16,6 +16,8 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 
+#include <vector>
+
 namespace {
 
 //-------------------------------------------------------------------------
@@ -27,22 +29,60 @@ bool IsInstanceLeaf(CONCEPT* node)
     return node && INTERFACEABLE::IsLevelZero(node) && !CONCEPT::HasChild(node);
 }
 
-// Q says the same kind of thing as R: two individual links of one effective
-// parent, or R's link a kind of Q's by R's truth (for a false R: known not
-// to be one, as a link made for a negated relation is). An action class no
-// instance was made of yet also stands at level 0 without children: two
-// such links of different parents are still compared by kind, or a link
-// made for R would never meet its own class.
-bool IsRelatedLink(RELATION* r, RELATION* q)
-{
-    CONCEPT* a = EndConcept(r, 1);
-    CONCEPT* b = EndConcept(q, 1);
-    if (!a || !b)
-        return false;
-    if (IsInstanceLeaf(a) && IsInstanceLeaf(b) && CONCEPT::GetEffectiveParent(a) == CONCEPT::GetEffectiveParent(b))
-        return true;
-    return IsAByTruth(a, b, r->data.fTruth);
-}
+// R's link, against which the links of the subject's relations are compared
+// in one look-back. A subject's relations share few links, and each
+// comparison walks the graph: the answer for a link is kept for the rest of
+// the look-back, which changes nothing in the memory.
+class RELATED_LINKS {
+public:
+    explicit RELATED_LINKS(RELATION* r) : r_(r), a_(EndConcept(r, 1)) {}
+
+    // Q says the same kind of thing as R: two individual links of one
+    // effective parent, or R's link a kind of Q's by R's truth (for a false
+    // R: known not to be one, as a link made for a negated relation is). An
+    // action class no instance was made of yet also stands at level 0
+    // without children: two such links of different parents are still
+    // compared by kind, or a link made for R would never meet its own class.
+    bool IsRelated(RELATION* q)
+    {
+        CONCEPT* b = EndConcept(q, 1);
+        if (!a_ || !b)
+            return false;
+        for (const KNOWN& known : known_)
+            if (known.link == b)
+                return known.related;
+        const bool related = Compare(b);
+        known_.push_back({b, related});
+        return related;
+    }
+
+private:
+    struct KNOWN {
+        CONCEPT* link;
+        bool related;
+    };
+
+    bool Compare(CONCEPT* b)
+    {
+        // The parents first: they are found from the link's own relations,
+        // where telling a leaf walks every relation the link is an end of.
+        if (CONCEPT::GetEffectiveParent(a_) == CONCEPT::GetEffectiveParent(b) && ALeaf() && IsInstanceLeaf(b))
+            return true;
+        return IsAByTruth(a_, b, r_->data.fTruth);
+    }
+
+    bool ALeaf()
+    {
+        if (aLeaf_ < 0)
+            aLeaf_ = IsInstanceLeaf(a_) ? 1 : 0;
+        return aLeaf_ != 0;
+    }
+
+    RELATION* r_;
+    CONCEPT* a_;
+    int aLeaf_ = -1;
+    std::vector<KNOWN> known_;
+};
 
 // Calls visit(Q) for each relation Q of R's subject (as subject or link)
 // that holds a kind of R's target at its target or fourth end and is
@@ -54,13 +94,14 @@ bool AnyRelated(RELATION* r, VISIT visit)
     CONCEPT* target = EndConcept(r, 2);
     if (!subject || !target)
         return false;
+    RELATED_LINKS links(r);
     return FindOwnRelation(subject, [&](RELATION* q, int32_t slot) {
                if (slot != 0 && slot != 1)
                    return false;
                // The link first: it rules out most relations of a subject
                // that a used memory holds many of, and costs less than the
                // kind test of their ends.
-               if (!IsRelatedLink(r, q))
+               if (!links.IsRelated(q))
                    return false;
                CONCEPT* t = EndConcept(q, 2);
                CONCEPT* p = EndConcept(q, 3);

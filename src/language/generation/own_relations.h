@@ -28,6 +28,77 @@ inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
     return CONCEPT::IsA(link, cls) != 0;
 }
 
+// LinkIsA for one class over one walk of a concept's relations. The
+// relations of a concept share a few links, or have links of their own made
+// as instances of a few classes (a meaning's face): the answer for each link
+// and for each parent of a link is kept, and a link that the shortcut test
+// leaves open is a kind of the class when one of its plain parents is, as
+// the walk up finds it. What is kept is dropped when a relation of the
+// memory changes.
+class LINK_KIND {
+public:
+    explicit LINK_KIND(CONCEPT* cls) : cls_(cls), generation_(RelationGeneration()) {}
+    bool operator()(const RELATION* relation) { return Link(EndConcept(relation, 1)); }
+    // The same for any relation whose link is the concept.
+    bool Link(CONCEPT* link)
+    {
+        if (!link || !cls_)
+            return false;
+        if (link == cls_)
+            return true;
+        if ((link->conceptFlags & kConceptInheritanceLink) && !(cls_->conceptFlags & kConceptInheritanceLink))
+            return false;
+        if (generation_ != RelationGeneration()) {
+            generation_ = RelationGeneration();
+            count_ = 0;
+        }
+        return IsKind(link, true);
+    }
+
+private:
+    bool IsKind(CONCEPT* node, bool throughParents)
+    {
+        for (int32_t i = 0; i < count_; ++i)
+            if (nodes_[i] == node)
+                return answers_[i];
+        bool answer = false;
+        const IS_A_SHORTCUT shortcut = IsAShortcut(node, cls_);
+        if (shortcut != IS_A_OPEN) {
+            answer = shortcut == IS_A_YES;
+        } else if (throughParents && node->RelationEndCount() <= kFewRecords) {
+            int32_t next = 0;
+            while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
+                if (!IsPlainParentEntry(node, entry))
+                    continue;
+                CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+                if (parent && IsKind(parent, false)) {
+                    answer = true;
+                    break;
+                }
+            }
+        } else {
+            answer = CONCEPT::IsA(node, cls_) != 0;
+        }
+        // A link of its own is kept only while room is left for parents.
+        if (count_ < (throughParents ? kKept - kKeptForParents : kKept)) {
+            nodes_[count_] = node;
+            answers_[count_++] = answer;
+        }
+        return answer;
+    }
+
+    // A link of its own has few records; a class's parents are found by
+    // the walk up, which keeps its own last answer.
+    static constexpr int32_t kFewRecords = 16;
+    static constexpr int32_t kKept = 64;
+    static constexpr int32_t kKeptForParents = 16;
+    CONCEPT* cls_;
+    uint32_t generation_;
+    CONCEPT* nodes_[kKept] = {};
+    bool answers_[kKept] = {};
+    int32_t count_ = 0;
+};
+
 // An individual: instance level 0 and no child.
 inline bool IsIndividual(CONCEPT* node)
 {
@@ -60,6 +131,71 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
     return nullptr;
 }
 
+// Whether visit(relation) answers true for one of the concept's own
+// relations in which it is the subject, in no particular order. A concept
+// with many relations keeps an index of the records it is the subject of
+// beside those of its children and its links: a class named by thousands
+// of relations is asked through that index, and through the whole array
+// when the index does not match it.
+template <typename VISIT>
+bool AnyOwnSubjectRelation(CONCEPT* node, VISIT visit)
+{
+    if (!node)
+        return false;
+    if (node->subjectIndexed) {
+        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+        bool sound = true;
+        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            const int32_t position = entry ? entry->Position() : ends.count;
+            if (position >= ends.count || ends[position] != entry) {
+                sound = false;
+                break;
+            }
+            RELATION* relation = entry->relation;
+            if (entry->EndIndex() == 0 && relation && !IsDestroyedElement(relation) && visit(relation))
+                return true;
+        }
+        if (sound)
+            return false;
+    }
+    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return slot == 0 && visit(r); }) != nullptr;
+}
+
+// The first of the concept's own relations, in the order of its relation
+// ends, for which visit(relation, slot of the concept in it) answers true,
+// asked only of the records other than its children's parent relations and
+// the relations it is the link of (visit must refuse those): for a concept
+// that keeps an index of them, through the index, visit asked only of the
+// records before the best one found so far.
+template <typename VISIT>
+RELATION* FindOwnNonChildRelation(CONCEPT* node, VISIT visit)
+{
+    if (!node)
+        return nullptr;
+    if (node->subjectIndexed) {
+        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+        bool sound = true;
+        RELATION* best = nullptr;
+        int32_t bestPosition = ends.count;
+        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            const int32_t position = entry ? entry->Position() : ends.count;
+            if (position >= ends.count || ends[position] != entry) {
+                sound = false;
+                break;
+            }
+            RELATION* relation = entry->relation;
+            if (position < bestPosition && relation && !IsDestroyedElement(relation) &&
+                visit(relation, entry->EndIndex())) {
+                best = relation;
+                bestPosition = position;
+            }
+        }
+        if (sound)
+            return best;
+    }
+    return FindOwnRelation(node, visit);
+}
+
 // node is cls or a kind of it; a parent named by one of node's own
 // inheritance relations answers without the relation search (the chain's
 // walks ask this of every utterance).
@@ -67,9 +203,9 @@ inline bool IsKindOf(CONCEPT* node, CONCEPT* cls)
 {
     if (!node || !cls)
         return false;
-    if (node == cls || FindOwnRelation(node, [cls](RELATION* r, int32_t slot) {
+    if (node == cls || AnyOwnSubjectRelation(node, [cls](RELATION* r) {
             CONCEPT* link = EndConcept(r, 1);
-            return slot == 0 && link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f &&
+            return link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f &&
                    EndConcept(r, 2) == cls;
         }))
         return true;

@@ -134,10 +134,11 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     CONCEPT* mean = Access(memory, AX_meanAction);
     // The words that mean the role or a class it is a kind of.
     const int32_t wordsBefore = group->aWords.count;
+    LINK_KIND meaningLink(mean);
     ForSelfAndAncestors(role, [&](CONCEPT* x) {
         return FindOwnRelation(x, [&](RELATION* meaning, int32_t slot) {
                    CONCEPT* w = EndConcept(meaning, 0);
-                   if (slot != 2 || !LinkIsA(meaning, mean) || !w || w == role)
+                   if (slot != 2 || !meaningLink(meaning) || !w || w == role)
                        return false;
                    const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
                    if (verbMarker != action)
@@ -190,8 +191,9 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
         return false;
     const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
     bool success = false;
+    LINK_KIND following(follow);
     FindOwnRelation(marker, [&](RELATION* s, int32_t slot) {
-        if ((slot != 0 && slot != 1) || !LinkIsA(s, follow))
+        if ((slot != 0 && slot != 1) || !following(s))
             return false;
         CONCEPT* y = EndConcept(s, 2);
         CONCEPT* stepLink = EndConcept(s, 1);

@@ -201,8 +201,9 @@ void GENERATED_SENTENCE::JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept)
     for (GENERATED_WORD_GROUP* g = pFirstGroup; g && groups < kGroupLimit && !full; g = g->pNext, ++groups) {
         // Only a group said in this utterance is written; the text ends at
         // the first that is not.
-        RELATION* said = FindOwnRelation(g->pConcept, [&](RELATION* r, int32_t slot) {
-            return slot == 2 && LinkIsA(r, mean) && wordGroup && CONCEPT::IsA(EndConcept(r, 0), wordGroup) &&
+        LINK_KIND meaning(mean);
+        RELATION* said = FindOwnNonChildRelation(g->pConcept, [&](RELATION* r, int32_t slot) {
+            return slot == 2 && meaning(r) && wordGroup && CONCEPT::IsA(EndConcept(r, 0), wordGroup) &&
                    QuerySubject(utterance, situation, EndConcept(r, 1), nullptr, 1);
         });
         if (!said)
@@ -211,9 +212,10 @@ void GENERATED_SENTENCE::JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept)
         // word with a form. (Read from the group's own relations: the
         // general query answered by similarity when the group has none,
         // which in a used memory walked every relation of its kind.)
+        LINK_KIND following(follow);
         RELATION* before = FindOwnRelation(EndConcept(said, 0), [&](RELATION* r, int32_t slot) {
             CONCEPT* to = EndConcept(r, 2);
-            return slot == 0 && LinkIsA(r, follow) && to && wordClass && CONCEPT::IsA(to, wordClass) &&
+            return slot == 0 && following(r) && to && wordClass && CONCEPT::IsA(to, wordClass) &&
                    ASSOCIATION::GetInterface(to);
         });
         if (ASSOCIATION* leading = ASSOCIATION::GetInterface(EndConcept(before, 2)))

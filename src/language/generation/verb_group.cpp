@@ -43,23 +43,30 @@ constexpr WORD_FLAGS_t kNegativeFormBit = WordBit(50);
 
 // The links of the concept's relations (as subject or link) of the kind
 // whose target is the other concept, one at a time until visit answers true.
+// The relations the node is the link of all have the node's kind: when it
+// is not one, only those it is the subject of are read.
 template <typename VISIT>
 bool AnyLinkTo(CONCEPT* node, CONCEPT* kind, CONCEPT* other, VISIT visit)
 {
-    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
-               return (slot == 0 || slot == 1) && LinkIsA(r, kind) && EndConcept(r, 2) == other &&
-                      visit(EndConcept(r, 1));
-           }) != nullptr;
+    LINK_KIND ofKind(kind);
+    const auto holds = [&](RELATION* r) { return ofKind(r) && EndConcept(r, 2) == other && visit(EndConcept(r, 1)); };
+    if (!ofKind.Link(node))
+        return AnyOwnSubjectRelation(node, holds);
+    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return (slot == 0 || slot == 1) && holds(r); }) !=
+           nullptr;
 }
 
 // The link holds the other through a relation whose link has flag 0x400.
 bool HoldsStep(CONCEPT* membershipLink, CONCEPT* stepLink)
 {
-    return FindOwnRelation(membershipLink, [&](RELATION* r, int32_t slot) {
-               CONCEPT* link = EndConcept(r, 1);
-               return (slot == 0 || slot == 1) && link && (link->conceptFlags & kStepHeldLink) &&
-                      EndConcept(r, 2) == stepLink;
-           }) != nullptr;
+    const auto holds = [&](RELATION* r) {
+        CONCEPT* link = EndConcept(r, 1);
+        return link && (link->conceptFlags & kStepHeldLink) && EndConcept(r, 2) == stepLink;
+    };
+    if (!membershipLink || !(membershipLink->conceptFlags & kStepHeldLink))
+        return AnyOwnSubjectRelation(membershipLink, holds);
+    return FindOwnRelation(membershipLink, [&](RELATION* r, int32_t slot) { return (slot == 0 || slot == 1) && holds(r); }) !=
+           nullptr;
 }
 
 } // namespace

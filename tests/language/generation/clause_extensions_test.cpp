@@ -517,3 +517,38 @@ TEST(ClauseExtensions, ADateIsSaidInItsParts)
     EXPECT_EQ(s->AddDateGroup(nullptr), nullptr) << "no date without a relation";
     EXPECT_EQ(s->pFirstGroup, before);
 }
+
+TEST(ClauseExtensions, AnInfinitiveTakesThePrepositionItsVerbGoverns)
+{
+    // The agent's own action as the end of a verb: an infinitive, after
+    // the preposition that verb governs, none for a verb that takes it bare.
+    struct {
+        const char* verb;
+        const char* action;
+        const char* sentence;
+    } cases[] = {
+        {"learnAction", "driveVehicleAction", "J'apprends \xE0 conduire."},
+        {"continueAction", "driveVehicleAction", "Je continue \xE0 conduire."},
+        {"stopAction", "driveVehicleAction", "J'arr\xEAte de conduire."},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("ClxInfinitive");
+        MEMORY_LOCK lock(m.memory);
+        RELATION* r = ClxSaid(m, m.agent, c.verb, ClxNamed(m, c.action));
+        ASSERT_NE(r, nullptr) << c.verb;
+        GENERATED_SENTENCE* s = ClxInform(m, r, 0);
+        EXPECT_STREQ(s ? s->szText : "", c.sentence) << c.verb;
+    }
+    // Proposing one's own action to the listener: "de" before it.
+    DIALOG_MEMORY m("ClxInfinitiveSuggest");
+    MEMORY_LOCK lock(m.memory);
+    RELATION* eat = ClxSaid(m, m.agent, "eatAction", ClxNew(m, "apple"));
+    RELATION* r = CONCEPT::CreateRelation(m.agent, ClxNamed(m, "suggestAction"), m.user, ClxFace(eat), 1.0f, 0);
+    ASSERT_NE(r, nullptr);
+    GENERATED_SENTENCE* s = ClxInform(m, r, 0);
+    EXPECT_STREQ(s ? s->szText : "", "Je te propose de manger une pomme.");
+    // Wanting one's own action: the infinitive bare.
+    RELATION* drink = ClxSaid(m, m.agent, "drinkAction", ClxNamed(m, "water"));
+    s = ClxInform(m, ClxSaid(m, m.agent, "wantAction", ClxFace(drink)), 0);
+    EXPECT_STREQ(s ? s->szText : "", "Je veux boire de l'eau.");
+}
