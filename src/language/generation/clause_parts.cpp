@@ -356,9 +356,13 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
         // The person the thing goes to is introduced by \xE0 (contracted with
         // the article when the text is finished: "au gar\xE7on"), unless the
         // model wrote a preposition of its own: "Marie donne un livre \xE0 Paul".
+        // An animal receives as a person does ("de l'eau au chien").
         GENERATED_WORD* first = group->aWords.count > before ? group->aWords[before] : nullptr;
         CONCEPT* person = memory->GetAccessConcept(AX_person);
-        if (first && !FormHas(first->pWordForm, bPrep) && person && node && CONCEPT::IsA(node, person))
+        CONCEPT* animal = memory->FindConceptByName("animal");
+        const bool receiver =
+            node && ((person && CONCEPT::IsA(node, person)) || (animal && CONCEPT::IsA(node, animal)));
+        if (first && !FormHas(first->pWordForm, bPrep) && receiver)
             if (CONCEPT* to = FindWordConcept(memory, "a", 0, nullptr))
                 if (ASSOCIATION* form = ASSOCIATION::GetInterface(to); form && FormHas(form, bPrep)) {
                     GENERATED_WORD* marker = group->AddWord(form, nullptr);
