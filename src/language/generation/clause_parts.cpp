@@ -14,6 +14,8 @@
 // [SECTION] Verb
 // [SECTION] Target and fourth end
 #include "language/generation/generated_sentence.h"
+
+#include "language/generation/coordinated_groups.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/word_concepts.h"
@@ -184,6 +186,13 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     // their own: only the other subjects need a head word with a form.
     CONCEPT* node = group ? group->pConcept : nullptr;
     const bool participant = node && (node == pListener || node == pSpeaker || IsSpeakerAndListener(node));
+    // Two subjects joined ("Pierre et Marie") have no word of their own: each
+    // is said by its noun group.
+    if (memory && mask && node && !participant && !(uGenFlags & GF_COMMAND) && !HeadForm(group) &&
+        RealiseCoordinatedGroup(this, group, mask)) {
+        group->RecordWordOrder();
+        return;
+    }
     if (!memory || !mask || !group || (!participant && !CanFill(group)))
         return;
     if (uGenFlags & GF_COMMAND) {

@@ -14,7 +14,8 @@
 //   when it happens: <it, timePosAction, a placeholder of time>, of the
 //   row's truth).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
-// "?name" a question placeholder of that class, "~word" a new concept that
+// "?name" a question placeholder of that class, "a/b" the two joined by
+// "et" (the class understanding makes for them), "~word" a new concept that
 // the adjective word means, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
 // none.
@@ -25,6 +26,7 @@
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
 #include "language/generation/sentence_entry.h"
+#include "language/understanding/word_grouping.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
@@ -153,6 +155,13 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         if (quality)
             AddMeaning(word, quality, 0);
         return quality;
+    }
+    const size_t slash = end.find('/');
+    if (slash != std::string::npos) {
+        // Two ends joined by "et", as understanding joins them.
+        CONCEPT* x = m.Find(end.substr(0, slash).c_str());
+        CONCEPT* y = m.Find(end.substr(slash + 1).c_str());
+        return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
     }
     if (end[0] == '+') {
         CONCEPT* cls = m.Find(end.c_str() + 1);
