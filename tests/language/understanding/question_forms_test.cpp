@@ -21,7 +21,19 @@ TEST(QuestionForms, TheMarksAreReadAndTheWordsKept)
         {"Va-t-on au march\xE9 ?", "Va-on au march\xE9 ?", true},
         // A t that is a word of its own stays: "peut-\xEAtre", "Mets-toi".
         {"Mets-toi l\xE0.", "Mets-toi l\xE0.", false},
-        {"Pierre a-t-il faim ?", "Pierre a-il faim ?", true},
+        // The pronoun after the verb repeats a subject written before it:
+        // no word of its own. Without such a subject it is the subject.
+        {"Pierre a-t-il faim ?", "Pierre a faim ?", true},
+        {"Quand Marie vient-elle ?", "Quand Marie vient ?", true},
+        {"O\xF9 les enfants vont-ils ?", "O\xF9 les enfants vont ?", true},
+        {"Que mange-t-il ?", "Que mange-il ?", true},
+        {"Quand part-elle ?", "Quand part-elle ?", true},
+        {"Pourquoi ne vient-il pas ?", "Pourquoi ne vient-il pas ?", true},
+        {"Le mange-t-elle ?", "Le mange-elle ?", true},
+        {"Qu'ach\xE8te-t-il ?", "Qu'ach\xE8te-il ?", true},
+        {"Pierre vient-il\t?", "Pierre vient\t?", true},
+        // Not asked: nothing is taken out ("Paul, dit-il, vient.").
+        {"Paul, dit-il, vient.", "Paul, dit-il, vient.", false},
         {"", "", false},
     };
     for (const auto& c : cases) {
