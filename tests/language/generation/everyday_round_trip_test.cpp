@@ -22,8 +22,8 @@
 #include "language/generation/sentence_entry.h"
 #include "language/understanding/word_grouping.h"
 #include "memory/model/access_names.h"
-#include "memory/model/memory.h"
 #include "memory/model/concept.h"
+#include "memory/model/memory.h"
 #include "memory/model/memory_api.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
@@ -106,10 +106,11 @@ std::string Differences(const READINGS_ROW& row, const TYPED_READING& first, con
 }
 
 // A reading's end in the memory that says it back: the participants trade
-// places (there the memory's owner says it to its user), a question placeholder is a new placeholder of its class, an
-// instance the recogniser made ("apple(2f)") a new instance of its class, a
-// coordination "X/Y" the coordination of the same two, any other concept
-// the one of that name. Null when the end cannot be made there.
+// places (there the memory's owner speaks to its user), a question
+// placeholder is a new placeholder of its class, an instance the recogniser
+// made ("apple(2f)") a new instance of its class, a coordination "X/Y" the
+// coordination of the same two, any other concept the one of that name.
+// Null when the end cannot be made there.
 CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end)
 {
     // The typist said back as the speaker: "je" stays "je".
@@ -208,12 +209,13 @@ struct ROUND_TRIP_SCORE {
 };
 
 struct ROUND_TRIP_RUN {
+    explicit ROUND_TRIP_RUN(const char* name) : title(name) {}
+
     const char* title;
     std::map<std::string, ROUND_TRIP_SCORE> kinds;
     std::vector<std::string> kindOrder;
     ROUND_TRIP_SCORE all;
     std::vector<std::string> markedPassing;
-    int32_t failures = 0;
 
     void Count(const READINGS_ROW& row, const std::string& said, const std::string& wrong)
     {
@@ -233,7 +235,6 @@ struct ROUND_TRIP_RUN {
             return;
         }
         if (mark.empty()) {
-            ++failures;
             ADD_FAILURE() << title << ": " << row.sentence << " said back as \"" << said << "\": " << wrong;
         }
         std::printf("[%s] %s: %s -> \"%s\" -- %s%s%s\n", title, mark.empty() ? "wrong" : "marked", row.sentence.c_str(),
@@ -308,6 +309,9 @@ TEST(EverydayRoundTrip, EachFreshAndAllInOrder)
     }
     fresh.Print();
     inOrder.Print();
+    // Nine rows in ten at least come back, marked rows counted.
+    EXPECT_GE(fresh.all.passed * 10, fresh.all.total * 9) << "fresh";
+    EXPECT_GE(inOrder.all.passed * 10, inOrder.all.total * 9) << "in order";
     ::testing::Test::RecordProperty("fresh", fresh.all.passed);
     ::testing::Test::RecordProperty("in_order", inOrder.all.passed);
 }
