@@ -187,7 +187,8 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, std::stri
     const bool complements = (reading.time != "-" && !whenAsked) || reading.place != "-";
     GENERATED_SENTENCE* s =
         relation ? GenerateSentenceFromRel(SpeechAct(m, reading.act), relation, m.agent, m.user, nullptr,
-                                           complements ? GF_COMPLEMENTS : 0u, nullptr, nullptr)
+                                           complements ? static_cast<uint32_t>(GF_COMPLEMENTS) : 0u, nullptr,
+                                           nullptr)
                  : nullptr;
     const std::string text = s ? SaidUtf8(s->szText) : "";
     if (text.empty())
