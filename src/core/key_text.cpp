@@ -32,9 +32,24 @@ char KeyByte(unsigned char c, bool foldEAcute)
     }
 }
 
-} // namespace
+// The byte of c in a typed word: the letters a key keeps, lowered but with
+// their accents, and a blank for every other byte.
+char TypedByte(unsigned char c)
+{
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+        const unsigned char small = static_cast<unsigned char>(c + 0x20);
+        return KeyByte(small, false) == ' ' ? ' ' : static_cast<char>(small);
+    }
+    if (c >= 0x80)
+        return KeyByte(c, false) == ' ' ? ' ' : static_cast<char>(c);
+    return KeyByte(c, false);
+}
 
-char* NormaliseKeyText(const char* source, char* destination, bool foldEAcute)
+// Writes the bytes that byteOf gives, leading blanks skipped and trailing
+// blanks removed. The write position never passes the read position, so
+// source and destination may be the same text.
+template <typename BYTE_OF>
+char* Normalise(const char* source, char* destination, BYTE_OF byteOf)
 {
     if (!destination)
         return destination;
@@ -44,18 +59,28 @@ char* NormaliseKeyText(const char* source, char* destination, bool foldEAcute)
     }
     while (*source == ' ')
         ++source;
-    // The write position never passes the read position, so source and
-    // destination may be the same text.
     int length = 0;
     int kept = 0; // length without the trailing blanks
     for (; *source; ++source) {
-        char k = KeyByte(static_cast<unsigned char>(*source), foldEAcute);
+        const char k = byteOf(static_cast<unsigned char>(*source));
         destination[length++] = k;
         if (k != ' ')
             kept = length;
     }
     destination[kept] = 0;
     return destination;
+}
+
+} // namespace
+
+char* NormaliseTypedText(const char* source, char* destination)
+{
+    return Normalise(source, destination, TypedByte);
+}
+
+char* NormaliseKeyText(const char* source, char* destination, bool foldEAcute)
+{
+    return Normalise(source, destination, [foldEAcute](unsigned char c) { return KeyByte(c, foldEAcute); });
 }
 
 double ParseFloatComma(const char* text)

@@ -11,6 +11,12 @@
 // gives "".
 char* NormaliseKeyText(const char* source, char* destination, bool foldEAcute);
 
+// Writes the text of a typed sentence's words into destination, as the
+// words are written: the bytes NormaliseKeyText keeps, capitals lowered
+// (Windows-1252 ones too) and accented letters kept with their accents;
+// every other byte a blank. Same room and same rules otherwise.
+char* NormaliseTypedText(const char* source, char* destination);
+
 // Size of the copy ParseFloatComma reads: longer texts are cut at
 // kParseFloatCommaBufferSize - 1 characters.
 constexpr int kParseFloatCommaBufferSize = 128;

@@ -68,19 +68,26 @@ MEMORY_WATCH_WINDOW::~MEMORY_WATCH_WINDOW()
     for (auto& [remote, viewer] : viewersOfMemories)
         if (auto kept = keptMemories.find(remote); !viewer->memory && kept != keptMemories.end())
             viewer->memory = kept->second;
+    // Its viewers are those it made, whether the list still holds them or
+    // not (a window opened meanwhile takes the list over and leaves them out).
+    DYN_ARRAY<MEMORYGUI*> viewers;
+    for (auto& [remote, viewer] : viewersOfMemories)
+        if (viewers.IndexOf(viewer) < 0)
+            *viewers.Push() = viewer;
     if (MEMORIES_LIST* list = GetMemoriesList()) {
-        DYN_ARRAY<MEMORYGUI*> viewers;
         for (int32_t i = list->count - 1; i >= 0; --i) {
             vMEMORY* object = (*list)[i];
-            if (IsOwnMemoryGui(object))
-                *viewers.Push() = static_cast<MEMORYGUI*>(object);
-            else if (copyOrigins.Find(reinterpret_cast<uintptr_t>(object)))
+            if (IsOwnMemoryGui(object)) {
+                if (viewers.IndexOf(static_cast<MEMORYGUI*>(object)) < 0)
+                    *viewers.Push() = static_cast<MEMORYGUI*>(object);
+            } else if (copyOrigins.Find(reinterpret_cast<uintptr_t>(object))) {
                 list->RemoveRangeOrdered(i, 1);
+            }
         }
-        for (MEMORYGUI* viewer : viewers) {
-            viewer->ReleaseMemoryFont();
-            delete viewer;
-        }
+    }
+    for (MEMORYGUI* viewer : viewers) {
+        viewer->ReleaseMemoryFont();
+        delete viewer;
     }
     ResetSnapshot();
     for (auto& [remote, kept] : keptMemories) {

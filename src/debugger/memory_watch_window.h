@@ -29,6 +29,7 @@
 #include "core/named_cs.h"
 #include "core/alloc_array.h"
 #include "debugger/address_map.h"
+#include "debugger/carried_ui_data.h"
 #include "debugger/debugger_types.h"
 #include "debugger/remote_copy_allocator.h"
 #include "debugger/remote_process.h"
@@ -168,6 +169,8 @@ public:
     DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
     // Memories whose copy could not be read whole: not shown in this snapshot.
     DYN_ARRAY<vMEMORY*> refusedCopies;
+    // What the viewers built on those, kept for the next load that copies them.
+    WAITING_UI_DATA waitingUiData;
     REMOTE_COPY_ALLOCATOR copies;
     READ_AHEAD readAhead;
     DYN_ARRAY<REMOTE_TYPE_RECORD> remoteTypes;

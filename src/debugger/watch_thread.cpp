@@ -24,12 +24,14 @@
 // [SECTION] Reload
 #include "debugger/memory_watch_window.h"
 
+#include "debugger/carried_ui_data.h"
 #include "debugger/copy_fix_ups.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/concept_graph.h"
 #include "memory_ui/concept_search.h"
 #include "memory_ui/desc_window.h"
+#include "memory_ui/graph_add_popup.h"
 #include "memory_ui/interfaceable_menu.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
@@ -42,6 +44,7 @@
 #include <cstring>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -294,28 +297,34 @@ void MEMORY_WATCH_WINDOW::DropSnapshotOfEndedTarget()
 
 namespace {
 
-// What the debugger's own UI data held of the old snapshot, by remote
-// address: elements whose cluster is a copy (list A), local clusters holding
-// copies among their members (list B), and the viewer's other references to
-// copies (its selections), each with its place and the type of what it held.
+// What the debugger's own UI data held of the old snapshot: elements whose
+// cluster is a copy (list A), by the identity of the concept or relation
+// they stand for (else by the cluster's remote address), local clusters
+// holding copies among their members (list B), the viewer's other
+// references to copies (its selections), each with its place and the type
+// of what it held, and what the graphs hold outside their records.
 struct HELD_BY_CLUSTER {
     INTERFACEABLE* element;
     uintptr_t remoteCluster;
+    ELEMENT_IDENTITY identity;
 };
 struct HELD_IN_CLUSTER {
     INTERFACEABLE::CLUSTER* cluster;
     uintptr_t remoteMember;
+    ELEMENT_IDENTITY identity;
 };
 struct HELD_REFERENCE {
     void* place; // of a pointer to an element: written whole (memcpy)
     uintptr_t remote;
     TYPE_DESC* type;
+    ELEMENT_IDENTITY identity;
 };
 
 struct HELD_UI_DATA {
     std::vector<HELD_BY_CLUSTER> byCluster;
     std::vector<HELD_IN_CLUSTER> inCluster;
     std::vector<HELD_REFERENCE> references;
+    std::vector<std::pair<MEMORYGUI*, std::vector<HELD_GRAPH>>> graphs;
 };
 
 template <typename T>
@@ -324,13 +333,23 @@ void HoldReference(MEMORY_WATCH_WINDOW* window, T** place, HELD_UI_DATA* held)
     static_assert(std::is_base_of_v<INTERFACEABLE, T>, "a reference to an element");
     // A reference to an object of this process (none of the copies) stays.
     if (const uintptr_t remote = window->RemoteOfCopy(*place)) {
-        held->references.push_back({static_cast<void*>(place), remote, window->TypeOfCopy(*place)});
+        ELEMENT_IDENTITY identity;
+        IdentityOfCopy(window, *place, &identity);
+        held->references.push_back({static_cast<void*>(place), remote, window->TypeOfCopy(*place), identity});
         *place = nullptr;
     }
 }
 
+// A search's pick follows the same concept; its results are looked up again.
+void HoldSearch(MEMORY_WATCH_WINDOW* window, CONCEPT_SEARCH_STATE* search, HELD_UI_DATA* held)
+{
+    HoldReference(window, &search->picked, held);
+    search->results.count = 0;
+}
+
 // The viewer's references to copies outside the clusters: the picked
-// concept, the concept window's searches and actuator, the graphs' kinds.
+// concept, the concept window's searches and actuator, the graphs' kinds,
+// searches and editing selections.
 // Lists built from the old snapshot (found elements, the behaviour editor's
 // behaviours, the menu's targets) are emptied and built again.
 void HoldViewerReferences(MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, HELD_UI_DATA* held)
@@ -341,10 +360,8 @@ void HoldViewerReferences(MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, HELD_U
         viewer->menu->CancelCommand();
     }
     if (viewer->testInputs) {
-        for (CONCEPT_SEARCH_STATE& search : viewer->testInputs->searches) {
-            HoldReference(window, &search.picked, held);
-            search.results.count = 0;
-        }
+        for (CONCEPT_SEARCH_STATE& search : viewer->testInputs->searches)
+            HoldSearch(window, &search, held);
         viewer->testInputs->list.count = 0;
     }
     if (viewer->actuatorEdit)
@@ -361,6 +378,14 @@ void HoldViewerReferences(MEMORY_WATCH_WINDOW* window, MEMORYGUI* viewer, HELD_U
             for (CONCEPT*& kind : *kinds)
                 HoldReference(window, &kind, held);
         graph->draggedElement = nullptr;
+        HoldSearch(window, &graph->optionsMenu.wantedSearch, held);
+        HoldSearch(window, &graph->optionsMenu.excludedSearch, held);
+        if (GRAPH_ADD_POPUP* popup = graph->editingPopup) {
+            HoldSearch(window, &popup->search, held);
+            HoldReference(window, &popup->previousSelection, held);
+            HoldReference(window, &popup->linkStart, held);
+            popup->recentLinks.count = 0;
+        }
     }
 }
 
@@ -402,11 +427,22 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
     // The debugger's own UI data lets go of the copies, remembering the
     // remote addresses of what it held.
     HELD_UI_DATA held;
+    // What waited for a memory the last load could not copy whole is held
+    // again, for this load to try.
+    WAITING_UI_DATA waiting;
+    std::swap(waiting, waitingUiData);
+    for (const auto& [element, identity] : waiting.elements)
+        if (!IsDestroyedElement(element))
+            held.byCluster.push_back({element, 0, identity});
+    for (const auto& [cluster, identity] : waiting.members)
+        held.inCluster.push_back({cluster, 0, identity});
     MEMORIES_LIST* list = GetMemoriesList();
     for (int32_t i = 0; list && i < list->count; ++i) {
         if (!IsOwnMemoryGui((*list)[i]))
             continue;
         MEMORYGUI* viewer = static_cast<MEMORYGUI*>((*list)[i]);
+        held.graphs.emplace_back(viewer, std::vector<HELD_GRAPH>());
+        HoldGraphs(this, viewer, waiting, &held.graphs.back().second);
         for (int32_t t = 0; t < viewer->GetTableCount(); ++t) {
             TYPE_TABLE* table = viewer->GetTableByIndex(t);
             if (!table || !table->type || !table->type->AsElementType())
@@ -417,13 +453,17 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
                 if (!cluster)
                     continue;
                 if (const uintptr_t remote = RemoteOfCopy(cluster)) {
-                    held.byCluster.push_back({element, remote});
+                    ELEMENT_IDENTITY identity;
+                    IdentityOfCopy(this, element, &identity);
+                    held.byCluster.push_back({element, remote, identity});
                     element->cluster = nullptr;
                     continue;
                 }
                 for (int32_t m = cluster->members.count - 1; m >= 0; --m)
                     if (const uintptr_t remote = RemoteOfCopy(cluster->members[m])) {
-                        held.inCluster.push_back({cluster, remote});
+                        ELEMENT_IDENTITY identity;
+                        IdentityOfCopy(this, cluster->members[m], &identity);
+                        held.inCluster.push_back({cluster, remote, identity});
                         cluster->members.RemoveAtSwap(m);
                     }
             }
@@ -440,28 +480,76 @@ void MEMORY_WATCH_WINDOW::Reload(int32_t wait)
         DropSnapshotOfEndedTarget();
     } else {
         // Back onto the new copies. A local cluster takes the new copy of
-        // each member it held; an element joins the new copy of its cluster;
-        // a reference takes the new copy of what it held, when of the same
-        // type. What has no copy any more is left out (no address of the
-        // target stays).
+        // each member it held; an element joins the new copy of the concept
+        // or relation it stood for, found by identity (one whose element the
+        // target no longer has goes, as it would with the element), else the
+        // new copy of its cluster; a reference takes the new copy of what it
+        // held, when of the same type. What has no copy any more is left out
+        // (no address of the target stays).
+        COPY_IDENTITIES identities;
+        std::vector<INTERFACEABLE::CLUSTER*> orphaned; // of a concept or relation gone
         for (const HELD_IN_CLUSTER& member : held.inCluster) {
-            INTERFACEABLE* copy = static_cast<INTERFACEABLE*>(CopyAt(member.remoteMember));
+            INTERFACEABLE* copy = nullptr;
+            if (member.identity.kind != kIdentityNone && !COPY_IDENTITIES::Copied(member.identity.memory)) {
+                waitingUiData.members.push_back({member.cluster, member.identity});
+                continue;
+            }
+            if (member.identity.kind != kIdentityNone) {
+                copy = identities.Find(member.identity);
+                if (!copy) {
+                    if (std::find(orphaned.begin(), orphaned.end(), member.cluster) == orphaned.end())
+                        orphaned.push_back(member.cluster);
+                    continue;
+                }
+            } else {
+                copy = static_cast<INTERFACEABLE*>(CopyAt(member.remoteMember));
+            }
             if (!copy || !TypeOfCopy(copy) || !TypeOfCopy(copy)->AsElementType())
                 continue;
             *member.cluster->members.Push() = copy;
             copy->cluster = member.cluster;
         }
+        // What stood for a gone element goes with it; the cluster ends with
+        // its last member.
+        for (INTERFACEABLE::CLUSTER* cluster : orphaned) {
+            std::vector<INTERFACEABLE*> members;
+            for (int32_t m = 0; m < cluster->members.count; ++m)
+                if (!RemoteOfCopy(cluster->members[m]))
+                    members.push_back(cluster->members[m]);
+            for (INTERFACEABLE* element : members)
+                vMEMORY::DestroyOwnedElement(element);
+        }
         for (const HELD_BY_CLUSTER& element : held.byCluster) {
-            if (INTERFACEABLE::CLUSTER* cluster = ReadRemoteCluster(element.remoteCluster))
+            if (element.identity.kind != kIdentityNone && !COPY_IDENTITIES::Copied(element.identity.memory)) {
+                waitingUiData.elements.push_back({element.element, element.identity});
+                continue;
+            }
+            if (element.identity.kind != kIdentityNone) {
+                INTERFACEABLE* copy = identities.Find(element.identity);
+                if (!copy) {
+                    vMEMORY::DestroyOwnedElement(element.element);
+                    continue;
+                }
+                if (copy->cluster)
+                    INTERFACEABLE::CLUSTER::Add(copy->cluster, element.element);
+                else
+                    INTERFACEABLE::Attach(copy, element.element, 0);
+            } else if (INTERFACEABLE::CLUSTER* cluster = ReadRemoteCluster(element.remoteCluster)) {
                 INTERFACEABLE::CLUSTER::Add(cluster, element.element);
+            }
             if (element.element->cluster)
                 element.element->cluster->colour = INTERFACEABLE::ComputeColor(element.element, 0.0f, 0.36f);
         }
         for (const HELD_REFERENCE& reference : held.references) {
-            void* copy = CopyAt(reference.remote);
+            // By identity when it has one: a selection of an element the
+            // target dropped is dropped, not moved to the one made in its place.
+            void* copy = reference.identity.kind != kIdentityNone ? identities.Find(reference.identity)
+                                                                  : CopyAt(reference.remote);
             if (copy && TypeOfCopy(copy) == reference.type)
                 std::memcpy(reference.place, &copy, sizeof copy);
         }
+        for (const auto& [viewer, graphs] : held.graphs)
+            CarryGraphs(viewer, graphs, &identities, &waitingUiData);
         RunPendingFixUps();
     }
     for (int32_t i = 0; list && i < list->count; ++i)

@@ -49,6 +49,35 @@ TEST(NormaliseKeyText, InPlaceAndNull)
     EXPECT_EQ(NormaliseKeyText("abc", nullptr, false), nullptr);
 }
 
+TEST(NormaliseTypedText, KeepsTheAccentsAndLowersTheCapitals)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"accents kept", "  m\xE8re p\xE8re l\xE0 o\xF9 \xE0", "m\xE8re p\xE8re l\xE0 o\xF9 \xE0"},
+        {"every accent the key folds", "\xE8\xEA\xEB\xE0\xE1\xE2\xE7\xEE\xEF\xF4\xF9\xFB\xE9",
+         "\xE8\xEA\xEB\xE0\xE1\xE2\xE7\xEE\xEF\xF4\xF9\xFB\xE9"},
+        {"capitals lowered with their accents", "\xC0 \xC9T\xC9 \xC7A M\xC8RE \xCELE", "\xE0 \xE9t\xE9 \xE7a m\xE8re \xEEle"},
+        {"punctuation to blanks, trailing removed", "D\xE9j\xE0 l\xE0-bas ?", "d\xE9j\xE0 l\xE0 bas"},
+        {"kept bytes", "AZaz09/", "azaz09/"},
+        {"letters the key does not keep become blanks", "\xFCx\xD7y\xF7", " x y"},
+        {"only blanks", "    ", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> destination(std::strlen(c.source) + 1, 'X');
+        char* result = NormaliseTypedText(c.source, destination.data());
+        EXPECT_EQ(result, destination.data()) << c.what;
+        EXPECT_EQ(std::string(result), std::string(c.expected)) << c.what;
+    }
+    char text[] = " Cr\xE8me Br\xFBl\xE9" "e ";
+    EXPECT_STREQ(NormaliseTypedText(text, text), "cr\xE8me br\xFBl\xE9" "e") << "in place";
+    char destination[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_STREQ(NormaliseTypedText(nullptr, destination), "");
+    EXPECT_EQ(NormaliseTypedText("abc", nullptr), nullptr);
+}
+
 TEST(ParseFloatComma, Values)
 {
     struct Case {

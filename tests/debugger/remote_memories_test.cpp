@@ -1,7 +1,8 @@
 // Loading the target's types and memories: the copied list of memories, each
 // copied MEMORY read-only with one viewer of this window, look-ups by name on
 // the copy, types of the target that are unknown or of another size, and a
-// list given back when the window goes.
+// list given back when the window goes, with its viewers, even when another
+// window opened meanwhile took the list over.
 #include "debugger/memory_watch_window.h"
 
 #include "memory/model/concept.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,30 @@ TEST_F(REMOTE_MEMORIES_TEST, TypesUnknownHereAreInvisibleAndOtherSizesAreReporte
         EXPECT_STRNE(record.local->name, "DEBUGGER_TEST_TARGET_ONLY");
         EXPECT_EQ(record.remoteObjectSize, record.local->objectSize) << record.local->name;
     }
+}
+
+TEST_F(REMOTE_MEMORIES_TEST, AWindowsViewersGoWithItWhenAnotherWindowTookTheListOver)
+{
+    auto viewersOf = [](const MEMORY_WATCH_WINDOW* window) {
+        DYN_ARRAY<MEMORYGUI*> all;
+        SnapshotMemoryGuis(&all);
+        int32_t count = 0;
+        for (MEMORYGUI* viewer : all)
+            count += viewer->viewer == static_cast<const GENERICVIEWER*>(window) ? 1 : 0;
+        return count;
+    };
+    std::unique_ptr<MEMORY_WATCH_WINDOW> first(new MEMORY_WATCH_WINDOW(&process, offset));
+    ASSERT_EQ(viewersOf(first.get()), 1);
+    // A second window opened before the first ends shows the target in the
+    // process's list of memories from now on.
+    std::unique_ptr<MEMORY_WATCH_WINDOW> second(new MEMORY_WATCH_WINDOW(&process, offset));
+    ASSERT_EQ(viewersOf(second.get()), 1);
+    const MEMORY_WATCH_WINDOW* gone = first.get();
+    first.reset();
+    EXPECT_EQ(viewersOf(gone), 0) << "a viewer outlived its window";
+    EXPECT_EQ(viewersOf(second.get()), 1);
+    second.reset();
+    EXPECT_EQ(viewersOf(gone), 0);
 }
 
 } // namespace

@@ -362,6 +362,7 @@ TEST(DebuggerTarget, DISABLED_Run)
     // A thread that takes the memory's lock now and then, as an idle
     // window's timers and update thread do: it changes nothing.
     std::atomic<int> tickPeriodMs{0};
+    TYPE_TABLE* hiddenTable = nullptr; // the relation table while "unreadable table" holds
     std::string line;
     while (ReadCommand(&line)) {
         if (line == "quit")
@@ -379,14 +380,41 @@ TEST(DebuggerTarget, DISABLED_Run)
         } else if (line == "unreadable table") {
             // The relation table's address now names a page that is not
             // mapped: a read of it fails, as when the target ends between
-            // two reads. (Nothing of this process uses the table again.)
+            // two reads. (Nothing of this process uses the table until
+            // "readable table" puts it back.)
             const long page = ::sysconf(_SC_PAGESIZE);
             void* gone = ::mmap(nullptr, static_cast<size_t>(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (gone != MAP_FAILED && ::munmap(gone, static_cast<size_t>(page)) == 0)
+            if (gone != MAP_FAILED && ::munmap(gone, static_cast<size_t>(page)) == 0) {
+                if (!hiddenTable)
+                    hiddenTable = memory->tables[MT_RELATION];
                 memory->tables[MT_RELATION] = static_cast<TYPE_TABLE*>(gone);
+            }
+        } else if (line == "readable table") {
+            if (hiddenTable)
+                memory->tables[MT_RELATION] = hiddenTable;
+            hiddenTable = nullptr;
         } else if (line.rfind("concept ", 0) == 0) {
             MEMORY_LOCK lock(memory);
             r["node"] = reinterpret_cast<uintptr_t>(memory->CreateConcept(nullptr, line.c_str() + 8, 0, 1.0f));
+            reportConceptTable();
+        } else if (line.rfind("relation ", 0) == 0) {
+            // "relation <subject> <link> <target>": a relation between three
+            // concepts named, made when all three exist.
+            char subject[64] = {}, link[64] = {}, target[64] = {};
+            MEMORY_LOCK lock(memory);
+            if (std::sscanf(line.c_str() + 9, "%63s %63s %63s", subject, link, target) == 3) {
+                CONCEPT* s = memory->FindConceptByName(subject);
+                CONCEPT* l = memory->FindConceptByName(link);
+                CONCEPT* t = memory->FindConceptByName(target);
+                if (s && l && t)
+                    r["node"] = reinterpret_cast<uintptr_t>(CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0));
+            }
+            reportConceptTable();
+        } else if (line.rfind("forget ", 0) == 0) {
+            // The concept named leaves the memory, with its relations.
+            MEMORY_LOCK lock(memory);
+            if (CONCEPT* node = memory->FindConceptByName(line.c_str() + 7))
+                memory->DeleteConcept(node);
             reportConceptTable();
         } else if (line.rfind("busy ", 0) == 0) {
             BurnProcessorTime(std::atoi(line.c_str() + 5));

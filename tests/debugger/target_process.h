@@ -36,13 +36,16 @@ public:
         return found == report_.end() ? 0 : found->second;
     }
 
-    // Sends one command line ("concept <name>", "busy <ms>", "tick <ms>",
-    // "unreadable table", "quit"); the child answers with a line, which is
+    // Sends one command line ("concept <name>", "relation <subject> <link>
+    // <target>" between named concepts, "forget <name>" that deletes a
+    // concept and its relations, "busy <ms>", "tick <ms>", "unreadable
+    // table", "readable table", "quit"); the child answers with a line, which is
     // returned ("" when none came in time). "busy" alone answers at once and
     // keeps the child's thread burning processor time until the next
     // command. "tick" starts a thread that takes and leaves the memory's
     // lock every <ms> (changing nothing); "unreadable table" points the
-    // memory's relation table at an unmapped page.
+    // memory's relation table at an unmapped page, "readable table" back
+    // at the table.
     std::string Command(const std::string& line);
     // Kills the child and reaps it.
     void Kill();

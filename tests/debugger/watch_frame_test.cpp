@@ -7,8 +7,12 @@
 
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/relation.h"
+#include "memory_ui/concept_graph.h"
 #include "memory_ui/desc_window.h"
+#include "memory_ui/graph_contents.h"
 #include "memory_ui/memory_filter_window.h"
+#include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
 #include "drawn_text.h"
 #include "target_window_fixture.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstdio>
@@ -198,6 +203,54 @@ TEST_F(WATCH_FRAME_TEST, AReloadKeepsTheElementListAndTheDescriptionWindowOnScre
     EXPECT_NE(after.find("table(CONCEPT)"), std::string::npos) << "the description window went: " << after;
     EXPECT_NE(after.find("Filter:("), std::string::npos) << "the element list went: " << after;
     EXPECT_NE(after.find("armoire"), std::string::npos) << "the list does not show the new concept: " << after;
+}
+
+TEST_F(WATCH_FRAME_TEST, AMemoryGraphDrawnAcrossAReloadGathersTheRelationsTheTargetGained)
+{
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    MEMORYGUI* viewer = FindMemoryGui(copy);
+    ASSERT_NE(viewer, nullptr);
+    CONCEPT* table = copy->FindConceptByName("table");
+    ASSERT_NE(table, nullptr);
+    // Opened as the memory-UI object opens a memory graph.
+    viewer->graphMode = 1;
+    DrawMemoryGraphWindow(viewer, table);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    CONCEPT_GRAPH* graph = viewer->memoryGraphs[0];
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    auto shownRelations = [graph] {
+        std::vector<RELATION*> shown;
+        for (CONCEPT_GRAPH::ELEM* element : graph->elems)
+            if (CONCEPT_GRAPH::IsLiveRecord(graph, element))
+                shown.push_back(RELATION::Cast(element));
+        return shown;
+    };
+    ASSERT_EQ(shownRelations().size(), 1u);
+    CONCEPT_GRAPH::ELEM* kept = graph->elems[0];
+
+    // The target gains <table avoir armoire>; the reload's frames gather it
+    // beside the relation the graph showed, which keeps its record.
+    ASSERT_FALSE(target.Command("concept armoire").empty());
+    ASSERT_FALSE(target.Command("relation table avoir armoire").empty());
+    const uintptr_t gained = target.At("node");
+    ASSERT_NE(gained, 0u);
+    window->Reload(0);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const std::vector<RELATION*> shown = shownRelations();
+    ASSERT_EQ(shown.size(), 2u);
+    std::vector<uintptr_t> remotes;
+    for (RELATION* relation : shown)
+        remotes.push_back(window->RemoteOfCopy(relation));
+    std::sort(remotes.begin(), remotes.end());
+    std::vector<uintptr_t> expected{target.At("relation"), gained};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(remotes, expected);
+    EXPECT_TRUE(CONCEPT_GRAPH::IsLiveRecord(graph, kept));
+    EXPECT_EQ(window->RemoteOfCopy(RELATION::Cast(kept)), target.At("relation"));
+    EXPECT_EQ(graph->contents->focusEntries[0]->concept_, Copy()->FindConceptByName("table"));
 }
 
 TEST_F(WATCH_FRAME_TEST, TheElementListShownLaterIsDrawnInFrontOfThePanel)

@@ -2,11 +2,17 @@
 // with the loading notice shown once, and the debugger's UI data follows the
 // same remote concept into the new snapshot; a target whose threads only run
 // is not reloaded; each memory keeps one viewer, with its windows and
-// selections, across reloads; a target that ends asks the window to close.
+// selections, across reloads; a memory graph keeps what it shows, where, and
+// its history, on the new copies of the same elements, and drops what the
+// target no longer has; a target that ends asks the window to close.
 
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/relation.h"
+#include "memory_ui/concept_graph.h"
 #include "memory_ui/desc_window.h"
+#include "memory_ui/graph_contents.h"
+#include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/viewer_types.h"
 #include "target_window_fixture.h"
@@ -247,6 +253,251 @@ TEST_F(WATCH_THREAD_TEST, EachMemoryKeepsOneViewerWithItsWindowsAndSelectionsAcr
     ASSERT_NE(viewer->pickedConcept, nullptr);
     EXPECT_EQ(window->RemoteOfCopy(viewer->pickedConcept), target.At("chaise"));
     EXPECT_EQ(viewer->pickedConcept, copy->FindConceptByName("chaise"));
+}
+
+TEST_F(WATCH_THREAD_TEST, AMemoryGraphKeepsItsContentsAndHistoryOnTheNewCopiesAndDropsWhatIsGone)
+{
+    // The target gains "lampe" and <table avoir lampe> beside <table avoir chaise>.
+    ASSERT_FALSE(target.Command("concept lampe").empty());
+    ASSERT_FALSE(target.Command("relation table avoir lampe").empty());
+    window->Reload(0);
+
+    // Places chosen here, in graph units, by concept name.
+    struct PLACE {
+        const char* name;
+        ImVec2 position;
+    };
+    const PLACE places[] = {{"table", {55.0f, 66.0f}}, {"chaise", {11.0f, 22.0f}}, {"avoir", {-7.5f, 3.25f}},
+                            {"lampe", {33.0f, 44.0f}}};
+    MEMORYGUI* viewer = nullptr;
+    CONCEPT_GRAPH* graph = nullptr;
+    IM_DESC_WINDOW* keptWindow = nullptr;
+    std::vector<CONCEPT_GRAPH::C*> nodes; // in the order of places
+    std::vector<GRAPH_HISTORY_STEP> steps;
+    int32_t cursor = -1;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        CONCEPT* table = copy->FindConceptByName("table");
+        CONCEPT* lampe = copy->FindConceptByName("lampe");
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(lampe, nullptr);
+        // The memory graph of "table", then a walk on to "lampe".
+        DrawMemoryGraphWindow(viewer, table);
+        ASSERT_EQ(viewer->memoryGraphs.count, 1);
+        graph = viewer->memoryGraphs[0];
+        viewer->currentMemoryGraph = graph;
+        DrawMemoryGraphWindow(viewer, lampe);
+        ASSERT_NE(graph->contents, nullptr);
+        ASSERT_EQ(graph->contents->focusEntries.count, 2);
+        ASSERT_EQ(graph->elems.count, 2) << "one element per relation of table";
+        for (const PLACE& place : places) {
+            CONCEPT* node = copy->FindConceptByName(place.name);
+            ASSERT_NE(node, nullptr) << place.name;
+            CONCEPT_GRAPH::C* data = CONCEPT_GRAPH::GetConceptData(graph, node);
+            ASSERT_NE(data, nullptr) << place.name;
+            data->position = place.position;
+            nodes.push_back(data);
+        }
+        // Its history: a link step and a snapshot of the places.
+        GRAPH_HISTORY_STEP link{kHistoryLinkAdded, 0, {table->id, 7, 9, 0}, nullptr};
+        CONCEPT_GRAPH::AppendStep(graph, link, nullptr);
+        CONCEPT_GRAPH::PushPositions(graph);
+        ASSERT_EQ(graph->history.count, 2);
+        CONCEPT_GRAPH::OpenEntry(graph, 0, false);
+        cursor = graph->historyCursor;
+        for (const GRAPH_HISTORY_STEP& step : graph->history)
+            steps.push_back(step);
+        keptWindow = viewer->OpenDescWindow(copy->FindConceptByName("chaise"), 0, 10.0f, 10.0f);
+        ASSERT_NE(keptWindow, nullptr);
+        ASSERT_NE(viewer->OpenDescWindow(lampe, 0, 20.0f, 20.0f), nullptr);
+    }
+
+    // "lampe" leaves the target, and its relation with it.
+    ASSERT_FALSE(target.Command("forget lampe").empty());
+    window->Reload(0);
+
+    CS_GUARD guard(window->windowLock);
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->FindConceptByName("lampe"), nullptr);
+    CONCEPT* table = copy->FindConceptByName("table");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    ASSERT_EQ(viewer->memoryGraphs[0], graph);
+
+    // The walk keeps the focus that still exists, on its new copy.
+    ASSERT_EQ(graph->contents->focusEntries.count, 1) << "the focus on a forgotten concept stays";
+    EXPECT_EQ(graph->contents->focusEntries[0]->concept_, table);
+    EXPECT_EQ(graph->contents->currentFocus, graph->contents->focusEntries[0]);
+
+    // One live element left: the new copy of <table avoir chaise>, under
+    // the focus on table.
+    std::vector<CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM*> live;
+    for (CONCEPT_GRAPH::ELEM* element : graph->elems)
+        if (CONCEPT_GRAPH::IsLiveRecord(graph, element))
+            live.push_back(static_cast<CONCEPT_GRAPH::DEMO_DATA::NETWORK_ELEM*>(element));
+    ASSERT_EQ(live.size(), 1u) << "the element of a relation the target no longer has stays";
+    RELATION* relation = RELATION::Cast(live[0]);
+    ASSERT_NE(relation, nullptr);
+    EXPECT_EQ(window->RemoteOfCopy(relation), target.At("relation"));
+    EXPECT_EQ(relation->data.End(0), static_cast<INTERFACEABLE*>(table));
+    EXPECT_EQ(live[0]->focusConcept, table);
+    EXPECT_EQ(live[0]->focusPosition, &graph->contents->focusEntries[0]->position);
+
+    // Each node that stays is the same record, at the same place, on the new
+    // copy of its concept; the forgotten concept's node is gone.
+    for (size_t i = 0; i < std::size(places); ++i) {
+        CONCEPT* node = copy->FindConceptByName(places[i].name);
+        if (!node) {
+            EXPECT_FALSE(CONCEPT_GRAPH::IsLiveRecord(graph, nodes[i])) << places[i].name;
+            continue;
+        }
+        EXPECT_EQ(GetFacet(node, graph->conceptDataType), static_cast<INTERFACEABLE*>(nodes[i])) << places[i].name;
+        EXPECT_EQ(CONCEPT::Cast(nodes[i]), node) << places[i].name;
+        EXPECT_EQ(nodes[i]->position.x, places[i].position.x) << places[i].name;
+        EXPECT_EQ(nodes[i]->position.y, places[i].position.y) << places[i].name;
+    }
+
+    // The history is whole, its cursor where it was.
+    ASSERT_EQ(graph->history.count, static_cast<int32_t>(steps.size()));
+    EXPECT_EQ(graph->historyCursor, cursor);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(graph->history[static_cast<int32_t>(i)].kind, steps[i].kind) << "step " << i;
+        EXPECT_EQ(graph->history[static_cast<int32_t>(i)].payload, steps[i].payload) << "step " << i;
+        for (int32_t w = 0; w < 4; ++w)
+            EXPECT_EQ(graph->history[static_cast<int32_t>(i)].data[w], steps[i].data[w]) << "step " << i;
+    }
+
+    // The description window of chaise follows it; the one of lampe is gone.
+    ASSERT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 1);
+    EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements[0], static_cast<void*>(keptWindow));
+    EXPECT_EQ(IM_DESC_WINDOW::GetInterface(copy->FindConceptByName("chaise")), keptWindow);
+}
+
+TEST_F(WATCH_THREAD_TEST, AMemoryGraphWhoseEveryFocusIsGoneCloses)
+{
+    ASSERT_FALSE(target.Command("concept lampe").empty());
+    ASSERT_FALSE(target.Command("relation lampe avoir chaise").empty());
+    window->Reload(0);
+    MEMORYGUI* viewer = nullptr;
+    int32_t windowsBefore = -1;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        windowsBefore = viewer->subWindows.count;
+        ASSERT_NE(copy->FindConceptByName("lampe"), nullptr);
+        DrawMemoryGraphWindow(viewer, copy->FindConceptByName("lampe"));
+        ASSERT_EQ(viewer->memoryGraphs.count, 1);
+        ASSERT_EQ(viewer->subWindows.count, windowsBefore + 1);
+    }
+    ASSERT_FALSE(target.Command("forget lampe").empty());
+    window->Reload(0);
+
+    CS_GUARD guard(window->windowLock);
+    ASSERT_NE(Copy(), nullptr);
+    EXPECT_EQ(viewer->memoryGraphs.count, 0) << "a graph of nothing stays open";
+    EXPECT_EQ(viewer->createdGraphs.count, 0);
+    EXPECT_EQ(viewer->currentMemoryGraph, nullptr);
+    EXPECT_EQ(viewer->subWindows.count, windowsBefore);
+}
+
+TEST_F(WATCH_THREAD_TEST, AWindowOfAForgottenConceptDoesNotGoToTheConceptMadeInItsPlace)
+{
+    ASSERT_FALSE(target.Command("concept lampe").empty());
+    const uintptr_t lampe = target.At("node");
+    ASSERT_NE(lampe, 0u);
+    window->Reload(0);
+    MEMORYGUI* viewer = nullptr;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_NE(copy->FindConceptByName("lampe"), nullptr);
+        ASSERT_NE(viewer->OpenDescWindow(copy->FindConceptByName("lampe"), 0, 10.0f, 10.0f), nullptr);
+        viewer->pickedConcept = copy->FindConceptByName("lampe");
+    }
+    // The target reuses the forgotten concept's record (and its cluster's)
+    // for the next one it makes.
+    ASSERT_FALSE(target.Command("forget lampe").empty());
+    ASSERT_FALSE(target.Command("concept bougie").empty());
+    EXPECT_EQ(target.At("node"), lampe) << "the target made the new concept elsewhere";
+    window->Reload(0);
+
+    CS_GUARD guard(window->windowLock);
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    CONCEPT* bougie = copy->FindConceptByName("bougie");
+    ASSERT_NE(bougie, nullptr);
+    EXPECT_EQ(IM_DESC_WINDOW::GetInterface(bougie), nullptr) << "the window of lampe now shows bougie";
+    EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 0);
+    EXPECT_EQ(viewer->pickedConcept, nullptr) << "the pick of lampe now picks " << INTERFACEABLE::GetName(bougie);
+}
+
+TEST_F(WATCH_THREAD_TEST, TheUiDataOfAMemoryALoadCouldNotCopyWholeWaitsForTheNextLoad)
+{
+    MEMORYGUI* viewer = nullptr;
+    CONCEPT_GRAPH* graph = nullptr;
+    IM_DESC_WINDOW* description = nullptr;
+    CONCEPT_GRAPH::C* chaiseNode = nullptr;
+    const ImVec2 place(12.5f, -40.0f);
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        viewer = FindMemoryGui(copy);
+        ASSERT_NE(viewer, nullptr);
+        CONCEPT* table = copy->FindConceptByName("table");
+        ASSERT_NE(table, nullptr);
+        description = viewer->OpenDescWindow(table, 0, 10.0f, 10.0f);
+        ASSERT_NE(description, nullptr);
+        DrawMemoryGraphWindow(viewer, table);
+        ASSERT_EQ(viewer->memoryGraphs.count, 1);
+        graph = viewer->memoryGraphs[0];
+        chaiseNode = CONCEPT_GRAPH::GetConceptData(graph, copy->FindConceptByName("chaise"));
+        ASSERT_NE(chaiseNode, nullptr);
+        chaiseNode->position = place;
+    }
+    // A load that cannot read one of the memory's tables shows no copy of
+    // it: what the viewer built on the memory waits, whole.
+    ASSERT_FALSE(target.Command("unreadable table").empty());
+    window->Reload(0);
+    {
+        CS_GUARD guard(window->windowLock);
+        EXPECT_EQ(Copy(), nullptr) << "a half-made copy is shown";
+        ASSERT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements.count, 1);
+        EXPECT_EQ(viewer->tables[MEMORYGUI::kTableDescWindow]->elements[0], static_cast<void*>(description));
+        ASSERT_EQ(viewer->memoryGraphs.count, 1);
+        EXPECT_EQ(viewer->memoryGraphs[0], graph);
+        EXPECT_TRUE(CONCEPT_GRAPH::IsLiveRecord(graph, chaiseNode));
+    }
+    // The next load that copies it whole puts it back on the new copies.
+    ASSERT_FALSE(target.Command("readable table").empty());
+    window->Reload(0);
+
+    CS_GUARD guard(window->windowLock);
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    CONCEPT* table = copy->FindConceptByName("table");
+    CONCEPT* chaise = copy->FindConceptByName("chaise");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(chaise, nullptr);
+    EXPECT_EQ(IM_DESC_WINDOW::GetInterface(table), description);
+    ASSERT_EQ(viewer->memoryGraphs.count, 1);
+    ASSERT_EQ(viewer->memoryGraphs[0], graph);
+    ASSERT_EQ(graph->contents->focusEntries.count, 1);
+    EXPECT_EQ(graph->contents->focusEntries[0]->concept_, table);
+    EXPECT_EQ(GetFacet(chaise, graph->conceptDataType), static_cast<INTERFACEABLE*>(chaiseNode));
+    EXPECT_EQ(chaiseNode->position.x, place.x);
+    EXPECT_EQ(chaiseNode->position.y, place.y);
 }
 
 TEST_F(WATCH_THREAD_TEST, TheTargetsEndStopsTheWatch)

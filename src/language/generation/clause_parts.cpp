@@ -372,7 +372,7 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
         const bool receiver =
             node && ((person && CONCEPT::IsA(node, person)) || (animal && CONCEPT::IsA(node, animal)));
         if (first && !FormHas(first->pWordForm, bPrep) && receiver)
-            if (CONCEPT* to = FindWordConcept(memory, "a", 0, nullptr))
+            if (CONCEPT* to = FindWordConcept(memory, "\xE0", 0, nullptr))
                 if (ASSOCIATION* form = ASSOCIATION::GetInterface(to); form && FormHas(form, bPrep)) {
                     GENERATED_WORD* marker = group->AddWord(form, nullptr);
                     for (int32_t i = group->aWords.count - 1; i > before; --i)

@@ -424,9 +424,10 @@ void GENERATED_SENTENCE::ApplyContractions(GENERATED_WORD* word, GENERATED_WORD*
     const char* T = word->pszInText;
     const char* U = next->pszInText;
     const bool de = std::strncmp(T, "de ", 3) == 0 || std::strncmp(T, "De ", 3) == 0;
-    // The preposition is keyed "a" like avoir's "a"; the verb group's "a" is
-    // the verb and never contracts ("Paul a les cl\xE9s", not "Paul aux cl\xE9s").
-    const bool a = std::strncmp(T, "a ", 2) == 0 && group != pVerbGroup;
+    // The preposition may be keyed "a" like avoir's "a"; the verb group's
+    // "a" is the verb and never contracts ("Paul a les cl\xE9s", not "Paul aux
+    // cl\xE9s").
+    const bool a = (std::strncmp(T, "\xE0 ", 2) == 0 || std::strncmp(T, "a ", 2) == 0) && group != pVerbGroup;
     const size_t n = std::strlen(next->szText);
     char* at = word->pszInText;
     size_t wordLength = 0, removed = 0;
@@ -440,9 +441,11 @@ void GENERATED_SENTENCE::ApplyContractions(GENERATED_WORD* word, GENERATED_WORD*
     } else if (de && std::strncmp(U, "des ", 4) == 0) {
         wordLength = 2, removed = n + 1;
     } else if (a && std::strncmp(U, "le ", 3) == 0) {
+        at[0] = 'a';
         at[1] = 'u';
         wordLength = 2, removed = n, becomes = "au";
     } else if (a && std::strncmp(U, "les", 3) == 0) {
+        at[0] = 'a';
         at[1] = 'u';
         at[2] = 'x';
         wordLength = 3, removed = n - 1, becomes = "aux";

@@ -3,8 +3,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <initializer_list>
-#include <vector>
 
 namespace TAL {
 
@@ -32,56 +30,41 @@ bool StartsWithWord(const std::string& text, size_t i, const char* word)
     return true;
 }
 
-// The word (lower case) is one of the list.
-bool IsOneOf(const std::string& word, std::initializer_list<const char*> list)
+// The words that may stand before an inverted verb without being its
+// subject: question words, the negation, the pronouns before the verb and
+// the linking words ("O\xF9 va-t-il", "Ne le mange-t-il pas", "Et vient-il").
+bool StandsBeforeAnInvertedSubject(const std::string& word)
 {
-    for (const char* w : list)
-        if (word == w)
+    static const char* const kWords[] = {
+        "o\xF9", "quand", "comment", "pourquoi", "combien", "que", "qu", "quoi", "qui", "quel", "quelle", "quels",
+        "quelles", "ne", "n", "me", "m", "te", "t", "se", "s", "le", "la", "l", "les", "lui", "leur", "y", "en",
+        "nous", "vous", "et", "mais", "donc", "alors", "puis", "ou", "aussi", "ainsi", "encore", "pourtant"};
+    for (const char* known : kWords)
+        if (word == known)
             return true;
     return false;
 }
 
-// The words of text[from, to), lower case, cut at blanks and after an
-// apostrophe ("qu'", "n'").
-std::vector<std::string> WordsOf(const std::string& text, size_t from, size_t to)
+// The clause from `from` to `to` holds a subject of its own: a word that
+// can only be part of one, and no comma (a word set apart before the
+// clause, "Demain, vient-il ?", is none).
+bool HoldsASubject(const std::string& text, size_t from, size_t to)
 {
-    std::vector<std::string> words;
+    bool subject = false;
     std::string word;
-    for (size_t i = from; i < to; ++i) {
-        const char c = text[i];
-        if (Blank(c)) {
-            if (!word.empty())
-                words.push_back(word);
+    for (size_t i = from; i <= to; ++i) {
+        const char c = i < to ? text[i] : ' ';
+        if (c == ',')
+            return false;
+        if (Blank(c) || c == '\'' || c == '-') {
+            if (!word.empty() && !StandsBeforeAnInvertedSubject(word))
+                subject = true;
             word.clear();
-            continue;
-        }
-        word += Lower(c);
-        if (c == '\'') {
-            words.push_back(word);
-            word.clear();
+        } else {
+            word += Lower(c);
         }
     }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
-}
-
-// A subject stands before the verb that starts at verbStart: a word other
-// than an opening question word and the clitics before a verb (ne, the
-// object pronouns). Then the pronoun joined after the verb repeats that
-// subject ("Marie vient-elle ?").
-bool SubjectBeforeVerb(const std::string& text, size_t clauseStart, size_t verbStart)
-{
-    const std::vector<std::string> words = WordsOf(text, clauseStart, verbStart);
-    size_t i = 0;
-    while (i < words.size() && IsOneOf(words[i], {"que", "qu'", "quand", "o\xF9", "comment", "pourquoi",
-                                                     "combien", "qui"}))
-        ++i;
-    for (; i < words.size(); ++i)
-        if (!IsOneOf(words[i], {"ne", "n'", "me", "m'", "te", "t'", "se", "s'", "le", "la", "les", "l'", "lui",
-                                "leur", "y", "en", "nous", "vous"}))
-            return true;
-    return false;
+    return subject;
 }
 
 } // namespace
@@ -115,29 +98,27 @@ QUESTION_FORM ReadQuestionForm(const char* text)
         if (StartsWithWord(s, i + 3, "il") || StartsWithWord(s, i + 3, "elle") || StartsWithWord(s, i + 3, "on"))
             s.erase(i, 2);
     }
-    // A subject before the verb and its pronoun joined after it ("Quand
-    // Marie vient-elle ?", "Pierre a-t-il faim ?"): the pronoun repeats the
-    // subject and is no word of the relation (it would be read as the
-    // verb's object).
-    if (form.asked) {
-        for (size_t i = start; i < s.size(); ++i) {
-            if (s[i] != '-' || i == start || Blank(s[i - 1]))
-                continue;
-            size_t length = 0;
-            for (const char* pronoun : {"elles", "elle", "ils", "il", "on"})
-                if (StartsWithWord(s, i + 1, pronoun)) {
-                    length = std::strlen(pronoun);
-                    break;
-                }
-            const size_t after = i + 1 + length;
-            if (!length || (after < s.size() && std::isalpha(static_cast<unsigned char>(s[after]))))
-                continue;
-            size_t verbStart = i;
-            while (verbStart > start && !Blank(s[verbStart - 1]) && s[verbStart - 1] != '\'')
-                --verbStart;
-            if (SubjectBeforeVerb(s, start, verbStart))
-                s.erase(i, 1 + length);
+    // A subject before the verb is repeated by the pronoun after it
+    // ("Pierre lit-il le livre ?"): the pronoun is no second subject.
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '-')
+            continue;
+        size_t length = 0;
+        for (const char* pronoun : {"ils", "il", "elles", "elle", "on"}) {
+            const size_t n = std::strlen(pronoun);
+            const size_t after = i + 1 + n;
+            if (StartsWithWord(s, i + 1, pronoun) && (after == s.size() || !std::isalpha(static_cast<unsigned char>(s[after])))) {
+                length = n;
+                break;
+            }
         }
+        size_t verb = i;
+        while (verb > start && !Blank(s[verb - 1]) && s[verb - 1] != '\'')
+            --verb;
+        if (length == 0 || verb == i || !HoldsASubject(s, start, verb))
+            continue;
+        s.erase(i, length + 1);
+        break;
     }
     return form;
 }

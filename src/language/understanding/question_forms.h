@@ -1,9 +1,7 @@
 // The marks of a yes/no question that are no words of the relation: the
 // question mark that ends the sentence, "est-ce que" before the clause and
-// the euphonic "-t-" of an inverted subject ("Mange-t-il ?") and the
-// pronoun joined after the verb that repeats the subject before it ("Marie
-// vient-elle ?"). The recogniser reads the sentence without them and knows
-// it is asked.
+// the euphonic "-t-" of an inverted subject ("Mange-t-il ?"). The
+// recogniser reads the sentence without them and knows it is asked.
 #pragma once
 
 #include <string>

@@ -304,6 +304,7 @@ void CANDIDATE::FindIndirectObject()
     if (!model || model->HasLocutionary() || linkWord < 0 || pattern.relation.P || !pattern.relation.L)
         return;
     CONCEPT* place = memory->FindConceptByName("Place");
+    CONCEPT* person = memory->GetAccessConcept(AX_person);
     CONCEPT* day = memory->GetAccessConcept(AX_day);
     CONCEPT* time = memory->GetAccessConcept(AX_time);
     const int32_t limit = clauseLimit < 0 ? recognizer->WordCount() : clauseLimit;
@@ -318,7 +319,11 @@ void CANDIDATE::FindIndirectObject()
             continue;
         for (int32_t i = 0; i < element.meaningCount; ++i) {
             CONCEPT* meaning = element.meanings[i];
-            if ((meaning->conceptFlags & kConceptAction) || (place && CONCEPT::IsA(meaning, place)) ||
+            // A person the memory also holds as a place (Marie, the target
+            // of "Pierre va chez Marie") is still one an action goes to.
+            const bool placeOnly =
+                place && CONCEPT::IsA(meaning, place) && !(person && CONCEPT::IsA(meaning, person));
+            if ((meaning->conceptFlags & kConceptAction) || placeOnly ||
                 (day && CONCEPT::IsA(meaning, day)) || (time && CONCEPT::IsA(meaning, time)))
                 continue;
             pattern.SetSlot(3, meaning);

@@ -658,13 +658,15 @@ bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
     return false;
 }
 
-// The verbs reached from the matched roots (longest root first) that
-// conjugate into the text: the first one whose word has a meaning, else the
-// first one (venir before vener, when only venir means something).
-bool FindVerbReading(const WORD_KEY* key, const char* text, const std::vector<const PIECE_MATCH*>& matches,
-                     DYN_ARRAY<ASSOCIATION*>* tried, VERB_READING* reading)
+// Visits each infinitive of the verb roots among the matches (longest root
+// first), each verb once over the calls that share `tried`, until visit
+// returns true; true when it did. A verb's forms begin as its infinitive
+// does: the forms that do not (irai of aller) are stored and found by their
+// text, so an infinitive of another first letter is not visited.
+template <typename VISIT>
+bool VisitInfinitives(const WORD_KEY* key, const std::vector<const PIECE_MATCH*>& matches,
+                      DYN_ARRAY<ASSOCIATION*>* tried, VISIT visit)
 {
-    bool found = false;
     for (const PIECE_MATCH* m : matches) {
         auto* root = static_cast<WORD_ROOT*>(m->piece);
         if (!root->Type.Shares(bVerb))
@@ -674,22 +676,31 @@ bool FindVerbReading(const WORD_KEY* key, const char* text, const std::vector<co
             if (!verb->Type.Shares(bInfinitive) || tried->IndexOf(verb) >= 0)
                 continue;
             *tried->Push() = verb;
-            // A verb's forms begin as its infinitive does; the forms that
-            // do not (irai of aller) are stored and found by their text.
-            if (verb->szKey[0] != key->szKey[0])
-                continue;
-            VERB_READING candidate;
-            if (!ConjugatesInto(verb, text, &candidate))
-                continue;
-            const bool meaningful = ASSOCIATION::MeaningKinds(verb) != 0;
-            if (!found || meaningful)
-                *reading = candidate;
-            found = true;
-            if (meaningful)
+            if (verb->szKey[0] == key->szKey[0] && visit(verb))
                 return true;
         }
     }
-    return found;
+    return false;
+}
+
+// The verbs reached from the matched roots (longest root first) that
+// conjugate into the text: the first one whose word has a meaning, else the
+// first one (venir before vener, when only venir means something).
+bool FindVerbReading(const WORD_KEY* key, const char* text, const std::vector<const PIECE_MATCH*>& matches,
+                     DYN_ARRAY<ASSOCIATION*>* tried, VERB_READING* reading)
+{
+    bool found = false;
+    const bool meaningful = VisitInfinitives(key, matches, tried, [&](ASSOCIATION* verb) {
+        VERB_READING candidate;
+        if (!ConjugatesInto(verb, text, &candidate))
+            return false;
+        const bool means = ASSOCIATION::MeaningKinds(verb) != 0;
+        if (!found || means)
+            *reading = candidate;
+        found = true;
+        return means;
+    });
+    return meaningful || found;
 }
 
 // The root matches of the text, longest root first.
@@ -782,31 +793,19 @@ bool FindAgreedParticiple(MEMORY* memory, const WORD_KEY* key, const std::vector
     }
     if (!marks)
         return false;
-    VERB_READING participle;
-    char written[ASSOCIATION::kTextMax + 1];
-    DYN_ARRAY<ASSOCIATION*> triedParticiples;
-    for (const PIECE_MATCH* m : matches) {
-        auto* root = static_cast<WORD_ROOT*>(m->piece);
-        if (!root->Type.Shares(bVerb))
-            continue;
-        int32_t cursor = 0;
-        while (ASSOCIATION* verb = WORD_ROOT::NextVerbForm(root, &cursor)) {
-            if (!verb->Type.Shares(bInfinitive) || triedParticiples.IndexOf(verb) >= 0 ||
-                verb->szKey[0] != key->szKey[0])
-                continue;
-            *triedParticiples.Push() = verb;
-            written[0] = 0;
-            ConjugateInto(verb, bPastPart, written, static_cast<int32_t>(sizeof written), &participle.pieces);
-            if (written[0] && SameWord(written, bare)) {
-                participle.verb = verb;
-                participle.mask = bPastPart;
-                participle.marks = marks;
-                *reading = participle;
-                return true;
-            }
-        }
-    }
-    return false;
+    DYN_ARRAY<ASSOCIATION*> tried;
+    return VisitInfinitives(key, matches, &tried, [&](ASSOCIATION* verb) {
+        VERB_READING participle;
+        char written[ASSOCIATION::kTextMax + 1] = {};
+        ConjugateInto(verb, bPastPart, written, static_cast<int32_t>(sizeof written), &participle.pieces);
+        if (!written[0] || !SameWord(written, bare))
+            return false;
+        participle.verb = verb;
+        participle.mask = bPastPart;
+        participle.marks = marks;
+        *reading = participle;
+        return true;
+    });
 }
 
 // The analysis takes the verb reading: the stored form it reused, else the
@@ -889,6 +888,15 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
     }
     if (VERB_READING reading; FindAgreedParticiple(memory, &original, found, nested, &reading)) {
         TakeVerbReading(reading, analysis);
+        return 1;
+    }
+    // A word typed without the accents of a stored word ("mere" for
+    // "m\xE8re", "tres" for "tr\xE8s", from a keyboard without accents) is
+    // that word: its own text is no stored form and no verb's form. A word
+    // whose own text is stored ("a", "ou", "la") never comes here.
+    if (known && !knownAsWritten && std::strcmp(known->szKey, original.szKey) == 0 &&
+        std::strcmp(original.szText, original.szKey) == 0) {
+        TakeKnownForm(known, analysis, key);
         return 1;
     }
 

@@ -340,6 +340,11 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
     if (slot == 0) {
+        // A question adverb (o\xF9, quand, comment) asks about the clause and
+        // is never its subject: "O\xF9 va Pierre ?" asks the place Pierre goes to.
+        if (form && (element.flags & ELEM_QUESTION_WORD) && form->Type.Shares(bAdverb) &&
+            !form->Type.Shares(bPronoun))
+            return false;
         // A group's form is its first word's: in "le gar\xE7on" (or "le
         // gar\xE7on et la fille") the article that is also an object pronoun
         // opens a group of nouns, which can be a subject; le, la, les

@@ -1,4 +1,4 @@
-// The tokeniser's splitting and analysis: key text, words at blanks, the
+// The tokeniser's splitting and analysis: typed text, words at blanks, the
 // analysis of each word and the euphonic "t".
 //
 // Index of this file:
@@ -27,8 +27,8 @@ constexpr unsigned char kLigatureOe = 0x9C;
 constexpr unsigned char kLigatureOeCapital = 0x8C;
 constexpr unsigned char kMultiplicationSign = 0xD7;
 
-// Windows-1252 capitals to their small letters, so that the key keeps
-// them: A-grave becomes a-grave (then a), not a blank that splits a word.
+// Windows-1252 capitals to their small letters: A-grave becomes a-grave,
+// not a blank that splits a word.
 unsigned char LowerLetter(unsigned char c)
 {
     if (c >= 0xC0 && c <= 0xDE && c != kMultiplicationSign)
@@ -86,7 +86,9 @@ void NormaliseAndSplit(const char* text, WORD_LIST* list)
         }
     }
     lowered[length] = 0;
-    NormaliseKeyText(lowered, lowered, false);
+    // A word is looked up by its text as typed, accents and all: "a" and
+    // "\xE0", "ou" and "o\xF9" are different words.
+    NormaliseTypedText(lowered, lowered);
     if (std::strlen(lowered) > static_cast<size_t>(WORD_LIST::kTextMax)) {
         // Cut at the last blank within the limit, so no word is cut in two.
         int32_t cut = WORD_LIST::kTextMax;

@@ -47,7 +47,6 @@ void IndexLoadedConceptNames(MEMORY* memory, int32_t firstNew)
         // answer for every unnamed look-up.
         if (!cluster || cluster->nameId == 0)
             continue;
-        cluster->members.EnsureCapacity(cluster->members.count + 1);
         const uint32_t place = static_cast<uint32_t>(k);
         entries.push_back({cluster->nameId, place * 2});
         // A word concept shares its form's cluster, which bears the form's

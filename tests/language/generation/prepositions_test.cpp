@@ -203,13 +203,13 @@ TEST_F(Prepositions, TheNominalModelOrdersTheNounGroup)
 
 TEST_F(Prepositions, TheGrammarsMarkersIntroducePlaces)
 {
-    // The place a motion goes to takes a, the place something is in dans.
+    // The place a motion goes to takes \xE0, the place something is in dans.
     struct {
         const char* link;
         const char* expected;
     } cases[] = {
-        {"goAction", "a"},
-        {"comeAction", "a"},
+        {"goAction", "\xE0"},
+        {"comeAction", "\xE0"},
         {"geoPosInsideAction", "dans"},
         // No step allowed for eating.
         {"eatAction", ""},

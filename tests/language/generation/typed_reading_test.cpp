@@ -252,3 +252,75 @@ TEST(TypedReading, ASentenceThatAsksNothingIsNoQuestion)
             EXPECT_EQ(act, "informAction") << text << "\n" << seen.made;
     }
 }
+
+TEST(TypedReading, AWordIsReadAsItIsTyped)
+{
+    const EXPECTED_READING cases[] = {
+        {"La m\xC3\xA8re appelle le m\xC3\xA9" "decin.", "informAction", "mother", "callAction", "doctor"},
+        {"Ma m\xC3\xA8re boit du caf\xC3\xA9.", "informAction", "mother", "drinkAction", "coffee"},
+        {"Le p\xC3\xA8re lave la voiture.", "informAction", "father", "washAction", "car"},
+        // a is avoir's, \xC3\xA0 the preposition.
+        {"Pierre a une voiture.", "informAction", "personPierre", "haveAction", "car"},
+        {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "informAction", "personPaul", "goAction", "school"},
+        // o\xC3\xB9 asks the place; it is never the subject.
+        {"O\xC3\xB9 va Pierre ?", "askAction", "personPierre", "goAction", "WH:Place"},
+        {"O\xC3\xB9 habite Marie ?", "askAction", "personMarie", "liveAction", "WH:Place"},
+        {"O\xC3\xB9 vont les enfants ?", "askAction", "child", "goAction", "WH:Place"},
+        // Typed without accents, the words no other word writes so.
+        {"La mere appelle le medecin.", "informAction", "mother", "callAction", "doctor"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(TypedReading, ASubjectBeforeAnInvertedVerbIsTheSubject)
+{
+    // The pronoun after the verb repeats the subject said before it.
+    const EXPECTED_READING cases[] = {
+        {"Pierre lit-il le livre ?", "askAction", "personPierre", "readAction", "book"},
+        {"Le gar\xC3\xA7on mange-t-il une pomme ?", "askAction", "boy", "eatAction", "apple"},
+        {"Marie boit-elle de l'eau ?", "askAction", "personMarie", "drinkAction", "water"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(TypedReading, WhatOneCanOrMustDoIsTheActionOfTheInfinitive)
+{
+    struct {
+        const char* text;
+        const char* subject;
+        const char* action;
+        const char* modal;
+    } cases[] = {
+        {"Marie peut venir.", "personMarie", "comeAction", "canAction"},
+        {"Paul doit partir.", "personPaul", "leaveAction", "mustAction"},
+        {"Je peux manger une pomme.", nullptr, "eatAction", "canAction"},
+        {"Paul veut manger.", "personPaul", "eatAction", "wantAction"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedModal");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        const std::string subject = c.subject ? c.subject : BaseName(m.user);
+        EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.acts, 1) << c.text << ": one statement\n" << seen.made;
+        EXPECT_EQ(seen.subject, subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        bool modal = false;
+        for (const TYPED_READING::MADE& r : seen.relations)
+            modal = modal || (r.subject == subject && r.action == c.modal && r.object == std::string("@") + c.action);
+        EXPECT_TRUE(modal) << c.text << ": <" << subject << ", " << c.modal << ", " << c.action << ">\n" << seen.made;
+    }
+}
+
+TEST(TypedReading, APersonOneWentToIsStillTheOneAnActionGoesTo)
+{
+    // "chez Marie" makes Marie the target of a move, whose end is a place:
+    // later, "\xC3\xA0 Marie" is still the one the action goes to, not where it happens.
+    DIALOG_MEMORY m("TypedToWhomAfterAMove");
+    const TYPED_READING move = ReadTyped(m, "Pierre va chez Marie.");
+    EXPECT_EQ(move.object, "personMarie") << move.made;
+    for (const char* text : {"Pierre offre un livre \xC3\xA0 Marie.", "Paul donne une pomme \xC3\xA0 Marie."}) {
+        const TYPED_READING seen = ReadTyped(m, text);
+        EXPECT_EQ(seen.fourth, "personMarie") << text << "\n" << seen.made;
+        EXPECT_EQ(seen.place, "-") << text << "\n" << seen.made;
+    }
+}

@@ -29,15 +29,17 @@ std::string EndName(INTERFACEABLE* end)
 
 std::string BaseName(INTERFACEABLE* element)
 {
-    // Each member of a pair "X/Y" loses its instance number too.
+    // Each member of a pair "X/Y" loses its instance number too; an
+    // instance of an instance (the action of a chain of verbs, "peut venir":
+    // comeAction(344f)(3456)) loses both.
     const std::string name = NameOf(element);
     std::string out;
     size_t start = 0;
     for (;;) {
         const size_t slash = name.find('/', start);
         std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        const size_t open = part.rfind('(');
-        if (open != std::string::npos && open > 0 && part.back() == ')')
+        for (size_t open = part.rfind('('); open != std::string::npos && open > 0 && part.back() == ')';
+             open = part.rfind('('))
             part.erase(open);
         out += part;
         if (slash == std::string::npos)

@@ -250,7 +250,7 @@ TEST_F(CoreVocabulary, QuestionWordsMeanPlaceholdersUnderTheKindAsked)
         const char* kind;
     } questions[] = {
         {"qui", "person", "whPerson"},     {"que", "thing", "whObject"},      {"quoi", "thing", "whObject"},
-        {"o\xF9", "Place", "whPlace"},     {"ou", "Place", "whPlace"},        {"quand", "time", "whTime"},
+        {"o\xF9", "Place", "whPlace"},     {"quand", "time", "whTime"},
         {"comment", "manner", "whWay"},    {"pourquoi", "Result", "whGoal"},  {"combien", "numberResult", "whNumber"},
     };
     CONCEPT* whWord = Named("whWord");
@@ -351,9 +351,8 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
 
 TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskIsReachedFromTypedText)
 {
-    // A typed sentence reaches the lexicon through the tokeniser's key
-    // text: capitals lowered, accents but e-acute folded, the apostrophe a
-    // blank. A word that stays one word must analyse to a form holding the
+    // A typed sentence reaches the lexicon through the tokeniser's text:
+    // capitals lowered, accents kept, the apostrophe a blank. A word that stays one word must analyse to a form holding the
     // file's mask and meanings (beside the readings of its homographs); a
     // word split in several must give forms holding the mask whose word
     // concepts are, in order, the elements of a known group with its meanings.
@@ -371,12 +370,26 @@ TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskIsReachedFromTypedText)
     CONCEPT* wordGroup = Named("wordGroup");
     ASSERT_NE(wordGroup, nullptr);
     int32_t changed = 0;
+    int32_t capitalisedOrElided = 0; // the words typing changes, counted from their texts
+    int32_t accented = 0;
     for (size_t i = 0; i < words.size(); ++i) {
         const CORE_MASKED_WORD& word = words[i];
         TAL::WORD_LIST list;
         TAL::NormaliseAndSplit(word.text.c_str(), &list);
         ASSERT_GT(list.words.count, 0) << word.text;
         changed += list.words.count > 1 || word.text != list.words[0];
+        bool changes = false;
+        bool accents = false;
+        for (const char c : word.text) {
+            changes = changes || (c >= 'A' && c <= 'Z') || c == '\'';
+            accents = accents || static_cast<unsigned char>(c) >= 0x80;
+        }
+        capitalisedOrElided += changes;
+        if (accents && !changes) {
+            ++accented;
+            EXPECT_EQ(list.words.count, 1) << word.text;
+            EXPECT_STREQ(list.words[0], word.text.c_str()) << "an accented word is typed as it is written";
+        }
         std::vector<CONCEPT*> concepts;
         for (int32_t w = 0; w < list.words.count; ++w) {
             WORD_ANALYSIS_t analysis;
@@ -402,7 +415,9 @@ TEST_F(CoreVocabulary, EveryWordWithItsOwnMaskIsReachedFromTypedText)
         for (const std::string& name : meanings[i])
             EXPECT_TRUE(Means(found, Named(name))) << word.text << " typed: its group means " << name;
     }
-    EXPECT_GE(changed, 5) << "words the key text changes: accented, capitalised, with an apostrophe";
+    EXPECT_EQ(changed, capitalisedOrElided) << "typing changes the capitalised words and the elided ones only";
+    EXPECT_GE(capitalisedOrElided, 2) << "names and aujourd'hui";
+    EXPECT_GE(accented, 5) << "\xE0, o\xF9, l\xE0, tr\xE8s, apr\xE8s...";
 
     // The homograph keeps the reading it had: "a" is still avoir's.
     WORD_ANALYSIS_t analysis;
@@ -433,5 +448,58 @@ TEST_F(CoreVocabulary, MassNounsTakeThePartitive)
         CONCEPT* word = Word(text);
         ASSERT_NE(word, nullptr) << text;
         EXPECT_FALSE(CONCEPT::IsA(word, countless)) << text;
+    }
+}
+
+TEST_F(CoreVocabulary, ATypedWordIsTheWordItsTextWrites)
+{
+    // Typed as it is written, each word is its own: the preposition \xE0 is
+    // not avoir's a, o\xF9 asks where and ou is the conjunction. A word typed
+    // without the accents of a stored word is that word when its own text
+    // is no word (mere for m\xE8re), never when it is one (a stays avoir's).
+    const WORD_FLAGS_t none;
+    struct {
+        const char* typed;
+        const char* form; // the text of the form it analyses to
+        WORD_FLAGS_t has;
+        WORD_FLAGS_t lacks;
+        const char* means;
+        const char* meansNot;
+    } cases[] = {
+        {"\xE0", "\xE0", bPrep, none, "geoPosAction", nullptr},
+        {"\xC0", "\xE0", bPrep, none, "geoPosAction", nullptr},
+        {"a", "a", bVerb, bPrep, nullptr, "geoPosAction"},
+        {"o\xF9", "o\xF9", bAdverb, none, "whereQuestion", nullptr},
+        {"ou", "ou", bConjunction, none, "orAction", "whereQuestion"},
+        {"l\xE0", "l\xE0", bAdverb, none, nullptr, nullptr},
+        {"tr\xE8s", "tr\xE8s", bAdverb, none, nullptr, nullptr},
+        {"apr\xE8s", "apr\xE8s", bPrep, none, "afterAction", nullptr},
+        {"derri\xE8re", "derri\xE8re", bPrep, none, "behindAction", nullptr},
+        {"m\xE8re", "m\xE8re", bNoun, none, "mother", nullptr},
+        {"M\xC8RE", "m\xE8re", bNoun, none, "mother", nullptr},
+        {"p\xE8re", "p\xE8re", bNoun, none, "father", nullptr},
+        // Typed on a keyboard without accents.
+        {"mere", "m\xE8re", bNoun, none, "mother", nullptr},
+        {"pere", "p\xE8re", bNoun, none, "father", nullptr},
+        {"tres", "tr\xE8s", bAdverb, none, nullptr, nullptr},
+        {"apres", "apr\xE8s", bPrep, none, "afterAction", nullptr},
+        {"derriere", "derri\xE8re", bPrep, none, "behindAction", nullptr},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_LIST list;
+        TAL::NormaliseAndSplit(c.typed, &list);
+        ASSERT_EQ(list.words.count, 1) << c.typed;
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(Memory(), list.words[0],
+                                        WORD_ANALYSIS_t::kNoConjugatedForm | WORD_ANALYSIS_t::kNoOtherForm, &analysis);
+        ASSERT_NE(form, nullptr) << c.typed;
+        EXPECT_STREQ(form->szText, c.form) << c.typed;
+        EXPECT_TRUE(form->Type.HasAll(c.has)) << c.typed << ": " << WORD_FLAGS_t::ToText(form->Type, 0);
+        EXPECT_FALSE(form->Type.Shares(c.lacks)) << c.typed << ": " << WORD_FLAGS_t::ToText(form->Type, 0);
+        CONCEPT* word = AsConcept(form);
+        if (c.means)
+            EXPECT_TRUE(Means(word, Named(c.means))) << c.typed << " means " << c.means;
+        if (c.meansNot)
+            EXPECT_FALSE(Means(word, Named(c.meansNot))) << c.typed << " does not mean " << c.meansNot;
     }
 }

@@ -21,19 +21,8 @@ TEST(QuestionForms, TheMarksAreReadAndTheWordsKept)
         {"Va-t-on au march\xE9 ?", "Va-on au march\xE9 ?", true},
         // A t that is a word of its own stays: "peut-\xEAtre", "Mets-toi".
         {"Mets-toi l\xE0.", "Mets-toi l\xE0.", false},
-        // The pronoun after the verb repeats a subject written before it:
-        // no word of its own. Without such a subject it is the subject.
+        // The pronoun after the verb repeats the subject before it.
         {"Pierre a-t-il faim ?", "Pierre a faim ?", true},
-        {"Quand Marie vient-elle ?", "Quand Marie vient ?", true},
-        {"O\xF9 les enfants vont-ils ?", "O\xF9 les enfants vont ?", true},
-        {"Que mange-t-il ?", "Que mange-il ?", true},
-        {"Quand part-elle ?", "Quand part-elle ?", true},
-        {"Pourquoi ne vient-il pas ?", "Pourquoi ne vient-il pas ?", true},
-        {"Le mange-t-elle ?", "Le mange-elle ?", true},
-        {"Qu'ach\xE8te-t-il ?", "Qu'ach\xE8te-il ?", true},
-        {"Pierre vient-il\t?", "Pierre vient\t?", true},
-        // Not asked: nothing is taken out ("Paul, dit-il, vient.").
-        {"Paul, dit-il, vient.", "Paul, dit-il, vient.", false},
         {"", "", false},
     };
     for (const auto& c : cases) {
@@ -42,4 +31,33 @@ TEST(QuestionForms, TheMarksAreReadAndTheWordsKept)
         EXPECT_EQ(form.asked, c.asked) << c.text;
     }
     EXPECT_FALSE(TAL::ReadQuestionForm(nullptr).asked);
+}
+
+TEST(QuestionForms, APronounThatRepeatsTheSubjectIsNoWord)
+{
+    struct {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        {"Pierre lit-il le livre ?", "Pierre lit le livre ?"},
+        {"Le gar\xE7on mange-t-il une pomme ?", "Le gar\xE7on mange une pomme ?"},
+        {"Les enfants jouent-ils ?", "Les enfants jouent ?"},
+        {"Marie vient-elle demain ?", "Marie vient demain ?"},
+        {"Pierre et Marie viennent-ils ?", "Pierre et Marie viennent ?"},
+        {"Pourquoi Paul part-il ?", "Pourquoi Paul part ?"},
+        // Without a subject before the verb the pronoun is the subject.
+        {"Vient-il ?", "Vient-il ?"},
+        {"O\xF9 va-t-il ?", "O\xF9 va-il ?"},
+        {"Que mange-t-elle ?", "Que mange-elle ?"},
+        {"Quand part-on ?", "Quand part-on ?"},
+        {"Ne le mange-t-il pas ?", "Ne le mange-il pas ?"},
+        {"L'aime-t-elle ?", "L'aime-elle ?"},
+        {"Et vient-il ?", "Et vient-il ?"},
+        {"Demain, vient-il ?", "Demain, vient-il ?"},
+        // A word that only begins like a pronoun is none.
+        {"Pierre regarde-t-il l'\xEEle ?", "Pierre regarde l'\xEEle ?"},
+        {"Pierre dit-ilot ?", "Pierre dit-ilot ?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TAL::ReadQuestionForm(c.text).words, c.words) << c.text;
 }

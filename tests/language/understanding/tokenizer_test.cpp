@@ -41,13 +41,18 @@ TEST(Tokenizer, SentencesSplitIntoKeyWords)
         {"   le   chat  ", {"le", "chat"}},
         {" ,;!? ... ", {}},
         {"", {}},
-        {"\xC0 demain", {"a", "demain"}},
-        {"\xC7" "a va", {"ca", "va"}},
+        // A word keeps its accents: "\xE0" and "a", "o\xF9" and "ou" are two words.
+        {"\xC0 demain", {"\xE0", "demain"}},
+        {"\xC7" "a va", {"\xE7" "a", "va"}},
         {"c\x9C" "ur", {"coeur"}},
         {"C\x8CUR", {"coeur"}},
-        {"O\xF9", {"ou"}},
+        {"O\xF9", {"o\xF9"}},
+        {"Ou", {"ou"}},
         {"\xC9t\xE9", {"\xE9t\xE9"}},
-        {"for\xEAt\ttrou\xE9" "e", {"foret", "trou\xE9" "e"}},
+        {"for\xEAt\ttrou\xE9" "e", {"for\xEAt", "trou\xE9" "e"}},
+        {"M\xC8RE, p\xE8re, fr\xE8re", {"m\xE8re", "p\xE8re", "fr\xE8re"}},
+        {"D\xE9j\xE0 l\xE0 ; tr\xE8s go\xFBt\xE9", {"d\xE9j\xE0", "l\xE0", "tr\xE8s", "go\xFBt\xE9"}},
+        {"\xEAtre \xE0 la fen\xEAtre, t\xEAte na\xEFve", {"\xEAtre", "\xE0", "la", "fen\xEAtre", "t\xEAte", "na\xEFve"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Split(c.text), c.expected) << c.text;

@@ -126,6 +126,34 @@ TEST(DumpConceptNames, NamesAndWordsLeadWhereEnteringThemInTurnWould)
     }
 }
 
+// Entering the names adds no member to a concept's cluster: a cluster whose
+// concept is its lone member keeps it in its header (a block of its own per
+// concept would cost a loaded memory of 200,000 concepts megabytes), and
+// one with a word form keeps its two members.
+TEST(DumpConceptNames, EnteringTheNamesLeavesTheClustersAsTheyWere)
+{
+    LOADED_NAMES f;
+    MEMORY_LOCK lock(&f.memory);
+    f.Read("chaise", false);
+    f.Read("chat", true);
+    f.Read(nullptr, false);
+    struct {
+        const char* what;
+        int32_t count;
+        bool inlineMember;
+    } expected[] = {{"a named concept alone in its cluster", 1, true},
+                    {"a word with its form", 2, false},
+                    {"a concept without a name", 1, true}};
+    f.Index();
+    for (size_t i = 0; i < f.read.size(); ++i) {
+        INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::GetCluster(f.read[i]);
+        ASSERT_NE(cluster, nullptr) << expected[i].what;
+        EXPECT_EQ(cluster->members.count, expected[i].count) << expected[i].what;
+        EXPECT_EQ(cluster->members.IsInline(), expected[i].inlineMember) << expected[i].what;
+    }
+    EXPECT_EQ(f.Found("chaise"), f.read[0]);
+}
+
 // Many concepts, names borne many times over, words among them and names the
 // memory held: every name leads where entering the names one by one, in the
 // table's order, by the rules above, leads it.
