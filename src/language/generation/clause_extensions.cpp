@@ -29,6 +29,7 @@
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/sentence_entry.h"
+#include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 
 #include "core/log.h"
@@ -706,6 +707,36 @@ void GENERATED_SENTENCE::AddDatePart(CONCEPT* part, GENERATED_WORD_GROUP* group,
 // [SECTION] Complements of the verb
 //-------------------------------------------------------------------------
 
+namespace {
+
+// The words of a time said with no preposition, added to the group: a day's
+// noun bare, a part of the day's after "ce" or "cette"; false (nothing
+// added) for any other time or link.
+bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* head, GENERATED_WORD_GROUP* group)
+{
+    CONCEPT* timePos = memory->GetAccessConcept(AX_timePosAction);
+    CONCEPT* day = memory->FindConceptByName("day");
+    CONCEPT* dayPart = memory->FindConceptByName("dayPart");
+    if (!timePos || !link || !target || !head || !CONCEPT::IsA(link, timePos) || !FormHas(head, bNoun))
+        return false;
+    if (day && CONCEPT::IsA(target, day)) {
+        group->AddWord(head, target);
+        return true;
+    }
+    if (!dayPart || !CONCEPT::IsA(target, dayPart))
+        return false;
+    CONCEPT* word = FindWordConcept(memory, FormHas(head, bGenderF) ? "cette" : "ce", 0, nullptr);
+    ASSOCIATION* demonstrative = word ? ASSOCIATION::GetInterface(word) : nullptr;
+    if (!demonstrative)
+        return false;
+    group->AddWord(demonstrative, nullptr);
+    group->AddWord(head, target);
+    return true;
+}
+
+} // namespace
+
+
 void GENERATED_SENTENCE::AddVerbComplements(CONCEPT* utterance)
 {
     MEMORY* memory = MemoryOf(this);
@@ -780,6 +811,14 @@ void GENERATED_SENTENCE::AddComplement(RELATION* relation)
             return;
         group->aWords.count = 0;
         const bool adverb = FormHas(head, bAdverb);
+        // A day or a part of the day is the verb's time by itself: the day
+        // bare ("lundi"), the part of the day with its demonstrative ("ce
+        // soir", "cette nuit").
+        if (!adverb && !linkWord && AddTimeOfDay(memory, link, target, head, group)) {
+            AppendGroup(this, group);
+            group->RecordWordOrder();
+            return;
+        }
         // A noun group needs a word to tie it to the verb: without one it
         // would follow the clause bare ("Je m'excuse, une route.").
         if (!adverb && !linkWord)

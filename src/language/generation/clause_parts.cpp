@@ -14,6 +14,8 @@
 // [SECTION] Verb
 // [SECTION] Target and fourth end
 #include "language/generation/generated_sentence.h"
+
+#include "language/generation/coordinated_groups.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/word_concepts.h"
@@ -184,6 +186,13 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     // their own: only the other subjects need a head word with a form.
     CONCEPT* node = group ? group->pConcept : nullptr;
     const bool participant = node && (node == pListener || node == pSpeaker || IsSpeakerAndListener(node));
+    // Two subjects joined ("Pierre et Marie") have no word of their own: each
+    // is said by its noun group.
+    if (memory && mask && node && !participant && !(uGenFlags & GF_COMMAND) && !HeadForm(group) &&
+        RealiseCoordinatedGroup(this, group, mask)) {
+        group->RecordWordOrder();
+        return;
+    }
     if (!memory || !mask || !group || (!participant && !CanFill(group)))
         return;
     if (uGenFlags & GF_COMMAND) {
@@ -356,9 +365,13 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
         // The person the thing goes to is introduced by \xE0 (contracted with
         // the article when the text is finished: "au gar\xE7on"), unless the
         // model wrote a preposition of its own: "Marie donne un livre \xE0 Paul".
+        // An animal receives as a person does ("de l'eau au chien").
         GENERATED_WORD* first = group->aWords.count > before ? group->aWords[before] : nullptr;
         CONCEPT* person = memory->GetAccessConcept(AX_person);
-        if (first && !FormHas(first->pWordForm, bPrep) && person && node && CONCEPT::IsA(node, person))
+        CONCEPT* animal = memory->FindConceptByName("animal");
+        const bool receiver =
+            node && ((person && CONCEPT::IsA(node, person)) || (animal && CONCEPT::IsA(node, animal)));
+        if (first && !FormHas(first->pWordForm, bPrep) && receiver)
             if (CONCEPT* to = FindWordConcept(memory, "\xE0", 0, nullptr))
                 if (ASSOCIATION* form = ASSOCIATION::GetInterface(to); form && FormHas(form, bPrep)) {
                     GENERATED_WORD* marker = group->AddWord(form, nullptr);

@@ -426,7 +426,10 @@ void GENERATED_SENTENCE::ApplyContractions(GENERATED_WORD* word, GENERATED_WORD*
     const char* T = word->pszInText;
     const char* U = next->pszInText;
     const bool de = std::strncmp(T, "de ", 3) == 0 || std::strncmp(T, "De ", 3) == 0;
-    const bool a = std::strncmp(T, "\xE0 ", 2) == 0 || std::strncmp(T, "a ", 2) == 0;
+    // The preposition may be keyed "a" like avoir's "a"; the verb group's
+    // "a" is the verb and never contracts ("Paul a les cl\xE9s", not "Paul aux
+    // cl\xE9s").
+    const bool a = (std::strncmp(T, "\xE0 ", 2) == 0 || std::strncmp(T, "a ", 2) == 0) && group != pVerbGroup;
     const size_t n = std::strlen(next->szText);
     char* at = word->pszInText;
     size_t wordLength = 0, removed = 0;

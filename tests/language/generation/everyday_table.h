@@ -12,9 +12,11 @@
 //   owner=me or owner=you (the speaker or the listener has the target: a
 //   relation of ownAction made before), when (the row's relation is asked
 //   when it happens: <it, timePosAction, a placeholder of time>, of the
-//   row's truth).
+//   row's truth), at=name (the relation happens at the time of that name:
+//   <it, timePosAction, name>, said as the verb's complement, 0x4000).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
-// "?name" a question placeholder of that class, "~word" a new concept that
+// "?name" a question placeholder of that class, "a/b" the two joined by
+// "et" (the class understanding makes for them), "~word" a new concept that
 // the adjective word means, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
 // none.
@@ -25,6 +27,7 @@
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
 #include "language/generation/sentence_entry.h"
+#include "language/understanding/word_grouping.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
@@ -46,6 +49,16 @@ struct EVERYDAY_ROW {
     float truth = 1.0f;
     std::string expected; // Windows-1252, as the generator writes it
     std::string expectedUtf8;
+
+    // The value of the option "key=value" ("" when the row has none).
+    std::string Value(const char* key) const
+    {
+        const std::string k(key);
+        for (const std::string& o : options)
+            if (o.compare(0, k.size(), k) == 0)
+                return o.substr(k.size());
+        return std::string();
+    }
 
     bool Has(const char* option) const
     {
@@ -154,6 +167,13 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
             AddMeaning(word, quality, 0);
         return quality;
     }
+    const size_t slash = end.find('/');
+    if (slash != std::string::npos) {
+        // Two ends joined by "et", as understanding joins them.
+        CONCEPT* x = m.Find(end.substr(0, slash).c_str());
+        CONCEPT* y = m.Find(end.substr(slash + 1).c_str());
+        return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
+    }
     if (end[0] == '+') {
         CONCEPT* cls = m.Find(end.c_str() + 1);
         return cls ? m.memory->CreateConcept(cls, nullptr, 0, 1.0f) : nullptr;
@@ -180,6 +200,18 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.Has("when") ? 1.0f : row.truth, 0);
     if (relation && row.Has("future"))
         relation->data.flags |= 0x20;
+    // Said at a time: <the relation, timePosAction, the time's concept>.
+    const std::string at = row.Value("at=");
+    if (relation && !at.empty()) {
+        CONCEPT* time = m.Find(at.c_str());
+        CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
+        if (!time || !said || !CONCEPT::CreateRelation(said, m.memory->GetAccessConcept(AX_timePosAction), time,
+                                                       nullptr, 1.0f, 0)) {
+            if (missing)
+                *missing = at;
+            return nullptr;
+        }
+    }
     // Asked when: <the relation, timePosAction, a placeholder of time>.
     if (relation && row.Has("when")) {
         CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("time"), 0);
@@ -201,7 +233,9 @@ inline CONCEPT* EverydaySpeechAct(DIALOG_MEMORY& m, const EVERYDAY_ROW& row)
 
 inline uint32_t EverydayFlags(const EVERYDAY_ROW& row)
 {
-    return (row.Has("past") ? 0x4u : 0u) | (row.Has("vous") ? 0x2000u : 0u);
+    // A time is a complement of the verb, said when complements are asked
+    // for (0x4000).
+    return (row.Has("past") ? 0x4u : 0u) | (row.Has("vous") ? 0x2000u : 0u) | (row.Value("at=").empty() ? 0u : 0x4000u);
 }
 
 // The row's sentence said by the agent to the user (said twice for

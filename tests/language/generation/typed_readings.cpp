@@ -75,6 +75,8 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     RELATION* reading = RELATION::GetInterface(act->P);
     if (!reading)
         return out;
+    out.reading = reading;
+    out.actLink = CONCEPT::Cast(act->L);
     out.subject = EndName(reading->data.S);
     out.action = BaseName(reading->data.L);
     out.object = EndName(reading->data.T);
@@ -82,7 +84,9 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     out.truth = reading->GetTruth();
     if (const RELATION_DATA_t* time = MadeAbout(context, act->P, m.Find("timePosAction")))
         out.time = BaseName(time->T);
-    if (const RELATION_DATA_t* place = MadeAbout(context, act->P, m.Find("geoPosAction")))
+    if (const RELATION_DATA_t* place = MadeAbout(context, act->P, m.Find("geoPosAction"))) {
         out.place = BaseName(place->T);
+        out.placeLink = BaseName(place->L);
+    }
     return out;
 }

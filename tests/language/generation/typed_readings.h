@@ -23,6 +23,12 @@ struct TYPED_READING {
     // <reading, a kind of geoPosAction, x> that the sentence made, "-" for
     // none.
     std::string time = "-", place = "-";
+    // The link of the place relation (a kind of geoPosAction), "-" for none.
+    std::string placeLink = "-";
+    // The relation the act is about and the act's link, as the memory holds
+    // them (null when the sentence gave no act): what is said back.
+    RELATION* reading = nullptr;
+    CONCEPT* actLink = nullptr;
     // How many speech acts the sentence gave, and each act's concept name.
     int32_t acts = 0;
     std::vector<std::string> actNames;

@@ -1,0 +1,318 @@
+// Every sentence of the everyday readings table understood, its reading
+// said back, and the sentence said understood again as the same reading:
+// the same subject, action, object, fourth end, truth, speech act and
+// question kind, and the row's time and place where it has them. Once in a
+// fresh memory per row and once in one memory, row after row.
+//
+// The reading is said back as the typist's own words (the one who typed it
+// is the speaker, so that "je" stays the typist when it is read again), in
+// a fresh memory of its own, where the relation is built again by the
+// names of its ends: there no earlier sentence has named them, so the
+// sentence stands alone (in the memory that read the sentence, every end is
+// known and said by a pronoun, which understanding does not tie to an
+// antecedent). The sentence said is then read in the memory that read the
+// first one. Both readings are held against the table's row (written by
+// people) and against each other. A row marked "back" (with its reason)
+// is scored and listed, not asserted, and so is a row marked "known" (not
+// read right the first time); a row not marked must come back.
+#include "everyday_readings.h"
+
+#include "core/text_encoding.h"
+#include "language/generation/generated_sentence.h"
+#include "language/generation/sentence_entry.h"
+#include "language/understanding/word_grouping.h"
+#include "memory/model/access_names.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/relation.h"
+#include "memory/model/relation_face.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string SaidUtf8(const char* ansi)
+{
+    const std::string text(ansi ? ansi : "");
+    std::string out(4 * text.size() + 1, '\0');
+    out.resize(AnsiToUtf8(text.c_str(), static_cast<int32_t>(text.size()), &out[0]));
+    return out;
+}
+
+// The question kind a reading asks, in the table's words: the end that holds
+// a question placeholder names it; a question with none asks yes or no.
+std::string QuestionKindOf(const TYPED_READING& r)
+{
+    if (r.act != "askAction")
+        return "";
+    if (r.subject.rfind("WH:", 0) == 0)
+        return "qui";
+    if (r.time.rfind("WH:", 0) == 0)
+        return "quand";
+    if (r.object == "WH:Place" || r.place.rfind("WH:", 0) == 0)
+        return "o\xC3\xB9";
+    if (r.object.rfind("WH:", 0) == 0)
+        return "que";
+    return "yesno";
+}
+
+// The grammar's speech act of the reading's act: what generation says a
+// relation with.
+CONCEPT* SpeechAct(DIALOG_MEMORY& m, const std::string& act)
+{
+    const GRAMMAR_ACCESS_INDEX index = act == "askAction"                ? GX_askAction
+                                       : act == "commandToPerformAction" ? GX_commandToPerformAction
+                                                                         : GX_informAction;
+    return m.memory->GetGrammarConcept(index);
+}
+
+bool SameTruth(float a, float b)
+{
+    return a > 0.0f ? b > 0.0f : a < 0.0f ? b < 0.0f : b == 0.0f;
+}
+
+// What differs between the first reading and the reading of the sentence
+// said back, "" when they are the same relation.
+std::string Differences(const READINGS_ROW& row, const TYPED_READING& first, const TYPED_READING& again)
+{
+    std::string out;
+    const auto end = [&](const char* key, const std::string& a, const std::string& b) {
+        if (!ReadingsSameName(b, a))
+            out += std::string(key) + " " + b + " for " + a + "; ";
+    };
+    end("act", first.act, again.act);
+    end("actor", first.subject, again.subject);
+    end("action", first.action, again.action);
+    end("target", first.object, again.object);
+    end("object", first.fourth, again.fourth);
+    if (row.ends.count("time"))
+        end("time", first.time, again.time);
+    if (row.ends.count("place"))
+        end("place", first.place, again.place);
+    if (!SameTruth(first.truth, again.truth))
+        out += "truth " + std::to_string(again.truth) + " for " + std::to_string(first.truth) + "; ";
+    end("question", QuestionKindOf(first), QuestionKindOf(again));
+    if (!row.ask.empty() && QuestionKindOf(again) != row.ask)
+        out += "question " + QuestionKindOf(again) + " for " + row.ask + "; ";
+    return out;
+}
+
+// A reading's end in the memory that says it back: the participants trade
+// places (there the memory's owner speaks to its user), a question
+// placeholder is a new placeholder of its class, an instance the recogniser
+// made ("apple(2f)") a new instance of its class, a coordination "X/Y" the
+// coordination of the same two, any other concept the one of that name.
+// Null when the end cannot be made there.
+CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end)
+{
+    // The typist said back as the speaker: "je" stays "je".
+    if (end == from.user)
+        return to.agent;
+    if (end == from.agent)
+        return to.user;
+    if (!CONCEPT::Cast(end))
+        return nullptr;
+    const std::string name = BaseName(end);
+    if (name.rfind("WH:", 0) == 0) {
+        CONCEPT* cls = to.Find(name.c_str() + 3);
+        return cls ? CreateWhWordConcept(to.memory, cls, 0) : nullptr;
+    }
+    const size_t slash = name.find('/');
+    if (slash != std::string::npos) {
+        CONCEPT* x = to.Find(name.substr(0, slash).c_str());
+        CONCEPT* y = to.Find(name.substr(slash + 1).c_str());
+        return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
+    }
+    CONCEPT* named = to.Find(name.c_str());
+    if (named && NameOf(end) != name)
+        return to.memory->CreateConcept(named, nullptr, 0, 1.0f);
+    return named;
+}
+
+// The reading said back in a fresh memory of its own: the sentence in
+// UTF-8, "" when nothing was said; why not in *wrong.
+std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, std::string* wrong)
+{
+    DIALOG_MEMORY m("RoundTripSaid");
+    MEMORY_LOCK lock(m.memory);
+    RELATION* first = reading.reading;
+    CONCEPT* ends[4] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+        INTERFACEABLE* end = first->data.End(i);
+        // The link is the action's concept itself, not the instance the
+        // recogniser made of it.
+        ends[i] = i == 1 && end ? m.Find(BaseName(end).c_str()) : SaidEnd(read, m, end);
+        if (end && !ends[i]) {
+            *wrong = "no concept for " + NameOf(end) + "; ";
+            return "";
+        }
+    }
+    const bool whenAsked = reading.time.rfind("WH:", 0) == 0;
+    // The truth said is the reading's kind of truth: a statement, a
+    // negation or what a question asks, whatever weight understanding gave.
+    const float truth = reading.truth > 0.0f ? 1.0f : reading.truth < 0.0f ? -1.0f : 0.0f;
+    RELATION* relation =
+        CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], whenAsked ? 1.0f : truth, 0);
+    if (!relation) {
+        *wrong = "no relation made; ";
+        return "";
+    }
+    CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
+    CONCEPT* timePos = m.memory->GetAccessConcept(AX_timePosAction);
+    if (whenAsked) {
+        // Asked when: <the relation, timePosAction, a placeholder of time>.
+        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("time"), 0);
+        relation = asked ? CONCEPT::CreateRelation(said, timePos, asked, nullptr, truth, 0) : nullptr;
+    } else if (reading.time != "-") {
+        CONCEPT* time = m.Find(reading.time.c_str());
+        if (time)
+            CONCEPT::CreateRelation(said, timePos, time, nullptr, 1.0f, 0);
+    }
+    if (reading.place != "-") {
+        CONCEPT* placeClass = m.Find(reading.place.c_str());
+        CONCEPT* link = m.Find(reading.placeLink.c_str());
+        if (placeClass && link)
+            CONCEPT::CreateRelation(said, link, m.memory->CreateConcept(placeClass, nullptr, 0, 1.0f), nullptr, 1.0f,
+                                    0);
+    }
+    // The time and the place are the verb's complements, said when asked.
+    const bool complements = (reading.time != "-" && !whenAsked) || reading.place != "-";
+    GENERATED_SENTENCE* s =
+        relation ? GenerateSentenceFromRel(SpeechAct(m, reading.act), relation, m.agent, m.user, nullptr,
+                                           complements ? static_cast<uint32_t>(GF_COMPLEMENTS) : 0u, nullptr,
+                                           nullptr)
+                 : nullptr;
+    const std::string text = s ? SaidUtf8(s->szText) : "";
+    if (text.empty())
+        *wrong = "nothing said; ";
+    return text;
+}
+
+// The ends of a reading by their names: two readings with the same say
+// back the same sentence.
+std::string Signature(const TYPED_READING& r)
+{
+    return r.act + "|" + r.subject + "|" + r.action + "|" + r.object + "|" + r.fourth + "|" +
+           std::to_string(r.truth) + "|" + r.time + "|" + r.place + "|" + r.placeLink;
+}
+
+struct ROUND_TRIP_SCORE {
+    int32_t passed = 0;
+    int32_t total = 0;
+};
+
+struct ROUND_TRIP_RUN {
+    explicit ROUND_TRIP_RUN(const char* name) : title(name) {}
+
+    const char* title;
+    std::map<std::string, ROUND_TRIP_SCORE> kinds;
+    std::vector<std::string> kindOrder;
+    ROUND_TRIP_SCORE all;
+    std::vector<std::string> markedPassing;
+
+    void Count(const READINGS_ROW& row, const std::string& said, const std::string& wrong)
+    {
+        // A row the table marks as not read right the first time cannot come
+        // back either: it carries that mark.
+        const std::string& mark = !row.back.empty() ? row.back : row.known;
+        if (!kinds.count(row.kind))
+            kindOrder.push_back(row.kind);
+        ROUND_TRIP_SCORE& score = kinds[row.kind];
+        ++score.total;
+        ++all.total;
+        if (wrong.empty()) {
+            ++score.passed;
+            ++all.passed;
+            if (!mark.empty())
+                markedPassing.push_back(row.sentence);
+            return;
+        }
+        if (mark.empty()) {
+            ADD_FAILURE() << title << ": " << row.sentence << " said back as \"" << said << "\": " << wrong;
+        }
+        std::printf("[%s] %s: %s -> \"%s\" -- %s%s%s\n", title, mark.empty() ? "wrong" : "marked", row.sentence.c_str(),
+                    said.c_str(), wrong.c_str(), mark.empty() ? "" : " -- ", mark.c_str());
+    }
+
+    void Print() const
+    {
+        std::printf("[%s] round trip, score per kind:\n", title);
+        for (const std::string& kind : kindOrder)
+            std::printf("  %-28s %3d / %3d  %5.1f %%\n", kind.c_str(), kinds.at(kind).passed, kinds.at(kind).total,
+                        100.0 * kinds.at(kind).passed / kinds.at(kind).total);
+        std::printf("  %-28s %3d / %3d  %5.1f %%\n", "all rows", all.passed, all.total,
+                    100.0 * all.passed / all.total);
+        for (const std::string& sentence : markedPassing)
+            std::printf("[%s] marked, now comes back: %s\n", title, sentence.c_str());
+    }
+};
+
+// One row in one memory: what is wrong with the round trip, "" for none.
+// The sentence said back is kept in *said; sayings caches the sentences
+// already said for a reading (the fresh and the in-order reading are most
+// often the same).
+std::string RoundTrip(DIALOG_MEMORY& m, const READINGS_ROW& row, std::map<std::string, std::string>* sayings,
+                      std::string* said)
+{
+    const TYPED_READING first = ReadTyped(m, row.sentence.c_str());
+    const std::string mismatch = ReadingMismatch(m, row, first);
+    if (!mismatch.empty())
+        return "first reading: " + mismatch;
+    if (!first.reading)
+        return "no reading; ";
+    std::string wrong;
+    const std::string key = Signature(first);
+    if (sayings->count(key)) {
+        *said = sayings->at(key);
+    } else {
+        *said = SayBack(m, first, &wrong);
+        (*sayings)[key] = *said;
+    }
+    if (said->empty())
+        return wrong.empty() ? "nothing said; " : wrong;
+    const TYPED_READING again = ReadTyped(m, said->c_str());
+    // The main relation is held; a relative clause's second relation is not
+    // said back.
+    return ReadingMismatch(m, row, again, false) + Differences(row, first, again);
+}
+
+} // namespace
+
+// Each row read in a fresh memory and in one memory after the rows before
+// it; both readings of a row share the sentence said back when they are
+// the same.
+TEST(EverydayRoundTrip, EachFreshAndAllInOrder)
+{
+    const std::vector<READINGS_ROW> rows = ReadReadingsTable();
+    ASSERT_GE(rows.size(), 200u) << "the table is read whole";
+    ROUND_TRIP_RUN fresh{"fresh"};
+    ROUND_TRIP_RUN inOrder{"in order"};
+    DIALOG_MEMORY shared("RoundTripInOrder");
+    for (const READINGS_ROW& row : rows) {
+        std::map<std::string, std::string> sayings;
+        std::string said;
+        {
+            DIALOG_MEMORY m("RoundTripFresh");
+            const std::string wrong = RoundTrip(m, row, &sayings, &said);
+            fresh.Count(row, said, wrong);
+        }
+        said.clear();
+        const std::string wrong = RoundTrip(shared, row, &sayings, &said);
+        inOrder.Count(row, said, wrong);
+    }
+    fresh.Print();
+    inOrder.Print();
+    // Nine rows in ten at least come back, marked rows counted.
+    EXPECT_GE(fresh.all.passed * 10, fresh.all.total * 9) << "fresh";
+    EXPECT_GE(inOrder.all.passed * 10, inOrder.all.total * 9) << "in order";
+    ::testing::Test::RecordProperty("fresh", fresh.all.passed);
+    ::testing::Test::RecordProperty("in_order", inOrder.all.passed);
+}
