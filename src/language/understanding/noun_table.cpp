@@ -231,6 +231,15 @@ void SetNounTableFile(const char* path)
     LoadProcessTable(process, path);
 }
 
+const NOUN_TABLE* ExchangeNounTable(const NOUN_TABLE* table)
+{
+    PROCESS_NOUN_TABLE& process = ProcessTable();
+    std::lock_guard<std::mutex> guard(process.lock);
+    const NOUN_TABLE* held = process.current.exchange(table, std::memory_order_acq_rel);
+    process.tried.store(true, std::memory_order_release);
+    return held;
+}
+
 const NOUN_TABLE* GetNounTable()
 {
     PROCESS_NOUN_TABLE& process = ProcessTable();

@@ -111,6 +111,11 @@ int32_t LoadNounTableFile(const char* path, NOUN_TABLE_FILE* file);
 // beside the program), in place of the one read before; the tests point it
 // at the build tree's table.
 void SetNounTableFile(const char* path);
+// Puts table (null: none) in place of the process' table and answers the one
+// it held (null when none was read yet or none could be). Every table read
+// stays until the process ends, so the one answered can be put back: a
+// test of the analysis without the dictionary's words runs between two calls.
+const NOUN_TABLE* ExchangeNounTable(const NOUN_TABLE* table);
 // The process' table, read from beside the program on the first call unless
 // SetNounTableFile read one: null when the file is missing, unreadable,
 // too large or damaged (each told once, naming the file and the reason);

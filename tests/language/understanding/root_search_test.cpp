@@ -8,6 +8,7 @@
 
 #include "core/crc32.h"
 #include "language/understanding/ending_tables.h"
+#include "language/understanding/noun_table.h"
 #include "language/understanding/root_search.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,21 @@
 #include <string>
 
 namespace {
+
+// These tests are of the cuts on roots: the dictionary's table of nouns and
+// adjectives, which a word of the table reaches first, is set aside while
+// one runs, whatever an earlier test of the process read.
+struct WITHOUT_NOUN_TABLE {
+    WITHOUT_NOUN_TABLE() : held(ExchangeNounTable(nullptr)) {}
+    ~WITHOUT_NOUN_TABLE() { ExchangeNounTable(held); }
+    WITHOUT_NOUN_TABLE(const WITHOUT_NOUN_TABLE&) = delete;
+    WITHOUT_NOUN_TABLE& operator=(const WITHOUT_NOUN_TABLE&) = delete;
+    const NOUN_TABLE* held;
+};
+
+class RootSearch : public ::testing::Test {
+    WITHOUT_NOUN_TABLE withoutTable;
+};
 
 struct BASE_LEXICON : LEXICON_MEMORY {
     BASE_LEXICON()
@@ -32,7 +48,7 @@ std::string Text(const WORD_SNIPPET* piece)
 
 } // namespace
 
-TEST(RootSearch, WordsOfTheBaseLexiconItDoesNotStore)
+TEST_F(RootSearch, WordsOfTheBaseLexiconItDoesNotStore)
 {
     BASE_LEXICON m;
     ASSERT_EQ(m.loaded, 1);
@@ -75,7 +91,7 @@ TEST(RootSearch, WordsOfTheBaseLexiconItDoesNotStore)
 // with letters left over; once stored, an agreed participle is never given
 // back as the verb's plain one. The words are analysed in turn in one
 // memory: each stored form must leave the next analysis as it was.
-TEST(RootSearch, AgreedParticiplesInTurn)
+TEST_F(RootSearch, AgreedParticiplesInTurn)
 {
     BASE_LEXICON m;
     ASSERT_EQ(m.loaded, 1);
@@ -114,7 +130,7 @@ TEST(RootSearch, AgreedParticiplesInTurn)
     }
 }
 
-TEST(RootSearch, NumbersAndWordsNoRootFits)
+TEST_F(RootSearch, NumbersAndWordsNoRootFits)
 {
     BASE_LEXICON m;
     // A number: a root with bit 11, a determiner form, found again.
@@ -167,7 +183,7 @@ TEST(RootSearch, NumbersAndWordsNoRootFits)
     EXPECT_EQ(WORD_ANALYSIS_t::Analyse(&empty, &m.memory, "", 0), nullptr);
 }
 
-TEST(RootSearch, AffixCandidates)
+TEST_F(RootSearch, AffixCandidates)
 {
     LEXICON_MEMORY m;
     WORD_ROOT* chat = m.Root("chat", bNoun.Or(bGenderM));
@@ -253,7 +269,7 @@ TEST(RootSearch, AffixCandidates)
     (void)ons;
 }
 
-TEST(RootSearch, ScoresAndRefusals)
+TEST_F(RootSearch, ScoresAndRefusals)
 {
     struct {
         int32_t word, prefix, root, suffix, extra;
@@ -289,7 +305,7 @@ TEST(RootSearch, ScoresAndRefusals)
     EXPECT_FALSE(LEXICON::RejectDecomposition("", nullptr, s, pronoun)) << "a form of the root has an infix";
 }
 
-TEST(RootSearch, RootLengthsNestedRootsAndKeyPreparation)
+TEST_F(RootSearch, RootLengthsNestedRootsAndKeyPreparation)
 {
     // The shortest root tried: the first whole number above a fifth of the
     // word, or 1 when a fifth of it is whole.
@@ -324,7 +340,7 @@ TEST(RootSearch, RootLengthsNestedRootsAndKeyPreparation)
     EXPECT_STREQ(envoyons.szKey, "envoions");
 }
 
-TEST(RootSearch, MatchFlagsOfAFormAndAWord)
+TEST_F(RootSearch, MatchFlagsOfAFormAndAWord)
 {
     LEXICON_MEMORY m;
     WORD_ROOT* chat = m.Root("chat", bNoun);
@@ -354,7 +370,7 @@ TEST(RootSearch, MatchFlagsOfAFormAndAWord)
     }
 }
 
-TEST(RootSearch, EditDistance)
+TEST_F(RootSearch, EditDistance)
 {
     struct {
         const char* a;
@@ -374,7 +390,7 @@ TEST(RootSearch, EditDistance)
     EXPECT_EQ(EditDistance(nullptr, 0, "a", 1), -1);
 }
 
-TEST(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
+TEST_F(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
 {
     // raciner and tranchefiler share their CRC-32, which keys the form
     // index: each analysis answers its own word.
@@ -389,7 +405,7 @@ TEST(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
     }
 }
 
-TEST(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
+TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
 {
     // "marche" and "march\xE9" share their key: the verb and the noun stay
     // apart; a word typed without its accents still finds the accented root
