@@ -136,17 +136,25 @@ std::vector<std::string> Flags(const std::string& flags)
 
 } // namespace
 
-bool FRENCH_DICTIONARY::Read(const std::string& folder, const std::vector<std::string>& wanted, std::string* error)
+bool ReadFrenchDictionaryFiles(const std::string& folder, std::string* dic, std::string* aff, uint32_t* dicCrc,
+                               uint32_t* affCrc, std::string* error)
 {
-    std::string dic, aff;
     const std::string dicPath = folder + "/fr.dic";
     const std::string affPath = folder + "/fr.aff";
-    if (!ReadPackageFile(dicPath, &dic, &dicCrc) || !ReadPackageFile(affPath, &aff, &affCrc)) {
+    if (!ReadPackageFile(dicPath, dic, dicCrc) || !ReadPackageFile(affPath, aff, affCrc)) {
         *error = "cannot read " + dicPath + " and " + affPath +
                  ": the French nouns and adjectives come from the Debian package hunspell-fr-comprehensive "
                  "(scripts/install-deps.sh installs it)";
         return false;
     }
+    return true;
+}
+
+bool FRENCH_DICTIONARY::Read(const std::string& folder, const std::vector<std::string>& wanted, std::string* error)
+{
+    std::string dic, aff;
+    if (!ReadFrenchDictionaryFiles(folder, &dic, &aff, &dicCrc, &affCrc, error))
+        return false;
     const std::vector<PLURAL_RULE> pluralRules = ReadPluralRules(aff);
     // The wanted words in UTF-8, as the dictionary writes them.
     std::map<std::string, std::string> utf8ToAnsi;

@@ -51,6 +51,11 @@ struct FRENCH_DICTIONARY {
 
 constexpr const char* kHunspellFolder = "/usr/share/hunspell";
 
+// Reads fr.dic and fr.aff of the folder with their CRC-32; false with a
+// message naming the package when either cannot be read.
+bool ReadFrenchDictionaryFiles(const std::string& folder, std::string* dic, std::string* aff, uint32_t* dicCrc,
+                               uint32_t* affCrc, std::string* error);
+
 // The condition of an affix rule ("[aeo]u", "[^sxz]", "al") met by the end
 // of the word (both UTF-8).
 bool AffixConditionMatches(const std::string& word, const std::string& condition);

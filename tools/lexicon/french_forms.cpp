@@ -7,7 +7,6 @@
 #include "french_forms.h"
 
 #include "french_dictionary.h"
-#include "package_file.h"
 
 #include "core/text_encoding.h"
 #include "language/understanding/noun_table.h"
@@ -96,14 +95,8 @@ std::map<std::string, std::vector<SUFFIX_RULE>> ReadSuffixRules(const std::strin
 bool FRENCH_FORMS::Read(const std::string& folder, std::string* error)
 {
     std::string dic, aff;
-    const std::string dicPath = folder + "/fr.dic";
-    const std::string affPath = folder + "/fr.aff";
-    if (!ReadPackageFile(dicPath, &dic, &dicCrc) || !ReadPackageFile(affPath, &aff, &affCrc)) {
-        *error = "cannot read " + dicPath + " and " + affPath +
-                 ": the French nouns and adjectives come from the Debian package hunspell-fr-comprehensive "
-                 "(scripts/install-deps.sh installs it)";
+    if (!ReadFrenchDictionaryFiles(folder, &dic, &aff, &dicCrc, &affCrc, error))
         return false;
-    }
     const std::map<std::string, std::vector<SUFFIX_RULE>> rules = ReadSuffixRules(aff);
     constexpr const char* kNeedAffix = "()";
     // (form, base, class) -> gender and number bits.
