@@ -376,14 +376,58 @@ void RITER::WriteChangeRecords(COMPLETE_RELATION* entry)
     }
 }
 
+namespace {
+
+size_t QueuedStateHash(const INTERFACEABLE* element, const INTERFACEABLE* link)
+{
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element)) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(link)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+} // namespace
+
+void RITER::SyncQueuedIndex() const
+{
+    const int32_t count = history_.Count();
+    // Kept at most half full: built again, four times the states, beyond it.
+    if (queuedIndexStale_ || queuedIndexed_ > count || queuedIndex_.size() < 2 * static_cast<size_t>(count) + 2) {
+        size_t size = 128;
+        while (size < 4 * static_cast<size_t>(count))
+            size *= 2;
+        queuedIndex_.assign(size, -1);
+        queuedIndexed_ = 0;
+        queuedIndexStale_ = false;
+    }
+    const size_t mask = queuedIndex_.size() - 1;
+    for (; queuedIndexed_ < count; ++queuedIndexed_) {
+        const ITER_FILTER_t& queued = history_[queuedIndexed_];
+        size_t at = QueuedStateHash(queued.element, queued.link) & mask;
+        while (queuedIndex_[at] >= 0)
+            at = (at + 1) & mask;
+        queuedIndex_[at] = queuedIndexed_;
+    }
+}
+
 bool RITER::AlreadyQueued(const INTERFACEABLE* element, const INTERFACEABLE* link, int32_t slot, float weight) const
 {
     // Through an inheritance link an element is walked once, as an ancestor
     // or as a descendant, whichever comes first (a cycle in the data ends).
     const bool inheritance = (ConceptFlagsOf(const_cast<INTERFACEABLE*>(link)) & kConceptInheritanceLink) != 0;
-    for (const ITER_FILTER_t& queued : history_)
-        if (queued.element == element && queued.link == link && (inheritance || queued.Slot() == slot) &&
-            SameTruthSign(queued.weight, weight))
+    const auto same = [&](const ITER_FILTER_t& queued) {
+        return queued.element == element && queued.link == link && (inheritance || queued.Slot() == slot) &&
+               SameTruthSign(queued.weight, weight);
+    };
+    if (history_.Count() < kQueuedIndexFrom) {
+        for (const ITER_FILTER_t& queued : history_)
+            if (same(queued))
+                return true;
+        return false;
+    }
+    SyncQueuedIndex();
+    const size_t mask = queuedIndex_.size() - 1;
+    for (size_t at = QueuedStateHash(element, link) & mask; queuedIndex_[at] >= 0; at = (at + 1) & mask)
+        if (same(history_[queuedIndex_[at]]))
             return true;
     return false;
 }
@@ -504,6 +548,7 @@ bool RITER::AbandonBranch()
 {
     if (!walkMask)
         return false;
+    queuedIndexStale_ = true;
     if (!state.element) {
         history_.array.count = historyRead_;
     } else {
@@ -572,6 +617,7 @@ void RITER::Resync()
         for (int32_t k = i; k + 1 < history_.Count(); ++k)
             history_[k] = history_[k + 1];
         history_.array.count -= 1;
+        queuedIndexStale_ = true;
     }
 }
 

@@ -25,6 +25,7 @@
 #include "memory/model/concept.h"
 
 #include <cstdint>
+#include <vector>
 
 struct MEMORY;
 
@@ -354,6 +355,9 @@ private:
     // Whether a state that walks the element at the slot, through the link,
     // with a path weight of the weight's sign was already queued.
     bool AlreadyQueued(const INTERFACEABLE* element, const INTERFACEABLE* link, int32_t slot, float weight) const;
+    // Enters the states queued since the last call into queuedIndex_,
+    // building it again when states were taken out of the queue.
+    void SyncQueuedIndex() const;
     void ReleaseWork();
 
     MEMORY* memory_ = nullptr;
@@ -366,6 +370,15 @@ private:
     // Breadth-first queue of the elements still to walk, with its read index.
     FRAME_ARRAY<ITER_FILTER_t> history_;
     int32_t historyRead_ = 0;
+    // A long walk asks whether a state was queued once for every state it
+    // meets: from kQueuedIndexFrom queued states on, the question goes
+    // through an open-addressing table of history_'s indexes keyed by
+    // {element, link} (-1 empty), made on the first question that needs it.
+    // Taking states out of the queue marks it stale.
+    static constexpr int32_t kQueuedIndexFrom = 48;
+    mutable std::vector<int32_t> queuedIndex_;
+    mutable int32_t queuedIndexed_ = 0;
+    mutable bool queuedIndexStale_ = false;
     // Hidden marks written into end records, with the words they replaced.
     FRAME_ARRAY<UNDO_PAIR> undo_;
     // Kept best first (descending, a new one after its equals) and taken
