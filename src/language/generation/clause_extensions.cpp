@@ -330,11 +330,13 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
 
     if (pRelation && pRelation->data.fTruth == 0.0f)
         MoveWhGroupToFront(clause, clauseRelation);
-    const int32_t wordsBefore = group->aWords.count;
     AddRoleMarker(group, pRelation);
-    // An infinitive that no role marker introduces takes the preposition
-    // its verb governs ("je vous propose de garer").
-    const bool marked = group->aWords.count > wordsBefore;
+    // An infinitive that no role marker or link word introduces takes the
+    // preposition its verb governs ("je vous propose de garer"); one that
+    // has its own keeps it alone ("pour acheter", never "pour d'acheter").
+    bool marked = false;
+    for (const GENERATED_WORD* written : group->aWords)
+        marked = marked || (written && FormHas(written->pWordForm, bPrep));
 
     // The words of the verb's role for this end tell the clause's form: an
     // infinitive for the same subject, the subjunctive for another one.
@@ -1063,7 +1065,7 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION* relation, i
     if (!memory || !relation || !link)
         return nullptr;
     // 1.
-    if ((uGenFlags & GF_SUB_CLAUSE) || relation->data.fTruth == -1.0f || (uGenFlags & GF_ATTRIBUTE_LINK) ||
+    if ((uGenFlags & GF_SUB_CLAUSE) || relation->data.fTruth == -1.0f || (uGenFlags & (GF_ATTRIBUTE_LINK | GF_STATE_OF_LINK)) ||
         ConceptIsAction(subject) || ConceptIsAction(target))
         return nullptr;
     // 2. A place is answered only for where the speaker or the listener is.

@@ -288,6 +288,9 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
     if (!memory || !mask || !CanFill(group) || bTargetPlaced)
         return;
     EmptyWords(group);
+    // A link that says its subject's state has said the target with it.
+    if (uGenFlags & GF_STATE_OF_LINK)
+        return;
     CONCEPT* node = group->pConcept;
 
     // The first of the concept's forms that is a verb, a noun, an

@@ -27,7 +27,7 @@ inline constexpr GENERATION_BENCH_WORD kGenerationBenchVocabulary[] = {
     {"stopMovePosAction", "Action", "person", "Action", "arr\xEAter"},
     {"abilityAction", "Action", "person", "Action", "pouvoir"},
     {"detourAction", "Action", "person", "Place", nullptr},
-    {"smallAction", "attributeAction", nullptr, nullptr, nullptr},
+    {"smallAction", "attributeAction", nullptr, nullptr, "petit"},
     {"reasonAction", "linkAction", nullptr, nullptr, nullptr},
     {"geoPosAfterAction", "geoPosAction", nullptr, nullptr, "apr\xE8s"},
     {"nowDO_NOT_USE", "time", nullptr, nullptr, "maintenant"},
