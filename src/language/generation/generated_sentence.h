@@ -464,6 +464,11 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // the link, whPlace, whTime, whGoal by the link and the end, else
     // whPerson, whObject or whNumber by what the placeholder fits; null.
     CONCEPT* GetWhKind(RELATION* relation, CONCEPT* placeholder);
+    // The question word (o\xF9, quand) of a clause about the relation asked as
+    // an indirect question: an asked place or time among its ends or those
+    // of the relation its target stands for; null otherwise. The kind asked
+    // is returned through asked.
+    ASSOCIATION* IndirectQuestionWord(RELATION* said, CONCEPT** asked);
     // The placeholder is a kind of the wh kind, or shares a direct parent
     // with it other than whWord.
     bool FitsWhKind(CONCEPT* kind, CONCEPT* placeholder);
