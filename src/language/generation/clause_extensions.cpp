@@ -276,6 +276,11 @@ ASSOCIATION* InfinitivePreposition(MEMORY* memory, CONCEPT* verb)
 
 } // namespace
 
+ASSOCIATION* GENERATED_SENTENCE::GovernedPreposition(CONCEPT* verb)
+{
+    return InfinitivePreposition(MemoryOf(this), verb);
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Sub-clauses of a relation end
 //-------------------------------------------------------------------------

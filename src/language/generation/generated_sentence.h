@@ -469,6 +469,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // of the relation its target stands for; null otherwise. The kind asked
     // is returned through asked.
     ASSOCIATION* IndirectQuestionWord(RELATION* said, CONCEPT** asked);
+    // The preposition the verb governs before an infinitive ("arr\xEAter de",
+    // "apprendre \xE0"), null for a verb that takes it bare.
+    ASSOCIATION* GovernedPreposition(CONCEPT* verb);
     // The placeholder is a kind of the wh kind, or shares a direct parent
     // with it other than whWord.
     bool FitsWhKind(CONCEPT* kind, CONCEPT* placeholder);

@@ -24,7 +24,7 @@ struct GENERATION_BENCH_WORD {
 
 inline constexpr GENERATION_BENCH_WORD kGenerationBenchVocabulary[] = {
     {"movePosAction", "moveAction", "person", "Place", "aller"},
-    {"stopMovePosAction", "Action", "person", "Action", "arr\xEAter"},
+    {"stopMovePosAction", "stopAction", "person", "Action", "arr\xEAter"},
     {"abilityAction", "Action", "person", "Action", "pouvoir"},
     {"detourAction", "Action", "person", "Place", nullptr},
     {"smallAction", "attributeAction", nullptr, nullptr, "petit"},
