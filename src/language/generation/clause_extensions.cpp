@@ -276,6 +276,11 @@ ASSOCIATION* InfinitivePreposition(MEMORY* memory, CONCEPT* verb)
 
 } // namespace
 
+ASSOCIATION* GENERATED_SENTENCE::GovernedPreposition(CONCEPT* verb)
+{
+    return InfinitivePreposition(MemoryOf(this), verb);
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Sub-clauses of a relation end
 //-------------------------------------------------------------------------
@@ -330,11 +335,13 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
 
     if (pRelation && pRelation->data.fTruth == 0.0f)
         MoveWhGroupToFront(clause, clauseRelation);
-    const int32_t wordsBefore = group->aWords.count;
     AddRoleMarker(group, pRelation);
-    // An infinitive that no role marker introduces takes the preposition
-    // its verb governs ("je vous propose de garer").
-    const bool marked = group->aWords.count > wordsBefore;
+    // An infinitive that no role marker or link word introduces takes the
+    // preposition its verb governs ("je vous propose de garer"); one that
+    // has its own keeps it alone ("pour acheter", never "pour d'acheter").
+    bool marked = false;
+    for (const GENERATED_WORD* written : group->aWords)
+        marked = marked || (written && FormHas(written->pWordForm, bPrep));
 
     // The words of the verb's role for this end tell the clause's form: an
     // infinitive for the same subject, the subjunctive for another one.
@@ -373,7 +380,45 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
         AddInfinitiveClause(group, clause->pVerbGroup, end, participantTarget ? 1 : 0);
         infinitive = true;
     }
+    const int32_t clauseStart = group->aWords.count;
     MergeClauseGroups(end, clause, infinitive ? 1 : 0, sameSubject ? 1 : 0, group, mood);
+    // A finite clause about an asked place or time is an indirect question
+    // opened by its question word: "vous me dites o\xF9 je dois aller".
+    CONCEPT* asked = nullptr;
+    if (!infinitive && group->aWords.count > clauseStart)
+        if (ASSOCIATION* opening = IndirectQuestionWord(c, &asked)) {
+            GENERATED_WORD* word = group->AddWord(opening, asked);
+            for (int32_t i = group->aWords.count - 1; word && i > clauseStart; --i)
+                group->aWords[i] = group->aWords[i - 1];
+            if (word)
+                group->aWords[clauseStart] = word;
+        }
+}
+
+ASSOCIATION* GENERATED_SENTENCE::IndirectQuestionWord(RELATION* said, CONCEPT** asked)
+{
+    MEMORY* memory = MemoryOf(this);
+    if (!memory || !said)
+        return nullptr;
+    // The relation itself, then the relation its target stands for ("o\xF9
+    // je dois aller": the place is asked of the going that is needed).
+    RELATION* inner = RELATION::GetInterface(EndConcept(said, 2));
+    for (RELATION* r : {said, inner}) {
+        for (int32_t i = 0; r && i < 4; ++i) {
+            CONCEPT* end = EndConcept(r, i);
+            if (i == 1 || !end || !IsAskedConcept(end) || RELATION::GetInterface(end))
+                continue;
+            CONCEPT* kind = GetWhKind(r, end);
+            const bool adverbial = kind && (kind == memory->GetGrammarConcept(GX_whPlace) ||
+                                            kind == memory->GetGrammarConcept(GX_whTime));
+            if (ASSOCIATION* form = adverbial ? QuestionWordForm(kind, bAdverb) : nullptr) {
+                if (asked)
+                    *asked = kind;
+                return form;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void GENERATED_SENTENCE::MoveWhGroupToFront(GENERATED_SENTENCE* clause, RELATION* relation)
@@ -1063,7 +1108,7 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION* relation, i
     if (!memory || !relation || !link)
         return nullptr;
     // 1.
-    if ((uGenFlags & GF_SUB_CLAUSE) || relation->data.fTruth == -1.0f || (uGenFlags & GF_ATTRIBUTE_LINK) ||
+    if ((uGenFlags & GF_SUB_CLAUSE) || relation->data.fTruth == -1.0f || (uGenFlags & (GF_ATTRIBUTE_LINK | GF_STATE_OF_LINK)) ||
         ConceptIsAction(subject) || ConceptIsAction(target))
         return nullptr;
     // 2. A place is answered only for where the speaker or the listener is.

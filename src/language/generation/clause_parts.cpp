@@ -288,6 +288,9 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
     if (!memory || !mask || !CanFill(group) || bTargetPlaced)
         return;
     EmptyWords(group);
+    // A link that says its subject's state has said the target with it.
+    if (uGenFlags & GF_STATE_OF_LINK)
+        return;
     CONCEPT* node = group->pConcept;
 
     // The first of the concept's forms that is a verb, a noun, an
@@ -322,6 +325,10 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
     if (ConceptIsAction(node) && IsPlainAction(node)) {
         if (!AddSaidDemonstrative(memory, group, node) && !(verb && (verb->conceptFlags & kPronominalVerb)) &&
             !RealiseClauseEnd(node, group)) {
+            // The infinitive takes the preposition its verb governs, as the
+            // infinitive of a clause does ("arr\xEAtez de manger").
+            if (ASSOCIATION* preposition = FormHas(HeadForm(group), bInfinitive) ? GovernedPreposition(verb) : nullptr)
+                group->AddWord(preposition, nullptr);
             group->AddWord(HeadForm(group), node);
         }
     } else {

@@ -187,6 +187,10 @@ void GENERATED_SENTENCE::SetGenerationFlags(RELATION* relation, uint32_t callerF
         // An attribute is said in the present: "il est grand".
         uGenFlags &= ~uint64_t{GF_PAST};
     }
+    if (StateWordOfLink(relation, nullptr)) {
+        uGenFlags |= GF_STATE_OF_LINK;
+        uGenFlags &= ~uint64_t{GF_PAST};
+    }
     if (relation->data.flags & 0x20)
         uGenFlags |= GF_FUTURE;
     CONCEPT* ask = memory->GetGrammarConcept(GX_askAction);
@@ -449,14 +453,21 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     }
     if (meant == EndConcept(pRelation, 1)) {
         CONCEPT* locution = nullptr;
-        if (ASSOCIATION* verb = ASSOCIATION::GetInterface(FindVerb(&locution, {}, meant)))
+        // A link that says its subject's state is said by \xEAtre.
+        CONCEPT* infinitive = (uGenFlags & GF_STATE_OF_LINK)
+                                  ? FindChildWordConcept(memory->GetGrammarConcept(GX_auxilaryB), WORD_FLAGS_t{})
+                                  : FindVerb(&locution, {}, meant);
+        if (ASSOCIATION* verb = ASSOCIATION::GetInterface(infinitive))
             group->AddHeadWord(verb, meant);
         return;
     }
     // An instance no word means (a new apple, the face of a said relation)
-    // is named by the words of its class.
+    // is named by the words of its class. The subject is named so whatever
+    // its instance level (a pharmacy seen a hundred times is still a
+    // pharmacy): a sentence without its subject is no French.
     CONCEPT* named = meant;
-    if (!IsNamedByWords(named) && IsIndividual(named))
+    const bool subjectInstance = meant == EndConcept(pRelation, 0) && !CONCEPT::HasChild(meant);
+    if (!IsNamedByWords(named) && (IsIndividual(named) || subjectInstance))
         if (CONCEPT* parent = GetOwnClass(named))
             named = parent;
     int32_t at = 0;

@@ -194,6 +194,9 @@ enum GENERATION_FLAG : uint64_t {
     GF_ATTRIBUTE_LINK = 0x20000,
     GF_SUBJECT_NOT_KIND_OF_TARGET = 0x40000,
     GF_LOCUTION = 0x80000,
+    // Above the caller's bits: the link says its subject's state itself
+    // (an adjective or a participle after \xEAtre), not its target.
+    GF_STATE_OF_LINK = 0x100000000ull,
 };
 
 // Word forms imposed on concepts: {count, concepts, word forms}.
@@ -461,6 +464,14 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // the link, whPlace, whTime, whGoal by the link and the end, else
     // whPerson, whObject or whNumber by what the placeholder fits; null.
     CONCEPT* GetWhKind(RELATION* relation, CONCEPT* placeholder);
+    // The question word (o\xF9, quand) of a clause about the relation asked as
+    // an indirect question: an asked place or time among its ends or those
+    // of the relation its target stands for; null otherwise. The kind asked
+    // is returned through asked.
+    ASSOCIATION* IndirectQuestionWord(RELATION* said, CONCEPT** asked);
+    // The preposition the verb governs before an infinitive ("arr\xEAter de",
+    // "apprendre \xE0"), null for a verb that takes it bare.
+    ASSOCIATION* GovernedPreposition(CONCEPT* verb);
     // The placeholder is a kind of the wh kind, or shares a direct parent
     // with it other than whWord.
     bool FitsWhKind(CONCEPT* kind, CONCEPT* placeholder);
@@ -776,6 +787,13 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // attributeForActionVerb when the target is an action, else
     // attributeVerb.
     void RealiseVerb(GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);
+    // The word that says the state the relation gives its subject when its
+    // link is no verb: the past participle of the action whose target role
+    // an inheritance puts the subject in ("ferm\xE9" of <pharmacie,
+    // inheriteAction, closeTarget>), or the adjective that names a kind of
+    // attribute link ("petit"); null otherwise. Said after \xEAtre and agreed
+    // with the subject (flag GF_STATE_OF_LINK).
+    ASSOCIATION* StateWordOfLink(RELATION* relation, CONCEPT** meaning);
     // Writes the verb group by the verb model: the question adverb of a
     // questioned verb, the ne of a negative relation (truth below 0), then
     // the model's elements while each follows the last one written (the

@@ -546,7 +546,9 @@ CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
     CONCEPT* place = Grammar(memory, GX_whPlace);
     if (i == 1)
         return Grammar(memory, GX_whWay);
-    if (!linkIs(memory->GetAccessConcept(AX_geoPosAction)) && !FitsWhKind(place, placeholder)) {
+    // Where one is and where one goes are both asked by o\xF9.
+    const bool placing = linkIs(memory->GetAccessConcept(AX_geoPosAction)) || linkIs(Grammar(memory, GX_moveAction));
+    if (!placing && !FitsWhKind(place, placeholder)) {
         if (!linkIs(memory->GetAccessConcept(AX_timePosAction))) {
             if (linkIs(memory->GetAccessConcept(AX_resultAction)) && i == 0)
                 return memory->GetAccessConcept(AX_whGoal);

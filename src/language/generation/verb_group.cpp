@@ -17,6 +17,7 @@
 #include "language/generation/generation_lookups.h"
 #include "language/generation/negation_table.h"
 #include "language/generation/own_relations.h"
+#include "language/understanding/conjugation.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 
@@ -114,7 +115,9 @@ void GENERATED_SENTENCE::RealiseVerb(GENERATED_WORD_GROUP* group, WORD_FLAGS_t m
     if (!memory)
         return;
     GRAMMAR_ACCESS_INDEX model = GX_simpleVerb;
-    if (uGenFlags & GF_ATTRIBUTE_LINK)
+    if (uGenFlags & GF_STATE_OF_LINK)
+        model = GX_attributeVerb;
+    else if (uGenFlags & GF_ATTRIBUTE_LINK)
         model = ConceptIsAction(EndConcept(pRelation, 2)) ? GX_attributeForActionVerb : GX_attributeVerb;
     else if (mask.Shares(bPastInd))
         model = GX_composedVerb;
@@ -127,7 +130,11 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
     if (!memory || !model || !group || !pVerbGroup)
         return false;
     CONCEPT* locution = nullptr;
-    CONCEPT* infinitive = FindVerb(&locution, mask, pVerbGroup->pConcept);
+    // A link that says its subject's state is said by \xEAtre, whatever
+    // words the link has.
+    CONCEPT* infinitive = (uGenFlags & GF_STATE_OF_LINK)
+                              ? FindChildWordConcept(memory->GetGrammarConcept(GX_auxilaryB), WORD_FLAGS_t{})
+                              : FindVerb(&locution, mask, pVerbGroup->pConcept);
     if (!infinitive)
         return false;
     CONCEPT* target = EndConcept(pRelation, 2);
@@ -196,10 +203,16 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
         } else if (ConceptIsAction(element) || IsMeantByVerb(element)) {
             AddConjugatedVerb(element, mask);
         } else if (isResult) {
-            // The attribute: the result the link's model holds.
+            // The attribute: the state the link says, else the result the
+            // link's model holds.
             CONCEPT* link = EndConcept(pRelation, 1);
-            CONCEPT* attribute = link ? CONCEPT::GetSubElement(GetLinkModel(link), 5, 0) : nullptr;
-            if (attribute) {
+            CONCEPT* stateMeaning = nullptr;
+            ASSOCIATION* state = (uGenFlags & GF_STATE_OF_LINK) ? StateWordOfLink(pRelation, &stateMeaning) : nullptr;
+            CONCEPT* attribute = link && !state ? CONCEPT::GetSubElement(GetLinkModel(link), 5, 0) : nullptr;
+            if (state) {
+                if (GENERATED_WORD* word = group->AddWord(state, stateMeaning))
+                    AgreeWithSubject(word);
+            } else if (attribute) {
                 WORD_FLAGS_t agreement = mask;
                 RealiseWord(this, GetWordFormOfConcept(attribute, nullptr, WORD_FLAGS_t{}, 1), attribute, group,
                             &agreement);
@@ -226,6 +239,54 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
         IsAByTruth(pVerbGroup->pConcept, memory->GetAccessConcept(AX_resultAction), truth))
         pVerbGroup->aWords.count = 0;
     return true;
+}
+
+ASSOCIATION* GENERATED_SENTENCE::StateWordOfLink(RELATION* relation, CONCEPT** meaning)
+{
+    MEMORY* memory = MemoryOf(this);
+    CONCEPT* link = EndConcept(relation, 1);
+    CONCEPT* target = EndConcept(relation, 2);
+    if (meaning)
+        *meaning = nullptr;
+    if (!memory || !link || !relation || relation->data.fTruth == 0.0f)
+        return nullptr;
+    const float truth = relation->data.fTruth;
+    CONCEPT* inherit = memory->GetAccessConcept(AX_inheriteAction);
+    CONCEPT* attributeLink = memory->GetAccessConcept(AX_attributeAction);
+
+    // Made one of the things an action is done to: the action's participle
+    // ("la pharmacie est ferm\xE9e").
+    if (inherit && target && (link == inherit || IsAByTruth(link, inherit, truth))) {
+        CONCEPT* action = nullptr;
+        FindOwnRelation(target, [&](RELATION* r, int32_t slot) {
+            CONCEPT* l = EndConcept(r, 1);
+            if (slot == 2 && l && ConceptIsAction(l) && CONCEPT::GetSubElement(l, 2, 0) == target)
+                action = l;
+            return action != nullptr;
+        });
+        CONCEPT* infinitive = action ? FindVerb(nullptr, WORD_FLAGS_t{}, action) : nullptr;
+        ASSOCIATION* form = ASSOCIATION::GetInterface(infinitive);
+        ASSOCIATION* participle =
+            form ? LEXICON::Conjugate(form, form->Type.And(VERB_GROUP_MASK).Or(bPastPart)) : nullptr;
+        if (participle && meaning)
+            *meaning = action;
+        return participle;
+    }
+
+    // A kind of attribute link named by an adjective says that adjective;
+    // the attribute link itself says its target.
+    if (!attributeLink || link == attributeLink || GetLinkModel(link) == attributeLink ||
+        !IsAByTruth(link, attributeLink, truth))
+        return nullptr;
+    CONCEPT* named = IsNamedByWords(link) ? link : GetLinkModel(link);
+    int32_t at = 0;
+    while (CONCEPT* w = named ? NextWordMeaning(named, &at) : nullptr)
+        if (ASSOCIATION* form = ASSOCIATION::GetInterface(w); form && FormHas(form, bAdjective)) {
+            if (meaning)
+                *meaning = named;
+            return form;
+        }
+    return nullptr;
 }
 
 //-------------------------------------------------------------------------

@@ -24,10 +24,10 @@ struct GENERATION_BENCH_WORD {
 
 inline constexpr GENERATION_BENCH_WORD kGenerationBenchVocabulary[] = {
     {"movePosAction", "moveAction", "person", "Place", "aller"},
-    {"stopMovePosAction", "Action", "person", "Action", "arr\xEAter"},
+    {"stopMovePosAction", "stopAction", "person", "Action", "arr\xEAter"},
     {"abilityAction", "Action", "person", "Action", "pouvoir"},
     {"detourAction", "Action", "person", "Place", nullptr},
-    {"smallAction", "attributeAction", nullptr, nullptr, nullptr},
+    {"smallAction", "attributeAction", nullptr, nullptr, "petit"},
     {"reasonAction", "linkAction", nullptr, nullptr, nullptr},
     {"geoPosAfterAction", "geoPosAction", nullptr, nullptr, "apr\xE8s"},
     {"nowDO_NOT_USE", "time", nullptr, nullptr, "maintenant"},

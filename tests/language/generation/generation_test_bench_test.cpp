@@ -98,7 +98,9 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
     ASSERT_EQ(reviewed.size(), static_cast<size_t>(kBenchRows));
     // Rows the generator does not say right yet: what they say is reported
     // beside what they must say, until they do (then they leave this list).
-    const std::set<int> notRightYet = {5, 8, 12, 16, 25};
+    // Row 5 needs s'arr\xEAter, a pronominal verb, for stopping a movement:
+    // the lexicon marks no verb pronominal, so it says "arr\xEAter de".
+    const std::set<int> notRightYet = {5};
     int exact = 0;
     for (const auto& [row, text] : rows) {
         const std::string& wanted = reviewed.at(row);
