@@ -328,7 +328,8 @@ function(brevanta_register_tests name)
     COMMAND ${CMAKE_COMMAND} -D "EXECUTABLE=$<TARGET_FILE:${name}>" -D "FILTER=${ARG_FILTER}"
             -D "OWN_PROCESS=${ARG_OWN_PROCESS}" -D "PROPERTIES=${ARG_PROPERTIES}"
             -D "TEST_FILE=${base}_suites.cmake" -D "MANIFEST=${suites_dir}/${name}.list"
-            -D "XML_DIR=${suites_dir}/${name}" -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+            -D "XML_DIR=${suites_dir}/${name}" -D "SUITE_COSTS=${PROJECT_SOURCE_DIR}/tests/suite_costs.txt"
+            -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
     VERBATIM)
   file(WRITE ${base}_include.cmake
        "if(EXISTS \"${base}_suites.cmake\")\n"

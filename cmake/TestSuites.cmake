@@ -21,7 +21,10 @@
 # registers it: "<suite>.<test>", skipped when the test skips itself, disabled
 # when its name is. A grouped suite's test is "<suite>.*"; its time-out is the
 # per-test one plus 30 s per further test, and its COST (the order of a run
-# without timings: the costliest first) its number of tests.
+# without timings: the costliest first) its number of tests, or the cost
+# SUITE_COSTS (a file of "<suite> <cost>" lines, # for comments) gives it
+# when that is higher: a suite of few long tests then starts among the first
+# instead of ending a run alone.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -79,6 +82,16 @@ foreach(line ${lines})
   endif()
 endforeach()
 
+# The costs of the suites that take long, by name.
+if(SUITE_COSTS AND EXISTS "${SUITE_COSTS}")
+  file(STRINGS "${SUITE_COSTS}" cost_lines REGEX "^[A-Za-z_][A-Za-z0-9_]* +[0-9]+")
+  foreach(line ${cost_lines})
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) +([0-9]+)")
+      set(cost_of_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+endif()
+
 # The tests a grouped suite's filter leaves out: the negative part of FILTER.
 set(excluded "")
 if(FILTER MATCHES "-(.*)$")
@@ -121,8 +134,12 @@ foreach(suite ${suites})
   brevanta_quoted(filter "${suite}.*${excluded}")
   brevanta_quoted(output "--gtest_output=xml:${report}")
   math(EXPR suite_timeout "${timeout} + 30 * (${count} - 1)")
+  set(cost ${count})
+  if(DEFINED cost_of_${suite} AND cost_of_${suite} GREATER cost)
+    set(cost ${cost_of_${suite}})
+  endif()
   string(APPEND script "add_test(${name} ${program} --gtest_filter=${filter} ${output})\n")
-  string(APPEND script "set_tests_properties(${name} PROPERTIES${quoted_properties} TIMEOUT ${suite_timeout} COST ${count})\n")
+  string(APPEND script "set_tests_properties(${name} PROPERTIES${quoted_properties} TIMEOUT ${suite_timeout} COST ${cost})\n")
   string(APPEND manifest "${suite}.* ${report} ${count}\n")
 endforeach()
 
