@@ -137,17 +137,25 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
 // beside those of its children and its links: a class named by thousands
 // of relations is asked through that index, and through the whole array
 // when the index does not match it.
+// Where an entry of the concept's subject index stands in its relation
+// ends; -1 when it no longer stands there (the index does not match the
+// array, which the caller then reads whole).
+inline int32_t IndexedEndPosition(const CONCEPT* node, const COMPLETE_RELATION* entry)
+{
+    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    const int32_t position = entry ? entry->Position() : ends.count;
+    return position < ends.count && ends[position] == entry ? position : -1;
+}
+
 template <typename VISIT>
 bool AnyOwnSubjectRelation(CONCEPT* node, VISIT visit)
 {
     if (!node)
         return false;
     if (node->subjectIndexed) {
-        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
         bool sound = true;
         for (COMPLETE_RELATION* entry : node->subjectEnds) {
-            const int32_t position = entry ? entry->Position() : ends.count;
-            if (position >= ends.count || ends[position] != entry) {
+            if (IndexedEndPosition(node, entry) < 0) {
                 sound = false;
                 break;
             }
@@ -173,13 +181,12 @@ RELATION* FindOwnNonChildRelation(CONCEPT* node, VISIT visit)
     if (!node)
         return nullptr;
     if (node->subjectIndexed) {
-        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
         bool sound = true;
         RELATION* best = nullptr;
-        int32_t bestPosition = ends.count;
+        int32_t bestPosition = node->relationEnds.count;
         for (COMPLETE_RELATION* entry : node->subjectEnds) {
-            const int32_t position = entry ? entry->Position() : ends.count;
-            if (position >= ends.count || ends[position] != entry) {
+            const int32_t position = IndexedEndPosition(node, entry);
+            if (position < 0) {
                 sound = false;
                 break;
             }
