@@ -36,13 +36,10 @@ char KeyByte(unsigned char c, bool foldEAcute)
 // their accents, and a blank for every other byte.
 char TypedByte(unsigned char c)
 {
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-        const unsigned char small = static_cast<unsigned char>(c + 0x20);
+    const unsigned char small = LowerLetter1252(c);
+    if (small >= 0x80)
         return KeyByte(small, false) == ' ' ? ' ' : static_cast<char>(small);
-    }
-    if (c >= 0x80)
-        return KeyByte(c, false) == ' ' ? ' ' : static_cast<char>(c);
-    return KeyByte(c, false);
+    return KeyByte(small, false);
 }
 
 // Writes the bytes that byteOf gives, leading blanks skipped and trailing
@@ -72,6 +69,13 @@ char* Normalise(const char* source, char* destination, BYTE_OF byteOf)
 }
 
 } // namespace
+
+unsigned char LowerLetter1252(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    return c;
+}
 
 char* NormaliseTypedText(const char* source, char* destination)
 {

@@ -17,6 +17,10 @@ char* NormaliseKeyText(const char* source, char* destination, bool foldEAcute);
 // every other byte a blank. Same room and same rules otherwise.
 char* NormaliseTypedText(const char* source, char* destination);
 
+// An ASCII capital or a Windows-1252 accented capital (not the
+// multiplication sign) to its small letter; any other byte as it is.
+unsigned char LowerLetter1252(unsigned char c);
+
 // Size of the copy ParseFloatComma reads: longer texts are cut at
 // kParseFloatCommaBufferSize - 1 characters.
 constexpr int kParseFloatCommaBufferSize = 128;

@@ -582,19 +582,10 @@ constexpr WORD_FLAGS_t kPersonalTenses[] = {bPresentInd, bPastContInd, bFutureIn
                                             bPresentImp};
 constexpr WORD_FLAGS_t kSixPersons[] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
 
-unsigned char LowerLetter(unsigned char c)
-{
-    // ASCII capitals and the Windows-1252 accented capitals (not the
-    // multiplication sign at 0xD7).
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<unsigned char>(c + 0x20);
-    return c;
-}
-
 bool SameWord(const char* written, const char* word)
 {
     for (; *written && *word; ++written, ++word)
-        if (LowerLetter(static_cast<unsigned char>(*written)) != LowerLetter(static_cast<unsigned char>(*word)))
+        if (LowerLetter1252(static_cast<unsigned char>(*written)) != LowerLetter1252(static_cast<unsigned char>(*word)))
             return false;
     return *written == 0 && *word == 0;
 }
@@ -606,8 +597,8 @@ bool SameVerbForm(const char* written, const char* word)
 {
     const char* start = written;
     for (; *written && *word; ++written, ++word) {
-        const unsigned char w = LowerLetter(static_cast<unsigned char>(*written));
-        const unsigned char t = LowerLetter(static_cast<unsigned char>(*word));
+        const unsigned char w = LowerLetter1252(static_cast<unsigned char>(*written));
+        const unsigned char t = LowerLetter1252(static_cast<unsigned char>(*word));
         if (w == t)
             continue;
         if (!(w == 'y' && t == 'i' && written > start && written[-1] == 'a' && written[1] == 'e'))
@@ -787,11 +778,11 @@ bool FindAgreedParticiple(MEMORY* memory, const WORD_KEY* key, const std::vector
     std::memcpy(bare, key->szText, static_cast<size_t>(key->nLength));
     int32_t length = key->nLength;
     uint32_t marks = 0;
-    if (length > 2 && LowerLetter(static_cast<unsigned char>(bare[length - 1])) == 's') {
+    if (length > 2 && LowerLetter1252(static_cast<unsigned char>(bare[length - 1])) == 's') {
         bare[--length] = 0;
         marks |= WORD_ANALYSIS_t::kPluralSetAside;
     }
-    if (length > 2 && LowerLetter(static_cast<unsigned char>(bare[length - 1])) == 'e') {
+    if (length > 2 && LowerLetter1252(static_cast<unsigned char>(bare[length - 1])) == 'e') {
         bare[--length] = 0;
         marks |= WORD_ANALYSIS_t::kFeminineSetAside;
     }

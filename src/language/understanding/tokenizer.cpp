@@ -25,18 +25,6 @@ namespace {
 
 constexpr unsigned char kLigatureOe = 0x9C;
 constexpr unsigned char kLigatureOeCapital = 0x8C;
-constexpr unsigned char kMultiplicationSign = 0xD7;
-
-// Windows-1252 capitals to their small letters: A-grave becomes a-grave,
-// not a blank that splits a word.
-unsigned char LowerLetter(unsigned char c)
-{
-    if (c >= 0xC0 && c <= 0xDE && c != kMultiplicationSign)
-        return static_cast<unsigned char>(c + 0x20);
-    if (c == kLigatureOeCapital)
-        return kLigatureOe;
-    return c;
-}
 
 // Room for the lowered text before the cut: twice the limit, as the
 // ligature takes two letters.
@@ -77,8 +65,10 @@ void NormaliseAndSplit(const char* text, WORD_LIST* list)
     while (*at == ' ')
         ++at;
     for (; *at && length < kLoweredMax - 1; ++at) {
-        const unsigned char c = LowerLetter(*at);
-        if (c == kLigatureOe) {
+        // The ligature is written as its two letters; NormaliseTypedText
+        // lowers the capitals below.
+        const unsigned char c = *at;
+        if (c == kLigatureOe || c == kLigatureOeCapital) {
             lowered[length++] = 'o';
             lowered[length++] = 'e';
         } else {
