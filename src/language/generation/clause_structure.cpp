@@ -20,6 +20,7 @@
 
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/utterance_meanings.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/model/access_names.h"
 #include "memory/model/element_memory.h"
@@ -345,10 +346,23 @@ CONCEPT* GENERATED_SENTENCE::FindGroupConcept(CONCEPT* end, CONCEPT* utterance, 
             return false;
         return true;
     };
+    // The meaning faces tied to the utterance by its own relations, as
+    // meansHere asks: the utterance at another end of a marker step.
+    const auto ties = [&](RELATION* u, int32_t slot) {
+        CONCEPT* uLink = EndConcept(u, 1);
+        if (slot == 0 || !uLink || !(uLink->conceptFlags & kMarkerStepLink))
+            return false;
+        for (int32_t e = 0; e < 4; ++e)
+            if (e != slot && EndConcept(u, e) == utterance)
+                return true;
+        return false;
+    };
+    RELATION* meant = nullptr;
     // The end is the link of relations only of its own kind: when that is
     // no meaning, its children's parent relations and its link records are
     // passed over through its index.
-    RELATION* meant = meaning.Link(end) ? FindOwnRelation(end, meansHere) : FindOwnNonChildRelation(end, meansHere);
+    if (!FindUtteranceMeaning(end, utterance, meaning, ties, meansHere, &meant))
+        meant = meaning.Link(end) ? FindOwnRelation(end, meansHere) : FindOwnNonChildRelation(end, meansHere);
     CONCEPT* found = EndConcept(meant, 0);
     return found;
 }
