@@ -26,6 +26,9 @@ namespace {
 constexpr int32_t kChainLimit = 256;
 // Bound of the walk over the children of a question kind.
 constexpr int32_t kQuestionKindWalkLimit = 4096;
+// The records of a word group of a generated sentence: its class, its
+// meaning, its words and their order, with room.
+constexpr int32_t kFewGroupRecords = 16;
 
 // The next <W, meanAction, node> after the relation end index *at; W or null.
 CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
@@ -218,10 +221,36 @@ bool IsNamedByWords(CONCEPT* node)
     CONCEPT* nominal = Handle(node, AX_nominalGR);
     CONCEPT* verbal = Handle(node, AX_verbalGroupGR);
     CONCEPT* said = Handle(node, AX_sentence);
-    int32_t at = 0;
-    while (CONCEPT* w = NextWordMeaning(node, &at))
+    CONCEPT* mean = Handle(node, AX_meanAction);
+    if (!node || !mean)
+        return false;
+    // A concept said in many sentences holds a meaning record for each of
+    // their word groups, whose links are faces of their own: a group made
+    // under one of the group classes is passed over by its own class
+    // relation, before its link's kind is asked. A group has few records;
+    // the subject of many (the speaker of every utterance to the concept)
+    // is left to the plain order, where its link turns it away.
+    const auto madeUnder = [&](CONCEPT* w) {
+        return w->RelationEndCount() <= kFewGroupRecords && AnyOwnSubjectRelation(w, [&](RELATION* r) {
+            CONCEPT* link = EndConcept(r, 1);
+            CONCEPT* cls = EndConcept(r, 2);
+            return cls && link && (link->conceptFlags & kConceptInheritanceLink) && r->data.fTruth > 0.0f &&
+                   (cls == nominal || cls == verbal || cls == said);
+        });
+    };
+    LINK_KIND meaning(mean);
+    const int32_t count = node->RelationEndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        COMPLETE_RELATION* entry = node->relationEnds[i];
+        RELATION* r = entry ? entry->relation : nullptr;
+        if (!r || IsDestroyedElement(r) || entry->EndIndex() != 2)
+            continue;
+        CONCEPT* w = EndConcept(r, 0);
+        if (!w || madeUnder(w) || !meaning(r))
+            continue;
         if (!IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said))
             return true;
+    }
     return false;
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct GenerationLookups : ::testing::Test {
@@ -83,6 +85,75 @@ TEST_F(GenerationLookups, WhatAConceptIsMeantBy)
     CONCEPT::CreateRelation(sentence, Access(AX_groupAction), word, nullptr, 1.0f, 0);
     EXPECT_TRUE(HasWordMember(sentence));
     EXPECT_TRUE(IsMeantBySentence(meant));
+}
+
+TEST_F(GenerationLookups, WhatNamesAConceptInWords)
+{
+    // The meaning records each case gives a new concept, in order: a word
+    // counts, the groups and sentence concepts of generated sentences
+    // (however they are kinds of their classes) do not, as many of them as
+    // a long dialog leaves.
+    enum NAMER { WORD, WORD_BY_FACE, NOMINAL, VERBAL, SENTENCE, UNDER_A_NOMINAL_KIND, NOT_NOMINAL, GROUPS };
+    CONCEPT* chat = m.memory->FindConceptByName("word:chat");
+    ASSERT_NE(chat, nullptr);
+    CONCEPT* nominalKind = Under(Access(AX_nominalGR), "GN:kind");
+    const struct {
+        const char* what;
+        std::vector<NAMER> namers;
+        bool expected;
+    } cases[] = {
+        {"nothing means it", {}, false},
+        {"a word", {WORD}, true},
+        {"a word through its meaning's face", {WORD_BY_FACE}, true},
+        {"a nominal group", {NOMINAL}, false},
+        {"a verbal group", {VERBAL}, false},
+        {"a sentence concept", {SENTENCE}, false},
+        {"a group under a kind of nominal group", {UNDER_A_NOMINAL_KIND}, false},
+        {"known not to be a nominal group", {NOT_NOMINAL}, true},
+        {"the groups of many sentences", {GROUPS}, false},
+        {"a word after the groups of many sentences", {GROUPS, WORD}, true},
+        {"a word's face after the groups of many sentences", {GROUPS, WORD_BY_FACE}, true},
+    };
+    for (const auto& c : cases) {
+        CONCEPT* meant = Under(Access(AX_Actor), nullptr);
+        // A group said as the generation says one: its meaning reified.
+        const auto said = [&](CONCEPT* cls) {
+            GetOrCreateRelationConcept(AddMeaning(Under(cls, nullptr), meant, 0), nullptr);
+        };
+        for (NAMER namer : c.namers) {
+            switch (namer) {
+            case WORD:
+                AddMeaning(chat, meant, 0);
+                break;
+            case WORD_BY_FACE:
+                GetOrCreateRelationConcept(AddMeaning(chat, meant, 0), nullptr);
+                break;
+            case NOMINAL:
+                said(Access(AX_nominalGR));
+                break;
+            case VERBAL:
+                said(Access(AX_verbalGroupGR));
+                break;
+            case SENTENCE:
+                said(Access(AX_sentence));
+                break;
+            case UNDER_A_NOMINAL_KIND:
+                said(nominalKind);
+                break;
+            case NOT_NOMINAL: {
+                CONCEPT* other = Under(nullptr, nullptr);
+                CONCEPT::CreateRelation(other, Access(AX_inheriteAction), Access(AX_nominalGR), nullptr, -1.0f, 0);
+                AddMeaning(other, meant, 0);
+                break;
+            }
+            case GROUPS:
+                for (int i = 0; i < 60; ++i)
+                    said(i % 3 == 0 ? Access(AX_verbalGroupGR) : Access(AX_nominalGR));
+                break;
+            }
+        }
+        EXPECT_EQ(IsNamedByWords(meant), c.expected) << c.what;
+    }
 }
 
 TEST_F(GenerationLookups, WordConceptsAndTheirRecordedOrder)
