@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/utterance_meanings.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/relation_questions.h"
@@ -174,9 +175,6 @@ void GENERATED_SENTENCE::JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept)
     szText[0] = '\0';
     if (!memory)
         return;
-    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
-    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
-    CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
     CONCEPT* follow = memory->GetAccessConcept(AX_followAction);
     CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
     size_t at = 0;
@@ -201,11 +199,7 @@ void GENERATED_SENTENCE::JoinWords(CONCEPT* utterance, CONCEPT* sentenceConcept)
     for (GENERATED_WORD_GROUP* g = pFirstGroup; g && groups < kGroupLimit && !full; g = g->pNext, ++groups) {
         // Only a group said in this utterance is written; the text ends at
         // the first that is not.
-        LINK_KIND meaning(mean);
-        RELATION* said = FindOwnNonChildRelation(g->pConcept, [&](RELATION* r, int32_t slot) {
-            return slot == 2 && meaning(r) && wordGroup && CONCEPT::IsA(EndConcept(r, 0), wordGroup) &&
-                   QuerySubject(utterance, situation, EndConcept(r, 1), nullptr, 1);
-        });
+        RELATION* said = FindSaidGroupMeaning(g->pConcept, utterance);
         if (!said)
             break;
         // The word the group follows: one of its own followAction steps to a

@@ -1,5 +1,11 @@
-// The switch of the utterance-side meaning search (see utterance_meanings.h).
+// The switch of the utterance-side meaning search and the search for the
+// word group said in an utterance (see utterance_meanings.h).
 #include "language/generation/utterance_meanings.h"
+
+#include "memory/engine/relation_questions.h"
+#include "memory/model/access_names.h"
+#include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
 
 #include <atomic>
 
@@ -17,4 +23,36 @@ bool UtteranceMeaningsShortWay()
 void SetUtteranceMeaningsShortWay(bool on)
 {
     g_shortWay.store(on, std::memory_order_relaxed);
+}
+
+RELATION* FindSaidGroupMeaning(CONCEPT* node, CONCEPT* utterance)
+{
+    MEMORY* memory = MemoryOf(node);
+    if (!memory)
+        return nullptr;
+    CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
+    CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
+    CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
+    LINK_KIND meaning(mean);
+    const auto said = [&](RELATION* r, int32_t slot) {
+        return slot == 2 && meaning(r) && wordGroup && CONCEPT::IsA(EndConcept(r, 0), wordGroup) &&
+               QuerySubject(utterance, situation, EndConcept(r, 1), nullptr, 1);
+    };
+    // The question's answer is a relation of the situation's kind with the
+    // utterance as its subject (nothing else is a kind of it): one of the
+    // utterance's own records, read as the face's own when its target is
+    // the face or a parent of it. The short way takes the utterance's
+    // targets as the faces: it stands while none of them has a child.
+    const auto ties = [&](RELATION* u, int32_t slot) { return slot != 0 && EndConcept(u, 0) == utterance; };
+    bool childless = utterance && utterance->RelationEndCount() <= utterance_meanings::kFewRecords;
+    FindOwnRelation(childless ? utterance : nullptr, [&](RELATION* u, int32_t slot) {
+        CONCEPT* target = EndConcept(u, 2);
+        if (slot == 0 && target && LinkIsA(u, situation) && CONCEPT::HasChild(target))
+            childless = false;
+        return !childless;
+    });
+    RELATION* found = nullptr;
+    if (childless && FindUtteranceMeaning(node, utterance, meaning, ties, said, &found))
+        return found;
+    return FindOwnNonChildRelation(node, said);
 }

@@ -27,6 +27,12 @@
 bool UtteranceMeaningsShortWay();
 void SetUtteranceMeaningsShortWay(bool on);
 
+// The first of node's records <G, M, node> (in the order of its relation
+// ends) with G a word group and M a situation of the utterance (the
+// question <utterance, situationAction, M> answered exactly): the group
+// that says node in the utterance. Null for none.
+RELATION* FindSaidGroupMeaning(CONCEPT* node, CONCEPT* utterance);
+
 namespace utterance_meanings {
 
 // Past these many records, U or a face is no few-record concept: the whole

@@ -65,6 +65,7 @@ TEST(UtteranceMeanings, TheShortWayFindsWhatTheWholeWalkFinds)
     GENERATED_SENTENCE* last = nullptr;
     std::vector<SAID_END> said;
     int groups = 0;
+    int meanings = 0;
     // Compares both ways for one end and one utterance.
     const auto compare = [&](const SAID_END& e) {
         for (int32_t mode : {0, -1}) {
@@ -77,6 +78,14 @@ TEST(UtteranceMeanings, TheShortWayFindsWhatTheWholeWalkFinds)
             EXPECT_EQ(shortWay, whole) << "line " << e.line << ", end " << e.index << ", mode " << mode;
             groups += shortWay != nullptr;
         }
+        RELATION* shortWay = FindSaidGroupMeaning(e.end, e.utterance);
+        RELATION* whole;
+        {
+            WHOLE_WALK walk;
+            whole = FindSaidGroupMeaning(e.end, e.utterance);
+        }
+        EXPECT_EQ(shortWay, whole) << "line " << e.line << ", end " << e.index;
+        meanings += shortWay != nullptr;
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const EVERYDAY_ROW& row = rows[i];
@@ -101,6 +110,7 @@ TEST(UtteranceMeanings, TheShortWayFindsWhatTheWholeWalkFinds)
         compare(e);
     // Both searches found groups: the comparison is not one of nulls.
     EXPECT_GT(groups, static_cast<int>(said.size()));
+    EXPECT_GT(meanings, static_cast<int>(said.size()));
 }
 
 TEST(UtteranceMeanings, TheFirstRecordOfTheConceptAnswersWhenTwoGroupsSayIt)
@@ -156,5 +166,8 @@ TEST(UtteranceMeanings, TheFirstRecordOfTheConceptAnswersWhenTwoGroupsSayIt)
             EXPECT_EQ(s->FindGroupConcept(end, utterance, 0, mode), groups[c.expected])
                 << c.name << ", mode " << mode << ", whole walk";
         }
+        EXPECT_EQ(EndConcept(FindSaidGroupMeaning(end, utterance), 0), groups[c.expected]) << c.name;
+        WHOLE_WALK walk;
+        EXPECT_EQ(EndConcept(FindSaidGroupMeaning(end, utterance), 0), groups[c.expected]) << c.name << ", whole walk";
     }
 }
