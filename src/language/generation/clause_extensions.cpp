@@ -381,11 +381,15 @@ void GENERATED_SENTENCE::EmbedClause(INTERFACEABLE* end, GENERATED_SENTENCE* cla
         infinitive = true;
     }
     const int32_t clauseStart = group->aWords.count;
+    GENERATED_WORD_GROUP* before = group->pPrev;
     MergeClauseGroups(end, clause, infinitive ? 1 : 0, sameSubject ? 1 : 0, group, mood);
     // A finite clause about an asked place or time is an indirect question
-    // opened by its question word: "vous me dites o\xF9 je dois aller".
+    // opened by its question word: "vous me dites o\xF9 je dois aller". A
+    // clause whose asked group the merge put before it is opened already
+    // (its question word once, never "o\xF9 o\xF9").
+    const bool opened = group->pPrev != before && group->pPrev && group->pPrev->bQuestioned;
     CONCEPT* asked = nullptr;
-    if (!infinitive && group->aWords.count > clauseStart)
+    if (!infinitive && !opened && group->aWords.count > clauseStart)
         if (ASSOCIATION* opening = IndirectQuestionWord(c, &asked)) {
             GENERATED_WORD* word = group->AddWord(opening, asked);
             for (int32_t i = group->aWords.count - 1; word && i > clauseStart; --i)

@@ -211,7 +211,9 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     const GENERATED_WORD* head = pSubjectGroup ? pSubjectGroup->pHeadWord : nullptr;
     if (!word || !head || !head->pWordForm)
         return;
-    AppendAgreement(word, FormHas(head->pWordForm, bGenderF), !IsSaidSingular(pSubjectGroup->pConcept));
+    // A noun of either gender (enfant) agrees in the masculine, as a
+    // subject pronoun standing for it would be il.
+    AppendAgreement(word, IsFeminine(head->pWordForm), !IsSaidSingular(pSubjectGroup->pConcept));
 }
 
 void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const

@@ -110,6 +110,10 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
             mask = mask.Or(bPers1);
         else if (referent && referent == pListener)
             mask = mask.Or((uGenFlags & GF_PLURAL_LISTENER) ? bPers2P : bPers2);
+        else if (onSubject && IsSpeakerAndListener(referent))
+            // The reflexive pronoun of the speaker with the listener: "nous
+            // nous arr\xEAtons", never "nous s'arr\xEAtons".
+            mask = mask.Or(bPers1P);
         else if (onSubject)
             mask = mask.Or(bPers3);
 

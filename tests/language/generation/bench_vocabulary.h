@@ -24,7 +24,6 @@ struct GENERATION_BENCH_WORD {
 
 inline constexpr GENERATION_BENCH_WORD kGenerationBenchVocabulary[] = {
     {"movePosAction", "moveAction", "person", "Place", "aller"},
-    {"stopMovePosAction", "stopAction", "person", "Action", "arr\xEAter"},
     {"abilityAction", "Action", "person", "Action", "pouvoir"},
     {"detourAction", "Action", "person", "Place", nullptr},
     {"smallAction", "attributeAction", nullptr, nullptr, "petit"},

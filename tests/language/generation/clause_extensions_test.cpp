@@ -148,6 +148,15 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
              return ClxSaid(m, pierre, "eatAction", ClxNew(m, "apple"));
          },
          0x10, "Pierre, qui boit de l'eau, mange une pomme."},
+        {"an indirect question: the asked place of a needed move opens the clause once",
+         [](DIALOG_MEMORY& m) {
+             CONCEPT* where = ClxNew(m, "Place");
+             CONCEPT::AddParent(where, m.memory->GetAccessConcept(AX_whWord), 1.0f);
+             CONCEPT* going = ClxFace(ClxSaid(m, m.agent, "goAction", where));
+             CONCEPT* need = ClxFace(ClxSaid(m, m.agent, "needAction", going));
+             return CONCEPT::CreateRelation(m.user, ClxNamed(m, "sayAction"), m.agent, need, 1.0f, 0);
+         },
+         0, "Tu me dis o\xF9 je dois aller."},
         {"a kind of action as the end: done by the subject, after the marker of the verb's role",
          [](DIALOG_MEMORY& m) { return ClxSaid(m, m.agent, "continueAction", ClxNamed(m, "driveVehicleAction")); },
          0, "Je continue \xE0 conduire."},

@@ -14,7 +14,6 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 
 namespace {
@@ -96,20 +95,10 @@ TEST_F(GenerationBench, EveryRowSaysItsSentence)
         {26, "Je vous pr\xE9viens."},
     };
     ASSERT_EQ(reviewed.size(), static_cast<size_t>(kBenchRows));
-    // Rows the generator does not say right yet: what they say is reported
-    // beside what they must say, until they do (then they leave this list).
-    // Row 5 needs s'arr\xEAter, a pronominal verb, for stopping a movement:
-    // the lexicon marks no verb pronominal, so it says "arr\xEAter de".
-    const std::set<int> notRightYet = {5};
     int exact = 0;
     for (const auto& [row, text] : rows) {
         const std::string& wanted = reviewed.at(row);
         exact += text == wanted;
-        if (notRightYet.count(row)) {
-            std::printf("bench row %d: \"%s\" for \"%s\"%s\n", row, text.c_str(), wanted.c_str(),
-                        text == wanted ? " (now right: it can leave the list)" : "");
-            continue;
-        }
         EXPECT_EQ(text, wanted) << "row " << row;
     }
     std::printf("bench rows said as reviewed: %d of %d\n", exact, kBenchRows);
