@@ -416,7 +416,16 @@ RELATION_OVERRIDES& COMPLETE_RELATION::EditOverrideLists()
 
 COMPLETE_RELATION* COMPLETE_RELATION::Create(vMEMORY* memory)
 {
-    return CreateElement<COMPLETE_RELATION>(StaticType(ST_COMPLETE_RELATION), memory);
+    TYPE_DESC* type = StaticType(ST_COMPLETE_RELATION);
+    void* cell = type ? type->Take() : nullptr;
+    return cell ? new (cell) COMPLETE_RELATION(memory) : nullptr;
+}
+
+void COMPLETE_RELATION::Destroy(COMPLETE_RELATION* entry)
+{
+    TYPE_DESC* type = StaticType(ST_COMPLETE_RELATION);
+    if (entry && type && type->destroyHook)
+        type->destroyHook(type, entry);
 }
 
 COMPLETE_RELATION* SharedEndEntry()

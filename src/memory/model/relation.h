@@ -212,9 +212,12 @@ struct RELATION_OVERRIDES {
 // What an entry without override lists answers for either list.
 inline const DYN_ARRAY<COMPLETE_RELATION*> kNoOverrideEntries;
 
+// An entry lives in its end concept's relation array and nowhere else: no
+// table lists the millions of them, and the concept's array is what finds,
+// walks and frees them.
 struct COMPLETE_RELATION {
-    uint32_t poolLink = 0;
-    int32_t index = -1; // the table's slot (second word)
+    // First: a free cell's list link takes the first 8 bytes of the record,
+    // and a walk holding a released entry reads the words after them.
     RELATION* relation = nullptr;
     RELATION_OVERRIDES* overrideLists = nullptr; // owned; null while both lists are empty
     uint32_t slotWord = kEndIndexNone;
@@ -238,7 +241,10 @@ struct COMPLETE_RELATION {
     void SetInheritanceBit(bool on) { slotWord = on ? (slotWord | kEndInheritanceBit) : (slotWord & ~kEndInheritanceBit); }
     bool IsInheritanceEnd() const { return (slotWord & kEndInheritanceBit) != 0; }
 
+    // A record from the type's pool, in no table (null when the pool cannot
+    // supply one); Destroy runs the destructor and gives the cell back.
     static COMPLETE_RELATION* Create(vMEMORY* memory);
+    static void Destroy(COMPLETE_RELATION* entry);
 
     // Reactivation: the rank the entry moves to for an energy, and the move,
     // which answers the rank the entry held before it (-1 when its concept

@@ -3,6 +3,7 @@
 #include "core/json_reader.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
@@ -229,20 +230,64 @@ TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
     COMPLETE_RELATION* middle = COMPLETE_RELATION::Create(&memory);
     COMPLETE_RELATION* high = COMPLETE_RELATION::Create(&memory);
     ASSERT_NE(high, nullptr);
-    EXPECT_EQ(middle->index, memory.GetTableFor(StaticType(ST_COMPLETE_RELATION))->elements.count - 2);
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_COMPLETE_RELATION))->elements.count, 0) << "entries are in no table";
     EXPECT_EQ(middle->EndIndex(), 7);
     // high overrides middle, middle overrides low.
     *high->EditOverrideLists().overrides.Push() = middle;
     *middle->EditOverrideLists().overriddenBy.Push() = high;
     *middle->EditOverrideLists().overrides.Push() = low;
     *low->EditOverrideLists().overriddenBy.Push() = middle;
-    vMEMORY::DeleteElement(&memory, middle, StaticType(ST_COMPLETE_RELATION));
+    COMPLETE_RELATION::Destroy(middle);
     EXPECT_TRUE(middle->slotWord & kEndFinished);
     EXPECT_EQ(middle->overrideLists, nullptr) << "a released entry names no freed lists";
     ASSERT_EQ(high->Overrides().count, 1);
     EXPECT_EQ(high->Overrides()[0], low);
     ASSERT_EQ(low->OverriddenBy().count, 1);
     EXPECT_EQ(low->OverriddenBy()[0], high);
+    // Entries of no concept are their maker's to free.
+    COMPLETE_RELATION::Destroy(high);
+    COMPLETE_RELATION::Destroy(low);
+}
+
+// The live entries of the process (every memory's).
+int32_t LiveEntries()
+{
+    return StaticType(ST_COMPLETE_RELATION)->pool.liveCount;
+}
+
+// Entries are listed only by their concepts: a memory that is cleared, or
+// that goes, frees every one of them, the override lists with them (the leak
+// checker of the sanitizer tree sees lists left behind), and a memory cleared
+// and filled again frees the new ones as well.
+TEST(EndEntry, AMemoryClearedOrGoneFreesTheEntriesOfItsConcepts)
+{
+    const int32_t before = LiveEntries();
+    {
+        MEMORY memory;
+        MEMORY_LOCK lock(&memory);
+        for (int round = 0; round < 2; ++round) {
+            CONCEPT* a = Named(memory, "a");
+            CONCEPT* b = Named(memory, "b");
+            CONCEPT* c = Named(memory, "c");
+            CONCEPT* d = Named(memory, "d");
+            RELATION* first = memory.NewRelation(RELATION_DATA_t(a, b, c, nullptr, 1.0f, 0), 0x80);
+            RELATION* second = memory.NewRelation(RELATION_DATA_t(a, b, d, c, 1.0f, 0), 0x80);
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(LiveEntries(), before + 7) << "three ends, then four";
+            COMPLETE_RELATION* own = second->FindEndEntry(0);
+            COMPLETE_RELATION* other = first->FindEndEntry(0);
+            ASSERT_NE(own, nullptr);
+            ASSERT_NE(other, nullptr);
+            *own->EditOverrideLists().overrides.Push() = other;
+            *other->EditOverrideLists().overriddenBy.Push() = own;
+            if (round == 0) {
+                memory.Clear();
+                EXPECT_EQ(LiveEntries(), before) << "cleared";
+            }
+        }
+    }
+    EXPECT_EQ(LiveEntries(), before) << "gone";
 }
 
 } // namespace
