@@ -234,7 +234,7 @@ void RemoveFrom(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* item)
 void UnlinkOppositeSigns(COMPLETE_RELATION* entry, DYN_ARRAY<COMPLETE_RELATION*> RELATION_OVERRIDES::*list,
                          DYN_ARRAY<COMPLETE_RELATION*> RELATION_OVERRIDES::*back)
 {
-    RELATION_OVERRIDES* lists = entry->overrideLists;
+    RELATION_OVERRIDES* lists = entry->OverrideLists();
     if (!lists)
         return;
     const bool positive = AboveZero(entry);
@@ -245,8 +245,8 @@ void UnlinkOppositeSigns(COMPLETE_RELATION* entry, DYN_ARRAY<COMPLETE_RELATION*>
         if (!item || AboveZero(item) == positive)
             continue;
         (lists->*list).RemoveRangeOrdered(i, 1);
-        if (item->overrideLists)
-            RemoveFrom(item->overrideLists->*back, entry);
+        if (RELATION_OVERRIDES* theirs = item->OverrideLists())
+            RemoveFrom(theirs->*back, entry);
     }
 }
 

@@ -248,7 +248,7 @@ void BuildSubjectIndex(CONCEPT* node)
 // the walks reading the index still hide what it overrides.
 bool IsNonLinkEnd(const COMPLETE_RELATION* entry)
 {
-    return entry->EndIndex() != 1 || entry->overrideLists;
+    return entry->EndIndex() != 1 || entry->overrideRef != 0;
 }
 
 // The index of the records other than link records made from the array.

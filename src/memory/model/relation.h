@@ -14,6 +14,7 @@
 #pragma once
 
 #include "memory/model/interfaceable.h"
+#include "memory/model/override_lists_table.h"
 #include "memory/model/static_types.h"
 
 #include <cstdint>
@@ -203,7 +204,8 @@ constexpr uint32_t kEndFinished = 0x80000000u;
 constexpr uint8_t kEndRecordsMany = 0xFF;
 
 // An entry's override lists. Few entries override or are overridden, so the
-// record holds a pointer to them, null until the first link is made.
+// record holds a reference to them in a side table (override_lists_table.h),
+// 0 until the first link is made.
 struct RELATION_OVERRIDES {
     DYN_ARRAY<COMPLETE_RELATION*> overrides;    // the entries this one overrides
     DYN_ARRAY<COMPLETE_RELATION*> overriddenBy; // the entries that override this one
@@ -219,8 +221,8 @@ struct COMPLETE_RELATION {
     // First: a free cell's list link takes the first 8 bytes of the record,
     // and a walk holding a released entry reads the words after them.
     RELATION* relation = nullptr;
-    RELATION_OVERRIDES* overrideLists = nullptr; // owned; null while both lists are empty
     uint32_t slotWord = kEndIndexNone;
+    uint32_t overrideRef = 0; // the owned lists in the side table; 0 while both are empty
     // A live relation iterator's words for the entry are kept beside it
     // (ENTRY_SCRATCH, memory/model/entry_scratch.h).
 
@@ -257,16 +259,22 @@ struct COMPLETE_RELATION {
     // record it overrode or kept, or null.
     static COMPLETE_RELATION* ComputeOverrides(COMPLETE_RELATION* entry);
     static MEMORY* GetMemory(const COMPLETE_RELATION* entry);
+    // The entry's lists; null while it has none.
+    RELATION_OVERRIDES* OverrideLists() const { return OverrideListsAt(overrideRef); }
     const DYN_ARRAY<COMPLETE_RELATION*>& Overrides() const
     {
-        return overrideLists ? overrideLists->overrides : kNoOverrideEntries;
+        const RELATION_OVERRIDES* lists = OverrideLists();
+        return lists ? lists->overrides : kNoOverrideEntries;
     }
     const DYN_ARRAY<COMPLETE_RELATION*>& OverriddenBy() const
     {
-        return overrideLists ? overrideLists->overriddenBy : kNoOverrideEntries;
+        const RELATION_OVERRIDES* lists = OverrideLists();
+        return lists ? lists->overriddenBy : kNoOverrideEntries;
     }
     // The lists to change, made on first use; they stay until the entry goes,
-    // so that a walk over them is never left holding a freed block.
+    // so that a walk over them is never left holding a freed block. When the
+    // side table can take no more lists, a scratch pair that no entry keeps
+    // (the links are not made).
     RELATION_OVERRIDES& EditOverrideLists();
     bool IsOverridden() const { return OverriddenBy().count > 0; }
     // The weight ratio of the element at the record's slot and the record's

@@ -4,6 +4,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
+#include "memory/model/override_lists_table.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
@@ -239,7 +240,7 @@ TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
     *low->EditOverrideLists().overriddenBy.Push() = middle;
     COMPLETE_RELATION::Destroy(middle);
     EXPECT_TRUE(middle->slotWord & kEndFinished);
-    EXPECT_EQ(middle->overrideLists, nullptr) << "a released entry names no freed lists";
+    EXPECT_EQ(middle->overrideRef, 0u) << "a released entry names no freed lists";
     ASSERT_EQ(high->Overrides().count, 1);
     EXPECT_EQ(high->Overrides()[0], low);
     ASSERT_EQ(low->OverriddenBy().count, 1);
@@ -262,6 +263,7 @@ int32_t LiveEntries()
 TEST(EndEntry, AMemoryClearedOrGoneFreesTheEntriesOfItsConcepts)
 {
     const int32_t before = LiveEntries();
+    const int32_t listsBefore = OverrideListsInUse();
     {
         MEMORY memory;
         MEMORY_LOCK lock(&memory);
@@ -281,13 +283,71 @@ TEST(EndEntry, AMemoryClearedOrGoneFreesTheEntriesOfItsConcepts)
             ASSERT_NE(other, nullptr);
             *own->EditOverrideLists().overrides.Push() = other;
             *other->EditOverrideLists().overriddenBy.Push() = own;
+            EXPECT_EQ(OverrideListsInUse(), listsBefore + 2);
             if (round == 0) {
                 memory.Clear();
                 EXPECT_EQ(LiveEntries(), before) << "cleared";
+                EXPECT_EQ(OverrideListsInUse(), listsBefore) << "cleared: no lists left in the side table";
             }
         }
     }
     EXPECT_EQ(LiveEntries(), before) << "gone";
+    EXPECT_EQ(OverrideListsInUse(), listsBefore) << "gone: no lists left in the side table";
+}
+
+// The lists are found from the entry wherever its concept's array moves it
+// to, go with the entry, and their reference serves the next entry's lists
+// without showing it the former ones.
+TEST(EndEntry, OverrideListsFollowTheEntryThroughItsArrayGrowingAndGoWithIt)
+{
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    const int32_t listsBefore = OverrideListsInUse();
+    CONCEPT* hub = Named(memory, "hub");
+    CONCEPT* link = Named(memory, "link");
+    CONCEPT* first = Named(memory, "first");
+    CONCEPT* second = Named(memory, "second");
+    RELATION* overrider = memory.NewRelation(RELATION_DATA_t(hub, link, first, nullptr, 1.0f, 0), 0x80);
+    RELATION* overridden = memory.NewRelation(RELATION_DATA_t(hub, link, second, nullptr, 1.0f, 0), 0x80);
+    ASSERT_NE(overrider, nullptr);
+    ASSERT_NE(overridden, nullptr);
+    COMPLETE_RELATION* a = overrider->FindEndEntry(0);
+    COMPLETE_RELATION* b = overridden->FindEndEntry(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->OverrideLists(), nullptr) << "no lists before the first link";
+    *a->EditOverrideLists().overrides.Push() = b;
+    *b->EditOverrideLists().overriddenBy.Push() = a;
+    const COMPLETE_RELATION* const* arrayBefore = hub->relationEnds.data;
+    for (int i = 0; i < 200; ++i) {
+        CONCEPT* target = Named(memory, "target");
+        ASSERT_NE(memory.NewRelation(RELATION_DATA_t(hub, link, target, nullptr, 1.0f, 0), 0x80), nullptr);
+    }
+    EXPECT_NE(static_cast<const void*>(hub->relationEnds.data), static_cast<const void*>(arrayBefore))
+        << "the hub's array moved";
+    ASSERT_EQ(a->Overrides().count, 1);
+    EXPECT_EQ(a->Overrides()[0], b);
+    ASSERT_EQ(b->OverriddenBy().count, 1);
+    EXPECT_EQ(b->OverriddenBy()[0], a);
+    EXPECT_EQ(OverrideListsInUse(), listsBefore + 2);
+
+    const uint32_t formerRef = b->overrideRef;
+    memory.DeleteRelation(overridden);
+    EXPECT_EQ(a->Overrides().count, 0) << "the entry that went left the overrider's list";
+    EXPECT_EQ(OverrideListsInUse(), listsBefore + 1);
+    // The next lists made may take the reference given back: they start empty.
+    CONCEPT* third = Named(memory, "third");
+    RELATION* later = memory.NewRelation(RELATION_DATA_t(third, link, first, nullptr, 1.0f, 0), 0x80);
+    ASSERT_NE(later, nullptr);
+    COMPLETE_RELATION* c = later->FindEndEntry(0);
+    ASSERT_NE(c, nullptr);
+    RELATION_OVERRIDES& fresh = c->EditOverrideLists();
+    EXPECT_EQ(fresh.overrides.count, 0);
+    EXPECT_EQ(fresh.overriddenBy.count, 0);
+    EXPECT_EQ(c->overrideRef, formerRef) << "a reference given back is handed out again first";
+    memory.DeleteRelation(later);
+    memory.DeleteRelation(overrider);
+    EXPECT_EQ(OverrideListsInUse(), listsBefore);
 }
 
 } // namespace
