@@ -302,7 +302,10 @@ struct RELATION : INTERFACEABLE {
     // First, where it fills the four bytes that INTERFACEABLE's fields leave
     // before the 8-byte aligned record.
     float fPower = 0.0f;
-    RELATION_DATA_t data;
+    // The record's last four bytes are padding: the creation flags take
+    // them, a relation being 8 bytes smaller for it (a million of them in a
+    // large memory). Nothing writes the record whole over a relation's.
+    [[no_unique_address]] RELATION_DATA_t data;
     int32_t creationFlags = 0;
     int32_t creationTime = 0;
     // Records of the relation at each end index, in any concept's array:

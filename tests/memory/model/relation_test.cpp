@@ -250,6 +250,36 @@ TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
     COMPLETE_RELATION::Destroy(low);
 }
 
+// The relation's fields after its record share the record's last bytes:
+// every way of writing the record keeps them, and they keep the record.
+TEST(RelationRecord, WritingTheRecordKeepsTheRelationsCreationFields)
+{
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    CONCEPT* a = Named(memory, "a");
+    CONCEPT* b = Named(memory, "b");
+    CONCEPT* c = Named(memory, "c");
+    RELATION* r = RELATION::Create(&memory);
+    ASSERT_NE(r, nullptr);
+    r->creationFlags = 0x5A5A1234;
+    r->creationTime = 0x0BADCAFE;
+    RELATION_DATA_t other(a, b, c, nullptr, 0.5f, 0);
+    other.level = 0xFFFFFFFFu;
+    r->data = other;
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "assigned";
+    r->data.Clear();
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "cleared";
+    r->data.Set(a, b, c, nullptr, 1.0f);
+    r->data.level = 0xFFFFFFFFu;
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "set";
+    r->data = RELATION_DATA_t(other);
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "assigned a copy";
+    EXPECT_EQ(r->creationTime, 0x0BADCAFE);
+    r->creationFlags = 0;
+    EXPECT_EQ(r->data.level, 0xFFFFFFFFu) << "the record's level is its own";
+    EXPECT_FLOAT_EQ(r->data.fTruth, 0.5f);
+}
+
 // The live entries of the process (every memory's).
 int32_t LiveEntries()
 {
