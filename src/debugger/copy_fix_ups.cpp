@@ -27,6 +27,7 @@
 #include "memory/model/access_struct.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/override_lists_table.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/concept_graph.h"
@@ -381,6 +382,24 @@ void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_
 // [SECTION] Records
 //-------------------------------------------------------------------------
 
+uintptr_t MEMORY_WATCH_WINDOW::RemoteOverrideListsAddress(uint32_t ref)
+{
+    // The target's table lies where ours does, moved by the difference of
+    // the two load bases: its block, then the block's slot.
+    if (ref == 0 || remoteModuleBase == 0)
+        return 0;
+    const uint32_t b = (ref >> OVERRIDE_LISTS_TABLE::kBlockShift) & (OVERRIDE_LISTS_TABLE::kBlockCount - 1);
+    uintptr_t block = 0;
+    const uintptr_t blockWord = reinterpret_cast<uintptr_t>(&g_OverrideListsTable.blocks[b]) + classTableShift;
+    if (ReadRemote(blockWord, &block, sizeof block) != sizeof block || block == 0 || IsRefusedAddress(block))
+        return 0;
+    uintptr_t lists = 0;
+    const uintptr_t slot = block + (ref & (OVERRIDE_LISTS_TABLE::kBlockSize - 1)) * sizeof(uintptr_t);
+    if (ReadRemote(slot, &lists, sizeof lists) != sizeof lists)
+        return 0;
+    return lists;
+}
+
 void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
 {
     switch (kind) {
@@ -409,10 +428,11 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
     case READER_KIND::RelationEnd: {
         COMPLETE_RELATION* end = static_cast<COMPLETE_RELATION*>(copy);
         end->relation = static_cast<RELATION*>(ReadRemoteRelation(AddressOf(end->relation)));
-        // The override lists hang off the record in a block of their own: a
-        // copy reads it into the copy allocator, or keeps no lists.
-        const uintptr_t remoteLists = AddressOf(end->overrideLists);
-        end->overrideLists = nullptr;
+        // The override lists hang off the target's side table in a block of
+        // their own: a copy reads it into the copy allocator and enters it in
+        // this process's table, or keeps no lists.
+        const uintptr_t remoteLists = RemoteOverrideListsAddress(end->overrideRef);
+        end->overrideRef = 0;
         if (remoteLists != 0 && !IsRefusedAddress(remoteLists)) {
             auto* lists = static_cast<RELATION_OVERRIDES*>(copies.Alloc(sizeof(RELATION_OVERRIDES)));
             if (lists && ReadRemote(remoteLists, lists, sizeof *lists) != sizeof *lists) {
@@ -425,7 +445,9 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
                     if (ReadRemotePointerArray(list))
                         ConvertElements(reinterpret_cast<void**>(list->data), &list->count, READER_KIND::RelationEnd,
                                         true);
-                end->overrideLists = lists;
+                end->overrideRef = AddOverrideLists(lists);
+                if (end->overrideRef != 0)
+                    *copiedOverrideRefs.Push() = end->overrideRef;
             }
         }
         break;

@@ -166,6 +166,9 @@ public:
     DYN_ARRAY<TYPE_TABLE*> tableCopies;   // the copied memories' tables (heap, per snapshot)
     DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
+    // The references of the copies' override lists in this process's side
+    // table: given back when the copies go.
+    DYN_ARRAY<uint32_t> copiedOverrideRefs;
     DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
     // Memories whose copy could not be read whole: not shown in this snapshot.
     DYN_ARRAY<vMEMORY*> refusedCopies;
@@ -277,6 +280,9 @@ public:
     // The fix-ups of the copier (copy_fix_ups.cpp).
     void FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_DESC* type);
     void FixUpRecord(READER_KIND kind, void* copy);
+    // The address of the target's override lists of the reference, read from
+    // its side table; 0 when none or unreadable.
+    uintptr_t RemoteOverrideListsAddress(uint32_t ref);
     // Enters a new copy of remote address a in both maps.
     void RecordCopy(uintptr_t a, void* copy, TYPE_DESC* type);
     // The copy of remote address a (null when none, kWrongType or tried).

@@ -27,6 +27,7 @@
 #include "debugger/carried_ui_data.h"
 #include "debugger/copy_fix_ups.h"
 #include "memory/model/memory.h"
+#include "memory/model/override_lists_table.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/concept_graph.h"
 #include "memory_ui/concept_search.h"
@@ -237,6 +238,9 @@ void MEMORY_WATCH_WINDOW::ResetSnapshot()
     for (INTERFACEABLE::CLUSTER* cluster : copiedClusters)
         cluster->members.Free();
     copiedClusters.count = 0;
+    for (uint32_t ref : copiedOverrideRefs)
+        RemoveOverrideLists(ref);
+    copiedOverrideRefs.count = 0;
     // The process's list lets go of the memory-like copies before they end,
     // and our viewers of copies show nothing until the next snapshot gives
     // them their memory again; what their element lists held is gone.

@@ -14,6 +14,7 @@
 #include "core/test_dump.h"
 #include "demos/test_scoring.h"
 #include "memory/model/concept.h"
+#include "memory/model/end_entry_walk.h"
 #include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
@@ -88,9 +89,7 @@ float TestCompleteRelations(MEMORY* memory)
     const uint64_t start = Ticks();
     LogPrintf("Checking Accesses ...");
     bool sound = true;
-    if (TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_COMPLETE_RELATION)) : nullptr)
-        for (void* element : table->elements)
-            sound = IsSoundEntry(memory, static_cast<const COMPLETE_RELATION*>(element)) && sound;
+    ForEachEndEntry(memory, [&](const COMPLETE_RELATION* entry) { sound = IsSoundEntry(memory, entry) && sound; });
     const uint64_t elapsed = Microseconds(Ticks() - start);
     LogPrintf(" DONE ! (%dus)\n", static_cast<int>(elapsed));
     w.WriteString("Name", "TestCompleteRelations", kJsonQuoted);

@@ -262,11 +262,12 @@ void ReserveElectorate(MEMORY* memory, int64_t voters, int32_t optionCount)
     };
     int64_t chunkBytes = 0;
     for (const auto& room : rooms) {
-        if (TYPE_TABLE* table = memory->GetTableFor(StaticType(room.type)); table && room.more <= INT32_MAX) {
+        // Relation ends live in their concepts' arrays, in no table; the
+        // others take a table's slot and an identifier in turn.
+        TYPE_TABLE* table = room.type == ST_COMPLETE_RELATION ? nullptr : memory->GetTableFor(StaticType(room.type));
+        if (table && room.more <= INT32_MAX) {
             table->ReserveMore(static_cast<int32_t>(room.more));
-            // Concepts, relations and clusters take identifiers in turn.
-            if (room.type != ST_COMPLETE_RELATION)
-                table->GetIdIndex()->ReserveMore(static_cast<int32_t>(room.more));
+            table->GetIdIndex()->ReserveMore(static_cast<int32_t>(room.more));
         }
         if (TYPE_DESC* desc = StaticType(room.type))
             chunkBytes += desc->ChunkBytesFor(room.more);

@@ -208,7 +208,7 @@ TEST_F(COPY_FIX_UPS_TEST, RelationEndsOverrideListsNameTheCopiesOfTheTargetsEnds
     ASSERT_EQ(targetEnd->OverriddenBy().count, 1);
     EXPECT_EQ(targetEnd->OverriddenBy()[0], subjectEnd);
     EXPECT_EQ(targetEnd->Overrides().count, 0);
-    EXPECT_EQ(window->RemoteOfCopy(subjectEnd->overrideLists), 0u) << "the lists' block is no copy of an element";
+    EXPECT_EQ(window->RemoteOfCopy(subjectEnd->OverrideLists()), 0u) << "the lists' block is no copy of an element";
 }
 
 } // namespace

@@ -54,7 +54,6 @@ MEMORY* MakeSampleMemory(int32_t relationCount)
     auto* m = new MEMORY();
     MEMORY_LOCK lock(m);
     TYPE_TABLE* concepts = m->GetTableFor(StaticType(ST_CONCEPT));
-    TYPE_TABLE* relations = m->GetTableFor(StaticType(ST_RELATION));
     std::unique_ptr<CONCEPT*[]> nodes(new CONCEPT*[static_cast<size_t>(conceptCount)]);
     for (int32_t i = 0; i < conceptCount; ++i) {
         CONCEPT* c = CONCEPT::Create(m);
@@ -75,8 +74,10 @@ MEMORY* MakeSampleMemory(int32_t relationCount)
         CONCEPT* t = nodes[kLinks + next() % others];
         CONCEPT* p = (i % 5 == 0) ? nodes[kLinks + next() % others] : nullptr;
         RELATION_DATA_t record(s, l, t, p, (i % 3 == 0) ? 0.5f : 1.0f, 0);
-        if (RELATION* r = m->NewRelation(record, 0x80))
-            relations->GetIdIndex()->Insert(r, &r->id, -1);
+        // NewRelation registers the relation: its identifiers follow each other
+        // as a program's memory has them, and the load's identifier array is
+        // no larger than the relations.
+        m->NewRelation(record, 0x80);
     }
     return m;
 }

@@ -647,16 +647,11 @@ public:
             if (!keptEndsCounted_ && relationRecords_.Usable())
                 endCounts_.Note(relationRecords_);
             keptEndsCounted_ = true;
-            // The end entries the records name, else three or four per
-            // relation: room that is never filled takes pages all the same
-            // where a warmer makes the room resident beside the load.
-            const int64_t ends = endCounts_.Noted();
+            // The end entries live in their concepts' arrays, which take the
+            // room of the entries the records name at once; no table lists
+            // the entries.
             endCounts_.Reserve(&*lookup_);
             Reserve(ST_RELATION, records);
-            if (ends > 0)
-                Reserve(ST_COMPLETE_RELATION, ends > INT32_MAX ? 0 : static_cast<int32_t>(ends));
-            else
-                Reserve(ST_COMPLETE_RELATION, records > INT32_MAX / 4 ? 0 : records * 4);
         } else if (section_ == keys.Clu) {
             OpenIdRun(ST_CLUSTER);
         }

@@ -17,6 +17,7 @@
 #include "core/trace.h"
 #include "memory/model/concept.h"
 #include "memory/model/concept_merge.h"
+#include "memory/model/end_entry_walk.h"
 #include "memory/model/core_types.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_services.h"
@@ -233,7 +234,7 @@ void RemoveFrom(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* item)
 void UnlinkOppositeSigns(COMPLETE_RELATION* entry, DYN_ARRAY<COMPLETE_RELATION*> RELATION_OVERRIDES::*list,
                          DYN_ARRAY<COMPLETE_RELATION*> RELATION_OVERRIDES::*back)
 {
-    RELATION_OVERRIDES* lists = entry->overrideLists;
+    RELATION_OVERRIDES* lists = entry->OverrideLists();
     if (!lists)
         return;
     const bool positive = AboveZero(entry);
@@ -244,8 +245,8 @@ void UnlinkOppositeSigns(COMPLETE_RELATION* entry, DYN_ARRAY<COMPLETE_RELATION*>
         if (!item || AboveZero(item) == positive)
             continue;
         (lists->*list).RemoveRangeOrdered(i, 1);
-        if (item->overrideLists)
-            RemoveFrom(item->overrideLists->*back, entry);
+        if (RELATION_OVERRIDES* theirs = item->OverrideLists())
+            RemoveFrom(theirs->*back, entry);
     }
 }
 
@@ -254,15 +255,13 @@ void UnlinkOppositeSigns(COMPLETE_RELATION* entry, DYN_ARRAY<COMPLETE_RELATION*>
 void FixOverrides(MEMORY* memory)
 {
     FIX_SCOPE scope("-FixOverrides", false);
-    TYPE_TABLE* entries = memory ? memory->GetTableFor(StaticType(ST_COMPLETE_RELATION)) : nullptr;
-    if (!entries)
+    if (!memory)
         return;
     // Unlinking neither creates nor destroys entries.
-    for (int32_t i = 0; i < entries->elements.count; ++i) {
-        auto* entry = static_cast<COMPLETE_RELATION*>(entries->elements[i]);
+    ForEachEndEntry(memory, [](COMPLETE_RELATION* entry) {
         UnlinkOppositeSigns(entry, &RELATION_OVERRIDES::overrides, &RELATION_OVERRIDES::overriddenBy);
         UnlinkOppositeSigns(entry, &RELATION_OVERRIDES::overriddenBy, &RELATION_OVERRIDES::overrides);
-    }
+    });
     ELEMENT_SNAPSHOT concepts(memory, ST_CONCEPT);
     for (int32_t i = 0; i < concepts.Count(); ++i)
         if (CONCEPT* node = CONCEPT::Cast(concepts.Alive(i)))

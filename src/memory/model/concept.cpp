@@ -64,6 +64,13 @@ CONCEPT::~CONCEPT()
             ownerKnowledge = nullptr;
         }
     }
+    // The entries still listed (a memory cleared or stopping leaves its
+    // relations in place) are freed with the array: nothing else holds them.
+    for (COMPLETE_RELATION* entry : relationEnds) {
+        if (!entry)
+            break;
+        COMPLETE_RELATION::Destroy(entry);
+    }
     relationEnds.Free();
     subjectEnds.Free();
     subjectIndexed = 0;
@@ -241,7 +248,7 @@ void BuildSubjectIndex(CONCEPT* node)
 // the walks reading the index still hide what it overrides.
 bool IsNonLinkEnd(const COMPLETE_RELATION* entry)
 {
-    return entry->EndIndex() != 1 || entry->overrideLists;
+    return entry->EndIndex() != 1 || entry->overrideRef != 0;
 }
 
 // The index of the records other than link records made from the array.
@@ -418,11 +425,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);
     if (memory && memory->deferredChanges.count > 0)
         memory->DropDeferredChanges(entry);
-    TYPE_DESC* type = StaticType(ST_COMPLETE_RELATION);
-    if (memory && memory->GetTableFor(type))
-        vMEMORY::DeleteElement(memory, entry, type);
-    else if (type && type->destroyHook)
-        type->destroyHook(type, entry);
+    COMPLETE_RELATION::Destroy(entry);
     return 1;
 }
 

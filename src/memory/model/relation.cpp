@@ -379,26 +379,27 @@ void AddOnce(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* entry)
 
 COMPLETE_RELATION::~COMPLETE_RELATION()
 {
-    if (RELATION_OVERRIDES* lists = overrideLists) {
+    if (RELATION_OVERRIDES* lists = OverrideLists()) {
         for (COMPLETE_RELATION* overridden : lists->overrides)
-            if (overridden->overrideLists)
-                RemoveFrom(overridden->overrideLists->overriddenBy, this);
+            if (RELATION_OVERRIDES* theirs = overridden->OverrideLists())
+                RemoveFrom(theirs->overriddenBy, this);
         for (COMPLETE_RELATION* overrider : lists->overriddenBy)
-            if (overrider->overrideLists)
-                RemoveFrom(overrider->overrideLists->overrides, this);
+            if (RELATION_OVERRIDES* theirs = overrider->OverrideLists())
+                RemoveFrom(theirs->overrides, this);
         for (COMPLETE_RELATION* overridden : lists->overrides) {
             for (COMPLETE_RELATION* overrider : lists->overriddenBy) {
                 AddOnce(overrider->EditOverrideLists().overrides, overridden);
                 AddOnce(overridden->EditOverrideLists().overriddenBy, overrider);
             }
         }
+        RemoveOverrideLists(overrideRef);
         delete lists;
     }
     // Both words are read after the release (the pool leaves the cell's bytes
     // past the first 8, and a walk may still hold the entry): plain stores at
     // the end of a destructor are ones the compiler may drop, the object's
     // life being over.
-    *static_cast<RELATION_OVERRIDES* volatile*>(&overrideLists) = nullptr;
+    *static_cast<volatile uint32_t*>(&overrideRef) = 0;
     *static_cast<volatile uint32_t*>(&slotWord) = slotWord | kEndFinished;
     // A later record at this address starts without iterator words.
     ENTRY_SCRATCH::Drop(this);
@@ -406,17 +407,34 @@ COMPLETE_RELATION::~COMPLETE_RELATION()
 
 RELATION_OVERRIDES& COMPLETE_RELATION::EditOverrideLists()
 {
-    if (!overrideLists) {
-        overrideLists = new RELATION_OVERRIDES;
-        if (EndIndex() == 1)
-            CONCEPT::NoteLinkEndOverrides(this);
+    if (RELATION_OVERRIDES* lists = OverrideLists())
+        return *lists;
+    auto* lists = new RELATION_OVERRIDES;
+    overrideRef = AddOverrideLists(lists);
+    if (overrideRef == 0) {
+        delete lists;
+        static thread_local RELATION_OVERRIDES scratch;
+        scratch.overrides.count = 0;
+        scratch.overriddenBy.count = 0;
+        return scratch;
     }
-    return *overrideLists;
+    if (EndIndex() == 1)
+        CONCEPT::NoteLinkEndOverrides(this);
+    return *lists;
 }
 
 COMPLETE_RELATION* COMPLETE_RELATION::Create(vMEMORY* memory)
 {
-    return CreateElement<COMPLETE_RELATION>(StaticType(ST_COMPLETE_RELATION), memory);
+    TYPE_DESC* type = StaticType(ST_COMPLETE_RELATION);
+    void* cell = type ? type->Take() : nullptr;
+    return cell ? new (cell) COMPLETE_RELATION(memory) : nullptr;
+}
+
+void COMPLETE_RELATION::Destroy(COMPLETE_RELATION* entry)
+{
+    TYPE_DESC* type = StaticType(ST_COMPLETE_RELATION);
+    if (entry && type && type->destroyHook)
+        type->destroyHook(type, entry);
 }
 
 COMPLETE_RELATION* SharedEndEntry()

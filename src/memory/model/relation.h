@@ -14,6 +14,7 @@
 #pragma once
 
 #include "memory/model/interfaceable.h"
+#include "memory/model/override_lists_table.h"
 #include "memory/model/static_types.h"
 
 #include <cstdint>
@@ -203,7 +204,8 @@ constexpr uint32_t kEndFinished = 0x80000000u;
 constexpr uint8_t kEndRecordsMany = 0xFF;
 
 // An entry's override lists. Few entries override or are overridden, so the
-// record holds a pointer to them, null until the first link is made.
+// record holds a reference to them in a side table (override_lists_table.h),
+// 0 until the first link is made.
 struct RELATION_OVERRIDES {
     DYN_ARRAY<COMPLETE_RELATION*> overrides;    // the entries this one overrides
     DYN_ARRAY<COMPLETE_RELATION*> overriddenBy; // the entries that override this one
@@ -212,12 +214,15 @@ struct RELATION_OVERRIDES {
 // What an entry without override lists answers for either list.
 inline const DYN_ARRAY<COMPLETE_RELATION*> kNoOverrideEntries;
 
+// An entry lives in its end concept's relation array and nowhere else: no
+// table lists the millions of them, and the concept's array is what finds,
+// walks and frees them.
 struct COMPLETE_RELATION {
-    uint32_t poolLink = 0;
-    int32_t index = -1; // the table's slot (second word)
+    // First: a free cell's list link takes the first 8 bytes of the record,
+    // and a walk holding a released entry reads the words after them.
     RELATION* relation = nullptr;
-    RELATION_OVERRIDES* overrideLists = nullptr; // owned; null while both lists are empty
     uint32_t slotWord = kEndIndexNone;
+    uint32_t overrideRef = 0; // the owned lists in the side table; 0 while both are empty
     // A live relation iterator's words for the entry are kept beside it
     // (ENTRY_SCRATCH, memory/model/entry_scratch.h).
 
@@ -238,7 +243,10 @@ struct COMPLETE_RELATION {
     void SetInheritanceBit(bool on) { slotWord = on ? (slotWord | kEndInheritanceBit) : (slotWord & ~kEndInheritanceBit); }
     bool IsInheritanceEnd() const { return (slotWord & kEndInheritanceBit) != 0; }
 
+    // A record from the type's pool, in no table (null when the pool cannot
+    // supply one); Destroy runs the destructor and gives the cell back.
     static COMPLETE_RELATION* Create(vMEMORY* memory);
+    static void Destroy(COMPLETE_RELATION* entry);
 
     // Reactivation: the rank the entry moves to for an energy, and the move,
     // which answers the rank the entry held before it (-1 when its concept
@@ -251,16 +259,22 @@ struct COMPLETE_RELATION {
     // record it overrode or kept, or null.
     static COMPLETE_RELATION* ComputeOverrides(COMPLETE_RELATION* entry);
     static MEMORY* GetMemory(const COMPLETE_RELATION* entry);
+    // The entry's lists; null while it has none.
+    RELATION_OVERRIDES* OverrideLists() const { return OverrideListsAt(overrideRef); }
     const DYN_ARRAY<COMPLETE_RELATION*>& Overrides() const
     {
-        return overrideLists ? overrideLists->overrides : kNoOverrideEntries;
+        const RELATION_OVERRIDES* lists = OverrideLists();
+        return lists ? lists->overrides : kNoOverrideEntries;
     }
     const DYN_ARRAY<COMPLETE_RELATION*>& OverriddenBy() const
     {
-        return overrideLists ? overrideLists->overriddenBy : kNoOverrideEntries;
+        const RELATION_OVERRIDES* lists = OverrideLists();
+        return lists ? lists->overriddenBy : kNoOverrideEntries;
     }
     // The lists to change, made on first use; they stay until the entry goes,
-    // so that a walk over them is never left holding a freed block.
+    // so that a walk over them is never left holding a freed block. When the
+    // side table can take no more lists, a scratch pair that no entry keeps
+    // (the links are not made).
     RELATION_OVERRIDES& EditOverrideLists();
     bool IsOverridden() const { return OverriddenBy().count > 0; }
     // The weight ratio of the element at the record's slot and the record's
@@ -288,7 +302,10 @@ struct RELATION : INTERFACEABLE {
     // First, where it fills the four bytes that INTERFACEABLE's fields leave
     // before the 8-byte aligned record.
     float fPower = 0.0f;
-    RELATION_DATA_t data;
+    // The record's last four bytes are padding: the creation flags take
+    // them, a relation being 8 bytes smaller for it (a million of them in a
+    // large memory). Nothing writes the record whole over a relation's.
+    [[no_unique_address]] RELATION_DATA_t data;
     int32_t creationFlags = 0;
     int32_t creationTime = 0;
     // Records of the relation at each end index, in any concept's array:

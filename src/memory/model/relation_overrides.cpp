@@ -61,7 +61,7 @@ COMPLETE_RELATION* COMPLETE_RELATION::ComputeOverrides(COMPLETE_RELATION* entry)
 {
     if (!entry || !entry->relation)
         return nullptr;
-    if (RELATION_OVERRIDES* lists = entry->overrideLists) {
+    if (RELATION_OVERRIDES* lists = entry->OverrideLists()) {
         RemovePointerDuplicates(lists->overriddenBy);
         RemovePointerDuplicates(lists->overrides);
     }

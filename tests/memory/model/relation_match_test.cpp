@@ -284,10 +284,10 @@ TEST(RelationOverrides, OnlyEntriesInAnOverrideHoldOverrideLists)
         for (int32_t i = 0; i < relation->data.EndCount(); ++i) {
             const COMPLETE_RELATION* entry = relation->FindEndEntry(i);
             const bool linked = entry->Overrides().count > 0 || entry->OverriddenBy().count > 0;
-            EXPECT_EQ(entry->overrideLists != nullptr, linked) << relation->id << " end " << i;
+            EXPECT_EQ(entry->OverrideLists() != nullptr, linked) << relation->id << " end " << i;
         }
     }
-    EXPECT_NE(g.rexColour->FindEndEntry(0)->overrideLists, nullptr) << "Rex's colour overrides Dog's";
+    EXPECT_NE(g.rexColour->FindEndEntry(0)->OverrideLists(), nullptr) << "Rex's colour overrides Dog's";
 }
 
 TEST(RelationOverrides, DuplicateInheritancesAreFolded)

@@ -3,6 +3,8 @@
 #include "core/json_reader.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/override_lists_table.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
 
@@ -229,20 +231,153 @@ TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
     COMPLETE_RELATION* middle = COMPLETE_RELATION::Create(&memory);
     COMPLETE_RELATION* high = COMPLETE_RELATION::Create(&memory);
     ASSERT_NE(high, nullptr);
-    EXPECT_EQ(middle->index, memory.GetTableFor(StaticType(ST_COMPLETE_RELATION))->elements.count - 2);
+    EXPECT_EQ(memory.GetTableFor(StaticType(ST_COMPLETE_RELATION))->elements.count, 0) << "entries are in no table";
     EXPECT_EQ(middle->EndIndex(), 7);
     // high overrides middle, middle overrides low.
     *high->EditOverrideLists().overrides.Push() = middle;
     *middle->EditOverrideLists().overriddenBy.Push() = high;
     *middle->EditOverrideLists().overrides.Push() = low;
     *low->EditOverrideLists().overriddenBy.Push() = middle;
-    vMEMORY::DeleteElement(&memory, middle, StaticType(ST_COMPLETE_RELATION));
+    COMPLETE_RELATION::Destroy(middle);
     EXPECT_TRUE(middle->slotWord & kEndFinished);
-    EXPECT_EQ(middle->overrideLists, nullptr) << "a released entry names no freed lists";
+    EXPECT_EQ(middle->overrideRef, 0u) << "a released entry names no freed lists";
     ASSERT_EQ(high->Overrides().count, 1);
     EXPECT_EQ(high->Overrides()[0], low);
     ASSERT_EQ(low->OverriddenBy().count, 1);
     EXPECT_EQ(low->OverriddenBy()[0], high);
+    // Entries of no concept are their maker's to free.
+    COMPLETE_RELATION::Destroy(high);
+    COMPLETE_RELATION::Destroy(low);
+}
+
+// The relation's fields after its record share the record's last bytes:
+// every way of writing the record keeps them, and they keep the record.
+TEST(RelationRecord, WritingTheRecordKeepsTheRelationsCreationFields)
+{
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    CONCEPT* a = Named(memory, "a");
+    CONCEPT* b = Named(memory, "b");
+    CONCEPT* c = Named(memory, "c");
+    RELATION* r = RELATION::Create(&memory);
+    ASSERT_NE(r, nullptr);
+    r->creationFlags = 0x5A5A1234;
+    r->creationTime = 0x0BADCAFE;
+    RELATION_DATA_t other(a, b, c, nullptr, 0.5f, 0);
+    other.level = 0xFFFFFFFFu;
+    r->data = other;
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "assigned";
+    r->data.Clear();
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "cleared";
+    r->data.Set(a, b, c, nullptr, 1.0f);
+    r->data.level = 0xFFFFFFFFu;
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "set";
+    r->data = RELATION_DATA_t(other);
+    EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "assigned a copy";
+    EXPECT_EQ(r->creationTime, 0x0BADCAFE);
+    r->creationFlags = 0;
+    EXPECT_EQ(r->data.level, 0xFFFFFFFFu) << "the record's level is its own";
+    EXPECT_FLOAT_EQ(r->data.fTruth, 0.5f);
+}
+
+// The live entries of the process (every memory's).
+int32_t LiveEntries()
+{
+    return StaticType(ST_COMPLETE_RELATION)->pool.liveCount;
+}
+
+// Entries are listed only by their concepts: a memory that is cleared, or
+// that goes, frees every one of them, the override lists with them (the leak
+// checker of the sanitizer tree sees lists left behind), and a memory cleared
+// and filled again frees the new ones as well.
+TEST(EndEntry, AMemoryClearedOrGoneFreesTheEntriesOfItsConcepts)
+{
+    const int32_t before = LiveEntries();
+    const int32_t listsBefore = OverrideListsInUse();
+    {
+        MEMORY memory;
+        MEMORY_LOCK lock(&memory);
+        for (int round = 0; round < 2; ++round) {
+            CONCEPT* a = Named(memory, "a");
+            CONCEPT* b = Named(memory, "b");
+            CONCEPT* c = Named(memory, "c");
+            CONCEPT* d = Named(memory, "d");
+            RELATION* first = memory.NewRelation(RELATION_DATA_t(a, b, c, nullptr, 1.0f, 0), 0x80);
+            RELATION* second = memory.NewRelation(RELATION_DATA_t(a, b, d, c, 1.0f, 0), 0x80);
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(LiveEntries(), before + 7) << "three ends, then four";
+            COMPLETE_RELATION* own = second->FindEndEntry(0);
+            COMPLETE_RELATION* other = first->FindEndEntry(0);
+            ASSERT_NE(own, nullptr);
+            ASSERT_NE(other, nullptr);
+            *own->EditOverrideLists().overrides.Push() = other;
+            *other->EditOverrideLists().overriddenBy.Push() = own;
+            EXPECT_EQ(OverrideListsInUse(), listsBefore + 2);
+            if (round == 0) {
+                memory.Clear();
+                EXPECT_EQ(LiveEntries(), before) << "cleared";
+                EXPECT_EQ(OverrideListsInUse(), listsBefore) << "cleared: no lists left in the side table";
+            }
+        }
+    }
+    EXPECT_EQ(LiveEntries(), before) << "gone";
+    EXPECT_EQ(OverrideListsInUse(), listsBefore) << "gone: no lists left in the side table";
+}
+
+// The lists are found from the entry wherever its concept's array moves it
+// to, go with the entry, and their reference serves the next entry's lists
+// without showing it the former ones.
+TEST(EndEntry, OverrideListsFollowTheEntryThroughItsArrayGrowingAndGoWithIt)
+{
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    const int32_t listsBefore = OverrideListsInUse();
+    CONCEPT* hub = Named(memory, "hub");
+    CONCEPT* link = Named(memory, "link");
+    CONCEPT* first = Named(memory, "first");
+    CONCEPT* second = Named(memory, "second");
+    RELATION* overrider = memory.NewRelation(RELATION_DATA_t(hub, link, first, nullptr, 1.0f, 0), 0x80);
+    RELATION* overridden = memory.NewRelation(RELATION_DATA_t(hub, link, second, nullptr, 1.0f, 0), 0x80);
+    ASSERT_NE(overrider, nullptr);
+    ASSERT_NE(overridden, nullptr);
+    COMPLETE_RELATION* a = overrider->FindEndEntry(0);
+    COMPLETE_RELATION* b = overridden->FindEndEntry(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->OverrideLists(), nullptr) << "no lists before the first link";
+    *a->EditOverrideLists().overrides.Push() = b;
+    *b->EditOverrideLists().overriddenBy.Push() = a;
+    const COMPLETE_RELATION* const* arrayBefore = hub->relationEnds.data;
+    for (int i = 0; i < 200; ++i) {
+        CONCEPT* target = Named(memory, "target");
+        ASSERT_NE(memory.NewRelation(RELATION_DATA_t(hub, link, target, nullptr, 1.0f, 0), 0x80), nullptr);
+    }
+    EXPECT_NE(static_cast<const void*>(hub->relationEnds.data), static_cast<const void*>(arrayBefore))
+        << "the hub's array moved";
+    ASSERT_EQ(a->Overrides().count, 1);
+    EXPECT_EQ(a->Overrides()[0], b);
+    ASSERT_EQ(b->OverriddenBy().count, 1);
+    EXPECT_EQ(b->OverriddenBy()[0], a);
+    EXPECT_EQ(OverrideListsInUse(), listsBefore + 2);
+
+    const uint32_t formerRef = b->overrideRef;
+    memory.DeleteRelation(overridden);
+    EXPECT_EQ(a->Overrides().count, 0) << "the entry that went left the overrider's list";
+    EXPECT_EQ(OverrideListsInUse(), listsBefore + 1);
+    // The next lists made may take the reference given back: they start empty.
+    CONCEPT* third = Named(memory, "third");
+    RELATION* later = memory.NewRelation(RELATION_DATA_t(third, link, first, nullptr, 1.0f, 0), 0x80);
+    ASSERT_NE(later, nullptr);
+    COMPLETE_RELATION* c = later->FindEndEntry(0);
+    ASSERT_NE(c, nullptr);
+    RELATION_OVERRIDES& fresh = c->EditOverrideLists();
+    EXPECT_EQ(fresh.overrides.count, 0);
+    EXPECT_EQ(fresh.overriddenBy.count, 0);
+    EXPECT_EQ(c->overrideRef, formerRef) << "a reference given back is handed out again first";
+    memory.DeleteRelation(later);
+    memory.DeleteRelation(overrider);
+    EXPECT_EQ(OverrideListsInUse(), listsBefore);
 }
 
 } // namespace
