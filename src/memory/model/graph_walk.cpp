@@ -94,6 +94,8 @@ int32_t CONCEPT::HasParent(CONCEPT* node)
 
 int32_t CONCEPT::HasChild(CONCEPT* node)
 {
+    if (node && node->HoldsOnlyIndexedEnds())
+        return 0;
     RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     return NextChild(node, &it, 0)->relation ? 1 : 0;
 }
