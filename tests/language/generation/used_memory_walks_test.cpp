@@ -4,8 +4,9 @@
 // index (the speaker's and the listener's among them), whether it is the
 // speaker and the listener together and whether it has a child, and for
 // every concept related to the speaker or the listener, the relation by
-// which they have it; and for a concept with a long array that gains
-// children of either truth.
+// which they have it, and that the speaker and the listener are given each
+// parent once; and for a concept with a long array that gains children of
+// either truth.
 #include "everyday_table.h"
 
 #include "language/generation/generation_lookups.h"
@@ -18,6 +19,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -101,6 +103,21 @@ TEST(UsedMemoryWalks, EveryConceptAnswersAsTheWalksAfterTheTableIsSaid)
         EXPECT_EQ(CONCEPT::HasChild(node) != 0, HasChildByWalk(node)) << NameOf(node);
     }
     EXPECT_GE(compared, 2);
+
+    // Each utterance aligns the speaker and the listener with the roles of
+    // the saying: the parent relation made the first time is reinforced
+    // after, never made again.
+    CONCEPT* inherit = m.memory->GetAccessConcept(AX_inheriteAction);
+    for (CONCEPT* owner : {m.agent, m.user}) {
+        std::set<std::pair<INTERFACEABLE*, float>> parents;
+        for (int32_t i = 0; i < owner->RelationEndCount(); ++i) {
+            COMPLETE_RELATION* entry = owner->relationEnds[i];
+            RELATION* r = entry ? entry->relation : nullptr;
+            if (r && entry->EndIndex() == 0 && r->data.L == inherit)
+                EXPECT_TRUE(parents.insert({r->data.T, r->data.fTruth}).second)
+                    << NameOf(owner) << " is made a " << NameOf(r->data.T) << " twice";
+        }
+    }
 
     int possessions = 0;
     for (CONCEPT* owner : {m.agent, m.user}) {
