@@ -52,7 +52,9 @@ GENERATED_WORD* AddConjugated(GENERATED_WORD_GROUP* group, ASSOCIATION* infiniti
 
 bool GENERATED_SENTENCE::IsSpeakerAndListener(CONCEPT* node) const
 {
-    if (!node)
+    // The speaker and the listener gain records with every sentence said and
+    // have no child: the walk would read them through to meet none.
+    if (!node || node->HoldsOnlyIndexedEnds())
         return false;
     int32_t count = 0;
     RITER children(node, &RITER_FILTERS[0], &RITER_FILTERS[0]);

@@ -385,7 +385,7 @@ RELATION* GENERATED_SENTENCE::FindPossession(CONCEPT* owner, CONCEPT* node)
     if (!owner || !node || !be)
         return nullptr;
     RELATION* said = pRelation;
-    return FindOwnRelation(owner, [&](RELATION* r, int32_t slot) {
+    const auto possesses = [&](RELATION* r, int32_t slot) {
         if (r == said || (slot != 0 && slot != 1))
             return false;
         bool holds = false;
@@ -398,7 +398,36 @@ RELATION* GENERATED_SENTENCE::FindPossession(CONCEPT* owner, CONCEPT* node)
             if (CONCEPT::IsA(w, be))
                 return true;
         return false;
-    });
+    };
+    // The speaker's and the listener's records grow with every sentence
+    // said: when the thing has fewer, the relations that hold both are found
+    // among its records, and the first in the owner's order is the one whose
+    // owner's record stands first there.
+    if (node->RelationEndCount() < owner->RelationEndCount()) {
+        RELATION* first = nullptr;
+        int32_t firstPosition = owner->relationEnds.count;
+        bool sound = true;
+        FindOwnRelation(node, [&](RELATION* r, int32_t) {
+            for (int32_t slot = 0; slot < 2 && sound; ++slot) {
+                if (EndConcept(r, slot) != owner)
+                    continue;
+                COMPLETE_RELATION* entry = r->FindEndEntry(slot);
+                const int32_t position = entry && entry->relation == r ? IndexedEndPosition(owner, entry) : -1;
+                if (position < 0)
+                    sound = false;
+                else if (position < firstPosition && possesses(r, slot)) {
+                    first = r;
+                    firstPosition = position;
+                }
+            }
+            return !sound;
+        });
+        // A record whose position word went stale: the owner's records are
+        // read in their order.
+        if (sound)
+            return first;
+    }
+    return FindOwnRelation(owner, possesses);
 }
 
 bool GENERATED_SENTENCE::AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, GENERATED_WORD_GROUP* group,

@@ -86,6 +86,23 @@ void ForSelfAndAncestors(CONCEPT* node, VISIT visit)
     }
 }
 
+// The frame holds, as subject or link of one of its own relations, a link
+// of flag 0x400 towards a class the step's link is a kind of. The records
+// the frame is the link of (thousands for a common link) all have the frame
+// as their link: they are read only when the frame carries the flag.
+bool FrameAllowsStep(CONCEPT* frame, CONCEPT* stepLink)
+{
+    auto allows = [&](RELATION* a) {
+        CONCEPT* target = EndConcept(a, 2);
+        return CarriesFlag(EndConcept(a, 1), kMarkerStepLinkFlag) && target && CONCEPT::IsA(stepLink, target);
+    };
+    if (AnyOwnSubjectRelation(frame, allows))
+        return true;
+    if (!CarriesFlag(frame, kMarkerStepLinkFlag))
+        return false;
+    return FindOwnRelation(frame, [&](RELATION* a, int32_t slot) { return slot == 1 && allows(a); }) != nullptr;
+}
+
 // The first of the node's relations <node, meanAction, target> (node as
 // subject or link), or null.
 RELATION* OwnMeaning(CONCEPT* node, CONCEPT* mean)
@@ -135,8 +152,12 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     // The words that mean the role or a class it is a kind of.
     const int32_t wordsBefore = group->aWords.count;
     LINK_KIND meaningLink(mean);
+    // A role's class has a record for each of its instances, one more with
+    // every sentence said: the meanings are looked for among its other
+    // records, through its index of them.
     ForSelfAndAncestors(role, [&](CONCEPT* x) {
-        return FindOwnRelation(x, [&](RELATION* meaning, int32_t slot) {
+        ASSOCIATION* chosen = nullptr;
+        const bool meant = FindOwnNonChildRelation(x, [&](RELATION* meaning, int32_t slot) {
                    CONCEPT* w = EndConcept(meaning, 0);
                    if (slot != 2 || !meaningLink(meaning) || !w || w == role)
                        return false;
@@ -154,9 +175,14 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
                    int32_t first = 1;
                    if (!FindRoleMarkerWord(w, link, &marker, &first) || !marker)
                        return false;
-                   group->AddWord(marker, role);
+                   chosen = marker;
                    return true;
                }) != nullptr;
+        // The last marker found is the one of the first meaning in the
+        // records' order: the index asks only of those before the best.
+        if (meant)
+            group->AddWord(chosen, role);
+        return meant;
     });
     // A person as the place of a motion or a position is where that person
     // lives or works: "chez" instead of "\xE0" ("Pierre va chez Marie", "Je
@@ -192,6 +218,9 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
     const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
     bool success = false;
     LINK_KIND following(follow);
+    bool stepAsked = false;
+    CONCEPT* askedStepLink = nullptr;
+    bool stepAllowed = false;
     FindOwnRelation(marker, [&](RELATION* s, int32_t slot) {
         if ((slot != 0 && slot != 1) || !following(s))
             return false;
@@ -205,17 +234,19 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
         // through a relation of flag 0x400 whose target the step's link is a
         // kind of.
         // (A relation's link may be its own instance of the class named.)
-        RELATION* allowed = nullptr;
-        CONCEPT* frame = link;
-        for (int32_t depth = 0; frame && !allowed && depth < kFrameDepth; ++depth) {
-            allowed = FindOwnRelation(frame, [&](RELATION* a, int32_t aSlot) {
-                CONCEPT* target = EndConcept(a, 2);
-                return (aSlot == 0 || aSlot == 1) && CarriesFlag(EndConcept(a, 1), kMarkerStepLinkFlag) && target &&
-                       CONCEPT::IsA(stepLink, target);
-            });
-            frame = CONCEPT::GetEffectiveParent(frame);
+        // The answer depends on the step's link alone: the marker's steps,
+        // one more with each sentence that said the word, mostly share it.
+        if (!stepAsked || askedStepLink != stepLink) {
+            stepAsked = true;
+            askedStepLink = stepLink;
+            stepAllowed = false;
+            CONCEPT* frame = link;
+            for (int32_t depth = 0; frame && !stepAllowed && depth < kFrameDepth; ++depth) {
+                stepAllowed = FrameAllowsStep(frame, stepLink);
+                frame = CONCEPT::GetEffectiveParent(frame);
+            }
         }
-        if (!allowed)
+        if (!stepAllowed)
             return false;
         // A step towards a verb's own marker: taken when the verb of the verb
         // group is the one the step means.

@@ -287,13 +287,18 @@ CONCEPT* MEMORY::GetOrCreateDay(int32_t day, int32_t month, int32_t year)
                 return node;
         }
     }
-    CONCEPT* made = CreateTimeConcept();
+    // Named as it is made: renaming a time concept from its class's name
+    // would have the name index look through every concept of the memory
+    // for another one bearing the name it leaves.
+    char name[48];
+    std::snprintf(name, sizeof name, "Day:%d/%d/%d", day, month, year);
+    CONCEPT* time = GetAccessConcept(AX_time);
+    CONCEPT* made = time ? CreateConcept(time, name, 0, 1.0f) : nullptr;
     if (!made)
         return nullptr;
     CONCEPT::AddParent(made, dayClass, 1.0f, 0);
     INTERFACEABLE::SetInstanceLevel(made, 0, 0);
     CONCEPT::GetOrCreateITIME(made, noon);
-    made->SetName("Day:%d/%d/%d", day, month, year);
     return made;
 }
 

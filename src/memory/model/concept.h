@@ -157,6 +157,10 @@ struct CONCEPT : INTERFACEABLE {
     static void RebuildEndIndex(CONCEPT* node);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
+    // Every record of the array stands in the index of the records other
+    // than the children's parent relations and the link records: the concept
+    // has neither, known without reading an array that may be long.
+    bool HoldsOnlyIndexedEnds() const { return subjectIndexed && subjectEnds.count == RelationEndCount(); }
 
     // Relation creation and inheritance (is_a.cpp, relation_create.cpp).
     static RELATION* CreateRelation(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth,

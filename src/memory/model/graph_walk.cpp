@@ -94,6 +94,8 @@ int32_t CONCEPT::HasParent(CONCEPT* node)
 
 int32_t CONCEPT::HasChild(CONCEPT* node)
 {
+    if (node && node->HoldsOnlyIndexedEnds())
+        return 0;
     RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     return NextChild(node, &it, 0)->relation ? 1 : 0;
 }
@@ -145,6 +147,7 @@ void SuspendParentRelation(SUSPENDED_PARENT* record, CONCEPT* child, CONCEPT* pa
 namespace {
 
 std::atomic<int32_t> g_actionsOnly{0};
+std::atomic<uint32_t> g_walkTagCount{1};
 
 void SetWalkTag(CONCEPT* node, int32_t tag)
 {
@@ -199,16 +202,15 @@ int32_t BreadthFirstActionsOnly()
 
 int32_t MEMORY::NewWalkTag()
 {
-    if (walkTagCounter == 0) {
-        if (TYPE_TABLE* table = GetTableFor(StaticType(ST_CONCEPT))) {
-            for (void* element : table->elements) {
-                CONCEPT* node = static_cast<CONCEPT*>(element);
-                node->walkScratch[0] = node->walkScratch[1] = node->walkScratch[2] = node->walkScratch[3] = 0;
-                node->walkPredecessor = nullptr;
-            }
-        }
-    }
-    return ++walkTagCounter;
+    // One count for every memory of the process: a concept never holds a tag
+    // that a later walk is given, whichever memory's walk wrote it, so that a
+    // memory's first walk need not clear the walk words of all its concepts
+    // (a concept is made with none). Tags stay positive: -1 asks for a new one.
+    int32_t tag = 0;
+    while (tag <= 0)
+        tag = static_cast<int32_t>(g_walkTagCount.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu);
+    walkTagCounter = tag;
+    return tag;
 }
 
 int32_t CONCEPT::BreadthFirstUp(CONCEPT* start, BREADTH_VISITOR visitor, void* data, int32_t tag)

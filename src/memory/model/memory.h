@@ -125,7 +125,7 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     int32_t reactivationCounter = 0;
     // The relations' reactivation counts and stamps, for those that have one.
     RELATION_REACTIVATIONS reactivations;
-    int32_t walkTagCounter = 0; // 0: no tag given yet (the first clears the concepts' walk words)
+    int32_t walkTagCounter = 0; // the last walk tag given (0: none yet); tags come from one process-wide count
     // Deferred relation changes: applied only while no relation iterator of
     // this memory is alive (the last one to end flushes them).
     DYN_ARRAY<RELATION_CHANGE_t> deferredChanges;

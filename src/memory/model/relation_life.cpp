@@ -204,15 +204,43 @@ void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32
             continue;
         if ((modelEnd->conceptFlags & kShortcutFlags) || (end->conceptFlags & kShortcutFlags))
             continue;
+        const auto same = [&](const RELATION* candidate) {
+            return candidate && candidate->data.S == end &&
+                   candidate->data.L == memory->GetAccessConcept(AX_inheriteAction) && candidate->data.T == modelEnd &&
+                   candidate->data.fTruth == truth;
+        };
         RELATION* existing = nullptr;
-        int32_t next = 0;
-        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(end, &next)) {
-            RELATION* candidate = entry->relation;
-            if (candidate && candidate->data.S == end &&
-                candidate->data.L == memory->GetAccessConcept(AX_inheriteAction) && candidate->data.T == modelEnd &&
-                candidate->data.fTruth == truth) {
-                existing = candidate;
-                break;
+        bool found = false;
+        // The speaker's and the listener's records grow with every sentence
+        // said: the inheritance is looked for among the model end's records
+        // when it has fewer, the first in the end's order being the one whose
+        // record stands first in the end's array.
+        if (modelEnd->RelationEndCount() < end->RelationEndCount()) {
+            found = true;
+            int32_t firstPosition = end->relationEnds.count;
+            for (int32_t k = 0; found && k < modelEnd->RelationEndCount(); ++k) {
+                COMPLETE_RELATION* record = modelEnd->relationEnds[k];
+                RELATION* candidate = record ? record->relation : nullptr;
+                if (!candidate || record->EndIndex() != 2 || !same(candidate))
+                    continue;
+                COMPLETE_RELATION* own = candidate->FindEndEntry(0);
+                const int32_t position = own ? own->Position() : -1;
+                // A position word gone stale: the end's records are read.
+                found = own && own->relation == candidate && position >= 0 && position < end->relationEnds.count &&
+                        end->relationEnds[position] == own;
+                if (found && position < firstPosition) {
+                    existing = candidate;
+                    firstPosition = position;
+                }
+            }
+        }
+        if (!found) {
+            int32_t next = 0;
+            while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(end, &next)) {
+                if (same(entry->relation)) {
+                    existing = entry->relation;
+                    break;
+                }
             }
         }
         if (existing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,27 @@ TEST(GraphWalk, BreadthFirstOrderSkipAndPredecessor)
     int32_t tag = CONCEPT::BreadthFirstUp(mule, CollectVisitor, &seen, -1);
     EXPECT_GT(tag, 0);
     EXPECT_EQ(seen.size(), 6u) << "Mule, Puppy, Kitten, Dog, Cat, Animal (not passed)";
+}
+
+TEST(GraphWalk, TwoMemoriesWalksNeverShareATag)
+{
+    // A concept keeps the tag of the last walk that met it, whichever memory
+    // gave it: a tag given twice would have a later walk take a concept of
+    // the other memory for one it has met already.
+    GRAPH_TREE a;
+    GRAPH_TREE b;
+    std::set<int32_t> tags;
+    for (int round = 0; round < 3; ++round) {
+        for (GRAPH_TREE* g : {&a, &b}) {
+            std::vector<CONCEPT*> seen;
+            const int32_t tag = CONCEPT::BreadthFirstUp(g->puppy, CollectVisitor, &seen, -1);
+            EXPECT_GT(tag, 0);
+            EXPECT_TRUE(tags.insert(tag).second) << "tag " << tag << " given twice, round " << round;
+            EXPECT_EQ(seen.size(), 3u) << "Puppy, Dog, Animal (not passed), round " << round;
+            EXPECT_EQ(CONCEPT::FindNearestCommonAncestor(g->puppy, g->kitten, nullptr, 0, nullptr), g->animal)
+                << "round " << round;
+        }
+    }
 }
 
 } // namespace
