@@ -164,8 +164,11 @@ void GENERATED_SENTENCE::RealiseSubjectPronoun(WORD_FLAGS_t* person, CONCEPT* no
         }
         p = gender.Or(bPers3).Or(bRef);
     } else {
-        form = FindGrammarForm(subjectPronoun, bPronoun.Or(gender).Or(bPers3));
-        p = gender.Or(bPers3);
+        // A subject said in the plural ("les femmes", "Pierre et Marie") is
+        // taken up in the plural, and its verb with it.
+        const WORD_FLAGS_t number = IsSaidSingular(node) ? bPers3 : bPers3P;
+        form = FindGrammarForm(subjectPronoun, bPronoun.Or(gender).Or(number));
+        p = gender.Or(number);
     }
     if (form && group->pHeadWord) {
         group->AddWord(form, node);

@@ -106,7 +106,9 @@ bool GENERATED_SENTENCE::WasPreviousTarget(CONCEPT* node)
 bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
 {
     MEMORY* memory = SentenceMemory(this);
-    if (!node || !memory)
+    // What a question asks is not known, however often it was asked
+    // before: no pronoun may stand for "o\xF9" or "qui".
+    if (!node || !memory || IsAskedConcept(node))
         return false;
     CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
     CONCEPT* group = memory->GetAccessConcept(AX_groupAction);

@@ -291,7 +291,7 @@ bool IsActionKindDefinition(CONCEPT* node)
 {
     RELATION* relation = node ? RELATION::GetInterface(node) : nullptr;
     CONCEPT* subject = EndConcept(relation, 0);
-    return relation && !IsIndividual(node) && subject && !IsIndividual(subject);
+    return relation && !IsSaidInstance(node) && subject && !IsIndividual(subject);
 }
 
 bool IsDatePart(CONCEPT* node)

@@ -105,6 +105,15 @@ inline bool IsIndividual(CONCEPT* node)
     return node && INTERFACEABLE::IsLevelZero(node) && !CONCEPT::HasChild(node);
 }
 
+// One instance of its class, not a class of its own: an individual, or
+// the face of a relation without children. A relation's face takes the
+// relation's instance level, which rises as the memory weighs the relation
+// again; it stays one happening all the same.
+inline bool IsSaidInstance(CONCEPT* node)
+{
+    return IsIndividual(node) || (node && RELATION::GetInterface(node) && !CONCEPT::HasChild(node));
+}
+
 // Said in the singular: a concept without children, an individual or an
 // instance (instance level 1: Pierre, made as an instance of person, is
 // one person, "Pierre mange", though not at level 0).

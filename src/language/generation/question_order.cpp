@@ -33,6 +33,17 @@ bool GENERATED_SENTENCE::HasWhEndConst() const
     return false;
 }
 
+namespace {
+
+bool IsThirdPersonSubjectPronoun(MEMORY* memory, ASSOCIATION* form)
+{
+    CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
+    return form && subjectPronoun && CONCEPT::IsA(AsConcept(form), subjectPronoun) &&
+           FormHas(form, bPers3.Or(bPers3P));
+}
+
+} // namespace
+
 void GENERATED_SENTENCE::ArrangeQuestion()
 {
     if (!(uGenFlags & GF_QUESTION) || (uGenFlags & GF_COMMAND) || !pVerbGroup || !pSubjectGroup)
@@ -76,9 +87,20 @@ void GENERATED_SENTENCE::ArrangeQuestion()
                 head = word->pWordForm;
         }
         const bool pronounFirst = first && FormHas(first->pWordForm, bPronoun);
-        if (head && verb && !pronounFirst)
-            AddInvertedSubjectPronoun(pSubjectGroup, head,
-                                      FormHas(verb->pWordForm, bPers3P) && !FormHas(verb->pWordForm, bPers3));
+        const bool plural = verb && FormHas(verb->pWordForm, bPers3P) && !FormHas(verb->pWordForm, bPers3);
+        if (head && verb && !pronounFirst) {
+            AddInvertedSubjectPronoun(pSubjectGroup, head, plural);
+        } else if (verb && pronounFirst && IsThirdPersonSubjectPronoun(MemoryOf(this), first->pWordForm)) {
+            // A subject already taken up by its pronoun goes after the verb
+            // itself: "Quand va-t-elle au march\xE9 ?", never "Quand elle va".
+            const int32_t before = pSubjectGroup->aWords.count;
+            AddInvertedSubjectPronoun(pSubjectGroup, first->pWordForm, plural);
+            if (pSubjectGroup->aWords.count > before) {
+                for (int32_t i = 1; i < pSubjectGroup->aWords.count; ++i)
+                    pSubjectGroup->aWords[i - 1] = pSubjectGroup->aWords[i];
+                --pSubjectGroup->aWords.count;
+            }
+        }
         return;
     }
 

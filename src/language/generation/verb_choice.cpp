@@ -53,7 +53,7 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
         return nullptr;
     // The face of a said relation (an instance of its link that no word
     // means) is said by the verbs of the link.
-    if (!IsNamedByWords(node) && IsIndividual(node))
+    if (!IsNamedByWords(node) && IsSaidInstance(node))
         if (CONCEPT* cls = GetOwnClass(node))
             node = cls;
     CONCEPT* wordClass = memory->GetAccessConcept(AX_word);
@@ -103,7 +103,7 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
     // The link of an understood relation is an instance of its action that
     // the words heard mean ("mange" for this eating): the action's own
     // verbs say it.
-    if (!resume && IsIndividual(node))
+    if (!resume && IsSaidInstance(node))
         if (CONCEPT* cls = GetOwnClass(node); cls && cls != node && IsNamedByWords(cls))
             return FindVerb(locution, mask, cls, nullptr);
     // A position no verb says (prepositions mean the position links) is a

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,4 +82,151 @@ TEST(EverydaySentences, ASayingAgainFollowsWhatTheMemoryLearntSince)
     GENERATED_SENTENCE* again = SayEverydayRow(m, row, negated);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Utf8(again->szText), "Pierre ne la mange plus.");
+}
+
+namespace {
+
+// A sentence's words, lowered, split at spaces, hyphens and after
+// apostrophes; the final mark dropped. Windows-1252 in and out.
+std::vector<std::string> SaidWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u == ' ' || u == '-' || u == '.' || u == '?' || u == '!') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            continue;
+        }
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+            u = static_cast<unsigned char>(u + 0x20);
+        word += static_cast<char>(u);
+        if (u == '\'') {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> list)
+{
+    for (const char* w : list)
+        if (word == w)
+            return true;
+    return false;
+}
+
+// The words of the table that name an end of its relations: a name, a
+// noun, an attribute, a time. A pronoun may stand for them once said.
+bool NamesAnEnd(const std::string& w)
+{
+    return IsOneOf(w, {"pierre", "marie", "paul", "pomme", "pain", "livre", "eau", "voiture", "porte", "cl\xE9",
+                       "cl\xE9s", "arbre", "arbres", "\xE9" "cole", "march\xE9", "enfants", "filles", "femmes",
+                       "femme", "homme", "gar\xE7on", "ami", "chats", "chiens", "caf\xE9", "viande", "soupe", "lettre",
+                       "fromage", "camion", "v\xE9lo", "t\xE9l\xE9phone", "maison", "m\xE9" "decin", "jardin",
+                       "h\xF4pital", "g\xE2teau", "gare", "grand", "grande", "grands", "bleue", "ferm\xE9" "e",
+                       "demain", "lundi", "dimanche", "soir", "matin"});
+}
+
+// Words that go with the end they introduce: determiners, prepositions,
+// the "et" that joins two ends.
+bool IntroducesAnEnd(const std::string& w)
+{
+    return IsOneOf(w, {"un", "une", "le", "la", "l'", "les", "du", "de", "des", "d'", "au", "aux", "\xE0", "chez",
+                       "mon", "ma", "ton", "ta", "ce", "et"});
+}
+
+// Words a later saying may add in place of an end already named: the
+// pronouns, and the "t" of an inverted third person ("va-t-il").
+bool StandsForAnEnd(const std::string& w)
+{
+    return IsOneOf(w, {"il", "elle", "ils", "elles", "le", "la", "l'", "les", "lui", "leur", "y", "en", "t"});
+}
+
+// What is wrong with a later saying of the row's sentence, "" when
+// nothing: every word of the sentence is there (verb, auxiliary,
+// participle, negation, question word, personal pronoun), but for ends
+// that pronouns now stand for; no other word comes in. A participle may
+// agree with an object pronoun put before it ("l'a mang\xE9" "e"), and a
+// negation may be "ne ... plus" when the memory has since heard the
+// relation's positive form, "ne ... jamais" when it has heard it false
+// before and never true.
+std::string LaterSayingFault(const std::string& expected, const std::string& said, bool negative)
+{
+    const std::vector<std::string> want = SaidWords(expected);
+    std::vector<std::string> got = SaidWords(said);
+    if (got.empty())
+        return "nothing said";
+    if (said.back() != expected.back())
+        return "another final mark";
+    int pronouns = 0;
+    std::vector<bool> gone(want.size(), false);
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (!NamesAnEnd(want[i]) || std::find(got.begin(), got.end(), want[i]) != got.end())
+            continue;
+        gone[i] = true;
+        for (size_t j = i; j > 0 && IntroducesAnEnd(want[j - 1]); --j)
+            gone[j - 1] = true;
+    }
+    int goneEnds = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        goneEnds += gone[i] && (i == 0 || !gone[i - 1]); // "un livre \xE0 Paul" may go as one
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (gone[i])
+            continue;
+        auto at = std::find(got.begin(), got.end(), want[i]);
+        for (const char* ending : {"e", "s", "es"})
+            if (at == got.end() && want[i].size() > 2 && want[i].back() == '\xE9')
+                at = std::find(got.begin(), got.end(), want[i] + ending);
+        for (const char* other : {"plus", "jamais"})
+            if (at == got.end() && negative && want[i] == "pas")
+                at = std::find(got.begin(), got.end(), other);
+        if (at == got.end())
+            return "\"" + Utf8(want[i].c_str()) + "\" lost";
+        got.erase(at);
+        // The pronoun put after the verb of a question repeats its noun
+        // subject ("Quand Pierre part-il ?"): once the subject is taken up,
+        // it alone stands for it ("Quand part-il ?").
+        pronouns += IsOneOf(want[i], {"il", "elle", "ils", "elles"});
+    }
+    for (const std::string& w : got) {
+        if (!StandsForAnEnd(w))
+            return "\"" + Utf8(w.c_str()) + "\" comes in";
+        pronouns += w != "t";
+    }
+    if (pronouns < goneEnds)
+        return std::to_string(goneEnds) + " ends gone for " + std::to_string(pronouns) + " pronouns";
+    return std::string();
+}
+
+} // namespace
+
+TEST(EverydaySentences, EveryRowSaidAgainInOneMemoryKeepsItsVerbAndEnds)
+{
+    // The whole table said three times over in one memory: what a saying
+    // leaves in the memory (the utterance, its meaning, the words it chose)
+    // must not take the place of a later saying's verb or ends.
+    std::string error;
+    const std::vector<EVERYDAY_ROW> rows = ReadEverydayTable(&error);
+    ASSERT_EQ(error, "");
+    DIALOG_MEMORY m("EverydayUsed");
+    MEMORY_LOCK lock(m.memory);
+    int faults = 0;
+    for (int round = 1; round <= 3; ++round)
+        for (const EVERYDAY_ROW& row : rows) {
+            RELATION* relation = BuildEverydayRelation(m, row, nullptr);
+            ASSERT_NE(relation, nullptr) << "line " << row.line;
+            GENERATED_SENTENCE* s = SayEverydayRow(m, row, relation);
+            ASSERT_NE(s, nullptr) << "line " << row.line << ", round " << round;
+            const std::string fault = LaterSayingFault(row.expected, s->szText, row.truth < 0.0f);
+            faults += !fault.empty();
+            EXPECT_EQ(fault, "") << "round " << round << ", line " << row.line << ": \"" << Utf8(s->szText)
+                                 << "\" for \"" << row.expectedUtf8 << "\"";
+        }
+    std::printf("said again in one memory: %d faults in %zu sayings\n", faults, 3 * rows.size());
 }
