@@ -59,7 +59,7 @@ TEST(NormaliseTypedText, KeepsTheAccentsAndLowersTheCapitals)
         {"accents kept", "  m\xE8re p\xE8re l\xE0 o\xF9 \xE0", "m\xE8re p\xE8re l\xE0 o\xF9 \xE0"},
         {"every accent the key folds", "\xE8\xEA\xEB\xE0\xE1\xE2\xE7\xEE\xEF\xF4\xF9\xFB\xE9",
          "\xE8\xEA\xEB\xE0\xE1\xE2\xE7\xEE\xEF\xF4\xF9\xFB\xE9"},
-        {"capitals lowered with their accents", "\xC0 \xC9T\xC9 \xC7A M\xC8RE \xCELE", "\xE0 \xE9t\xE9 \xE7a m\xE8re \xEEle"},
+        {"capitals lowered with their accents", "\xC0 \xC9T\xC9 \xC7" "A M\xC8RE \xCELE", "\xE0 \xE9t\xE9 \xE7" "a m\xE8re \xEEle"},
         {"punctuation to blanks, trailing removed", "D\xE9j\xE0 l\xE0-bas ?", "d\xE9j\xE0 l\xE0 bas"},
         {"kept bytes", "AZaz09/", "azaz09/"},
         {"letters the key does not keep become blanks", "\xFCx\xD7y\xF7", " x y"},
