@@ -24,7 +24,8 @@ namespace {
 
 // Bound of the walks along element chains: a chain that loops ends here.
 constexpr int32_t kChainLimit = 256;
-// Bound of the walk over the children of a question kind.
+// Bound of a walk over a concept's children (a question kind's, or those
+// met by the speaker-and-listener test).
 constexpr int32_t kQuestionKindWalkLimit = 4096;
 // The records of a word group of a generated sentence: its class, its
 // meaning, its words and their order, with room.
@@ -214,6 +215,22 @@ bool IsAskedConcept(CONCEPT* node)
     constexpr uint32_t kPlaceholderFlag = 0x1;
     CONCEPT* whWord = Handle(node, AX_whWord);
     return node && ((node->conceptFlags & kPlaceholderFlag) || (whWord && CONCEPT::IsA(node, whWord)));
+}
+
+bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second)
+{
+    int32_t count = 0;
+    RITER children(node, &RITER_FILTERS[0], &RITER_FILTERS[0]);
+    for (int32_t step = 0; step < kQuestionKindWalkLimit; ++step) {
+        COMPLETE_RELATION* entry = CONCEPT::NextChild(node, &children, 0);
+        if (!entry || !entry->relation)
+            break;
+        CONCEPT* child = EndConcept(entry->relation, 0);
+        count += child && (child == first || child == second);
+        if (count >= 2)
+            return true;
+    }
+    return false;
 }
 
 bool IsNamedByWords(CONCEPT* node)

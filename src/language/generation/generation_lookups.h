@@ -38,6 +38,10 @@ CONCEPT* GetOwnClass(CONCEPT* node);
 // concepts and word-group concepts of generated sentences, which mean what
 // they say, do not count).
 bool IsNamedByWords(CONCEPT* node);
+// Both first and second are among the node's children, read by the walk of
+// its children (bounded); the speaker-and-listener test asks it of a node
+// that may have children.
+bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second);
 // The concept asks something: a kind of whWord (whoQuestion...) or a
 // question placeholder (concept flag 0x1, as understanding makes "WH:thing").
 bool IsAskedConcept(CONCEPT* node);

@@ -54,20 +54,7 @@ bool GENERATED_SENTENCE::IsSpeakerAndListener(CONCEPT* node) const
 {
     // The speaker and the listener gain records with every sentence said and
     // have no child: the walk would read them through to meet none.
-    if (!node || node->HoldsOnlyIndexedEnds())
-        return false;
-    int32_t count = 0;
-    RITER children(node, &RITER_FILTERS[0], &RITER_FILTERS[0]);
-    for (int32_t step = 0; step < 4096; ++step) {
-        COMPLETE_RELATION* entry = CONCEPT::NextChild(node, &children, 0);
-        if (!entry || !entry->relation)
-            break;
-        CONCEPT* child = EndConcept(entry->relation, 0);
-        count += child && (child == pSpeaker || child == pListener);
-        if (count >= 2)
-            return true;
-    }
-    return false;
+    return node && !node->HoldsOnlyIndexedEnds() && ChildrenHoldBoth(node, pSpeaker, pListener);
 }
 
 ASSOCIATION* GENERATED_SENTENCE::FindGrammarForm(CONCEPT* cls, WORD_FLAGS_t mask, RITER* iterator)

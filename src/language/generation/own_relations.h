@@ -146,15 +146,6 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
 // beside those of its children and its links: a class named by thousands
 // of relations is asked through that index, and through the whole array
 // when the index does not match it.
-// Where an entry of the concept's subject index stands in its relation
-// ends; -1 when it no longer stands there (the index does not match the
-// array, which the caller then reads whole).
-inline int32_t IndexedEndPosition(const CONCEPT* node, const COMPLETE_RELATION* entry)
-{
-    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
-    const int32_t position = entry ? entry->Position() : ends.count;
-    return position < ends.count && ends[position] == entry ? position : -1;
-}
 
 template <typename VISIT>
 bool AnyOwnSubjectRelation(CONCEPT* node, VISIT visit)

@@ -184,7 +184,6 @@ void DUMP_END_COUNTS::Note(const JSON_NODE* record)
             const int64_t id = field->flags & kJsonText
                                    ? static_cast<int64_t>(DecodeBase91(field->value.text.chars, field->value.text.length))
                                    : DumpReadInt64(field);
-            ++noted_;
             if (id >= 0 && static_cast<uint64_t>(id) < counts_.size() && counts_[static_cast<size_t>(id)] < INT32_MAX)
                 ++counts_[static_cast<size_t>(id)];
             break;
@@ -197,7 +196,6 @@ void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORD& record)
     for (int32_t i = 0; i < 4; ++i) {
         if (!(record.given & (DUMP_RELATION_RECORD::kEnd0 << i)))
             continue;
-        ++noted_;
         const int32_t id = record.ends[i];
         if (id >= 0 && static_cast<size_t>(id) < counts_.size() && counts_[static_cast<size_t>(id)] < INT32_MAX)
             ++counts_[static_cast<size_t>(id)];
@@ -228,7 +226,6 @@ void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
     }
     counts_.clear();
     counts_.shrink_to_fit();
-    noted_ = 0;
 }
 
 namespace {

@@ -80,16 +80,11 @@ public:
     void Note(const DUMP_RELATION_RECORD& record);
     // The same for every record of the set, in one pass.
     void Note(const DUMP_RELATION_RECORDS& records);
-    // The ends noted since the counts were last forgotten, the concepts
-    // they name counted or not: the end entries the records will make, at
-    // most.
-    int64_t Noted() const { return noted_; }
     // Gives each counted concept room for its ends, then forgets the counts.
     void Reserve(DUMP_END_LOOKUP* lookup);
 
 private:
     std::vector<int32_t> counts_;
-    int64_t noted_ = 0;
 };
 
 // A relation record as the check of the dump's text read it: what

@@ -130,10 +130,10 @@ CONCEPT* CONCEPT::GetOrCreateTime(CONCEPT* node, CONCEPT* proposed, int64_t stam
     return made;
 }
 
-CONCEPT* MEMORY::CreateTimeConcept()
+CONCEPT* MEMORY::CreateTimeConcept(const char* name)
 {
     CONCEPT* time = GetAccessConcept(AX_time);
-    return time ? CreateConcept(time, nullptr, 0, 1.0f) : nullptr;
+    return time ? CreateConcept(time, name, 0, 1.0f) : nullptr;
 }
 
 //-------------------------------------------------------------------------
@@ -292,8 +292,7 @@ CONCEPT* MEMORY::GetOrCreateDay(int32_t day, int32_t month, int32_t year)
     // for another one bearing the name it leaves.
     char name[48];
     std::snprintf(name, sizeof name, "Day:%d/%d/%d", day, month, year);
-    CONCEPT* time = GetAccessConcept(AX_time);
-    CONCEPT* made = time ? CreateConcept(time, name, 0, 1.0f) : nullptr;
+    CONCEPT* made = CreateTimeConcept(name);
     if (!made)
         return nullptr;
     CONCEPT::AddParent(made, dayClass, 1.0f, 0);

@@ -569,3 +569,13 @@ int32_t WriteDumpConcept(const CONCEPT* node, std::FILE* file);
 MEMORY* ReadDumpConcept(CONCEPT* node, MEMORY* memory, const JSON_NODE* record);
 // The concept of the record's "I" in the memory, or null; creates nothing.
 INTERFACEABLE* FindConceptOfDumpRecord(vMEMORY* memory, const JSON_NODE* record);
+
+// Where an entry stands in the concept's relation ends, by its position
+// word; -1 when it no longer stands there (the word went stale, and the
+// caller reads the array whole).
+inline int32_t IndexedEndPosition(const CONCEPT* node, const COMPLETE_RELATION* entry)
+{
+    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    const int32_t position = entry ? entry->Position() : ends.count;
+    return position < ends.count && ends[position] == entry ? position : -1;
+}

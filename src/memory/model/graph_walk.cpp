@@ -209,7 +209,6 @@ int32_t MEMORY::NewWalkTag()
     int32_t tag = 0;
     while (tag <= 0)
         tag = static_cast<int32_t>(g_walkTagCount.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu);
-    walkTagCounter = tag;
     return tag;
 }
 

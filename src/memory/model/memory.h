@@ -125,7 +125,6 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     int32_t reactivationCounter = 0;
     // The relations' reactivation counts and stamps, for those that have one.
     RELATION_REACTIVATIONS reactivations;
-    int32_t walkTagCounter = 0; // the last walk tag given (0: none yet); tags come from one process-wide count
     // Deferred relation changes: applied only while no relation iterator of
     // this memory is alive (the last one to end flushes them).
     DYN_ARRAY<RELATION_CHANGE_t> deferredChanges;
@@ -400,7 +399,8 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // Time, day, duration and place concepts, defined by the relation engine
     // (memory/engine/time_concepts.cpp, time_concepts.h).
     CONCEPT* GetOwnerPlace();
-    CONCEPT* CreateTimeConcept();
+    // A concept of the time class, named when name is given.
+    CONCEPT* CreateTimeConcept(const char* name = nullptr);
     CONCEPT* GetNowConcept();
     CONCEPT* FindNearestTime(int64_t value, float* score);
     CONCEPT* GetOrCreateDay(int32_t day, int32_t month, int32_t year);

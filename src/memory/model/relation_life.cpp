@@ -224,10 +224,9 @@ void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32
                 if (!candidate || record->EndIndex() != 2 || !same(candidate))
                     continue;
                 COMPLETE_RELATION* own = candidate->FindEndEntry(0);
-                const int32_t position = own ? own->Position() : -1;
+                const int32_t position = own && own->relation == candidate ? IndexedEndPosition(end, own) : -1;
                 // A position word gone stale: the end's records are read.
-                found = own && own->relation == candidate && position >= 0 && position < end->relationEnds.count &&
-                        end->relationEnds[position] == own;
+                found = position >= 0;
                 if (found && position < firstPosition) {
                     existing = candidate;
                     firstPosition = position;

@@ -23,24 +23,6 @@
 
 namespace {
 
-// The filtered walk of the node's children, each meeting of the speaker or
-// the listener counted.
-bool SpeakerAndListenerByWalk(CONCEPT* node, CONCEPT* speaker, CONCEPT* listener)
-{
-    int32_t count = 0;
-    RITER children(node, &RITER_FILTERS[0], &RITER_FILTERS[0]);
-    for (int32_t step = 0; step < 4096; ++step) {
-        COMPLETE_RELATION* entry = CONCEPT::NextChild(node, &children, 0);
-        if (!entry || !entry->relation)
-            break;
-        CONCEPT* child = EndConcept(entry->relation, 0);
-        count += child && (child == speaker || child == listener);
-        if (count >= 2)
-            return true;
-    }
-    return false;
-}
-
 bool HasChildByWalk(CONCEPT* node)
 {
     RITER children(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
@@ -99,7 +81,7 @@ TEST(UsedMemoryWalks, EveryConceptAnswersAsTheWalksAfterTheTableIsSaid)
         if (!node || IsDestroyedElement(node) || !node->HoldsOnlyIndexedEnds())
             continue;
         ++compared;
-        EXPECT_EQ(said->IsSpeakerAndListener(node), SpeakerAndListenerByWalk(node, m.agent, m.user)) << NameOf(node);
+        EXPECT_EQ(said->IsSpeakerAndListener(node), ChildrenHoldBoth(node, m.agent, m.user)) << NameOf(node);
         EXPECT_EQ(CONCEPT::HasChild(node) != 0, HasChildByWalk(node)) << NameOf(node);
     }
     EXPECT_GE(compared, 2);
@@ -113,9 +95,10 @@ TEST(UsedMemoryWalks, EveryConceptAnswersAsTheWalksAfterTheTableIsSaid)
         for (int32_t i = 0; i < owner->RelationEndCount(); ++i) {
             COMPLETE_RELATION* entry = owner->relationEnds[i];
             RELATION* r = entry ? entry->relation : nullptr;
-            if (r && entry->EndIndex() == 0 && r->data.L == inherit)
+            if (r && entry->EndIndex() == 0 && r->data.L == inherit) {
                 EXPECT_TRUE(parents.insert({r->data.T, r->data.fTruth}).second)
                     << NameOf(owner) << " is made a " << NameOf(r->data.T) << " twice";
+            }
         }
     }
 
@@ -168,12 +151,13 @@ TEST(UsedMemoryWalks, ALongArrayThatGainsChildrenAnswersAsTheWalks)
         {"the speaker and the listener", m.user, 1.0f, false, true, true},
     };
     for (const auto& c : cases) {
-        if (c.child)
+        if (c.child) {
             ASSERT_NE(CONCEPT::AddParent(c.child, group, c.truth), nullptr) << c.step;
+        }
         EXPECT_EQ(group->HoldsOnlyIndexedEnds(), c.indexedOnly) << c.step;
         EXPECT_EQ(CONCEPT::HasChild(group) != 0, c.hasChild) << c.step;
         EXPECT_EQ(HasChildByWalk(group), c.hasChild) << c.step;
         EXPECT_EQ(said->IsSpeakerAndListener(group), c.speakerAndListener) << c.step;
-        EXPECT_EQ(SpeakerAndListenerByWalk(group, m.agent, m.user), c.speakerAndListener) << c.step;
+        EXPECT_EQ(ChildrenHoldBoth(group, m.agent, m.user), c.speakerAndListener) << c.step;
     }
 }
