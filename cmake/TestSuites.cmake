@@ -20,7 +20,8 @@
 # A suite that keeps one process per test is registered as gtest_discover_tests
 # registers it: "<suite>.<test>", skipped when the test skips itself, disabled
 # when its name is. A grouped suite's test is "<suite>.*"; its time-out is the
-# per-test one plus 30 s per further test, and its COST (the order of a run
+# per-test one plus 30 s per further test, or ten times the cost below when
+# that is longer, and its COST (the order of a run
 # without timings: the costliest first) its number of tests, or the cost
 # SUITE_COSTS (a file of "<suite> <cost>" lines, # for comments) gives it
 # when that is higher: a suite of few long tests then starts among the first
@@ -137,6 +138,14 @@ foreach(suite ${suites})
   set(cost ${count})
   if(DEFINED cost_of_${suite} AND cost_of_${suite} GREATER cost)
     set(cost ${cost_of_${suite}})
+    # A cost is about a suite's seconds on one free core; on two cores
+    # shared by four tests at a time, in the sanitizer tree, on a slower
+    # machine, the same suite has been seen to take more than three times
+    # that. The time-out is there to stop a suite that hangs, not a slow one.
+    math(EXPR cost_timeout "10 * ${cost}")
+    if(cost_timeout GREATER suite_timeout)
+      set(suite_timeout ${cost_timeout})
+    endif()
   endif()
   string(APPEND script "add_test(${name} ${program} --gtest_filter=${filter} ${output})\n")
   string(APPEND script "set_tests_properties(${name} PROPERTIES${quoted_properties} TIMEOUT ${suite_timeout} COST ${cost})\n")
