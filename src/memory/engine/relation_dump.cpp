@@ -402,7 +402,8 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const RELATION_FIE
     relation->data.RecomputeLevel();
     for (int32_t j = 0; j < count; ++j) {
         COMPLETE_RELATION* entry = CONCEPT::NewRelationEnd(&ends[j]->relationEnds, relation, j, 0, ends[j]);
-        relation->endEntries[j] = entry;
+        if (entry)
+            relation->NoteEndEntry(j, entry);
         if (!entry || !pending)
             continue;
         for (int32_t o = 0; o < r.overrideCount; ++o)
@@ -629,14 +630,14 @@ void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)
     for (const DUMP_PENDING_OVERRIDE& p : *pending) {
         if (!live.count(p.relation))
             continue;
-        COMPLETE_RELATION* entry = p.relation->endEntries[p.endIndex];
-        if (!entry || entry->relation != p.relation)
+        COMPLETE_RELATION* entry = p.relation->KnownEndEntry(p.endIndex);
+        if (!entry)
             continue;
         auto* other = static_cast<RELATION*>(IdIndexFindExact(table, p.id, 1));
         if (!other || !live.count(other))
             continue;
-        COMPLETE_RELATION* target = other->endEntries[p.endIndex];
-        if (!target || target->relation != other || target == entry)
+        COMPLETE_RELATION* target = other->KnownEndEntry(p.endIndex);
+        if (!target || target == entry)
             continue;
         if (entry->Overrides().IndexOf(target) < 0)
             *entry->EditOverrideLists().overrides.Push() = target;

@@ -603,10 +603,10 @@ TEST(DumpFormat, IdsOutOfOrderTwiceOrMissingResolveByTheFirstRecord)
         auto* first = static_cast<RELATION*>(IdIndexFindExact(relations, 9, 1));
         auto* second = static_cast<RELATION*>(IdIndexFindExact(relations, 3, 1));
         auto* last = static_cast<RELATION*>(IdIndexFindExact(relations, 12, 1));
-        ASSERT_EQ(first->endEntries[0]->Overrides().count, 1) << road;
-        EXPECT_EQ(first->endEntries[0]->Overrides()[0], last->endEntries[0]) << road;
-        ASSERT_EQ(last->endEntries[0]->Overrides().count, 1) << road;
-        EXPECT_EQ(last->endEntries[0]->Overrides()[0], second->endEntries[0]) << road;
+        ASSERT_EQ(first->FindEndEntry(0)->Overrides().count, 1) << road;
+        EXPECT_EQ(first->FindEndEntry(0)->Overrides()[0], last->FindEndEntry(0)) << road;
+        ASSERT_EQ(last->FindEndEntry(0)->Overrides().count, 1) << road;
+        EXPECT_EQ(last->FindEndEntry(0)->Overrides()[0], second->FindEndEntry(0)) << road;
         // Ids made after the load follow the highest one.
         CONCEPT* fresh = MakeConcept(&memory, nullptr);
         EXPECT_EQ(fresh->id, 8) << road;

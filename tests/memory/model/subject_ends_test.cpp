@@ -346,7 +346,7 @@ TEST(SubjectEnds, EndRecordsOfARelation)
     COMPLETE_RELATION* first = loose->FindEndEntry(2);
     EXPECT_EQ(first->relation, loose);
     CONCEPT::LinkRelationEnd(hub, loose, 2, 1); // a second record of the same end
-    loose->endEntries[2] = nullptr;              // as a loaded dump may leave it
+    loose->ForgetEndEntry(2);                    // as a loaded dump may leave it
     EXPECT_EQ(loose->FindEndEntry(2), first) << "the first record in array order";
     EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 1);
     EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 1);
