@@ -209,8 +209,9 @@ void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORDS& records)
         Note(records.At(k));
 }
 
-void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
+int64_t DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
 {
+    int64_t given = 0;
     for (size_t id = 0; id < counts_.size(); ++id) {
         const int32_t count = counts_[id];
         if (count == 0)
@@ -218,6 +219,7 @@ void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
         CONCEPT* node = lookup->Find(static_cast<int32_t>(id));
         if (!node)
             continue;
+        given += count;
         DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
         // The list ends with a null entry; a new list starts with room for five.
         const int64_t wanted = static_cast<int64_t>(ends.count) + count + 1;
@@ -226,6 +228,7 @@ void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
     }
     counts_.clear();
     counts_.shrink_to_fit();
+    return given;
 }
 
 namespace {
