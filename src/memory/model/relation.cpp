@@ -611,12 +611,14 @@ COMPLETE_RELATION* RELATION::FindEndEntry(int32_t i) const
     if (endRecordCount[i] == 0)
         return SharedEndEntry();
     if (CONCEPT* end = CONCEPT::Cast(data.End(i))) {
-        for (COMPLETE_RELATION* entry : end->relationEnds) {
+        const DYN_ARRAY<COMPLETE_RELATION*>& ends = end->relationEnds;
+        for (int32_t k = 0; k < ends.count; ++k) {
+            COMPLETE_RELATION* entry = ends.data[k];
             if (!entry)
                 break;
             if (entry->relation == this && entry->EndIndex() == i) {
                 // Found where it moved to: the next look-up goes straight there.
-                NoteEndEntry(i, entry);
+                NoteEndEntryPlace(i, k);
                 return entry;
             }
         }

@@ -357,9 +357,11 @@ struct RELATION : INTERFACEABLE {
     int32_t KnownEndEntryPlace(int32_t i) const;
     // The record just made or found at end index i, in the array of End(i)'s
     // concept, becomes the known one.
-    void NoteEndEntry(int32_t i, const COMPLETE_RELATION* entry) const
+    void NoteEndEntry(int32_t i, const COMPLETE_RELATION* entry) const { NoteEndEntryPlace(i, entry->Position()); }
+    // The same with the place it was found at (its position word may be stale).
+    void NoteEndEntryPlace(int32_t i, int32_t place) const
     {
-        endEntryPlaces[i & 3] = static_cast<uint32_t>(entry->Position()) + 1;
+        endEntryPlaces[i & 3] = static_cast<uint32_t>(place) + 1;
     }
     void ForgetEndEntry(int32_t i) { endEntryPlaces[i & 3] = 0; }
     // Some record of the relation at end index i is known to stand in the
