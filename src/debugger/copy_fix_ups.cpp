@@ -97,9 +97,10 @@ void FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy, const void*)
 void FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy, const void*)
 {
     RELATION* relation = static_cast<RELATION*>(copy);
-    // The ends wait for the second pass; the end-record cache is dropped
-    // (no cache entry means "search").
-    std::memset(relation->endEntries, 0, sizeof relation->endEntries);
+    // The ends wait for the second pass; the known places of the end
+    // records are dropped (none known means "search").
+    for (int32_t i = 0; i < 4; ++i)
+        relation->ForgetEndEntry(i);
 }
 
 } // namespace

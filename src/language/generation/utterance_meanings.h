@@ -62,12 +62,10 @@ inline int32_t RecordPosition(const CONCEPT* node, const RELATION* relation, int
 {
     if (relation->endRecordCount[slot] == 0)
         return -1;
-    const COMPLETE_RELATION* known = relation->endEntries[slot];
-    if (relation->endRecordCount[slot] != 1 || !known || known->relation != relation || known->EndIndex() != slot)
-        return -2;
-    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
-    const int32_t position = known->Position();
-    return position < ends.count && ends[position] == known ? position : -2;
+    const int32_t place = relation->endRecordCount[slot] == 1 && CONCEPT::Cast(relation->data.End(slot)) == node
+                              ? relation->KnownEndEntryPlace(slot)
+                              : -1;
+    return place >= 0 ? place : -2;
 }
 
 } // namespace utterance_meanings

@@ -13,6 +13,7 @@
 #include "core/data_file.h"
 #include "core/json_reader.h"
 #include "core/log.h"
+#include "core/pool_chunk_heap.h"
 #include "core/resource_blob.h"
 #include "core/trace.h"
 #include "memory/engine/dump_concept_names.h"
@@ -31,8 +32,10 @@
 #include <cstdio>
 #include <cstring>
 #include <climits>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 //-------------------------------------------------------------------------
@@ -637,6 +640,8 @@ public:
         if (section_ == keys.Con) {
             scope_.emplace("-Loading concepts", false);
             Reserve(ST_CONCEPT, records);
+            // A named concept's name lives in its cluster.
+            ExpectChunks({{ST_CONCEPT, records}, {ST_CLUSTER, records}});
             OpenIdRun(ST_CONCEPT);
         } else if (section_ == keys.Rel) {
             scope_.emplace("-Loading relations", false);
@@ -650,9 +655,11 @@ public:
             // The end entries live in their concepts' arrays, which take the
             // room of the entries the records name at once; no table lists
             // the entries.
-            endCounts_.Reserve(&*lookup_);
+            const int64_t ends = endCounts_.Reserve(&*lookup_);
             Reserve(ST_RELATION, records);
+            ExpectChunks({{ST_RELATION, records}, {ST_COMPLETE_RELATION, ends}});
         } else if (section_ == keys.Clu) {
+            ExpectChunks({{ST_CLUSTER, records}});
             OpenIdRun(ST_CLUSTER);
         }
     }
@@ -779,6 +786,18 @@ private:
             index->ReserveMore(more);
             AdviseHugeRoom(index->dense);
         }
+    }
+
+    // The chunks of the records the section is about to make: a warmer at
+    // work (the load's own, or its caller's) readies the fresh pages of no
+    // more, so that none is left touched and unused at the load's end.
+    static void ExpectChunks(std::initializer_list<std::pair<STATIC_TYPE, int64_t>> rooms)
+    {
+        int64_t bytes = 0;
+        for (const auto& [type, more] : rooms)
+            if (TYPE_DESC* desc = StaticType(type); desc && more > 0)
+                bytes += desc->ChunkBytesFor(more);
+        PoolChunkExpect(bytes);
     }
 
     // The room of an array past its entries.
@@ -992,6 +1011,36 @@ void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexic
     NoteRelationsChanged();
 }
 
+// A text from this size up is loaded with a warmer beside it: its records'
+// pages are fresh memory, whose first touch by the system costs the load as
+// much as its own work. A smaller load's pages cost less than a thread.
+constexpr size_t kWarmedLoadText = size_t{1} << 20;
+
+// The warmer of a load, when it has one; at its end the chunks expected are
+// no longer bounded (the bound the sections set would hold back a warmer of
+// the caller's).
+struct LOAD_WARMTH {
+    std::optional<POOL_CHUNK_WARMER> warmer;
+
+    explicit LOAD_WARMTH(bool warmed)
+    {
+        if (warmed) {
+            warmer.emplace();
+            // Nothing is readied before a section tells what it will take.
+            PoolChunkExpect(0);
+        }
+    }
+    ~LOAD_WARMTH()
+    {
+        // Ended first: lifted while it works, the bound would have it ready
+        // a block that nobody takes.
+        warmer.reset();
+        PoolChunkExpect(-1);
+    }
+    LOAD_WARMTH(const LOAD_WARMTH&) = delete;
+    LOAD_WARMTH& operator=(const LOAD_WARMTH&) = delete;
+};
+
 // Reads the document's sections: as it parses its held text (parse), else
 // from the nodes of its parse.
 int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
@@ -1002,6 +1051,7 @@ int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
     DUMP_PENDING_OVERRIDES pending;
     {
         TimedTraceScope scope("-Loading structures", true);
+        LOAD_WARMTH warmth(parse && doc->textLength >= kWarmedLoadText);
         // A short text is parsed twice sooner than its records are kept:
         // keeping them takes blocks of the system's and a parser of their own.
         constexpr size_t kKeptRecordsText = size_t{64} << 10;

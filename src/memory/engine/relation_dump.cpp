@@ -209,8 +209,9 @@ void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORDS& records)
         Note(records.At(k));
 }
 
-void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
+int64_t DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
 {
+    int64_t given = 0;
     for (size_t id = 0; id < counts_.size(); ++id) {
         const int32_t count = counts_[id];
         if (count == 0)
@@ -218,6 +219,7 @@ void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
         CONCEPT* node = lookup->Find(static_cast<int32_t>(id));
         if (!node)
             continue;
+        given += count;
         DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
         // The list ends with a null entry; a new list starts with room for five.
         const int64_t wanted = static_cast<int64_t>(ends.count) + count + 1;
@@ -226,6 +228,7 @@ void DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
     }
     counts_.clear();
     counts_.shrink_to_fit();
+    return given;
 }
 
 namespace {
@@ -402,7 +405,8 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const RELATION_FIE
     relation->data.RecomputeLevel();
     for (int32_t j = 0; j < count; ++j) {
         COMPLETE_RELATION* entry = CONCEPT::NewRelationEnd(&ends[j]->relationEnds, relation, j, 0, ends[j]);
-        relation->endEntries[j] = entry;
+        if (entry)
+            relation->NoteEndEntry(j, entry);
         if (!entry || !pending)
             continue;
         for (int32_t o = 0; o < r.overrideCount; ++o)
@@ -629,14 +633,14 @@ void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)
     for (const DUMP_PENDING_OVERRIDE& p : *pending) {
         if (!live.count(p.relation))
             continue;
-        COMPLETE_RELATION* entry = p.relation->endEntries[p.endIndex];
-        if (!entry || entry->relation != p.relation)
+        COMPLETE_RELATION* entry = p.relation->KnownEndEntry(p.endIndex);
+        if (!entry)
             continue;
         auto* other = static_cast<RELATION*>(IdIndexFindExact(table, p.id, 1));
         if (!other || !live.count(other))
             continue;
-        COMPLETE_RELATION* target = other->endEntries[p.endIndex];
-        if (!target || target->relation != other || target == entry)
+        COMPLETE_RELATION* target = other->KnownEndEntry(p.endIndex);
+        if (!target || target == entry)
             continue;
         if (entry->Overrides().IndexOf(target) < 0)
             *entry->EditOverrideLists().overrides.Push() = target;

@@ -80,8 +80,9 @@ public:
     void Note(const DUMP_RELATION_RECORD& record);
     // The same for every record of the set, in one pass.
     void Note(const DUMP_RELATION_RECORDS& records);
-    // Gives each counted concept room for its ends, then forgets the counts.
-    void Reserve(DUMP_END_LOOKUP* lookup);
+    // Gives each counted concept room for its ends, then forgets the counts;
+    // the ends given room.
+    int64_t Reserve(DUMP_END_LOOKUP* lookup);
 
 private:
     std::vector<int32_t> counts_;

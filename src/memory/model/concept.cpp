@@ -182,7 +182,7 @@ int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot
     COMPLETE_RELATION* entry = NewRelationEnd(&node->relationEnds, relation, slot, 1, node);
     if (!entry)
         return 0;
-    relation->endEntries[slot] = entry;
+    relation->NoteEndEntry(slot, entry);
     AddEnergyContribution(node, relation->fPower, relation, slot, nullptr, 1);
     NoteRelationsChanged();
     return 1;
@@ -324,11 +324,10 @@ COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, const END_INDEX& index, int32_t
 // from the front gives); -1 when the array must be searched.
 int32_t KnownRecordPosition(const DYN_ARRAY<COMPLETE_RELATION*>& ends, const RELATION* relation, int32_t slot)
 {
-    const COMPLETE_RELATION* known = relation->endEntries[slot & 3];
-    if (relation->endRecordCount[slot & 3] != 1 || !known || known->relation != relation || known->EndIndex() != slot)
+    if (relation->endRecordCount[slot & 3] != 1)
         return -1;
-    const int32_t position = known->Position();
-    return position < ends.count && ends[position] == known ? position : -1;
+    const CONCEPT* end = CONCEPT::Cast(relation->data.End(slot));
+    return end && &end->relationEnds == &ends ? relation->KnownEndEntryPlace(slot) : -1;
 }
 
 } // namespace
@@ -411,12 +410,19 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
         COMPLETE_RELATION* moved = ends[last];
         ends[last] = ends[i];
         ends[i] = moved;
-        if (moved)
+        if (moved) {
             moved->SetPosition(i);
+            // Its relation knew it at its former place: it follows it.
+            RELATION* other = moved->relation;
+            if (other && other->endEntryPlaces[moved->EndIndex() & 3] == static_cast<uint32_t>(last) + 1)
+                other->NoteEndEntry(moved->EndIndex(), moved);
+        }
     }
-    if (relation->endEntries[slot] == entry)
-        relation->endEntries[slot] = nullptr;
     CountEndRecord(relation, slot, -1);
+    // A known place never names a record that went: it tells that the
+    // relation is recorded at the end without a read (IsRecordedAt).
+    if (!relation->KnownEndEntry(slot))
+        relation->ForgetEndEntry(slot);
     if (node->subjectIndexed && slot != 1)
         DropFromEndIndex(node->subjectEnds, entry);
     if (node->nonLinkEnds)

@@ -582,13 +582,15 @@ void RELATION::ApplyPowerDelta(float delta, const ENERGY_RULE& rule)
 
 bool RELATION::IsRecordedAt(int32_t i) const
 {
-    // A set end record is always the relation's own: RemoveRelationEnd
-    // clears it with the record, and while the memory lives records are
-    // destroyed nowhere else. So it is not read (a weight change reaches
-    // every end of the relation, and the records are seldom in the cache).
+    // A known place always stands for a record of the relation's own, even
+    // one moved since within its array: RemoveRelationEnd forgets the place
+    // when it no longer names one, and while the memory lives records are
+    // destroyed nowhere else. So the array is not read (a weight change
+    // reaches every end of the relation, and the records are seldom in the
+    // cache).
     if (i < 0 || i > 3)
         return false;
-    if (endEntries[i])
+    if (HasKnownEndEntry(i))
         return true;
     return endRecordCount[i] != 0 && FindEndEntry(i)->relation == this;
 }
@@ -602,21 +604,47 @@ COMPLETE_RELATION* RELATION::FindEndEntry(int32_t i) const
 {
     if (i < 0 || i > 3)
         return SharedEndEntry();
-    if (endEntries[i] && endEntries[i]->relation == this)
-        return endEntries[i];
+    if (COMPLETE_RELATION* known = KnownEndEntry(i))
+        return known;
     // No record of the relation at this end index anywhere: nothing to find
     // (a relation not yet recorded at a long array's concept).
     if (endRecordCount[i] == 0)
         return SharedEndEntry();
     if (CONCEPT* end = CONCEPT::Cast(data.End(i))) {
-        for (COMPLETE_RELATION* entry : end->relationEnds) {
+        const DYN_ARRAY<COMPLETE_RELATION*>& ends = end->relationEnds;
+        for (int32_t k = 0; k < ends.count; ++k) {
+            COMPLETE_RELATION* entry = ends.data[k];
             if (!entry)
                 break;
-            if (entry->relation == this && entry->EndIndex() == i)
+            if (entry->relation == this && entry->EndIndex() == i) {
+                // Found where it moved to: the next look-up goes straight there.
+                NoteEndEntryPlace(i, k);
                 return entry;
+            }
         }
     }
     return SharedEndEntry();
+}
+
+int32_t RELATION::KnownEndEntryPlace(int32_t i) const
+{
+    if (i < 0 || i > 3 || endEntryPlaces[i] == 0)
+        return -1;
+    const CONCEPT* end = CONCEPT::Cast(data.End(i));
+    if (!end)
+        return -1;
+    const uint32_t position = endEntryPlaces[i] - 1;
+    const DYN_ARRAY<COMPLETE_RELATION*>& ends = end->relationEnds;
+    if (position >= static_cast<uint32_t>(ends.count))
+        return -1;
+    const COMPLETE_RELATION* entry = ends.data[position];
+    return entry && entry->relation == this && entry->EndIndex() == i ? static_cast<int32_t>(position) : -1;
+}
+
+COMPLETE_RELATION* RELATION::KnownEndEntry(int32_t i) const
+{
+    const int32_t place = KnownEndEntryPlace(i);
+    return place < 0 ? nullptr : CONCEPT::Cast(data.End(i))->relationEnds.data[place];
 }
 
 COMPLETE_RELATION* RELATION::FindEndEntryOf(const INTERFACEABLE* element) const

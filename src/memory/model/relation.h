@@ -312,7 +312,13 @@ struct RELATION : INTERFACEABLE {
     // none means no search can find one. Saturates at kEndRecordsMany, where
     // the count is no longer kept and the searches always look.
     uint8_t endRecordCount[4] = {};
-    COMPLETE_RELATION* endEntries[4] = {};
+    // Where the relation's record at each end index last stood in the array
+    // of that end's concept, plus one; 0 when none is known. Checked before
+    // it is used (KnownEndEntry): a record moved within its array leaves it
+    // stale, and the next search puts it right. Places rather than the
+    // records' addresses: 16 bytes a relation instead of 32, for a million
+    // relations of a large memory.
+    mutable uint32_t endEntryPlaces[4] = {};
     // How often the relation was reactivated, and the memory's reactivation
     // counter at the last time, are kept by its memory
     // (MEMORY::reactivations): see ReactivationCount, ReactivationStamp.
@@ -344,6 +350,23 @@ struct RELATION : INTERFACEABLE {
     bool IsPlain() const { return (data.flags & 0xC0) == 0; }
     int32_t IsFlag80() const { return (data.flags & kRelationFlag80) ? 1 : 0; }
     COMPLETE_RELATION* FindEndEntry(int32_t i) const;
+    // The record at end index i that the relation noted, when it still stands
+    // at its noted place in the array of End(i)'s concept; null otherwise.
+    COMPLETE_RELATION* KnownEndEntry(int32_t i) const;
+    // Its place in that array; -1 when it has none.
+    int32_t KnownEndEntryPlace(int32_t i) const;
+    // The record just made or found at end index i, in the array of End(i)'s
+    // concept, becomes the known one.
+    void NoteEndEntry(int32_t i, const COMPLETE_RELATION* entry) const { NoteEndEntryPlace(i, entry->Position()); }
+    // The same with the place it was found at (its position word may be stale).
+    void NoteEndEntryPlace(int32_t i, int32_t place) const
+    {
+        endEntryPlaces[i & 3] = static_cast<uint32_t>(place) + 1;
+    }
+    void ForgetEndEntry(int32_t i) { endEntryPlaces[i & 3] = 0; }
+    // Some record of the relation at end index i is known to stand in the
+    // array of End(i)'s concept (its place may have moved since).
+    bool HasKnownEndEntry(int32_t i) const { return endEntryPlaces[i & 3] != 0; }
     // FindEndEntry(i) is the relation's own record (it is recorded at end i).
     bool IsRecordedAt(int32_t i) const;
     COMPLETE_RELATION* FindEndEntryOf(const INTERFACEABLE* element) const;

@@ -4,10 +4,12 @@
 #include "dump_test_support.h"
 
 #include "core/json_reader.h"
+#include "core/pool_chunk_heap.h"
 #include "core/short_text_pool.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/engine/relation_dump.h"
 #include "memory/model/core_types.h"
+#include "platform/thread.h"
 
 #include <cstring>
 #include <vector>
@@ -448,10 +450,10 @@ TEST(DumpFormat, SaveLoadSaveGivesIdenticalBytes)
     EXPECT_STREQ(INTERFACEABLE::GetName(static_cast<USER*>(users->elements[0])), "Guest");
 }
 
-// A dump of several megabytes is parsed from a block of its own, whose pages
-// go back to the system as the reading passes them: every concept, name and
-// relation comes back all the same, and the memory saves the same bytes.
-TEST(DumpFormat, ALargeDumpReadsBackWholeWhileItsTextGoesBack)
+namespace {
+
+// The dump of 20,000 concepts and 70,000 relations: several megabytes.
+std::string LargeDumpText()
 {
     MEMORY sample;
     std::vector<CONCEPT*> concepts;
@@ -472,7 +474,17 @@ TEST(DumpFormat, ALargeDumpReadsBackWholeWhileItsTextGoesBack)
         MakeRelation(&sample, concepts[40 + next() % 19960], concepts[next() % 40], concepts[40 + next() % 19960], p,
                      k % 3 == 0 ? 0.5f : 1.0f);
     }
-    const std::string first = DumpToString(&sample);
+    return DumpToString(&sample);
+}
+
+} // namespace
+
+// A dump of several megabytes is parsed from a block of its own, whose pages
+// go back to the system as the reading passes them: every concept, name and
+// relation comes back all the same, and the memory saves the same bytes.
+TEST(DumpFormat, ALargeDumpReadsBackWholeWhileItsTextGoesBack)
+{
+    const std::string first = LargeDumpText();
     ASSERT_GT(first.size(), size_t{4} << 20) << "the dump is parsed from a block of its own";
 
     MEMORY loaded;
@@ -482,6 +494,52 @@ TEST(DumpFormat, ALargeDumpReadsBackWholeWhileItsTextGoesBack)
     EXPECT_NE(Named(&loaded, "c19999"), nullptr);
     const std::string second = DumpToString(&loaded);
     EXPECT_TRUE(second == first) << "the loaded memory saves other bytes";
+}
+
+// A large load has a warmer beside it, or bounds its caller's to the records
+// it makes: either way no readied block outlives the load, and a caller's
+// warmer is unbounded again once the load is over.
+TEST(DumpFormat, ALargeLoadLeavesNoReadiedBlockAndItsCallersWarmerFree)
+{
+    const std::string text = LargeDumpText();
+    ASSERT_GT(text.size(), size_t{1} << 20) << "a load large enough to be warmed";
+    {
+        MEMORY loaded;
+        ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1);
+        EXPECT_EQ(loaded.GetTableFor(StaticType(ST_RELATION))->elements.count, 70000);
+    }
+    EXPECT_EQ(PoolChunkWarmBlocksWaiting(), 0) << "a block the load's warmer readied outlived it";
+
+    POOL_CHUNK_WARMER callers;
+    {
+        MEMORY loaded;
+        ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1);
+        EXPECT_EQ(loaded.GetTableFor(StaticType(ST_RELATION))->elements.count, 70000);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    // Chunks past whatever the load expected, then those of the blocks
+    // readied meanwhile: a bound left over would now be spent, and only an
+    // unbounded warmer readies another block (bounded wait). The chunks are
+    // of a size no chunk given back has.
+    ASSERT_TRUE(callers.Working());
+    const size_t chunkBytes = (size_t{256} << 10) + 16;
+    std::vector<void*> chunks;
+    for (int i = 0; i < 64; ++i)
+        chunks.push_back(PoolChunkAlloc(chunkBytes));
+    while (PoolChunkWarmBlocksWaiting() > 0 && chunks.size() < 256)
+        chunks.push_back(PoolChunkAlloc(chunkBytes));
+    bool readied = false;
+    for (int tries = 0; tries < 500 && !readied; ++tries) {
+        readied = PoolChunkWarmBlocksWaiting() > 0;
+        if (!readied)
+            platform::SleepMs(10);
+    }
+    EXPECT_TRUE(readied) << "the load left its bound on the caller's warmer";
+    for (void* chunk : chunks) {
+        ASSERT_NE(chunk, nullptr);
+        PoolChunkFree(chunk, chunkBytes);
+    }
+#endif
 }
 
 namespace {
@@ -603,10 +661,10 @@ TEST(DumpFormat, IdsOutOfOrderTwiceOrMissingResolveByTheFirstRecord)
         auto* first = static_cast<RELATION*>(IdIndexFindExact(relations, 9, 1));
         auto* second = static_cast<RELATION*>(IdIndexFindExact(relations, 3, 1));
         auto* last = static_cast<RELATION*>(IdIndexFindExact(relations, 12, 1));
-        ASSERT_EQ(first->endEntries[0]->Overrides().count, 1) << road;
-        EXPECT_EQ(first->endEntries[0]->Overrides()[0], last->endEntries[0]) << road;
-        ASSERT_EQ(last->endEntries[0]->Overrides().count, 1) << road;
-        EXPECT_EQ(last->endEntries[0]->Overrides()[0], second->endEntries[0]) << road;
+        ASSERT_EQ(first->FindEndEntry(0)->Overrides().count, 1) << road;
+        EXPECT_EQ(first->FindEndEntry(0)->Overrides()[0], last->FindEndEntry(0)) << road;
+        ASSERT_EQ(last->FindEndEntry(0)->Overrides().count, 1) << road;
+        EXPECT_EQ(last->FindEndEntry(0)->Overrides()[0], second->FindEndEntry(0)) << road;
         // Ids made after the load follow the highest one.
         CONCEPT* fresh = MakeConcept(&memory, nullptr);
         EXPECT_EQ(fresh->id, 8) << road;

@@ -414,7 +414,7 @@ struct DEFERRED_FIXTURE : ::testing::Test {
     void Queue(std::vector<RELATION*> relations)
     {
         for (RELATION* r : relations)
-            g.memory.QueueRelationChange(RELATION_CHANGE_t(r->endEntries[0], 1, 0, 20, -1, -1));
+            g.memory.QueueRelationChange(RELATION_CHANGE_t(r->FindEndEntry(0), 1, 0, 20, -1, -1));
     }
 };
 std::vector<COMPLETE_RELATION*> DEFERRED_FIXTURE::applied;
@@ -441,8 +441,8 @@ TEST_F(DEFERRED_FIXTURE, FlushWaitsForTheLastIterator)
     }
     EXPECT_EQ(g.memory.deferredChanges.count, 0) << "the last iterator to end applies the queue";
     ASSERT_EQ(applied.size(), 2u);
-    EXPECT_EQ(applied[0], ab->endEntries[0]);
-    EXPECT_EQ(applied[1], bc->endEntries[0]);
+    EXPECT_EQ(applied[0], ab->FindEndEntry(0));
+    EXPECT_EQ(applied[1], bc->FindEndEntry(0));
     EXPECT_EQ(g.memory.FlushDeferredChanges(0, -1, 0), 1) << "an empty queue flushes";
 }
 
@@ -455,10 +455,10 @@ TEST_F(DEFERRED_FIXTURE, ForcedFlushOfARangeAppliesOnlyThatRange)
     Queue({ab, bc, ac});
     EXPECT_EQ(g.memory.FlushDeferredChanges(1, 2, 1), 1);
     ASSERT_EQ(applied.size(), 1u);
-    EXPECT_EQ(applied[0], bc->endEntries[0]);
+    EXPECT_EQ(applied[0], bc->FindEndEntry(0));
     ASSERT_EQ(g.memory.deferredChanges.count, 2);
-    EXPECT_EQ(g.memory.deferredChanges[0].entry, ab->endEntries[0]);
-    EXPECT_EQ(g.memory.deferredChanges[1].entry, ac->endEntries[0]);
+    EXPECT_EQ(g.memory.deferredChanges[0].entry, ab->FindEndEntry(0));
+    EXPECT_EQ(g.memory.deferredChanges[1].entry, ac->FindEndEntry(0));
 }
 
 TEST_F(DEFERRED_FIXTURE, QueuesAreKeptPerMemory)
@@ -471,7 +471,7 @@ TEST_F(DEFERRED_FIXTURE, QueuesAreKeptPerMemory)
     // An iterator of the other memory does not hold this memory's changes back.
     RITER foreign(x, nullptr, nullptr);
     Queue({ab});
-    other.memory.QueueRelationChange(RELATION_CHANGE_t(xy->endEntries[0], 1, 0, 20, -1, -1));
+    other.memory.QueueRelationChange(RELATION_CHANGE_t(xy->FindEndEntry(0), 1, 0, 20, -1, -1));
     EXPECT_EQ(g.memory.FlushDeferredChanges(0, -1, 0), 1);
     EXPECT_EQ(g.memory.deferredChanges.count, 0);
     EXPECT_EQ(other.memory.FlushDeferredChanges(0, -1, 0), 0);
@@ -550,7 +550,7 @@ TEST_F(DEFERRED_FIXTURE, ChangeHookSeesACopyOfTheEndArray)
     for (const auto& c : cases) {
         g_hooks.seen.clear();
         g_hooks.sawCopy = false;
-        FinishRelationChange(&g.memory, RELATION_CHANGE_t(ab->endEntries[0], c.notify, 0, 20, -1, -1));
+        FinishRelationChange(&g.memory, RELATION_CHANGE_t(ab->FindEndEntry(0), c.notify, 0, 20, -1, -1));
         EXPECT_EQ(!g_hooks.seen.empty(), c.called) << c.what;
         if (c.called) {
             EXPECT_TRUE(g_hooks.sawCopy) << c.what;
@@ -626,7 +626,7 @@ TEST_F(DEFERRED_FIXTURE, EndsAddedByTheChangeHookAreKept)
     g_linkTarget = c;
     g_linked = nullptr;
     g.memory.reactivationCallback = LinkingHook;
-    FinishRelationChange(&g.memory, RELATION_CHANGE_t(ab->endEntries[0], 1, 0, 20, -1, -1));
+    FinishRelationChange(&g.memory, RELATION_CHANGE_t(ab->FindEndEntry(0), 1, 0, 20, -1, -1));
     g.memory.reactivationCallback = nullptr;
     ASSERT_NE(g_linked, nullptr);
     bool found = false;

@@ -53,7 +53,7 @@ TEST(RelationCreate, NewRelationTakesTheHighestLevelOfItsEnds)
                                             c.road == kNewAfterCreation ? 0 : 0x80);
         ASSERT_NE(relation, nullptr) << c.what;
         EXPECT_EQ(relation->data.level, static_cast<uint32_t>(highest)) << c.what;
-        EXPECT_EQ(relation->endEntries[2]->relation, relation) << c.what << ": the target recorded it";
+        EXPECT_EQ(relation->FindEndEntry(2)->relation, relation) << c.what << ": the target recorded it";
     }
 }
 
@@ -98,7 +98,7 @@ TEST(RelationCreate, ANewRelationIsRegisteredExactlyWhenAllItsEndsAre)
                         : CONCEPT::CreateRelation(ends[0], link, ends[2], ends[3], 1.0f, 0x80);
         ASSERT_NE(relation, nullptr) << c.what;
         EXPECT_EQ(relation->data.T, ends[2]) << c.what;
-        EXPECT_EQ(relation->endEntries[2]->relation, relation) << c.what << ": the target recorded it";
+        EXPECT_EQ(relation->FindEndEntry(2)->relation, relation) << c.what << ": the target recorded it";
         if (c.unregistered < 0) {
             ASSERT_GE(relation->id, 0) << c.what;
             EXPECT_EQ(vMEMORY::FindById(&g.memory, StaticType(ST_RELATION), relation->id, 0), relation) << c.what;

@@ -229,6 +229,41 @@ void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
     }
 }
 
+// What a relation knows of its end records against a plain search of its
+// ends' arrays: a known record is one of the relation's own there, the
+// relation counts as recorded at an end exactly when the search finds a
+// record, and the record it finds is the search's first.
+void ExpectKnownEndRecords(RANDOM_GRAPH& g, const std::string& step)
+{
+    for (RELATION* r : g.made) {
+        for (int32_t i = 0; i < 4; ++i) {
+            CONCEPT* end = CONCEPT::Cast(r->data.End(i));
+            std::vector<COMPLETE_RELATION*> plain;
+            for (int32_t k = 0; end && k < end->relationEnds.count; ++k) {
+                COMPLETE_RELATION* entry = end->relationEnds[k];
+                if (!entry)
+                    break;
+                if (entry->relation == r && entry->EndIndex() == i)
+                    plain.push_back(entry);
+            }
+            const std::string what = step + ": relation " + std::to_string(r->id) + ", end " + std::to_string(i);
+            if (COMPLETE_RELATION* known = r->KnownEndEntry(i)) {
+                ASSERT_NE(std::find(plain.begin(), plain.end(), known), plain.end()) << what;
+            }
+            ASSERT_EQ(r->IsRecordedAt(i), !plain.empty()) << what;
+            COMPLETE_RELATION* found = r->FindEndEntry(i);
+            if (plain.empty())
+                ASSERT_EQ(found->relation, nullptr) << what;
+            else
+                ASSERT_NE(std::find(plain.begin(), plain.end(), found), plain.end()) << what;
+            if (plain.size() == 1) {
+                ASSERT_EQ(found, plain[0]) << what;
+                ASSERT_EQ(r->KnownEndEntry(i), plain[0]) << what << ": the search notes where it found the record";
+            }
+        }
+    }
+}
+
 void ExpectSameIsA(RANDOM_GRAPH& g, const std::string& step)
 {
     for (int32_t k = 0; k < 800; ++k) {
@@ -276,6 +311,7 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
             const std::string where = "seed " + std::to_string(seed) + (on ? ", pruned" : ", unpruned");
             ExpectSameSubjectEnds(g, where + ", as built");
             ExpectSameIsA(g, where + ", as built");
+            ExpectKnownEndRecords(g, where + ", as built");
         }
         SetIsAPruning(pruning);
 
@@ -321,6 +357,7 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
         for (const auto& c : changes) {
             c.change(g);
             const std::string where = "seed " + std::to_string(seed) + ", after " + c.what;
+            ExpectKnownEndRecords(g, where);
             ExpectSameSubjectEnds(g, where);
             ExpectSameIsA(g, where);
         }
@@ -346,7 +383,7 @@ TEST(SubjectEnds, EndRecordsOfARelation)
     COMPLETE_RELATION* first = loose->FindEndEntry(2);
     EXPECT_EQ(first->relation, loose);
     CONCEPT::LinkRelationEnd(hub, loose, 2, 1); // a second record of the same end
-    loose->endEntries[2] = nullptr;              // as a loaded dump may leave it
+    loose->ForgetEndEntry(2);                    // as a loaded dump may leave it
     EXPECT_EQ(loose->FindEndEntry(2), first) << "the first record in array order";
     EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 1);
     EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 1);
