@@ -218,11 +218,23 @@ FRAME_POOL& Pool()
     return *pool;
 }
 
+// The thread's named slot, found once: the store keeps a slot at the same
+// address until the process ends, and its value is read at every call, so
+// a module that fills it later is still seen. A thread's allocator goes back
+// to the free list each time its last frame closes, and the name's
+// formatting and the store's look-up made most of the cost of taking it again.
+thread_local uintptr_t* tlsFrameAllocatorSlot = nullptr;
+
 FRAME_ALLOCATOR* SlotFrameAllocator()
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "pAlloc%d", static_cast<int>(platform::CurrentThreadId()));
-    return reinterpret_cast<FRAME_ALLOCATOR*>(*GetNamedGlobalSlot(name));
+    if (!tlsFrameAllocatorSlot) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pAlloc%d", static_cast<int>(platform::CurrentThreadId()));
+        tlsFrameAllocatorSlot = GetNamedGlobalSlot(name);
+        if (!tlsFrameAllocatorSlot)
+            return nullptr;
+    }
+    return reinterpret_cast<FRAME_ALLOCATOR*>(*tlsFrameAllocatorSlot);
 }
 
 } // namespace

@@ -259,22 +259,23 @@ void BuildNonLinkIndex(CONCEPT* node)
     FillEndIndex(node, *node->nonLinkEnds, IsNonLinkEnd);
 }
 
-// One of the concept's indexes: the records it holds, which records belong
-// in it, and how it is made again from the array.
+// One of the concept's indexes: the records it holds and how it is made
+// again from the array; which records belong in it is the search's HOLDS,
+// a template argument so that the walk along the array tests each record
+// inline.
 struct END_INDEX {
     DYN_ARRAY<COMPLETE_RELATION*>* records; // null when the concept keeps none
-    bool (*holds)(const COMPLETE_RELATION* entry);
     void (*rebuild)(CONCEPT* node);
 };
 
 END_INDEX SubjectIndexOf(CONCEPT* node)
 {
-    return {node->subjectIndexed ? &node->subjectEnds : nullptr, IsIndexedEnd, BuildSubjectIndex};
+    return {node->subjectIndexed ? &node->subjectEnds : nullptr, BuildSubjectIndex};
 }
 
 // The next record at a position >= *next, in array order, that the filter
-// keeps among the indexed ones (see NextSubjectEnd).
-template <typename KEEP>
+// keeps among the ones the index holds (see NextSubjectEnd).
+template <bool (*HOLDS)(const COMPLETE_RELATION*), typename KEEP>
 COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, const END_INDEX& index, int32_t* next, KEEP keep)
 {
     const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
@@ -313,7 +314,7 @@ COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, const END_INDEX& index, int32_t
             *next = ends.count;
             return nullptr;
         }
-        if (index.holds(entry) && keep(entry))
+        if (HOLDS(entry) && keep(entry))
             return entry;
     }
     return nullptr;
@@ -444,19 +445,19 @@ COMPLETE_RELATION* CONCEPT::FirstRelationEnd(const CONCEPT* node)
 
 COMPLETE_RELATION* CONCEPT::NextSubjectEnd(CONCEPT* node, int32_t* next)
 {
-    return NextIndexedEnd(node, SubjectIndexOf(node), next,
+    return NextIndexedEnd<IsIndexedEnd>(node, SubjectIndexOf(node), next,
                           [](const COMPLETE_RELATION* entry) { return entry->EndIndex() == 0; });
 }
 
 COMPLETE_RELATION* CONCEPT::NextNonChildEnd(CONCEPT* node, int32_t* next)
 {
-    return NextIndexedEnd(node, SubjectIndexOf(node), next, [](const COMPLETE_RELATION*) { return true; });
+    return NextIndexedEnd<IsIndexedEnd>(node, SubjectIndexOf(node), next, [](const COMPLETE_RELATION*) { return true; });
 }
 
 COMPLETE_RELATION* CONCEPT::NextNonLinkEnd(CONCEPT* node, int32_t* next)
 {
-    const END_INDEX index = {node->nonLinkEnds, IsNonLinkEnd, BuildNonLinkIndex};
-    return NextIndexedEnd(node, index, next, [](const COMPLETE_RELATION*) { return true; });
+    const END_INDEX index = {node->nonLinkEnds, BuildNonLinkIndex};
+    return NextIndexedEnd<IsNonLinkEnd>(node, index, next, [](const COMPLETE_RELATION*) { return true; });
 }
 
 void CONCEPT::NoteLinkEndOverrides(COMPLETE_RELATION* entry)
