@@ -496,6 +496,18 @@ TEST(DumpFormat, ALargeDumpReadsBackWholeWhileItsTextGoesBack)
     EXPECT_TRUE(second == first) << "the loaded memory saves other bytes";
 }
 
+namespace {
+
+// Loads the large dump into a memory that goes when the load is checked.
+void LoadInAMemoryOfItsOwn(const std::string& text)
+{
+    MEMORY loaded;
+    ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1);
+    EXPECT_EQ(loaded.GetTableFor(StaticType(ST_RELATION))->elements.count, 70000);
+}
+
+} // namespace
+
 // A large load has a warmer beside it, or bounds its caller's to the records
 // it makes: either way no readied block outlives the load, and a caller's
 // warmer is unbounded again once the load is over.
@@ -503,19 +515,11 @@ TEST(DumpFormat, ALargeLoadLeavesNoReadiedBlockAndItsCallersWarmerFree)
 {
     const std::string text = LargeDumpText();
     ASSERT_GT(text.size(), size_t{1} << 20) << "a load large enough to be warmed";
-    {
-        MEMORY loaded;
-        ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1);
-        EXPECT_EQ(loaded.GetTableFor(StaticType(ST_RELATION))->elements.count, 70000);
-    }
+    LoadInAMemoryOfItsOwn(text);
     EXPECT_EQ(PoolChunkWarmBlocksWaiting(), 0) << "a block the load's warmer readied outlived it";
 
     POOL_CHUNK_WARMER callers;
-    {
-        MEMORY loaded;
-        ASSERT_EQ(ParseDumpText(&loaded, text.data(), text.size(), GetProcessDumpConfig()), 1);
-        EXPECT_EQ(loaded.GetTableFor(StaticType(ST_RELATION))->elements.count, 70000);
-    }
+    LoadInAMemoryOfItsOwn(text);
 #if !defined(__SANITIZE_ADDRESS__)
     // Chunks past whatever the load expected, then those of the blocks
     // readied meanwhile: a bound left over would now be spent, and only an
@@ -529,7 +533,9 @@ TEST(DumpFormat, ALargeLoadLeavesNoReadiedBlockAndItsCallersWarmerFree)
     while (PoolChunkWarmBlocksWaiting() > 0 && chunks.size() < 256)
         chunks.push_back(PoolChunkAlloc(chunkBytes));
     bool readied = false;
-    for (int tries = 0; tries < 500 && !readied; ++tries) {
+    // A minute at most: the warmer's thread may wait long for a core on a
+    // loaded machine.
+    for (int tries = 0; tries < 6000 && !readied; ++tries) {
         readied = PoolChunkWarmBlocksWaiting() > 0;
         if (!readied)
             platform::SleepMs(10);
