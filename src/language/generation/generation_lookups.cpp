@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kChainLimit = 256;
 // Bound of a walk over a concept's children (a question kind's, or those
 // met by the speaker-and-listener test).
-constexpr int32_t kQuestionKindWalkLimit = 4096;
+constexpr int32_t kChildWalkLimit = 4096;
 // The records of a word group of a generated sentence: its class, its
 // meaning, its words and their order, with room.
 constexpr int32_t kFewGroupRecords = 16;
@@ -158,7 +158,7 @@ ASSOCIATION* QuestionWordForm(CONCEPT* kind, const WORD_FLAGS_t& bits)
     if (ASSOCIATION* own = meaning(kind))
         return own;
     RITER children(kind, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-    for (int32_t step = 0; step < kQuestionKindWalkLimit; ++step) {
+    for (int32_t step = 0; step < kChildWalkLimit; ++step) {
         CONCEPT* child = CONCEPT::NextChildConcept(kind, &children);
         if (!child)
             break;
@@ -221,7 +221,7 @@ bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second)
 {
     int32_t count = 0;
     RITER children(node, &RITER_FILTERS[0], &RITER_FILTERS[0]);
-    for (int32_t step = 0; step < kQuestionKindWalkLimit; ++step) {
+    for (int32_t step = 0; step < kChildWalkLimit; ++step) {
         COMPLETE_RELATION* entry = CONCEPT::NextChild(node, &children, 0);
         if (!entry || !entry->relation)
             break;

@@ -146,7 +146,6 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
 // beside those of its children and its links: a class named by thousands
 // of relations is asked through that index, and through the whole array
 // when the index does not match it.
-
 template <typename VISIT>
 bool AnyOwnSubjectRelation(CONCEPT* node, VISIT visit)
 {

@@ -62,9 +62,7 @@ inline int32_t RecordPosition(const CONCEPT* node, const RELATION* relation, int
 {
     if (relation->endRecordCount[slot] == 0)
         return -1;
-    const int32_t place = relation->endRecordCount[slot] == 1 && CONCEPT::Cast(relation->data.End(slot)) == node
-                              ? relation->KnownEndEntryPlace(slot)
-                              : -1;
+    const int32_t place = relation->OnlyEndEntryPlaceIn(node, slot);
     return place >= 0 ? place : -2;
 }
 

@@ -320,17 +320,6 @@ COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, const END_INDEX& index, int32_t
     return nullptr;
 }
 
-// The record of the relation at the end index in the array, found from the
-// relation's own record when it has exactly one there (the answer a search
-// from the front gives); -1 when the array must be searched.
-int32_t KnownRecordPosition(const DYN_ARRAY<COMPLETE_RELATION*>& ends, const RELATION* relation, int32_t slot)
-{
-    if (relation->endRecordCount[slot & 3] != 1)
-        return -1;
-    const CONCEPT* end = CONCEPT::Cast(relation->data.End(slot));
-    return end && &end->relationEnds == &ends ? relation->KnownEndEntryPlace(slot) : -1;
-}
-
 } // namespace
 
 COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, RELATION* relation, int32_t slot,
@@ -388,7 +377,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
 {
     if (!node || !relation)
         return 0;
-    int32_t i = slot >= 0 && slot <= 3 ? KnownRecordPosition(node->relationEnds, relation, slot) : -1;
+    int32_t i = relation->OnlyEndEntryPlaceIn(node, slot);
     for (int32_t k = 0; i < 0 && k < node->relationEnds.count; ++k) {
         COMPLETE_RELATION* entry = node->relationEnds[k];
         if (!entry)

@@ -641,6 +641,13 @@ int32_t RELATION::KnownEndEntryPlace(int32_t i) const
     return entry && entry->relation == this && entry->EndIndex() == i ? static_cast<int32_t>(position) : -1;
 }
 
+int32_t RELATION::OnlyEndEntryPlaceIn(const CONCEPT* node, int32_t i) const
+{
+    if (i < 0 || i > 3 || endRecordCount[i] != 1 || CONCEPT::Cast(data.End(i)) != node)
+        return -1;
+    return KnownEndEntryPlace(i);
+}
+
 COMPLETE_RELATION* RELATION::KnownEndEntry(int32_t i) const
 {
     const int32_t place = KnownEndEntryPlace(i);

@@ -355,6 +355,12 @@ struct RELATION : INTERFACEABLE {
     COMPLETE_RELATION* KnownEndEntry(int32_t i) const;
     // Its place in that array; -1 when it has none.
     int32_t KnownEndEntryPlace(int32_t i) const;
+    // The same for the relation's only record at end index i, asked of the
+    // array of node: -1 when node is not End(i), when the relation has
+    // another count of records there, or when the place is not known (the
+    // array must then be searched). Where it is known, it is the answer a
+    // search from the front gives.
+    int32_t OnlyEndEntryPlaceIn(const CONCEPT* node, int32_t i) const;
     // The record just made or found at end index i, in the array of End(i)'s
     // concept, becomes the known one.
     void NoteEndEntry(int32_t i, const COMPLETE_RELATION* entry) const { NoteEndEntryPlace(i, entry->Position()); }
