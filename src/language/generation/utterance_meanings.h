@@ -60,7 +60,7 @@ inline bool IsOwnKindOnly(const CONCEPT* node)
 // array; -1 when it has none; -2 when it cannot be told without a search.
 inline int32_t RecordPosition(const CONCEPT* node, const RELATION* relation, int32_t slot)
 {
-    if (relation->endRecordCount[slot] == 0)
+    if (relation->EndRecordCount(slot) == 0)
         return -1;
     const int32_t place = relation->OnlyEndEntryPlaceIn(node, slot);
     return place >= 0 ? place : -2;

@@ -190,18 +190,6 @@ int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot
 
 namespace {
 
-// Counts a record of the relation at the end index (saturating).
-void CountEndRecord(RELATION* relation, int32_t slot, int32_t change)
-{
-    uint8_t& count = relation->endRecordCount[slot & 3];
-    if (count == kEndRecordsMany)
-        return;
-    if (change > 0)
-        count += 1;
-    else if (count > 0)
-        count -= 1;
-}
-
 // Whether the concept's index holds the record: not a child's parent
 // relation, not a record of the concept as a link.
 bool IsIndexedEnd(const COMPLETE_RELATION* entry)
@@ -331,7 +319,7 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
         return nullptr;
     entry->relation = relation;
     entry->SetEndIndex(slot);
-    CountEndRecord(relation, slot, 1);
+    relation->CountEndRecord(slot, 1);
     if (ends->count == 0) {
         ends->EnsureCapacity(5);
         *ends->Push() = nullptr;
@@ -404,11 +392,11 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
             moved->SetPosition(i);
             // Its relation knew it at its former place: it follows it.
             RELATION* other = moved->relation;
-            if (other && other->endEntryPlaces[moved->EndIndex() & 3] == static_cast<uint32_t>(last) + 1)
+            if (other && other->NotesEndEntryAt(moved->EndIndex(), last))
                 other->NoteEndEntry(moved->EndIndex(), moved);
         }
     }
-    CountEndRecord(relation, slot, -1);
+    relation->CountEndRecord(slot, -1);
     // A known place never names a record that went: it tells that the
     // relation is recorded at the end without a read (IsRecordedAt).
     if (!relation->KnownEndEntry(slot))

@@ -592,7 +592,7 @@ bool RELATION::IsRecordedAt(int32_t i) const
         return false;
     if (HasKnownEndEntry(i))
         return true;
-    return endRecordCount[i] != 0 && FindEndEntry(i)->relation == this;
+    return EndRecordCount(i) != 0 && FindEndEntry(i)->relation == this;
 }
 
 bool RELATION::IsReflexiveInheritance() const
@@ -608,7 +608,7 @@ COMPLETE_RELATION* RELATION::FindEndEntry(int32_t i) const
         return known;
     // No record of the relation at this end index anywhere: nothing to find
     // (a relation not yet recorded at a long array's concept).
-    if (endRecordCount[i] == 0)
+    if (EndRecordCount(i) == 0)
         return SharedEndEntry();
     if (CONCEPT* end = CONCEPT::Cast(data.End(i))) {
         const DYN_ARRAY<COMPLETE_RELATION*>& ends = end->relationEnds;
@@ -628,12 +628,12 @@ COMPLETE_RELATION* RELATION::FindEndEntry(int32_t i) const
 
 int32_t RELATION::KnownEndEntryPlace(int32_t i) const
 {
-    if (i < 0 || i > 3 || endEntryPlaces[i] == 0)
+    if (i < 0 || i > 3 || !HasKnownEndEntry(i))
         return -1;
     const CONCEPT* end = CONCEPT::Cast(data.End(i));
     if (!end)
         return -1;
-    const uint32_t position = endEntryPlaces[i] - 1;
+    const uint32_t position = (endEntryWords[i] & kEndPlaceMask) - 1;
     const DYN_ARRAY<COMPLETE_RELATION*>& ends = end->relationEnds;
     if (position >= static_cast<uint32_t>(ends.count))
         return -1;
@@ -643,7 +643,7 @@ int32_t RELATION::KnownEndEntryPlace(int32_t i) const
 
 int32_t RELATION::OnlyEndEntryPlaceIn(const CONCEPT* node, int32_t i) const
 {
-    if (i < 0 || i > 3 || endRecordCount[i] != 1 || CONCEPT::Cast(data.End(i)) != node)
+    if (i < 0 || i > 3 || EndRecordCount(i) != 1 || CONCEPT::Cast(data.End(i)) != node)
         return -1;
     return KnownEndEntryPlace(i);
 }
@@ -672,3 +672,7 @@ void SLOT_ORDER_t::Push(int32_t endIndex)
     indices = (indices & ~(0xFu << (4 * count))) | ((static_cast<uint32_t>(endIndex) & 0xF) << (4 * count));
     countWord = (countWord & 0x0FFFFFFFu) | (static_cast<uint32_t>(count + 1) << 28);
 }
+
+// A million relations in a large memory: every 8 bytes of one is 8 MB.
+static_assert(sizeof(RELATION_DATA_t) == 40, "a relation record has no padding");
+static_assert(sizeof(RELATION) <= 112, "a relation's counts share their words with its places");

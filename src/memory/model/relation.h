@@ -48,8 +48,11 @@ struct RELATION_DATA_t {
     INTERFACEABLE* T = nullptr;
     INTERFACEABLE* P = nullptr;
     float fTruth = 1.0f;
-    uint32_t flags = 0;
-    uint32_t level = 0;
+    // Half words: the record flags take the low byte, and the level is an
+    // element's instance level, 16 bits wide. The record is 40 bytes, 8
+    // fewer in each of a large memory's million relations.
+    uint16_t flags = 0;
+    uint16_t level = 0;
 
     RELATION_DATA_t() = default;
     // level false leaves the level 0 (see Set).
@@ -201,7 +204,7 @@ uint32_t ConceptFlagsOf(INTERFACEABLE* element);
 constexpr uint32_t kEndIndexNone = 7;
 constexpr uint32_t kEndInheritanceBit = 0x8;
 constexpr uint32_t kEndFinished = 0x80000000u;
-constexpr uint8_t kEndRecordsMany = 0xFF;
+constexpr uint32_t kEndRecordsMany = 0xF;
 
 // An entry's override lists. Few entries override or are overridden, so the
 // record holds a reference to them in a side table (override_lists_table.h),
@@ -302,23 +305,26 @@ struct RELATION : INTERFACEABLE {
     // First, where it fills the four bytes that INTERFACEABLE's fields leave
     // before the 8-byte aligned record.
     float fPower = 0.0f;
-    // The record's last four bytes are padding: the creation flags take
-    // them, a relation being 8 bytes smaller for it (a million of them in a
-    // large memory). Nothing writes the record whole over a relation's.
-    [[no_unique_address]] RELATION_DATA_t data;
+    RELATION_DATA_t data;
     int32_t creationFlags = 0;
     int32_t creationTime = 0;
-    // Records of the relation at each end index, in any concept's array:
-    // none means no search can find one. Saturates at kEndRecordsMany, where
-    // the count is no longer kept and the searches always look.
-    uint8_t endRecordCount[4] = {};
-    // Where the relation's record at each end index last stood in the array
-    // of that end's concept, plus one; 0 when none is known. Checked before
-    // it is used (KnownEndEntry): a record moved within its array leaves it
-    // stale, and the next search puts it right. Places rather than the
-    // records' addresses: 16 bytes a relation instead of 32, for a million
-    // relations of a large memory.
-    mutable uint32_t endEntryPlaces[4] = {};
+    // One word for each end index: its low kEndPlaceBits bits tell where the
+    // relation's record at that end index last stood in the array of that
+    // end's concept, plus one (0 when none is known); its high bits count the
+    // relation's records at that end index in any concept's array.
+    //
+    // The place is checked before it is used (KnownEndEntry): a record moved
+    // within its array leaves it stale, and the next search puts it right. A
+    // place too large for its bits is not kept (the searches then look).
+    // Places rather than the records' addresses: 16 bytes a relation instead
+    // of 32, for a million relations of a large memory.
+    //
+    // A count of none means no search can find a record. It saturates at
+    // kEndRecordsMany, where it is no longer kept and the searches always
+    // look. Counts and places in the same words: a relation is 112 bytes.
+    mutable uint32_t endEntryWords[4] = {};
+    static constexpr int32_t kEndPlaceBits = 28;
+    static constexpr uint32_t kEndPlaceMask = (1u << kEndPlaceBits) - 1;
     // How often the relation was reactivated, and the memory's reactivation
     // counter at the last time, are kept by its memory
     // (MEMORY::reactivations): see ReactivationCount, ReactivationStamp.
@@ -367,12 +373,32 @@ struct RELATION : INTERFACEABLE {
     // The same with the place it was found at (its position word may be stale).
     void NoteEndEntryPlace(int32_t i, int32_t place) const
     {
-        endEntryPlaces[i & 3] = static_cast<uint32_t>(place) + 1;
+        const uint32_t word = static_cast<uint32_t>(place) + 1;
+        uint32_t& words = endEntryWords[i & 3];
+        words = (words & ~kEndPlaceMask) | (place >= 0 && word <= kEndPlaceMask ? word : 0);
     }
-    void ForgetEndEntry(int32_t i) { endEntryPlaces[i & 3] = 0; }
+    void ForgetEndEntry(int32_t i) { endEntryWords[i & 3] &= ~kEndPlaceMask; }
     // Some record of the relation at end index i is known to stand in the
     // array of End(i)'s concept (its place may have moved since).
-    bool HasKnownEndEntry(int32_t i) const { return endEntryPlaces[i & 3] != 0; }
+    bool HasKnownEndEntry(int32_t i) const { return (endEntryWords[i & 3] & kEndPlaceMask) != 0; }
+    // The place noted for end index i is that one (it may be stale).
+    bool NotesEndEntryAt(int32_t i, int32_t place) const
+    {
+        return place >= 0 && (endEntryWords[i & 3] & kEndPlaceMask) == static_cast<uint32_t>(place) + 1;
+    }
+    // Records of the relation at end index i, in any concept's array;
+    // kEndRecordsMany when there may be that many or more.
+    uint32_t EndRecordCount(int32_t i) const { return endEntryWords[i & 3] >> kEndPlaceBits; }
+    // One record more (change > 0) or fewer at end index i; nothing once the
+    // count saturated, or below none.
+    void CountEndRecord(int32_t i, int32_t change)
+    {
+        const uint32_t count = EndRecordCount(i);
+        if (count == kEndRecordsMany || (change <= 0 && count == 0))
+            return;
+        const uint32_t next = change > 0 ? count + 1 : count - 1;
+        endEntryWords[i & 3] = (endEntryWords[i & 3] & kEndPlaceMask) | (next << kEndPlaceBits);
+    }
     // FindEndEntry(i) is the relation's own record (it is recorded at end i).
     bool IsRecordedAt(int32_t i) const;
     COMPLETE_RELATION* FindEndEntryOf(const INTERFACEABLE* element) const;

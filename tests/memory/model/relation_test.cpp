@@ -263,20 +263,23 @@ TEST(RelationRecord, WritingTheRecordKeepsTheRelationsCreationFields)
     ASSERT_NE(r, nullptr);
     r->creationFlags = 0x5A5A1234;
     r->creationTime = 0x0BADCAFE;
+    // Every bit of the level set: a write of it that spilled past the record
+    // would reach the creation fields.
+    constexpr uint16_t kTopLevel = 0xFFFF;
     RELATION_DATA_t other(a, b, c, nullptr, 0.5f, 0);
-    other.level = 0xFFFFFFFFu;
+    other.level = kTopLevel;
     r->data = other;
     EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "assigned";
     r->data.Clear();
     EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "cleared";
     r->data.Set(a, b, c, nullptr, 1.0f);
-    r->data.level = 0xFFFFFFFFu;
+    r->data.level = kTopLevel;
     EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "set";
     r->data = RELATION_DATA_t(other);
     EXPECT_EQ(r->creationFlags, 0x5A5A1234) << "assigned a copy";
     EXPECT_EQ(r->creationTime, 0x0BADCAFE);
     r->creationFlags = 0;
-    EXPECT_EQ(r->data.level, 0xFFFFFFFFu) << "the record's level is its own";
+    EXPECT_EQ(r->data.level, kTopLevel) << "the record's level is its own";
     EXPECT_FLOAT_EQ(r->data.fTruth, 0.5f);
 }
 

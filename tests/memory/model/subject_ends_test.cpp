@@ -392,4 +392,55 @@ TEST(SubjectEnds, EndRecordsOfARelation)
     EXPECT_EQ(hub->RelationEndCount(), 40);
 }
 
+// A relation counts its records at an end beside the place of one of them:
+// each keeps its value when the other changes, the count stops at "many"
+// and then the searches look, and a place too far for its bits is not kept.
+TEST(SubjectEnds, RecordCountsAndPlacesShareTheirWords)
+{
+    GRAPH g;
+    CONCEPT* hub = g.Make("hub", 1);
+    CONCEPT* has = g.Make("has", 0);
+    for (int32_t i = 0; i < 40; ++i)
+        g.Raw(g.Make(("leaf" + std::to_string(i)).c_str(), 2), has, hub, 1.0f);
+    RELATION* loose = g.memory.ConstructRelation();
+    loose->data.Set(g.Make("s", 2), has, hub, nullptr, 1.0f);
+
+    constexpr int32_t kRecords = 20; // past the sixteen values of four bits
+    for (int32_t k = 1; k <= kRecords; ++k) {
+        CONCEPT::LinkRelationEnd(hub, loose, 2, 1);
+        const uint32_t expected = k < 15 ? static_cast<uint32_t>(k) : 15u;
+        EXPECT_EQ(loose->EndRecordCount(2), expected) << "after record " << k;
+        EXPECT_EQ(loose->EndRecordCount(0), 0u) << "another end's count, after record " << k;
+        ASSERT_NE(loose->KnownEndEntry(2), nullptr) << "after record " << k;
+        EXPECT_EQ(loose->KnownEndEntry(2)->relation, loose);
+    }
+    EXPECT_EQ(hub->RelationEndCount(), 40 + kRecords);
+
+    // The places at the edge of the bits, and past it.
+    struct PLACE_CASE {
+        int32_t place;
+        bool kept;
+    };
+    const PLACE_CASE cases[] = {
+        {0, true}, {40, true}, {(1 << 28) - 2, true}, {(1 << 28) - 1, false}, {1 << 28, false}, {0x7FFFFFFF, false}};
+    for (const PLACE_CASE& c : cases) {
+        loose->NoteEndEntryPlace(2, c.place);
+        EXPECT_EQ(loose->HasKnownEndEntry(2), c.kept) << "place " << c.place;
+        EXPECT_EQ(loose->NotesEndEntryAt(2, c.place), c.kept) << "place " << c.place;
+        EXPECT_EQ(loose->EndRecordCount(2), 15u) << "the count beside place " << c.place;
+    }
+    loose->ForgetEndEntry(2);
+    EXPECT_FALSE(loose->HasKnownEndEntry(2));
+    EXPECT_EQ(loose->EndRecordCount(2), 15u) << "the count outlives a forgotten place";
+
+    COMPLETE_RELATION* found = loose->FindEndEntry(2);
+    EXPECT_EQ(found->relation, loose) << "a saturated count searches";
+    EXPECT_EQ(found, hub->relationEnds[40]) << "the first record in array order";
+    for (int32_t k = 0; k < kRecords; ++k)
+        EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 1) << "removal " << k;
+    EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 0) << "every record is gone";
+    EXPECT_EQ(loose->FindEndEntry(2)->relation, nullptr) << "the search finds none";
+    EXPECT_EQ(hub->RelationEndCount(), 40);
+}
+
 } // namespace
