@@ -89,7 +89,7 @@ void FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy, const void*)
     // pointers and the end indexes mean nothing here.
     node->ownerKnowledge = nullptr;
     node->walkPredecessor = nullptr;
-    EmptyArray(&node->subjectEnds);
+    node->subjectEnds = nullptr;
     node->subjectIndexed = 0;
     node->nonLinkEnds = nullptr;
 }

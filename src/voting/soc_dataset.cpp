@@ -295,7 +295,7 @@ void ReserveElectorateEnds(CONCEPT* participantType, CONCEPT* gradeLink, RELATIO
         // A grade is an option's target end, which its subject index keeps
         // too (made once its array passes the threshold): room there as well.
         if (option && voters > 0 && option->relationEnds.count + voters <= INT32_MAX)
-            option->subjectEnds.EnsureCapacity(static_cast<int32_t>(option->relationEnds.count + voters));
+            CONCEPT::ReserveSubjectEnds(option, static_cast<int32_t>(option->relationEnds.count + voters));
     }
 }
 

@@ -153,7 +153,7 @@ bool AnyOwnSubjectRelation(CONCEPT* node, VISIT visit)
         return false;
     if (node->subjectIndexed) {
         bool sound = true;
-        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+        for (COMPLETE_RELATION* entry : *node->subjectEnds) {
             if (IndexedEndPosition(node, entry) < 0) {
                 sound = false;
                 break;
@@ -183,7 +183,7 @@ RELATION* FindOwnNonChildRelation(CONCEPT* node, VISIT visit)
         bool sound = true;
         RELATION* best = nullptr;
         int32_t bestPosition = node->relationEnds.count;
-        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+        for (COMPLETE_RELATION* entry : *node->subjectEnds) {
             const int32_t position = IndexedEndPosition(node, entry);
             if (position < 0) {
                 sound = false;

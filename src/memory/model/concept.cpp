@@ -72,7 +72,8 @@ CONCEPT::~CONCEPT()
         COMPLETE_RELATION::Destroy(entry);
     }
     relationEnds.Free();
-    subjectEnds.Free();
+    delete subjectEnds;
+    subjectEnds = nullptr;
     subjectIndexed = 0;
     delete nonLinkEnds;
     nonLinkEnds = nullptr;
@@ -161,6 +162,11 @@ static_assert(offsetof(CONCEPT, subjectIndexed) < offsetof(CONCEPT, relationEnds
                   offsetof(CONCEPT, nonLinkEnds) + sizeof(void*) <= kEndRecordingBytes,
               "the fields that recording an end touches stay in the concept's first kEndRecordingBytes");
 #pragma GCC diagnostic pop
+// Concepts follow each other in 16-byte aligned chunks: at a size that is a
+// multiple of 16, each starts 0, 16, 32 or 48 bytes into a cache line, and
+// its first kEndRecordingBytes lie in two lines.
+static_assert(sizeof(CONCEPT) % 16 == 0 && 48 + kEndRecordingBytes <= 128,
+              "a concept's first kEndRecordingBytes span two cache lines at most");
 
 int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot, int check)
 {
@@ -227,7 +233,9 @@ void DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELAT
 // threshold (or when the index no longer matched the array).
 void BuildSubjectIndex(CONCEPT* node)
 {
-    FillEndIndex(node, node->subjectEnds, IsIndexedEnd);
+    if (!node->subjectEnds)
+        node->subjectEnds = new DYN_ARRAY<COMPLETE_RELATION*>();
+    FillEndIndex(node, *node->subjectEnds, IsIndexedEnd);
     node->subjectIndexed = 1;
 }
 
@@ -258,7 +266,7 @@ struct END_INDEX {
 
 END_INDEX SubjectIndexOf(CONCEPT* node)
 {
-    return {node->subjectIndexed ? &node->subjectEnds : nullptr, BuildSubjectIndex};
+    return {node->subjectIndexed ? node->subjectEnds : nullptr, BuildSubjectIndex};
 }
 
 // The next record at a position >= *next, in array order, that the filter
@@ -335,7 +343,7 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
     if (node && ends == &node->relationEnds) {
         if (node->subjectIndexed) {
             if (IsIndexedEnd(entry))
-                *node->subjectEnds.Push() = entry;
+                *node->subjectEnds->Push() = entry;
         } else if (ends->count > kSubjectIndexThreshold) {
             BuildSubjectIndex(node);
         }
@@ -402,7 +410,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     if (!relation->KnownEndEntry(slot))
         relation->ForgetEndEntry(slot);
     if (node->subjectIndexed && slot != 1)
-        DropFromEndIndex(node->subjectEnds, entry);
+        DropFromEndIndex(*node->subjectEnds, entry);
     if (node->nonLinkEnds)
         DropFromEndIndex(*node->nonLinkEnds, entry);
     NoteRelationsChanged();
@@ -443,6 +451,15 @@ void CONCEPT::NoteLinkEndOverrides(COMPLETE_RELATION* entry)
     if (!node || !node->nonLinkEnds || entry->EndIndex() != 1 || node->nonLinkEnds->IndexOf(entry) >= 0)
         return;
     *node->nonLinkEnds->Push() = entry;
+}
+
+void CONCEPT::ReserveSubjectEnds(CONCEPT* node, int32_t capacity)
+{
+    if (!node || capacity <= 0)
+        return;
+    if (!node->subjectEnds)
+        node->subjectEnds = new DYN_ARRAY<COMPLETE_RELATION*>();
+    node->subjectEnds->EnsureCapacity(capacity);
 }
 
 void CONCEPT::RebuildEndIndex(CONCEPT* node)

@@ -83,9 +83,10 @@ inline void PrefetchEndRecordingBytes(const INTERFACEABLE* element)
 
 struct CONCEPT : INTERFACEABLE {
     // The fields up to the energies are those of kEndRecordingBytes.
-    // Set while subjectEnds below is kept; first, so that it takes the four
-    // bytes the base leaves after its flags.
-    int32_t subjectIndexed = 0;
+    // Set while subjectEnds below is kept; first, so that it shares with the
+    // level the four bytes the base leaves after its flags.
+    uint16_t subjectIndexed = 0;
+    uint16_t level = 0;
     DYN_ARRAY<COMPLETE_RELATION*> relationEnds;
     // The records other than the link records (and the link records with
     // override lists), kept (owned, made on the
@@ -101,14 +102,15 @@ struct CONCEPT : INTERFACEABLE {
     uint32_t walkScratch[4] = {};
     uint32_t visitMark[3] = {};
     uint32_t mergeValue = 0;
-    uint16_t level = 0;
     RELATION* ownerKnowledge = nullptr;
     // Breadth-first walks: walkScratch[0] the previous walk tag, [1] the
     // current one, [2] the distance; the predecessor is pointer-sized.
     CONCEPT* walkPredecessor = nullptr;
     // The subject-end records of relationEnds, kept once the array is longer
     // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
-    DYN_ARRAY<COMPLETE_RELATION*> subjectEnds;
+    // Owned, made with the index (or with room asked for it before): the
+    // many concepts with short arrays keep no array header for it.
+    DYN_ARRAY<COMPLETE_RELATION*>* subjectEnds = nullptr;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the
@@ -160,7 +162,11 @@ struct CONCEPT : INTERFACEABLE {
     // Every record of the array stands in the index of the records other
     // than the children's parent relations and the link records: the concept
     // has neither, known without reading an array that may be long.
-    bool HoldsOnlyIndexedEnds() const { return subjectIndexed && subjectEnds.count == RelationEndCount(); }
+    bool HoldsOnlyIndexedEnds() const { return subjectIndexed && subjectEnds->count == RelationEndCount(); }
+    // Room in the index of the subject-end records for that many, before the
+    // array grows long enough to be indexed: records made in bulk do not
+    // grow the index step by step once it is made.
+    static void ReserveSubjectEnds(CONCEPT* node, int32_t capacity);
 
     // Relation creation and inheritance (is_a.cpp, relation_create.cpp).
     static RELATION* CreateRelation(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth,

@@ -29,7 +29,7 @@ void PrefetchWhatRecordingReaches(INTERFACEABLE* element)
     if (end->relationEnds.count > 0)
         __builtin_prefetch(end->relationEnds.data + end->relationEnds.count - 1, 1);
     if (end->subjectIndexed)
-        __builtin_prefetch(end->subjectEnds.data + end->subjectEnds.count, 1);
+        __builtin_prefetch(end->subjectEnds->data + end->subjectEnds->count, 1);
     __builtin_prefetch(end->cluster);
 }
 

@@ -298,7 +298,7 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
             g.AddRandomRelation();
         for (CONCEPT* c : g.classes) {
             ASSERT_TRUE(c->subjectIndexed) << "class arrays are long enough to be indexed (seed " << seed << ")";
-            ASSERT_LT(c->subjectEnds.count * c->subjectEnds.count, c->relationEnds.count)
+            ASSERT_LT(c->subjectEnds->count * c->subjectEnds->count, c->relationEnds.count)
                 << "the walks read the index (seed " << seed << ")";
         }
         for (CONCEPT* link : {g.inherit, g.has}) {
