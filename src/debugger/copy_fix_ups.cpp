@@ -92,6 +92,8 @@ void FixUpConcept(MEMORY_WATCH_WINDOW*, void* copy, const void*)
     EmptyArray(&node->subjectEnds);
     node->subjectIndexed = 0;
     node->nonLinkEnds = nullptr;
+    node->childParentLink = nullptr;
+    node->childParentLinksVary = false;
 }
 
 void FixUpRelation(MEMORY_WATCH_WINDOW*, void* copy, const void*)
