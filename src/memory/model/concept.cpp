@@ -229,13 +229,35 @@ void DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELAT
     }
 }
 
+// A child's parent relation through the link is recorded at the concept:
+// one link more than the one noted makes them vary.
+void NoteChildParentLink(CONCEPT* node, INTERFACEABLE* link)
+{
+    SUBJECT_ENDS* index = node->subjectEnds;
+    if (index->childParentLinksVary || index->childParentLink == link)
+        return;
+    if (index->childParentLink || !link)
+        index->childParentLinksVary = true;
+    else
+        index->childParentLink = link;
+}
+
 // The index of the concept made from its array, once the array outgrew the
-// threshold (or when the index no longer matched the array).
+// threshold (or when the index no longer matched the array), with the link
+// of its children's parent relations.
 void BuildSubjectIndex(CONCEPT* node)
 {
     if (!node->subjectEnds)
-        node->subjectEnds = new DYN_ARRAY<COMPLETE_RELATION*>();
+        node->subjectEnds = new SUBJECT_ENDS();
     FillEndIndex(node, *node->subjectEnds, IsIndexedEnd);
+    node->subjectEnds->childParentLink = nullptr;
+    node->subjectEnds->childParentLinksVary = false;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->EndIndex() == 2 && !IsIndexedEnd(entry))
+            NoteChildParentLink(node, entry->relation->data.L);
+    }
     node->subjectIndexed = 1;
 }
 
@@ -344,6 +366,8 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
         if (node->subjectIndexed) {
             if (IsIndexedEnd(entry))
                 *node->subjectEnds->Push() = entry;
+            else if (slot == 2)
+                NoteChildParentLink(node, relation->data.L);
         } else if (ends->count > kSubjectIndexThreshold) {
             BuildSubjectIndex(node);
         }
@@ -445,6 +469,23 @@ COMPLETE_RELATION* CONCEPT::NextNonLinkEnd(CONCEPT* node, int32_t* next)
     return NextIndexedEnd<IsNonLinkEnd>(node, index, next, [](const COMPLETE_RELATION*) { return true; });
 }
 
+bool CONCEPT::SingleChildParentLink(const CONCEPT* node, INTERFACEABLE** link)
+{
+    if (!node || !node->subjectIndexed || node->subjectEnds->childParentLinksVary)
+        return false;
+    *link = node->subjectEnds->childParentLink;
+    return true;
+}
+
+void CONCEPT::NoteTargetLinkReplaced(CONCEPT* node, INTERFACEABLE* link)
+{
+    // Whether the relation is one of the children's parent relations is not
+    // asked: a link noted for another relation only makes the answer
+    // more cautious.
+    if (node && node->subjectIndexed)
+        NoteChildParentLink(node, link);
+}
+
 void CONCEPT::NoteLinkEndOverrides(COMPLETE_RELATION* entry)
 {
     CONCEPT* node = entry && entry->relation ? CONCEPT::Cast(entry->relation->data.L) : nullptr;
@@ -458,7 +499,7 @@ void CONCEPT::ReserveSubjectEnds(CONCEPT* node, int32_t capacity)
     if (!node || capacity <= 0)
         return;
     if (!node->subjectEnds)
-        node->subjectEnds = new DYN_ARRAY<COMPLETE_RELATION*>();
+        node->subjectEnds = new SUBJECT_ENDS();
     node->subjectEnds->EnsureCapacity(capacity);
 }
 

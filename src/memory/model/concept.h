@@ -81,6 +81,16 @@ inline void PrefetchEndRecordingBytes(const INTERFACEABLE* element)
     __builtin_prefetch(at + kEndRecordingBytes - 1, 1);
 }
 
+// A long relation array's index of its subject-end records, and the link
+// that the children's parent relations recorded in the array share: null
+// while there is none; childParentLinksVary once a second link was met (or
+// a recorded relation's link was replaced), until the index is made again
+// from the array.
+struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
+    INTERFACEABLE* childParentLink = nullptr;
+    bool childParentLinksVary = false;
+};
+
 struct CONCEPT : INTERFACEABLE {
     // The fields up to the energies are those of kEndRecordingBytes.
     // Set while subjectEnds below is kept; first, so that it shares with the
@@ -109,8 +119,8 @@ struct CONCEPT : INTERFACEABLE {
     // The subject-end records of relationEnds, kept once the array is longer
     // than kSubjectIndexThreshold (subjectIndexed set); see NextSubjectEnd.
     // Owned, made with the index (or with room asked for it before): the
-    // many concepts with short arrays keep no array header for it.
-    DYN_ARRAY<COMPLETE_RELATION*>* subjectEnds = nullptr;
+    // many concepts with short arrays keep no block for it.
+    SUBJECT_ENDS* subjectEnds = nullptr;
 
     explicit CONCEPT(vMEMORY* owner) : INTERFACEABLE(owner) {}
     // Destroys the relations that have this concept as an end (unless the
@@ -152,6 +162,14 @@ struct CONCEPT : INTERFACEABLE {
     // the concept's index of those records when it keeps one, else along
     // the array.
     static COMPLETE_RELATION* NextNonLinkEnd(CONCEPT* node, int32_t* next);
+    // Whether the children's parent relations recorded at the concept all
+    // go through one link, known without reading the array: *link is that
+    // link, null when the concept records none. False when they may go
+    // through several, or when the concept keeps no index.
+    static bool SingleChildParentLink(const CONCEPT* node, INTERFACEABLE** link);
+    // A relation recorded at the concept's end index 2 now has the link:
+    // the concept's record of its children's links takes it.
+    static void NoteTargetLinkReplaced(CONCEPT* node, INTERFACEABLE* link);
     // A link record has just been given its override lists: its concept's
     // index of the records other than link records takes it.
     static void NoteLinkEndOverrides(COMPLETE_RELATION* entry);

@@ -115,6 +115,9 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
     if (CONCEPT* oldEnd = CONCEPT::Cast(old))
         CONCEPT::RemoveRelationEnd(oldEnd, holder, i);
     SetEndNoLink(i, element);
+    // The records at the other ends stay where they are under their new link.
+    if (i == 1)
+        CONCEPT::NoteTargetLinkReplaced(CONCEPT::Cast(T), element);
     CONCEPT* newEnd = CONCEPT::Cast(element);
     // Recorded at a main end, a bare reflexive inheritance is absorbed or deleted.
     const bool vanishes = newEnd && i != 1 && link && holder->IsReflexiveInheritance() && !CONCEPT::GetInterface(holder);

@@ -257,8 +257,11 @@ int32_t RITER::IndexedReading() const
     // either: no inheritance step through what the caller skips is asked,
     // no group member (end 0 only), no link face when this walk never steps
     // onto one, and the overrides they hide stand at their own end; the
-    // walk then reads the subject ends only. Budget mode, change records
-    // and nested or link-face states take every record.
+    // walk then reads the subject ends only. On a link concept reached from
+    // a relation made with it, the children's parent relations and the link
+    // records are passed over in the same way when none can be taken
+    // (LinkFaceTakesChildren). Budget mode, change records and nested
+    // states take every record.
     if (flags & (kRiterBudgetMode | kRiterWriteChanges))
         return kReadWholeArray;
     // On the start element itself, its link records that override nothing
@@ -266,14 +269,37 @@ int32_t RITER::IndexedReading() const
     // (kRiterSkipOwnLinkEnds): returned, they would have no effect on the walk.
     if (!state.element)
         return (flags & kRiterSkipOwnLinkEnds) ? kReadNonLinkEnds : kReadWholeArray;
-    if (state.Slot() != 0 || (state.bits & (kStateNested | kViewLinkFace | kViewBudgetStep)))
+    if (state.Slot() != 0 || (state.bits & (kStateNested | kViewBudgetStep)))
         return kReadWholeArray;
+    if (state.bits & kViewLinkFace)
+        return LinkFaceTakesChildren() ? kReadWholeArray : kReadNonChildEnds;
     if (!(ConceptFlagsOf(state.link) & kConceptInheritanceLink))
         return kReadWholeArray;
     if (!(flags & kRiterSubjectSide) || !(state.bits & kViewInherited))
         return kReadNonChildEnds;
     const bool linkFaceSteps = (flags & 0x1) && (!filterLink || (filterLink->conceptFlags & 0xFFFFu & RITER_FILTERS[12]));
     return linkFaceSteps ? kReadNonChildEnds : kReadSubjectEnds;
+}
+
+bool RITER::LinkFaceTakesChildren() const
+{
+    // On a link concept reached from a relation made with it, the acceptance
+    // takes a child's parent relation (the concept at end index 2, the view
+    // at slot 0) only when it marks the walk derived, or when the concept is
+    // a plain action link and the record's link a place link, or a time link
+    // while the walk started from an action. Else, as on an ancestor, those
+    // records and the link records are refused and lead nowhere; the
+    // concept's index tells whether its children's parent relations share
+    // one link, so that the test needs no read of the array.
+    if ((flags & kRiterAcceptDerived) || (state.bits & kViewFlag8))
+        return true;
+    INTERFACEABLE* childLink = nullptr;
+    if (!CONCEPT::SingleChildParentLink(CONCEPT::Cast(state.element), &childLink))
+        return true;
+    if (!childLink)
+        return false;
+    const uint32_t taken = 0x4000u | ((ConceptFlagsOf(start) & 0x20) ? 0x2000u : 0u);
+    return (ConceptFlagsOf(childLink) & taken) != 0;
 }
 
 bool RITER::StepCore()

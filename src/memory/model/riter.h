@@ -344,6 +344,9 @@ private:
     static constexpr int32_t kReadSubjectEnds = 2;
     static constexpr int32_t kReadNonLinkEnds = 3;
     int32_t IndexedReading() const;
+    // On a link-face state: whether the acceptance may take one of the
+    // children's parent relations recorded at the walked link concept.
+    bool LinkFaceTakesChildren() const;
     COMPLETE_RELATION* PlainStep();
     bool StepCore();
     bool PopHistory();

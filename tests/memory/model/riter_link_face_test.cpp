@@ -212,3 +212,85 @@ TEST(RiterLinkFace, AWalkLeavesNoMarksAndASecondWalkSeesTheSame)
 }
 
 } // namespace
+
+// A link concept with many children (a long array, read through its index):
+// the children's parent relations are hidden on its face, unless their link
+// is a place link (0x4000), or a time link (0x2000) with an action start.
+// The links and their categories change after the records were made, and
+// the walk must follow what they are when it runs.
+TEST(RiterLinkFace, AFaceWithManyChildrenShowsTheChildrenTheRulesAccept)
+{
+    LINK_FACES g;
+    CONCEPT* kindA = g.Make("kindA", 0, kConceptInheritanceLink);
+    CONCEPT* kindB = g.Make("kindB", 0, kConceptInheritanceLink);
+    RELATIONS children;
+    for (int32_t i = 0; i < 40; ++i)
+        children.push_back(g.Raw(g.Make(("sort" + std::to_string(i)).c_str(), 1), g.inherit, g.eat, 1.0f));
+    ASSERT_TRUE(g.eat->subjectIndexed) << "the face's array is long enough to be indexed";
+
+    // What the rules show: the fixture's face relations, then the children
+    // whose link carries the categories the start lets through, in the
+    // order they were made.
+    const auto expected = [&](bool actionStart) {
+        RELATIONS out = {g.own, g.faceWhen};
+        if (actionStart)
+            out.push_back(g.faceDuring);
+        out.push_back(g.faceWhere);
+        for (RELATION* r : children) {
+            const uint32_t lf = CONCEPT::Cast(r->data.L)->conceptFlags;
+            if ((lf & 0x4000) || ((lf & 0x2000) && actionStart))
+                out.push_back(r);
+        }
+        return out;
+    };
+    struct {
+        const char* what;
+        void (*change)(LINK_FACES& g, CONCEPT* kindA, CONCEPT* kindB, RELATIONS& children);
+    } steps[] = {
+        {"every child through the inheritance link", [](LINK_FACES&, CONCEPT*, CONCEPT*, RELATIONS&) {}},
+        {"one child's link replaced by a place kind",
+         [](LINK_FACES&, CONCEPT* kindA, CONCEPT*, RELATIONS& children) {
+             kindA->conceptFlags |= 0x4000;
+             children[7]->data.SetEnd(1, kindA, 1);
+         }},
+        {"that link no place kind any more",
+         [](LINK_FACES&, CONCEPT* kindA, CONCEPT*, RELATIONS&) { kindA->conceptFlags &= ~0x4000u; }},
+        {"a child made through a time kind",
+         [](LINK_FACES& g, CONCEPT*, CONCEPT* kindB, RELATIONS& children) {
+             kindB->conceptFlags |= 0x2000;
+             children.push_back(g.Raw(g.Make("timed", 1), kindB, g.eat, 1.0f));
+         }},
+        {"every child's link replaced by one kind",
+         [](LINK_FACES&, CONCEPT* kindA, CONCEPT*, RELATIONS& children) {
+             for (RELATION* r : children)
+                 r->data.SetEnd(1, kindA, 1);
+         }},
+        {"the face's index made again (one link for every child)",
+         [](LINK_FACES& g, CONCEPT*, CONCEPT*, RELATIONS&) { CONCEPT::RebuildEndIndex(g.eat); }},
+        {"that kind becomes a place kind after the records were made",
+         [](LINK_FACES&, CONCEPT* kindA, CONCEPT*, RELATIONS&) { kindA->conceptFlags |= 0x4000; }},
+        {"and a time kind instead",
+         [](LINK_FACES&, CONCEPT* kindA, CONCEPT*, RELATIONS&) {
+             kindA->conceptFlags = (kindA->conceptFlags & ~0x4000u) | 0x2000;
+         }},
+        {"the children removed but one",
+         [](LINK_FACES& g, CONCEPT*, CONCEPT*, RELATIONS& children) {
+             while (children.size() > 1) {
+                 g.memory.DeleteRelation(children.back());
+                 children.pop_back();
+             }
+         }},
+    };
+    for (const auto& step : steps) {
+        step.change(g, kindA, kindB, children);
+        for (bool actionStart : {false, true}) {
+            g.start->conceptFlags =
+                actionStart ? (g.start->conceptFlags | kConceptAction) : (g.start->conceptFlags & ~kConceptAction);
+            RITER it(g.start, &RITER_FILTERS[10], &RITER_FILTERS[1]);
+            it.flags = (it.flags & ~0xFFFFu) | 0xFF;
+            const RELATIONS seen = WalkAll(it);
+            EXPECT_EQ(seen, expected(actionStart))
+                << step.what << (actionStart ? ", action start" : "") << ": saw " << Describe(seen);
+        }
+    }
+}

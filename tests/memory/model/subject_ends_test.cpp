@@ -1,11 +1,13 @@
 // The index of long relation arrays against the arrays themselves: over a
 // random graph with classes of many children, changed by every operation
 // that touches the arrays (records made and removed, end replacements,
-// reactivation moves, in-place reorders, scoped relations), the indexed
+// reactivation moves, in-place reorders, scoped relations, links replaced
+// under their records), the indexed
 // walks (subject ends; every record but the children's and the link's; a
 // link's records but those of the relations made with it) must
 // meet the records a plain walk over the array meets, and the is-a walks
-// built on it must answer as plain walks do.
+// built on it must answer as plain walks do; the link the concept names for
+// its children's parent relations must be theirs.
 #include "graph_fixture.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,7 @@ struct RANDOM_GRAPH : GRAPH {
     static constexpr int32_t kClasses = 6;
     static constexpr int32_t kMembers = 300;
     CONCEPT* has = Make("has", 0);
+    CONCEPT* inheritKind = Make("inheritKind", 0, kConceptInheritanceLink);
     std::vector<CONCEPT*> classes;
     std::vector<CONCEPT*> members;
     std::vector<RELATION*> made;
@@ -208,6 +211,17 @@ struct RANDOM_GRAPH : GRAPH {
         for (int32_t k = 0; k < n; ++k)
             node->relationEnds[k]->SetPosition(k);
     }
+    // Another link takes the link end (the records at the main ends stay):
+    // the inheritance link, its second kind or the plain link.
+    void ReplaceRandomLink()
+    {
+        if (made.empty())
+            return;
+        RELATION* r = made[Next(static_cast<uint32_t>(made.size()))];
+        CONCEPT* links[] = {inherit, inheritKind, has};
+        if (r->data.SetEnd(1, links[Next(3)], 1) < 0)
+            made.erase(std::find(made.begin(), made.end(), r));
+    }
     // A reorder that leaves the position words stale: the index must notice.
     void SwapWithoutPositions(CONCEPT* node)
     {
@@ -217,9 +231,28 @@ struct RANDOM_GRAPH : GRAPH {
     }
 };
 
+// What the concept tells of its children's parent relations against its
+// array: when it names one link, every child's parent relation recorded
+// there goes through it (none at all when it names none).
+void ExpectKnownChildParentLink(CONCEPT* c, const std::string& step)
+{
+    INTERFACEABLE* link = nullptr;
+    if (!CONCEPT::SingleChildParentLink(c, &link))
+        return;
+    for (COMPLETE_RELATION* entry : c->relationEnds) {
+        if (!entry)
+            break;
+        if (entry->EndIndex() == 2 && entry->IsInheritanceEnd()) {
+            ASSERT_EQ(entry->relation->data.L, link)
+                << step << ": " << INTERFACEABLE::GetName(c) << ", relation " << entry->relation->id;
+        }
+    }
+}
+
 void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
 {
     for (CONCEPT* c : g.all) {
+        ExpectKnownChildParentLink(c, step);
         ASSERT_EQ(Indexed(c, CONCEPT::NextSubjectEnd), PlainSubjectEnds(c))
             << step << ": " << INTERFACEABLE::GetName(c);
         ASSERT_EQ(Indexed(c, CONCEPT::NextNonChildEnd), PlainNonChildEnds(c))
@@ -301,6 +334,11 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
             ASSERT_LT(c->subjectEnds->count * c->subjectEnds->count, c->relationEnds.count)
                 << "the walks read the index (seed " << seed << ")";
         }
+        for (CONCEPT* c : g.classes) {
+            INTERFACEABLE* link = nullptr;
+            ASSERT_TRUE(CONCEPT::SingleChildParentLink(c, &link) && link == g.inherit)
+                << "a class whose children all came through one link names it (seed " << seed << ")";
+        }
         for (CONCEPT* link : {g.inherit, g.has}) {
             ASSERT_NE(link->nonLinkEnds, nullptr) << "a link of many relations keeps its other records (seed " << seed << ")";
             ASSERT_LT(link->nonLinkEnds->count * link->nonLinkEnds->count, link->relationEnds.count)
@@ -322,6 +360,14 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
             {"records removed", [](RANDOM_GRAPH& g) { for (int i = 0; i < 400; ++i) g.RemoveRandomRelation(); }},
             {"records added", [](RANDOM_GRAPH& g) { for (int i = 0; i < 400; ++i) g.AddRandomRelation(); }},
             {"subjects replaced", [](RANDOM_GRAPH& g) { for (int i = 0; i < 200; ++i) g.ReplaceRandomSubject(); }},
+            {"links replaced", [](RANDOM_GRAPH& g) { for (int i = 0; i < 200; ++i) g.ReplaceRandomLink(); }},
+            {"indexes made again", [](RANDOM_GRAPH& g) { for (CONCEPT* c : g.all) CONCEPT::RebuildEndIndex(c); }},
+            {"parents added through the second inheritance link",
+             [](RANDOM_GRAPH& g) {
+                 for (int i = 0; i < 50; ++i)
+                     g.Keep(g.Raw(g.members[g.Next(RANDOM_GRAPH::kMembers)], g.inheritKind,
+                                  g.classes[g.Next(RANDOM_GRAPH::kClasses)], 1.0f));
+             }},
             {"reactivation moves",
              [](RANDOM_GRAPH& g) {
                  for (CONCEPT* c : g.classes)
