@@ -216,6 +216,29 @@ TEST_F(Prepositions, TheStrongestQualifierOfAConceptOfManyRelations)
     EXPECT_EQ(said(), "bleu") << "equal weights: the colour's record now stands first";
     INTERFACEABLE::SetWeight(tall, 0.9f);
     EXPECT_EQ(said(), "grand") << "the heavier, wherever it stands";
+    // Several relations through one complement link, heavier than the
+    // attributes: the heaviest's target is said, whichever the link's first
+    // relation.
+    INTERFACEABLE::SetWeight(tall, 0.5f);
+    CONCEPT* with = Named("withAction");
+    RELATION* withApple = CONCEPT::CreateRelation(box, with, One(Named("apple"), "boxApple"), nullptr, 1.0f, 0);
+    RELATION* withCat = CONCEPT::CreateRelation(box, with, One(Named("cat"), "boxCat"), nullptr, 1.0f, 0);
+    ASSERT_TRUE(withApple && withCat);
+    INTERFACEABLE::SetWeight(withApple, 0.6f);
+    INTERFACEABLE::SetWeight(withCat, 0.8f);
+    const auto complement = [&] {
+        GENERATED_WORD_GROUP* group = Group(box);
+        group->pHeadWord = GENERATED_WORD::Create(m.memory);
+        group->pHeadWord->pWordForm = Form("chat");
+        int32_t position = 0;
+        sentence->AddStrongestQualifier(group, box, &position, nullptr);
+        return group->pNext ? Text(group->pNext) : Text(group);
+    };
+    EXPECT_EQ(complement(), "avec un chat");
+    INTERFACEABLE::SetWeight(withApple, 0.95f);
+    EXPECT_EQ(complement(), "avec une pomme");
+    INTERFACEABLE::SetWeight(withApple, -1.0f);
+    INTERFACEABLE::SetWeight(withCat, -1.0f);
     // A negative weight is cut to 0.
     INTERFACEABLE::SetWeight(tall, -1.0f);
     INTERFACEABLE::SetWeight(blue, -1.0f);
