@@ -12,6 +12,7 @@
 // [SECTION] The nominal model
 #include "language/generation/generated_sentence.h"
 
+#include "core/frame_array.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/word_concepts.h"
@@ -26,6 +27,7 @@
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
 
+#include <algorithm>
 #include <cstring>
 
 //-------------------------------------------------------------------------
@@ -33,6 +35,46 @@
 //-------------------------------------------------------------------------
 
 namespace {
+
+// A relation that may give a concept its strongest qualifier.
+struct QUALIFIER_CANDIDATE {
+    RELATION* relation;
+    float weight;
+    int32_t position; // of the concept's record in its array
+};
+
+// visit(relation, position of the record) for each live relation of which
+// the concept is the subject: through its index of its records other than
+// its children's and its link records when it keeps one that matches the
+// array, else along the array.
+template <typename VISIT>
+void ForEachOwnSubjectEnd(CONCEPT* node, VISIT visit)
+{
+    if (node->subjectIndexed) {
+        bool sound = true;
+        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            if (IndexedEndPosition(node, entry) < 0) {
+                sound = false;
+                break;
+            }
+        }
+        if (sound) {
+            for (COMPLETE_RELATION* entry : node->subjectEnds) {
+                RELATION* relation = entry->relation;
+                if (entry->EndIndex() == 0 && relation && !IsDestroyedElement(relation))
+                    visit(relation, entry->Position());
+            }
+            return;
+        }
+    }
+    const int32_t count = node->RelationEndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        COMPLETE_RELATION* entry = node->relationEnds[i];
+        RELATION* relation = entry ? entry->relation : nullptr;
+        if (relation && !IsDestroyedElement(relation) && entry->EndIndex() == 0)
+            visit(relation, i);
+    }
+}
 
 // Bound of the walks: a chain of markers or elements that loops ends here.
 constexpr int32_t kMarkerWalkLimit = 256;
@@ -408,25 +450,37 @@ void GENERATED_SENTENCE::AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONC
         return;
     int32_t unusedPosition = 0;
     int32_t* A = adjectivePosition ? adjectivePosition : &unusedPosition;
-    RELATION* best = nullptr;
-    float bestPower = 0.0f;
-    FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+    // The strongest is the heaviest qualifying relation, the first in the
+    // concept's order among equals. The speaker is the subject of a relation
+    // for every sentence said, whose link's word forms each cost a search:
+    // the candidates are asked heaviest first, and the first that qualifies
+    // is the answer.
+    FRAME_ARRAY<QUALIFIER_CANDIDATE> candidates = FRAME_ARRAY<QUALIFIER_CANDIDATE>::CreateReserved(16);
+    ForEachOwnSubjectEnd(node, [&](RELATION* r, int32_t position) {
         CONCEPT* link = EndConcept(r, 1);
-        if (slot != 0 || !link || (link->conceptFlags & kConceptInheritanceLink))
-            return false;
-        const bool attribute = link->conceptFlags & kAdjectiveLink;
-        const bool preposition = GetWordFormOfConcept(link, nullptr, bPrep, 1) != nullptr;
-        if ((!preposition && !attribute) || (preposition && !attribute && *A))
-            return false;
-        if (attribute && !HasOrderedAdjective(link, A))
-            return false;
-        // The relation's power is its weight.
-        if (INTERFACEABLE::GetWeight(r) > bestPower) {
-            best = r;
-            bestPower = INTERFACEABLE::GetWeight(r);
-        }
-        return false;
+        if (!link || (link->conceptFlags & kConceptInheritanceLink))
+            return;
+        // The relation's power is its weight; none above 0 is never the strongest.
+        const float weight = INTERFACEABLE::GetWeight(r);
+        if (weight > 0.0f)
+            *candidates.Push() = {r, weight, position};
     });
+    std::sort(candidates.begin(), candidates.end(), [](const QUALIFIER_CANDIDATE& a, const QUALIFIER_CANDIDATE& b) {
+        return a.weight != b.weight ? a.weight > b.weight : a.position < b.position;
+    });
+    RELATION* best = nullptr;
+    for (const QUALIFIER_CANDIDATE& candidate : candidates) {
+        CONCEPT* link = EndConcept(candidate.relation, 1);
+        // An attribute qualifies by its ordered adjective; any other link by
+        // a preposition among its word forms, while no adjective is placed.
+        const bool qualifies = (link->conceptFlags & kAdjectiveLink)
+                                   ? HasOrderedAdjective(link, A)
+                                   : !*A && GetWordFormOfConcept(link, nullptr, bPrep, 1) != nullptr;
+        if (qualifies) {
+            best = candidate.relation;
+            break;
+        }
+    }
     if (!best)
         return;
     CONCEPT* link = EndConcept(best, 1);

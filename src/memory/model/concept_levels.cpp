@@ -27,18 +27,59 @@ bool IsInheritanceLink(INTERFACEABLE* link)
     return (ConceptFlagsOf(link) & kConceptInheritanceLink) != 0;
 }
 
-// The concept's parent relations of any truth (mode 4 of the parent walk).
+// The subject records of the concept whose link is an inheritance link, in
+// array order, gathered from its index of its records other than children's
+// and link records: the speaker's and the listener's arrays hold a child
+// record and a link record beside every subject record, which this passes
+// over. False, nothing gathered, when the concept keeps no index or the
+// index no longer matches the array.
+bool GatherIndexedParentEntries(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found)
+{
+    if (!node->subjectIndexed)
+        return false;
+    for (COMPLETE_RELATION* entry : node->subjectEnds) {
+        if (IndexedEndPosition(node, entry) < 0) {
+            found.array.count = 0;
+            return false;
+        }
+        RELATION* relation = entry->relation;
+        if (entry->EndIndex() == 0 && relation && IsInheritanceLink(relation->data.L))
+            *found.Push() = entry;
+    }
+    // The index keeps array order until a removal swaps records: an
+    // insertion sort costs one pass over records already in order.
+    COMPLETE_RELATION** at = found.Data();
+    for (int32_t i = 1; i < found.Count(); ++i) {
+        COMPLETE_RELATION* entry = at[i];
+        int32_t j = i;
+        for (; j > 0 && at[j - 1]->Position() > entry->Position(); --j)
+            at[j] = at[j - 1];
+        at[j] = entry;
+    }
+    return true;
+}
+
+// The concept's parent relations of any truth (mode 4 of the parent walk),
+// in array order: the fold of their categories depends on it.
 template <typename VISIT>
 void ForEachParentRelation(CONCEPT* node, VISIT visit)
 {
-    int32_t next = 0;
-    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
-        RELATION* relation = entry->relation;
-        if (!relation || !IsInheritanceLink(relation->data.L))
-            continue;
+    const auto offer = [&](RELATION* relation) {
         CONCEPT* parent = CONCEPT::Cast(relation->data.T);
         if (parent && parent != node)
             visit(relation, parent);
+    };
+    FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+    if (GatherIndexedParentEntries(node, found)) {
+        for (COMPLETE_RELATION* entry : found)
+            offer(entry->relation);
+        return;
+    }
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
+        RELATION* relation = entry->relation;
+        if (relation && IsInheritanceLink(relation->data.L))
+            offer(relation);
     }
 }
 

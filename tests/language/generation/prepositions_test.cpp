@@ -172,6 +172,80 @@ TEST_F(Prepositions, TheStrongestQualifierAgreesOrIsAComplement)
     EXPECT_EQ(flagged->pNext, nullptr);
 }
 
+// A concept that is the subject of many relations (as the speaker is of one
+// for every sentence said) keeps an index of its records: the strongest
+// qualifier is still the heaviest, and among equals the first in its array.
+TEST_F(Prepositions, TheStrongestQualifierOfAConceptOfManyRelations)
+{
+    CONCEPT* size = Attribute("testHeightAction", "grand");
+    CONCEPT* colour = Attribute("testHueAction", "bleu");
+    CONCEPT* box = One(Named("thing"), "crowdedBox");
+    CONCEPT* plain = One(Access(AX_Action), "testKeepAction"); // no word, no preposition
+    RELATION* first = CONCEPT::CreateRelation(box, plain, One(Named("thing"), "keptFirst"), nullptr, 1.0f, 0);
+    RELATION* tall = CONCEPT::CreateRelation(box, size, One(Named("thing"), "tallness"), nullptr, 1.0f, 0);
+    for (int32_t i = 0; i < 40; ++i) {
+        const std::string kept = "kept" + std::to_string(i);
+        CONCEPT::CreateRelation(box, plain, One(Named("thing"), kept.c_str()), nullptr, 1.0f, 0);
+    }
+    RELATION* blue = CONCEPT::CreateRelation(box, colour, One(Named("thing"), "blueHue"), nullptr, 1.0f, 0);
+    ASSERT_TRUE(tall && blue && first);
+    ASSERT_TRUE(box->subjectIndexed) << "an array this long is indexed";
+    INTERFACEABLE::SetWeight(tall, 0.5f);
+    INTERFACEABLE::SetWeight(blue, 0.5f);
+    const auto said = [&] {
+        GENERATED_WORD_GROUP* group = Group(box);
+        int32_t position = 0;
+        WORD_FLAGS_t mask = bPers3.Or(bGenderM);
+        sentence->AddStrongestQualifier(group, box, &position, &mask);
+        return Text(group);
+    };
+    // Where the box's record of a relation stands in its array, read plainly.
+    const auto place = [&](RELATION* r) {
+        for (int32_t k = 0; k < box->RelationEndCount(); ++k)
+            if (box->relationEnds[k]->relation == r && box->relationEnds[k]->EndIndex() == 0)
+                return k;
+        return -1;
+    };
+    ASSERT_LT(place(tall), place(blue));
+    EXPECT_EQ(said(), "grand") << "equal weights: the first in the array";
+    // The first record goes: the array's last takes its place, the colour's
+    // when nothing was recorded after it.
+    m.memory->DeleteRelation(first);
+    ASSERT_GE(place(blue), 0);
+    ASSERT_LT(place(blue), place(tall)) << "the colour's record moved before the size's";
+    EXPECT_EQ(said(), "bleu") << "equal weights: the colour's record now stands first";
+    INTERFACEABLE::SetWeight(tall, 0.9f);
+    EXPECT_EQ(said(), "grand") << "the heavier, wherever it stands";
+    // Several relations through one complement link, heavier than the
+    // attributes: the heaviest's target is said, whichever the link's first
+    // relation.
+    INTERFACEABLE::SetWeight(tall, 0.5f);
+    CONCEPT* with = Named("withAction");
+    RELATION* withApple = CONCEPT::CreateRelation(box, with, One(Named("apple"), "boxApple"), nullptr, 1.0f, 0);
+    RELATION* withCat = CONCEPT::CreateRelation(box, with, One(Named("cat"), "boxCat"), nullptr, 1.0f, 0);
+    ASSERT_TRUE(withApple && withCat);
+    INTERFACEABLE::SetWeight(withApple, 0.6f);
+    INTERFACEABLE::SetWeight(withCat, 0.8f);
+    const auto complement = [&] {
+        GENERATED_WORD_GROUP* group = Group(box);
+        group->pHeadWord = GENERATED_WORD::Create(m.memory);
+        group->pHeadWord->pWordForm = Form("chat");
+        int32_t position = 0;
+        sentence->AddStrongestQualifier(group, box, &position, nullptr);
+        return group->pNext ? Text(group->pNext) : Text(group);
+    };
+    EXPECT_EQ(complement(), "avec un chat");
+    INTERFACEABLE::SetWeight(withApple, 0.95f);
+    EXPECT_EQ(complement(), "avec une pomme");
+    INTERFACEABLE::SetWeight(withApple, -1.0f);
+    INTERFACEABLE::SetWeight(withCat, -1.0f);
+    // A negative weight is cut to 0.
+    INTERFACEABLE::SetWeight(tall, -1.0f);
+    INTERFACEABLE::SetWeight(blue, -1.0f);
+    ASSERT_EQ(INTERFACEABLE::GetWeight(tall) + INTERFACEABLE::GetWeight(blue), 0.0f);
+    EXPECT_EQ(said(), "") << "no weight, no qualifier";
+}
+
 TEST_F(Prepositions, TheNominalModelOrdersTheNounGroup)
 {
     CONCEPT* role = nullptr;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -409,6 +410,136 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
         }
     }
     SetIsAPruning(pruning);
+}
+
+// The categories a concept takes from its parent relations, folded plainly
+// along its array in order: a positive parent, or an action parent (0x20)
+// of any truth, gives its low 16 bits, after which 0x2 takes 0x20 away and
+// a plain action (0x20 without 0x40, 0x80 or 0x400) takes 0x40; a parent of
+// truth <= 0 adds 0x8. For a concept of no built-in categories, neither
+// frozen nor a root nor a relation's face.
+uint32_t PlainFoldedCategories(const CONCEPT* node)
+{
+    uint32_t flags = 0;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        RELATION* r = entry->relation;
+        CONCEPT* link = r ? CONCEPT::Cast(r->data.L) : nullptr;
+        CONCEPT* parent = r ? CONCEPT::Cast(r->data.T) : nullptr;
+        if (entry->EndIndex() != 0 || !link || !(link->conceptFlags & 0x100) || !parent || parent == node)
+            continue;
+        const bool positive = r->data.fTruth > 0.0f;
+        if (positive || (parent->conceptFlags & 0x20)) {
+            flags |= parent->conceptFlags & 0xFFFF;
+            if (flags & 0x2)
+                flags &= ~0x20u;
+            if ((flags & 0x20) && !(flags & (0x40 | 0x80 | 0x400)))
+                flags |= 0x40;
+        }
+        if (!positive)
+            flags |= 0x8;
+    }
+    return flags;
+}
+
+// A concept that is the subject of a relation for every sentence said,
+// each with a link of its own, among which are its parent relations: its
+// categories, folded over its index of subject records, match the plain
+// fold along its array after every change that touches what the fold reads.
+TEST(SubjectEnds, CategoriesFoldedOverTheIndexMatchAPlainFold)
+{
+    for (uint32_t seed : {7u, 4242u}) {
+        RANDOM_GRAPH g(seed);
+        // An id of no built-in categories.
+        CONCEPT* speaker = CONCEPT::Create(&g.memory);
+        g.memory.GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(speaker, &speaker->id, 90001);
+        speaker->level = 3;
+        g.all.push_back(speaker);
+        CONCEPT* alias = g.Make("alsoInherits", 0, 0x100);
+        // Parents whose categories do not commute: an action and a
+        // not-action give 0x40 only in one order.
+        const uint32_t kParentFlags[] = {0x20, 0x2, 0x4, 0x1, 0x2000};
+        std::vector<CONCEPT*> parents;
+        for (uint32_t flags : kParentFlags)
+            parents.push_back(g.Make(("category" + std::to_string(flags)).c_str(), 1, flags));
+        std::vector<CONCEPT*> links;
+        for (int32_t i = 0; i < 60; ++i)
+            links.push_back(g.Make(("saying" + std::to_string(i)).c_str(), 0));
+        std::vector<RELATION*> parentRelations;
+        std::vector<RELATION*> others;
+        const auto addParent = [&] {
+            static const float kTruths[] = {1.0f, 0.5f, -1.0f, 0.0f};
+            CONCEPT* link = g.Next(3) == 0 ? alias : g.inherit;
+            RELATION* r = g.Raw(speaker, link, parents[g.Next(static_cast<uint32_t>(parents.size()))],
+                                kTruths[g.Next(4)]);
+            if (r)
+                parentRelations.push_back(r);
+        };
+        const auto addOther = [&] {
+            RELATION* r = g.Raw(speaker, links[g.Next(static_cast<uint32_t>(links.size()))],
+                                g.members[g.Next(RANDOM_GRAPH::kMembers)], 1.0f);
+            if (r)
+                others.push_back(r);
+            // A child record and a link record beside it, as an utterance leaves.
+            g.Raw(g.members[g.Next(RANDOM_GRAPH::kMembers)], g.inherit, speaker, 1.0f);
+            g.Raw(g.members[g.Next(RANDOM_GRAPH::kMembers)], speaker, g.members[g.Next(RANDOM_GRAPH::kMembers)], 1.0f);
+        };
+        for (int32_t i = 0; i < 120; ++i)
+            g.Next(4) == 0 ? addParent() : addOther();
+        ASSERT_TRUE(speaker->subjectIndexed) << "seed " << seed;
+        const auto removeSome = [&](std::vector<RELATION*>& from, int32_t n) {
+            for (int32_t k = 0; k < n && !from.empty(); ++k) {
+                const size_t i = g.Next(static_cast<uint32_t>(from.size()));
+                g.memory.DeleteRelation(from[i]);
+                from[i] = from.back();
+                from.pop_back();
+            }
+        };
+
+        struct {
+            const char* what;
+            std::function<void()> change;
+        } changes[] = {
+            {"as built", [] {}},
+            {"parent relations removed", [&] { removeSome(parentRelations, 8); }},
+            {"other relations removed", [&] { removeSome(others, 20); }},
+            {"relations added", [&] { for (int32_t i = 0; i < 40; ++i) g.Next(4) == 0 ? addParent() : addOther(); }},
+            {"truths changed",
+             [&] {
+                 static const float kTruths[] = {-1.0f, 1.0f, 0.0f, 0.5f};
+                 for (size_t k = 0; k < parentRelations.size(); k += 3)
+                     parentRelations[k]->data.SetTruth(kTruths[g.Next(4)], 1);
+             }},
+            {"a link made an inheritance link by a direct write",
+             [&] {
+                 for (size_t k = 0; k < links.size(); k += 7)
+                     links[k]->conceptFlags |= 0x100;
+             }},
+            {"an inheritance link's bit cleared by a direct write", [&] { alias->conceptFlags &= ~0x100u; }},
+            {"parents' categories written",
+             [&] {
+                 parents[0]->conceptFlags ^= 0x2;
+                 parents[1]->conceptFlags ^= 0x20;
+                 parents[3]->conceptFlags |= 0x10;
+             }},
+            {"links replaced",
+             [&] {
+                 for (size_t k = 0; k < others.size(); k += 5)
+                     others[k]->data.SetEnd(1, g.inherit);
+                 for (size_t k = 1; k < parentRelations.size(); k += 4)
+                     parentRelations[k]->data.SetEnd(1, links[k % links.size()]);
+             }},
+            {"the array shuffled in place", [&] { g.ShuffleArray(speaker); }},
+            {"stale position words", [&] { g.SwapWithoutPositions(speaker); }},
+        };
+        for (const auto& c : changes) {
+            c.change();
+            CONCEPT::RecomputeInheritedFlags(speaker);
+            EXPECT_EQ(speaker->conceptFlags & 0xFFFF, PlainFoldedCategories(speaker))
+                << "seed " << seed << ", " << c.what;
+        }
+    }
 }
 
 // A relation not yet recorded at a long array's concept has no record to
