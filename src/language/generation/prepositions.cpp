@@ -52,14 +52,14 @@ void ForEachOwnSubjectEnd(CONCEPT* node, VISIT visit)
 {
     if (node->subjectIndexed) {
         bool sound = true;
-        for (COMPLETE_RELATION* entry : node->subjectEnds) {
+        for (COMPLETE_RELATION* entry : *node->subjectEnds) {
             if (IndexedEndPosition(node, entry) < 0) {
                 sound = false;
                 break;
             }
         }
         if (sound) {
-            for (COMPLETE_RELATION* entry : node->subjectEnds) {
+            for (COMPLETE_RELATION* entry : *node->subjectEnds) {
                 RELATION* relation = entry->relation;
                 if (entry->EndIndex() == 0 && relation && !IsDestroyedElement(relation))
                     visit(relation, entry->Position());

@@ -37,7 +37,7 @@ bool GatherIndexedParentEntries(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& 
 {
     if (!node->subjectIndexed)
         return false;
-    for (COMPLETE_RELATION* entry : node->subjectEnds) {
+    for (COMPLETE_RELATION* entry : *node->subjectEnds) {
         if (IndexedEndPosition(node, entry) < 0) {
             found.array.count = 0;
             return false;
