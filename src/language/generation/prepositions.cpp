@@ -26,6 +26,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
+#include "memory/model/subject_index.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,22 +51,13 @@ struct QUALIFIER_CANDIDATE {
 template <typename VISIT>
 void ForEachOwnSubjectEnd(CONCEPT* node, VISIT visit)
 {
-    if (node->subjectIndexed) {
-        bool sound = true;
+    if (HasSoundSubjectIndex(node)) {
         for (COMPLETE_RELATION* entry : *node->subjectEnds) {
-            if (IndexedEndPosition(node, entry) < 0) {
-                sound = false;
-                break;
-            }
+            RELATION* relation = entry->relation;
+            if (entry->EndIndex() == 0 && relation && !IsDestroyedElement(relation))
+                visit(relation, entry->Position());
         }
-        if (sound) {
-            for (COMPLETE_RELATION* entry : *node->subjectEnds) {
-                RELATION* relation = entry->relation;
-                if (entry->EndIndex() == 0 && relation && !IsDestroyedElement(relation))
-                    visit(relation, entry->Position());
-            }
-            return;
-        }
+        return;
     }
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {

@@ -15,6 +15,9 @@
 #include "core/frame_array.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/subject_index.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -35,27 +38,17 @@ bool IsInheritanceLink(INTERFACEABLE* link)
 // index no longer matches the array.
 bool GatherIndexedParentEntries(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found)
 {
-    if (!node->subjectIndexed)
+    if (!HasSoundSubjectIndex(node))
         return false;
     for (COMPLETE_RELATION* entry : *node->subjectEnds) {
-        if (IndexedEndPosition(node, entry) < 0) {
-            found.array.count = 0;
-            return false;
-        }
         RELATION* relation = entry->relation;
         if (entry->EndIndex() == 0 && relation && IsInheritanceLink(relation->data.L))
             *found.Push() = entry;
     }
-    // The index keeps array order until a removal swaps records: an
-    // insertion sort costs one pass over records already in order.
-    COMPLETE_RELATION** at = found.Data();
-    for (int32_t i = 1; i < found.Count(); ++i) {
-        COMPLETE_RELATION* entry = at[i];
-        int32_t j = i;
-        for (; j > 0 && at[j - 1]->Position() > entry->Position(); --j)
-            at[j] = at[j - 1];
-        at[j] = entry;
-    }
+    // The index keeps array order until a removal swaps records.
+    std::sort(found.begin(), found.end(), [](const COMPLETE_RELATION* a, const COMPLETE_RELATION* b) {
+        return a->Position() < b->Position();
+    });
     return true;
 }
 
