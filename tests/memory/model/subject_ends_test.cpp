@@ -542,17 +542,26 @@ TEST(SubjectEnds, CategoriesFoldedOverTheIndexMatchAPlainFold)
     }
 }
 
+// A concept with a long array (40 leaves have it as their target) and a
+// relation made with it as its target, not yet recorded at any end.
+RELATION* LooseRelationAtALongArray(GRAPH& g, CONCEPT** hub)
+{
+    *hub = g.Make("hub", 1);
+    CONCEPT* has = g.Make("has", 0);
+    for (int32_t i = 0; i < 40; ++i)
+        g.Raw(g.Make(("leaf" + std::to_string(i)).c_str(), 2), has, *hub, 1.0f);
+    RELATION* loose = g.memory.ConstructRelation();
+    loose->data.Set(g.Make("s", 2), has, *hub, nullptr, 1.0f);
+    return loose;
+}
+
 // A relation not yet recorded at a long array's concept has no record to
 // find there, and a relation recorded twice at one end is found at its first.
 TEST(SubjectEnds, EndRecordsOfARelation)
 {
     GRAPH g;
-    CONCEPT* hub = g.Make("hub", 1);
-    CONCEPT* has = g.Make("has", 0);
-    for (int32_t i = 0; i < 40; ++i)
-        g.Raw(g.Make(("leaf" + std::to_string(i)).c_str(), 2), has, hub, 1.0f);
-    RELATION* loose = g.memory.ConstructRelation();
-    loose->data.Set(g.Make("s", 2), has, hub, nullptr, 1.0f);
+    CONCEPT* hub = nullptr;
+    RELATION* loose = LooseRelationAtALongArray(g, &hub);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(loose->FindEndEntry(i)->relation, nullptr) << "unrecorded end " << i;
 
@@ -575,12 +584,8 @@ TEST(SubjectEnds, EndRecordsOfARelation)
 TEST(SubjectEnds, RecordCountsAndPlacesShareTheirWords)
 {
     GRAPH g;
-    CONCEPT* hub = g.Make("hub", 1);
-    CONCEPT* has = g.Make("has", 0);
-    for (int32_t i = 0; i < 40; ++i)
-        g.Raw(g.Make(("leaf" + std::to_string(i)).c_str(), 2), has, hub, 1.0f);
-    RELATION* loose = g.memory.ConstructRelation();
-    loose->data.Set(g.Make("s", 2), has, hub, nullptr, 1.0f);
+    CONCEPT* hub = nullptr;
+    RELATION* loose = LooseRelationAtALongArray(g, &hub);
 
     constexpr int32_t kRecords = 20; // past the sixteen values of four bits
     for (int32_t k = 1; k <= kRecords; ++k) {
