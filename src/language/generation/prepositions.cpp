@@ -51,12 +51,12 @@ struct QUALIFIER_CANDIDATE {
 template <typename VISIT>
 void ForEachOwnSubjectEnd(CONCEPT* node, VISIT visit)
 {
-    if (HasSoundSubjectIndex(node)) {
-        for (COMPLETE_RELATION* entry : *node->subjectEnds) {
-            RELATION* relation = entry->relation;
-            if (entry->EndIndex() == 0 && relation && !IsDestroyedElement(relation))
-                visit(relation, entry->Position());
-        }
+    FRAME_ARRAY<COMPLETE_RELATION*> indexed = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+    if (GatherFromSoundSubjectIndex(node, indexed, [](const COMPLETE_RELATION* entry) {
+            return entry->EndIndex() == 0 && entry->relation && !IsDestroyedElement(entry->relation);
+        })) {
+        for (COMPLETE_RELATION* entry : indexed)
+            visit(entry->relation, entry->Position());
         return;
     }
     const int32_t count = node->RelationEndCount();

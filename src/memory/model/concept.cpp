@@ -229,6 +229,14 @@ void DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELAT
     }
 }
 
+// The block of the concept's index of its subject records, made on first need.
+SUBJECT_ENDS& SubjectEndsBlock(CONCEPT* node)
+{
+    if (!node->subjectEnds)
+        node->subjectEnds = new SUBJECT_ENDS();
+    return *node->subjectEnds;
+}
+
 // A child's parent relation through the link is recorded at the concept:
 // one link more than the one noted makes them vary.
 void NoteChildParentLink(CONCEPT* node, INTERFACEABLE* link)
@@ -247,9 +255,7 @@ void NoteChildParentLink(CONCEPT* node, INTERFACEABLE* link)
 // of its children's parent relations.
 void BuildSubjectIndex(CONCEPT* node)
 {
-    if (!node->subjectEnds)
-        node->subjectEnds = new SUBJECT_ENDS();
-    FillEndIndex(node, *node->subjectEnds, IsIndexedEnd);
+    FillEndIndex(node, SubjectEndsBlock(node), IsIndexedEnd);
     node->subjectEnds->childParentLink = nullptr;
     node->subjectEnds->childParentLinksVary = false;
     for (COMPLETE_RELATION* entry : node->relationEnds) {
@@ -498,9 +504,7 @@ void CONCEPT::ReserveSubjectEnds(CONCEPT* node, int32_t capacity)
 {
     if (!node || capacity <= 0)
         return;
-    if (!node->subjectEnds)
-        node->subjectEnds = new SUBJECT_ENDS();
-    node->subjectEnds->EnsureCapacity(capacity);
+    SubjectEndsBlock(node).EnsureCapacity(capacity);
 }
 
 void CONCEPT::RebuildEndIndex(CONCEPT* node)

@@ -38,13 +38,10 @@ bool IsInheritanceLink(INTERFACEABLE* link)
 // index no longer matches the array.
 bool GatherIndexedParentEntries(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found)
 {
-    if (!HasSoundSubjectIndex(node))
+    if (!GatherFromSoundSubjectIndex(node, found, [](const COMPLETE_RELATION* entry) {
+            return entry->EndIndex() == 0 && entry->relation && IsInheritanceLink(entry->relation->data.L);
+        }))
         return false;
-    for (COMPLETE_RELATION* entry : *node->subjectEnds) {
-        RELATION* relation = entry->relation;
-        if (entry->EndIndex() == 0 && relation && IsInheritanceLink(relation->data.L))
-            *found.Push() = entry;
-    }
     // The index keeps array order until a removal swaps records.
     std::sort(found.begin(), found.end(), [](const COMPLETE_RELATION* a, const COMPLETE_RELATION* b) {
         return a->Position() < b->Position();
