@@ -42,7 +42,7 @@ const RELATION_DATA_t* NextStatement(CONCEPT* node, const RELATION_DATA_t& patte
     for (;;) {
         CONCEPT::SEARCH_RESULT found;
         CONCEPT::SearchRelations(node, &found, &pattern, it, kSearchCollect, q->GetTimeConcept());
-        RELATION* r = found.entry ? found.entry->relation : nullptr;
+        RELATION* r = found.entry ? found.entry->relation.Get() : nullptr;
         if (!r)
             return nullptr;
         if (r == q)
@@ -155,7 +155,7 @@ RELATION* FindMissingInformation(RELATION* d, INTERFACEABLE* w)
     for (;;) {
         CONCEPT::SEARCH_RESULT found;
         CONCEPT::SearchRelations(wanter, &found, &pattern, &wants, 0);
-        RELATION* wanted = found.entry ? found.entry->relation : nullptr;
+        RELATION* wanted = found.entry ? found.entry->relation.Get() : nullptr;
         if (!wanted)
             return nullptr;
         if (wanted->data.fTruth == 0.0f)

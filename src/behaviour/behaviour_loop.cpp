@@ -203,7 +203,7 @@ bool CheckBehaviourTriggers(RELATION* a, const RELATION_DATA_t* p, std::vector<R
             if (CONCEPT* s = CONCEPT::Cast(bound.S)) {
                 CONCEPT::SEARCH_RESULT result;
                 CONCEPT::SearchRelations(s, &result, &bound, nullptr, 0);
-                candidate = result.entry ? result.entry->relation : nullptr;
+                candidate = result.entry ? result.entry->relation.Get() : nullptr;
             }
         }
         if (candidate && (p->L == ac || candidate != y)) {

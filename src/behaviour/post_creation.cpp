@@ -51,7 +51,7 @@ void CompleteAskingAction(MEMORY* memory, RELATION* q, CONCEPT* answer)
     if (!speaker || !link)
         return;
     FindUtteranceMeaning(link, &said, speaker, nullptr, nullptr);
-    RELATION* utterance = said.entry ? said.entry->relation : nullptr;
+    RELATION* utterance = said.entry ? said.entry->relation.Get() : nullptr;
     CONCEPT* u = utterance ? CONCEPT::GetInterface(utterance) : nullptr;
     CONCEPT* situation = u ? GetUtteranceSituation(u) : nullptr;
     RELATION* b = situation ? RELATION::GetInterface(situation) : nullptr;

@@ -2,6 +2,7 @@
 #include "core/element_pool.h"
 
 #include "core/common_heap.h"
+#include "core/compact_address.h"
 #include "core/pool_chunk_heap.h"
 
 #include <climits>
@@ -55,6 +56,35 @@ void ELEMENT_POOL::Init(int32_t recordSize, POOL_LIVE_LIST list)
     pageRoom = kInlinePages;
     cursorNumber = 0;
     liveHeadNumber = 0;
+    freeLink = POOL_FREE_LINK_POINTER;
+}
+
+void ELEMENT_POOL::KeepCompactFreeLinks()
+{
+    if (chunkHead == nullptr && capacity == 0)
+        freeLink = POOL_FREE_LINK_COMPACT;
+}
+
+uint8_t* ELEMENT_POOL::NextFree(const uint8_t* cell) const
+{
+    if (freeLink == POOL_FREE_LINK_COMPACT) {
+        uint32_t compact = 0;
+        std::memcpy(&compact, cell, sizeof compact);
+        return static_cast<uint8_t*>(AddressOfCompact(compact));
+    }
+    return FreeLink(const_cast<uint8_t*>(cell));
+}
+
+void ELEMENT_POOL::PushFree(uint8_t* cell)
+{
+    if (freeLink == POOL_FREE_LINK_COMPACT) {
+        // Every cell's range was named when its chunk came: this cannot fail.
+        const uint32_t compact = CompactAddressOf(freeHead);
+        std::memcpy(cell, &compact, sizeof compact);
+    } else {
+        FreeLink(cell) = freeHead;
+    }
+    freeHead = cell;
 }
 
 uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
@@ -84,6 +114,10 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
     uint8_t* chunk = static_cast<uint8_t*>(PoolChunkAlloc(bytes));
     if (!chunk)
         return nullptr;
+    if (freeLink == POOL_FREE_LINK_COMPACT && !NameCompactRange(chunk, bytes)) {
+        PoolChunkFree(chunk, bytes);
+        return nullptr;
+    }
     ChunkLink(chunk) = chunkHead;
     ChunkBytes(chunk) = bytes;
     chunkHead = chunk;
@@ -119,7 +153,7 @@ inline uint8_t* ELEMENT_POOL::AcquireNumbered(uint32_t* number)
     // is far.
     if (freeHead) {
         uint8_t* cell = freeHead;
-        freeHead = FreeLink(cell);
+        freeHead = NextFree(cell);
         if (KeepsLiveList())
             *number = Links(cell)[0];
         if (freeHead)
@@ -176,8 +210,7 @@ void ELEMENT_POOL::Give(void* given)
         return;
     uint8_t* cell = static_cast<uint8_t*>(given);
     if (!KeepsLiveList()) {
-        FreeLink(cell) = freeHead;
-        freeHead = cell;
+        PushFree(cell);
         --liveCount;
         return;
     }
@@ -198,8 +231,7 @@ void ELEMENT_POOL::Give(void* given)
     if (next != kNoCell)
         Links(CellAt(next))[1] = prev;
     links[0] = number;
-    FreeLink(cell) = freeHead;
-    freeHead = cell;
+    PushFree(cell);
     --liveCount;
 }
 

@@ -16,7 +16,10 @@
 // entries sit in the pool itself (a pool is never moved or copied), so that
 // a small pool needs no heap block for them; a pool without a live list
 // numbers no cells and keeps no table. While a cell is free, its first 8
-// bytes hold the free-list link and its next link, if any, its own number. A
+// bytes hold the free-list link and its next link, if any, its own number;
+// a pool with compact free links keeps the link in the first 4 bytes only, as
+// a compact address (core/compact_address.h), for records of 8 bytes whose
+// second word must outlive the release. A
 // chunk opens with a two-pointer header (the previously allocated chunk,
 // then the chunk's size in bytes, which also keeps the cells 16-byte
 // aligned) followed by its cells. Chunks come from the pool chunk heap
@@ -25,6 +28,13 @@
 #pragma once
 
 #include <cstdint>
+
+// How a free cell holds the next free cell: a pointer in its first 8 bytes,
+// or a compact address in its first 4 (the cell's later bytes untouched).
+enum POOL_FREE_LINK : int32_t {
+    POOL_FREE_LINK_POINTER = 0,
+    POOL_FREE_LINK_COMPACT = 1,
+};
 
 // Whether a pool links its live cells so that they can be walked.
 enum POOL_LIVE_LIST : int32_t {
@@ -64,6 +74,7 @@ struct ELEMENT_POOL {
     static constexpr int32_t kInlinePages = 16;
 
     uint8_t* inlinePages[kInlinePages];
+    POOL_FREE_LINK freeLink;
 
     // Cell size for records of recordSize bytes.
     static constexpr int32_t CellSizeFor(int32_t recordSize, POOL_LIVE_LIST list)
@@ -75,6 +86,13 @@ struct ELEMENT_POOL {
     // An empty pool for records of recordSize bytes, with or without a live
     // list. Pools have no destructor: their chunks live until FreeChunks.
     void Init(int32_t recordSize, POOL_LIVE_LIST list);
+
+    // Makes free cells keep their link as a compact address, so that a free
+    // cell's bytes past the first 4 stay as its record left them; every
+    // chunk's range is then named ahead (a chunk whose range the table cannot
+    // take is refused). Only before the pool's first chunk: afterwards it does
+    // nothing.
+    void KeepCompactFreeLinks();
 
     // Allocates one chunk of n cells and links it at the chunk head; capacity
     // grows by n. Returns its first cell, and its number in *firstNumber when
@@ -92,7 +110,8 @@ struct ELEMENT_POOL {
     uint8_t* Take();
 
     // Unlinks a live cell (when linked) and pushes it on the free list; its
-    // record bytes beyond the first 8 are left as they were. Null is ignored.
+    // record bytes beyond the first 8 (beyond the first 4 with compact free
+    // links) are left as they were. Null is ignored.
     void Give(void* cell);
 
     // A chunk of exactly n cells becomes the current one, so that the next n
@@ -130,6 +149,9 @@ private:
     void FetchCell(const uint8_t* cell) const;
 
     uint8_t* AcquireNumbered(uint32_t* number);
+
+    uint8_t* NextFree(const uint8_t* cell) const;
+    void PushFree(uint8_t* cell);
 
     uint8_t* CellAt(uint32_t number) const
     {

@@ -40,6 +40,12 @@ void TYPE_DESC_BASE::KeepLiveList()
         pool.Init(objectSize, POOL_LIVE_LIST_KEPT);
 }
 
+void TYPE_DESC_BASE::KeepCompactFreeLinks()
+{
+    CS_GUARD guard(lock);
+    pool.KeepCompactFreeLinks();
+}
+
 void* TYPE_DESC_BASE::Take()
 {
     CS_GUARD guard(lock);

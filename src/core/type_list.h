@@ -52,6 +52,9 @@ struct TYPE_DESC_BASE {
     // Only before the pool's first cell: afterwards it does nothing. Pools
     // keep no live list by default: only the types that walk theirs ask.
     void KeepLiveList();
+    // Makes the pool's free cells keep their link in their first 4 bytes
+    // (ELEMENT_POOL::KeepCompactFreeLinks). Only before the pool's first cell.
+    void KeepCompactFreeLinks();
 
     // Pool operations, each under the type lock. Take answers an uncleared
     // record, or null when the heap refuses a chunk.

@@ -20,6 +20,7 @@
 #include "debugger/copy_fix_ups.h"
 
 #include "debugger/memory_watch_window.h"
+#include "core/compact_address.h"
 #include "core/thread_record.h"
 #include "language/understanding/word_pieces.h"
 #include "memory/engine/relations/engine_types.h"
@@ -383,25 +384,55 @@ void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_
 // [SECTION] Records
 //-------------------------------------------------------------------------
 
-uintptr_t MEMORY_WATCH_WINDOW::RemoteOverrideListsAddress(uint32_t ref)
+uintptr_t MEMORY_WATCH_WINDOW::RemoteOverrideListsAddress(uintptr_t remoteEntry)
 {
     // The target's table lies where ours does, moved by the difference of
-    // the two load bases: its block, then the block's slot.
-    if (ref == 0 || remoteModuleBase == 0)
+    // the two load bases: its slots, then the entry's probe through them.
+    if (remoteEntry == 0 || remoteModuleBase == 0)
         return 0;
-    const uint32_t b = (ref >> OVERRIDE_LISTS_TABLE::kBlockShift) & (OVERRIDE_LISTS_TABLE::kBlockCount - 1);
-    uintptr_t block = 0;
-    const uintptr_t blockWord = reinterpret_cast<uintptr_t>(&g_OverrideListsTable.blocks[b]) + classTableShift;
-    if (ReadRemote(blockWord, &block, sizeof block) != sizeof block || block == 0 || IsRefusedAddress(block))
+    OVERRIDE_LISTS_TABLE table = {};
+    const uintptr_t tableAddress = reinterpret_cast<uintptr_t>(&g_OverrideListsTable) + classTableShift;
+    if (ReadRemote(tableAddress, &table, sizeof table) != sizeof table || !table.slots ||
+        IsRefusedAddress(AddressOf(table.slots)) || ((table.mask + 1) & table.mask) != 0)
         return 0;
-    uintptr_t lists = 0;
-    const uintptr_t slot = block + (ref & (OVERRIDE_LISTS_TABLE::kBlockSize - 1)) * sizeof(uintptr_t);
-    if (ReadRemote(slot, &lists, sizeof lists) != sizeof lists)
-        return 0;
-    return lists;
+    // A table changing under the read ends the probe: it is bounded by the
+    // slots there are.
+    uint32_t i = OverrideListsHome(remoteEntry, table.mask);
+    for (uint32_t probes = 0; probes <= table.mask; ++probes) {
+        OVERRIDE_LISTS_SLOT slot = {};
+        if (ReadRemote(AddressOf(table.slots) + i * sizeof slot, &slot, sizeof slot) != sizeof slot ||
+            slot.entry == nullptr)
+            return 0;
+        if (AddressOf(slot.entry) == remoteEntry)
+            return AddressOf(slot.lists);
+        i = (i + 1) & table.mask;
+    }
+    return 0;
 }
 
-void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
+uintptr_t MEMORY_WATCH_WINDOW::RemoteAddressOfCompact(uint32_t compact)
+{
+    if (compact == 0 || remoteModuleBase == 0)
+        return 0;
+    const uint32_t index = compact >> COMPACT_ADDRESS_TABLE::kOffsetBits;
+    uintptr_t base = 0;
+    if (auto known = remoteRegionBases.find(index); known != remoteRegionBases.end()) {
+        base = known->second;
+    } else {
+        const uintptr_t word = reinterpret_cast<uintptr_t>(&g_CompactAddresses.bases[index]) + classTableShift;
+        if (ReadRemote(word, &base, sizeof base) != sizeof base)
+            return 0;
+        // A region not yet named reads 0 and is asked again next time.
+        if (base != 0)
+            remoteRegionBases[index] = base;
+    }
+    if (base == 0)
+        return 0;
+    return base + (static_cast<uintptr_t>(compact & ((1u << COMPACT_ADDRESS_TABLE::kOffsetBits) - 1))
+                   << COMPACT_ADDRESS_TABLE::kStepShift);
+}
+
+void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy, uintptr_t remote)
 {
     switch (kind) {
     case READER_KIND::Cluster: {
@@ -428,12 +459,14 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
     }
     case READER_KIND::RelationEnd: {
         COMPLETE_RELATION* end = static_cast<COMPLETE_RELATION*>(copy);
-        end->relation = static_cast<RELATION*>(ReadRemoteRelation(AddressOf(end->relation)));
+        // The target's record names its relation by a compact address of
+        // the target's; the copy names the relation's copy by one of ours.
+        end->relation = static_cast<RELATION*>(ReadRemoteRelation(RemoteAddressOfCompact(end->relation.compact)));
         // The override lists hang off the target's side table in a block of
         // their own: a copy reads it into the copy allocator and enters it in
         // this process's table, or keeps no lists.
-        const uintptr_t remoteLists = RemoteOverrideListsAddress(end->overrideRef);
-        end->overrideRef = 0;
+        const uintptr_t remoteLists = end->HasOverrideLists() ? RemoteOverrideListsAddress(remote) : 0;
+        end->slotWord &= ~kEndOverrides;
         if (remoteLists != 0 && !IsRefusedAddress(remoteLists)) {
             auto* lists = static_cast<RELATION_OVERRIDES*>(copies.Alloc(sizeof(RELATION_OVERRIDES)));
             if (lists && ReadRemote(remoteLists, lists, sizeof *lists) != sizeof *lists) {
@@ -446,9 +479,10 @@ void MEMORY_WATCH_WINDOW::FixUpRecord(READER_KIND kind, void* copy)
                     if (ReadRemotePointerArray(list))
                         ConvertElements(reinterpret_cast<void**>(list->data), &list->count, READER_KIND::RelationEnd,
                                         true);
-                end->overrideRef = AddOverrideLists(lists);
-                if (end->overrideRef != 0)
-                    *copiedOverrideRefs.Push() = end->overrideRef;
+                if (AddOverrideLists(end, lists)) {
+                    end->slotWord |= kEndOverrides;
+                    *copiedOverrideEntries.Push() = end;
+                }
             }
         }
         break;

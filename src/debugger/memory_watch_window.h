@@ -166,9 +166,12 @@ public:
     DYN_ARRAY<TYPE_TABLE*> tableCopies;   // the copied memories' tables (heap, per snapshot)
     DYN_ARRAY<OWNER_REGISTRY*> registries; // heap, for the window's life
     DYN_ARRAY<INTERFACEABLE::CLUSTER*> copiedClusters; // their member arrays are on the heap
-    // The references of the copies' override lists in this process's side
-    // table: given back when the copies go.
-    DYN_ARRAY<uint32_t> copiedOverrideRefs;
+    // The end record copies with override lists in this process's side
+    // table: taken out of it when the copies go.
+    DYN_ARRAY<COMPLETE_RELATION*> copiedOverrideEntries;
+    // The target's region bases of compact addresses read so far, by region
+    // index (a region keeps its base for the process's life).
+    std::unordered_map<uint32_t, uintptr_t> remoteRegionBases;
     DYN_ARRAY<vMEMORY*> memoryLikeCopies;              // objects built here: destroyed with the snapshot
     // Memories whose copy could not be read whole: not shown in this snapshot.
     DYN_ARRAY<vMEMORY*> refusedCopies;
@@ -279,10 +282,13 @@ public:
     void RunPendingFixUps();
     // The fix-ups of the copier (copy_fix_ups.cpp).
     void FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_DESC* type);
-    void FixUpRecord(READER_KIND kind, void* copy);
-    // The address of the target's override lists of the reference, read from
-    // its side table; 0 when none or unreadable.
-    uintptr_t RemoteOverrideListsAddress(uint32_t ref);
+    void FixUpRecord(READER_KIND kind, void* copy, uintptr_t remote);
+    // The address of the target's override lists of its end record at
+    // remoteEntry, read from its side table; 0 when none or unreadable.
+    uintptr_t RemoteOverrideListsAddress(uintptr_t remoteEntry);
+    // The target's address that a compact address of the target names (read
+    // from its table of region bases); 0 for 0 or when unreadable.
+    uintptr_t RemoteAddressOfCompact(uint32_t compact);
     // Enters a new copy of remote address a in both maps.
     void RecordCopy(uintptr_t a, void* copy, TYPE_DESC* type);
     // The copy of remote address a (null when none, kWrongType or tried).

@@ -308,7 +308,7 @@ void* MEMORY_WATCH_WINDOW::ReadRemoteTyped(READER_KIND kind, uintptr_t a, int32_
         fixUp(this, copy, image.data());
         break;
     case VARIANT::Record:
-        FixUpRecord(kind, copy);
+        FixUpRecord(kind, copy, a);
         break;
     }
     return copy;
@@ -529,8 +529,13 @@ void MEMORY_WATCH_WINDOW::ReadAheadOfElements(void* const* elements, int32_t cou
                 if (TypeOfRemoteClassTable(word(0)) == StaticType(ST_CONCEPT))
                     next.push_back({word(kRelationEndsData), AHEAD_KIND::Bytes});
                 break;
-            case AHEAD_KIND::RelationEnd:
-                next.push_back({word(kRelationWord), AHEAD_KIND::Element});
+            case AHEAD_KIND::RelationEnd: {
+                uint32_t compact = 0;
+                if (kRelationWord + sizeof compact <= got)
+                    std::memcpy(&compact, block + kRelationWord, sizeof compact);
+                next.push_back({RemoteAddressOfCompact(compact), AHEAD_KIND::Element});
+                break;
+            }
                 break;
             case AHEAD_KIND::Cluster:
                 next.push_back({word(kMembersData), AHEAD_KIND::Bytes});

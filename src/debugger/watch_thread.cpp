@@ -238,9 +238,11 @@ void MEMORY_WATCH_WINDOW::ResetSnapshot()
     for (INTERFACEABLE::CLUSTER* cluster : copiedClusters)
         cluster->members.Free();
     copiedClusters.count = 0;
-    for (uint32_t ref : copiedOverrideRefs)
-        RemoveOverrideLists(ref);
-    copiedOverrideRefs.count = 0;
+    // The lists themselves are copies: they go with the others.
+    for (COMPLETE_RELATION* entry : copiedOverrideEntries)
+        RemoveOverrideLists(entry);
+    copiedOverrideEntries.count = 0;
+    remoteRegionBases.clear();
     // The process's list lets go of the memory-like copies before they end,
     // and our viewers of copies show nothing until the next snapshot gives
     // them their memory again; what their element lists held is gone.

@@ -59,7 +59,7 @@ std::vector<CONCEPT*> FollowNeighboursOfKind(CONCEPT* element, CONCEPT* cls, boo
     if (!cls)
         return out;
     for (COMPLETE_RELATION* entry : element->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (!r || entry->EndIndex() != (successors ? 2 : 0) || !CONCEPT::ElementIsA(r->data.L, follow))
             continue;
         CONCEPT* far = CONCEPT::Cast(successors ? r->data.S : r->data.T);
@@ -85,7 +85,7 @@ CONCEPT* ValueClass(CONCEPT* value)
     // (negative) truth. The variable is then the end of that inheritance.
     RELATION* face = FaceRelationOf(value);
     for (COMPLETE_RELATION* entry : value->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && r != face && entry->EndIndex() == 0 && r->data.IsInheritance(value, nullptr))
             return CONCEPT::Cast(r->data.T);
     }
@@ -113,7 +113,7 @@ CONCEPT* FindLatestHomeoValue(CONCEPT* variable)
         return nullptr;
     CONCEPT* latest = nullptr;
     for (COMPLETE_RELATION* entry : owner->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (!r || r == definition || r->data.S != owner || r->data.T != definition->data.T)
             continue;
         CONCEPT* face = FaceRelationOf(r->data.L) ? CONCEPT::Cast(r->data.L) : nullptr;
@@ -206,7 +206,7 @@ float EstimateHomeoGain(const RELATION_DATA_t* pattern, CONCEPT* cls)
         for (;;) {
             CONCEPT::SEARCH_RESULT found{};
             CONCEPT::FindRelation(actor, &found, action, 0x1B0, &it);
-            RELATION* r = found.entry ? found.entry->relation : nullptr;
+            RELATION* r = found.entry ? found.entry->relation.Get() : nullptr;
             if (!r)
                 break;
             if (!CONCEPT::ElementIsA(pattern->T, r->data.T))
@@ -317,7 +317,7 @@ CONCEPT* NextModifyingAction(CONCEPT* variable, RITER* iterator)
     for (;;) {
         CONCEPT::SEARCH_RESULT found{};
         CONCEPT::FindRelation(variable, &found, modify, 0x1B0, iterator);
-        RELATION* r = found.entry ? found.entry->relation : nullptr;
+        RELATION* r = found.entry ? found.entry->relation.Get() : nullptr;
         if (!r)
             return nullptr;
         if (r->data.S != variable || !CONCEPT::ElementIsA(r->data.T, actionClass))
@@ -331,7 +331,7 @@ CONCEPT* NextModifyingAction(CONCEPT* variable, RITER* iterator)
         for (;;) {
             CONCEPT::SEARCH_RESULT res{};
             CONCEPT::FindRelation(face, &res, result, 0x1B0, &chain);
-            RELATION* link = res.entry ? res.entry->relation : nullptr;
+            RELATION* link = res.entry ? res.entry->relation.Get() : nullptr;
             if (!link)
                 break;
             if (link->data.S == face && CONCEPT::Cast(link->data.T))
@@ -349,7 +349,7 @@ void PlanForHomeostasis(MEMORY* memory, std::vector<HOMEO_CANDIDATE>* candidates
     // The walk below makes relations of the owner: take the values first.
     std::vector<CONCEPT*> values;
     for (COMPLETE_RELATION* entry : owner->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && entry->EndIndex() == 0 && FaceRelationOf(r->data.L) == r && CONCEPT::ElementIsA(r->data.L, homeoVar))
             values.push_back(CONCEPT::Cast(r->data.L));
     }

@@ -53,7 +53,7 @@ bool IsSoundEntry(MEMORY* memory, const COMPLETE_RELATION* entry)
     if (const uint32_t* words = ENTRY_SCRATCH::Find(entry); words && !IsCleanEntryRecord(words))
         return false;
     for (const COMPLETE_RELATION* over : entry->Overrides()) {
-        const RELATION* relation = over ? over->relation : nullptr;
+        const RELATION* relation = over ? over->relation.Get() : nullptr;
         if (!relation || relation->id == kDestroyedMark || !vMEMORY::HasAttached(relation->owner, memory))
             return false;
     }

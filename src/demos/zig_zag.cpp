@@ -34,7 +34,7 @@ struct WALK_RESULT {
                 return false;
         return true;
     }
-    static const RELATION* RelationOf(const ITER_FILTER_t& step) { return step.entry ? step.entry->relation : nullptr; }
+    static const RELATION* RelationOf(const ITER_FILTER_t& step) { return step.entry ? step.entry->relation.Get() : nullptr; }
 };
 
 std::string PrintedRelation(const COMPLETE_RELATION* entry)

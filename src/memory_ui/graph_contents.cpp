@@ -152,7 +152,7 @@ void CONCEPT_GRAPH::DEMO_DATA::AddRelationsOf(DEMO_DATA* contents, CONCEPT* node
     // The walk ends on the shared end entry, which holds no relation.
     for (;;) {
         COMPLETE_RELATION* entry = CONCEPT::NextRelation(node, &iterator);
-        RELATION* relation = entry ? entry->relation : nullptr;
+        RELATION* relation = entry ? entry->relation.Get() : nullptr;
         if (!relation)
             break;
         if (IsShownRelationOf(relation, node))

@@ -108,7 +108,7 @@ INFERENCE_ELEM* CONCEPT_GRAPH::DEMO_DATA::AddInference(DEMO_DATA* contents, vMEM
     record->foundEntry = entry;
     record->contents = contents;
     record->serial = focus->counter;
-    RELATION* relation = entry ? entry->relation : nullptr;
+    RELATION* relation = entry ? entry->relation.Get() : nullptr;
     record->directSelfLink =
         chain.size() == 1 && relation && RELATION::GetInterface(relation->data.End(1)) == relation ? 1 : 0;
     record->focusConcept = focus->concept_;

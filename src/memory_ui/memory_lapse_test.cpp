@@ -64,7 +64,7 @@ RELATION* FindGroupRelation(MEMORY* memory, CONCEPT* owner, INTERFACEABLE* word)
     RITER it(owner, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     CONCEPT::SEARCH_RESULT result{};
     CONCEPT::SearchRelations(owner, &result, &pattern, &it, 0);
-    return result.entry ? result.entry->relation : nullptr;
+    return result.entry ? result.entry->relation.Get() : nullptr;
 }
 
 // Walks every relation of the element as a reactivation walk.
@@ -259,7 +259,7 @@ float DrawConceptRelationsChart(MEMORYGUI* viewer, CONCEPT* owner, const DYN_ARR
         ImGui::Separator();
         for (int32_t j = 0; j < count; ++j) {
             COMPLETE_RELATION* entry = owner->relationEnds[j];
-            RELATION* relation = entry ? entry->relation : nullptr;
+            RELATION* relation = entry ? entry->relation.Get() : nullptr;
             char text[256];
             switch (column) {
             case 0:

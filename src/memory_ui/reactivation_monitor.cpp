@@ -140,7 +140,7 @@ void REACTIVATION_MONITOR::OnFlushEnd(MEMORY* memory)
 
 void REACTIVATION_MONITOR::OnRelationChange(COMPLETE_RELATION* end, const RELATION_CHANGE_t* change)
 {
-    RELATION* relation = end && change ? end->relation : nullptr;
+    RELATION* relation = end && change ? end->relation.Get() : nullptr;
     if (!relation)
         return;
     // Inside a flush the relation's owner is the flushed memory: no look-up.

@@ -88,7 +88,7 @@ int32_t REACTIVATION_RECORDER::EventCount() const
 REACTIVATION_EVENT_t* REACTIVATION_RECORDER::Record(COMPLETE_RELATION* end, double time,
                                                     const RELATION_CHANGE_t& change, CONCEPT* holder)
 {
-    RELATION* relation = end ? end->relation : nullptr;
+    RELATION* relation = end ? end->relation.Get() : nullptr;
     if (!relation)
         return nullptr;
     if (firstTime < 0.0)

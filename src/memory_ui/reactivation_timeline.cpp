@@ -358,7 +358,7 @@ bool REACTIVATION_MONITOR::DrawEvent(REACTIVATION_RECORDER& recorder, const REAC
 void REACTIVATION_MONITOR::DrawEventTooltip(COMPLETE_RELATION* end, ImDrawList* dl, float x, float y)
 {
     (void)dl;
-    RELATION* relation = end ? end->relation : nullptr;
+    RELATION* relation = end ? end->relation.Get() : nullptr;
     if (!relation)
         return;
     char text[256];
@@ -441,7 +441,7 @@ bool REACTIVATION_MONITOR::DrawRelations(TIMELINE_TRACK& track, ImDrawList* dl, 
     if (!((rightX - leftX) * 0.5f > 170.0f))
         return false;
     ImFont* font = ImGui::GetFont();
-    RELATION* relation = event.end ? event.end->relation : nullptr;
+    RELATION* relation = event.end ? event.end->relation.Get() : nullptr;
     const uint32_t colour = relation ? INTERFACEABLE::GetColor(relation) : 0xFFFFFFFFu;
     char text[256];
     std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(event.powerBefore));

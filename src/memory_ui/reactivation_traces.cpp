@@ -50,7 +50,7 @@ int32_t IdOf(const void* element)
 
 void WriteEvent(std::FILE* file, const REACTIVATION_RECORDER& recorder, const REACTIVATION_EVENT_t& event)
 {
-    RELATION* relation = event.end ? event.end->relation : nullptr;
+    RELATION* relation = event.end ? event.end->relation.Get() : nullptr;
     std::fputs("\t\t{\n", file);
     std::fprintf(file, "\t\t\tTime\t\t\t: %.12f\n", event.time - recorder.firstTime);
     std::fprintf(file, "\t\t\tNRJ_Us\t\t: %" PRId64 "\n", event.energy);
@@ -66,7 +66,7 @@ void WriteEvent(std::FILE* file, const REACTIVATION_RECORDER& recorder, const RE
     for (int32_t i = 0; i < event.relationCount; ++i) {
         COMPLETE_RELATION* other = event.Relation(recorder, i);
         std::fputs("\t\t\t\t{\n", file);
-        std::fprintf(file, "\t\t\t\t\tRelation  : %d\n", IdOf(other ? other->relation : nullptr));
+        std::fprintf(file, "\t\t\t\t\tRelation  : %d\n", IdOf(other ? other->relation.Get() : nullptr));
         std::fprintf(file, "\t\t\t\t\tRelationPower  : %.12f\n", static_cast<double>(event.Power(recorder, i)));
         std::fputs("\t\t\t\t},\n", file);
     }

@@ -468,10 +468,10 @@ void DrawInferenceExplanation(MEMORYGUI_CONTEXT* context, RITER* iterator)
         ImGui::PushStyleColor(ImGuiCol_Text, kExplanation);
         ImGui::TextUnformatted(" Puisque [");
         ImGui::SameLine();
-        DrawRelationEnds(context, current ? current->relation : nullptr);
+        DrawRelationEnds(context, current ? current->relation.Get() : nullptr);
         SameLineText(" ] et que [");
         ImGui::SameLine();
-        DrawRelationEnds(context, iterator->state.entry ? iterator->state.entry->relation : nullptr);
+        DrawRelationEnds(context, iterator->state.entry ? iterator->state.entry->relation.Get() : nullptr);
         SameLineText("] alors ");
         ImGui::PopStyleColor();
         ImGui::SameLine();
@@ -479,7 +479,7 @@ void DrawInferenceExplanation(MEMORYGUI_CONTEXT* context, RITER* iterator)
     if (inferred && view)
         DrawPatternEnds(context, view);
     else
-        DrawRelationEnds(context, current ? current->relation : nullptr);
+        DrawRelationEnds(context, current ? current->relation.Get() : nullptr);
     if (inferred && !IsInheritanceLink(link))
         SameLineColouredText(0xFF00FF00u, "*");
 }

@@ -182,7 +182,7 @@ TEST(BehaviourLoop, AMacroActionIsMadeButNotWanted)
     int32_t serving = 0;
     int32_t wanted = 0;
     for (COMPLETE_RELATION* e : f.paul->relationEnds) {
-        RELATION* r = e ? e->relation : nullptr;
+        RELATION* r = e ? e->relation.Get() : nullptr;
         CONCEPT* l = r ? CONCEPT::Cast(r->data.L) : nullptr;
         if (l && r->data.S == f.agent && l != serve && CONCEPT::IsA(l, serve)) {
             ++serving;

@@ -25,7 +25,7 @@ RELATION* FindEditedRelation(CONCEPT* s, CONCEPT* l, CONCEPT* t)
 {
     for (int32_t i = 0; i < s->RelationEndCount(); ++i) {
         COMPLETE_RELATION* entry = s->relationEnds[i];
-        RELATION* relation = entry ? entry->relation : nullptr;
+        RELATION* relation = entry ? entry->relation.Get() : nullptr;
         if (relation && relation->data.S == s && relation->data.L == l && relation->data.T == t)
             return relation;
     }

@@ -18,7 +18,7 @@ namespace {
 CONCEPT* DefinitionLink(CONCEPT* node, CONCEPT* s, CONCEPT* link, CONCEPT* t)
 {
     for (COMPLETE_RELATION* e : node->relationEnds) {
-        RELATION* r = e ? e->relation : nullptr;
+        RELATION* r = e ? e->relation.Get() : nullptr;
         if (r && r->data.S == s && r->data.L != link && r->data.fTruth == 1.0f && (!t || r->data.T == t) &&
             CONCEPT::ElementIsA(r->data.L, link))
             return CONCEPT::Cast(r->data.L);

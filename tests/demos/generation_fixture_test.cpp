@@ -139,7 +139,7 @@ TEST_F(GenerationFixture, MakesTheSampleWorldAndSaysItsRelations)
         ASSERT_NE(node, nullptr) << word;
         bool meansTisek = false, meansOther = false;
         for (COMPLETE_RELATION* e : node->relationEnds) {
-            RELATION* r = e ? e->relation : nullptr;
+            RELATION* r = e ? e->relation.Get() : nullptr;
             if (!r || r->data.S != node || r->data.L != memory->GetAccessConcept(AX_meanAction))
                 continue;
             meansTisek |= r->data.T == run.persons[1];

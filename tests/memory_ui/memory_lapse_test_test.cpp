@@ -52,13 +52,13 @@ protected:
     {
         int32_t n = 0;
         for (int32_t i = 0; i < owner->RelationEndCount(); ++i)
-            n += IsGroupRelation(owner->relationEnds[i] ? owner->relationEnds[i]->relation : nullptr, word);
+            n += IsGroupRelation(owner->relationEnds[i] ? owner->relationEnds[i]->relation.Get() : nullptr, word);
         return n;
     }
     RELATION* GroupRelation(CONCEPT* word)
     {
         for (int32_t i = 0; i < owner->RelationEndCount(); ++i)
-            if (RELATION* relation = owner->relationEnds[i] ? owner->relationEnds[i]->relation : nullptr;
+            if (RELATION* relation = owner->relationEnds[i] ? owner->relationEnds[i]->relation.Get() : nullptr;
                 IsGroupRelation(relation, word))
                 return relation;
         return nullptr;

@@ -270,7 +270,7 @@ RELATION* GENERATED_SENTENCE::NextModelLink(CONCEPT* element, CONCEPT* kind, int
     const int32_t count = element->RelationEndCount();
     while (*at < count) {
         COMPLETE_RELATION* entry = element->relationEnds[(*at)++];
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && !IsDestroyedElement(r) && entry->EndIndex() != 0 && EndConcept(r, 0) != element &&
             LinkIsA(r, follow) && IsSituationOf(kind, EndConcept(r, 1), situation))
             return r;

@@ -197,7 +197,7 @@ CONCEPT::SEARCH_RESULT* FindSentenceUtterance(CONCEPT* sentence, CONCEPT::SEARCH
     const int32_t count = sentence->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
         COMPLETE_RELATION* entry = sentence->relationEnds[i];
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && !IsDestroyedElement(r) && entry->EndIndex() == 3 && EndConcept(r, 3) == sentence && LinkIsA(r, say)) {
             *out = {entry, EndConcept(r, 1)};
             return out;

@@ -40,7 +40,7 @@ CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
     LINK_KIND meaning(mean);
     for (; *at < node->RelationEndCount(); ++*at) {
         COMPLETE_RELATION* entry = node->relationEnds[*at];
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && !IsDestroyedElement(r) && entry->EndIndex() == 2 && meaning(r) && EndConcept(r, 0)) {
             ++*at;
             return EndConcept(r, 0);
@@ -259,7 +259,7 @@ bool IsNamedByWords(CONCEPT* node)
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
         COMPLETE_RELATION* entry = node->relationEnds[i];
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (!r || IsDestroyedElement(r) || entry->EndIndex() != 2)
             continue;
         CONCEPT* w = EndConcept(r, 0);

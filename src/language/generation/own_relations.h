@@ -133,7 +133,7 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
         COMPLETE_RELATION* entry = node->relationEnds[i];
-        RELATION* relation = entry ? entry->relation : nullptr;
+        RELATION* relation = entry ? entry->relation.Get() : nullptr;
         if (relation && !IsDestroyedElement(relation) && visit(relation, entry->EndIndex()))
             return relation;
     }

@@ -156,7 +156,7 @@ void DrawConversation(PEMROD* persona, MEMORYGUI* viewer, CONCEPT* user)
     CONCEPT* say = persona->memory->GetAccessConcept(AX_sayAction);
     RELATION* previous = nullptr;
     for (COMPLETE_RELATION* end : user->relationEnds) {
-        RELATION* relation = end ? end->relation : nullptr;
+        RELATION* relation = end ? end->relation.Get() : nullptr;
         // A user who speaks to himself holds both ends of one utterance.
         if (!relation || relation == previous || !say || !CONCEPT::ElementIsA(relation->data.L, say))
             continue;

@@ -62,7 +62,7 @@ void ForEachOwnSubjectEnd(CONCEPT* node, VISIT visit)
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
         COMPLETE_RELATION* entry = node->relationEnds[i];
-        RELATION* relation = entry ? entry->relation : nullptr;
+        RELATION* relation = entry ? entry->relation.Get() : nullptr;
         if (relation && !IsDestroyedElement(relation) && entry->EndIndex() == 0)
             visit(relation, i);
     }

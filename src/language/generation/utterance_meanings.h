@@ -48,7 +48,7 @@ inline bool IsOwnKindOnly(const CONCEPT* node)
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
         const COMPLETE_RELATION* entry = node->relationEnds[i];
-        const RELATION* relation = entry ? entry->relation : nullptr;
+        const RELATION* relation = entry ? entry->relation.Get() : nullptr;
         if (relation && entry->EndIndex() == 2 &&
             (entry->IsInheritanceEnd() || (ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink)))
             return false;
@@ -90,7 +90,7 @@ bool FindUtteranceMeaning(CONCEPT* end, CONCEPT* utterance, LINK_KIND& meaning, 
     int32_t bestPosition = end->relationEnds.count;
     for (int32_t i = 0; i < said; ++i) {
         COMPLETE_RELATION* entry = utterance->relationEnds[i];
-        RELATION* u = entry ? entry->relation : nullptr;
+        RELATION* u = entry ? entry->relation.Get() : nullptr;
         if (!u || IsDestroyedElement(u))
             continue;
         for (int32_t k = 0; k < 4; ++k) {
@@ -102,7 +102,7 @@ bool FindUtteranceMeaning(CONCEPT* end, CONCEPT* utterance, LINK_KIND& meaning, 
                 return false;
             for (int32_t j = 0; j < records; ++j) {
                 COMPLETE_RELATION* faceEntry = face->relationEnds[j];
-                RELATION* r = faceEntry ? faceEntry->relation : nullptr;
+                RELATION* r = faceEntry ? faceEntry->relation.Get() : nullptr;
                 if (!r || faceEntry->EndIndex() != 1 || IsDestroyedElement(r))
                     continue;
                 for (int32_t slot = 0; slot < 4; ++slot) {

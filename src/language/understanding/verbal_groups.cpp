@@ -125,7 +125,7 @@ void Note(std::vector<CONCEPT*>* made, CONCEPT* node)
 bool HasRelation(CONCEPT* node, CONCEPT* link, CONCEPT* target)
 {
     for (COMPLETE_RELATION* entry : node->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && r->data.S == node && r->data.L == link && r->data.T == target)
             return true;
     }

@@ -459,7 +459,7 @@ float PathWeight(CONCEPT* node, CONCEPT* ancestor)
 void CoordinationWeights(CONCEPT* action, float* wX, float* wY)
 {
     for (COMPLETE_RELATION* entry : action->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (!r || r->data.L != action)
             continue;
         CONCEPT* s = CONCEPT::Cast(r->data.S);

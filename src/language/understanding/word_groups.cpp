@@ -141,7 +141,7 @@ CONCEPT* MatchWordGroups(CONCEPT* first, TAL::WORD_RUN* run, int meaningRequired
     // The word's own membership relations, in their order: a search that
     // also walked the word's parents would read every word of "word".
     for (COMPLETE_RELATION* entry : first->relationEnds) {
-        RELATION* membership = entry ? entry->relation : nullptr;
+        RELATION* membership = entry ? entry->relation.Get() : nullptr;
         if (!membership || membership->data.T != first || membership->data.L != groupAction)
             continue;
         CONCEPT* group = CONCEPT::Cast(membership->data.S);
@@ -238,7 +238,7 @@ RELATION* TransferElementMeaning(CONCEPT* word, CONCEPT* element, CONCEPT* meani
     // meaning stands (the meaning itself when it is one of the target's ends,
     // else the face of the nested relation through which it was found).
     for (COMPLETE_RELATION* entry : element->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (!r || r->data.S != element || r->data.L != meaning)
             continue;
         RELATION* target = RELATION::GetInterface(r->data.T);
@@ -265,7 +265,7 @@ RELATION* TransferElementMeaning(CONCEPT* word, CONCEPT* element, CONCEPT* meani
     if (!a || !c)
         return nullptr;
     for (COMPLETE_RELATION* entry : a->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (!r || r->data.S != a || r->data.L != meaning)
             continue;
         RELATION* target = RELATION::GetInterface(r->data.T);
@@ -275,7 +275,7 @@ RELATION* TransferElementMeaning(CONCEPT* word, CONCEPT* element, CONCEPT* meani
             continue;
         INTERFACEABLE* link = target->data.L;
         for (COMPLETE_RELATION* other : c->relationEnds) {
-            RELATION* q = other ? other->relation : nullptr;
+            RELATION* q = other ? other->relation.Get() : nullptr;
             if (q && q->data.S == c && q->data.L == link && q->data.T == meaning)
                 return AddMeaning(group, c, 0);
         }
@@ -304,7 +304,7 @@ namespace {
 CONCEPT* ResultOwner(CONCEPT* node, CONCEPT* resultAction)
 {
     for (COMPLETE_RELATION* entry : node->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && r->data.L == resultAction && r->data.T == node && r->data.S != node)
             return CONCEPT::Cast(r->data.S);
     }

@@ -56,7 +56,7 @@ bool HasOwnWord(INTERFACEABLE* element, CONCEPT* mean, const RELATION* definitio
     if (!node)
         return false;
     for (COMPLETE_RELATION* entry : node->relationEnds) {
-        const RELATION* relation = entry ? entry->relation : nullptr;
+        const RELATION* relation = entry ? entry->relation.Get() : nullptr;
         if (relation && relation != definition && entry->EndIndex() == 2 && relation->data.fTruth > 0.0f &&
             CONCEPT::IsA(CONCEPT::Cast(relation->data.L), mean))
             return true;

@@ -87,7 +87,7 @@ int32_t LeadsTo(CONCEPT* a, CONCEPT* b, LEADS_TO_WALK* walk)
         RITER it(a, &RITER_FILTERS[1], &RITER_FILTERS[1]);
         for (int32_t guard = 0; guard < 100000; ++guard) {
             SearchRelationPattern(a, &found, follow, action, nullptr, &it, 0);
-            RELATION* r = found.entry ? found.entry->relation : nullptr;
+            RELATION* r = found.entry ? found.entry->relation.Get() : nullptr;
             if (!r)
                 break;
             CONCEPT* t = CONCEPT::Cast(r->data.T);
@@ -125,7 +125,7 @@ void CollectPreconditions(CONCEPT* cls, DYN_ARRAY<RELATION*>* out, uint32_t flag
     for (int32_t guard = 0; guard < 100000; ++guard) {
         CONCEPT::SEARCH_RESULT result;
         CONCEPT::FindRelation(cls, &result, precond, searchFlags, &it);
-        RELATION* r = result.entry ? result.entry->relation : nullptr;
+        RELATION* r = result.entry ? result.entry->relation.Get() : nullptr;
         if (!r)
             break;
         if (r == own || r->data.L == cls)
@@ -181,7 +181,7 @@ void CollectSituationRelations(CONCEPT* situation, DYN_ARRAY<RELATION*>* relatio
     for (int32_t guard = 0; guard < 100000; ++guard) {
         CONCEPT::SEARCH_RESULT found;
         CONCEPT::NextRelatedAction(situation, &found, &it, 0);
-        RELATION* through = found.entry ? found.entry->relation : nullptr;
+        RELATION* through = found.entry ? found.entry->relation.Get() : nullptr;
         if (!through)
             return;
         CONCEPT* t = CONCEPT::Cast(through->data.T);
@@ -386,6 +386,6 @@ CONCEPT* FindEqualOf(CONCEPT* element)
     RITER it(element, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     CONCEPT::SEARCH_RESULT found;
     CONCEPT::FindRelation(element, &found, equality, 0x1B0, &it);
-    RELATION* r = found.entry ? found.entry->relation : nullptr;
+    RELATION* r = found.entry ? found.entry->relation.Get() : nullptr;
     return r ? CONCEPT::Cast(r->data.S) : nullptr;
 }

@@ -189,7 +189,7 @@ POSITION_HOLDER_t FindHolder(CONCEPT* node, int useGeoPosHandle, DYN_ARRAY<CONCE
     POSITION_HOLDER_t inner = FindHolder(place.element, 0, searched);
     if (!inner.holder)
         return none;
-    RELATION* through = inner.entry ? inner.entry->relation : nullptr;
+    RELATION* through = inner.entry ? inner.entry->relation.Get() : nullptr;
     if (through && (ConceptFlagsOf(through->data.L) & kConceptPositionLink))
         return inner;
     return {place.entry, inner.holder};

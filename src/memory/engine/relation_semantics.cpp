@@ -351,7 +351,7 @@ int32_t RELATION::AnswerWith(RELATION* question, RELATION* answer, int32_t* out,
 
 void RELATION::ScaleInstanceLevel(COMPLETE_RELATION* entry, float factor)
 {
-    RELATION* relation = entry ? entry->relation : nullptr;
+    RELATION* relation = entry ? entry->relation.Get() : nullptr;
     if (!relation)
         return;
     INTERFACEABLE* end = relation->data.End(entry->EndIndex());

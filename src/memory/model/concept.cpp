@@ -272,7 +272,7 @@ void BuildSubjectIndex(CONCEPT* node)
 // the walks reading the index still hide what it overrides.
 bool IsNonLinkEnd(const COMPLETE_RELATION* entry)
 {
-    return entry->EndIndex() != 1 || entry->overrideRef != 0;
+    return entry->EndIndex() != 1 || entry->HasOverrideLists();
 }
 
 // The index of the records other than link records made from the array.
@@ -354,6 +354,11 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
     if (!entry)
         return nullptr;
     entry->relation = relation;
+    if (!entry->relation) {
+        // The compact address table can name no more regions.
+        COMPLETE_RELATION::Destroy(entry);
+        return nullptr;
+    }
     entry->SetEndIndex(slot);
     relation->CountEndRecord(slot, 1);
     if (ends->count == 0) {

@@ -1,48 +1,47 @@
 // The override lists of the relation end entries that have any, held beside
 // the entries: few entries override or are overridden, and the millions that
-// are not would each carry a pointer to nothing. An entry keeps a 32-bit
-// reference to its lists (0 for none); the table is process-wide, so that an
-// entry finds its lists without its memory.
+// are not would each carry a reference to nothing. The table is keyed by the
+// entry's address and an entry only flags that it has lists (kEndOverrides),
+// so that an entry without any never looks; the table is process-wide, so
+// that an entry finds its lists without its memory.
 //
-// References are taken and given back under the table's own lock; a look-up
-// takes none: a block, once made, stays where it is until the process ends,
-// and a reference is read only by the holder of its entry.
+// Open addressing with linear probes, half full at most; a removal moves the
+// later slots of its run back, so no slot is ever a tombstone. Every call
+// takes the table's lock: the table grows (and moves) as entries come.
 #pragma once
 
 #include <cstdint>
 
 struct RELATION_OVERRIDES;
 
-struct OVERRIDE_LISTS_TABLE {
-    static constexpr uint32_t kBlockShift = 10;
-    static constexpr uint32_t kBlockSize = 1u << kBlockShift;
-    static constexpr uint32_t kBlockCount = 1u << 16;
-
-    // Block b holds the lists of references b * kBlockSize and up; null
-    // while no reference of it was handed out. Reference 0 is never given.
-    RELATION_OVERRIDES** blocks[kBlockCount];
+struct OVERRIDE_LISTS_SLOT {
+    const void* entry; // null for an empty slot
+    RELATION_OVERRIDES* lists;
 };
 
-// The process's table (zero-initialised storage: only the directory's pages
-// that blocks were made for become resident). Its address is what a reader of
-// another process of the same program finds the target's table from.
+struct OVERRIDE_LISTS_TABLE {
+    OVERRIDE_LISTS_SLOT* slots; // null while no entry ever had lists
+    uint32_t mask;              // slots - 1 (a power of two)
+    int32_t count;
+};
+
+// The process's table. Its address is what a reader of another process of
+// the same program finds the target's table from.
 extern OVERRIDE_LISTS_TABLE g_OverrideListsTable;
 
-// The lists of a reference; null for 0 or a reference given back.
-inline RELATION_OVERRIDES* OverrideListsAt(uint32_t ref)
+// Where the probe for an entry starts in a table of mask + 1 slots.
+inline uint32_t OverrideListsHome(uintptr_t entry, uint32_t mask)
 {
-    if (ref == 0)
-        return nullptr;
-    RELATION_OVERRIDES** block = g_OverrideListsTable.blocks[(ref >> OVERRIDE_LISTS_TABLE::kBlockShift) &
-                                                             (OVERRIDE_LISTS_TABLE::kBlockCount - 1)];
-    return block ? block[ref & (OVERRIDE_LISTS_TABLE::kBlockSize - 1)] : nullptr;
+    return static_cast<uint32_t>(((entry >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
-// A reference to the lists (not owned by the table); 0 when the table is
-// full or a block cannot be made.
-uint32_t AddOverrideLists(RELATION_OVERRIDES* lists);
-// Empties the reference's slot, which a later AddOverrideLists may hand out
-// again; the lists are the caller's to free. Nothing for 0.
-void RemoveOverrideLists(uint32_t ref);
-// References in use, for the tests of the lists' lifetime.
+// The entry's lists; null when it has none.
+RELATION_OVERRIDES* OverrideListsOf(const void* entry);
+// Files the lists (not owned by the table) under the entry, replacing any;
+// false when the table cannot grow.
+bool AddOverrideLists(const void* entry, RELATION_OVERRIDES* lists);
+// Takes the entry's lists out of the table and answers them (the caller's to
+// free); null when it had none.
+RELATION_OVERRIDES* RemoveOverrideLists(const void* entry);
+// Entries with lists, for the tests of the lists' lifetime.
 int32_t OverrideListsInUse();

@@ -395,15 +395,14 @@ COMPLETE_RELATION::~COMPLETE_RELATION()
                 AddOnce(overridden->EditOverrideLists().overriddenBy, overrider);
             }
         }
-        RemoveOverrideLists(overrideRef);
+        RemoveOverrideLists(this);
         delete lists;
     }
-    // Both words are read after the release (the pool leaves the cell's bytes
-    // past the first 8, and a walk may still hold the entry): plain stores at
-    // the end of a destructor are ones the compiler may drop, the object's
-    // life being over.
-    *static_cast<volatile uint32_t*>(&overrideRef) = 0;
-    *static_cast<volatile uint32_t*>(&slotWord) = slotWord | kEndFinished;
+    // The word is read after the release (the pool's compact free link
+    // leaves the cell's bytes past the first 4, and a walk may still hold
+    // the entry): a plain store at the end of a destructor is one the
+    // compiler may drop, the object's life being over.
+    *static_cast<volatile uint32_t*>(&slotWord) = (slotWord & ~kEndOverrides) | kEndFinished;
     // A later record at this address starts without iterator words.
     ENTRY_SCRATCH::Drop(this);
 }
@@ -413,14 +412,14 @@ RELATION_OVERRIDES& COMPLETE_RELATION::EditOverrideLists()
     if (RELATION_OVERRIDES* lists = OverrideLists())
         return *lists;
     auto* lists = new RELATION_OVERRIDES;
-    overrideRef = AddOverrideLists(lists);
-    if (overrideRef == 0) {
+    if (!AddOverrideLists(this, lists)) {
         delete lists;
         static thread_local RELATION_OVERRIDES scratch;
         scratch.overrides.count = 0;
         scratch.overriddenBy.count = 0;
         return scratch;
     }
+    slotWord |= kEndOverrides;
     if (EndIndex() == 1)
         CONCEPT::NoteLinkEndOverrides(this);
     return *lists;

@@ -13,6 +13,7 @@
 // Records are touched only under the memory lock; nothing here locks.
 #pragma once
 
+#include "core/compact_address.h"
 #include "memory/model/interfaceable.h"
 #include "memory/model/override_lists_table.h"
 #include "memory/model/static_types.h"
@@ -203,12 +204,14 @@ uint32_t ConceptFlagsOf(INTERFACEABLE* element);
 
 constexpr uint32_t kEndIndexNone = 7;
 constexpr uint32_t kEndInheritanceBit = 0x8;
+constexpr uint32_t kEndOverrides = 0x40000000u; // the entry has override lists in the side table
 constexpr uint32_t kEndFinished = 0x80000000u;
+constexpr uint32_t kEndPositionMask = 0x3FFFFFF0u;
 constexpr uint32_t kEndRecordsMany = 0xF;
 
-// An entry's override lists. Few entries override or are overridden, so the
-// record holds a reference to them in a side table (override_lists_table.h),
-// 0 until the first link is made.
+// An entry's override lists. Few entries override or are overridden, so they
+// are kept in a side table by the entry's address (override_lists_table.h),
+// and the entry flags that it has some.
 struct RELATION_OVERRIDES {
     DYN_ARRAY<COMPLETE_RELATION*> overrides;    // the entries this one overrides
     DYN_ARRAY<COMPLETE_RELATION*> overriddenBy; // the entries that override this one
@@ -217,15 +220,34 @@ struct RELATION_OVERRIDES {
 // What an entry without override lists answers for either list.
 inline const DYN_ARRAY<COMPLETE_RELATION*> kNoOverrideEntries;
 
+// An entry's relation in half a word: its compact address
+// (core/compact_address.h). It reads as the pointer it names; a relation the
+// table cannot name reads as null.
+struct RELATION_REF {
+    uint32_t compact = 0;
+
+    RELATION_REF() = default;
+    RELATION_REF& operator=(RELATION* relation)
+    {
+        compact = CompactAddressOf(relation);
+        return *this;
+    }
+    RELATION* Get() const { return static_cast<RELATION*>(AddressOfCompact(compact)); }
+    operator RELATION*() const { return Get(); }
+    RELATION* operator->() const { return Get(); }
+    explicit operator bool() const { return compact != 0; }
+};
+
 // An entry lives in its end concept's relation array and nowhere else: no
 // table lists the millions of them, and the concept's array is what finds,
-// walks and frees them.
+// walks and frees them. It is 8 bytes: a million relations have three
+// million of them.
 struct COMPLETE_RELATION {
-    // First: a free cell's list link takes the first 8 bytes of the record,
-    // and a walk holding a released entry reads the words after them.
-    RELATION* relation = nullptr;
+    // First: a free cell's list link takes the first 4 bytes of the record
+    // (the type's pool keeps compact free links), and a walk holding a
+    // released entry reads the finished bit of the word after them.
+    RELATION_REF relation;
     uint32_t slotWord = kEndIndexNone;
-    uint32_t overrideRef = 0; // the owned lists in the side table; 0 while both are empty
     // A live relation iterator's words for the entry are kept beside it
     // (ENTRY_SCRATCH, memory/model/entry_scratch.h).
 
@@ -238,10 +260,10 @@ struct COMPLETE_RELATION {
 
     int32_t EndIndex() const { return static_cast<int32_t>(slotWord & 7); }
     void SetEndIndex(int32_t i) { slotWord = (slotWord & ~7u) | (static_cast<uint32_t>(i) & 7); }
-    int32_t Position() const { return static_cast<int32_t>((slotWord & 0x7FFFFFF0u) >> 4); }
+    int32_t Position() const { return static_cast<int32_t>((slotWord & kEndPositionMask) >> 4); }
     void SetPosition(int32_t position)
     {
-        slotWord = (slotWord & 0x8000000Fu) | ((static_cast<uint32_t>(position) << 4) & 0x7FFFFFF0u);
+        slotWord = (slotWord & ~kEndPositionMask) | ((static_cast<uint32_t>(position) << 4) & kEndPositionMask);
     }
     void SetInheritanceBit(bool on) { slotWord = on ? (slotWord | kEndInheritanceBit) : (slotWord & ~kEndInheritanceBit); }
     bool IsInheritanceEnd() const { return (slotWord & kEndInheritanceBit) != 0; }
@@ -263,7 +285,8 @@ struct COMPLETE_RELATION {
     static COMPLETE_RELATION* ComputeOverrides(COMPLETE_RELATION* entry);
     static MEMORY* GetMemory(const COMPLETE_RELATION* entry);
     // The entry's lists; null while it has none.
-    RELATION_OVERRIDES* OverrideLists() const { return OverrideListsAt(overrideRef); }
+    bool HasOverrideLists() const { return (slotWord & kEndOverrides) != 0; }
+    RELATION_OVERRIDES* OverrideLists() const { return HasOverrideLists() ? OverrideListsOf(this) : nullptr; }
     const DYN_ARRAY<COMPLETE_RELATION*>& Overrides() const
     {
         const RELATION_OVERRIDES* lists = OverrideLists();
@@ -288,6 +311,8 @@ struct COMPLETE_RELATION {
 };
 // The record as the override computation names it.
 using RELATION_ENTRY = COMPLETE_RELATION;
+
+static_assert(sizeof(COMPLETE_RELATION) == 8, "three end records a relation: each word counts");
 
 // Keeps the first occurrence of each pointer (a later duplicate is replaced
 // by the list's last pointer); the last index reached.

@@ -220,7 +220,7 @@ void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32
             int32_t firstPosition = end->relationEnds.count;
             for (int32_t k = 0; found && k < modelEnd->RelationEndCount(); ++k) {
                 COMPLETE_RELATION* record = modelEnd->relationEnds[k];
-                RELATION* candidate = record ? record->relation : nullptr;
+                RELATION* candidate = record ? record->relation.Get() : nullptr;
                 if (!candidate || record->EndIndex() != 2 || !same(candidate))
                     continue;
                 COMPLETE_RELATION* own = candidate->FindEndEntry(0);
@@ -429,7 +429,7 @@ void RELATION::Reinforce(int32_t levelIncrease, float weight)
 
 int32_t COMPLETE_RELATION::ComputeReactivatedRank(COMPLETE_RELATION* entry, int32_t rank, int64_t energy)
 {
-    RELATION* relation = entry ? entry->relation : nullptr;
+    RELATION* relation = entry ? entry->relation.Get() : nullptr;
     CONCEPT* node = relation ? CONCEPT::Cast(relation->data.End(entry->EndIndex())) : nullptr;
     if (!node)
         return rank;
@@ -458,7 +458,7 @@ int32_t COMPLETE_RELATION::ComputeReactivatedRank(COMPLETE_RELATION* entry, int3
 
 int32_t COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, int reset)
 {
-    RELATION* relation = entry ? entry->relation : nullptr;
+    RELATION* relation = entry ? entry->relation.Get() : nullptr;
     CONCEPT* node = relation ? CONCEPT::Cast(relation->data.End(entry->EndIndex())) : nullptr;
     if (!node)
         return -1;

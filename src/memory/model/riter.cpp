@@ -775,7 +775,7 @@ RELATION_CHANGE_t::RELATION_CHANGE_t(COMPLETE_RELATION* changed, int32_t notifyF
                                      int64_t changeEnergy, int32_t firstContext, int32_t secondContext)
     : entry(changed), energy(changeEnergy), notify(notifyFlag), reset(resetFlag)
 {
-    RELATION* relation = changed ? changed->relation : nullptr;
+    RELATION* relation = changed ? changed->relation.Get() : nullptr;
     MEMORY* memory = relation ? INTERFACEABLE::GetMemory(relation) : nullptr;
     context1 = firstContext != -1 ? firstContext : (memory ? memory->changeContext[0] : 0);
     context2 = secondContext != -1 ? secondContext : (memory ? memory->changeContext[1] : 0);

@@ -272,7 +272,7 @@ RELATION_COMPARE_t CONCEPT::BestRelationMatch(CONCEPT* a, const RELATION_DATA_t*
         return none;
     // The comparison outlives the list: it names the relation's own record,
     // with that relation's power (a view copy belongs to no relation).
-    RELATION* holder = (*list)[bestIndex].entry ? (*list)[bestIndex].entry->relation : nullptr;
+    RELATION* holder = (*list)[bestIndex].entry ? (*list)[bestIndex].entry->relation.Get() : nullptr;
     best.a = holder ? &holder->data : nullptr;
     best.powerA = holder ? holder->fPower : 0.0f;
     list->RemoveAtSwap(bestIndex);

@@ -36,6 +36,13 @@ void KeepLiveList(TYPE_DESC* desc)
     desc->KeepLiveList();
 }
 
+// The end records: 8 bytes, whose second word (the finished bit) a walk
+// still reads after the release.
+void KeepCompactFreeLinks(TYPE_DESC* desc)
+{
+    desc->KeepCompactFreeLinks();
+}
+
 void ClearFlagHooks(TYPE_DESC* desc)
 {
     desc->firstFlagHook = nullptr;
@@ -127,7 +134,7 @@ struct STATIC_TYPES {
             {PooledElement<RELATION>("RELATION", FindNothing, TypeFlagHookOne), nullptr},
             {Later("SENSOR", kPooled), nullptr},
             {Later("ACTUATOR", kPooled), nullptr},
-            {RecordPool<COMPLETE_RELATION>("COMPLETE_RELATION"), nullptr},
+            {RecordPool<COMPLETE_RELATION>("COMPLETE_RELATION"), KeepCompactFreeLinks},
             {Later("NLG::NLG_TEST", kRecords), nullptr},
             {Later("TEST", kRecords), nullptr},
             {Later("CONJUGATION_TEST", kRecords), nullptr},

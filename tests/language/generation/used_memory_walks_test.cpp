@@ -39,7 +39,7 @@ RELATION* PossessionByOwnerWalk(GENERATED_SENTENCE* said, CONCEPT* owner, CONCEP
     CONCEPT* be = CONCEPT::NextChildConcept(auxiliary, &children);
     for (int32_t i = 0; i < owner->RelationEndCount(); ++i) {
         COMPLETE_RELATION* entry = owner->relationEnds[i];
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         const int32_t slot = entry ? entry->EndIndex() : -1;
         if (!r || IsDestroyedElement(r) || r == said->pRelation || (slot != 0 && slot != 1))
             continue;
@@ -94,7 +94,7 @@ TEST(UsedMemoryWalks, EveryConceptAnswersAsTheWalksAfterTheTableIsSaid)
         std::set<std::pair<INTERFACEABLE*, float>> parents;
         for (int32_t i = 0; i < owner->RelationEndCount(); ++i) {
             COMPLETE_RELATION* entry = owner->relationEnds[i];
-            RELATION* r = entry ? entry->relation : nullptr;
+            RELATION* r = entry ? entry->relation.Get() : nullptr;
             if (r && entry->EndIndex() == 0 && r->data.L == inherit) {
                 EXPECT_TRUE(parents.insert({r->data.T, r->data.fTruth}).second)
                     << NameOf(owner) << " is made a " << NameOf(r->data.T) << " twice";
@@ -106,7 +106,7 @@ TEST(UsedMemoryWalks, EveryConceptAnswersAsTheWalksAfterTheTableIsSaid)
     for (CONCEPT* owner : {m.agent, m.user}) {
         std::set<CONCEPT*> related;
         for (int32_t i = 0; i < owner->RelationEndCount(); ++i) {
-            RELATION* r = owner->relationEnds[i] ? owner->relationEnds[i]->relation : nullptr;
+            RELATION* r = owner->relationEnds[i] ? owner->relationEnds[i]->relation.Get() : nullptr;
             for (int32_t end = 0; r && end < 4; ++end)
                 if (CONCEPT* node = EndConcept(r, end); node && node != owner)
                     related.insert(node);

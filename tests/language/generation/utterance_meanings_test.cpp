@@ -44,7 +44,7 @@ void RemoveOldMeaning(MEMORY* memory, CONCEPT* node)
     const int32_t from = node->RelationEndCount() / 3;
     for (int32_t i = from; i < node->RelationEndCount(); ++i) {
         COMPLETE_RELATION* entry = node->relationEnds[i];
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         if (r && entry->EndIndex() == 2 && LinkIsA(r, mean)) {
             memory->DeleteRelation(r);
             return;

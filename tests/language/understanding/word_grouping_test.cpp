@@ -816,7 +816,7 @@ TEST(VerbalGroups, AnAuxiliaryIsAbsorbedAndAFollowingActionNested)
     EXPECT_TRUE(CONCEPT::IsA(meaning, v.eat)) << GROUPING::Name(meaning);
     bool nested = false;
     for (COMPLETE_RELATION* entry : meaning->relationEnds) {
-        RELATION* r = entry ? entry->relation : nullptr;
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
         nested = nested || (r && r->data.T == meaning && CONCEPT::Cast(r->data.L) &&
                             CONCEPT::IsA(CONCEPT::Cast(r->data.L), v.want));
     }

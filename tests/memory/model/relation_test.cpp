@@ -240,7 +240,8 @@ TEST(EndEntry, ReleaseLinksOverriddenToOverriders)
     *low->EditOverrideLists().overriddenBy.Push() = middle;
     COMPLETE_RELATION::Destroy(middle);
     EXPECT_TRUE(middle->slotWord & kEndFinished);
-    EXPECT_EQ(middle->overrideRef, 0u) << "a released entry names no freed lists";
+    EXPECT_FALSE(middle->HasOverrideLists()) << "a released entry names no freed lists";
+    EXPECT_EQ(OverrideListsOf(middle), nullptr) << "nor does the side table";
     ASSERT_EQ(high->Overrides().count, 1);
     EXPECT_EQ(high->Overrides()[0], low);
     ASSERT_EQ(low->OverriddenBy().count, 1);
@@ -329,8 +330,8 @@ TEST(EndEntry, AMemoryClearedOrGoneFreesTheEntriesOfItsConcepts)
 }
 
 // The lists are found from the entry wherever its concept's array moves it
-// to, go with the entry, and their reference serves the next entry's lists
-// without showing it the former ones.
+// to, go with the entry, and the next entry's lists (perhaps at the same
+// address) start empty.
 TEST(EndEntry, OverrideListsFollowTheEntryThroughItsArrayGrowingAndGoWithIt)
 {
     MEMORY memory;
@@ -364,11 +365,10 @@ TEST(EndEntry, OverrideListsFollowTheEntryThroughItsArrayGrowingAndGoWithIt)
     EXPECT_EQ(b->OverriddenBy()[0], a);
     EXPECT_EQ(OverrideListsInUse(), listsBefore + 2);
 
-    const uint32_t formerRef = b->overrideRef;
     memory.DeleteRelation(overridden);
     EXPECT_EQ(a->Overrides().count, 0) << "the entry that went left the overrider's list";
     EXPECT_EQ(OverrideListsInUse(), listsBefore + 1);
-    // The next lists made may take the reference given back: they start empty.
+    // The next lists made may be filed under the address given back: they start empty.
     CONCEPT* third = Named(memory, "third");
     RELATION* later = memory.NewRelation(RELATION_DATA_t(third, link, first, nullptr, 1.0f, 0), 0x80);
     ASSERT_NE(later, nullptr);
@@ -377,7 +377,7 @@ TEST(EndEntry, OverrideListsFollowTheEntryThroughItsArrayGrowingAndGoWithIt)
     RELATION_OVERRIDES& fresh = c->EditOverrideLists();
     EXPECT_EQ(fresh.overrides.count, 0);
     EXPECT_EQ(fresh.overriddenBy.count, 0);
-    EXPECT_EQ(c->overrideRef, formerRef) << "a reference given back is handed out again first";
+    EXPECT_EQ(c->OverrideLists(), &fresh) << "the entry finds the lists it was given";
     memory.DeleteRelation(later);
     memory.DeleteRelation(overrider);
     EXPECT_EQ(OverrideListsInUse(), listsBefore);
