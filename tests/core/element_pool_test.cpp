@@ -420,3 +420,70 @@ TEST(ElementPoolKinds, CountReuseAndWalkFollowTheModel)
 }
 
 } // namespace
+
+namespace {
+
+// A pool of 8-byte records whose free cells keep their link as a compact
+// address in the first word: a released record's second word (where an end
+// record keeps its finished bit) stays as the record left it, and cells still
+// come back last in, first out, from chunks made on demand and reserved.
+TEST(ElementPoolCompactFreeLinks, ReleasedCellsKeepTheirSecondWordAndComeBackLastInFirstOut)
+{
+    struct Case {
+        const char* label;
+        int32_t beforeReserve; // cells taken before a reserve (all of them when reserve is 0)
+        int32_t reserve;
+        int32_t takes;
+    } cases[] = {
+        {"one chunk", 50, 0, 50},
+        {"several chunks made on demand", 350, 0, 350},
+        {"a reserved chunk after a made one", 30, 1000, 1200},
+    };
+    for (const Case& c : cases) {
+        ELEMENT_POOL p;
+        p.Init(8, POOL_LIVE_LIST_NONE);
+        p.KeepCompactFreeLinks();
+        ASSERT_EQ(p.cellSize, 8) << c.label;
+        std::vector<uint32_t*> cells;
+        for (int32_t i = 0; i < c.takes; ++i) {
+            if (i == c.beforeReserve && c.reserve > 0)
+                p.Reserve(c.reserve);
+            auto* cell = reinterpret_cast<uint32_t*>(p.Take());
+            ASSERT_NE(cell, nullptr) << c.label;
+            cell[0] = static_cast<uint32_t>(i);
+            cell[1] = 0x80000000u | static_cast<uint32_t>(i);
+            cells.push_back(cell);
+        }
+        std::vector<uint32_t*> given;
+        for (size_t i = 0; i < cells.size(); i += 3) {
+            p.Give(cells[i]);
+            given.push_back(cells[i]);
+        }
+        EXPECT_EQ(p.liveCount, c.takes - static_cast<int32_t>(given.size())) << c.label;
+        for (size_t i = 0; i < given.size(); ++i)
+            EXPECT_EQ(given[i][1], 0x80000000u | static_cast<uint32_t>(i * 3)) << c.label << ": given cell " << i;
+        for (size_t i = given.size(); i-- > 0;)
+            ASSERT_EQ(reinterpret_cast<uint32_t*>(p.Take()), given[i]) << c.label << ": given cell " << i;
+        uint8_t* fresh = p.Take();
+        for (uint32_t* cell : cells)
+            EXPECT_NE(reinterpret_cast<uint8_t*>(cell), fresh) << c.label << ": after the free list, a never-used cell";
+        p.FreeChunks();
+    }
+}
+
+TEST(ElementPoolCompactFreeLinks, AskedOnlyBeforeTheFirstChunk)
+{
+    ELEMENT_POOL p;
+    p.Init(16, POOL_LIVE_LIST_NONE);
+    uint8_t* first = p.Take();
+    p.KeepCompactFreeLinks();
+    EXPECT_EQ(p.freeLink, POOL_FREE_LINK_POINTER) << "the cells given so far hold pointer links";
+    uint8_t* second = p.Take();
+    p.Give(first);
+    p.Give(second);
+    EXPECT_EQ(p.Take(), second);
+    EXPECT_EQ(p.Take(), first);
+    p.FreeChunks();
+}
+
+} // namespace

@@ -87,9 +87,9 @@ std::string Nested(int depth, const char* open, const char* close, const char* i
     return text;
 }
 
-struct TEMP_FILE {
+struct JSON_TEST_FILE {
     std::string path;
-    explicit TEMP_FILE(const std::string& content)
+    explicit JSON_TEST_FILE(const std::string& content)
     {
         char name[] = "/tmp/json_reader_test_XXXXXX";
         int fd = mkstemp(name);
@@ -100,7 +100,7 @@ struct TEMP_FILE {
             close(fd);
         }
     }
-    ~TEMP_FILE() { std::remove(path.c_str()); }
+    ~JSON_TEST_FILE() { std::remove(path.c_str()); }
 };
 
 TEST(JsonReader, RelaxedGrammar)
@@ -806,7 +806,7 @@ TEST(JsonReader, ProgramFileShapes)
 
 TEST(JsonReader, DocumentFromFile)
 {
-    TEMP_FILE file("{a:1\nb:'two'\n}\n");
+    JSON_TEST_FILE file("{a:1\nb:'two'\n}\n");
     JSON_DOC doc(file.path.c_str());
     ASSERT_EQ(doc.result, 1);
     EXPECT_EQ(Render(&doc.root), "{a=1 b=\"two\"}");
@@ -818,9 +818,9 @@ TEST(JsonReader, DocumentFromFile)
     std::fclose(stream);
     EXPECT_EQ(GetFileSize64(nullptr), 0u);
 
-    TEMP_FILE bad("{a:1\n");
+    JSON_TEST_FILE bad("{a:1\n");
     EXPECT_EQ(JSON_DOC(bad.path.c_str()).result, 0);
-    TEMP_FILE empty("");
+    JSON_TEST_FILE empty("");
     EXPECT_EQ(JSON_DOC(empty.path.c_str()).result, 0);
     EXPECT_EQ(JSON_DOC("/nonexistent/json_reader_test.json").result, 0);
     EXPECT_EQ(JSON_DOC("/tmp").result, 0); // a directory opens but does not read
