@@ -130,7 +130,7 @@ DUMP_END_LOOKUP::DUMP_END_LOOKUP(TYPE_TABLE* concepts) : concepts_(concepts)
     // slot of each identifier takes what the exact look-up would answer.
     const size_t denseSlots = std::min<size_t>(found_.size(), static_cast<size_t>(index->dense.count));
     for (size_t key = 0; key < denseSlots; ++key) {
-        auto* element = static_cast<INTERFACEABLE*>(index->dense.data[key]);
+        auto* element = static_cast<INTERFACEABLE*>(index->DenseAt(static_cast<uint32_t>(key)));
         if (!element)
             continue; // none, unless the tree holds it (below)
         CONCEPT* found = element->id == static_cast<int32_t>(key) ? CONCEPT::Cast(element) : nullptr;

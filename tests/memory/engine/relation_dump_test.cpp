@@ -257,7 +257,7 @@ TEST(RelationDump, EndLookupAnswersAsTheIdIndex)
             made.push_back(MakeConcept(&memory, nullptr));
         if (shift.firstId) {
             EXPECT_NE(index->tree.FindValue(static_cast<uint32_t>(made.front()->id)), 0u) << shift.name;
-            EXPECT_EQ(index->dense[made.back()->id], made.back()) << shift.name;
+            EXPECT_EQ(index->DenseAt(static_cast<uint32_t>(made.back()->id)), made.back()) << shift.name;
         }
         index->ClearEntry(made[5]->id, made[5]);
         index->SetEntry(made[7]->id, made[8]);
