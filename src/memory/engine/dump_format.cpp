@@ -801,10 +801,11 @@ private:
     }
 
     // The room of an array past its entries.
-    static void AdviseHugeRoom(const TABLE_ELEMENTS& array)
+    template <typename ENTRY>
+    static void AdviseHugeRoom(const DYN_ARRAY<ENTRY, ARRAY_BLOCK_HEAP>& array)
     {
         platform::AdviseHugePages(array.data + array.count,
-                                  static_cast<size_t>(array.capacity - array.count) * sizeof(void*));
+                                  static_cast<size_t>(array.capacity - array.count) * sizeof(ENTRY));
     }
 
     // The text of the sections read record by record goes back to the

@@ -11,6 +11,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
+#include "platform/large_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,7 @@ DUMP_END_LOOKUP::DUMP_END_LOOKUP(TYPE_TABLE* concepts) : concepts_(concepts)
     // slot of each identifier takes what the exact look-up would answer.
     const size_t denseSlots = std::min<size_t>(found_.size(), static_cast<size_t>(index->dense.count));
     for (size_t key = 0; key < denseSlots; ++key) {
-        auto* element = static_cast<INTERFACEABLE*>(index->dense.data[key]);
+        auto* element = static_cast<INTERFACEABLE*>(index->DenseAt(static_cast<uint32_t>(key)));
         if (!element)
             continue; // none, unless the tree holds it (below)
         CONCEPT* found = element->id == static_cast<int32_t>(key) ? CONCEPT::Cast(element) : nullptr;
@@ -168,8 +169,24 @@ CONCEPT* DUMP_END_LOOKUP::Find(int32_t id)
 void DUMP_END_COUNTS::Size(int32_t conceptRecords)
 {
     const size_t room = static_cast<size_t>(conceptRecords > 0 ? conceptRecords : 0) * 4 + 1024;
-    if (counts_.size() < room)
-        counts_.resize(room, 0);
+    if (size_ >= room)
+        return;
+    // Zero-filled by the system.
+    auto* grown = static_cast<int32_t*>(platform::AllocLargeBlock(room * sizeof(int32_t), platform::LARGE_BLOCK_PAGES::kSmall));
+    if (!grown)
+        return; // no counts: the ends' arrays grow as they are filled
+    if (size_ > 0)
+        std::memcpy(grown, counts_, size_ * sizeof(int32_t));
+    Release();
+    counts_ = grown;
+    size_ = room;
+}
+
+void DUMP_END_COUNTS::Release()
+{
+    platform::FreeLargeBlock(counts_, size_ * sizeof(int32_t));
+    counts_ = nullptr;
+    size_ = 0;
 }
 
 void DUMP_END_COUNTS::Note(const JSON_NODE* record)
@@ -184,7 +201,7 @@ void DUMP_END_COUNTS::Note(const JSON_NODE* record)
             const int64_t id = field->flags & kJsonText
                                    ? static_cast<int64_t>(DecodeBase91(field->value.text.chars, field->value.text.length))
                                    : DumpReadInt64(field);
-            if (id >= 0 && static_cast<uint64_t>(id) < counts_.size() && counts_[static_cast<size_t>(id)] < INT32_MAX)
+            if (id >= 0 && static_cast<uint64_t>(id) < size_ && counts_[static_cast<size_t>(id)] < INT32_MAX)
                 ++counts_[static_cast<size_t>(id)];
             break;
         }
@@ -197,7 +214,7 @@ void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORD& record)
         if (!(record.given & (DUMP_RELATION_RECORD::kEnd0 << i)))
             continue;
         const int32_t id = record.ends[i];
-        if (id >= 0 && static_cast<size_t>(id) < counts_.size() && counts_[static_cast<size_t>(id)] < INT32_MAX)
+        if (id >= 0 && static_cast<size_t>(id) < size_ && counts_[static_cast<size_t>(id)] < INT32_MAX)
             ++counts_[static_cast<size_t>(id)];
     }
 }
@@ -212,7 +229,7 @@ void DUMP_END_COUNTS::Note(const DUMP_RELATION_RECORDS& records)
 int64_t DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
 {
     int64_t given = 0;
-    for (size_t id = 0; id < counts_.size(); ++id) {
+    for (size_t id = 0; id < size_; ++id) {
         const int32_t count = counts_[id];
         if (count == 0)
             continue;
@@ -226,8 +243,7 @@ int64_t DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
         if (wanted <= INT32_MAX)
             ends.EnsureCapacity(std::max(static_cast<int32_t>(wanted), 5));
     }
-    counts_.clear();
-    counts_.shrink_to_fit();
+    Release();
     return given;
 }
 

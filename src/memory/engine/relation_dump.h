@@ -69,6 +69,11 @@ private:
 // changes what the load makes.
 class DUMP_END_COUNTS {
 public:
+    DUMP_END_COUNTS() = default;
+    DUMP_END_COUNTS(const DUMP_END_COUNTS&) = delete;
+    DUMP_END_COUNTS& operator=(const DUMP_END_COUNTS&) = delete;
+    ~DUMP_END_COUNTS() { Release(); }
+
     // Room for the ids of a dump of that many concept records (as the check
     // counted them), a few times over for the gaps; ids past it are not
     // counted.
@@ -85,7 +90,15 @@ public:
     int64_t Reserve(DUMP_END_LOOKUP* lookup);
 
 private:
-    std::vector<int32_t> counts_;
+    void Release();
+
+    // One count per id, in a block of the system's own: Reserve gives it
+    // back before the section makes its relations, so that its pages are no
+    // part of the load's peak (freed on the common heap, they would stay
+    // resident as its free room); and the pages of ids no record names are
+    // never touched.
+    int32_t* counts_ = nullptr;
+    size_t size_ = 0;
 };
 
 // A relation record as the check of the dump's text read it: what

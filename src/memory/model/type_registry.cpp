@@ -117,9 +117,21 @@ bool ID_INDEX::Place(uint32_t key, void* element)
         }
     }
     const uint32_t count = static_cast<uint32_t>(dense.count);
-    if (GoesToTree(key)) {
+    if (element && base == kNoBase && !GoesToTree(key)) {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(element);
+        constexpr uintptr_t kBelow = uintptr_t{1} << 33;
+        base = (address > kBelow ? address - kBelow : 0) & ~uintptr_t{3};
+    }
+    const uint32_t word = element ? DenseWord(element) : 0;
+    if (GoesToTree(key) || (element && !word)) {
         if (!element)
             return true; // nothing to clear
+        // An element the array's word does not reach leaves the array's
+        // slot of its key empty: the key lives in the tree alone.
+        if (key < count && dense.data[key]) {
+            dense.data[key] = 0;
+            --denseFilled;
+        }
         return tree.Insert(key, reinterpret_cast<uintptr_t>(element)) != nullptr;
     }
     if (key >= count) {
@@ -134,12 +146,12 @@ bool ID_INDEX::Place(uint32_t key, void* element)
             if (!dense.TryReserve(room))
                 return false;
         }
-        std::memset(static_cast<void*>(dense.data + count), 0, (static_cast<size_t>(wanted) - count) * sizeof(void*));
+        std::memset(static_cast<void*>(dense.data + count), 0, (static_cast<size_t>(wanted) - count) * sizeof(uint32_t));
         dense.count = wanted;
     }
-    void*& slot = dense.data[key];
-    denseFilled += (element != nullptr) - (slot != nullptr);
-    slot = element;
+    uint32_t& slot = dense.data[key];
+    denseFilled += (word != 0) - (slot != 0);
+    slot = word;
     return true;
 }
 
@@ -194,7 +206,7 @@ void ID_INDEX::ReserveMore(int32_t more)
     if (end > INT32_MAX || GoesToTree(static_cast<uint32_t>(nextFree)) || dense.capacity >= end)
         return;
     if (dense.TryReserve(static_cast<int32_t>(end)))
-        PoolChunkWarmRange(dense.data + dense.count, static_cast<size_t>(end - dense.count) * sizeof(void*));
+        PoolChunkWarmRange(dense.data + dense.count, static_cast<size_t>(end - dense.count) * sizeof(uint32_t));
 }
 
 //-------------------------------------------------------------------------

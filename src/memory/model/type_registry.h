@@ -120,31 +120,66 @@ int32_t TypeFlagHookOne();
 
 // Identifier -> element. Identifiers are handed out in rising order and a
 // dump's come in runs, so most of them fill a range from 0 up: those live in
-// a plain array indexed by the identifier (8 bytes each, a look-up one load),
+// a plain array indexed by the identifier (4 bytes each, a look-up one load),
 // and only an identifier far past the others (at or above twice the index's
 // entries plus kDenseSlack) goes to the tree. An identifier lives in one of
 // the two, never both: a key the tree holds stays there when the array later
 // grows past it. An entry a removed element left is a null slot (or a tree
 // node of value 0), taken over by the next element of that identifier.
+// The array holds an element as its distance from the index's base in 4-byte
+// steps: the elements of a type come from its pool, whose chunks lie within
+// a few gigabytes of each other, so that a 32-bit word reaches them all. An
+// element it does not reach (farther than 16 GB past the base, below it, or
+// not on a 4-byte bound) goes to the tree whatever its identifier.
 struct ID_INDEX {
     // The highest identifier an element may ask for (a dump's record): the
     // identifiers above it stay for the elements made while the program
     // runs, and nextFree never passes the 32-bit range.
     static constexpr int32_t kMaxWantedId = 0x3FFFFFFF;
     // The array may reach twice the index's entries plus this many: when it
-    // grows it holds at most 16 bytes an entry plus this many words, against
+    // grows it holds at most 8 bytes an entry plus this many words, against
     // the tree's 24 bytes a node.
     static constexpr int32_t kDenseSlack = 4096;
 
     int32_t lowest = 0; // identifiers above it are shifted on lookup when asked
     int32_t offset = 0; // the shift; 0 = none
     int32_t nextFree = 0;
-    // Slot k: the element of identifier k, null for none; count is one past
-    // the highest identifier the array took. A million identifiers take
-    // megabytes: the array heap keeps them for the next memory as large.
-    DYN_ARRAY<void*, ARRAY_BLOCK_HEAP> dense;
-    int32_t denseFilled = 0; // non-null slots of dense
+    // No base yet: the array's first element sets it.
+    static constexpr uintptr_t kNoBase = ~uintptr_t{0};
+
+    // Slot k: the element of identifier k as its word (DenseWord), 0 for
+    // none; count is one past the highest identifier the array took. A
+    // million identifiers take megabytes: the array heap keeps them for the
+    // next memory as large.
+    DYN_ARRAY<uint32_t, ARRAY_BLOCK_HEAP> dense;
+    int32_t denseFilled = 0; // non-zero slots of dense
     ID_TREE tree;            // the identifiers the array did not take
+    // The address the array's words count from: 8 GB below the first element
+    // it took, so that the pool's later chunks, above or below it, are
+    // reached alike.
+    uintptr_t base = kNoBase;
+
+    // The element's word in the array: its distance from the base in 4-byte
+    // steps, plus one; 0 when the word cannot reach it (or there is no base).
+    uint32_t DenseWord(const void* element) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(element);
+        if (base == kNoBase || address < base || (address - base) % 4 != 0)
+            return 0;
+        const uintptr_t steps = (address - base) / 4;
+        return steps < UINT32_MAX ? static_cast<uint32_t>(steps + 1) : 0;
+    }
+    // The element a non-zero word stands for.
+    void* DenseElement(uint32_t word) const
+    {
+        return reinterpret_cast<void*>(base + static_cast<uintptr_t>(word - 1) * 4);
+    }
+    // The element of the array's slot key (below dense.count), or null.
+    void* DenseAt(uint32_t key) const
+    {
+        const uint32_t word = dense.data[key];
+        return word ? DenseElement(word) : nullptr;
+    }
 
     int32_t ShiftedKey(int32_t id, int shift) const
     {
@@ -165,7 +200,7 @@ struct ID_INDEX {
     void* EntryAt(uint32_t key) const
     {
         if (key < static_cast<uint32_t>(dense.count) && dense.data[key])
-            return dense.data[key];
+            return DenseElement(dense.data[key]);
         return tree.root ? reinterpret_cast<void*>(tree.FindValue(key)) : nullptr;
     }
     void* Find(int32_t id, int shift) const;

@@ -257,7 +257,7 @@ TEST(RelationDump, EndLookupAnswersAsTheIdIndex)
             made.push_back(MakeConcept(&memory, nullptr));
         if (shift.firstId) {
             EXPECT_NE(index->tree.FindValue(static_cast<uint32_t>(made.front()->id)), 0u) << shift.name;
-            EXPECT_EQ(index->dense[made.back()->id], made.back()) << shift.name;
+            EXPECT_EQ(index->DenseAt(static_cast<uint32_t>(made.back()->id)), made.back()) << shift.name;
         }
         index->ClearEntry(made[5]->id, made[5]);
         index->SetEntry(made[7]->id, made[8]);
@@ -280,6 +280,49 @@ TEST(RelationDump, EndLookupAnswersAsTheIdIndex)
                     << shift.name << ", id " << id << ", round " << round;
         EXPECT_NE(lookup.Find(made[1]->id), nullptr) << shift.name;
     }
+}
+
+// The ends counted per concept id give each concept's list of ends its room
+// at once: the counts noted before the room for the ids grows are kept
+// through its growth, the ends of ids past the room are not counted, and a
+// concept counted for no end is left as it was. The room is the count plus
+// the closing null entry, at least five.
+TEST(RelationDump, EndCountsGiveEachConceptItsRoomThroughTheirGrowth)
+{
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    TYPE_TABLE* table = memory.GetTableFor(StaticType(ST_CONCEPT));
+    std::vector<CONCEPT*> made;
+    for (int32_t i = 0; i < 3000; ++i)
+        made.push_back(MakeConcept(&memory, nullptr));
+    ASSERT_EQ(made.back()->id, 2999);
+    auto record = [](int32_t s, int32_t l, int32_t t) {
+        DUMP_RELATION_RECORD r{};
+        r.ends[0] = s;
+        r.ends[1] = l;
+        r.ends[2] = t;
+        r.given = DUMP_RELATION_RECORD::kEnd0 | DUMP_RELATION_RECORD::kEnd0 << 1 | DUMP_RELATION_RECORD::kEnd0 << 2;
+        return r;
+    };
+    DUMP_END_COUNTS counts;
+    counts.Size(10); // room for ids 0 to 1063
+    for (int32_t i = 0; i < 7; ++i)
+        counts.Note(record(3, 4, 1063));
+    counts.Note(record(3, 2500, 2999)); // 2500 and 2999 past the room
+    counts.Size(500);                  // room for ids 0 to 3023
+    for (int32_t i = 0; i < 20; ++i)
+        counts.Note(record(3, 2500, 2999));
+    DUMP_END_LOOKUP lookup(table);
+    EXPECT_EQ(counts.Reserve(&lookup), (7 * 3 + 1) + 3 * 20);
+    struct {
+        int32_t id;
+        int32_t room;
+    } cases[] = {{3, 7 + 1 + 20 + 1}, {4, 7 + 1}, {1063, 7 + 1}, {2500, 20 + 1}, {2999, 20 + 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(made[static_cast<size_t>(c.id)]->relationEnds.capacity, c.room) << "id " << c.id;
+    EXPECT_EQ(made[5]->relationEnds.capacity, 0) << "no end counted";
+    // The counts are forgotten: a second pass gives no room.
+    EXPECT_EQ(counts.Reserve(&lookup), 0);
 }
 
 } // namespace

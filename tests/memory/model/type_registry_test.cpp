@@ -427,11 +427,65 @@ TEST(IdIndex, AnIdentifierTheTreeTookStaysThere)
     EXPECT_EQ(index.Find(far, 0), &farElement);
     index.ClearEntry(far, &farElement);
     EXPECT_EQ(index.Find(far, 0), nullptr);
-    EXPECT_EQ(index.dense[far], nullptr);
+    EXPECT_EQ(index.dense[far], 0u);
     index.SetEntry(far, &other);
     EXPECT_EQ(index.Find(far, 0), &other);
-    EXPECT_EQ(index.dense[far], nullptr) << "the tree keeps the identifier it holds";
+    EXPECT_EQ(index.dense[far], 0u) << "the tree keeps the identifier it holds";
     EXPECT_EQ(index.tree.FindValue(static_cast<uint32_t>(far)), reinterpret_cast<uintptr_t>(&other));
+}
+
+// The array's word reaches 16 GB from a base 8 GB below the first element it
+// took, in 4-byte steps: an element it does not reach is found through the
+// tree, under the identifier it was given, and an element the array held
+// that is replaced by one it does not reach leaves no slot behind.
+TEST(IdIndex, AnElementTheArrayCannotReachIsFoundThroughTheTree)
+{
+    // Addresses only: the index never reads an element.
+    constexpr uintptr_t kFirst = uintptr_t{0x7F00} << 32;
+    constexpr uintptr_t kGb = uintptr_t{1} << 30;
+    auto at = [](uintptr_t address) { return reinterpret_cast<void*>(address); };
+    struct CASE {
+        const char* what;
+        uintptr_t address;
+        bool inArray;
+    };
+    const CASE cases[] = {
+        {"just past the first", kFirst + 8, true},
+        {"the base itself", kFirst - 8 * kGb, true},
+        {"one step below the base", kFirst - 8 * kGb - 4, false},
+        {"the last step the word reaches", kFirst - 8 * kGb + 4 * (uintptr_t{0xFFFFFFFF} - 1), true},
+        {"one step past it", kFirst - 8 * kGb + 4 * uintptr_t{0xFFFFFFFF}, false},
+        {"off the 4-byte bound", kFirst + 2, false},
+        {"far below", kFirst / 2, false},
+    };
+    ID_INDEX index;
+    int32_t id = -1;
+    ASSERT_TRUE(index.Insert(at(kFirst), &id, -1));
+    ASSERT_EQ(id, 0);
+    int32_t inTree = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        id = -1;
+        ASSERT_TRUE(index.Insert(at(c.address), &id, -1));
+        EXPECT_EQ(index.Find(id, 0), at(c.address));
+        EXPECT_EQ(id < index.dense.count && index.dense[id] != 0u, c.inArray);
+        inTree += c.inArray ? 0 : 1;
+        EXPECT_EQ(index.tree.pool.live, inTree);
+    }
+    EXPECT_EQ(index.Find(0, 0), at(kFirst));
+    EXPECT_EQ(index.denseFilled, 1 + 3);
+
+    // An entry of the array replaced by an element out of its reach.
+    index.SetEntry(0, at(kFirst + 1));
+    EXPECT_EQ(index.Find(0, 0), at(kFirst + 1));
+    EXPECT_EQ(index.dense[0], 0u);
+    EXPECT_EQ(index.denseFilled, 3);
+    // The key stays in the tree, even for an element the array reaches.
+    index.SetEntry(0, at(kFirst));
+    EXPECT_EQ(index.Find(0, 0), at(kFirst));
+    EXPECT_EQ(index.dense[0], 0u);
+    index.ClearEntry(0, at(kFirst));
+    EXPECT_EQ(index.Find(0, 0), nullptr);
 }
 
 // Random entries, removals and insertions over identifiers near and far
@@ -492,7 +546,7 @@ TEST(IdIndex, AgreesWithAMapOverRandomChanges)
         if (step % 1000 == 0 || step == 29999) {
             int32_t filled = 0;
             for (int32_t k = 0; k < index.dense.count; ++k)
-                filled += index.dense[k] != nullptr;
+                filled += index.dense[k] != 0u;
             ASSERT_EQ(filled, index.denseFilled) << "step " << step;
             for (const auto& [k, v] : expected)
                 ASSERT_EQ(index.Find(static_cast<int32_t>(k), 0), v) << "step " << step << ", key " << k;
@@ -583,7 +637,7 @@ TEST(IdIndex, ReserveMoreTakesTheRoomOfTheNextIdentifiers)
             continue;
         }
         ASSERT_GE(index.dense.capacity, first + c.more) << c.name;
-        void* const* array = index.dense.data;
+        const uint32_t* array = index.dense.data;
         for (int32_t i = 0; i < c.more; ++i) {
             id = -1;
             ASSERT_TRUE(index.Insert(&tags[static_cast<size_t>(c.before + i)], &id, -1)) << c.name;
