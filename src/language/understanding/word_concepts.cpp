@@ -248,10 +248,35 @@ bool DeriveMeaningFromSibling(ASSOCIATION* sibling, ASSOCIATION* form)
 // [SECTION] Word forms of a concept
 //-------------------------------------------------------------------------
 
+namespace {
+
+// Whether one of the records at which the concept is the target (among
+// them its meaning records) has a subject with a form of the mask.
+bool AnyOwnWordForm(CONCEPT* node, WORD_FLAGS_t mask)
+{
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        RELATION* relation = entry ? entry->relation : nullptr;
+        if (!relation || IsDestroyedElement(relation) || entry->EndIndex() != 2)
+            continue;
+        ASSOCIATION* form = ASSOCIATION::GetInterface(relation->data.S);
+        if (form && !WORD_FLAGS_t::MatchAll(form->Type, mask).IsEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 ASSOCIATION* GetWordFormOfConcept(CONCEPT* node, RITER* iterator, WORD_FLAGS_t mask, int walk)
 {
     if (!node)
         return nullptr;
+    // A new walk that stops at the nearest words, on a concept with words of
+    // its own, reads nothing but its own meaning records: without a form of
+    // the mask among their words, there is nothing to walk for.
+    if (!iterator && walk)
+        if (CONCEPT* own = OwnWordsAnswerAlone(node); own && !AnyOwnWordForm(own, mask))
+            return nullptr;
     RITER local(node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     RITER* it = iterator ? iterator : &local;
     for (;;) {

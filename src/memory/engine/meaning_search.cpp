@@ -78,7 +78,33 @@ bool BehindAWordedElement(const RITER* it, CONCEPT* mean, const RELATION* defini
     return false;
 }
 
+// The element whose words stand for the given one: itself, or for a
+// negated relation the first effective parent up its chain that is not one
+// (*moved set); null for a chain that loops.
+INTERFACEABLE* WordedElement(INTERFACEABLE* element, bool* moved)
+{
+    int32_t depth = 0;
+    while (element && IsNegatedRelationFace(element)) {
+        if (++depth > kNegatedParentDepth)
+            return nullptr;
+        element = CONCEPT::GetEffectiveParent(element);
+        *moved = true;
+    }
+    return element;
+}
+
 } // namespace
+
+CONCEPT* OwnWordsAnswerAlone(INTERFACEABLE* element)
+{
+    bool moved = false;
+    CONCEPT* node = CONCEPT::Cast(WordedElement(element, &moved));
+    MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
+    CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
+    if (!mean)
+        return nullptr;
+    return HasOwnWord(node, mean, CONCEPT::GetDefiningRelation(mean)) ? node : nullptr;
+}
 
 CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEARCH_RESULT* result, RITER* iterator,
                                                      CONCEPT* cls, int stopBranch, int requireAssociation)
@@ -88,13 +114,10 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEA
     *result = {SharedEndEntry(), nullptr};
     // A negated relation has no words of its own: its effective parent's
     // stand for it, without the association requirement.
-    int32_t depth = 0;
-    while (element && IsNegatedRelationFace(element)) {
-        if (++depth > kNegatedParentDepth)
-            return result;
-        element = GetEffectiveParent(element);
+    bool moved = false;
+    element = WordedElement(element, &moved);
+    if (moved)
         requireAssociation = 0;
-    }
     CONCEPT* node = Cast(element);
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
     CONCEPT* mean = memory ? memory->GetAccessConcept(AX_meanAction) : nullptr;
@@ -117,6 +140,15 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindMeaningRelation(INTERFACEABLE* element, SEA
     // The definition of "meanAction" states its roles: it is nobody's word.
     RELATION* definition = GetDefiningRelation(mean);
     const bool stopAtStart = stopBranch && HasOwnWord(node, mean, definition);
+    // Words of its own hide every inherited word: nothing the walk queues
+    // can answer, so it reads the element's own records and ends there (a
+    // resumed walk follows the element as it stands now).
+    if (IsFiltered(it)) {
+        if (stopAtStart)
+            it->flags |= kRiterOwnRecordsOnly;
+        else
+            it->flags &= ~kRiterOwnRecordsOnly;
+    }
     for (;;) {
         SEARCH_RESULT found;
         SearchRelations(node, &found, &pattern, it, 0);

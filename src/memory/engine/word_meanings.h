@@ -253,6 +253,13 @@ CONCEPT* GetBestMeaning(CONCEPT* word);
 RELATION* AddMeaning(CONCEPT* word, CONCEPT* meaning, int32_t flags);
 // The relation <word, meanAction, meaning> of truth 1.0 among the word's own.
 MEANING_PAIR* FindMeaning(MEANING_PAIR* out, CONCEPT* word, CONCEPT* meaning);
+// The concept whose own meaning records alone answer a search of the
+// element's words that goes no deeper than the nearest words
+// (FindMeaningRelation's stopBranch): the element, or the effective parent
+// that stands for a negated relation, when words of its own hide every
+// inherited one; null when the search reads further. Defined with the
+// search (meaning_search.cpp).
+CONCEPT* OwnWordsAnswerAlone(INTERFACEABLE* element);
 // 1 when every meaning is an action (concept flag 0x20), or there is none.
 int32_t HasOnlyActionMeanings(CONCEPT* word);
 // {utterance entry, sentence}: the sentence meaning the concept that the

@@ -217,7 +217,7 @@ COMPLETE_RELATION* RITER::Next()
             stepCount += 1;
             return currentEntry_;
         }
-        if (!PopHistory()) {
+        if ((flags & kRiterOwnRecordsOnly) || !PopHistory()) {
             ended_ = true;
             currentEntry_ = nullptr;
             return SharedEndEntry();
@@ -592,7 +592,7 @@ bool RITER::AbandonBranch()
         history_[historyRead_ - 1].bits |= 1u;
     }
     state.bits |= 1u;
-    if (PopHistory())
+    if (!(flags & kRiterOwnRecordsOnly) && PopHistory())
         return true;
     ended_ = true;
     currentEntry_ = nullptr;

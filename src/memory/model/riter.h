@@ -64,6 +64,12 @@ constexpr uint32_t kRiterSubjectSide = 0x400000;
 // through); one that overrides others is still read, so that they stay
 // hidden. Change records take every record.
 constexpr uint32_t kRiterSkipOwnLinkEnds = 0x2000000;
+// The caller takes nothing from an element the walk queued (a search whose
+// start element's own answers hide its ancestors'): the walk ends once the
+// element it stands on is read, and walks no queued element. The start
+// element's records come as in a full walk, with the records they override
+// hidden.
+constexpr uint32_t kRiterOwnRecordsOnly = 0x4000000;
 // Mode word: history and budget mode of the acceptance rules (set-up clears it).
 constexpr uint32_t kRiterBudgetMode = 0x40000;
 

@@ -248,6 +248,54 @@ TEST(WordConcepts, TheFormsOfAConceptComeOneByOne)
     EXPECT_EQ(GetWordFormOfConcept(nullptr, nullptr, {}, 0), nullptr);
 }
 
+TEST(WordConcepts, TheNearestWordsGiveTheFormsOfAConcept)
+{
+    // cat has chat and chatte; kitten, a cat, has chaton of its own (and a
+    // relation from a feminine form that means nothing); tom, a cat, has no
+    // word. A walk that stops at the nearest words answers from kitten's own
+    // words alone.
+    WORDS w;
+    CONCEPT* cat = w.Meaning("cat");
+    CONCEPT* kitten = w.Meaning("kitten");
+    CONCEPT* tom = w.Meaning("tom");
+    w.g.Parent(kitten, cat);
+    w.g.Parent(tom, cat);
+    WORD_ROOT* chat = w.Root("chat", bNoun);
+    auto word = [&](const char* text, WORD_FLAGS_t mask) {
+        return CreateWordConcept(w.Form(text, chat, mask), WORDF_NO_MEANING);
+    };
+    AddMeaning(word("chat", bNoun.Or(bGenderM)), cat, 0);
+    AddMeaning(word("chatte", bNoun.Or(bGenderF)), cat, 0);
+    AddMeaning(word("chaton", bNoun.Or(bGenderM)), kitten, 0);
+    CONCEPT* minette = word("minette", bNoun.Or(bGenderF));
+    ASSERT_NE(CONCEPT::CreateRelation(minette, w.Meaning("near"), kitten, nullptr, 1.0f, 0), nullptr);
+
+    struct {
+        CONCEPT* node;
+        WORD_FLAGS_t mask;
+        int walk;
+        const char* expected; // null: no form
+    } cases[] = {
+        {kitten, bNoun, 1, "chaton"},
+        {kitten, bGenderF, 1, nullptr},
+        {kitten, bGenderF, 0, "chatte"},
+        {kitten, bVerb, 1, nullptr},
+        {tom, bGenderF, 1, "chatte"},
+        {tom, bNoun, 1, "chat"},
+        {cat, bGenderF, 1, "chatte"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = WORDS::Name(c.node) + " " + WORD_FLAGS_t::ToText(c.mask, 0) +
+                                 (c.walk ? " nearest" : " all");
+        ASSOCIATION* form = GetWordFormOfConcept(c.node, nullptr, c.mask, c.walk);
+        EXPECT_STREQ(form ? form->szText : nullptr, c.expected) << what;
+        // The caller's own iterator takes the whole walk: the same first form.
+        RITER it(c.node, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        ASSOCIATION* walked = GetWordFormOfConcept(c.node, &it, c.mask, c.walk);
+        EXPECT_EQ(walked, form) << what << ": through a walk of the caller";
+    }
+}
+
 TEST(WordConcepts, StrictlyNominalMasks)
 {
     struct {

@@ -96,6 +96,48 @@ TEST(MeaningSearch, StopBranchKeepsEveryWordOfTheNearestAncestors)
     EXPECT_EQ(m.Words(m.rex, nullptr, 0, 0).size(), 5u) << "without the stop the animal's word comes too";
 }
 
+TEST(MeaningSearch, OwnWordsAnswerAloneWhenTheyHideEveryInheritedWord)
+{
+    // Dog's own words hide bete; Rex and cat have none and read their
+    // ancestors'. A negated relation's face answers for its effective parent.
+    MEANINGS m;
+    CONCEPT* barks = m.Act("barks");
+    AddMeaning(m.LexWord("aboie", {kWordVerb, 0}), barks, 0);
+    RELATION* negated = CONCEPT::CreateRelation(m.rex, barks, m.rex, nullptr, -1.0f, 0);
+    ASSERT_NE(negated, nullptr);
+    CONCEPT* face = m.g.Make("notBarking", 2);
+    ASSERT_NE(CONCEPT::AddParent(face, barks, -1.0f), nullptr);
+    INTERFACEABLE::Attach(face, negated, 0);
+    struct {
+        CONCEPT* element;
+        CONCEPT* expected;
+        const char* what;
+    } cases[] = {
+        {m.dog, m.dog, "chien and toutou"},
+        {m.animal, m.animal, "bete"},
+        {m.rex, nullptr, "no word of its own"},
+        {m.cat, nullptr, "no word of its own"},
+        {face, barks, "a negated relation's words are its effective parent's"},
+        {m.word, nullptr, "the definition of meanAction is no word"},
+        {nullptr, nullptr, "no element"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OwnWordsAnswerAlone(c.element), c.expected) << c.what;
+
+    // The walk of such a search stays on the element: it ends without
+    // reading an ancestor. Without words of its own, it climbs.
+    for (CONCEPT* element : {m.dog, m.rex}) {
+        RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        for (int guard = 0; guard < 50; ++guard) {
+            CONCEPT::SEARCH_RESULT found;
+            CONCEPT::FindMeaningRelation(element, &found, &it, nullptr, 1, 0);
+            if (!found.entry->relation)
+                break;
+        }
+        EXPECT_EQ(it.IsInherited(), element == m.rex) << m.Name(element);
+    }
+}
+
 TEST(MeaningSearch, ANegatedRelationTakesItsEffectiveParentsWords)
 {
     MEANINGS m;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +116,51 @@ TEST(RelationIterator, FilteredWalkOwnRelationsFirstThenAncestorsBreadthFirst)
     }
     EXPECT_EQ(CONCEPT::NextRelation(g.rex, &it)->relation, nullptr) << "Cat, a child of Animal, is no knowledge of Rex";
     EXPECT_EQ(it.stepCount, 6);
+}
+
+TEST(RelationIterator, AWalkOfOwnRecordsOnlyEndsWithTheElementItStandsOn)
+{
+    // Set before the first step, the walk gives Rex's records and ends; set
+    // on Dog, it ends after Dog's; an abandoned branch takes no further one.
+    struct {
+        int32_t setAfter; // records read before the flag is set
+        bool abandon;     // the branch is abandoned when the flag is set
+        std::vector<const char*> expected;
+        const char* what;
+    } cases[] = {
+        {0, false, {"rexIsDog", "rexColour"}, "the start element's records alone"},
+        {3, false, {"rexIsDog", "rexColour", "dogIsAnimal", "dogColour"}, "set on Dog: Dog's records, then the end"},
+        {3, true, {"rexIsDog", "rexColour", "dogIsAnimal"}, "an abandoned branch ends the walk"},
+        {-1, false, {"rexIsDog", "rexColour", "dogIsAnimal", "dogColour", "animalIsThing", "animalEats"}, "never set"},
+    };
+    for (const auto& c : cases) {
+        KENNEL g;
+        const std::pair<RELATION*, const char*> names[] = {
+            {g.rexIsDog, "rexIsDog"},   {g.rexColour, "rexColour"},         {g.dogIsAnimal, "dogIsAnimal"},
+            {g.dogColour, "dogColour"}, {g.animalIsThing, "animalIsThing"}, {g.animalEats, "animalEats"},
+        };
+        RITER it(g.rex, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+        std::vector<const char*> seen;
+        for (int guard = 0; guard < 100; ++guard) {
+            if (static_cast<int32_t>(seen.size()) == c.setAfter) {
+                it.flags |= kRiterOwnRecordsOnly;
+                if (c.abandon && !it.AbandonBranch())
+                    break;
+            }
+            COMPLETE_RELATION* entry = CONCEPT::NextRelation(g.rex, &it);
+            if (!entry->relation)
+                break;
+            const char* name = "?";
+            for (const auto& n : names)
+                if (n.first == entry->relation)
+                    name = n.second;
+            seen.push_back(name);
+        }
+        ASSERT_EQ(seen.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_STREQ(seen[i], c.expected[i]) << c.what << ", position " << i;
+        EXPECT_EQ(CONCEPT::NextRelation(g.rex, &it)->relation, nullptr) << c.what << ": the walk stays ended";
+    }
 }
 
 TEST(RelationIterator, OverrideHidingAndUnhiding)
