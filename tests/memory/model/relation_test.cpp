@@ -383,4 +383,47 @@ TEST(EndEntry, OverrideListsFollowTheEntryThroughItsArrayGrowingAndGoWithIt)
     EXPECT_EQ(OverrideListsInUse(), listsBefore);
 }
 
+// An end record names its relation in half a word: across the relation
+// pool's chunks, and after relations went and their cells served new ones,
+// every record still reads its own relation, and a released record reads
+// finished.
+TEST(EndEntry, RecordsNameTheirRelationsAcrossChunksAndReusedCells)
+{
+    MEMORY memory;
+    MEMORY_LOCK lock(&memory);
+    CONCEPT* hub = Named(memory, "hub");
+    CONCEPT* link = Named(memory, "link");
+    std::vector<RELATION*> relations;
+    auto make = [&](int32_t i) {
+        CONCEPT* target = Named(memory, ("target " + std::to_string(i)).c_str());
+        RELATION* relation = memory.NewRelation(RELATION_DATA_t(hub, link, target, nullptr, 1.0f, 0), 0x80);
+        EXPECT_NE(relation, nullptr) << "relation " << i;
+        return relation;
+    };
+    // More relations than a chunk made on demand holds (100 cells).
+    for (int32_t i = 0; i < 450; ++i)
+        relations.push_back(make(i));
+    for (size_t i = 0; i < relations.size(); i += 4) {
+        memory.DeleteRelation(relations[i]);
+        relations[i] = nullptr;
+    }
+    for (size_t i = 0; i < relations.size(); i += 4)
+        relations[i] = make(1000 + static_cast<int32_t>(i));
+    for (size_t i = 0; i < relations.size(); ++i) {
+        RELATION* relation = relations[i];
+        ASSERT_NE(relation, nullptr);
+        for (int32_t end : {0, 1, 2}) {
+            const COMPLETE_RELATION* entry = relation->FindEndEntry(end);
+            ASSERT_NE(entry, nullptr) << "relation " << i << ", end " << end;
+            EXPECT_EQ(entry->relation.Get(), relation) << "relation " << i << ", end " << end;
+            EXPECT_EQ(entry->EndIndex(), end) << "relation " << i;
+            EXPECT_FALSE(entry->slotWord & kEndFinished) << "relation " << i << ", end " << end;
+        }
+    }
+    COMPLETE_RELATION* released = relations[1]->FindEndEntry(2);
+    ASSERT_NE(released, nullptr);
+    memory.DeleteRelation(relations[1]);
+    EXPECT_TRUE(released->slotWord & kEndFinished) << "the free list leaves the finished bit";
+}
+
 } // namespace
