@@ -255,7 +255,7 @@ namespace {
 bool AnyOwnWordForm(CONCEPT* node, WORD_FLAGS_t mask)
 {
     for (COMPLETE_RELATION* entry : node->relationEnds) {
-        RELATION* relation = entry ? entry->relation : nullptr;
+        RELATION* relation = entry ? entry->relation.Get() : nullptr;
         if (!relation || IsDestroyedElement(relation) || entry->EndIndex() != 2)
             continue;
         ASSOCIATION* form = ASSOCIATION::GetInterface(relation->data.S);
