@@ -66,8 +66,10 @@ RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint
         // The link records that override nothing are passed over.
         if (CONCEPT* node = CONCEPT::Cast(element)) {
             int32_t next = 0;
+            // Most records override nothing: asked here, not in a call each.
             while (COMPLETE_RELATION* entry = CONCEPT::NextNonLinkEnd(node, &next))
-                HideOverridden(entry);
+                if (entry->Overrides().count > 0)
+                    HideOverridden(entry);
         }
     }
     if (memory_)
