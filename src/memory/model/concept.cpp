@@ -14,9 +14,11 @@
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 //-------------------------------------------------------------------------
 // [SECTION] Element
@@ -217,15 +219,109 @@ void FillEndIndex(CONCEPT* node, DYN_ARRAY<COMPLETE_RELATION*>& index, bool (*ho
     }
 }
 
-// Takes a record that leaves the array out of one of the concept's indexes.
-void DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELATION* entry)
+// Takes a record that leaves the array out of one of the concept's indexes;
+// false when the index did not hold it.
+bool DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELATION* entry)
 {
     for (int32_t k = index.count - 1; k >= 0; --k) {
         if (index[k] == entry) {
             index[k] = index[index.count - 1];
             index.count -= 1;
-            return;
+            return true;
         }
+    }
+    return false;
+}
+
+// Where the link stands, or would stand, in the directory of the groups.
+std::vector<SUBJECT_ENDS::LINK_PLACE>::iterator LinkPlace(SUBJECT_ENDS& index, const INTERFACEABLE* link)
+{
+    return std::lower_bound(index.linkDirectory.begin(), index.linkDirectory.end(), link,
+                            [](const SUBJECT_ENDS::LINK_PLACE& place, const INTERFACEABLE* wanted) {
+                                return std::less<const INTERFACEABLE*>()(place.link, wanted);
+                            });
+}
+
+// The group of the link in byLink, or -1.
+int32_t FindLinkGroup(SUBJECT_ENDS& index, const INTERFACEABLE* link)
+{
+    auto at = LinkPlace(index, link);
+    return at != index.linkDirectory.end() && at->link == link ? at->group : -1;
+}
+
+// A group for the link, without records.
+LINK_GROUP NewLinkGroup(INTERFACEABLE* link)
+{
+    CONCEPT* node = CONCEPT::Cast(link);
+    return LINK_GROUP{link, node == link ? node : nullptr, {}};
+}
+
+// The record joins the group of its relation's link, made when missing.
+void AddToLinkGroup(SUBJECT_ENDS& index, COMPLETE_RELATION* entry)
+{
+    INTERFACEABLE* link = entry->relation->data.L;
+    auto at = LinkPlace(index, link);
+    if (at == index.linkDirectory.end() || at->link != link) {
+        at = index.linkDirectory.insert(at, {link, static_cast<int32_t>(index.byLink.size())});
+        index.byLink.push_back(NewLinkGroup(link));
+    }
+    std::vector<COMPLETE_RELATION*>& records = index.byLink[static_cast<size_t>(at->group)].records;
+    records.insert(std::lower_bound(records.begin(), records.end(), entry, std::less<const COMPLETE_RELATION*>()),
+                   entry);
+}
+
+// Takes the record out of the group's records; false when it is not there.
+// A group left empty goes: the last group takes its place.
+bool DropFromLinkGroup(SUBJECT_ENDS& index, int32_t group, const COMPLETE_RELATION* entry)
+{
+    std::vector<COMPLETE_RELATION*>& records = index.byLink[static_cast<size_t>(group)].records;
+    auto found = std::lower_bound(records.begin(), records.end(), entry, std::less<const COMPLETE_RELATION*>());
+    if (found == records.end() || *found != entry)
+        return false;
+    records.erase(found);
+    if (!records.empty())
+        return true;
+    index.linkDirectory.erase(LinkPlace(index, index.byLink[static_cast<size_t>(group)].link));
+    const int32_t last = static_cast<int32_t>(index.byLink.size()) - 1;
+    if (group != last) {
+        index.byLink[static_cast<size_t>(group)] = std::move(index.byLink.back());
+        LinkPlace(index, index.byLink[static_cast<size_t>(group)].link)->group = group;
+    }
+    index.byLink.pop_back();
+    return true;
+}
+
+// Takes a record that leaves the index out of its link's group: the group
+// of its relation's present link, else whichever holds it.
+void DropFromLinkGroups(SUBJECT_ENDS& index, const COMPLETE_RELATION* entry)
+{
+    const int32_t group = FindLinkGroup(index, entry->relation ? entry->relation->data.L : nullptr);
+    if (group >= 0 && DropFromLinkGroup(index, group, entry))
+        return;
+    for (int32_t k = 0; k < static_cast<int32_t>(index.byLink.size()); ++k)
+        if (DropFromLinkGroup(index, k, entry))
+            return;
+}
+
+// The groups made again from the index's records.
+void BuildLinkGroups(SUBJECT_ENDS& index)
+{
+    std::vector<COMPLETE_RELATION*> sorted(index.begin(), index.end());
+    const auto linkOf = [](const COMPLETE_RELATION* entry) { return entry->relation->data.L; };
+    std::sort(sorted.begin(), sorted.end(), [&](const COMPLETE_RELATION* a, const COMPLETE_RELATION* b) {
+        const INTERFACEABLE* first = linkOf(a);
+        const INTERFACEABLE* second = linkOf(b);
+        return first != second ? std::less<const INTERFACEABLE*>()(first, second)
+                               : std::less<const COMPLETE_RELATION*>()(a, b);
+    });
+    index.byLink.clear();
+    index.linkDirectory.clear();
+    for (COMPLETE_RELATION* entry : sorted) {
+        if (index.byLink.empty() || index.byLink.back().link != linkOf(entry)) {
+            index.linkDirectory.push_back({linkOf(entry), static_cast<int32_t>(index.byLink.size())});
+            index.byLink.push_back(NewLinkGroup(linkOf(entry)));
+        }
+        index.byLink.back().records.push_back(entry);
     }
 }
 
@@ -256,6 +352,7 @@ void NoteChildParentLink(CONCEPT* node, INTERFACEABLE* link)
 void BuildSubjectIndex(CONCEPT* node)
 {
     FillEndIndex(node, SubjectEndsBlock(node), IsIndexedEnd);
+    BuildLinkGroups(*node->subjectEnds);
     node->subjectEnds->childParentLink = nullptr;
     node->subjectEnds->childParentLinksVary = false;
     for (COMPLETE_RELATION* entry : node->relationEnds) {
@@ -375,10 +472,12 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
     entry->SetInheritanceBit((ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0);
     if (node && ends == &node->relationEnds) {
         if (node->subjectIndexed) {
-            if (IsIndexedEnd(entry))
+            if (IsIndexedEnd(entry)) {
                 *node->subjectEnds->Push() = entry;
-            else if (slot == 2)
+                AddToLinkGroup(*node->subjectEnds, entry);
+            } else if (slot == 2) {
                 NoteChildParentLink(node, relation->data.L);
+            }
         } else if (ends->count > kSubjectIndexThreshold) {
             BuildSubjectIndex(node);
         }
@@ -444,8 +543,8 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     // relation is recorded at the end without a read (IsRecordedAt).
     if (!relation->KnownEndEntry(slot))
         relation->ForgetEndEntry(slot);
-    if (node->subjectIndexed && slot != 1)
-        DropFromEndIndex(*node->subjectEnds, entry);
+    if (node->subjectIndexed && slot != 1 && DropFromEndIndex(*node->subjectEnds, entry))
+        DropFromLinkGroups(*node->subjectEnds, entry);
     if (node->nonLinkEnds)
         DropFromEndIndex(*node->nonLinkEnds, entry);
     NoteRelationsChanged();
@@ -495,6 +594,34 @@ void CONCEPT::NoteTargetLinkReplaced(CONCEPT* node, INTERFACEABLE* link)
     // more cautious.
     if (node && node->subjectIndexed)
         NoteChildParentLink(node, link);
+}
+
+void CONCEPT::NoteRecordLinkReplaced(CONCEPT* node, const RELATION* relation, int32_t slot, const INTERFACEABLE* formerly)
+{
+    if (!node || !node->subjectIndexed || !relation || slot == 1)
+        return;
+    SUBJECT_ENDS& index = *node->subjectEnds;
+    int32_t group = FindLinkGroup(index, formerly);
+    if (group < 0)
+        return;
+    // The relation's one record at the end, where the relation knows it;
+    // else (several records, or none known) each of the group's records of
+    // the relation at that end.
+    COMPLETE_RELATION* known = relation->KnownEndEntry(slot);
+    if (known && known->relation == relation && relation->EndRecordCount(slot) == 1) {
+        if (DropFromLinkGroup(index, group, known))
+            AddToLinkGroup(index, known);
+        return;
+    }
+    std::vector<COMPLETE_RELATION*> moved;
+    for (COMPLETE_RELATION* entry : index.byLink[static_cast<size_t>(group)].records)
+        if (entry->relation == relation && entry->EndIndex() == slot)
+            moved.push_back(entry);
+    for (COMPLETE_RELATION* entry : moved) {
+        group = FindLinkGroup(index, formerly);
+        if (group >= 0 && DropFromLinkGroup(index, group, entry))
+            AddToLinkGroup(index, entry);
+    }
 }
 
 void CONCEPT::NoteLinkEndOverrides(COMPLETE_RELATION* entry)

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct CONCEPT;
 struct RITER;
@@ -81,14 +82,40 @@ inline void PrefetchEndRecordingBytes(const INTERFACEABLE* element)
     __builtin_prefetch(at + kEndRecordingBytes - 1, 1);
 }
 
+// The records of a concept's index of its subject records whose relation
+// goes through one link, ordered by their address (a record that leaves is
+// found without a walk through a group of thousands); linkConcept is the
+// link itself when it is a concept (an element's type never changes), so
+// that its flags are read without looking for its facet.
+struct LINK_GROUP {
+    INTERFACEABLE* link = nullptr;
+    CONCEPT* linkConcept = nullptr;
+    std::vector<COMPLETE_RELATION*> records;
+};
+
 // A long relation array's index of its subject-end records, and the link
 // that the children's parent relations recorded in the array share: null
 // while there is none; childParentLinksVary once a second link was met (or
 // a recorded relation's link was replaced), until the index is made again
 // from the array.
+//
+// The same records are kept again by their relation's link (byLink, in no
+// order, found by the link's address through linkDirectory), so that a
+// reader that wants the records whose link passes a test asks it once per
+// link and reads only those records.
+// What a link is (an inheritance link, a kind of a class) is asked live of
+// each group: flags are written on links directly, the grouping never
+// depends on them.
 struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
     INTERFACEABLE* childParentLink = nullptr;
     bool childParentLinksVary = false;
+    std::vector<LINK_GROUP> byLink;
+    // Where each link's group stands in byLink, ordered by the link's address.
+    struct LINK_PLACE {
+        const INTERFACEABLE* link;
+        int32_t group;
+    };
+    std::vector<LINK_PLACE> linkDirectory;
 };
 
 struct CONCEPT : INTERFACEABLE {
@@ -170,6 +197,11 @@ struct CONCEPT : INTERFACEABLE {
     // A relation recorded at the concept's end index 2 now has the link:
     // the concept's record of its children's links takes it.
     static void NoteTargetLinkReplaced(CONCEPT* node, INTERFACEABLE* link);
+    // The relation's link was replaced (formerly was): its record at the
+    // concept's end index slot moves to the group of its new link in the
+    // concept's index.
+    static void NoteRecordLinkReplaced(CONCEPT* node, const RELATION* relation, int32_t slot,
+                                       const INTERFACEABLE* formerly);
     // A link record has just been given its override lists: its concept's
     // index of the records other than link records takes it.
     static void NoteLinkEndOverrides(COMPLETE_RELATION* entry);

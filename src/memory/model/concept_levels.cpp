@@ -17,8 +17,6 @@
 #include "memory/model/memory.h"
 #include "memory/model/subject_index.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr uint32_t kLowBits = 0xFFFF;
@@ -31,22 +29,17 @@ bool IsInheritanceLink(INTERFACEABLE* link)
 }
 
 // The subject records of the concept whose link is an inheritance link, in
-// array order, gathered from its index of its records other than children's
-// and link records: the speaker's and the listener's arrays hold a child
-// record and a link record beside every subject record, which this passes
+// array order, gathered from the groups of its index whose link is one: the
+// speaker's and the listener's arrays hold, beside their few parent
+// relations, a record for every sentence said, each with a link of its own,
+// and a child record and a link record beside it, all of which this passes
 // over. False, nothing gathered, when the concept keeps no index or the
 // index no longer matches the array.
 bool GatherIndexedParentEntries(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found)
 {
-    if (!GatherFromSoundSubjectIndex(node, found, [](const COMPLETE_RELATION* entry) {
-            return entry->EndIndex() == 0 && entry->relation && IsInheritanceLink(entry->relation->data.L);
-        }))
-        return false;
-    // The index keeps array order until a removal swaps records.
-    std::sort(found.begin(), found.end(), [](const COMPLETE_RELATION* a, const COMPLETE_RELATION* b) {
-        return a->Position() < b->Position();
+    return GatherIndexedEndsByLink(node, found, IsInheritanceGroup, [](const COMPLETE_RELATION* entry) {
+        return entry->EndIndex() == 0;
     });
-    return true;
 }
 
 // The concept's parent relations of any truth (mode 4 of the parent walk),

@@ -116,8 +116,11 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
         CONCEPT::RemoveRelationEnd(oldEnd, holder, i);
     SetEndNoLink(i, element);
     // The records at the other ends stay where they are under their new link.
-    if (i == 1)
+    if (i == 1) {
         CONCEPT::NoteTargetLinkReplaced(CONCEPT::Cast(T), element);
+        for (int32_t k : {0, 2, 3})
+            CONCEPT::NoteRecordLinkReplaced(CONCEPT::Cast(End(k)), holder, k, old);
+    }
     CONCEPT* newEnd = CONCEPT::Cast(element);
     // Recorded at a main end, a bare reflexive inheritance is absorbed or deleted.
     const bool vanishes = newEnd && i != 1 && link && holder->IsReflexiveInheritance() && !CONCEPT::GetInterface(holder);

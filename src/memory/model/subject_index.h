@@ -5,6 +5,8 @@
 #include "core/frame_array.h"
 #include "memory/model/concept.h"
 
+#include <algorithm>
+
 // Appends to found, in the index's order, the records of the concept's index
 // of its subject records that keep(entry) takes, when the concept keeps an
 // index that matches its array: every record it holds stands in the array
@@ -25,5 +27,48 @@ bool GatherFromSoundSubjectIndex(const CONCEPT* node, FRAME_ARRAY<COMPLETE_RELAT
         if (keep(entry))
             *found.Push() = entry;
     }
+    return true;
+}
+
+// The concept flags of the group's link, read now.
+inline uint32_t LinkFlagsOf(const LINK_GROUP& group)
+{
+    return group.linkConcept ? group.linkConcept->conceptFlags : ConceptFlagsOf(group.link);
+}
+
+// The group's link is an inheritance link, as its flags say now.
+inline bool IsInheritanceGroup(const LINK_GROUP& group)
+{
+    return (LinkFlagsOf(group) & kConceptInheritanceLink) != 0;
+}
+
+// Appends to found, in array order, the records of the concept's index of its
+// subject records whose group passes(group) takes (asked once per link of the
+// index) and that keep(entry) takes, when the concept keeps an index that
+// matches its array: each record read stands in the array where its
+// position word says and goes through its group's link. False, with nothing
+// appended, when it keeps none or what was read no longer matches: the
+// caller reads the array.
+template <typename PASSES, typename KEEP>
+bool GatherIndexedEndsByLink(const CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found, PASSES passes, KEEP keep)
+{
+    if (!node->subjectIndexed)
+        return false;
+    const int32_t start = found.Count();
+    for (const LINK_GROUP& group : node->subjectEnds->byLink) {
+        if (!passes(group))
+            continue;
+        for (COMPLETE_RELATION* entry : group.records) {
+            if (IndexedEndPosition(node, entry) < 0 || !entry->relation || entry->relation->data.L != group.link) {
+                found.array.count = start;
+                return false;
+            }
+            if (keep(entry))
+                *found.Push() = entry;
+        }
+    }
+    std::sort(found.begin() + start, found.end(), [](const COMPLETE_RELATION* a, const COMPLETE_RELATION* b) {
+        return a->Position() < b->Position();
+    });
     return true;
 }

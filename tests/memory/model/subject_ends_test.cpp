@@ -7,8 +7,12 @@
 // link's records but those of the relations made with it) must
 // meet the records a plain walk over the array meets, and the is-a walks
 // built on it must answer as plain walks do; the link the concept names for
-// its children's parent relations must be theirs.
+// its children's parent relations must be theirs; the index's records read
+// by their link's group must be those of the array whose link passes the
+// reader's test.
 #include "graph_fixture.h"
+
+#include "memory/model/subject_index.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +227,29 @@ struct RANDOM_GRAPH : GRAPH {
         if (r->data.SetEnd(1, links[Next(3)], 1) < 0)
             made.erase(std::find(made.begin(), made.end(), r));
     }
+    // A concept's relations go to another (its array emptied), and the
+    // duplicates they make fold: the relations kept are read again from the
+    // arrays.
+    void MergeRandomMembers()
+    {
+        CONCEPT* into = members[Next(kMembers)];
+        CONCEPT* from = members[Next(kMembers)];
+        if (into == from)
+            return;
+        into->MergeFrom(from);
+        made.clear();
+        std::unordered_set<RELATION*> seen;
+        for (CONCEPT* c : all)
+            for (COMPLETE_RELATION* entry : c->relationEnds)
+                if (entry && entry->EndIndex() == 0 && seen.insert(entry->relation).second)
+                    made.push_back(entry->relation);
+    }
+    void ChangeRandomTruth()
+    {
+        static const float kTruths[] = {1.0f, -1.0f, 0.0f, 0.3f};
+        if (!made.empty())
+            made[Next(static_cast<uint32_t>(made.size()))]->data.SetTruth(kTruths[Next(4)], 1);
+    }
     // A reorder that leaves the position words stale: the index must notice.
     void SwapWithoutPositions(CONCEPT* node)
     {
@@ -246,6 +273,69 @@ void ExpectKnownChildParentLink(CONCEPT* c, const std::string& step)
         if (entry->EndIndex() == 2 && entry->IsInheritanceEnd()) {
             ASSERT_EQ(entry->relation->data.L, link)
                 << step << ": " << INTERFACEABLE::GetName(c) << ", relation " << entry->relation->id;
+        }
+    }
+}
+
+// The index's groups against its records: each record of the index in
+// exactly one group, the group of its relation's present link.
+void ExpectGroupsOfPresentLinks(CONCEPT* c, const std::string& step)
+{
+    if (!c->subjectIndexed)
+        return;
+    std::vector<COMPLETE_RELATION*> grouped;
+    for (const LINK_GROUP& group : c->subjectEnds->byLink) {
+        ASSERT_FALSE(group.records.empty()) << step << ": " << INTERFACEABLE::GetName(c);
+        for (COMPLETE_RELATION* entry : group.records) {
+            ASSERT_EQ(entry->relation->data.L, group.link)
+                << step << ": " << INTERFACEABLE::GetName(c) << ", relation " << entry->relation->id;
+            grouped.push_back(entry);
+        }
+    }
+    std::vector<COMPLETE_RELATION*> records(c->subjectEnds->begin(), c->subjectEnds->end());
+    std::sort(grouped.begin(), grouped.end());
+    std::sort(records.begin(), records.end());
+    ASSERT_EQ(grouped, records) << step << ": " << INTERFACEABLE::GetName(c);
+}
+
+// The records read by their link's group against a plain walk over the
+// array, for link tests of each kind: a gathering that succeeds gives, in
+// array order, the records of the index whose link passes; it may refuse only
+// when the index no longer matches the array.
+void ExpectGroupedReadsMatchPlain(RANDOM_GRAPH& g, const std::string& step)
+{
+    struct {
+        const char* test;
+        std::function<bool(INTERFACEABLE*)> passes;
+    } tests[] = {
+        {"an inheritance link", [](INTERFACEABLE* link) { return (ConceptFlagsOf(link) & kConceptInheritanceLink) != 0; }},
+        {"the plain link", [&g](INTERFACEABLE* link) { return link == g.has; }},
+        {"the second inheritance link", [&g](INTERFACEABLE* link) { return link == g.inheritKind; }},
+        {"any link", [](INTERFACEABLE*) { return true; }},
+    };
+    for (CONCEPT* c : g.all) {
+        ExpectGroupsOfPresentLinks(c, step);
+        bool sound = true;
+        for (int32_t k = 0; c->subjectIndexed && k < c->subjectEnds->count; ++k)
+            sound = sound && IndexedEndPosition(c, (*c->subjectEnds)[k]) >= 0;
+        for (const auto& t : tests) {
+            std::vector<COMPLETE_RELATION*> plain;
+            for (COMPLETE_RELATION* entry : PlainNonChildEnds(c))
+                if (t.passes(entry->relation->data.L))
+                    plain.push_back(entry);
+            FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(8);
+            const bool read = GatherIndexedEndsByLink(
+                c, found, [&t](const LINK_GROUP& group) { return t.passes(group.link); },
+                [](const COMPLETE_RELATION*) { return true; });
+            const std::string what = step + ": " + INTERFACEABLE::GetName(c) + ", " + t.test;
+            if (!c->subjectIndexed) {
+                ASSERT_FALSE(read) << what << ": a concept without an index is read along its array";
+            } else if (sound) {
+                ASSERT_TRUE(read) << what << ": an index that matches its array is read";
+            }
+            if (read) {
+                ASSERT_EQ(std::vector<COMPLETE_RELATION*>(found.begin(), found.end()), plain) << what;
+            }
         }
     }
 }
@@ -349,6 +439,7 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
             SetIsAPruning(on);
             const std::string where = "seed " + std::to_string(seed) + (on ? ", pruned" : ", unpruned");
             ExpectSameSubjectEnds(g, where + ", as built");
+            ExpectGroupedReadsMatchPlain(g, where + ", as built");
             ExpectSameIsA(g, where + ", as built");
             ExpectKnownEndRecords(g, where + ", as built");
         }
@@ -362,6 +453,14 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
             {"records added", [](RANDOM_GRAPH& g) { for (int i = 0; i < 400; ++i) g.AddRandomRelation(); }},
             {"subjects replaced", [](RANDOM_GRAPH& g) { for (int i = 0; i < 200; ++i) g.ReplaceRandomSubject(); }},
             {"links replaced", [](RANDOM_GRAPH& g) { for (int i = 0; i < 200; ++i) g.ReplaceRandomLink(); }},
+            {"truths changed", [](RANDOM_GRAPH& g) { for (int i = 0; i < 200; ++i) g.ChangeRandomTruth(); }},
+            {"concepts merged", [](RANDOM_GRAPH& g) { for (int i = 0; i < 10; ++i) g.MergeRandomMembers(); }},
+            {"the plain link made an inheritance link by a direct write",
+             [](RANDOM_GRAPH& g) { g.has->conceptFlags |= kConceptInheritanceLink; }},
+            {"records added through it", [](RANDOM_GRAPH& g) { for (int i = 0; i < 100; ++i) g.AddRandomRelation(); }},
+            {"links replaced again", [](RANDOM_GRAPH& g) { for (int i = 0; i < 100; ++i) g.ReplaceRandomLink(); }},
+            {"its inheritance bit cleared by a direct write",
+             [](RANDOM_GRAPH& g) { g.has->conceptFlags &= ~kConceptInheritanceLink; }},
             {"indexes made again", [](RANDOM_GRAPH& g) { for (CONCEPT* c : g.all) CONCEPT::RebuildEndIndex(c); }},
             {"parents added through the second inheritance link",
              [](RANDOM_GRAPH& g) {
@@ -398,6 +497,7 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
                  for (CONCEPT* c : g.classes) {
                      RELATION_SCOPE scope(g.members[0], g.inherit, c, nullptr, 1.0f);
                      ExpectSameSubjectEnds(g, "inside a scope");
+                     ExpectGroupedReadsMatchPlain(g, "inside a scope");
                  }
              }},
         };
@@ -406,6 +506,7 @@ TEST(SubjectEnds, IndexedWalksMatchPlainWalksOverARandomGraph)
             const std::string where = "seed " + std::to_string(seed) + ", after " + c.what;
             ExpectKnownEndRecords(g, where);
             ExpectSameSubjectEnds(g, where);
+            ExpectGroupedReadsMatchPlain(g, where);
             ExpectSameIsA(g, where);
         }
     }
