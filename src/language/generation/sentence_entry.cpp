@@ -27,6 +27,7 @@
 #include "language/generation/own_relations.h"
 #include "language/generation/stored_sentences.h"
 
+#include "core/frame_allocator.h"
 #include "core/log.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/word_meanings.h"
@@ -185,6 +186,11 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
     if (!memory || !relation)
         return nullptr;
     memory->SetBlockReason(kBlockRefused, kGenerationBlockReason);
+    // The sentence's lookups each open and close a frame: held open here,
+    // the thread keeps its frame allocator for the whole sentence instead of
+    // taking it from the shared free list and giving it back, under that
+    // list's lock, at every one of them.
+    FRAME_SCOPE frame;
     CLAUSE_DEPTH depth;
     if (t_clauseDepth > kClauseDepthLimit) {
         LogPrintf("GenerateSentenceFromRel : %d clauses deep, the sub-clause is left out\n", kClauseDepthLimit);
