@@ -345,9 +345,11 @@ bool SettleCopyType(TYPE_DESC* found, INTERFACEABLE* copy)
 
 void MEMORY_WATCH_WINDOW::FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_DESC* type)
 {
-    copy->owner = ReadRemoteVMemory(AddressOf(copy->owner));
+    // The target's header names its memory and update by compact addresses
+    // of the target's; the copy names their copies by ones of ours.
+    copy->owner = ReadRemoteVMemory(RemoteAddressOfCompact(copy->owner.compact));
     copy->cluster = ReadRemoteCluster(AddressOf(copy->cluster));
-    copy->currentUpdate = ReadRemoteUpdate(AddressOf(copy->currentUpdate));
+    copy->currentUpdate = ReadRemoteUpdate(RemoteAddressOfCompact(copy->currentUpdate.compact));
     *fixUpList.Push() = PENDING_FIX_UP{copy, type};
 }
 

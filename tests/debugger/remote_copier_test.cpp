@@ -135,6 +135,35 @@ TEST_F(REMOTE_COPIER_TEST, AConceptIsCopiedWithItsRelationEndsAndSharedObjectsOn
     EXPECT_EQ(core.type, StaticType(ST_RELATION));
 }
 
+// The target's element headers name their memory and update record by
+// compact addresses of the target's: a copy's header names the copies.
+TEST_F(REMOTE_COPIER_TEST, ACopysHeaderNamesTheCopiesOfItsMemoryAndUpdate)
+{
+    WATCH_ROW row = Resolve(target.At("relation"));
+    ASSERT_EQ(row.type, StaticType(ST_RELATION));
+    INTERFACEABLE* relation = static_cast<INTERFACEABLE*>(row.copy);
+    ASSERT_NE(relation, nullptr);
+    ASSERT_NE(target.At("update"), 0u);
+    ASSERT_NE(relation->owner, nullptr);
+    EXPECT_EQ(window->RemoteOfCopy(relation->owner), target.At("memory"));
+    EXPECT_EQ(relation->owner->GetType(), StaticType(ST_MEMORY));
+    ASSERT_NE(relation->currentUpdate, nullptr);
+    EXPECT_EQ(window->RemoteOfCopy(relation->currentUpdate), target.At("update"));
+    EXPECT_EQ(relation->currentUpdate->memory, relation->owner) << "the update copy's memory is the same copy";
+
+    // The concepts keep the process's default record: one copy for both,
+    // another than the relation's, and the same memory copy.
+    CONCEPT* table = static_cast<CONCEPT*>(Resolve(target.At("table")).copy);
+    CONCEPT* chaise = static_cast<CONCEPT*>(Resolve(target.At("chaise")).copy);
+    ASSERT_TRUE(table && chaise);
+    EXPECT_EQ(table->owner, relation->owner);
+    EXPECT_EQ(chaise->owner, relation->owner);
+    ASSERT_NE(table->currentUpdate, nullptr);
+    EXPECT_EQ(table->currentUpdate, chaise->currentUpdate);
+    EXPECT_NE(table->currentUpdate, relation->currentUpdate);
+    EXPECT_NE(window->RemoteOfCopy(table->currentUpdate), 0u);
+}
+
 TEST_F(REMOTE_COPIER_TEST, AnObjectOfAnotherTypeThanExpectedIsRememberedAsWrong)
 {
     // "avoir" read first as a cluster: its class table names a concept.

@@ -316,6 +316,11 @@ TEST(DebuggerTarget, DISABLED_Run)
         *subjectEnd->EditOverrideLists().overrides.Push() = targetEnd;
         *targetEnd->EditOverrideLists().overriddenBy.Push() = subjectEnd;
     }
+    // The relation's update record is one of the memory's (made last), the concepts keep
+    // the process's default record.
+    MEMORY_UPDATE* update = MEMORY_UPDATE::Create(memory);
+    if (relation && update)
+        relation->currentUpdate = update;
     static void* elements[3] = {table, chaise, nullptr};
     static FAKE_ARRAY array = {2, 3, elements, {}};
     static FAKE_ARRAY longArray = {2, 0x100000, elements, {}};
@@ -328,6 +333,7 @@ TEST(DebuggerTarget, DISABLED_Run)
     r["chaise"] = reinterpret_cast<uintptr_t>(chaise);
     r["avoir"] = reinterpret_cast<uintptr_t>(avoir);
     r["relation"] = reinterpret_cast<uintptr_t>(relation);
+    r["update"] = reinterpret_cast<uintptr_t>(update);
     r["core"] = reinterpret_cast<uintptr_t>(relation ? &relation->data : nullptr);
     r["subjectEnd"] = reinterpret_cast<uintptr_t>(subjectEnd);
     r["targetEnd"] = reinterpret_cast<uintptr_t>(targetEnd);

@@ -32,7 +32,7 @@ int32_t BucketCount(const MEMORY* memory, int32_t kind)
 
 MEMORY* MemoryOfPiece(const WORD_SNIPPET* piece)
 {
-    return piece ? static_cast<MEMORY*>(piece->owner) : nullptr;
+    return piece ? static_cast<MEMORY*>(piece->owner.Get()) : nullptr;
 }
 
 bool TextEndsWith(const char* text, const char* tail)

@@ -165,9 +165,11 @@ static_assert(offsetof(CONCEPT, subjectIndexed) < offsetof(CONCEPT, relationEnds
               "the fields that recording an end touches stay in the concept's first kEndRecordingBytes");
 #pragma GCC diagnostic pop
 // Concepts follow each other in 16-byte aligned chunks: at a size that is a
-// multiple of 16, each starts 0, 16, 32 or 48 bytes into a cache line, and
-// its first kEndRecordingBytes lie in two lines.
-static_assert(sizeof(CONCEPT) % 16 == 0 && 48 + kEndRecordingBytes <= 128,
+// multiple of 16, each starts 0, 16, 32 or 48 bytes into a cache line, at
+// another multiple of 8 up to 56 bytes in; its first kEndRecordingBytes lie
+// in two lines.
+constexpr size_t kLastConceptStartInLine = sizeof(CONCEPT) % 16 == 0 ? 48 : 56;
+static_assert(sizeof(CONCEPT) % 8 == 0 && kLastConceptStartInLine + kEndRecordingBytes <= 128,
               "a concept's first kEndRecordingBytes span two cache lines at most");
 
 int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot, int check)
@@ -447,7 +449,7 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
                                            int inherit, CONCEPT* node)
 {
     vMEMORY* memory = INTERFACEABLE::GetMemory(relation);
-    COMPLETE_RELATION* entry = COMPLETE_RELATION::Create(memory ? memory : relation->owner);
+    COMPLETE_RELATION* entry = COMPLETE_RELATION::Create(memory ? memory : relation->owner.Get());
     if (!entry)
         return nullptr;
     entry->relation = relation;

@@ -71,7 +71,7 @@ constexpr int32_t kSubjectIndexThreshold = 32;
 // many bytes (the base's fields and CONCEPT's up to the energies): two cache
 // lines at most in a memory too large for the cache, where each end is a
 // fresh miss.
-constexpr size_t kEndRecordingBytes = 80;
+constexpr size_t kEndRecordingBytes = 72;
 
 // Asks for an element's first kEndRecordingBytes, about to be recorded as a
 // relation end, without waiting for them; reads nothing of it.

@@ -10,11 +10,13 @@
 #include "memory/model/interfaceable.h"
 
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // Creates a T in memory (null: a free-standing pooled instance). Null when the
-// type was never registered or its pool cannot supply a cell: a failed
-// registration must not turn into a crash at the first creation.
+// type was never registered or its pool cannot supply a cell (a failed
+// registration must not turn into a crash at the first creation), and for an
+// element whose owner or update cannot be named by a compact address.
 template <typename T, typename... ARGS>
 T* CreateElement(TYPE_DESC* desc, vMEMORY* memory, ARGS&&... args)
 {
@@ -26,6 +28,15 @@ T* CreateElement(TYPE_DESC* desc, vMEMORY* memory, ARGS&&... args)
     T* object = cell ? new (cell) T(memory, std::forward<ARGS>(args)...) : nullptr;
     if (memory)
         memory->constructionStack.count -= 1;
+    if constexpr (std::is_base_of_v<INTERFACEABLE, T>) {
+        // An element holds its owner and update as compact addresses (its
+        // update is never null): one the table could not name is no element.
+        if (object && ((memory && object->owner.compact == 0) || object->currentUpdate.compact == 0)) {
+            object->~T();
+            desc->Give(cell);
+            return nullptr;
+        }
+    }
     if (object && memory) {
         if (TYPE_TABLE* table = memory->GetTableFor(desc))
             table->Add(object, 0);

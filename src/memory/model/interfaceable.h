@@ -14,6 +14,7 @@
 // is clear (teardown), so destructors that run then neither search nor destroy.
 #pragma once
 
+#include "core/compact_pointer.h"
 #include "core/dyn_array.h"
 #include "core/id_tree.h"
 #include "core/text.h"
@@ -87,8 +88,11 @@ struct INTERFACEABLE {
     CLUSTER* cluster = nullptr;
     int32_t id = -1;
     uint32_t versionStamp = 0;
-    vMEMORY* owner;
-    MEMORY_UPDATE* currentUpdate;
+    // Compact addresses (half a word each): a million relations carry them.
+    // A creation fails rather than make an element whose owner or update
+    // the table of compact addresses cannot name (CreateElement).
+    COMPACT_POINTER<vMEMORY> owner;
+    COMPACT_POINTER<MEMORY_UPDATE> currentUpdate;
     uint32_t flags;
 
     explicit INTERFACEABLE(vMEMORY* ownerMemory);

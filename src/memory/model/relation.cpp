@@ -680,4 +680,4 @@ void SLOT_ORDER_t::Push(int32_t endIndex)
 
 // A million relations in a large memory: every 8 bytes of one is 8 MB.
 static_assert(sizeof(RELATION_DATA_t) == 40, "a relation record has no padding");
-static_assert(sizeof(RELATION) <= 112, "a relation's counts share their words with its places");
+static_assert(sizeof(RELATION) == 104, "a relation's element header holds its owner and update in half a word each");

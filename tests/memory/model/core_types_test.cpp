@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -364,6 +366,65 @@ TEST(UpdateRecords, DestroyedElementLeavesTheRecordsList)
     INTERFACEABLE::Destroy(user);
     ASSERT_EQ(record->elementList->count, 1);
     EXPECT_EQ((*record->elementList)[0], other);
+}
+
+// Elements hold their memory and update record as compact addresses: each
+// reads back the memory it was made in and the record that was current then,
+// for memories made side by side, before any record, while one is open and
+// after it ended.
+TEST(UpdateRecords, ElementsReadBackTheirMemoryAndRecord)
+{
+    struct MADE {
+        INTERFACEABLE* element;
+        vMEMORY* memory;
+        MEMORY_UPDATE* update;
+    };
+    std::vector<std::unique_ptr<MEMORY>> memories;
+    for (int i = 0; i < 3; ++i)
+        memories.push_back(std::make_unique<MEMORY>());
+    MEMORY_UPDATE* const fallback = GetCurrentUpdate(nullptr);
+    std::vector<MADE> made;
+    std::vector<MEMORY_UPDATE*> seen;
+    for (int round = 0; round < 3; ++round) {
+        for (auto& memory : memories) {
+            if (round == 1)
+                ASSERT_NE(MEMORY_UPDATE::Create(memory.get()), nullptr); // records begin
+            if (round == 2)
+                memory->currentUpdate->time = 0; // the open record ends
+            CONCEPT* s = CONCEPT::Create(memory.get());
+            CONCEPT* l = CONCEPT::Create(memory.get());
+            CONCEPT* t = CONCEPT::Create(memory.get());
+            ASSERT_TRUE(s && l && t);
+            RELATION* relation = CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0);
+            ASSERT_NE(relation, nullptr);
+            INTERFACEABLE* elements[] = {USER::Create(memory.get()), IFLOAT::Create(memory.get(), 2.0f), s, l, t,
+                                         relation};
+            MEMORY_UPDATE* const expected = round == 0 ? fallback : memory->currentUpdate;
+            ASSERT_NE(expected, nullptr);
+            if (round > 0) {
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), expected), 0) << "a record of its own";
+                seen.push_back(expected);
+            }
+            for (INTERFACEABLE* element : elements) {
+                ASSERT_NE(element, nullptr);
+                made.push_back({element, memory.get(), expected});
+            }
+        }
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        const MADE& m = made[i];
+        EXPECT_EQ(static_cast<vMEMORY*>(m.element->owner), m.memory) << "element " << i;
+        EXPECT_EQ(m.element->owner->GetMemorySelf(), m.memory) << "element " << i;
+        EXPECT_EQ(static_cast<MEMORY_UPDATE*>(m.element->currentUpdate), m.update) << "element " << i;
+    }
+    // A record given later reads back too, and so does none.
+    INTERFACEABLE* element = made.back().element;
+    element->currentUpdate = seen.front();
+    EXPECT_EQ(element->currentUpdate, seen.front());
+    element->currentUpdate = nullptr;
+    EXPECT_EQ(element->currentUpdate, nullptr);
+    EXPECT_FALSE(element->currentUpdate);
+    element->currentUpdate = made.back().update;
 }
 
 float Unset()
