@@ -35,6 +35,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -353,14 +354,32 @@ void MEMORY_WATCH_WINDOW::FixUpInterfaceableFirstPass(INTERFACEABLE* copy, TYPE_
     *fixUpList.Push() = PENDING_FIX_UP{copy, type};
 }
 
+namespace {
+
+// A concept's list of end records: the target's compact references name the
+// target's records (read through its table of region bases); the copies of
+// those records are named in this process's table.
+void CopyRelationEnds(MEMORY_WATCH_WINDOW* window, END_LIST* ends)
+{
+    if (!window->ReadRemoteArray(&ends->count, &ends->capacity, reinterpret_cast<void**>(&ends->data), sizeof(END_RECORD_REF)))
+        return;
+    std::vector<void*> records(static_cast<size_t>(ends->count));
+    for (int32_t k = 0; k < ends->count; ++k)
+        records[static_cast<size_t>(k)] = reinterpret_cast<void*>(window->RemoteAddressOfCompact(ends->data[k].compact));
+    int32_t count = ends->count;
+    window->ConvertElements(records.data(), &count, READER_KIND::RelationEnd, false);
+    for (int32_t k = 0; k < count; ++k)
+        ends->data[k] = static_cast<COMPLETE_RELATION*>(records[static_cast<size_t>(k)]);
+}
+
+} // namespace
+
 void FixUpInterfaceableSecondPass(MEMORY_WATCH_WINDOW* window, void* copy, TYPE_DESC* type)
 {
     INTERFACEABLE* element = static_cast<INTERFACEABLE*>(copy);
     if (type == StaticType(ST_CONCEPT)) {
         CONCEPT* node = static_cast<CONCEPT*>(element);
-        if (window->ReadRemotePointerArray(&node->relationEnds))
-            window->ConvertElements(reinterpret_cast<void**>(node->relationEnds.data), &node->relationEnds.count,
-                                    READER_KIND::RelationEnd, false);
+        CopyRelationEnds(window, &node->relationEnds);
     } else if (type == StaticType(ST_RELATION)) {
         RELATION_DATA_t& core = static_cast<RELATION*>(element)->data;
         INTERFACEABLE** ends[4] = {&core.S, &core.L, &core.T, &core.P};

@@ -182,7 +182,7 @@ void REACTIVATION_MONITOR::ReplayEvent(REACTIVATION_RECORDER& recorder, const JS
         return;
 
     // The concept's relations as the file lists them, with their powers.
-    DYN_ARRAY<COMPLETE_RELATION*> order;
+    END_LIST order;
     const JSON_CHILDREN entries = JSON_NODE::GetChildren(list);
     order.Reserve(entries.count + 1);
     for (int32_t i = 0; i < entries.count; ++i) {

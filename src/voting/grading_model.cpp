@@ -164,7 +164,7 @@ void ReorderByRanking(CONCEPT* voter, RELATION* const* options, int32_t optionCo
 {
     if (!voter || !options)
         return;
-    DYN_ARRAY<COMPLETE_RELATION*>& ends = voter->relationEnds;
+    END_LIST& ends = voter->relationEnds;
     const int32_t last = ends.count - 2; // the final entry (the terminating null) stays
     // The other end of each entry, read once: the search below would read it
     // again for every option, through a relation that is seldom in the cache.

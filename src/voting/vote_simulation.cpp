@@ -171,6 +171,7 @@ void SimulateVote(CONCEPT* participantType, CONCEPT* optionType, VOTE_RECORD_t* 
         while (CONCEPT* voter = CONCEPT::NextChildConcept(participantType, &children))
             *voters.Push() = voter;
         const VOTER_PREFETCH prefetch(voters.data, voters.count, false);
+        DYN_ARRAY<COMPLETE_RELATION*> shuffled;
         for (int32_t v = 0; v < voters.count; ++v) {
             prefetch.Ahead(v);
             CONCEPT* voter = voters[v];
@@ -182,10 +183,18 @@ void SimulateVote(CONCEPT* participantType, CONCEPT* optionType, VOTE_RECORD_t* 
             // All entries but the last, the array's terminating null.
             const int32_t entryCount = voter->relationEnds.count - 1;
             if (entryCount > 0) {
-                DrawPermutation(show, voter->relationEnds.data, entryCount);
+                // The list holds compact references: the draw permutes the
+                // records they name, which then go back in the drawn order.
+                shuffled.count = 0;
+                shuffled.EnsureCapacity(entryCount);
                 for (int32_t k = 0; k < entryCount; ++k)
-                    if (voter->relationEnds[k])
-                        voter->relationEnds[k]->SetPosition(k);
+                    *shuffled.Push() = voter->relationEnds[k];
+                DrawPermutation(show, shuffled.data, entryCount);
+                for (int32_t k = 0; k < entryCount; ++k) {
+                    voter->relationEnds[k] = shuffled[k];
+                    if (shuffled[k])
+                        shuffled[k]->SetPosition(k);
+                }
             }
             const int32_t wanted = amount + (drawn - static_cast<float>(amount) > 0.5f ? 1 : 0);
             ranked.array.count = 0;

@@ -50,7 +50,7 @@ private:
         const CONCEPT* voter = At(i);
         if (!voter)
             return;
-        const DYN_ARRAY<COMPLETE_RELATION*>& ends = voter->relationEnds;
+        const END_LIST& ends = voter->relationEnds;
         for (int32_t k = 0; k < ends.count; ++k)
             if (const COMPLETE_RELATION* entry = ends.data[k])
                 visit(entry);
@@ -64,7 +64,7 @@ private:
     void Array(int32_t i) const
     {
         if (const CONCEPT* voter = At(i); voter && voter->relationEnds.count > 0)
-            Lines(voter->relationEnds.data, voter->relationEnds.count * static_cast<int32_t>(sizeof(void*)));
+            Lines(voter->relationEnds.data, voter->relationEnds.count * static_cast<int32_t>(sizeof(END_RECORD_REF)));
     }
     void Records(int32_t i) const
     {

@@ -237,7 +237,7 @@ int64_t DUMP_END_COUNTS::Reserve(DUMP_END_LOOKUP* lookup)
         if (!node)
             continue;
         given += count;
-        DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+        END_LIST& ends = node->relationEnds;
         // The list ends with a null entry; a new list starts with room for five.
         const int64_t wanted = static_cast<int64_t>(ends.count) + count + 1;
         if (wanted <= INT32_MAX)
@@ -414,7 +414,7 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const RELATION_FIE
         (&relation->data.S)[j] = ends[j];
         if (ends[j]->cluster)
             __builtin_prefetch(&ends[j]->cluster->weight);
-        const DYN_ARRAY<COMPLETE_RELATION*>& list = ends[j]->relationEnds;
+        const END_LIST& list = ends[j]->relationEnds;
         if (list.data && list.count > 0)
             __builtin_prefetch(list.data + list.count - 1, 1);
     }
@@ -616,7 +616,7 @@ void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PEND
                 const DUMP_RELATION_RECORD& ahead = records.At(k + kFetchTailsAhead);
                 for (int32_t i = 0; i < 4; ++i) {
                     if (const CONCEPT* node = conceptOf(slotOf(ahead, i))) {
-                        const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+                        const END_LIST& ends = node->relationEnds;
                         if (ends.data && ends.count > 0)
                             __builtin_prefetch(ends.data + ends.count - 1, 1);
                         if (node->cluster)

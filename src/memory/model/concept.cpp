@@ -401,7 +401,7 @@ END_INDEX SubjectIndexOf(CONCEPT* node)
 template <bool (*HOLDS)(const COMPLETE_RELATION*), typename KEEP>
 COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, const END_INDEX& index, int32_t* next, KEEP keep)
 {
-    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    const END_LIST& ends = node->relationEnds;
     if (*next < 0)
         *next = 0;
     // The index is read when choosing among its records costs less than
@@ -445,7 +445,7 @@ COMPLETE_RELATION* NextIndexedEnd(CONCEPT* node, const END_INDEX& index, int32_t
 
 } // namespace
 
-COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, RELATION* relation, int32_t slot,
+COMPLETE_RELATION* CONCEPT::NewRelationEnd(END_LIST* ends, RELATION* relation, int32_t slot,
                                            int inherit, CONCEPT* node)
 {
     vMEMORY* memory = INTERFACEABLE::GetMemory(relation);
@@ -453,7 +453,9 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
     if (!entry)
         return nullptr;
     entry->relation = relation;
-    if (!entry->relation) {
+    // The list names the record by its compact address too.
+    const END_RECORD_REF listed = entry;
+    if (!entry->relation || !listed) {
         // The compact address table can name no more regions.
         COMPLETE_RELATION::Destroy(entry);
         return nullptr;
@@ -466,7 +468,7 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, 
     }
     // The record takes the place of the terminating null; a new null follows.
     int32_t position = ends->count - 1;
-    (*ends)[position] = entry;
+    (*ends)[position] = listed;
     if (ends->capacity < 5)
         ends->EnsureCapacity(5);
     *ends->Push() = nullptr;
@@ -521,7 +523,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
         return 0;
     AddEnergyContribution(node, -relation->fPower, relation, slot, nullptr, 1);
     COMPLETE_RELATION* entry = node->relationEnds[i];
-    DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    END_LIST& ends = node->relationEnds;
     // Swap removal: the terminating null moves into i, then i and the last
     // position are exchanged so that the null ends the array again.
     int32_t last = ends.count - 1;

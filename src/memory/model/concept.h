@@ -124,7 +124,7 @@ struct CONCEPT : INTERFACEABLE {
     // level the four bytes the base leaves after its flags.
     uint16_t subjectIndexed = 0;
     uint16_t level = 0;
-    DYN_ARRAY<COMPLETE_RELATION*> relationEnds;
+    END_LIST relationEnds;
     // The records other than the link records (and the link records with
     // override lists), kept (owned, made on the
     // first link record of an array longer than kSubjectIndexThreshold) for
@@ -170,7 +170,7 @@ struct CONCEPT : INTERFACEABLE {
     void SetName(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     static int32_t LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot, int check);
-    static COMPLETE_RELATION* NewRelationEnd(DYN_ARRAY<COMPLETE_RELATION*>* ends, RELATION* relation, int32_t slot,
+    static COMPLETE_RELATION* NewRelationEnd(END_LIST* ends, RELATION* relation, int32_t slot,
                                              int inherit, CONCEPT* node);
     static int32_t RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot);
     static COMPLETE_RELATION* FirstRelationEnd(const CONCEPT* node);
@@ -631,7 +631,7 @@ INTERFACEABLE* FindConceptOfDumpRecord(vMEMORY* memory, const JSON_NODE* record)
 // caller reads the array whole).
 inline int32_t IndexedEndPosition(const CONCEPT* node, const COMPLETE_RELATION* entry)
 {
-    const DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    const END_LIST& ends = node->relationEnds;
     const int32_t position = entry ? entry->Position() : ends.count;
     return position < ends.count && ends[position] == entry ? position : -1;
 }

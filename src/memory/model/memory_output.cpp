@@ -248,7 +248,7 @@ void CallChangeEndHook(MEMORY* memory)
 namespace {
 
 // Exchanges the storage and counts of two arrays.
-void SwapArrays(DYN_ARRAY<COMPLETE_RELATION*>& a, DYN_ARRAY<COMPLETE_RELATION*>& b)
+void SwapArrays(END_LIST& a, END_LIST& b)
 {
     std::swap(a.count, b.count);
     std::swap(a.capacity, b.capacity);
@@ -258,7 +258,7 @@ void SwapArrays(DYN_ARRAY<COMPLETE_RELATION*>& a, DYN_ARRAY<COMPLETE_RELATION*>&
 // Gives storage back to the memory for the next change; a hook that flushed
 // again in between may have left storage there already, and one block is
 // enough.
-void KeepViewStorage(MEMORY* memory, DYN_ARRAY<COMPLETE_RELATION*>& storage)
+void KeepViewStorage(MEMORY* memory, END_LIST& storage)
 {
     if (memory->io.changeView.capacity < storage.capacity)
         SwapArrays(memory->io.changeView, storage);
@@ -267,13 +267,13 @@ void KeepViewStorage(MEMORY* memory, DYN_ARRAY<COMPLETE_RELATION*>& storage)
 
 // Fills view with the concept's array as it was before the change took the
 // entry from previousRank up to its rank now (found below previousRank).
-void BuildOrderBefore(DYN_ARRAY<COMPLETE_RELATION*>& view, const DYN_ARRAY<COMPLETE_RELATION*>& ends,
+void BuildOrderBefore(END_LIST& view, const END_LIST& ends,
                       COMPLETE_RELATION* entry, int32_t previousRank)
 {
     view.count = 0;
     view.EnsureCapacity(ends.count);
     if (ends.count > 0)
-        std::memcpy(static_cast<void*>(view.data), ends.data, sizeof(COMPLETE_RELATION*) * static_cast<size_t>(ends.count));
+        std::memcpy(static_cast<void*>(view.data), ends.data, sizeof(END_RECORD_REF) * static_cast<size_t>(ends.count));
     view.count = ends.count;
     if (previousRank <= 0 || previousRank >= view.count)
         return;
@@ -291,7 +291,7 @@ void BuildOrderBefore(DYN_ARRAY<COMPLETE_RELATION*>& view, const DYN_ARRAY<COMPL
 // and the moved entry back in its place. (A hook that adds or removes an end
 // changes the count; the reactivation monitor, the hook the program installs,
 // only reads.)
-bool IsOrderBefore(const DYN_ARRAY<COMPLETE_RELATION*>& view, COMPLETE_RELATION** built, int32_t count,
+bool IsOrderBefore(const END_LIST& view, const END_RECORD_REF* built, int32_t count,
                    COMPLETE_RELATION* entry, int32_t previousRank)
 {
     if (view.data != built || view.count != count)
@@ -301,7 +301,7 @@ bool IsOrderBefore(const DYN_ARRAY<COMPLETE_RELATION*>& view, COMPLETE_RELATION*
 
 // The hook changed the concept's ends in the view: its changes stay, and the
 // change's move is made again on them.
-void RedoMove(DYN_ARRAY<COMPLETE_RELATION*>& ends, COMPLETE_RELATION* entry, int32_t rank)
+void RedoMove(END_LIST& ends, COMPLETE_RELATION* entry, int32_t rank)
 {
     const int32_t at = ends.IndexOf(entry);
     if (at > rank && rank >= 0) {
@@ -327,10 +327,10 @@ void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change, int32
         if (node) {
             // The view takes the storage kept by the memory, so that a hook
             // that flushes again builds its own.
-            DYN_ARRAY<COMPLETE_RELATION*> view;
+            END_LIST view;
             SwapArrays(view, memory->io.changeView);
             BuildOrderBefore(view, node->relationEnds, entry, previousRank);
-            COMPLETE_RELATION** shown = view.data;
+            END_RECORD_REF* shown = view.data;
             SwapArrays(view, node->relationEnds);
             memory->reactivationCallback(entry, &copy);
             // The concept's own array comes back, unless the hook changed the

@@ -8,6 +8,7 @@
 
 #include "core/dyn_array.h"
 #include "core/text.h"
+#include "memory/model/end_record_ref.h"
 #include "memory/model/memory_interface.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ struct MEMORY_IO_STATE {
     // Storage of the order view the per-change hook is shown, kept from one
     // change to the next so that a flush allocates only when a concept has
     // more relations than any before it.
-    DYN_ARRAY<COMPLETE_RELATION*> changeView;
+    END_LIST changeView;
 
     MEMORY_IO_STATE() = default;
     MEMORY_IO_STATE(const MEMORY_IO_STATE&) = delete;

@@ -616,7 +616,7 @@ COMPLETE_RELATION* RELATION::FindEndEntry(int32_t i) const
     if (EndRecordCount(i) == 0)
         return SharedEndEntry();
     if (CONCEPT* end = CONCEPT::Cast(data.End(i))) {
-        const DYN_ARRAY<COMPLETE_RELATION*>& ends = end->relationEnds;
+        const END_LIST& ends = end->relationEnds;
         for (int32_t k = 0; k < ends.count; ++k) {
             COMPLETE_RELATION* entry = ends.data[k];
             if (!entry)
@@ -639,7 +639,7 @@ int32_t RELATION::KnownEndEntryPlace(int32_t i) const
     if (!end)
         return -1;
     const uint32_t position = (endEntryWords[i] & kEndPlaceMask) - 1;
-    const DYN_ARRAY<COMPLETE_RELATION*>& ends = end->relationEnds;
+    const END_LIST& ends = end->relationEnds;
     if (position >= static_cast<uint32_t>(ends.count))
         return -1;
     const COMPLETE_RELATION* entry = ends.data[position];

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/compact_address.h"
+#include "memory/model/end_record_ref.h"
 #include "memory/model/interfaceable.h"
 #include "memory/model/override_lists_table.h"
 #include "memory/model/static_types.h"
@@ -314,6 +315,7 @@ using RELATION_ENTRY = COMPLETE_RELATION;
 
 static_assert(sizeof(COMPLETE_RELATION) == 8, "three end records a relation: each word counts");
 
+
 // Keeps the first occurrence of each pointer (a later duplicate is replaced
 // by the list's last pointer); the last index reached.
 int32_t RemovePointerDuplicates(DYN_ARRAY<COMPLETE_RELATION*>& list);
@@ -536,7 +538,7 @@ public:
 private:
     uint32_t swapped_ = 0; // bit i: end i's storage was swapped
     CONCEPT* ends_[4] = {};
-    DYN_ARRAY<COMPLETE_RELATION*> saved_[4];
+    END_LIST saved_[4];
 };
 
 struct SLOT_ORDER_t {

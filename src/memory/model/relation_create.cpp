@@ -290,7 +290,7 @@ RELATION_SCOPE::RELATION_SCOPE(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t, I
         if (!end || end->relationEnds.count == 0 || end->relationEnds.count != end->relationEnds.capacity)
             continue;
         // The concept works on a larger copy; the full storage stays untouched.
-        DYN_ARRAY<COMPLETE_RELATION*>& copy = saved_[i];
+        END_LIST& copy = saved_[i];
         copy.Reserve(end->relationEnds.count + 1);
         for (COMPLETE_RELATION* entry : end->relationEnds)
             *copy.Push() = entry;

@@ -462,7 +462,7 @@ int32_t COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, 
     CONCEPT* node = relation ? CONCEPT::Cast(relation->data.End(entry->EndIndex())) : nullptr;
     if (!node)
         return -1;
-    DYN_ARRAY<COMPLETE_RELATION*>& ends = node->relationEnds;
+    END_LIST& ends = node->relationEnds;
     int32_t i = ends.IndexOf(entry);
     if (i >= 0) {
         int32_t j = ComputeReactivatedRank(entry, i, energy);

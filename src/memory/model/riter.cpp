@@ -196,7 +196,7 @@ void RITER::SetLinkFilter(CONCEPT* link, uint32_t endArgument)
 // [SECTION] Steps
 //-------------------------------------------------------------------------
 
-DYN_ARRAY<COMPLETE_RELATION*>* RITER::WalkedArray() const
+END_LIST* RITER::WalkedArray() const
 {
     CONCEPT* node = CONCEPT::Cast(state.element ? state.element : start);
     return node ? &node->relationEnds : nullptr;
@@ -229,7 +229,7 @@ COMPLETE_RELATION* RITER::Next()
 
 COMPLETE_RELATION* RITER::PlainStep()
 {
-    DYN_ARRAY<COMPLETE_RELATION*>* array = WalkedArray();
+    END_LIST* array = WalkedArray();
     if (!array || !array->data)
         return SharedEndEntry(); // the element never had a relation end
     for (;;) {
@@ -306,7 +306,7 @@ bool RITER::LinkFaceTakesChildren() const
 
 bool RITER::StepCore()
 {
-    DYN_ARRAY<COMPLETE_RELATION*>* array = WalkedArray();
+    END_LIST* array = WalkedArray();
     if (!array || !array->data)
         return false;
     const int32_t reading = IndexedReading();

@@ -341,7 +341,7 @@ private:
         INTERFACEABLE* current;
     };
     using UNDO_PAIR = RITER_UNDO_PAIR;
-    DYN_ARRAY<COMPLETE_RELATION*>* WalkedArray() const;
+    END_LIST* WalkedArray() const;
     // How the walked element's array is read: whole, through the concept's
     // index of the records other than its children's parent relations, its
     // subject ends only, or (the start element) its records but the link ones.

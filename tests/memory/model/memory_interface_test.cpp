@@ -482,7 +482,7 @@ struct HOOK_RECORD {
     std::vector<int32_t> beginWords;
     int32_t ends = 0;
     CONCEPT* watched = nullptr;
-    COMPLETE_RELATION** original = nullptr;
+    const END_RECORD_REF* original = nullptr;
     std::vector<COMPLETE_RELATION*> seen; // what the hook saw at the watched concept
     bool sawCopy = false;
 };
@@ -583,7 +583,7 @@ TEST_F(DEFERRED_FIXTURE, ChangeHookSeesTheOrderBeforeTheMove)
         {"the last relation moves to the front", 5, 0},
         {"the front relation stays", 0, 0},
     };
-    COMPLETE_RELATION** keptView = nullptr;
+    const END_RECORD_REF* keptView = nullptr;
     for (const auto& c : cases) {
         std::vector<COMPLETE_RELATION*> before(a->relationEnds.begin(), a->relationEnds.end());
         COMPLETE_RELATION* entry = a->relationEnds[c.from];

@@ -490,7 +490,7 @@ TEST(RelationLife, ScopedRelationLeavesAFullArrayUntouched)
     for (int i = 0; i < 4; ++i)
         CONCEPT::CreateRelation(k, has, g.Make(("T" + std::to_string(i)).c_str(), 1), nullptr, 1.0f, 0);
     ASSERT_EQ(k->relationEnds.count, k->relationEnds.capacity) << "exactly full";
-    COMPLETE_RELATION** storage = k->relationEnds.data;
+    END_RECORD_REF* storage = k->relationEnds.data;
     std::vector<COMPLETE_RELATION*> before(storage, storage + k->relationEnds.count);
     {
         RELATION_SCOPE scope(k, has, g.Make("extra", 1), nullptr, 0.5f);

@@ -352,7 +352,7 @@ TEST(EndEntry, OverrideListsFollowTheEntryThroughItsArrayGrowingAndGoWithIt)
     EXPECT_EQ(a->OverrideLists(), nullptr) << "no lists before the first link";
     *a->EditOverrideLists().overrides.Push() = b;
     *b->EditOverrideLists().overriddenBy.Push() = a;
-    const COMPLETE_RELATION* const* arrayBefore = hub->relationEnds.data;
+    const END_RECORD_REF* arrayBefore = hub->relationEnds.data;
     for (int i = 0; i < 200; ++i) {
         CONCEPT* target = Named(memory, "target");
         ASSERT_NE(memory.NewRelation(RELATION_DATA_t(hub, link, target, nullptr, 1.0f, 0), 0x80), nullptr);
