@@ -455,7 +455,7 @@ COMPLETE_RELATION* CONCEPT::NewRelationEnd(END_LIST* ends, RELATION* relation, i
     entry->relation = relation;
     // The list names the record by its compact address too.
     const END_RECORD_REF listed = entry;
-    if (!entry->relation || !listed) {
+    if (!entry->relation || listed.compact == 0) {
         // The compact address table can name no more regions.
         COMPLETE_RELATION::Destroy(entry);
         return nullptr;

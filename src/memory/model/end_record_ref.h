@@ -31,8 +31,6 @@ struct END_RECORD_REF {
     COMPLETE_RELATION* Get() const { return static_cast<COMPLETE_RELATION*>(AddressOfCompact(compact)); }
     operator COMPLETE_RELATION*() const { return Get(); }
     COMPLETE_RELATION* operator->() const { return Get(); }
-    // A test of presence reads no table.
-    explicit operator bool() const { return compact != 0; }
     friend bool operator==(END_RECORD_REF a, END_RECORD_REF b) { return a.compact == b.compact; }
     friend bool operator==(END_RECORD_REF a, const COMPLETE_RELATION* entry) { return a.Get() == entry; }
     friend bool operator==(END_RECORD_REF a, COMPLETE_RELATION* entry) { return a.Get() == entry; }
