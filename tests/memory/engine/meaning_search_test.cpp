@@ -49,6 +49,21 @@ struct MEANINGS : WORD_GRAPH {
         }
         return names;
     }
+
+    // "Rex does not bark": barks means "aboie", and the negated relation's
+    // face is a negated kind of barks, its effective parent. False when a
+    // step could not be made.
+    bool RexDoesNotBark(CONCEPT** barks, CONCEPT** face)
+    {
+        *barks = Act("barks");
+        AddMeaning(LexWord("aboie", {kWordVerb, 0}), *barks, 0);
+        RELATION* negated = CONCEPT::CreateRelation(rex, *barks, rex, nullptr, -1.0f, 0);
+        *face = g.Make("notBarking", 2);
+        if (!negated || !CONCEPT::AddParent(*face, *barks, -1.0f))
+            return false;
+        INTERFACEABLE::Attach(*face, negated, 0);
+        return true;
+    }
 };
 
 TEST(MeaningSearch, OwnWordsThenInheritedWithFilters)
@@ -101,13 +116,9 @@ TEST(MeaningSearch, OwnWordsAnswerAloneWhenTheyHideEveryInheritedWord)
     // Dog's own words hide bete; Rex and cat have none and read their
     // ancestors'. A negated relation's face answers for its effective parent.
     MEANINGS m;
-    CONCEPT* barks = m.Act("barks");
-    AddMeaning(m.LexWord("aboie", {kWordVerb, 0}), barks, 0);
-    RELATION* negated = CONCEPT::CreateRelation(m.rex, barks, m.rex, nullptr, -1.0f, 0);
-    ASSERT_NE(negated, nullptr);
-    CONCEPT* face = m.g.Make("notBarking", 2);
-    ASSERT_NE(CONCEPT::AddParent(face, barks, -1.0f), nullptr);
-    INTERFACEABLE::Attach(face, negated, 0);
+    CONCEPT* barks = nullptr;
+    CONCEPT* face = nullptr;
+    ASSERT_TRUE(m.RexDoesNotBark(&barks, &face));
     struct {
         CONCEPT* element;
         CONCEPT* expected;
@@ -141,15 +152,9 @@ TEST(MeaningSearch, OwnWordsAnswerAloneWhenTheyHideEveryInheritedWord)
 TEST(MeaningSearch, ANegatedRelationTakesItsEffectiveParentsWords)
 {
     MEANINGS m;
-    CONCEPT* barks = m.Act("barks");
-    AddMeaning(m.LexWord("aboie", {kWordVerb, 0}), barks, 0);
-    // "Rex does not bark": the relation's face is a child of barks.
-    RELATION* negated = CONCEPT::CreateRelation(m.rex, barks, m.rex, nullptr, -1.0f, 0);
-    ASSERT_NE(negated, nullptr);
-    // Its face is a negated kind of barks: its effective parent.
-    CONCEPT* face = m.g.Make("notBarking", 2);
-    ASSERT_NE(CONCEPT::AddParent(face, barks, -1.0f), nullptr);
-    INTERFACEABLE::Attach(face, negated, 0);
+    CONCEPT* barks = nullptr;
+    CONCEPT* face = nullptr;
+    ASSERT_TRUE(m.RexDoesNotBark(&barks, &face));
     ASSERT_EQ(CONCEPT::GetEffectiveParent(face), barks);
     EXPECT_EQ(m.Words(face, nullptr, 0, 1), (NAMES{"aboie"})) << "the words of its effective parent";
     EXPECT_EQ(CONCEPT::HasMeaningWord(face, 1), 1);
