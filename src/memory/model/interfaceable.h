@@ -91,8 +91,8 @@ struct INTERFACEABLE {
     // Compact addresses (half a word each): a million relations carry them.
     // A creation fails rather than make an element whose owner or update
     // the table of compact addresses cannot name (CreateElement).
-    COMPACT_POINTER<vMEMORY> owner;
-    COMPACT_POINTER<MEMORY_UPDATE> currentUpdate;
+    COMPACT_POINTER<vMEMORY> owner{};
+    COMPACT_POINTER<MEMORY_UPDATE> currentUpdate{};
     uint32_t flags;
 
     explicit INTERFACEABLE(vMEMORY* ownerMemory);

@@ -13,7 +13,7 @@
 // Records are touched only under the memory lock; nothing here locks.
 #pragma once
 
-#include "core/compact_address.h"
+#include "core/compact_pointer.h"
 #include "memory/model/end_record_ref.h"
 #include "memory/model/interfaceable.h"
 #include "memory/model/override_lists_table.h"
@@ -224,20 +224,7 @@ inline const DYN_ARRAY<COMPLETE_RELATION*> kNoOverrideEntries;
 // An entry's relation in half a word: its compact address
 // (core/compact_address.h). It reads as the pointer it names; a relation the
 // table cannot name reads as null.
-struct RELATION_REF {
-    uint32_t compact = 0;
-
-    RELATION_REF() = default;
-    RELATION_REF& operator=(RELATION* relation)
-    {
-        compact = CompactAddressOf(relation);
-        return *this;
-    }
-    RELATION* Get() const { return static_cast<RELATION*>(AddressOfCompact(compact)); }
-    operator RELATION*() const { return Get(); }
-    RELATION* operator->() const { return Get(); }
-    explicit operator bool() const { return compact != 0; }
-};
+using RELATION_REF = COMPACT_POINTER<RELATION>;
 
 // An entry lives in its end concept's relation array and nowhere else: no
 // table lists the millions of them, and the concept's array is what finds,
@@ -247,7 +234,7 @@ struct COMPLETE_RELATION {
     // First: a free cell's list link takes the first 4 bytes of the record
     // (the type's pool keeps compact free links), and a walk holding a
     // released entry reads the finished bit of the word after them.
-    RELATION_REF relation;
+    RELATION_REF relation{};
     uint32_t slotWord = kEndIndexNone;
     // A live relation iterator's words for the entry are kept beside it
     // (ENTRY_SCRATCH, memory/model/entry_scratch.h).
