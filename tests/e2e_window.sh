@@ -109,6 +109,17 @@ wait_change() {
   done
   return 1
 }
+# Waits (at most $3 seconds) until band y height ($1 $2) hashes to $4: a
+# loaded machine may paint the frame that shows a change several seconds late.
+wait_same() {
+  local deadline=$((SECONDS + $3))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(band_hash "$1" "$2")" = "$4" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    sleep 0.2
+  done
+  return 1
+}
 # A press and a release a few frames apart (the UI sees each in its own frame).
 click() {
   xdotool mousemove $((X + $1)) $((Y + $2))

@@ -225,10 +225,10 @@ save_cache
 cmp -s "$cache" "$work/first.hjon" || fail "saving the loaded graphs again changed the cache"
 
 # With the switch on, the panel has the first run's layout: the list must
-# look the same, pixel for pixel.
+# look the same, pixel for pixel, once the frame after the click is painted.
 click $CHECKBOX
 park_mouse
-[ "$(band_hash $LIST_BAND)" = "$shown_list" ] || {
+wait_same $LIST_BAND 30 "$shown_list" || {
   xwd -silent -id "$wid" >"$artefacts/second-run-list.xwd"
   fail "the second run lists other graphs or other shown flags (see the list screenshots)"
 }
