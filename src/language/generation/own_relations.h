@@ -4,6 +4,7 @@
 #pragma once
 
 #include "memory/model/concept.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/relation.h"
 
 #include <cstdint>
@@ -58,24 +59,32 @@ public:
 private:
     bool IsKind(CONCEPT* node, bool throughParents)
     {
+        const IS_A_SHORTCUT shortcut = IsAShortcut(node, cls_);
+        if (shortcut != IS_A_OPEN)
+            return shortcut == IS_A_YES;
+        // The memory keeps the answers it can; this one keeps the others.
+        if (const int32_t kept = KeptIsA(node, cls_); kept >= 0)
+            return kept != 0;
         for (int32_t i = 0; i < count_; ++i)
             if (nodes_[i] == node)
                 return answers_[i];
         bool answer = false;
-        const IS_A_SHORTCUT shortcut = IsAShortcut(node, cls_);
-        if (shortcut != IS_A_OPEN) {
-            answer = shortcut == IS_A_YES;
-        } else if (throughParents && node->RelationEndCount() <= kFewRecords) {
+        if (throughParents && node->RelationEndCount() <= kFewRecords) {
             int32_t next = 0;
+            bool faceless = false;
             while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
                 if (!IsPlainParentEntry(node, entry))
                     continue;
                 CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+                faceless = faceless || !parent;
                 if (parent && IsKind(parent, false)) {
                     answer = true;
                     break;
                 }
             }
+            // As the is-a test keeps it: not through a parent without its concept.
+            if (!faceless)
+                KeepIsA(node, cls_, answer);
         } else {
             answer = CONCEPT::IsA(node, cls_) != 0;
         }

@@ -22,6 +22,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
 #include "memory/model/dump_values.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
@@ -1010,6 +1011,7 @@ void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexic
     // The end entries were made without the linking steps: the is-a memo
     // must not answer for the graph as it was before the load.
     NoteRelationsChanged();
+    ForgetKeptIsA();
 }
 
 // A text from this size up is loaded with a warmer beside it: its records'

@@ -11,6 +11,7 @@
 #include "core/json_reader.h"
 #include "memory/model/dump_values.h"
 #include "memory/model/element_create.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 
@@ -83,6 +84,7 @@ CONCEPT::~CONCEPT()
 
 void CONCEPT::MergeFrom(INTERFACEABLE* other)
 {
+    ForgetKeptIsA();
     CONCEPT* source = CONCEPT::Cast(other);
     if (!source || source == this)
         return;
@@ -189,12 +191,15 @@ int32_t CONCEPT::LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot
             memory->DeleteRelation(relation);
         return 0;
     }
+    const bool opens = RecordOpensParent(node, relation, slot);
     COMPLETE_RELATION* entry = NewRelationEnd(&node->relationEnds, relation, slot, 1, node);
     if (!entry)
         return 0;
     relation->NoteEndEntry(slot, entry);
     AddEnergyContribution(node, relation->fPower, relation, slot, nullptr, 1);
     NoteRelationsChanged();
+    if (opens)
+        NoteParentsChanged(node);
     return 1;
 }
 
@@ -552,6 +557,9 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     if (node->nonLinkEnds)
         DropFromEndIndex(*node->nonLinkEnds, entry);
     NoteRelationsChanged();
+    // Walks up read the subject's records only.
+    if (slot == 0 && IsPlainParentRelation(relation))
+        NoteParentsChanged(node);
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);
     if (memory && memory->deferredChanges.count > 0)
         memory->DropDeferredChanges(entry);

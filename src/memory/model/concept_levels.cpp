@@ -14,6 +14,7 @@
 // in loaded data ends them instead of exhausting the stack or looping.
 #include "core/frame_array.h"
 #include "memory/model/concept.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/subject_index.h"
 
@@ -158,6 +159,7 @@ bool RecomputeOne(CONCEPT* node)
     });
     node->conceptFlags = flags;
     CONCEPT::RefreshFromRelationFace(node);
+    NoteCategoriesChanged(node, before);
     return (node->conceptFlags & kLowBits) != before;
 }
 

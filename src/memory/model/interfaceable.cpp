@@ -15,6 +15,7 @@
 #include "core/object_store.h"
 #include "memory/model/core_types.h"
 #include "memory/model/element_create.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 
@@ -546,6 +547,9 @@ void INTERFACEABLE::CLUSTER::Remove(CLUSTER* cluster, INTERFACEABLE* element, in
             DestroyCluster(cluster);
         return;
     }
+    // The members left lose the concept that stood for them.
+    if (element->GetType() == StaticType(ST_CONCEPT))
+        ForgetKeptIsA();
     if (notify) {
         cluster->flags &= ~kClusterPinned;
         for (INTERFACEABLE* member : cluster->members)

@@ -13,6 +13,7 @@
 // stack: visit marks end it.
 #include "core/frame_array.h"
 #include "memory/model/concept.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/visit_list.h"
 
@@ -50,6 +51,7 @@ void SetIsAPruning(int32_t on)
 {
     g_isAPruning.store(on ? 1 : 0, std::memory_order_relaxed);
     NoteRelationsChanged();
+    ForgetKeptIsA();
 }
 
 uint32_t RelationGeneration()
@@ -158,8 +160,10 @@ COMPLETE_RELATION* NextPlainParent(WALK_STEP& step)
 // Depth first from the child along plain parent relations in array order,
 // each parent tested with the shortcut test. Answers the strength of the
 // first path that reaches a yes (the product of the truths along it) and the
-// child's parent relation that path leaves by; 0 when none does.
-float WalkUp(CONCEPT* child, CONCEPT* parent, COMPLETE_RELATION** firstEntry)
+// child's parent relation that path leaves by; 0 when none does. A parent
+// with no concept to stand for it (a relation without its face) is passed
+// over and told in faceless.
+float WalkUp(CONCEPT* child, CONCEPT* parent, COMPLETE_RELATION** firstEntry, bool* faceless = nullptr)
 {
     INHERITANCE_WALK walk;
     FRAME_ARRAY<WALK_STEP> path = FRAME_ARRAY<WALK_STEP>::CreateReserved(32);
@@ -173,6 +177,8 @@ float WalkUp(CONCEPT* child, CONCEPT* parent, COMPLETE_RELATION** firstEntry)
             continue;
         }
         CONCEPT* next = CONCEPT::Cast(entry->relation->data.T);
+        if (!next && faceless)
+            *faceless = true;
         if (!next || !walk.Mark(next))
             continue;
         float strength = top.strength * entry->relation->data.fTruth;
@@ -215,7 +221,15 @@ int32_t CONCEPT::IsA(CONCEPT* child, CONCEPT* parent)
         entry.parent = parent->id;
         entry.generation = 0; // no answer yet
     }
-    int32_t answer = WalkUp(child, parent, nullptr) != 0.0f ? 1 : 0;
+    // An answer that passed over a parent without its concept would change
+    // when that parent gets one: it is not kept.
+    int32_t answer = KeptIsA(child, parent);
+    if (answer < 0) {
+        bool faceless = false;
+        answer = WalkUp(child, parent, nullptr, &faceless) != 0.0f ? 1 : 0;
+        if (!faceless)
+            KeepIsA(child, parent, answer != 0);
+    }
     if (memo) {
         entry.answer = answer;
         entry.generation = generation;

@@ -8,6 +8,7 @@
 #include "memory/model/type_registry.h"
 #include "memory/model/concept.h"
 #include "memory/model/emotion.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/static_types.h"
 #include "memory/model/memory_api.h"
 #include "memory/model/memory_services.h"
@@ -188,6 +189,8 @@ MEMORY::~MEMORY()
 {
     if (!vMEMORY::IsLive(this))
         return; // the registry temporary: nothing was built
+    // A memory made later may hold the same ids at the same place.
+    ForgetKeptIsA();
     Shutdown();
     PIPELINE_ELEM::Destroy(postCreationLoop);
     PIPELINE_ELEM::Destroy(behaviourLoop);
@@ -340,6 +343,8 @@ void MEMORY::ResetAccesses()
 void MEMORY::Clear()
 {
     __atomic_fetch_or(&internalFlags, kMemoryClearing, __ATOMIC_ACQ_REL);
+    // The passes below destroy relations without removing their ends.
+    ForgetKeptIsA();
     // The bracket entries point at relations the passes below destroy.
     io.ClearBrackets();
     ClearTablePass(true);
@@ -354,6 +359,7 @@ void MEMORY::Clear()
     // elements that are gone.
     comparison.Reset();
     activity.Clear();
+    ForgetKeptIsA();
     __atomic_fetch_and(&internalFlags, ~kMemoryClearing, __ATOMIC_ACQ_REL);
 }
 

@@ -7,6 +7,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/element_create.h"
 #include "memory/model/entry_scratch.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 
@@ -112,6 +113,10 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
             return -1;
         }
     }
+    // A parent relation whose target or link changes changes its subject's
+    // parents (a subject replaced is told by the records that move).
+    const bool parentBefore = (i == 1 || i == 2) && IsPlainParentRelation(holder);
+    CONCEPT* subject = CONCEPT::Cast(S);
     if (CONCEPT* oldEnd = CONCEPT::Cast(old))
         CONCEPT::RemoveRelationEnd(oldEnd, holder, i);
     SetEndNoLink(i, element);
@@ -127,6 +132,8 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
     if (newEnd)
         CONCEPT::LinkRelationEnd(newEnd, holder, i, link);
     NoteRelationsChanged();
+    if (!vanishes && (parentBefore || ((i == 1 || i == 2) && IsPlainParentRelation(holder))))
+        NoteParentsChanged(subject);
     if (vanishes)
         return -1;
     uint32_t* counter = INTERFACEABLE::GetStampCounter(holder);
@@ -180,6 +187,9 @@ void RELATION_DATA_t::SetTruth(float truth, int propagate)
         return;
     holder->ComputePower(1);
     NoteRelationsChanged();
+    // A parent relation is followed while its truth is above zero.
+    if ((before > 0.0f) != (fTruth > 0.0f) && (ConceptFlagsOf(L) & kConceptInheritanceLink))
+        NoteParentsChanged(CONCEPT::Cast(S));
     if (!propagate)
         return;
     // The relation's concept face is a kind of its parents with the relation's

@@ -92,8 +92,9 @@ TEST_F(GenerationLookups, WhatNamesAConceptInWords)
     // The meaning records each case gives a new concept, in order: a word
     // counts, the groups and sentence concepts of generated sentences
     // (however they are kinds of their classes) do not, as many of them as
-    // a long dialog leaves.
-    enum NAMER { WORD, WORD_BY_FACE, NOMINAL, VERBAL, SENTENCE, UNDER_A_NOMINAL_KIND, NOT_NOMINAL, GROUPS };
+    // a long dialog leaves, nor the utterances said to it, each through an
+    // instance of the saying action of its own.
+    enum NAMER { WORD, WORD_BY_FACE, NOMINAL, VERBAL, SENTENCE, UNDER_A_NOMINAL_KIND, NOT_NOMINAL, GROUPS, UTTERANCES };
     CONCEPT* chat = m.memory->FindConceptByName("word:chat");
     ASSERT_NE(chat, nullptr);
     CONCEPT* nominalKind = Under(Access(AX_nominalGR), "GN:kind");
@@ -113,7 +114,12 @@ TEST_F(GenerationLookups, WhatNamesAConceptInWords)
         {"the groups of many sentences", {GROUPS}, false},
         {"a word after the groups of many sentences", {GROUPS, WORD}, true},
         {"a word's face after the groups of many sentences", {GROUPS, WORD_BY_FACE}, true},
+        {"the utterances of many sentences", {UTTERANCES}, false},
+        {"a word after the utterances of many sentences", {UTTERANCES, WORD}, true},
+        {"a word's face among the utterances of many sentences", {UTTERANCES, WORD_BY_FACE, UTTERANCES}, true},
+        {"groups and utterances", {GROUPS, UTTERANCES}, false},
     };
+    CONCEPT* speaker = Under(Access(AX_Actor), "parleur");
     for (const auto& c : cases) {
         CONCEPT* meant = Under(Access(AX_Actor), nullptr);
         // A group said as the generation says one: its meaning reified.
@@ -149,6 +155,10 @@ TEST_F(GenerationLookups, WhatNamesAConceptInWords)
             case GROUPS:
                 for (int i = 0; i < 60; ++i)
                     said(i % 3 == 0 ? Access(AX_verbalGroupGR) : Access(AX_nominalGR));
+                break;
+            case UTTERANCES:
+                for (int i = 0; i < 60; ++i)
+                    CONCEPT::CreateRelation(speaker, Under(Access(AX_sayAction), nullptr), meant, nullptr, 1.0f, 0);
                 break;
             }
         }

@@ -41,10 +41,10 @@ struct GRAPH {
     }
 
     // A relation made without any of the creation checks (data as a loaded
-    // file may hold it).
-    RELATION* Raw(CONCEPT* s, INTERFACEABLE* l, CONCEPT* t, float truth = 1.0f)
+    // file may hold it), with the relation flags it is made with.
+    RELATION* Raw(CONCEPT* s, INTERFACEABLE* l, CONCEPT* t, float truth = 1.0f, uint32_t flags = 0)
     {
-        RELATION_DATA_t record(s, l, t, nullptr, truth, 0);
+        RELATION_DATA_t record(s, l, t, nullptr, truth, flags);
         return memory.NewRelation(record, 0x80);
     }
 

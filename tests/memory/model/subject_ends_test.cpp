@@ -179,11 +179,10 @@ struct RANDOM_GRAPH : GRAPH {
         const bool toClass = kind < 60;
         CONCEPT* t = toClass ? classes[Next(kClasses)] : members[Next(kMembers)];
         CONCEPT* link = (toClass ? Next(80) != 0 : Next(10) < 8) ? inherit : has;
-        RELATION* r = Raw(s, link, t, kTruths[Next(5)]);
-        // Some inheritances do not expand (relation flag 0x20).
-        if (r && Next(7) == 0)
-            r->data.flags |= kRelationNoExpand;
-        Keep(r);
+        // Some inheritances do not expand (relation flag 0x20, given when
+        // the relation is made).
+        const float truth = kTruths[Next(5)];
+        Keep(Raw(s, link, t, truth, Next(7) == 0 ? kRelationNoExpand : 0u));
     }
     void RemoveRandomRelation()
     {

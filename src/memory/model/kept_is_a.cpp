@@ -1,0 +1,173 @@
+// Is-a answers kept across walks: a per-thread table of answers and a shared
+// list of the concepts whose own parents changed.
+#include "memory/model/kept_is_a.h"
+
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Answers kept before this generation are forgotten.
+std::atomic<uint64_t> g_wholeGeneration{1};
+
+// The concepts whose own parents changed, in a ring: a change takes the next
+// serial, then writes its key at the serial's place. Each thread reads the
+// places it has not read yet before it answers; once the ring has turned
+// since its last read, it asks every answer again.
+constexpr uint64_t kChangedRing = 256;
+std::atomic<uint64_t> g_changedSerial{0};
+std::atomic<uint64_t> g_changed[kChangedRing];
+
+uint64_t ConceptKey(const CONCEPT* node)
+{
+    // The cell and the id name a concept across the reuse of its cell (a
+    // concept that goes lists itself as changed on its way out); a key two
+    // concepts share only makes an answer asked again.
+    return (reinterpret_cast<uintptr_t>(node) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint32_t>(node->id);
+}
+
+struct KEPT_ANSWER {
+    uint64_t child = 0;
+    uint64_t parent = 0;
+    uint64_t generation = 0; // 0: empty
+    uint64_t serial = 0;     // the changes read when it was kept
+    bool answer = false;
+};
+
+constexpr uint32_t kKeptAnswers = 1u << 15; // powers of two
+constexpr uint32_t kChangedSlots = 1u << 12;
+
+// A thread's answers, and for each slot of child keys the serial of the last
+// change read whose key falls there (keys that share a slot share it: an
+// answer is asked again for nothing, never kept for a changed child).
+struct THREAD_ANSWERS {
+    std::unique_ptr<KEPT_ANSWER[]> answers = std::make_unique<KEPT_ANSWER[]>(kKeptAnswers);
+    std::unique_ptr<uint64_t[]> changedAt = std::make_unique<uint64_t[]>(kChangedSlots);
+    uint64_t read = 0;      // the serial read up to
+    uint64_t validFrom = 0; // answers kept before it are asked again
+};
+// Made on the thread's first question: most threads never ask.
+thread_local std::unique_ptr<THREAD_ANSWERS> t_answers;
+
+uint32_t ChangedSlot(uint64_t child)
+{
+    return static_cast<uint32_t>((child ^ (child >> 31)) * 0xD6E8FEB86659FD93ull >> 52) & (kChangedSlots - 1);
+}
+
+// The thread's answers, with the changes listed since its last read read.
+THREAD_ANSWERS& Answers()
+{
+    if (!t_answers)
+        t_answers = std::make_unique<THREAD_ANSWERS>();
+    THREAD_ANSWERS& t = *t_answers;
+    const uint64_t now = g_changedSerial.load(std::memory_order_acquire);
+    if (now == t.read)
+        return t;
+    if (now - t.read < kChangedRing) {
+        for (uint64_t s = t.read + 1; s <= now; ++s)
+            t.changedAt[ChangedSlot(g_changed[s % kChangedRing].load(std::memory_order_acquire))] = s;
+        // A writer that took a serial a whole turn past a place read above
+        // may have overwritten it before it was read.
+        if (g_changedSerial.load(std::memory_order_acquire) - t.read > kChangedRing)
+            t.validFrom = now;
+    } else {
+        t.validFrom = now;
+    }
+    t.read = now;
+    return t;
+}
+
+KEPT_ANSWER& Place(THREAD_ANSWERS& t, uint64_t child, uint64_t parent)
+{
+    uint64_t h = child * 0xFF51AFD7ED558CCDull ^ (parent + 0x632BE59BD9B4E019ull);
+    h ^= h >> 29;
+    return t.answers[h & (kKeptAnswers - 1)];
+}
+
+// Whether an inheritance relation is recorded at the concept with the
+// concept as its target (the concept has or may have a child). A concept with
+// an index of its records keeps the link of its children's parent relations,
+// noted as they come and never cleared: while it has none, the concept has no
+// child; otherwise its records tell.
+bool MayHaveChildren(const CONCEPT* node)
+{
+    if (node->subjectIndexed && node->subjectEnds && !node->subjectEnds->childParentLink &&
+        !node->subjectEnds->childParentLinksVary)
+        return false;
+    const int32_t count = node->RelationEndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const COMPLETE_RELATION* entry = node->relationEnds[i];
+        if (entry && entry->EndIndex() == 2 && entry->IsInheritanceEnd())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t KeptIsA(const CONCEPT* child, const CONCEPT* parent)
+{
+    if (!child || !parent || child->id == -1 || parent->id == -1)
+        return -1;
+    THREAD_ANSWERS& t = Answers();
+    const uint64_t c = ConceptKey(child);
+    const uint64_t p = ConceptKey(parent);
+    const KEPT_ANSWER& kept = Place(t, c, p);
+    if (kept.child != c || kept.parent != p || kept.generation != g_wholeGeneration.load(std::memory_order_acquire) ||
+        kept.serial < t.validFrom || t.changedAt[ChangedSlot(c)] > kept.serial)
+        return -1;
+    return kept.answer ? 1 : 0;
+}
+
+void KeepIsA(const CONCEPT* child, const CONCEPT* parent, bool answer)
+{
+    if (!child || !parent || child->id == -1 || parent->id == -1)
+        return;
+    THREAD_ANSWERS& t = Answers();
+    const uint64_t c = ConceptKey(child);
+    const uint64_t p = ConceptKey(parent);
+    Place(t, c, p) = {c, p, g_wholeGeneration.load(std::memory_order_acquire), t.read, answer};
+}
+
+bool IsPlainParentRelation(const RELATION* relation)
+{
+    if (!relation)
+        return false;
+    const RELATION_DATA_t& data = relation->data;
+    return data.S && data.T && data.T != data.S && (ConceptFlagsOf(data.L) & kConceptInheritanceLink) &&
+           data.fTruth > 0.0f && !(data.flags & kRelationNoExpand);
+}
+
+bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot)
+{
+    // Walks up read the subject's records only.
+    if (slot != 0 || !node || !IsPlainParentRelation(relation))
+        return false;
+    CONCEPT* parent = CONCEPT::Cast(relation->data.T);
+    return !parent || !CONCEPT::IsA(node, parent);
+}
+
+void NoteParentsChanged(const CONCEPT* subject)
+{
+    if (!subject || MayHaveChildren(subject)) {
+        ForgetKeptIsA();
+        return;
+    }
+    const uint64_t serial = g_changedSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
+    g_changed[serial % kChangedRing].store(ConceptKey(subject), std::memory_order_release);
+}
+
+void NoteCategoriesChanged(const CONCEPT* node, uint32_t before)
+{
+    const uint32_t changed = (node->conceptFlags ^ before) & kConceptCategories;
+    if ((changed & kConceptInheritanceLink) || (changed && MayHaveChildren(node)))
+        ForgetKeptIsA();
+}
+
+void ForgetKeptIsA()
+{
+    g_wholeGeneration.fetch_add(1, std::memory_order_acq_rel);
+}

@@ -1,0 +1,42 @@
+// Is-a answers kept across walks and across relation changes that cannot
+// alter them.
+//
+// An is-a answer about a child depends on the plain parent relations of the
+// child and of its ancestors. A concept's parents change when a plain parent
+// relation is recorded at it or removed from it, when such a relation's truth
+// crosses zero, or when its target or link is replaced. A new parent relation
+// to a concept the child already is a kind of opens no new path and changes
+// nothing. A change at a concept with no children alters the answers about
+// that concept only: it is listed, and an answer about a listed concept is
+// asked again. Any other change, a load, a merge or a concept leaving its
+// cluster forgets every kept answer. Relations of other links change nothing
+// here.
+//
+// The table is the thread's own; the list of changed concepts is shared.
+// Callers hold the lock of the memory the concepts belong to, so the changes
+// to that memory are made before their reads by that lock.
+#pragma once
+
+#include <cstdint>
+
+struct CONCEPT;
+struct RELATION;
+
+// The kept answer of child is-a parent: 1, 0, or -1 when none is kept.
+int32_t KeptIsA(const CONCEPT* child, const CONCEPT* parent);
+void KeepIsA(const CONCEPT* child, const CONCEPT* parent, bool answer);
+
+// A plain parent relation: an inheritance of truth > 0 whose target is
+// another concept, not marked as one the walks do not follow.
+bool IsPlainParentRelation(const RELATION* relation);
+// Asked before the relation's end is recorded at the concept: whether the
+// record gives the concept a parent it could not reach before.
+bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot);
+// The concept's own parents changed.
+void NoteParentsChanged(const CONCEPT* subject);
+// The concept's categories were recomputed from flags that were before: the
+// walks through it as an ancestor test them, and the relations it links are
+// parent relations while it is an inheritance link.
+void NoteCategoriesChanged(const CONCEPT* node, uint32_t before);
+// Forgets every kept answer.
+void ForgetKeptIsA();
