@@ -109,8 +109,8 @@ void ForSelfAndAncestors(CONCEPT* node, VISIT visit)
     for (int32_t at = 0; at < count; ++at) {
         if (visit(queue[at]))
             return;
-        RITER parents(queue[at], &RITER_FILTERS[1], &RITER_FILTERS[1]);
-        while (CONCEPT* parent = CONCEPT::NextParentConcept(queue[at], &parents)) {
+        int32_t next = 0;
+        while (CONCEPT* parent = CONCEPT::NextPlainParentConcept(queue[at], &next)) {
             bool seen = false;
             for (int32_t i = 0; i < count && !seen; ++i)
                 seen = queue[i] == parent;

@@ -289,6 +289,11 @@ struct CONCEPT : INTERFACEABLE {
     static COMPLETE_RELATION* NextParent(CONCEPT* node, RITER* iterator, uint32_t flags);
     static CONCEPT* NextChildConcept(CONCEPT* node, RITER* iterator);
     static CONCEPT* NextParentConcept(CONCEPT* node, RITER* iterator);
+    // The same parents in the same order without an iterator: read through
+    // the concept's index of its subject records, so that a class with
+    // thousands of instances is not walked through their records. next
+    // starts at 0.
+    static CONCEPT* NextPlainParentConcept(CONCEPT* node, int32_t* next);
     static int32_t HasParent(CONCEPT* node);
     static int32_t HasChild(CONCEPT* node);
     // Visitor answers: 0 stops the walk, 1 does not pass through the concept,

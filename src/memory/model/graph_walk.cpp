@@ -86,6 +86,22 @@ CONCEPT* CONCEPT::NextParentConcept(CONCEPT* node, RITER* iterator)
     return entry->relation ? ConceptAtSlot(entry, 2) : nullptr;
 }
 
+CONCEPT* CONCEPT::NextPlainParentConcept(CONCEPT* node, int32_t* next)
+{
+    if (!node || !next)
+        return nullptr;
+    // The plain step of NextInheritance, over the subject records only.
+    while (COMPLETE_RELATION* entry = NextSubjectEnd(node, next)) {
+        RELATION* relation = entry->relation;
+        if (!relation || IsDestroyedElement(relation) || !entry->IsInheritanceEnd() ||
+            relation->data.S == relation->data.T)
+            continue;
+        if (relation->data.fTruth > 0.0f && !(relation->data.flags & kRelationNoExpand))
+            return ConceptAtSlot(entry, 2);
+    }
+    return nullptr;
+}
+
 int32_t CONCEPT::HasParent(CONCEPT* node)
 {
     RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);

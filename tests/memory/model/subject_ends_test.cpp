@@ -349,6 +349,17 @@ void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
             << step << ": " << INTERFACEABLE::GetName(c);
         ASSERT_EQ(Indexed(c, CONCEPT::NextNonLinkEnd), PlainNonLinkEnds(c))
             << step << ": " << INTERFACEABLE::GetName(c);
+        // The parents read through the index, against an iterator's walk
+        // over the whole array.
+        std::vector<CONCEPT*> walked;
+        RITER parents(c, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+        while (CONCEPT* parent = CONCEPT::NextParentConcept(c, &parents))
+            walked.push_back(parent);
+        std::vector<CONCEPT*> read;
+        int32_t next = 0;
+        while (CONCEPT* parent = CONCEPT::NextPlainParentConcept(c, &next))
+            read.push_back(parent);
+        ASSERT_EQ(read, walked) << step << ": the parents of " << INTERFACEABLE::GetName(c);
     }
 }
 
