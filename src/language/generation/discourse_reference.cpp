@@ -122,8 +122,8 @@ bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
     while (CONCEPT* word = NextWordMeaning(node, &at)) {
         if (!IsKindOf(word, wordGroup))
             continue;
-        if (FindOwnRelation(word, [&](RELATION* r, int32_t slot) {
-                return slot == 2 && LinkIsA(r, group) && EndConcept(r, 0) && EndConcept(r, 0) != pUtterance;
+        if (FindOwnRelationAt(word, 0x4, [&](RELATION* r, int32_t) {
+                return LinkIsA(r, group) && EndConcept(r, 0) && EndConcept(r, 0) != pUtterance;
             }))
             return true;
     }
@@ -133,9 +133,9 @@ bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
             CONCEPT* link = EndConcept(r, 1);
             if (!link || LinkIsA(r, mean) || (link->conceptFlags & 0x100))
                 return false;
-            const bool meantBySentence = FindOwnRelation(link, [&](RELATION* m, int32_t slot) {
+            const bool meantBySentence = FindOwnRelationAt(link, 0x4, [&](RELATION* m, int32_t) {
                                              CONCEPT* by = EndConcept(m, 0);
-                                             return slot == 2 && LinkIsA(m, mean) && by && by != ownSentence &&
+                                             return LinkIsA(m, mean) && by && by != ownSentence &&
                                                     IsKindOf(by, sentenceClass);
                                          }) != nullptr;
             CONCEPT* target = EndConcept(RELATION::GetInterface(link), 2);

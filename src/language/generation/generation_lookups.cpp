@@ -259,8 +259,10 @@ bool IsNamedByWords(CONCEPT* node)
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
         COMPLETE_RELATION* entry = node->relationEnds[i];
-        RELATION* r = entry ? entry->relation.Get() : nullptr;
-        if (!r || IsDestroyedElement(r) || entry->EndIndex() != 2)
+        if (!entry || entry->EndIndex() != 2)
+            continue;
+        RELATION* r = entry->relation.Get();
+        if (!r || IsDestroyedElement(r))
             continue;
         CONCEPT* w = EndConcept(r, 0);
         if (!w || madeUnder(w) || !meaning(r))

@@ -149,6 +149,25 @@ RELATION* FindOwnRelation(CONCEPT* node, VISIT visit)
     return nullptr;
 }
 
+// The same, asked only of the records at the slots of the mask (bit k for
+// slot k): the others are passed over before their relation is read.
+template <typename VISIT>
+RELATION* FindOwnRelationAt(CONCEPT* node, uint32_t slots, VISIT visit)
+{
+    if (!node)
+        return nullptr;
+    const int32_t count = node->RelationEndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        COMPLETE_RELATION* entry = node->relationEnds[i];
+        if (!entry || !(slots & (1u << entry->EndIndex())))
+            continue;
+        RELATION* relation = entry->relation.Get();
+        if (relation && !IsDestroyedElement(relation) && visit(relation, entry->EndIndex()))
+            return relation;
+    }
+    return nullptr;
+}
+
 // Whether visit(relation) answers true for one of the concept's own
 // relations in which it is the subject, in no particular order. A concept
 // with many relations keeps an index of the records it is the subject of
@@ -174,7 +193,7 @@ bool AnyOwnSubjectRelation(CONCEPT* node, VISIT visit)
         if (sound)
             return false;
     }
-    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return slot == 0 && visit(r); }) != nullptr;
+    return FindOwnRelationAt(node, 0x1, [&](RELATION* r, int32_t) { return visit(r); }) != nullptr;
 }
 
 // The first of the concept's own relations, in the order of its relation

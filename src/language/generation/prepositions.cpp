@@ -141,7 +141,7 @@ bool FrameAllowsStep(CONCEPT* frame, CONCEPT* stepLink)
 // subject or link), or null.
 RELATION* OwnMeaning(CONCEPT* node, CONCEPT* mean)
 {
-    return FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return (slot == 0 || slot == 1) && LinkIsA(r, mean); });
+    return FindOwnRelationAt(node, 0x3, [&](RELATION* r, int32_t slot) { return (slot == 0 || slot == 1) && LinkIsA(r, mean); });
 }
 
 } // namespace
@@ -255,7 +255,7 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
     bool stepAsked = false;
     CONCEPT* askedStepLink = nullptr;
     bool stepAllowed = false;
-    FindOwnRelation(marker, [&](RELATION* s, int32_t slot) {
+    FindOwnRelationAt(marker, 0x3, [&](RELATION* s, int32_t slot) {
         if ((slot != 0 && slot != 1) || !following(s))
             return false;
         CONCEPT* y = EndConcept(s, 2);
@@ -317,7 +317,7 @@ bool GENERATED_SENTENCE::RoleAcceptsConcept(CONCEPT* marker, CONCEPT* node, CONC
 {
     CONCEPT* mean = Access(MemoryOf(this), AX_meanAction);
     bool restricted = false;
-    const bool accepted = FindOwnRelation(marker, [&](RELATION* r, int32_t slot) {
+    const bool accepted = FindOwnRelationAt(marker, 0x3, [&](RELATION* r, int32_t slot) {
                               CONCEPT* y = EndConcept(r, 2);
                               if ((slot != 0 && slot != 1) || !LinkIsA(r, mean) || !y ||
                                   ASSOCIATION::GetInterface(y) || y == role)

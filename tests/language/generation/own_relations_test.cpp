@@ -66,6 +66,14 @@ TEST_F(OwnRelations, TheIndexOfAClassGivesWhatTheWholeArrayGives)
                                       return slot == 0 && keeps(r, slot);
                                   }) != nullptr;
         EXPECT_EQ(AnyOwnSubjectRelation(hub, [&](RELATION* r) { return keeps(r, 0); }), anyAsSubject) << c.what;
+        // Asked of the records at some slots only: the first of the whole
+        // walk's at those slots.
+        for (uint32_t slots : {0x1u, 0x3u, 0x4u, 0x5u, 0xFu}) {
+            RELATION* atSlots = FindOwnRelation(hub, [&](RELATION* r, int32_t slot) {
+                return (slots & (1u << slot)) && keeps(r, slot);
+            });
+            EXPECT_EQ(FindOwnRelationAt(hub, slots, keeps), atSlots) << c.what << ", slots " << slots;
+        }
     }
 }
 
