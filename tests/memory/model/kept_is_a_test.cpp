@@ -58,6 +58,14 @@ struct PETS : GRAPH {
         Parent(toy, thing);
     }
     std::vector<CONCEPT*> Concepts() { return {thing, animal, dog, cat, rex, pet, toy}; }
+    // The child's inheritance relation to the parent, recorded at the child.
+    RELATION* ParentRelation(CONCEPT* child, CONCEPT* parent)
+    {
+        for (COMPLETE_RELATION* e : child->relationEnds)
+            if (e && e->EndIndex() == 0 && e->relation->data.IsInheritance(child, parent))
+                return e->relation;
+        return nullptr;
+    }
 };
 
 TEST(KeptIsA, EveryChangeOfAParentIsSeenByTheAnswersKeptBeforeIt)
@@ -77,25 +85,11 @@ TEST(KeptIsA, EveryChangeOfAParentIsSeenByTheAnswersKeptBeforeIt)
         {"a removed parent of a concept with a child",
          [](PETS& g) { CONCEPT::RemoveParent(g.dog, g.animal, nullptr); }, &PETS::rex, &PETS::thing, 0},
         {"a parent relation turned negative",
-         [](PETS& g) { g.dog->relationEnds[0]->relation->data.SetTruthPropagated(-1.0f); }, &PETS::rex, &PETS::animal, 0},
+         [](PETS& g) { g.ParentRelation(g.dog, g.animal)->data.SetTruthPropagated(-1.0f); }, &PETS::rex, &PETS::animal, 0},
         {"a parent relation's target replaced",
-         [](PETS& g) {
-             for (COMPLETE_RELATION* e : g.cat->relationEnds)
-                 if (e && e->EndIndex() == 0 && e->relation->data.IsInheritance(g.cat, g.animal)) {
-                     e->relation->data.SetEnd(2, g.toy);
-                     break;
-                 }
-         },
-         &PETS::cat, &PETS::toy, 1},
+         [](PETS& g) { g.ParentRelation(g.cat, g.animal)->data.SetEnd(2, g.toy); }, &PETS::cat, &PETS::toy, 1},
         {"a parent relation's link replaced by a plain link",
-         [](PETS& g) {
-             for (COMPLETE_RELATION* e : g.rex->relationEnds)
-                 if (e && e->EndIndex() == 0 && e->relation->data.IsInheritance(g.rex, g.dog)) {
-                     e->relation->data.SetEnd(1, g.plain);
-                     break;
-                 }
-         },
-         &PETS::rex, &PETS::animal, 0},
+         [](PETS& g) { g.ParentRelation(g.rex, g.dog)->data.SetEnd(1, g.plain); }, &PETS::rex, &PETS::animal, 0},
         {"a parent deleted", [](PETS& g) { g.memory.DeleteConcept(g.dog); g.dog = nullptr; }, &PETS::rex, &PETS::animal, 0},
     };
     for (const STEP& step : steps) {
