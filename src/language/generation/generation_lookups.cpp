@@ -256,21 +256,13 @@ bool IsNamedByWords(CONCEPT* node)
         });
     };
     LINK_KIND meaning(mean);
-    const int32_t count = node->RelationEndCount();
-    for (int32_t i = 0; i < count; ++i) {
-        COMPLETE_RELATION* entry = node->relationEnds[i];
-        if (!entry || entry->EndIndex() != 2)
-            continue;
-        RELATION* r = entry->relation.Get();
-        if (!r || IsDestroyedElement(r))
-            continue;
-        CONCEPT* w = EndConcept(r, 0);
-        if (!w || madeUnder(w) || !meaning(r))
-            continue;
-        if (!IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said))
-            return true;
-    }
-    return false;
+    // The meanings of the concept hold it as their target.
+    return FindOwnRelationAt(node, 0x4, [&](RELATION* r, int32_t) {
+               CONCEPT* w = EndConcept(r, 0);
+               if (!w || madeUnder(w) || !meaning(r))
+                   return false;
+               return !IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said);
+           }) != nullptr;
 }
 
 bool HasWordMember(CONCEPT* node)

@@ -84,10 +84,10 @@ CONCEPT::~CONCEPT()
 
 void CONCEPT::MergeFrom(INTERFACEABLE* other)
 {
-    ForgetKeptIsA();
     CONCEPT* source = CONCEPT::Cast(other);
     if (!source || source == this)
         return;
+    ForgetKeptIsA();
     if (source->mergeValue > mergeValue)
         mergeValue = source->mergeValue;
     // Each step moves or deletes one end; the bound ends a relation that

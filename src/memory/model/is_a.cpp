@@ -28,17 +28,6 @@ namespace {
 std::atomic<int32_t> g_isAPruning{1};
 std::atomic<uint32_t> g_relationGeneration{1};
 
-// The last query of this thread. The generation makes an entry written
-// before any relation change unusable, so that a parent just removed is not
-// still answered from here.
-struct IS_A_MEMO {
-    const MEMORY* memory = nullptr;
-    int32_t child = -1;
-    int32_t parent = -1;
-    int32_t answer = 0;
-    uint32_t generation = 0;
-};
-thread_local IS_A_MEMO t_isAMemo;
 
 } // namespace
 
@@ -208,20 +197,7 @@ int32_t CONCEPT::IsA(CONCEPT* child, CONCEPT* parent)
     IS_A_SHORTCUT shortcut = IsAShortcut(child, parent);
     if (shortcut != IS_A_OPEN)
         return shortcut == IS_A_YES ? 1 : 0;
-    bool memo = child->id != -1 && parent->id != -1;
-    const MEMORY* memory = INTERFACEABLE::GetMemory(child);
-    uint32_t generation = RelationGeneration();
-    IS_A_MEMO& entry = t_isAMemo;
-    if (memo) {
-        if (entry.child == child->id && entry.parent == parent->id && entry.memory == memory &&
-            entry.generation == generation)
-            return entry.answer;
-        entry.memory = memory;
-        entry.child = child->id;
-        entry.parent = parent->id;
-        entry.generation = 0; // no answer yet
-    }
-    // An answer that passed over a parent without its concept would change
+    // The answers kept across walks (kept_is_a.h). An answer that passed over a parent without its concept would change
     // when that parent gets one: it is not kept.
     int32_t answer = KeptIsA(child, parent);
     if (answer < 0) {
@@ -229,10 +205,6 @@ int32_t CONCEPT::IsA(CONCEPT* child, CONCEPT* parent)
         answer = WalkUp(child, parent, nullptr, &faceless) != 0.0f ? 1 : 0;
         if (!faceless)
             KeepIsA(child, parent, answer != 0);
-    }
-    if (memo) {
-        entry.answer = answer;
-        entry.generation = generation;
     }
     return answer;
 }

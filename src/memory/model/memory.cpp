@@ -343,8 +343,6 @@ void MEMORY::ResetAccesses()
 void MEMORY::Clear()
 {
     __atomic_fetch_or(&internalFlags, kMemoryClearing, __ATOMIC_ACQ_REL);
-    // The passes below destroy relations without removing their ends.
-    ForgetKeptIsA();
     // The bracket entries point at relations the passes below destroy.
     io.ClearBrackets();
     ClearTablePass(true);
@@ -359,6 +357,7 @@ void MEMORY::Clear()
     // elements that are gone.
     comparison.Reset();
     activity.Clear();
+    // The passes above destroyed relations without removing their ends.
     ForgetKeptIsA();
     __atomic_fetch_and(&internalFlags, ~kMemoryClearing, __ATOMIC_ACQ_REL);
 }
