@@ -1,10 +1,11 @@
-// The log on the debugger output and the standard output.
+// The log on the standard output, in UTF-8.
 #include "core/log.h"
 
 #include "core/format.h"
-#include "platform/debug_output.h"
+#include "core/text_encoding.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 
@@ -20,8 +21,16 @@ void DefaultLogSink(const char* text)
 {
     if (!text)
         return;
-    platform::DebugOutput(text);
-    std::fputs(text, stdout); // as it is: the text is never used as a format
+    // A Windows-1252 byte takes at most 3 bytes of UTF-8.
+    char utf8[kLogBufferSize * 3];
+    for (const char* cursor = text; *cursor;) {
+        const char* end = cursor;
+        while (*end && end - cursor < kLogBufferSize)
+            ++end;
+        const int32_t length = AnsiToUtf8(cursor, static_cast<int32_t>(end - cursor), utf8);
+        std::fwrite(utf8, 1, static_cast<size_t>(length), stdout); // as it is: never used as a format
+        cursor = end;
+    }
     std::fflush(stdout);
 }
 

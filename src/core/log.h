@@ -1,5 +1,5 @@
 // The log: formatted messages handed to one process-wide sink (by default the
-// debugger output and the standard output).
+// standard output, in UTF-8).
 #pragma once
 
 using LOG_SINK = void (*)(const char* text);
@@ -11,6 +11,6 @@ void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Installs sink; null installs DefaultLogSink.
 void SetLogSink(LOG_SINK sink);
 
-// Writes text as it is to the debugger output, then to the standard output,
-// and flushes the standard output.
+// Writes the Windows-1252 text converted to UTF-8 once, to the standard
+// output, and flushes it.
 void DefaultLogSink(const char* text);

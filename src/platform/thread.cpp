@@ -96,6 +96,10 @@ void SleepMs(uint32_t ms)
 
 void SetCurrentThreadName(const char* name)
 {
+    // The main thread's name is the process's: process listings (ps -C,
+    // pgrep, top) find the program by it.
+    if (CurrentThreadId() == static_cast<uint32_t>(getpid()))
+        return;
     char cut[16];
     std::strncpy(cut, name ? name : "", sizeof cut - 1);
     cut[sizeof cut - 1] = 0;

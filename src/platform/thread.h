@@ -28,7 +28,9 @@ void YieldThread();
 void SleepMs(uint32_t ms);
 
 // Names the calling thread for debuggers and process listings. The system
-// keeps at most 15 bytes of a thread name: longer names are cut.
+// keeps at most 15 bytes of a thread name: longer names are cut. The
+// process's main thread keeps the program's name, which process listings
+// show: naming it does nothing.
 void SetCurrentThreadName(const char* name);
 
 // Reads the calling thread's name into buffer (at least 16 bytes); returns

@@ -1,6 +1,6 @@
 // The log: texts reach the sink as formatted, percent signs from arguments
-// unchanged, long texts cut; the default sink writes the debugger output and
-// the standard output.
+// unchanged, long texts cut; the default sink writes each line once, to the
+// standard output, converted to UTF-8.
 #include "core/log.h"
 
 #include "platform/debug_output.h"
@@ -78,15 +78,41 @@ TEST_F(LogTest, LongTextsAreCut)
     }
 }
 
-TEST_F(LogTest, DefaultSinkWritesDebugOutputAndStandardOutput)
+TEST_F(LogTest, DefaultSinkWritesEachLineOnceInUtf8)
 {
-    const char* text = "Total NLU tests duration = 1.5sec score : 97%\n";
+    // Expected bytes: the code points of the Windows-1252 code page as
+    // published, encoded by hand as UTF-8.
+    struct {
+        const char* text;
+        const char* utf8;
+    } cases[] = {
+        {"Total NLU tests duration = 1.5sec score : 97%\n", "Total NLU tests duration = 1.5sec score : 97%\n"},
+        {"O\xF9 est le chat ?\n", "O\xC3\xB9 est le chat ?\n"},                 // U+00F9
+        {"Compr\xE9hension : \xC0 la fa\xE7on\n", "Compr\xC3\xA9hension : \xC3\x80 la fa\xC3\xA7on\n"},
+        {"\x9C""uvre \x80 \x85\n", "\xC5\x93uvre \xE2\x82\xAC \xE2\x80\xA6\n"}, // U+0153, U+20AC, U+2026
+    };
+    platform::SetDebugOutputSink(nullptr);
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        DefaultLogSink(c.text);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.utf8) << c.text;
+        EXPECT_EQ(err, "") << "the line was written twice: " << c.text;
+    }
+}
+
+TEST_F(LogTest, DefaultSinkConvertsATextOfTheWholeBuffer)
+{
+    // Every byte of a full buffer above 0x7F: 2051 letters of two bytes each.
+    const std::string text(2051, '\xE9');
+    std::string expected;
+    for (int i = 0; i < 2051; ++i)
+        expected += "\xC3\xA9";
     ::testing::internal::CaptureStdout();
-    DefaultLogSink(text);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, text);
-    ASSERT_EQ(g_debug.size(), 1u);
-    EXPECT_EQ(g_debug[0], text);
+    DefaultLogSink(text.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
 }
 
 TEST_F(LogTest, NullSinkInstallsTheDefault)
@@ -96,7 +122,7 @@ TEST_F(LogTest, NullSinkInstallsTheDefault)
     LogPrintf("Running test %d of %d %s\n", 2, 9, "%d");
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "Running test 2 of 9 %d\n");
-    EXPECT_EQ(g_debug, std::vector<std::string>{"Running test 2 of 9 %d\n"});
+    EXPECT_TRUE(g_debug.empty()) << "the line also went to the debugger output";
     EXPECT_TRUE(g_loggedLines.empty()) << "the replaced sink was still called";
 }
 

@@ -590,6 +590,14 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
     if (data)
         data->drawHash = 0;
     ImGui::NewFrame();
+    for (; popupsToClose > 0; --popupsToClose) {
+        const int32_t open = context->OpenPopupStack.Size;
+        if (open == 0 || (context->OpenPopupStack[open - 1].Window &&
+                          (context->OpenPopupStack[open - 1].Window->Flags & ImGuiWindowFlags_Modal)))
+            break;
+        ImGui::ClosePopupToLevel(open - 1, true);
+    }
+    popupsToClose = 0;
     activeIdAtFrameStart = context->ActiveId;
     if (data) {
         // The library asks for text input while a text field is active (its
@@ -893,6 +901,23 @@ bool GUI::WantsKeyboard() const
         if (popup.Window && (popup.Window->Flags & ImGuiWindowFlags_Modal))
             return true;
     return false;
+}
+
+bool GUI::CloseInnermostPopup()
+{
+    if (!context)
+        return false;
+    int32_t open = 0;
+    for (const ImGuiPopupData& popup : context->OpenPopupStack) {
+        if (popup.Window && (popup.Window->Flags & ImGuiWindowFlags_Modal))
+            open = 0; // a modal window takes its own keys; what it opened still closes
+        else
+            ++open;
+    }
+    if (open <= popupsToClose)
+        return false;
+    ++popupsToClose;
+    return true;
 }
 
 bool GUI::WantsMouse() const

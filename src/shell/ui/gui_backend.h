@@ -97,6 +97,7 @@ struct GUI {
     uint32_t keysReleaseNextFrame[8] = {};  // held down for the frame just begun: let go at the next
     uint32_t keysPressedShownByFrame[8] = {}; // the presses the frame just begun is the first to show
     uint32_t buttonsPressedSinceFrame = 0;  // mouse button bits 0-4 pressed since the last frame began
+    int32_t popupsToClose = 0;              // innermost popups Escape closes at the next frame
     // Where the pointer was at the button changes the coming frames show,
     // in order: a frame shows a press or a release where it happened, even
     // when the pointer has moved on since (a click then a move away, both
@@ -187,6 +188,11 @@ struct GUI {
     // arrive before the next frame, and one that took it does.
     bool WantsKeyboard() const;
     bool WantsMouse() const;
+    // Escape: when a menu, a combo or a popup (not a modal window) is open
+    // that no earlier Escape is already closing, the innermost of them is
+    // closed at the next frame and true is returned; false leaves Escape to
+    // the window.
+    bool CloseInnermostPopup();
     // The wheel value of the next frame (each call replaces it).
     void SetWheel(float value);
     // The cursor the UI asks for (ImGuiMouseCursor_: -1 none, 0 arrow ...).

@@ -225,56 +225,12 @@ bool IsTrueTypeData(const uint8_t* b, size_t length, stbtt_fontinfo* info)
     return signature && stbtt_InitFont(info, b, 0) != 0;
 }
 
-// Ascent, descent and line gap in font units by the vertical-metrics
-// selector; tables a font lacks read as the horizontal header's values.
-void SelectVerticalMetrics(const stbtt_fontinfo& info, int32_t selector, int* ascent, int* descent, int* lineGap)
-{
-    int hAscent, hDescent, hGap;
-    stbtt_GetFontVMetrics(&info, &hAscent, &hDescent, &hGap);
-    *ascent = hAscent;
-    *descent = hDescent;
-    *lineGap = hGap;
-    const uint32_t os2 = stbtt__find_table(info.data, static_cast<stbtt_uint32>(info.fontstart), "OS/2");
-    int x0, y0, x1, y1;
-    stbtt_GetFontBoundingBox(&info, &x0, &y0, &x1, &y1);
-    const uint8_t* t = os2 ? info.data + os2 : nullptr;
-    switch (selector) {
-    case 0:
-        break;
-    case 1:
-        if (t) {
-            *ascent = static_cast<uint16_t>(ReadInt16(t + 74));
-            *descent = -static_cast<int>(static_cast<uint16_t>(ReadInt16(t + 76)));
-            *lineGap = ReadInt16(t + 72);
-        }
-        break;
-    case 3:
-        *ascent = y1;
-        *descent = y0;
-        *lineGap = 0;
-        break;
-    case 4:
-        *ascent = y1;
-        if (t) {
-            *descent = ReadInt16(t + 70) != 0 ? ReadInt16(t + 70) : hDescent;
-            *lineGap = ReadInt16(t + 72) != 0 ? ReadInt16(t + 72) : hGap;
-        }
-        break;
-    default:
-        if (t) {
-            *ascent = ReadInt16(t + 68);
-            *descent = ReadInt16(t + 70);
-            *lineGap = ReadInt16(t + 72);
-        }
-        break;
-    }
-}
-
-// Applies the reference character and the vertical-metrics selector to the
-// library's configuration. The library scales by pixel height over the
-// horizontal header's ascent - descent: the size handed to it is the one
-// that gives the reference scale; the selected ascent moves the baseline
-// through the glyph offset.
+// Applies the reference character to the library's configuration. The
+// library scales by pixel height over the horizontal header's ascent -
+// descent: the size handed to it is the one that gives the reference scale.
+// The glyphs keep the library's baseline (no glyph offset): a baseline moved
+// below it by another ascent would put the descenders of g, p, q, y under
+// the line the library lays out, where a framed widget cuts them off.
 void ApplyOwnMetrics(const stbtt_fontinfo& info, const GUI_FONT_CONFIG& config, ImFontConfig* out)
 {
     int hAscent, hDescent, hGap;
@@ -305,9 +261,6 @@ void ApplyOwnMetrics(const stbtt_fontinfo& info, const GUI_FONT_CONFIG& config, 
         scale = config.pixelSize > 0.0f ? stbtt_ScaleForPixelHeight(&info, config.pixelSize)
                                         : stbtt_ScaleForMappingEmToPixels(&info, -config.pixelSize);
     out->SizePixels = scale * static_cast<float>(hAscent - hDescent);
-    int ascent, descent, lineGap;
-    SelectVerticalMetrics(info, config.verticalMetrics, &ascent, &descent, &lineGap);
-    out->GlyphOffset.y = IM_ROUND(static_cast<float>(ascent) * scale) - IM_ROUND(static_cast<float>(hAscent) * scale);
 }
 
 const char* BaseName(const char* path)
@@ -355,8 +308,11 @@ ImFont* AddTrueType(ImFontAtlas* atlas, const uint8_t* bytes, size_t length, con
     out.FontDataSize = static_cast<int>(length);
     out.FontDataOwnedByAtlas = true;
     ImFont* font = atlas->AddFont(&out);
-    if (!font)
+    if (!font) {
         IM_FREE(copy);
+        return nullptr;
+    }
+    atlas->FontBuilderIO = ProgramFontBuilder(); // fits the line to the descent at each build
     return font;
 }
 
@@ -594,9 +550,33 @@ void PaintRasterGlyphs(ImFontAtlas* atlas, const std::vector<RASTER_ENTRY>& entr
     }
 }
 
+// The library lays a line out as tall as the pixel size it scaled the font
+// by, but rounds the baseline up (its ascent is the scaled ascent plus one,
+// rounded down): the descent below that baseline can reach past the line,
+// and a framed widget (a button, a text box, a menu bar, with no frame
+// padding) cuts the descenders off. Each TrueType font's line is made tall
+// enough to hold the font's descent under the library's baseline.
+void FitLineToDescent(ImFont* font)
+{
+    const ImFontConfig* config = font->ConfigData;
+    if (!config || !config->FontData || config->FontDataSize <= 0 || !(config->SizePixels > 0.0f))
+        return;
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, static_cast<const unsigned char*>(config->FontData),
+                        stbtt_GetFontOffsetForIndex(static_cast<const unsigned char*>(config->FontData),
+                                                    config->FontNo)))
+        return;
+    int ascent, descent, lineGap;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    const float scale = stbtt_ScaleForPixelHeight(&info, config->SizePixels);
+    const float bottom = IM_ROUND(font->Ascent) + config->GlyphOffset.y + std::ceil(-static_cast<float>(descent) * scale);
+    if (bottom > font->FontSize)
+        font->FontSize = bottom;
+}
+
 // The program's build: the library's TrueType build, then what the library
 // leaves blank in the texture, the glyphs of the raster fonts and the UI
-// icons.
+// icons, and each TrueType font's line fitted to its descent.
 bool BuildProgramAtlas(ImFontAtlas* atlas)
 {
     RASTER_REGISTRY& r = Rasters();
@@ -607,6 +587,9 @@ bool BuildProgramAtlas(ImFontAtlas* atlas)
             SetRasterFontFields(atlas, e);
     if (!ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas))
         return false;
+    for (ImFont* font : atlas->Fonts)
+        if (font->ConfigData && font->ConfigData->FontData)
+            FitLineToDescent(font);
     if (!atlas->TexPixelsAlpha8)
         return true;
     if (it != r.atlases.end())

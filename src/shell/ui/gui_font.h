@@ -54,7 +54,7 @@ struct GUI_FONT_CONFIG {
     int32_t oversampleH = 3;          // the library's defaults
     int32_t oversampleV = 1;
     uint8_t referenceChar = 0;        // 0: none; else TrueType scaled so its glyph box is pixelSize tall
-    int32_t verticalMetrics = 0;      // selector of ascent, descent and line gap (see the loader)
+    int32_t verticalMetrics = 0;      // selector of ascent, descent and line gap: kept, the glyphs keep the library's baseline
     // The two switches the font cache sets: glyphs snapped to whole pixels,
     // and the reference character and vertical-metrics selector applied.
     int32_t pixelSnap = 0;

@@ -220,6 +220,10 @@ int32_t GENERICVIEWER::OnKeyMessage(uint32_t message, uint32_t key, intptr_t lpa
         // UI still has to see it (a chord, a shortcut) before the next move.
         MarkUiDirty();
     }
+    // Escape closes the innermost open menu, combo or popup first; only an
+    // Escape with none open reaches the window (and closes it).
+    if (state == 1 && (key & 0xFF) == VK_ESCAPE && gui.CloseInnermostPopup())
+        return 1;
     // The stock UI library has no per-window key callbacks: a key the UI
     // wants is simply consumed.
     return gui.WantsKeyboard() ? 1 : 0;
