@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +69,48 @@ TEST(PlatformThread, NamesAreCutToFifteenBytes)
     ASSERT_TRUE(platform::WaitThread(t, 5000));
     EXPECT_STREQ(name, "Brevanta - Memo");
     EXPECT_EQ(std::strlen(name), 15u);
+    platform::Release(t);
+}
+
+// A thread's name as process listings read it.
+std::string TaskName(uint32_t taskId)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(taskId) + "/comm");
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
+// The main thread's name is the program's, which ps -C and pgrep look for:
+// naming it leaves it; the other threads take the names they are given.
+TEST(PlatformThread, TheMainThreadKeepsTheProgramsName)
+{
+    ASSERT_EQ(platform::CurrentThreadId(), static_cast<uint32_t>(getpid())) << "the tests run on the main thread";
+    const std::string program = std::string(program_invocation_short_name).substr(0, 15);
+    ASSERT_EQ(TaskName(platform::CurrentThreadId()), program);
+    platform::SetCurrentThreadName("Viewer Thread");
+    EXPECT_EQ(TaskName(platform::CurrentThreadId()), program);
+
+    struct SEEN {
+        uint32_t id = 0;
+        std::string name;
+        platform::EVENT named{true};
+        platform::EVENT done{true};
+    } seen;
+    auto body = [](void* argument) -> uint32_t {
+        auto* s = static_cast<SEEN*>(argument);
+        platform::SetCurrentThreadName("Viewer Thread");
+        s->id = platform::CurrentThreadId();
+        s->named.Set();
+        s->done.Wait(10000); // alive while its task is read
+        return 0;
+    };
+    platform::THREAD* t = platform::CreateThread(body, &seen);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(seen.named.Wait(10000));
+    EXPECT_EQ(TaskName(seen.id), "Viewer Thread");
+    seen.done.Set();
+    ASSERT_TRUE(platform::WaitThread(t, 10000));
     platform::Release(t);
 }
 
