@@ -65,7 +65,8 @@ TEST_F(EscapePopup, ClosesTheInnermostFirst)
         EXPECT_EQ(Frame(c.open, false), c.after) << c.label << ", a frame later";
         // Nothing is left for the next case.
         ImGui::SetCurrentContext(gui.context);
-        ImGui::ClosePopupToLevel(0, false);
+        if (gui.context->OpenPopupStack.Size > 0)
+            ImGui::ClosePopupToLevel(0, false);
         Frame({}, false);
     }
 }
