@@ -13,6 +13,7 @@
 // that fails keeps the changed bit, so the next step tries again.
 #include "memory_ui/todo_panel.h"
 
+#include "core/resource_blob.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory/engine/service_exchange.h"
 #include "memory/model/memory.h"
@@ -89,8 +90,18 @@ bool TODO_PANEL::Sync(TODO_PANEL* panel)
 uint32_t TODO_PANEL::SyncThread(void* argument)
 {
     TODO_PANEL* panel = static_cast<TODO_PANEL*>(argument);
-    if (!Sync(panel) && !panel->stopping.load() && platform::GetPathKind(panel->notesPath, true) == platform::PATH_KIND::kFile)
-        LoadNotes(panel, panel->notesPath, false);
+    if (!Sync(panel) && !panel->stopping.load()) {
+        const platform::PATH_KIND kind = platform::GetPathKind(panel->notesPath, true);
+        if (kind == platform::PATH_KIND::kFile) {
+            LoadNotes(panel, panel->notesPath, false);
+        } else if (kind == platform::PATH_KIND::kMissing) {
+            // No notes of the user's: the notes shipped with the program, which
+            // open its demonstrations. They reach the file only once changed.
+            size_t size = 0;
+            if (const uint8_t* shipped = FindResourceBlob(kShippedNotesResourceType, kShippedNotesResource, &size))
+                LoadNotesText(panel, reinterpret_cast<const char*>(shipped), size, false);
+        }
+    }
     SaveSettings(panel);
     while (panel->IsOnline() && !panel->stopping.load()) {
         const int32_t now = NotesNow();

@@ -44,6 +44,12 @@ struct THREAD;
 // [SECTION] Constants
 //-------------------------------------------------------------------------
 
+// The notes shipped with the program (data/memory_ui/demo_notes.json, one for
+// each demonstration), embedded as this resource: read when the user has no
+// notes file.
+constexpr uint32_t kShippedNotesResourceType = 256;
+constexpr uint32_t kShippedNotesResource = 113;
+
 // Note types.
 enum NOTE_TYPE : int32_t {
     kNoteBug = 0,
