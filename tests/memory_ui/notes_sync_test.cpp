@@ -4,8 +4,12 @@
 #include "../memory/engine/memory_service_fake.h"
 #include "notes_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +201,53 @@ TEST_F(NotesSync, AnUnreachableServiceLeavesThePanelLocalAndEndsTheThread)
         std::remove(logPath);
     }
     EXPECT_NE(drawn.find(UiText(kTextOffline)), std::string::npos) << drawn;
+}
+
+// With no notes file of the user's, the panel shows the notes shipped with
+// the program, one for each demonstration, and writes no file; a user's own
+// file is read instead and left as it is.
+TEST_F(NotesSync, TheShippedNotesShowOnlyWithoutTheUsersFile)
+{
+    SetDevelopmentTreeOverride(1);
+    store.down = true;
+    struct Case {
+        const char* label;
+        bool userFile;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"no notes file", false, {"NLU tester", "Model matching", "Inference", "Planning", "Learning"}},
+        {"the user's notes file", true, {"mine"}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<MEMORY> own(new MEMORY());
+        std::unique_ptr<TODO_PANEL> fresh(new TODO_PANEL(own.get()));
+        Redirect(fresh.get(), c.userFile ? "user" : "none");
+        std::string before;
+        if (c.userFile) {
+            AddNote(otherPanel.get(), 7, "mine", g_notesTestNow);
+            ASSERT_TRUE(TODO_PANEL::SaveNotes(otherPanel.get(), fresh->notesPath));
+            before = FileBytes(fresh->notesPath);
+        }
+        TODO_PANEL::Start(fresh.get());
+        ASSERT_NE(fresh->syncThread, nullptr) << c.label;
+        ASSERT_TRUE(platform::WaitThread(fresh->syncThread, 20000)) << c.label;
+        std::vector<std::string> titles;
+        {
+            MEMORY_LOCK lock(own.get());
+            for (int32_t i = 0; i < fresh->NoteCount(); ++i)
+                titles.emplace_back(fresh->NoteAt(i)->title);
+        }
+        std::sort(titles.begin(), titles.end());
+        std::vector<std::string> expected = c.titles;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(titles, expected) << c.label;
+        if (c.userFile)
+            EXPECT_EQ(FileBytes(fresh->notesPath), before) << c.label << ": the user's file was changed";
+        else
+            EXPECT_EQ(platform::GetPathKind(fresh->notesPath, true), platform::PATH_KIND::kMissing)
+                << c.label << ": a notes file was written without a change";
+        fresh.reset();
+    }
 }
 
 TEST_F(NotesSync, AnOfflineMemoryAsksNothing)
