@@ -12,9 +12,10 @@
 #   agent_tool_e2e.sh <folder of the built program> <artefact folder>
 #
 # The memory tools show the notes and their demonstrations in a developers'
-# tree: the test makes one in its temporary folder (BREVANTA_DEV_TREE), with a
-# notes file holding one demonstration note. The program runs from a
-# temporary copy of its folder. Screenshots (xwd) are kept in the artefact
+# tree: the test makes one in its temporary folder (BREVANTA_DEV_TREE), as the
+# README tells. The notes are the ones shipped with the program (there is no
+# notes file) and the user is the one the program makes at its first start.
+# The program runs from a temporary copy of its folder. Screenshots (xwd) are kept in the artefact
 # folder. Every wait is bounded. Without a display or a tool the test is
 # skipped (exit 77), unless BREVANTA_E2E_REQUIRED is set: then it fails.
 #
@@ -35,12 +36,6 @@ mkdir -p "$work/program" "$work/dev/Code"
 cp -r "$bin_dir"/. "$work/program"/
 # The marker of a developers' tree.
 echo "// developers' tree of the end-to-end test" >"$work/dev/Code/Interfaces.cpp"
-# One note, a demonstration of the NLU tester, as the notes file holds it.
-printf '{\n\t"Notes":[\n\t\t{\n\t\t\t"type":3,\n\t\t\t"title":"Testeur NLU",\n\t\t\t"description":"Analyse d'"'"'une phrase",\n\t\t\t"creationtime":1700000000,\n\t\t\t"demoCbName":"DrawSimpleNLU_Demo",\n\t\t\t"lastmodif":1700000000,\n\t\t\t"id":1,\n\t\t},\n\t],\n}\n' \
-  >"$work/program/Res/Notes.dat"
-# An installation that has run before holds its user key.
-printf '\x2a\x00\x00\x00\x00\x00\x00\x00' >"$work/program/Res/User.ukey"
-
 fail() {
   echo "FAIL: $*"
   [ -n "$wid" ] && xwd -silent -id "$wid" >"$artefacts/failure.xwd" 2>/dev/null
@@ -161,4 +156,6 @@ for read_by_vote_window in MemDumpV2.json VotingCache.hjon ED-00014-00000001.soc
     fail "the agent tool wrote Res/$read_by_vote_window, which the vote window reads"
   fi
 done
+# The shipped notes were only read: no notes file was made from them.
+[ ! -e "$work/program/Res/Notes.dat" ] || fail "the shipped notes were written into Res/Notes.dat"
 echo "agent tool: window, memory window, NLU tester reading and exit status 0"
