@@ -13,6 +13,7 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 #include "shell/viewer/message_box.h"
+#include "platform/thread.h"
 
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@ void PostMissingCallbackBox(const char* name)
 {
     std::string text = name ? name : "";
     std::thread([text] {
+        platform::SetCurrentThreadName("Callback Box");
         MessageBoxTimeout(nullptr, text.c_str(), kMissingCallbackCaption, MB_OK, kMissingCallbackBoxMs);
     }).detach();
 }

@@ -38,6 +38,7 @@
 #include "memory_ui/memory_gui.h"
 #include "platform/clock.h"
 #include "platform/remote_process.h"
+#include "platform/thread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,6 +112,7 @@ bool MEMORY_WATCH_WINDOW::WatchSleep(std::chrono::milliseconds interval)
 
 void MEMORY_WATCH_WINDOW::ReloadThread()
 {
+    platform::SetCurrentThreadName("Watch Reload");
     while (windowState.load() == kWindowNotYet && !stopWatching.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::chrono::milliseconds interval(kPollIntervalMs);

@@ -66,6 +66,7 @@ int32_t StartFillMemoryWithJunk(MEMORY* memory)
 uint32_t FillMemoryWithJunkData_Proc(void* argument)
 {
     auto* memory = static_cast<MEMORY*>(argument);
+    platform::SetCurrentThreadName("Junk Filler");
     CONCEPT* owner = nullptr;
     CONCEPT* ownerClass = nullptr;
     {

@@ -90,6 +90,7 @@ bool TODO_PANEL::Sync(TODO_PANEL* panel)
 uint32_t TODO_PANEL::SyncThread(void* argument)
 {
     TODO_PANEL* panel = static_cast<TODO_PANEL*>(argument);
+    platform::SetCurrentThreadName("Notes Sync");
     if (!Sync(panel) && !panel->stopping.load()) {
         const platform::PATH_KIND kind = platform::GetPathKind(panel->notesPath, true);
         if (kind == platform::PATH_KIND::kFile) {

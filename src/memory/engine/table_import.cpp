@@ -21,6 +21,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory/model/action_naming.h"
+#include "platform/thread.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -697,6 +698,7 @@ TABLE_IMPORT_RESULT RunTableImport(TABLE_IMPORT_JOB* job)
 uint32_t TableImportThread(void* argument)
 {
     auto* job = static_cast<TABLE_IMPORT_JOB*>(argument);
+    platform::SetCurrentThreadName("Table Import");
     if (!job)
         return 0;
     TABLE_IMPORT_RESULT result = RunTableImport(job);
