@@ -16,7 +16,7 @@
 
 namespace {
 
-class FramedText : public GUI_GL_TEST_SIZED<400, 240> {
+class FramedText : public GUI_GL_TEST_SIZED<400, 400> {
 protected:
     // The rows (top and bottom, UI coordinates) holding ink (any green) in
     // columns x0 .. x1 - 1 and rows y0 .. y1 - 1; top > bottom when none.
@@ -50,13 +50,14 @@ TEST_F(FramedText, DescendersShowWholeInsideTheFrame)
     } fonts[] = {{"default font", 0.0f}, {"memory font 9 px", 9.0f}, {"memory font 13 px", 13.0f}};
     for (const auto& f : fonts) {
         ImFont* font = f.memoryFontSize > 0.0f ? GetOrLoadFont(path, gui.context, f.memoryFontSize, &device) : nullptr;
-        if (f.memoryFontSize > 0.0f)
+        if (f.memoryFontSize > 0.0f) {
             ASSERT_NE(font, nullptr) << f.name;
+        }
         FRAMED items[] = {
-            {"menu", "gypsy", {}, {10, 150}},
-            {"button", "Typing query", {}, {10, 175}},
-            {"text box", "gyp quay", {}, {10, 200}},
-            {"collapsing header", "Grouping qy", {}, {200, 150}},
+            {"menu", "gypsy", {}, {10, 230}},
+            {"button", "Typing query", {}, {10, 270}},
+            {"text box", "gyp quay", {}, {10, 310}},
+            {"collapsing header", "Grouping qy", {}, {10, 350}},
         };
         char text[32];
         std::strcpy(text, items[2].label);
@@ -72,7 +73,7 @@ TEST_F(FramedText, DescendersShowWholeInsideTheFrame)
             if (font)
                 ImGui::PushFont(font);
             ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-            ImGui::SetNextWindowSize(ImVec2(kWidth, 140), ImGuiCond_Always);
+            ImGui::SetNextWindowSize(ImVec2(kWidth, 210), ImGuiCond_Always);
             ImGui::Begin("Framed", nullptr,
                          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_MenuBar);
@@ -82,11 +83,15 @@ TEST_F(FramedText, DescendersShowWholeInsideTheFrame)
                 items[0].frame = ImGui::GetCurrentWindow()->MenuBarRect();
                 ImGui::EndMenuBar();
             }
+            // Widgets kept apart: the rows looked at around one hold no other.
+            ImGui::Dummy(ImVec2(0, 16));
             ImGui::Button(items[1].label);
             items[1].frame = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            ImGui::Dummy(ImVec2(0, 16));
             ImGui::SetNextItemWidth(150);
             ImGui::InputText("##box", text, sizeof text);
             items[2].frame = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            ImGui::Dummy(ImVec2(0, 16));
             ImGui::CollapsingHeader(items[3].label);
             items[3].frame = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
             ImGui::End();
@@ -108,7 +113,7 @@ TEST_F(FramedText, DescendersShowWholeInsideTheFrame)
             const float width = ImGui::CalcTextSize(item.label).x; // the context's font: a generous width
             int refTop, refBottom;
             InkRows(static_cast<int>(item.reference.x), static_cast<int>(item.reference.x + 4 * width + 40),
-                    static_cast<int>(item.reference.y) - 10, static_cast<int>(item.reference.y) + 24, &refTop,
+                    static_cast<int>(item.reference.y) - 8, static_cast<int>(item.reference.y) + 32, &refTop,
                     &refBottom);
             ASSERT_LE(refTop, refBottom) << f.name << ", " << item.kind << ": the unclipped label shows";
             // Rows above and below the frame are looked at too: ink there is
@@ -117,6 +122,7 @@ TEST_F(FramedText, DescendersShowWholeInsideTheFrame)
             int top, bottom;
             InkRows(static_cast<int>(item.frame.Min.x), static_cast<int>(item.frame.Max.x), frameTop - 8,
                     frameBottom + 8, &top, &bottom);
+            EXPECT_LT(frameBottom - frameTop, 40) << f.name << ", " << item.kind << ": the frame is one line";
             ASSERT_LE(top, bottom) << f.name << ", " << item.kind << ": the label shows";
             EXPECT_GE(top, frameTop) << f.name << ", " << item.kind;
             EXPECT_LT(bottom, frameBottom) << f.name << ", " << item.kind << ": ink under the frame";

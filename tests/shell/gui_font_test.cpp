@@ -55,7 +55,11 @@ TEST(GuiFont, AFoundFontBuildsIntoAnAtlas)
     int w = 0, h = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
     ASSERT_NE(pixels, nullptr);
-    EXPECT_FLOAT_EQ(font->FontSize, 13.0f);
+    // Tahoma is DejaVu Sans here (ascent 1901, descent -483 units): at 13
+    // pixels the library puts the baseline at floor(13 x 1901 / 2384 + 1) =
+    // 11 rows and the descent takes ceil(13 x 483 / 2384) = 3 rows under it,
+    // so the line is 14 rows tall, one more than the pixel size.
+    EXPECT_FLOAT_EQ(font->FontSize, 14.0f);
     EXPECT_NE(font->FindGlyphNoFallback(0xE9), nullptr) << "e acute is in the font";
     EXPECT_NE(std::strstr(font->ConfigData->Name, ", 13px"), nullptr) << font->ConfigData->Name;
 }

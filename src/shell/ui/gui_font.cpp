@@ -209,11 +209,6 @@ int32_t MapFontFile(const char* path, platform::MAPPED_FILE* view)
     return GUI_FONT_MAP_OK;
 }
 
-int16_t ReadInt16(const uint8_t* p)
-{
-    return static_cast<int16_t>((p[0] << 8) | p[1]);
-}
-
 // The library asserts on data that is not a font when it builds the atlas:
 // the tables it reads are checked before the data is handed over.
 bool IsTrueTypeData(const uint8_t* b, size_t length, stbtt_fontinfo* info)
