@@ -186,7 +186,7 @@ TEST(CompactAddress, LookUpsHoldWhileOtherThreadsGiveRegionsBack)
                         ForgetCompactRange(FakeRegion(1000 + kSameHome * (2 * i)), 3 * kRegion);
             }
         });
-    for (int round = 0; round < 5000; ++round)
+    for (int round = 0; round < 50000; ++round)
         for (int i = 0; i < kLasting; ++i) {
             const void* address = FakeRegion(1000 + kSameHome * (2 * i + 1), 8);
             const uint32_t compact = CompactAddressOf(address);
