@@ -3,8 +3,17 @@
 //
 // The process's address space is cut into regions of kRegionBytes, aligned on
 // their size. A region takes an index the first time an address in it is
-// named (never given back): the compact address is the index above, and the
-// address's 8-byte step within the region below. Naming a region is one look
+// named: the compact address is the index above, and the address's 8-byte
+// step within the region below. The table names at most kRegionCount - 1
+// regions at once (65,535 regions of 512 kB: 32 GB of records).
+//
+// A block whose addresses will be named is best named whole when it is made
+// (NameCompactRange) and forgotten when it is given back
+// (ForgetCompactRange): a region counts the blocks named in it, and a region
+// whose blocks are all given back gives its index back for another region,
+// so that a program that makes and frees records for weeks never runs out.
+// A region named through an address alone (CompactAddressOf outside any
+// named block) keeps its index for the process's life. Naming a region is one look
 // into a table hashed by the region's base; the way back is one load from the
 // table of bases, whose used front stays small (a million records of a
 // hundred bytes span a few hundred regions) and so stays in the cache.
@@ -14,8 +23,16 @@
 // resident; a reader of another process of the same program finds the
 // target's table of bases from the address of this one.
 //
-// Any thread may name addresses: a new region is entered under the table's
-// lock, after its base is written, and a look-up takes no lock.
+// Any thread may name addresses: a region is entered and given back under
+// the table's lock, its base written before its slot is published, and a
+// look-up takes no lock. A look-up that misses while another thread moves
+// slots (a region given back closes the gap it leaves) looks again under the
+// lock. A compact address names nothing once its block is given back: its
+// index may then name another region.
+//
+// The first time the table cannot name a region, a log line and a notice to
+// the user say so; whatever asked for the name fails as a refused
+// allocation does.
 #pragma once
 
 #include <atomic>
@@ -34,10 +51,20 @@ struct COMPACT_ADDRESS_TABLE {
     // Region index -> the region's base; entry 0 stays unused.
     uintptr_t bases[kRegionCount];
     // Hashed by base: base | index, 0 for an empty slot (a base's low
-    // kRegionShift bits are free for the index).
+    // kRegionShift bits are free for the index). Linear probing; a slot
+    // emptied is filled again by the entries after it that belong before.
     std::atomic<uintptr_t> slots[kSlotCount];
-    uint32_t used; // indices handed out, 0 not counted
+    // Per index: the named blocks that lie in the region, or kKept for a
+    // region named through an address alone.
+    uint32_t blocks[kRegionCount];
+    // Indices given back, handed out again before new ones.
+    uint32_t freeIndices[kRegionCount];
+    uint32_t freeCount;
+    uint32_t highest; // the highest index ever handed out
+    uint32_t used;    // regions named now, 0 not counted
     int32_t lock;
+    bool toldFull; // the table was full once: told
+    static constexpr uint32_t kKept = 0xFFFFFFFFu;
 };
 
 extern COMPACT_ADDRESS_TABLE g_CompactAddresses;
@@ -56,10 +83,24 @@ inline void* AddressOfCompact(uint32_t compact)
 // aligned, and when the table can name no more regions.
 uint32_t CompactAddressOf(const void* address);
 
-// Names every region of [start, start + bytes) ahead, so that the addresses
-// in the range are then named without fail; false when the table cannot take
-// them all (the regions named so far stay).
+// Names the block [start, start + bytes) ahead, so that its addresses are
+// then named without fail: each region it touches counts one block more.
+// False when the table cannot take every region (nothing of the block stays
+// named).
 bool NameCompactRange(const void* start, size_t bytes);
 
-// Regions named so far, for the tests.
+// The block [start, start + bytes), named by NameCompactRange, is given
+// back: each region it touches counts one block less, and a region left
+// without blocks gives its index back. Its compact addresses must no longer
+// be read.
+void ForgetCompactRange(const void* start, size_t bytes);
+
+// Regions named now, for the tests.
 uint32_t CompactRegionsUsed();
+
+// The tests' hook: names every region the table can still name as one block
+// of an address range no system maps (above the highest user address), so
+// that the table is full; answers the block's size, which
+// ForgetCompactRange(CompactFillStart(), size) gives back.
+size_t FillCompactTable();
+const void* CompactFillStart();

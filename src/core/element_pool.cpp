@@ -57,12 +57,21 @@ void ELEMENT_POOL::Init(int32_t recordSize, POOL_LIVE_LIST list)
     cursorNumber = 0;
     liveHeadNumber = 0;
     freeLink = POOL_FREE_LINK_POINTER;
+    namesChunks = false;
 }
 
 void ELEMENT_POOL::KeepCompactFreeLinks()
 {
-    if (chunkHead == nullptr && capacity == 0)
+    if (chunkHead == nullptr && capacity == 0) {
         freeLink = POOL_FREE_LINK_COMPACT;
+        namesChunks = true;
+    }
+}
+
+void ELEMENT_POOL::NameChunksAhead()
+{
+    if (chunkHead == nullptr && capacity == 0)
+        namesChunks = true;
 }
 
 uint8_t* ELEMENT_POOL::NextFree(const uint8_t* cell) const
@@ -114,7 +123,7 @@ uint8_t* ELEMENT_POOL::AddChunk(int32_t n, uint32_t* firstNumber)
     uint8_t* chunk = static_cast<uint8_t*>(PoolChunkAlloc(bytes));
     if (!chunk)
         return nullptr;
-    if (freeLink == POOL_FREE_LINK_COMPACT && !NameCompactRange(chunk, bytes)) {
+    if (namesChunks && !NameCompactRange(chunk, bytes)) {
         PoolChunkFree(chunk, bytes);
         return nullptr;
     }
@@ -260,6 +269,8 @@ void ELEMENT_POOL::FreeChunks()
     uint8_t* chunk = chunkHead;
     while (chunk) {
         uint8_t* previous = ChunkLink(chunk);
+        if (namesChunks)
+            ForgetCompactRange(chunk, ChunkBytes(chunk));
         PoolChunkFree(chunk, ChunkBytes(chunk));
         chunk = previous;
     }

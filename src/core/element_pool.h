@@ -75,6 +75,9 @@ struct ELEMENT_POOL {
 
     uint8_t* inlinePages[kInlinePages];
     POOL_FREE_LINK freeLink;
+    // Whether each chunk's range is named in the compact address table while
+    // the chunk lives (NameChunksAhead).
+    bool namesChunks;
 
     // Cell size for records of recordSize bytes.
     static constexpr int32_t CellSizeFor(int32_t recordSize, POOL_LIVE_LIST list)
@@ -89,10 +92,17 @@ struct ELEMENT_POOL {
 
     // Makes free cells keep their link as a compact address, so that a free
     // cell's bytes past the first 4 stay as its record left them; every
-    // chunk's range is then named ahead (a chunk whose range the table cannot
-    // take is refused). Only before the pool's first chunk: afterwards it does
-    // nothing.
+    // chunk's range is then named ahead (NameChunksAhead). Only before the
+    // pool's first chunk: afterwards it does nothing.
     void KeepCompactFreeLinks();
+
+    // Names every chunk's range in the compact address table when the chunk
+    // is made, and forgets it when the chunk is freed, for records whose
+    // addresses are held as compact addresses: a record is then named
+    // without fail, and a chunk whose range the table cannot take is refused
+    // as the heap's refusal is (the take fails). Only before the pool's first
+    // chunk: afterwards it does nothing.
+    void NameChunksAhead();
 
     // Allocates one chunk of n cells and links it at the chunk head; capacity
     // grows by n. Returns its first cell, and its number in *firstNumber when

@@ -46,6 +46,12 @@ void TYPE_DESC_BASE::KeepCompactFreeLinks()
     pool.KeepCompactFreeLinks();
 }
 
+void TYPE_DESC_BASE::NameChunksAhead()
+{
+    CS_GUARD guard(lock);
+    pool.NameChunksAhead();
+}
+
 void* TYPE_DESC_BASE::Take()
 {
     CS_GUARD guard(lock);

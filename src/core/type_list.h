@@ -55,6 +55,9 @@ struct TYPE_DESC_BASE {
     // Makes the pool's free cells keep their link in their first 4 bytes
     // (ELEMENT_POOL::KeepCompactFreeLinks). Only before the pool's first cell.
     void KeepCompactFreeLinks();
+    // Makes the pool name its chunks in the compact address table while they
+    // live (ELEMENT_POOL::NameChunksAhead). Only before the pool's first cell.
+    void NameChunksAhead();
 
     // Pool operations, each under the type lock. Take answers an uncleared
     // record, or null when the heap refuses a chunk.

@@ -51,6 +51,10 @@ int main(int argc, char** argv)
     };
     std::string body;
     for (const FRENCH_FORM& form : forms.forms) {
+        // The reader refuses a table with a longer text: none is written.
+        if (form.form.size() > kNounTableMaxTextBytes || form.base.size() > kNounTableMaxTextBytes)
+            return Fail("the form \"" + form.form + "\" is longer than " + std::to_string(kNounTableMaxTextBytes) +
+                        " bytes");
         PutU32(&body, offsetOf(form.form));
         PutU32(&body, offsetOf(form.base));
         PutU32(&body, form.bits);

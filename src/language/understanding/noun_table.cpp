@@ -6,8 +6,11 @@
 // [SECTION] The process' table
 //
 // Safety rests on one check: Read accepts a table only once every record's
-// offsets lie inside the pool and the pool's last byte is a NUL, so every
-// text a look-up hands out ends inside the bytes read.
+// texts lie inside the pool and end within kNounTableMaxTextBytes, so every
+// text a look-up compares or hands out ends inside the bytes read, and no
+// look-up or check reads more than the bound of any text. The file is read
+// under the process' lock on the first look-up: its checks read each record
+// and each record's texts once, within the bound.
 #include "language/understanding/noun_table.h"
 
 #include "core/common_heap.h"
@@ -56,15 +59,50 @@ uint32_t ReadU32(const char* at)
            static_cast<uint32_t>(b[3]) << 24;
 }
 
-// The order of the file: texts as unsigned bytes (strcmp's order).
-int CompareRecords(const char* pool, const char* a, const char* b)
+// A text of the pool as the checks read it: where it starts and its length.
+struct POOL_TEXT {
+    const char* bytes;
+    size_t length;
+};
+
+// The text at offset, when its end lies within kNounTableMaxTextBytes and
+// inside the pool; {null, 0} else. Reads at most the bound and its end.
+POOL_TEXT BoundedText(const char* pool, uint32_t poolSize, uint32_t offset)
 {
-    if (int c = std::strcmp(pool + ReadU32(a), pool + ReadU32(b)); c != 0)
+    if (offset >= poolSize)
+        return {nullptr, 0};
+    const size_t room = poolSize - offset;
+    const size_t scanned = room < kNounTableMaxTextBytes + 1 ? room : kNounTableMaxTextBytes + 1;
+    const void* end = std::memchr(pool + offset, 0, scanned);
+    if (!end)
+        return {nullptr, 0};
+    return {pool + offset, static_cast<size_t>(static_cast<const char*>(end) - (pool + offset))};
+}
+
+// strcmp's order (bytes unsigned, a text before the longer ones it begins),
+// on texts read by their length.
+int CompareTexts(POOL_TEXT a, POOL_TEXT b)
+{
+    const size_t common = a.length < b.length ? a.length : b.length;
+    if (int c = std::memcmp(a.bytes, b.bytes, common); c != 0)
         return c;
-    if (int c = std::strcmp(pool + ReadU32(a + 4), pool + ReadU32(b + 4)); c != 0)
+    return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+}
+
+// A record as the checks read it.
+struct CHECKED_RECORD {
+    POOL_TEXT form, base;
+    uint32_t bits;
+};
+
+// The order of the file: form text, base text, then bits.
+int CompareRecords(const CHECKED_RECORD& a, const CHECKED_RECORD& b)
+{
+    if (int c = CompareTexts(a.form, b.form); c != 0)
         return c;
-    const uint32_t x = ReadU32(a + 8), y = ReadU32(b + 8);
-    return x < y ? -1 : x > y ? 1 : 0;
+    if (int c = CompareTexts(a.base, b.base); c != 0)
+        return c;
+    return a.bits < b.bits ? -1 : a.bits > b.bits ? 1 : 0;
 }
 
 } // namespace
@@ -85,18 +123,27 @@ const char* NOUN_TABLE::Read(const char* bytes, size_t size)
     if (Crc32(body, static_cast<int32_t>(size - kNounTableHeaderBytes), 0) != ReadU32(bytes + 20))
         return "its checksum does not match";
     const char* texts = body + static_cast<size_t>(n) * kNounTableRecordBytes;
-    if (poolSize == 0 || texts[poolSize - 1] != 0)
+    // A table without readings may have no texts at all.
+    if (n > 0 && (poolSize == 0 || texts[poolSize - 1] != 0))
         return "its last text is not ended";
+    // Each record's texts are measured once, within the bound: the checks
+    // read at most the bound of each text, whatever the pool holds.
+    CHECKED_RECORD previous{};
     for (uint32_t i = 0; i < n; ++i) {
         const char* record = body + static_cast<size_t>(i) * kNounTableRecordBytes;
         if (ReadU32(record) >= poolSize || ReadU32(record + 4) >= poolSize)
             return "a reading points outside its texts";
-        if ((ReadU32(record + 8) & ~kNounReadingBits) != 0)
+        const CHECKED_RECORD current{BoundedText(texts, poolSize, ReadU32(record)),
+                                     BoundedText(texts, poolSize, ReadU32(record + 4)), ReadU32(record + 8)};
+        if (!current.form.bytes || !current.base.bytes)
+            return "a text is longer than any word";
+        if ((current.bits & ~kNounReadingBits) != 0)
             return "a reading has unknown bits";
-        if (i > 0 && CompareRecords(texts, record - kNounTableRecordBytes, record) > 0)
+        if (i > 0 && CompareRecords(previous, current) > 0)
             return "its readings are out of order";
+        previous = current;
     }
-    records = body;
+    records = n > 0 ? body : nullptr;
     pool = texts;
     count = n;
     poolBytes = poolSize;
@@ -107,6 +154,10 @@ int32_t NOUN_TABLE::Find(const char* text, NOUN_READING* out, int32_t max) const
 {
     if (!text || !records || count == 0)
         return 0;
+    // No text of the table is longer: the look-up never reads past the bound.
+    for (size_t k = 0; text[k] != 0; ++k)
+        if (k == kNounTableMaxTextBytes)
+            return 0;
     // The first record whose form is not below the text.
     uint32_t low = 0, high = count;
     while (low < high) {

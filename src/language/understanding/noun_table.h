@@ -19,7 +19,9 @@
 //     count x {uint32 form, uint32 base, uint32 bits}   offsets into the pool
 //     pool
 // The readings are sorted by form text, then base text, then bits (bytes
-// compared unsigned); a form has one reading per base and class.
+// compared unsigned); a form has one reading per base and class. No text is
+// longer than kNounTableMaxTextBytes before its NUL. A table without
+// readings may have an empty pool.
 //
 // The process reads its table on the first look-up (or when
 // SetNounTableFile names a file); a table read stays until the process
@@ -42,6 +44,10 @@ constexpr size_t kNounTableRecordBytes = 12;
 // A table of every French noun and adjective is about 6 MB; ten times that
 // is no table of ours.
 constexpr size_t kNounTableMaxBytes = 64u << 20;
+// The longest text of a reading: the longest forms of the dictionary (names
+// of places written with hyphens) take 34 bytes, and no French word comes
+// near twice that.
+constexpr size_t kNounTableMaxTextBytes = 64;
 constexpr const char* kNounTableFile = "Res/FrenchNouns.bin";
 
 // The bits of a reading.
@@ -67,8 +73,9 @@ struct NOUN_READING {
 // numbers.
 WORD_FLAGS_t NounReadingMask(uint32_t bits);
 
-// A table read from bytes. Checked whole when read: a table that reads is
-// sound (every offset inside the pool, every text ended, the order kept).
+// A table read from bytes. Checked whole when read, in time linear in its
+// size: a table that reads is sound (every offset inside the pool, every
+// text ended within kNounTableMaxTextBytes, the order kept).
 struct NOUN_TABLE {
     // Reads the table from the bytes (kept, not copied: they must outlive
     // the table). Empty string when sound, else the reason it is damaged.

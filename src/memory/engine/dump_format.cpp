@@ -630,7 +630,7 @@ public:
     void Begin(const JSON_NODE* node) override
     {
         // Only an object's members are sections: an array is no dump.
-        if (node->level != 0 || !(root_->flags & kJsonObject) || memory_->LoadStopAsked())
+        if (node->level != 0 || !(root_->flags & kJsonObject) || Stopped())
             return;
         const DUMP_KEYS& keys = Keys();
         section_ = node->keyId;
@@ -708,7 +708,7 @@ public:
     bool PassOver(const JSON_NODE* node) override
     {
         // A stopped load passes over every section that is left, unread.
-        if (memory_->LoadStopAsked())
+        if (Stopped())
             return true;
         if (!(root_->flags & kJsonObject) || node->level != 0)
             return false;
@@ -717,7 +717,8 @@ public:
                 return false;
             // The records hold no pointer into the section's text.
             node->parser->ReleasePassedValue();
-            ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation);
+            if (!ReadDumpRelations(memory_, relationRecords_, pending_, &*lookup_, NewRelation))
+                failure_ = kRelationNotEntered;
             relationRecords_.Clear();
             return true;
         }
@@ -737,7 +738,7 @@ public:
         if (!(root_->flags & kJsonObject))
             return false;
         // Stopped: dropped unread (an open id run closes with the reader).
-        if (memory_->LoadStopAsked())
+        if (Stopped())
             return true;
         if (node->level == 1) {
             if (!ReadRecord(node))
@@ -754,6 +755,10 @@ public:
     }
 
     ~DUMP_READER() { CloseIdRun(); }
+
+    // Why an element of the dump could not be entered (the reading then
+    // stopped); null while every one was.
+    const char* Failure() const { return failure_; }
 
     // The same calls over a document parsed whole.
     void ReadDocument(const JSON_NODE* root)
@@ -883,22 +888,34 @@ private:
         } else if (section_ == keys.Con) {
             if (CONCEPT* node = memory_->AllocConcept(0))
                 ReadDumpConcept(node, memory_, record);
+            else
+                failure_ = kConceptNotEntered;
         } else if (section_ == keys.Rel) {
-            if (RELATION* relation = NewRelation())
-                ReadDumpRelation(relation, memory_, record, config_, pending_, &*lookup_);
+            RELATION* relation = NewRelation();
+            if (!relation || ReadDumpRelation(relation, memory_, record, config_, pending_, &*lookup_) < 0)
+                failure_ = kRelationNotEntered;
         } else if (section_ == keys.Clu) {
             if (INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::CLUSTER::Create(memory_))
                 ReadDumpCluster(cluster, memory_, record);
+            else
+                failure_ = kClusterNotEntered;
         }
         return true;
     }
+
+    // Asked to stop, or an element could not be entered.
+    bool Stopped() const { return failure_ || memory_->LoadStopAsked(); }
+
+    static constexpr const char* kConceptNotEntered = "a concept could not be made";
+    static constexpr const char* kRelationNotEntered = "a relation could not be made or recorded at its ends";
+    static constexpr const char* kClusterNotEntered = "a cluster could not be made";
 
     // A record given back by a section's kept records, read as End reads a
     // record of the parse.
     static bool ReadKeptRecord(const JSON_NODE* record, void* context)
     {
         auto* reader = static_cast<DUMP_READER*>(context);
-        if (reader->memory_->LoadStopAsked())
+        if (reader->Stopped())
             return false;
         reader->ReadRecord(record);
         return true;
@@ -971,6 +988,7 @@ private:
     // The section's text from here to the parser's cursor is read and not
     // given back yet; null where none is given back.
     const char* unreadFrom_ = nullptr;
+    const char* failure_ = nullptr;
 };
 
 void ResolveUpdateUsers(MEMORY* memory)
@@ -1044,6 +1062,63 @@ struct LOAD_WARMTH {
     LOAD_WARMTH& operator=(const LOAD_WARMTH&) = delete;
 };
 
+// The elements of each of the memory's tables.
+std::vector<int32_t> ElementCounts(MEMORY* memory)
+{
+    std::vector<int32_t> counts;
+    for (int32_t i = 0; i < memory->GetTableCount(); ++i) {
+        TYPE_TABLE* table = memory->GetTableByIndex(i);
+        counts.push_back(table ? table->elements.count : 0);
+    }
+    return counts;
+}
+
+// Gives the memory back as it was before a load that could not enter every
+// element: a memory that held no element is emptied; else the elements the
+// load made go, newest first, its relations before the rest (they were
+// recorded at their ends without linking: they leave without unlinking
+// energy they never gave).
+void UndoDumpLoad(MEMORY* memory, const std::vector<int32_t>& countsBefore)
+{
+    bool heldNone = true;
+    for (int32_t i = 0; i < memory->GetTableCount() && heldNone; ++i) {
+        TYPE_TABLE* table = memory->GetTableByIndex(i);
+        heldNone = !table || table->type == StaticType(ST_ACCESS_STRUCT_t) || countsBefore[static_cast<size_t>(i)] == 0;
+    }
+    if (heldNone) {
+        memory->Clear();
+        ForgetKeptIsA();
+        return;
+    }
+    TYPE_TABLE* relations = memory->GetTableFor(StaticType(ST_RELATION));
+    auto undoTable = [&](int32_t i) {
+        TYPE_TABLE* table = memory->GetTableByIndex(i);
+        const int32_t before = i < static_cast<int32_t>(countsBefore.size()) ? countsBefore[static_cast<size_t>(i)] : 0;
+        const bool elements = table && table->type && table->type->AsElementType();
+        while (table && table->elements.count > before) {
+            void* object = table->elements[table->elements.count - 1];
+            if (!elements) {
+                table->Remove(object);
+                continue;
+            }
+            auto* element = static_cast<INTERFACEABLE*>(object);
+            if (table == relations)
+                static_cast<RELATION*>(element)->fPower = 0.0f;
+            vMEMORY::DestroyOwnedElement(element);
+        }
+    };
+    int32_t relationTable = -1;
+    for (int32_t i = 0; i < memory->GetTableCount(); ++i)
+        if (memory->GetTableByIndex(i) == relations)
+            relationTable = i;
+    if (relationTable >= 0)
+        undoTable(relationTable);
+    for (int32_t i = memory->GetTableCount() - 1; i >= 0; --i)
+        undoTable(i);
+    NoteRelationsChanged();
+    ForgetKeptIsA();
+}
+
 // Reads the document's sections: as it parses its held text (parse), else
 // from the nodes of its parse.
 int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
@@ -1052,6 +1127,7 @@ int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
     const int32_t lexiconBefore[4] = {TableCount(memory, ST_ASSOCIATION), TableCount(memory, ST_WORD_ROOT),
                                       TableCount(memory, ST_WORD_SUFFIX), TableCount(memory, ST_WORD_PREFIX)};
     DUMP_PENDING_OVERRIDES pending;
+    const std::vector<int32_t> countsBefore = ElementCounts(memory);
     {
         TimedTraceScope scope("-Loading structures", true);
         LOAD_WARMTH warmth(parse && doc->textLength >= kWarmedLoadText);
@@ -1061,8 +1137,15 @@ int32_t ReadDump(MEMORY* memory, JSON_DOC* doc, DUMP_CONFIG* config, bool parse)
         DUMP_READER reader(memory, config, &pending, &doc->root, parse && doc->textLength >= kKeptRecordsText);
         if (!parse)
             reader.ReadDocument(&doc->root);
-        else if (!doc->Parse(&reader))
+        else if (!doc->Parse(&reader) && !reader.Failure())
             return 0;
+        if (const char* failure = reader.Failure()) {
+            LogPrintf("Memory dump: the load stopped: %s (no memory left, or the table of record addresses is "
+                      "full); the memory is left as it was\n",
+                      failure);
+            UndoDumpLoad(memory, countsBefore);
+            return 0;
+        }
     }
     if (!(doc->root.flags & kJsonObject) || memory->LoadStopAsked())
         return 0;

@@ -421,9 +421,12 @@ int32_t BuildDumpRelation(RELATION* relation, MEMORY* memory, const RELATION_FIE
     relation->data.RecomputeLevel();
     for (int32_t j = 0; j < count; ++j) {
         COMPLETE_RELATION* entry = CONCEPT::NewRelationEnd(&ends[j]->relationEnds, relation, j, 0, ends[j]);
-        if (entry)
-            relation->NoteEndEntry(j, entry);
-        if (!entry || !pending)
+        // No record could be made at this end (the heap or the table of
+        // record addresses refused): the load cannot enter the relation.
+        if (!entry)
+            return -1;
+        relation->NoteEndEntry(j, entry);
+        if (!pending)
             continue;
         for (int32_t o = 0; o < r.overrideCount; ++o)
             if (overrides[o].endIndex == j)
@@ -557,7 +560,7 @@ private:
 
 } // namespace
 
-void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
+bool ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
                        DUMP_END_LOOKUP* lookup, RELATION* (*make)(MEMORY* memory))
 {
     // The fetching is written here rather than in helpers of its own: a call
@@ -624,11 +627,13 @@ void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PEND
                     }
                 }
             }
-            if (RELATION* relation = make(memory))
-                ReadDumpRelation(relation, memory, records, k, pending, lookup);
+            RELATION* relation = make(memory);
+            if (!relation || ReadDumpRelation(relation, memory, records, k, pending, lookup) < 0)
+                return false;
         }
         records.ReleaseBefore(runEnd);
     }
+    return true;
 }
 
 void ResolveDumpOverrides(MEMORY* memory, DUMP_PENDING_OVERRIDES* pending)

@@ -45,7 +45,7 @@ public:
     explicit DUMP_END_LOOKUP(TYPE_TABLE* concepts);
     CONCEPT* Find(int32_t id);
     // Reads the slots of the ends of records ahead of their reading.
-    friend void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records,
+    friend bool ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records,
                                   DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup,
                                   RELATION* (*make)(MEMORY* memory));
 
@@ -183,7 +183,10 @@ int32_t WriteDumpRelation(RELATION* relation, std::FILE* file);
 // is deleted (never registered) and 0 answered. Otherwise the relation is
 // registered under its "I", its end entries are made without the side
 // effects of linking, its override ids go to pending (when given) and 1 is
-// answered. The configuration is not used. The ends are found through
+// answered. -1 when a record of the relation could not be made at one of its
+// ends (the heap or the table of record addresses refused): the relation
+// stays, recorded at the ends before, for the load to undo. The
+// configuration is not used. The ends are found through
 // lookup when given (it must be made on the memory's concept table).
 int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* record, DUMP_CONFIG* config,
                          DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup = nullptr);
@@ -191,7 +194,9 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const JSON_NODE* re
 int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION_RECORDS& records, size_t k,
                          DUMP_PENDING_OVERRIDES* pending, DUMP_END_LOOKUP* lookup);
 // Every record of records the same way, in their order, each into the
-// relation that make gives (a null from make skips the record). What the
+// relation that make gives; false, with the records after left unread, at
+// the first that make cannot give or that cannot be recorded at its ends
+// (-1 above). What the
 // records a few places on will touch is asked of the cache meanwhile, in
 // stages: the look-up's slots of their ends, then the end concepts, then the
 // tails of the concepts' lists of ends. The ends of a large dump are
@@ -199,7 +204,7 @@ int32_t ReadDumpRelation(RELATION* relation, MEMORY* memory, const DUMP_RELATION
 // the record at hand instead of following one another. The room of the
 // records read goes back as the reading goes on, so that they do not stay
 // beside the memory built from them.
-void ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
+bool ReadDumpRelations(MEMORY* memory, DUMP_RELATION_RECORDS& records, DUMP_PENDING_OVERRIDES* pending,
                        DUMP_END_LOOKUP* lookup, RELATION* (*make)(MEMORY* memory));
 
 // Links each pending override: the end entry of the relation overrides the

@@ -88,9 +88,16 @@ int32_t MEMORY::SetFourthEnd(CONCEPT* node, INTERFACEABLE* element)
     RELATION* definition = node ? CONCEPT::GetDefiningRelation(node) : nullptr;
     if (!definition)
         return 0;
+    INTERFACEABLE* before = definition->data.End(3);
     definition->data.SetEndNoLink(3, element);
     CONCEPT* end = CONCEPT::Cast(element);
-    return end ? CONCEPT::LinkRelationEnd(end, definition, 3, 1) : 0;
+    if (!end)
+        return 0;
+    if (CONCEPT::LinkRelationEnd(end, definition, 3, 1))
+        return 1;
+    // No record could be made at the end: the definition keeps its former one.
+    definition->data.SetEndNoLink(3, before);
+    return 0;
 }
 
 //-------------------------------------------------------------------------

@@ -169,7 +169,13 @@ struct CONCEPT : INTERFACEABLE {
     // printf-style renaming; a name clash in the memory gets "(%x)" with the id.
     void SetName(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // Records the relation at the concept, at its end slot: 1 when recorded;
+    // 0 for a bare reflexive inheritance that was absorbed or deleted (check
+    // set), and when no record could be made (the heap or the table of record
+    // addresses refused; the relation is then not recorded there).
     static int32_t LinkRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot, int check);
+    // The record of the relation at the end, added to ends; null (nothing
+    // changed) when no record could be made or named.
     static COMPLETE_RELATION* NewRelationEnd(END_LIST* ends, RELATION* relation, int32_t slot,
                                              int inherit, CONCEPT* node);
     static int32_t RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t slot);

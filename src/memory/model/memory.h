@@ -362,7 +362,8 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
 
     // Relation creation without the checks of CONCEPT::CreateRelation: a
     // relation made from the record, its ends recorded; null when the pool
-    // cannot supply one.
+    // cannot supply one or a record of it cannot be made at one of its ends
+    // (nothing of it then stays).
     RELATION* NewRelation(const RELATION_DATA_t& record, int32_t creationFlags);
     // Destroys the relation through the relation table; its end entries go with it.
     void DeleteRelation(RELATION* relation);

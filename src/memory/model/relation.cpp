@@ -129,8 +129,21 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
     CONCEPT* newEnd = CONCEPT::Cast(element);
     // Recorded at a main end, a bare reflexive inheritance is absorbed or deleted.
     const bool vanishes = newEnd && i != 1 && link && holder->IsReflexiveInheritance() && !CONCEPT::GetInterface(holder);
-    if (newEnd)
-        CONCEPT::LinkRelationEnd(newEnd, holder, i, link);
+    if (newEnd && !CONCEPT::LinkRelationEnd(newEnd, holder, i, link) && !vanishes) {
+        // No record could be made at the new end (the heap or the table of
+        // record addresses refused): the relation keeps its former end, whose
+        // record is made again.
+        SetEndNoLink(i, old);
+        if (i == 1) {
+            CONCEPT::NoteTargetLinkReplaced(CONCEPT::Cast(T), old);
+            for (int32_t k : {0, 2, 3})
+                CONCEPT::NoteRecordLinkReplaced(CONCEPT::Cast(End(k)), holder, k, element);
+        }
+        if (CONCEPT* oldEnd = CONCEPT::Cast(old))
+            CONCEPT::LinkRelationEnd(oldEnd, holder, i, link);
+        NoteRelationsChanged();
+        return 0;
+    }
     NoteRelationsChanged();
     if (!vanishes && (parentBefore || ((i == 1 || i == 2) && IsPlainParentRelation(holder))))
         NoteParentsChanged(subject);

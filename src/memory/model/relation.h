@@ -90,8 +90,9 @@ struct RELATION_DATA_t {
     void Set(INTERFACEABLE* s, INTERFACEABLE* l, INTERFACEABLE* t, INTERFACEABLE* p, float truth, bool level = true);
     // Replaces end i. A held record unlinks the old end's entry and records
     // the new one; a change that would close an inheritance cycle deletes the
-    // relation. 1 replaced, 0 nothing to do, -1 the relation was deleted (the
-    // caller must not touch it again).
+    // relation. 1 replaced, 0 nothing to do or no record could be made at the
+    // new end (the former end kept), -1 the relation was deleted (the caller
+    // must not touch it again).
     int32_t SetEnd(int32_t i, INTERFACEABLE* element, int link = 1);
     void SetEndNoLink(int32_t i, INTERFACEABLE* element);
     uint32_t NoteEnd(INTERFACEABLE* element);

@@ -76,10 +76,17 @@ RELATION* MEMORY::NewRelation(const RELATION_DATA_t& record, int32_t creationFla
     const bool vanishes = relation->IsReflexiveInheritance() && !CONCEPT::GetInterface(relation) &&
                           CONCEPT::Cast(record.S) != nullptr;
     for (int32_t i = 0; i < 4; ++i) {
-        if (CONCEPT* end = CONCEPT::Cast(record.End(i)))
-            CONCEPT::LinkRelationEnd(end, relation, i, 1);
+        CONCEPT* end = CONCEPT::Cast(record.End(i));
+        const int32_t linked = end ? CONCEPT::LinkRelationEnd(end, relation, i, 1) : 1;
         if (vanishes && i == 0)
             return nullptr;
+        if (!linked) {
+            // No record of it could be made at this end (the heap or the
+            // table of record addresses refused): a relation its ends do not
+            // list is no relation. Its records made so far go with it.
+            DeleteRelation(relation);
+            return nullptr;
+        }
     }
     if (levelLater)
         relation->data.RecomputeLevel();

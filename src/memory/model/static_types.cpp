@@ -43,6 +43,14 @@ void KeepCompactFreeLinks(TYPE_DESC* desc)
     desc->KeepCompactFreeLinks();
 }
 
+// The records that others hold by compact address (RELATION_REF, a
+// relation's update): their chunks are named while they live, so that a
+// record that could not be named is never made.
+void NameChunksAhead(TYPE_DESC* desc)
+{
+    desc->NameChunksAhead();
+}
+
 void ClearFlagHooks(TYPE_DESC* desc)
 {
     desc->firstFlagHook = nullptr;
@@ -114,7 +122,7 @@ struct STATIC_TYPES {
             {PooledElement<IFLOAT>("IFLOAT"), nullptr},
             {PooledElement<ILINK>("ILINK", ILINK::ReadDump), nullptr},
             {RecordPool<INTERFACEABLE::CLUSTER>("INTERFACEABLE::CLUSTER"), nullptr},
-            {RecordPool<MEMORY_UPDATE>("MEMORY_UPDATE", TypeFlagHookOne), nullptr},
+            {RecordPool<MEMORY_UPDATE>("MEMORY_UPDATE", TypeFlagHookOne), NameChunksAhead},
             {PooledElement<IGARBAGE_COLLECTOR>("IGARBAGE_COLLECTOR"), nullptr},
             {Later("ACCESS_STRUCT_t", kRecords), nullptr},
             {Singleton<vMEMORY>("vMEMORY"), nullptr},
@@ -131,7 +139,7 @@ struct STATIC_TYPES {
             {Singleton<MEMORY>("MEMORY"), nullptr},
             {PooledElement<IEMOTION>("IEMOTION"), KeepLiveList},
             {Later("RITER_CHAIN", kRecords), nullptr},
-            {PooledElement<RELATION>("RELATION", FindNothing, TypeFlagHookOne), nullptr},
+            {PooledElement<RELATION>("RELATION", FindNothing, TypeFlagHookOne), NameChunksAhead},
             {Later("SENSOR", kPooled), nullptr},
             {Later("ACTUATOR", kPooled), nullptr},
             {RecordPool<COMPLETE_RELATION>("COMPLETE_RELATION"), KeepCompactFreeLinks},

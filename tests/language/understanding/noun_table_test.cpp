@@ -172,6 +172,23 @@ TEST(NounTable, ADamagedTableIsRefusedWithItsReason)
              ResealNounTable(&b);
              return b;
          }},
+        {"empty pool with readings",
+         [](std::string b, size_t, size_t) {
+             // The header's counts made to agree with a pool cut away.
+             const size_t n = NounTableRows().size();
+             b.resize(24 + 12 * n);
+             SetTableWord(&b, 16, 0);
+             ResealNounTable(&b);
+             return b;
+         }},
+        {"form longer than any word",
+         [](std::string, size_t, size_t) {
+             return NounTableBytes({{std::string(kNounTableMaxTextBytes + 1, 'a'), "a", kRowNoun}});
+         }},
+        {"base longer than any word",
+         [](std::string, size_t, size_t) {
+             return NounTableBytes({{"a", std::string(kNounTableMaxTextBytes + 1, 'a'), kRowNoun}});
+         }},
     };
     for (const auto& c : cases) {
         const std::string bytes = c.damage(sound, records, pool);
@@ -182,6 +199,53 @@ TEST(NounTable, ADamagedTableIsRefusedWithItsReason)
         NOUN_READING found[2];
         EXPECT_EQ(table.Find("chevaux", found, 2), 0) << c.name;
     }
+}
+
+// The bound of a text is a length: a text of the bound reads and is found,
+// and a table without readings reads as empty, as make_noun_table writes one
+// from a dictionary without nouns (no texts at all).
+TEST(NounTable, TextsUpToTheBoundAndAnEmptyTableRead)
+{
+    const std::string longest(kNounTableMaxTextBytes, 'e');
+    const std::string bytes = NounTableBytes({{"a", "a", kRowNoun}, {longest, longest, kRowNoun | kRowSingular}});
+    NOUN_TABLE table;
+    ASSERT_STREQ(table.Read(bytes.data(), bytes.size()), "");
+    NOUN_READING found[2];
+    ASSERT_EQ(table.Find(longest.c_str(), found, 2), 1);
+    EXPECT_EQ(found[0].base, longest);
+    EXPECT_EQ(table.Find((longest + "e").c_str(), found, 2), 0) << "longer than any text of the table";
+
+    const std::string empty = NounTableBytes({});
+    ASSERT_EQ(empty.size(), 24u) << "a header alone";
+    NOUN_TABLE none;
+    EXPECT_STREQ(none.Read(empty.data(), empty.size()), "");
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.Find("a", found, 2), 0);
+}
+
+// The records of a hostile table all name one long text: each comparison of
+// the order check would read all of it. The text's length is refused once.
+TEST(NounTable, RecordsNamingOneLongTextAreRefused)
+{
+    const size_t textBytes = size_t{1} << 20;
+    const uint32_t n = 200;
+    std::string records;
+    for (uint32_t i = 0; i < n; ++i) {
+        PutTableWord(&records, 0);
+        PutTableWord(&records, 0);
+        PutTableWord(&records, kRowNoun);
+    }
+    std::string body = records + std::string(textBytes, 'a');
+    body.push_back('\0');
+    std::string bytes = "BRVNOUNS";
+    PutTableWord(&bytes, 1);
+    PutTableWord(&bytes, n);
+    PutTableWord(&bytes, static_cast<uint32_t>(textBytes + 1));
+    PutTableWord(&bytes, Crc32(body.data(), static_cast<int32_t>(body.size()), 0));
+    bytes += body;
+    NOUN_TABLE table;
+    EXPECT_STREQ(table.Read(bytes.data(), bytes.size()), "a text is longer than any word");
+    EXPECT_EQ(table.Count(), 0);
 }
 
 // A missing, damaged or too large file is told once, naming the file and
@@ -198,7 +262,9 @@ TEST(NounTable, AFileMissingDamagedOrTooLargeGivesNoTable)
     const std::string damaged = (folder / "damaged.bin").string();
     const std::string large = (folder / "large.bin").string();
     const std::string missing = (folder / "missing.bin").string();
+    const std::string empty = (folder / "empty.bin").string();
     {
+        std::ofstream(empty, std::ios::binary) << NounTableBytes({});
         const std::string bytes = NounTableBytes(NounTableRows());
         std::ofstream(good, std::ios::binary) << bytes;
         std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() - 3);
@@ -212,6 +278,7 @@ TEST(NounTable, AFileMissingDamagedOrTooLargeGivesNoTable)
         const char* told; // in the one notice; null: no notice
     } cases[] = {
         {good, 1, nullptr},
+        {empty, 1, nullptr},
         {missing, 0, "missing"},
         {damaged, 0, "damaged"},
         {large, 0, "larger than"},
@@ -220,7 +287,7 @@ TEST(NounTable, AFileMissingDamagedOrTooLargeGivesNoTable)
         g_nounTableNotices.clear();
         NOUN_TABLE_FILE file;
         EXPECT_EQ(LoadNounTableFile(c.path.c_str(), &file), c.read) << c.path;
-        EXPECT_EQ(file.table.Count() > 0, c.read == 1) << c.path;
+        EXPECT_EQ(file.table.Count() > 0, c.read == 1 && &c.path != &empty) << c.path;
         if (!c.told) {
             EXPECT_TRUE(g_nounTableNotices.empty()) << c.path;
             continue;

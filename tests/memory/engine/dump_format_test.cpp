@@ -3,6 +3,7 @@
 // sections, and whole round trips.
 #include "dump_test_support.h"
 
+#include "core/compact_address.h"
 #include "core/json_reader.h"
 #include "core/pool_chunk_heap.h"
 #include "core/short_text_pool.h"
@@ -679,3 +680,45 @@ TEST(DumpFormat, IdsOutOfOrderTwiceOrMissingResolveByTheFirstRecord)
 }
 
 } // namespace
+
+// With the table of record addresses full, a load that cannot enter every
+// relation fails and leaves the memory as it was: an empty memory stays
+// empty, one that held elements keeps them and nothing else. Both roads of
+// the relation section: read from the records its check kept (a parse of
+// the text) and record by record (a parsed document).
+TEST(DumpFormat, ALoadThatCannotEnterEveryElementLeavesTheMemoryAsItWas)
+{
+    // A few megabytes of records: past the regions named so far.
+    MEMORY source;
+    CONCEPT* s = MakeConcept(&source, "sujet");
+    CONCEPT* l = MakeConcept(&source, "aime");
+    CONCEPT* t = MakeConcept(&source, "cible");
+    for (int32_t i = 0; i < 100000; ++i)
+        ASSERT_NE(MakeRelation(&source, s, l, t), nullptr);
+    const std::string text = DumpToString(&source);
+    enum ROAD { kParse, kDocument };
+    for (ROAD road : {kParse, kDocument}) {
+        for (bool held : {false, true}) {
+            MEMORY memory;
+            if (held) {
+                CONCEPT* a = MakeConcept(&memory, "gard\xE9");
+                MakeRelation(&memory, a, MakeConcept(&memory, "voit"), MakeConcept(&memory, "autre"));
+            }
+            const std::string before = DumpToString(&memory);
+            JSON_DOC doc;
+            if (road == kDocument) {
+                doc.SetText(text.data(), text.size());
+                ASSERT_TRUE(doc.Parse());
+            }
+            const size_t filled = FillCompactTable();
+            ASSERT_GT(filled, 0u);
+            const int32_t read = road == kParse
+                                     ? ParseDumpText(&memory, text.data(), text.size(), GetProcessDumpConfig())
+                                     : ReadDumpDocument(&memory, &doc, GetProcessDumpConfig());
+            ForgetCompactRange(CompactFillStart(), filled);
+            EXPECT_EQ(read, 0) << "road " << road << (held ? ", held" : "");
+            EXPECT_EQ(DumpToString(&memory), before) << "road " << road << (held ? ", held" : "");
+            EXPECT_EQ(memory.GetTableFor(StaticType(ST_RELATION))->elements.count, held ? 1 : 0) << "road " << road;
+        }
+    }
+}

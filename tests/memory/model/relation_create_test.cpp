@@ -2,6 +2,8 @@
 // once made, whichever road made it.
 #include "graph_fixture.h"
 
+#include "core/compact_address.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +107,45 @@ TEST(RelationCreate, ANewRelationIsRegisteredExactlyWhenAllItsEndsAre)
         } else {
             EXPECT_EQ(relation->id, -1) << c.what;
         }
+    }
+}
+
+// With the table of record addresses full, a relation is made recorded at
+// each of its ends, or not at all, as when the heap refuses: each road of
+// creation in turn makes relations until one is refused. Room given back,
+// relations are made again.
+TEST(RelationCreate, AFullAddressTableRefusesARelationWhole)
+{
+    enum ROAD { kCreate, kNew };
+    for (ROAD road : {kCreate, kNew}) {
+        GRAPH g;
+        CONCEPT* s = g.Make("S", 0);
+        CONCEPT* l = g.Make("likes", 0);
+        CONCEPT* t = g.Make("T", 0);
+        TYPE_TABLE* relations = g.memory.GetTableFor(StaticType(ST_RELATION));
+        const int32_t before = relations->elements.count;
+        const size_t filled = FillCompactTable();
+        ASSERT_GT(filled, 0u);
+        int32_t made = 0, refused = 0, unrecorded = 0;
+        // A few megabytes of relations: past the regions named so far.
+        for (int32_t i = 0; i < 100000 && refused == 0; ++i) {
+            RELATION* r = road == kCreate ? CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0x80)
+                                          : g.memory.NewRelation(RELATION_DATA_t(s, l, t, nullptr, 1.0f, 0), 0x80);
+            if (!r) {
+                ++refused;
+                continue;
+            }
+            ++made;
+            for (int32_t end = 0; end < 3; ++end)
+                unrecorded += r->IsRecordedAt(end) ? 0 : 1;
+        }
+        ForgetCompactRange(CompactFillStart(), filled);
+        EXPECT_EQ(refused, 1) << "road " << road << ": " << made << " relations made";
+        EXPECT_EQ(unrecorded, 0) << "road " << road;
+        EXPECT_EQ(s->RelationEndCount(), made) << "road " << road << ": one record each at the subject";
+        EXPECT_EQ(t->RelationEndCount(), made) << "road " << road;
+        EXPECT_EQ(relations->elements.count - before, made) << "road " << road << ": nothing of the refused one";
+        EXPECT_NE(CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0x80), nullptr) << "road " << road;
     }
 }
 
