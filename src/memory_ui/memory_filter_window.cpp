@@ -12,6 +12,7 @@
 // [SECTION] Rebuild
 // [SECTION] Column
 #include "memory_ui/memory_filter_window.h"
+#include "platform/regular_file.h"
 
 #include "core/temp_file.h"
 #include "core/exe_path.h"
@@ -103,7 +104,7 @@ void MEMORY_FILTER_WINDOW::SaveConfig()
     // whenever the memory's relations change.
     char held[sizeof(bytes)] = {};
     size_t heldLength = 0;
-    if (std::FILE* in = std::fopen(path, "rb")) {
+    if (std::FILE* in = platform::OpenRegularFileForReading(path)) {
         heldLength = std::fread(held, 1, sizeof(held), in);
         std::fclose(in);
     }

@@ -7,6 +7,7 @@
 // [SECTION] The local user
 // [SECTION] Registration
 #include "memory/engine/memory_load_save.h"
+#include "platform/regular_file.h"
 
 #include "core/crc32.h"
 #include "core/data_file.h"
@@ -589,7 +590,7 @@ int32_t WriteUsersHeader(MEMORY* memory)
     const std::string path = UsersHeaderPath();
     if (path.empty())
         return 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = platform::OpenFileForWriting(path.c_str(), "wb", true);
     if (!file)
         return 0;
     bool written = true;

@@ -8,6 +8,7 @@
 // [SECTION] The permission request
 // [SECTION] The poll thread and the end of the exchange
 #include "memory/engine/service_lock_client.h"
+#include "platform/regular_file.h"
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
@@ -371,7 +372,7 @@ int32_t MEMORY::AskPermission()
             return 0;
         path = own;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFileForReading(path.c_str());
     if (!file)
         return 0;
     const uint64_t size = GetFileSize64(file);

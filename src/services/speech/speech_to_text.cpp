@@ -5,6 +5,7 @@
 // [SECTION] Recording to text
 // [SECTION] Request and answer
 #include "services/speech/speech_to_text.h"
+#include "platform/regular_file.h"
 
 #include "core/json_reader.h"
 #include "core/log.h"
@@ -61,7 +62,7 @@ void SPEECH_CANCEL::Cancel()
 
 const char* TranscribeRecordingFile(const char* path, SPEECH_CANCEL* cancel)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = platform::OpenRegularFileForReading(path);
     if (!file) {
         LogPrintf("#Fail reading file '%s'\n", path ? path : "");
         return nullptr;

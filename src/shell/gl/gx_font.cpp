@@ -8,6 +8,7 @@
 // [SECTION] Rasterisation and texture
 // [SECTION] Text
 #include "shell/gl/gx_font.h"
+#include "platform/regular_file.h"
 
 #include "core/common_heap.h"
 #include "core/text_encoding.h"
@@ -63,7 +64,7 @@ int16_t ReadS16(const uint8_t* p) { return int16_t(ReadU16(p)); }
 // or is empty or too large.
 uint8_t* ReadFontFile(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = platform::OpenRegularFileForReading(path);
     if (!file)
         return nullptr;
     const int64_t size = platform::StreamFileSize(file);
