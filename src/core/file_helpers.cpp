@@ -1,8 +1,8 @@
 // Small file helpers.
 #include "core/file_helpers.h"
-#include "platform/regular_file.h"
 
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 
 #include <cstdarg>
 #include <cstdlib>

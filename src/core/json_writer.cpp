@@ -7,9 +7,9 @@
 // [SECTION] Texts
 // [SECTION] JsonFileWriter
 #include "core/json_writer.h"
-#include "platform/regular_file.h"
 
 #include "core/common_heap.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cinttypes>

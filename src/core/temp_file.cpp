@@ -206,17 +206,6 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
             LogPrintf("\"%s\" is not saved: it could not be read in this run and is kept as it is\n", final);
         return fail("the file could not be read in this run: it is kept as it is", EPERM);
     }
-    // Only a regular file is replaced: a pipe, a device or a folder in its
-    // place is left as it is, examined without waiting on it.
-    if (final[0]) {
-        const char* examined = nullptr;
-        const platform::PATH_KIND kind = platform::ExaminePath(final, &examined);
-        if (kind == platform::PATH_KIND::kOther || kind == platform::PATH_KIND::kDirectory) {
-            if (IsFirstRefusedSave(final))
-                LogPrintf("\"%s\" is not saved: it is not a regular file and is kept as it is\n", final);
-            return fail("not a regular file", kind == platform::PATH_KIND::kDirectory ? EISDIR : ENODEV);
-        }
-    }
     char temp[kTempNameCapacity];
     FILE* opened = nullptr;
     if (tempNameIn) {

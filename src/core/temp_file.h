@@ -56,9 +56,9 @@ struct TEMP_FILE {
     // Opens the temporary file with mode: tempName when given (shorter than
     // kTempNameCapacity bytes, opened without waiting), else a new private
     // file beside finalName. Returns non-zero when it is open. Fails, changing
-    // nothing, while another file is open, when a name is too long (a cut
-    // name would be another file), or when finalName names something other
-    // than a regular file (a pipe, a device, a folder: never replaced).
+    // nothing, while another file is open or when a name is too long (a cut
+    // name would be another file). The final file itself is never opened:
+    // whatever stands under its name is replaced by the rename.
     int Open(const char* finalName, const char* mode, const char* tempName = nullptr);
 
     // Writes the file out to disk, closes it and renames it over the final

@@ -12,7 +12,6 @@
 // [SECTION] Rebuild
 // [SECTION] Column
 #include "memory_ui/memory_filter_window.h"
-#include "platform/regular_file.h"
 
 #include "core/temp_file.h"
 #include "core/exe_path.h"
@@ -23,6 +22,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
+#include "platform/regular_file.h"
 #include "shell/ui/gui_backend.h"
 
 #include "imgui.h"

@@ -151,29 +151,4 @@ std::FILE* OpenFileForWriting(const char* path, const char* mode, bool regularOn
     return file;
 }
 
-PATH_KIND ExaminePath(const char* path, const char** failure)
-{
-    if (failure)
-        *failure = nullptr;
-    if (!path || !*path)
-        return PATH_KIND::kMissing;
-    // O_PATH opens no file: a pipe or a device is examined without waiting.
-    const int fd = OpenRetrying(path, O_PATH | O_CLOEXEC);
-    if (fd < 0) {
-        if (failure && errno != ENOENT && errno != ENOTDIR)
-            *failure = FileErrorText(errno);
-        return PATH_KIND::kMissing;
-    }
-    struct stat info;
-    const bool examined = ::fstat(fd, &info) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!examined) {
-        if (failure)
-            *failure = FileErrorText(error);
-        return PATH_KIND::kMissing;
-    }
-    return S_ISREG(info.st_mode) ? PATH_KIND::kFile : S_ISDIR(info.st_mode) ? PATH_KIND::kDirectory : PATH_KIND::kOther;
-}
-
 } // namespace platform

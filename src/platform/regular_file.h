@@ -34,12 +34,6 @@ std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind = nullptr
 // valid until the thread's next call, and errno set.
 std::FILE* OpenFileForWriting(const char* path, const char* mode, bool regularOnly, const char** failure = nullptr);
 
-// What path names, a link followed, told from the file itself without
-// opening it (nothing can wait): kMissing when it does not exist (a dangling
-// link included), kFile, kDirectory or kOther. *failure (optional) is null,
-// or the reason a path that may exist could not be examined.
-PATH_KIND ExaminePath(const char* path, const char** failure = nullptr);
-
 // The reason of an error number of the system as a short text ("permission
 // denied"), valid until the thread's next call.
 const char* FileErrorText(int error);

@@ -300,9 +300,6 @@ TEST_F(TempFileCommit, OpenRefusals)
 {
     std::string longFinal = folder_ / std::string(kTempNameCapacity - folder_.Path().size() - 4, 'f');
     std::string tooLongTemp(kTempNameCapacity, 't');
-    const std::string folderName = folder_.Path();
-    const std::string pipe = folder_ / "pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct {
         const char* name;
         const char* finalName;
@@ -315,17 +312,12 @@ TEST_F(TempFileCommit, OpenRefusals)
         {"no name at all", nullptr, "wb", nullptr},
         {"no mode", target_.c_str(), nullptr, nullptr},
         {"temporary file cannot be opened", target_.c_str(), "wb", "/no/such/folder/x.tmp"},
-        // Only a regular file is replaced: what stands in its place stays.
-        {"final name is a folder", folderName.c_str(), "wb", nullptr},
-        {"final name is a named pipe", pipe.c_str(), "wb", nullptr},
-        {"final name is a device", "/dev/null", "wb", nullptr},
     };
     for (const auto& c : cases) {
         TEMP_FILE temp;
         EXPECT_EQ(temp.Open(c.finalName, c.mode, c.tempName), 0) << c.name;
         EXPECT_EQ(temp.file, nullptr) << c.name;
     }
-    EXPECT_EQ(platform::GetPathKind(pipe.c_str(), false), platform::PATH_KIND::kOther) << "the pipe stays";
 }
 
 // Any path the system accepts saves, however deep its folder; a path it

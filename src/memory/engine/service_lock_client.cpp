@@ -8,7 +8,6 @@
 // [SECTION] The permission request
 // [SECTION] The poll thread and the end of the exchange
 #include "memory/engine/service_lock_client.h"
-#include "platform/regular_file.h"
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
@@ -23,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process_state.h"
+#include "platform/regular_file.h"
 #include "platform/thread.h"
 #include "platform/thread_priority.h"
 

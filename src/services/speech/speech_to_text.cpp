@@ -5,12 +5,12 @@
 // [SECTION] Recording to text
 // [SECTION] Request and answer
 #include "services/speech/speech_to_text.h"
-#include "platform/regular_file.h"
 
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "core/text_encoding.h"
 #include "platform/debug_output.h"
+#include "platform/regular_file.h"
 #include "services/audio/wav_image.h"
 #include "services/service_endpoints.h"
 

@@ -8,10 +8,10 @@
 // [SECTION] Rasterisation and texture
 // [SECTION] Text
 #include "shell/gl/gx_font.h"
-#include "platform/regular_file.h"
 
 #include "core/common_heap.h"
 #include "core/text_encoding.h"
+#include "platform/regular_file.h"
 #include "platform/stream_size.h"
 #include "shell/gl/gx_immediate.h"
 #include "shell/ui/gui_font.h"

@@ -1,10 +1,10 @@
 // PNG decoding through libpng into 32-bit bottom-up image records.
 #include "shell/gl/png_image.h"
-#include "platform/regular_file.h"
 
 #include "core/common_heap.h"
 #include "core/resource_blob.h"
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 
 #include <png.h>
 

@@ -14,13 +14,13 @@
 // [SECTION] Source files
 // [SECTION] GuiShader and CheckerShader
 #include "shell/viewer/shader_program.h"
-#include "platform/regular_file.h"
 
 #include "core/common_heap.h"
 #include "core/crc32.h"
 #include "core/exe_path.h"
 #include "core/log.h"
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 #include "shell/viewer/render_hooks.h"
 
 #include <cstdio>

@@ -15,10 +15,10 @@
 // [SECTION] Viewer hooks
 // [SECTION] Frame capture
 #include "shell/viewer/video_recorder.h"
-#include "platform/regular_file.h"
 
 #include "core/exe_path.h"
 #include "platform/modules.h"
+#include "platform/regular_file.h"
 #include "shell/gl/gx_device.h"
 #include "shell/viewer/generic_viewer.h"
 #include "shell/viewer/message_box.h"
