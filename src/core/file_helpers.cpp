@@ -2,6 +2,7 @@
 #include "core/file_helpers.h"
 
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -36,7 +37,7 @@ int DumpFileAsByteList(const char* inputPath, const char* outputPath)
 {
     if (!inputPath || !outputPath || platform::GetPathKind(inputPath, true) != platform::PATH_KIND::kFile)
         return 0;
-    FILE* input = std::fopen(inputPath, "rb");
+    FILE* input = platform::OpenRegularFileForReading(inputPath);
     if (!input)
         return 0;
     long size = -1;
@@ -53,7 +54,7 @@ int DumpFileAsByteList(const char* inputPath, const char* outputPath)
         std::free(bytes);
         return 0;
     }
-    FILE* output = std::fopen(outputPath, "wb");
+    FILE* output = platform::OpenFileForWriting(outputPath, "wb", true);
     if (!output) {
         std::free(bytes);
         return 0;

@@ -236,12 +236,34 @@ double JSON_NODE::GetNumber(const JSON_NODE* node, bool allowText)
     if (!node)
         return 0;
     if (node->flags & kJsonInteger)
-        return static_cast<int32_t>(static_cast<uint32_t>(node->value.integer));
+        return static_cast<double>(node->value.integer);
     if (node->flags & kJsonDouble)
         return node->value.real;
     if ((node->flags & kJsonText) && allowText && node->value.text.chars)
         return std::atof(node->value.text.chars);
     return 0;
+}
+
+bool JSON_NODE::GetInt32(const JSON_NODE* node, int32_t* value)
+{
+    if (!node || !value)
+        return false;
+    if (node->flags & kJsonInteger) {
+        if (node->value.integer < INT32_MIN || node->value.integer > INT32_MAX)
+            return false;
+        *value = static_cast<int32_t>(node->value.integer);
+        return true;
+    }
+    if (node->flags & kJsonDouble) {
+        // Truncated toward zero: the range test is on what the conversion
+        // keeps, so that -2147483648.5 is held and 2147483648.0 is not.
+        const double real = node->value.real;
+        if (!(real > -2147483649.0 && real < 2147483648.0))
+            return false;
+        *value = static_cast<int32_t>(real);
+        return true;
+    }
+    return false;
 }
 
 //-------------------------------------------------------------------------

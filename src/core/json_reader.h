@@ -88,10 +88,15 @@ struct JSON_NODE {
     // The first child whose key identifier is keyId, in file order; null when
     // there is none or node is null.
     static const JSON_NODE* FindChild(const JSON_NODE* node, uint32_t keyId);
-    // Integer (and boolean) node: its low 32 bits as a signed number; double
-    // node: its value; text node when allowText: the text read by atof;
-    // anything else, a null node included: 0.
+    // Integer (and boolean) node: its value (exact up to 2^53); double node:
+    // its value; text node when allowText: the text read by atof; anything
+    // else, a null node included: 0.
     static double GetNumber(const JSON_NODE* node, bool allowText);
+    // The number of node as a 32-bit integer: an integer node within the
+    // range of int32, or a double node whose value truncates into it. False
+    // (and *value untouched) for any other node: a number the field cannot
+    // hold counts as no number, like "nan" or "1e999".
+    static bool GetInt32(const JSON_NODE* node, int32_t* value);
 };
 
 //-------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/json_writer.h"
 
 #include "core/common_heap.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -416,7 +417,7 @@ int JsonFileWriter::Open(const char* path, const char* mode)
         if (mode[0] == 'w')
             file = saving.Open(path, mode) ? saving.file : nullptr;
         else
-            file = std::fopen(path, mode);
+            file = platform::OpenFileForWriting(path, mode, true);
         writer.file = file;
     }
     return file ? 1 : 0;

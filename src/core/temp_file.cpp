@@ -5,9 +5,11 @@
 #include "core/file_trouble.h"
 #include "core/log.h"
 #include "platform/held_file.h"
+#include "platform/regular_file.h"
 #include "platform/thread.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -106,7 +108,7 @@ int MakeTempFileName(const char* defaultFolder, const char* prefix, char* output
     output[0] = 0;
     if (!prefix)
         prefix = "";
-    char stripped[520];
+    char stripped[kTempNameCapacity];
     const char* folder = ChooseTempFolder(defaultFolder, stripped, sizeof stripped);
     size_t folderLength = std::strlen(folder);
     // 12: a separator, ten digits and the NUL.
@@ -175,49 +177,72 @@ TEMP_FILE::~TEMP_FILE()
         platform::RemoveFile(tempName);
 }
 
+namespace {
+
+void SetFailure(char* failure, size_t size, const char* text)
+{
+    std::snprintf(failure, size, "%s", text ? text : "");
+}
+
+} // namespace
+
 int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tempNameIn)
 {
     if (file || !modeIn)
         return 0;
+    failure[0] = 0;
+    auto fail = [this](const char* why, int error) {
+        SetFailure(failure, sizeof failure, why ? why : platform::FileErrorText(error));
+        errno = error;
+        return 0;
+    };
     char final[sizeof finalName];
     if (!CopyName(final, sizeof final, finalNameIn))
-        return 0;
+        return fail(nullptr, ENAMETOOLONG);
     // A file that exists but could not be read is never replaced by what
     // the program holds without it.
     if (final[0] && IsFileHeldFromSaves(final)) {
         if (IsFirstRefusedSave(final))
             LogPrintf("\"%s\" is not saved: it could not be read in this run and is kept as it is\n", final);
-        return 0;
+        return fail("the file could not be read in this run: it is kept as it is", EPERM);
     }
     char temp[kTempNameCapacity];
     FILE* opened = nullptr;
     if (tempNameIn) {
-        if (!*tempNameIn || !CopyName(temp, sizeof temp, tempNameIn))
-            return 0;
-        opened = std::fopen(temp, modeIn);
+        if (!*tempNameIn)
+            return fail(nullptr, ENOENT);
+        if (!CopyName(temp, sizeof temp, tempNameIn))
+            return fail(nullptr, ENAMETOOLONG);
+        const char* why = nullptr;
+        opened = platform::OpenFileForWriting(temp, modeIn, false, &why);
+        if (!opened)
+            return fail(why, errno);
     } else {
         if (!final[0])
-            return 0;
+            return fail(nullptr, ENOENT);
         // The name must fit whatever the number: checked once, before any
         // stale file is touched.
         const int length = std::snprintf(temp, sizeof temp, "%s.%0*x%s", final, kPrivateSuffixDigits, 0u,
                                          kPrivateSuffixEnd);
         if (length < 0 || length >= static_cast<int>(sizeof temp))
-            return 0;
+            return fail(nullptr, ENAMETOOLONG);
         RemoveAbandonedTempFiles(final);
+        int error = 0;
         for (int32_t tries = 0; tries < kPrivateNameTries && !opened; ++tries) {
             const int written = std::snprintf(temp, sizeof temp, "%s.%0*x%s", final, kPrivateSuffixDigits,
                                               PrivateNameNumber(), kPrivateSuffixEnd);
             if (written != length)
-                return 0;
+                return fail(nullptr, ENAMETOOLONG);
             int taken = 0;
+            errno = 0;
             opened = platform::CreateHeldFile(temp, modeIn, &taken, ownerOnly != 0);
+            error = errno;
             if (!opened && !taken)
                 break; // the folder refuses new files: no other name would do
         }
+        if (!opened)
+            return fail(nullptr, error ? error : EEXIST);
     }
-    if (!opened)
-        return 0;
     file = opened;
     mode = modeIn;
     privateName = tempNameIn ? 0 : 1;
@@ -230,6 +255,7 @@ int TEMP_FILE::Commit()
 {
     if (!file)
         return 1;
+    failure[0] = 0;
     FILE* open = file;
     file = nullptr;
     if (!finalName[0]) {
@@ -238,16 +264,20 @@ int TEMP_FILE::Commit()
         platform::RemoveFile(tempName);
         return closed ? 1 : 0;
     }
+    errno = 0;
     const bool flushed = platform::FlushFileToDisk(open);
     // Renamed while still open (and held): no other save can take the file
     // for an abandoned one between the close and the rename.
     const bool replaced = flushed && platform::ReplaceFile(tempName, finalName);
+    const int error = errno;
     // Once flushed to disk the close has nothing left to write: the file in
     // place is whole whatever it answers.
     std::fclose(open);
     if (replaced)
         return 1;
+    SetFailure(failure, sizeof failure, platform::FileErrorText(error ? error : EIO));
     if (privateName)
         platform::RemoveFile(tempName);
+    errno = error;
     return 0;
 }

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
-// Size of the buffers that hold a temporary file's name.
-constexpr int32_t kTempNameCapacity = 260;
+// Size of the buffers that hold a temporary file's name: any path the
+// system accepts.
+constexpr int32_t kTempNameCapacity = platform::kMaxPathBytes;
 
 // Finds a free name folder/prefix<number> and reserves it by creating the file
 // (empty, readable and writable by the owner only), so that no other thread or
@@ -39,6 +40,7 @@ struct TEMP_FILE {
     char tempName[kTempNameCapacity] = {};
     int32_t privateName = 0; // 1: tempName is this record's own file, removed unless committed
     int32_t ownerOnly = 0;   // set before Open: a private file readable and writable by its owner alone
+    char failure[128] = {};  // why the last Open or Commit failed ("file name too long"); "" when none
 
     TEMP_FILE() = default;
     TEMP_FILE(const TEMP_FILE&) = delete;
@@ -47,11 +49,16 @@ struct TEMP_FILE {
     // given one is left under its name.
     ~TEMP_FILE();
 
+    // Why the last Open or Commit failed, as a short text for a log line or
+    // a notice ("no space left on device"); "" when none did.
+    const char* Failure() const { return failure; }
+
     // Opens the temporary file with mode: tempName when given (shorter than
-    // kTempNameCapacity bytes, opened with fopen), else a new private file
-    // beside finalName. Returns non-zero when it is open. Fails, changing
+    // kTempNameCapacity bytes, opened without waiting), else a new private
+    // file beside finalName. Returns non-zero when it is open. Fails, changing
     // nothing, while another file is open or when a name is too long (a cut
-    // name would be another file).
+    // name would be another file). The final file itself is never opened:
+    // whatever stands under its name is replaced by the rename.
     int Open(const char* finalName, const char* mode, const char* tempName = nullptr);
 
     // Writes the file out to disk, closes it and renames it over the final

@@ -33,6 +33,7 @@
 #include "platform/modules.h"
 #include "platform/open_with_desktop.h"
 #include "platform/thread.h"
+#include "shell/ui/toasts.h"
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -430,8 +431,8 @@ void MEMORY_DEBUGGER::DrawMemoryMenuItems()
             OpenGraphWindow(viewerObject, graph, 1, "DefaultName");
         }
     }
-    if (ImGui::MenuItem("Save Memory"))
-        MemorySave(memory, 1, 1);
+    if (ImGui::MenuItem("Save Memory") && !MemorySave(memory, 1, 1) && LastMemorySaveFailure()[0])
+        PushToastF("%s", LastMemorySaveFailure());
     if (memory->GetBlockKind() != 0) {
         ImGui::SameLine();
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(kLocalRed), "[local]");

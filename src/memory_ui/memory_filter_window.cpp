@@ -22,6 +22,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
+#include "platform/regular_file.h"
 #include "shell/ui/gui_backend.h"
 
 #include "imgui.h"
@@ -103,7 +104,7 @@ void MEMORY_FILTER_WINDOW::SaveConfig()
     // whenever the memory's relations change.
     char held[sizeof(bytes)] = {};
     size_t heldLength = 0;
-    if (std::FILE* in = std::fopen(path, "rb")) {
+    if (std::FILE* in = platform::OpenRegularFileForReading(path)) {
         heldLength = std::fread(held, 1, sizeof(held), in);
         std::fclose(in);
     }

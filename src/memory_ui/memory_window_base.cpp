@@ -55,10 +55,18 @@ bool MEMORY_WINDOW::GetWindowRect(int32_t rect[4]) const
 
 void MEMORY_WINDOW::SetWindowRect(const int32_t rect[4])
 {
-    if (!window || rect[2] <= rect[0] || rect[3] <= rect[1])
+    if (!window)
         return;
-    platform::SetNativeWindowPosition(window, rect[0], rect[1]);
-    platform::SetNativeWindowSize(window, rect[2] - rect[0], rect[3] - rect[1]);
+    // A rectangle from the layout file: brought onto the monitors, as no
+    // window can be larger than the screen that shows it.
+    constexpr int32_t kMaxMonitors = 16;
+    VIEWER_RECT monitors[kMaxMonitors];
+    const int32_t count = GetMonitorRects(monitors, kMaxMonitors);
+    VIEWER_RECT fitted;
+    if (!FitRectToMonitors({rect[0], rect[1], rect[2], rect[3]}, monitors, count, &fitted))
+        return;
+    platform::SetNativeWindowPosition(window, fitted.left, fitted.top);
+    platform::SetNativeWindowSize(window, fitted.right - fitted.left, fitted.bottom - fitted.top);
 }
 
 void MEMORY_WINDOW::LoadLayout()

@@ -166,7 +166,9 @@ bool CopyFile(const char* source, const char* target)
 {
     if (!source || !*source || !target || !*target)
         return false;
-    int in = OpenRetrying(source, O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe in either place is refused at once instead of
+    // waiting for its other end (for regular files the flag changes nothing).
+    int in = OpenRetrying(source, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat from;
@@ -177,7 +179,8 @@ bool CopyFile(const char* source, const char* target)
     // Not truncated on open: a target that is the source itself must be seen
     // first, or the copy would empty the only copy. A link as target is refused
     // rather than written through.
-    int out = OpenRetrying(target, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, from.st_mode & 0777);
+    int out = OpenRetrying(target, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                           from.st_mode & 0777);
     if (out < 0) {
         ::close(in);
         return false;
@@ -250,7 +253,7 @@ bool ReplaceFile(const char* source, const char* target)
     int length = std::snprintf(sibling, sizeof sibling, "%s.XXXXXX", target);
     if (length < 0 || length >= static_cast<int>(sizeof sibling))
         return false;
-    int in = OpenRetrying(source, O_RDONLY | O_CLOEXEC);
+    int in = OpenRetrying(source, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat from;

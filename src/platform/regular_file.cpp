@@ -79,4 +79,76 @@ std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind, const ch
     return file;
 }
 
+namespace {
+
+// The open flags of an fopen write mode; -1 for a mode that is not one.
+int WriteFlags(const char* mode)
+{
+    int flags;
+    switch (mode ? mode[0] : 0) {
+    case 'w':
+        flags = O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_CREAT | O_APPEND;
+        break;
+    default:
+        return -1;
+    }
+    bool update = false;
+    for (const char* c = mode + 1; *c; ++c) {
+        if (*c == '+')
+            update = true;
+        else if (*c == 'x')
+            flags |= O_EXCL;
+    }
+    return flags | (update ? O_RDWR : O_WRONLY);
+}
+
+std::FILE* FailWriting(int fd, int error, const char** failure)
+{
+    if (fd >= 0)
+        ::close(fd);
+    if (failure)
+        *failure = FileErrorText(error);
+    errno = error;
+    return nullptr;
+}
+
+} // namespace
+
+std::FILE* OpenFileForWriting(const char* path, const char* mode, bool regularOnly, const char** failure)
+{
+    if (failure)
+        *failure = nullptr;
+    const int flags = WriteFlags(mode);
+    if (!path || !*path || flags < 0)
+        return FailWriting(-1, EINVAL, failure);
+    // Truncated only once the type is known: an existing pipe or device is
+    // not touched. O_NONBLOCK: a pipe without a reader fails at once (ENXIO)
+    // instead of waiting for one.
+    const int fd = OpenRetrying(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && !(regularOnly && errno == ENXIO))
+        return FailWriting(-1, errno, failure);
+    struct stat info;
+    if (fd >= 0 && ::fstat(fd, &info) != 0)
+        return FailWriting(fd, errno, failure);
+    // ENXIO: a pipe that no process reads.
+    if (regularOnly && (fd < 0 || !S_ISREG(info.st_mode))) {
+        FailWriting(fd, fd >= 0 && S_ISDIR(info.st_mode) ? EISDIR : ENODEV, nullptr);
+        if (failure)
+            *failure = "not a regular file";
+        return nullptr;
+    }
+    if ((flags & O_TRUNC) && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+        return FailWriting(fd, errno, failure);
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0)
+        return FailWriting(fd, errno, failure);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file)
+        return FailWriting(fd, errno, failure);
+    return file;
+}
+
 } // namespace platform

@@ -24,6 +24,16 @@ namespace platform {
 // the thread's next call.
 std::FILE* OpenRegularFileForReading(const char* path, PATH_KIND* kind = nullptr, const char** failure = nullptr);
 
+// Opens path for writing with an fopen write mode ("wb", "w", "ab", "a", with
+// "+" and "x" as fopen takes them) without ever waiting: a named pipe with no
+// reader is refused at once instead of holding the open. When regularOnly,
+// only a regular file (made new, or existing) is opened: a pipe, a device or
+// a socket is refused before a byte is written, and an existing one is never
+// truncated (the type is checked on what was opened before the truncation).
+// Null on failure, with *failure (optional) a short text of the reason,
+// valid until the thread's next call, and errno set.
+std::FILE* OpenFileForWriting(const char* path, const char* mode, bool regularOnly, const char** failure = nullptr);
+
 // The reason of an error number of the system as a short text ("permission
 // denied"), valid until the thread's next call.
 const char* FileErrorText(int error);

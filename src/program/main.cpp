@@ -17,6 +17,7 @@
 #include "platform/modules.h"
 #include "program/program_hooks.h"
 #include "program/program_switches.h"
+#include "services/service_endpoints.h"
 #include "voting/vote_window.h"
 
 #include <cstdint>
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
         return RunDebugger(argc, argv, switches.at);
     // The services' addresses, before the memory loads (it may ask its service).
     LoadServiceSettings();
+    LogRefusedServiceSettings();
     ApplyMemoryServiceSetting();
     if (switches.run == PROGRAM_RUN::AGENT_TOOL)
         return RunAgentTool();

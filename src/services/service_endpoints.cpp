@@ -91,3 +91,26 @@ std::string EndpointFaultLine(const char* service, const SERVICE_ENDPOINT& endpo
     const char* setting = endpoint.faultSetting ? endpoint.faultSetting : "";
     return std::string(service) + ": " + endpoint.fault + " (\"" + setting + "\"): the service is not used";
 }
+
+int32_t LogRefusedServiceSettings()
+{
+    struct {
+        const char* service;
+        const char* urlKey;
+        const char* keyKey;
+    } const services[] = {
+        {"Speech to text", kSttUrlSetting, kSttKeySetting},
+        {"Translation", kTranslateUrlSetting, kTranslateKeySetting},
+    };
+    int32_t refused = 0;
+    for (const auto& s : services) {
+        if (GetServiceSetting(s.urlKey).empty() && GetServiceSetting(s.keyKey).empty())
+            continue; // not asked for: nothing to tell
+        const SERVICE_ENDPOINT endpoint = ReadEndpoint(s.urlKey, s.keyKey);
+        if (!endpoint.fault)
+            continue;
+        LogPrintf("%s\n", EndpointFaultLine(s.service, endpoint).c_str());
+        ++refused;
+    }
+    return refused;
+}

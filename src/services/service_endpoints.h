@@ -44,3 +44,10 @@ int32_t ServiceTimeoutMs();
 // The log line telling why the service (its name, such as "Translation") is
 // not used, naming the setting at fault; "" when it is used.
 std::string EndpointFaultLine(const char* service, const SERVICE_ENDPOINT& endpoint);
+
+// Logs each service whose settings are refused: an
+// address that is not "https://", or an address without its key, or a key
+// without an address (a service left unset, with neither, is simply not
+// used). Run at start, so that a wrong setting is told even when no request
+// is ever made. The number of services refused.
+int32_t LogRefusedServiceSettings();

@@ -13,7 +13,6 @@
 #include "core/file_trouble.h"
 #include "core/exe_path.h"
 #include "core/json_reader.h"
-#include "core/number_range.h"
 #include "core/log.h"
 #include "core/temp_file.h"
 #include "platform/file_system.h"
@@ -252,13 +251,6 @@ int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path,
     return 1;
 }
 
-// A number of the file as an int32: out-of-range values are held to the
-// nearest int32 (a plain conversion of them is undefined), NaN reads 0.
-static int32_t ReadInt32(const JSON_NODE* node)
-{
-    return DoubleToInt32(JSON_NODE::GetNumber(node, false));
-}
-
 static void ReadText(STRING* out, const JSON_NODE* node)
 {
     if (node->flags & kJsonText)
@@ -286,16 +278,17 @@ static ACCUMULATION_GRAPH* ReadGraphItem(const JSON_NODE* item, int32_t* shown, 
         const JSON_NODE* field = fields.first + f;
         switch (field->keyId) {
         case kKeyTime:
-            expect(field, kNumber);
-            graph->timeStamp = ReadInt32(field);
+            // A number no int32 holds counts as none, as a text would.
+            if (!JSON_NODE::GetInt32(field, &graph->timeStamp))
+                ++*mistyped;
             break;
         case kKeyShown:
             expect(field, kNumber);
             *shown = JSON_NODE::GetNumber(field, false) != 0.0 ? 1 : 0;
             break;
         case kKeyRule:
-            expect(field, kNumber);
-            graph->rule = ReadInt32(field);
+            if (!JSON_NODE::GetInt32(field, &graph->rule))
+                ++*mistyped;
             break;
         case kKeyAverage: {
             expect(field, kNumber);
@@ -371,7 +364,7 @@ int32_t ReadAccumulations(ACCUMULATION_LISTS* lists, const JSON_NODE* array, int
             continue;
         }
         if (wrongTypes > 0) {
-            LogPrintf("Vote cache: the graph at line %u has %d value(s) of the wrong type, read as 0\n",
+            LogPrintf("Vote cache: the graph at line %u has %d value(s) of the wrong type or out of range, read as 0\n",
                       item->Line() + 1, wrongTypes);
             if (mistyped)
                 ++*mistyped;
@@ -485,7 +478,7 @@ void ReadWriterLayout(ACCUMULATION_LISTS* lists, const char* text, size_t size, 
             continue;
         }
         if (wrongTypes > 0) {
-            LogPrintf("Vote cache: the graph at line %u has %d value(s) of the wrong type, read as 0\n", itemLine,
+            LogPrintf("Vote cache: the graph at line %u has %d value(s) of the wrong type or out of range, read as 0\n", itemLine,
                       wrongTypes);
             ++report->mistyped;
         }

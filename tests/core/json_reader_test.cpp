@@ -767,7 +767,7 @@ TEST(JsonReader, GetNumber)
         bool allowText;
         double expected;
     } cases[] = {
-        {"i", false, -7},     {"big", false, 5}, // low 32 bits of an integer
+        {"i", false, -7},     {"big", false, 4294967301.0}, // 0x100000005, the whole integer
         {"d", false, 2.5},    {"t", false, 1},    {"f", false, 0},    {"n", true, 0},
         {"s", false, 0},      {"s", true, 3.25},  {"w", true, 0},
     };
@@ -777,6 +777,50 @@ TEST(JsonReader, GetNumber)
         EXPECT_EQ(JSON_NODE::GetNumber(node, c.allowText), c.expected) << c.key << " allowText " << c.allowText;
     }
     EXPECT_EQ(JSON_NODE::GetNumber(nullptr, true), 0);
+}
+
+// A whole number past 32 bits keeps its value: a vote cache's time of
+// 6092428839 is not 1797461543 (its low 32 bits).
+TEST(JsonReader, GetNumberKeepsIntegersPast32Bits)
+{
+    std::string text = "{t:6092428839, r:4294967296, n:-9007199254740992, w:4294967396}";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    EXPECT_EQ(JSON_NODE::GetNumber(JSON_NODE::FindChild(&doc.root, Crc32("t")), false), 6092428839.0);
+    EXPECT_EQ(JSON_NODE::GetNumber(JSON_NODE::FindChild(&doc.root, Crc32("r")), false), 4294967296.0);
+    EXPECT_EQ(JSON_NODE::GetNumber(JSON_NODE::FindChild(&doc.root, Crc32("n")), false), -9007199254740992.0);
+    EXPECT_EQ(JSON_NODE::GetNumber(JSON_NODE::FindChild(&doc.root, Crc32("w")), false), 4294967396.0);
+}
+
+// The one place a number becomes a 32-bit integer: what int32 cannot hold
+// is no number, as "nan" and "1e999" (read as texts) are none.
+TEST(JsonReader, GetInt32TakesOnlyWhatInt32Holds)
+{
+    std::string text = "{a:2147483647, b:-2147483648, c:2147483648, d:-2147483649, e:6092428839, f:4294967296,"
+                       " g:2.9, h:-2.9, i:2e9, j:2147483648.0, k:-2147483648.5, l:1e10,"
+                       " o:'12', p:true, q:null, r:4294967396\n m:nan\n n:1e999\n}";
+    JSON_DOC doc(text.data(), text.size());
+    ASSERT_EQ(doc.result, 1);
+    struct Case {
+        const char* key;
+        bool held;
+        int32_t expected;
+    } cases[] = {
+        {"a", true, 2147483647}, {"b", true, INT32_MIN}, {"c", false, 0}, {"d", false, 0},
+        {"e", false, 0},          {"f", false, 0},        {"g", true, 2}, {"h", true, -2},
+        {"i", true, 2000000000},  {"j", false, 0},        {"k", true, INT32_MIN},
+        {"l", false, 0},          {"m", false, 0},        {"n", false, 0},
+        {"o", false, 0},          {"p", true, 1},         {"q", false, 0}, {"r", false, 0},
+    };
+    for (const Case& c : cases) {
+        const JSON_NODE* node = JSON_NODE::FindChild(&doc.root, Crc32(c.key));
+        ASSERT_NE(node, nullptr) << c.key;
+        int32_t value = 77;
+        EXPECT_EQ(JSON_NODE::GetInt32(node, &value), c.held) << c.key;
+        EXPECT_EQ(value, c.held ? c.expected : 77) << c.key << ": none leaves the field as it was";
+    }
+    int32_t value = 77;
+    EXPECT_FALSE(JSON_NODE::GetInt32(nullptr, &value));
 }
 
 // The shapes of the program's own files.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -144,7 +145,7 @@ TEST(TempFileName, TooLongOrRefused)
         const char* name;
         std::string prefix;
     } cases[] = {
-        {"folder, prefix and 12 over 260", longPrefix},
+        {"folder, prefix and 12 over the capacity", longPrefix},
         {"the folder refuses new files", "missing/sub"},
     };
     SCOPED_TMP tmp(folder.Path().c_str());
@@ -279,8 +280,6 @@ TEST_F(TempFileCommit, FailedStepsLeaveTheTargetIntact)
         {"final name in a missing folder", missingTarget, folder_ / "stays.tmp", true},
         // The data never reaches the disk: writing to the full device fails.
         {"write fails on a full device", target_, "/dev/full", true},
-        // The final name is a folder: it cannot be replaced by a file.
-        {"final name is a folder", folder_.Path(), folder_ / "stays2.tmp", true},
     };
     for (const auto& c : cases) {
         TEMP_FILE temp;
@@ -308,7 +307,7 @@ TEST_F(TempFileCommit, OpenRefusals)
         const char* tempName;
     } cases[] = {
         {"final name too long for .tmp", longFinal.c_str(), "wb", nullptr},
-        {"temporary name of 260 bytes", target_.c_str(), "wb", tooLongTemp.c_str()},
+        {"temporary name of the whole capacity", target_.c_str(), "wb", tooLongTemp.c_str()},
         {"empty temporary name", target_.c_str(), "wb", ""},
         {"no name at all", nullptr, "wb", nullptr},
         {"no mode", target_.c_str(), nullptr, nullptr},
@@ -319,6 +318,42 @@ TEST_F(TempFileCommit, OpenRefusals)
         EXPECT_EQ(temp.Open(c.finalName, c.mode, c.tempName), 0) << c.name;
         EXPECT_EQ(temp.file, nullptr) << c.name;
     }
+}
+
+// Any path the system accepts saves, however deep its folder; a path it
+// does not accept fails, and says why.
+TEST_F(TempFileCommit, DeepFoldersSaveAndTooLongPathsSayWhy)
+{
+    // Folders of 200 characters until the target's private temporary name
+    // comes within 40 bytes of the system's limit.
+    std::string folder = folder_.Path();
+    const std::string part(200, 'd');
+    while (folder.size() + 1 + part.size() + std::strlen("/target.json") + 13 + 40 < size_t(platform::kMaxPathBytes))
+        folder += "/" + part;
+    ASSERT_TRUE(fs::create_directories(folder)) << folder.size();
+    const std::string deep = folder + "/target.json";
+    ASSERT_GT(deep.size(), 3800u);
+    for (const char* content : {"first", "second"}) {
+        TEMP_FILE temp;
+        ASSERT_NE(temp.Open(deep.c_str(), "wb"), 0) << deep.size() << " bytes: " << temp.Failure();
+        std::fputs(content, temp.file);
+        ASSERT_EQ(temp.Commit(), 1) << temp.Failure();
+        EXPECT_EQ(ReadTestFile(deep), content);
+    }
+
+    // Past the limit: the name is refused, with the system's reason.
+    const std::string tooLong = folder + "/" + std::string(platform::kMaxPathBytes - folder.size(), 'f');
+    TEMP_FILE refused;
+    EXPECT_EQ(refused.Open(tooLong.c_str(), "wb"), 0);
+    EXPECT_STREQ(refused.Failure(), "file name too long");
+
+    // A write that fails on a full device says so.
+    TEMP_FILE full;
+    ASSERT_NE(full.Open(target_.c_str(), "wb", "/dev/full"), 0);
+    std::fputs("lost", full.file);
+    EXPECT_EQ(full.Commit(), 0);
+    EXPECT_STREQ(full.Failure(), "no space left on device");
+    EXPECT_EQ(ReadTestFile(target_), "old");
 }
 
 TEST_F(TempFileCommit, SecondOpenWhileOpenChangesNothing)
@@ -378,11 +413,13 @@ TEST_F(TempFileCommit, FailedPrivateSaveLeavesNothing)
     // The final name is a folder: the rename fails, the target folder stays,
     // and the private temporary file goes.
     std::string folderTarget = folder_ / "a-folder";
-    ASSERT_TRUE(fs::create_directory(folderTarget));
     TEMP_FILE temp;
     ASSERT_NE(temp.Open(folderTarget.c_str(), "wb"), 0);
+    // A folder that comes in the final name's place while the file is written.
+    ASSERT_TRUE(fs::create_directory(folderTarget));
     std::fputs("half-written", temp.file);
     EXPECT_EQ(temp.Commit(), 0);
+    EXPECT_STREQ(temp.Failure(), "is a directory");
     EXPECT_EQ(Others(), std::set<std::string>{"a-folder"});
     EXPECT_EQ(ReadTestFile(target_), "old");
 }

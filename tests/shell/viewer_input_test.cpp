@@ -122,6 +122,41 @@ TEST(ViewerPlacement, WindowMovesOntoTheMonitorShowingMostOfIt)
     EXPECT_FALSE(PlaceRectOnMonitors({0, 0, 10, 10}, two, 0, &x, &y)) << "no monitor: no move";
 }
 
+// A rectangle read from a layout file is no larger than the monitor that
+// shows it and lies on it, whatever int32 corners the file held.
+TEST(ViewerPlacement, RectFromAFileFitsTheMonitorShowingMostOfIt)
+{
+    const VIEWER_RECT two[] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    struct {
+        const char* name;
+        VIEWER_RECT window;
+        bool fits;
+        VIEWER_RECT expected;
+    } cases[] = {
+        {"inside stays", {100, 100, 500, 400}, true, {100, 100, 500, 400}},
+        {"two thousand million pixels square", {0, 0, 2000000000, 2000000000}, true, {0, 0, 1920, 1080}},
+        {"the whole int32 range", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, true, {0, 0, 1920, 1080}},
+        {"past the bottom", {100, 900, 500, 1200}, true, {100, 780, 500, 1080}},
+        {"on the second, taller than it", {2000, -100, 2400, 2000}, true, {2000, 0, 2400, 1024}},
+        {"off every monitor", {5000, 5000, 5100, 5100}, true, {0, 0, 100, 100}},
+        {"far off, wider than any", {-2147483000, 0, -2147482000, 10}, true, {0, 0, 1000, 10}},
+        {"corners the wrong way", {INT32_MAX, 0, INT32_MIN, 10}, false, {}},
+        {"no height", {10, 50, 300, 50}, false, {}},
+    };
+    for (const auto& c : cases) {
+        VIEWER_RECT r = {-1, -1, -1, -1};
+        EXPECT_EQ(FitRectToMonitors(c.window, two, 2, &r), c.fits) << c.name;
+        if (!c.fits)
+            continue;
+        EXPECT_EQ(r.left, c.expected.left) << c.name;
+        EXPECT_EQ(r.top, c.expected.top) << c.name;
+        EXPECT_EQ(r.right, c.expected.right) << c.name;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.name;
+    }
+    VIEWER_RECT r;
+    EXPECT_FALSE(FitRectToMonitors({0, 0, 10, 10}, two, 0, &r)) << "no monitor known";
+}
+
 TEST(ViewerTitle, MarkerMovesBackAndForthEverySixFrames)
 {
     const std::string e = "\xE2\x80\xA6", b = "\xE2\x80\xA2";

@@ -111,6 +111,11 @@ TEST(WorkbenchFiles, ValuesOfTheWrongTypeAreToldAndTheFileSetAside)
         {"a quoted average", "\"avg\":0,", "\"avg\":\"0.5\","},
         {"points as a text", "\"pts\":[", "\"pts\":\"abc\",\"unused\":["},
         {"a quoted time", "\"t\":0,", "\"t\":\"12\","},
+        // Numbers a 32-bit field cannot hold count as none: before, their
+        // low 32 bits were kept (1797461543 and 0) and nothing was told.
+        {"a time past 32 bits", "\"t\":0,", "\"t\":6092428839,"},
+        {"a rule of 2^32", "\"r\":0,", "\"r\":4294967296,"},
+        {"a time below int32", "\"t\":0,", "\"t\":-2147483649,"},
     };
     for (const auto& c : cases) {
         VOTE_TEST_FOLDER folder;
@@ -123,6 +128,12 @@ TEST(WorkbenchFiles, ValuesOfTheWrongTypeAreToldAndTheFileSetAside)
         ClearToasts();
         VOTE_VIEWER viewer(nullptr, nullptr, path.c_str());
         EXPECT_EQ(viewer.accumulations.graphs.count, 2) << c.name << ": what is readable is kept";
+        // Every graph was written with time and rule 0: a field read as
+        // none stays 0.
+        for (const ACCUMULATION_GRAPH* graph : viewer.accumulations.graphs) {
+            EXPECT_EQ(graph->timeStamp, 0) << c.name;
+            EXPECT_EQ(graph->rule, 0) << c.name;
+        }
         EXPECT_TRUE(ToastHolds(path)) << c.name << ": the toast names the file";
         ASSERT_EQ(viewer.SaveCache(), 1) << c.name;
         const std::vector<std::string> names = TestFolderNames(folder.path);

@@ -30,8 +30,10 @@
 #include "memory/model/memory_services.h"
 #include "memory/model/static_types.h"
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -298,8 +300,30 @@ void MemoryLoad(MEMORY* memory)
     MemoryLoadAt(memory, GetLocalDumpPath());
 }
 
+namespace {
+
+// Why this thread's last save did not write the dump; "" when it did.
+thread_local char g_saveFailure[768];
+
+// Logs why the memory was not saved to path and keeps it for the caller's
+// notice.
+int32_t NotSaved(const char* path, const char* reason)
+{
+    std::snprintf(g_saveFailure, sizeof g_saveFailure, "The memory was not saved to %s: %s", path, reason);
+    LogPrintf("Memory dump: %s\n", g_saveFailure);
+    return 0;
+}
+
+} // namespace
+
+const char* LastMemorySaveFailure()
+{
+    return g_saveFailure;
+}
+
 int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask)
 {
+    g_saveFailure[0] = 0;
     if (!memory || !path || !path[0])
         return 0;
     const bool online = IsOnline(memory);
@@ -322,28 +346,26 @@ int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask
                           "kept until it is repaired or removed.",
                           path);
             LogPrintf("Memory dump: %s\n", text);
+            std::snprintf(g_saveFailure, sizeof g_saveFailure, "%s", text);
             SetLoadWarning(memory, text);
             return 0;
         }
         SetProtected(path, false);
     }
     TEMP_FILE out;
-    if (!out.Open(path, "wb")) {
-        LogPrintf("Memory dump: no temporary file can be made beside %s: the memory was not saved\n", path);
-        return 0;
-    }
+    if (!out.Open(path, "wb"))
+        return NotSaved(path, out.Failure());
     std::setvbuf(out.file, nullptr, _IOFBF, 1 << 20);
-    if (!WriteDumpToFile(memory, out.file, GetProcessDumpConfig())) {
+    errno = 0;
+    if (!WriteDumpToFile(memory, out.file, GetProcessDumpConfig()) || std::fflush(out.file) != 0) {
+        const int error = errno;
         // Dropped whole: the dump in place stays the last complete one.
         out.finalName[0] = 0;
         out.Commit();
-        LogPrintf("Memory dump: writing %s failed: the memory was not saved\n", path);
-        return 0;
+        return NotSaved(path, error ? platform::FileErrorText(error) : "writing it failed");
     }
-    if (!out.Commit()) {
-        LogPrintf("Memory dump: %s could not be put in place: the memory was not saved\n", path);
-        return 0;
-    }
+    if (!out.Commit())
+        return NotSaved(path, out.Failure());
     if (blocked)
         return 1;
     SERVICE_STATUS status;
@@ -435,21 +457,33 @@ int32_t ReadUserKeyFile(const char* path, int64_t* key)
     return 1;
 }
 
-int32_t WriteUserKeyFile(const char* path, int64_t key)
+int32_t WriteUserKeyFile(const char* path, int64_t key, const char** reason)
 {
-    if (!path || !path[0])
+    thread_local char why[128];
+    auto fail = [reason](const char* text) {
+        std::snprintf(why, sizeof why, "%s", text && text[0] ? text : "it could not be written");
+        if (reason)
+            *reason = why;
         return 0;
+    };
+    if (!path || !path[0])
+        return fail("no path for it");
     // Replaced whole: a cut key file would read as no key, and the user would
     // become another one at the next start.
     TEMP_FILE file;
     if (!file.Open(path, "wb"))
-        return 0;
+        return fail(file.Failure());
     uint8_t bytes[8];
     for (int i = 0; i < 8; ++i)
         bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(key) >> (8 * i));
-    if (std::fwrite(bytes, 1, sizeof bytes, file.file) != sizeof bytes)
+    errno = 0;
+    if (std::fwrite(bytes, 1, sizeof bytes, file.file) != sizeof bytes) {
+        const int error = errno;
         file.finalName[0] = 0; // dropped: the file in place stays
-    return file.finalName[0] && file.Commit() ? 1 : 0;
+        file.Commit();
+        return fail(error ? platform::FileErrorText(error) : nullptr);
+    }
+    return file.Commit() ? 1 : fail(file.Failure());
 }
 
 void SaveUserKey(int64_t key)
@@ -486,7 +520,12 @@ int64_t ReadOrMakeUserKey(const char* path)
         if (!SetAsideDamagedFile(path, aside, sizeof aside))
             return key; // kept in place: never replaced by the new key
     }
-    WriteUserKeyFile(path, key);
+    // Not kept, the key is this run's only: the next start makes another
+    // identity, which the user must hear of now.
+    const char* why = nullptr;
+    if (!WriteUserKeyFile(path, key, &why))
+        TellFileTrouble("The user key could not be saved to \"%s\" (%s): the next start will make a new user key",
+                        path, why);
     return key;
 }
 
@@ -589,7 +628,7 @@ int32_t WriteUsersHeader(MEMORY* memory)
     const std::string path = UsersHeaderPath();
     if (path.empty())
         return 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = platform::OpenFileForWriting(path.c_str(), "wb", true);
     if (!file)
         return 0;
     bool written = true;

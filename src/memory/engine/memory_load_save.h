@@ -77,6 +77,11 @@ const char* FindMissingDumpConcept(MEMORY* memory);
 int32_t MemorySave(MEMORY* memory, int32_t mode, int32_t ask);
 // The same, to path.
 int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask);
+// Why the calling thread's last MemorySave or MemorySaveTo did not write a
+// dump that it had to write ("The memory was not saved to <path>: no space
+// left on device"), as logged; "" after a save that wrote it, or that had
+// nothing to write (online without the service's lock).
+const char* LastMemorySaveFailure();
 
 //-------------------------------------------------------------------------
 // The local user
@@ -88,8 +93,9 @@ std::string GetUserKeyPath();
 void SetUserKeyPathOverride(const char* path);
 // 1 with *key read from an 8-byte file, 0 when it cannot be read whole.
 int32_t ReadUserKeyFile(const char* path, int64_t* key);
-// 1 when the 8 bytes were written.
-int32_t WriteUserKeyFile(const char* path, int64_t key);
+// 1 when the 8 bytes were written; else *reason (optional) tells why ("read-only
+// file system"), valid until the thread's next call.
+int32_t WriteUserKeyFile(const char* path, int64_t key, const char** reason = nullptr);
 // Writes the key to the user-key file; nothing happens when it cannot be made.
 void SaveUserKey(int64_t key);
 // The key of the user-key file at path; without one, a new key (the time,

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process_state.h"
+#include "platform/regular_file.h"
 #include "platform/thread.h"
 #include "platform/thread_priority.h"
 
@@ -371,7 +372,7 @@ int32_t MEMORY::AskPermission()
             return 0;
         path = own;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFileForReading(path.c_str());
     if (!file)
         return 0;
     const uint64_t size = GetFileSize64(file);

@@ -19,6 +19,7 @@
 #include "core/log.h"
 #include "platform/clock.h"
 #include "platform/private_folder.h"
+#include "platform/regular_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -101,7 +102,7 @@ bool OpenRecordingFile(RECORDER& r)
         const int n = std::snprintf(path, sizeof(path), "%s/temprec%u", r.folder, r.nextFileNumber++);
         if (n < 0 || n >= static_cast<int>(sizeof(path)))
             break;
-        FILE* file = std::fopen(path, "wbx");
+        FILE* file = platform::OpenFileForWriting(path, "wbx", true);
         if (!file)
             continue;
         char* copy = CopyText(path);

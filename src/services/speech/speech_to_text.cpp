@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/text_encoding.h"
 #include "platform/debug_output.h"
+#include "platform/regular_file.h"
 #include "services/audio/wav_image.h"
 #include "services/service_endpoints.h"
 
@@ -61,7 +62,7 @@ void SPEECH_CANCEL::Cancel()
 
 const char* TranscribeRecordingFile(const char* path, SPEECH_CANCEL* cancel)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = platform::OpenRegularFileForReading(path);
     if (!file) {
         LogPrintf("#Fail reading file '%s'\n", path ? path : "");
         return nullptr;

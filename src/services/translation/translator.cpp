@@ -62,6 +62,18 @@ TRANSLATOR::~TRANSLATOR()
     connection.Close();
 }
 
+namespace {
+
+// A value of a query, percent-encoded (a blank as "%20").
+std::string QueryValue(const std::string& text)
+{
+    std::string out(text.size() * 3 + 1, '\0');
+    out.resize(static_cast<size_t>(PercentEncode(out.data(), text.c_str(), 1)));
+    return out;
+}
+
+} // namespace
+
 const char* TRANSLATOR::Translate(const char* text, const char* source, const char* target)
 {
     if (!text || !source || !target)
@@ -86,14 +98,14 @@ const char* TRANSLATOR::Translate(const char* text, const char* source, const ch
     std::vector<char> utf8(static_cast<size_t>(utf8Length) + 1);
     AnsiToUtf8(text, length, utf8.data());
     utf8[static_cast<size_t>(utf8Length)] = 0;
-    std::vector<char> escaped(static_cast<size_t>(utf8Length) * 3 + 1);
-    PercentEncode(escaped.data(), utf8.data(), 1);
 
     // The address holds the key: it is never logged. The service's keys
-    // end in ":fx"; one given whole is sent as it is.
+    // end in ":fx"; one given whole is sent as it is. Every value is
+    // percent-encoded: a '&', '=' or blank in one would cut the query.
     const bool suffixed = endpoint.key.size() >= 3 && endpoint.key.compare(endpoint.key.size() - 3, 3, ":fx") == 0;
-    url = endpoint.url + "/v2/translate?auth_key=" + endpoint.key + (suffixed ? "" : ":fx") + "&text=" +
-          escaped.data() + "&target_lang=" + target + "&source_lang=" + source;
+    url = endpoint.url + "/v2/translate?auth_key=" + QueryValue(endpoint.key + (suffixed ? "" : ":fx")) +
+          "&text=" + QueryValue(utf8.data()) + "&target_lang=" + QueryValue(target) +
+          "&source_lang=" + QueryValue(source);
     request.method = HTTP_GET;
     request.url = url.c_str();
     request.timeoutMs = endpoint.timeoutMs;
@@ -174,6 +186,74 @@ std::string CacheFileText(const STRING_HASH_MAP& cache)
     return out + "\r\n}";
 }
 
+namespace {
+
+// The end of the quoted text that starts at text[at] (its closing quote's
+// index), or 0 when the text ends inside it.
+size_t QuotedEnd(const char* text, size_t size, size_t at)
+{
+    const char quote = text[at];
+    for (size_t i = at + 1; i < size; ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == quote)
+            return i;
+    }
+    return 0;
+}
+
+size_t SkipBlanks(const char* text, size_t size, size_t at)
+{
+    while (at < size && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+        ++at;
+    return at;
+}
+
+// The entries of a cache that does not parse, read one by one from its
+// start ({"key" : "text", ...}) up to the first that is cut or damaged: each
+// complete entry is parsed alone, so that its escapes read as in a whole file.
+int32_t ReadCacheEntries(STRING_HASH_MAP* cache, const char* text, size_t size)
+{
+    int32_t read = 0;
+    size_t at = SkipBlanks(text, size, 0);
+    if (at >= size || text[at] != '{')
+        return 0;
+    ++at;
+    for (;;) {
+        at = SkipBlanks(text, size, at);
+        if (at < size && text[at] == ',')
+            at = SkipBlanks(text, size, at + 1);
+        if (at >= size || (text[at] != '"' && text[at] != '\''))
+            return read;
+        const size_t start = at;
+        const size_t keyEnd = QuotedEnd(text, size, at);
+        if (!keyEnd)
+            return read;
+        at = SkipBlanks(text, size, keyEnd + 1);
+        if (at >= size || text[at] != ':')
+            return read;
+        at = SkipBlanks(text, size, at + 1);
+        if (at >= size || (text[at] != '"' && text[at] != '\''))
+            return read;
+        const size_t valueEnd = QuotedEnd(text, size, at);
+        if (!valueEnd)
+            return read;
+        at = valueEnd + 1;
+        const std::string entry = "{" + std::string(text + start, valueEnd + 1 - start) + "}";
+        JSON_DOC one(entry.data(), entry.size());
+        const JSON_CHILDREN members = JSON_NODE::GetChildren(&one.root);
+        if (one.result != 1 || members.count != 1 || !members.first->key || !(members.first->flags & kJsonText))
+            return read;
+        const JSON_NODE& member = *members.first;
+        const int32_t keyLength = static_cast<int32_t>(std::strlen(member.key));
+        cache->InsertPair(Crc32(member.key, keyLength, 0), member.key, keyLength, member.value.text.chars,
+                          member.value.text.length);
+        ++read;
+    }
+}
+
+} // namespace
+
 void TRANSLATOR::LoadCache()
 {
     // The reader tells a file that is there but cannot be read (and holds
@@ -189,8 +269,11 @@ void TRANSLATOR::LoadCache()
     int32_t skipped = 0;
     if (doc.result != 1 || !(doc.root.flags & kJsonObject)) {
         cacheDamaged = 1;
-        TellFileTrouble("The translation cache \"%s\" is damaged (%s): it is set aside before the next save",
-                        cachePath.c_str(), doc.result == 1 ? "it holds no object" : "it does not parse");
+        // What can be read is kept: the complete entries before the damage.
+        const int32_t kept = doc.result == 1 ? 0 : ReadCacheEntries(&cache, doc.text, doc.textLength);
+        TellFileTrouble("The translation cache \"%s\" is damaged (%s): %d complete entries are kept, and the file "
+                        "is set aside before the next save",
+                        cachePath.c_str(), doc.result == 1 ? "it holds no object" : "it does not parse", kept);
         return;
     }
     JSON_CHILDREN members = JSON_NODE::GetChildren(&doc.root);

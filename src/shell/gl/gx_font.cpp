@@ -11,6 +11,7 @@
 
 #include "core/common_heap.h"
 #include "core/text_encoding.h"
+#include "platform/regular_file.h"
 #include "platform/stream_size.h"
 #include "shell/gl/gx_immediate.h"
 #include "shell/ui/gui_font.h"
@@ -63,7 +64,7 @@ int16_t ReadS16(const uint8_t* p) { return int16_t(ReadU16(p)); }
 // or is empty or too large.
 uint8_t* ReadFontFile(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = platform::OpenRegularFileForReading(path);
     if (!file)
         return nullptr;
     const int64_t size = platform::StreamFileSize(file);

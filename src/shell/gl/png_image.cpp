@@ -4,6 +4,7 @@
 #include "core/common_heap.h"
 #include "core/resource_blob.h"
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 
 #include <png.h>
 
@@ -207,10 +208,9 @@ GX_IMAGE* LoadPngImage(size_t size, const void* source, uint32_t flags, bool fli
         const uint8_t* bytes = FindResourceBlob(GX_PNG_RESOURCE_TYPE, uint32_t(id), &length);
         return bytes ? DecodePngToDib(bytes, length, flipRows) : nullptr;
     }
-    // Only regular files: a folder opens as a stream whose "size" is huge.
-    if (platform::GetPathKind(static_cast<const char*>(source), true) != platform::PATH_KIND::kFile)
-        return nullptr;
-    FILE* file = fopen(static_cast<const char*>(source), "rb");
+    // Only regular files: a folder opens as a stream whose "size" is huge,
+    // a pipe would wait for a writer.
+    FILE* file = platform::OpenRegularFileForReading(static_cast<const char*>(source));
     if (!file)
         return nullptr;
     GX_IMAGE* image = nullptr;

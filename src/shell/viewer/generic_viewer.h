@@ -463,3 +463,10 @@ VIEWER_RECT InitialWindowRect(int32_t x, int32_t y, int32_t width, int32_t heigh
 // false when it stays.
 bool PlaceRectOnMonitors(const VIEWER_RECT& window, const VIEWER_RECT* monitors, int32_t count, int32_t* x,
                          int32_t* y);
+// A window rectangle read from a file brought onto the monitors: no wider or
+// taller than the monitor that shows most of it (the first when none does),
+// and moved onto that monitor. Any int32 corners are taken without overflow.
+// False (out untouched) for an empty rectangle or when no monitor is known.
+bool FitRectToMonitors(const VIEWER_RECT& window, const VIEWER_RECT* monitors, int32_t count, VIEWER_RECT* out);
+// The desktop rectangles of the displays, at most capacity; their number.
+int32_t GetMonitorRects(VIEWER_RECT* monitors, int32_t capacity);

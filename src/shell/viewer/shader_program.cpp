@@ -20,6 +20,7 @@
 #include "core/exe_path.h"
 #include "core/log.h"
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 #include "shell/viewer/render_hooks.h"
 
 #include <cstdio>
@@ -849,10 +850,9 @@ char* ReadShaderSourceFile(const char* path, size_t* size)
 {
     if (size)
         *size = 0;
-    // Only regular files: a folder opens as a stream whose "size" is huge.
-    if (!path || !path[0] || platform::GetPathKind(path, true) != platform::PATH_KIND::kFile)
-        return nullptr;
-    FILE* file = fopen(path, "rb");
+    // Only regular files: a folder opens as a stream whose "size" is huge,
+    // a pipe would wait for a writer.
+    FILE* file = platform::OpenRegularFileForReading(path);
     if (!file)
         return nullptr;
     char* text = nullptr;

@@ -18,6 +18,7 @@
 
 #include "core/exe_path.h"
 #include "platform/modules.h"
+#include "platform/regular_file.h"
 #include "shell/gl/gx_device.h"
 #include "shell/viewer/generic_viewer.h"
 #include "shell/viewer/message_box.h"
@@ -355,7 +356,7 @@ bool WritePngFile(const char* path, const uint8_t* rgba, int32_t width, int32_t 
 {
     if (!path || !rgba || width <= 0 || height <= 0)
         return false;
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = platform::OpenFileForWriting(path, "wb", true);
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -36,10 +36,12 @@ VIEWER_RECT InitialWindowRect(int32_t x, int32_t y, int32_t width, int32_t heigh
     return {marginX, marginY, screenWidth - marginX, screenHeight - marginY};
 }
 
-bool PlaceRectOnMonitors(const VIEWER_RECT& w, const VIEWER_RECT* monitors, int32_t count, int32_t* x, int32_t* y)
+namespace {
+
+// The monitor that shows most of w (by area), or -1 when none shows any.
+// Sizes in 64 bits: any int32 corners are taken.
+int32_t MonitorShowingMost(const VIEWER_RECT& w, const VIEWER_RECT* monitors, int32_t count)
 {
-    if (count <= 0)
-        return false;
     auto empty = [](const VIEWER_RECT& r) { return r.right <= r.left || r.bottom <= r.top; };
     int32_t best = -1;
     int64_t bestArea = 0;
@@ -51,31 +53,81 @@ bool PlaceRectOnMonitors(const VIEWER_RECT& w, const VIEWER_RECT* monitors, int3
         const int32_t r = std::min(w.right, m.right), b = std::min(w.bottom, m.bottom);
         if (r <= l || b <= t)
             continue;
-        const int64_t area = int64_t(r - l) * int64_t(b - t);
+        const int64_t area = (int64_t(r) - l) * (int64_t(b) - t);
         if (area > bestArea) {
             bestArea = area;
             best = i;
         }
     }
+    return best;
+}
+
+// Where a span [start, end) must begin to lie inside [mStart, mEnd): its
+// start when it does, else against the edge it crosses (the start edge for a
+// span wider than the monitor).
+int64_t ClampSpan(int64_t start, int64_t end, int64_t mStart, int64_t mEnd)
+{
+    if (start < mStart)
+        return mStart;
+    if (end > mEnd)
+        return end - start >= mEnd - mStart ? mStart : mEnd - (end - start);
+    return start;
+}
+
+} // namespace
+
+bool PlaceRectOnMonitors(const VIEWER_RECT& w, const VIEWER_RECT* monitors, int32_t count, int32_t* x, int32_t* y)
+{
+    if (count <= 0)
+        return false;
+    const int32_t best = MonitorShowingMost(w, monitors, count);
     int32_t nx = w.left, ny = w.top;
     if (best < 0) {
         nx = monitors[0].left;
         ny = monitors[0].top;
     } else {
         const VIEWER_RECT& m = monitors[best];
-        auto clamp = [](int32_t start, int32_t end, int32_t mStart, int32_t mEnd) {
-            if (start < mStart)
-                return mStart;
-            if (end > mEnd)
-                return (end - start) >= (mEnd - mStart) ? mStart : mEnd - (end - start);
-            return start;
-        };
-        nx = clamp(w.left, w.right, m.left, m.right);
-        ny = clamp(w.top, w.bottom, m.top, m.bottom);
+        nx = static_cast<int32_t>(ClampSpan(w.left, w.right, m.left, m.right));
+        ny = static_cast<int32_t>(ClampSpan(w.top, w.bottom, m.top, m.bottom));
     }
     *x = nx;
     *y = ny;
     return nx != w.left || ny != w.top;
+}
+
+bool FitRectToMonitors(const VIEWER_RECT& w, const VIEWER_RECT* monitors, int32_t count, VIEWER_RECT* out)
+{
+    if (count <= 0 || w.right <= w.left || w.bottom <= w.top)
+        return false;
+    const int32_t best = MonitorShowingMost(w, monitors, count);
+    const VIEWER_RECT& m = monitors[best < 0 ? 0 : best];
+    const int64_t monitorWidth = int64_t(m.right) - m.left, monitorHeight = int64_t(m.bottom) - m.top;
+    if (monitorWidth <= 0 || monitorHeight <= 0)
+        return false;
+    const int64_t width = std::min(int64_t(w.right) - w.left, monitorWidth);
+    const int64_t height = std::min(int64_t(w.bottom) - w.top, monitorHeight);
+    // Off every monitor: at the first one's corner, as a window placed at
+    // its opening.
+    const int64_t left = best < 0 ? m.left : ClampSpan(w.left, int64_t(w.left) + width, m.left, m.right);
+    const int64_t top = best < 0 ? m.top : ClampSpan(w.top, int64_t(w.top) + height, m.top, m.bottom);
+    // Inside the monitor: every value fits in 32 bits.
+    *out = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + width),
+            static_cast<int32_t>(top + height)};
+    return true;
+}
+
+int32_t GetMonitorRects(VIEWER_RECT* monitors, int32_t capacity)
+{
+    int32_t count = platform::DisplayCount();
+    if (count > capacity)
+        count = capacity; // monitors beyond the table are ignored
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t x, y, w, h;
+        if (platform::DisplayBounds(i, &x, &y, &w, &h))
+            monitors[n++] = {x, y, x + w, y + h};
+    }
+    return n;
 }
 
 namespace {
@@ -85,15 +137,7 @@ constexpr int32_t kMaxMonitors = 100;
 void PlaceWindowOnMonitors(platform::NATIVE_WINDOW* window)
 {
     VIEWER_RECT monitors[kMaxMonitors];
-    int32_t count = platform::DisplayCount();
-    if (count > kMaxMonitors)
-        count = kMaxMonitors; // the table's size; monitors beyond it are ignored
-    int32_t n = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t x, y, w, h;
-        if (platform::DisplayBounds(i, &x, &y, &w, &h))
-            monitors[n++] = {x, y, x + w, y + h};
-    }
+    const int32_t n = GetMonitorRects(monitors, kMaxMonitors);
     int32_t x = 0, y = 0, w = 0, h = 0;
     platform::NativeWindowPosition(window, &x, &y);
     platform::NativeWindowSize(window, &w, &h);

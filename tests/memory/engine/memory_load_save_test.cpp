@@ -12,8 +12,11 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/memory_services.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <vector>
 
@@ -152,6 +155,10 @@ TEST_F(MemoryLoadSave, AnUnreadableDumpIsToldAndNeverSavedOver)
     Block(&memory);
     EXPECT_EQ(MemorySaveTo(&memory, dump.c_str(), 1, 0), 0);
     EXPECT_NE(TEXT_CAPTURE::Log().find("is not saved"), std::string::npos) << TEXT_CAPTURE::Log();
+    // The reason given is the true one: not a temporary file that cannot be made.
+    EXPECT_NE(std::string(LastMemorySaveFailure()).find("could not be read in this run"), std::string::npos)
+        << LastMemorySaveFailure();
+    EXPECT_EQ(TEXT_CAPTURE::Log().find("no temporary file"), std::string::npos) << TEXT_CAPTURE::Log();
     struct stat info;
     ASSERT_EQ(lstat(dump.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the file that could not be read stays";
@@ -217,6 +224,39 @@ TEST_F(MemoryLoadSave, FailedSaveLeavesTheDumpInPlace)
     EXPECT_EQ(MemorySaveTo(&memory, folderPath.c_str(), 1, 0), 0);
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"MemDumpV2.json", "folder.json"}));
     EXPECT_EQ(ReadWholeFile(path), "{Cfg:[],\n}");
+}
+
+// A save whose writes fail (the disk is full, or the file may grow no more)
+// is logged with the system's reason, which the caller can show.
+TEST_F(MemoryLoadSave, AFailedWriteSaysWhy)
+{
+    const std::string path = Path("MemDumpV2.json");
+    WriteWholeFile(path, "{Cfg:[],\n}");
+    MEMORY memory;
+    MakeConcept(&memory, "saved");
+    Block(&memory);
+    TEXT_CAPTURE capture;
+    // Files of this process may grow to 16 bytes only: the dump's writes fail
+    // with "file too large" as they would with "no space left on device".
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t saved = MemorySaveTo(&memory, path.c_str(), 1, 0);
+    const std::string failure = LastMemorySaveFailure();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(failure.find(path), std::string::npos) << failure;
+    EXPECT_NE(failure.find("file too large"), std::string::npos) << failure;
+    EXPECT_NE(capture.Log().find(failure), std::string::npos) << capture.Log();
+    EXPECT_EQ(ReadWholeFile(path), "{Cfg:[],\n}") << "the dump in place stays";
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"MemDumpV2.json"}) << "no temporary file is left";
+
+    ASSERT_EQ(MemorySaveTo(&memory, path.c_str(), 1, 0), 1);
+    EXPECT_STREQ(LastMemorySaveFailure(), "") << "a save that wrote leaves no failure";
 }
 
 TEST_F(MemoryLoadSave, UserKeyFile)
@@ -317,6 +357,40 @@ TEST_F(MemoryLoadSave, ADamagedOrUnreadableUserKeyIsToldAndKept)
     }
     SetFileNoticeSink(nullptr);
     ReleaseHeldFiles();
+}
+
+// A user key that cannot be made is told at once (a line and a notice naming
+// the file and the reason): the next start would make another identity.
+TEST_F(MemoryLoadSave, AUserKeyThatCannotBeSavedIsTold)
+{
+    const std::string blocker = Path("Res");
+    WriteTestFile(blocker, "a file where the folder should be");
+    const std::string readOnly = Path("ReadOnlyRes");
+    ASSERT_EQ(mkdir(readOnly.c_str(), 0500), 0);
+    struct {
+        const char* name;
+        std::string path;
+        const char* reason; // in the notice, or null when the system's text varies
+    } cases[] = {
+        {"a file in place of its folder", blocker + "/User.ukey", "not a directory"},
+        // The administrator writes into any folder: a folder of the system's
+        // that takes no file then stands for the read-only one.
+        {"a read-only folder", geteuid() == 0 ? std::string("/proc/User.ukey") : readOnly + "/User.ukey", nullptr},
+    };
+    SetFileNoticeSink(KeepKeyNotice);
+    for (const auto& c : cases) {
+        g_keyNotices.clear();
+        TEXT_CAPTURE capture;
+        EXPECT_NE(ReadOrMakeUserKey(c.path.c_str()), 0) << c.name << ": this run still has a key";
+        ASSERT_EQ(g_keyNotices.size(), 1u) << c.name;
+        EXPECT_NE(g_keyNotices[0].find(c.path), std::string::npos) << c.name << ": " << g_keyNotices[0];
+        if (c.reason) {
+            EXPECT_NE(g_keyNotices[0].find(c.reason), std::string::npos) << c.name << ": " << g_keyNotices[0];
+        }
+        EXPECT_NE(capture.Log().find(c.path), std::string::npos) << c.name << ": " << capture.Log();
+    }
+    SetFileNoticeSink(nullptr);
+    chmod(readOnly.c_str(), 0700);
 }
 
 TEST_F(MemoryLoadSave, TheUserKeyIsCachedAndNeverZero)

@@ -113,7 +113,7 @@ TEST_F(Translator, SendsTheEscapedTextTargetFirstAndAsksOncePerKey)
     ASSERT_EQ(peer.RequestCount(), 1u);
     const SEEN_REQUEST request = peer.Requests()[0];
     EXPECT_EQ(RequestLine(request), std::string("GET /v2/translate?auth_key=") + kTestKey +
-                                        ":fx&text=l%27%C3%A9t%C3%A9&target_lang=EN&source_lang=FR HTTP/1.0");
+                                        "%3Afx&text=l%27%C3%A9t%C3%A9&target_lang=EN&source_lang=FR HTTP/1.0");
     EXPECT_NE(request.head.find("Connection: keep-alive\r\n"), std::string::npos);
 
     EXPECT_EQ(translator.Translate("l'\xE9t\xE9", "FR", "EN"), first) << "the second call is answered by the cache";
@@ -257,7 +257,7 @@ TEST_F(Translator, TheSettingsKeyReplacesTheDefaultKey)
                                     &peer.certificate);
     TRANSLATOR translator(nullptr);
     ASSERT_NE(translator.Translate("chat", "FR", "EN"), nullptr);
-    EXPECT_EQ(RequestLine(peer.Requests()[0]).rfind("GET /v2/translate?auth_key=abc:fx&text=chat&", 0), 0u);
+    EXPECT_EQ(RequestLine(peer.Requests()[0]).rfind("GET /v2/translate?auth_key=abc%3Afx&text=chat&", 0), 0u);
 }
 
 TEST_F(Translator, ASaveThatCannotBeWrittenReturnsZero)
@@ -343,15 +343,68 @@ TEST_F(Translator, OnlyAnHttpsAddressWithItsKeyIsUsed)
     EXPECT_EQ(peer.RequestCount(), 0u) << "nothing was sent without a key";
 }
 
+// A refused address or key is told at start, naming the setting at fault,
+// even when no request is ever made; settings left unset tell nothing.
+TEST_F(Translator, RefusedServiceSettingsAreToldAtStart)
+{
+    struct {
+        const char* name;
+        std::string settings;
+        const char* line; // the line that tells it, or null for none
+    } cases[] = {
+        {"plain HTTP speech", "{SttUrl: \"http://127.0.0.1:9\", SttKey: \"s-1\"}",
+         "Speech to text: the address is not an \"https://\" address (\"SttUrl\")"},
+        {"speech without its key", "{SttUrl: \"https://127.0.0.1:9\"}",
+         "Speech to text: no key in the service settings (\"SttKey\")"},
+        {"a speech key without address", "{SttKey: \"s-1\"}",
+         "Speech to text: no address in the service settings (\"SttUrl\")"},
+        {"plain HTTP translation", "{TranslateUrl: \"http://127.0.0.1:9\", TranslateKey: \"t-1\"}",
+         "Translation: the address is not an \"https://\" address (\"TranslateUrl\")"},
+        {"translation without its key", "{TranslateUrl: \"https://127.0.0.1:9\"}",
+         "Translation: no key in the service settings (\"TranslateKey\")"},
+        {"nothing set", "{}", nullptr},
+        {"both services right",
+         "{SttUrl: \"https://127.0.0.1:9\", SttKey: \"s-1\", TranslateUrl: \"https://127.0.0.1:9\", "
+         "TranslateKey: \"t-1\"}",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SERVICE_SETTINGS_SCOPE settings(c.settings, nullptr);
+        {
+            std::lock_guard<std::mutex> guard(g_loggedLock);
+            g_logged.clear();
+        }
+        SetLogSink(CaptureLog);
+        const int32_t refused = LogRefusedServiceSettings();
+        SetLogSink(nullptr);
+        std::lock_guard<std::mutex> guard(g_loggedLock);
+        EXPECT_EQ(refused, c.line ? 1 : 0) << c.name << ": " << g_logged;
+        if (c.line) {
+            EXPECT_NE(g_logged.find(c.line), std::string::npos) << c.name << ": " << g_logged;
+        } else {
+            EXPECT_EQ(g_logged, "") << c.name;
+        }
+        EXPECT_EQ(g_logged.find("s-1"), std::string::npos) << c.name << ": no key is logged";
+        EXPECT_EQ(g_logged.find("t-1"), std::string::npos) << c.name << ": no key is logged";
+    }
+    EXPECT_EQ(peer.RequestCount(), 0u) << "telling sends nothing";
+}
+
 TEST_F(Translator, ASuffixOfTheKeyIsAddedOnlyWhenMissing)
 {
     struct {
         const char* key;
         const char* sent;
     } cases[] = {
-        {"abc", "auth_key=abc:fx&text="},
-        {"abc:fx", "auth_key=abc:fx&text="},
-        {"abc:f", "auth_key=abc:f:fx&text="},
+        {"abc", "auth_key=abc%3Afx&text="},
+        {"abc:fx", "auth_key=abc%3Afx&text="},
+        {"abc:f", "auth_key=abc%3Af%3Afx&text="},
+        // Every value is percent-encoded: a '&', '=' or blank in the key
+        // would otherwise end it and start other fields.
+        {"a&b", "auth_key=a%26b%3Afx&text="},
+        {"k=v", "auth_key=k%3Dv%3Afx&text="},
+        {"two words", "auth_key=two%20words%3Afx&text="},
+        {"x&text=evil", "auth_key=x%26text%3Devil%3Afx&text="},
     };
     for (const auto& c : cases) {
         SERVICE_SETTINGS_SCOPE settings("{TranslateUrl: \"" + peer.Url() + "\", TranslateKey: \"" + c.key + "\"}",
@@ -372,11 +425,21 @@ TEST_F(Translator, ADamagedCacheIsToldKeptAsideAndItsReadablePartKept)
     struct {
         const char* name;
         const char* text;
-        const char* kept; // a translation of "chat" the file still gives, or null
+        const char* word; // a French word whose translation the file still gives, or null
+        const char* kept; // its translation
+        const char* saved; // the next save
     } cases[] = {
-        {"not JSON", "{\"chat_FR_EN\" : \"cat\"", nullptr},
-        {"a list, not an object", "[\"chat_FR_EN\", \"cat\"]", nullptr},
-        {"an entry that is no text", "{\"chat_FR_EN\" : \"cat\", \"chien_FR_EN\" : {\"x\" : 1}}", "cat"},
+        {"cut inside a key", "{\"chien_FR_EN\":\"dog\",\"cha", "chien", "dog", "{\r\n\t\"chien_FR_EN\" : \"dog\"\r\n}"},
+        {"cut after a complete entry", "{\"chat_FR_EN\" : \"cat\"", "chat", "cat", "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}"},
+        {"cut inside a value", "{\"chat_FR_EN\" : \"cat\",\r\n\t\"chien_FR_EN\" : \"do", "chat", "cat",
+         "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}"},
+        {"an escaped quote in a kept entry", "{\"chat_FR_EN\" : \"c\\\"at\", \"x", "chat", "c\"at",
+         "{\r\n\t\"chat_FR_EN\" : \"c\\\"at\"\r\n}"},
+        {"no separator after an entry", "{\"chat_FR_EN\" : \"cat\" ; \"chien_FR_EN\" : \"dog\"}", "chat", "cat",
+         "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}"},
+        {"a list, not an object", "[\"chat_FR_EN\", \"cat\"]", "chat", nullptr, "{\r\n}"},
+        {"an entry that is no text", "{\"chat_FR_EN\" : \"cat\", \"chien_FR_EN\" : {\"x\" : 1}}", "chat", "cat",
+         "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}"},
     };
     static std::vector<std::string> notices;
     SetFileNoticeSink([](const char* text) { notices.emplace_back(text); });
@@ -385,11 +448,11 @@ TEST_F(Translator, ADamagedCacheIsToldKeptAsideAndItsReadablePartKept)
         std::ofstream(cachePath, std::ios::binary | std::ios::trunc) << c.text;
         {
             TRANSLATOR translator(cachePath.c_str()); // no settings: nothing is asked
-            const char* cat = translator.Translate("chat", "FR", "EN");
+            const char* known = translator.Translate(c.word, "FR", "EN");
             if (c.kept) {
-                EXPECT_STREQ(cat, c.kept) << c.name;
+                EXPECT_STREQ(known, c.kept) << c.name;
             } else {
-                EXPECT_EQ(cat, nullptr) << c.name;
+                EXPECT_EQ(known, nullptr) << c.name;
             }
             ASSERT_EQ(notices.size(), 1u) << c.name;
             EXPECT_NE(notices[0].find(cachePath), std::string::npos) << c.name << ": " << notices[0];
@@ -397,7 +460,7 @@ TEST_F(Translator, ADamagedCacheIsToldKeptAsideAndItsReadablePartKept)
         const std::vector<std::string> aside = SetAside();
         ASSERT_EQ(aside.size(), 1u) << c.name;
         EXPECT_EQ(ReadFile(aside[0]), c.text) << c.name << ": the damaged file, as it was";
-        EXPECT_EQ(ReadFile(cachePath), c.kept ? "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}" : "{\r\n}") << c.name;
+        EXPECT_EQ(ReadFile(cachePath), c.saved) << c.name;
         std::remove(aside[0].c_str());
     }
     SetFileNoticeSink(nullptr);
