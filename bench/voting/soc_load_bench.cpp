@@ -1,7 +1,8 @@
 // Benchmarks of the data set load: the embedded preference data set (5000
 // voters, 10 options: 55,020 new elements) parsed into a fresh memory, and
-// electorates of 5,000, 20,000 and 50,000 voters made by the data set
-// generator, whose time per voter must not grow with the electorate. Each
+// electorates of 5,000 to 100,000 voters (the reader's maximum) made by the
+// data set generator, whose time per voter must not grow with the
+// electorate: at 100,000 within 2.5 times the time per voter at 10,000. Each
 // iteration builds its memory outside the timing and loads into it; the run
 // reports the time of one load, the time of the first (cold_ms, on memory
 // fresh from the system) and the process's peak resident memory (VmHWM,
@@ -131,7 +132,7 @@ void BM_LoadGeneratedDataset(benchmark::State& state)
                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadGeneratedDataset)
-    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {5000, 20000, 50000}); })
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {5000, 10000, 20000, 50000, 100000}); })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -272,20 +272,16 @@ void AddToLinkGroup(SUBJECT_ENDS& index, COMPLETE_RELATION* entry)
         at = index.linkDirectory.insert(at, {link, static_cast<int32_t>(index.byLink.size())});
         index.byLink.push_back(NewLinkGroup(link));
     }
-    std::vector<COMPLETE_RELATION*>& records = index.byLink[static_cast<size_t>(at->group)].records;
-    records.insert(std::lower_bound(records.begin(), records.end(), entry, std::less<const COMPLETE_RELATION*>()),
-                   entry);
+    index.byLink[static_cast<size_t>(at->group)].records.Insert(entry);
 }
 
 // Takes the record out of the group's records; false when it is not there.
 // A group left empty goes: the last group takes its place.
 bool DropFromLinkGroup(SUBJECT_ENDS& index, int32_t group, const COMPLETE_RELATION* entry)
 {
-    std::vector<COMPLETE_RELATION*>& records = index.byLink[static_cast<size_t>(group)].records;
-    auto found = std::lower_bound(records.begin(), records.end(), entry, std::less<const COMPLETE_RELATION*>());
-    if (found == records.end() || *found != entry)
+    SORTED_BLOCKS<COMPLETE_RELATION*>& records = index.byLink[static_cast<size_t>(group)].records;
+    if (!records.Erase(const_cast<COMPLETE_RELATION*>(entry)))
         return false;
-    records.erase(found);
     if (!records.empty())
         return true;
     index.linkDirectory.erase(LinkPlace(index, index.byLink[static_cast<size_t>(group)].link));
@@ -328,7 +324,7 @@ void BuildLinkGroups(SUBJECT_ENDS& index)
             index.linkDirectory.push_back({linkOf(entry), static_cast<int32_t>(index.byLink.size())});
             index.byLink.push_back(NewLinkGroup(linkOf(entry)));
         }
-        index.byLink.back().records.push_back(entry);
+        index.byLink.back().records.Insert(entry);
     }
 }
 

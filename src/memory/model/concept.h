@@ -23,6 +23,7 @@
 // changes has its concept's index made again (RebuildEndIndex).
 #pragma once
 
+#include "core/sorted_blocks.h"
 #include "memory/model/interfaceable.h"
 #include "memory/model/relation.h"
 #include "memory/model/static_types.h"
@@ -90,7 +91,7 @@ inline void PrefetchEndRecordingBytes(const INTERFACEABLE* element)
 struct LINK_GROUP {
     INTERFACEABLE* link = nullptr;
     CONCEPT* linkConcept = nullptr;
-    std::vector<COMPLETE_RELATION*> records;
+    SORTED_BLOCKS<COMPLETE_RELATION*> records;
 };
 
 // A long relation array's index of its subject-end records, and the link

@@ -277,7 +277,8 @@ void ExpectKnownChildParentLink(CONCEPT* c, const std::string& step)
 }
 
 // The index's groups against its records: each record of the index in
-// exactly one group, the group of its relation's present link.
+// exactly one group, the group of its relation's present link; a group's
+// records ascend by address (a record that leaves is looked for by it).
 void ExpectGroupsOfPresentLinks(CONCEPT* c, const std::string& step)
 {
     if (!c->subjectIndexed)
@@ -285,6 +286,8 @@ void ExpectGroupsOfPresentLinks(CONCEPT* c, const std::string& step)
     std::vector<COMPLETE_RELATION*> grouped;
     for (const LINK_GROUP& group : c->subjectEnds->byLink) {
         ASSERT_FALSE(group.records.empty()) << step << ": " << INTERFACEABLE::GetName(c);
+        ASSERT_TRUE(std::is_sorted(group.records.begin(), group.records.end(), std::less<const COMPLETE_RELATION*>()))
+            << step << ": " << INTERFACEABLE::GetName(c);
         for (COMPLETE_RELATION* entry : group.records) {
             ASSERT_EQ(entry->relation->data.L, group.link)
                 << step << ": " << INTERFACEABLE::GetName(c) << ", relation " << entry->relation->id;
