@@ -5,12 +5,14 @@
 // dictionary's own files (fr.dic and fr.aff, each affix condition matched as
 // a regular expression), not from the table the build ships.
 #include "base_memory.h"
+#include "row_spread.h"
 
 #include "core/text_encoding.h"
 #include "language/understanding/word_concepts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -51,6 +53,9 @@ struct EXPECTED_NOUN {
     std::string base; // Windows-1252
     bool noun = false;
     std::string genders, numbers;
+    // The affix rule that makes the form from its lemma ("<flag>#<rule>"),
+    // "lemma" for the lemma itself.
+    std::string rule;
 };
 
 std::string ExpectedGenders(const std::string& fields)
@@ -118,7 +123,8 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                 continue;
             const std::string base = Utf8ToAnsiScratch(word.c_str());
             const std::wstring wide = WideText(word);
-            auto add = [&](const std::wstring& form, const std::string& genders, const std::string& numbers) {
+            auto add = [&](const std::wstring& form, const std::string& genders, const std::string& numbers,
+                           const std::string& rule) {
                 std::string utf8;
                 for (wchar_t c : form) {
                     char bytes[8];
@@ -131,7 +137,7 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                     return;
                 for (bool asNoun : {true, false})
                     if (asNoun ? noun : adjective)
-                        d.forms[ansi].push_back(EXPECTED_NOUN{base, asNoun, genders, numbers});
+                        d.forms[ansi].push_back(EXPECTED_NOUN{base, asNoun, genders, numbers, rule});
             };
             bool needsAffix = false;
             for (size_t i = 0; i + 1 < flags.size(); i += 2) {
@@ -140,17 +146,18 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                 const auto family = rules.find(flag);
                 if (family == rules.end())
                     continue;
-                for (const RULE& rule : family->second) {
+                for (size_t r = 0; r < family->second.size(); ++r) {
+                    const RULE& rule = family->second[r];
                     if (!std::regex_search(wide, rule.condition) || wide.size() < rule.strip.size() ||
                         wide.substr(wide.size() - rule.strip.size()) != rule.strip)
                         continue;
                     const std::string g = ExpectedGenders(rule.fields), n = ExpectedNumbers(rule.fields);
                     add(wide.substr(0, wide.size() - rule.strip.size()) + rule.add, g.empty() ? ExpectedGenders(fields) : g,
-                        n.empty() ? ExpectedNumbers(fields) : n);
+                        n.empty() ? ExpectedNumbers(fields) : n, flag + "#" + std::to_string(r));
                 }
             }
             if (!needsAffix)
-                add(wide, ExpectedGenders(fields), ExpectedNumbers(fields));
+                add(wide, ExpectedGenders(fields), ExpectedNumbers(fields), "lemma");
         }
         return d;
     }();
@@ -205,19 +212,29 @@ std::string DescribeNounReading(ASSOCIATION* form, const WORD_ANALYSIS_t& a)
 // adjectives, analysed in one memory as a sentence's words are, reads as
 // one of its lemmas with that reading's class, gender and number. A form
 // that is also a verb's form (avions, fatigu\xE9" "es) may keep the verb's
-// reading: it is counted apart, and scored as not read as its noun.
+// reading: it is counted apart, and scored as not read as its noun. Under
+// the sanitizers the forms analysed are a spread (row_spread.h): a form's
+// kind is the affix rules that make it with their classes, genders and
+// numbers, and whether it is written with letters beyond ASCII.
 TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
 {
     const HUNSPELL_NOUN_FORMS& dictionary = HunspellNounForms();
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounForms");
     MEMORY_LOCK lock(memory.get());
-    int32_t checked = 0, right = 0, verbs = 0;
+    ROW_SPREAD spread;
+    int32_t asked = 0, checked = 0, right = 0, verbs = 0;
     std::string report;
     for (const auto& [text, readings] : dictionary.forms) {
-        bool asked = false;
-        for (const EXPECTED_NOUN& e : readings)
-            asked = asked || ((e.numbers == "p" || e.genders == "f") && e.base != text);
-        if (!asked)
+        bool askedForm = false;
+        std::string kind = std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? "accented" : "";
+        for (const EXPECTED_NOUN& e : readings) {
+            askedForm = askedForm || ((e.numbers == "p" || e.genders == "f") && e.base != text);
+            kind += " " + e.rule + (e.noun ? "n" : "a") + e.genders + e.numbers + (e.base == text ? "=" : "");
+        }
+        if (!askedForm)
+            continue;
+        ++asked;
+        if (!spread.Take(kind))
             continue;
         ++checked;
         WORD_ANALYSIS_t analysis;
@@ -235,9 +252,13 @@ TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
             report += text + " (" + readings.front().base + "): " + DescribeNounReading(form, analysis) + "\n";
     }
     std::printf("plural and feminine forms of hunspell-fr's nouns and adjectives read as their base form: %d of %d "
-                "(%.2f %%); %d of the others read as a verb's form\n",
-                right, checked, checked ? 100.0 * right / checked : 0.0, verbs);
-    EXPECT_GT(checked, 50000) << "the plural and feminine forms of about 68,000 entries";
+                "(%.2f %%); %d of the others read as a verb's form; %s of %d forms, %zu kinds\n",
+                right, checked, checked ? 100.0 * right / checked : 0.0, verbs, spread.Whole() ? "every one" : "a spread",
+                asked, spread.Kinds());
+    EXPECT_GT(asked, 50000) << "the plural and feminine forms of about 68,000 entries";
+    if (spread.Whole()) {
+        EXPECT_EQ(checked, asked);
+    }
     EXPECT_GE(right * 100, checked * 98) << right << " of " << checked << "\n" << report;
 }
 
