@@ -2,8 +2,8 @@
 // sentence's words are analysed: every plural and feminine form of the
 // nouns and adjectives of hunspell-fr analyses to its base form with its
 // gender and number. The expected forms are worked out here from the
-// dictionary's own files (fr.dic and fr.aff, each affix condition matched as
-// a regular expression), not from the table the build ships.
+// dictionary's own files (fr.dic and fr.aff, each affix condition matched
+// letter by letter at the word's end), not from the table the build ships.
 #include "base_memory.h"
 #include "row_spread.h"
 
@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,6 +45,49 @@ std::wstring WideText(const std::string& utf8)
     }
     return out;
 }
+
+// An affix rule's condition on the end of a word, as the affix file writes
+// it: a letter, "." for any letter, "[...]" for one of the letters inside,
+// "[^...]" for a letter not among them.
+class AFFIX_CONDITION {
+  public:
+    explicit AFFIX_CONDITION(const std::wstring& written)
+    {
+        for (size_t i = 0; i < written.size(); ++i) {
+            PLACE place;
+            if (written[i] == L'.') {
+                place.among = false;
+            } else if (written[i] == L'[') {
+                const size_t close = written.find(L']', i);
+                place.among = written[i + 1] != L'^';
+                place.letters = written.substr(i + (place.among ? 1 : 2), close - i - (place.among ? 1 : 2));
+                i = close;
+            } else {
+                place.letters = written.substr(i, 1);
+            }
+            places_.push_back(place);
+        }
+    }
+
+    // True when the word ends with letters the condition allows.
+    bool Ends(const std::wstring& word) const
+    {
+        if (word.size() < places_.size())
+            return false;
+        const size_t first = word.size() - places_.size();
+        for (size_t i = 0; i < places_.size(); ++i)
+            if ((places_[i].letters.find(word[first + i]) != std::wstring::npos) != places_[i].among)
+                return false;
+        return true;
+    }
+
+  private:
+    struct PLACE {
+        bool among = true;
+        std::wstring letters;
+    };
+    std::vector<PLACE> places_;
+};
 
 // What the dictionary says of one written form: its lemma, the class, the
 // genders ('m', 'f') and numbers ('s', 'p').
@@ -89,7 +131,7 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
         HUNSPELL_NOUN_FORMS d;
         struct RULE {
             std::wstring strip, add;
-            std::wregex condition;
+            AFFIX_CONDITION condition;
             std::string fields;
         };
         std::map<std::string, std::vector<RULE>> rules;
@@ -105,7 +147,7 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
             std::getline(in, fields);
             add = add.substr(0, add.find('/'));
             rules[flag].push_back(RULE{strip == "0" ? L"" : WideText(strip), add == "0" ? L"" : WideText(add),
-                                       std::wregex(L"(" + WideText(condition) + L")$"), fields});
+                                       AFFIX_CONDITION(WideText(condition)), fields});
         }
         std::ifstream dic(std::string(BREVANTA_HUNSPELL_FOLDER) + "/fr.dic");
         std::getline(dic, line); // the count of entries
@@ -148,7 +190,7 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                     continue;
                 for (size_t r = 0; r < family->second.size(); ++r) {
                     const RULE& rule = family->second[r];
-                    if (!std::regex_search(wide, rule.condition) || wide.size() < rule.strip.size() ||
+                    if (!rule.condition.Ends(wide) || wide.size() < rule.strip.size() ||
                         wide.substr(wide.size() - rule.strip.size()) != rule.strip)
                         continue;
                     const std::string g = ExpectedGenders(rule.fields), n = ExpectedNumbers(rule.fields);
