@@ -2,20 +2,21 @@
 // sentence's words are analysed: every plural and feminine form of the
 // nouns and adjectives of hunspell-fr analyses to its base form with its
 // gender and number. The expected forms are worked out here from the
-// dictionary's own files (fr.dic and fr.aff, each affix condition matched as
-// a regular expression), not from the table the build ships.
+// dictionary's own files (fr.dic and fr.aff, each affix condition matched
+// letter by letter at the word's end), not from the table the build ships.
 #include "base_memory.h"
+#include "row_spread.h"
 
 #include "core/text_encoding.h"
 #include "language/understanding/word_concepts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,12 +46,58 @@ std::wstring WideText(const std::string& utf8)
     return out;
 }
 
+// An affix rule's condition on the end of a word, as the affix file writes
+// it: a letter, "." for any letter, "[...]" for one of the letters inside,
+// "[^...]" for a letter not among them.
+class AFFIX_CONDITION {
+  public:
+    explicit AFFIX_CONDITION(const std::wstring& written)
+    {
+        for (size_t i = 0; i < written.size(); ++i) {
+            PLACE place;
+            if (written[i] == L'.') {
+                place.among = false;
+            } else if (written[i] == L'[') {
+                const size_t close = written.find(L']', i);
+                place.among = written[i + 1] != L'^';
+                place.letters = written.substr(i + (place.among ? 1 : 2), close - i - (place.among ? 1 : 2));
+                i = close;
+            } else {
+                place.letters = written.substr(i, 1);
+            }
+            places_.push_back(place);
+        }
+    }
+
+    // True when the word ends with letters the condition allows.
+    bool Ends(const std::wstring& word) const
+    {
+        if (word.size() < places_.size())
+            return false;
+        const size_t first = word.size() - places_.size();
+        for (size_t i = 0; i < places_.size(); ++i)
+            if ((places_[i].letters.find(word[first + i]) != std::wstring::npos) != places_[i].among)
+                return false;
+        return true;
+    }
+
+  private:
+    struct PLACE {
+        bool among = true;
+        std::wstring letters;
+    };
+    std::vector<PLACE> places_;
+};
+
 // What the dictionary says of one written form: its lemma, the class, the
 // genders ('m', 'f') and numbers ('s', 'p').
 struct EXPECTED_NOUN {
     std::string base; // Windows-1252
     bool noun = false;
     std::string genders, numbers;
+    // The affix rule that makes the form from its lemma ("<flag>#<rule>"),
+    // "lemma" for the lemma itself.
+    std::string rule;
 };
 
 std::string ExpectedGenders(const std::string& fields)
@@ -84,7 +131,7 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
         HUNSPELL_NOUN_FORMS d;
         struct RULE {
             std::wstring strip, add;
-            std::wregex condition;
+            AFFIX_CONDITION condition;
             std::string fields;
         };
         std::map<std::string, std::vector<RULE>> rules;
@@ -100,7 +147,7 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
             std::getline(in, fields);
             add = add.substr(0, add.find('/'));
             rules[flag].push_back(RULE{strip == "0" ? L"" : WideText(strip), add == "0" ? L"" : WideText(add),
-                                       std::wregex(L"(" + WideText(condition) + L")$"), fields});
+                                       AFFIX_CONDITION(WideText(condition)), fields});
         }
         std::ifstream dic(std::string(BREVANTA_HUNSPELL_FOLDER) + "/fr.dic");
         std::getline(dic, line); // the count of entries
@@ -118,7 +165,8 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                 continue;
             const std::string base = Utf8ToAnsiScratch(word.c_str());
             const std::wstring wide = WideText(word);
-            auto add = [&](const std::wstring& form, const std::string& genders, const std::string& numbers) {
+            auto add = [&](const std::wstring& form, const std::string& genders, const std::string& numbers,
+                           const std::string& rule) {
                 std::string utf8;
                 for (wchar_t c : form) {
                     char bytes[8];
@@ -131,7 +179,7 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                     return;
                 for (bool asNoun : {true, false})
                     if (asNoun ? noun : adjective)
-                        d.forms[ansi].push_back(EXPECTED_NOUN{base, asNoun, genders, numbers});
+                        d.forms[ansi].push_back(EXPECTED_NOUN{base, asNoun, genders, numbers, rule});
             };
             bool needsAffix = false;
             for (size_t i = 0; i + 1 < flags.size(); i += 2) {
@@ -140,17 +188,18 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                 const auto family = rules.find(flag);
                 if (family == rules.end())
                     continue;
-                for (const RULE& rule : family->second) {
-                    if (!std::regex_search(wide, rule.condition) || wide.size() < rule.strip.size() ||
+                for (size_t r = 0; r < family->second.size(); ++r) {
+                    const RULE& rule = family->second[r];
+                    if (!rule.condition.Ends(wide) || wide.size() < rule.strip.size() ||
                         wide.substr(wide.size() - rule.strip.size()) != rule.strip)
                         continue;
                     const std::string g = ExpectedGenders(rule.fields), n = ExpectedNumbers(rule.fields);
                     add(wide.substr(0, wide.size() - rule.strip.size()) + rule.add, g.empty() ? ExpectedGenders(fields) : g,
-                        n.empty() ? ExpectedNumbers(fields) : n);
+                        n.empty() ? ExpectedNumbers(fields) : n, flag + "#" + std::to_string(r));
                 }
             }
             if (!needsAffix)
-                add(wide, ExpectedGenders(fields), ExpectedNumbers(fields));
+                add(wide, ExpectedGenders(fields), ExpectedNumbers(fields), "lemma");
         }
         return d;
     }();
@@ -205,19 +254,29 @@ std::string DescribeNounReading(ASSOCIATION* form, const WORD_ANALYSIS_t& a)
 // adjectives, analysed in one memory as a sentence's words are, reads as
 // one of its lemmas with that reading's class, gender and number. A form
 // that is also a verb's form (avions, fatigu\xE9" "es) may keep the verb's
-// reading: it is counted apart, and scored as not read as its noun.
+// reading: it is counted apart, and scored as not read as its noun. Under
+// the sanitizers the forms analysed are a spread (row_spread.h): a form's
+// kind is the affix rules that make it with their classes, genders and
+// numbers, and whether it is written with letters beyond ASCII.
 TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
 {
     const HUNSPELL_NOUN_FORMS& dictionary = HunspellNounForms();
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounForms");
     MEMORY_LOCK lock(memory.get());
-    int32_t checked = 0, right = 0, verbs = 0;
+    ROW_SPREAD spread;
+    int32_t asked = 0, checked = 0, right = 0, verbs = 0;
     std::string report;
     for (const auto& [text, readings] : dictionary.forms) {
-        bool asked = false;
-        for (const EXPECTED_NOUN& e : readings)
-            asked = asked || ((e.numbers == "p" || e.genders == "f") && e.base != text);
-        if (!asked)
+        bool askedForm = false;
+        std::string kind = std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? "accented" : "";
+        for (const EXPECTED_NOUN& e : readings) {
+            askedForm = askedForm || ((e.numbers == "p" || e.genders == "f") && e.base != text);
+            kind += " " + e.rule + (e.noun ? "n" : "a") + e.genders + e.numbers + (e.base == text ? "=" : "");
+        }
+        if (!askedForm)
+            continue;
+        ++asked;
+        if (!spread.Take(kind))
             continue;
         ++checked;
         WORD_ANALYSIS_t analysis;
@@ -235,9 +294,13 @@ TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
             report += text + " (" + readings.front().base + "): " + DescribeNounReading(form, analysis) + "\n";
     }
     std::printf("plural and feminine forms of hunspell-fr's nouns and adjectives read as their base form: %d of %d "
-                "(%.2f %%); %d of the others read as a verb's form\n",
-                right, checked, checked ? 100.0 * right / checked : 0.0, verbs);
-    EXPECT_GT(checked, 50000) << "the plural and feminine forms of about 68,000 entries";
+                "(%.2f %%); %d of the others read as a verb's form; %s of %d forms, %zu kinds\n",
+                right, checked, checked ? 100.0 * right / checked : 0.0, verbs, spread.Whole() ? "every one" : "a spread",
+                asked, spread.Kinds());
+    EXPECT_GT(asked, 50000) << "the plural and feminine forms of about 68,000 entries";
+    if (spread.Whole()) {
+        EXPECT_EQ(checked, asked);
+    }
     EXPECT_GE(right * 100, checked * 98) << right << " of " << checked << "\n" << report;
 }
 

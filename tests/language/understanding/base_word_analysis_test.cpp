@@ -6,6 +6,7 @@
 // them.
 #include "base_memory.h"
 #include "lexicon_fixture.h"
+#include "row_spread.h"
 
 #include "language/understanding/word_concepts.h"
 #include "verbiste.h"
@@ -120,34 +121,62 @@ TEST(BaseWordAnalysis, TheOrderOfTheWordsChangesNoResult)
 // verbiste writes that form: its own verb, or, for a form two verbs share
 // (aille of aller and ailler), the other one. A word the lexicon holds as
 // written in another class (the preposition entre, the noun gare) keeps
-// that reading: it is counted apart, as read as another word.
+// that reading: it is counted apart, as read as another word. Under the
+// sanitizers the forms analysed are a spread (row_spread.h): a form's kind
+// is the templates and slots that write it, whether its verb has a meaning,
+// whether the lexicon holds a word of the same text, and whether it is
+// written with letters beyond ASCII.
 TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
 {
     const VERBISTE& verbiste = Verbiste();
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("VerbForms");
     MEMORY_LOCK lock(memory.get());
     std::map<std::string, ASSOCIATION*> infinitives;
+    std::set<std::string> otherWords;
     for (void* element : memory->GetTableFor(StaticType(ST_ASSOCIATION))->elements) {
         auto* form = static_cast<ASSOCIATION*>(element);
         if (VerbOf(form) == form)
             infinitives.emplace(form->szText, form);
+        else if (!form->Type.Shares(bVerb))
+            otherWords.insert(form->szText);
     }
+    struct WRITER {
+        ASSOCIATION* infinitive;
+        int32_t slot;
+        int32_t templateIndex;
+    };
     // Each form of the lexicon's verbs with the verbs and slots that write it.
-    std::map<std::string, std::vector<std::pair<ASSOCIATION*, int32_t>>> readings;
+    std::map<std::string, std::vector<WRITER>> readings;
     for (const VERBISTE_VERB& verb : verbiste.verbs) {
         const auto infinitive = infinitives.find(VERBISTE::Ansi(verb.infinitive));
         if (infinitive == infinitives.end())
             continue;
         for (int32_t slot = 0; slot < kVerbSlotCount; ++slot)
             for (const std::string& form : verbiste.Forms(verb, slot))
-                readings[form].emplace_back(infinitive->second, slot);
+                readings[form].push_back(WRITER{infinitive->second, slot, verb.templateIndex});
     }
+    const auto knownVerb = [](const std::vector<WRITER>& written) {
+        return std::any_of(written.begin(), written.end(),
+                           [](const WRITER& r) { return ASSOCIATION::MeaningKinds(r.infinitive) != 0; });
+    };
+    int32_t tableMeaningful = 0;
+    for (const auto& [text, written] : readings)
+        tableMeaningful += knownVerb(written) ? 1 : 0;
+    ROW_SPREAD spread;
     int32_t checked = 0, wrong = 0, otherWord = 0;
     // The forms of the verbs the memory knows a meaning of, counted apart:
     // the ones a sentence is understood by.
     int32_t meaningful = 0, meaningfulWrong = 0;
     std::string report, meaningfulReport;
     for (const auto& [text, written] : readings) {
+        const bool known = knownVerb(written);
+        std::string kind = known ? "known" : "unknown";
+        kind += otherWords.count(text) ? " other" : "";
+        kind += std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? " accented" : "";
+        for (const WRITER& r : written)
+            kind += " " + std::to_string(r.templateIndex) + ":" + std::to_string(r.slot);
+        if (!spread.Take(kind))
+            continue;
         WORD_ANALYSIS_t analysis;
         ASSOCIATION* form = AnalyseWord(memory.get(), text.c_str(), kSentenceFlags, &analysis);
         ASSOCIATION* verb = VerbOf(form);
@@ -156,28 +185,32 @@ TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
             ++otherWord;
             continue;
         }
-        const bool right = std::any_of(written.begin(), written.end(), [&](const std::pair<ASSOCIATION*, int32_t>& r) {
-            return r.first == verb && MaskHoldsSlot(analysis.Type, r.second);
-        });
-        const bool known = std::any_of(written.begin(), written.end(), [](const std::pair<ASSOCIATION*, int32_t>& r) {
-            return ASSOCIATION::MeaningKinds(r.first) != 0;
+        const bool right = std::any_of(written.begin(), written.end(), [&](const WRITER& r) {
+            return r.infinitive == verb && MaskHoldsSlot(analysis.Type, r.slot);
         });
         meaningful += known ? 1 : 0;
         meaningfulWrong += known && !right ? 1 : 0;
         if (!right && known)
             meaningfulReport += text + ": " + Describe(form, analysis) + "\n";
         if (!right && ++wrong <= 40)
-            report += text + " of " + written.front().first->szText + " (" + VerbSlotName(written.front().second) +
+            report += text + " of " + written.front().infinitive->szText + " (" + VerbSlotName(written.front().slot) +
                       "): " + Describe(form, analysis) + "\n";
     }
     std::printf("verb forms analysed right: %d of %d (%d read as another word of the same text); of the verbs "
-                "with a meaning: %d of %d\n",
-                checked - wrong - otherWord, checked, otherWord, meaningful - meaningfulWrong, meaningful);
+                "with a meaning: %d of %d; %s of %zu forms, %zu kinds\n",
+                checked - wrong - otherWord, checked, otherWord, meaningful - meaningfulWrong, meaningful,
+                spread.Whole() ? "every one" : "a spread", readings.size(), spread.Kinds());
     EXPECT_LE(otherWord, checked / 200) << "read as another word";
-    EXPECT_GT(meaningful, 1000) << "the forms of the verbs with a meaning";
+    EXPECT_GT(tableMeaningful, 1000) << "the forms of the verbs with a meaning";
+    if (spread.Whole()) {
+        EXPECT_GT(meaningful, 1000) << "the forms of the verbs with a meaning";
+    }
     EXPECT_LE(meaningfulWrong, meaningful / 200) << meaningfulWrong << " of " << meaningful << " wrong\n"
                                                  << meaningfulReport;
-    EXPECT_GT(checked, 150000) << "the distinct forms of about 7,000 verbs";
+    EXPECT_GT(readings.size(), 150000u) << "the distinct forms of about 7,000 verbs";
+    if (spread.Whole()) {
+        EXPECT_EQ(static_cast<size_t>(checked), readings.size());
+    }
     EXPECT_LE(wrong, checked / 200) << wrong << " of " << checked << " wrong\n" << report;
 }
 
