@@ -131,6 +131,8 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
     const bool vanishes = newEnd && i != 1 && link && holder->IsReflexiveInheritance() && !CONCEPT::GetInterface(holder);
     if (newEnd)
         CONCEPT::LinkRelationEnd(newEnd, holder, i, link);
+    if (i == 1)
+        CONCEPT::MarkRecordsOfLink(holder);
     NoteRelationsChanged();
     if (!vanishes && (parentBefore || ((i == 1 || i == 2) && IsPlainParentRelation(holder))))
         NoteParentsChanged(subject);
