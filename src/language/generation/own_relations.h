@@ -71,19 +71,26 @@ private:
         bool answer = false;
         if (throughParents && node->RelationEndCount() <= kFewRecords) {
             int32_t next = 0;
-            bool faceless = false;
+            // As the is-a test keeps it: not through a parent without its
+            // concept, nor through a parent whose own answer the is-a test
+            // would not keep (a parent without its concept further up).
+            bool keep = true;
             while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next)) {
                 if (!IsPlainParentEntry(node, entry))
                     continue;
                 CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
-                faceless = faceless || !parent;
-                if (parent && IsKind(parent, false)) {
+                if (!parent) {
+                    keep = false;
+                    continue;
+                }
+                const bool kind = IsKind(parent, false);
+                keep = keep && (IsAShortcut(parent, cls_) != IS_A_OPEN || KeptIsA(parent, cls_) >= 0);
+                if (kind) {
                     answer = true;
                     break;
                 }
             }
-            // As the is-a test keeps it: not through a parent without its concept.
-            if (!faceless)
+            if (keep)
                 KeepIsA(node, cls_, answer);
         } else {
             answer = CONCEPT::IsA(node, cls_) != 0;

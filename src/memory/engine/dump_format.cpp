@@ -1026,6 +1026,11 @@ void ResolveDumpLoad(MEMORY* memory, int32_t conceptsBefore, const int32_t lexic
         lexicon->resolve(memory, lexiconBefore);
     ResolveDumpOverrides(memory, pending);
     ResolveUpdateUsers(memory);
+    // A relation read before its link's flags has the marks of a link that is
+    // no inheritance link.
+    if (TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT)))
+        for (int32_t k = conceptsBefore < 0 ? 0 : conceptsBefore; k < concepts->elements.count; ++k)
+            CONCEPT::MarkRecordsLinkedBy(static_cast<CONCEPT*>(concepts->elements[k]));
     // The end entries were made without the linking steps: the is-a memo
     // must not answer for the graph as it was before the load.
     NoteRelationsChanged();

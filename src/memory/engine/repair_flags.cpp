@@ -241,6 +241,13 @@ void FixFlags(MEMORY* memory)
         auto* node = static_cast<CONCEPT*>(concepts.elements[static_cast<size_t>(i)]);
         node->conceptFlags = ApplyActionRule(node->conceptFlags | DerivedBits(node, k));
     }
+    // The relations of a link that became or stopped being an inheritance
+    // link are, or no longer are, parent relations.
+    for (int32_t i = 0; i < concepts.Count(); ++i) {
+        auto* node = static_cast<CONCEPT*>(concepts.elements[static_cast<size_t>(i)]);
+        if ((node->conceptFlags ^ old[static_cast<size_t>(i)]) & kConceptInheritanceLink)
+            CONCEPT::MarkRecordsLinkedBy(node);
+    }
     std::vector<int32_t> condemned;
     for (int32_t i = 0; i < concepts.Count(); ++i) {
         auto* node = static_cast<CONCEPT*>(concepts.elements[static_cast<size_t>(i)]);

@@ -647,6 +647,71 @@ void CONCEPT::ReserveSubjectEnds(CONCEPT* node, int32_t capacity)
     SubjectEndsBlock(node).EnsureCapacity(capacity);
 }
 
+namespace {
+
+// The record's inheritance mark set, and the concept's index of its subject
+// records told when the record joins or leaves it.
+void MarkRecordInherits(CONCEPT* node, COMPLETE_RELATION* entry, bool inherits)
+{
+    if (entry->IsInheritanceEnd() == inherits)
+        return;
+    const bool indexedBefore = IsIndexedEnd(entry);
+    entry->SetInheritanceBit(inherits);
+    if (!node || !node->subjectIndexed || IsIndexedEnd(entry) == indexedBefore)
+        return;
+    SUBJECT_ENDS& index = *node->subjectEnds;
+    if (indexedBefore) {
+        if (DropFromEndIndex(index, entry))
+            DropFromLinkGroups(index, entry);
+        NoteChildParentLink(node, entry->relation->data.L);
+    } else {
+        *index.Push() = entry;
+        AddToLinkGroup(index, entry);
+    }
+}
+
+} // namespace
+
+void CONCEPT::MarkRecordsOfLink(RELATION* relation)
+{
+    if (!relation)
+        return;
+    const bool inherits = (ConceptFlagsOf(relation->data.L) & kConceptInheritanceLink) != 0;
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        const uint32_t records = relation->EndRecordCount(slot);
+        if (records == 0)
+            continue;
+        CONCEPT* node = CONCEPT::Cast(relation->data.End(slot));
+        if (records == 1) {
+            COMPLETE_RELATION* entry = relation->FindEndEntry(slot);
+            if (entry->relation == relation)
+                MarkRecordInherits(node, entry, inherits);
+            continue;
+        }
+        for (int32_t k = 0; node && k < node->relationEnds.count; ++k) {
+            COMPLETE_RELATION* entry = node->relationEnds[k];
+            if (!entry)
+                break;
+            if (entry->relation == relation && entry->EndIndex() == slot)
+                MarkRecordInherits(node, entry, inherits);
+        }
+    }
+}
+
+void CONCEPT::MarkRecordsLinkedBy(CONCEPT* link)
+{
+    if (!link)
+        return;
+    // The marks change no array: the walk along the link's own holds.
+    for (int32_t k = 0; k < link->relationEnds.count; ++k) {
+        COMPLETE_RELATION* entry = link->relationEnds[k];
+        if (!entry)
+            break;
+        if (entry->EndIndex() == 1 && entry->relation)
+            MarkRecordsOfLink(entry->relation);
+    }
+}
+
 void CONCEPT::RebuildEndIndex(CONCEPT* node)
 {
     if (node && node->subjectIndexed)

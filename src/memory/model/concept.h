@@ -204,6 +204,13 @@ struct CONCEPT : INTERFACEABLE {
     // A relation recorded at the concept's end index 2 now has the link:
     // the concept's record of its children's links takes it.
     static void NoteTargetLinkReplaced(CONCEPT* node, INTERFACEABLE* link);
+    // The records of the relation take the inheritance mark that its link
+    // gives now (the link replaced, or it became or stopped being an
+    // inheritance link): a child's parent relation leaves its parent's
+    // index of subject records, one that no longer is one joins it.
+    static void MarkRecordsOfLink(RELATION* relation);
+    // MarkRecordsOfLink for every relation the concept is the link of.
+    static void MarkRecordsLinkedBy(CONCEPT* link);
     // The relation's link was replaced (formerly was): its record at the
     // concept's end index slot moves to the group of its new link in the
     // concept's index.

@@ -159,6 +159,9 @@ bool RecomputeOne(CONCEPT* node)
     });
     node->conceptFlags = flags;
     CONCEPT::RefreshFromRelationFace(node);
+    // The relations it links are parent relations while it is an inheritance link.
+    if ((node->conceptFlags ^ before) & kConceptInheritanceLink)
+        CONCEPT::MarkRecordsLinkedBy(node);
     NoteCategoriesChanged(node, before);
     return (node->conceptFlags & kLowBits) != before;
 }

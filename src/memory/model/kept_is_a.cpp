@@ -14,10 +14,14 @@ namespace {
 std::atomic<uint64_t> g_wholeGeneration{1};
 
 // The concepts whose own parents changed, in a ring: a change takes the next
-// serial, then writes its key at the serial's place. Each thread reads the
-// places it has not read yet before it answers; once the ring has turned
-// since its last read, it asks every answer again.
+// serial, then writes at the serial's place one word, the serial with the
+// changed concept's slot (ChangedSlot). A reader trusts a place only when it
+// holds the serial it looks for: an older one is a change still being
+// listed, read again on the next question; a newer one, a change written
+// over before it was read, makes the reader ask every answer again.
 constexpr uint64_t kChangedRing = 256;
+constexpr uint32_t kSlotBits = 12;
+constexpr uint32_t kChangedSlots = 1u << kSlotBits;
 std::atomic<uint64_t> g_changedSerial{0};
 std::atomic<uint64_t> g_changed[kChangedRing];
 
@@ -33,12 +37,12 @@ struct KEPT_ANSWER {
     uint64_t child = 0;
     uint64_t parent = 0;
     uint64_t generation = 0; // 0: empty
+    uint64_t era = 0;        // the thread's era when it was kept
     uint64_t serial = 0;     // the changes read when it was kept
     bool answer = false;
 };
 
-constexpr uint32_t kKeptAnswers = 1u << 15; // powers of two
-constexpr uint32_t kChangedSlots = 1u << 12;
+constexpr uint32_t kKeptAnswers = 1u << 15; // a power of two
 
 // A thread's answers, and for each slot of child keys the serial of the last
 // change read whose key falls there (keys that share a slot share it: an
@@ -46,8 +50,8 @@ constexpr uint32_t kChangedSlots = 1u << 12;
 struct THREAD_ANSWERS {
     std::unique_ptr<KEPT_ANSWER[]> answers = std::make_unique<KEPT_ANSWER[]>(kKeptAnswers);
     std::unique_ptr<uint64_t[]> changedAt = std::make_unique<uint64_t[]>(kChangedSlots);
-    uint64_t read = 0;      // the serial read up to
-    uint64_t validFrom = 0; // answers kept before it are asked again
+    uint64_t read = 0; // every change up to this serial is read
+    uint64_t era = 1;  // a change lost to the ring ends an era and its answers
 };
 // Made on the thread's first question: most threads never ask.
 thread_local std::unique_ptr<THREAD_ANSWERS> t_answers;
@@ -58,6 +62,9 @@ uint32_t ChangedSlot(uint64_t child)
 }
 
 // The thread's answers, with the changes listed since its last read read.
+// A change is listed after it is made, by a thread that holds the lock of
+// the changed concept's memory: a change still being listed belongs to a
+// memory the reader is not asking about; it is read on a later question.
 THREAD_ANSWERS& Answers()
 {
     if (!t_answers)
@@ -66,17 +73,26 @@ THREAD_ANSWERS& Answers()
     const uint64_t now = g_changedSerial.load(std::memory_order_acquire);
     if (now == t.read)
         return t;
-    if (now - t.read < kChangedRing) {
-        for (uint64_t s = t.read + 1; s <= now; ++s)
-            t.changedAt[ChangedSlot(g_changed[s % kChangedRing].load(std::memory_order_acquire))] = s;
-        // A writer that took a serial a whole turn past a place read above
-        // may have overwritten it before it was read.
-        if (g_changedSerial.load(std::memory_order_acquire) - t.read > kChangedRing)
-            t.validFrom = now;
-    } else {
-        t.validFrom = now;
+    bool lost = now - t.read > kChangedRing;
+    uint64_t complete = now;
+    for (uint64_t s = t.read + 1; s <= now && !lost; ++s) {
+        const uint64_t word = g_changed[s % kChangedRing].load(std::memory_order_acquire);
+        const uint64_t at = word >> kSlotBits;
+        if (at == s) {
+            uint64_t& changed = t.changedAt[word & (kChangedSlots - 1)];
+            if (changed < s)
+                changed = s;
+        } else if (at > s) {
+            lost = true;
+        } else if (complete == now) {
+            complete = s - 1;
+        }
     }
-    t.read = now;
+    if (lost) {
+        t.era += 1;
+        complete = now;
+    }
+    t.read = complete;
     return t;
 }
 
@@ -117,7 +133,7 @@ int32_t KeptIsA(const CONCEPT* child, const CONCEPT* parent)
     const uint64_t p = ConceptKey(parent);
     const KEPT_ANSWER& kept = Place(t, c, p);
     if (kept.child != c || kept.parent != p || kept.generation != g_wholeGeneration.load(std::memory_order_acquire) ||
-        kept.serial < t.validFrom || t.changedAt[ChangedSlot(c)] > kept.serial)
+        kept.era != t.era || t.changedAt[ChangedSlot(c)] > kept.serial)
         return -1;
     return kept.answer ? 1 : 0;
 }
@@ -129,7 +145,7 @@ void KeepIsA(const CONCEPT* child, const CONCEPT* parent, bool answer)
     THREAD_ANSWERS& t = Answers();
     const uint64_t c = ConceptKey(child);
     const uint64_t p = ConceptKey(parent);
-    Place(t, c, p) = {c, p, g_wholeGeneration.load(std::memory_order_acquire), t.read, answer};
+    Place(t, c, p) = {c, p, g_wholeGeneration.load(std::memory_order_acquire), t.era, t.read, answer};
 }
 
 bool IsPlainParentRelation(const RELATION* relation)
@@ -146,8 +162,16 @@ bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot)
     // Walks up read the subject's records only.
     if (slot != 0 || !node || !IsPlainParentRelation(relation))
         return false;
-    CONCEPT* parent = CONCEPT::Cast(relation->data.T);
-    return !parent || !CONCEPT::IsA(node, parent);
+    // Only a second plain relation to the same parent leaves every walk as
+    // it was. A parent reached already through others may still open a
+    // path: the shortcut test answers yes for a universal parent or a root
+    // without one, and a walk prunes what it tests on its way.
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next))
+        if (entry->relation != relation && IsPlainParentEntry(node, entry) &&
+            entry->relation->data.T == relation->data.T)
+            return false;
+    return true;
 }
 
 void NoteParentsChanged(const CONCEPT* subject)
@@ -157,7 +181,14 @@ void NoteParentsChanged(const CONCEPT* subject)
         return;
     }
     const uint64_t serial = g_changedSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
-    g_changed[serial % kChangedRing].store(ConceptKey(subject), std::memory_order_release);
+    const uint64_t word = (serial << kSlotBits) | ChangedSlot(ConceptKey(subject));
+    std::atomic<uint64_t>& place = g_changed[serial % kChangedRing];
+    // A change a whole turn ahead may have written its place first: its word
+    // stays, and a reader of this one knows it lost it.
+    uint64_t held = place.load(std::memory_order_relaxed);
+    while ((held >> kSlotBits) < serial &&
+           !place.compare_exchange_weak(held, word, std::memory_order_release, std::memory_order_relaxed)) {
+    }
 }
 
 void NoteCategoriesChanged(const CONCEPT* node, uint32_t before)

@@ -4,17 +4,17 @@
 // An is-a answer about a child depends on the plain parent relations of the
 // child and of its ancestors. A concept's parents change when a plain parent
 // relation is recorded at it or removed from it, when such a relation's truth
-// crosses zero, or when its target or link is replaced. A new parent relation
-// to a concept the child already is a kind of opens no new path and changes
-// nothing. A change at a concept with no children alters the answers about
-// that concept only: it is listed, and an answer about a listed concept is
-// asked again. Any other change, a load, a merge or a concept leaving its
-// cluster forgets every kept answer. Relations of other links change nothing
-// here.
+// crosses zero, when its target or link is replaced, or when its link becomes
+// or stops being an inheritance link. A second plain relation to a parent the
+// concept has one to already changes nothing. A change at a concept with no
+// children alters the answers about that concept only: it is listed, and an
+// answer about a listed concept is asked again. Any other change, a load, a
+// merge, a concept leaving its cluster or a memory's end forgets every kept
+// answer. Relations of other links change nothing here.
 //
 // The table is the thread's own; the list of changed concepts is shared.
 // Callers hold the lock of the memory the concepts belong to, so the changes
-// to that memory are made before their reads by that lock.
+// to that memory are made, and listed, before their reads by that lock.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ void KeepIsA(const CONCEPT* child, const CONCEPT* parent, bool answer);
 // another concept, not marked as one the walks do not follow.
 bool IsPlainParentRelation(const RELATION* relation);
 // Asked before the relation's end is recorded at the concept: whether the
-// record gives the concept a parent it could not reach before.
+// record may change the concept's parents (it is not a second plain relation
+// to a parent of the concept).
 bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot);
 // The concept's own parents changed.
 void NoteParentsChanged(const CONCEPT* subject);

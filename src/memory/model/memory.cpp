@@ -187,10 +187,11 @@ void MEMORY::BuildMembers(const char* memoryName, const MEMORY_OPTIONS_t* startO
 
 MEMORY::~MEMORY()
 {
-    if (!vMEMORY::IsLive(this))
-        return; // the registry temporary: nothing was built
-    // A memory made later may hold the same ids at the same place.
+    // A memory made later may hold the same ids at the same place: a copy
+    // made again in place of this one too, though it built nothing.
     ForgetKeptIsA();
+    if (!vMEMORY::IsLive(this))
+        return; // the registry temporary or a copy: nothing was built
     Shutdown();
     PIPELINE_ELEM::Destroy(postCreationLoop);
     PIPELINE_ELEM::Destroy(behaviourLoop);

@@ -144,6 +144,8 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
         NoteRelationsChanged();
         return 0;
     }
+    if (i == 1)
+        CONCEPT::MarkRecordsOfLink(holder);
     NoteRelationsChanged();
     if (!vanishes && (parentBefore || ((i == 1 || i == 2) && IsPlainParentRelation(holder))))
         NoteParentsChanged(subject);

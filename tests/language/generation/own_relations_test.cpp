@@ -7,6 +7,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
+#include "memory/model/static_types.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,50 @@ TEST_F(OwnRelations, TheKeptKindOfALinkFollowsTheMemory)
         EXPECT_TRUE(LinkIsA(r, eat)) << NameOf(r->data.L);
         EXPECT_TRUE(eating(r)) << NameOf(r->data.L) << ": an answer kept from before the change";
     }
+}
+
+// A memory of a few hand-made concepts: levels chosen, relations made as a
+// loaded file holds them.
+struct SMALL_GRAPH {
+    MEMORY memory;
+    CONCEPT* inherit = Make("inheriteAction", 0, kConceptInheritanceLink);
+
+    CONCEPT* Make(const char* name, uint16_t level, uint32_t flags = 0)
+    {
+        CONCEPT* c = CONCEPT::Create(&memory);
+        c->SetName("%s", name);
+        memory.GetTableFor(StaticType(ST_CONCEPT))->GetIdIndex()->Insert(c, &c->id, -1);
+        c->level = level;
+        c->conceptFlags |= flags;
+        return c;
+    }
+    RELATION* Raw(CONCEPT* s, INTERFACEABLE* l, INTERFACEABLE* t)
+    {
+        RELATION_DATA_t record(s, l, t, nullptr, 1.0f, 0);
+        return memory.NewRelation(record, 0x80);
+    }
+};
+
+TEST(OwnRelationsKept, TheKindOfALinkThroughAParentWithoutItsConceptIsNotKept)
+{
+    // K -> P -> R, R a relation without its concept: K is no kind of liking
+    // until R gets a concept that is one; what the first question found must
+    // not answer the second.
+    SMALL_GRAPH g;
+    CONCEPT* like = g.Make("likeAction", 1);
+    CONCEPT* p = g.Make("P", 3);
+    CONCEPT* k = g.Make("K", 4);
+    RELATION* r = g.Raw(g.Make("someone", 3), g.Make("seeAction", 1), g.Make("something", 3));
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(g.Raw(k, g.inherit, p), nullptr);
+    ASSERT_NE(g.Raw(p, g.inherit, r), nullptr);
+    EXPECT_FALSE(LINK_KIND(like).Link(k));
+    CONCEPT* face = g.Make("seeing", 2);
+    ASSERT_NE(g.Raw(face, g.inherit, like), nullptr);
+    INTERFACEABLE::Attach(face, r, 0);
+    ASSERT_EQ(CONCEPT::Cast(r), face);
+    CONCEPT::IS_A_STRENGTH strength{};
+    EXPECT_NE(CONCEPT::IsAWithStrength(k, &strength, like)->strength, 0.0f) << "a fresh walk";
+    EXPECT_TRUE(LINK_KIND(like).Link(k));
+    EXPECT_EQ(CONCEPT::IsA(k, like), 1);
 }

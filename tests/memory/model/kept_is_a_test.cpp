@@ -4,11 +4,17 @@
 // walk of the graph answers at that moment.
 #include "graph_fixture.h"
 
+#include "memory/model/kept_is_a.h"
+#include "memory/model/memory_lock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,6 +188,153 @@ TEST(KeptIsA, AMemoryMadeAgainAnswersForItsOwnGraph)
         EXPECT_EQ(CONCEPT::IsA(g.rex, g.pet), round) << "round " << round;
         EXPECT_TRUE(StaleAnswers(g.Concepts()).empty()) << "round " << round;
     }
+}
+
+// The child walk of a parent: the children its records name.
+std::vector<CONCEPT*> ChildrenOf(CONCEPT* node)
+{
+    std::vector<CONCEPT*> children;
+    RITER it(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    while (CONCEPT* child = CONCEPT::NextChildConcept(node, &it))
+        children.push_back(child);
+    return children;
+}
+
+TEST(KeptIsA, ARelationThatBecomesAParentRelationMakesItsTargetAParent)
+{
+    // X's relation to S becomes a parent relation, either by its link
+    // replaced with the inheritance link or by its link becoming a kind of
+    // it; S then gets a parent Q, which X reaches through S.
+    for (const bool linkBecomesInheritance : {false, true}) {
+        GRAPH g;
+        CONCEPT* kindOf = g.Make("kindOfAction", 0);
+        CONCEPT* q = g.Make("Q", 1);
+        CONCEPT* s = g.Make("S", 2);
+        CONCEPT* x = g.Make("X", 3);
+        // Concepts enough that S's records are indexed, as a class's are.
+        for (int i = 0; i < 40; ++i)
+            g.Raw(g.Make(("other" + std::to_string(i)).c_str(), 3), kindOf, s);
+        RELATION* relation = g.Raw(x, kindOf, s);
+        ASSERT_EQ(CONCEPT::HasChild(s), 0);
+        ASSERT_EQ(CONCEPT::IsA(x, q), 0);
+        if (linkBecomesInheritance)
+            g.Parent(kindOf, g.inherit);
+        else
+            relation->data.SetEnd(1, g.inherit);
+        const std::string what = linkBecomesInheritance ? "the link became an inheritance link" : "the link replaced";
+        EXPECT_EQ(CONCEPT::HasChild(s), 1) << what;
+        const std::vector<CONCEPT*> children = ChildrenOf(s);
+        EXPECT_NE(std::find(children.begin(), children.end(), x), children.end()) << what;
+        EXPECT_EQ(CONCEPT::IsA(x, q), 0) << what;
+        g.Parent(s, q);
+        EXPECT_EQ(CONCEPT::IsA(x, q), 1) << what;
+        EXPECT_EQ(FreshIsA(x, q), 1) << what;
+        // And back, for the replaced link: a plain link again, X leaves S's
+        // children. (A concept keeps the categories of a parent it lost.)
+        if (!linkBecomesInheritance) {
+            relation->data.SetEnd(1, kindOf);
+            EXPECT_EQ(FreshIsA(x, q), 0) << what << ", undone";
+            EXPECT_EQ(CONCEPT::IsA(x, q), 0) << what << ", undone";
+            EXPECT_EQ(CONCEPT::HasChild(s), 0) << what << ", undone";
+            EXPECT_TRUE(ChildrenOf(s).empty()) << what << ", undone";
+        }
+        for (const std::string& stale : StaleAnswers({q, s, x, kindOf}))
+            ADD_FAILURE() << what << ": " << stale;
+    }
+}
+
+TEST(KeptIsA, ANewParentThatIsAUniversalParentOpensItsOwnParents)
+{
+    // U answers yes to every is-a question about it without a path; its own
+    // parent Z is reached only through a relation to U.
+    GRAPH g;
+    CONCEPT* z = g.Make("Z", 1);
+    CONCEPT* u = g.Make("U", 2, kConceptUniversalParent);
+    CONCEPT* c = g.Make("C", 3);
+    CONCEPT* child = g.Make("D", 4);
+    g.Parent(child, c);
+    // Made as a loaded file holds them: the creation checks find every
+    // concept a kind of U already, and make no relation from it.
+    g.Raw(u, g.inherit, z);
+    ASSERT_EQ(CONCEPT::IsA(c, z), 0);
+    ASSERT_EQ(CONCEPT::IsA(child, z), 0);
+    g.Raw(c, g.inherit, u);
+    EXPECT_EQ(FreshIsA(c, z), 1);
+    EXPECT_EQ(CONCEPT::IsA(c, z), 1);
+    EXPECT_EQ(CONCEPT::IsA(child, z), 1);
+    EXPECT_TRUE(StaleAnswers({z, u, c, child}).empty());
+}
+
+TEST(KeptIsA, TheEndOfAMemoryCopyForgetsTheAnswers)
+{
+    // A copy of a memory is ended as something that no longer lives: the
+    // copy made again in its place may hold the same concepts at the same
+    // addresses and identifiers with other parents.
+    GRAPH g;
+    CONCEPT* a = g.Make("A", 2);
+    CONCEPT* b = g.Make("B", 1);
+    ASSERT_EQ(CONCEPT::IsA(a, b), 0);
+    ASSERT_EQ(KeptIsA(a, b), 0);
+    alignas(MEMORY) unsigned char place[sizeof(MEMORY)];
+    MEMORY* copy = new (place) MEMORY(vMEMORY::TEMPORARY_TAG{});
+    copy->ownerRegistry = NotLiveRegistry();
+    copy->stampCounter = 0xFFFFFFFFu;
+    copy->~MEMORY();
+    EXPECT_EQ(KeptIsA(a, b), -1);
+}
+
+TEST(KeptIsA, AThreadAskingAnotherMemoryDuringAChangeSeesTheChange)
+{
+    // One thread turns parent relations of memory A on and off, each time
+    // under A's lock, while the other asks about memory B; then the other
+    // asks about A again. Every round is one chance to read the list of
+    // changes while a change is being listed. The changes go to three
+    // children in turn, so that the place a change is listed at held
+    // another child before.
+    GRAPH a;
+    GRAPH b;
+    CONCEPT* parent = a.Make("parent", 1);
+    std::vector<CONCEPT*> children;
+    std::vector<RELATION*> relations;
+    for (int i = 0; i < 3; ++i) {
+        children.push_back(a.Make(("child" + std::to_string(i)).c_str(), 2));
+        relations.push_back(a.Parent(children.back(), parent));
+    }
+    CONCEPT* bChild = b.Make("bChild", 2);
+    CONCEPT* bParent = b.Make("bParent", 1);
+    b.Parent(bChild, bParent);
+    constexpr int kRounds = 30000;
+    std::atomic<int> round{-1};
+    std::atomic<int> changed{-1};
+    std::thread changer([&] {
+        for (int r = 0; r < kRounds; ++r) {
+            while (round.load() != r)
+                std::this_thread::yield();
+            {
+                MEMORY_LOCK lock(&a.memory);
+                RELATION* relation = relations[static_cast<size_t>(r % 3)];
+                relation->data.SetTruthPropagated(relation->data.fTruth > 0.0f ? -1.0f : 1.0f);
+            }
+            changed.store(r);
+        }
+    });
+    int stale = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        CONCEPT* child = children[static_cast<size_t>(r % 3)];
+        {
+            MEMORY_LOCK lock(&a.memory);
+            (void)CONCEPT::IsA(child, parent);
+        }
+        round.store(r);
+        while (changed.load() != r) {
+            MEMORY_LOCK lock(&b.memory);
+            (void)CONCEPT::IsA(bChild, bParent);
+        }
+        MEMORY_LOCK lock(&a.memory);
+        stale += CONCEPT::IsA(child, parent) != FreshIsA(child, parent);
+    }
+    changer.join();
+    EXPECT_EQ(stale, 0) << "of " << kRounds << " rounds";
 }
 
 } // namespace
