@@ -1,45 +1,57 @@
-// Key texts: the word-key normaliser and the comma-decimal reader.
+// Key texts: the letters of the code page, the word-key normaliser and the
+// comma-decimal reader.
 #include "core/key_text.h"
 
 #include <cstdlib>
 
 namespace {
 
-// The key byte of c: a blank for every byte a key does not keep.
-char KeyByte(unsigned char c, bool foldEAcute)
+// The base letter of a small letter with a mark (the e acute only with
+// foldEAcute); any other byte as it is. The letters with no one-letter base
+// (oe and ae ligatures, eth, thorn, sharp s) are their own key.
+unsigned char BaseLetter(unsigned char small, bool foldEAcute)
 {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<char>(c - 'A' + 'a');
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/')
-        return static_cast<char>(c);
-    switch (c) {
-    case 0xE8: case 0xEA: case 0xEB:
-        return 'e';
-    case 0xE9: case 0xC9:
-        return foldEAcute ? 'e' : static_cast<char>(c);
-    case 0xE0: case 0xE1: case 0xE2:
+    switch (small) {
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5:
         return 'a';
     case 0xE7:
         return 'c';
-    case 0xEE: case 0xEF:
+    case 0xE8: case 0xEA: case 0xEB:
+        return 'e';
+    case 0xE9:
+        return foldEAcute ? 'e' : small;
+    case 0xEC: case 0xED: case 0xEE: case 0xEF:
         return 'i';
-    case 0xF4:
+    case 0xF1:
+        return 'n';
+    case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF8:
         return 'o';
-    case 0xF9: case 0xFB:
+    case 0xF9: case 0xFA: case 0xFB: case 0xFC:
         return 'u';
+    case 0xFD: case 0xFF:
+        return 'y';
+    case 0x9A:
+        return 's';
+    case 0x9E:
+        return 'z';
     default:
-        return ' ';
+        return small;
     }
 }
 
-// The byte of c in a typed word: the letters a key keeps, lowered but with
-// their accents, and a blank for every other byte.
+// The byte of c in a typed word: a letter lowered with its marks, a digit
+// or '/' as it is, a blank for every other byte.
 char TypedByte(unsigned char c)
 {
-    const unsigned char small = LowerLetter1252(c);
-    if (small >= 0x80)
-        return KeyByte(small, false) == ' ' ? ' ' : static_cast<char>(small);
-    return KeyByte(small, false);
+    if (IsLetter1252(c))
+        return static_cast<char>(LowerLetter1252(c));
+    return (c >= '0' && c <= '9') || c == '/' ? static_cast<char>(c) : ' ';
+}
+
+// The key byte of c: its typed byte, a small letter folded to its base.
+char KeyByte(unsigned char c, bool foldEAcute)
+{
+    return static_cast<char>(BaseLetter(static_cast<unsigned char>(TypedByte(c)), foldEAcute));
 }
 
 // Writes the bytes that byteOf gives, leading blanks skipped and trailing
@@ -70,11 +82,33 @@ char* Normalise(const char* source, char* destination, BYTE_OF byteOf)
 
 } // namespace
 
+bool IsLetter1252(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return true;
+    switch (c) {
+    case 0x83: // f with hook
+    case 0x8A: case 0x8C: case 0x8E: // S caron, OE, Z caron
+    case 0x9A: case 0x9C: case 0x9E: case 0x9F: // s caron, oe, z caron, Y diaeresis
+    case 0xAA: case 0xB5: case 0xBA: // feminine ordinal, micro, masculine ordinal
+        return true;
+    default:
+        return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    }
+}
+
 unsigned char LowerLetter1252(unsigned char c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
         return static_cast<unsigned char>(c + 0x20);
-    return c;
+    switch (c) {
+    case 0x8A: case 0x8C: case 0x8E:
+        return static_cast<unsigned char>(c + 0x10);
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
+    }
 }
 
 char* NormaliseTypedText(const char* source, char* destination)

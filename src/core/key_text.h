@@ -2,24 +2,32 @@
 // reading of decimal numbers written with a comma.
 #pragma once
 
+// Whether c is a letter of the code page: A-Z, a-z, the letters with marks
+// and ligatures (S, Z with caron, OE, Y diaeresis, 0xC0-0xFF but the
+// multiplication and division signs), the f with hook, the micro sign and the
+// two ordinal indicators (a letter of "n\xBA" or "\xB5g", which a blank would
+// cut into a stray word). The spacing circumflex 0x88 is an accent, no letter.
+bool IsLetter1252(unsigned char c);
+
+// A capital of the code page to its small letter (A-Z, 0xC0-0xDE but the
+// multiplication sign, S and Z with caron, OE, Y diaeresis); any other byte
+// as it is.
+unsigned char LowerLetter1252(unsigned char c);
+
 // Writes the key text of source into destination and returns destination.
-// Leading blanks are skipped; 'A'-'Z' become lower case; 'a'-'z', '0'-'9' and
-// '/' are kept; the accented Windows-1252 letters fold to their base letter
-// (0xE9 and 0xC9 to 'e' only with foldEAcute, else they are kept); every other
-// byte becomes a blank, and trailing blanks are removed. destination needs as
-// many bytes as source (with its NUL) and may be source itself. A null source
-// gives "".
+// Leading blanks are skipped; every letter (IsLetter1252) is lowered and a
+// letter with a mark folds to its base letter (the e acute only with
+// foldEAcute, else it is kept; the ligatures, eth, thorn and sharp s are
+// kept); '0'-'9' and '/' are kept; every other byte becomes a blank, and
+// trailing blanks are removed. destination needs as many bytes as source
+// (with its NUL) and may be source itself. A null source gives "".
 char* NormaliseKeyText(const char* source, char* destination, bool foldEAcute);
 
 // Writes the text of a typed sentence's words into destination, as the
-// words are written: the bytes NormaliseKeyText keeps, capitals lowered
-// (Windows-1252 ones too) and accented letters kept with their accents;
-// every other byte a blank. Same room and same rules otherwise.
+// words are written: every letter lowered with its marks (the ligatures
+// kept as they are), '0'-'9' and '/' kept, every other byte a blank. Same
+// room and same rules otherwise.
 char* NormaliseTypedText(const char* source, char* destination);
-
-// An ASCII capital or a Windows-1252 accented capital (not the
-// multiplication sign) to its small letter; any other byte as it is.
-unsigned char LowerLetter1252(unsigned char c);
 
 // Size of the copy ParseFloatComma reads: longer texts are cut at
 // kParseFloatCommaBufferSize - 1 characters.

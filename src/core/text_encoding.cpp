@@ -67,6 +67,24 @@ bool IsContinuation(uint8_t byte)
     return (byte & 0xC0) == 0x80;
 }
 
+// The no-break spaces the code page lacks: the narrow one that French puts
+// before ? ! ; : and in figures, and the figure space. Both become the code
+// page's no-break space.
+bool IsNoBreakSpace(uint32_t cp)
+{
+    return cp == 0x202F || cp == 0x2007;
+}
+
+// The other spaces of Unicode the code page lacks (the next line control,
+// the ogham space, the spaces of typography from U+2000, the line and
+// paragraph separators, the medium mathematical and the ideographic
+// spaces): a blank each.
+bool IsSpace(uint32_t cp)
+{
+    return cp == 0x85 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
+           cp == 0x205F || cp == 0x3000;
+}
+
 } // namespace
 
 int Windows1252ByteOf(uint32_t cp)
@@ -83,39 +101,41 @@ int Windows1252ByteOf(uint32_t cp)
 uint8_t Utf8DecodeChar(uint8_t lead, const char*& cursor, const char* end)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(cursor);
-    int32_t want = 2;
-    if ((lead & 0xE0) == 0xE0)
-        want = (lead & 0xF8) == 0xF0 ? 4 : 3;
-    // Only the bytes before end and before a NUL belong to the sequence: a NUL
-    // is the text's end, and the caller must still see it.
-    int32_t have = 1;
-    while (have < want && cursor + have < end && p[have] != 0)
-        ++have;
-    cursor += have - 1;
-    if (have < want)
-        return static_cast<uint8_t>(kUnconvertibleChar);
-    // A 4-byte code point lies beyond the 16 bits the code page can reach;
-    // consuming its four bytes keeps the next character intact.
-    if (want == 4)
-        return static_cast<uint8_t>(kUnconvertibleChar);
-
-    uint32_t cp;
-    if (want == 3)
-        cp = (static_cast<uint32_t>(lead & 0x0F) << 12) | (static_cast<uint32_t>(p[1] & 0x3F) << 6) |
-             static_cast<uint32_t>(p[2] & 0x3F);
-    else
-        cp = (static_cast<uint32_t>(lead & 0x1F) << 6) | static_cast<uint32_t>(p[1] & 0x3F);
-
-    uint32_t byte = cp;
-    if (cp >= 0x100) {
-        int punctuation = PunctuationByteOf(cp);
-        byte = punctuation >= 0 ? static_cast<uint32_t>(punctuation) : (cp & 0xFF);
+    // The length the lead announces and the range of its first continuation
+    // byte: the narrower ranges after E0, ED, F0 and F4 refuse the overlong
+    // forms, the surrogates and the code points past U+10FFFF.
+    int32_t want = 0;
+    uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        want = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        want = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        want = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
     }
-    // A NUL in the middle of a converted text would silently drop its rest
-    // (U+0100, U+2000, an overlong C0 80...).
-    if (byte == 0)
-        return static_cast<uint8_t>(kUnconvertibleChar);
-    return static_cast<uint8_t>(byte);
+    // A NUL is no continuation byte, so the sequence never reads past the
+    // text's end, which the caller must still see.
+    int32_t have = 1;
+    while (have < want && cursor + have < end &&
+           (have == 1 ? p[1] >= low && p[1] <= high : IsContinuation(p[have])))
+        ++have;
+    if (want == 0 || have < want)
+        return lead; // an invalid byte stands for itself; the next one is read anew
+    cursor += want - 1;
+
+    uint32_t cp = static_cast<uint32_t>(lead) & (0x7Fu >> want);
+    for (int32_t i = 1; i < want; ++i)
+        cp = cp << 6 | (p[i] & 0x3Fu);
+    if (IsNoBreakSpace(cp))
+        return 0xA0;
+    if (IsSpace(cp))
+        return ' ';
+    const int byte = Windows1252ByteOf(cp);
+    return byte < 0 ? static_cast<uint8_t>(kUnconvertibleChar) : static_cast<uint8_t>(byte);
 }
 
 int32_t Utf8ToAnsi(const char* text, int32_t n, char* output)

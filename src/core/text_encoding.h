@@ -34,20 +34,22 @@ int Windows1252ByteOf(uint32_t cp);
 // [SECTION] UTF-8 to Windows-1252
 //-------------------------------------------------------------------------
 
-// What a multi-byte sequence gives when it cannot be decoded into a character:
-// cut short by the end of the input or by a NUL, a 4-byte sequence, or a code
-// point whose Windows-1252 byte would be a NUL and end the text early.
+// What a character gives when the code page has no form for it (U+0100,
+// Chinese, an emoji, a control of 0x80-0x9F the table lacks): one mark that is
+// no letter, so that it parts the words around it.
 constexpr char kUnconvertibleChar = '?';
 
 // Decodes the sequence whose lead byte (at least 0x80) is at cursor and leaves
-// the cursor on the sequence's last byte. A lead with its top three bits set
-// starts a 3-byte sequence (4 bytes for 0xF0-0xF7), any other one a 2-byte
-// sequence; following bytes are taken as they are. The result is the
-// Windows-1252 byte of the code point: its own value below 0x100, the table's
-// byte for the 27 code points of 0x80-0x9F, else its low eight bits. The
-// sequence is never read at or past end (one past the last readable byte), nor
-// past a NUL: a sequence cut there gives kUnconvertibleChar with the cursor on
-// the last byte before the cut.
+// the cursor on the sequence's last byte. A well-formed sequence (2 to 4 bytes,
+// neither overlong nor a surrogate nor past U+10FFFF) gives the Windows-1252
+// byte of its code point; U+202F and U+2007 give the no-break space 0xA0, the
+// other spaces the code page lacks (U+0085, U+1680, U+2000-U+200A, U+2028,
+// U+2029, U+205F, U+3000) a blank, and any other character without a byte
+// kUnconvertibleChar. A lead that starts no well-formed sequence (a stray
+// continuation byte, C0, C1, F5-FF, a sequence cut short or broken by another
+// byte) stands for itself, with the cursor left on it, so the bytes after it
+// are read as characters of their own. The sequence is never read at or past
+// end (one past the last readable byte), nor past a NUL.
 uint8_t Utf8DecodeChar(uint8_t lead, const char*& cursor, const char* end);
 
 // Converts n bytes of UTF-8 to Windows-1252 into output and returns the number

@@ -1,8 +1,13 @@
-// Key texts: the word-key normaliser's folds, blanks and e-acute flag, and
-// comma decimals with their 128-byte copy.
+// Key texts: the letters of the code page and their small letters, the
+// word-key normaliser's folds, blanks and e-acute flag, and comma decimals
+// with their 128-byte copy.
 #include "core/key_text.h"
 
 #include <gtest/gtest.h>
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <cstring>
 #include <string>
@@ -18,14 +23,20 @@ TEST(NormaliseKeyText, Folds)
         bool foldEAcute;
         const char* expected;
     } cases[] = {
-        {"e acute kept without the flag", "  \xC9t\xE9", false, "\xC9t\xE9"},
+        {"e acute kept without the flag, its capital lowered", "  \xC9t\xE9", false, "\xE9t\xE9"},
         {"e acute folded with the flag", "  \xC9t\xE9", true, "ete"},
         {"c cedilla, punctuation to a trailing blank", "Gar\xE7on!", false, "garcon"},
         {"accents folded", "\xE8\xEA\xEB\xE0\xE1\xE2\xE7\xEE\xEF\xF4\xF9\xFB", false, "eeeaaaciiouu"},
         {"upper case and kept bytes", "AZaz09/", false, "azaz09/"},
         {"inner punctuation becomes a blank", "l'homme-orchestre", false, "l homme orchestre"},
         {"inner blanks kept, trailing removed", "a  b   ", false, "a  b"},
-        {"accents the table lacks become blanks", "\xC8x\xFC", false, " x"},
+        {"capitals lowered, then folded", "\xC8x\xDC\xC0\xC7\xCE\xD4\xDB", false, "exuaciou"},
+        {"every other mark folds to its letter", "\xE3\xE4\xE5\xEC\xED\xF1\xF2\xF3\xF5\xF6\xF8\xFA\xFC\xFD\xFF\x9A\x9E",
+         false, "aaaiinooooouuyysz"},
+        {"capitals with a caron, the OE and the Y diaeresis", "\x8A\x8C\x8E\x9F", false, "s\x9Czy"},
+        {"letters without a one-letter base are kept", "c\x9Cur \xE6 \xF0\xFE\xDF \xB5g n\xBA 1\xAA \x83", false,
+         "c\x9Cur \xE6 \xF0\xFE\xDF \xB5g n\xBA 1\xAA \x83"},
+        {"signs become blanks", "2\xD7" "3\xF7" "4\x88\x80\xA0\xA9\xB0", false, "2 3 4"},
         {"only blanks", "    ", false, ""},
         {"empty", "", true, ""},
         {"tab is not a leading blank", "\tab", false, " ab"},
@@ -62,7 +73,12 @@ TEST(NormaliseTypedText, KeepsTheAccentsAndLowersTheCapitals)
         {"capitals lowered with their accents", "\xC0 \xC9T\xC9 \xC7" "A M\xC8RE \xCELE", "\xE0 \xE9t\xE9 \xE7" "a m\xE8re \xEEle"},
         {"punctuation to blanks, trailing removed", "D\xE9j\xE0 l\xE0-bas ?", "d\xE9j\xE0 l\xE0 bas"},
         {"kept bytes", "AZaz09/", "azaz09/"},
-        {"letters the key does not keep become blanks", "\xFCx\xD7y\xF7", " x y"},
+        {"signs become blanks, every letter is kept", "\xFCx\xD7y\xF7", "\xFCx y"},
+        {"ligatures kept as they are", "C\x9Cur, \x8Cuvre, \xC6quo, \xE6", "c\x9Cur  \x9Cuvre  \xE6quo  \xE6"},
+        {"letters of other languages kept whole", "Capharna\xFCm \xC5ngstr\xF6m Ni\xF1o L'Ha\xFF \xC4" "bte",
+         "capharna\xFCm \xE5ngstr\xF6m ni\xF1o l ha\xFF \xE4" "bte"},
+        {"capitals with a caron and the Y diaeresis lowered", "\x8Akoda \x8Ei\x9E" "ek L'HA\x9F", "\x9Akoda \x9Ei\x9E" "ek l ha\xFF"},
+        {"the micro sign and the ordinals are letters of their word", "5 \xB5g, n\xBA 3", "5 \xB5g  n\xBA 3"},
         {"only blanks", "    ", ""},
     };
     for (const Case& c : cases) {
@@ -76,6 +92,53 @@ TEST(NormaliseTypedText, KeepsTheAccentsAndLowersTheCapitals)
     char destination[4] = {'x', 'x', 'x', 'x'};
     EXPECT_STREQ(NormaliseTypedText(nullptr, destination), "");
     EXPECT_EQ(NormaliseTypedText("abc", nullptr), nullptr);
+}
+
+// Every byte of the code page against the C library's own classification of
+// its code point (the C.UTF-8 locale): a letter is what iswalpha calls one,
+// but the spacing circumflex (a modifier letter, an accent typed alone), and
+// its small letter is towlower's, which the code page must hold.
+TEST(Letters1252, EveryByteAsTheCLibraryClassesItsCodePoint)
+{
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    ASSERT_NE(utf8, static_cast<locale_t>(0)) << "no C.UTF-8 locale";
+    iconv_t toWide = iconv_open("WCHAR_T", "CP1252");
+    iconv_t toNarrow = iconv_open("CP1252", "WCHAR_T");
+    ASSERT_NE(toWide, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(toNarrow, reinterpret_cast<iconv_t>(-1));
+    int letters = 0;
+    for (int b = 1; b < 256; ++b) {
+        char in[1] = {static_cast<char>(b)};
+        wchar_t wide = 0;
+        char* inAt = in;
+        char* wideAt = reinterpret_cast<char*>(&wide);
+        size_t inLeft = 1, wideLeft = sizeof wide;
+        iconv(toWide, nullptr, nullptr, nullptr, nullptr);
+        const unsigned char byte = static_cast<unsigned char>(b);
+        if (iconv(toWide, &inAt, &inLeft, &wideAt, &wideLeft) == static_cast<size_t>(-1)) {
+            // The five bytes the code page leaves unassigned.
+            EXPECT_FALSE(IsLetter1252(byte)) << "byte " << b;
+            EXPECT_EQ(LowerLetter1252(byte), byte) << "byte " << b;
+            continue;
+        }
+        const bool letter = iswalpha_l(static_cast<wint_t>(wide), utf8) && wide != 0x02C6;
+        letters += letter;
+        EXPECT_EQ(IsLetter1252(byte), letter) << "byte " << b;
+        wchar_t lower = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(wide), utf8));
+        char out[4] = {};
+        char* lowerAt = reinterpret_cast<char*>(&lower);
+        char* outAt = out;
+        size_t lowerLeft = sizeof lower, outLeft = sizeof out;
+        iconv(toNarrow, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(iconv(toNarrow, &lowerAt, &lowerLeft, &outAt, &outLeft), static_cast<size_t>(-1))
+            << "the small letter of byte " << b << " is in the code page";
+        EXPECT_EQ(LowerLetter1252(byte), static_cast<unsigned char>(out[0])) << "byte " << b;
+    }
+    // 52 of ASCII, 8 of 0x80-0x9F, 3 of 0xA0-0xBF, 62 of 0xC0-0xFF.
+    EXPECT_EQ(letters, 52 + 8 + 3 + 62);
+    iconv_close(toWide);
+    iconv_close(toNarrow);
+    freelocale(utf8);
 }
 
 TEST(ParseFloatComma, Values)

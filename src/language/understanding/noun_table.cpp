@@ -18,6 +18,7 @@
 #include "core/data_file.h"
 #include "core/exe_path.h"
 #include "core/file_trouble.h"
+#include "language/understanding/ligature_spellings.h"
 
 #include <cstring>
 #include <atomic>
@@ -305,5 +306,14 @@ const NOUN_TABLE* GetNounTable()
 int32_t FindNounReadings(const char* text, NOUN_READING* out, int32_t max)
 {
     const NOUN_TABLE* table = GetNounTable();
-    return table ? table->Find(text, out, max) : 0;
+    if (!table)
+        return 0;
+    if (const int32_t count = table->Find(text, out, max); count > 0)
+        return count;
+    int32_t count = 0;
+    FindLigatureSpelling(text, [&](const char* spelling) {
+        count = table->Find(spelling, out, max);
+        return count > 0;
+    });
+    return count;
 }

@@ -128,5 +128,8 @@ const NOUN_TABLE* ExchangeNounTable(const NOUN_TABLE* table);
 // too large or damaged (each told once, naming the file and the reason);
 // analysis then goes without it.
 const NOUN_TABLE* GetNounTable();
-// The readings of the text in the process' table; 0 without table.
+// The readings of the text in the process' table; 0 without table. A text
+// the table lacks is looked up in its spellings with the ligatures written
+// the other way (FindLigatureSpelling: "coeur" finds "c\x9Cur"), and gives the
+// readings of the first one the table holds.
 int32_t FindNounReadings(const char* text, NOUN_READING* out, int32_t max);

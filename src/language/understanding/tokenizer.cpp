@@ -14,23 +14,13 @@
 #include "language/understanding/word_grouping.h"
 
 #include <cstring>
+#include <string>
 
 namespace TAL {
 
 //-------------------------------------------------------------------------
 // [SECTION] Word list
 //-------------------------------------------------------------------------
-
-namespace {
-
-constexpr unsigned char kLigatureOe = 0x9C;
-constexpr unsigned char kLigatureOeCapital = 0x8C;
-
-// Room for the lowered text before the cut: twice the limit, as the
-// ligature takes two letters.
-constexpr int32_t kLoweredMax = 2 * (WORD_LIST::kTextMax + 1);
-
-} // namespace
 
 WORD_LIST* ThreadWordList()
 {
@@ -59,35 +49,20 @@ void SplitAtSeparator(WORD_LIST* list, const char* text, const char* separator)
 
 void NormaliseAndSplit(const char* text, WORD_LIST* list)
 {
-    char lowered[kLoweredMax + 1];
-    int32_t length = 0;
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*at == ' ')
-        ++at;
-    for (; *at && length < kLoweredMax - 1; ++at) {
-        // The ligature is written as its two letters; NormaliseTypedText
-        // lowers the capitals below.
-        const unsigned char c = *at;
-        if (c == kLigatureOe || c == kLigatureOeCapital) {
-            lowered[length++] = 'o';
-            lowered[length++] = 'e';
-        } else {
-            lowered[length++] = static_cast<char>(c);
-        }
-    }
-    lowered[length] = 0;
-    // A word is looked up by its text as typed, accents and all: "a" and
-    // "\xE0", "ou" and "o\xF9" are different words.
-    NormaliseTypedText(lowered, lowered);
-    if (std::strlen(lowered) > static_cast<size_t>(WORD_LIST::kTextMax)) {
+    std::string typed(text ? text : "");
+    // A word is looked up by its text as typed, accents and ligatures and
+    // all: "a" and "\xE0", "ou" and "o\xF9" are different words, and "c\x9Cur"
+    // is written as the table writes it.
+    char* words = NormaliseTypedText(typed.data(), typed.data());
+    if (std::strlen(words) > static_cast<size_t>(WORD_LIST::kTextMax)) {
         // Cut at the last blank within the limit, so no word is cut in two.
         int32_t cut = WORD_LIST::kTextMax;
-        while (cut > 0 && lowered[cut] != ' ')
+        while (cut > 0 && words[cut] != ' ')
             --cut;
-        lowered[cut > 0 ? cut : WORD_LIST::kTextMax] = 0;
-        LogPrintf("Sentence cut to %d characters\n", static_cast<int>(std::strlen(lowered)));
+        words[cut > 0 ? cut : WORD_LIST::kTextMax] = 0;
+        LogPrintf("Sentence cut to %d characters\n", static_cast<int>(std::strlen(words)));
     }
-    SplitAtSeparator(list, lowered, " ");
+    SplitAtSeparator(list, words, " ");
 }
 
 //-------------------------------------------------------------------------

@@ -36,10 +36,9 @@ struct WORD_LIST {
 // tokenised at once on two threads).
 WORD_LIST* ThreadWordList();
 
-// The sentence's words as typed, split at blanks into the record:
-// Windows-1252 capitals lowered and the ligature oe spelt out first, then
-// every byte but a-z, 0-9, '/' and the French accented letters (kept with
-// their accents) made a blank.
+// The sentence's words as typed, split at blanks into the record
+// (NormaliseTypedText): every letter of the code page lowered and kept with
+// its marks (the ligatures too), 0-9 and '/' kept, every other byte a blank.
 // A sentence longer than kTextMax is cut at its last blank before the limit
 // (with one log line); the record's count is the number of words.
 void NormaliseAndSplit(const char* text, WORD_LIST* list);

@@ -7,7 +7,9 @@
 #include "base_memory.h"
 #include "row_spread.h"
 
+#include "core/key_text.h"
 #include "core/text_encoding.h"
+#include "language/understanding/tokenizer.h"
 #include "language/understanding/word_concepts.h"
 
 #include <gtest/gtest.h>
@@ -440,4 +442,101 @@ TEST(BaseNounAnalysis, TheOrderOfTheFormsChangesNoResult)
     const auto backward = analyseAll(true);
     for (const std::string& word : words)
         EXPECT_EQ(forward.at(word), backward.at(word)) << word;
+}
+
+// The dictionary writes c\x9C" "ur, s\x9C" "ur and \x9C" "uf with the ligature,
+// and people type them both ways: each spelling, typed in a sentence, reads
+// the dictionary's word with its gender and number.
+TEST(BaseNounAnalysis, BothSpellingsOfALigatureReadTheWord)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("Ligatures");
+    MEMORY_LOCK lock(memory.get());
+    const WORD_FLAGS_t mp = bGenderM.Or(bQtyMul), fs = bGenderF.Or(bQtyOne), fp = bGenderF.Or(bQtyMul),
+                       ms = bGenderM.Or(bQtyOne);
+    struct {
+        const char* typed; // UTF-8, as in the window
+        const char* base;  // Windows-1252
+        WORD_FLAGS_t mask;
+    } cases[] = {
+        {"c\xC5\x93ur", "c\x9C" "ur", bNoun.Or(ms)},
+        {"coeur", "c\x9C" "ur", bNoun.Or(ms)},
+        {"C\xC5\x92UR", "c\x9C" "ur", bNoun.Or(ms)},
+        {"c\xC5\x93urs", "c\x9C" "ur", bNoun.Or(mp)},
+        {"coeurs", "c\x9C" "ur", bNoun.Or(mp)},
+        {"s\xC5\x93ur", "s\x9C" "ur", bNoun.Or(fs)},
+        {"soeur", "s\x9C" "ur", bNoun.Or(fs)},
+        {"soeurs", "s\x9C" "ur", bNoun.Or(fp)},
+        {"\xC5\x93uf", "\x9C" "uf", bNoun.Or(ms)},
+        {"oeufs", "\x9C" "uf", bNoun.Or(mp)},
+        {"\xC5\x92uvres", "\x9C" "uvre", bNoun.Or(bQtyMul)},
+        {"oeuvres", "\x9C" "uvre", bNoun.Or(bQtyMul)},
+        {"v\xC5\x93ux", "v\x9C" "u", bNoun.Or(mp)},
+        {"voeux", "v\x9C" "u", bNoun.Or(mp)},
+    };
+    for (const auto& c : cases) {
+        TAL::WORD_LIST list;
+        TAL::NormaliseAndSplit(Utf8ToAnsiScratch(c.typed), &list);
+        ASSERT_EQ(list.words.count, 1) << c.typed;
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), list.words[0], kNounSentenceFlags, &analysis);
+        ASSERT_NE(form, nullptr) << c.typed;
+        EXPECT_TRUE(ReadAsBaseForm(form, c.base)) << c.typed << " -> " << c.base << ": " << DescribeNounReading(form, analysis);
+        EXPECT_TRUE(analysis.Type.HasAll(c.mask)) << c.typed << ": " << DescribeNounReading(form, analysis);
+    }
+}
+
+// Every form of the dictionary's nouns and adjectives written with a letter
+// beyond the French accents (a ligature, a diaeresis on u, o, a or y, a
+// tilde, a ring), typed in a sentence, is one word as written, and reads as
+// one of its lemmas; a form with a ligature reads so when typed spelt out
+// too.
+TEST(BaseNounAnalysis, EveryFormWithAnUncommonLetterIsOneWordAndReadsItsBase)
+{
+    const HUNSPELL_NOUN_FORMS& dictionary = HunspellNounForms();
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("UncommonLetters");
+    MEMORY_LOCK lock(memory.get());
+    const std::string uncommon = "\x9C\xE6\xFC\xF6\xE4\xE5\xF1\xFF";
+    int32_t checked = 0, right = 0, spelt = 0, speltRight = 0;
+    std::string report;
+    auto reads = [&](const std::string& typed, const std::vector<EXPECTED_NOUN>& readings) {
+        TAL::WORD_LIST list;
+        TAL::NormaliseAndSplit(typed.c_str(), &list);
+        if (list.words.count != 1)
+            return false;
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), list.words[0], kNounSentenceFlags, &analysis);
+        bool ok = false;
+        for (const EXPECTED_NOUN& e : readings)
+            ok = ok || ReadAsBaseForm(form, e.base);
+        if (!ok && report.size() < 4000)
+            report += typed + ": " + DescribeNounReading(form, analysis) + "\n";
+        return ok;
+    };
+    for (const auto& [text, readings] : dictionary.forms) {
+        // Names keep their capitals in the dictionary, and words of two
+        // parts are two typed words.
+        bool small = true;
+        for (char c : text)
+            small = small && LowerLetter1252(static_cast<unsigned char>(c)) == static_cast<unsigned char>(c);
+        if (text.find_first_of(uncommon) == std::string::npos || text.find_first_of(" -'") != std::string::npos || !small)
+            continue;
+        ++checked;
+        TAL::WORD_LIST list;
+        TAL::NormaliseAndSplit(text.c_str(), &list);
+        EXPECT_TRUE(list.words.count == 1 && text == list.words[0]) << text << " is one word as written";
+        right += reads(text, readings);
+        std::string out;
+        for (char c : text)
+            out += c == '\x9C' ? std::string("oe") : c == '\xE6' ? std::string("ae") : std::string(1, c);
+        if (out != text) {
+            ++spelt;
+            speltRight += reads(out, readings);
+        }
+    }
+    std::printf("forms with a ligature or an uncommon mark read as their base: %d of %d; spelt without the ligature: "
+                "%d of %d\n",
+                right, checked, speltRight, spelt);
+    EXPECT_GT(checked, 400) << "about 380 forms with a ligature and 150 with another uncommon mark";
+    EXPECT_GE(right * 100, checked * 98) << right << " of " << checked << "\n" << report;
+    EXPECT_GE(speltRight * 100, spelt * 98) << speltRight << " of " << spelt << "\n" << report;
 }

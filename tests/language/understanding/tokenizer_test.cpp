@@ -1,8 +1,9 @@
-// Tests of the tokeniser's splitting and analysis: the key text of a
+// Tests of the tokeniser's splitting and analysis: the typed text of a
 // sentence split at blanks (capitals, ligatures, punctuation, the length
-// limit), the analysis of each word, and the euphonic "t" dropped only
-// where it is one.
+// limit, sentences typed in UTF-8), the analysis of each word, and the
+// euphonic "t" dropped only where it is one.
 #include "language/understanding/tokenizer.h"
+#include "core/text_encoding.h"
 #include "language/understanding/word_flags.h"
 #include "lexicon_fixture.h"
 
@@ -44,8 +45,9 @@ TEST(Tokenizer, SentencesSplitIntoKeyWords)
         // A word keeps its accents: "\xE0" and "a", "o\xF9" and "ou" are two words.
         {"\xC0 demain", {"\xE0", "demain"}},
         {"\xC7" "a va", {"\xE7" "a", "va"}},
-        {"c\x9C" "ur", {"coeur"}},
-        {"C\x8CUR", {"coeur"}},
+        // The ligature is one letter, as the dictionary writes it.
+        {"c\x9C" "ur", {"c\x9C" "ur"}},
+        {"C\x8CUR", {"c\x9C" "ur"}},
         {"O\xF9", {"o\xF9"}},
         {"Ou", {"ou"}},
         {"\xC9t\xE9", {"\xE9t\xE9"}},
@@ -57,6 +59,52 @@ TEST(Tokenizer, SentencesSplitIntoKeyWords)
     for (const auto& c : cases)
         EXPECT_EQ(Split(c.text), c.expected) << c.text;
     EXPECT_EQ(Split(nullptr), TEXTS{});
+}
+
+// Sentences typed in UTF-8 (the window's text) as French writes them, and
+// the words they give once converted at the boundary: every letter of the
+// code page belongs to its word, every space of Unicode and every character
+// the code page lacks parts words, a byte that is no UTF-8 stands for itself.
+TEST(Tokenizer, TypedUtf8SentencesGiveTheirWords)
+{
+    struct {
+        const char* what;
+        const char* utf8;
+        TEXTS expected; // Windows-1252
+    } cases[] = {
+        {"narrow no-break space before ?", "O\xC3\xB9 vas-tu\xE2\x80\xAF?", {"o\xF9", "vas", "tu"}},
+        {"narrow no-break spaces before ! and ;", "C\xE2\x80\x99" "est l\xE2\x80\x99\xC3\xA9t\xC3\xA9\xE2\x80\xAF! Enfin\xE2\x80\xAF;",
+         {"c", "est", "l", "\xE9t\xE9", "enfin"}},
+        {"guillemets with no-break spaces", "\xC2\xAB\xC2\xA0" "Bonjour\xC2\xA0\xC2\xBB, dit-il", {"bonjour", "dit", "il"}},
+        {"thin spaces between thousands", "10\xE2\x80\x89" "000 euros", {"10", "000", "euros"}},
+        {"narrow no-break space between thousands", "2\xE2\x80\xAF" "500 habitants", {"2", "500", "habitants"}},
+        {"ideographic and em spaces", "le\xE3\x80\x80" "chat\xE2\x80\x83noir", {"le", "chat", "noir"}},
+        {"oe ligature", "J\xE2\x80\x99" "ai le c\xC5\x93ur gros", {"j", "ai", "le", "c\x9C" "ur", "gros"}},
+        {"oe ligature spelt out", "J\xE2\x80\x99" "ai le coeur gros", {"j", "ai", "le", "coeur", "gros"}},
+        {"capital OE", "\xC5\x92uvre de ma s\xC5\x93ur", {"\x9C" "uvre", "de", "ma", "s\x9C" "ur"}},
+        {"ae ligature", "Ex \xC3\xA6quo, curriculum vit\xC3\xA6", {"ex", "\xE6quo", "curriculum", "vit\xE6"}},
+        {"u diaeresis", "Quel capharna\xC3\xBCm\xE2\x80\xAF!", {"quel", "capharna\xFCm"}},
+        {"y diaeresis and its capital", "L\xE2\x80\x99Ha\xC3\xBF-les-Roses, L\xE2\x80\x99HA\xC5\xB8-LES-ROSES",
+         {"l", "ha\xFF", "les", "roses", "l", "ha\xFF", "les", "roses"}},
+        {"e diaeresis", "No\xC3\xABl \xC3\xA0 No\xC3\xABl", {"no\xEBl", "\xE0", "no\xEBl"}},
+        {"n tilde", "El Ni\xC3\xB1o et un ca\xC3\xB1on", {"el", "ni\xF1o", "et", "un", "ca\xF1on"}},
+        {"a ring and o diaeresis", "un \xC3\xA5ngstr\xC3\xB6m", {"un", "\xE5ngstr\xF6m"}},
+        {"i and a diaeresis", "le ma\xC3\xAFs et le Kr\xC3\xA4mer", {"le", "ma\xEFs", "et", "le", "kr\xE4mer"}},
+        {"capitals with a caron", "\xC5\xA0koda, \xC5\xBDi\xC5\xBE" "ek", {"\x9Akoda", "\x9Ei\x9E" "ek"}},
+        {"accented capitals", "\xC3\x80 L\xE2\x80\x99\xC3\x89" "COLE, \xC3\x87" "A VA", {"\xE0", "l", "\xE9" "cole", "\xE7" "a", "va"}},
+        {"micro sign and ordinal", "5\xC2\xA0\xC2\xB5g au n\xC2\xBA 3", {"5", "\xB5g", "au", "n\xBA", "3"}},
+        {"letters the code page lacks are no letters", "\xC3\xA0 \xC5\x81\xC3\xB3" "d\xC5\xBA", {"\xE0", "\xF3" "d"}},
+        {"Chinese gives no word", "\xE4\xBD\xA0\xE5\xA5\xBD", {}},
+        {"Chinese between French words", "Bonjour \xE4\xBD\xA0\xE5\xA5\xBD Marie", {"bonjour", "marie"}},
+        {"a character the code page lacks parts two words", "chat\xE4\xBD\xA0noir", {"chat", "noir"}},
+        {"emoji", "Merci\xF0\x9F\x98\x80!", {"merci"}},
+        {"Windows-1252 bytes among UTF-8", "caf\xE9 cr\xC3\xA8me", {"caf\xE9", "cr\xE8me"}},
+        {"a broken sequence swallows no letter", "\xE2 va bien", {"\xE2", "va", "bien"}},
+    };
+    for (const auto& c : cases) {
+        const std::string ansi = Utf8ToAnsiScratch(c.utf8);
+        EXPECT_EQ(Split(ansi.c_str()), c.expected) << c.what;
+    }
 }
 
 TEST(Tokenizer, ALongSentenceIsCutAtABlank)
