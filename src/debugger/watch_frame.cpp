@@ -20,6 +20,7 @@
 #include "memory/model/static_types.h"
 #include "memory_ui/concept_search.h"
 #include "memory_ui/memory_gui.h"
+#include "platform/remote_process.h"
 #include "shell/ui/param_widgets.h"
 
 #include "imgui.h"
@@ -68,6 +69,28 @@ constexpr uint32_t kDebuggerGreen = 0xFF00FF00u;
 constexpr uint32_t kDebuggerRed = 0xFF0000FFu;
 constexpr uint32_t kLoadingOrange = 0xFF33B2FFu;
 
+// What debugger traces this process, as the system says: its command name
+// (system text, UTF-8 already), or that none does.
+void DrawTracerLabel()
+{
+    char name[64];
+    char label[96];
+    switch (platform::TracingProcess(name, sizeof name)) {
+    case platform::TRACER_STATE::None:
+        std::snprintf(label, sizeof label, "[No debugger]");
+        break;
+    case platform::TRACER_STATE::Named:
+        std::snprintf(label, sizeof label, "[Debugger %s]", name);
+        break;
+    default:
+        std::snprintf(label, sizeof label, "[Debugger unknown]");
+        break;
+    }
+    ImGui::PushStyleColor(ImGuiCol_Text, kDebuggerRed);
+    ImGui::TextUnformatted(label);
+    ImGui::PopStyleColor();
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -115,7 +138,7 @@ void MEMORY_WATCH_WINDOW::DrawFrame()
         if (parentIsDebugger)
             TextAnsiF(&kDebuggerGreen, "[Debugger %s]", "Tavinor");
         else
-            TextAnsiF(&kDebuggerRed, "[Debugger %s]", "Microsoft");
+            DrawTracerLabel();
         if (loading.load()) {
             ImGui::SameLine();
             TextAnsiF(&kLoadingOrange, "- Loading... - ");

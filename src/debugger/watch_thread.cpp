@@ -4,7 +4,8 @@
 // changed from what the copies are made of (its list of memories, each
 // memory's change counters and its tables' counts, read from the target at
 // every poll), waits until the target is quiet again and then rebuilds the
-// whole snapshot. A target whose threads only run (an idle window's timers,
+// whole snapshot, never sooner after the last rebuild than nineteen times
+// its length (a target that never rests costs a bounded share of a core). A target whose threads only run (an idle window's timers,
 // its update thread) changes nothing that is copied and is not reloaded. The
 // debugger's own UI data attached to copies (through their clusters) and its
 // selections follow the objects into the new snapshot.
@@ -52,6 +53,10 @@
 namespace {
 
 constexpr uint32_t kPollIntervalMs = 50;
+// After a reload, the watch thread reloads again only once this many times
+// its length has passed: reloads take at most a twentieth of a core,
+// whatever the target does.
+constexpr int kReloadRest = 19;
 // The longest a reload waits for the frame to show the loading notice.
 constexpr auto kLoadingNoticeWait = std::chrono::milliseconds(2000);
 // Memories of the target's list beyond this many are not watched (nor copied).
@@ -116,6 +121,9 @@ void MEMORY_WATCH_WINDOW::ReloadThread()
     while (windowState.load() == kWindowNotYet && !stopWatching.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::chrono::milliseconds interval(kPollIntervalMs);
+    // A change seen while the last reload's rest runs waits for its end.
+    bool changeWaiting = false;
+    auto nextReloadAt = std::chrono::steady_clock::now();
     for (uint32_t poll = 0; !targetEndSeen.load(); ++poll) {
         if (!WatchSleep(interval))
             return;
@@ -124,7 +132,9 @@ void MEMORY_WATCH_WINDOW::ReloadThread()
         if (poll & 1)
             PostMessage(kWatchFrameMessage, 0, 0);
         const bool retry = retryReload.exchange(0) != 0;
-        if (HasTargetChanged() || retry) {
+        const bool changed = HasTargetChanged() != 0;
+        changeWaiting = changeWaiting || changed || retry;
+        if (changeWaiting && std::chrono::steady_clock::now() >= nextReloadAt) {
             // Quiet for one whole interval first: a test 50 ms after the last
             // change that sees none.
             do {
@@ -133,7 +143,13 @@ void MEMORY_WATCH_WINDOW::ReloadThread()
             } while (!targetEndSeen.load() && HasTargetChanged());
             if (targetEndSeen.load())
                 break;
+            const auto start = std::chrono::steady_clock::now();
             Reload(1);
+            changeWaiting = false;
+            // A target that never rests is reloaded at most a share of the
+            // time: the reload's own length times kReloadRest passes first.
+            const auto end = std::chrono::steady_clock::now();
+            nextReloadAt = end + (end - start) * kReloadRest;
         }
         watchPolls.fetch_add(1);
     }

@@ -29,6 +29,7 @@
 #include "memory_ui/reactivation_monitor.h"
 #include "memory_ui/shortcuts.h"
 #include "memory_ui/virtual_key_name.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/modules.h"
 #include "platform/open_with_desktop.h"
@@ -223,9 +224,40 @@ void MEMORY_DEBUGGER::LoadPlugins(vMEMORY* moduleObject)
         activePanel = panel;
 }
 
+namespace {
+
+// The longest an idle memory's window goes without a UI frame: what moves
+// slowly without a change of the memory (energies, the clock) shows.
+constexpr int64_t kQuietFrameEveryMs = 1000;
+
+// A digest of the words of a memory that move when it gains, loses or
+// reactivates something its panels show.
+uint64_t MemoryChangeWords(const MEMORY* memory)
+{
+    uint64_t words = (static_cast<uint64_t>(memory->stampCounter) << 32) ^
+                     (static_cast<uint64_t>(static_cast<uint32_t>(memory->reactivationCounter)) << 16) ^
+                     static_cast<uint32_t>(memory->highestLevel);
+    for (const TYPE_TABLE* table : memory->tables)
+        if (table)
+            words = words * 1000003u + static_cast<uint32_t>(table->elements.count);
+    return words;
+}
+
+} // namespace
+
 void MEMORY_DEBUGGER::UpdateStep()
 {
-    // From the memory's update thread: only the window's own thread draws.
+    // From the memory's update thread, under the memory's lock: only the
+    // window's own thread draws.
+    if (!memory)
+        return;
+    const uint64_t words = MemoryChangeWords(memory);
+    const int64_t now = platform::PerformanceCounter();
+    const bool quietTooLong = now - lastFrameAsked >= platform::PerformanceFrequency() * kQuietFrameEveryMs / 1000;
+    if (words == lastChangeWords && !frameShowsLiveData.load() && !quietTooLong)
+        return;
+    lastChangeWords = words;
+    lastFrameAsked = now;
     PostMessage(kRedrawMessage, 0, 0);
 }
 
@@ -285,7 +317,9 @@ void MEMORY_DEBUGGER::OnUserMessage(uint32_t message, uintptr_t wparam, intptr_t
     if (message != kRedrawMessage)
         return;
     *handled = 1;
-    RequestRedraw();
+    // A UI frame, painted only when it draws something new: an idle memory
+    // costs no render.
+    MarkUiDirty();
 }
 
 void MEMORY_DEBUGGER::DropFile(const char* path)

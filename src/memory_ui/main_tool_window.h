@@ -107,7 +107,8 @@ public:
 class MEMORY_DEBUGGER : public vMEMORY, public MEMORY_WINDOW {
 public:
     static constexpr uint32_t kTypeId = 0x26A800D2; // Crc32("MEMORY_DEBUGGER")
-    // Posted by the memory's update thread: the window thread repaints.
+    // Posted by the memory's update thread: the window thread builds a UI
+    // frame, and paints it when it differs from the last.
     static constexpr uint32_t kRedrawMessage = WM_USER + 0x210;
 
     MEMORY* memory = nullptr;
@@ -131,8 +132,13 @@ public:
     // Module face.
     uint32_t GetTypeId() const override { return kTypeId; }
     TYPE_DESC* GetType() const override;
-    // Every memory update repaints the window (from the update thread: posted).
+    // After a memory update, asks the window for a UI frame (posted: this
+    // runs on the update thread) when the memory changed, when the last
+    // frame showed live data, or once a second.
     void UpdateStep() override;
+    // What UpdateStep last saw of the memory, and when it last asked.
+    uint64_t lastChangeWords = 0;
+    int64_t lastFrameAsked = 0;
 
     // Window face.
     const char* GetLayoutFileName() override;

@@ -20,6 +20,7 @@
 #include "memory_ui/panel_hooks.h"
 #include "platform/modules.h"
 #include "shell/ui/gui_backend.h"
+#include "shell/viewer/generic_viewer.h"
 #include "voting/plots/memory_activity_series.h"
 
 #include "imgui.h"
@@ -202,6 +203,9 @@ void DrawMemoryInfo(MEMORY* memory, MEMORYGUI* viewer)
             ColouredUiText(kStoppedColour, "Brain STOP");
         FRAME_TIME_SERIES series(&memory->activity);
         DrawPlot(viewer->context.ui, series, TimingPlot());
+        // The plot moves with every update of the memory.
+        if (viewer->viewer)
+            viewer->viewer->frameShowsLiveData.store(1);
         if (MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks(); hooks.drawTypeCounts)
             hooks.drawTypeCounts(memory);
         DrawVersions(memory, viewer);

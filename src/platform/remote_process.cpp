@@ -355,4 +355,29 @@ bool ProcessProgramPath(uint32_t processId, char* path, size_t capacity)
     return true;
 }
 
+TRACER_STATE TracingProcess(char* name, size_t capacity)
+{
+    if (name && capacity > 0)
+        name[0] = 0;
+    char status[4096];
+    if (ReadSmallFile("/proc/self/status", status, sizeof status) <= 0)
+        return TRACER_STATE::Unknown;
+    const char* line = std::strstr(status, "\nTracerPid:");
+    unsigned tracer = 0;
+    if (!line || std::sscanf(line + 11, "%u", &tracer) != 1)
+        return TRACER_STATE::Unknown;
+    if (tracer == 0)
+        return TRACER_STATE::None;
+    char path[64], comm[64];
+    std::snprintf(path, sizeof path, "/proc/%u/comm", tracer);
+    int32_t length = ReadSmallFile(path, comm, sizeof comm);
+    while (length > 0 && (comm[length - 1] == '\n' || comm[length - 1] == ' '))
+        comm[--length] = 0;
+    if (length <= 0)
+        return TRACER_STATE::Unnamed;
+    if (name && capacity > 0)
+        std::snprintf(name, capacity, "%s", comm);
+    return TRACER_STATE::Named;
+}
+
 } // namespace platform

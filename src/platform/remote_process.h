@@ -80,4 +80,16 @@ uint32_t ParentProcessId(uint32_t processId);
 // included); false when it cannot be read or does not fit.
 bool ProcessProgramPath(uint32_t processId, char* path, size_t capacity);
 
+// Whether a debugger traces this process, as the system tells it.
+enum class TRACER_STATE : int32_t {
+    None,      // no process traces this one
+    Named,     // traced, and name holds the tracer's command name
+    Unnamed,   // traced, by a process whose name cannot be read
+    Unknown,   // the system's status of this process cannot be read
+};
+
+// The process that traces this one: its command name into name (capacity
+// bytes, NUL included; cut to fit) when it is Named, else an empty text.
+TRACER_STATE TracingProcess(char* name, size_t capacity);
+
 } // namespace platform

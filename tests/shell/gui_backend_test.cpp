@@ -10,6 +10,7 @@
 #include "shell/ui/gui_draw_hash.h"
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -613,7 +614,10 @@ TEST_F(GuiFrames, CharactersTypedRightAfterAClickOnAFieldReachIt)
     EXPECT_STREQ(text, "abcd");
 }
 
-TEST_F(GuiFrames, AnActiveTextFieldKeepsTheUiBusy)
+// An active text field asks for no frame but those of its caret's blinks:
+// the library shows the caret for the first 0.8 s of every 1.2 s, and for
+// 0.3 s more after a key, so the next blink is at most 1.1 s away.
+TEST_F(GuiFrames, AnActiveTextFieldAsksOnlyForTheFramesOfItsCaretsBlinks)
 {
     static char text[32] = "abc";
     auto field = [](bool focus) {
@@ -629,11 +633,25 @@ TEST_F(GuiFrames, AnActiveTextFieldKeepsTheUiBusy)
     Frame(field(false));
     Frame(field(false));
     EXPECT_EQ(gui.Data()->busy, 0) << "an idle panel is not busy";
+    EXPECT_LT(gui.Data()->caretBlinkDue, 0.0f) << "no caret, no blink";
     Frame(field(true));
     Frame(field(false));
     Frame(field(false));
-    EXPECT_EQ(gui.Data()->busy, 1) << "the text cursor blinks";
+    EXPECT_EQ(gui.Data()->busy, 0) << "a caret alone keeps nothing busy";
     EXPECT_TRUE(gui.WantsKeyboard());
+    EXPECT_GT(gui.Data()->caretBlinkDue, 0.0f);
+    EXPECT_LE(gui.Data()->caretBlinkDue, 1.1f);
+    // The library's caret clock set at and between the blinks' edges (the
+    // frame then moves it on by its step, which the check takes back).
+    struct {
+        float clock, due;
+    } cases[] = {{-0.3f, 1.1f}, {0.0f, 0.8f}, {0.5f, 0.3f}, {0.8f, 0.4f}, {1.0f, 0.2f}, {1.3f, 0.7f}, {2.1f, 0.3f}};
+    for (const auto& c : cases) {
+        ImGui::GetCurrentContext()->InputTextState.CursorAnim = c.clock;
+        Frame(field(false));
+        const float clock = ImGui::GetCurrentContext()->InputTextState.CursorAnim;
+        EXPECT_NEAR(gui.Data()->caretBlinkDue + (clock - c.clock), c.due, 1e-3f) << "clock " << c.clock;
+    }
 }
 
 TEST_F(GuiFrames, DrawHashFollowsWhatIsDrawn)

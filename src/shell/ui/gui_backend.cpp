@@ -600,15 +600,35 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
     popupsToClose = 0;
     activeIdAtFrameStart = context->ActiveId;
     if (data) {
-        // The library asks for text input while a text field is active (its
-        // cursor blinks), and its window-switching overlay fades without input.
-        data->busy = (context->NavWindowingTarget || context->NavWindowingTargetAnim || io.WantTextInput) ? 1 : 0;
+        // The library's window-switching overlay fades without input. An
+        // active text field's caret only asks for the frames of its blinks
+        // (caretBlinkDue, at the frame's end).
+        data->busy = (context->NavWindowingTarget || context->NavWindowingTargetAnim) ? 1 : 0;
     }
 }
 
 //-------------------------------------------------------------------------
 // [SECTION] End of frame and draw
 //-------------------------------------------------------------------------
+
+namespace {
+
+float CaretBlinkDue(const ImGuiContext* context)
+{
+    // The library's caret: shown while its clock is not past 0 (just after a
+    // key), then shown for the first 0.8 s of every 1.2 s.
+    constexpr float kPeriod = 1.2f, kShown = 0.8f;
+    const ImGuiInputTextState& state = context->InputTextState;
+    if (!context->IO.ConfigInputTextCursorBlink || context->ActiveId == 0 || state.ID != context->ActiveId)
+        return -1.0f;
+    const float clock = state.CursorAnim;
+    if (clock <= 0.0f)
+        return kShown - clock;
+    const float phase = ImFmod(clock, kPeriod);
+    return phase <= kShown ? kShown - phase : kPeriod - phase;
+}
+
+} // namespace
 
 uint32_t GUI::EndFrame()
 {
@@ -626,8 +646,10 @@ uint32_t GUI::EndFrame()
     if (context->ActiveId != activeIdAtFrameStart)
         inputCatchUp = 1;
     const uint32_t hash = ComputeDrawHash(drawData);
-    if (GUI_CONTEXT_DATA* data = GetGuiContextData(context))
+    if (GUI_CONTEXT_DATA* data = GetGuiContextData(context)) {
         data->drawHash = hash;
+        data->caretBlinkDue = CaretBlinkDue(context);
+    }
     frameEnded = 1;
     inFrame = 0;
     UnlockContexts();

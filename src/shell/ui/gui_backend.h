@@ -42,7 +42,11 @@ typedef unsigned int GLenum;
 // library's io.UserData points at it).
 struct GUI_CONTEXT_DATA {
     uint32_t drawHash = 0;          // of the last ended frame (0 while a frame is being built)
-    int32_t busy = 0;               // window-switching overlay open or fading, or a text field active
+    int32_t busy = 0;               // window-switching overlay open or fading
+    // Seconds from the last ended frame until the caret of the active text
+    // field next shows or hides; -1 when no caret blinks. A frame at that
+    // time is all the caret needs (two or so a second).
+    float caretBlinkDue = -1.0f;
     int32_t capsLock = 0;           // lock-key toggles of the current input
     int32_t numLock = 0;
     int32_t scrollLock = 0;

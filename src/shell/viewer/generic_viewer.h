@@ -393,6 +393,13 @@ public:
     double sceneRange[2] = {0.0, 0.0};
     GUI gui;
     uint32_t lastUiDrawHash = 0;
+    // When the UI next changes by itself (a text field's caret blinks), in
+    // performance-counter ticks; 0: never. The loop builds a UI frame then.
+    int64_t uiFrameDueAt = 0;
+    // Set by a window of the UI frame that shows values moving with time by
+    // themselves (a live plot); cleared as each UI frame starts. Read by
+    // other threads that decide whether the window needs a frame.
+    std::atomic<int32_t> frameShowsLiveData{0};
     VIEWER_SETTINGS settings;
     platform::EVENT initialisedEvent{true};
     float ambientColor[4] = {};

@@ -206,6 +206,9 @@ namespace {
 constexpr uint32_t kTickWaitMs = 20;
 constexpr uint32_t kIdleTickWaitMs = 100;
 constexpr int64_t kIdleTickAfterMs = 2000;
+// How long after a caret's blink its frame is built (a frame exactly at the
+// blink could still show the caret as it was).
+constexpr double kCaretFrameLateSeconds = 0.02;
 
 } // namespace
 
@@ -226,9 +229,12 @@ void GENERICVIEWER::MessageLoop()
             have = platform::PollWindowEvent(window, &ev);
         }
         if (have) {
-            lastActive = platform::PerformanceCounter();
             platform::INPUT_EVENT in;
             const bool known = platform::TranslateWindowEvent(ev, &in);
+            // A message posted by a thread of the program (a frame asked for
+            // by a timer) is no sign of a user: the window may stay idle.
+            if (!known || in.kind != platform::INPUT_USER)
+                lastActive = platform::PerformanceCounter();
             // Runs of moves collapse to the last one; runs of wheel turns to
             // one message carrying the sum of their deltas (dropping them
             // would lose scrolling).
@@ -270,7 +276,13 @@ void GENERICVIEWER::MessageLoop()
         // A UI frame asked for again (an animation, a retry) keeps the window busy.
         if (uiRedrawWanted || redrawPending)
             lastActive = now;
-        const uint32_t waitMs = now - lastActive > idleAfter ? kIdleTickWaitMs : kTickWaitMs;
+        uint32_t waitMs = now - lastActive > idleAfter ? kIdleTickWaitMs : kTickWaitMs;
+        // A UI frame due before the wait ends (a caret's blink) ends it.
+        if (uiFrameDueAt != 0) {
+            const int64_t left = uiFrameDueAt > now ? (uiFrameDueAt - now) * 1000 / platform::PerformanceFrequency() : 0;
+            if (left < waitMs)
+                waitMs = static_cast<uint32_t>(left) + 1;
+        }
         if (!paintDue && !platform::PeekWindowEvent(window, &held))
             haveHeld = platform::WaitWindowEvent(window, &held, waitMs);
     }
@@ -308,8 +320,9 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
         return;
     const uint32_t c = Crc32(&input, sizeof(input), 0);
     const bool changed = c != lastInputCrc;
+    const bool due = uiFrameDueAt != 0 && platform::PerformanceCounter() >= uiFrameDueAt;
     if (!fromPaint) {
-        if (!changed && !uiRedrawWanted)
+        if (!changed && !uiRedrawWanted && !due)
             return;
         uiRedrawWanted = 0;
         lastDispatchedMessage = 0;
@@ -328,6 +341,7 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
         MarkUiDirty();
         return;
     }
+    frameShowsLiveData.store(0);
     DrawUI();
     if (interfaces.count > 0) {
         if (device.context) {
@@ -345,6 +359,13 @@ void GENERICVIEWER::DrawGUI(int32_t fromPaint)
     if (const GUI_CONTEXT_DATA* uiData = gui.Data(); (uiData && uiData->busy) || gui.InputCatchUpDue())
         MarkUiDirty();
     const uint32_t h = gui.EndFrame();
+    uiFrameDueAt = 0;
+    if (const GUI_CONTEXT_DATA* uiData = gui.Data(); uiData && uiData->caretBlinkDue >= 0.0f) {
+        // Just past the blink, so that the frame then shows it.
+        const double seconds = static_cast<double>(uiData->caretBlinkDue) + kCaretFrameLateSeconds;
+        uiFrameDueAt = platform::PerformanceCounter() +
+                       static_cast<int64_t>(seconds * static_cast<double>(platform::PerformanceFrequency()));
+    }
     if (settings.hashCompare) {
         if (h == lastUiDrawHash)
             return;
