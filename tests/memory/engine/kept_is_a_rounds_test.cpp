@@ -14,6 +14,7 @@
 #include "memory/engine/dump_format.h"
 #include "memory/engine/repair_passes.h"
 #include "memory/model/memory_lock.h"
+#include "platform/debug_output.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+// The loads and repairs of the rounds tell each step: not read here.
+void QuietSink(const char*) {}
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int64_t kDefaultRounds = 100000;
@@ -248,6 +252,7 @@ void Ask(WORLD& w, std::mt19937& random, COUNTS& counts)
 
 TEST(KeptIsARounds, EveryAnswerFromTwoThreadsOverTwoMemoriesIsWhatAFreshWalkGives)
 {
+    platform::SetDebugOutputSink(QuietSink);
     WORLD worlds[2] = {WORLD("a"), WORLD("b")};
     for (WORLD& w : worlds)
         ASSERT_FALSE(w.dump.empty());
@@ -293,6 +298,7 @@ TEST(KeptIsARounds, EveryAnswerFromTwoThreadsOverTwoMemoriesIsWhatAFreshWalkGive
         t.join();
     int64_t total = 0, asked = 0, stale = 0;
     int64_t changes[16] = {};
+    platform::SetDebugOutputSink(nullptr);
     for (const COUNTS& c : counts) {
         total += c.rounds;
         asked += c.asked;
