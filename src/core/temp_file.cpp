@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -184,6 +187,24 @@ void SetFailure(char* failure, size_t size, const char* text)
     std::snprintf(failure, size, "%s", text ? text : "");
 }
 
+// A save that fails is logged with its reason, once per file and reason: a
+// file saved at every change of a window would otherwise fill the log.
+void LogFailedSave(const char* finalName, const char* reason)
+{
+    if (!finalName || !finalName[0])
+        return;
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!told.insert(std::string(finalName) + '\n' + reason).second)
+            return;
+    }
+    // The reason first: a line of the log is bounded, and a path may be
+    // as long as the system allows.
+    LogPrintf("Not saved (%s): \"%s\"\n", reason, finalName);
+}
+
 } // namespace
 
 int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tempNameIn)
@@ -191,8 +212,9 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
     if (file || !modeIn)
         return 0;
     failure[0] = 0;
-    auto fail = [this](const char* why, int error) {
+    auto fail = [this, finalNameIn](const char* why, int error) {
         SetFailure(failure, sizeof failure, why ? why : platform::FileErrorText(error));
+        LogFailedSave(finalNameIn, failure);
         errno = error;
         return 0;
     };
@@ -204,7 +226,9 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
     if (final[0] && IsFileHeldFromSaves(final)) {
         if (IsFirstRefusedSave(final))
             LogPrintf("\"%s\" is not saved: it could not be read in this run and is kept as it is\n", final);
-        return fail("the file could not be read in this run: it is kept as it is", EPERM);
+        SetFailure(failure, sizeof failure, "the file could not be read in this run: it is kept as it is");
+        errno = EPERM;
+        return 0;
     }
     char temp[kTempNameCapacity];
     FILE* opened = nullptr;
@@ -276,6 +300,7 @@ int TEMP_FILE::Commit()
     if (replaced)
         return 1;
     SetFailure(failure, sizeof failure, platform::FileErrorText(error ? error : EIO));
+    LogFailedSave(finalName, failure);
     if (privateName)
         platform::RemoveFile(tempName);
     errno = error;

@@ -50,7 +50,8 @@ struct TEMP_FILE {
     ~TEMP_FILE();
 
     // Why the last Open or Commit failed, as a short text for a log line or
-    // a notice ("no space left on device"); "" when none did.
+    // a notice ("no space left on device"); "" when none did. Each failure
+    // of a save is also logged with the final name, once per name and reason.
     const char* Failure() const { return failure; }
 
     // Opens the temporary file with mode: tempName when given (shorter than

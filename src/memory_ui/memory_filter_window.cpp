@@ -110,8 +110,8 @@ void MEMORY_FILTER_WINDOW::SaveConfig()
     }
     if (heldLength == static_cast<size_t>(length) && std::memcmp(held, bytes, heldLength) == 0)
         return;
-    // A file that cannot be written is not reported: the settings stay for
-    // this run.
+    // A file that cannot be written is logged by the save, once: the
+    // settings stay for this run.
     TEMP_FILE saving;
     if (saving.Open(path, "wb")) {
         if (std::fwrite(bytes, 1, static_cast<size_t>(length), saving.file) != static_cast<size_t>(length))

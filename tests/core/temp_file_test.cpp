@@ -3,6 +3,8 @@
 #include "core/temp_file.h"
 
 #include "file_test_folder.h"
+#include "log_capture.h"
+#include "core/log.h"
 #include "platform/thread.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -341,11 +344,26 @@ TEST_F(TempFileCommit, DeepFoldersSaveAndTooLongPathsSayWhy)
         EXPECT_EQ(ReadTestFile(deep), content);
     }
 
-    // Past the limit: the name is refused, with the system's reason.
+    // Past the limit: the name is refused, with the system's reason, and
+    // logged once however often it is tried.
     const std::string tooLong = folder + "/" + std::string(platform::kMaxPathBytes - folder.size(), 'f');
-    TEMP_FILE refused;
-    EXPECT_EQ(refused.Open(tooLong.c_str(), "wb"), 0);
-    EXPECT_STREQ(refused.Failure(), "file name too long");
+    {
+        std::lock_guard<std::mutex> guard(g_loggedLock);
+        g_logged.clear();
+    }
+    SetLogSink(CaptureLog);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TEMP_FILE refused;
+        EXPECT_EQ(refused.Open(tooLong.c_str(), "wb"), 0);
+        EXPECT_STREQ(refused.Failure(), "file name too long");
+    }
+    SetLogSink(nullptr);
+    {
+        std::lock_guard<std::mutex> guard(g_loggedLock);
+        const std::string line = "Not saved (file name too long): \"" + tooLong.substr(0, 200);
+        EXPECT_EQ(g_logged.rfind(line, 0), 0u) << g_logged.substr(0, 300);
+        EXPECT_EQ(g_logged.find("Not saved", 1), std::string::npos) << "told once";
+    }
 
     // A write that fails on a full device says so.
     TEMP_FILE full;
