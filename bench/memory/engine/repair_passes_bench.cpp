@@ -1,5 +1,6 @@
 // Repair pass speed: the start-up road (MemoryFix::RunAll without the full
-// flag) on the authored base dump, as every program start runs it, and on a
+// flag) on the authored base dump of the well-known concepts, as every
+// program start runs it on the dump that holds them, and on a
 // memory of 20,000 concepts and 100,000 relations once its relations have
 // their concepts (the road then only walks: the cost of each later start).
 #include "memory/engine/memory_load_save.h"
@@ -9,8 +10,6 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "platform/debug_output.h"
-
-#include "../../../tests/memory/engine/base_dump_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,20 +21,38 @@ namespace {
 // The trace lines are not what is measured.
 void QuietSink(const char*) {}
 
+// The live elements of a type in the memory.
+int64_t LiveCount(MEMORY& memory, STATIC_TYPE type)
+{
+    int64_t live = 0;
+    if (TYPE_TABLE* table = memory.GetTableFor(StaticType(type)))
+        for (int32_t i = 0; i < table->elements.count; ++i)
+            live += table->elements[i] && !IsDestroyedElement(table->elements[i]);
+    return live;
+}
+
+// The input is the authored dump of the well-known concepts as the source
+// tree holds it, not the dump the build generates from it and the lexicon
+// (which changes with every word added): the figure moves only with the code
+// or with that file. concepts and relations say what the road walked.
 void BM_StartUpRoadOnBaseDump(benchmark::State& state)
 {
+    const std::string path = std::string(BREVANTA_SOURCE_DIR) + "/data/memory/base_dump.json";
     platform::SetDebugOutputSink(QuietSink);
     MEMORY memory;
     MEMORY_LOCK lock(&memory);
-    if (MemoryLoadFrom(&memory, BaseDumpPath().c_str()) != 1) {
-        state.SkipWithError("base dump not loaded");
+    if (MemoryLoadFrom(&memory, path.c_str()) != 1) {
+        platform::SetDebugOutputSink(nullptr);
+        state.SkipWithError("the authored base dump was not loaded");
         return;
     }
     for (auto _ : state)
         MemoryFix::RunAll(&memory, 0);
+    state.counters["concepts"] = static_cast<double>(LiveCount(memory, ST_CONCEPT));
+    state.counters["relations"] = static_cast<double>(LiveCount(memory, ST_RELATION));
     platform::SetDebugOutputSink(nullptr);
 }
-BENCHMARK(BM_StartUpRoadOnBaseDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpRoadOnBaseDump)->Unit(benchmark::kMicrosecond);
 
 void BM_StartUpRoadLargeMemory(benchmark::State& state)
 {

@@ -48,10 +48,13 @@ void BM_UpdateCycleOnTenThousandConcepts(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateCycleOnTenThousandConcepts)->Unit(benchmark::kMillisecond);
 
-// One root with 10,000 children: the duplicates pass on the root alone walks
-// 10,000 relation ends and their overrides; it must stop at its deadline
-// (1 ms here, what a concept pass gets) rather than hold the memory lock
-// until it is through.
+// One root with 10,000 children: the duplicates pass on the root walks its
+// 10,000 relation ends and their overrides, under the update deadline a
+// concept pass gets in the program (1 ms): it must stop there rather than
+// hold the memory lock until it is through. children_looked_at is how many
+// of the root's relations one pass read before its deadline (or its end),
+// per_child the time of one; completed the share of passes that went
+// through them all.
 void BM_DuplicatesPassOnARootOfTenThousandChildren(benchmark::State& state)
 {
     BENCH_MEMORY m;
@@ -59,10 +62,20 @@ void BM_DuplicatesPassOnARootOfTenThousandChildren(benchmark::State& state)
     for (int i = 0; i < 10000; ++i)
         CONCEPT::AddParent(m.Make("child" + std::to_string(i)), root, 1.0f, 0);
     const int64_t oneMs = TimerFrequency() / 1000;
+    int64_t lookedAt = 0;
+    int64_t completed = 0;
     for (auto _ : state) {
         m.memory.updateDeadline = UpdateCounterNow() + oneMs;
-        benchmark::DoNotOptimize(CONCEPT::RemoveDuplicateRelations(root, 1));
+        int32_t looked = 0;
+        completed += CONCEPT::RemoveDuplicateRelations(root, 1, &looked);
+        lookedAt += looked;
     }
+    const double passes = static_cast<double>(state.iterations());
+    state.counters["children_looked_at"] = static_cast<double>(lookedAt) / passes;
+    state.counters["per_child"] = benchmark::Counter(static_cast<double>(lookedAt) / passes,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    state.counters["completed"] = static_cast<double>(completed) / passes;
     state.counters["root_relations"] = root->RelationEndCount();
 }
 BENCHMARK(BM_DuplicatesPassOnARootOfTenThousandChildren)->Unit(benchmark::kMillisecond)->Iterations(20);

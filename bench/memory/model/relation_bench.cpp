@@ -1,8 +1,10 @@
 // Benchmarks of the relation engine: IsA on a 100,000-concept hierarchy of
-// depth 12 (memo hit, memo miss, negative answers) and a filtered iteration
-// over a concept that inherits 10,000 relations; pattern searches over a
-// concept with 10,000 relations, first match and collect mode.
+// depth 12 (a kept answer, then walks with no answer kept: positive and
+// negative) and a filtered iteration over a concept that inherits 10,000
+// relations; pattern searches over a concept with 10,000 relations, first
+// match and collect mode.
 #include "memory/model/concept.h"
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 #include "memory/model/static_types.h"
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,22 +78,36 @@ void BM_IsAMemoHit(benchmark::State& state)
         state.SkipWithError("wrong answer");
 }
 
-// Each call asks about another leaf: the memo never answers, the walk climbs
-// up to ten levels.
+// Asks each pair once per iteration, after the kept is-a answers were
+// forgotten outside the timing: every call walks. walks counts the calls of
+// one iteration, per_walk is the time of one.
+void MeasureWalks(benchmark::State& state, const std::vector<std::pair<CONCEPT*, CONCEPT*>>& pairs, int64_t expectedYes)
+{
+    int64_t yes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetKeptIsA();
+        state.ResumeTiming();
+        for (const auto& [child, parent] : pairs)
+            yes += CONCEPT::IsA(child, parent);
+    }
+    const double walks = static_cast<double>(pairs.size());
+    state.counters["walks"] = walks;
+    state.counters["per_walk"] =
+        benchmark::Counter(walks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (yes != expectedYes * state.iterations())
+        state.SkipWithError("wrong answer");
+}
+
+// Each of 30,000 leaves asked about its ancestor n levels up: no answer is
+// kept, the walk climbs n levels.
 void BM_IsAMemoMiss(benchmark::State& state)
 {
     HIERARCHY& h = HIERARCHY::Get();
-    const int32_t first = HIERARCHY::kConcepts - 30000;
-    int32_t i = first;
-    int64_t yes = 0;
-    for (auto _ : state) {
-        CONCEPT* ancestor = h.Ancestor(i, static_cast<int32_t>(state.range(0)));
-        yes += CONCEPT::IsA(h.nodes[static_cast<size_t>(i)], ancestor);
-        i = i + 1 < HIERARCHY::kConcepts ? i + 1 : first;
-    }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (yes != state.iterations())
-        state.SkipWithError("wrong answer");
+    std::vector<std::pair<CONCEPT*, CONCEPT*>> pairs;
+    for (int32_t i = HIERARCHY::kConcepts - 30000; i < HIERARCHY::kConcepts; ++i)
+        pairs.emplace_back(h.nodes[static_cast<size_t>(i)], h.Ancestor(i, static_cast<int32_t>(state.range(0))));
+    MeasureWalks(state, pairs, static_cast<int64_t>(pairs.size()));
 }
 
 // A negative answer: the walk climbs the leaf's whole ancestor chain.
@@ -98,19 +115,11 @@ void BM_IsANegativeMiss(benchmark::State& state)
 {
     HIERARCHY& h = HIERARCHY::Get();
     CONCEPT* other = h.nodes[2]; // depth 1: no ancestor of the leaves under node 1
-    std::vector<CONCEPT*> leaves;
+    std::vector<std::pair<CONCEPT*, CONCEPT*>> pairs;
     for (int32_t i = HIERARCHY::kConcepts - 30000; i < HIERARCHY::kConcepts; ++i)
         if (h.Ancestor(i, h.depth[static_cast<size_t>(i)] - 1) == h.nodes[1])
-            leaves.push_back(h.nodes[static_cast<size_t>(i)]);
-    size_t i = 0;
-    int64_t yes = 0;
-    for (auto _ : state) {
-        yes += CONCEPT::IsA(leaves[i], other);
-        i = i + 1 < leaves.size() ? i + 1 : 0;
-    }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (yes != 0)
-        state.SkipWithError("wrong answer");
+            pairs.emplace_back(h.nodes[static_cast<size_t>(i)], other);
+    MeasureWalks(state, pairs, 0);
 }
 
 // A child of a class that holds 10,000 relations: the filtered walk answers

@@ -19,40 +19,61 @@ namespace {
 
 constexpr int32_t kLinks = 64;
 
+// One round: a fresh memory of the concepts (not timed), the relations made
+// (timed, with the pages touched for the first time meanwhile), the memory
+// torn down (not timed); timing is null for a round outside the
+// measurement. The relations made.
+int64_t CreateRound(benchmark::State* timing, int32_t relations, long long* faults)
+{
+    const int32_t concepts = relations / 10;
+    if (timing)
+        timing->PauseTiming();
+    auto memory = std::make_unique<MEMORY>();
+    std::vector<CONCEPT*> nodes(static_cast<size_t>(concepts));
+    {
+        MEMORY_LOCK lock(memory.get());
+        for (int32_t i = 0; i < concepts; ++i)
+            nodes[static_cast<size_t>(i)] = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
+    }
+    const long long faultsBefore = MinorPageFaults();
+    if (timing)
+        timing->ResumeTiming();
+    int64_t created = 0;
+    {
+        MEMORY_LOCK lock(memory.get());
+        for (int32_t k = 0; k < relations; ++k) {
+            CONCEPT* s = nodes[static_cast<size_t>(kLinks + k % (concepts - kLinks))];
+            CONCEPT* l = nodes[static_cast<size_t>((k / 7) % kLinks)];
+            CONCEPT* t = nodes[static_cast<size_t>(kLinks + (k * 31 + 17) % (concepts - kLinks))];
+            if (CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0x80))
+                created += 1;
+        }
+    }
+    if (timing)
+        timing->PauseTiming();
+    *faults += MinorPageFaults() - faultsBefore;
+    memory.reset();
+    if (timing)
+        timing->ResumeTiming();
+    return created;
+}
+
+// The process's heap and the memory's pools are first brought to the state
+// a round of this size leaves them in, by one round outside the
+// measurement: what ran before in the process (another size, another
+// benchmark) no longer decides whether the measured rounds find their
+// memory mapped already.
 void BM_CreateRelations(benchmark::State& state)
 {
     const int32_t relations = static_cast<int32_t>(state.range(0));
-    const int32_t concepts = relations / 10;
-    int64_t created = 0;
+    long long warmFaults = 0;
+    int64_t created = CreateRound(nullptr, relations, &warmFaults) - relations;
     long long faults = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto memory = std::make_unique<MEMORY>();
-        std::vector<CONCEPT*> nodes(static_cast<size_t>(concepts));
-        {
-            MEMORY_LOCK lock(memory.get());
-            for (int32_t i = 0; i < concepts; ++i)
-                nodes[static_cast<size_t>(i)] = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
-        }
-        const long long faultsBefore = MinorPageFaults();
-        state.ResumeTiming();
-        {
-            MEMORY_LOCK lock(memory.get());
-            for (int32_t k = 0; k < relations; ++k) {
-                CONCEPT* s = nodes[static_cast<size_t>(kLinks + k % (concepts - kLinks))];
-                CONCEPT* l = nodes[static_cast<size_t>((k / 7) % kLinks)];
-                CONCEPT* t = nodes[static_cast<size_t>(kLinks + (k * 31 + 17) % (concepts - kLinks))];
-                if (CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0x80))
-                    created += 1;
-            }
-        }
-        state.PauseTiming(); // the teardown is not what is measured
-        faults += MinorPageFaults() - faultsBefore;
-        memory.reset();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        created += CreateRound(&state, relations, &faults);
     if (created != static_cast<int64_t>(relations) * state.iterations())
         state.SkipWithError("a relation was not created");
+    state.counters["relations"] = static_cast<double>(relations);
     state.counters["per_relation"] = benchmark::Counter(static_cast<double>(relations),
                                                         benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
@@ -63,7 +84,7 @@ void BM_CreateRelations(benchmark::State& state)
 }
 BENCHMARK(BM_CreateRelations)
     ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {100000, 1000000}); })
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -531,7 +531,11 @@ struct CONCEPT : INTERFACEABLE {
     // Overrides and duplicates (relation_overrides.cpp).
     // 1 when every relation end was computed (no deadline is kept yet).
     static int32_t ComputeAllOverrides(CONCEPT* node);
-    static int32_t RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides);
+    // The duplicates pass over the concept's relations: 1 when it went
+    // through them all, 0 when the update deadline stopped it (the pass
+    // starts again in a later cycle). *lookedAt (when given): the relations
+    // it looked at.
+    static int32_t RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides, int32_t* lookedAt = nullptr);
 
     // Similarity and relation matching (similarity.cpp): the similarity score
     // of this concept and the other element's concept.

@@ -182,8 +182,12 @@ int32_t CONCEPT::ComputeAllOverrides(CONCEPT* node)
     return 1;
 }
 
-int32_t CONCEPT::RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides)
+int32_t CONCEPT::RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides, int32_t* lookedAt)
 {
+    int32_t looked = 0;
+    if (!lookedAt)
+        lookedAt = &looked;
+    *lookedAt = 0;
     if (!node)
         return 1;
     MEMORY* memory = INTERFACEABLE::GetMemory(node);
@@ -193,6 +197,7 @@ int32_t CONCEPT::RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides)
             COMPLETE_RELATION* entry = NextRelation(node, &it);
             if (!entry->relation)
                 break;
+            *lookedAt += 1;
             if (entry->relation->FindDuplicate(nullptr)) {
                 // The array lost a record: step back so that the one moved
                 // into this place is not skipped.
