@@ -257,17 +257,17 @@ std::string DescribeNounReading(ASSOCIATION* form, const WORD_ANALYSIS_t& a)
 // one of its lemmas with that reading's class, gender and number. A form
 // that is also a verb's form (avions, fatigu\xE9" "es) may keep the verb's
 // reading: it is counted apart, and scored as not read as its noun. Under
-// the sanitizers the forms analysed are a spread (row_spread.h): a form's
-// kind is the affix rules that make it with their classes, genders and
-// numbers, and whether it is written with letters beyond ASCII.
+// the sanitizers the forms analysed are a spread of every kind
+// (row_spread.h).
 TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
 {
     const HUNSPELL_NOUN_FORMS& dictionary = HunspellNounForms();
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounForms");
     MEMORY_LOCK lock(memory.get());
-    ROW_SPREAD spread;
-    int32_t asked = 0, checked = 0, right = 0, verbs = 0;
-    std::string report;
+    // The forms asked of and their kinds: the affix rules that make them with
+    // their classes, genders and numbers, and whether they are written with
+    // letters beyond ASCII.
+    std::vector<std::pair<const std::string*, std::string>> asked;
     for (const auto& [text, readings] : dictionary.forms) {
         bool askedForm = false;
         std::string kind = std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? "accented" : "";
@@ -275,33 +275,44 @@ TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
             askedForm = askedForm || ((e.numbers == "p" || e.genders == "f") && e.base != text);
             kind += " " + e.rule + (e.noun ? "n" : "a") + e.genders + e.numbers + (e.base == text ? "=" : "");
         }
-        if (!askedForm)
-            continue;
-        ++asked;
+        if (askedForm)
+            asked.emplace_back(&text, kind);
+    }
+    ROW_SPREAD spread;
+    for (const auto& [text, kind] : asked)
+        spread.Count(kind);
+    // Each form run counts for the forms of its kind (row_spread.h).
+    int32_t analysed = 0;
+    double checked = 0, right = 0, verbs = 0;
+    std::string report;
+    for (const auto& [text, kind] : asked) {
         if (!spread.Take(kind))
             continue;
-        ++checked;
+        const double weight = spread.Weight(kind);
+        const std::vector<EXPECTED_NOUN>& readings = dictionary.forms.at(*text);
+        ++analysed;
+        checked += weight;
         WORD_ANALYSIS_t analysis;
-        ASSOCIATION* form = AnalyseWord(memory.get(), text.c_str(), kNounSentenceFlags, &analysis);
+        ASSOCIATION* form = AnalyseWord(memory.get(), text->c_str(), kNounSentenceFlags, &analysis);
         bool ok = false;
         for (const EXPECTED_NOUN& e : readings)
             ok = ok || (ReadAsBaseForm(form, e.base) && NounMaskHolds(analysis.Type, e));
         if (ok) {
-            ++right;
+            right += weight;
             continue;
         }
         if (analysis.Type.Shares(bVerb))
-            ++verbs;
+            verbs += weight;
         if (report.size() < 4000)
-            report += text + " (" + readings.front().base + "): " + DescribeNounReading(form, analysis) + "\n";
+            report += *text + " (" + readings.front().base + "): " + DescribeNounReading(form, analysis) + "\n";
     }
-    std::printf("plural and feminine forms of hunspell-fr's nouns and adjectives read as their base form: %d of %d "
-                "(%.2f %%); %d of the others read as a verb's form; %s of %d forms, %zu kinds\n",
-                right, checked, checked ? 100.0 * right / checked : 0.0, verbs, spread.Whole() ? "every one" : "a spread",
-                asked, spread.Kinds());
-    EXPECT_GT(asked, 50000) << "the plural and feminine forms of about 68,000 entries";
+    std::printf("plural and feminine forms of hunspell-fr's nouns and adjectives read as their base form: %.0f of %.0f "
+                "(%.2f %%); %.0f of the others read as a verb's form; %d forms analysed of %zu (%s), %zu kinds\n",
+                right, checked, checked ? 100.0 * right / checked : 0.0, verbs, analysed, asked.size(),
+                spread.Whole() ? "every one" : "a spread, each counting for its kind", spread.Kinds());
+    EXPECT_GT(checked, 50000) << "the plural and feminine forms of about 68,000 entries";
     if (spread.Whole()) {
-        EXPECT_EQ(checked, asked);
+        EXPECT_EQ(static_cast<size_t>(analysed), asked.size());
     }
     EXPECT_GE(right * 100, checked * 98) << right << " of " << checked << "\n" << report;
 }

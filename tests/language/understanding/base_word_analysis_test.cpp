@@ -122,10 +122,7 @@ TEST(BaseWordAnalysis, TheOrderOfTheWordsChangesNoResult)
 // (aille of aller and ailler), the other one. A word the lexicon holds as
 // written in another class (the preposition entre, the noun gare) keeps
 // that reading: it is counted apart, as read as another word. Under the
-// sanitizers the forms analysed are a spread (row_spread.h): a form's kind
-// is the templates and slots that write it, whether its verb has a meaning,
-// whether the lexicon holds a word of the same text, and whether it is
-// written with letters beyond ASCII.
+// sanitizers the forms analysed are a spread of every kind (row_spread.h).
 TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
 {
     const VERBISTE& verbiste = Verbiste();
@@ -159,57 +156,66 @@ TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
         return std::any_of(written.begin(), written.end(),
                            [](const WRITER& r) { return ASSOCIATION::MeaningKinds(r.infinitive) != 0; });
     };
-    int32_t tableMeaningful = 0;
-    for (const auto& [text, written] : readings)
-        tableMeaningful += knownVerb(written) ? 1 : 0;
-    ROW_SPREAD spread;
-    int32_t checked = 0, wrong = 0, otherWord = 0;
-    // The forms of the verbs the memory knows a meaning of, counted apart:
-    // the ones a sentence is understood by.
-    int32_t meaningful = 0, meaningfulWrong = 0;
-    std::string report, meaningfulReport;
-    for (const auto& [text, written] : readings) {
-        const bool known = knownVerb(written);
-        std::string kind = known ? "known" : "unknown";
+    // A form's kind: the templates and slots that write it, whether its verb
+    // has a meaning, whether the lexicon holds a word of the same text, and
+    // whether it is written with letters beyond ASCII.
+    const auto kindOf = [&otherWords, &knownVerb](const std::string& text, const std::vector<WRITER>& written) {
+        std::string kind = knownVerb(written) ? "known" : "unknown";
         kind += otherWords.count(text) ? " other" : "";
         kind += std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? " accented" : "";
         for (const WRITER& r : written)
             kind += " " + std::to_string(r.templateIndex) + ":" + std::to_string(r.slot);
+        return kind;
+    };
+    ROW_SPREAD spread;
+    for (const auto& [text, written] : readings)
+        spread.Count(kindOf(text, written));
+    // Each form run counts for the forms of its kind (row_spread.h).
+    int32_t analysed = 0, wrongListed = 0;
+    double checked = 0, wrong = 0, otherWord = 0;
+    // The forms of the verbs the memory knows a meaning of, counted apart:
+    // the ones a sentence is understood by.
+    double meaningful = 0, meaningfulWrong = 0;
+    std::string report, meaningfulReport;
+    for (const auto& [text, written] : readings) {
+        const std::string kind = kindOf(text, written);
         if (!spread.Take(kind))
             continue;
+        const double weight = spread.Weight(kind);
+        const bool known = knownVerb(written);
         WORD_ANALYSIS_t analysis;
         ASSOCIATION* form = AnalyseWord(memory.get(), text.c_str(), kSentenceFlags, &analysis);
         ASSOCIATION* verb = VerbOf(form);
-        ++checked;
+        ++analysed;
+        checked += weight;
         if (form && !form->Type.Shares(bVerb) && std::strcmp(form->szText, text.c_str()) == 0) {
-            ++otherWord;
+            otherWord += weight;
             continue;
         }
         const bool right = std::any_of(written.begin(), written.end(), [&](const WRITER& r) {
             return r.infinitive == verb && MaskHoldsSlot(analysis.Type, r.slot);
         });
-        meaningful += known ? 1 : 0;
-        meaningfulWrong += known && !right ? 1 : 0;
+        meaningful += known ? weight : 0;
+        meaningfulWrong += known && !right ? weight : 0;
         if (!right && known)
             meaningfulReport += text + ": " + Describe(form, analysis) + "\n";
-        if (!right && ++wrong <= 40)
+        if (!right)
+            wrong += weight;
+        if (!right && ++wrongListed <= 40)
             report += text + " of " + written.front().infinitive->szText + " (" + VerbSlotName(written.front().slot) +
                       "): " + Describe(form, analysis) + "\n";
     }
-    std::printf("verb forms analysed right: %d of %d (%d read as another word of the same text); of the verbs "
-                "with a meaning: %d of %d; %s of %zu forms, %zu kinds\n",
-                checked - wrong - otherWord, checked, otherWord, meaningful - meaningfulWrong, meaningful,
-                spread.Whole() ? "every one" : "a spread", readings.size(), spread.Kinds());
+    std::printf("verb forms analysed right: %.0f of %.0f (%.0f read as another word of the same text); of the verbs "
+                "with a meaning: %.0f of %.0f; %d forms analysed of %zu (%s), %zu kinds\n",
+                checked - wrong - otherWord, checked, otherWord, meaningful - meaningfulWrong, meaningful, analysed,
+                readings.size(), spread.Whole() ? "every one" : "a spread, each counting for its kind", spread.Kinds());
     EXPECT_LE(otherWord, checked / 200) << "read as another word";
-    EXPECT_GT(tableMeaningful, 1000) << "the forms of the verbs with a meaning";
-    if (spread.Whole()) {
-        EXPECT_GT(meaningful, 1000) << "the forms of the verbs with a meaning";
-    }
+    EXPECT_GT(meaningful, 1000) << "the forms of the verbs with a meaning";
     EXPECT_LE(meaningfulWrong, meaningful / 200) << meaningfulWrong << " of " << meaningful << " wrong\n"
                                                  << meaningfulReport;
-    EXPECT_GT(readings.size(), 150000u) << "the distinct forms of about 7,000 verbs";
+    EXPECT_GT(checked, 150000) << "the distinct forms of about 7,000 verbs";
     if (spread.Whole()) {
-        EXPECT_EQ(static_cast<size_t>(checked), readings.size());
+        EXPECT_EQ(static_cast<size_t>(analysed), readings.size());
     }
     EXPECT_LE(wrong, checked / 200) << wrong << " of " << checked << " wrong\n" << report;
 }

@@ -6,8 +6,13 @@
 // kind, a row's kind being what decides the way the code takes for it (its
 // paradigm, its ending, whether another word has the same text). The kinds
 // are read from the data, never from the result of the code under test.
+//
+// A score over the table (the share of rows read right) is counted with
+// each row run standing for the rows of its kind (Weight): over the whole
+// table every weight is 1 and the score is the table's own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,16 +24,28 @@ bool RunsWholeTables();
 
 class ROW_SPREAD {
   public:
-    // perKind: how many rows of each kind are taken.
+    // perKind: how many rows of each kind are run.
     explicit ROW_SPREAD(int32_t perKind = 3) : perKind_(perKind), whole_(RunsWholeTables()) {}
 
-    // True when the row of that kind is run: every row of a whole table,
-    // else the first perKind rows of each kind.
+    // First pass: each row's kind, every row of the table.
+    void Count(const std::string& kind) { ++kinds_[kind].rows; }
+
+    // Second pass, in the same order: true when the row is run (every row
+    // of a whole table, else the first perKind rows of its kind).
     bool Take(const std::string& kind)
     {
-        int32_t& seen = kinds_[kind];
-        ++seen;
-        return whole_ || seen <= perKind_;
+        KIND& k = kinds_[kind];
+        ++k.taken;
+        return whole_ || k.taken <= perKind_;
+    }
+
+    // How many of the table's rows a row of that kind stands for.
+    double Weight(const std::string& kind) const
+    {
+        const auto k = kinds_.find(kind);
+        if (whole_ || k == kinds_.end())
+            return 1.0;
+        return static_cast<double>(k->second.rows) / std::min(k->second.rows, perKind_);
     }
 
     bool Whole() const { return whole_; }
@@ -36,7 +53,11 @@ class ROW_SPREAD {
     size_t Kinds() const { return kinds_.size(); }
 
   private:
+    struct KIND {
+        int32_t rows = 0;
+        int32_t taken = 0;
+    };
     int32_t perKind_;
     bool whole_;
-    std::map<std::string, int32_t> kinds_;
+    std::map<std::string, KIND> kinds_;
 };
