@@ -57,9 +57,11 @@ constexpr uint32_t kPumpPeriodMs = 4;
 // events off the connection (a swap, a context made current) and the events
 // pushed into SDL's queue: the bound is only a safety net, for input that
 // comes by another road (an input method's bus answers a key press within
-// the busy period that press began). While there is work (events, requests,
-// frames) the loop keeps the short period. Every wake-up of an idle program
-// costs a share of a core; at this bound it wakes twice a second.
+// the busy period that press began). For a while after user input (keys,
+// pointer, text, the window's own events) the loop keeps the short period;
+// a window's frames and requests do not keep it busy. Every wake-up of an
+// idle program costs a share of a core; at this bound it wakes twice a
+// second.
 constexpr int kIdleWaitMs = 500;
 constexpr int64_t kIdleAfterMs = 2000;
 
@@ -225,6 +227,28 @@ bool IsVisibleVideoDriver(const char* driver)
 // another request may just have destroyed (BadWindow ends the process), so
 // the loop waits on its own descriptors instead. A request queued after the
 // check below has written the wake descriptor, which poll then finds readable.
+// What a user did (a key, the pointer, text): the busy period follows it.
+// The answers to a window's own frames (a swap's) and other traffic of the
+// display connection wake the loop but start no busy period.
+bool IsUserInput(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_WINDOWEVENT:
+    case SDL_DROPFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void WaitForWork()
 {
     VIDEO_SERVICE& s = Service();
@@ -250,8 +274,7 @@ void WaitForWork()
             return;
     }
     pollfd fds[2] = {{s.wakeFd, POLLIN, 0}, {s.displayFd, POLLIN, 0}};
-    if (poll(fds, 2, idle ? kIdleWaitMs : int(kPumpPeriodMs)) > 0)
-        s.lastWork = std::chrono::steady_clock::now();
+    poll(fds, 2, idle ? kIdleWaitMs : int(kPumpPeriodMs));
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t read_ = read(s.wakeFd, &count, sizeof count);
 }
@@ -336,7 +359,8 @@ uint32_t ServiceMain(void* argument)
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             RouteEvent(e);
-            s.lastWork = std::chrono::steady_clock::now();
+            if (IsUserInput(e))
+                s.lastWork = std::chrono::steady_clock::now();
         }
         WaitForWork();
     }

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,27 @@ protected:
     ImGuiWindow* Panel() { return ImGui::FindWindowByName("TaviMemory Watch"); }
 
 };
+
+// The menu bar names the debugger that traces this process, as the kernel's
+// status of it says (read here line by line), or says that none does.
+TEST_F(WATCH_FRAME_TEST, TheMenuBarNamesTheProcessThatTracesTheDebugger)
+{
+    std::string tracer;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("TracerPid:", 0) == 0) {
+            const std::string pid = line.substr(line.find_first_not_of(" \t", 10));
+            if (pid != "0")
+                std::getline(std::ifstream("/proc/" + pid + "/comm"), tracer);
+        }
+    Frame();
+    Frame();
+    const std::string text = DrawnText();
+    std::string expected = tracer.empty() ? "[Nodebugger]" : "[Debugger" + tracer + "]";
+    expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_EQ(text.find("Microsoft"), std::string::npos) << text;
+}
 
 TEST_F(WATCH_FRAME_TEST, TheObjectsViewDrawsEachKindOfRow)
 {

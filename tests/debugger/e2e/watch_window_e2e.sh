@@ -179,7 +179,7 @@ run_session() {
   # description window stay as they were (the band holds the list's head
   # and first rows and the window's title and first lines).
   before=$(shot 6-before-reset 18 90)
-  xdotool mousemove --window "$wid" 403 12 click 1
+  xdotool mousemove --window "$wid" 353 12 click 1
   rest_mouse
   settle 6-reset >/dev/null || fail "the window did not settle after \"Reset\""
   after=$(shot 6-reset 18 90)
