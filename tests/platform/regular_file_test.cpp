@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +60,61 @@ TEST_F(RegularFile, OnlyRegularFilesOpenAndNothingWaits)
         }
     }
     EXPECT_EQ(platform::OpenRegularFileForReading(nullptr), nullptr);
+}
+
+// Writing: a regular file is made or replaced; a pipe (with a reader or
+// without), a device or a folder is refused at once and left as it was.
+TEST_F(RegularFile, OnlyRegularFilesAreWrittenAndNothingWaits)
+{
+    std::ofstream(At("old.json"), std::ios::binary) << "old content";
+    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(At("read-pipe").c_str(), 0600), 0);
+    // A reader on the second pipe: an open for writing would not wait there,
+    // and must still refuse it.
+    const int reader = open(At("read-pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(fs::create_directory(At("folder")));
+    struct {
+        const char* name;
+        std::string path;
+        const char* mode;
+        bool opens;
+        const char* failure; // null when it opens
+    } cases[] = {
+        {"a new file", At("new.json"), "wb", true, nullptr},
+        {"an existing file, emptied", At("old.json"), "wb", true, nullptr},
+        {"a named pipe without reader", At("pipe"), "wb", false, "not a regular file"},
+        {"a named pipe with a reader", At("read-pipe"), "wb", false, "not a regular file"},
+        {"a pipe, appended to", At("pipe"), "ab", false, "not a regular file"},
+        {"a character device", "/dev/null", "wb", false, "not a regular file"},
+        {"a folder", At("folder"), "wb", false, "is a directory"},
+        {"in a missing folder", At("missing/x.json"), "wb", false, "no such file or directory"},
+        {"a mode that does not write", At("new.json"), "rb", false, "invalid argument"},
+    };
+    for (const auto& c : cases) {
+        const char* failure = "untouched";
+        std::FILE* file = platform::OpenFileForWriting(c.path.c_str(), c.mode, true, &failure);
+        EXPECT_EQ(file != nullptr, c.opens) << c.name;
+        if (file) {
+            EXPECT_EQ(failure, nullptr) << c.name;
+            std::fputs("written", file);
+            std::fclose(file);
+            std::ifstream in(c.path, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "written") << c.name;
+        } else {
+            ASSERT_NE(failure, nullptr) << c.name;
+            EXPECT_STREQ(failure, c.failure) << c.name;
+        }
+    }
+    close(reader);
+    EXPECT_EQ(platform::GetPathKind(At("pipe").c_str(), false), platform::PATH_KIND::kOther) << "the pipe stays";
+    // Not only regular files: a device opens, a pipe without reader still
+    // does not wait.
+    std::FILE* device = platform::OpenFileForWriting("/dev/null", "wb", false);
+    EXPECT_NE(device, nullptr);
+    if (device)
+        std::fclose(device);
+    EXPECT_EQ(platform::OpenFileForWriting(At("pipe").c_str(), "wb", false), nullptr);
 }
 
 } // namespace

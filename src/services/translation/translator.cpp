@@ -269,8 +269,12 @@ void TRANSLATOR::LoadCache()
     int32_t skipped = 0;
     if (doc.result != 1 || !(doc.root.flags & kJsonObject)) {
         cacheDamaged = 1;
-        // What can be read is kept: the complete entries before the damage.
-        const int32_t kept = doc.result == 1 ? 0 : ReadCacheEntries(&cache, doc.text, doc.textLength);
+        // What can be read is kept: the complete entries before the damage,
+        // from the file's text as it is (the parse wrote into its copy).
+        int32_t kept = 0;
+        JSON_DOC raw;
+        if (doc.result != 1 && raw.Load(cachePath.c_str(), kCacheMaxBytes))
+            kept = ReadCacheEntries(&cache, raw.text, raw.textLength);
         TellFileTrouble("The translation cache \"%s\" is damaged (%s): %d complete entries are kept, and the file "
                         "is set aside before the next save",
                         cachePath.c_str(), doc.result == 1 ? "it holds no object" : "it does not parse", kept);

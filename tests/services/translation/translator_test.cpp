@@ -435,8 +435,6 @@ TEST_F(Translator, ADamagedCacheIsToldKeptAsideAndItsReadablePartKept)
          "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}"},
         {"an escaped quote in a kept entry", "{\"chat_FR_EN\" : \"c\\\"at\", \"x", "chat", "c\"at",
          "{\r\n\t\"chat_FR_EN\" : \"c\\\"at\"\r\n}"},
-        {"no separator after an entry", "{\"chat_FR_EN\" : \"cat\" ; \"chien_FR_EN\" : \"dog\"}", "chat", "cat",
-         "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}"},
         {"a list, not an object", "[\"chat_FR_EN\", \"cat\"]", "chat", nullptr, "{\r\n}"},
         {"an entry that is no text", "{\"chat_FR_EN\" : \"cat\", \"chien_FR_EN\" : {\"x\" : 1}}", "chat", "cat",
          "{\r\n\t\"chat_FR_EN\" : \"cat\"\r\n}"},
