@@ -3,14 +3,16 @@
 // the graph, or refused, without a read or write outside a buffer, and the
 // graph then writes its layout again.
 //
-// One memory serves the inputs, as one viewer reads every graph of a run;
-// an input whose steps changed the memory's elements has it made again, so
-// that each input starts from the same memory.
+// One memory serves the inputs, as one viewer reads every graph of a run. A
+// layout never changes the memory it shows: after each input the memory
+// holds the same elements, at the same places, with the same ids, or the
+// run stops there.
 #include "graph_memory.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 using fuzz_support::Check;
 
@@ -19,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 20))
         return 0;
     static std::unique_ptr<GRAPH_MEMORY> fixture;
-    static int64_t elements = 0;
+    static std::vector<GRAPH_MEMORY::ELEMENT_IDENTITY> identities;
     if (!fixture) {
         fixture.reset(new GRAPH_MEMORY);
-        elements = fixture->ElementCount();
+        identities = fixture->Identities();
     }
     fuzz_support::ClearScratch();
     fuzz_support::WriteScratch("layout", data, size);
@@ -34,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(CONCEPT_GRAPH::SavePositions(graph) == 1);
     }
     fixture->DestroyGraph();
-    if (fixture->ElementCount() != elements)
-        fixture.reset();
+    const std::vector<GRAPH_MEMORY::ELEMENT_IDENTITY> after = fixture->Identities();
+    Check(after.size() == identities.size());
+    Check(after == identities);
     return 0;
 }

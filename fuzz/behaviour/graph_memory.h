@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct GRAPH_MEMORY {
     MEMORY memory;
@@ -63,18 +64,26 @@ struct GRAPH_MEMORY {
         graph = nullptr;
     }
 
-    // The memory's concepts and relations, all and live ones: a change says
-    // an input changed the memory itself.
-    int64_t ElementCount()
+    // What names each concept and relation of the memory: its place in its
+    // table, its address, its id, whether it is live. Two snapshots differ
+    // when an input made, destroyed or replaced an element.
+    struct ELEMENT_IDENTITY {
+        const void* element;
+        int64_t id;
+        bool live;
+        bool operator==(const ELEMENT_IDENTITY&) const = default;
+    };
+    std::vector<ELEMENT_IDENTITY> Identities()
     {
         MEMORY_LOCK lock(&memory);
-        int64_t all = 0, live = 0;
+        std::vector<ELEMENT_IDENTITY> identities;
         for (STATIC_TYPE type : {ST_CONCEPT, ST_RELATION})
             if (TYPE_TABLE* table = memory.GetTableFor(StaticType(type)))
                 for (int32_t i = 0; i < table->elements.count; ++i) {
-                    ++all;
-                    live += table->elements[i] && !IsDestroyedElement(table->elements[i]);
+                    INTERFACEABLE* element = table->elements[i];
+                    const bool live = element && !IsDestroyedElement(element);
+                    identities.push_back({element, live ? static_cast<int64_t>(element->id) : -1, live});
                 }
-        return all << 32 | live;
+        return identities;
     }
 };

@@ -504,8 +504,7 @@ int32_t LoadAccumulationCache(ACCUMULATION_LISTS* lists, const char* path, ACCUM
         return 0;
     char* text = nullptr;
     size_t size = 0;
-    // Measured before anything is read: a cache of a hundred thousand graphs
-    // stays far below the cap.
+    // Measured before anything is read.
     switch (ReadDataFile(path, kCacheMaxBytes, &text, &size)) {
     case DATA_FILE_READ_OK:
         break;

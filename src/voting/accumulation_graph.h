@@ -77,12 +77,15 @@ uint32_t VoteSeriesColour(int32_t index);
 const char* VoteCachePath();
 
 // Limits of the reader, so that a graph of ten million points is refused at
-// once, in bounded memory. A cache larger than kCacheMaxBytes is not read; a
+// once, in bounded memory. A cache larger than kCacheMaxBytes is not read:
+// 2 MB hold some 4,000 graphs as the writer lays them out, which the program
+// reads and draws within its start (some 7 s of processor time and 470 MB at
+// most); each further thousand costs it about 2 s and 70 MB more. A
 // graph holds one point per welfare level (kWelfareBinCount); a whole cache
 // read at once may make at most kCacheMaxNodes parser nodes (some 2,300
 // graphs: a larger cache as the writer lays it out is read graph by graph),
 // and a cache read graph by graph kCacheMaxItemNodes per graph.
-constexpr size_t kCacheMaxBytes = 64u << 20;
+constexpr size_t kCacheMaxBytes = 2u << 20;
 constexpr int32_t kCacheMaxNodes = 1 << 18;
 constexpr int32_t kCacheMaxItemNodes = 1024;
 

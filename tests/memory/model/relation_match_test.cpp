@@ -473,12 +473,13 @@ TEST(RelationOverrides, RemoveDuplicateRelationsKeepsToTheDeadline)
         int alsoOverrides;
         int32_t answer;
         bool allFolded;
+        int32_t lookedAt; // relations the pass told it looked at: each survivor once
     } cases[] = {
-        {"no deadline", kNoUpdateDeadline, 0, 1, true},
-        {"no deadline, with overrides", kNoUpdateDeadline, 1, 1, true},
-        {"time left", 1000, 1, 1, true},
-        {"deadline now", 0, 0, 0, false},
-        {"deadline passed", -1000, 1, 0, false},
+        {"no deadline", kNoUpdateDeadline, 0, 1, true, 40},
+        {"no deadline, with overrides", kNoUpdateDeadline, 1, 1, true, 40},
+        {"time left", 1000, 1, 1, true, 40},
+        {"deadline now", 0, 0, 0, false, 1},
+        {"deadline passed", -1000, 1, 0, false, 1},
     };
     constexpr int32_t kTargets = 40;
     for (const auto& c : cases) {
@@ -496,7 +497,9 @@ TEST(RelationOverrides, RemoveDuplicateRelationsKeepsToTheDeadline)
         UPDATE_COUNTER previous = SetUpdateCounter(TestNow);
         const int64_t saved = g.memory.updateDeadline;
         g.memory.updateDeadline = c.deadline == kNoUpdateDeadline ? kNoUpdateDeadline : g_testNow + c.deadline;
-        EXPECT_EQ(CONCEPT::RemoveDuplicateRelations(a, c.alsoOverrides), c.answer) << c.name;
+        int32_t lookedAt = -1;
+        EXPECT_EQ(CONCEPT::RemoveDuplicateRelations(a, c.alsoOverrides, &lookedAt), c.answer) << c.name;
+        EXPECT_EQ(lookedAt, c.lookedAt) << c.name;
         g.memory.updateDeadline = saved;
         SetUpdateCounter(previous);
         int32_t folded = 2 * kTargets - a->RelationEndCount();
