@@ -263,11 +263,14 @@ grep -q "Vote cache not saved" "$work/run.log" || fail "the failed Save left no 
 # A batch of at least about three seconds, from the first run's time for 125
 # simulations (at least four times as many). A first-run batch of three
 # seconds or more (a loaded machine, the sanitizers) is mostly simulation, not
-# the wait for its frame: twice as many then outlast the checks below by far,
-# where four times as many cost minutes under the sanitizers.
+# the wait for its frame: twice as many then outlast the checks below by far.
+# One of six seconds or more holds three seconds of simulation at least, even
+# if half of it was that wait: the same 125 outlast the checks (a second and a
+# half) as far, where each further batch costs a minute under the sanitizers.
 factor=$(((3000 + batch_ms) / (batch_ms + 1)))
 least=4
 [ "$batch_ms" -lt 3000 ] || least=2
+[ "$batch_ms" -lt 6000 ] || least=1
 [ "$factor" -ge "$least" ] || factor=$least
 simulations=$((125 * factor))
 [ "$simulations" -le 10000 ] || simulations=10000
