@@ -1109,7 +1109,12 @@ void UndoDumpLoad(MEMORY* memory, const std::vector<int32_t>& countsBefore)
             auto* element = static_cast<INTERFACEABLE*>(object);
             if (table == relations)
                 static_cast<RELATION*>(element)->fPower = 0.0f;
+            const int32_t count = table->elements.count;
             vMEMORY::DestroyOwnedElement(element);
+            // Only an element of another memory would stay listed: never
+            // made by this load, it is not its to undo.
+            if (table->elements.count >= count)
+                break;
         }
     };
     int32_t relationTable = -1;
