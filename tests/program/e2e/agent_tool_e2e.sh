@@ -69,10 +69,10 @@ MEMORY_BAND="40 600"
 FILTER_INPUT="60 55"
 FIRST_ENTRY="60 88"
 NOTE_HEADER="794 137"
-SHOW_DEMO="745 217"
-SENTENCE_INPUT="1045 238"
-ANALYSE="763 254"
-READING_BAND="265 60"
+SHOW_DEMO="745 227"
+SENTENCE_INPUT="1045 248"
+ANALYSE="763 264"
+READING_BAND="275 60"
 
 # Clicks the text box at x y, waits until it shows the focus (its frame or
 # its cursor, in rows $3 .. $3+20), then types $4: keys typed before the box
@@ -126,13 +126,13 @@ xwd -silent -id "$wid" >"$artefacts/3-user.xwd"
 before=$(band_hash 150 80)
 click $NOTE_HEADER
 wait_change 150 80 30 "$before" || fail "the note's card did not open"
-before=$(band_hash 225 40)
+before=$(band_hash 235 40)
 click $SHOW_DEMO
-wait_change 225 40 30 "$before" || fail "the NLU tester did not show"
+wait_change 235 40 30 "$before" || fail "the NLU tester did not show"
 xwd -silent -id "$wid" >"$artefacts/4-tester.xwd"
 
 # A sentence analysed: a reading shows below "Analyser".
-type_into $SENTENCE_INPUT 230 "Pierre mange une pomme."
+type_into $SENTENCE_INPUT 240 "Pierre mange une pomme."
 before=$(band_hash $READING_BAND)
 click $ANALYSE
 xdotool mousemove $((X + 640)) $((Y + 700))

@@ -83,7 +83,7 @@ escape_closes 400 15 25 60 workbench-combo
 end_with_escape
 
 # The agent tool: the "Plugins" menu of the main menu bar.
-start '^MemoryUI - Main Tool'
+start '^MemoryUI - Main Tool' --agent-tool
 sleep 1
 escape_closes 25 8 20 120 agent-menu
 end_with_escape
