@@ -717,7 +717,8 @@ TEST(DumpFormat, ALoadThatCannotEnterEveryElementLeavesTheMemoryAsItWas)
                                      : ReadDumpDocument(&memory, &doc, GetProcessDumpConfig());
             ForgetCompactRange(CompactFillStart(), filled);
             EXPECT_EQ(read, 0) << "road " << road << (held ? ", held" : "");
-            EXPECT_EQ(DumpToString(&memory), before) << "road " << road << (held ? ", held" : "");
+            // Compared whole, not printed: a failed load's dump is megabytes.
+            EXPECT_TRUE(DumpToString(&memory) == before) << "road " << road << (held ? ", held" : "");
             EXPECT_EQ(memory.GetTableFor(StaticType(ST_RELATION))->elements.count, held ? 1 : 0) << "road " << road;
         }
     }
