@@ -80,9 +80,8 @@ struct GRAPH_MEMORY {
         for (STATIC_TYPE type : {ST_CONCEPT, ST_RELATION})
             if (TYPE_TABLE* table = memory.GetTableFor(StaticType(type)))
                 for (int32_t i = 0; i < table->elements.count; ++i) {
-                    INTERFACEABLE* element = table->elements[i];
-                    const bool live = element && !IsDestroyedElement(element);
-                    identities.push_back({element, live ? static_cast<int64_t>(element->id) : -1, live});
+                    const void* element = table->elements[i];
+                    identities.push_back({element, element ? ElementIdOf(element) : -1, !IsDestroyedElement(element)});
                 }
         return identities;
     }

@@ -329,6 +329,22 @@ int64_t ReadSocNumber(const char* field, int32_t length)
     return negative ? -value : value;
 }
 
+int32_t CheckSocDataset(const char* text, size_t size, SOC_DATASET_SIZE* declared)
+{
+    if (!text)
+        return 0;
+    SOC_CONTENT* content = new (std::nothrow) SOC_CONTENT;
+    if (!content)
+        return 0;
+    const char* why = "";
+    const bool accepted = CheckSocText(text, size, content, &why);
+    if (accepted && declared)
+        *declared = SOC_DATASET_SIZE{content->optionCount, content->voters};
+    content->rows.Free();
+    delete content;
+    return accepted ? 1 : 0;
+}
+
 int32_t ParseSocDataset(const char* text, size_t size, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
                         CONCEPT* gradeLink, SOC_DATASET_SIZE* made, const std::atomic<bool>* stop)
 {

@@ -63,6 +63,11 @@ int32_t LoadSocDataset(MEMORY* memory, CONCEPT* participantType, CONCEPT* option
 // The same with the file at path read first.
 int32_t LoadSocDatasetFrom(const char* path, MEMORY* memory, CONCEPT* participantType, CONCEPT* optionType,
                            CONCEPT* gradeLink, const std::atomic<bool>* stop = nullptr);
+// Checks size bytes of text as ParseSocDataset does before it builds: 1
+// when the text would be accepted, with declared (optional) receiving its
+// numbers of options and voters; 0 when it would be rejected. Builds nothing
+// and logs nothing: what a load of the text would cost is known before it.
+int32_t CheckSocDataset(const char* text, size_t size, SOC_DATASET_SIZE* declared = nullptr);
 // Builds the options, the voters and their grades from size bytes of text.
 // The text is checked whole first: a text beyond the reader's limits or with
 // a bad row is rejected with a log line and creates nothing (answers 0).

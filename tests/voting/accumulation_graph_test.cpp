@@ -487,13 +487,15 @@ TEST(VoteCache, NoValueOutOfRangeIsWritten)
 
 TEST(VoteCache, HugeGraphsAreRefusedAtOnce)
 {
-    // Ten million points in one graph: refused from its first thousand
-    // values, in either layout; the healthy graph beside it is kept.
-    std::string points = "1,";
-    while (points.size() < 20000000)
-        points += points;
-    points.resize(20000000);
+    // A graph of nearly a million points, as many as a cache under the cap
+    // holds: refused from its first thousand values, in either layout; the
+    // healthy graph beside it is kept.
     const std::string healthy = ThreeGraphCache();
+    const size_t pointBytes = kCacheMaxBytes - healthy.size() - 1024;
+    std::string points = "1,";
+    while (points.size() < pointBytes)
+        points += points;
+    points.resize(pointBytes);
     struct {
         const char* name;
         std::string text;
@@ -514,7 +516,7 @@ TEST(VoteCache, HugeGraphsAreRefusedAtOnce)
         EXPECT_EQ(report.damaged, 1) << c.name;
         struct rusage after;
         getrusage(RUSAGE_SELF, &after);
-        // The text itself (20 MB) and a bounded parse, never one node per value.
+        // The text itself (2 MB) and a bounded parse, never one node per value.
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << c.name << ": kilobytes of peak growth";
     }
 }

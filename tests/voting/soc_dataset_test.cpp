@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -99,6 +100,10 @@ TEST(SocReader, NumbersOfTheRows)
         {"m from the text before the first comma", "2,extra\n1,a\n2,b\nx\n1,1,2\n", 1},
     };
     for (const auto& c : cases) {
+        SOC_DATASET_SIZE declared;
+        EXPECT_EQ(CheckSocDataset(c.text, std::strlen(c.text), &declared), 1) << c.name;
+        EXPECT_EQ(declared.voters, c.voters) << c.name << ": the voters the check declares";
+        EXPECT_EQ(declared.options, 2) << c.name << ": the options the check declares";
         ELECTORATE e;
         EXPECT_EQ(Parse(e, c.text), 1) << c.name;
         EXPECT_EQ(static_cast<int32_t>(e.Voters().size()), c.voters) << c.name;
@@ -138,6 +143,7 @@ TEST(SocReader, BadTextsAreRejectedWhole)
         {"more voters than the reader takes", manyVoters, 0},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(CheckSocDataset(c.text.data(), c.text.size()), c.expected) << c.name << ": the check alone";
         ELECTORATE e;
         EXPECT_EQ(Parse(e, c.text), c.expected) << c.name;
         if (c.expected == 0) {

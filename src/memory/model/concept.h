@@ -534,7 +534,7 @@ struct CONCEPT : INTERFACEABLE {
     // The duplicates pass over the concept's relations: 1 when it went
     // through them all, 0 when the update deadline stopped it (the pass
     // starts again in a later cycle). *lookedAt (when given): the relations
-    // it looked at.
+    // it looked at, one read again after a fold counting again.
     static int32_t RemoveDuplicateRelations(CONCEPT* node, int alsoOverrides, int32_t* lookedAt = nullptr);
 
     // Similarity and relation matching (similarity.cpp): the similarity score

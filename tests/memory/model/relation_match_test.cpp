@@ -473,11 +473,13 @@ TEST(RelationOverrides, RemoveDuplicateRelationsKeepsToTheDeadline)
         int alsoOverrides;
         int32_t answer;
         bool allFolded;
-        int32_t lookedAt; // relations the pass told it looked at: each survivor once
+        // Reads the pass tells: each survivor once, and once more after its
+        // duplicate is folded (the walk steps back over the changed array).
+        int32_t lookedAt;
     } cases[] = {
-        {"no deadline", kNoUpdateDeadline, 0, 1, true, 40},
-        {"no deadline, with overrides", kNoUpdateDeadline, 1, 1, true, 40},
-        {"time left", 1000, 1, 1, true, 40},
+        {"no deadline", kNoUpdateDeadline, 0, 1, true, 80},
+        {"no deadline, with overrides", kNoUpdateDeadline, 1, 1, true, 80},
+        {"time left", 1000, 1, 1, true, 80},
         {"deadline now", 0, 0, 0, false, 1},
         {"deadline passed", -1000, 1, 0, false, 1},
     };
