@@ -85,22 +85,22 @@ close_program() {
 CHECKBOX="14 66"
 SAVE="862 18"
 RULE_COMBO="400 15"
-RULE_PLURAL="100 35"
-RULE_BORDA="100 52"
-VIEW_COMBO="190 197"
-REDO="342 201"
-SIMULATIONS_INPUT="900 122"
-LIST_BAND="190 40"
+RULE_PLURAL="100 36"
+RULE_BORDA="100 55"
+VIEW_COMBO="190 215"
+REDO="342 219"
+SIMULATIONS_INPUT="900 131"
+LIST_BAND="208 40"
 # The plot's rows, below the "Re-do votes" button (whose look changes with the
 # mouse): a batch's new curve shows there.
-PLOT_BAND="240 400"
-FIRST_ROW="420 198"
-OPTIONS_INPUT="300 139"
-OPTIONS_BAND="131 16"
+PLOT_BAND="258 400"
+FIRST_ROW="420 216"
+OPTIONS_INPUT="300 151"
+OPTIONS_BAND="143 16"
 TOAST_BAND="640 78"
 
-# View item y = combo y + 20, 37, 54.
-view_item_y() { echo $((197 + 20 + 17 * $1)); }
+# View item y = combo y + 21, 40, 59.
+view_item_y() { echo $((215 + 21 + 19 * $1)); }
 
 # Presses "Save" and waits (at most 30 s) for the cache file to be written.
 save_cache() {
