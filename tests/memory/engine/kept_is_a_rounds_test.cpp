@@ -44,17 +44,6 @@ int64_t Rounds()
     return wanted > 0 ? wanted : kDefaultRounds;
 }
 
-// The answer of a walk that keeps nothing: the shortcut test, then the walk
-// up the plain parent relations (the strength test keeps nothing).
-int32_t FreshIsA(CONCEPT* child, CONCEPT* parent)
-{
-    const IS_A_SHORTCUT shortcut = IsAShortcut(child, parent);
-    if (shortcut != IS_A_OPEN)
-        return shortcut == IS_A_YES ? 1 : 0;
-    CONCEPT::IS_A_STRENGTH strength{};
-    return CONCEPT::IsAWithStrength(child, &strength, parent)->strength != 0.0f ? 1 : 0;
-}
-
 constexpr int kConcepts = 10;
 
 // One memory and the concepts the rounds use, found again by name after a
