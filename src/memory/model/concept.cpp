@@ -103,6 +103,9 @@ void CONCEPT::MergeFrom(INTERFACEABLE* other)
     }
     // No merge context names this pair yet: the duplicates fold.
     RemoveDuplicateRelations(this, 0);
+    // What was asked on the way (the moves ask is-a questions) saw the
+    // concepts half merged.
+    ForgetKeptIsA();
 }
 
 //-------------------------------------------------------------------------

@@ -165,7 +165,11 @@ bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot)
     // Only a second plain relation to the same parent leaves every walk as
     // it was. A parent reached already through others may still open a
     // path: the shortcut test answers yes for a universal parent or a root
-    // without one, and a walk prunes what it tests on its way.
+    // without one, and a walk prunes what it tests on its way. A parent at
+    // the concept's level or above raises the levels the walks prune by.
+    CONCEPT* parent = CONCEPT::Cast(relation->data.T);
+    if (!parent || parent->level >= node->level)
+        return true;
     int32_t next = 0;
     while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next))
         if (entry->relation != relation && IsPlainParentEntry(node, entry) &&

@@ -147,7 +147,9 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
     if (i == 1)
         CONCEPT::MarkRecordsOfLink(holder);
     NoteRelationsChanged();
-    if (!vanishes && (parentBefore || ((i == 1 || i == 2) && IsPlainParentRelation(holder))))
+    // A parent relation whose target became its subject is no parent
+    // relation any more, whether it vanished or not.
+    if (parentBefore || (!vanishes && (i == 1 || i == 2) && IsPlainParentRelation(holder)))
         NoteParentsChanged(subject);
     if (vanishes)
         return -1;

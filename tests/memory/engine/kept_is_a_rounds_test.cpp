@@ -44,17 +44,6 @@ int64_t Rounds()
     return wanted > 0 ? wanted : kDefaultRounds;
 }
 
-// The answer of a walk that keeps nothing: the shortcut test, then the walk
-// up the plain parent relations (the strength test keeps nothing).
-int32_t FreshIsA(CONCEPT* child, CONCEPT* parent)
-{
-    const IS_A_SHORTCUT shortcut = IsAShortcut(child, parent);
-    if (shortcut != IS_A_OPEN)
-        return shortcut == IS_A_YES ? 1 : 0;
-    CONCEPT::IS_A_STRENGTH strength{};
-    return CONCEPT::IsAWithStrength(child, &strength, parent)->strength != 0.0f ? 1 : 0;
-}
-
 constexpr int kConcepts = 10;
 
 // One memory and the concepts the rounds use, found again by name after a
@@ -70,6 +59,7 @@ struct WORLD {
     std::vector<CONCEPT*> concepts;
     std::vector<std::string> dumped; // the names of the concepts the dump holds
     int made = 0;
+    std::string lastChange = "none"; // the last change made, for the failure's message
 
     explicit WORLD(const char* name) : prefix(name)
     {
@@ -165,6 +155,7 @@ bool Change(WORLD& w, uint32_t kind, std::mt19937& random, COUNTS& counts)
     if (kind >= 3 && kind <= 8 && !some)
         kind = 0;
     ++counts.changes[kind];
+    w.lastChange = "change " + std::to_string(kind);
     switch (kind) {
     case 0:
         CONCEPT::AddParent(pick(), random() % 4 == 0 ? w.universal : pick(), truths[random() % 4], 0);
@@ -245,7 +236,8 @@ void Ask(WORLD& w, std::mt19937& random, COUNTS& counts)
             const int32_t fresh = FreshIsA(child, parent);
             if (kept != fresh && counts.stale++ == 0)
                 counts.first = NameOf(child) + " is-a " + NameOf(parent) + ": " + std::to_string(kept) +
-                               ", fresh " + std::to_string(fresh);
+                               ", fresh " + std::to_string(fresh) + (pass ? " (asked again)" : "") +
+                               ", after " + w.lastChange;
         }
     }
 }

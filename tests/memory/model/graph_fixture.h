@@ -108,3 +108,14 @@ inline std::string NameOrNone(void* element)
     const char* name = element ? INTERFACEABLE::GetName(static_cast<INTERFACEABLE*>(element)) : nullptr;
     return name ? name : "(none)";
 }
+
+// The answer of a walk that starts afresh: the shortcut test, then the walk
+// up the plain parent relations (the strength test keeps nothing).
+inline int32_t FreshIsA(CONCEPT* child, CONCEPT* parent)
+{
+    const IS_A_SHORTCUT shortcut = IsAShortcut(child, parent);
+    if (shortcut != IS_A_OPEN)
+        return shortcut == IS_A_YES ? 1 : 0;
+    CONCEPT::IS_A_STRENGTH strength{};
+    return CONCEPT::IsAWithStrength(child, &strength, parent)->strength != 0.0f ? 1 : 0;
+}

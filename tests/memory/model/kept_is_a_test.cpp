@@ -19,17 +19,6 @@
 
 namespace {
 
-// The answer of a walk that starts afresh: the shortcut test, then the walk
-// up the plain parent relations (the strength test keeps nothing).
-int32_t FreshIsA(CONCEPT* child, CONCEPT* parent)
-{
-    const IS_A_SHORTCUT shortcut = IsAShortcut(child, parent);
-    if (shortcut != IS_A_OPEN)
-        return shortcut == IS_A_YES ? 1 : 0;
-    CONCEPT::IS_A_STRENGTH strength{};
-    return CONCEPT::IsAWithStrength(child, &strength, parent)->strength != 0.0f ? 1 : 0;
-}
-
 // Asks every pair twice (the second answer may come from what the first
 // kept) and compares with fresh walks; the failures, named.
 std::vector<std::string> StaleAnswers(const std::vector<CONCEPT*>& concepts)
