@@ -214,7 +214,8 @@ int TEMP_FILE::Open(const char* finalNameIn, const char* modeIn, const char* tem
     failure[0] = 0;
     auto fail = [this, finalNameIn](const char* why, int error) {
         SetFailure(failure, sizeof failure, why ? why : platform::FileErrorText(error));
-        LogFailedSave(finalNameIn, failure);
+        if (logsFailure)
+            LogFailedSave(finalNameIn, failure);
         errno = error;
         return 0;
     };
@@ -300,7 +301,8 @@ int TEMP_FILE::Commit()
     if (replaced)
         return 1;
     SetFailure(failure, sizeof failure, platform::FileErrorText(error ? error : EIO));
-    LogFailedSave(finalName, failure);
+    if (logsFailure)
+        LogFailedSave(finalName, failure);
     if (privateName)
         platform::RemoveFile(tempName);
     errno = error;

@@ -41,6 +41,7 @@ struct TEMP_FILE {
     int32_t privateName = 0; // 1: tempName is this record's own file, removed unless committed
     int32_t ownerOnly = 0;   // set before Open: a private file readable and writable by its owner alone
     char failure[128] = {};  // why the last Open or Commit failed ("file name too long"); "" when none
+    int32_t logsFailure = 1; // 0: the caller tells a failed save itself (with Failure()), the log line is its
 
     TEMP_FILE() = default;
     TEMP_FILE(const TEMP_FILE&) = delete;
@@ -51,7 +52,8 @@ struct TEMP_FILE {
 
     // Why the last Open or Commit failed, as a short text for a log line or
     // a notice ("no space left on device"); "" when none did. Each failure
-    // of a save is also logged with the final name, once per name and reason.
+    // of a save is also logged with the final name, once per name and
+    // reason, unless logsFailure is 0.
     const char* Failure() const { return failure; }
 
     // Opens the temporary file with mode: tempName when given (shorter than

@@ -44,6 +44,7 @@ JsonFileWriter* OpenTestDump()
         std::snprintf(path, sizeof path, "%s", dump.path.c_str());
     const bool hadFile = dump.file.file != nullptr;
     errno = 0;
+    dump.file.saving.logsFailure = 0; // told here
     if (!dump.file.Open(path, "wb") && !hadFile)
         LogPrintf("NLU_TestDump: cannot create %s (%s)\n", path, std::strerror(errno ? errno : EACCES));
     if (!dump.objectOpen) {

@@ -230,6 +230,7 @@ int32_t SaveAccumulationCache(const ACCUMULATION_LISTS& lists, const char* path,
     if (IsFileHeldFromSaves(path))
         return fail("the file could not be read in this run: it is kept as it is", 0);
     TEMP_FILE file;
+    file.logsFailure = 0; // told here, with the cache's own words
     errno = 0;
     if (!file.Open(path, "wb"))
         return fail("the file cannot be written", errno);

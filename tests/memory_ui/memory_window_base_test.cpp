@@ -25,6 +25,10 @@ TEST(MemoryWindowLayout, OnlyFourCoordinatesMakeARectangle)
         {"{WndRect:[1e10, 50, 440, 350]}", false, {}},
         {"{WndRect:[40, 50, 5000000000.5, 350]}", false, {}},
         {"{WndRect:[40, -3e9, 440, 350]}", false, {}},
+        // Integers past 32 bits are no coordinates (their low 32 bits,
+        // 100 and 0, were taken before).
+        {"{WndRect:[4294967396, 200, 500, 600]}", false, {}},
+        {"{WndRect:[0, 0, 4294967296, 1]}", false, {}},
         {"{WndRect:[40, 50, 440]}", false, {}},
         {"{WndRect:\"40, 50, 440, 350\"}", false, {}},
     };

@@ -353,6 +353,7 @@ int32_t MemorySaveTo(MEMORY* memory, const char* path, int32_t mode, int32_t ask
         SetProtected(path, false);
     }
     TEMP_FILE out;
+    out.logsFailure = 0; // told by NotSaved
     if (!out.Open(path, "wb"))
         return NotSaved(path, out.Failure());
     std::setvbuf(out.file, nullptr, _IOFBF, 1 << 20);
@@ -471,6 +472,7 @@ int32_t WriteUserKeyFile(const char* path, int64_t key, const char** reason)
     // Replaced whole: a cut key file would read as no key, and the user would
     // become another one at the next start.
     TEMP_FILE file;
+    file.logsFailure = reason ? 0 : 1; // a caller that asks why tells it
     if (!file.Open(path, "wb"))
         return fail(file.Failure());
     uint8_t bytes[8];

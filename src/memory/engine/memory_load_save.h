@@ -94,7 +94,8 @@ void SetUserKeyPathOverride(const char* path);
 // 1 with *key read from an 8-byte file, 0 when it cannot be read whole.
 int32_t ReadUserKeyFile(const char* path, int64_t* key);
 // 1 when the 8 bytes were written; else *reason (optional) tells why ("read-only
-// file system"), valid until the thread's next call.
+// file system"), valid until the thread's next call. Without reason a failure
+// is logged here.
 int32_t WriteUserKeyFile(const char* path, int64_t key, const char** reason = nullptr);
 // Writes the key to the user-key file; nothing happens when it cannot be made.
 void SaveUserKey(int64_t key);
