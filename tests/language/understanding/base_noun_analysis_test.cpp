@@ -125,6 +125,8 @@ std::string ExpectedNumbers(const std::string& fields)
 struct HUNSPELL_NOUN_FORMS {
     // Windows-1252 form -> its readings.
     std::map<std::string, std::vector<EXPECTED_NOUN>> forms;
+    // The Windows-1252 forms of the dictionary's verbs.
+    std::set<std::string> verbForms;
 };
 
 const HUNSPELL_NOUN_FORMS& HunspellNounForms()
@@ -159,7 +161,8 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
             const std::string fields = space == std::string::npos ? "" : line.substr(space);
             const bool noun = fields.find("po:nom") != std::string::npos;
             const bool adjective = fields.find("po:adj") != std::string::npos;
-            if (!noun && !adjective)
+            const bool verb = fields.find("po:v") != std::string::npos;
+            if (!noun && !adjective && !verb)
                 continue;
             const std::string word = head.substr(0, head.find('/'));
             const std::string flags = head.find('/') == std::string::npos ? "" : head.substr(head.find('/') + 1);
@@ -179,6 +182,8 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
                 const std::string ansi = Utf8ToAnsiScratch(utf8.c_str());
                 if (ansi.size() > 47)
                     return;
+                if (verb)
+                    d.verbForms.insert(ansi);
                 for (bool asNoun : {true, false})
                     if (asNoun ? noun : adjective)
                         d.forms[ansi].push_back(EXPECTED_NOUN{base, asNoun, genders, numbers, rule});
@@ -264,13 +269,16 @@ TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
     const HUNSPELL_NOUN_FORMS& dictionary = HunspellNounForms();
     std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounForms");
     MEMORY_LOCK lock(memory.get());
-    // The forms asked of and their kinds: the affix rules that make them with
-    // their classes, genders and numbers, and whether they are written with
-    // letters beyond ASCII.
+    // The forms asked of and their kinds: their last three letters, whether
+    // they are written with letters beyond ASCII, whether they are also a
+    // verb's form, and the affix rules that make them with their classes,
+    // genders and numbers.
     std::vector<std::pair<const std::string*, std::string>> asked;
     for (const auto& [text, readings] : dictionary.forms) {
         bool askedForm = false;
-        std::string kind = std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? "accented" : "";
+        std::string kind = text.substr(text.size() < 3 ? 0 : text.size() - 3);
+        kind += std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? " accented" : "";
+        kind += dictionary.verbForms.count(text) ? " verb" : "";
         for (const EXPECTED_NOUN& e : readings) {
             askedForm = askedForm || ((e.numbers == "p" || e.genders == "f") && e.base != text);
             kind += " " + e.rule + (e.noun ? "n" : "a") + e.genders + e.numbers + (e.base == text ? "=" : "");
