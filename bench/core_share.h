@@ -1,6 +1,6 @@
 // The share of one core this process uses: its user and system time
-// (getrusage) over a stretch of wall time. For the benchmarks of idle
-// windows, which must stay close to zero.
+// (getrusage) over a stretch of wall time, and a bounded wait. For the
+// benchmarks of idle windows, which must stay close to zero.
 #pragma once
 
 #include <sys/resource.h>
@@ -24,4 +24,17 @@ inline double MeasureCoreShare(double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     return (ProcessCpuSeconds() - c0) / wall;
+}
+
+// Waits (bounded) until done says so.
+template <typename DONE>
+bool WaitUntil(DONE done, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

@@ -162,19 +162,6 @@ uint32_t RunWatchWindow(void* window)
     return 0;
 }
 
-// Waits (bounded) until done says so.
-template <typename DONE>
-bool WaitUntil(DONE done, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
 {
     if (!platform::InitVideo()) {

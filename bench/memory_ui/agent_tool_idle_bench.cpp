@@ -35,19 +35,6 @@ MEMORY_DEBUGGER* ToolOf(MEMORY* memory)
     return MEMORY_DEBUGGER::FindMainTool(memory);
 }
 
-// Waits (bounded) until done says so.
-template <typename DONE>
-bool WaitUntil(DONE done, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 void BM_AgentToolIdleCpu(benchmark::State& state)
 {
     if (!platform::InitVideo()) {
