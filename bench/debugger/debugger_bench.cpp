@@ -9,7 +9,14 @@
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
+#include "bench_sizes.h"
+#include "core_share.h"
+#include "memory_ui/memory_filter_window.h"
+#include "memory_ui/memory_gui.h"
 #include "peak_memory.h"
+#include "platform/gl_window.h"
+#include "platform/thread.h"
+#include "shell/ui/gui_backend.h"
 #include "platform/modules.h"
 #include "shell/viewer/message_box.h"
 #include "voting/grading_model.h"
@@ -18,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -29,6 +38,9 @@
 namespace {
 
 const char kTargetVariable[] = "BREVANTA_DEBUGGER_BENCH_TARGET";
+// Where the element list's filter box lies in a window at its first place.
+constexpr int32_t kFilterBoxX = 150;
+constexpr int32_t kFilterBoxY = 55;
 
 // The target mode: the vote memory, then "ready" on the report pipe, then
 // nothing until standard input closes.
@@ -138,6 +150,71 @@ void BM_ReloadVoteMemory(benchmark::State& state)
     SetMessageBoxTestHook(nullptr);
 }
 BENCHMARK(BM_ReloadVoteMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The watch window on the idle target, its memory's element list shown and
+// its filter box holding the keyboard (the caret blinks): the process's
+// share of one core over 10 s (half a second in the CI's short pass), the
+// window layer alone beside it, and whether the caret was still blinking at
+// the end. Needs a display (run under xvfb-run).
+uint32_t RunWatchWindow(void* window)
+{
+    ViewerMain(static_cast<MEMORY_WATCH_WINDOW*>(window), "watch window bench", nullptr, nullptr);
+    return 0;
+}
+
+void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
+{
+    if (!platform::InitVideo()) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    SetMessageBoxTestHook(AnswerBoxes);
+    VOTE_TARGET target;
+    REMOTE_PROCESS process;
+    if (!target.ready || process.Open(static_cast<uint32_t>(target.pid)) != platform::REMOTE_OPEN::Opened) {
+        state.SkipWithError("the target did not start or cannot be read");
+        return;
+    }
+    const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
+    platform::PROCESS_MODULE own;
+    platform::ModuleOfAddress(&MemProcInfo, &own);
+    for (auto _ : state) {
+        const double layer = MeasureCoreShare(seconds);
+        auto* window = new MEMORY_WATCH_WINDOW(&process, reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base);
+        window->layoutPath[0] = 0; // no layout file: the window's first place
+        {
+            CS_GUARD guard(window->windowLock);
+            if (MEMORYGUI* viewer = window->FindFirstMemoryGui(); viewer && viewer->filterWindow)
+                viewer->filterWindow->settings |= kFilterShown;
+        }
+        platform::THREAD* thread = platform::CreateThread(RunWatchWindow, window);
+        if (!thread || !WaitUntil([&] { return window->windowState.load() == MEMORY_WATCH_WINDOW::kWindowOpen; }, 60)) {
+            state.SkipWithError("the watch window did not open");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the first frames lay the list out
+        // A click into the element list's filter box (its first line).
+        const intptr_t at = MakePointParam(kFilterBoxX, kFilterBoxY);
+        window->PostMessage(WM_MOUSEMOVE, 0, at);
+        window->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        window->PostMessage(WM_LBUTTONUP, 0, at);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2.0)); // the UI settles
+        const double withWindow = MeasureCoreShare(seconds);
+        const GUI_CONTEXT_DATA* data = GetGuiContextData(GetViewerUiContext(window));
+        state.counters["caret_blinking"] = data && data->caretBlinkDue >= 0.0f ? 1 : 0;
+        state.counters["process_core_percent"] = withWindow * 100.0;
+        state.counters["window_layer_core_percent"] = layer * 100.0;
+        state.counters["debugger_core_percent"] = (withWindow - layer) * 100.0;
+        window->Close(0, 1);
+        platform::WaitThread(thread, 15000);
+        platform::Release(thread);
+        window->windowState.store(MEMORY_WATCH_WINDOW::kWindowGone);
+        window->StopWatchThread();
+        delete window;
+    }
+    SetMessageBoxTestHook(nullptr);
+}
+BENCHMARK(BM_DebuggerFocusedFilterCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -9,10 +9,9 @@
 #include "shell/viewer/generic_viewer.h"
 
 #include "bench_sizes.h"
+#include "core_share.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,28 +29,10 @@ public:
     }
 };
 
-double CpuSeconds()
-{
-    rusage u = {};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
 uint32_t RunViewer(void* a)
 {
     ViewerMain(static_cast<GENERICVIEWER*>(a), "idle viewer", nullptr, nullptr);
     return 0;
-}
-
-// Share of one core used by the process over seconds of wall time.
-double MeasureCore(double seconds)
-{
-    const double c0 = CpuSeconds();
-    const auto w0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-    return (CpuSeconds() - c0) / wall;
 }
 
 void BM_IdleViewerCpu(benchmark::State& state)
@@ -63,7 +44,7 @@ void BM_IdleViewerCpu(benchmark::State& state)
     const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
     for (auto _ : state) {
         // The window layer alone (its service thread pumps the display).
-        const double layer = MeasureCore(seconds);
+        const double layer = MeasureCoreShare(seconds);
 
         IDLE_VIEWER viewer;
         platform::THREAD* thread = platform::CreateThread(RunViewer, &viewer);
@@ -73,7 +54,7 @@ void BM_IdleViewerCpu(benchmark::State& state)
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 10.0)); // the UI settles
         const int paintsBefore = viewer.paints.load();
-        const double withViewer = MeasureCore(seconds);
+        const double withViewer = MeasureCoreShare(seconds);
         const int paints = viewer.paints.load() - paintsBefore;
         viewer.Close(0, 1);
         platform::WaitThread(thread, 15000);

@@ -1,0 +1,103 @@
+// CPU time of the agent tool left alone: its main tool window with the
+// memory window (the element list) shown, on a memory that changes nothing,
+// whose update cycle asks the window for frames every 100 ms as the memory's
+// update thread does. Measures the process's user and system time over 10 s
+// of a settled window, once with the window layer alone and once with the
+// tool, and reports both as a share of one core, with the UI frames the
+// tool built meanwhile (the CI's short pass measures half a second of
+// each). Needs a display (run under xvfb-run).
+#include "../../tests/memory_ui/viewed_memory.h"
+
+#include "core/temp_file.h"
+#include "memory/model/memory_lock.h"
+#include "memory_ui/main_tool_window.h"
+#include "memory_ui/memory_filter_window.h"
+#include "memory_ui/memory_ui_object.h"
+#include "platform/gl_window.h"
+
+#include "bench_sizes.h"
+#include "core_share.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr auto kUpdatePeriod = std::chrono::milliseconds(100);
+
+MEMORY_DEBUGGER* ToolOf(MEMORY* memory)
+{
+    MEMORY_LOCK lock(memory);
+    return MEMORY_DEBUGGER::FindMainTool(memory);
+}
+
+void BM_AgentToolIdleCpu(benchmark::State& state)
+{
+    if (!platform::InitVideo()) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
+    char configPath[kTempNameCapacity] = {};
+    if (MakeTempFileName("/tmp", "brevanta_bench_agent", configPath) == 1)
+        SetMemConfigPath(configPath);
+    for (auto _ : state) {
+        const double layer = MeasureCoreShare(seconds);
+
+        MEMORY memory;
+        memory.name.Assign("Agent", -1);
+        CreateInheritanceLink(&memory);
+        for (const char* name : {"Chat", "Chien", "Maison", "Arbre"})
+            memory.CreateConcept(nullptr, name, 0, 1.0f);
+        if (!MemoryUiObject()->OpenMainTool(&memory, 1)) {
+            state.SkipWithError("the main tool did not open");
+            break;
+        }
+        MEMORY_DEBUGGER* tool = ToolOf(&memory);
+        if (!tool || !WaitUntil([&] { return tool->initialisedEvent.IsSet(); }, 20)) {
+            state.SkipWithError("the main tool did not start");
+            break;
+        }
+        {
+            MEMORY_LOCK lock(&memory);
+            if (tool->viewerObject && tool->viewerObject->filterWindow)
+                tool->viewerObject->filterWindow->settings |= kFilterShown;
+        }
+        // The memory's update cycle, as its thread runs it.
+        std::atomic<bool> stop{false};
+        std::thread updates([&] {
+            while (!stop.load()) {
+                {
+                    MEMORY_LOCK lock(&memory);
+                    tool->UpdateStep();
+                }
+                std::this_thread::sleep_for(kUpdatePeriod);
+            }
+        });
+        tool->MarkUiDirty();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2.0)); // the UI settles
+        const int32_t framesBefore = tool->framesDrawn.load();
+        const double withTool = MeasureCoreShare(seconds);
+        const int32_t frames = tool->framesDrawn.load() - framesBefore;
+        stop.store(true);
+        updates.join();
+        tool->Close(0, 0);
+        WaitUntil([&] { return ToolOf(&memory) == nullptr; }, 20);
+        delete FindMemoryGui(&memory);
+
+        state.counters["process_core_percent"] = withTool * 100.0;
+        state.counters["window_layer_core_percent"] = layer * 100.0;
+        state.counters["tool_core_percent"] = (withTool - layer) * 100.0;
+        state.counters["ui_frames_per_second"] = frames / seconds;
+    }
+    SetMemConfigPath(nullptr);
+    if (configPath[0])
+        std::remove(configPath);
+}
+BENCHMARK(BM_AgentToolIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
