@@ -188,10 +188,10 @@ bool Change(WORLD& w, uint32_t kind, std::mt19937& random, COUNTS& counts)
         kind = 0;
     ++counts.changes[kind];
     std::string told = "change " + std::to_string(kind);
-    auto tell = [&](RELATION* r) {
-        if (r)
-            told += " [" + NameOrNone(r->data.S) + " " + NameOrNone(r->data.L) + " " + NameOrNone(r->data.T) +
-                    " truth " + std::to_string(r->data.fTruth) + "]";
+    // Told before the change: a relation may be gone after it.
+    auto tell = [&](const RELATION_DATA_t& data) {
+        told += " [" + NameOrNone(data.S) + " " + NameOrNone(data.L) + " " + NameOrNone(data.T) + " truth " +
+                std::to_string(data.fTruth) + "]";
     };
     struct TELL {
         WORLD& w;
@@ -204,48 +204,43 @@ bool Change(WORLD& w, uint32_t kind, std::mt19937& random, COUNTS& counts)
         CONCEPT* parent = random() % 4 == 0 ? w.universal : pick();
         const float truth = truths[random() % 4];
         told += " " + NameOf(child) + " parent " + NameOf(parent) + " truth " + std::to_string(truth);
-        tell(CONCEPT::AddParent(child, parent, truth, 0));
+        CONCEPT::AddParent(child, parent, truth, 0);
         break;
     }
     case 1: {
         RELATION_DATA_t record(pick(), w.inherit, pick(), nullptr, truths[random() % 4], 0);
-        tell(w.memory.NewRelation(record, 0x80));
+        tell(record);
+        w.memory.NewRelation(record, 0x80);
         break;
     }
     case 2: {
         RELATION_DATA_t record(pick(), random() % 2 ? w.kindOf : w.plain, pick(), nullptr, truths[random() % 4], 0);
-        tell(w.memory.NewRelation(record, 0x80));
+        tell(record);
+        w.memory.NewRelation(record, 0x80);
         break;
     }
     case 3:
-        tell(some);
+        tell(some->data);
         w.memory.DeleteRelation(some);
         break;
-    case 4:
-        tell(some);
-        some->data.SetTruthPropagated(truths[random() % 4]);
-        tell(some);
+    case 4: {
+        const float truth = truths[random() % 4];
+        tell(some->data);
+        told += " truth " + std::to_string(truth);
+        some->data.SetTruthPropagated(truth);
         break;
+    }
     case 5:
-        tell(some);
-        some->data.SetEnd(2, pick());
-        tell(some);
-        break;
     case 6:
-        tell(some);
-        some->data.SetEnd(0, pick());
-        tell(some);
-        break;
     case 7:
-        tell(some);
-        some->data.SetEnd(1, random() % 2 ? w.plain : w.kindOf);
-        tell(some);
+    case 8: {
+        const int32_t end = kind == 5 ? 2 : (kind == 6 ? 0 : 1);
+        CONCEPT* next = kind <= 6 ? pick() : (kind == 8 ? w.inherit : (random() % 2 ? w.plain : w.kindOf));
+        tell(some->data);
+        told += " end " + std::to_string(end) + " " + NameOf(next);
+        some->data.SetEnd(end, next);
         break;
-    case 8:
-        tell(some);
-        some->data.SetEnd(1, w.inherit);
-        tell(some);
-        break;
+    }
     case 9:
         if (CONCEPT::IsA(w.kindOf, w.inherit))
             CONCEPT::RemoveParent(w.kindOf, w.inherit, nullptr);
