@@ -232,6 +232,7 @@ void RaiseLevel(CONCEPT* node, int32_t level)
     if (level > 0xFFFF)
         level = 0xFFFF;
     node->level = static_cast<uint16_t>(level);
+    NoteLevelChanged(node);
     for (COMPLETE_RELATION* entry : node->relationEnds) {
         if (!entry)
             break;

@@ -7,6 +7,7 @@
 // [SECTION] Two-walk searches
 #include "memory/model/concept_walk.h"
 
+#include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/update_deadline.h"
 #include "memory/model/visit_list.h"
@@ -65,8 +66,11 @@ bool CONCEPT_WALK::Carries(const CONCEPT* node) const
 
 namespace {
 
+// The concept's level was raised: its relations and the kept is-a answers
+// follow.
 void RaiseRelationLevels(CONCEPT* node)
 {
+    NoteLevelChanged(node);
     for (COMPLETE_RELATION* entry : node->relationEnds) {
         if (!entry)
             break;

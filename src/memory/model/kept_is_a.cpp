@@ -195,6 +195,11 @@ void NoteParentsChanged(const CONCEPT* subject)
     }
 }
 
+void NoteLevelChanged(const CONCEPT* node)
+{
+    NoteParentsChanged(node);
+}
+
 void NoteCategoriesChanged(const CONCEPT* node, uint32_t before)
 {
     const uint32_t changed = (node->conceptFlags ^ before) & kConceptCategories;

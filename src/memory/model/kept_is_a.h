@@ -4,9 +4,10 @@
 // An is-a answer about a child depends on the plain parent relations of the
 // child and of its ancestors. A concept's parents change when a plain parent
 // relation is recorded at it or removed from it, when such a relation's truth
-// crosses zero, when its target or link is replaced, or when its link becomes
-// or stops being an inheritance link. A second plain relation to a parent the
-// concept has one to already changes nothing. A change at a concept with no
+// crosses zero, when its target or link is replaced, when its link becomes or
+// stops being an inheritance link, or when its level, by which the walks
+// prune, is raised. A second plain relation to a parent the concept has one
+// to already changes nothing. A change at a concept with no
 // children alters the answers about that concept only: it is listed, and an
 // answer about a listed concept is asked again. Any other change, a load, a
 // merge, a concept leaving its cluster or a memory's end forgets every kept
@@ -35,6 +36,10 @@ bool IsPlainParentRelation(const RELATION* relation);
 bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot);
 // The concept's own parents changed.
 void NoteParentsChanged(const CONCEPT* subject);
+// The concept's level changed: the shortcut test prunes by it, so the
+// answers about the concept and about its descendants change as they do when
+// its parents change.
+void NoteLevelChanged(const CONCEPT* node);
 // The concept's categories were recomputed from flags that were before: the
 // walks through it as an ancestor test them, and the relations it links are
 // parent relations while it is an inheritance link.

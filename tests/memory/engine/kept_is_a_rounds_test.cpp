@@ -44,6 +44,22 @@ int64_t Rounds()
     return wanted > 0 ? wanted : kDefaultRounds;
 }
 
+// BREVANTA_KEPT_IS_A_SEED picks the threads' first seed (a failure names the
+// one it ran with), BREVANTA_KEPT_IS_A_THREADS their number (one gives a run
+// that a seed repeats).
+uint32_t FirstSeed()
+{
+    const char* text = std::getenv("BREVANTA_KEPT_IS_A_SEED");
+    return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 1234u;
+}
+
+int Threads()
+{
+    const char* text = std::getenv("BREVANTA_KEPT_IS_A_THREADS");
+    const int wanted = text ? std::atoi(text) : 0;
+    return wanted > 0 ? wanted : 2;
+}
+
 constexpr int kConcepts = 10;
 
 // One memory and the concepts the rounds use, found again by name after a
@@ -59,7 +75,22 @@ struct WORLD {
     std::vector<CONCEPT*> concepts;
     std::vector<std::string> dumped; // the names of the concepts the dump holds
     int made = 0;
-    std::string lastChange = "none"; // the last change made, for the failure's message
+    std::vector<std::string> recent; // the last changes made, for the failure's message
+
+    void Note(std::string change)
+    {
+        if (recent.size() == 12)
+            recent.erase(recent.begin());
+        recent.push_back(std::move(change));
+    }
+
+    std::string Recent() const
+    {
+        std::string text;
+        for (const std::string& change : recent)
+            text += "\n  " + change;
+        return text.empty() ? " none" : text;
+    }
 
     explicit WORLD(const char* name) : prefix(name)
     {
@@ -142,6 +173,7 @@ struct COUNTS {
     int64_t stale = 0;
     int64_t changes[16] = {};
     std::string first;
+    uint32_t seed = 0;
 };
 
 // One change of the world's graph, chosen by kind; false when it could not
@@ -155,39 +187,60 @@ bool Change(WORLD& w, uint32_t kind, std::mt19937& random, COUNTS& counts)
     if (kind >= 3 && kind <= 8 && !some)
         kind = 0;
     ++counts.changes[kind];
-    w.lastChange = "change " + std::to_string(kind);
+    std::string told = "change " + std::to_string(kind);
+    // Told before the change: a relation may be gone after it.
+    auto tell = [&](const RELATION_DATA_t& data) {
+        told += " [" + NameOrNone(data.S) + " " + NameOrNone(data.L) + " " + NameOrNone(data.T) + " truth " +
+                std::to_string(data.fTruth) + "]";
+    };
+    struct TELL {
+        WORLD& w;
+        std::string& told;
+        ~TELL() { w.Note(told); }
+    } noted{w, told};
     switch (kind) {
-    case 0:
-        CONCEPT::AddParent(pick(), random() % 4 == 0 ? w.universal : pick(), truths[random() % 4], 0);
+    case 0: {
+        CONCEPT* child = pick();
+        CONCEPT* parent = random() % 4 == 0 ? w.universal : pick();
+        const float truth = truths[random() % 4];
+        told += " " + NameOf(child) + " parent " + NameOf(parent) + " truth " + std::to_string(truth);
+        CONCEPT::AddParent(child, parent, truth, 0);
         break;
+    }
     case 1: {
         RELATION_DATA_t record(pick(), w.inherit, pick(), nullptr, truths[random() % 4], 0);
+        tell(record);
         w.memory.NewRelation(record, 0x80);
         break;
     }
     case 2: {
         RELATION_DATA_t record(pick(), random() % 2 ? w.kindOf : w.plain, pick(), nullptr, truths[random() % 4], 0);
+        tell(record);
         w.memory.NewRelation(record, 0x80);
         break;
     }
     case 3:
+        tell(some->data);
         w.memory.DeleteRelation(some);
         break;
-    case 4:
-        some->data.SetTruthPropagated(truths[random() % 4]);
+    case 4: {
+        const float truth = truths[random() % 4];
+        tell(some->data);
+        told += " truth " + std::to_string(truth);
+        some->data.SetTruthPropagated(truth);
         break;
+    }
     case 5:
-        some->data.SetEnd(2, pick());
-        break;
     case 6:
-        some->data.SetEnd(0, pick());
-        break;
     case 7:
-        some->data.SetEnd(1, random() % 2 ? w.plain : w.kindOf);
+    case 8: {
+        const int32_t end = kind == 5 ? 2 : (kind == 6 ? 0 : 1);
+        CONCEPT* next = kind <= 6 ? pick() : (kind == 8 ? w.inherit : (random() % 2 ? w.plain : w.kindOf));
+        tell(some->data);
+        told += " end " + std::to_string(end) + " " + NameOf(next);
+        some->data.SetEnd(end, next);
         break;
-    case 8:
-        some->data.SetEnd(1, w.inherit);
-        break;
+    }
     case 9:
         if (CONCEPT::IsA(w.kindOf, w.inherit))
             CONCEPT::RemoveParent(w.kindOf, w.inherit, nullptr);
@@ -197,6 +250,7 @@ bool Change(WORLD& w, uint32_t kind, std::mt19937& random, COUNTS& counts)
     case 10: {
         // The last two are the universal parent and its parent: they stay.
         const size_t at = random() % (w.concepts.size() - 2);
+        told += " " + NameOf(w.concepts[at]) + " deleted";
         w.memory.DeleteConcept(w.concepts[at]);
         w.concepts[at] = w.Make(nullptr, static_cast<uint16_t>(1 + random() % 4));
         break;
@@ -206,6 +260,7 @@ bool Change(WORLD& w, uint32_t kind, std::mt19937& random, COUNTS& counts)
         CONCEPT* into = w.concepts[random() % (w.concepts.size() - 2)];
         if (into == w.concepts[at])
             break;
+        told += " " + NameOf(w.concepts[at]) + " merged into " + NameOf(into);
         into->MergeFrom(w.concepts[at]);
         w.memory.DeleteConcept(w.concepts[at]);
         w.concepts[at] = w.Make(nullptr, static_cast<uint16_t>(1 + random() % 4));
@@ -237,7 +292,8 @@ void Ask(WORLD& w, std::mt19937& random, COUNTS& counts)
             if (kept != fresh && counts.stale++ == 0)
                 counts.first = NameOf(child) + " is-a " + NameOf(parent) + ": " + std::to_string(kept) +
                                ", fresh " + std::to_string(fresh) + (pass ? " (asked again)" : "") +
-                               ", after " + w.lastChange;
+                               ", seed " + std::to_string(counts.seed) + ", round " +
+                               std::to_string(counts.rounds) + ", after" + w.Recent();
         }
     }
 }
@@ -249,12 +305,14 @@ TEST(KeptIsARounds, EveryAnswerFromTwoThreadsOverTwoMemoriesIsWhatAFreshWalkGive
     for (WORLD& w : worlds)
         ASSERT_FALSE(w.dump.empty());
     const int64_t rounds = Rounds();
-    constexpr int kThreads = 2;
+    const int kThreads = Threads();
+    const uint32_t firstSeed = FirstSeed();
     std::vector<COUNTS> counts(kThreads);
     std::atomic<bool> broken{false};
     auto run = [&](int thread) {
-        std::mt19937 random(1234u + static_cast<uint32_t>(thread));
         COUNTS& c = counts[static_cast<size_t>(thread)];
+        c.seed = firstSeed + static_cast<uint32_t>(thread);
+        std::mt19937 random(c.seed);
         for (int64_t r = thread; r < rounds && !broken.load(std::memory_order_relaxed); r += kThreads) {
             ++c.rounds;
             WORLD& w = worlds[random() % 2];

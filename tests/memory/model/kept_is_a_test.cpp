@@ -254,6 +254,36 @@ TEST(KeptIsA, ANewParentThatIsAUniversalParentOpensItsOwnParents)
     EXPECT_TRUE(StaleAnswers({z, u, c, child}).empty());
 }
 
+TEST(KeptIsA, AChildLiftedBelowItsParentIsReachedThroughIt)
+{
+    // Leaf <- Low <- Mid, with Low at Mid's level as a loaded file may hold
+    // it: the walk from Leaf prunes Low (no concept at a parent's level is
+    // its kind). A relation recorded at Mid, even a negative one, lifts
+    // Mid's children below it: Low to level 3, and Leaf reaches Mid. Here a
+    // negative parent relation of Spare gets Mid as its subject; Mid has one
+    // already, so that its flags stay as they are.
+    GRAPH g;
+    CONCEPT* top = g.Make("Top", 1);
+    CONCEPT* other = g.Make("Other", 1);
+    CONCEPT* mid = g.Make("Mid", 2);
+    CONCEPT* low = g.Make("Low", 3);
+    CONCEPT* leaf = g.Make("Leaf", 4);
+    CONCEPT* spare = g.Make("Spare", 2);
+    RELATION* moved = g.Raw(spare, g.inherit, top, -1.0f);
+    g.Parent(low, mid);
+    g.Parent(leaf, low);
+    g.Raw(mid, g.inherit, other, -1.0f);
+    low->level = 2;
+    ASSERT_EQ(FreshIsA(leaf, mid), 0);
+    ASSERT_EQ(CONCEPT::IsA(leaf, mid), 0);
+    ASSERT_EQ(KeptIsA(leaf, mid), 0);
+    moved->data.SetEnd(0, mid);
+    EXPECT_EQ(low->level, 3);
+    EXPECT_EQ(FreshIsA(leaf, mid), 1);
+    EXPECT_EQ(CONCEPT::IsA(leaf, mid), 1);
+    EXPECT_TRUE(StaleAnswers({top, other, mid, low, leaf, spare}).empty());
+}
+
 TEST(KeptIsA, TheEndOfAMemoryCopyForgetsTheAnswers)
 {
     // A copy of a memory is ended as something that no longer lives: the
