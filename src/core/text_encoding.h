@@ -36,8 +36,10 @@ int Windows1252ByteOf(uint32_t cp);
 
 // What a character gives when the code page has no form for it (U+0100,
 // Chinese, an emoji, a control of 0x80-0x9F the table lacks): one mark that is
-// no letter, so that it parts the words around it.
-constexpr char kUnconvertibleChar = '?';
+// no letter, so that it parts the words around it, and no punctuation, so
+// that it means nothing: the ASCII substitute character (a question mark
+// would make a sentence that ends with an emoji read as a question).
+constexpr char kUnconvertibleChar = '\x1A';
 
 // Decodes the sequence whose lead byte (at least 0x80) is at cursor and leaves
 // the cursor on the sequence's last byte. A well-formed sequence (2 to 4 bytes,

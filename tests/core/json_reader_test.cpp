@@ -178,7 +178,7 @@ TEST(JsonReader, Escapes)
         {"[\"\\u0041\\u00e9\\u00E9\"]", "[\"A\\xE9\\xE9\"]"},
         {"[\"\\u20AC\\u0178\\u2122\"]", "[\"\\x80\\x9F\\x99\"]"}, // punctuation of 0x80-0x9F
         {"[\"\\u0081\\u009D\"]", "[\"\\x81\\x9D\"]"}, // the unassigned bytes stand for themselves
-        {"[\"\\u0101\\u0080\\uD800\"]", "[\"???\"]"}, // not in the code page
+        {"[\"\\u0101\\u0080\\uD800\"]", "[\"\\x1A\\x1A\\x1A\"]"}, // not in the code page
         {"[\"\\u000A\\u0063\"]", "[\"\\nc\"]"},
         {"[\"\\u00e9t\\u00e9\"]", "[\"\\xE9t\\xE9\"]"},
         {"['a\\'b']", "[\"a'b\"]"},
@@ -220,19 +220,19 @@ TEST(JsonReader, EscapesFollowTheTextsEncoding)
         {"[\"Apr\\u00e8s.\"]", "Apr\xE8s.", "Apr\xC3\xA8s.", "Apr\xE8s."},
         {"[\"\\u20ac 5\"]", "\x80 5", "\xE2\x82\xAC 5", "\x80 5"}, // the euro is 0x80 in the code page
         {"[\"\\u0041\\u007F\"]", "A\x7F", "A\x7F", "A\x7F"},
-        {"[\"\\u07FF\\u0800\\uFFFF\"]", "???", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", nullptr},
+        {"[\"\\u07FF\\u0800\\uFFFF\"]", "\x1A\x1A\x1A", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", nullptr},
         // A surrogate pair is one character in either encoding; the code
         // page cannot hold it, so it reads as one unconvertible character,
         // as its UTF-8 bytes do once converted.
-        {"[\"\\uD83D\\uDE00!\"]", "?!", "\xF0\x9F\x98\x80!", "?!"},
-        {"[\"\\udbff\\udfff\"]", "?", "\xF4\x8F\xBF\xBF", "?"},
-        {"[\"a\\ud800\\udc00b\\uD83D\\uDE00\\u00e9\"]", "a?b?\xE9", "a\xF0\x90\x80\x80" "b\xF0\x9F\x98\x80\xC3\xA9",
-         "a?b?\xE9"},
+        {"[\"\\uD83D\\uDE00!\"]", "\x1A!", "\xF0\x9F\x98\x80!", "\x1A!"},
+        {"[\"\\udbff\\udfff\"]", "\x1A", "\xF4\x8F\xBF\xBF", "\x1A"},
+        {"[\"a\\ud800\\udc00b\\uD83D\\uDE00\\u00e9\"]", "a\x1A" "b\x1A\xE9", "a\xF0\x90\x80\x80" "b\xF0\x9F\x98\x80\xC3\xA9",
+         "a\x1A" "b\x1A\xE9"},
         // A surrogate alone, or a high one not followed by a low one.
-        {"[\"\\uDE00x\\uD83Dy\"]", "?x?y", "?x?y", "?x?y"},
-        {"[\"\\uD83D\\u0041\\uD83D\\\\u\"]", "?A?\\u", "?A?\\u", "?A?\\u"},
+        {"[\"\\uDE00x\\uD83Dy\"]", "\x1Ax\x1Ay", "\x1Ax\x1Ay", "\x1Ax\x1Ay"},
+        {"[\"\\uD83D\\u0041\\uD83D\\\\u\"]", "\x1A" "A\x1A\\u", "\x1A" "A\x1A\\u", "\x1A" "A\x1A\\u"},
         // Not in the code page: unconvertible there, its UTF-8 bytes here.
-        {"[\"\\u0101\\u4E2D\"]", "??", "\xC4\x81\xE4\xB8\xAD", nullptr},
+        {"[\"\\u0101\\u4E2D\"]", "\x1A\x1A", "\xC4\x81\xE4\xB8\xAD", nullptr},
         // Failures do not depend on the encoding.
         {"[\"\\uD83D\\u0000\"]", "FAIL", "FAIL", nullptr},
         {"[\"\\uD83D\\uDE0\"]", "FAIL", "FAIL", nullptr},

@@ -1,6 +1,8 @@
 // The marks of a yes/no question (see question_forms.h).
 #include "language/understanding/question_forms.h"
 
+#include "core/text_encoding.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -8,9 +10,12 @@ namespace TAL {
 
 namespace {
 
+// A blank, or the mark of a character the code page lacks (an emoji): it
+// parts words and asks nothing, so a question mark before it still ends the
+// sentence.
 bool Blank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == kUnconvertibleChar;
 }
 
 char Lower(char c)

@@ -139,7 +139,7 @@ TEST_F(DialogScenario, EscapedCharactersReadBackInWindows1252)
     ASSERT_EQ(after->situations.count, 1);
     const DIALOG::SITUATION* s = after->situations[0];
     EXPECT_STREQ(s->description.c_str(), "Apr\xE8s.");
-    EXPECT_STREQ(s->comment.c_str(), "\x80 ?") << "the euro has a byte of the code page, a character beyond it does not";
+    EXPECT_STREQ(s->comment.c_str(), "\x80 \x1A") << "the euro has a byte of the code page, a character beyond it the substitute mark";
     ASSERT_EQ(s->steps.count, 2);
     EXPECT_STREQ(s->steps[0].text.c_str(), "Montrer l'\xE9l\xE9phant");
     ASSERT_NE(Concept(kElephant), nullptr);

@@ -1,7 +1,12 @@
 // Tests of the marks of a yes/no question read off a sentence.
 #include "language/understanding/question_forms.h"
+#include "core/text_encoding.h"
+#include "language/understanding/tokenizer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 TEST(QuestionForms, TheMarksAreReadAndTheWordsKept)
 {
@@ -60,4 +65,46 @@ TEST(QuestionForms, APronounThatRepeatsTheSubjectIsNoWord)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TAL::ReadQuestionForm(c.text).words, c.words) << c.text;
+}
+
+// Sentences typed in UTF-8 with characters the code page lacks (an emoji,
+// Chinese, Polish letters), read as the recogniser reads them: converted at
+// the boundary, the question marks read off, the rest split into words. Such
+// a character only parts the words around it: it asks nothing, even at the
+// end of the sentence, and hides no question mark typed before it.
+TEST(QuestionForms, ACharacterTheCodePageLacksAsksNothing)
+{
+    using TEXTS = std::vector<std::string>;
+    struct {
+        const char* utf8;
+        bool asked;
+        TEXTS words; // Windows-1252
+    } cases[] = {
+        {"J\xE2\x80\x99" "aime \xC3\xA7" "a \xF0\x9F\x98\x80", false, {"j", "aime", "\xE7" "a"}},
+        {"J'aime \xC3\xA7" "a\xF0\x9F\x98\x80", false, {"j", "aime", "\xE7" "a"}},
+        {"C'est fini \xF0\x9F\x91\x8D\xF0\x9F\x91\x8D", false, {"c", "est", "fini"}},
+        {"Il habite \xC3\xA0 \xE5\x8C\x97\xE4\xBA\xAC", false, {"il", "habite", "\xE0"}},
+        {"Je pars \xC3\xA0 \xC5\x81\xC3\xB3" "d\xC5\xBA", false, {"je", "pars", "\xE0", "\xF3" "d"}},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA est loin.", false, {"\xF3" "d", "est", "loin"}},
+        {"Paul\xF0\x9F\x98\x80mange une pomme", false, {"paul", "mange", "une", "pomme"}},
+        // A question mark typed by the user still asks, before or after them.
+        {"Tu viens demain ?", true, {"tu", "viens", "demain"}},
+        {"Tu viens demain\xE2\x80\xAF?", true, {"tu", "viens", "demain"}},
+        {"Tu viens demain ? \xF0\x9F\x98\x80", true, {"tu", "viens", "demain"}},
+        {"Tu viens demain ?\xF0\x9F\x98\x80\xF0\x9F\x98\x80", true, {"tu", "viens", "demain"}},
+        {"Tu pars \xC3\xA0 \xC5\x81\xC3\xB3" "d\xC5\xBA ?", true, {"tu", "pars", "\xE0", "\xF3" "d"}},
+        {"Est-ce que tu aimes le \xE5\xAF\xBF\xE5\x8F\xB8", true, {"tu", "aimes", "le"}},
+        {"\xF0\x9F\x98\x80", false, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string ansi = Utf8ToAnsiScratch(c.utf8);
+        const TAL::QUESTION_FORM form = TAL::ReadQuestionForm(ansi.c_str());
+        EXPECT_EQ(form.asked, c.asked) << c.utf8;
+        TAL::WORD_LIST list;
+        TAL::NormaliseAndSplit(form.words.c_str(), &list);
+        TEXTS words;
+        for (char* word : list.words)
+            words.push_back(word);
+        EXPECT_EQ(words, c.words) << c.utf8;
+    }
 }
