@@ -177,12 +177,14 @@ run_session() {
 
   # "Reset" reloads the whole copy in the frame: the element list and the
   # description window stay as they were (the band holds the list's head
-  # and first rows and the window's title and first lines).
-  before=$(shot 6-before-reset 18 90)
+  # and first rows and the window's first lines, below its title bar: the
+  # click on the menu bar may take the focus from the window, which only
+  # changes its title bar's colour).
+  before=$(shot 6-before-reset 30 90)
   xdotool mousemove --window "$wid" 353 12 click 1
   rest_mouse
   settle 6-reset >/dev/null || fail "the window did not settle after \"Reset\""
-  after=$(shot 6-reset 18 90)
+  after=$(shot 6-reset 30 90)
   [ "$after" = "$before" ] || fail "\"Reset\" lost the element list or the description window"
   [ "$(shot 6-reset)" != "$types" ] || fail "the element list and the description window are gone"
 
