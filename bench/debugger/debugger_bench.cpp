@@ -10,12 +10,14 @@
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
 #include "bench_sizes.h"
+#include "core/temp_file.h"
 #include "core_share.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
 #include "peak_memory.h"
 #include "platform/gl_window.h"
 #include "platform/thread.h"
+#include "platform/window_events.h"
 #include "shell/ui/gui_backend.h"
 #include "platform/modules.h"
 #include "shell/viewer/message_box.h"
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <thread>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <fcntl.h>
@@ -38,9 +41,6 @@
 namespace {
 
 const char kTargetVariable[] = "BREVANTA_DEBUGGER_BENCH_TARGET";
-// Where the element list's filter box lies in a window at its first place.
-constexpr int32_t kFilterBoxX = 150;
-constexpr int32_t kFilterBoxY = 55;
 
 // The target mode: the vote memory, then "ready" on the report pipe, then
 // nothing until standard input closes.
@@ -154,12 +154,54 @@ BENCHMARK(BM_ReloadVoteMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The watch window on the idle target, its memory's element list shown and
 // its filter box holding the keyboard (the caret blinks): the process's
 // share of one core over 10 s (half a second in the CI's short pass), the
-// window layer alone beside it, and whether the caret was still blinking at
-// the end. Needs a display (run under xvfb-run).
+// window layer alone beside it. The row fails when the filter box does not
+// take the keyboard or lets it go before the end: it then measures nothing
+// else. Needs a display (run under xvfb-run).
 uint32_t RunWatchWindow(void* window)
 {
     ViewerMain(static_cast<MEMORY_WATCH_WINDOW*>(window), "watch window bench", nullptr, nullptr);
     return 0;
+}
+
+// The element list's settings in a file of the row's own, the list shown.
+struct OWN_MEM_CONFIG {
+    char path[kTempNameCapacity] = {};
+    OWN_MEM_CONFIG()
+    {
+        if (MakeTempFileName("/tmp", "brevanta_bench_memconfig", path) == 1)
+            SetMemConfigPath(path);
+    }
+    ~OWN_MEM_CONFIG()
+    {
+        SetMemConfigPath(nullptr);
+        if (path[0])
+            std::remove(path);
+    }
+};
+
+// The element list's filter box as the window last drew it, the list shown
+// first; false while it has not been drawn.
+bool FilterBoxOf(MEMORY_WATCH_WINDOW* window, float box[4], bool* editing)
+{
+    CS_GUARD guard(window->windowLock);
+    MEMORYGUI* viewer = window->FindFirstMemoryGui();
+    if (!viewer || !viewer->filterWindow)
+        return false;
+    MEMORY_FILTER_WINDOW* list = viewer->filterWindow;
+    list->settings |= kFilterShown;
+    for (int i = 0; i < 4; ++i)
+        box[i] = list->filterBox[i];
+    *editing = list->filterEditing;
+    return box[2] > box[0] && box[3] > box[1];
+}
+
+// Whether the filter box holds the keyboard and its caret blinks.
+bool FilterCaretBlinks(MEMORY_WATCH_WINDOW* window)
+{
+    float box[4];
+    bool editing = false;
+    const GUI_CONTEXT_DATA* data = GetGuiContextData(GetViewerUiContext(window));
+    return FilterBoxOf(window, box, &editing) && editing && data && data->caretBlinkDue >= 0.0f;
 }
 
 void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
@@ -169,6 +211,7 @@ void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
         return;
     }
     SetMessageBoxTestHook(AnswerBoxes);
+    OWN_MEM_CONFIG config;
     VOTE_TARGET target;
     REMOTE_PROCESS process;
     if (!target.ready || process.Open(static_cast<uint32_t>(target.pid)) != platform::REMOTE_OPEN::Opened) {
@@ -182,35 +225,73 @@ void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
         const double layer = MeasureCoreShare(seconds);
         auto* window = new MEMORY_WATCH_WINDOW(&process, reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base);
         window->layoutPath[0] = 0; // no layout file: the window's first place
-        {
-            CS_GUARD guard(window->windowLock);
-            if (MEMORYGUI* viewer = window->FindFirstMemoryGui(); viewer && viewer->filterWindow)
-                viewer->filterWindow->settings |= kFilterShown;
-        }
         platform::THREAD* thread = platform::CreateThread(RunWatchWindow, window);
+        const auto close = [&] {
+            window->Close(0, 1);
+            platform::WaitThread(thread, 15000);
+            platform::Release(thread);
+            window->windowState.store(MEMORY_WATCH_WINDOW::kWindowGone);
+            window->StopWatchThread();
+            delete window;
+        };
         if (!thread || !WaitUntil([&] { return window->windowState.load() == MEMORY_WATCH_WINDOW::kWindowOpen; }, 60)) {
             state.SkipWithError("the watch window did not open");
-            return;
+            if (thread)
+                close();
+            break;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1)); // the first frames lay the list out
-        // A click into the element list's filter box (its first line).
-        const intptr_t at = MakePointParam(kFilterBoxX, kFilterBoxY);
-        window->PostMessage(WM_MOUSEMOVE, 0, at);
-        window->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        window->PostMessage(WM_LBUTTONUP, 0, at);
+        // The window has the focus, as a user's who types in it; the list is
+        // shown and a frame lays it out (a move of the mouse asks for one).
+        // Input goes through the window's own queue, as the window system's.
+        const auto inject = [&](platform::INPUT_EVENT_KIND kind, int32_t x, int32_t y, uint32_t buttons) {
+            platform::INPUT_EVENT event;
+            event.kind = kind;
+            event.x = x;
+            event.y = y;
+            event.button = platform::INPUT_BUTTON_LEFT;
+            event.clicks = 1;
+            event.buttons = buttons;
+            return platform::InjectInputEvent(window->window, event);
+        };
+        inject(platform::INPUT_FOCUS_GAINED, 0, 0, 0);
+        float box[4] = {};
+        bool editing = false;
+        const bool laidOut = WaitUntil(
+            [&] {
+                inject(platform::INPUT_MOUSE_MOVE, 1, 1, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return FilterBoxOf(window, box, &editing);
+            },
+            60);
+        if (!laidOut) {
+            state.SkipWithError("the element list's filter box was never drawn");
+            close();
+            break;
+        }
+        // A click in the middle of the filter box, where the window drew it.
+        const int32_t x = static_cast<int32_t>((box[0] + box[2]) / 2.0f);
+        const int32_t y = static_cast<int32_t>((box[1] + box[3]) / 2.0f);
+        inject(platform::INPUT_MOUSE_MOVE, x, y, 0);
+        inject(platform::INPUT_BUTTON_DOWN, x, y, 1u << platform::INPUT_BUTTON_LEFT);
+        inject(platform::INPUT_BUTTON_UP, x, y, 0);
+        if (!WaitUntil([&] { return FilterCaretBlinks(window); }, 30)) {
+            state.SkipWithError("the click did not give the filter box the keyboard (no blinking caret)");
+            close();
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2.0)); // the UI settles
         const double withWindow = MeasureCoreShare(seconds);
-        const GUI_CONTEXT_DATA* data = GetGuiContextData(GetViewerUiContext(window));
-        state.counters["caret_blinking"] = data && data->caretBlinkDue >= 0.0f ? 1 : 0;
+        const bool stillBlinking = FilterCaretBlinks(window);
+        close();
+        if (!stillBlinking) {
+            state.SkipWithError("the filter box lost the keyboard while the row measured");
+            break;
+        }
+        state.counters["filter_box_x"] = x;
+        state.counters["filter_box_y"] = y;
         state.counters["process_core_percent"] = withWindow * 100.0;
         state.counters["window_layer_core_percent"] = layer * 100.0;
         state.counters["debugger_core_percent"] = (withWindow - layer) * 100.0;
-        window->Close(0, 1);
-        platform::WaitThread(thread, 15000);
-        platform::Release(thread);
-        window->windowState.store(MEMORY_WATCH_WINDOW::kWindowGone);
-        window->StopWatchThread();
-        delete window;
     }
     SetMessageBoxTestHook(nullptr);
 }

@@ -172,6 +172,12 @@ void DrawMemoryBlockWindow(MEMORY_FILTER_WINDOW* window, ImGuiContext* ui, float
     ImGui::SetNextItemWidth(-1.0f);
     if (InputTextAnsi("####filterConceptList", window->filter.text, TEXT_FILTER::kTextSize))
         window->filter.Parse();
+    const ImVec2 boxMin = ImGui::GetItemRectMin(), boxMax = ImGui::GetItemRectMax();
+    window->filterBox[0] = boxMin.x;
+    window->filterBox[1] = boxMin.y;
+    window->filterBox[2] = boxMax.x;
+    window->filterBox[3] = boxMax.y;
+    window->filterEditing = ImGui::IsItemActive();
     if (window->settings & kFilterOptionsShown)
         DrawOptions(window);
 

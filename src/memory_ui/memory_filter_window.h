@@ -73,6 +73,10 @@ struct MEMORY_FILTER_WINDOW {
     // The text of the last rebuild: an edit that keeps the length must
     // rebuild the list too.
     char textAtRebuild[TEXT_FILTER::kTextSize] = {};
+    // The text filter's box as the last frame drew it (left, top, right,
+    // bottom, in the viewer's pixels) and whether it held the keyboard.
+    float filterBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool filterEditing = false;
 
     // Under the memory's lock: the defaults, then "MemConfig".
     MEMORY_FILTER_WINDOW(MEMORY* memory, int builtByViewer);
