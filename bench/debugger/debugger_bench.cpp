@@ -121,19 +121,34 @@ int32_t AnswerBoxes(const MESSAGE_BOX_REQUEST&)
     return IDOK;
 }
 
+// Opens the started target for reading; false, with the row stopped and
+// the reason given, when it did not start or cannot be read.
+bool OpenTarget(benchmark::State& state, const VOTE_TARGET& target, REMOTE_PROCESS* process)
+{
+    if (target.ready && process->Open(static_cast<uint32_t>(target.pid)) == platform::REMOTE_OPEN::Opened)
+        return true;
+    state.SkipWithError("the target did not start or cannot be read");
+    return false;
+}
+
+// Where the list of memories lies in the target, from the program's base:
+// the target runs this same program.
+uintptr_t MemProcInfoOffset()
+{
+    platform::PROCESS_MODULE own;
+    platform::ModuleOfAddress(&MemProcInfo, &own);
+    return reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base;
+}
+
 void BM_ReloadVoteMemory(benchmark::State& state)
 {
     SetMessageBoxTestHook(AnswerBoxes);
     VOTE_TARGET target;
     REMOTE_PROCESS process;
-    if (!target.ready || process.Open(static_cast<uint32_t>(target.pid)) != platform::REMOTE_OPEN::Opened) {
-        state.SkipWithError("the target did not start or cannot be read");
+    if (!OpenTarget(state, target, &process))
         return;
-    }
-    platform::PROCESS_MODULE own;
-    platform::ModuleOfAddress(&MemProcInfo, &own);
     ResetPeakResident();
-    MEMORY_WATCH_WINDOW window(&process, reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base);
+    MEMORY_WATCH_WINDOW window(&process, MemProcInfoOffset());
     for (auto _ : state)
         window.Reload(0);
     int64_t elements = 0;
@@ -214,16 +229,12 @@ void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
     OWN_MEM_CONFIG config;
     VOTE_TARGET target;
     REMOTE_PROCESS process;
-    if (!target.ready || process.Open(static_cast<uint32_t>(target.pid)) != platform::REMOTE_OPEN::Opened) {
-        state.SkipWithError("the target did not start or cannot be read");
+    if (!OpenTarget(state, target, &process))
         return;
-    }
     const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
-    platform::PROCESS_MODULE own;
-    platform::ModuleOfAddress(&MemProcInfo, &own);
     for (auto _ : state) {
         const double layer = MeasureCoreShare(seconds);
-        auto* window = new MEMORY_WATCH_WINDOW(&process, reinterpret_cast<uintptr_t>(&MemProcInfo) - own.base);
+        auto* window = new MEMORY_WATCH_WINDOW(&process, MemProcInfoOffset());
         window->layoutPath[0] = 0; // no layout file: the window's first place
         platform::THREAD* thread = platform::CreateThread(RunWatchWindow, window);
         const auto close = [&] {
