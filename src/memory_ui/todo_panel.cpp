@@ -19,6 +19,7 @@
 
 #include "core/exe_path.h"
 #include "memory/engine/memory_load_save.h"
+#include "memory/engine/service_exchange.h"
 #include "memory/engine/time_interval.h"
 #include "memory/model/concept.h"
 #include "memory/model/core_types.h"
@@ -46,6 +47,9 @@
 const char* const kNoteTypeLabels[kNoteTypeCount] = {"   BUG   ", "STATEMENT", " FEATURE ", "  DEMO   "};
 const uint32_t kNoteTypeColours[kNoteTypeCount] = {0xff0099ff, 0xffccff00, 0xff4de51a, 0xffff6688};
 const char* const kTextOffline = "En local, les notes, ne peuvent pas \xEAtre modifi\xE9""es. D\xE9so!";
+const char* const kTextNoService =
+    "Impossible de cr\xE9""er une note : aucun service de m\xE9moire n'est indiqu\xE9 dans Res/Services.hjson "
+    "(cl\xE9 \"MemoryService\").";
 const char* const kTextNoFunction = "Aucune fonction de ce nom";
 const char* const kTextOpenDependencies = "Cette note a encore des d\xE9pendances non termin\xE9""es!";
 
@@ -175,7 +179,10 @@ void TODO_PANEL::Draw(TODO_PANEL* panel)
             panel->ClearFlags(kTodoWelcome);
         panel->ClearFlags(kTodoStartPending);
     }
-    if (USER::HasDefaultName(PanelUser(panel)) && !panel->IsOnline())
+    // A newcomer offline has no welcome page: the window shows only when
+    // opened, and then says why no note can be made.
+    if (USER::HasDefaultName(PanelUser(panel)) && !panel->IsOnline() &&
+        !(panel->flags.load() & kTodoWindowOpen))
         return;
     // Drawn also while only the welcome page is pending: the box then shows
     // as open, and closing it closes nothing more.
@@ -272,8 +279,11 @@ void TODO_PANEL::DrawInProgress(TODO_PANEL* panel)
         NOTE::DrawEditor(panel, panel->currentNote);
         return;
     }
-    if (!panel->IsOnline())
+    if (!panel->IsOnline()) {
         Wrapped(kTextOffline);
+        if (!GetMemoryServiceAddress()[0])
+            Wrapped(kTextNoService);
+    }
     TextColoured(FeatureColour(), "BUGS / FEATURES EN COURS :");
     DrawSearch(panel);
     Wrapped("Ici, vous pouvez lister tous les bugs et autres infos concernant le code.");

@@ -83,6 +83,9 @@ enum TODO_SECTION : int32_t {
 
 // The panel's texts (Windows-1252).
 extern const char* const kTextOffline;      // "En local, les notes, ne peuvent pas ..."
+// "Impossible de cr\xE9""er une note : aucun service de m\xE9moire ..."
+// (offline with no memory service set)
+extern const char* const kTextNoService;
 extern const char* const kTextNoFunction;   // "Aucune fonction de ce nom"
 extern const char* const kTextOpenDependencies; // "Cette note a encore des d\xE9pendances non termin\xE9""es!"
 

@@ -5,6 +5,7 @@
 #include "core/exports.h"
 #include "core/json_reader.h"
 #include "core/log.h"
+#include "memory/engine/service_exchange.h"
 #include "memory/model/relation.h"
 #include "memory_ui/concept_graph.h"
 #include "notes_fixture.h"
@@ -344,6 +345,43 @@ TEST_F(TodoPanel, ANewcomerIsWelcomedUntilTheUserHasAName)
     EXPECT_FALSE(panel->flags.load() & kTodoWelcome);
     EXPECT_TRUE(panel->flags.load() & kTodoWindowOpen);
     EXPECT_NE(DrawPanel().find("BUGS / FEATURES EN COURS :"), std::string::npos);
+}
+
+TEST_F(TodoPanel, ANewcomerOfflineWhoOpensThePanelIsToldWhyNoNoteCanBeMade)
+{
+    USER* newcomer = CreateUserElement(memory.get(), nullptr, 0x5eed);
+    ASSERT_NE(newcomer, nullptr);
+    memory->clientIdentity.userKey = 0x5eed;
+    ASSERT_EQ(memory->AttachCurrentUser(), newcomer);
+    ASSERT_TRUE(USER::HasDefaultName(newcomer));
+    NOTE* note = AddNote(panel, 1, "NLU tester");
+    note->assignee = person;
+    ASSERT_STREQ(GetMemoryServiceAddress(), "");
+    const std::string offline = UiText(kTextOffline);
+    const std::string why = UiText("Impossible de cr\xE9""er une note : aucun service de m\xE9moire n'est indiqu\xE9 "
+                                   "dans Res/Services.hjson");
+    // Closed, nothing is drawn; opened, the notes, the reason and no "New Note".
+    panel->flags.store(kTodoStartPending);
+    EXPECT_EQ(DrawPanel().find_first_not_of("\n"), std::string::npos);
+    panel->SetFlags(kTodoWindowOpen);
+    std::string text = DrawPanel();
+    EXPECT_NE(text.find(offline), std::string::npos) << text;
+    EXPECT_NE(text.find(why), std::string::npos) << text;
+    EXPECT_NE(text.find("NLU tester"), std::string::npos) << text;
+    EXPECT_EQ(text.find("New Note"), std::string::npos) << text;
+    // The close box closes it.
+    ImGuiWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Click(window->GetID("#CLOSE")));
+    EXPECT_FALSE(panel->flags.load() & kTodoWindowOpen);
+    EXPECT_EQ(DrawPanel().find_first_not_of("\n"), std::string::npos);
+    // With a service set but not answering, the panel does not blame the settings.
+    ASSERT_EQ(SetMemoryServiceAddress("https://127.0.0.1:9"), 1);
+    panel->SetFlags(kTodoWindowOpen);
+    text = DrawPanel();
+    SetMemoryServiceAddress("");
+    EXPECT_NE(text.find(offline), std::string::npos) << text;
+    EXPECT_EQ(text.find(why), std::string::npos) << text;
 }
 
 TEST_F(TodoPanel, TheLogListsCreationsClosingsAndModifications)
