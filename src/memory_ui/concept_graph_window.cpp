@@ -213,7 +213,6 @@ void HandleInput(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
         DeleteSelectedNode(graph);
     if (!viewer->graphMode && (delta.x != 0.0f || delta.y != 0.0f) && graph->draggedElement)
         CONCEPT_GRAPH::CentreLinkNodes(graph, graph->draggedElement);
-    viewer->hoveredGraphWindow = ImGui::GetCurrentWindow();
 }
 
 // " << " replays the previous step only; " >> " replays the next one and
@@ -337,6 +336,15 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         ImGui::InvisibleButton("##invisibleButtonId",
                                ImVec2(graph->extent.x > 1.0f ? graph->extent.x : 1.0f,
                                       graph->extent.y > 1.0f ? graph->extent.y : 1.0f));
+        // The wheel over the canvas zooms the graph: the graph takes it, so
+        // that no window under the pointer (its own, a parent of a child
+        // window) scrolls with it on the next frame.
+        if ((graph->flags & kGraphCanvasHovered) && g.HoveredWindow == window) {
+            if (g.HoveredId != 0)
+                g.HoveredIdUsingMouseWheel = true;
+            if (g.ActiveId == canvasId)
+                g.ActiveIdUsingMouseWheel = true;
+        }
         // The selection mark: a frame around the label in memory graphs and
         // inference views, a circle in plain graphs.
         if (capsuleMarked) {
