@@ -381,8 +381,13 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
             HandleInput(graph, viewer);
 
         GRAPH_OPTIONS_MENU& menu = graph->optionsMenu;
-        if (ImGui::IsMouseReleased(menu.mouseButton))
+        if (ImGui::IsMouseReleased(menu.mouseButton)) {
+            const int32_t wasVisible = menu.menuVisible;
             menu.menuVisible = (graph->flags & kGraphCanvasHovered) ? 1 : 0;
+            // One pop-up at a time: the menu that opens closes the add popup.
+            if (menu.menuVisible && !wasVisible && popup && popup->mode != kAddPopupClosed)
+                GRAPH_ADD_POPUP::Open(popup, kAddPopupClosed);
+        }
         if (menu.menuVisible)
             menu.DrawMenu(ImGui::GetCurrentContext(), "Graph options");
 
