@@ -213,7 +213,6 @@ void HandleInput(CONCEPT_GRAPH* graph, MEMORYGUI* viewer)
         DeleteSelectedNode(graph);
     if (!viewer->graphMode && (delta.x != 0.0f || delta.y != 0.0f) && graph->draggedElement)
         CONCEPT_GRAPH::CentreLinkNodes(graph, graph->draggedElement);
-    viewer->hoveredGraphWindow = ImGui::GetCurrentWindow();
 }
 
 // " << " replays the previous step only; " >> " replays the next one and
@@ -337,6 +336,15 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         ImGui::InvisibleButton("##invisibleButtonId",
                                ImVec2(graph->extent.x > 1.0f ? graph->extent.x : 1.0f,
                                       graph->extent.y > 1.0f ? graph->extent.y : 1.0f));
+        // The wheel over the canvas zooms the graph: the graph takes it, so
+        // that no window under the pointer (its own, a parent of a child
+        // window) scrolls with it on the next frame.
+        if ((graph->flags & kGraphCanvasHovered) && g.HoveredWindow == window) {
+            if (g.HoveredId != 0)
+                g.HoveredIdUsingMouseWheel = true;
+            if (g.ActiveId == canvasId)
+                g.ActiveIdUsingMouseWheel = true;
+        }
         // The selection mark: a frame around the label in memory graphs and
         // inference views, a circle in plain graphs.
         if (capsuleMarked) {
@@ -373,8 +381,13 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
             HandleInput(graph, viewer);
 
         GRAPH_OPTIONS_MENU& menu = graph->optionsMenu;
-        if (ImGui::IsMouseReleased(menu.mouseButton))
+        if (ImGui::IsMouseReleased(menu.mouseButton)) {
+            const int32_t wasVisible = menu.menuVisible;
             menu.menuVisible = (graph->flags & kGraphCanvasHovered) ? 1 : 0;
+            // One pop-up at a time: the menu that opens closes the add popup.
+            if (menu.menuVisible && !wasVisible && popup && popup->mode != kAddPopupClosed)
+                GRAPH_ADD_POPUP::Open(popup, kAddPopupClosed);
+        }
         if (menu.menuVisible)
             menu.DrawMenu(ImGui::GetCurrentContext(), "Graph options");
 

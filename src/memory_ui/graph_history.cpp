@@ -322,6 +322,9 @@ void GRAPH_ADD_POPUP::Open(GRAPH_ADD_POPUP* popup, int32_t mode)
     popup->search.text[0] = 0;
     popup->search.selectedRow = -1;
     if (mode != kAddPopupClosed) {
+        // One pop-up at a time: the graph's options menu closes.
+        if (popup->graph)
+            popup->graph->optionsMenu.Close();
         if (ImGui::GetCurrentContext()) {
             ImGui::SetWindowFocus(popup->title);
             popup->openingPosition = ImGui::GetIO().MousePos;

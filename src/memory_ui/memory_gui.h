@@ -311,7 +311,6 @@ struct MEMORYGUI : vMEMORY {
     ImFont* largeFont = nullptr; // 13 points
     ImGuiContext* fontContext = nullptr; // the UI context the fonts belong to
     MODULE_RECORD* moduleRecord = nullptr;
-    ImGuiWindow* hoveredGraphWindow = nullptr;
     TYPE_TABLE* tables[kTableCount] = {};
     MEMORY_FILTER_WINDOW* filterWindow = nullptr; // owned
     INTERFACEABLE* pickedConcept = nullptr;

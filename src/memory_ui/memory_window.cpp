@@ -217,8 +217,6 @@ void MEMORYGUI::DrawMemoryWindow()
     MEMORY_UI_PANEL_HOOKS& hooks = MemoryUiPanelHooks();
     if (hooks.installDisplayCallbacks)
         hooks.installDisplayCallbacks(viewer ? &viewer->device : nullptr);
-    ImGuiWindow* rememberedGraphWindow = hoveredGraphWindow;
-    hoveredGraphWindow = nullptr;
     MEMORY_FONT_SCOPE font(this);
     UpdateDragSource();
 
@@ -274,11 +272,5 @@ void MEMORYGUI::DrawMemoryWindow()
     flags &= ~kViewerConceptHover;
     if (hooks.runPendingCommand)
         hooks.runPendingCommand(this);
-
-    // The wheel over a graph zooms it rather than scroll its window.
-    if (hoveredGraphWindow)
-        hoveredGraphWindow->Flags |= ImGuiWindowFlags_NoScrollWithMouse;
-    else if (rememberedGraphWindow)
-        rememberedGraphWindow->Flags &= ~ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::PopStyleVar(2);
 }

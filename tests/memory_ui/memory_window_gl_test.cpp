@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -49,7 +50,11 @@ public:
     {
         TEST_VIEWER::DrawUI();
         Ui()->DrawAll(this);
+        if (drawAfter)
+            drawAfter();
     }
+    // A window of another tool, drawn after the memory viewers.
+    std::function<void()> drawAfter;
 };
 
 // A memory with named concepts, and a settings file of the test's own.
@@ -302,6 +307,109 @@ TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
         for (int x = lx0; x < lx0 + static_cast<int>(shot.label.x); ++x)
             text += ColourDistance(shot.rgba, shot.width, x, y, background) > 60 ? 1 : 0;
     EXPECT_GT(text, 10) << "label pixels";
+}
+
+// Finds the active ImGui window of that name in the viewer's context.
+ImGuiWindow* FindGuiWindow(MEMORY_TEST_WINDOW& window, const char* name)
+{
+    for (ImGuiWindow* w : window.gui.context->Windows)
+        if (std::string(w->Name) == name && w->Active)
+            return w;
+    return nullptr;
+}
+
+// The wheel over a graph zooms the graph, on its empty canvas as on a node;
+// its window, taller content or not, keeps its scroll.
+TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* where;
+        bool onNode;
+        bool lateWindow; // drawn by another tool after the memory viewer
+    } cases[] = {{"empty canvas", false, false},
+                 {"the concept's node", true, false},
+                 {"empty canvas, another tool's window", false, true},
+                 {"the concept's node, another tool's window", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const char* windowName = c.lateWindow ? "Another tool" : "Relations of Chat";
+        CAT_LIKES_MILK scene;
+        ASSERT_TRUE(scene.Start("graph wheel test"));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        CONCEPT_GRAPH* graph = nullptr;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(scene.viewer, scene.cat);
+        }));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(run.Settle());
+        if (c.lateWindow)
+            ASSERT_TRUE(run.RunOnViewer([&] {
+                // The graph leaves its own window for the other tool's.
+                MEMORYGUI* viewer = scene.viewer;
+                for (int32_t i = viewer->subWindows.count - 1; i >= 0; --i)
+                    if (viewer->subWindows[i]->user == reinterpret_cast<uintptr_t>(graph)) {
+                        delete viewer->subWindows[i];
+                        viewer->subWindows.RemoveAtSwap(i);
+                    }
+                window.drawAfter = [graph] {
+                    ImGui::SetNextWindowPos(ImVec2(100.0f, 100.0f), ImGuiCond_Appearing);
+                    ImGui::SetNextWindowSize(ImVec2(500.0f, 400.0f), ImGuiCond_Appearing);
+                    if (ImGui::Begin("Another tool"))
+                        CONCEPT_GRAPH::Draw(graph, 1.0f);
+                    ImGui::End();
+                };
+            }));
+        // A canvas far taller than its window: the window can scroll.
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            graph->flags &= ~(kGraphFillWindow | kGraphAutoLayout);
+            graph->extent.y = 2000.0f;
+        }));
+        struct STATE {
+            ImVec2 pointer;
+            float scrollY = 0.0f, scrollMaxY = 0.0f, zoom = 0.0f;
+        };
+        auto read = [&](STATE* state) {
+            return run.RunOnViewer([&] {
+                ImGuiWindow* w = FindGuiWindow(window, windowName);
+                if (!w)
+                    return;
+                state->pointer = ImVec2(w->Pos.x + w->Size.x / 2.0f, w->Pos.y + w->Size.y / 2.0f);
+                if (c.onNode)
+                    state->pointer = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(graph->elems[0], 0));
+                state->scrollY = w->Scroll.y;
+                state->scrollMaxY = w->ScrollMax.y;
+                state->zoom = graph->zoom;
+            });
+        };
+        // The pointer to its place (moves until it rests there: the frames
+        // they bring measure the new content); then one notch down.
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        STATE before;
+        for (int step = 0; step < 3; ++step) {
+            ASSERT_TRUE(read(&before));
+            move.x = static_cast<int32_t>(before.pointer.x) + (step == 0 ? 1 : 0);
+            move.y = static_cast<int32_t>(before.pointer.y);
+            ASSERT_TRUE(run.Inject(move));
+            ASSERT_TRUE(run.Sync());
+            ASSERT_TRUE(run.Settle());
+        }
+        ASSERT_TRUE(read(&before));
+        ASSERT_GT(before.scrollMaxY, 0.0f) << "the window has room to scroll";
+        platform::INPUT_EVENT wheel = move;
+        wheel.kind = platform::INPUT_WHEEL;
+        wheel.wheelDelta = -platform::WHEEL_NOTCH;
+        ASSERT_TRUE(run.Inject(wheel));
+        ASSERT_TRUE(run.Sync());
+        ASSERT_TRUE(run.Settle());
+        STATE after;
+        ASSERT_TRUE(read(&after));
+        EXPECT_NE(after.zoom, before.zoom) << "the graph zoomed";
+        EXPECT_EQ(after.scrollY, before.scrollY) << "the window did not scroll";
+    }
 }
 
 // A memory graph opened through the memory-UI object: the relation of the

@@ -9,6 +9,13 @@ void LOCAL_BUTTON::InitPosition(ImGuiContext*)
     position = ImVec2(mouse.x - 5.0f, mouse.y - 5.0f);
 }
 
+void LOCAL_BUTTON::Close()
+{
+    visible = 0;
+    Reset();
+    size = ImVec2(0.0f, 0.0f);
+}
+
 void LOCAL_BUTTON::DrawMenu(ImGuiContext* ui, const char* label)
 {
     int32_t wasBusy = busy;
@@ -30,11 +37,8 @@ void LOCAL_BUTTON::DrawMenu(ImGuiContext* ui, const char* label)
         ImGui::SetNextWindowFocus();
         if (ImGui::Begin(label ? label : "Menu", &open, static_cast<ImGuiWindowFlags>(windowFlags))) {
             DrawMenuContents(ui);
-            if (closeRequest) {
-                visible = 0;
-                Reset();
-                size = ImVec2(0.0f, 0.0f);
-            }
+            if (closeRequest)
+                Close();
         }
         hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
         size = ImGui::GetWindowSize();
@@ -42,10 +46,7 @@ void LOCAL_BUTTON::DrawMenu(ImGuiContext* ui, const char* label)
         ImGui::End();
     }
 
-    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !hovered) {
-        visible = 0;
-        Reset();
-        size = ImVec2(0.0f, 0.0f);
-    }
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !hovered)
+        Close();
     busy = wasBusy;
 }

@@ -34,6 +34,8 @@ struct LOCAL_BUTTON {
     // Shows the menu at the mouse, slightly up and left so that the pointer
     // lands inside it.
     virtual void InitPosition(ImGuiContext* ui);
+    // Hides the menu and forgets what it was opened for.
+    void Close();
 
     // Opens the menu when the mouse button was released this frame, draws it
     // while it is visible ("Menu" or the label as its window name), and closes
