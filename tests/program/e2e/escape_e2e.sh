@@ -60,8 +60,14 @@ start() {
 # change. Escape then closes it: the rows are as before the click, and the
 # program still runs. $5 names the step.
 escape_closes() {
-  local before
+  # The rows settle first (two looks a second apart agree), so that only the
+  # click changes them, however slowly the window finishes its first frames.
+  local before now deadline=$((SECONDS + 60))
   before=$(band_hash "$3" "$4")
+  while sleep 1; now=$(band_hash "$3" "$4"); [ "$now" != "$before" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$5: the window did not settle within 60 s"
+    before=$now
+  done
   click "$1" "$2"
   wait_change "$3" "$4" 30 "$before" || fail "$5: the click opened nothing"
   xwd -silent -id "$wid" >"$artefacts/$5-open.xwd"
@@ -78,13 +84,11 @@ escape_closes() {
 # The workbench: the voting rule combo's list.
 start '^Brevanti'
 wait_for_workbench "$work/run.log" 0
-sleep 1
 escape_closes 400 15 25 60 workbench-combo
 end_with_escape
 
 # The agent tool: the "Plugins" menu of the main menu bar.
 start '^MemoryUI - Main Tool' --agent-tool
-sleep 1
 escape_closes 25 8 20 120 agent-menu
 end_with_escape
 echo "Escape closes an open combo list or menu first, then the window"
