@@ -215,6 +215,9 @@ struct CONCEPT_GRAPH {
     ImVec2 gripMouse{0.0f, 0.0f};        // the mouse at the grip's last frame
     INTERFACEABLE* draggedElement = nullptr;
     C* selectedNode = nullptr;
+    // The node of the concept whose relations the graph shows: the view
+    // opens on it and the automatic layout moves the others around it.
+    C* anchor = nullptr;
     ImVec2 windowPos{0.0f, 0.0f};
     ImVec2 panOffset{0.0f, 0.0f};
     ImVec2 canvasMin{0.0f, 0.0f};
@@ -259,8 +262,14 @@ struct CONCEPT_GRAPH {
 
     // Destroys every display record of the graph (not the memory's elements).
     static void ClearElems(CONCEPT_GRAPH* graph);
-    // Moves the graph's centre of mass to (0, 0) and the view onto it.
+    // Moves the graph's centre of mass to (0, 0) and the view onto it, or
+    // onto the anchor node when the graph has one.
     static void Recentre(CONCEPT_GRAPH* graph);
+    // The anchor node while it is a live record of this graph, else null.
+    static C* AnchorNode(const CONCEPT_GRAPH* graph);
+    // Moves every node by the same offset so that the anchor node is back at
+    // place (nothing without an anchor node).
+    static void KeepAnchorAt(CONCEPT_GRAPH* graph, ImVec2 place);
     // Calls back with every end node of every element (until its first
     // empty end), then every standalone node, inside a walk whose end
     // restores the marks the callback wrote.

@@ -192,6 +192,16 @@ void SubtractMean(CONCEPT_GRAPH::C* node, CONCEPT_WALK* walk, void* accumulator)
     node->position.y -= sums->meanY;
 }
 
+void SubtractMeanFromAll(CONCEPT_GRAPH* graph, float x, float y)
+{
+    CONCEPT_GRAPH::StampFrame(graph);
+    CENTRE_SUMS sums;
+    sums.stamp = graph->walkMark;
+    sums.meanX = x;
+    sums.meanY = y;
+    CONCEPT_GRAPH::ForEachNodeData(graph, SubtractMean, &sums);
+}
+
 // The record type of the graph's elements: network elements in a graph with
 // contents. Chosen by the graph itself, not by the viewer's graph-mode flag,
 // which a memory graph opened elsewhere may have set while this one is plain.
@@ -290,7 +300,23 @@ void CONCEPT_GRAPH::Recentre(CONCEPT_GRAPH* graph)
     if (sums.count == 0)
         return;
     const double inverse = 1.0 / sums.count;
-    sums.meanX = static_cast<float>(sums.x * inverse);
-    sums.meanY = static_cast<float>(sums.y * inverse);
-    ForEachNodeData(graph, SubtractMean, &sums);
+    SubtractMeanFromAll(graph, static_cast<float>(sums.x * inverse), static_cast<float>(sums.y * inverse));
+    // A graph of one concept's relations shows that concept in the middle.
+    if (const C* anchor = AnchorNode(graph))
+        graph->panOffset = ImVec2(size.x / 2.0f - graph->zoom * anchor->position.x,
+                                  size.y / 2.0f - graph->zoom * anchor->position.y);
+}
+
+CONCEPT_GRAPH::C* CONCEPT_GRAPH::AnchorNode(const CONCEPT_GRAPH* graph)
+{
+    C* anchor = graph->anchor;
+    return anchor && IsLiveRecord(graph, anchor) && anchor->graph == graph ? anchor : nullptr;
+}
+
+void CONCEPT_GRAPH::KeepAnchorAt(CONCEPT_GRAPH* graph, ImVec2 place)
+{
+    const C* anchor = AnchorNode(graph);
+    if (!anchor || (anchor->position.x == place.x && anchor->position.y == place.y))
+        return;
+    SubtractMeanFromAll(graph, anchor->position.x - place.x, anchor->position.y - place.y);
 }

@@ -213,9 +213,12 @@ void CONCEPT_GRAPH::RelaxStraightening(CONCEPT_GRAPH* graph)
 
 void CONCEPT_GRAPH::RelaxLayout(CONCEPT_GRAPH* graph)
 {
+    const C* anchor = AnchorNode(graph);
+    const ImVec2 place = anchor ? anchor->position : ImVec2(0.0f, 0.0f);
     RelaxRepulsion(graph);
     RelaxLinks(graph);
     RelaxStraightening(graph);
+    KeepAnchorAt(graph, place);
 }
 
 //-------------------------------------------------------------------------

@@ -138,6 +138,9 @@ CONCEPT_GRAPH* ShowConceptGraph(MEMORYGUI* viewer, CONCEPT* node)
                 CONCEPT_GRAPH::GetOrAddElem(graph, iterator.state.entry->relation, 1);
         }
     }
+    // The window opens on the concept (its node is in the last row, far
+    // from the middle of a graph of many relations) and keeps it in view.
+    graph->anchor = static_cast<CONCEPT_GRAPH::C*>(GetFacet(node, graph->conceptDataType));
     OpenGraphWindow(viewer, graph, 1, title.c_str());
     return graph;
 }

@@ -585,3 +585,105 @@ TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)
 }
 
 } // namespace
+
+namespace {
+
+// Chat, the subject of liked things and the target of things that see it,
+// its viewer attached to a running 800 x 600 viewer window.
+struct BUSY_CAT {
+    TEST_MEMORY fixture{"Chat", "aime", "voit"};
+    MEMORY_TEST_WINDOW window;
+    VIEWER_RUN run; // stops first: declared last
+    MEMORYGUI* viewer = nullptr;
+    CONCEPT* cat = nullptr;
+
+    bool Start(const char* title, int liked, int seenBy)
+    {
+        window.placeWidth = 800;
+        window.placeHeight = 600;
+        if (!run.Start(&window, title))
+            return false;
+        cat = fixture.memory.FindConceptByName("Chat");
+        CONCEPT* likes = fixture.memory.FindConceptByName("aime");
+        CONCEPT* sees = fixture.memory.FindConceptByName("voit");
+        const bool ran = run.RunOnViewer([&] {
+            Ui()->AttachWindow(&fixture.memory, run.viewer);
+            viewer = FindMemoryGui(&fixture.memory);
+            for (int i = 0; i < liked + seenBy; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof(name), "Chose %d", i);
+                CONCEPT* other = fixture.memory.CreateConcept(nullptr, name, 0, 1.0f);
+                fixture.memory.NewRelation(i < liked ? RELATION_DATA_t(cat, likes, other, nullptr, 1.0f, 0)
+                                                     : RELATION_DATA_t(other, sees, cat, nullptr, 1.0f, 0),
+                                           0);
+            }
+        });
+        return ran && viewer;
+    }
+
+    // Waits for frames drawn after this call.
+    bool Frames(int count)
+    {
+        const int frames = window.uiFrames.load();
+        window.RequestRedraw();
+        return WaitFor([&] { return window.uiFrames.load() >= frames + count; }, 20000);
+    }
+};
+
+} // namespace
+
+// "Show graph" on a concept: the window opens with the concept's node in the
+// middle of what it shows, however many relations the graph lays out in
+// rows; the automatic layout that runs on keeps it in view.
+TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* what;
+        int liked, seenBy;
+    } cases[] = {{"one relation", 1, 0},
+                 {"twenty as subject, twenty as target", 20, 20},
+                 {"forty as target", 0, 40},
+                 {"forty as subject", 40, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BUSY_CAT scene;
+        ASSERT_TRUE(scene.Start("relation graph centre test", c.liked, c.seenBy));
+        VIEWER_RUN& run = scene.run;
+        CONCEPT_GRAPH* graph = nullptr;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(scene.viewer, scene.cat);
+        }));
+        ASSERT_NE(graph, nullptr);
+        struct {
+            bool found = false;
+            ImRect inside;
+            ImVec2 node;
+        } shot;
+        auto read = [&] {
+            return run.RunOnViewer([&] {
+                ImGuiWindow* w = FindGuiWindow(scene.window, "Relations of Chat");
+                shot.found = w != nullptr;
+                if (!w)
+                    return;
+                shot.inside = w->InnerRect;
+                shot.node = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, scene.cat));
+            });
+        };
+        // The first frame that shows the window.
+        ASSERT_TRUE(WaitFor([&] { return read() && shot.found; }, 20000));
+        const ImVec2 centre = shot.inside.GetCenter();
+        const ImVec2 size = shot.inside.GetSize();
+        EXPECT_LT(std::fabs(shot.node.x - centre.x), size.x / 4.0f)
+            << "node at x " << shot.node.x << ", window inside " << shot.inside.Min.x << " to " << shot.inside.Max.x;
+        EXPECT_LT(std::fabs(shot.node.y - centre.y), size.y / 4.0f)
+            << "node at y " << shot.node.y << ", window inside " << shot.inside.Min.y << " to " << shot.inside.Max.y;
+        for (int step = 0; step < 10; ++step) {
+            ASSERT_TRUE(scene.Frames(3));
+            ASSERT_TRUE(read());
+            EXPECT_TRUE(shot.inside.Contains(shot.node))
+                << "frame " << 3 * (step + 1) << ": node at " << shot.node.x << ", " << shot.node.y;
+        }
+    }
+}
