@@ -57,6 +57,10 @@ constexpr uint32_t kSituationLinkFlag = 0x400;
 constexpr uint32_t kFollowLinkFlag = 0x800;
 // The titles of the text view are drawn as if the font's nominal size were this.
 constexpr float kTitleNominalSize = 7.0f;
+// The editor window's size the first time it shows (at most 80 % of the
+// display's each way).
+constexpr float kFirstEditorWidth = 900.0f;
+constexpr float kFirstEditorHeight = 650.0f;
 // Sub-action trees opened one level inside another stop here, should a
 // memory hold a cycle of sub-actions.
 constexpr int32_t kMaxSubActionDepth = 64;
@@ -253,6 +257,14 @@ void DrawBehaviourEditor(MEMORYGUI* viewer, ImGuiContext* ui)
     const bool choosingNew = graph->editingPopup && graph->editingPopup->mode == kAddPopupBehaviourType;
     CONCEPT_GRAPH::SetEditable(graph, (hasSelection || choosingNew) ? 1 : 0);
 
+    // The graph is laid out over the window's size when it is built: a
+    // window shown for the first time gets a size to lay it out in, not the
+    // few pixels the library gives a window on its first frame before it has
+    // measured its content. Later openings keep the size the user gave it.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowSize(ImVec2(std::min(kFirstEditorWidth, display.x * 0.8f),
+                                    std::min(kFirstEditorHeight, display.y * 0.8f)),
+                             ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Behaviour Editor")) {
         const ImVec2 start = ImGui::GetCursorPos();
         const ImVec2 size = ImGui::GetWindowSize();

@@ -303,6 +303,11 @@ struct CONCEPT_GRAPH {
     // over the zoom and selected. Answers 1 when the node moved.
     static int32_t ApplyDragRule(CONCEPT_GRAPH* graph, C* node, INTERFACEABLE* concept_, bool inGrabZone,
                                  ImVec2 mouse);
+    // Whether the nodes under the pointer follow it this frame: over the
+    // canvas while the left button is down, and in the frame that shows its
+    // release while something (dragged) is still held, so that a press,
+    // move and release that all fall between two frames move it all the same.
+    static bool FollowsPointer(const CONCEPT_GRAPH* graph, const void* dragged);
     // Puts the link node of every labelled element that touches the concept
     // at the midpoint of its subject and target.
     static void CentreLinkNodes(CONCEPT_GRAPH* graph, INTERFACEABLE* concept_);

@@ -155,6 +155,13 @@ void DrawNetworkContent(DEMO_DATA* contents, MEMORYGUI* viewer, CONCEPT_WALK* wa
     DEMO_DATA::DrawNetwork(contents, viewer, walk);
 }
 
+void EndDrag(CONCEPT_GRAPH* graph)
+{
+    graph->draggedElement = nullptr;
+    if (graph->contents)
+        graph->contents->draggedCapsule = nullptr;
+}
+
 bool CarriesStamp(const CONCEPT_GRAPH* graph, const CONCEPT* concept_)
 {
     return concept_ && std::memcmp(concept_->visitMark, graph->walkMark, sizeof(graph->walkMark)) == 0;
@@ -268,8 +275,10 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         graph->selectedNode = nullptr;
     }
 
+    // A drag counts from its press: where the pointer was in the frame
+    // before (it may have come from afar with the press) moves nothing.
     if (graph->lastMouse.x <= 0.0f || graph->lastMouse.y <= 0.0f || graph->lastMouse.x >= io.DisplaySize.x ||
-        graph->lastMouse.y >= io.DisplaySize.y)
+        graph->lastMouse.y >= io.DisplaySize.y || io.MouseClicked[0])
         graph->lastMouse = io.MousePos;
     graph->widthFraction = widthFraction;
     if (!viewer->graphMode && (graph->flags & kGraphAutoLayout))
@@ -311,11 +320,10 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         graph->flags &= ~kGraphCanvasHovered;
 
     StampFrame(graph);
-    if (!io.MouseDown[0]) {
-        graph->draggedElement = nullptr;
-        if (contents)
-            contents->draggedCapsule = nullptr;
-    }
+    // The frame that shows a release still moves what was dragged (by the
+    // pointer's last movement); the drag ends after it.
+    if (!io.MouseDown[0] && !io.MouseReleased[0])
+        EndDrag(graph);
     {
         CONCEPT_WALK walk(0, nullptr, nullptr, nullptr, 0, 0);
         list->ChannelsSplit(2);
@@ -391,6 +399,8 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
         if (menu.menuVisible)
             menu.DrawMenu(ImGui::GetCurrentContext(), "Graph options");
 
+        if (!io.MouseDown[0])
+            EndDrag(graph);
         graph->lastMouse = io.MousePos;
         ImGui::SetCursorScreenPos(graph->canvasMax);
         ImGui::PopClipRect();

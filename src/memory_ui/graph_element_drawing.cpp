@@ -168,7 +168,7 @@ int32_t CONCEPT_GRAPH::C::DrawEndNode(C* node, MEMORYGUI_CONTEXT* context, CONCE
     }
     const ImVec2 p = GetScreenPos(node);
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.MouseDown[0] && (graph->flags & kGraphCanvasHovered)) {
+    if (FollowsPointer(graph, graph->draggedElement)) {
         const float dx = io.MousePos.x - p.x;
         const float dy = io.MousePos.y - p.y;
         ApplyDragRule(graph, node, element, dx * dx + dy * dy < 100.0f, io.MousePos);

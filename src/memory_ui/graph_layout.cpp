@@ -259,6 +259,12 @@ int32_t CONCEPT_GRAPH::ApplyDragRule(CONCEPT_GRAPH* graph, C* node, INTERFACEABL
     return moved;
 }
 
+bool CONCEPT_GRAPH::FollowsPointer(const CONCEPT_GRAPH* graph, const void* dragged)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    return (graph->flags & kGraphCanvasHovered) && (io.MouseDown[0] || (io.MouseReleased[0] && dragged));
+}
+
 void CONCEPT_GRAPH::CentreLinkNodes(CONCEPT_GRAPH* graph, INTERFACEABLE* concept_)
 {
     for (ELEM* element : graph->elems) {

@@ -326,7 +326,7 @@ void CAPSULE::Draw(CAPSULE* capsule, MEMORYGUI_CONTEXT* context, CONCEPT_WALK* w
         CONCEPT::MarkVisited(walk, capsule->concept_, graph->walkMark);
     ImVec2 p = CONCEPT_GRAPH::GraphToScreen(graph, capsule->position);
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.MouseDown[0] && (graph->flags & kGraphCanvasHovered)) {
+    if (CONCEPT_GRAPH::FollowsPointer(graph, contents->draggedCapsule)) {
         const float dx = io.MousePos.x - p.x;
         const float dy = io.MousePos.y - p.y;
         const bool inBox = (labelSize.x * 0.5f) * (labelSize.x * 0.5f) > dx * dx &&

@@ -152,7 +152,7 @@ int32_t CONCEPT_GRAPH::C::DrawNode(C* node, MEMORYGUI_CONTEXT* context, CONCEPT_
         return 1;
     const ImGuiIO& io = ImGui::GetIO();
     DEMO_DATA* contents = graph->contents;
-    if (io.MouseDown[0] && (graph->flags & kGraphCanvasHovered)) {
+    if (FollowsPointer(graph, graph->draggedElement)) {
         const float dx = io.MousePos.x - p.x;
         const float dy = io.MousePos.y - p.y;
         const bool inBox = (boxSize.x * 0.5f) * (boxSize.x * 0.5f) > dx * dx &&

@@ -412,6 +412,111 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
     }
 }
 
+// A node dragged faster than the frames: the press on the node takes it,
+// however far the pointer is when the next frame comes, and a drag whose
+// press, moves and release all fall between two frames still moves it. The
+// node ends where the pointer moved it (release point minus press point);
+// the view does not pan and the other node stays.
+TEST_F(MemoryWindowGl, AQuickDragOfANodeMovesTheNodeAndNotTheView)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* what;
+        bool restsOnNode;   // the pointer hovered the node for frames before the press
+        bool releaseInside; // the release falls before the frame after the press
+    } cases[] = {{"press and move within a frame, pointer resting on the node", true, false},
+                 {"press, move and release within a frame", true, true},
+                 {"pointer arriving with the press, then the move, within a frame", false, false},
+                 {"pointer arriving, press, move and release within a frame", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAT_LIKES_MILK scene;
+        ASSERT_TRUE(scene.Start("graph quick drag test"));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        CONCEPT_GRAPH* graph = nullptr;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(scene.viewer, scene.cat);
+        }));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(run.RunOnViewer([&] { graph->flags &= ~kGraphAutoLayout; }));
+        ASSERT_TRUE(run.Settle());
+        struct STATE {
+            ImVec2 cat, milk, pan, canvasMin, canvasMax;
+        };
+        auto read = [&](STATE* state) {
+            return run.RunOnViewer([&] {
+                CONCEPT_GRAPH::ELEM* element = graph->elems[0];
+                state->cat = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 0));
+                state->milk = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 2));
+                state->pan = graph->panOffset;
+                state->canvasMin = graph->canvasMin;
+                state->canvasMax = graph->canvasMax;
+            });
+        };
+        STATE before;
+        ASSERT_TRUE(read(&before));
+        const int32_t pressX = static_cast<int32_t>(std::lround(before.cat.x));
+        const int32_t pressY = static_cast<int32_t>(std::lround(before.cat.y));
+        // The pointer rests first on the node, or on the canvas 40 px away from it.
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        move.x = c.restsOnNode ? pressX : pressX + 40;
+        move.y = c.restsOnNode ? pressY : pressY + 25;
+        for (int step = 0; step < 2; ++step) {
+            move.x += step == 0 ? 1 : -1;
+            ASSERT_TRUE(run.Inject(move));
+            ASSERT_TRUE(run.Sync());
+            ASSERT_TRUE(run.Settle());
+        }
+        ASSERT_TRUE(read(&before));
+        // The drag goes towards the middle of the canvas, away from the other node.
+        const float middleX = (before.canvasMin.x + before.canvasMax.x) * 0.5f;
+        const int32_t dx = middleX > before.cat.x ? 60 : -60;
+        const int32_t dy = 35;
+        platform::INPUT_EVENT press;
+        press.kind = platform::INPUT_BUTTON_DOWN;
+        press.button = platform::INPUT_BUTTON_LEFT;
+        press.x = pressX;
+        press.y = pressY;
+        platform::INPUT_EVENT arrive = move;
+        arrive.x = pressX;
+        arrive.y = pressY;
+        platform::INPUT_EVENT away = move;
+        away.x = pressX + dx;
+        away.y = pressY + dy;
+        platform::INPUT_EVENT release = press;
+        release.kind = platform::INPUT_BUTTON_UP;
+        release.x = away.x;
+        release.y = away.y;
+        // Injected on the viewer's thread: all of them wait for the same frame.
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            if (!c.restsOnNode)
+                run.Inject(arrive);
+            run.Inject(press);
+            run.Inject(away);
+            if (c.releaseInside)
+                run.Inject(release);
+        }));
+        ASSERT_TRUE(run.Sync());
+        ASSERT_TRUE(run.Settle());
+        if (!c.releaseInside) {
+            ASSERT_TRUE(run.Inject(release));
+            ASSERT_TRUE(run.Sync());
+            ASSERT_TRUE(run.Settle());
+        }
+        STATE after;
+        ASSERT_TRUE(read(&after));
+        EXPECT_NEAR(after.cat.x, before.cat.x + static_cast<float>(dx), 1.0f) << "the node followed the pointer";
+        EXPECT_NEAR(after.cat.y, before.cat.y + static_cast<float>(dy), 1.0f) << "the node followed the pointer";
+        EXPECT_EQ(after.pan.x, before.pan.x) << "the view did not pan";
+        EXPECT_EQ(after.pan.y, before.pan.y) << "the view did not pan";
+        EXPECT_NEAR(after.milk.x, before.milk.x, 1.0f) << "the other node stayed";
+        EXPECT_NEAR(after.milk.y, before.milk.y, 1.0f) << "the other node stayed";
+    }
+}
+
 // A memory graph opened through the memory-UI object: the relation of the
 // focus goes to its first ring place, its link ends in an arrow head on the
 // target's box, and its label box is turned along the link.
