@@ -256,9 +256,12 @@ TEST_F(DemoCardsGl, ThePlanningGraphsStandSideBySideInsideTheWindowAndFollowItsW
     ASSERT_TRUE(read(&narrow));
     ASSERT_NEAR(narrow.window.GetWidth(), wide.window.GetWidth() - 300.0f, 1.0f) << "the window was narrowed";
     check(narrow, "after the window was narrowed");
-    // Each graph gives up half of the width the window lost.
-    EXPECT_NEAR(narrow.plan.GetWidth(), wide.plan.GetWidth() - 150.0f, 2.0f);
-    EXPECT_NEAR(narrow.realisation.GetWidth(), wide.realisation.GetWidth() - 150.0f, 2.0f);
+    // Each graph gives up half of the width the window's view lost (the
+    // window's width, and its scrollbar when the narrower rows made it taller).
+    const float lost = wide.inner.GetWidth() - narrow.inner.GetWidth();
+    EXPECT_GE(lost, 300.0f);
+    EXPECT_NEAR(narrow.plan.GetWidth(), wide.plan.GetWidth() - lost / 2.0f, 1.0f);
+    EXPECT_NEAR(narrow.realisation.GetWidth(), wide.realisation.GetWidth() - lost / 2.0f, 1.0f);
 }
 
 TEST_F(DemoCardsGl, TheLearningCardDrawsInsideItsWindowWhileItRuns)
