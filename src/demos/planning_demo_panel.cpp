@@ -37,6 +37,7 @@
 
 #include "imgui.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -224,10 +225,20 @@ void MY_LITTLE_PLANIF_Demo(MEMORY* memory)
     if (ImGui::Button("Run all steps"))
         state->planRunAll = true;
 
-    const float top = ImGui::GetCursorPosY();
-    CONCEPT_GRAPH::Draw(state->planGraph, 0.5f);
-    ImGui::SetCursorPos(ImVec2(ImGui::GetWindowWidth() * 0.5f, top));
-    CONCEPT_GRAPH::Draw(state->realisationGraph, 0.5f);
+    // The two graphs side by side in the room left on the line, each half of
+    // it less half the spacing between them, so that neither covers the
+    // other nor passes the window's edge, whatever the panel's indentation
+    // and the window's padding; a graph takes its width as a share of its
+    // window's. The panel goes on below the taller of the two columns.
+    const ImVec2 start = ImGui::GetCursorPos();
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const float half = std::max((ImGui::GetContentRegionAvail().x - gap) * 0.5f, 1.0f);
+    const float share = half / std::max(ImGui::GetWindowWidth(), 1.0f);
+    CONCEPT_GRAPH::Draw(state->planGraph, share);
+    const float planBottom = ImGui::GetCursorPosY();
+    ImGui::SetCursorPos(ImVec2(start.x + half + gap, start.y));
+    CONCEPT_GRAPH::Draw(state->realisationGraph, share);
+    ImGui::SetCursorPos(ImVec2(start.x, std::max(planBottom, ImGui::GetCursorPosY())));
     ImGui::TextUnformatted("");
 }
 

@@ -20,12 +20,15 @@
 #include "memory/model/relation.h"
 #include "memory/model/relation_face.h"
 #include "memory/model/riter.h"
+#include "memory_ui/free_window_place.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/panel_hooks.h"
 #include "shell/ui/gui_backend.h"
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +50,10 @@ constexpr const char* kBullet = "\x95";
 const char* const kChartHeaders[7] = {"Rank",  "Relation", "", "Power", "Number of reactivations",
                                       "Last reactivation", "Words written (in order)"};
 const float kChartWidths[6] = {100.0f, 600.0f, 100.0f, 230.0f, 230.0f, 230.0f};
+constexpr const char* kLapseWindowName = "MemoryLapseTest";
+// The first height: the chart's header and its first rows; the rows that
+// the reads add scroll.
+constexpr float kLapseFirstHeight = 640.0f;
 
 // A well-known concept of the memory (through its handle), or null.
 CONCEPT* WellKnown(MEMORY* memory, ACCESS_INDEX index)
@@ -340,6 +347,27 @@ void DrawWordColumns(MEMORYGUI* viewer, const ALLOC_ARRAY<CONCEPT*>& words, CONC
     }
 }
 
+// The window's first size and place, when it has none of its own (none
+// restored from the settings either): wide enough for every column of the
+// chart at its width, the last one as wide as those before it, and where it
+// covers no open window when the display has room. A place that the caller
+// set is kept.
+void PlaceLapseTestWindow()
+{
+    const ImGuiNextWindowDataFlags set = GImGui->NextWindowData.Flags;
+    if ((set & (ImGuiNextWindowDataFlags_HasPos | ImGuiNextWindowDataFlags_HasSize)) ||
+        ImGui::FindWindowByName(kLapseWindowName))
+        return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float width = kChartWidths[5] + 2.0f * style.WindowPadding.x + style.ScrollbarSize;
+    for (float column : kChartWidths)
+        width += column;
+    const ImVec2 work = ImGui::GetMainViewport()->WorkSize;
+    const ImVec2 size(std::min(width, work.x), std::min(kLapseFirstHeight, work.y));
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(FreeWindowPlace(kLapseWindowName, size), ImGuiCond_FirstUseEver);
+}
+
 } // namespace
 
 void DrawMemoryLapseTest(MEMORYGUI* viewer)
@@ -348,7 +376,8 @@ void DrawMemoryLapseTest(MEMORYGUI* viewer)
         return;
     LAPSE_TEST_STATE& state = LapseTestState();
     bool open = viewer->lapseTestShown != 0;
-    if (!ImGui::Begin("MemoryLapseTest", &open)) {
+    PlaceLapseTestWindow();
+    if (!ImGui::Begin(kLapseWindowName, &open)) {
         ImGui::End();
         viewer->lapseTestShown = open ? 1 : 0;
         return;

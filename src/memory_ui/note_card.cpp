@@ -18,6 +18,7 @@
 #include "memory/model/static_types.h"
 #include "memory_ui/concept_search.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/panel_region.h"
 #include "shell/ui/gui_backend.h"
 #include "shell/ui/param_widgets.h"
 #include "shell/ui/toasts.h"
@@ -147,8 +148,14 @@ void NOTE::DrawCard(NOTE* note, MEMORYGUI_CONTEXT* context, TODO_PANEL* panel, i
     ImGui::Separator();
     char label[96];
     if (note->demoFunction) {
-        if (note->demoShown)
-            note->demoFunction(panel->memory);
+        // The demonstration lays itself out in a region of its own: it
+        // places some of its widgets by window coordinates, and its rows may
+        // be wider than the card.
+        if (note->demoShown) {
+            MEMORYGUI* viewer = TODO_PANEL::Viewer(panel);
+            DrawInPanelRegion("##demo", viewer ? viewer->viewer : nullptr,
+                              [note, panel] { note->demoFunction(panel->memory); });
+        }
         std::snprintf(label, sizeof label, note->demoShown ? "Masquer la d\xE9mo!##%p" : "Afficher la d\xE9mo!##%p",
                       static_cast<void*>(note));
         if (ImGui::Button(UiText(label)))

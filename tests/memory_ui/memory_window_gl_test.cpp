@@ -16,6 +16,7 @@
 #include "memory_ui/graph_contents.h"
 #include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
+#include "memory_ui/memory_lapse_test.h"
 #include "memory_ui/memory_ui_object.h"
 #include "platform/key_map.h"
 #include "private_config_path.h"
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -36,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +128,16 @@ double LitShare(const std::vector<uint8_t>& rgba, int32_t width, int x0, int y0,
     return all ? static_cast<double>(lit) / all : 0.0;
 }
 
+// CTRL+SHIFT+key with real key input, each key held over a frame.
+bool PressCtrlShift(VIEWER_RUN& run, uint32_t key)
+{
+    const uint32_t both = platform::KEYMOD_CTRL | platform::KEYMOD_SHIFT;
+    return run.Inject(KeyEvent(true, 0x11, platform::KEYMOD_CTRL)) && run.Inject(KeyEvent(true, 0x10, both)) &&
+           run.Inject(KeyEvent(true, key, both)) && run.Sync() && run.Settle() &&
+           run.Inject(KeyEvent(false, key, both)) && run.Inject(KeyEvent(false, 0x10, platform::KEYMOD_CTRL)) &&
+           run.Inject(KeyEvent(false, 0x11, 0)) && run.Sync() && run.Settle();
+}
+
 TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
 {
     REQUIRE_VIDEO();
@@ -141,17 +154,7 @@ TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
     ASSERT_TRUE(run.Settle());
 
     // CTRL+SHIFT+M with real key input: the column is hidden by default.
-    const uint32_t both = platform::KEYMOD_CTRL | platform::KEYMOD_SHIFT;
-    ASSERT_TRUE(run.Inject(KeyEvent(true, 0x11, platform::KEYMOD_CTRL)));
-    ASSERT_TRUE(run.Inject(KeyEvent(true, 0x10, both)));
-    ASSERT_TRUE(run.Inject(KeyEvent(true, 'M', both)));
-    ASSERT_TRUE(run.Sync());
-    ASSERT_TRUE(run.Settle());
-    ASSERT_TRUE(run.Inject(KeyEvent(false, 'M', both)));
-    ASSERT_TRUE(run.Inject(KeyEvent(false, 0x10, platform::KEYMOD_CTRL)));
-    ASSERT_TRUE(run.Inject(KeyEvent(false, 0x11, 0)));
-    ASSERT_TRUE(run.Sync());
-    ASSERT_TRUE(run.Settle());
+    ASSERT_TRUE(PressCtrlShift(run, 'M'));
 
     struct SHOT {
         bool found = false;
@@ -210,10 +213,10 @@ struct CAT_LIKES_MILK {
     CONCEPT* likes = nullptr;
     CONCEPT* milk = nullptr;
 
-    bool Start(const char* title)
+    bool Start(const char* title, int32_t width = 800, int32_t height = 600)
     {
-        window.placeWidth = 800;
-        window.placeHeight = 600;
+        window.placeWidth = width;
+        window.placeHeight = height;
         if (!run.Start(&window, title))
             return false;
         cat = fixture.memory.FindConceptByName("Chat");
@@ -687,6 +690,86 @@ TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)
     windowB.Close(0, 1);
     EXPECT_TRUE(runA.Join());
     EXPECT_TRUE(runB.Join());
+}
+
+// CTRL+SHIFT+R opens the memory lapse test on a display with room beside the
+// memory column and a graph window: the window covers neither, lies on the
+// display, and its chart shows every column at its width (100, 600, 100, 230,
+// 230, 230), the last one at least as wide as its header.
+TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
+{
+    REQUIRE_VIDEO();
+    CAT_LIKES_MILK scene;
+    ASSERT_TRUE(scene.Start("lapse test window", 2500, 900));
+    auto [fixture, window, run] = scene.Parts();
+    ASSERT_TRUE(run.Focus());
+    // The test bench already filled: its chart lists the relations of Chat.
+    LAPSE_TEST_STATE& state = LapseTestState();
+    struct RESET {
+        ~RESET() { ResetLapseTestState(); }
+    } reset;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        state.owner = scene.cat;
+        state.filled = 1;
+        *state.words.Push() = scene.milk;
+        GraphSrand(1);
+        ShowConceptGraph(scene.viewer, scene.cat);
+    }));
+    ASSERT_TRUE(PressCtrlShift(run, 'M'));
+    ASSERT_TRUE(PressCtrlShift(run, 'R'));
+
+    struct SHOT {
+        ImVec2 display;
+        ImRect lapse, inner;
+        std::vector<std::pair<std::string, ImRect>> others;
+        std::vector<float> columns;
+        float headerWidth = 0.0f;
+    } shot;
+    const char* lastHeader = "Words written (in order)";
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        ImGuiContext& g = *window.gui.context;
+        shot.display = g.IO.DisplaySize;
+        for (ImGuiWindow* w : g.Windows) {
+            if (!w->Active || (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup)))
+                continue;
+            if (std::string(w->Name) != "MemoryLapseTest") {
+                shot.others.emplace_back(w->Name, w->Rect());
+                continue;
+            }
+            shot.lapse = w->Rect();
+            shot.inner = w->InnerClipRect;
+            for (ImGuiOldColumns& set : w->ColumnsStorage)
+                if (set.Count == 7)
+                    for (int32_t c = 0; c < 7; ++c)
+                        shot.columns.push_back((set.Columns[c + 1].OffsetNorm - set.Columns[c].OffsetNorm) *
+                                               (set.OffMaxX - set.OffMinX));
+        }
+        // The header's width in the widest of the fonts it may be drawn in.
+        for (ImFont* font : g.IO.Fonts->Fonts)
+            shot.headerWidth =
+                std::max(shot.headerWidth, font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, lastHeader).x);
+    }));
+    ASSERT_EQ(shot.display.x, 2500.0f);
+    ASSERT_GT(shot.lapse.GetWidth(), 0.0f) << "the window is open";
+    std::vector<std::string> names;
+    for (const auto& [name, rect] : shot.others)
+        names.push_back(name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Relations of Chat"), names.end());
+    for (const auto& [name, rect] : shot.others)
+        EXPECT_FALSE(rect.Overlaps(shot.lapse))
+            << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
+            << rect.Max.y << " under " << shot.lapse.Min.x << "," << shot.lapse.Min.y << " - " << shot.lapse.Max.x
+            << "," << shot.lapse.Max.y;
+    EXPECT_GE(shot.lapse.Min.x, 0.0f);
+    EXPECT_GE(shot.lapse.Min.y, 0.0f);
+    EXPECT_LE(shot.lapse.Max.x, shot.display.x);
+    EXPECT_LE(shot.lapse.Max.y, shot.display.y);
+    ASSERT_EQ(shot.columns.size(), 7u) << "the chart is drawn";
+    const float widths[6] = {100.0f, 600.0f, 100.0f, 230.0f, 230.0f, 230.0f};
+    for (int32_t c = 0; c < 6; ++c)
+        EXPECT_NEAR(shot.columns[c], widths[c], 1.0f) << "column " << c + 1;
+    EXPECT_GE(shot.columns[6], shot.headerWidth) << "the last column holds its header";
 }
 
 } // namespace
