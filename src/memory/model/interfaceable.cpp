@@ -59,7 +59,8 @@ void ForgetNameKey(INTERFACEABLE::CLUSTER* cluster, INTERFACEABLE* element)
     if (!cluster || !cluster->HasSavedName() || cluster->memory == ClearedClusterMemory())
         return;
     MEMORY* memory = vMEMORY::FindMemory(cluster->memory);
-    TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_CONCEPT)) : nullptr;
+    // An ending memory's key maps are gone already.
+    TYPE_TABLE* table = memory && !memory->Ending() ? memory->GetTableFor(StaticType(ST_CONCEPT)) : nullptr;
     if (!table)
         return;
     ID_TREE_NODE* node = table->keyMap.Find(cluster->nameId);

@@ -192,7 +192,9 @@ MEMORY::~MEMORY()
     ForgetKeptIsA();
     if (!vMEMORY::IsLive(this))
         return; // the registry temporary or a copy: nothing was built
-    Shutdown();
+    // A Shutdown run before left the memory empty already; this one empties
+    // it without keeping its key maps in step element by element.
+    Shutdown(true);
     PIPELINE_ELEM::Destroy(postCreationLoop);
     PIPELINE_ELEM::Destroy(behaviourLoop);
     postCreationLoop = nullptr;
@@ -346,6 +348,12 @@ void MEMORY::Clear()
     __atomic_fetch_or(&internalFlags, kMemoryClearing, __ATOMIC_ACQ_REL);
     // The bracket entries point at relations the passes below destroy.
     io.ClearBrackets();
+    // The keys by name of an ending memory go with it: emptied at once, they
+    // hand out nothing that the passes below destroy.
+    if (Ending())
+        for (TYPE_TABLE* table : tables)
+            if (table)
+                table->keyMap.Clear();
     ClearTablePass(true);
     // Before the clusters go: a handle is a member of its element's cluster.
     ResetAccesses();
@@ -371,7 +379,7 @@ void MEMORY::Reset()
     InitSemantic();
 }
 
-void MEMORY::Shutdown()
+void MEMORY::Shutdown(bool ending)
 {
     if (shutDown)
         return;
@@ -394,6 +402,10 @@ void MEMORY::Shutdown()
     if (MEMORY_SERVICES_t& services = GetMemoryServices(); services.endServiceExchange)
         services.endServiceExchange(this);
     JoinLockOwners();
+    // Set once no other thread works on the memory: until then an element it
+    // destroys leaves the key maps as it always does.
+    if (ending)
+        __atomic_fetch_or(&internalFlags, kMemoryEnding, __ATOMIC_ACQ_REL);
     Clear();
 }
 

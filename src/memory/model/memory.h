@@ -66,6 +66,9 @@ constexpr uint32_t kMemoryProcessAtOnce = 0x2;  // new relations are processed a
 constexpr uint32_t kMemoryNoDerivation = 0x20;  // no derivation after creation, no inheritance reinforcing
 constexpr uint32_t kMemoryNoQueueing = 0x400;   // new relations are stamped but not queued
 constexpr uint32_t kMemoryReady = 0x200;        // initialised: searches may report their hits
+// Set by the destructor before the memory's end: its elements go with it, and
+// the keys its tables keep of them go at once, not one by one.
+constexpr uint32_t kMemoryEnding = 0x1000;
 // Option bits of a memory (bits 6-10 hold the block kind, memory_api.h).
 constexpr uint32_t kMemoryOptionPipeline = 0x001;     // new relations go through the pipeline queue
 constexpr uint32_t kMemoryOptionUpdateThread = 0x002; // start "%s - Memory Update"
@@ -233,15 +236,21 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // True once the construction's load was asked to stop.
     bool LoadStopAsked() const { return loadStop && loadStop->load(std::memory_order_relaxed); }
     // Empties the memory: every table but the handles' (the handles stay,
-    // unbound), the pipeline's queues.
+    // unbound), the pipeline's queues. A memory that ends (kMemoryEnding)
+    // drops its tables' key maps first: each element destroyed after that
+    // has no key left to take out.
     void Clear();
+    // True once the destructor runs: what only this memory holds goes with it.
+    bool Ending() const { return (__atomic_load_n(&internalFlags, __ATOMIC_ACQUIRE) & kMemoryEnding) != 0; }
     // Clear and InitSemantic again, under the lock.
     void Reset();
     // The orderly end: stop flag, save when the service granted write
     // permission, the other lock-taking threads joined (each wait bounded by
     // shutdownWaitMs), then Clear. Run by the destructor; runs once (a
-    // second run would save the emptied memory over the saved one).
-    void Shutdown();
+    // second run would save the emptied memory over the saved one). ending:
+    // the destructor's run, which marks the memory ending (kMemoryEnding)
+    // before it empties it.
+    void Shutdown(bool ending = false);
     // The construction shared by the bare and the named memory, in its fixed
     // order (tables, handles, options, containers, lock, pipeline, identity);
     // returns with the lock taken by the constructing thread (left by the
