@@ -410,9 +410,13 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // ("Marie a mang\xE9 une pomme").
     void AgreePastParticiple(GENERATED_WORD* word) const;
     // Writes the value the concept carries through a "valueAction" relation
-    // ("%.0f") as a word of the group; 1 when written, the flag set to 1
-    // when the value is above 1; else 0.
-    static int32_t AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural = nullptr);
+    // as a word of the group; 1 when written, the flag set to 1 when the
+    // value is above 1; else 0. A count of a noun (counted given) is written
+    // in words agreeing with it ("vingt et une pommes") when it is whole and
+    // not too large; a date's or a time's number, and any other, in digits
+    // ("%.0f").
+    static int32_t AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural = nullptr,
+                                 ASSOCIATION* counted = nullptr);
 
     //-------------------------------------------------------------------------
     // [SECTION] Noun groups and determiners (noun_groups.cpp)
@@ -715,9 +719,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The object pronouns of an affirmative command follow its verb, joined
     // to it: "Mange-la!", "Donne-moi" (command_order.cpp).
     void ArrangeCommand();
-    // The subject pronoun of the head (il, elle, ils, elles) after the
+    // The third person's subject pronoun (il, elle, ils, elles) after the
     // group's conjugated verb (question_order.cpp).
-    void AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, ASSOCIATION* head, bool plural);
+    void AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, bool feminine, bool plural);
     // A question whose subject is the speaker alone, without question word.
     bool SpeakerAloneAsked() const;
     // One of pRelation's ends is a kind of whWord.

@@ -10,6 +10,7 @@
 #include "language/generation/generated_sentence.h"
 
 #include "language/generation/generation_lookups.h"
+#include "language/generation/number_words.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/conjugation.h"
 #include "language/understanding/word_flags.h"
@@ -19,6 +20,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -234,7 +236,8 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
 // [SECTION] Numbers
 //-------------------------------------------------------------------------
 
-int32_t GENERATED_SENTENCE::AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural)
+int32_t GENERATED_SENTENCE::AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural,
+                                          ASSOCIATION* counted)
 {
     MEMORY* memory = MemoryOf(node);
     CONCEPT* value = memory ? memory->GetGrammarConcept(GX_valueAction) : nullptr;
@@ -251,7 +254,11 @@ int32_t GENERATED_SENTENCE::AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* g
     if (!word)
         return 0;
     char text[GENERATED_WORD::kTextMax + 1];
-    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(number->value));
+    const double rounded = std::nearbyint(static_cast<double>(number->value));
+    // A noun of both genders (livre) counts as masculine.
+    const bool feminine = FormHas(counted, bGenderF) && !FormHas(counted, bGenderM);
+    if (!counted || !WriteNumberInWords(rounded, feminine, text, sizeof text))
+        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(number->value));
     word->SetText(text);
     word->pConcept = target;
     if (plural && number->value > 1.0f)

@@ -124,7 +124,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // 2-3. Proper names, words spoken about, numbers and actions: no determiner.
     if (FormHas(noun, bPropername) || (wordClass && CONCEPT::IsA(node, wordClass)))
         return finish();
-    if (AddNumberWord(node, group, &plural) || (node->conceptFlags & kConceptAction))
+    if (AddNumberWord(node, group, &plural, noun) || (node->conceptFlags & kConceptAction))
         return finish();
 
     // 4. A class is plural; a link that keeps its target singular. A class

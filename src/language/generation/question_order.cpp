@@ -35,11 +35,35 @@ bool GENERATED_SENTENCE::HasWhEndConst() const
 
 namespace {
 
-bool IsThirdPersonSubjectPronoun(MEMORY* memory, ASSOCIATION* form)
+bool IsSubjectPronoun(MEMORY* memory, ASSOCIATION* form)
 {
     CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
-    return form && subjectPronoun && CONCEPT::IsA(AsConcept(form), subjectPronoun) &&
-           FormHas(form, bPers3.Or(bPers3P));
+    return form && subjectPronoun && CONCEPT::IsA(AsConcept(form), subjectPronoun);
+}
+
+bool IsThirdPersonSubjectPronoun(MEMORY* memory, ASSOCIATION* form)
+{
+    return IsSubjectPronoun(memory, form) && FormHas(form, bPers3.Or(bPers3P));
+}
+
+// A word of the feminine alone: a word of both genders counts as masculine.
+bool IsFeminineOnly(ASSOCIATION* form)
+{
+    return FormHas(form, bGenderF) && !FormHas(form, bGenderM);
+}
+
+// The place right after the group's conjugated verb (the auxiliary of a
+// compound tense): its first verb that is no participle and no pronoun;
+// -1 when it has none.
+int32_t AfterConjugatedVerb(GENERATED_WORD_GROUP* group)
+{
+    for (int32_t i = 0; group && i < group->aWords.count; ++i) {
+        GENERATED_WORD* word = group->aWords[i];
+        if (word && FormHas(word->pWordForm, bVerb) && !FormHas(word->pWordForm, bPastPart) &&
+            !FormHas(word->pWordForm, bPronoun))
+            return i + 1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -67,88 +91,85 @@ void GENERATED_SENTENCE::ArrangeQuestion()
     if (HasWhEndConst() && !IsAskedConcept(pSubjectGroup->pConcept) && pSubjectGroup->pNext == pVerbGroup &&
         pSubjectGroup->aWords.count > 0 && SubjectPerson().Shares(bPers3.Or(bPers3P))) {
         ASSOCIATION* head = pSubjectGroup->pHeadWord ? pSubjectGroup->pHeadWord->pWordForm : nullptr;
-        AddInvertedSubjectPronoun(pVerbGroup, head, SubjectPerson().Shares(bPers3P));
+        AddInvertedSubjectPronoun(pVerbGroup, IsFeminineOnly(head), SubjectPerson().Shares(bPers3P));
         return;
     }
     // Asked when or why an action happens, the question word's verb says
     // nothing and the action's clause holds subject and verb: "Quand Marie
-    // va-t-elle au march\xE9 ?".
-    if (HasWhEndConst() && pVerbGroup->aWords.count == 0 && pSubjectGroup->aWords.count > 1) {
-        GENERATED_WORD* first = pSubjectGroup->aWords[0];
-        ASSOCIATION* head = nullptr;
+    // va-t-elle au march\xE9 ?", "Pourquoi Pierre mange-t-il une pomme ?".
+    // The clause is the subject's group when the time is asked, the
+    // target's when the goal is.
+    GENERATED_WORD_GROUP* clause = pSubjectGroup->aWords.count > 1 ? pSubjectGroup : pTargetGroup;
+    if (HasWhEndConst() && pVerbGroup->aWords.count == 0 && clause && clause->aWords.count > 1) {
+        MEMORY* memory = MemoryOf(this);
+        GENERATED_WORD* first = clause->aWords[0];
+        // The subject's nouns before the verb: its pronoun is feminine only
+        // when every one of them is ("Pierre et Marie partent-ils ?").
+        int32_t nouns = 0;
+        bool feminine = true;
         GENERATED_WORD* verb = nullptr;
-        for (int32_t i = 0; i < pSubjectGroup->aWords.count && !verb; ++i) {
-            GENERATED_WORD* word = pSubjectGroup->aWords[i];
+        for (int32_t i = 0; i < clause->aWords.count && !verb; ++i) {
+            GENERATED_WORD* word = clause->aWords[i];
             if (!word)
                 continue;
-            if (FormHas(word->pWordForm, bVerb) && !FormHas(word->pWordForm, bPronoun))
+            if (FormHas(word->pWordForm, bVerb) && !FormHas(word->pWordForm, bPronoun)) {
                 verb = word;
-            else if (FormHas(word->pWordForm, bNoun.Or(bPropername)))
-                head = word->pWordForm;
+            } else if (FormHas(word->pWordForm, bNoun.Or(bPropername))) {
+                ++nouns;
+                feminine = feminine && IsFeminineOnly(word->pWordForm);
+            }
         }
-        const bool pronounFirst = first && FormHas(first->pWordForm, bPronoun);
+        // A subject pronoun opens the clause; an article that is also an
+        // object pronoun (les) does not.
+        const bool pronounFirst = first && IsSubjectPronoun(memory, first->pWordForm);
         const bool plural = verb && FormHas(verb->pWordForm, bPers3P) && !FormHas(verb->pWordForm, bPers3);
-        if (head && verb && !pronounFirst) {
-            AddInvertedSubjectPronoun(pSubjectGroup, head, plural);
-        } else if (verb && pronounFirst && IsThirdPersonSubjectPronoun(MemoryOf(this), first->pWordForm)) {
+        if (nouns > 0 && verb && !pronounFirst) {
+            AddInvertedSubjectPronoun(clause, feminine, plural);
+        } else if (verb && pronounFirst && IsThirdPersonSubjectPronoun(memory, first->pWordForm)) {
             // A subject already taken up by its pronoun goes after the verb
             // itself: "Quand va-t-elle au march\xE9 ?", never "Quand elle va".
-            const int32_t before = pSubjectGroup->aWords.count;
-            AddInvertedSubjectPronoun(pSubjectGroup, first->pWordForm, plural);
-            if (pSubjectGroup->aWords.count > before) {
-                for (int32_t i = 1; i < pSubjectGroup->aWords.count; ++i)
-                    pSubjectGroup->aWords[i - 1] = pSubjectGroup->aWords[i];
-                --pSubjectGroup->aWords.count;
+            const int32_t before = clause->aWords.count;
+            AddInvertedSubjectPronoun(clause, IsFeminineOnly(first->pWordForm), plural);
+            if (clause->aWords.count > before) {
+                for (int32_t i = 1; i < clause->aWords.count; ++i)
+                    clause->aWords[i - 1] = clause->aWords[i];
+                --clause->aWords.count;
             }
         }
         return;
     }
 
-    // A subject pronoun right after a compound verb goes between the
-    // auxiliary and the participle.
+    // A subject pronoun after its verb goes right after the conjugated verb,
+    // the auxiliary of a compound tense, before the participle and the pas
+    // of a negation: "As-tu mang\xE9 ?", "Ne bois-tu pas de caf\xE9 ?",
+    // "N'as-tu pas dormi ?".
     if (pVerbGroup->pNext != pSubjectGroup || pSubjectGroup->aWords.count != 1)
         return;
     GENERATED_WORD* pronoun = pSubjectGroup->aWords[0];
-    MEMORY* memory = MemoryOf(this);
-    CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
-    if (!pronoun || !pronoun->pWordForm || !subjectPronoun || !CONCEPT::IsA(AsConcept(pronoun->pWordForm), subjectPronoun))
+    if (!pronoun || !IsSubjectPronoun(MemoryOf(this), pronoun->pWordForm))
         return;
-    int32_t participle = -1;
-    for (int32_t i = 1; i < pVerbGroup->aWords.count && participle < 0; ++i) {
-        GENERATED_WORD* word = pVerbGroup->aWords[i];
-        GENERATED_WORD* before = pVerbGroup->aWords[i - 1];
-        if (word && before && FormHas(word->pWordForm, bPastPart) && FormHas(before->pWordForm, bVerb) &&
-            !FormHas(before->pWordForm, bPastPart))
-            participle = i;
-    }
-    if (participle < 0)
+    const int32_t at = AfterConjugatedVerb(pVerbGroup);
+    if (at < 0 || at >= pVerbGroup->aWords.count)
         return;
     GENERATED_WORD** slot = pVerbGroup->aWords.Push();
     if (!slot)
         return;
-    for (int32_t i = pVerbGroup->aWords.count - 1; i > participle; --i)
+    for (int32_t i = pVerbGroup->aWords.count - 1; i > at; --i)
         pVerbGroup->aWords[i] = pVerbGroup->aWords[i - 1];
-    pVerbGroup->aWords[participle] = pronoun;
+    pVerbGroup->aWords[at] = pronoun;
     pSubjectGroup->aWords.count = 0;
 }
 
-void GENERATED_SENTENCE::AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, ASSOCIATION* head, bool plural)
+void GENERATED_SENTENCE::AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, bool feminine, bool plural)
 {
     MEMORY* memory = MemoryOf(this);
     CONCEPT* subjectPronoun = memory ? memory->GetGrammarConcept(GX_subjectPronoun) : nullptr;
-    const WORD_FLAGS_t gender = FormHas(head, bGenderF) && !FormHas(head, bGenderM) ? bGenderF : bGenderM;
+    const WORD_FLAGS_t gender = feminine ? bGenderF : bGenderM;
     ASSOCIATION* pronoun =
         subjectPronoun ? FindGrammarForm(subjectPronoun, bPronoun.Or(gender).Or(plural ? bPers3P : bPers3)) : nullptr;
     if (!pronoun || !group)
         return;
-    // After the conjugated verb, the auxiliary of a compound tense.
-    int32_t at = -1;
-    for (int32_t i = 0; i < group->aWords.count && at < 0; ++i) {
-        GENERATED_WORD* word = group->aWords[i];
-        if (word && FormHas(word->pWordForm, bVerb) && !FormHas(word->pWordForm, bPastPart) &&
-            !FormHas(word->pWordForm, bPronoun))
-            at = i + 1;
-    }
+    const int32_t at = AfterConjugatedVerb(group);
     if (at < 0)
         return;
     GENERATED_WORD* written = group->AddWord(pronoun, nullptr);

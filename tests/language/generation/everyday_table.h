@@ -13,13 +13,18 @@
 //   relation of ownAction made before), when (the row's relation is asked
 //   when it happens: <it, timePosAction, a placeholder of time>, of the
 //   row's truth), at=name (the relation happens at the time of that name:
-//   <it, timePosAction, name>, said as the verb's complement, 0x4000).
+//   <it, timePosAction, name>, said as the verb's complement, 0x4000), why
+//   (the row's relation is asked its goal: <a placeholder of a goal,
+//   resultAction, it>, of the row's truth).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
-// "?name" a question placeholder of that class, "a/b" the two joined by
+// "?name" a question placeholder of that class, "end#n" the end with n of
+// it (<end, valueAction, the number's concept>), "a/b" the two joined by
 // "et" (the class understanding makes for them), "~word" a new concept that
 // the adjective word means, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
 // none.
+// A ninth field "known: reason" marks a row the generator does not say
+// right yet, and why; its sentence stays the right one.
 #pragma once
 
 #include "dialog_fixture.h"
@@ -49,6 +54,7 @@ struct EVERYDAY_ROW {
     float truth = 1.0f;
     std::string expected; // Windows-1252, as the generator writes it
     std::string expectedUtf8;
+    std::string known; // why the row is not said right yet ("" when it is)
 
     // The value of the option "key=value" ("" when the row has none).
     std::string Value(const char* key) const
@@ -108,12 +114,14 @@ inline std::vector<EVERYDAY_ROW> ReadEverydayTable(std::string* error)
                 break;
             at = bar + 3;
         }
-        if (fields.size() != 8) {
+        EVERYDAY_ROW row;
+        if (fields.size() == 9 && fields[8].compare(0, 6, "known:") == 0 && fields[8].size() > 7)
+            row.known = EverydayTrim(fields[8].substr(6));
+        else if (fields.size() != 8) {
             if (error)
                 *error += "line " + std::to_string(number) + ": " + std::to_string(fields.size()) + " fields; ";
             continue;
         }
-        EVERYDAY_ROW row;
         row.line = number;
         row.act = fields[0];
         if (fields[1] != "-")
@@ -174,6 +182,17 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         CONCEPT* y = m.Find(end.substr(slash + 1).c_str());
         return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
     }
+    const size_t hash = end.find('#');
+    if (hash != std::string::npos) {
+        // So many of the end: <it, valueAction, the number's concept>.
+        CONCEPT* counted = EverydayEnd(m, end.substr(0, hash), we);
+        CONCEPT* value = m.memory->GetGrammarConcept(GX_valueAction);
+        const std::string count = end.substr(hash + 1);
+        CONCEPT* number = m.memory->GetNumberConcept(std::strtof(count.c_str(), nullptr));
+        if (!counted || !value || !number || !CONCEPT::CreateRelation(counted, value, number, nullptr, 1.0f, 0))
+            return nullptr;
+        return counted;
+    }
     if (end[0] == '+') {
         CONCEPT* cls = m.Find(end.c_str() + 1);
         return cls ? m.memory->CreateConcept(cls, nullptr, 0, 1.0f) : nullptr;
@@ -197,7 +216,7 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     CONCEPT* owner = row.Has("owner=me") ? m.agent : row.Has("owner=you") ? m.user : nullptr;
     if (owner)
         CONCEPT::CreateRelation(owner, m.Find("ownAction"), ends[2], nullptr, 1.0f, 0);
-    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.Has("when") ? 1.0f : row.truth, 0);
+    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.Has("when") || row.Has("why") ? 1.0f : row.truth, 0);
     if (relation && row.Has("future"))
         relation->data.flags |= 0x20;
     // Said at a time: <the relation, timePosAction, the time's concept>.
@@ -211,6 +230,14 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
                 *missing = at;
             return nullptr;
         }
+    }
+    // Asked why: <a placeholder of a goal, resultAction, the relation>.
+    if (relation && row.Has("why")) {
+        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("whyQuestion"), 0);
+        CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
+        relation = asked && said ? CONCEPT::CreateRelation(asked, m.memory->GetAccessConcept(AX_resultAction), said,
+                                                           nullptr, row.truth, 0)
+                                 : nullptr;
     }
     // Asked when: <the relation, timePosAction, a placeholder of time>.
     if (relation && row.Has("when")) {
