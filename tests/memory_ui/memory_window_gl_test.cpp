@@ -687,3 +687,131 @@ TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
         }
     }
 }
+
+// A graph taller than its window, scrolled down by the wheel over the title
+// bar: a node moved onto the title bar or the scrollbar is not drawn there,
+// nor is its label above the window. Each row of the place is compared with
+// the same row further along the bar or the scrollbar's track.
+TEST_F(MemoryWindowGl, AScrolledGraphDrawsItsNodesOnlyInsideItsWindow)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* where;
+        bool titleBar; // else the vertical scrollbar
+    } cases[] = {{"the title bar", true}, {"the scrollbar", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        CAT_LIKES_MILK scene;
+        scene.window.clearColor[0] = scene.window.clearColor[1] = scene.window.clearColor[2] = 0.0f;
+        ASSERT_TRUE(scene.Start("graph clip test"));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        CONCEPT_GRAPH* graph = nullptr;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(scene.viewer, scene.cat);
+        }));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(run.Settle());
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            graph->flags &= ~(kGraphFillWindow | kGraphAutoLayout);
+            graph->extent.y = 2000.0f;
+        }));
+        struct STATE {
+            bool found = false;
+            ImVec2 pos, size;
+            float titleHeight = 0.0f, scrollbar = 0.0f, scrollY = 0.0f;
+        } state;
+        auto read = [&] {
+            return run.RunOnViewer([&] {
+                ImGuiWindow* w = FindGuiWindow(window, "Relations of Chat");
+                state.found = w != nullptr;
+                if (!w)
+                    return;
+                state.pos = w->Pos;
+                state.size = w->Size;
+                state.titleHeight = w->TitleBarHeight();
+                state.scrollbar = w->ScrollbarSizes.x;
+                state.scrollY = w->Scroll.y;
+            });
+        };
+        ASSERT_TRUE(read());
+        ASSERT_TRUE(state.found);
+        // The pointer over the title bar, right of its text; one notch down.
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        move.x = static_cast<int32_t>(state.pos.x + state.size.x * 0.5f);
+        move.y = static_cast<int32_t>(state.pos.y + state.titleHeight * 0.5f);
+        for (int step = 0; step < 2; ++step) {
+            move.x += step;
+            ASSERT_TRUE(run.Inject(move));
+            ASSERT_TRUE(run.Sync());
+            ASSERT_TRUE(run.Settle());
+        }
+        platform::INPUT_EVENT wheel = move;
+        wheel.kind = platform::INPUT_WHEEL;
+        wheel.wheelDelta = -platform::WHEEL_NOTCH;
+        ASSERT_TRUE(run.Inject(wheel));
+        ASSERT_TRUE(run.Sync());
+        ASSERT_TRUE(run.Settle());
+        ASSERT_TRUE(read());
+        ASSERT_GT(state.scrollY, state.titleHeight) << "the window scrolled by more than its title bar";
+        ASSERT_GT(state.scrollbar, 0.0f) << "the window shows its scrollbar";
+
+        // The node of Chat moved onto the place; the reference column of
+        // the same rows lies 120 px left of it on the title bar, 100 px
+        // below it on the scrollbar's track.
+        const ImVec2 at = c.titleBar ? ImVec2(state.pos.x + state.size.x * 0.6f, state.pos.y + state.titleHeight * 0.5f)
+                                     : ImVec2(state.pos.x + state.size.x - state.scrollbar * 0.5f,
+                                              state.pos.y + state.size.y * 0.6f);
+        struct SHOT {
+            ImVec2 node;
+            uint32_t colour = 0;
+            std::vector<uint8_t> rgba;
+            int32_t width = 0, height = 0;
+        } shot;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            CONCEPT_GRAPH::C* node = CONCEPT_GRAPH::GetConceptData(graph, scene.cat);
+            node->position = CONCEPT_GRAPH::ScreenToGraph(graph, at);
+            window.MarkUiDirty();
+        }));
+        ASSERT_TRUE(run.Settle());
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            shot.node = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, scene.cat));
+            shot.colour = INTERFACEABLE::GetColor(scene.cat);
+            CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
+        }));
+        ASSERT_EQ(shot.width, 800);
+        EXPECT_NEAR(shot.node.x, at.x, 1.0f);
+        EXPECT_NEAR(shot.node.y, at.y, 1.0f);
+        const int nx = static_cast<int>(at.x), ny = static_cast<int>(at.y);
+        int x0, x1, y0, y1, refDx, refDy;
+        if (c.titleBar) {
+            x0 = nx - 6, x1 = nx + 6;
+            y0 = static_cast<int>(state.pos.y) + 2, y1 = static_cast<int>(state.pos.y + state.titleHeight) - 2;
+            refDx = -120, refDy = 0;
+        } else {
+            x0 = static_cast<int>(state.pos.x + state.size.x - state.scrollbar) + 2;
+            x1 = static_cast<int>(state.pos.x + state.size.x) - 3;
+            y0 = ny - 6, y1 = ny + 6;
+            refDx = 0, refDy = 100;
+        }
+        int drawn = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t r = (static_cast<size_t>(y + refDy) * shot.width + x + refDx) * 4;
+                const uint32_t reference = shot.rgba[r] | (shot.rgba[r + 1] << 8) | (shot.rgba[r + 2] << 16);
+                drawn += ColourDistance(shot.rgba, shot.width, x, y, reference) > 24 ? 1 : 0;
+            }
+        EXPECT_NE(KeepScreenshot(c.titleBar ? "graph_clip_title.png" : "graph_clip_scrollbar.png", shot.rgba,
+                                 shot.width, shot.height),
+                  "");
+        EXPECT_EQ(drawn, 0) << "pixels of the node on " << c.where;
+        // Above the window (the label of a node on the title bar) the
+        // viewer's black background shows.
+        if (c.titleBar)
+            EXPECT_EQ(LitShare(shot.rgba, shot.width, nx - 20, static_cast<int>(state.pos.y) - 30, nx + 60,
+                               static_cast<int>(state.pos.y) - 1),
+                      0.0);
+    }
+}
