@@ -815,3 +815,100 @@ TEST_F(MemoryWindowGl, AScrolledGraphDrawsItsNodesOnlyInsideItsWindow)
                       0.0);
     }
 }
+
+// A double-click on a node of a relation graph walks its concept as a
+// double-click on a memory graph's node does: the viewer's memory graph
+// opens on it. On the arrow's label it walks the link concept.
+TEST_F(MemoryWindowGl, ADoubleClickOnARelationGraphNodeOpensTheMemoryGraphOfItsConcept)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* what;
+        const char* concept_;
+        bool label; // the arrow's label, else the node of the concept
+    } cases[] = {{"the target's node", "Lait", false},
+                 {"the subject's node", "Chat", false},
+                 {"the arrow's label", "aime", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAT_LIKES_MILK scene;
+        ASSERT_TRUE(scene.Start("graph double-click test"));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        CONCEPT* walked = fixture.memory.FindConceptByName(c.concept_);
+        ASSERT_NE(walked, nullptr);
+        CONCEPT_GRAPH* graph = nullptr;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(scene.viewer, scene.cat);
+        }));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(run.Settle());
+        // The middle of the label the node shows above its dot, or of the
+        // arrow's label above the arrow's middle.
+        ImVec2 at;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            graph->flags &= ~kGraphAutoLayout;
+            // Two clicks a loaded machine's slow frames keep apart still
+            // make a double-click.
+            ImGui::GetIO().MouseDoubleClickTime = 10.0f;
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float font = ImGui::GetFontSize();
+            CONCEPT_GRAPH::ELEM* element = graph->elems[0];
+            if (c.label) {
+                const ImVec2 s = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 0));
+                const ImVec2 t = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 2));
+                const ImVec2 text = ImGui::CalcTextSize(c.concept_);
+                at = ImVec2((s.x + t.x) * 0.5f, (s.y + t.y - text.y) * 0.5f - text.y + style.FramePadding.y + font * 0.5f);
+            } else {
+                const ImVec2 p = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, walked));
+                const ImVec2 text = ImGui::CalcTextSize(c.concept_);
+                at = ImVec2(p.x + style.FramePadding.x + text.x * 0.5f,
+                            p.y - (font + 12.0f) + style.FramePadding.y + font * 0.5f);
+            }
+        }));
+        const int32_t x = static_cast<int32_t>(at.x), y = static_cast<int32_t>(at.y);
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        for (int step = 0; step < 2; ++step) {
+            move.x = x + 1 - step;
+            move.y = y;
+            ASSERT_TRUE(run.Inject(move));
+            ASSERT_TRUE(run.Sync());
+            ASSERT_TRUE(run.Settle());
+        }
+        for (int click = 0; click < 2; ++click)
+            for (bool down : {true, false}) {
+                platform::INPUT_EVENT e;
+                e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
+                e.button = platform::INPUT_BUTTON_LEFT;
+                e.x = x;
+                e.y = y;
+                ASSERT_TRUE(run.Inject(e));
+                ASSERT_TRUE(run.Sync());
+            }
+        // A memory graph may go on placing its nodes: the window is waited
+        // for, not a rest.
+        struct {
+            int32_t graphs = 0;
+            CONCEPT* focus = nullptr;
+            bool windowShown = false;
+        } after;
+        auto read = [&] {
+            return run.RunOnViewer([&] {
+                MEMORYGUI* viewer = scene.viewer;
+                after.graphs = viewer->memoryGraphs.count;
+                CONCEPT_GRAPH* memoryGraph = after.graphs ? viewer->memoryGraphs[0] : nullptr;
+                if (memoryGraph && memoryGraph->contents && memoryGraph->contents->currentFocus)
+                    after.focus = memoryGraph->contents->currentFocus->concept_;
+                for (ImGuiWindow* w : window.gui.context->Windows)
+                    if (std::string(w->Name).find("Memory Graph ##1") != std::string::npos && w->Active)
+                        after.windowShown = true;
+            });
+        };
+        EXPECT_TRUE(WaitFor([&] { return read() && after.windowShown; }, 20000));
+        EXPECT_EQ(after.graphs, 1) << "one memory graph";
+        EXPECT_EQ(after.focus, walked) << "focused on " << c.concept_;
+        EXPECT_TRUE(after.windowShown) << "its window shows";
+    }
+}
