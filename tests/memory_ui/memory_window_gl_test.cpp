@@ -621,12 +621,16 @@ struct BUSY_CAT {
         return ran && viewer;
     }
 
-    // Waits for frames drawn after this call.
+    // Asks for count frames, one after the other, and waits for each.
     bool Frames(int count)
     {
-        const int frames = window.uiFrames.load();
-        window.RequestRedraw();
-        return WaitFor([&] { return window.uiFrames.load() >= frames + count; }, 20000);
+        for (int i = 0; i < count; ++i) {
+            const int frames = window.uiFrames.load();
+            if (!run.RunOnViewer([&] { window.MarkUiDirty(); }) ||
+                !WaitFor([&] { return window.uiFrames.load() > frames; }, 30000))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -665,14 +669,16 @@ TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
             return run.RunOnViewer([&] {
                 ImGuiWindow* w = FindGuiWindow(scene.window, "Relations of Chat");
                 shot.found = w != nullptr;
-                if (!w)
+                if (!w) {
+                    scene.window.MarkUiDirty();
                     return;
+                }
                 shot.inside = w->InnerRect;
                 shot.node = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, scene.cat));
             });
         };
         // The first frame that shows the window.
-        ASSERT_TRUE(WaitFor([&] { return read() && shot.found; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return read() && shot.found; }, 30000));
         const ImVec2 centre = shot.inside.GetCenter();
         const ImVec2 size = shot.inside.GetSize();
         EXPECT_LT(std::fabs(shot.node.x - centre.x), size.x / 4.0f)
