@@ -252,6 +252,8 @@ TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
     ASSERT_TRUE(run.RunOnViewer([&] {
         GraphSrand(1);
         graph = ShowConceptGraph(viewer, cat);
+        // The frame that shows the new window, as after the menu's click.
+        window.MarkUiDirty();
     }));
     ASSERT_NE(graph, nullptr);
     ASSERT_TRUE(run.Settle());
@@ -342,6 +344,8 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
         ASSERT_TRUE(run.RunOnViewer([&] {
             GraphSrand(1);
             graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            window.MarkUiDirty();
         }));
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
@@ -658,6 +662,8 @@ TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
         ASSERT_TRUE(run.RunOnViewer([&] {
             GraphSrand(1);
             graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            scene.window.MarkUiDirty();
         }));
         ASSERT_NE(graph, nullptr);
         struct {
@@ -716,6 +722,8 @@ TEST_F(MemoryWindowGl, AScrolledGraphDrawsItsNodesOnlyInsideItsWindow)
         ASSERT_TRUE(run.RunOnViewer([&] {
             GraphSrand(1);
             graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            window.MarkUiDirty();
         }));
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
@@ -847,6 +855,8 @@ TEST_F(MemoryWindowGl, ADoubleClickOnARelationGraphNodeOpensTheMemoryGraphOfItsC
         ASSERT_TRUE(run.RunOnViewer([&] {
             GraphSrand(1);
             graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            window.MarkUiDirty();
         }));
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
