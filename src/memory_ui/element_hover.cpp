@@ -57,13 +57,27 @@ void MEMORYGUI::HandleGraphNodeHover(const ELEMENT_HOVER_EVENT& event)
         menu->SetTarget(event.element);
         menu->showRelations = event.keepActions;
     }
-    if (!doubleClick)
-        return;
+    if (doubleClick)
+        WalkGraphNode(event.element, event.keepActions);
+}
+
+void MEMORYGUI::WalkGraphNode(INTERFACEABLE* element, int keepActions)
+{
     // An action concept is walked only from a widget that keeps actions
     // (the memory graph's own nodes do not).
-    CONCEPT* shown = ShownConcept(event.element);
-    if (shown && (event.keepActions || !CONCEPT::GetActionRelation(shown)))
+    CONCEPT* shown = ShownConcept(element);
+    if (shown && (keepActions || !CONCEPT::GetActionRelation(shown)))
         DrawMemoryGraphWindow(this, shown);
+}
+
+void MEMORYGUI::WalkOnDoubleClick(INTERFACEABLE* element)
+{
+    // The label opens the element's description on a click as every concept
+    // button does; the second click of a double-click walks it.
+    if (!element || ImGui::GetIO().KeyCtrl || !ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) ||
+        !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+        return;
+    WalkGraphNode(element, 0);
 }
 
 void MEMORYGUI::HandleElementHover(const ELEMENT_HOVER_EVENT& event)

@@ -111,6 +111,7 @@ void CONCEPT_GRAPH::ELEM::Draw(ELEM* element, MEMORYGUI_CONTEXT* context, CONCEP
             const ImVec2 p(((s.x + t.x) - size.x) * 0.5f, ((s.y + t.y) - size.y) * 0.5f);
             ImGui::SetCursorScreenPos(ImVec2(p.x, p.y - size.y));
             context->ConceptButton(relation, text, link, 255);
+            context->GetMemoryGui()->WalkOnDoubleClick(relation);
             if (relation->GetTruth() < 0.0f)
                 list->AddLine(ImVec2(p.x + 4.0f, p.y - size.y), ImVec2(p.x + 4.0f + size.x, p.y - size.y), colour,
                               2.0f);
@@ -173,7 +174,9 @@ int32_t CONCEPT_GRAPH::C::DrawEndNode(C* node, MEMORYGUI_CONTEXT* context, CONCE
         const float dy = io.MousePos.y - p.y;
         ApplyDragRule(graph, node, element, dx * dx + dy * dy < 100.0f, io.MousePos);
     }
-    if (element)
+    if (element) {
         context->ConceptButtonWithIcon(element, p, 10.0f, 12);
+        context->GetMemoryGui()->WalkOnDoubleClick(element);
+    }
     return 1;
 }

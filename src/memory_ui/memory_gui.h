@@ -352,6 +352,13 @@ struct MEMORYGUI : vMEMORY {
     void HandleElementHover(const ELEMENT_HOVER_EVENT& event);
     // Its branch for a node of a concept graph.
     void HandleGraphNodeHover(const ELEMENT_HOVER_EVENT& event);
+    // A double-click on a graph node: the concept it shows (a relation's
+    // link concept) joins the current memory graph, or a memory graph of it
+    // opens; an action concept only when the widget keeps actions.
+    void WalkGraphNode(INTERFACEABLE* element, int keepActions);
+    // A double-click on the label of a relation graph's node or arrow, the
+    // last item drawn: walked as a memory graph's node.
+    void WalkOnDoubleClick(INTERFACEABLE* element);
 
     // A sub-window of (draw, user): the one already open gets the focus,
     // else a new one is appended.

@@ -255,6 +255,8 @@ TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
     ASSERT_TRUE(run.RunOnViewer([&] {
         GraphSrand(1);
         graph = ShowConceptGraph(viewer, cat);
+        // The frame that shows the new window, as after the menu's click.
+        window.MarkUiDirty();
     }));
     ASSERT_NE(graph, nullptr);
     ASSERT_TRUE(run.Settle());
@@ -345,6 +347,8 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
         ASSERT_TRUE(run.RunOnViewer([&] {
             GraphSrand(1);
             graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            window.MarkUiDirty();
         }));
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
@@ -809,12 +813,16 @@ struct BUSY_CAT {
         return ran && viewer;
     }
 
-    // Waits for frames drawn after this call.
+    // Asks for count frames, one after the other, and waits for each.
     bool Frames(int count)
     {
-        const int frames = window.uiFrames.load();
-        window.RequestRedraw();
-        return WaitFor([&] { return window.uiFrames.load() >= frames + count; }, 20000);
+        for (int i = 0; i < count; ++i) {
+            const int frames = window.uiFrames.load();
+            if (!run.RunOnViewer([&] { window.MarkUiDirty(); }) ||
+                !WaitFor([&] { return window.uiFrames.load() > frames; }, 30000))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -842,6 +850,8 @@ TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
         ASSERT_TRUE(run.RunOnViewer([&] {
             GraphSrand(1);
             graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            scene.window.MarkUiDirty();
         }));
         ASSERT_NE(graph, nullptr);
         struct {
@@ -853,14 +863,16 @@ TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
             return run.RunOnViewer([&] {
                 ImGuiWindow* w = FindGuiWindow(scene.window, "Relations of Chat");
                 shot.found = w != nullptr;
-                if (!w)
+                if (!w) {
+                    scene.window.MarkUiDirty();
                     return;
+                }
                 shot.inside = w->InnerRect;
                 shot.node = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, scene.cat));
             });
         };
         // The first frame that shows the window.
-        ASSERT_TRUE(WaitFor([&] { return read() && shot.found; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return read() && shot.found; }, 30000));
         const ImVec2 centre = shot.inside.GetCenter();
         const ImVec2 size = shot.inside.GetSize();
         EXPECT_LT(std::fabs(shot.node.x - centre.x), size.x / 4.0f)
@@ -873,5 +885,234 @@ TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
             EXPECT_TRUE(shot.inside.Contains(shot.node))
                 << "frame " << 3 * (step + 1) << ": node at " << shot.node.x << ", " << shot.node.y;
         }
+    }
+}
+
+// A graph taller than its window, scrolled down by the wheel over the title
+// bar: a node moved onto the title bar or the scrollbar is not drawn there,
+// nor is its label above the window. Each row of the place is compared with
+// the same row further along the bar or the scrollbar's track.
+TEST_F(MemoryWindowGl, AScrolledGraphDrawsItsNodesOnlyInsideItsWindow)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* where;
+        bool titleBar; // else the vertical scrollbar
+    } cases[] = {{"the title bar", true}, {"the scrollbar", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        CAT_LIKES_MILK scene;
+        scene.window.clearColor[0] = scene.window.clearColor[1] = scene.window.clearColor[2] = 0.0f;
+        ASSERT_TRUE(scene.Start("graph clip test"));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        CONCEPT_GRAPH* graph = nullptr;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            window.MarkUiDirty();
+        }));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(run.Settle());
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            graph->flags &= ~(kGraphFillWindow | kGraphAutoLayout);
+            graph->extent.y = 2000.0f;
+        }));
+        struct STATE {
+            bool found = false;
+            ImVec2 pos, size;
+            float titleHeight = 0.0f, scrollbar = 0.0f, scrollY = 0.0f;
+        } state;
+        auto read = [&] {
+            return run.RunOnViewer([&] {
+                ImGuiWindow* w = FindGuiWindow(window, "Relations of Chat");
+                state.found = w != nullptr;
+                if (!w)
+                    return;
+                state.pos = w->Pos;
+                state.size = w->Size;
+                state.titleHeight = w->TitleBarHeight();
+                state.scrollbar = w->ScrollbarSizes.x;
+                state.scrollY = w->Scroll.y;
+            });
+        };
+        ASSERT_TRUE(read());
+        ASSERT_TRUE(state.found);
+        // The pointer over the title bar, right of its text; one notch down.
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        move.x = static_cast<int32_t>(state.pos.x + state.size.x * 0.5f);
+        move.y = static_cast<int32_t>(state.pos.y + state.titleHeight * 0.5f);
+        for (int step = 0; step < 2; ++step) {
+            move.x += step;
+            ASSERT_TRUE(run.Inject(move));
+            ASSERT_TRUE(run.Sync());
+            ASSERT_TRUE(run.Settle());
+        }
+        platform::INPUT_EVENT wheel = move;
+        wheel.kind = platform::INPUT_WHEEL;
+        wheel.wheelDelta = -platform::WHEEL_NOTCH;
+        ASSERT_TRUE(run.Inject(wheel));
+        ASSERT_TRUE(run.Sync());
+        ASSERT_TRUE(run.Settle());
+        ASSERT_TRUE(read());
+        ASSERT_GT(state.scrollY, state.titleHeight) << "the window scrolled by more than its title bar";
+        ASSERT_GT(state.scrollbar, 0.0f) << "the window shows its scrollbar";
+
+        // The node of Chat moved onto the place; the reference column of
+        // the same rows lies 120 px left of it on the title bar, 100 px
+        // below it on the scrollbar's track.
+        const ImVec2 at = c.titleBar ? ImVec2(state.pos.x + state.size.x * 0.6f, state.pos.y + state.titleHeight * 0.5f)
+                                     : ImVec2(state.pos.x + state.size.x - state.scrollbar * 0.5f,
+                                              state.pos.y + state.size.y * 0.6f);
+        struct SHOT {
+            ImVec2 node;
+            uint32_t colour = 0;
+            std::vector<uint8_t> rgba;
+            int32_t width = 0, height = 0;
+        } shot;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            CONCEPT_GRAPH::C* node = CONCEPT_GRAPH::GetConceptData(graph, scene.cat);
+            node->position = CONCEPT_GRAPH::ScreenToGraph(graph, at);
+            window.MarkUiDirty();
+        }));
+        ASSERT_TRUE(run.Settle());
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            shot.node = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, scene.cat));
+            shot.colour = INTERFACEABLE::GetColor(scene.cat);
+            CaptureViewerFrame(&window, &shot.rgba, &shot.width, &shot.height);
+        }));
+        ASSERT_EQ(shot.width, 800);
+        EXPECT_NEAR(shot.node.x, at.x, 1.0f);
+        EXPECT_NEAR(shot.node.y, at.y, 1.0f);
+        const int nx = static_cast<int>(at.x), ny = static_cast<int>(at.y);
+        int x0, x1, y0, y1, refDx, refDy;
+        if (c.titleBar) {
+            x0 = nx - 6, x1 = nx + 6;
+            y0 = static_cast<int>(state.pos.y) + 2, y1 = static_cast<int>(state.pos.y + state.titleHeight) - 2;
+            refDx = -120, refDy = 0;
+        } else {
+            x0 = static_cast<int>(state.pos.x + state.size.x - state.scrollbar) + 2;
+            x1 = static_cast<int>(state.pos.x + state.size.x) - 3;
+            y0 = ny - 6, y1 = ny + 6;
+            refDx = 0, refDy = 100;
+        }
+        int drawn = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t r = (static_cast<size_t>(y + refDy) * shot.width + x + refDx) * 4;
+                const uint32_t reference = shot.rgba[r] | (shot.rgba[r + 1] << 8) | (shot.rgba[r + 2] << 16);
+                drawn += ColourDistance(shot.rgba, shot.width, x, y, reference) > 24 ? 1 : 0;
+            }
+        EXPECT_NE(KeepScreenshot(c.titleBar ? "graph_clip_title.png" : "graph_clip_scrollbar.png", shot.rgba,
+                                 shot.width, shot.height),
+                  "");
+        EXPECT_EQ(drawn, 0) << "pixels of the node on " << c.where;
+        // Above the window (the label of a node on the title bar) the
+        // viewer's black background shows.
+        if (c.titleBar)
+            EXPECT_EQ(LitShare(shot.rgba, shot.width, nx - 20, static_cast<int>(state.pos.y) - 30, nx + 60,
+                               static_cast<int>(state.pos.y) - 1),
+                      0.0);
+    }
+}
+
+// A double-click on a node of a relation graph walks its concept as a
+// double-click on a memory graph's node does: the viewer's memory graph
+// opens on it. On the arrow's label it walks the link concept.
+TEST_F(MemoryWindowGl, ADoubleClickOnARelationGraphNodeOpensTheMemoryGraphOfItsConcept)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* what;
+        const char* concept_;
+        bool label; // the arrow's label, else the node of the concept
+    } cases[] = {{"the target's node", "Lait", false},
+                 {"the subject's node", "Chat", false},
+                 {"the arrow's label", "aime", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAT_LIKES_MILK scene;
+        ASSERT_TRUE(scene.Start("graph double-click test"));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        CONCEPT* walked = fixture.memory.FindConceptByName(c.concept_);
+        ASSERT_NE(walked, nullptr);
+        CONCEPT_GRAPH* graph = nullptr;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(scene.viewer, scene.cat);
+            // The frame that shows the new window, as after the menu's click.
+            window.MarkUiDirty();
+        }));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(run.Settle());
+        // The middle of the label the node shows above its dot, or of the
+        // arrow's label above the arrow's middle.
+        ImVec2 at;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            graph->flags &= ~kGraphAutoLayout;
+            // Two clicks a loaded machine's slow frames keep apart still
+            // make a double-click.
+            ImGui::GetIO().MouseDoubleClickTime = 10.0f;
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float font = ImGui::GetFontSize();
+            CONCEPT_GRAPH::ELEM* element = graph->elems[0];
+            if (c.label) {
+                const ImVec2 s = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 0));
+                const ImVec2 t = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::ELEM::GetEndData(element, 2));
+                const ImVec2 text = ImGui::CalcTextSize(c.concept_);
+                at = ImVec2((s.x + t.x) * 0.5f, (s.y + t.y - text.y) * 0.5f - text.y + style.FramePadding.y + font * 0.5f);
+            } else {
+                const ImVec2 p = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, walked));
+                const ImVec2 text = ImGui::CalcTextSize(c.concept_);
+                at = ImVec2(p.x + style.FramePadding.x + text.x * 0.5f,
+                            p.y - (font + 12.0f) + style.FramePadding.y + font * 0.5f);
+            }
+        }));
+        const int32_t x = static_cast<int32_t>(at.x), y = static_cast<int32_t>(at.y);
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        for (int step = 0; step < 2; ++step) {
+            move.x = x + 1 - step;
+            move.y = y;
+            ASSERT_TRUE(run.Inject(move));
+            ASSERT_TRUE(run.Sync());
+            ASSERT_TRUE(run.Settle());
+        }
+        for (int click = 0; click < 2; ++click)
+            for (bool down : {true, false}) {
+                platform::INPUT_EVENT e;
+                e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
+                e.button = platform::INPUT_BUTTON_LEFT;
+                e.x = x;
+                e.y = y;
+                ASSERT_TRUE(run.Inject(e));
+                ASSERT_TRUE(run.Sync());
+            }
+        // A memory graph may go on placing its nodes: the window is waited
+        // for, not a rest.
+        struct {
+            int32_t graphs = 0;
+            CONCEPT* focus = nullptr;
+            bool windowShown = false;
+        } after;
+        auto read = [&] {
+            return run.RunOnViewer([&] {
+                MEMORYGUI* viewer = scene.viewer;
+                after.graphs = viewer->memoryGraphs.count;
+                CONCEPT_GRAPH* memoryGraph = after.graphs ? viewer->memoryGraphs[0] : nullptr;
+                if (memoryGraph && memoryGraph->contents && memoryGraph->contents->currentFocus)
+                    after.focus = memoryGraph->contents->currentFocus->concept_;
+                for (ImGuiWindow* w : window.gui.context->Windows)
+                    if (std::string(w->Name).find("Memory Graph ##1") != std::string::npos && w->Active)
+                        after.windowShown = true;
+            });
+        };
+        EXPECT_TRUE(WaitFor([&] { return read() && after.windowShown; }, 20000));
+        EXPECT_EQ(after.graphs, 1) << "one memory graph";
+        EXPECT_EQ(after.focus, walked) << "focused on " << c.concept_;
+        EXPECT_TRUE(after.windowShown) << "its window shows";
     }
 }
