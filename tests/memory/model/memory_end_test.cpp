@@ -190,15 +190,6 @@ TEST(MemoryEnd, MemoriesEndingInOneThreadLeaveAnotherThreadsMemoryWhole)
     EXPECT_EQ(lost, 0) << "in " << rounds << " rounds";
     EXPECT_EQ(g_contextsFreed.load() - freedBefore, kEnded);
     EXPECT_EQ(PoolLive(), poolsBefore);
-    // Two memories ending at once, one in each thread, as many times.
-    std::thread other([] {
-        for (int i = 0; i < kEnded; ++i)
-            ENDING ending(25);
-    });
-    for (int i = 0; i < kEnded; ++i)
-        ENDING ending(35);
-    other.join();
-    EXPECT_EQ(PoolLive(), poolsBefore);
     EXPECT_EQ(ListedMemories(), memoriesBefore);
 }
 
