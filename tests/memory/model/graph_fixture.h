@@ -119,3 +119,16 @@ inline int32_t FreshIsA(CONCEPT* child, CONCEPT* parent)
     CONCEPT::IS_A_STRENGTH strength{};
     return CONCEPT::IsAWithStrength(child, &strength, parent)->strength != 0.0f ? 1 : 0;
 }
+
+// Asks every pair twice (the second answer may come from what the first
+// kept) and compares with fresh walks; the failures, named.
+inline std::vector<std::string> StaleAnswers(const std::vector<CONCEPT*>& concepts)
+{
+    std::vector<std::string> stale;
+    for (CONCEPT* child : concepts)
+        for (CONCEPT* parent : concepts)
+            for (int pass = 0; pass < 2; ++pass)
+                if (CONCEPT::IsA(child, parent) != FreshIsA(child, parent))
+                    stale.push_back(NameOf(child) + " is-a " + NameOf(parent) + (pass ? " (asked again)" : ""));
+    return stale;
+}

@@ -19,19 +19,6 @@
 
 namespace {
 
-// Asks every pair twice (the second answer may come from what the first
-// kept) and compares with fresh walks; the failures, named.
-std::vector<std::string> StaleAnswers(const std::vector<CONCEPT*>& concepts)
-{
-    std::vector<std::string> stale;
-    for (CONCEPT* child : concepts)
-        for (CONCEPT* parent : concepts)
-            for (int pass = 0; pass < 2; ++pass)
-                if (CONCEPT::IsA(child, parent) != FreshIsA(child, parent))
-                    stale.push_back(NameOf(child) + " is-a " + NameOf(parent) + (pass ? " (asked again)" : ""));
-    return stale;
-}
-
 // Thing <- Animal <- Dog <- Rex, Animal <- Cat; Pet and Toy apart; Rex has no
 // child, Dog has one.
 struct PETS : GRAPH {

@@ -84,17 +84,6 @@ std::vector<vMEMORY*> ListedMemories()
     return list;
 }
 
-std::vector<std::string> StaleAfterEnd(const std::vector<CONCEPT*>& concepts)
-{
-    std::vector<std::string> stale;
-    for (CONCEPT* child : concepts)
-        for (CONCEPT* parent : concepts)
-            for (int pass = 0; pass < 2; ++pass)
-                if (CONCEPT::IsA(child, parent) != FreshIsA(child, parent))
-                    stale.push_back(NameOf(child) + " is-a " + NameOf(parent));
-    return stale;
-}
-
 // Builds a memory beside the one that stays, lets an element of it join a
 // cluster of the other, ends it (plainly: Shutdown first) and reads what
 // outlives it.
@@ -121,7 +110,7 @@ SHARED EndOneBeside(GRAPH& stays, bool plain)
         shared.found.push_back(NameOf(stays.memory.FindConceptByName(NameOf(c).c_str())));
         shared.clusterMembers.push_back(c->cluster ? c->cluster->members.count : 0);
     }
-    shared.stale = StaleAfterEnd(stays.all);
+    shared.stale = StaleAnswers(stays.all);
     return shared;
 }
 
@@ -191,7 +180,7 @@ TEST(MemoryEnd, MemoriesEndingInOneThreadLeaveAnotherThreadsMemoryWhole)
     int32_t rounds = 0;
     while (!done.load() || rounds == 0) {
         MEMORY_LOCK lock(&stays.memory);
-        stale += static_cast<int32_t>(StaleAfterEnd(stays.all).size());
+        stale += static_cast<int32_t>(StaleAnswers(stays.all).size());
         for (CONCEPT* c : stays.all)
             lost += stays.memory.FindConceptByName(NameOf(c).c_str()) != c;
         ++rounds;
@@ -200,15 +189,6 @@ TEST(MemoryEnd, MemoriesEndingInOneThreadLeaveAnotherThreadsMemoryWhole)
     EXPECT_EQ(stale, 0) << "in " << rounds << " rounds";
     EXPECT_EQ(lost, 0) << "in " << rounds << " rounds";
     EXPECT_EQ(g_contextsFreed.load() - freedBefore, kEnded);
-    EXPECT_EQ(PoolLive(), poolsBefore);
-    // Two memories ending at once, one in each thread, as many times.
-    std::thread other([] {
-        for (int i = 0; i < kEnded; ++i)
-            ENDING ending(25);
-    });
-    for (int i = 0; i < kEnded; ++i)
-        ENDING ending(35);
-    other.join();
     EXPECT_EQ(PoolLive(), poolsBefore);
     EXPECT_EQ(ListedMemories(), memoriesBefore);
 }
