@@ -228,6 +228,17 @@ struct CAT_LIKES_MILK {
         return ran && viewer;
     }
     std::tuple<TEST_MEMORY&, MEMORY_TEST_WINDOW&, VIEWER_RUN&> Parts() { return {fixture, window, run}; }
+    // Chat's relation graph ("Show graph"), its random placement seeded,
+    // made on the window's thread; null when it could not be made.
+    CONCEPT_GRAPH* ShowCatGraph()
+    {
+        CONCEPT_GRAPH* graph = nullptr;
+        const bool ran = run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(viewer, cat);
+        });
+        return ran ? graph : nullptr;
+    }
 };
 
 // Sum of the channel differences of the pixel at (x, y) from a packed colour.
@@ -338,11 +349,7 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
         ASSERT_TRUE(scene.Start("graph wheel test"));
         auto [fixture, window, run] = scene.Parts();
         ASSERT_TRUE(run.Focus());
-        CONCEPT_GRAPH* graph = nullptr;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(scene.viewer, scene.cat);
-        }));
+        CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
         if (c.lateWindow)
@@ -434,11 +441,7 @@ TEST_F(MemoryWindowGl, AQuickDragOfANodeMovesTheNodeAndNotTheView)
         ASSERT_TRUE(scene.Start("graph quick drag test"));
         auto [fixture, window, run] = scene.Parts();
         ASSERT_TRUE(run.Focus());
-        CONCEPT_GRAPH* graph = nullptr;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(scene.viewer, scene.cat);
-        }));
+        CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.RunOnViewer([&] { graph->flags &= ~kGraphAutoLayout; }));
         ASSERT_TRUE(run.Settle());
