@@ -6,6 +6,7 @@
 #include "../memory_ui/viewed_memory.h"
 #include "../shell/gui_gl_test.h"
 #include "behaviour_vocabulary.h"
+#include "glyph_box.h"
 
 #include "behaviour/behaviour_editor.h"
 #include "behaviour/graph_editing.h"
@@ -27,18 +28,8 @@ namespace {
 // when there are none.
 bool GlyphBoxOfColour(uint32_t colour, ImVec2* min, ImVec2* max)
 {
-    ImGuiWindow* window = ImGui::FindWindowByName("Behaviour Editor");
-    if (!window)
-        return false;
-    bool any = false;
-    for (const ImDrawVert& v : window->DrawList->VtxBuffer) {
-        if (v.col != colour)
-            continue;
-        *min = any ? ImVec2(std::min(min->x, v.pos.x), std::min(min->y, v.pos.y)) : v.pos;
-        *max = any ? ImVec2(std::max(max->x, v.pos.x), std::max(max->y, v.pos.y)) : v.pos;
-        any = true;
-    }
-    return any;
+    const ImGuiWindow* window = ImGui::FindWindowByName("Behaviour Editor");
+    return window && GlyphBoxOfColour(window, colour, min, max);
 }
 
 class BehaviourEditorGl : public GUI_GL_TEST_SIZED<800, 600> {

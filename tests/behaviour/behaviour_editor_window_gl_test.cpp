@@ -2,21 +2,18 @@
 // Xvfb), driven by real key input: the graph it opens with is laid out over
 // the window's width, with its nodes inside the canvas and each label over
 // its nodes, as the recentring key (Space) lays it out.
-#include "../memory_ui/memory_ui_object_access.h"
-#include "../memory_ui/private_config_path.h"
-#include "../shell/viewer_test_helpers.h"
 #include "behaviour_vocabulary.h"
+#include "glyph_box.h"
+#include "memory_viewer_window_test.h"
 
 #include "behaviour/behaviour_editor.h"
 #include "behaviour/behaviour_graph.h"
-#include "behaviour/graph_editing.h"
 #include "memory/engine/memory_load_save.h"
 #include "memory_ui/concept_graph.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/viewer_types.h"
 #include "memory_ui/panel_hooks.h"
 #include "platform/key_map.h"
-#include "shell/ui/toasts.h"
 
 #include "imgui_internal.h"
 
@@ -33,66 +30,35 @@ constexpr uint32_t kKeyShift = 0x10;
 constexpr uint32_t kKeyControl = 0x11;
 constexpr uint32_t kKeySpace = 0x20;
 
-class BEHAVIOUR_EDITOR_WINDOW : public TEST_VIEWER {
-public:
-    void DrawUI() override
-    {
-        TEST_VIEWER::DrawUI();
-        Ui()->DrawAll(this);
-    }
-};
-
-// The glyph box of the vertices of one colour in the window; false when none.
-bool GlyphBoxOfColour(ImGuiWindow* window, uint32_t colour, ImVec2* min, ImVec2* max)
-{
-    bool any = false;
-    for (const ImDrawVert& v : window->DrawList->VtxBuffer) {
-        if (v.col != colour)
-            continue;
-        *min = any ? ImVec2(std::min(min->x, v.pos.x), std::min(min->y, v.pos.y)) : v.pos;
-        *max = any ? ImVec2(std::max(max->x, v.pos.x), std::max(max->y, v.pos.y)) : v.pos;
-        any = true;
-    }
-    return any;
-}
-
-class BehaviourEditorWindowGl : public ::testing::Test {
+class BehaviourEditorWindowGl : public MemoryViewerWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(config.Made());
-        SetMemConfigPath(config.Path());
-        ClearToasts();
-        InstallGraphEditingHooks();
+        MemoryViewerWindowTest::SetUp();
         InstallBehaviourEditorHooks();
         SetDevelopmentTreeOverride(1); // the editor's chord is a developers' one
     }
     void TearDown() override
     {
-        g_DrawGraphActionToolbar = nullptr;
-        g_DrawGraphOptionsMenu = nullptr;
         MemoryUiPanelHooks().drawBehaviourEditor = nullptr;
         SetDevelopmentTreeOverride(-1);
-        SetMemConfigPath(nullptr);
-        ClearToasts();
+        MemoryViewerWindowTest::TearDown();
     }
 
-    // Taps the key with the modifiers held, and waits for the frames it brings.
-    void Chord(std::initializer_list<uint32_t> held, uint32_t key)
+    // Taps the key with Ctrl and Shift held as the modifier bits say, and
+    // waits for the frames it brings.
+    void Tap(uint32_t key, uint32_t modifiers)
     {
-        uint32_t modifiers = 0;
-        for (uint32_t vk : held) {
-            modifiers |= vk == kKeyControl ? platform::KEYMOD_CTRL : vk == kKeyShift ? platform::KEYMOD_SHIFT : 0;
-            ASSERT_TRUE(run.Inject(KeyEvent(true, vk, modifiers)));
-        }
+        const uint32_t ctrl = modifiers & platform::KEYMOD_CTRL;
+        const bool shift = (modifiers & platform::KEYMOD_SHIFT) != 0;
+        EXPECT_TRUE(!ctrl || run.Inject(KeyEvent(true, kKeyControl, ctrl)));
+        EXPECT_TRUE(!shift || run.Inject(KeyEvent(true, kKeyShift, modifiers)));
         ASSERT_TRUE(run.Inject(KeyEvent(true, key, modifiers)));
         ASSERT_TRUE(run.Sync());
         ASSERT_TRUE(run.Settle());
         ASSERT_TRUE(run.Inject(KeyEvent(false, key, modifiers)));
-        for (auto vk = std::rbegin(held); vk != std::rend(held); ++vk) {
-            modifiers &= ~(*vk == kKeyControl ? platform::KEYMOD_CTRL : *vk == kKeyShift ? platform::KEYMOD_SHIFT : 0);
-            ASSERT_TRUE(run.Inject(KeyEvent(false, *vk, modifiers)));
-        }
+        EXPECT_TRUE(!shift || run.Inject(KeyEvent(false, kKeyShift, ctrl)));
+        EXPECT_TRUE(!ctrl || run.Inject(KeyEvent(false, kKeyControl, 0)));
         ASSERT_TRUE(run.Sync());
         ASSERT_TRUE(run.Settle());
     }
@@ -129,7 +95,8 @@ protected:
                     CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, trigger)));
             layout.response = CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, respond));
             for (CONCEPT* end : responseEnds)
-                layout.responseEnds.push_back(CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, end)));
+                layout.responseEnds.push_back(
+                    CONCEPT_GRAPH::C::GetScreenPos(CONCEPT_GRAPH::GetConceptData(graph, end)));
             layout.respondSelected = BehaviourConcept(editor->selectedBehaviour) == respond;
             layout.triggerLabel = GlyphBoxOfColour(w, 0xFFCCFF00u, &layout.triggerLabelMin, &layout.triggerLabelMax);
             layout.responseLabel =
@@ -149,53 +116,35 @@ protected:
         responseEnds = {robot, hello};
         for (const char* name : {"hear", "see", "touch"})
             words->Fact(respond, words->follow, words->Act(name));
-        window.placeWidth = 800;
-        window.placeHeight = 600;
-        ASSERT_TRUE(run.Start(&window, "behaviour editor window test"));
-        ASSERT_TRUE(run.Focus());
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            Ui()->AttachWindow(&memory, run.viewer);
-            viewer = FindMemoryGui(&memory);
-        }));
-        ASSERT_NE(viewer, nullptr);
-        ASSERT_TRUE(run.Settle());
+        StartWindow("behaviour editor window test");
+        if (!HasFatalFailure()) {
+            ASSERT_TRUE(run.Settle());
+        }
     }
 
-    PRIVATE_CONFIG_PATH config;
     TEMP_GRAPHS_FOLDER folder;
-    MEMORY memory;
     std::unique_ptr<BEHAVIOUR_VOCABULARY> words;
     CONCEPT* respond = nullptr;
     std::vector<CONCEPT*> responseEnds;
-    BEHAVIOUR_EDITOR_WINDOW window;
-    VIEWER_RUN run; // stops first: declared after the window
-    MEMORYGUI* viewer = nullptr;
 
 public:
-    ~BehaviourEditorWindowGl() override
-    {
-        if (run.thread) {
-            run.viewer->Close(0, 1);
-            run.Join();
-        }
-        delete FindMemoryGui(&memory);
-    }
+    // The window ends before the layout folder goes.
+    ~BehaviourEditorWindowGl() override { StopWindow(); }
 };
-
 
 // The behaviour "respond" (standing for its response <Robot, say, Hello>)
 // follows "hear", "see" and "touch": its graph puts the column of the three
 // triggers a quarter of the window's width left of the middle and the
 // behaviour's node, between the response's ends, a quarter right of it, so
 // that they stand half the window's width apart; the labels "TRIGGER EVENT" and
-// "BEHAVIOUR RESPONSE" are centred over them. All of that shows on opening,
+// "BEHAVIOUR RESPONSE" stand over them. All of that shows on opening,
 // inside the canvas, and Space (recentre, the pointer over the canvas) then
 // moves nothing.
 TEST_F(BehaviourEditorWindowGl, TheEditorOpensLaidOutWithItsLabelsOverTheirNodes)
 {
     REQUIRE_VIDEO();
     Start();
-    Chord({kKeyControl, kKeyShift}, 'B');
+    Tap('B', platform::KEYMOD_CTRL | platform::KEYMOD_SHIFT);
     const LAYOUT opened = Read();
     ASSERT_TRUE(opened.shown) << "Ctrl+Shift+B shows the editor with the behaviour selected";
     ASSERT_TRUE(opened.respondSelected);
@@ -248,7 +197,7 @@ TEST_F(BehaviourEditorWindowGl, TheEditorOpensLaidOutWithItsLabelsOverTheirNodes
     ASSERT_TRUE(run.Inject(move));
     ASSERT_TRUE(run.Sync());
     ASSERT_TRUE(run.Settle());
-    Chord({}, kKeySpace);
+    Tap(kKeySpace, 0);
     const LAYOUT spaced = Read();
     ASSERT_EQ(spaced.triggers.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {

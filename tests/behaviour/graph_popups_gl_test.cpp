@@ -1,9 +1,7 @@
 // The pop-ups of an editable concept graph in a real viewer window (run under
 // Xvfb), driven by real mouse input: the graph's options menu and its add
 // popup are never open together.
-#include "../memory_ui/memory_ui_object_access.h"
-#include "../memory_ui/private_config_path.h"
-#include "../shell/viewer_test_helpers.h"
+#include "memory_viewer_window_test.h"
 
 #include "behaviour/graph_editing.h"
 #include "memory/model/concept.h"
@@ -23,46 +21,16 @@ namespace {
 
 using namespace viewer_test;
 
-class GRAPH_POPUP_WINDOW : public TEST_VIEWER {
-public:
-    void DrawUI() override
-    {
-        TEST_VIEWER::DrawUI();
-        Ui()->DrawAll(this);
-    }
-};
-
-class GraphPopupsGl : public ::testing::Test {
+class GraphPopupsGl : public MemoryViewerWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(config.Made());
-        SetMemConfigPath(config.Path());
-        ClearToasts();
-        InstallGraphEditingHooks();
-    }
-    void TearDown() override
-    {
-        g_DrawGraphActionToolbar = nullptr;
-        g_DrawGraphOptionsMenu = nullptr;
-        SetMemConfigPath(nullptr);
-        ClearToasts();
-    }
-
     // Starts the window with the editable graph of Chat's relations.
     void Start()
     {
         CreateInheritanceLink(&memory);
         for (const char* name : {"Chat", "aime", "Lait"})
             memory.CreateConcept(nullptr, name, 0, 1.0f);
-        window.placeWidth = 800;
-        window.placeHeight = 600;
-        ASSERT_TRUE(run.Start(&window, "graph popups test"));
-        ASSERT_TRUE(run.Focus());
         CONCEPT* cat = memory.FindConceptByName("Chat");
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            Ui()->AttachWindow(&memory, run.viewer);
-            viewer = FindMemoryGui(&memory);
+        StartWindow("graph popups test", [&] {
             RELATION_DATA_t record(cat, memory.FindConceptByName("aime"), memory.FindConceptByName("Lait"), nullptr,
                                    1.0f, 0);
             memory.NewRelation(record, 0);
@@ -72,7 +40,7 @@ protected:
                 graph->flags &= ~kGraphAutoLayout;
                 CONCEPT_GRAPH::SetEditable(graph, 1);
             }
-        }));
+        });
         ASSERT_NE(graph, nullptr);
         ASSERT_NE(graph->editingPopup, nullptr);
         ASSERT_TRUE(run.Settle());
@@ -155,22 +123,7 @@ protected:
         return false;
     }
 
-    PRIVATE_CONFIG_PATH config;
-    MEMORY memory;
-    GRAPH_POPUP_WINDOW window;
-    VIEWER_RUN run; // stops first: declared after the window
-    MEMORYGUI* viewer = nullptr;
     CONCEPT_GRAPH* graph = nullptr;
-
-public:
-    ~GraphPopupsGl() override
-    {
-        if (run.thread) {
-            run.viewer->Close(0, 1);
-            run.Join();
-        }
-        delete FindMemoryGui(&memory);
-    }
 };
 
 TEST_F(GraphPopupsGl, OpeningTheAddPopupFromTheOptionsMenuClosesTheMenu)

@@ -231,6 +231,19 @@ struct CAT_LIKES_MILK {
         return ran && viewer;
     }
     std::tuple<TEST_MEMORY&, MEMORY_TEST_WINDOW&, VIEWER_RUN&> Parts() { return {fixture, window, run}; }
+    // Chat's relation graph ("Show graph"), its random placement seeded,
+    // made on the window's thread; null when it could not be made.
+    CONCEPT_GRAPH* ShowCatGraph()
+    {
+        CONCEPT_GRAPH* graph = nullptr;
+        const bool ran = run.RunOnViewer([&] {
+            GraphSrand(1);
+            graph = ShowConceptGraph(viewer, cat);
+            // The frame that shows the new window, as after the menu's click.
+            window.MarkUiDirty();
+        });
+        return ran ? graph : nullptr;
+    }
 };
 
 // Sum of the channel differences of the pixel at (x, y) from a packed colour.
@@ -343,13 +356,7 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
         ASSERT_TRUE(scene.Start("graph wheel test"));
         auto [fixture, window, run] = scene.Parts();
         ASSERT_TRUE(run.Focus());
-        CONCEPT_GRAPH* graph = nullptr;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(scene.viewer, scene.cat);
-            // The frame that shows the new window, as after the menu's click.
-            window.MarkUiDirty();
-        }));
+        CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
         if (c.lateWindow)
@@ -441,11 +448,7 @@ TEST_F(MemoryWindowGl, AQuickDragOfANodeMovesTheNodeAndNotTheView)
         ASSERT_TRUE(scene.Start("graph quick drag test"));
         auto [fixture, window, run] = scene.Parts();
         ASSERT_TRUE(run.Focus());
-        CONCEPT_GRAPH* graph = nullptr;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(scene.viewer, scene.cat);
-        }));
+        CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.RunOnViewer([&] { graph->flags &= ~kGraphAutoLayout; }));
         ASSERT_TRUE(run.Settle());
