@@ -587,84 +587,104 @@ TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)
     EXPECT_TRUE(runB.Join());
 }
 
-// CTRL+SHIFT+R opens the memory lapse test on a display with room beside the
-// memory column and a graph window: the window covers neither, lies on the
-// display, and its chart shows every column at its width (100, 600, 100, 230,
-// 230, 230), the last one at least as wide as its header.
+// CTRL+SHIFT+R opens the memory lapse test beside the memory column and a
+// graph window. Its chart shows every column at its width (100, 600, 100,
+// 230, 230, 230), the last one at least as wide as its header, and ends in
+// the window's view or where its sideways scrollbar reaches. On a display
+// with room the window covers neither of the others; it always lies on the
+// display.
 TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
 {
     REQUIRE_VIDEO();
-    CAT_LIKES_MILK scene;
-    ASSERT_TRUE(scene.Start("lapse test window", 2500, 900));
-    auto [fixture, window, run] = scene.Parts();
-    ASSERT_TRUE(run.Focus());
-    // The test bench already filled: its chart lists the relations of Chat.
-    LAPSE_TEST_STATE& state = LapseTestState();
-    struct RESET {
-        ~RESET() { ResetLapseTestState(); }
-    } reset;
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        state.owner = scene.cat;
-        state.filled = 1;
-        *state.words.Push() = scene.milk;
-        GraphSrand(1);
-        ShowConceptGraph(scene.viewer, scene.cat);
-    }));
-    ASSERT_TRUE(PressCtrlShift(run, 'M'));
-    ASSERT_TRUE(PressCtrlShift(run, 'R'));
+    const struct {
+        int32_t width, height;
+        bool room;
+    } displays[] = {{2500, 900, true}, {1280, 720, false}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(std::to_string(d.width) + " x " + std::to_string(d.height));
+        CAT_LIKES_MILK scene;
+        ASSERT_TRUE(scene.Start("lapse test window", d.width, d.height));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        // The test bench already filled: its chart lists the relations of Chat.
+        LAPSE_TEST_STATE& state = LapseTestState();
+        struct RESET {
+            ~RESET() { ResetLapseTestState(); }
+        } reset;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            state.owner = scene.cat;
+            state.filled = 1;
+            *state.words.Push() = scene.milk;
+            GraphSrand(1);
+            ShowConceptGraph(scene.viewer, scene.cat);
+        }));
+        // The memory column (its switch is kept in the settings between the cases).
+        bool columnShown = false;
+        ASSERT_TRUE(run.RunOnViewer([&] { columnShown = (scene.viewer->filterWindow->settings & kFilterShown) != 0; }));
+        if (!columnShown)
+            ASSERT_TRUE(PressCtrlShift(run, 'M'));
+        ASSERT_TRUE(PressCtrlShift(run, 'R'));
 
-    struct SHOT {
-        ImVec2 display;
-        ImRect lapse, inner;
-        std::vector<std::pair<std::string, ImRect>> others;
-        std::vector<float> columns;
-        float headerWidth = 0.0f;
-    } shot;
-    const char* lastHeader = "Words written (in order)";
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        ImGuiContext& g = *window.gui.context;
-        shot.display = g.IO.DisplaySize;
-        for (ImGuiWindow* w : g.Windows) {
-            if (!w->Active || (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup)))
-                continue;
-            if (std::string(w->Name) != "MemoryLapseTest") {
-                shot.others.emplace_back(w->Name, w->Rect());
-                continue;
+        struct SHOT {
+            ImVec2 display;
+            ImRect lapse, inner;
+            float chartEnd = 0.0f, reach = 0.0f;
+            std::vector<std::pair<std::string, ImRect>> others;
+            std::vector<float> columns;
+            float headerWidth = 0.0f;
+        } shot;
+        const char* lastHeader = "Words written (in order)";
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            ImGuiContext& g = *window.gui.context;
+            shot.display = g.IO.DisplaySize;
+            for (ImGuiWindow* w : g.Windows) {
+                if (!w->Active || (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup)))
+                    continue;
+                if (std::string(w->Name) != "MemoryLapseTest") {
+                    shot.others.emplace_back(w->Name, w->Rect());
+                    continue;
+                }
+                shot.lapse = w->Rect();
+                shot.inner = w->InnerClipRect;
+                shot.reach = w->ScrollbarX ? w->ScrollMax.x - w->Scroll.x : 0.0f;
+                for (ImGuiOldColumns& set : w->ColumnsStorage)
+                    if (set.Count == 7) {
+                        shot.chartEnd = w->Pos.x + set.OffMaxX;
+                        for (int32_t c = 0; c < 7; ++c)
+                            shot.columns.push_back((set.Columns[c + 1].OffsetNorm - set.Columns[c].OffsetNorm) *
+                                                   (set.OffMaxX - set.OffMinX));
+                    }
             }
-            shot.lapse = w->Rect();
-            shot.inner = w->InnerClipRect;
-            for (ImGuiOldColumns& set : w->ColumnsStorage)
-                if (set.Count == 7)
-                    for (int32_t c = 0; c < 7; ++c)
-                        shot.columns.push_back((set.Columns[c + 1].OffsetNorm - set.Columns[c].OffsetNorm) *
-                                               (set.OffMaxX - set.OffMinX));
-        }
-        // The header's width in the widest of the fonts it may be drawn in.
-        for (ImFont* font : g.IO.Fonts->Fonts)
-            shot.headerWidth =
-                std::max(shot.headerWidth, font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, lastHeader).x);
-    }));
-    ASSERT_EQ(shot.display.x, 2500.0f);
-    ASSERT_GT(shot.lapse.GetWidth(), 0.0f) << "the window is open";
-    std::vector<std::string> names;
-    for (const auto& [name, rect] : shot.others)
-        names.push_back(name);
-    EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "Relations of Chat"), names.end());
-    for (const auto& [name, rect] : shot.others)
-        EXPECT_FALSE(rect.Overlaps(shot.lapse))
-            << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
-            << rect.Max.y << " under " << shot.lapse.Min.x << "," << shot.lapse.Min.y << " - " << shot.lapse.Max.x
-            << "," << shot.lapse.Max.y;
-    EXPECT_GE(shot.lapse.Min.x, 0.0f);
-    EXPECT_GE(shot.lapse.Min.y, 0.0f);
-    EXPECT_LE(shot.lapse.Max.x, shot.display.x);
-    EXPECT_LE(shot.lapse.Max.y, shot.display.y);
-    ASSERT_EQ(shot.columns.size(), 7u) << "the chart is drawn";
-    const float widths[6] = {100.0f, 600.0f, 100.0f, 230.0f, 230.0f, 230.0f};
-    for (int32_t c = 0; c < 6; ++c)
-        EXPECT_NEAR(shot.columns[c], widths[c], 1.0f) << "column " << c + 1;
-    EXPECT_GE(shot.columns[6], shot.headerWidth) << "the last column holds its header";
+            // The header's width in the widest of the fonts it may be drawn in.
+            for (ImFont* font : g.IO.Fonts->Fonts)
+                shot.headerWidth =
+                    std::max(shot.headerWidth, font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, lastHeader).x);
+        }));
+        ASSERT_EQ(shot.display.x, static_cast<float>(d.width));
+        ASSERT_GT(shot.lapse.GetWidth(), 0.0f) << "the window is open";
+        std::vector<std::string> names;
+        for (const auto& [name, rect] : shot.others)
+            names.push_back(name);
+        EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Relations of Chat"), names.end());
+        if (d.room)
+            for (const auto& [name, rect] : shot.others)
+                EXPECT_FALSE(rect.Overlaps(shot.lapse))
+                    << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
+                    << rect.Max.y << " under " << shot.lapse.Min.x << "," << shot.lapse.Min.y << " - "
+                    << shot.lapse.Max.x << "," << shot.lapse.Max.y;
+        EXPECT_GE(shot.lapse.Min.x, 0.0f);
+        EXPECT_GE(shot.lapse.Min.y, 0.0f);
+        EXPECT_LE(shot.lapse.Max.x, shot.display.x);
+        EXPECT_LE(shot.lapse.Max.y, shot.display.y);
+        ASSERT_EQ(shot.columns.size(), 7u) << "the chart is drawn";
+        const float widths[6] = {100.0f, 600.0f, 100.0f, 230.0f, 230.0f, 230.0f};
+        for (int32_t c = 0; c < 6; ++c)
+            EXPECT_NEAR(shot.columns[c], widths[c], 1.0f) << "column " << c + 1;
+        EXPECT_GE(shot.columns[6], shot.headerWidth) << "the last column holds its header";
+        EXPECT_LE(shot.chartEnd, shot.inner.Max.x + shot.reach + 1.0f)
+            << "the chart ends in the view or where the window scrolls";
+    }
 }
 
 } // namespace
