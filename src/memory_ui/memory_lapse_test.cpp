@@ -366,8 +366,9 @@ float WindowMargins()
 
 // The window's first size and place, when it has none of its own (none
 // restored from the settings either): wide enough for the whole chart, and
-// where it covers no open window when the display has room. A place that
-// the caller set is kept.
+// where it covers no open window when the display has room; else narrower,
+// down to the relation column's width, where it covers none (the chart then
+// scrolls sideways). A place that the caller set is kept.
 void PlaceLapseTestWindow()
 {
     const ImGuiNextWindowDataFlags set = GImGui->NextWindowData.Flags;
@@ -376,8 +377,9 @@ void PlaceLapseTestWindow()
         return;
     const ImVec2 work = ImGui::GetMainViewport()->WorkSize;
     const ImVec2 size(std::min(LapseChartWidth() + WindowMargins(), work.x), std::min(kLapseFirstHeight, work.y));
-    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(FreeWindowPlace(kLapseWindowName, size), ImGuiCond_FirstUseEver);
+    const FREE_WINDOW_PLACE place = FreeWindowPlace(kLapseWindowName, size, kChartWidths[1] + WindowMargins());
+    ImGui::SetNextWindowSize(place.size, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(place.pos, ImGuiCond_FirstUseEver);
 }
 
 // The content's width: the window's, or the chart's when the window is

@@ -587,19 +587,21 @@ TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)
     EXPECT_TRUE(runB.Join());
 }
 
-// CTRL+SHIFT+R opens the memory lapse test beside the memory column and a
-// graph window. Its chart shows every column at its width (100, 600, 100,
-// 230, 230, 230), the last one at least as wide as its header, and ends in
-// the window's view or where its sideways scrollbar reaches. On a display
-// with room the window covers neither of the others; it always lies on the
-// display.
+// CTRL+SHIFT+R opens the memory lapse test beside the memory column (300
+// wide) and a graph window (600 x 400 at 60, 60). Its chart shows every
+// column at its width (100, 600, 100, 230, 230, 230), the last one at least
+// as wide as its header, and ends in the window's view or where its sideways
+// scrollbar reaches. On a display with room for the whole chart beside the
+// others the window shows it whole; on one with room for the relation column
+// only it covers no other window either; on a smaller one it covers some.
+// It always lies on the display.
 TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
 {
     REQUIRE_VIDEO();
     const struct {
         int32_t width, height;
-        bool room;
-    } displays[] = {{2500, 900, true}, {1280, 720, false}};
+        bool free, whole;
+    } displays[] = {{2500, 900, true, true}, {1400, 720, true, false}, {800, 600, false, false}};
     for (const auto& d : displays) {
         SCOPED_TRACE(std::to_string(d.width) + " x " + std::to_string(d.height));
         CAT_LIKES_MILK scene;
@@ -667,7 +669,7 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
             names.push_back(name);
         EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
         EXPECT_NE(std::find(names.begin(), names.end(), "Relations of Chat"), names.end());
-        if (d.room)
+        if (d.free)
             for (const auto& [name, rect] : shot.others)
                 EXPECT_FALSE(rect.Overlaps(shot.lapse))
                     << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
@@ -682,8 +684,8 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
         for (int32_t c = 0; c < 6; ++c)
             EXPECT_NEAR(shot.columns[c], widths[c], 1.0f) << "column " << c + 1;
         EXPECT_GE(shot.columns[6], shot.headerWidth) << "the last column holds its header";
-        EXPECT_LE(shot.chartEnd, shot.inner.Max.x + shot.reach + 1.0f)
-            << "the chart ends in the view or where the window scrolls";
+        EXPECT_LE(shot.chartEnd, shot.inner.Max.x + (d.whole ? 0.0f : shot.reach) + 1.0f)
+            << (d.whole ? "the chart ends in the view" : "the chart ends in the view or where the window scrolls");
     }
 }
 
