@@ -11,12 +11,17 @@ namespace {
 
 // The windows a new one should not cover: the open top-level windows, those
 // already drawn in this frame and those drawn after it (open last frame).
+// Notices that show without taking the focus (toasts) come and go.
 std::vector<ImRect> OpenWindowRects(const char* name)
 {
     std::vector<ImRect> rects;
-    const ImGuiWindowFlags passing = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip;
+    const ImGuiWindowFlags passing = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup |
+                                     ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoFocusOnAppearing;
     for (ImGuiWindow* window : GImGui->Windows) {
-        if (!(window->Active || window->WasActive) || window->Hidden || (window->Flags & passing))
+        // The library's fallback window ("Debug") holds what is drawn outside
+        // any window, mostly nothing.
+        if (!(window->Active || window->WasActive) || window->Hidden || window->IsFallbackWindow ||
+            (window->Flags & passing))
             continue;
         if (name && std::strcmp(window->Name, name) == 0)
             continue;

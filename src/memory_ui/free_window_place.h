@@ -11,7 +11,8 @@
 // height that is widest, when it is at least minWidth wide, narrowed to it;
 // else, at the size asked, the corner inside the work area that covers the
 // least of them. Top-level windows only count: child windows, pop-ups and
-// tooltips come and go with their parents. Reads the current UI context.
+// tooltips come and go with their parents, and notices that show without
+// taking the focus (toasts) on their own. Reads the current UI context.
 struct FREE_WINDOW_PLACE {
     ImVec2 pos;
     ImVec2 size;
