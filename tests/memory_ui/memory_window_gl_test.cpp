@@ -600,8 +600,13 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
     REQUIRE_VIDEO();
     const struct {
         int32_t width, height;
-        bool free, whole;
-    } displays[] = {{2500, 900, true, true}, {1400, 720, true, false}, {800, 600, false, false}};
+        bool graph, free, whole;
+        float openWidth; // 0: not checked
+    } displays[] = {{2500, 900, true, true, true, 0.0f},
+                    {1400, 720, true, true, false, 0.0f},
+                    // The free room right of the column, beside a toast.
+                    {1280, 700, false, true, false, 1280.0f - 300.0f},
+                    {800, 600, true, false, false, 0.0f}};
     for (const auto& d : displays) {
         SCOPED_TRACE(std::to_string(d.width) + " x " + std::to_string(d.height));
         CAT_LIKES_MILK scene;
@@ -618,7 +623,10 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
             state.filled = 1;
             *state.words.Push() = scene.milk;
             GraphSrand(1);
-            ShowConceptGraph(scene.viewer, scene.cat);
+            if (d.graph)
+                ShowConceptGraph(scene.viewer, scene.cat);
+            else
+                PushToast("A notice at the lower right", nullptr);
         }));
         // The memory column (its switch is kept in the settings between the cases).
         bool columnShown = false;
@@ -640,7 +648,11 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
             ImGuiContext& g = *window.gui.context;
             shot.display = g.IO.DisplaySize;
             for (ImGuiWindow* w : g.Windows) {
-                if (!w->Active || (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup)))
+                // The tool windows: neither the library's fallback window
+                // nor the notices.
+                const ImGuiWindowFlags passing =
+                    ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_NoFocusOnAppearing;
+                if (!w->Active || w->IsFallbackWindow || (w->Flags & passing))
                     continue;
                 if (std::string(w->Name) != "MemoryLapseTest") {
                     shot.others.emplace_back(w->Name, w->Rect());
@@ -668,7 +680,9 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
         for (const auto& [name, rect] : shot.others)
             names.push_back(name);
         EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
-        EXPECT_NE(std::find(names.begin(), names.end(), "Relations of Chat"), names.end());
+        EXPECT_EQ(std::find(names.begin(), names.end(), "Relations of Chat") != names.end(), d.graph);
+        if (d.openWidth > 0.0f)
+            EXPECT_EQ(shot.lapse.GetWidth(), d.openWidth);
         if (d.free)
             for (const auto& [name, rect] : shot.others)
                 EXPECT_FALSE(rect.Overlaps(shot.lapse))
