@@ -293,7 +293,9 @@ void CONCEPT_GRAPH::Draw(CONCEPT_GRAPH* graph, float widthFraction)
     graph->windowPos = window->Pos;
 
     ImDrawList* list = ImGui::GetWindowDrawList();
-    ImGui::PushClipRect(window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y), false);
+    // The graph draws inside its window's content region: a scrolled or
+    // panned canvas never covers the title bar, the scrollbars or the border.
+    ImGui::PushClipRect(window->InnerClipRect.Min, window->InnerClipRect.Max, false);
     const float scrollX = viewer->graphMode ? 0.0f : window->Scroll.x;
     const float scrollY = viewer->graphMode ? 0.0f : window->Scroll.y;
     graph->canvasMin = ImVec2(window->Pos.x + start.x, window->Pos.y + start.y - scrollY);
