@@ -347,25 +347,48 @@ void DrawWordColumns(MEMORYGUI* viewer, const ALLOC_ARRAY<CONCEPT*>& words, CONC
     }
 }
 
+// The chart's width: its columns, the last one as wide as those before it.
+float LapseChartWidth()
+{
+    float width = kChartWidths[5];
+    for (float column : kChartWidths)
+        width += column;
+    return width;
+}
+
+// The room a window gives its content beside its padding and its vertical
+// scrollbar.
+float WindowMargins()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return 2.0f * style.WindowPadding.x + style.ScrollbarSize;
+}
+
 // The window's first size and place, when it has none of its own (none
-// restored from the settings either): wide enough for every column of the
-// chart at its width, the last one as wide as those before it, and where it
-// covers no open window when the display has room. A place that the caller
-// set is kept.
+// restored from the settings either): wide enough for the whole chart, and
+// where it covers no open window when the display has room; else narrower,
+// down to the relation column's width, where it covers none (the chart then
+// scrolls sideways). A place that the caller set is kept.
 void PlaceLapseTestWindow()
 {
     const ImGuiNextWindowDataFlags set = GImGui->NextWindowData.Flags;
     if ((set & (ImGuiNextWindowDataFlags_HasPos | ImGuiNextWindowDataFlags_HasSize)) ||
         ImGui::FindWindowByName(kLapseWindowName))
         return;
-    const ImGuiStyle& style = ImGui::GetStyle();
-    float width = kChartWidths[5] + 2.0f * style.WindowPadding.x + style.ScrollbarSize;
-    for (float column : kChartWidths)
-        width += column;
     const ImVec2 work = ImGui::GetMainViewport()->WorkSize;
-    const ImVec2 size(std::min(width, work.x), std::min(kLapseFirstHeight, work.y));
-    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(FreeWindowPlace(kLapseWindowName, size), ImGuiCond_FirstUseEver);
+    const ImVec2 size(std::min(LapseChartWidth() + WindowMargins(), work.x), std::min(kLapseFirstHeight, work.y));
+    const FREE_WINDOW_PLACE place = FreeWindowPlace(kLapseWindowName, size, kChartWidths[1] + WindowMargins());
+    ImGui::SetNextWindowSize(place.size, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(place.pos, ImGuiCond_FirstUseEver);
+}
+
+// The content's width: the window's, or the chart's when the window is
+// narrower (it then scrolls sideways): the columns keep their widths.
+float LapseContentWidth()
+{
+    const ImGuiWindow* window = ImGui::FindWindowByName(kLapseWindowName);
+    const float inner = window ? window->Size.x - WindowMargins() : 0.0f;
+    return std::max(LapseChartWidth(), inner);
 }
 
 } // namespace
@@ -377,7 +400,11 @@ void DrawMemoryLapseTest(MEMORYGUI* viewer)
     LAPSE_TEST_STATE& state = LapseTestState();
     bool open = viewer->lapseTestShown != 0;
     PlaceLapseTestWindow();
-    if (!ImGui::Begin(kLapseWindowName, &open)) {
+    // The chart, once filled, keeps its columns' widths in a narrow window.
+    const float contentWidth = state.filled ? LapseContentWidth() : 0.0f;
+    if (state.filled)
+        ImGui::SetNextWindowContentSize(ImVec2(contentWidth, 0.0f));
+    if (!ImGui::Begin(kLapseWindowName, &open, ImGuiWindowFlags_HorizontalScrollbar)) {
         ImGui::End();
         viewer->lapseTestShown = open ? 1 : 0;
         return;
@@ -392,9 +419,10 @@ void DrawMemoryLapseTest(MEMORYGUI* viewer)
     if (!state.c0)
         if (CONCEPT* actor = WellKnown(memory, AX_Actor))
             state.c0 = memory->CreateConcept(actor, "C0", kC0CreationFlags, 1.0f);
-    const float windowWidth = ImGui::GetWindowWidth();
+    // A window narrower than its content lays its rows out as wide as the content.
+    const float windowWidth = std::max(ImGui::GetWindowWidth(), contentWidth + WindowMargins());
     if (!state.filled) {
-        if (CentredButton("Fill the memory for the test", windowWidth / 2.0f)) {
+        if (CentredButton("Fill the memory for the test", ImGui::GetWindowWidth() / 2.0f)) {
             state.owner = FillLapseTestMemory(viewer, &state.words);
             state.filled = state.owner ? 1 : 0;
         }

@@ -208,14 +208,30 @@ ImRect DrawnBox(const ImDrawList* list, int32_t first)
     return box;
 }
 
+// What the card's windows drew lies in the card's window's view and below the
+// rows above the card.
+void ExpectDrawnInside(const std::vector<std::pair<std::string, ImRect>>& drawn, const ImRect& inner, float cardTop)
+{
+    for (const auto& [name, box] : drawn) {
+        SCOPED_TRACE(name);
+        if (box.Min.x > box.Max.x)
+            continue; // nothing drawn there
+        EXPECT_GE(box.Min.y, cardTop) << "nothing of the card over the rows above it";
+        EXPECT_GE(box.Min.x, inner.Min.x);
+        EXPECT_LE(box.Max.x, inner.Max.x);
+        EXPECT_LE(box.Max.y, inner.Max.y);
+    }
+}
+
 TEST_F(DemoCardsGl, ThePlanningGraphsStandSideBySideInsideTheWindowAndFollowItsWidth)
 {
     REQUIRE_VIDEO();
     CARD_SCENE scene;
-    ASSERT_TRUE(scene.Start("MY_LITTLE_PLANIF_Demo", ImVec2(900.0f, 700.0f)));
+    ASSERT_TRUE(scene.Start("MY_LITTLE_PLANIF_Demo", ImVec2(900.0f, 420.0f)));
     struct SHOT {
         ImRect inner, plan, realisation, window;
         float cardTop = 0.0f;
+        std::vector<std::pair<std::string, ImRect>> drawn;
     };
     auto read = [&](SHOT* shot) {
         return scene.run.RunOnViewer([&] {
@@ -228,6 +244,9 @@ TEST_F(DemoCardsGl, ThePlanningGraphsStandSideBySideInsideTheWindowAndFollowItsW
             shot->plan = ImRect(state->planGraph->canvasMin, state->planGraph->canvasMax);
             shot->realisation = ImRect(state->realisationGraph->canvasMin, state->realisationGraph->canvasMax);
             shot->cardTop = scene.window.cardTop;
+            shot->drawn.clear();
+            for (ImGuiWindow* w : ContentWindows(host))
+                shot->drawn.emplace_back(w->Name, DrawnBox(w->DrawList, w == host ? scene.window.cardFirstVertex : 0));
         });
     };
     auto check = [](const SHOT& shot, const char* when) {
@@ -239,6 +258,7 @@ TEST_F(DemoCardsGl, ThePlanningGraphsStandSideBySideInsideTheWindowAndFollowItsW
         EXPECT_EQ(shot.plan.Min.y, shot.realisation.Min.y) << "side by side";
         EXPECT_GE(shot.plan.Min.y, shot.cardTop) << "below the rows above the card";
         EXPECT_NEAR(shot.plan.GetWidth(), shot.realisation.GetWidth(), 1.0f) << "each half of the room";
+        ExpectDrawnInside(shot.drawn, shot.inner, shot.cardTop);
     };
     SHOT wide;
     ASSERT_TRUE(read(&wide));
@@ -299,15 +319,7 @@ TEST_F(DemoCardsGl, TheLearningCardDrawsInsideItsWindowWhileItRuns)
             shot.drawn.emplace_back(w->Name, DrawnBox(w->DrawList, w == host ? scene.window.cardFirstVertex : 0));
     }));
     ASSERT_EQ(shot.step, kLearningReviewWords) << "the run shows its first sentence's words";
-    for (const auto& [name, box] : shot.drawn) {
-        SCOPED_TRACE(name);
-        if (box.Min.x > box.Max.x)
-            continue; // nothing drawn there
-        EXPECT_GE(box.Min.y, shot.cardTop) << "nothing of the card over the rows above it";
-        EXPECT_GE(box.Min.x, shot.inner.Min.x);
-        EXPECT_LE(box.Max.x, shot.inner.Max.x);
-        EXPECT_LE(box.Max.y, shot.inner.Max.y);
-    }
+    ExpectDrawnInside(shot.drawn, shot.inner, shot.cardTop);
     EXPECT_GE(shot.cursorAfterCard.y, shot.laidOutAfterCard.y)
         << "what follows the card starts below everything the card laid out";
 }

@@ -699,84 +699,120 @@ TEST_F(MemoryWindowGl, TwoWindowsOnTwoThreadsDrawTheirOwnMemories)
     EXPECT_TRUE(runB.Join());
 }
 
-// CTRL+SHIFT+R opens the memory lapse test on a display with room beside the
-// memory column and a graph window: the window covers neither, lies on the
-// display, and its chart shows every column at its width (100, 600, 100, 230,
-// 230, 230), the last one at least as wide as its header.
+// CTRL+SHIFT+R opens the memory lapse test beside the memory column (300
+// wide) and a graph window (600 x 400 at 60, 60). Its chart shows every
+// column at its width (100, 600, 100, 230, 230, 230), the last one at least
+// as wide as its header, and ends in the window's view or where its sideways
+// scrollbar reaches. On a display with room for the whole chart beside the
+// others the window shows it whole; on one with room for the relation column
+// only it covers no other window either; on a smaller one it covers some.
+// It always lies on the display.
 TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
 {
     REQUIRE_VIDEO();
-    CAT_LIKES_MILK scene;
-    ASSERT_TRUE(scene.Start("lapse test window", 2500, 900));
-    auto [fixture, window, run] = scene.Parts();
-    ASSERT_TRUE(run.Focus());
-    // The test bench already filled: its chart lists the relations of Chat.
-    LAPSE_TEST_STATE& state = LapseTestState();
-    struct RESET {
-        ~RESET() { ResetLapseTestState(); }
-    } reset;
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        state.owner = scene.cat;
-        state.filled = 1;
-        *state.words.Push() = scene.milk;
-        GraphSrand(1);
-        ShowConceptGraph(scene.viewer, scene.cat);
-    }));
-    ASSERT_TRUE(PressCtrlShift(run, 'M'));
-    ASSERT_TRUE(PressCtrlShift(run, 'R'));
+    const struct {
+        int32_t width, height;
+        bool graph, free, whole;
+        float openWidth; // 0: not checked
+    } displays[] = {{2500, 900, true, true, true, 0.0f},
+                    {1400, 720, true, true, false, 0.0f},
+                    // The free room right of the column, beside a toast.
+                    {1280, 700, false, true, false, 1280.0f - 300.0f},
+                    {800, 600, true, false, false, 0.0f}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(std::to_string(d.width) + " x " + std::to_string(d.height));
+        CAT_LIKES_MILK scene;
+        ASSERT_TRUE(scene.Start("lapse test window", d.width, d.height));
+        auto [fixture, window, run] = scene.Parts();
+        ASSERT_TRUE(run.Focus());
+        // The test bench already filled: its chart lists the relations of Chat.
+        LAPSE_TEST_STATE& state = LapseTestState();
+        struct RESET {
+            ~RESET() { ResetLapseTestState(); }
+        } reset;
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            state.owner = scene.cat;
+            state.filled = 1;
+            *state.words.Push() = scene.milk;
+            GraphSrand(1);
+            if (d.graph)
+                ShowConceptGraph(scene.viewer, scene.cat);
+            else
+                PushToast("A notice at the lower right", nullptr);
+        }));
+        // The memory column (its switch is kept in the settings between the cases).
+        bool columnShown = false;
+        ASSERT_TRUE(run.RunOnViewer([&] { columnShown = (scene.viewer->filterWindow->settings & kFilterShown) != 0; }));
+        if (!columnShown)
+            ASSERT_TRUE(PressCtrlShift(run, 'M'));
+        ASSERT_TRUE(PressCtrlShift(run, 'R'));
 
-    struct SHOT {
-        ImVec2 display;
-        ImRect lapse, inner;
-        std::vector<std::pair<std::string, ImRect>> others;
-        std::vector<float> columns;
-        float headerWidth = 0.0f;
-    } shot;
-    const char* lastHeader = "Words written (in order)";
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        ImGuiContext& g = *window.gui.context;
-        shot.display = g.IO.DisplaySize;
-        for (ImGuiWindow* w : g.Windows) {
-            if (!w->Active || (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup)))
-                continue;
-            if (std::string(w->Name) != "MemoryLapseTest") {
-                shot.others.emplace_back(w->Name, w->Rect());
-                continue;
+        struct SHOT {
+            ImVec2 display;
+            ImRect lapse, inner;
+            float chartEnd = 0.0f, reach = 0.0f;
+            std::vector<std::pair<std::string, ImRect>> others;
+            std::vector<float> columns;
+            float headerWidth = 0.0f;
+        } shot;
+        const char* lastHeader = "Words written (in order)";
+        ASSERT_TRUE(run.RunOnViewer([&] {
+            ImGuiContext& g = *window.gui.context;
+            shot.display = g.IO.DisplaySize;
+            for (ImGuiWindow* w : g.Windows) {
+                // The tool windows: neither the library's fallback window
+                // nor the notices.
+                const ImGuiWindowFlags passing =
+                    ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_NoFocusOnAppearing;
+                if (!w->Active || w->IsFallbackWindow || (w->Flags & passing))
+                    continue;
+                if (std::string(w->Name) != "MemoryLapseTest") {
+                    shot.others.emplace_back(w->Name, w->Rect());
+                    continue;
+                }
+                shot.lapse = w->Rect();
+                shot.inner = w->InnerClipRect;
+                shot.reach = w->ScrollbarX ? w->ScrollMax.x - w->Scroll.x : 0.0f;
+                for (ImGuiOldColumns& set : w->ColumnsStorage)
+                    if (set.Count == 7) {
+                        shot.chartEnd = w->Pos.x + set.OffMaxX;
+                        for (int32_t c = 0; c < 7; ++c)
+                            shot.columns.push_back((set.Columns[c + 1].OffsetNorm - set.Columns[c].OffsetNorm) *
+                                                   (set.OffMaxX - set.OffMinX));
+                    }
             }
-            shot.lapse = w->Rect();
-            shot.inner = w->InnerClipRect;
-            for (ImGuiOldColumns& set : w->ColumnsStorage)
-                if (set.Count == 7)
-                    for (int32_t c = 0; c < 7; ++c)
-                        shot.columns.push_back((set.Columns[c + 1].OffsetNorm - set.Columns[c].OffsetNorm) *
-                                               (set.OffMaxX - set.OffMinX));
-        }
-        // The header's width in the widest of the fonts it may be drawn in.
-        for (ImFont* font : g.IO.Fonts->Fonts)
-            shot.headerWidth =
-                std::max(shot.headerWidth, font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, lastHeader).x);
-    }));
-    ASSERT_EQ(shot.display.x, 2500.0f);
-    ASSERT_GT(shot.lapse.GetWidth(), 0.0f) << "the window is open";
-    std::vector<std::string> names;
-    for (const auto& [name, rect] : shot.others)
-        names.push_back(name);
-    EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "Relations of Chat"), names.end());
-    for (const auto& [name, rect] : shot.others)
-        EXPECT_FALSE(rect.Overlaps(shot.lapse))
-            << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
-            << rect.Max.y << " under " << shot.lapse.Min.x << "," << shot.lapse.Min.y << " - " << shot.lapse.Max.x
-            << "," << shot.lapse.Max.y;
-    EXPECT_GE(shot.lapse.Min.x, 0.0f);
-    EXPECT_GE(shot.lapse.Min.y, 0.0f);
-    EXPECT_LE(shot.lapse.Max.x, shot.display.x);
-    EXPECT_LE(shot.lapse.Max.y, shot.display.y);
-    ASSERT_EQ(shot.columns.size(), 7u) << "the chart is drawn";
-    const float widths[6] = {100.0f, 600.0f, 100.0f, 230.0f, 230.0f, 230.0f};
-    for (int32_t c = 0; c < 6; ++c)
-        EXPECT_NEAR(shot.columns[c], widths[c], 1.0f) << "column " << c + 1;
-    EXPECT_GE(shot.columns[6], shot.headerWidth) << "the last column holds its header";
+            // The header's width in the widest of the fonts it may be drawn in.
+            for (ImFont* font : g.IO.Fonts->Fonts)
+                shot.headerWidth =
+                    std::max(shot.headerWidth, font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, lastHeader).x);
+        }));
+        ASSERT_EQ(shot.display.x, static_cast<float>(d.width));
+        ASSERT_GT(shot.lapse.GetWidth(), 0.0f) << "the window is open";
+        std::vector<std::string> names;
+        for (const auto& [name, rect] : shot.others)
+            names.push_back(name);
+        EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
+        EXPECT_EQ(std::find(names.begin(), names.end(), "Relations of Chat") != names.end(), d.graph);
+        if (d.openWidth > 0.0f)
+            EXPECT_EQ(shot.lapse.GetWidth(), d.openWidth);
+        if (d.free)
+            for (const auto& [name, rect] : shot.others)
+                EXPECT_FALSE(rect.Overlaps(shot.lapse))
+                    << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
+                    << rect.Max.y << " under " << shot.lapse.Min.x << "," << shot.lapse.Min.y << " - "
+                    << shot.lapse.Max.x << "," << shot.lapse.Max.y;
+        EXPECT_GE(shot.lapse.Min.x, 0.0f);
+        EXPECT_GE(shot.lapse.Min.y, 0.0f);
+        EXPECT_LE(shot.lapse.Max.x, shot.display.x);
+        EXPECT_LE(shot.lapse.Max.y, shot.display.y);
+        ASSERT_EQ(shot.columns.size(), 7u) << "the chart is drawn";
+        const float widths[6] = {100.0f, 600.0f, 100.0f, 230.0f, 230.0f, 230.0f};
+        for (int32_t c = 0; c < 6; ++c)
+            EXPECT_NEAR(shot.columns[c], widths[c], 1.0f) << "column " << c + 1;
+        EXPECT_GE(shot.columns[6], shot.headerWidth) << "the last column holds its header";
+        EXPECT_LE(shot.chartEnd, shot.inner.Max.x + (d.whole ? 0.0f : shot.reach) + 1.0f)
+            << (d.whole ? "the chart ends in the view" : "the chart ends in the view or where the window scrolls");
+    }
 }
 
 } // namespace
