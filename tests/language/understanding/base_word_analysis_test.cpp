@@ -5,6 +5,7 @@
 // lexicon), analyse to their infinitive in a tense and person that writes
 // them.
 #include "base_memory.h"
+#include "hunspell_noun_forms.h"
 #include "lexicon_fixture.h"
 #include "row_spread.h"
 
@@ -157,11 +158,25 @@ TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
                            [](const WRITER& r) { return ASSOCIATION::MeaningKinds(r.infinitive) != 0; });
     };
     // A form's kind: the templates and slots that write it, whether its verb
-    // has a meaning, whether the lexicon holds a word of the same text, and
-    // whether it is written with letters beyond ASCII.
-    const auto kindOf = [&otherWords, &knownVerb](const std::string& text, const std::vector<WRITER>& written) {
+    // has a meaning, whether the lexicon holds a word of the same text,
+    // whether the dictionary of nouns and adjectives has it as a base or as
+    // another form (and then whether the lexicon holds that base, as it
+    // holds porte of portes), which ligatures or letter pairs a ligature
+    // stands for it holds (oe, ae), and whether it is written with letters
+    // beyond ASCII.
+    const auto& nounForms = HunspellNounForms().forms;
+    const auto kindOf = [&otherWords, &knownVerb, &nounForms](const std::string& text,
+                                                              const std::vector<WRITER>& written) {
         std::string kind = knownVerb(written) ? "known" : "unknown";
         kind += otherWords.count(text) ? " other" : "";
+        if (const auto noun = nounForms.find(text); noun != nounForms.end()) {
+            const auto isBase = [&text](const EXPECTED_NOUN& e) { return e.base == text; };
+            const auto storedBase = [&otherWords](const EXPECTED_NOUN& e) { return otherWords.count(e.base) > 0; };
+            kind += std::any_of(noun->second.begin(), noun->second.end(), isBase) ? " noun base" : " noun form";
+            kind += std::any_of(noun->second.begin(), noun->second.end(), storedBase) ? " stored base" : "";
+        }
+        for (const char* ligature : {"oe", "ae", "\x9C", "\xE6"})
+            kind += text.find(ligature) != std::string::npos ? std::string(" ") + ligature : "";
         kind += std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? " accented" : "";
         for (const WRITER& r : written)
             kind += " " + std::to_string(r.templateIndex) + ":" + std::to_string(r.slot);
