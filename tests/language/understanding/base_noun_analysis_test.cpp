@@ -101,16 +101,19 @@ TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
         if (askedForm)
             asked.emplace_back(&text, kind);
     }
+    // A form taken that is also another form's base (pieux, of pieuse and
+    // of pieu) runs with the forms of that base: the base made for a form
+    // read before it (pieuse) is in the memory when it comes.
     ROW_SPREAD spread;
-    for (const auto& [text, kind] : asked)
-        spread.Count(kind);
+    const std::vector<bool> run = spread.Choose(asked, FormsOfBases(asked));
     // Each form run counts for the forms of its kind (row_spread.h).
     int32_t analysed = 0;
     double checked = 0, right = 0, verbs = 0;
     std::string report;
-    for (const auto& [text, kind] : asked) {
-        if (!spread.Take(kind))
+    for (size_t i = 0; i < asked.size(); ++i) {
+        if (!run[i])
             continue;
+        const auto& [text, kind] = asked[i];
         const double weight = spread.Weight(kind);
         const std::vector<EXPECTED_NOUN>& readings = dictionary.forms.at(*text);
         ++analysed;

@@ -172,3 +172,16 @@ const HUNSPELL_NOUN_FORMS& HunspellNounForms()
     }();
     return read;
 }
+
+std::map<std::string, std::vector<size_t>>
+FormsOfBases(const std::vector<std::pair<const std::string*, std::string>>& rows)
+{
+    const auto& forms = HunspellNounForms().forms;
+    std::map<std::string, std::vector<size_t>> bases;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (const auto noun = forms.find(*rows[i].first); noun != forms.end())
+            for (const EXPECTED_NOUN& e : noun->second)
+                if (e.base != noun->first)
+                    bases[e.base].push_back(i);
+    return bases;
+}

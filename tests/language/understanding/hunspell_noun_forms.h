@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the dictionary says of one written form: its lemma, the class, the
@@ -30,3 +31,9 @@ struct HUNSPELL_NOUN_FORMS {
 
 // The dictionary's forms, read once.
 const HUNSPELL_NOUN_FORMS& HunspellNounForms();
+
+// For each base of the dictionary, the rows of a table (each given as its
+// text and another string) that it reads as another form of that base
+// (pieuse of pieux, portes of porte): their indexes.
+std::map<std::string, std::vector<size_t>>
+FormsOfBases(const std::vector<std::pair<const std::string*, std::string>>& rows);
