@@ -1,10 +1,11 @@
 // Tests of the nouns and adjectives on the built base dump, as a typed
 // sentence's words are analysed: every plural and feminine form of the
 // nouns and adjectives of hunspell-fr analyses to its base form with its
-// gender and number. The expected forms are worked out here from the
-// dictionary's own files (fr.dic and fr.aff, each affix condition matched
-// letter by letter at the word's end), not from the table the build ships.
+// gender and number. The expected forms are worked out from the
+// dictionary's own files (hunspell_noun_forms.h), not from the table the
+// build ships.
 #include "base_memory.h"
+#include "hunspell_noun_forms.h"
 #include "row_spread.h"
 
 #include "core/key_text.h"
@@ -17,10 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,190 +27,6 @@ namespace {
 
 // The tokeniser's analysis flags: no conjugated form is stored.
 constexpr uint32_t kNounSentenceFlags = WORD_ANALYSIS_t::kNoConjugatedForm;
-
-//-------------------------------------------------------------------------
-// The dictionary's forms, read apart
-//-------------------------------------------------------------------------
-
-std::wstring WideText(const std::string& utf8)
-{
-    std::wstring out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        uint32_t point = extra == 0 ? c : c & (0x3Fu >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-            point = point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        out.push_back(static_cast<wchar_t>(point));
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
-
-// An affix rule's condition on the end of a word, as the affix file writes
-// it: a letter, "." for any letter, "[...]" for one of the letters inside,
-// "[^...]" for a letter not among them.
-class AFFIX_CONDITION {
-  public:
-    explicit AFFIX_CONDITION(const std::wstring& written)
-    {
-        for (size_t i = 0; i < written.size(); ++i) {
-            PLACE place;
-            if (written[i] == L'.') {
-                place.among = false;
-            } else if (written[i] == L'[') {
-                const size_t close = written.find(L']', i);
-                place.among = written[i + 1] != L'^';
-                place.letters = written.substr(i + (place.among ? 1 : 2), close - i - (place.among ? 1 : 2));
-                i = close;
-            } else {
-                place.letters = written.substr(i, 1);
-            }
-            places_.push_back(place);
-        }
-    }
-
-    // True when the word ends with letters the condition allows.
-    bool Ends(const std::wstring& word) const
-    {
-        if (word.size() < places_.size())
-            return false;
-        const size_t first = word.size() - places_.size();
-        for (size_t i = 0; i < places_.size(); ++i)
-            if ((places_[i].letters.find(word[first + i]) != std::wstring::npos) != places_[i].among)
-                return false;
-        return true;
-    }
-
-  private:
-    struct PLACE {
-        bool among = true;
-        std::wstring letters;
-    };
-    std::vector<PLACE> places_;
-};
-
-// What the dictionary says of one written form: its lemma, the class, the
-// genders ('m', 'f') and numbers ('s', 'p').
-struct EXPECTED_NOUN {
-    std::string base; // Windows-1252
-    bool noun = false;
-    std::string genders, numbers;
-    // The affix rule that makes the form from its lemma ("<flag>#<rule>"),
-    // "lemma" for the lemma itself.
-    std::string rule;
-};
-
-std::string ExpectedGenders(const std::string& fields)
-{
-    std::string g;
-    if (fields.find("is:mas") != std::string::npos || fields.find("is:epi") != std::string::npos)
-        g += 'm';
-    if (fields.find("is:fem") != std::string::npos || fields.find("is:epi") != std::string::npos)
-        g += 'f';
-    return g;
-}
-
-std::string ExpectedNumbers(const std::string& fields)
-{
-    std::string n;
-    if (fields.find("is:sg") != std::string::npos || fields.find("is:inv") != std::string::npos)
-        n += 's';
-    if (fields.find("is:pl") != std::string::npos || fields.find("is:inv") != std::string::npos)
-        n += 'p';
-    return n;
-}
-
-struct HUNSPELL_NOUN_FORMS {
-    // Windows-1252 form -> its readings.
-    std::map<std::string, std::vector<EXPECTED_NOUN>> forms;
-    // The Windows-1252 forms of the dictionary's verbs.
-    std::set<std::string> verbForms;
-};
-
-const HUNSPELL_NOUN_FORMS& HunspellNounForms()
-{
-    static const HUNSPELL_NOUN_FORMS read = [] {
-        HUNSPELL_NOUN_FORMS d;
-        struct RULE {
-            std::wstring strip, add;
-            AFFIX_CONDITION condition;
-            std::string fields;
-        };
-        std::map<std::string, std::vector<RULE>> rules;
-        std::ifstream aff(std::string(BREVANTA_HUNSPELL_FOLDER) + "/fr.aff");
-        std::string line;
-        while (std::getline(aff, line)) {
-            std::istringstream in(line);
-            std::string kind, flag, strip, add, condition;
-            in >> kind >> flag >> strip >> add >> condition;
-            if (kind != "SFX" || condition.empty())
-                continue;
-            std::string fields;
-            std::getline(in, fields);
-            add = add.substr(0, add.find('/'));
-            rules[flag].push_back(RULE{strip == "0" ? L"" : WideText(strip), add == "0" ? L"" : WideText(add),
-                                       AFFIX_CONDITION(WideText(condition)), fields});
-        }
-        std::ifstream dic(std::string(BREVANTA_HUNSPELL_FOLDER) + "/fr.dic");
-        std::getline(dic, line); // the count of entries
-        while (std::getline(dic, line)) {
-            const size_t space = line.find_first_of(" \t");
-            const std::string head = line.substr(0, space);
-            const std::string fields = space == std::string::npos ? "" : line.substr(space);
-            const bool noun = fields.find("po:nom") != std::string::npos;
-            const bool adjective = fields.find("po:adj") != std::string::npos;
-            const bool verb = fields.find("po:v") != std::string::npos;
-            if (!noun && !adjective && !verb)
-                continue;
-            const std::string word = head.substr(0, head.find('/'));
-            const std::string flags = head.find('/') == std::string::npos ? "" : head.substr(head.find('/') + 1);
-            if (!IsUtf8Text(word.c_str()))
-                continue;
-            const std::string base = Utf8ToAnsiScratch(word.c_str());
-            const std::wstring wide = WideText(word);
-            auto add = [&](const std::wstring& form, const std::string& genders, const std::string& numbers,
-                           const std::string& rule) {
-                std::string utf8;
-                for (wchar_t c : form) {
-                    char bytes[8];
-                    utf8.append(bytes, static_cast<size_t>(Utf8EncodeCodePoint(static_cast<uint32_t>(c), bytes)));
-                }
-                if (!IsUtf8Text(utf8.c_str()))
-                    return;
-                const std::string ansi = Utf8ToAnsiScratch(utf8.c_str());
-                if (ansi.size() > 47)
-                    return;
-                if (verb)
-                    d.verbForms.insert(ansi);
-                for (bool asNoun : {true, false})
-                    if (asNoun ? noun : adjective)
-                        d.forms[ansi].push_back(EXPECTED_NOUN{base, asNoun, genders, numbers, rule});
-            };
-            bool needsAffix = false;
-            for (size_t i = 0; i + 1 < flags.size(); i += 2) {
-                const std::string flag = flags.substr(i, 2);
-                needsAffix = needsAffix || flag == "()";
-                const auto family = rules.find(flag);
-                if (family == rules.end())
-                    continue;
-                for (size_t r = 0; r < family->second.size(); ++r) {
-                    const RULE& rule = family->second[r];
-                    if (!rule.condition.Ends(wide) || wide.size() < rule.strip.size() ||
-                        wide.substr(wide.size() - rule.strip.size()) != rule.strip)
-                        continue;
-                    const std::string g = ExpectedGenders(rule.fields), n = ExpectedNumbers(rule.fields);
-                    add(wide.substr(0, wide.size() - rule.strip.size()) + rule.add, g.empty() ? ExpectedGenders(fields) : g,
-                        n.empty() ? ExpectedNumbers(fields) : n, flag + "#" + std::to_string(r));
-                }
-            }
-            if (!needsAffix)
-                add(wide, ExpectedGenders(fields), ExpectedNumbers(fields), "lemma");
-        }
-        return d;
-    }();
-    return read;
-}
 
 //-------------------------------------------------------------------------
 // Checking an analysis
@@ -286,16 +101,19 @@ TEST(BaseNounAnalysis, EveryPluralAndFeminineFormAnalysesToItsBaseForm)
         if (askedForm)
             asked.emplace_back(&text, kind);
     }
+    // A form taken that is also another form's base (pieux, of pieuse and
+    // of pieu) runs with the forms of that base: the base made for a form
+    // read before it (pieuse) is in the memory when it comes.
     ROW_SPREAD spread;
-    for (const auto& [text, kind] : asked)
-        spread.Count(kind);
+    const std::vector<bool> run = spread.Choose(asked, FormsOfBases(asked));
     // Each form run counts for the forms of its kind (row_spread.h).
     int32_t analysed = 0;
     double checked = 0, right = 0, verbs = 0;
     std::string report;
-    for (const auto& [text, kind] : asked) {
-        if (!spread.Take(kind))
+    for (size_t i = 0; i < asked.size(); ++i) {
+        if (!run[i])
             continue;
+        const auto& [text, kind] = asked[i];
         const double weight = spread.Weight(kind);
         const std::vector<EXPECTED_NOUN>& readings = dictionary.forms.at(*text);
         ++analysed;

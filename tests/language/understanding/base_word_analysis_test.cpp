@@ -5,10 +5,12 @@
 // lexicon), analyse to their infinitive in a tense and person that writes
 // them.
 #include "base_memory.h"
+#include "hunspell_noun_forms.h"
 #include "lexicon_fixture.h"
 #include "row_spread.h"
 
 #include "language/understanding/word_concepts.h"
+#include "language/understanding/word_pieces.h"
 #include "verbiste.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,24 +155,63 @@ TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
             for (const std::string& form : verbiste.Forms(verb, slot))
                 readings[form].push_back(WRITER{infinitive->second, slot, verb.templateIndex});
     }
+    // The texts of the lexicon's roots that it holds twice in one category
+    // (mari of the noun and of marier): a word holding one keeps the one
+    // root matched first and sets the other aside.
+    std::map<std::pair<std::string, uint64_t>, int32_t> roots;
+    for (void* element : memory->GetTableFor(StaticType(ST_WORD_ROOT))->elements) {
+        const auto* root = static_cast<const WORD_ROOT*>(element);
+        ++roots[{root->szText, root->Type.And(CATEGORY_MASK).Bits()}];
+    }
+    std::set<std::string> twinRoots;
+    for (const auto& [root, count] : roots)
+        if (count > 1)
+            twinRoots.insert(root.first);
+    const auto holdsTwinRoot = [&twinRoots](const std::string& text) {
+        for (size_t from = 0; from < text.size(); ++from)
+            for (size_t length = 1; from + length <= text.size(); ++length)
+                if (twinRoots.count(text.substr(from, length)))
+                    return true;
+        return false;
+    };
     const auto knownVerb = [](const std::vector<WRITER>& written) {
         return std::any_of(written.begin(), written.end(),
                            [](const WRITER& r) { return ASSOCIATION::MeaningKinds(r.infinitive) != 0; });
     };
     // A form's kind: the templates and slots that write it, whether its verb
-    // has a meaning, whether the lexicon holds a word of the same text, and
-    // whether it is written with letters beyond ASCII.
-    const auto kindOf = [&otherWords, &knownVerb](const std::string& text, const std::vector<WRITER>& written) {
+    // has a meaning, whether the lexicon holds a word of the same text or
+    // one of its twin roots, whether the dictionary of nouns and adjectives has it as a base or as
+    // another form (and then whether the lexicon holds that base, as it
+    // holds porte of portes), which ligatures or letter pairs a ligature
+    // stands for it holds (oe, ae), and whether it is written with letters
+    // beyond ASCII.
+    const auto& nounForms = HunspellNounForms().forms;
+    const auto kindOf = [&otherWords, &knownVerb, &nounForms, &holdsTwinRoot](const std::string& text,
+                                                                              const std::vector<WRITER>& written) {
         std::string kind = knownVerb(written) ? "known" : "unknown";
         kind += otherWords.count(text) ? " other" : "";
+        kind += holdsTwinRoot(text) ? " twin root" : "";
+        if (const auto noun = nounForms.find(text); noun != nounForms.end()) {
+            const auto isBase = [&text](const EXPECTED_NOUN& e) { return e.base == text; };
+            const auto storedBase = [&otherWords](const EXPECTED_NOUN& e) { return otherWords.count(e.base) > 0; };
+            kind += std::any_of(noun->second.begin(), noun->second.end(), isBase) ? " noun base" : " noun form";
+            kind += std::any_of(noun->second.begin(), noun->second.end(), storedBase) ? " stored base" : "";
+        }
+        for (const char* ligature : {"oe", "ae", "\x9C", "\xE6"})
+            kind += text.find(ligature) != std::string::npos ? std::string(" ") + ligature : "";
         kind += std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) ? " accented" : "";
         for (const WRITER& r : written)
             kind += " " + std::to_string(r.templateIndex) + ":" + std::to_string(r.slot);
         return kind;
     };
-    ROW_SPREAD spread;
+    std::vector<std::pair<const std::string*, std::string>> rows;
     for (const auto& [text, written] : readings)
-        spread.Count(kindOf(text, written));
+        rows.emplace_back(&text, kindOf(text, written));
+    // A form taken that the dictionary has as a noun's base (faux) runs with
+    // the forms of that noun the table holds (fausse): the base made for a
+    // form read before it is in the memory when it comes.
+    ROW_SPREAD spread;
+    const std::vector<bool> run = spread.Choose(rows, FormsOfBases(rows));
     // Each form run counts for the forms of its kind (row_spread.h).
     int32_t analysed = 0, wrongListed = 0;
     double checked = 0, wrong = 0, otherWord = 0;
@@ -177,10 +219,12 @@ TEST(BaseWordAnalysis, EveryFormOfTheVerbsAnalysesToItsInfinitive)
     // the ones a sentence is understood by.
     double meaningful = 0, meaningfulWrong = 0;
     std::string report, meaningfulReport;
-    for (const auto& [text, written] : readings) {
-        const std::string kind = kindOf(text, written);
-        if (!spread.Take(kind))
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!run[i])
             continue;
+        const std::string& text = *rows[i].first;
+        const std::string& kind = rows[i].second;
+        const std::vector<WRITER>& written = readings.at(text);
         const double weight = spread.Weight(kind);
         const bool known = knownVerb(written);
         WORD_ANALYSIS_t analysis;
