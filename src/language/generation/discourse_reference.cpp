@@ -10,6 +10,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/understanding/word_flags.h"
 
 #include "memory/model/access_names.h"
 #include "memory/model/element_memory.h"
@@ -101,6 +102,27 @@ bool GENERATED_SENTENCE::WasPreviousTarget(CONCEPT* node)
         return false;
     CONCEPT* target = EndConcept(GetPreviousUtteranceRelation(), 2);
     return target && (target == node || (ConceptIsAction(target) && IsActionChainTarget(target, node)));
+}
+
+bool GENERATED_SENTENCE::PreviousSaidPartitive()
+{
+    MEMORY* memory = SentenceMemory(this);
+    if (!memory)
+        return false;
+    CONCEPT* previous = GetLastUtterance(memory);
+    if (previous && previous == pUtterance)
+        previous = GetPreviousUtterance(previous);
+    CONCEPT* said = GetUtteranceSentence(previous);
+    CONCEPT* group = memory->GetAccessConcept(AX_groupAction);
+    CONCEPT* countless = memory->GetGrammarConcept(GX_countlessArticle);
+    if (!said || !group || !countless)
+        return false;
+    return FindOwnRelation(said, [&](RELATION* r, int32_t slot) {
+               CONCEPT* word = EndConcept(r, 2);
+               // The mass nouns are countless too: only an article counts.
+               return (slot == 0 || slot == 1) && LinkIsA(r, group) && word && word != countless &&
+                      FormHas(ASSOCIATION::GetInterface(word), bArticle) && IsKindOf(word, countless);
+           }) != nullptr;
 }
 
 bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
