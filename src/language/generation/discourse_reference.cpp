@@ -54,15 +54,26 @@ bool IsActionChainTarget(CONCEPT* action, CONCEPT* node)
     return false;
 }
 
+namespace {
+
+// The sentence of the utterance before the sentence's own (the last one when
+// the sentence has none yet).
+CONCEPT* PreviousUtteranceSentence(MEMORY* memory, CONCEPT* own)
+{
+    CONCEPT* previous = memory ? GetLastUtterance(memory) : nullptr;
+    if (previous && previous == own)
+        previous = GetPreviousUtterance(previous);
+    return GetUtteranceSentence(previous);
+}
+
+} // namespace
+
 RELATION* GENERATED_SENTENCE::GetPreviousUtteranceRelation()
 {
     MEMORY* memory = SentenceMemory(this);
     if (!memory)
         return nullptr;
-    CONCEPT* previous = GetLastUtterance(memory);
-    if (previous && previous == pUtterance)
-        previous = GetPreviousUtterance(previous);
-    CONCEPT* said = GetUtteranceSentence(previous);
+    CONCEPT* said = PreviousUtteranceSentence(memory, pUtterance);
     CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
     CONCEPT* action = memory->GetAccessConcept(AX_Action);
     if (!said || !mean || !action)
@@ -109,10 +120,7 @@ bool GENERATED_SENTENCE::PreviousSaidPartitive()
     MEMORY* memory = SentenceMemory(this);
     if (!memory)
         return false;
-    CONCEPT* previous = GetLastUtterance(memory);
-    if (previous && previous == pUtterance)
-        previous = GetPreviousUtterance(previous);
-    CONCEPT* said = GetUtteranceSentence(previous);
+    CONCEPT* said = PreviousUtteranceSentence(memory, pUtterance);
     CONCEPT* group = memory->GetAccessConcept(AX_groupAction);
     CONCEPT* countless = memory->GetGrammarConcept(GX_countlessArticle);
     if (!said || !group || !countless)
