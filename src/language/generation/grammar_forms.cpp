@@ -203,8 +203,11 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     if (!word || !head || !head->pWordForm)
         return;
     // A noun of either gender (enfant) agrees in the masculine, as a
-    // subject pronoun standing for it would be il.
-    AppendAgreement(word, IsFeminine(head->pWordForm), !IsSaidSingular(pSubjectGroup->pConcept));
+    // subject pronoun standing for it would be il. The listener addressed
+    // as several is plural: "Vous \xEAtes partis".
+    CONCEPT* subject = pSubjectGroup->pConcept;
+    const bool several = !IsSaidSingular(subject) || (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
+    AppendAgreement(word, IsFeminine(head->pWordForm), several);
 }
 
 void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
