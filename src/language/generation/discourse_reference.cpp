@@ -10,6 +10,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/understanding/word_flags.h"
 
 #include "memory/model/access_names.h"
 #include "memory/model/element_memory.h"
@@ -53,15 +54,26 @@ bool IsActionChainTarget(CONCEPT* action, CONCEPT* node)
     return false;
 }
 
+namespace {
+
+// The sentence of the utterance before the sentence's own (the last one when
+// the sentence has none yet).
+CONCEPT* PreviousUtteranceSentence(MEMORY* memory, CONCEPT* own)
+{
+    CONCEPT* previous = memory ? GetLastUtterance(memory) : nullptr;
+    if (previous && previous == own)
+        previous = GetPreviousUtterance(previous);
+    return GetUtteranceSentence(previous);
+}
+
+} // namespace
+
 RELATION* GENERATED_SENTENCE::GetPreviousUtteranceRelation()
 {
     MEMORY* memory = SentenceMemory(this);
     if (!memory)
         return nullptr;
-    CONCEPT* previous = GetLastUtterance(memory);
-    if (previous && previous == pUtterance)
-        previous = GetPreviousUtterance(previous);
-    CONCEPT* said = GetUtteranceSentence(previous);
+    CONCEPT* said = PreviousUtteranceSentence(memory, pUtterance);
     CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);
     CONCEPT* action = memory->GetAccessConcept(AX_Action);
     if (!said || !mean || !action)
@@ -101,6 +113,24 @@ bool GENERATED_SENTENCE::WasPreviousTarget(CONCEPT* node)
         return false;
     CONCEPT* target = EndConcept(GetPreviousUtteranceRelation(), 2);
     return target && (target == node || (ConceptIsAction(target) && IsActionChainTarget(target, node)));
+}
+
+bool GENERATED_SENTENCE::PreviousSaidPartitive()
+{
+    MEMORY* memory = SentenceMemory(this);
+    if (!memory)
+        return false;
+    CONCEPT* said = PreviousUtteranceSentence(memory, pUtterance);
+    CONCEPT* group = memory->GetAccessConcept(AX_groupAction);
+    CONCEPT* countless = memory->GetGrammarConcept(GX_countlessArticle);
+    if (!said || !group || !countless)
+        return false;
+    return FindOwnRelation(said, [&](RELATION* r, int32_t slot) {
+               CONCEPT* word = EndConcept(r, 2);
+               // The mass nouns are countless too: only an article counts.
+               return (slot == 0 || slot == 1) && LinkIsA(r, group) && word && word != countless &&
+                      FormHas(ASSOCIATION::GetInterface(word), bArticle) && IsKindOf(word, countless);
+           }) != nullptr;
 }
 
 bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)

@@ -289,6 +289,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The concept (not a question's placeholder) is that relation's target,
     // or the end of the action chain of its target.
     bool WasPreviousTarget(CONCEPT* node);
+    // The previous utterance's sentence holds a partitive (du, de la, de
+    // l', or the de of a negation): a word of it that is a countless
+    // article (discourse_reference.cpp).
+    bool PreviousSaidPartitive();
     // The dialog already knows the concept: a word group that means it
     // belongs to another utterance; or it stands in a relation whose link
     // (neither a meaning nor of concept flag 0x100) an earlier sentence
@@ -417,6 +421,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // ("%.0f").
     static int32_t AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural = nullptr,
                                  ASSOCIATION* counted = nullptr);
+    // The number concept the node's "valueAction" relation gives it (one
+    // that carries its value), or null.
+    static CONCEPT* CountOf(CONCEPT* node);
 
     //-------------------------------------------------------------------------
     // [SECTION] Noun groups and determiners (noun_groups.cpp)

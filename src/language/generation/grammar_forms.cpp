@@ -203,8 +203,11 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     if (!word || !head || !head->pWordForm)
         return;
     // A noun of either gender (enfant) agrees in the masculine, as a
-    // subject pronoun standing for it would be il.
-    AppendAgreement(word, IsFeminine(head->pWordForm), !IsSaidSingular(pSubjectGroup->pConcept));
+    // subject pronoun standing for it would be il. The listener addressed
+    // as several is plural: "Vous \xEAtes partis".
+    CONCEPT* subject = pSubjectGroup->pConcept;
+    const bool several = !IsSaidSingular(subject) || (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
+    AppendAgreement(word, IsFeminine(head->pWordForm), several);
 }
 
 void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
@@ -236,17 +239,24 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
 // [SECTION] Numbers
 //-------------------------------------------------------------------------
 
-int32_t GENERATED_SENTENCE::AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural,
-                                          ASSOCIATION* counted)
+CONCEPT* GENERATED_SENTENCE::CountOf(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(node);
     CONCEPT* value = memory ? memory->GetGrammarConcept(GX_valueAction) : nullptr;
-    if (!value || !group)
-        return 0;
+    if (!value)
+        return nullptr;
     RELATION* found = FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
         return (slot == 0 || slot == 1) && LinkIsA(r, value) && IFLOAT::GetInterface(EndConcept(r, 2));
     });
-    CONCEPT* target = EndConcept(found, 2);
+    return EndConcept(found, 2);
+}
+
+int32_t GENERATED_SENTENCE::AddNumberWord(CONCEPT* node, GENERATED_WORD_GROUP* group, int32_t* plural,
+                                          ASSOCIATION* counted)
+{
+    if (!group)
+        return 0;
+    CONCEPT* target = CountOf(node);
     IFLOAT* number = IFLOAT::GetInterface(target);
     if (!number)
         return 0;

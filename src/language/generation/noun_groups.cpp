@@ -131,9 +131,10 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // without instances (chat, pomme) is told from a new thing by the
     // word of its own that names it (the thing is named through its
     // class), except the place of a motion or a position: "à l'école".
+    // The subject of such a verb is no place: "Les filles vont ...".
     const bool place = link && (IsAByTruth(link, memory->GetAccessConcept(AX_geoPosAction), truth) ||
                                 IsAByTruth(link, memory->GetGrammarConcept(GX_moveAction), truth));
-    const bool classLeaf = !place && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
+    const bool classLeaf = !(place && !subject) && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
     plural = IsSaidSingular(node) && !classLeaf ? 0 : 1;
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)

@@ -205,10 +205,16 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
 
     // What the previous utterance spoke of, named: the defined article of
     // its name stands for it (le, la, les: "Marie la mange").
-    if (named) {
+    CONCEPT* head = named && IsKindOf(named, wordGroup) ? FindGroupHeadElement(this, named) : named;
+    ASSOCIATION* noun = head ? ASSOCIATION::GetInterface(head) : nullptr;
+    // Some of a kind, said with du or a number, is taken up by en: "Pierre
+    // en mange", "Pierre en mange trois", as what no word names; what was
+    // said with le or la by le or la ("Marie voit le pain. Pierre l'a
+    // mang\xE9").
+    const bool mass = noun && IsMassNoun(noun);
+    const bool some = end == 2 && noun && ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node));
+    if (named && !some) {
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
-        CONCEPT* head = IsKindOf(named, wordGroup) ? FindGroupHeadElement(this, named) : named;
-        ASSOCIATION* noun = head ? ASSOCIATION::GetInterface(head) : nullptr;
         const int32_t plural = CONCEPT::HasChild(node) ? 1 : 0;
         if (ASSOCIATION* form = ChooseDeterminerForm(this, article, noun, plural)) {
             GENERATED_WORD* written = group->AddWord(form, article);

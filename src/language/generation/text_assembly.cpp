@@ -327,10 +327,13 @@ void GENERATED_SENTENCE::Finalise()
 
     // 5-6. Proper names take their capital; the preposition a its accent
     // (not the verb's a).
-    ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t, GENERATED_WORD* word, GENERATED_WORD*) {
+    ForEachWrittenWord(pFirstGroup, [&](GENERATED_WORD_GROUP* g, int32_t, GENERATED_WORD* word, GENERATED_WORD* next) {
         if (FormHas(word->pWordForm, bPropername) && IsLower(word->pszInText[0]))
             word->pszInText[0] = static_cast<char>(word->pszInText[0] - 'a' + 'A');
-        if (g != pVerbGroup && word->pWordForm && TextIs(word->pWordForm->szText, "a"))
+        // The verb may stand in a clause of another group, its subject
+        // pronoun after it: "Quand Pierre a-t-il mang\xE9 ?".
+        const bool inverted = FormHas(word->pWordForm, bVerb) && next && FormHas(next->pWordForm, bPronoun);
+        if (g != pVerbGroup && word->pWordForm && !inverted && TextIs(word->pWordForm->szText, "a"))
             word->pszInText[0] = '\xE0';
     });
 

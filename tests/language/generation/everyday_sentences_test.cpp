@@ -194,6 +194,10 @@ std::string LaterSayingFault(const std::string& expected, const std::string& sai
         for (const char* other : {"plus", "jamais"})
             if (at == got.end() && negative && want[i] == "pas")
                 at = std::find(got.begin(), got.end(), other);
+        // ne elides before the pronoun that now stands for an end: "Je n'en
+        // mange pas".
+        if (at == got.end() && want[i] == "ne")
+            at = std::find(got.begin(), got.end(), std::string("n'"));
         if (at == got.end())
             return "\"" + Utf8(want[i].c_str()) + "\" lost";
         got.erase(at);

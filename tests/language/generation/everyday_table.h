@@ -200,6 +200,20 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
     return m.Find(end.c_str());
 }
 
+// The relation asked about: a placeholder of the class, put before the
+// relation's concept (first) or after it, joined by the link; null when a
+// part cannot be made.
+inline RELATION* AskedAbout(DIALOG_MEMORY& m, RELATION* relation, CONCEPT* cls, ACCESS_INDEX link, bool first,
+                            float truth)
+{
+    CONCEPT* asked = cls ? CreateWhWordConcept(m.memory, cls, 0) : nullptr;
+    CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
+    if (!asked || !said)
+        return nullptr;
+    return CONCEPT::CreateRelation(first ? asked : said, m.memory->GetAccessConcept(link), first ? said : asked,
+                                   nullptr, truth, 0);
+}
+
 // The row's relation in the memory, or null with the end that is missing.
 inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row, std::string* missing)
 {
@@ -232,21 +246,11 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
         }
     }
     // Asked why: <a placeholder of a goal, resultAction, the relation>.
-    if (relation && row.Has("why")) {
-        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("whyQuestion"), 0);
-        CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
-        relation = asked && said ? CONCEPT::CreateRelation(asked, m.memory->GetAccessConcept(AX_resultAction), said,
-                                                           nullptr, row.truth, 0)
-                                 : nullptr;
-    }
+    if (relation && row.Has("why"))
+        relation = AskedAbout(m, relation, m.Find("whyQuestion"), AX_resultAction, true, row.truth);
     // Asked when: <the relation, timePosAction, a placeholder of time>.
-    if (relation && row.Has("when")) {
-        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("time"), 0);
-        CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
-        relation = asked && said ? CONCEPT::CreateRelation(said, m.memory->GetAccessConcept(AX_timePosAction), asked,
-                                                           nullptr, row.truth, 0)
-                                 : nullptr;
-    }
+    if (relation && row.Has("when"))
+        relation = AskedAbout(m, relation, m.Find("time"), AX_timePosAction, false, row.truth);
     return relation;
 }
 
