@@ -743,8 +743,9 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
         // The memory column (its switch is kept in the settings between the cases).
         bool columnShown = false;
         ASSERT_TRUE(run.RunOnViewer([&] { columnShown = (scene.viewer->filterWindow->settings & kFilterShown) != 0; }));
-        if (!columnShown)
+        if (!columnShown) {
             ASSERT_TRUE(PressCtrlShift(run, 'M'));
+        }
         ASSERT_TRUE(PressCtrlShift(run, 'R'));
 
         struct SHOT {
@@ -793,14 +794,17 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
             names.push_back(name);
         EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
         EXPECT_EQ(std::find(names.begin(), names.end(), "Relations of Chat") != names.end(), d.graph);
-        if (d.openWidth > 0.0f)
+        if (d.openWidth > 0.0f) {
             EXPECT_EQ(shot.lapse.GetWidth(), d.openWidth);
-        if (d.free)
-            for (const auto& [name, rect] : shot.others)
+        }
+        if (d.free) {
+            for (const auto& [name, rect] : shot.others) {
                 EXPECT_FALSE(rect.Overlaps(shot.lapse))
                     << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
                     << rect.Max.y << " under " << shot.lapse.Min.x << "," << shot.lapse.Min.y << " - "
                     << shot.lapse.Max.x << "," << shot.lapse.Max.y;
+            }
+        }
         EXPECT_GE(shot.lapse.Min.x, 0.0f);
         EXPECT_GE(shot.lapse.Min.y, 0.0f);
         EXPECT_LE(shot.lapse.Max.x, shot.display.x);
