@@ -348,6 +348,21 @@ bool MeaningByAnalogy(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* group)
     return false;
 }
 
+// The number a number word says ("deux" 2 ... "vingt" 20); -1 for any
+// other word.
+double NumberWordValue(const ASSOCIATION* form)
+{
+    static const char* const kWords[] = {"z\xE9ro", "un",   "deux",     "trois",    "quatre",   "cinq",  "six",
+                                         "sept",    "huit", "neuf",     "dix",      "onze",     "douze", "treize",
+                                         "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf", "vingt"};
+    if (!form || !form->Type.Shares(bInvariable) || form->Type.Shares(bArticle))
+        return -1.0;
+    for (int32_t i = 0; i < static_cast<int32_t>(sizeof kWords / sizeof kWords[0]); ++i)
+        if (std::strcmp(form->szText, kWords[i]) == 0)
+            return i;
+    return -1.0;
+}
+
 // The quality an adjective means: its first meaning that is no action,
 // else a new concept it is made to mean (as an adjective the lexicon gives
 // no meaning).
@@ -382,9 +397,11 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
     // the kind, the adjective a quality of the group's concept.
     bool plainNoun = false;
     bool possessed = false;
+    bool counted = false;
     for (int32_t i = 0; i < run->runLength; ++i) {
         ASSOCIATION* form = run->words[i] ? GetWordAssociation(run->words[i]) : nullptr;
         possessed = possessed || (form && form->Type.Shares(bArticle) && form->Type.Shares(bPossessive));
+        counted = counted || NumberWordValue(form) >= 0.0;
         MEANING_PAIR first;
         plainNoun = plainNoun || (form && form->Type.Shares(bNoun) && !form->Type.Shares(bAdjective) &&
                                   !form->Type.Shares(bArticle) &&
@@ -398,6 +415,10 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
         ASSOCIATION* form = GetWordAssociation(word);
         if (form && form->Type.Shares(bArticle))
             continue;
+        if (const double said = NumberWordValue(form); said >= 0.0) {
+            number = said;
+            continue;
+        }
         if (plainNoun && form && form->Type.Shares(bAdjective) && !form->Type.Shares(bInvariable)) {
             if (CONCEPT* quality = AdjectiveQuality(word))
                 *qualities.Push() = quality;
@@ -420,7 +441,7 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
                     // A qualified or possessed group is one of its kind, not
                     // the kind ("ta cl\xE9" is one key).
                     meaningConcept = INTERFACEABLE::IsLevelZero(m) && !CONCEPT::HasChild(m) && qualities.count == 0 &&
-                                             !possessed
+                                             !possessed && !counted
                                          ? m
                                          : memory->CreateConcept(m, nullptr, 0x200, 1.0f);
                 } else if (meaningConcept != m) {
@@ -446,6 +467,12 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
     for (CONCEPT* quality : qualities)
         if (attribute)
             CONCEPT::CreateRelation(meaningConcept, attribute, quality, nullptr, 1.0f, 0);
+    // A counted group ("deux pommes") is as many as its number says.
+    // An hour's number is its time (below).
+    CONCEPT* hour = memory->GetAccessConcept(AX_hour);
+    if (counted && number >= 0.0 && attribute && !(hour && CONCEPT::IsA(meaningConcept, hour)))
+        if (CONCEPT* figure = memory->GetNumberConcept(static_cast<float>(number)))
+            CONCEPT::CreateRelation(meaningConcept, attribute, figure, nullptr, 1.0f, 0);
     if (meaningConcept->conceptFlags & kConceptNotAction)
         SetGroupHourCount(meaningConcept, number);
     if (question) {
