@@ -36,6 +36,25 @@ MEMORY_DEBUGGER* ToolOf(MEMORY* memory)
     return MEMORY_DEBUGGER::FindMainTool(memory);
 }
 
+// Opens the memory's main tool, waits for it to start and shows its memory
+// window (the element list); null, with the row's error set, when it could not.
+MEMORY_DEBUGGER* OpenToolWithMemoryWindow(MEMORY* memory, benchmark::State& state)
+{
+    if (!MemoryUiObject()->OpenMainTool(memory, 1)) {
+        state.SkipWithError("the main tool did not open");
+        return nullptr;
+    }
+    MEMORY_DEBUGGER* tool = ToolOf(memory);
+    if (!tool || !WaitUntil([&] { return tool->initialisedEvent.IsSet(); }, 20)) {
+        state.SkipWithError("the main tool did not start");
+        return nullptr;
+    }
+    MEMORY_LOCK lock(memory);
+    if (tool->viewerObject && tool->viewerObject->filterWindow)
+        tool->viewerObject->filterWindow->settings |= kFilterShown;
+    return tool;
+}
+
 void BM_AgentToolIdleCpu(benchmark::State& state)
 {
     if (!platform::InitVideo()) {
@@ -54,20 +73,9 @@ void BM_AgentToolIdleCpu(benchmark::State& state)
         CreateInheritanceLink(&memory);
         for (const char* name : {"Chat", "Chien", "Maison", "Arbre"})
             memory.CreateConcept(nullptr, name, 0, 1.0f);
-        if (!MemoryUiObject()->OpenMainTool(&memory, 1)) {
-            state.SkipWithError("the main tool did not open");
+        MEMORY_DEBUGGER* tool = OpenToolWithMemoryWindow(&memory, state);
+        if (!tool)
             break;
-        }
-        MEMORY_DEBUGGER* tool = ToolOf(&memory);
-        if (!tool || !WaitUntil([&] { return tool->initialisedEvent.IsSet(); }, 20)) {
-            state.SkipWithError("the main tool did not start");
-            break;
-        }
-        {
-            MEMORY_LOCK lock(&memory);
-            if (tool->viewerObject && tool->viewerObject->filterWindow)
-                tool->viewerObject->filterWindow->settings |= kFilterShown;
-        }
         // The memory's update cycle, as its thread runs it.
         std::atomic<bool> stop{false};
         std::thread updates([&] {
@@ -142,20 +150,9 @@ void BM_AgentToolIdleWholeProcessCpu(benchmark::State& state)
                 previous = c;
             }
         }
-        if (!MemoryUiObject()->OpenMainTool(&memory, 1)) {
-            state.SkipWithError("the main tool did not open");
+        MEMORY_DEBUGGER* tool = OpenToolWithMemoryWindow(&memory, state);
+        if (!tool)
             break;
-        }
-        MEMORY_DEBUGGER* tool = ToolOf(&memory);
-        if (!tool || !WaitUntil([&] { return tool->initialisedEvent.IsSet(); }, 20)) {
-            state.SkipWithError("the main tool did not start");
-            break;
-        }
-        {
-            MEMORY_LOCK lock(&memory);
-            if (tool->viewerObject && tool->viewerObject->filterWindow)
-                tool->viewerObject->filterWindow->settings |= kFilterShown;
-        }
         THREAD_RECORD_t updateThread{};
         if (!StartMemoryUpdateThread(&memory, "Agent", &updateThread)) {
             state.SkipWithError("the update thread did not start");
