@@ -261,6 +261,36 @@ TEST(ConceptPassRest, LapsCutAcrossCyclesRestOnlyAfterAWholeLap)
     }
 }
 
+TEST(ConceptPassRest, AConceptWhoseStepOutlastsTheWholeBudgetDoesNotHoldUpTheLap)
+{
+    // 100 us a read: the parent of 60 children reads the clock at every
+    // relation it looks at, so its step never ends within a pass's
+    // millisecond. The passes go on past it, as walking passes do, find the
+    // duplicate put on a concept after it, and rest.
+    UPDATE_TEST_CLOCK clock(100);
+    PASS_MEMORY resting(true);
+    PASS_MEMORY walking(false);
+    const std::vector<CHANGE> changes = Changes();
+    for (PASS_MEMORY* m : {&resting, &walking}) {
+        MEMORY_LOCK lock(&m->g.memory);
+        CONCEPT* parent = m->g.Make("animal", 1);
+        char name[16];
+        for (int i = 0; i < 60; ++i) {
+            std::snprintf(name, sizeof name, "bete%d", i);
+            m->g.Parent(m->g.Make(name, 1), parent);
+        }
+        changes[0].apply(*m);
+        changes[1].apply(*m); // a duplicate after the parent in the table
+    }
+    int cycles = 0;
+    for (; cycles < 2000 && !resting.Resting(); ++cycles)
+        Cycle(resting);
+    ASSERT_TRUE(resting.Resting()) << "after " << cycles << " cycles";
+    for (int i = 0; i < 2000; ++i)
+        Cycle(walking);
+    EXPECT_EQ(StateOf(resting.g.memory), StateOf(walking.g.memory));
+}
+
 TEST(ConceptPassRest, ACallersOwnStepsUnderOneTakeWalkEveryPass)
 {
     // A caller that runs the step, changes the memory and runs it again, all
