@@ -169,17 +169,32 @@ bool AtQuestionPosition(const CANDIDATE* c, int32_t slot)
     return p >= 0 && p < 32 && (c->order->questionMask >> p) & 1;
 }
 
-// The default is usable in strict mode only when it is an ancestor of
-// Action: <Action, inheriteAction, default> is in the memory.
+} // namespace
+
+// Asked of Action's own parent records, each parent asked whether it is a
+// kind of the default: what a search of <Action, inheriteAction, default>
+// from Action finds (its own records, then its ancestors' through its plain
+// parents), without the search's walk through every action the memory
+// knows, instances included, which grows with each understood sentence.
 bool DefaultIsActionAncestor(MEMORY* memory, CONCEPT* fallback)
 {
-    CONCEPT* action = memory->GetAccessConcept(AX_Action);
-    CONCEPT* inherit = memory->GetAccessConcept(AX_inheriteAction);
+    CONCEPT* action = memory ? memory->GetAccessConcept(AX_Action) : nullptr;
+    CONCEPT* inherit = memory ? memory->GetAccessConcept(AX_inheriteAction) : nullptr;
     if (!action || !inherit || !fallback)
         return false;
-    RELATION_PAIR pair;
-    return SearchRelationPattern(action, &pair, inherit, fallback, nullptr, nullptr, 0)->entry->relation != nullptr;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(action, &next)) {
+        if (IsDestroyedElement(entry->relation))
+            continue;
+        const RELATION_DATA_t& data = entry->relation->data;
+        if (entry->EndIndex() == 0 && data.fTruth > 0.0f && CONCEPT::ElementIsA(data.L, inherit) &&
+            CONCEPT::ElementIsA(data.T, fallback))
+            return true;
+    }
+    return false;
 }
+
+namespace {
 
 // Every meaning of the word is a negation.
 bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
@@ -399,8 +414,6 @@ CONCEPT* FindSlotWord(CANDIDATE* c, CONCEPT* expected, int32_t slot, float* outS
         start = c->clauseStart;
     const bool strict = expected && !(expected->conceptFlags & kConceptAction) && start == c->clauseLimit &&
                         r->phase == 0;
-    // Asked only in strict mode: the search walks every action the memory
-    // knows, instances included, and grows with each understood sentence.
     const bool usableInStrict = strict && fallback && DefaultIsActionAncestor(c->memory, fallback);
     float best = 0.0f;
     CONCEPT* found = nullptr;

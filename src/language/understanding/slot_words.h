@@ -18,6 +18,10 @@ bool MatchSlot(CANDIDATE* candidate, CONCEPT* expected, int32_t slot, int32_t* p
 // *out the meaning taken.
 float MatchSlotAt(CANDIDATE* candidate, CONCEPT* expected, INTERFACEABLE** out, int32_t slot, int32_t start,
                   int32_t limit);
+// The default of a slot is usable in a strict search only when it is an
+// ancestor of Action: <Action, inheriteAction, default> is Action's own or
+// inherited.
+bool DefaultIsActionAncestor(MEMORY* memory, CONCEPT* fallback);
 // The meaning of the best word (null: none); limit -1 all words, start -1
 // the candidate's clause start.
 CONCEPT* FindSlotWord(CANDIDATE* candidate, CONCEPT* expected, int32_t slot, float* outScore, int32_t limit,
