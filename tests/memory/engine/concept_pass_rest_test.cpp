@@ -205,6 +205,15 @@ void Apply(PASS_MEMORY& m, const CHANGE& change)
     change.apply(m);
 }
 
+// Runs work on each memory under one take of its lock.
+void UnderEachLock(PASS_MEMORY& resting, PASS_MEMORY& walking, const std::function<void(PASS_MEMORY&)>& work)
+{
+    for (PASS_MEMORY* m : {&resting, &walking}) {
+        MEMORY_LOCK lock(&m->g.memory);
+        work(*m);
+    }
+}
+
 // One cycle as the update thread runs it.
 void Cycle(PASS_MEMORY& m)
 {
@@ -271,17 +280,16 @@ TEST(ConceptPassRest, AConceptWhoseStepOutlastsTheWholeBudgetDoesNotHoldUpTheLap
     PASS_MEMORY resting(true);
     PASS_MEMORY walking(false);
     const std::vector<CHANGE> changes = Changes();
-    for (PASS_MEMORY* m : {&resting, &walking}) {
-        MEMORY_LOCK lock(&m->g.memory);
-        CONCEPT* parent = m->g.Make("animal", 1);
+    UnderEachLock(resting, walking, [&](PASS_MEMORY& m) {
+        CONCEPT* parent = m.g.Make("animal", 1);
         char name[16];
         for (int i = 0; i < 60; ++i) {
             std::snprintf(name, sizeof name, "bete%d", i);
-            m->g.Parent(m->g.Make(name, 1), parent);
+            m.g.Parent(m.g.Make(name, 1), parent);
         }
-        changes[0].apply(*m);
-        changes[1].apply(*m); // a duplicate after the parent in the table
-    }
+        changes[0].apply(m);
+        changes[1].apply(m); // a duplicate after the parent in the table
+    });
     int cycles = 0;
     for (; cycles < 2000 && !resting.Resting(); ++cycles)
         Cycle(resting);
@@ -300,13 +308,12 @@ TEST(ConceptPassRest, ACallersOwnStepsUnderOneTakeWalkEveryPass)
     PASS_MEMORY resting(true);
     PASS_MEMORY walking(false);
     const std::vector<CHANGE> changes = Changes();
-    for (PASS_MEMORY* m : {&resting, &walking}) {
-        MEMORY_LOCK lock(&m->g.memory);
-        changes[0].apply(*m);
-        MemoryUpdateStep(&m->g.memory);
-        changes[1].apply(*m);
-        MemoryUpdateStep(&m->g.memory);
-    }
+    UnderEachLock(resting, walking, [&](PASS_MEMORY& m) {
+        changes[0].apply(m);
+        MemoryUpdateStep(&m.g.memory);
+        changes[1].apply(m);
+        MemoryUpdateStep(&m.g.memory);
+    });
     EXPECT_EQ(StateOf(resting.g.memory), StateOf(walking.g.memory));
 }
 
@@ -322,22 +329,39 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadli
     return true;
 }
 
-TEST(ConceptPassRest, AgreesWhileAnotherThreadChangesTheMemoryUnderTheUpdateThread)
-{
-    PASS_MEMORY resting(true);
-    PASS_MEMORY walking(false);
+// A resting and a walking memory, each with its update thread running a
+// cycle every few milliseconds while the pair lives.
+struct RUNNING_PAIR {
+    PASS_MEMORY resting{true};
+    PASS_MEMORY walking{false};
     THREAD_RECORD_t threads[2] = {};
-    PASS_MEMORY* memories[2] = {&resting, &walking};
-    for (int i = 0; i < 2; ++i) {
-        memories[i]->g.memory.updateBudgets.periodMs = 5;
-        memories[i]->g.memory.updateBudgets.minPauseMs = 1;
-        ASSERT_EQ(StartMemoryUpdateThread(&memories[i]->g.memory, i == 0 ? "Resting" : "Walking", &threads[i]), 1);
+    bool running = true;
+
+    RUNNING_PAIR()
+    {
+        PASS_MEMORY* memories[2] = {&resting, &walking};
+        for (int i = 0; i < 2; ++i) {
+            memories[i]->g.memory.updateBudgets.periodMs = 5;
+            memories[i]->g.memory.updateBudgets.minPauseMs = 1;
+            running = StartMemoryUpdateThread(&memories[i]->g.memory, i == 0 ? "Resting" : "Walking", &threads[i]) == 1 &&
+                      running;
+        }
     }
-    for (const CHANGE& change : Changes()) {
-        Apply(resting, change);
-        Apply(walking, change);
-        // The walking passes reach what they keep finding; the resting ones
-        // must come to the same and rest there.
+    ~RUNNING_PAIR()
+    {
+        PASS_MEMORY* memories[2] = {&resting, &walking};
+        for (int i = 0; i < 2; ++i)
+            if (threads[i].handle)
+                EXPECT_EQ(StopMemoryUpdateThread(&memories[i]->g.memory, &threads[i], 10000), 1);
+    }
+    RUNNING_PAIR(const RUNNING_PAIR&) = delete;
+    RUNNING_PAIR& operator=(const RUNNING_PAIR&) = delete;
+
+    // The walking passes reach what they keep finding; the resting ones must
+    // come to the same (within a minute) and rest there. False, with the
+    // failure told, when they do not.
+    bool AgreeAtRest(const std::string& after)
+    {
         std::string last;
         const bool agreed = WaitFor(
             [&] {
@@ -347,14 +371,21 @@ TEST(ConceptPassRest, AgreesWhileAnotherThreadChangesTheMemoryUnderTheUpdateThre
                 return last == StateOf(walking.g.memory);
             },
             std::chrono::seconds(60));
-        EXPECT_TRUE(agreed) << "after \"" << change.name << "\":\n"
-                            << last << "--- walking:\n"
-                            << StateOf(walking.g.memory);
-        if (!agreed)
+        EXPECT_TRUE(agreed) << after << ":\n" << last << "--- walking:\n" << StateOf(walking.g.memory);
+        return agreed;
+    }
+};
+
+TEST(ConceptPassRest, AgreesWhileAnotherThreadChangesTheMemoryUnderTheUpdateThread)
+{
+    RUNNING_PAIR pair;
+    ASSERT_TRUE(pair.running);
+    for (const CHANGE& change : Changes()) {
+        Apply(pair.resting, change);
+        Apply(pair.walking, change);
+        if (!pair.AgreeAtRest(std::string("after \"") + change.name + "\""))
             break;
     }
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(StopMemoryUpdateThread(&memories[i]->g.memory, &threads[i], 10000), 1);
 }
 
 // How a change reaches the memory.
@@ -423,44 +454,22 @@ TEST(ConceptPassRest, IdleReadersLeaveTheRestAndEveryRoadOfAChangeWakesIt)
         {kReaderAlone, "a reading take alone"},
     };
     for (const auto& road : roads) {
-        PASS_MEMORY resting(true);
-        PASS_MEMORY walking(false);
-        THREAD_RECORD_t threads[2] = {};
-        PASS_MEMORY* memories[2] = {&resting, &walking};
-        for (int i = 0; i < 2; ++i) {
-            memories[i]->g.memory.updateBudgets.periodMs = 5;
-            memories[i]->g.memory.updateBudgets.minPauseMs = 1;
-            ASSERT_EQ(StartMemoryUpdateThread(&memories[i]->g.memory, i == 0 ? "Resting" : "Walking", &threads[i]), 1);
+        RUNNING_PAIR pair;
+        ASSERT_TRUE(pair.running);
+        IDLE_READER reader(pair.resting.g.memory);
+        for (const CHANGE& change : Changes()) {
+            ApplyBy(pair.resting, change, road.road);
+            Apply(pair.walking, change);
+            const std::string after = std::string(road.name) + ", after \"" + change.name + "\"";
+            if (!pair.AgreeAtRest(after))
+                break;
+            // At rest, the reader's takes leave it resting.
+            const uint64_t serial = pair.resting.g.memory.changeSerial.load();
+            const int reads = reader.Reads();
+            ASSERT_TRUE(WaitFor([&] { return reader.Reads() >= reads + 10; }, std::chrono::seconds(60)));
+            EXPECT_EQ(pair.resting.g.memory.changeSerial.load(), serial) << after;
+            EXPECT_TRUE(pair.resting.Resting()) << after;
         }
-        {
-            IDLE_READER reader(resting.g.memory);
-            for (const CHANGE& change : Changes()) {
-                ApplyBy(resting, change, road.road);
-                Apply(walking, change);
-                std::string last;
-                const bool agreed = WaitFor(
-                    [&] {
-                        if (!resting.Resting())
-                            return false;
-                        last = StateOf(resting.g.memory);
-                        return last == StateOf(walking.g.memory);
-                    },
-                    std::chrono::seconds(60));
-                EXPECT_TRUE(agreed) << road.name << ", after \"" << change.name << "\":\n"
-                                    << last << "--- walking:\n"
-                                    << StateOf(walking.g.memory);
-                if (!agreed)
-                    break;
-                // At rest, the reader's takes leave it resting.
-                const uint64_t serial = resting.g.memory.changeSerial.load();
-                const int reads = reader.Reads();
-                ASSERT_TRUE(WaitFor([&] { return reader.Reads() >= reads + 10; }, std::chrono::seconds(60)));
-                EXPECT_EQ(resting.g.memory.changeSerial.load(), serial) << road.name << ", after \"" << change.name << "\"";
-                EXPECT_TRUE(resting.Resting()) << road.name << ", after \"" << change.name << "\"";
-            }
-        }
-        for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(StopMemoryUpdateThread(&memories[i]->g.memory, &threads[i], 10000), 1);
     }
 }
 
