@@ -210,7 +210,6 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
     const WORD_FLAGS_t prepArticle = bPrep.Or(bArticle);
     for (int32_t i = 0; i < sequence->Count(); ++i) {
         WORD_FLAGS_t prev = {};
-        bool pairTaken = false;
         int32_t j = i;
         for (; j < sequence->Count(); ++j) {
             WORD_FLAGS_t cur = {};
@@ -222,13 +221,11 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
                 break;
             // Two words that may each be an adjective, one of them also a
             // noun, are a noun and its adjective in either order ("un grand
-            // chien", "un caf\xE9 chaud"), once in a phrase and never one
-            // word twice; two adjectives alone, or two nouns, are not one
-            // phrase.
+            // chien noir", "un caf\xE9 chaud"), never one word twice; two
+            // adjectives alone, or two nouns, are not one phrase.
             const bool adjectives = prev.Shares(bAdjective) && cur.Shares(bAdjective);
             const bool nounAndAdjective = adjectives && (prev.Shares(bNoun) || cur.Shares(bNoun)) &&
-                                          !pairTaken && sequence->words[j] != sequence->words[j - 1];
-            pairTaken = pairTaken || (nounAndAdjective && !change.Shares(nominal));
+                                          sequence->words[j] != sequence->words[j - 1];
             if (!change.Shares(nominal) && !prev.Shares(bPrep) && !nounAndAdjective)
                 break; // no new nominal category
             if (adjectives && !nounAndAdjective)

@@ -414,7 +414,8 @@ TEST(WordGrouping, NounChains)
     CONCEPT* dort = e.W("dort", bVerb);
     // The qualities adjectives are made to mean are kinds of an attribute's target.
     CONCEPT* attributeTarget = e.g.Make("attributeTarget", 1);
-    e.Define(e.Link("attributeAction"), e.entity, attributeTarget);
+    CONCEPT* attributeAction = e.Link("attributeAction");
+    e.Define(attributeAction, e.entity, attributeTarget);
     // Words the lexicon gives both as a noun and as an adjective.
     CONCEPT* gros = e.W("gros", bNoun.Or(bAdjective));
     CONCEPT* roux = e.W("roux", bNoun.Or(bAdjective));
@@ -434,7 +435,7 @@ TEST(WordGrouping, NounChains)
         {{le, gros, caniche, dort}, {"WG:le+gros+caniche", "dort"}, "noun-or-adjective words: adjective, noun"},
         {{le, caniche, roux, dort}, {"WG:le+caniche+roux", "dort"}, "noun-or-adjective words: noun, adjective"},
         {{gros, gros}, {"gros", "gros"}, "one word twice is no noun with its adjective"},
-        {{le, caniche, gros, roux}, {"WG:le+caniche+gros", "roux"}, "one noun-or-adjective pair in a phrase"},
+        {{le, gros, caniche, roux, dort}, {"WG:le+gros+caniche+roux", "dort"}, "an adjective on each side of the noun"},
         {{petit, grand}, {"petit", "grand"}, "two adjectives alone"},
     };
     for (const auto& c : cases) {
@@ -450,18 +451,25 @@ TEST(WordGrouping, NounChains)
     EXPECT_TRUE(CONCEPT::IsA(s.words[0], e.nominalGR));
     EXPECT_TRUE(CONCEPT::IsA(GetBestMeaning(s.words[0]), e.cat));
 
-    // Of two noun-or-adjective words the one that means a thing is the
-    // noun, before or after the other; the group is one of its kind.
-    for (std::initializer_list<CONCEPT*> words :
-         {std::initializer_list<CONCEPT*>{le, gros, caniche}, std::initializer_list<CONCEPT*>{le, caniche, roux}}) {
+    // Of noun-or-adjective words the one that means a thing is the noun,
+    // before or after the others, which qualify it (once each); the group
+    // is one of its kind. The words have been read above: their qualities
+    // are no things.
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        int32_t qualities;
+    } qualifiedCases[] = {{{le, gros, caniche}, 1}, {{le, caniche, roux}, 1}, {{le, roux, caniche, gros}, 2}};
+    for (const auto& c : qualifiedCases) {
         TAL::WORD_SEQUENCE qualified;
-        e.Fill(&qualified, words);
+        e.Fill(&qualified, c.words);
         TAL::GroupNounChains(&qualified);
         ASSERT_EQ(qualified.Count(), 1);
+        const std::string name = GROUPING::Name(qualified.words[0]);
         CONCEPT* meaning = GetBestMeaning(qualified.words[0]);
-        ASSERT_NE(meaning, nullptr);
-        EXPECT_TRUE(CONCEPT::IsA(meaning, e.dog)) << GROUPING::Name(qualified.words[0]) << " means " << GROUPING::Name(meaning);
-        EXPECT_NE(meaning, e.dog) << "a qualified group is one dog, not the kind";
+        ASSERT_NE(meaning, nullptr) << name;
+        EXPECT_TRUE(CONCEPT::IsA(meaning, e.dog)) << name << " means " << GROUPING::Name(meaning);
+        EXPECT_NE(meaning, e.dog) << name << ": a qualified group is one dog, not the kind";
+        EXPECT_EQ(GROUPING::CountRelationsWith(meaning, attributeAction), c.qualities) << name;
     }
 
     // A known group and an adjective after it: the known group is the noun.
