@@ -4,12 +4,14 @@
 // that shares the heap between modules is in heap_attach.h.
 #pragma once
 
+#include "platform/sanitizer_build.h"
+
 #include <cstddef>
 
 // True in builds under the address checker: the pools that carve their
 // pieces from blocks of their own then take each piece from this heap, so
 // that a read past a piece or after its release still meets a guard.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BREVANTA_ADDRESS_SANITIZER)
 inline constexpr bool kCommonHeapPerPiece = true;
 #else
 inline constexpr bool kCommonHeapPerPiece = false;

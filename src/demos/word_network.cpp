@@ -34,7 +34,7 @@ const char* const kListedTopics[] = {
     "travail",  "social",    "salaire",  "personnel",  "pauvret\xE9", "logement", "individu",
     "profession", "service", "bruit",    "fatigue",    "famille",  "industrie",    "foyer",
 };
-const char* const kOtherTopics[] = {"citoyen", "maire",  "priv\xE9", "tennis",  "\xE9" "cole", "quartier",
+const char* const kOtherTopics[] = {"citoyen", "maire",  "priv\xE9", "tennis",  ("\xE9" "cole"), "quartier",
                                     "immeuble", "m\xE9tier", "maison", "usine", "vente"};
 
 struct TARGET {

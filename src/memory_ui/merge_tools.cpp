@@ -511,8 +511,8 @@ void ExplainMergeRefusal(MEMORYGUI* viewer, const MERGE_ENTRY* pair)
     static const char* const kVerdicts[4] = {
         "The 2 relations won't be merged, are too different...",
         "The 2 relations can't be merged because one element of\neach relation is too different.",
-        "The 2 relations are too different to be merged now but\nif the 2 owners are getting merged,then the 2 "
-        "relations are getting merged too",
+        ("The 2 relations are too different to be merged now but\nif the 2 owners are getting merged,then the 2 "
+         "relations are getting merged too"),
         "The 2 relations can be merged!"};
     const int32_t mergeClass = MergePairClass(*pair);
     const uint32_t colour = MergeClassColour(mergeClass);

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-struct GENERICVIEWER;
+class GENERICVIEWER;
 
 // Draws body in the region id of the current window, as wide as the room
 // left on the line. When the panel's height changed, the viewer (may be

@@ -2,6 +2,7 @@
 // advised for transparent huge pages or against them; and the C library
 // heap's thresholds.
 #include "platform/large_block.h"
+#include "platform/sanitizer_build.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -10,14 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BREVANTA_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BREVANTA_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef BREVANTA_LEAK_CHECKED
+#ifdef BREVANTA_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -30,7 +24,7 @@ namespace {
 // as roots, or what they hold would be reported as leaked.
 void ShowToLeakChecker(void* block, size_t size)
 {
-#ifdef BREVANTA_LEAK_CHECKED
+#ifdef BREVANTA_ADDRESS_SANITIZER
     __lsan_register_root_region(block, size);
 #else
     (void)block;
@@ -40,7 +34,7 @@ void ShowToLeakChecker(void* block, size_t size)
 
 void HideFromLeakChecker(void* block, size_t size)
 {
-#ifdef BREVANTA_LEAK_CHECKED
+#ifdef BREVANTA_ADDRESS_SANITIZER
     __lsan_unregister_root_region(block, size);
 #else
     (void)block;
@@ -257,4 +251,4 @@ void FreeLargeBlock(void* block, size_t bytes)
 } // namespace platform
 
 // The file may share a unity-build unit with others.
-#undef BREVANTA_LEAK_CHECKED
+#undef BREVANTA_ADDRESS_SANITIZER

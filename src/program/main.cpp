@@ -15,6 +15,7 @@
 #include "memory/model/memory.h"
 #include "platform/gl_window.h"
 #include "platform/modules.h"
+#include "platform/sanitizer_build.h"
 #include "program/program_hooks.h"
 #include "program/program_switches.h"
 #include "services/service_endpoints.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     return RunVoteWorkbench();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BREVANTA_ADDRESS_SANITIZER)
 // Sanitizer builds: the system libraries under the window (SDL, D-Bus, X11 and
 // the Mesa driver) keep a few blocks until the process ends, which the leak
 // checker would report at every exit. Only those libraries are ignored; leaks

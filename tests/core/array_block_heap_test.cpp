@@ -5,6 +5,7 @@
 #include "core/array_block_heap.h"
 #include "core/common_heap.h"
 #include "core/dyn_array.h"
+#include "platform/sanitizer_build.h"
 
 #include "frame_test_helpers.h"
 
@@ -71,7 +72,7 @@ TEST_F(ArrayBlockHeap, GrowthKeepsTheContentAcrossEveryKindOfStep)
 
 // Kept blocks: the sanitizer build keeps every block on the common heap
 // (its checker sees each one), and keeps none.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BREVANTA_ADDRESS_SANITIZER)
 TEST_F(ArrayBlockHeap, GivenBackLargeBlocksServeTheSmallestRequestTheyHold)
 {
     void* two = ArrayBlockAlloc(2 * kMb);

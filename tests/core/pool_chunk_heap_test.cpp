@@ -5,6 +5,7 @@
 #include "core/pool_chunk_heap.h"
 
 #include "platform/large_block.h"
+#include "platform/sanitizer_build.h"
 #include "platform/thread.h"
 
 #include "frame_test_helpers.h"
@@ -64,7 +65,7 @@ TEST(PoolChunkHeap, GivenBackChunksServeTheirSizeAgain)
     PoolChunkFree(a, size);
     void* c = PoolChunkAlloc(other);
     EXPECT_NE(c, a) << "a chunk of another size";
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BREVANTA_ADDRESS_SANITIZER)
     void* d = PoolChunkAlloc(size);
     EXPECT_EQ(d, a) << "the chunk given back";
     PoolChunkFree(d, size);
@@ -124,7 +125,7 @@ TEST(PoolChunkHeap, ThreadsTakeAndGiveAtOnceBesideAWarmer)
     TakeAndGiveChunksOnThreads();
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BREVANTA_ADDRESS_SANITIZER)
 // Waits (bounded) until a warmer has a block ready; false if none came.
 bool WaitForWarmedChunkBlock()
 {
@@ -142,7 +143,7 @@ bool WaitForWarmedChunkBlock()
 // that the next warmer can start.
 TEST(PoolChunkHeap, AWarmerReadiesTheBlocksTheNextChunksComeFrom)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BREVANTA_ADDRESS_SANITIZER)
     POOL_CHUNK_WARMER idle;
     EXPECT_FALSE(idle.Working()) << "the sanitizer build's chunks come from the common heap";
 #else
@@ -185,7 +186,7 @@ TEST(PoolChunkHeap, AWarmerReadiesTheBlocksTheNextChunksComeFrom)
 // starts again.
 TEST(PoolChunkHeap, AWarmerReadiesNoBlockBeyondTheExpectedChunks)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BREVANTA_ADDRESS_SANITIZER)
     // A size no chunk given back has (a repeated run takes the next one):
     // every chunk is carved from the blocks.
     static size_t runs = 0;
@@ -228,7 +229,7 @@ TEST(PoolChunkHeap, AWarmerEndedAtOnceStops)
         EXPECT_EQ(PoolChunkWarmBlocksWaiting(), 0) << "round " << round;
     }
     POOL_CHUNK_WARMER after;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BREVANTA_ADDRESS_SANITIZER)
     EXPECT_TRUE(after.Working()) << "an ended warmer left its place taken";
 #endif
 }
@@ -261,7 +262,7 @@ TEST(PoolChunkHeap, AWarmedRangeKeepsWhatItsOwnerWrites)
 // Records are written once and then reached at random: their chunks lie in
 // small pages, whose first touch costs the same wherever the system finds
 // them (the sanitizer build's heap is the common one).
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BREVANTA_ADDRESS_SANITIZER)
 TEST(PoolChunkHeap, ChunksLieInSmallPages)
 {
     struct {

@@ -36,7 +36,8 @@ TEST_F(SelfTestRunner, FailingSuitesDoNotStopTheRun)
     const char* const* names = SelfTestRecordNames(&count);
     std::vector<std::string> expected(names, names + count);
     std::vector<std::string> found;
-    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+    const rapidjson::Value& records = doc;
+    for (auto m = records.MemberBegin(); m != records.MemberEnd(); ++m)
         found.push_back(m->name.GetString());
     EXPECT_EQ(found, expected);
     // Without "morning" there is no main link; the macro-actions need nothing

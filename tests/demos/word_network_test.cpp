@@ -20,7 +20,7 @@ namespace {
 const char* const kListed[] = {"ville",   "public",     "loisir",  "formation", "commerce", "enseignement", "banlieue",
                                "travail", "social",     "salaire", "personnel", "pauvret\xE9", "logement", "individu",
                                "profession", "service", "bruit",   "fatigue",   "famille",  "industrie",    "foyer"};
-const char* const kOthers[] = {"citoyen", "maire", "priv\xE9", "tennis", "\xE9" "cole", "quartier",
+const char* const kOthers[] = {"citoyen", "maire", "priv\xE9", "tennis", ("\xE9" "cole"), "quartier",
                                "immeuble", "m\xE9tier", "maison", "usine", "vente"};
 
 std::string Name(INTERFACEABLE* element)

@@ -37,7 +37,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -241,7 +240,6 @@ struct CAT_LIKES_MILK {
         });
         return ran && viewer;
     }
-    std::tuple<TEST_MEMORY&, MEMORY_TEST_WINDOW&, VIEWER_RUN&> Parts() { return {fixture, window, run}; }
     // Chat's relation graph ("Show graph"), its random placement seeded,
     // made on the window's thread; null when it could not be made.
     CONCEPT_GRAPH* ShowCatGraph()
@@ -271,7 +269,8 @@ TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
     REQUIRE_VIDEO();
     CAT_LIKES_MILK scene;
     ASSERT_TRUE(scene.Start("concept graph test"));
-    auto [fixture, window, run] = scene.Parts();
+    MEMORY_TEST_WINDOW& window = scene.window;
+    VIEWER_RUN& run = scene.run;
     MEMORYGUI* viewer = scene.viewer;
     CONCEPT* cat = scene.cat;
     CONCEPT* likes = scene.likes;
@@ -365,7 +364,8 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
         const char* windowName = c.lateWindow ? "Another tool" : "Relations of Chat";
         CAT_LIKES_MILK scene;
         ASSERT_TRUE(scene.Start("graph wheel test"));
-        auto [fixture, window, run] = scene.Parts();
+        MEMORY_TEST_WINDOW& window = scene.window;
+        VIEWER_RUN& run = scene.run;
         ASSERT_TRUE(run.Focus());
         CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
@@ -457,7 +457,7 @@ TEST_F(MemoryWindowGl, AQuickDragOfANodeMovesTheNodeAndNotTheView)
         SCOPED_TRACE(c.what);
         CAT_LIKES_MILK scene;
         ASSERT_TRUE(scene.Start("graph quick drag test"));
-        auto [fixture, window, run] = scene.Parts();
+        VIEWER_RUN& run = scene.run;
         ASSERT_TRUE(run.Focus());
         CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
@@ -546,7 +546,9 @@ TEST_F(MemoryWindowGl, AMemoryGraphDrawsATurnedLabelOnItsLink)
     REQUIRE_VIDEO();
     CAT_LIKES_MILK scene;
     ASSERT_TRUE(scene.Start("memory graph test"));
-    auto [fixture, window, run] = scene.Parts();
+    TEST_MEMORY& fixture = scene.fixture;
+    MEMORY_TEST_WINDOW& window = scene.window;
+    VIEWER_RUN& run = scene.run;
     MEMORYGUI* viewer = scene.viewer;
     CONCEPT* cat = scene.cat;
     ASSERT_TRUE(run.RunOnViewer([&] { Ui()->OpenMemoryGraph(&fixture.memory, cat); }));
@@ -734,7 +736,8 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
         SCOPED_TRACE(std::to_string(d.width) + " x " + std::to_string(d.height));
         CAT_LIKES_MILK scene;
         ASSERT_TRUE(scene.Start("lapse test window", d.width, d.height));
-        auto [fixture, window, run] = scene.Parts();
+        MEMORY_TEST_WINDOW& window = scene.window;
+        VIEWER_RUN& run = scene.run;
         ASSERT_TRUE(run.Focus());
         // The test bench already filled: its chart lists the relations of Chat.
         LAPSE_TEST_STATE& state = LapseTestState();
@@ -958,7 +961,8 @@ TEST_F(MemoryWindowGl, AScrolledGraphDrawsItsNodesOnlyInsideItsWindow)
         CAT_LIKES_MILK scene;
         scene.window.clearColor[0] = scene.window.clearColor[1] = scene.window.clearColor[2] = 0.0f;
         ASSERT_TRUE(scene.Start("graph clip test"));
-        auto [fixture, window, run] = scene.Parts();
+        MEMORY_TEST_WINDOW& window = scene.window;
+        VIEWER_RUN& run = scene.run;
         ASSERT_TRUE(run.Focus());
         CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
@@ -1083,7 +1087,9 @@ TEST_F(MemoryWindowGl, ADoubleClickOnARelationGraphNodeOpensTheMemoryGraphOfItsC
         SCOPED_TRACE(c.what);
         CAT_LIKES_MILK scene;
         ASSERT_TRUE(scene.Start("graph double-click test"));
-        auto [fixture, window, run] = scene.Parts();
+        TEST_MEMORY& fixture = scene.fixture;
+        MEMORY_TEST_WINDOW& window = scene.window;
+        VIEWER_RUN& run = scene.run;
         ASSERT_TRUE(run.Focus());
         CONCEPT* walked = fixture.memory.FindConceptByName(c.concept_);
         ASSERT_NE(walked, nullptr);

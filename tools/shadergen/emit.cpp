@@ -84,6 +84,25 @@ std::string Quote(const std::string& s)
     return "\"" + s + "\"";
 }
 
+// The text as a C++ string literal of the same bytes: raw pieces, and each
+// byte outside ASCII (a Latin-1 sign in a third-party file's comment) as an
+// escape of its own between them, since the generated source is read as UTF-8.
+std::string RawLiteral(const std::string& text)
+{
+    std::string out = "R\"GLSL(";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+            continue;
+        }
+        char escape[32];
+        std::snprintf(escape, sizeof(escape), ")GLSL\" \"\\x%02X\" R\"GLSL(", byte);
+        out += escape;
+    }
+    return out + ")GLSL\"";
+}
+
 std::string Header(const TABLES& t)
 {
     std::ostringstream o;
@@ -221,7 +240,7 @@ std::string Descriptors(const TABLES& t, const std::vector<COMPOSED>& composed)
                 continue;
             const std::string name = "k" + p.name + "_" + p.written[s].ext;
             constants[text] = name;
-            o << "const char " << name << "[] = R\"GLSL(" << text << ")GLSL\";\n\n";
+            o << "const char " << name << "[] = " << RawLiteral(text) << ";\n\n";
         }
     o << "} // namespace\n\nSHADER_DESC_t g_shaderDescriptors[kShaderProgramCount] = {\n";
     static const char* const kOrder[6] = {"vert", "tesc", "tese", "geom", "frag", "comp"};

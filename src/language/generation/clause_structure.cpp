@@ -378,7 +378,6 @@ int32_t GENERATED_SENTENCE::ApplySentenceModel(CONCEPT* kind, RELATION* relation
     CONCEPT* packet = memory->GetAccessConcept(AX_Packet);
     CONCEPT* target = memory->GetAccessConcept(AX_Target);
     CONCEPT* actor = memory->GetAccessConcept(AX_Actor);
-    CONCEPT* action = memory->GetAccessConcept(AX_Action);
     int32_t ends = 0;
     bool question = false;
     for (int32_t i = 0; i < 4; ++i) {

@@ -53,7 +53,7 @@ void ReplaceEnd(GENERATED_WORD* word, size_t n, const char* replacement)
 constexpr const char* kPluralXWords[] = {"bijou", "caillou", "chou", "genou", "hibou", "joujou", "pou"};
 constexpr const char* kPluralSWordsInEu[] = {"pneu", "bleu", "\xE9meu"};
 constexpr const char* kPluralSWordsInAl[] = {"carnaval", "caracal", "chacal", "choral", "corral",
-                                             "\xE9tal",    "festival", "r\xE9" "cital", "val"};
+                                             "\xE9tal",    "festival", ("r\xE9" "cital"), "val"};
 constexpr const char* kPluralAuxWordsInAil[] = {"aspirail", "bail", "corail", "\xE9mail", "fermail",
                                                 "soupirail", "travail", "vantail", "vitrail"};
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct CONCEPT;
-struct GENERICVIEWER;
+class GENERICVIEWER;
 struct vMEMORY;
 namespace platform {
 struct NATIVE_WINDOW;

@@ -210,7 +210,7 @@ char DetectSeparator(const char* text, size_t length)
     bool excluded[kCodes] = {};
     int32_t counts[kCodes] = {};
     bool seen[kCodes] = {};
-    excluded['\r'] = excluded['\n'] = true;
+    excluded[static_cast<unsigned char>('\r')] = excluded[static_cast<unsigned char>('\n')] = true;
     int32_t lastCandidate = -1;
     size_t start = 0;
     while (start < length) {

@@ -71,7 +71,8 @@ SHADER_DESC_t* ShaderDescriptors(int32_t* count)
 const RENDER_HOOKS kShaderLibraryHooks = {BindShaderDescriptors, ReleaseShaderLibrary, ListShaderPrograms,
                                           ShaderSetPrograms, CheckerDescriptor, ShaderDescriptors,
                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr};
 
 } // namespace
 

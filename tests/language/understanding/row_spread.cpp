@@ -2,6 +2,8 @@
 // spread run.
 #include "row_spread.h"
 
+#include "platform/sanitizer_build.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +12,7 @@ bool RunsWholeTables()
     const char* asked = std::getenv("BREVANTA_WHOLE_TABLES");
     if (asked && std::strcmp(asked, "1") == 0)
         return true;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BREVANTA_ADDRESS_SANITIZER)
     return false;
 #else
     return true;

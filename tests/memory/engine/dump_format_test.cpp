@@ -10,6 +10,7 @@
 #include "memory/engine/memory_load_save.h"
 #include "memory/engine/relation_dump.h"
 #include "memory/model/core_types.h"
+#include "platform/sanitizer_build.h"
 #include "platform/thread.h"
 
 #include <cstring>
@@ -521,7 +522,7 @@ TEST(DumpFormat, ALargeLoadLeavesNoReadiedBlockAndItsCallersWarmerFree)
 
     POOL_CHUNK_WARMER callers;
     LoadInAMemoryOfItsOwn(text);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BREVANTA_ADDRESS_SANITIZER)
     // Chunks past whatever the load expected, then those of the blocks
     // readied meanwhile: a bound left over would now be spent, and only an
     // unbounded warmer readies another block (bounded wait). The chunks are

@@ -15,6 +15,7 @@
 #include "memory/engine/repair_passes.h"
 #include "memory/model/memory_lock.h"
 #include "platform/debug_output.h"
+#include "platform/sanitizer_build.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ namespace {
 // The loads and repairs of the rounds tell each step: not read here.
 void QuietSink(const char*) {}
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(BREVANTA_ADDRESS_SANITIZER) || defined(BREVANTA_THREAD_SANITIZER)
 constexpr int64_t kDefaultRounds = 100000;
 #else
 constexpr int64_t kDefaultRounds = 1000000;

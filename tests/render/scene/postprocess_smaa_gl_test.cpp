@@ -121,7 +121,7 @@ TEST_F(PostprocessSmaa, SlopedEdgesAreSmoothedWhileFlatAndStraightPicturesStay)
     VIEWER_RUN run;
     std::vector<SMAA_PICTURE> sloped, slopedResults;
     for (const SMAA_LINE& line : kSmaaLines)
-        sloped.push_back(GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
+        sloped.push_back(GreyPicture([&](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
     const SMAA_PICTURE flat = GreyPicture([](int32_t, int32_t) { return 0.3; });
     const SMAA_PICTURE straight = GreyPicture([](int32_t x, int32_t) { return x < 29 ? 1.0 : 0.0; });
     const SMAA_PICTURE level = GreyPicture([](int32_t, int32_t y) { return y < 37 ? 1.0 : 0.0; });
@@ -293,7 +293,7 @@ TEST_F(PostprocessSmaa, DiagonalStaircasesComeCloseToTheTrueCoverage)
     VIEWER_RUN run;
     std::vector<SMAA_PICTURE> before, after;
     for (const SMAA_LINE& line : diagonals)
-        before.push_back(GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
+        before.push_back(GreyPicture([&](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; }));
     WithChain(viewer, run, [&](TAV::POSTPROCESS::DATA& chain, GX_DEVICE& device) {
         for (const SMAA_PICTURE& p : before)
             after.push_back(RunSingleFrame(chain, device, p));
@@ -341,7 +341,7 @@ TEST_F(PostprocessSmaa, WeightsFollowTheSubsampleOfTheFrame)
         int32_t subsample;
     } cases[] = {{"single frame", 0, 0, 0}, {"even temporal frame", 1, 0, 1}, {"odd temporal frame", 1, 1, 2}};
     const SMAA_LINE& line = kSmaaLines[0];
-    const SMAA_PICTURE slope = GreyPicture([&line](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; });
+    const SMAA_PICTURE slope = GreyPicture([&](int32_t x, int32_t y) { return line.Black(x, y) ? 1.0 : 0.0; });
     const std::span<const uint8_t> area = SmaaAreaTable();
     auto areaAt = [&area](double u, double v, int c) {
         const double fx = u - 0.5, fy = v - 0.5;
