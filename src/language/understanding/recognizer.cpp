@@ -12,11 +12,13 @@
 #include "core/log.h"
 #include "language/understanding/best_reading.h"
 #include "language/understanding/model_matching.h"
+#include "language/understanding/possessive_articles.h"
 #include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
 #include "language/understanding/relative_clauses.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
+#include "language/understanding/taken_up_places.h"
 #include "language/understanding/tokenizer.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
@@ -345,7 +347,18 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
     const int32_t limit = clauseLimit < 0 ? recognizer->WordCount() : clauseLimit;
     for (int32_t w = from; w < limit; ++w) {
         const ELEMENT_INFO& element = recognizer->elements[w];
-        if (usedWords.Test(w) || !element.firstMemberWord)
+        if (usedWords.Test(w))
+            continue;
+        if (IsPlacePronoun(recognizer->FormOf(w))) {
+            // y says where: the place the sentence before named.
+            CONCEPT* taken = PlaceTakenUp(memory, recognizer->previous);
+            if (!taken)
+                continue;
+            *link = position;
+            RecordSlot(this, 4, w, 0.0f);
+            return taken;
+        }
+        if (!element.firstMemberWord)
             continue;
         CONCEPT* preposition = nullptr;
         RITER it(element.firstMemberWord, &RITER_FILTERS[0], &RITER_FILTERS[1]);
@@ -517,8 +530,11 @@ bool RECOGNIZER::Step()
         current.linkingWord = best.FindLinkingWord();
         if (best.DetectNegation())
             current.pattern.relation.fTruth *= -1.0f;
+        if (best.linkWord >= 0 && words.masks[best.linkWord].Shares(bFutureInd))
+            current.flags |= kReadingFuture;
         MakeQuestionPlaceholders(this, &current, best.ownMeanings);
         ResolveReadingSlots(&current, best.ownMeanings, CoordinatedSlots(this, best));
+        NotePossessors(this, best, &current);
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;

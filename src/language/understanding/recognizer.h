@@ -59,6 +59,7 @@ constexpr uint32_t kReadingChainedVerbs = 0x07; // number of chained verbs - 1
 constexpr uint32_t kReadingEndedEarly = 0x08;   // ended before its last slot word
 constexpr uint32_t kReadingQuestionLink = 0x10; // the link word is a question word
 constexpr uint32_t kReadingAmbiguousLink = 0x20; // the link word has several meanings
+constexpr uint32_t kReadingFuture = 0x40;        // the verb is in the future ("mangera", "va manger")
 
 struct READING {
     MODEL* model = nullptr; // null: no reading
@@ -75,6 +76,9 @@ struct READING {
     // the position its preposition means; null for none.
     CONCEPT* place = nullptr;
     CONCEPT* placeLink = nullptr;
+    // Who owns each end said with a possessive article ("mon livre"); null
+    // for none.
+    CONCEPT* possessors[4] = {};
 
     // All zero but the pattern's truth 1.0.
     void Clear() { *this = READING{}; }

@@ -8,6 +8,7 @@
 // [SECTION] Slots
 #include "language/understanding/slot_words.h"
 
+#include "language/understanding/taken_up_places.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/word_meanings.h"
@@ -80,6 +81,12 @@ bool ObjectPronounBeforeLink(const CANDIDATE* c)
     if (pronoun && c->linkWord == 1 && IsPossibleSubjectPronoun(form))
         pronoun = false;
     return pronoun;
+}
+
+// The pronoun en, which takes up a thing said before.
+bool IsThingPronoun(const ASSOCIATION* form)
+{
+    return form && form->Type.Shares(bPronoun) && std::strcmp(form->szKey, "en") == 0;
 }
 
 // A third-person object pronoun that is also an article (le, la, l', les):
@@ -337,6 +344,17 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         return false;
     if (PlaceForAnotherEnd(c, slot, element))
         return false;
+    // An adverb says how, how often or how much ("mal", "beaucoup",
+    // "lentement"): it fills no end. A question adverb asks an end.
+    if (slot >= 0 && slot != 1 && form && form->Type.And(CATEGORY_MASK) == bAdverb &&
+        !(element.flags & ELEM_QUESTION_WORD))
+        return false;
+    // Nor does the article of "un peu": it opens the adverb, not a noun.
+    if (slot >= 0 && slot != 1 && (element.flags & ELEM_ARTICLE) && w + 1 < r->WordCount()) {
+        const ASSOCIATION* next = r->FormOf(w + 1);
+        if (next && next->Type.And(CATEGORY_MASK) == bAdverb)
+            return false;
+    }
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
     if (slot == 0) {
@@ -424,6 +442,32 @@ float MatchSlotAt(CANDIDATE* c, CONCEPT* expected, INTERFACEABLE** out, int32_t 
         c->flags |= kCandidateObjectPronoun;
         start = c->linkWord - 1;
         pronounStart = true;
+    }
+    // en and y before the verb take up what the sentence before named: en
+    // its thing ("Pierre ach\xE8te du pain. Marie en mange."), y its place
+    // ("Paul va \xE0 la gare. Marie y va."). y standing for no end of this
+    // action is left to say where it happens.
+    if (pronounStart && (IsThingPronoun(r->FormOf(start)) || IsPlacePronoun(r->FormOf(start)))) {
+        const ASSOCIATION* pronoun = r->FormOf(start);
+        CONCEPT* fallback = nullptr;
+        if (c->linkRelation && slot < 4 && !(c->flags & kCandidateFollowTest))
+            fallback = CONCEPT::Cast(c->linkRelation->data.GetEndIfA(expected, slot));
+        // y is an end only of an action whose end there is a place ("va");
+        // of another it says where it happens.
+        CONCEPT* wanted = c->linkRelation && slot < 4 ? CONCEPT::Cast(c->linkRelation->data.End(slot)) : nullptr;
+        CONCEPT* place = c->memory->FindConceptByName("Place");
+        const bool placeEnd = wanted && place && CONCEPT::IsA(wanted, place);
+        CONCEPT* referent = !IsPlacePronoun(pronoun) ? PreviousReferent(c, pronoun, expected, fallback)
+                            : placeEnd               ? PlaceTakenUp(c->memory, r->previous)
+                                                     : nullptr;
+        if (referent && ScoreMeaning(referent, expected, fallback) > 0.0f) {
+            *out = referent;
+            c->currentWord = static_cast<int8_t>(start);
+            return 0.5f;
+        }
+        c->flags &= ~kCandidateObjectPronoun;
+        start = c->linkWord;
+        pronounStart = false;
     }
     float score = 0.0f;
     *out = FindSlotWord(c, expected, slot, &score, limit, start);

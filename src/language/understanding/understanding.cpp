@@ -8,6 +8,7 @@
 #include "language/understanding/understanding.h"
 
 #include "core/log.h"
+#include "language/understanding/possessive_articles.h"
 #include "language/understanding/sentence_models.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
@@ -181,7 +182,10 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
     } else {
         const RELATION_DATA_t& ends = r->pattern.relation;
         CONCEPT* subject = CONCEPT::Cast(ends.S);
-        RELATION* h = CONCEPT::CreateRelation(subject, ends.L, ends.T, ends.P, ends.fTruth, 0);
+        // A verb in the future makes a relation of the future (relation flag
+        // 0x20, from creation flag 0x40), which generation says in the future.
+        RELATION* h = CONCEPT::CreateRelation(subject, ends.L, ends.T, ends.P, ends.fTruth,
+                                              (r->flags & kReadingFuture) ? 0x40 : 0);
         if (!h)
             return nullptr;
         // A link that is already an instance stands for this relation; a class
@@ -191,6 +195,7 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
             GetOrCreateRelationConcept(h, link);
         RELATION::ClassifyAgainstActions(h, 0);
         r->createdRelation = h;
+        MakePossessions(memory, *r, h);
         CONCEPT* instance = GetOrCreateRelationConcept(h, nullptr);
         if (r->linkWord && (previous->flags & kReadingEndedEarly) && previous->createdRelation) {
             RELATION* embedding = previous->createdRelation;

@@ -343,6 +343,21 @@ std::vector<COMBINATION> Combine(const std::vector<ACTION_CANDIDATES>& lists, co
 
 namespace {
 void GroupRuns(WORD_SEQUENCE* sequence);
+
+// The run opens with the present of the near future's auxiliary (aller)
+// and holds an infinitive after it: "va manger" says what will be done.
+bool StartsNearFuture(const WORD_SEQUENCE* sequence, int32_t first, int32_t end)
+{
+    CONCEPT* word = sequence->words[first];
+    MEMORY* memory = word ? INTERFACEABLE::GetMemory(word) : nullptr;
+    CONCEPT* future = memory ? memory->FindConceptByName("auxilaryFuture") : nullptr;
+    if (!future || !CONCEPT::IsA(word, future) || !sequence->masks[first].Shares(bPresentInd))
+        return false;
+    for (int32_t k = first + 1; k < end && k < sequence->Count(); ++k)
+        if (sequence->masks[k].And(TENSE_MASK) == bInfinitive)
+            return true;
+    return false;
+}
 } // namespace
 
 void GroupVerbalRuns(WORD_SEQUENCE* sequence)
@@ -385,6 +400,7 @@ void GroupRuns(WORD_SEQUENCE* sequence)
         if (lists.size() < 2 || lists[1].empty())
             continue;
 
+        const bool nearFuture = StartsNearFuture(sequence, i, end);
         CONCEPT* auxiliaryAction = nullptr;
         std::vector<MADE> madeByRun;
         std::vector<COMBINATION> combinations =
@@ -412,6 +428,8 @@ void GroupRuns(WORD_SEQUENCE* sequence)
                                          meaning, 1);
         if (!group)
             continue;
+        if (nearFuture && combinations.front().action)
+            sequence->masks[i] = sequence->masks[i].Without(TENSE_MASK).Or(bFutureInd);
         if (group->id < idLimit && !CONCEPT::IsMeaningLinked(group, meaning, 0)) {
             // A known group that means something else: what the run made goes.
             DropUnkept(madeByRun, {}, idLimit);

@@ -10,6 +10,7 @@
 
 #include "language/understanding/conjugation.h"
 #include "language/understanding/ending_tables.h"
+#include "language/understanding/manner_adverbs.h"
 #include "language/understanding/root_search.h"
 #include "memory/model/element_memory.h"
 #include "memory/model/static_types.h"
@@ -63,6 +64,10 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
     if (ASSOCIATION* number = LEXICON::FindKnownWord(memory, &key)) {
         analysis->TakeForm(number);
         return number;
+    }
+    if (ASSOCIATION* adverb = LEXICON::FindMannerAdverb(memory, &key)) {
+        analysis->TakeForm(adverb);
+        return adverb;
     }
     // A conjugated form or a cut of the word on a known root; else, when
     // the flags allow new pieces, a cut that makes its root.

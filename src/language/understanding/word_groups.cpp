@@ -348,6 +348,40 @@ bool MeaningByAnalogy(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* group)
     return false;
 }
 
+// The number a number word says ("deux" 2 ... "vingt" 20); -1 for any
+// other word.
+double NumberWordValue(const ASSOCIATION* form)
+{
+    static const char* const kWords[] = {"z\xE9ro", "un",   "deux",     "trois",    "quatre",   "cinq",  "six",
+                                         "sept",    "huit", "neuf",     "dix",      "onze",     "douze", "treize",
+                                         "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf", "vingt"};
+    if (!form || !form->Type.Shares(bInvariable) || form->Type.Shares(bArticle))
+        return -1.0;
+    for (int32_t i = 0; i < static_cast<int32_t>(sizeof kWords / sizeof kWords[0]); ++i)
+        if (std::strcmp(form->szText, kWords[i]) == 0)
+            return i;
+    return -1.0;
+}
+
+// The quality an adjective means: its first meaning that is no action,
+// else a new concept it is made to mean (as an adjective the lexicon gives
+// no meaning).
+CONCEPT* AdjectiveQuality(CONCEPT* word)
+{
+    MEANING_PAIR pair;
+    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    while (NextMeaning(word, &pair, &it)->entry->relation) {
+        CONCEPT* m = CONCEPT::Cast(pair.element);
+        if (m && !(m->conceptFlags & kConceptAction))
+            return m;
+    }
+    MEMORY* memory = INTERFACEABLE::GetMemory(word);
+    CONCEPT* quality = memory ? memory->CreateConcept(nullptr, nullptr, 0x200, 1.0f) : nullptr;
+    if (quality)
+        AddMeaning(word, quality, 0);
+    return quality;
+}
+
 // The meaning concept of a nominal group, built from its words' meanings.
 void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
 {
@@ -358,6 +392,22 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
     bool question = false;
     double number = -1.0;
     DYN_ARRAY<CONCEPT*> attributes;
+    // Beside a noun that is no adjective, a word that is also an adjective
+    // qualifies it ("un gros camion", "une jeune femme"): the noun names
+    // the kind, the adjective a quality of the group's concept.
+    bool plainNoun = false;
+    bool possessed = false;
+    bool counted = false;
+    for (int32_t i = 0; i < run->runLength; ++i) {
+        ASSOCIATION* form = run->words[i] ? GetWordAssociation(run->words[i]) : nullptr;
+        possessed = possessed || (form && form->Type.Shares(bArticle) && form->Type.Shares(bPossessive));
+        counted = counted || NumberWordValue(form) >= 0.0;
+        MEANING_PAIR first;
+        plainNoun = plainNoun || (form && form->Type.Shares(bNoun) && !form->Type.Shares(bAdjective) &&
+                                  !form->Type.Shares(bArticle) &&
+                                  GetFirstMeaning(run->words[i], &first)->entry->relation);
+    }
+    DYN_ARRAY<CONCEPT*> qualities;
     for (int32_t i = 0; i < run->runLength; ++i) {
         CONCEPT* word = run->words[i];
         if (!word)
@@ -365,6 +415,15 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
         ASSOCIATION* form = GetWordAssociation(word);
         if (form && form->Type.Shares(bArticle))
             continue;
+        if (const double said = NumberWordValue(form); said >= 0.0) {
+            number = said;
+            continue;
+        }
+        if (plainNoun && form && form->Type.Shares(bAdjective) && !form->Type.Shares(bInvariable)) {
+            if (CONCEPT* quality = AdjectiveQuality(word))
+                *qualities.Push() = quality;
+            continue;
+        }
         const bool nominal = (form && form->Type.Shares(bNoun)) || (nominalGR && CONCEPT::IsA(word, nominalGR));
         RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
         MEANING_PAIR pair;
@@ -379,7 +438,10 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
                 *attributes.Push() = owner;
             } else if (nominal && !action) {
                 if (!meaningConcept) {
-                    meaningConcept = INTERFACEABLE::IsLevelZero(m) && !CONCEPT::HasChild(m)
+                    // A qualified or possessed group is one of its kind, not
+                    // the kind ("ta cl\xE9" is one key).
+                    meaningConcept = INTERFACEABLE::IsLevelZero(m) && !CONCEPT::HasChild(m) && qualities.count == 0 &&
+                                             !possessed && !counted
                                          ? m
                                          : memory->CreateConcept(m, nullptr, 0x200, 1.0f);
                 } else if (meaningConcept != m) {
@@ -401,6 +463,16 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
     }
     if (!meaningConcept)
         return;
+    CONCEPT* attribute = memory->GetAccessConcept(AX_attributeAction);
+    for (CONCEPT* quality : qualities)
+        if (attribute)
+            CONCEPT::CreateRelation(meaningConcept, attribute, quality, nullptr, 1.0f, 0);
+    // A counted group ("deux pommes") is as many as its number says.
+    // An hour's number is its time (below).
+    CONCEPT* hour = memory->GetAccessConcept(AX_hour);
+    if (counted && number >= 0.0 && attribute && !(hour && CONCEPT::IsA(meaningConcept, hour)))
+        if (CONCEPT* figure = memory->GetNumberConcept(static_cast<float>(number)))
+            CONCEPT::CreateRelation(meaningConcept, attribute, figure, nullptr, 1.0f, 0);
     if (meaningConcept->conceptFlags & kConceptNotAction)
         SetGroupHourCount(meaningConcept, number);
     if (question) {

@@ -8,7 +8,15 @@
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
+#include "core/text_encoding.h"
+#include "memory/engine/word_meanings.h"
+#include "memory/model/concept.h"
+#include "memory/model/core_types.h"
+#include "memory/model/memory_lock.h"
+#include "memory/model/relation.h"
+#include "memory/model/riter.h"
 
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +32,10 @@ struct READINGS_ROW {
     std::vector<std::map<std::string, std::string>> also;
     std::string known; // why the row is not read right yet; "" for none
     std::string back;  // why the reading said back is not read as the same one yet; "" for none
+    std::string before; // a sentence typed just before, in the same memory (UTF-8); "" for none
+    std::string tense;  // "future", "present", "past"; "" when not checked
+    std::map<std::string, std::string> attributes; // end key -> adjective (UTF-8)
+    std::map<std::string, double> counts;          // end key -> number
 };
 
 inline const JSON_NODE* ReadingsRowChild(const JSON_NODE* node, const char* key)
@@ -70,6 +82,14 @@ inline std::vector<READINGS_ROW> ReadReadingsTable()
             for (int32_t a = 0; a < also.count; ++a)
                 row.also.push_back(ReadingsEndsOf(also.first + a));
             row.known = ReadingsRowText(ReadingsRowChild(node, "known"));
+            row.before = ReadingsRowText(ReadingsRowChild(node, "before"));
+            row.tense = ReadingsRowText(ReadingsRowChild(node, "tense"));
+            for (const char* key : {"actor", "target"}) {
+                if (const JSON_NODE* a = ReadingsRowChild(ReadingsRowChild(node, "attr"), key))
+                    row.attributes[key] = ReadingsRowText(a);
+                if (const JSON_NODE* c = ReadingsRowChild(ReadingsRowChild(node, "count"), key))
+                    row.counts[key] = JSON_NODE::GetNumber(c, false);
+            }
             row.back = ReadingsRowText(ReadingsRowChild(node, "back"));
             rows.push_back(row);
         }
@@ -98,6 +118,26 @@ inline bool ReadingsSameName(const std::string& seen, const std::string& expecte
     return seen.substr(0, a) == expected.substr(b + 1) && seen.substr(a + 1) == expected.substr(0, b);
 }
 
+// An end said by none of the sentence's words: none, the default of the
+// action's slot, or what the memory knows of it; never a concept named
+// after one of the sentence's words, as an unknown word's guess is
+// ("mal", "lentement" taken for a thing).
+inline bool ReadingsNoEnd(const std::string& seen, const std::string& sentenceUtf8)
+{
+    std::string word;
+    for (size_t i = 0; i <= sentenceUtf8.size(); ++i) {
+        const unsigned char c = i < sentenceUtf8.size() ? static_cast<unsigned char>(sentenceUtf8[i]) : ' ';
+        if (std::isalnum(c) || c >= 0x80) {
+            word += static_cast<char>(std::tolower(c));
+            continue;
+        }
+        if (!word.empty() && word == seen)
+            return false;
+        word.clear();
+    }
+    return true;
+}
+
 inline std::string ReadingsExpected(const DIALOG_MEMORY& m, const std::string& name)
 {
     if (name == "speaker")
@@ -107,9 +147,73 @@ inline std::string ReadingsExpected(const DIALOG_MEMORY& m, const std::string& n
     return name;
 }
 
+// The reading's end of the key ("actor", "target") as the memory holds it.
+inline CONCEPT* ReadingsEndConcept(const TYPED_READING& seen, const std::string& key)
+{
+    if (!seen.reading)
+        return nullptr;
+    return CONCEPT::Cast(key == "actor" ? seen.reading->data.S : seen.reading->data.T);
+}
+
+// The end has a relation <end, a kind of attributeAction, Q> in which Q is
+// (or is a kind of) a meaning of the adjective's word.
+inline bool ReadingsHasAttribute(DIALOG_MEMORY& m, CONCEPT* end, const std::string& adjectiveUtf8)
+{
+    CONCEPT* attribute = m.Find("attributeAction");
+    const std::string text = Utf8ToAnsiScratch(adjectiveUtf8.c_str());
+    CONCEPT* word = FindWordByText(m.memory, text.c_str());
+    if (!end || !attribute || !word)
+        return false;
+    RITER it(end, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    for (COMPLETE_RELATION* entry = CONCEPT::NextRelation(end, &it); entry && entry->relation;
+         entry = CONCEPT::NextRelation(end, &it)) {
+        if (it.IsInherited())
+            continue;
+        const RELATION_DATA_t& r = entry->relation->data;
+        CONCEPT* link = CONCEPT::Cast(r.L);
+        CONCEPT* quality = CONCEPT::Cast(r.T);
+        if (r.S != end || !link || !quality || !CONCEPT::IsA(link, attribute) || r.fTruth <= 0.0f)
+            continue;
+        MEANING_PAIR pair;
+        if (FindMeaning(&pair, word, quality) || FindMeaning(&pair, word, CONCEPT::GetEffectiveParent(quality)))
+            return true;
+    }
+    return false;
+}
+
+// The number said with the end: the value of its number concept, or -1.
+inline double ReadingsCountOf(CONCEPT* end)
+{
+    CONCEPT* number = end ? CONCEPT::GetNumberResult(end) : nullptr;
+    IFLOAT* value = number ? IFLOAT::GetInterface(number) : nullptr;
+    return value ? value->value : -1.0;
+}
+
+// What the reading misses of the row's tense, attributes and numbers.
+inline std::string ReadingFurtherMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, const TYPED_READING& seen)
+{
+    std::ostringstream out;
+    MEMORY_LOCK lock(m.memory);
+    if (!row.tense.empty() && seen.reading) {
+        const bool future = (seen.reading->data.flags & 0x20) != 0;
+        if (future != (row.tense == "future"))
+            out << "tense " << (future ? "future" : "not future") << " for " << row.tense << "; ";
+    }
+    for (const auto& [key, adjective] : row.attributes)
+        if (!ReadingsHasAttribute(m, ReadingsEndConcept(seen, key), adjective))
+            out << "no attribute " << adjective << " of the " << key << "; ";
+    for (const auto& [key, number] : row.counts) {
+        const double got = ReadingsCountOf(ReadingsEndConcept(seen, key));
+        if (got != number)
+            out << "count " << got << " of the " << key << " for " << number << "; ";
+    }
+    return out.str();
+}
+
 // What is wrong with the reading, "" when it is the row's. withAlso: the
-// row's further relations are looked for too.
-inline std::string ReadingMismatch(const DIALOG_MEMORY& m, const READINGS_ROW& row, const TYPED_READING& seen,
+// row's further relations, tense, attributes and numbers are looked for
+// too (a sentence said back from the main relation alone says none).
+inline std::string ReadingMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, const TYPED_READING& seen,
                                    bool withAlso = true)
 {
     std::ostringstream out;
@@ -119,7 +223,8 @@ inline std::string ReadingMismatch(const DIALOG_MEMORY& m, const READINGS_ROW& r
                                                     {"target", seen.object}, {"object", seen.fourth},
                                                     {"time", seen.time},     {"place", seen.place}};
     for (const auto& [key, name] : row.ends)
-        if (!ReadingsSameName(got.at(key), ReadingsExpected(m, name)))
+        if (name == "-" ? !ReadingsNoEnd(got.at(key), row.sentence)
+                        : !ReadingsSameName(got.at(key), ReadingsExpected(m, name)))
             out << key << " " << got.at(key) << " for " << ReadingsExpected(m, name) << "; ";
     const bool truthRight = row.truth > 0.0f   ? seen.truth > 0.0f
                             : row.truth < 0.0f ? seen.truth < 0.0f
@@ -143,6 +248,8 @@ inline std::string ReadingMismatch(const DIALOG_MEMORY& m, const READINGS_ROW& r
             out << "no relation <" << (also.count("actor") ? also.at("actor") : "?") << ", "
                 << (also.count("action") ? also.at("action") : "?") << ">; ";
     }
+    if (withAlso)
+        out << ReadingFurtherMismatch(m, row, seen);
     return out.str();
 }
 

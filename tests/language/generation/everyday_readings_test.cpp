@@ -43,6 +43,8 @@ void RunTable(const char* title, bool freshPerRow)
         if (freshPerRow)
             fresh = std::make_unique<DIALOG_MEMORY>("EverydayFresh");
         DIALOG_MEMORY& m = freshPerRow ? *fresh : *shared;
+        if (!row.before.empty())
+            ReadTyped(m, row.before.c_str());
         const TYPED_READING seen = ReadTyped(m, row.sentence.c_str());
         const std::string wrong = ReadingMismatch(m, row, seen);
         if (!kinds.count(row.kind))

@@ -262,6 +262,8 @@ struct ROUND_TRIP_RUN {
 std::string RoundTrip(DIALOG_MEMORY& m, const READINGS_ROW& row, std::map<std::string, std::string>* sayings,
                       std::string* said)
 {
+    if (!row.before.empty())
+        ReadTyped(m, row.before.c_str());
     const TYPED_READING first = ReadTyped(m, row.sentence.c_str());
     const std::string mismatch = ReadingMismatch(m, row, first);
     if (!mismatch.empty())
