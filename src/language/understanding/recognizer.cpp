@@ -15,6 +15,7 @@
 #include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
 #include "language/understanding/relative_clauses.h"
+#include "language/understanding/restrictions.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
 #include "language/understanding/tokenizer.h"
@@ -98,6 +99,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         const QUESTION_FORM form = ReadQuestionForm(text);
         asked = form.asked;
         Tokenize(memory, form.words.c_str(), &words, 1);
+        DropRestriction(&words);
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)
             clauseBreak = mainEnd;
@@ -467,6 +469,51 @@ uint32_t CoordinatedSlots(RECOGNIZER* r, const CANDIDATE& best)
     return kept;
 }
 
+// A negative pronoun ("personne") stands for a new member of the class it
+// means: the negated relation is about someone, not about every member of
+// the class (a negated relation on the class would make each of them known
+// not to do the action, and no later sentence could have one do it), nor
+// about an earlier one. The slots it fills, which no earlier member may
+// take.
+uint32_t StandInForNegativePronouns(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    uint32_t kept = 0;
+    for (int32_t slot : {0, 2, 3}) {
+        const int32_t w = best.slotWords[slot];
+        CONCEPT* cls = CONCEPT::Cast(reading->pattern.Slot(slot));
+        if (w < 0 || w >= r->WordCount() || !cls || !r->words.masks[w].Shares(bNegativePronoun))
+            continue;
+        if (CONCEPT* someone = r->memory->CreateConcept(cls, nullptr, kNewInstance, 1.0f)) {
+            reading->pattern.SetSlot(slot, someone);
+            kept |= 1u << slot;
+        }
+    }
+    return kept;
+}
+
+// A pronominal verb ("Pierre se lave"): the reflexive pronoun se, among the
+// pronouns right before the verb, stands for the subject as the verb's
+// object. The object is the subject when no other word gave it and the
+// verb's object is no action (what "s'arr\xEAter" stops is the movement,
+// said by nothing but the pronoun).
+void GiveSubjectAsReflexiveObject(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    bool reflexive = false;
+    for (int32_t w = best.linkWord - 1; w >= 0 && w >= best.clauseStart && !reflexive; --w) {
+        const ASSOCIATION* form = r->FormOf(w);
+        if (!form || !form->Type.Shares(bPronoun) || !form->Type.Shares(bPrevVerb))
+            break;
+        reflexive = form->Type.Shares(bPronomVerb);
+        if (reflexive && best.slotWords[2] >= 0 && best.slotWords[2] != w)
+            return;
+    }
+    INTERFACEABLE* subject = reading->pattern.Slot(0);
+    INTERFACEABLE* object = reading->pattern.Slot(2);
+    if (!reflexive || !subject || (object && (ConceptFlagsOf(object) & kConceptAction)))
+        return;
+    reading->pattern.SetSlot(2, subject);
+}
+
 // The first of subject, link, target, fourth end and complement that holds
 // a question word; -1 none.
 int32_t QuestionSlotOf(const READING& reading)
@@ -518,7 +565,9 @@ bool RECOGNIZER::Step()
         if (best.DetectNegation())
             current.pattern.relation.fTruth *= -1.0f;
         MakeQuestionPlaceholders(this, &current, best.ownMeanings);
-        ResolveReadingSlots(&current, best.ownMeanings, CoordinatedSlots(this, best));
+        ResolveReadingSlots(&current, best.ownMeanings,
+                            CoordinatedSlots(this, best) | StandInForNegativePronouns(this, &current, best));
+        GiveSubjectAsReflexiveObject(this, &current, best);
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;

@@ -49,7 +49,19 @@ bool IsSubjectPronoun(const ASSOCIATION* form)
 
 bool IsPossibleSubjectPronoun(const ASSOCIATION* form)
 {
-    return KeyIn(form, kPossibleSubjects, 11);
+    // A negative pronoun is a subject too: "personne ne vient".
+    return KeyIn(form, kPossibleSubjects, 11) || (form && form->Type.Shares(bNegativePronoun));
+}
+
+bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    CONCEPT* negative = memory ? memory->GetAccessConcept(AX_negativeAction) : nullptr;
+    if (!negative || element.meaningCount == 0)
+        return false;
+    for (int32_t i = 0; i < element.meaningCount; ++i)
+        if (!CONCEPT::IsA(element.meanings[i], negative))
+            return false;
+    return true;
 }
 
 namespace {
@@ -174,17 +186,6 @@ bool DefaultIsActionAncestor(MEMORY* memory, CONCEPT* fallback)
     return SearchRelationPattern(action, &pair, inherit, fallback, nullptr, nullptr, 0)->entry->relation != nullptr;
 }
 
-// Every meaning of the word is a negation.
-bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
-{
-    CONCEPT* negative = memory ? memory->GetAccessConcept(AX_negativeAction) : nullptr;
-    if (!negative || element.meaningCount == 0)
-        return false;
-    for (int32_t i = 0; i < element.meaningCount; ++i)
-        if (!CONCEPT::IsA(element.meanings[i], negative))
-            return false;
-    return true;
-}
 
 // Every meaning of the word is a day or a time ("demain", "lundi", "ce
 // soir", and "quand", which asks it): the word says when, and the step's
@@ -362,7 +363,11 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
             return false;
     }
     if (slot == 1) {
-        const bool verb = form ? form->Type.Shares(bVerb) : const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bVerb);
+        // A pronominal verb's group opens with its pronoun ("se arr\xEAter").
+        const bool pronominal = form && form->Type.Shares(bPronomVerb) && element.firstMemberWord &&
+                                (element.flags & ELEM_ALL_ACTIONS);
+        const bool verb =
+            pronominal || (form ? form->Type.Shares(bVerb) : const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bVerb));
         if (!verb)
             return false;
     }
