@@ -75,6 +75,9 @@ struct READING {
     // the position its preposition means; null for none.
     CONCEPT* place = nullptr;
     CONCEPT* placeLink = nullptr;
+    // What "pourquoi" asks: a placeholder of the goal the relation is
+    // asked for, <goal, resultAction, relation>; null for none.
+    CONCEPT* askedGoal = nullptr;
 
     // All zero but the pattern's truth 1.0.
     void Clear() { *this = READING{}; }

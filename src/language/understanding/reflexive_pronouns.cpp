@@ -10,7 +10,7 @@ namespace TAL {
 
 namespace {
 
-bool KeyIs(const ASSOCIATION* form, const char* key)
+bool FormKeyIs(const ASSOCIATION* form, const char* key)
 {
     return form && std::strcmp(form->szKey, key) == 0;
 }
@@ -19,16 +19,16 @@ bool KeyIs(const ASSOCIATION* form, const char* key)
 // the subject itself; null for se, which always does.
 bool AgreesWithSubject(const ASSOCIATION* pronoun, const ASSOCIATION* subject)
 {
-    if (KeyIs(pronoun, "se") || KeyIs(pronoun, "s"))
+    if (FormKeyIs(pronoun, "se") || FormKeyIs(pronoun, "s"))
         return true;
-    if (KeyIs(pronoun, "me") || KeyIs(pronoun, "m"))
-        return KeyIs(subject, "je") || KeyIs(subject, "j");
-    if (KeyIs(pronoun, "te") || KeyIs(pronoun, "t"))
-        return KeyIs(subject, "tu");
-    if (KeyIs(pronoun, "nous"))
-        return KeyIs(subject, "nous");
-    if (KeyIs(pronoun, "vous"))
-        return KeyIs(subject, "vous");
+    if (FormKeyIs(pronoun, "me") || FormKeyIs(pronoun, "m"))
+        return FormKeyIs(subject, "je") || FormKeyIs(subject, "j");
+    if (FormKeyIs(pronoun, "te") || FormKeyIs(pronoun, "t"))
+        return FormKeyIs(subject, "tu");
+    if (FormKeyIs(pronoun, "nous"))
+        return FormKeyIs(subject, "nous");
+    if (FormKeyIs(pronoun, "vous"))
+        return FormKeyIs(subject, "vous");
     return false;
 }
 
@@ -45,12 +45,12 @@ int32_t ReadReflexivePronounsAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* 
         const ASSOCIATION* pronoun = (*analysed)[i].pForm;
         const ASSOCIATION* verb = (*analysed)[i + 1].pForm;
         if (!pronoun || !verb || !pronoun->Type.Shares(bPrevVerb) || !pronoun->Type.Shares(bPronoun) ||
-            !verb->Type.Shares(bVerb) || KeyIs(pronoun, "se"))
+            !verb->Type.Shares(bVerb) || FormKeyIs(pronoun, "se"))
             continue;
         // The subject stands before the pronoun, the first word of the
         // negation between them ("je ne me lave pas").
         int32_t s = i - 1;
-        if (s >= 0 && (KeyIs((*analysed)[s].pForm, "ne") || KeyIs((*analysed)[s].pForm, "n")))
+        if (s >= 0 && (FormKeyIs((*analysed)[s].pForm, "ne") || FormKeyIs((*analysed)[s].pForm, "n")))
             --s;
         if (!AgreesWithSubject(pronoun, s >= 0 ? (*analysed)[s].pForm : nullptr))
             continue;

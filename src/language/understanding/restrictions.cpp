@@ -12,7 +12,7 @@ namespace TAL {
 
 namespace {
 
-bool KeyIs(CONCEPT* word, const char* key)
+bool WordKeyIs(CONCEPT* word, const char* key)
 {
     const ASSOCIATION* form = word ? ASSOCIATION::GetInterface(word) : nullptr;
     return form && std::strcmp(form->szKey, key) == 0;
@@ -35,7 +35,7 @@ bool DropRestriction(WORD_SEQUENCE* words)
     if (!words)
         return false;
     for (int32_t ne = 0; ne < words->Count(); ++ne) {
-        if (!KeyIs(words->words[ne], "ne") && !KeyIs(words->words[ne], "n"))
+        if (!WordKeyIs(words->words[ne], "ne") && !WordKeyIs(words->words[ne], "n"))
             continue;
         int32_t verb = -1;
         int32_t que = -1;
@@ -44,7 +44,7 @@ bool DropRestriction(WORD_SEQUENCE* words)
                 return false;
             if (verb < 0 && words->masks[i].Shares(bVerb))
                 verb = i;
-            else if (verb >= 0 && que < 0 && (KeyIs(words->words[i], "que") || KeyIs(words->words[i], "qu")))
+            else if (verb >= 0 && que < 0 && (WordKeyIs(words->words[i], "que") || WordKeyIs(words->words[i], "qu")))
                 que = i;
         }
         if (que < 0)

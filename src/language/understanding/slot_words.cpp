@@ -53,6 +53,21 @@ bool IsPossibleSubjectPronoun(const ASSOCIATION* form)
     return KeyIn(form, kPossibleSubjects, 11) || (form && form->Type.Shares(bNegativePronoun));
 }
 
+bool AsksGoalOrWay(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    if (!(element.flags & ELEM_QUESTION_WORD))
+        return false;
+    CONCEPT* goal = memory ? memory->GetAccessConcept(AX_whGoal) : nullptr;
+    CONCEPT* way = memory ? memory->GetGrammarConcept(GX_whWay) : nullptr;
+    for (int32_t i = 0; i < element.meaningCount; ++i) {
+        CONCEPT* meaning = element.meanings[i];
+        if ((goal && meaning != goal && CONCEPT::IsA(meaning, goal)) ||
+            (way && meaning != way && CONCEPT::IsA(meaning, way)))
+            return true;
+    }
+    return false;
+}
+
 bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
 {
     CONCEPT* negative = memory ? memory->GetAccessConcept(AX_negativeAction) : nullptr;
@@ -337,6 +352,10 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element))
         return false;
     if (PlaceForAnotherEnd(c, slot, element))
+        return false;
+    // "pourquoi" and "comment" ask the goal of the relation and the way of
+    // its action: they are none of its ends.
+    if (slot >= 0 && slot != 1 && AsksGoalOrWay(c->memory, element))
         return false;
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
