@@ -48,19 +48,21 @@ std::string SaidUtf8(const char* ansi)
 }
 
 // The question kind a reading asks, in the table's words: the end that holds
-// a question placeholder names it; a question with none asks yes or no.
+// a question placeholder names it (a placeholder of a narrower class than
+// qui, que, o\xF9 and quand ask is asked by quel); a question with none asks
+// yes or no.
 std::string QuestionKindOf(const TYPED_READING& r)
 {
     if (r.act != "askAction")
         return "";
     if (r.subject.rfind("WH:", 0) == 0)
-        return "qui";
+        return r.subject == "WH:person" ? "qui" : "quel";
     if (r.time.rfind("WH:", 0) == 0)
-        return "quand";
+        return r.time == "WH:time" ? "quand" : "quel";
     if (r.object == "WH:Place" || r.place.rfind("WH:", 0) == 0)
         return "o\xC3\xB9";
     if (r.object.rfind("WH:", 0) == 0)
-        return "que";
+        return r.object == "WH:thing" || r.object == "WH:person" ? "que" : "quel";
     return "yesno";
 }
 
@@ -168,8 +170,9 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, std::stri
     CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
     CONCEPT* timePos = m.memory->GetAccessConcept(AX_timePosAction);
     if (whenAsked) {
-        // Asked when: <the relation, timePosAction, a placeholder of time>.
-        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("time"), 0);
+        // Asked when: <the relation, timePosAction, a placeholder of the
+        // time's class> (time, or the day after quel jour).
+        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find(reading.time.c_str() + 3), 0);
         relation = asked ? CONCEPT::CreateRelation(said, timePos, asked, nullptr, truth, 0) : nullptr;
     } else if (reading.time != "-") {
         CONCEPT* time = m.Find(reading.time.c_str());
