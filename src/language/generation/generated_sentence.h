@@ -220,6 +220,8 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     int32_t bTargetPlaced = 0;
     int32_t bFourthPlaced = 0;
     int32_t bAnswerMarker = 0;
+    // Said as there being the relation's thing ("Il y a ...").
+    int32_t bThereIs = 0;
     int32_t bSubjectIsParticipant = 0;
     uint32_t uCallerFlags = 0;
     WORD_FLAGS_t maskSubject;
@@ -705,6 +707,15 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // place that is not the speaker's or the listener's. The first group
     // with the flag, else appended.
     GENERATED_WORD_GROUP* BuildShortAnswer(RELATION* relation, int32_t firstGroup);
+    // A new thing at a place, or there at all (<thing, a position, place>,
+    // <thing, contextualExistenceAction>), is said as there being one: "Il y
+    // a un chat dans le jardin.", "Il n'y a pas de pain.", "Y a-t-il ...?".
+    // SaysThereIs tells the relation is one; BuildThereIs makes its one
+    // group (the thing and the place), WriteThereIs writes "il y a" before
+    // it once the text is finished.
+    bool SaysThereIs(RELATION* relation);
+    bool BuildThereIs(RELATION* relation);
+    void WriteThereIs(RELATION* relation);
     GENERATED_WORD_GROUP* AddSubjectAnswerGroup(RELATION* relation, int32_t firstGroup);
     GENERATED_WORD_GROUP* AddAdverbAnswerGroup(RELATION* relation, int32_t firstGroup);
     // The other relations of the verb's concept, in the order of its

@@ -354,12 +354,14 @@ bool GENERATED_SENTENCE::AddPartitiveArticle(CONCEPT*, ASSOCIATION* noun, WORD_F
     if (!countless || !wordConcept || !group || !CONCEPT::IsA(wordConcept, countless))
         return false;
     const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
-    const int32_t asked = truth > 0.0f || !plural ? plural : 0;
+    // Only a negation takes the bare de: a question keeps the partitive
+    // ("Bois-tu du caf\xE9?").
+    const int32_t asked = truth >= 0.0f || !plural ? plural : 0;
     ASSOCIATION* partitive = ChooseDeterminerForm(this, countless, noun, asked);
     if (!partitive)
         return false;
     ASSOCIATION* article = nullptr;
-    if (truth > 0.0f && !plural) {
+    if (truth >= 0.0f && !plural) {
         // de then the defined article, contracted when the text is written
         // (du pain, de la soupe, de l'eau).
         article = ChooseDeterminerForm(this, Grammar(memory, GX_defineArticle), noun, 0);
