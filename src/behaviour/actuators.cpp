@@ -141,6 +141,8 @@ void BehaviourEnd(BEHAVIOUR_LOOP* loop, TIME_BUDGET* budget)
             }
         }
         CONCEPT* asked = memory->GetAccessConcept(AX_performAskedAction);
+        if (!table.empty())
+            memory->NoteChange(); // desires acted on or answered
         for (const CANDIDATE& c : table) {
             if (c.actuator) {
                 TriggerActuator(c.action, c.actuator);

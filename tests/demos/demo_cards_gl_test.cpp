@@ -6,7 +6,7 @@
 // the model-matching and inference panels is cut at the window's right edge.
 #include "../language/understanding/base_memory.h"
 #include "../memory_ui/memory_ui_object_access.h"
-#include "../memory_ui/private_config_path.h"
+#include "../memory_ui/private_memory_settings.h"
 #include "../shell/viewer_test_helpers.h"
 #include "demo_memory_user.h"
 
@@ -16,10 +16,8 @@
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/concept_graph.h"
-#include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_gui.h"
 #include "memory_ui/todo_panel.h"
-#include "shell/ui/toasts.h"
 
 #include "imgui_internal.h"
 
@@ -161,18 +159,8 @@ struct CARD_SCENE {
 
 class DemoCardsGl : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(config.Made());
-        SetMemConfigPath(config.Path());
-        ClearToasts();
-    }
-    void TearDown() override
-    {
-        SetMemConfigPath(nullptr);
-        ClearToasts();
-    }
-    PRIVATE_CONFIG_PATH config;
+    void SetUp() override { ASSERT_TRUE(settings.Made()); }
+    PRIVATE_MEMORY_SETTINGS settings;
 };
 
 // The windows that show the card's window's content: that window and the

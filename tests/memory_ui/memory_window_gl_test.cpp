@@ -129,13 +129,24 @@ double LitShare(const std::vector<uint8_t>& rgba, int32_t width, int x0, int y0,
 }
 
 // CTRL+SHIFT+key with real key input, each key held over a frame.
+// The window gone quiet. A toast on screen keeps it painting for its 300
+// draws, which under the sanitizers on a busy machine outlast one wait of
+// Settle: the bound is two minutes.
+bool SettleBeyondToasts(VIEWER_RUN& run)
+{
+    for (int attempt = 0; attempt < 12; ++attempt)
+        if (run.Settle())
+            return true;
+    return false;
+}
+
 bool PressCtrlShift(VIEWER_RUN& run, uint32_t key)
 {
     const uint32_t both = platform::KEYMOD_CTRL | platform::KEYMOD_SHIFT;
     return run.Inject(KeyEvent(true, 0x11, platform::KEYMOD_CTRL)) && run.Inject(KeyEvent(true, 0x10, both)) &&
-           run.Inject(KeyEvent(true, key, both)) && run.Sync() && run.Settle() &&
+           run.Inject(KeyEvent(true, key, both)) && run.Sync() && SettleBeyondToasts(run) &&
            run.Inject(KeyEvent(false, key, both)) && run.Inject(KeyEvent(false, 0x10, platform::KEYMOD_CTRL)) &&
-           run.Inject(KeyEvent(false, 0x11, 0)) && run.Sync() && run.Settle();
+           run.Inject(KeyEvent(false, 0x11, 0)) && run.Sync() && SettleBeyondToasts(run);
 }
 
 TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
@@ -743,8 +754,9 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
         // The memory column (its switch is kept in the settings between the cases).
         bool columnShown = false;
         ASSERT_TRUE(run.RunOnViewer([&] { columnShown = (scene.viewer->filterWindow->settings & kFilterShown) != 0; }));
-        if (!columnShown)
+        if (!columnShown) {
             ASSERT_TRUE(PressCtrlShift(run, 'M'));
+        }
         ASSERT_TRUE(PressCtrlShift(run, 'R'));
 
         struct SHOT {
@@ -793,14 +805,17 @@ TEST_F(MemoryWindowGl, TheLapseTestOpensWithItsChartWholeBesideTheOpenWindows)
             names.push_back(name);
         EXPECT_NE(std::find(names.begin(), names.end(), "Memory"), names.end());
         EXPECT_EQ(std::find(names.begin(), names.end(), "Relations of Chat") != names.end(), d.graph);
-        if (d.openWidth > 0.0f)
+        if (d.openWidth > 0.0f) {
             EXPECT_EQ(shot.lapse.GetWidth(), d.openWidth);
-        if (d.free)
-            for (const auto& [name, rect] : shot.others)
+        }
+        if (d.free) {
+            for (const auto& [name, rect] : shot.others) {
                 EXPECT_FALSE(rect.Overlaps(shot.lapse))
                     << "covers " << name << ": " << rect.Min.x << "," << rect.Min.y << " - " << rect.Max.x << ","
                     << rect.Max.y << " under " << shot.lapse.Min.x << "," << shot.lapse.Min.y << " - "
                     << shot.lapse.Max.x << "," << shot.lapse.Max.y;
+            }
+        }
         EXPECT_GE(shot.lapse.Min.x, 0.0f);
         EXPECT_GE(shot.lapse.Min.y, 0.0f);
         EXPECT_LE(shot.lapse.Max.x, shot.display.x);
@@ -945,13 +960,7 @@ TEST_F(MemoryWindowGl, AScrolledGraphDrawsItsNodesOnlyInsideItsWindow)
         ASSERT_TRUE(scene.Start("graph clip test"));
         auto [fixture, window, run] = scene.Parts();
         ASSERT_TRUE(run.Focus());
-        CONCEPT_GRAPH* graph = nullptr;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(scene.viewer, scene.cat);
-            // The frame that shows the new window, as after the menu's click.
-            window.MarkUiDirty();
-        }));
+        CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
         ASSERT_TRUE(run.RunOnViewer([&] {
@@ -1078,13 +1087,7 @@ TEST_F(MemoryWindowGl, ADoubleClickOnARelationGraphNodeOpensTheMemoryGraphOfItsC
         ASSERT_TRUE(run.Focus());
         CONCEPT* walked = fixture.memory.FindConceptByName(c.concept_);
         ASSERT_NE(walked, nullptr);
-        CONCEPT_GRAPH* graph = nullptr;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(scene.viewer, scene.cat);
-            // The frame that shows the new window, as after the menu's click.
-            window.MarkUiDirty();
-        }));
+        CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
         // The middle of the label the node shows above its dot, or of the

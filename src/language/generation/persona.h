@@ -97,6 +97,8 @@ struct PEMROD : vMEMORY {
     // The module update of the memory update thread: the questions, on a
     // development installation only.
     void UpdateStep() override { Update(); }
+    // Its questions add to the memory unnoted.
+    bool UpdateStepNotesChanges() const override { return false; }
 
     void Update();
 

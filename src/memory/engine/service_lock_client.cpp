@@ -199,7 +199,10 @@ public:
                 const uint32_t waited = MsSince(start);
                 step = waited >= memory->shutdownWaitMs ? 0 : std::min(step, memory->shutdownWaitMs - waited);
             }
+            const bool first = !memory->cs.HeldByCurrentThread();
             if (memory->cs.TryEnterFor(step)) {
+                if (first)
+                    memory->NoteChange(); // what the holder does is not seen otherwise
                 memory_ = memory;
                 held_ = true;
                 return;
@@ -439,8 +442,12 @@ bool EnterMemoryLock(POLL_STATE* state, MEMORY* memory)
     for (;;) {
         if (state->stop.load() || IsStopping(memory))
             return false;
-        if (memory->cs.TryEnterFor(kMemoryLockWaitStepMs))
+        const bool first = !memory->cs.HeldByCurrentThread();
+        if (memory->cs.TryEnterFor(kMemoryLockWaitStepMs)) {
+            if (first)
+                memory->NoteChange(); // what the holder does is not seen otherwise
             return true;
+        }
     }
 }
 

@@ -65,11 +65,19 @@ void MEMORY::InitUpdateBudgets(MEMORY_UPDATE_BUDGETS_t* budgets, MEMORY* memory)
 //-------------------------------------------------------------------------
 
 float MEMORY::RunConceptPass(TYPE_TABLE* table, uint32_t cursor[2], int32_t (*step)(CONCEPT* node, int32_t timeLeftMs),
-                             int32_t budgetMs)
+                             int32_t budgetMs, CONCEPT_PASS_REST_t* rest)
 {
     if (!table || !cursor || !step || table->elements.count == 0 || budgetMs <= 0)
         return 0.0f;
     MEMORY_LOCK lock(this);
+    if (rest) {
+        const uint64_t serial = changeSerial.load(std::memory_order_acquire);
+        if (rest->resting && rest->serial == serial && rest->tableCount == table->elements.count)
+            return 0.0f; // another lap would find what the last one found
+        if (rest->serial != serial || rest->tableCount != table->elements.count)
+            *rest = CONCEPT_PASS_REST_t{serial, 0, table->elements.count, false};
+        rest->resting = false;
+    }
     const int64_t start = UpdateCounterNow();
     const int64_t budget = MsToCounts(budgetMs);
     // The walks its step runs stop at the pass's own deadline; the cycle's
@@ -93,6 +101,20 @@ float MEMORY::RunConceptPass(TYPE_TABLE* table, uint32_t cursor[2], int32_t (*st
             step(node, static_cast<int32_t>(leftMs));
         }
         now = UpdateCounterNow();
+        if (!rest)
+            continue;
+        const uint64_t serial = changeSerial.load(std::memory_order_acquire);
+        if (serial != rest->serial || table->elements.count != rest->tableCount) {
+            // The step changed the memory: the lap starts again after it.
+            *rest = CONCEPT_PASS_REST_t{serial, 0, table->elements.count, false};
+        } else if (deadline - now <= 0) {
+            // The step may have stopped at the deadline: it is walked again
+            // first in the next cycle, and counts then.
+            --position;
+        } else if (++rest->cleanSteps >= n) {
+            rest->resting = true;
+            break;
+        }
     }
     cursor[0] = static_cast<uint32_t>(position);
     cursor[1] = static_cast<uint32_t>(position >> 32);
@@ -104,12 +126,19 @@ namespace {
 
 int32_t DuplicatesStep(CONCEPT* node, int32_t timeLeftMs)
 {
+    // Its folds and new overrides note their changes themselves.
     return RemoveDuplicatesPass(node, timeLeftMs);
 }
 
 int32_t EnergiesStep(CONCEPT* node, int32_t timeLeftMs)
 {
-    return RecomputeEnergiesPass(node, timeLeftMs);
+    // The derived energy is cleared too, which the step's answer leaves out.
+    const bool derived = node->derivedEnergy != 0.0f;
+    const int32_t changed = RecomputeEnergiesPass(node, timeLeftMs);
+    if (changed || derived)
+        if (MEMORY* memory = INTERFACEABLE::GetMemory(node))
+            memory->NoteChange();
+    return changed;
 }
 
 } // namespace
@@ -125,6 +154,11 @@ int32_t PIPELINE::Run(int32_t budgetMs)
     if (!current)
         current = first;
     int32_t result = 0;
+    // Queued work changes the memory: what the elements process, and what
+    // they queue for the next run.
+    bool busy = false;
+    for (PIPELINE_ELEM* element = first; element && !busy; element = element->next)
+        busy = element->workList.count > 0;
     while (current && ProcessRunFlag()) {
         const int64_t left = budget - (UpdateCounterNow() - start);
         const int32_t leftMs = left > 0 ? static_cast<int32_t>(CounterToUnits(left, 1000)) : 0;
@@ -133,6 +167,10 @@ int32_t PIPELINE::Run(int32_t budgetMs)
             break;
         current = current->next;
     }
+    for (PIPELINE_ELEM* element = first; element && !busy; element = element->next)
+        busy = element->workList.count > 0;
+    if (busy && memory)
+        memory->NoteChange();
     return result;
 }
 
@@ -151,6 +189,14 @@ void MemoryUpdateStep(MEMORY* memory)
     memory->clock = static_cast<int32_t>(std::time(nullptr));
     memory->updateDeadline = UpdateCounterNow() + MsToCounts(memory->updateBudgets.updateBudgetMs);
 
+    // The passes may rest only in the update thread's own cycle, whose take
+    // of the lock left the change serial as it was and whose work notes its
+    // changes. A caller's own cycle may follow its changes under the same
+    // take: every pass walks then.
+    const bool mayRest = memory->conceptPassRest && memory->inUpdateCycle;
+    CONCEPT_PASS_REST_t* const duplicatesRest = mayRest ? &memory->passRest[0] : nullptr;
+    CONCEPT_PASS_REST_t* const energiesRest = mayRest ? &memory->passRest[2] : nullptr;
+
     if (memory->options & kMemoryOptionConceptPasses) {
         MEMORY_UPDATE_BUDGETS_t& budgets = memory->updateBudgets;
         TYPE_TABLE* concepts = memory->GetTableFor(StaticType(ST_CONCEPT));
@@ -161,15 +207,21 @@ void MemoryUpdateStep(MEMORY* memory)
         };
         if (budgets.passFlags & kUpdatePassDuplicates)
             row->values[AC_REDUNDANCY_CHECK] =
-                memory->RunConceptPass(concepts, budgets.resumePositions[0], DuplicatesStep, passBudget());
-        if (budgets.passFlags & kUpdatePassMerge)
+                memory->RunConceptPass(concepts, budgets.resumePositions[0], DuplicatesStep, passBudget(), duplicatesRest);
+        if (budgets.passFlags & kUpdatePassMerge) {
+            // The merge pass always walks, and its merges are not told apart
+            // from no change: the other passes walk again after it.
             row->values[AC_AUTO_MERGE] =
                 memory->RunConceptPass(concepts, budgets.resumePositions[1], MergeNearIdenticalPass, passBudget());
+            memory->NoteChange();
+        }
         if (budgets.passFlags & kUpdatePassEnergies)
             row->values[AC_POWER_AUTO_CHECK] =
-                memory->RunConceptPass(concepts, budgets.resumePositions[2], EnergiesStep, passBudget());
+                memory->RunConceptPass(concepts, budgets.resumePositions[2], EnergiesStep, passBudget(), energiesRest);
     }
 
+    // The pipeline's work and the owner's acted desires are changes the next
+    // cycle's passes see (the pipeline notes them).
     memory->pipeline.Run(memory->GetTimeLeft());
     ClearDistanceCache(memory);
 }

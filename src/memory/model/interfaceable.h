@@ -221,6 +221,10 @@ struct vMEMORY {
     virtual TYPE_DESC* GetType() const;
     virtual TYPE_TABLE* GetTableByIndex(int32_t index) { (void)index; return nullptr; }
     virtual int32_t GetTableCount() const { return 0; }
+    // Whether UpdateStep leaves every memory as it found it or notes its own
+    // changes (MEMORY::NoteChange); an UpdateStep that may change a memory
+    // without noting it answers false.
+    virtual bool UpdateStepNotesChanges() const { return true; }
 
     static int32_t IsLive(const vMEMORY* object)
     {

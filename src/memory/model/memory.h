@@ -113,6 +113,16 @@ struct MEMORY_UPDATE_BUDGETS_t {
     uint32_t passFlags = 0x6; // bit 0 clear, bits 1 and 2 set: the timed passes that run
 };
 
+// A timed concept pass's lap over an unchanged memory: the change serial it
+// counts under, the steps completed in a row under it, the table's size then,
+// and whether a whole lap is done.
+struct CONCEPT_PASS_REST_t {
+    uint64_t serial = 0;
+    int32_t cleanSteps = 0;
+    int32_t tableCount = -1;
+    bool resting = false;
+};
+
 // The plug-in interface is the second base: its pointer is the memory seen
 // through it (memory_interface.h).
 struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
@@ -214,6 +224,18 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // services, which made it and free it through the hook with the memory.
     void* recognitionContext = nullptr;
     void (*freeRecognitionContext)(void* context) = nullptr;
+    // Moves at every first take of the lock by a thread (whatever it then
+    // changes is made under it) but the update cycle's, and at every change
+    // that cycle makes: equal values mean an unchanged memory.
+    std::atomic<uint64_t> changeSerial{1};
+    void NoteChange() { changeSerial.fetch_add(1, std::memory_order_acq_rel); }
+    // Set while the update thread's cycle runs under a take of the lock of
+    // its own (RunMemoryUpdateCycle), whose work notes its changes.
+    bool inUpdateCycle = false;
+    // Where each timed concept pass stands in its lap (resting: a whole lap
+    // changed nothing). Off: every cycle runs each pass for its whole budget.
+    CONCEPT_PASS_REST_t passRest[3];
+    bool conceptPassRest = true;
 
     // A bare memory: the construction road without a name, options or
     // MEMORY::InitSemantic (nothing loaded, no thread started, not ready).
@@ -446,8 +468,12 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     MEMORY_ACTIVITY_HISTORY activity;
     static void InitUpdateBudgets(MEMORY_UPDATE_BUDGETS_t* budgets, MEMORY* memory);
     int32_t GetTimeLeft();
+    // Runs the step over the table from the cursor for budgetMs. With a rest
+    // record, the pass stops once it has walked one whole lap over a memory
+    // that did not change meanwhile (its own steps included), and walks no
+    // more while the change serial stays where it rested.
     float RunConceptPass(TYPE_TABLE* table, uint32_t cursor[2], int32_t (*step)(CONCEPT* node, int32_t timeLeftMs),
-                         int32_t budgetMs);
+                         int32_t budgetMs, CONCEPT_PASS_REST_t* rest = nullptr);
     RELATION* AddOwnerRelation(INTERFACEABLE* element, float truth);
     // Memory-service lock client and write permission, defined by the
     // relation engine (memory/engine/service_lock_client.cpp).

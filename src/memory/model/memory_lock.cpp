@@ -69,29 +69,37 @@ MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory) : memory_(nullptr)
 {
     if (!memory || (LoadFlags(memory) & kMemoryNoLock))
         return;
+    const bool first = !memory->cs.HeldByCurrentThread();
     memory->cs.Enter();
-    memory_ = memory;
-    RecordLockOwner(memory);
+    Taken(memory, first);
 }
 
 MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag) : memory_(nullptr)
 {
     if (!memory || (LoadFlags(memory) & kMemoryNoLock))
         return;
-    if (EnterUnlessStopped(memory, stopFlag, false, 0)) {
-        memory_ = memory;
-        RecordLockOwner(memory);
-    }
+    const bool first = !memory->cs.HeldByCurrentThread();
+    if (EnterUnlessStopped(memory, stopFlag, false, 0))
+        Taken(memory, first);
 }
 
-MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs) : memory_(nullptr)
+MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs, bool noteTake) : memory_(nullptr)
 {
     if (!memory || (LoadFlags(memory) & kMemoryNoLock))
         return;
-    if (EnterUnlessStopped(memory, stopFlag, true, timeoutMs)) {
-        memory_ = memory;
-        RecordLockOwner(memory);
-    }
+    const bool first = !memory->cs.HeldByCurrentThread();
+    if (EnterUnlessStopped(memory, stopFlag, true, timeoutMs))
+        Taken(memory, first && noteTake);
+}
+
+void MEMORY_LOCK::Taken(MEMORY* memory, bool first)
+{
+    memory_ = memory;
+    RecordLockOwner(memory);
+    // The holder may change anything until it lets go: the memory counts as
+    // changed. A cycle of the update thread itself tells apart what it does.
+    if (first)
+        memory->NoteChange();
 }
 
 MEMORY_LOCK::~MEMORY_LOCK()
@@ -147,19 +155,11 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
         {
             // The wait for the lock lasts a period at most, so that a pause
             // made meanwhile is seen.
-            MEMORY_LOCK lock(memory, kMemoryStopping, memory->updateBudgets.periodMs);
-            if (!lock.Held() && (LoadFlags(memory) & kMemoryStopping))
+            const int ran = RunMemoryUpdateCycle(memory, memory->updateBudgets.periodMs);
+            if (ran < 0)
                 return 1;
-            if (!lock.Held() && !(LoadFlags(memory) & kMemoryNoLock))
+            if (ran == 0)
                 continue;
-            // A hook set by a caller stands in for the update step; a memory
-            // owned by a module registry updates the registry's modules.
-            if (memory->updateHook)
-                memory->updateHook(memory);
-            else if (memory->ownerRegistry)
-                CallModulesUpdate(memory->ownerRegistry);
-            else
-                memory->Update();
         }
         cycle.GetRemainingMs();
         // Whole milliseconds left, truncated; compared unsigned with the
@@ -174,20 +174,53 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
     }
 }
 
+int RunMemoryUpdateCycle(MEMORY* memory, uint32_t waitMs)
+{
+    const bool first = !memory->cs.HeldByCurrentThread();
+    MEMORY_LOCK lock(memory, kMemoryStopping, waitMs, false);
+    if (!lock.Held() && (LoadFlags(memory) & kMemoryStopping))
+        return -1;
+    if (!lock.Held() && !(LoadFlags(memory) & kMemoryNoLock))
+        return 0;
+    // Under a take of this cycle's own, whatever runs notes its changes (or
+    // is noted for them here), so that the update step's passes may rest.
+    // A take the caller held already may hold changes of its own.
+    if (!first || !lock.Held())
+        memory->NoteChange();
+    // A hook set by a caller stands in for the update step (what it does
+    // before a step of its own is not known); a memory owned by a module
+    // registry updates the registry's modules.
+    memory->inUpdateCycle = first && lock.Held() && !memory->updateHook;
+    if (memory->updateHook) {
+        memory->updateHook(memory);
+        memory->NoteChange();
+    } else if (memory->ownerRegistry) {
+        CallModulesUpdate(memory->ownerRegistry, memory);
+    } else {
+        memory->Update();
+    }
+    memory->inUpdateCycle = false;
+    return 1;
+}
+
 void WakeMemoryUpdateThread(MEMORY* memory)
 {
     if (memory)
         memory->updateWake.Set();
 }
 
-void CallModulesUpdate(OWNER_REGISTRY* registry)
+void CallModulesUpdate(OWNER_REGISTRY* registry, MEMORY* noteIn)
 {
     if (!registry || registry == NotLiveRegistry())
         return;
     for (int32_t serial = 0; serial < registry->pool.nextSerial; ++serial) {
         ID_TREE_NODE* node = registry->pool.NodeAt(serial);
-        if (node && node->value)
-            reinterpret_cast<vMEMORY*>(node->value)->UpdateStep();
+        if (!node || !node->value)
+            continue;
+        vMEMORY* module = reinterpret_cast<vMEMORY*>(node->value);
+        module->UpdateStep();
+        if (noteIn && !module->UpdateStepNotesChanges())
+            noteIn->NoteChange();
     }
 }
 

@@ -24,7 +24,9 @@ public:
     MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag);
     // The same, giving up also after timeoutMs (0: one try): a UI frame that
     // cannot have the memory skips it rather than freeze its window.
-    MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs);
+    // noteTake false: the thread's first take leaves the change serial as
+    // it is (the update cycle, which notes its own changes).
+    MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs, bool noteTake = true);
     ~MEMORY_LOCK();
     MEMORY_LOCK(const MEMORY_LOCK&) = delete;
     MEMORY_LOCK& operator=(const MEMORY_LOCK&) = delete;
@@ -32,6 +34,9 @@ public:
     bool Held() const { return memory_ != nullptr; }
 
 private:
+    // Records the take; a thread's first take moves the change serial.
+    void Taken(MEMORY* memory, bool first);
+
     MEMORY* memory_; // null: nothing to leave (no-lock flag, or given up)
 };
 
@@ -39,10 +44,17 @@ private:
 // when it ends (at the first cycle that sees the stop flag).
 uint32_t MemoryUpdateThread(uintptr_t argument);
 
+// One cycle of the update thread: takes the lock (waiting at most waitMs,
+// giving up on the stop flag), then runs the hook, the module registry's
+// updates or the memory's own update step. 1 when it ran, 0 when the lock
+// was not had, -1 when the memory is stopping.
+int RunMemoryUpdateCycle(MEMORY* memory, uint32_t waitMs);
+
 // Calls the update operation of every object of a module registry, in the
 // order the entries were made (null entries skipped). Nothing for a null
-// registry or the temporaries' marker.
-void CallModulesUpdate(OWNER_REGISTRY* registry);
+// registry or the temporaries' marker. With a memory, an object whose update
+// may change it unnoted is noted as a change of it.
+void CallModulesUpdate(OWNER_REGISTRY* registry, MEMORY* noteIn = nullptr);
 
 // Starts the update thread named "<memoryName> - Memory Update". On success
 // returns 1 and fills record (its handle is one reference the caller

@@ -42,8 +42,17 @@ namespace {
 
 void AddRelationOnce(DYN_ARRAY<COMPLETE_RELATION*>& list, COMPLETE_RELATION* entry)
 {
-    if (list.IndexOf(entry) < 0)
-        *list.Push() = entry;
+    if (list.IndexOf(entry) >= 0)
+        return;
+    *list.Push() = entry;
+    if (MEMORY* memory = COMPLETE_RELATION::GetMemory(entry))
+        memory->NoteChange();
+}
+
+void NoteChangeOf(const INTERFACEABLE* element)
+{
+    if (MEMORY* memory = INTERFACEABLE::GetMemory(element))
+        memory->NoteChange();
 }
 
 bool IsShortcutConcept(INTERFACEABLE* element)
@@ -62,8 +71,11 @@ COMPLETE_RELATION* COMPLETE_RELATION::ComputeOverrides(COMPLETE_RELATION* entry)
     if (!entry || !entry->relation)
         return nullptr;
     if (RELATION_OVERRIDES* lists = entry->OverrideLists()) {
+        const int32_t before = lists->overriddenBy.count + lists->overrides.count;
         RemovePointerDuplicates(lists->overriddenBy);
         RemovePointerDuplicates(lists->overrides);
+        if (lists->overriddenBy.count + lists->overrides.count != before)
+            NoteChangeOf(entry->relation);
     }
     const int32_t slot = entry->EndIndex();
     if (slot == 1)
@@ -114,6 +126,7 @@ COMPLETE_RELATION* COMPLETE_RELATION::ComputeOverrides(COMPLETE_RELATION* entry)
         if (folded->versionStamp > staying->versionStamp)
             staying->versionStamp = folded->versionStamp;
         folded->data.flags |= kRelationMarked;
+        NoteChangeOf(staying);
         INTERFACEABLE::Attach(staying, folded, 1);
         if (folded == own)
             return remembered;
@@ -154,6 +167,7 @@ RELATION* RELATION::FindDuplicate(RITER* iterator)
             continue;
         // The duplicate merges into this relation and is destroyed: the
         // survivor is what a caller may still use.
+        NoteChangeOf(this);
         INTERFACEABLE::Attach(this, other, 1);
         return this;
     }
