@@ -1219,11 +1219,13 @@ bool GENERATED_SENTENCE::SaysThereIs(RELATION* relation)
     // A link an adverb says answers alone ("Pr\xE8s.").
     if (LinkFormWith(link, bAdverb))
         return false;
-    // The thing is one the listener does not know yet: no participant, no
-    // action, nothing asked, no word of its own (a name), nothing said or
-    // known of it but this.
-    return !IsSpeakerAndListener(thing) && thing != pSpeaker && thing != pListener && !ConceptIsAction(thing) &&
-           !IsAskedConcept(thing) && !FirstFormWith(thing, bPropername) &&
+    return IsNewToListener(thing);
+}
+
+bool GENERATED_SENTENCE::IsNewToListener(CONCEPT* thing)
+{
+    return thing && !IsSpeakerAndListener(thing) && thing != pSpeaker && thing != pListener &&
+           !ConceptIsAction(thing) && !IsAskedConcept(thing) && !FirstFormWith(thing, bPropername) &&
            !IsIdentifiable(thing, nullptr, nullptr, nullptr);
 }
 

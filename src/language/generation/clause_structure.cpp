@@ -484,12 +484,23 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     if (!IsNamedByWords(named) && (IsIndividual(named) || subjectInstance))
         if (CONCEPT* parent = GetOwnClass(named))
             named = parent;
+    // A placeholder asked by quel is said by a noun after it ("quel jour",
+    // not the adverb aujourd that also names the day) when its class has
+    // one.
+    const bool nounFirst = named != meant && IsAskedConcept(meant);
     int32_t at = 0;
+    ASSOCIATION* firstForm = nullptr;
     while (CONCEPT* w = NextWordMeaning(named, &at)) {
         if (ASSOCIATION* form = ASSOCIATION::GetInterface(w)) {
+            if (nounFirst && !FormHas(form, bNoun)) {
+                firstForm = firstForm ? firstForm : form;
+                continue;
+            }
             group->AddHeadWord(form, meant);
             return;
         }
+        if (firstForm)
+            break;
         if (CONCEPT::IsWordGroup(w)) {
             CONCEPT* element = FirstElementInOrder(w);
             for (int32_t step = 0; element && step < kWalkLimit; ++step) {
@@ -502,6 +513,8 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
             return;
         }
     }
+    if (firstForm)
+        group->AddHeadWord(firstForm, meant);
 }
 
 void GENERATED_SENTENCE::CreateRoleGroup(CONCEPT* element, int32_t* counter, GENERATED_WORD_GROUP* previous)

@@ -473,6 +473,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // a number (plural).
     void AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GROUP* group, ASSOCIATION* noun, int32_t* written,
                                int32_t* plural);
+    // The asked target's group says the verb of a result or a time itself
+    // (pourquoi, quand, quel jour): that verb's words go, unless the subject
+    // is a said clause.
+    void SilenceAskedTimeVerb(GENERATED_WORD_GROUP* group);
     // The kind of question the placeholder asks in the relation: whWay for
     // the link, whPlace, whTime, whGoal by the link and the end, else
     // whPerson, whObject or whNumber by what the placeholder fits; null.
@@ -716,6 +720,15 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     bool SaysThereIs(RELATION* relation);
     bool BuildThereIs(RELATION* relation);
     void WriteThereIs(RELATION* relation);
+    // The concept is one the listener does not know yet: no participant, no
+    // action, nothing asked, no name, nothing said or known of it but the
+    // relation said.
+    bool IsNewToListener(CONCEPT* thing);
+    // The word that says the end of a negated relation by itself when the
+    // end is someone new of its class, no word its own: the class's
+    // negative pronoun ("Marie n'attend personne.", "Personne ne dort.");
+    // null otherwise (negative_pronouns.cpp).
+    ASSOCIATION* NegativePronounOf(CONCEPT* end);
     GENERATED_WORD_GROUP* AddSubjectAnswerGroup(RELATION* relation, int32_t firstGroup);
     GENERATED_WORD_GROUP* AddAdverbAnswerGroup(RELATION* relation, int32_t firstGroup);
     // The other relations of the verb's concept, in the order of its
