@@ -525,6 +525,11 @@ void GENERATED_SENTENCE::CreateRoleGroup(CONCEPT* element, int32_t* counter, GEN
     // A group concept made with its group (a concept group) keeps that one:
     // a second group attached to its cluster would be merged into the first.
     GENERATED_WORD_GROUP* held = GENERATED_WORD_GROUP::GetInterface(element);
+    // The subject met again as the target (a reflexive "tu te laves") is
+    // said once, by the subject's group; the reflexive pronoun says the
+    // target.
+    if (held && held == pSubjectGroup && (uGenFlags & GF_REFLEXIVE))
+        return;
     GENERATED_WORD_GROUP* group = held ? held : GENERATED_WORD_GROUP::Create(memory);
     if (!group)
         return;
