@@ -291,8 +291,10 @@ float ScoreMeaning(CONCEPT* meaning, CONCEPT* expected, CONCEPT* fallback)
         return 0.0f;
     if (!fallback)
         return 1.0f;
-    if (CONCEPT::IsNotA(meaning, fallback, 0, 0, 1))
-        return 0.0f;
+    // A meaning known not to be a kind of the default weighs as one not
+    // known to be one: a negated statement makes its subject so ("Marie ne
+    // dort jamais."), and a sentence that asks or says the contrary ("Marie
+    // dort-elle ?") is about it all the same.
     return ((CONCEPT::IsA(meaning, fallback) ? 1.0f : 0.0f) + 2.0f) / 3.0f;
 }
 
