@@ -95,7 +95,8 @@ void GENERATED_SENTENCE::ArrangeQuestion()
         // The question adverb the verb group opens with (the way asked)
         // opens the sentence, before the subject: "Comment Marie ouvre-t-elle
         // la porte ?".
-        GENERATED_WORD* adverb = pVerbGroup->bQuestioned && pVerbGroup->aWords.count > 1 ? pVerbGroup->aWords[0] : nullptr;
+        GENERATED_WORD* adverb =
+            pVerbGroup->bQuestioned && pVerbGroup->aWords.count > 1 ? pVerbGroup->aWords[0] : nullptr;
         if (adverb && FormHas(adverb->pWordForm, bAdverb) && !FormHas(adverb->pWordForm, bVerb) &&
             pSubjectGroup->aWords.Push()) {
             for (int32_t i = 1; i < pVerbGroup->aWords.count; ++i)
