@@ -212,6 +212,20 @@ TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
     EXPECT_EQ(LitShare(shot.rgba, shot.width, 302, 40, 790, 560), 0.0);
 }
 
+// A concept's relation graph ("Show graph"), its random placement seeded,
+// made on the window's thread; null when it could not be made.
+CONCEPT_GRAPH* ShowSeededGraph(VIEWER_RUN& run, MEMORY_TEST_WINDOW& window, MEMORYGUI* viewer, CONCEPT* shown)
+{
+    CONCEPT_GRAPH* graph = nullptr;
+    const bool ran = run.RunOnViewer([&] {
+        GraphSrand(1);
+        graph = ShowConceptGraph(viewer, shown);
+        // The frame that shows the new window, as after the menu's click.
+        window.MarkUiDirty();
+    });
+    return ran ? graph : nullptr;
+}
+
 // The memory {Chat, aime, Lait} with the relation <Chat, aime, Lait>, its
 // viewer attached to a running 800 x 600 viewer window.
 struct CAT_LIKES_MILK {
@@ -242,17 +256,7 @@ struct CAT_LIKES_MILK {
     }
     // Chat's relation graph ("Show graph"), its random placement seeded,
     // made on the window's thread; null when it could not be made.
-    CONCEPT_GRAPH* ShowCatGraph()
-    {
-        CONCEPT_GRAPH* graph = nullptr;
-        const bool ran = run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(viewer, cat);
-            // The frame that shows the new window, as after the menu's click.
-            window.MarkUiDirty();
-        });
-        return ran ? graph : nullptr;
-    }
+    CONCEPT_GRAPH* ShowCatGraph() { return ShowSeededGraph(run, window, viewer, cat); }
 };
 
 // Sum of the channel differences of the pixel at (x, y) from a packed colour.
@@ -271,16 +275,8 @@ TEST_F(MemoryWindowGl, ShowGraphDrawsALabelledArrow)
     ASSERT_TRUE(scene.Start("concept graph test"));
     MEMORY_TEST_WINDOW& window = scene.window;
     VIEWER_RUN& run = scene.run;
-    MEMORYGUI* viewer = scene.viewer;
-    CONCEPT* cat = scene.cat;
     CONCEPT* likes = scene.likes;
-    CONCEPT_GRAPH* graph = nullptr;
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        GraphSrand(1);
-        graph = ShowConceptGraph(viewer, cat);
-        // The frame that shows the new window, as after the menu's click.
-        window.MarkUiDirty();
-    }));
+    CONCEPT_GRAPH* graph = scene.ShowCatGraph();
     ASSERT_NE(graph, nullptr);
     ASSERT_TRUE(run.Settle());
 
@@ -370,7 +366,7 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
         CONCEPT_GRAPH* graph = scene.ShowCatGraph();
         ASSERT_NE(graph, nullptr);
         ASSERT_TRUE(run.Settle());
-        if (c.lateWindow)
+        if (c.lateWindow) {
             ASSERT_TRUE(run.RunOnViewer([&] {
                 // The graph leaves its own window for the other tool's.
                 MEMORYGUI* viewer = scene.viewer;
@@ -387,6 +383,7 @@ TEST_F(MemoryWindowGl, TheWheelOverAGraphZoomsTheGraphAndLeavesTheWindowsScroll)
                     ImGui::End();
                 };
             }));
+        }
         // A canvas far taller than its window: the window can scroll.
         ASSERT_TRUE(run.RunOnViewer([&] {
             graph->flags &= ~(kGraphFillWindow | kGraphAutoLayout);
@@ -903,13 +900,7 @@ TEST_F(MemoryWindowGl, ARelationGraphOpensCentredOnItsConcept)
         BUSY_CAT scene;
         ASSERT_TRUE(scene.Start("relation graph centre test", c.liked, c.seenBy));
         VIEWER_RUN& run = scene.run;
-        CONCEPT_GRAPH* graph = nullptr;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            GraphSrand(1);
-            graph = ShowConceptGraph(scene.viewer, scene.cat);
-            // The frame that shows the new window, as after the menu's click.
-            scene.window.MarkUiDirty();
-        }));
+        CONCEPT_GRAPH* graph = ShowSeededGraph(run, scene.window, scene.viewer, scene.cat);
         ASSERT_NE(graph, nullptr);
         struct {
             bool found = false;
@@ -1063,10 +1054,11 @@ TEST_F(MemoryWindowGl, AScrolledGraphDrawsItsNodesOnlyInsideItsWindow)
         EXPECT_EQ(drawn, 0) << "pixels of the node on " << c.where;
         // Above the window (the label of a node on the title bar) the
         // viewer's black background shows.
-        if (c.titleBar)
+        if (c.titleBar) {
             EXPECT_EQ(LitShare(shot.rgba, shot.width, nx - 20, static_cast<int>(state.pos.y) - 30, nx + 60,
                                static_cast<int>(state.pos.y) - 1),
                       0.0);
+        }
     }
 }
 
