@@ -1,7 +1,8 @@
 // Tests of the recognition context: try identifiers, the copy of a try's
 // counts, a relation understood twice kept once, the relations made since
 // the mark that a relation's concept brings along (found as the walk over
-// the table of relations finds them), and the clear that keeps the storage.
+// the table of relations finds them, from one thread and from several), and
+// the clear that keeps the storage.
 #include "language/understanding/recognition_context.h"
 
 #include "language/understanding/understanding.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,4 +179,67 @@ TEST(RecognitionContext, RelationsMadeSinceAsTheWalkOverTheTable)
     expectSame(middle, "a sentence after the deletions");
     expectSame(-1, "every relation");
     expectSame(TAL::RelationMark(m.memory), "a mark past them all");
+}
+
+// The same from several threads at once: two threads make relations and
+// delete some of theirs while two others, each under the memory's lock,
+// ask for the relations made since marks taken along the way and compare
+// them with the walk. Every thread takes the lock as the program's callers
+// do; the answer must be the walk's whatever the others did in between.
+TEST(RecognitionContext, RelationsMadeSinceAsTheWalkFromEveryThread)
+{
+    FRESH_RECOGNITION_MEMORY m("RelationsMadeSinceThreads");
+    CONCEPT* link = nullptr;
+    {
+        MEMORY_LOCK lock(m.memory);
+        ASSERT_TRUE(lock.Held()) << "the test needs a memory whose lock is taken";
+        link = GetUtteranceRelationType(m.memory);
+    }
+    ASSERT_NE(link, nullptr);
+    constexpr int kRounds = 300;
+    std::atomic<int32_t> marks[4];
+    for (auto& mark : marks)
+        mark = TAL::RelationMark(m.memory);
+    std::atomic<int> mismatches{0}, compared{0};
+    std::atomic<bool> writing{true};
+    auto writer = [&](int w) {
+        std::vector<RELATION*> mine;
+        for (int i = 0; i < kRounds; ++i) {
+            MEMORY_LOCK lock(m.memory);
+            CONCEPT* from = w ? m.speaker : m.listener;
+            CONCEPT* to = w ? m.listener : m.speaker;
+            if (RELATION* made = CONCEPT::CreateRelation(from, link, to, nullptr, 1.0f, 0))
+                mine.push_back(made);
+            // Every third round one of its own relations goes, from the
+            // middle of what it made: the table's last relation takes its slot.
+            if (i % 3 == 2 && !mine.empty()) {
+                const size_t at = mine.size() / 2;
+                m.memory->DeleteRelation(mine[at]);
+                mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            if (i % 50 == 0)
+                marks[(w * 2 + i / 50) % 4] = TAL::RelationMark(m.memory);
+        }
+    };
+    auto reader = [&](int r) {
+        for (int i = 0; writing || i < 2; ++i) {
+            MEMORY_LOCK lock(m.memory);
+            const int32_t mark = marks[(r + i) % 4];
+            if (MadeSince(m.memory, mark) != MadeSinceByWalk(m.memory, mark))
+                ++mismatches;
+            ++compared;
+        }
+    };
+    std::thread readers[2] = {std::thread(reader, 0), std::thread(reader, 1)};
+    std::thread writers[2] = {std::thread(writer, 0), std::thread(writer, 1)};
+    for (auto& t : writers)
+        t.join();
+    writing = false;
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0) << "of " << compared.load() << " answers";
+    EXPECT_GT(compared.load(), 4);
+    MEMORY_LOCK lock(m.memory);
+    for (int32_t mark : {-1, marks[0].load(), marks[3].load()})
+        EXPECT_EQ(MadeSince(m.memory, mark), MadeSinceByWalk(m.memory, mark)) << "after the threads, mark " << mark;
 }
