@@ -136,6 +136,8 @@ struct CHANGE {
     std::function<void(PASS_MEMORY&)> apply;
     // It makes or drops an element (moves the memory's shape words).
     bool makesOrDrops = false;
+    // The code that makes it notes it as a change, whatever take it holds.
+    bool notedWhereMade = false;
 };
 
 // Every kind of change a memory takes, each made under the memory's lock as
@@ -166,7 +168,7 @@ std::vector<CHANGE> Changes()
         {"a power change (energies)",
          [](PASS_MEMORY& m) { m.FindRelation("chien", "likeAction", "chat")->fPower = 4.5f; }},
         {"a derived energy computed",
-         [](PASS_MEMORY& m) { CONCEPT::ComputeEnergy(m.Find("chat"), 1); }},
+         [](PASS_MEMORY& m) { CONCEPT::ComputeEnergy(m.Find("chat"), 1); }, false, true},
         {"a level raised by hand", [](PASS_MEMORY& m) { m.Find("souris")->level = 7; }},
         {"a link that becomes an inheritance link",
          [](PASS_MEMORY& m) {
@@ -396,14 +398,15 @@ enum CHANGE_ROAD {
     // frame that began as an idle window's.
     kWriterInsideAReader,
     // Under the reading take alone, for the changes that make or drop an
-    // element (the others go as kWriterTake): a panel's own step run in an
-    // idle frame without a take of its own.
+    // element or that the code making them notes (the others go as
+    // kWriterTake): a panel's own step run in an idle frame without a take
+    // of its own, a window that shows a concept's derived energy.
     kReaderAlone,
 };
 
 void ApplyBy(PASS_MEMORY& m, const CHANGE& change, CHANGE_ROAD road)
 {
-    if (road == kWriterTake || (road == kReaderAlone && !change.makesOrDrops)) {
+    if (road == kWriterTake || (road == kReaderAlone && !change.makesOrDrops && !change.notedWhereMade)) {
         Apply(m, change);
         return;
     }
