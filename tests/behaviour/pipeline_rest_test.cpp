@@ -12,6 +12,7 @@
 //   doAction holds an actuator; danceAction is an asked action none performs
 #include "behaviour/actuators.h"
 
+#include "../memory/engine/change_roads.h"
 #include "../memory/engine/structure_fixture.h"
 #include "core/exports.h"
 #include "memory/model/activity_history.h"
@@ -162,27 +163,9 @@ std::vector<REST_CHANGE> RestChanges()
     };
 }
 
-// How a change reaches the memory.
-enum REST_ROAD {
-    kRestWriterTake,       // under a writing take of its own
-    kRestWriterInReader,   // under a writing take nested in a reading one
-    kRestReaderAlone,      // under a reading take alone (it makes elements)
-};
-
-void ApplyBy(REST_AGENT& a, const REST_CHANGE& change, REST_ROAD road)
+void ApplyBy(REST_AGENT& a, const REST_CHANGE& change, change_roads::ROAD road)
 {
-    if (road == kRestWriterTake) {
-        MEMORY_LOCK lock(&a.g.memory);
-        change.apply(a);
-        return;
-    }
-    MEMORY_LOCK reading(&a.g.memory, 0, 60000, MT_READ);
-    if (road == kRestWriterInReader) {
-        MEMORY_LOCK writing(&a.g.memory);
-        change.apply(a);
-    } else {
-        change.apply(a);
-    }
+    change_roads::Apply(&a.g.memory, road, [&] { change.apply(a); });
 }
 
 void Cycle(REST_AGENT& a)
@@ -196,8 +179,8 @@ TEST(PipelineRest, AgreesWithAPipelineRunEveryCycleAfterEveryChange)
     REST_AGENT walking(false);
     int restedCycles = 0;
     for (const REST_CHANGE& change : RestChanges()) {
-        ApplyBy(resting, change, kRestWriterTake);
-        ApplyBy(walking, change, kRestWriterTake);
+        ApplyBy(resting, change, change_roads::kWriterTake);
+        ApplyBy(walking, change, change_roads::kWriterTake);
         for (int cycle = 0; cycle < 12; ++cycle) {
             Cycle(resting);
             Cycle(walking);
@@ -216,42 +199,22 @@ TEST(PipelineRest, AgreesWithAPipelineRunEveryCycleAfterEveryChange)
     EXPECT_NE(StateOf(resting).find("performed"), std::string::npos) << "the actuator never ran: nothing was tested";
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 TEST(PipelineRest, AgreesWhileAnotherThreadChangesTheMemoryByEveryRoad)
 {
-    const struct {
-        REST_ROAD road;
-        const char* name;
-    } roads[] = {
-        {kRestWriterTake, "a writing take"},
-        {kRestWriterInReader, "a writing take inside a reading one"},
-        {kRestReaderAlone, "a reading take alone"},
-    };
-    for (const auto& road : roads) {
+    // Every change makes elements: a reading take alone notices them.
+    for (const change_roads::NAMED_ROAD& road : change_roads::kRoads) {
         REST_AGENT resting(true);
         REST_AGENT walking(false);
         THREAD_RECORD_t threads[2] = {};
         REST_AGENT* agents[2] = {&resting, &walking};
-        for (int i = 0; i < 2; ++i) {
-            agents[i]->g.memory.updateBudgets.periodMs = 5;
-            agents[i]->g.memory.updateBudgets.minPauseMs = 1;
-            ASSERT_EQ(StartMemoryUpdateThread(&agents[i]->g.memory, i == 0 ? "Resting" : "Walking", &threads[i]), 1);
-        }
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(change_roads::StartQuickUpdateThread(&agents[i]->g.memory, i == 0 ? "Resting" : "Walking",
+                                                             &threads[i]));
         for (const REST_CHANGE& change : RestChanges()) {
             ApplyBy(resting, change, road.road);
-            ApplyBy(walking, change, kRestWriterTake);
+            ApplyBy(walking, change, change_roads::kWriterTake);
             std::string last;
-            const bool agreed = WaitFor(
+            const bool agreed = change_roads::WaitFor(
                 [&] {
                     if (!resting.Resting())
                         return false;
