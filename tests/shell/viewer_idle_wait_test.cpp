@@ -1,10 +1,13 @@
 // A viewer left alone for a while waits longer between its ticks; what comes
 // then still reaches it whole and at once: a key tap whose press and release
 // come back to back (shorter than any frame), and a UI frame that another
-// thread asks for, with the paint its new content needs.
+// thread asks for, with the paint its new content needs. Left alone, it
+// sleeps until something comes, or a second passes.
 #include "viewer_test_helpers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace viewer_test;
@@ -51,6 +54,57 @@ TEST(ViewerIdleWait, InputAndAskedFramesAfterALongIdleStillArrive)
         << "the UI frame asked for while idle was never built";
     EXPECT_TRUE(WaitFor([&] { return v.paints.load() > paintsBefore; }))
         << "the UI's new content was never painted";
+}
+
+TEST(ViewerIdleWait, AnIdleViewerWakesOnlyWhenAskedOrOnceASecond)
+{
+    REQUIRE_VIDEO();
+    TEST_VIEWER v;
+    VIEWER_RUN run;
+    ASSERT_TRUE(run.Start(&v, "viewer idle wake test")) << platform::LastVideoError();
+    ASSERT_TRUE(run.Focus());
+    ASSERT_TRUE(run.Settle(kViewerIdleQuietMs));
+    // Nothing asked for three seconds: a turn a second at most (a loaded
+    // machine only makes the waits longer), where a tick every tenth of a
+    // second made thirty.
+    const int before = v.ticks.load();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_LE(v.ticks.load() - before, 5) << "the idle viewer kept waking by itself";
+}
+
+TEST(ViewerIdleWait, WhatAnotherThreadAsksOfAnIdleViewerEndsItsWait)
+{
+    REQUIRE_VIDEO();
+    const struct {
+        const char* name;
+        void (*ask)(TEST_VIEWER& v);
+        bool paintOnly; // a paint with no UI frame of its own before it
+    } asks[] = {
+        {"a UI frame", [](TEST_VIEWER& v) { v.MarkUiDirty(); }, false},
+        {"a redraw", [](TEST_VIEWER& v) { v.RequestRedraw(); }, false},
+        {"a paint", [](TEST_VIEWER& v) { v.Invalidate(); }, true},
+    };
+    for (const auto& ask : asks) {
+        TEST_VIEWER v;
+        // Longer than every deadline below: only the request's own wake can
+        // end the idle wait in time.
+        v.idleWaitMs = 120000;
+        VIEWER_RUN run;
+        ASSERT_TRUE(run.Start(&v, "viewer idle wake test")) << platform::LastVideoError();
+        ASSERT_TRUE(run.Focus());
+        ASSERT_TRUE(run.Settle(kViewerIdleQuietMs));
+        // New content, drawn by the frame the request brings (a posted call
+        // is no sign of a user: the viewer stays idle).
+        ASSERT_TRUE(run.RunOnViewer([&] { ++v.uiContent; }));
+        ASSERT_TRUE(run.Settle(kViewerIdleQuietMs));
+        const int framesBefore = v.uiFrames.load(), paintsBefore = v.paints.load();
+        std::thread other([&] { ask.ask(v); });
+        other.join();
+        EXPECT_TRUE(WaitFor([&] { return v.paints.load() > paintsBefore; }, 60000))
+            << ask.name << " asked by another thread waited for the idle bound";
+        if (!ask.paintOnly)
+            EXPECT_GT(v.uiFrames.load(), framesBefore) << ask.name;
+    }
 }
 
 } // namespace

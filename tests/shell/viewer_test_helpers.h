@@ -41,6 +41,7 @@ public:
     std::atomic<int> redrawDuringNextPaint{0};
     std::atomic<int> wheelCalls{0};
     std::atomic<int> wheelDelta{0};
+    std::atomic<int> ticks{0}; // the loop's turns with an empty queue
     uint32_t uiContent = 0;   // what the UI "draws": changes the draw hash
 
     // Test windows stay unmapped (style code 0): the display then sends them
@@ -55,6 +56,11 @@ public:
     // a UI frame), for the failure messages of the paint counts.
     std::vector<uint32_t> paintCauses;
 
+    void OnTick() override
+    {
+        ticks.fetch_add(1);
+        GENERICVIEWER::OnTick();
+    }
     void OnRender() override
     {
         GENERICVIEWER::OnRender();

@@ -150,18 +150,23 @@ int32_t EnergiesStep(CONCEPT* node, int32_t timeLeftMs)
 // [SECTION] Pipeline run
 //-------------------------------------------------------------------------
 
-int32_t PIPELINE::Run(int32_t budgetMs)
+int32_t PIPELINE::Run(int32_t budgetMs, bool mayRest)
 {
-    const int64_t start = UpdateCounterNow();
-    const int64_t budget = MsToCounts(budgetMs > 0 ? budgetMs : 0);
-    if (!current)
-        current = first;
-    int32_t result = 0;
     // Queued work changes the memory: what the elements process, and what
     // they queue for the next run.
     bool busy = false;
     for (PIPELINE_ELEM* element = first; element && !busy; element = element->next)
         busy = element->workList.count > 0;
+    const uint64_t serial = memory ? memory->changeSerial.load(std::memory_order_acquire) : 0;
+    mayRest = mayRest && memory && !busy && !current;
+    if (mayRest && resting && restSerial == serial)
+        return 0;
+    resting = false;
+    const int64_t start = UpdateCounterNow();
+    const int64_t budget = MsToCounts(budgetMs > 0 ? budgetMs : 0);
+    if (!current)
+        current = first;
+    int32_t result = 0;
     while (current && ProcessRunFlag()) {
         const int64_t left = budget - (UpdateCounterNow() - start);
         const int32_t leftMs = left > 0 ? static_cast<int32_t>(CounterToUnits(left, 1000)) : 0;
@@ -174,6 +179,11 @@ int32_t PIPELINE::Run(int32_t budgetMs)
         busy = element->workList.count > 0;
     if (busy && memory)
         memory->NoteChange();
+    // Every element ran its cycle on empty lists and changed nothing it
+    // noted: the next run would do the same until the memory changes.
+    resting = mayRest && !busy && result == 0 && !current &&
+              memory->changeSerial.load(std::memory_order_acquire) == serial;
+    restSerial = serial;
     return result;
 }
 
@@ -225,7 +235,7 @@ void MemoryUpdateStep(MEMORY* memory)
 
     // The pipeline's work and the owner's acted desires are changes the next
     // cycle's passes see (the pipeline notes them).
-    memory->pipeline.Run(memory->GetTimeLeft());
+    memory->pipeline.Run(memory->GetTimeLeft(), mayRest);
     ClearDistanceCache(memory);
 }
 

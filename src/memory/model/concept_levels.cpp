@@ -350,7 +350,14 @@ float CONCEPT::ComputeEnergy(CONCEPT* node, int asked)
         derived += at->relationalEnergy + at->inheritanceEnergy;
         PushUnreachedParents(at, reached);
     }
-    node->derivedEnergy = derived < 0.0f ? 0.0f : derived;
+    // Kept for later readers: a new value is a change of the memory, also
+    // when the caller only holds a reading take (a window that shows it).
+    const float value = derived < 0.0f ? 0.0f : derived;
+    if (node->derivedEnergy != value) {
+        node->derivedEnergy = value;
+        if (memory)
+            memory->NoteChange();
+    }
     return node->derivedEnergy;
 }
 

@@ -166,6 +166,15 @@ struct PIPELINE {
     // The name the data-set loaders use for the same thing.
     void MarkAllFree() { ClearQueues(); }
     // Runs the elements' steps from the current one within budgetMs (update
-    // step, memory/engine/update_step.cpp); the last step's answer.
-    int32_t Run(int32_t budgetMs);
+    // step, memory/engine/update_step.cpp); the last step's answer. With
+    // mayRest, a run finds nothing to do when the last one went through
+    // every element with empty work lists and the memory's change serial
+    // has not moved since it began: it then leaves the elements alone (what
+    // their cycle's begin and end look up would be found again unchanged).
+    int32_t Run(int32_t budgetMs, bool mayRest = false);
+
+    // The change serial under which the last run found nothing to do, and
+    // whether it did (see Run).
+    uint64_t restSerial = 0;
+    bool resting = false;
 };

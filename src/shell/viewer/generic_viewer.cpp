@@ -85,6 +85,16 @@ void GL_WINDOW::UnlockViewer()
         viewerLock.unlock();
 }
 
+void GL_WINDOW::WakeLoop()
+{
+    if (loopThreadId.load() == platform::CurrentThreadId())
+        return;
+    // One wake in the queue is enough: the loop clears the mark as it takes
+    // the wake out, before it looks at what was asked.
+    if (!loopWakePosted.exchange(true) && !PostMessage(WM_VIEWER_WAKE, 0, 0))
+        loopWakePosted.store(false);
+}
+
 bool GL_WINDOW::PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     std::lock_guard<std::mutex> guard(postLock);

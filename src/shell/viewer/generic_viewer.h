@@ -77,6 +77,8 @@ constexpr uint32_t WM_VIEWER_GL_MADE = WM_USER + 4;
 constexpr uint32_t WM_VIEWER_GL_LOST = WM_USER + 5;
 constexpr uint32_t WM_VIEWER_COMMAND = WM_USER + 6;
 constexpr uint32_t WM_VIEWER_HELP_FOCUS = WM_USER + 7;
+// Posted by GL_WINDOW::WakeLoop: ends the loop's wait, and is not dispatched.
+constexpr uint32_t WM_VIEWER_WAKE = WM_USER + 8;
 
 using VIEWER_MESSAGE_HANDLER = void (*)(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam);
 
@@ -147,7 +149,9 @@ public:
     std::atomic<uint32_t> stateFlags{0};
     uint32_t windowFlags = 0x8;
     std::map<uint32_t, VIEWER_MESSAGE_HANDLER> messageHandlers;
-    uint32_t loopThreadId = 0;
+    std::atomic<uint32_t> loopThreadId{0};
+    // Set while a WM_VIEWER_WAKE waits in the queue (WakeLoop posts one at most).
+    std::atomic<bool> loopWakePosted{false};
     int32_t savedRect[4] = {};
     uint32_t lastDispatchedMessage = 1;
     INPUT_STATE_t input;
@@ -170,7 +174,16 @@ public:
     // window is gone.
     bool PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
     // The system's InvalidateRect over the whole client area.
-    void Invalidate() { paintDue = 1; }
+    void Invalidate()
+    {
+        paintDue = 1;
+        WakeLoop();
+    }
+    // Called by another thread than the loop's after it asked for work the
+    // loop looks for between events (a paint, a UI frame): ends the loop's
+    // wait, which for an idle window lasts long. Nothing on the loop's own
+    // thread, which looks before it waits.
+    void WakeLoop();
 };
 
 //-------------------------------------------------------------------------
@@ -342,7 +355,15 @@ public:
     // library, and when the caller asked for a dialogue (askToCopy or a
     // callback), the user is told that recording is unavailable.
     int32_t CheckVideoRecordingDll(int32_t askToCopy, void (*callback)(GENERICVIEWER* viewer));
-    void MarkUiDirty() { uiRedrawWanted = 1; }
+    void MarkUiDirty()
+    {
+        uiRedrawWanted = 1;
+        WakeLoop();
+    }
+    // The loop's longest wait once nothing happened for a while: work asked
+    // by other threads ends it (WakeLoop), so it only bounds what is looked
+    // for without being asked.
+    uint32_t idleWaitMs = 1000;
 
     // --- Loop, frame and window procedure ---
     void MessageLoop();

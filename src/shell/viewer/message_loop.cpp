@@ -22,6 +22,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 //-------------------------------------------------------------------------
 // [SECTION] Events to messages
 //-------------------------------------------------------------------------
@@ -199,12 +201,11 @@ static uint32_t DispatchEvent(GENERICVIEWER* v, const platform::INPUT_EVENT& e)
 namespace {
 
 // The loop's bounded wait for the next event between two ticks, and the
-// longer one once nothing happened for a while (no event, no paint, no UI
-// frame asked for): events and posted messages end either wait at once, so
-// only work that is looked for at the ticks waits longer; an idle window
-// then wakes ten times a second instead of fifty.
+// longer one (GENERICVIEWER::idleWaitMs) once nothing happened for a while
+// (no event, no paint, no UI frame asked for): events, posted messages and
+// the wakes of other threads' requests end either wait at once, so an idle
+// window wakes only when asked, or once a second.
 constexpr uint32_t kTickWaitMs = 20;
-constexpr uint32_t kIdleTickWaitMs = 100;
 constexpr int64_t kIdleTickAfterMs = 2000;
 // How long after a caret's blink its frame is built (a frame exactly at the
 // blink could still show the caret as it was).
@@ -231,6 +232,13 @@ void GENERICVIEWER::MessageLoop()
         if (have) {
             platform::INPUT_EVENT in;
             const bool known = platform::TranslateWindowEvent(ev, &in);
+            if (known && in.kind == platform::INPUT_USER && static_cast<uint32_t>(in.user.code) == WM_VIEWER_WAKE) {
+                // What the wake was posted for is looked at below, once the
+                // queue is empty; a request made from now on posts again.
+                loopWakePosted.store(false);
+                platform::ReleaseWindowEvent(ev);
+                continue;
+            }
             // A message posted by a thread of the program (a frame asked for
             // by a timer) is no sign of a user: the window may stay idle.
             if (!known || in.kind != platform::INPUT_USER)
@@ -276,7 +284,7 @@ void GENERICVIEWER::MessageLoop()
         // A UI frame asked for again (an animation, a retry) keeps the window busy.
         if (uiRedrawWanted || redrawPending)
             lastActive = now;
-        uint32_t waitMs = now - lastActive > idleAfter ? kIdleTickWaitMs : kTickWaitMs;
+        uint32_t waitMs = now - lastActive > idleAfter ? std::max(idleWaitMs, kTickWaitMs) : kTickWaitMs;
         // A UI frame due before the wait ends (a caret's blink) ends it.
         if (uiFrameDueAt != 0) {
             const int64_t left = uiFrameDueAt > now ? (uiFrameDueAt - now) * 1000 / platform::PerformanceFrequency() : 0;
@@ -382,6 +390,7 @@ int32_t GL_WINDOW::RequestRedraw()
     uiRedrawWanted = 1;
     if (painting) {
         redrawPending = 1;
+        WakeLoop();
         return 1;
     }
     Invalidate();

@@ -14,6 +14,7 @@
 #include "memory/model/static_types.h"
 
 #include "../model/graph_fixture.h"
+#include "change_roads.h"
 #include "update_clock.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,8 @@ struct CHANGE {
     std::function<void(PASS_MEMORY&)> apply;
     // It makes or drops an element (moves the memory's shape words).
     bool makesOrDrops = false;
+    // The code that makes it notes it as a change, whatever take it holds.
+    bool notedWhereMade = false;
 };
 
 // Every kind of change a memory takes, each made under the memory's lock as
@@ -166,7 +169,7 @@ std::vector<CHANGE> Changes()
         {"a power change (energies)",
          [](PASS_MEMORY& m) { m.FindRelation("chien", "likeAction", "chat")->fPower = 4.5f; }},
         {"a derived energy computed",
-         [](PASS_MEMORY& m) { CONCEPT::ComputeEnergy(m.Find("chat"), 1); }},
+         [](PASS_MEMORY& m) { CONCEPT::ComputeEnergy(m.Find("chat"), 1); }, false, true},
         {"a level raised by hand", [](PASS_MEMORY& m) { m.Find("souris")->level = 7; }},
         {"a link that becomes an inheritance link",
          [](PASS_MEMORY& m) {
@@ -317,18 +320,6 @@ TEST(ConceptPassRest, ACallersOwnStepsUnderOneTakeWalkEveryPass)
     EXPECT_EQ(StateOf(resting.g.memory), StateOf(walking.g.memory));
 }
 
-// Waits at most the deadline for the condition, looking every 5 ms.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // A resting and a walking memory, each with its update thread running a
 // cycle every few milliseconds while the pair lives.
 struct RUNNING_PAIR {
@@ -340,19 +331,19 @@ struct RUNNING_PAIR {
     RUNNING_PAIR()
     {
         PASS_MEMORY* memories[2] = {&resting, &walking};
-        for (int i = 0; i < 2; ++i) {
-            memories[i]->g.memory.updateBudgets.periodMs = 5;
-            memories[i]->g.memory.updateBudgets.minPauseMs = 1;
-            running = StartMemoryUpdateThread(&memories[i]->g.memory, i == 0 ? "Resting" : "Walking", &threads[i]) == 1 &&
+        for (int i = 0; i < 2; ++i)
+            running = change_roads::StartQuickUpdateThread(&memories[i]->g.memory, i == 0 ? "Resting" : "Walking",
+                                                           &threads[i]) &&
                       running;
-        }
     }
     ~RUNNING_PAIR()
     {
         PASS_MEMORY* memories[2] = {&resting, &walking};
-        for (int i = 0; i < 2; ++i)
-            if (threads[i].handle)
+        for (int i = 0; i < 2; ++i) {
+            if (threads[i].handle) {
                 EXPECT_EQ(StopMemoryUpdateThread(&memories[i]->g.memory, &threads[i], 10000), 1);
+            }
+        }
     }
     RUNNING_PAIR(const RUNNING_PAIR&) = delete;
     RUNNING_PAIR& operator=(const RUNNING_PAIR&) = delete;
@@ -363,7 +354,7 @@ struct RUNNING_PAIR {
     bool AgreeAtRest(const std::string& after)
     {
         std::string last;
-        const bool agreed = WaitFor(
+        const bool agreed = change_roads::WaitFor(
             [&] {
                 if (!resting.Resting())
                     return false;
@@ -388,32 +379,14 @@ TEST(ConceptPassRest, AgreesWhileAnotherThreadChangesTheMemoryUnderTheUpdateThre
     }
 }
 
-// How a change reaches the memory.
-enum CHANGE_ROAD {
-    // Under a writing take of its own: a thread's work, a load.
-    kWriterTake,
-    // Under a writing take nested in a reading one: a panel that acts in a
-    // frame that began as an idle window's.
-    kWriterInsideAReader,
-    // Under the reading take alone, for the changes that make or drop an
-    // element (the others go as kWriterTake): a panel's own step run in an
-    // idle frame without a take of its own.
-    kReaderAlone,
-};
-
-void ApplyBy(PASS_MEMORY& m, const CHANGE& change, CHANGE_ROAD road)
+// By the road, except that a reading take alone carries only the changes it
+// notices or that are noted where they are made: the others go by a writing
+// take.
+void ApplyBy(PASS_MEMORY& m, const CHANGE& change, change_roads::ROAD road)
 {
-    if (road == kWriterTake || (road == kReaderAlone && !change.makesOrDrops)) {
-        Apply(m, change);
-        return;
-    }
-    MEMORY_LOCK reading(&m.g.memory, 0, 60000, MT_READ);
-    if (road == kWriterInsideAReader) {
-        MEMORY_LOCK writing(&m.g.memory);
-        change.apply(m);
-    } else {
-        change.apply(m);
-    }
+    if (road == change_roads::kReaderAlone && !change.makesOrDrops && !change.notedWhereMade)
+        road = change_roads::kWriterTake;
+    change_roads::Apply(&m.g.memory, road, [&] { change.apply(m); });
 }
 
 // Reads the memory over and over under reading takes, as an idle window's
@@ -445,15 +418,7 @@ private:
 
 TEST(ConceptPassRest, IdleReadersLeaveTheRestAndEveryRoadOfAChangeWakesIt)
 {
-    const struct {
-        CHANGE_ROAD road;
-        const char* name;
-    } roads[] = {
-        {kWriterTake, "a writing take"},
-        {kWriterInsideAReader, "a writing take inside a reading one"},
-        {kReaderAlone, "a reading take alone"},
-    };
-    for (const auto& road : roads) {
+    for (const change_roads::NAMED_ROAD& road : change_roads::kRoads) {
         RUNNING_PAIR pair;
         ASSERT_TRUE(pair.running);
         IDLE_READER reader(pair.resting.g.memory);
@@ -466,7 +431,7 @@ TEST(ConceptPassRest, IdleReadersLeaveTheRestAndEveryRoadOfAChangeWakesIt)
             // At rest, the reader's takes leave it resting.
             const uint64_t serial = pair.resting.g.memory.changeSerial.load();
             const int reads = reader.Reads();
-            ASSERT_TRUE(WaitFor([&] { return reader.Reads() >= reads + 10; }, std::chrono::seconds(60)));
+            ASSERT_TRUE(change_roads::WaitFor([&] { return reader.Reads() >= reads + 10; }, std::chrono::seconds(60)));
             EXPECT_EQ(pair.resting.g.memory.changeSerial.load(), serial) << after;
             EXPECT_TRUE(pair.resting.Resting()) << after;
         }
