@@ -53,7 +53,10 @@ set(BREVANTA_SRC_UNITY_BATCH 16 CACHE STRING "Library sources per unity-build un
 # With the fuzz programs (BREVANTA_FUZZ), the libraries' code and the fuzz
 # programs' own are compiled with the coverage instrumentation that guides
 # libFuzzer; the tests and tools are not, and they run the same libraries.
-set(BREVANTA_FUZZ_COVERAGE -fsanitize=fuzzer-no-link CACHE STRING
+# Edge counters and their table only: the comparison callbacks of the full
+# set (-fsanitize=fuzzer-no-link) made the tests two thirds slower, and the
+# fuzzers reach as far in their seconds without them.
+set(BREVANTA_FUZZ_COVERAGE -fsanitize-coverage=inline-8bit-counters,pc-table CACHE STRING
     "Coverage instrumentation of the libraries for the fuzz programs (BREVANTA_FUZZ)")
 
 # The memory dump the program embeds and the tests load, and the lexicon's
