@@ -55,16 +55,45 @@ MEMORY_DEBUGGER* OpenToolWithMemoryWindow(MEMORY* memory, benchmark::State& stat
     return tool;
 }
 
+// What both rows need around them: a display, and a viewer settings file of
+// their own (removed after the row), so that no window starts where another
+// run left it.
+class ROW_SURROUNDINGS {
+public:
+    explicit ROW_SURROUNDINGS(benchmark::State& state)
+    {
+        if (!platform::InitVideo()) {
+            state.SkipWithError("no display (run under xvfb-run)");
+            return;
+        }
+        hasDisplay_ = true;
+        if (MakeTempFileName("/tmp", "brevanta_bench_agent", configPath_) == 1)
+            SetMemConfigPath(configPath_);
+    }
+    ~ROW_SURROUNDINGS()
+    {
+        if (!hasDisplay_)
+            return;
+        SetMemConfigPath(nullptr);
+        if (configPath_[0])
+            std::remove(configPath_);
+    }
+    ROW_SURROUNDINGS(const ROW_SURROUNDINGS&) = delete;
+    ROW_SURROUNDINGS& operator=(const ROW_SURROUNDINGS&) = delete;
+
+    bool HasDisplay() const { return hasDisplay_; }
+
+private:
+    bool hasDisplay_ = false;
+    char configPath_[kTempNameCapacity] = {};
+};
+
 void BM_AgentToolIdleCpu(benchmark::State& state)
 {
-    if (!platform::InitVideo()) {
-        state.SkipWithError("no display (run under xvfb-run)");
+    const ROW_SURROUNDINGS surroundings(state);
+    if (!surroundings.HasDisplay())
         return;
-    }
     const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
-    char configPath[kTempNameCapacity] = {};
-    if (MakeTempFileName("/tmp", "brevanta_bench_agent", configPath) == 1)
-        SetMemConfigPath(configPath);
     for (auto _ : state) {
         const double layer = MeasureCoreShare(seconds);
 
@@ -103,9 +132,6 @@ void BM_AgentToolIdleCpu(benchmark::State& state)
         state.counters["tool_core_percent"] = (withTool - layer) * 100.0;
         state.counters["ui_frames_per_second"] = frames / seconds;
     }
-    SetMemConfigPath(nullptr);
-    if (configPath[0])
-        std::remove(configPath);
 }
 BENCHMARK(BM_AgentToolIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -118,14 +144,10 @@ BENCHMARK(BM_AgentToolIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseReal
 // every cycle, as they did before they could rest.
 void BM_AgentToolIdleWholeProcessCpu(benchmark::State& state)
 {
-    if (!platform::InitVideo()) {
-        state.SkipWithError("no display (run under xvfb-run)");
+    const ROW_SURROUNDINGS surroundings(state);
+    if (!surroundings.HasDisplay())
         return;
-    }
     const double seconds = BenchSmokeRun() ? 0.5 : 30.0;
-    char configPath[kTempNameCapacity] = {};
-    if (MakeTempFileName("/tmp", "brevanta_bench_agent", configPath) == 1)
-        SetMemConfigPath(configPath);
     for (auto _ : state) {
         MEMORY memory;
         memory.name.Assign("Agent", -1);
@@ -172,9 +194,6 @@ void BM_AgentToolIdleWholeProcessCpu(benchmark::State& state)
         state.counters["process_core_percent"] = share * 100.0;
         state.counters["ui_frames_per_second"] = frames / seconds;
     }
-    SetMemConfigPath(nullptr);
-    if (configPath[0])
-        std::remove(configPath);
 }
 BENCHMARK(BM_AgentToolIdleWholeProcessCpu)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

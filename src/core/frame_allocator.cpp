@@ -153,8 +153,11 @@ void FRAME_ALLOCATOR::Reset()
     lowUsed = 0;
     if (overflow) {
         // Keep the size a spike needed, so that the next one fits without a chain.
+        // Every block is free: the old one is released, not reallocated,
+        // which would copy its whole capacity for nothing.
         int64_t total = static_cast<int64_t>(block.capacity) + overflow->GetChainCapacity();
         if (total <= INT32_MAX) {
+            block.Free();
             block.Reserve(static_cast<int32_t>(total));
             assert(IsAligned16(block.data));
         }

@@ -48,7 +48,18 @@ bool ID_TREE_POOL::Grow()
 {
     if (capacity >= kMostNodes)
         return false;
-    const int32_t wanted = capacity < 16 ? 16 : (capacity > kMostNodes / 2 ? kMostNodes : capacity * 2);
+    // A large block grows by eight at once: each move of its page tables
+    // costs the system a flush on every processor the process runs on (an
+    // eighth of a fresh base memory's start went to the doubling steps of
+    // its tables' trees), and its room past the last node is never touched.
+    // Where the system refuses that much, it grows by two.
+    if (capacity >= kHeapNodes && capacity <= kMostNodes / kLargeGrowth && GrowTo(capacity * kLargeGrowth))
+        return true;
+    return GrowTo(capacity < 16 ? 16 : (capacity > kMostNodes / 2 ? kMostNodes : capacity * 2));
+}
+
+bool ID_TREE_POOL::GrowTo(int32_t wanted)
+{
     const size_t oldBytes = static_cast<size_t>(capacity) * sizeof(ID_TREE_NODE);
     const size_t newBytes = static_cast<size_t>(wanted) * sizeof(ID_TREE_NODE);
     void* grown = nullptr;

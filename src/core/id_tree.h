@@ -45,6 +45,8 @@ struct ID_TREE_POOL {
     // is a large block of small pages, grown without copying, whose room past
     // the last node is never touched.
     static constexpr int32_t kHeapNodes = 2048;
+    // A large block's growth factor (the heap's is two).
+    static constexpr int32_t kLargeGrowth = 8;
     // Written over the link of every free node that a clear drops, so that a
     // stale link into the free list shows up in a debugger.
     static constexpr uint32_t kClearedLink = 0xDE1E7ED;
@@ -83,6 +85,11 @@ struct ID_TREE_POOL {
     // Room for at least one more node; false (nothing changed) when the
     // system refuses or the pool holds kMostNodes already.
     bool Grow();
+
+private:
+    // Room for wanted nodes (more than capacity); false, nothing changed,
+    // when the system refuses.
+    bool GrowTo(int32_t wanted);
 };
 
 //-------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/concept_graph.h"
+#include "memory_ui/frame_memory_take.h"
 #include "memory_ui/memory_font.h"
 #include "memory_ui/memory_graph_window.h"
 #include "memory_ui/memory_gui.h"
@@ -230,19 +231,6 @@ namespace {
 // slowly without a change of the memory (energies, the clock) shows.
 constexpr int64_t kQuietFrameEveryMs = 1000;
 
-// A digest of the words of a memory that move when it gains, loses or
-// reactivates something its panels show.
-uint64_t MemoryChangeWords(const MEMORY* memory)
-{
-    uint64_t words = (static_cast<uint64_t>(memory->stampCounter) << 32) ^
-                     (static_cast<uint64_t>(static_cast<uint32_t>(memory->reactivationCounter)) << 16) ^
-                     static_cast<uint32_t>(memory->highestLevel);
-    for (const TYPE_TABLE* table : memory->tables)
-        if (table)
-            words = words * 1000003u + static_cast<uint32_t>(table->elements.count);
-    return words;
-}
-
 } // namespace
 
 void MEMORY_DEBUGGER::UpdateStep()
@@ -251,7 +239,7 @@ void MEMORY_DEBUGGER::UpdateStep()
     // window's own thread draws.
     if (!memory)
         return;
-    const uint64_t words = MemoryChangeWords(memory);
+    const uint64_t words = MemoryShapeWords(memory);
     const int64_t now = platform::PerformanceCounter();
     const bool quietTooLong = now - lastFrameAsked >= platform::PerformanceFrequency() * kQuietFrameEveryMs / 1000;
     if (words == lastChangeWords && !frameShowsLiveData.load() && !quietTooLong)
@@ -344,7 +332,8 @@ void MEMORY_DEBUGGER::DrawUI()
     if (!ready.load() || !viewerObject || !memory)
         return;
     CS_GUARD viewerGuard(viewerObject->lock);
-    MEMORY_LOCK lock(memory, kMemoryStopping, gui.FrameShowsNewInput() ? kInputFrameLockWaitMs : kFrameLockWaitMs);
+    MEMORY_LOCK lock(memory, kMemoryStopping, gui.FrameShowsNewInput() ? kInputFrameLockWaitMs : kFrameLockWaitMs,
+                     FrameMemoryTake(this));
     if (!lock.Held() && !(memory->internalFlags & kMemoryNoLock)) {
         // The memory was busy: the next tick tries again, and its frame shows
         // the keys this one could not hand to the panels.

@@ -21,6 +21,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
 #include "memory_ui/desc_window.h"
+#include "memory_ui/frame_memory_take.h"
 #include "memory_ui/interfaceable_menu.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/memory_font.h"
@@ -204,7 +205,8 @@ void MEMORYGUI::DrawMemoryWindow()
         return;
     const bool debuggerCopy = (memory->internalFlags & kMemoryNoLock) != 0;
     MEMORY_LOCK lock(memory, kMemoryStopping,
-                     viewer && viewer->gui.FrameShowsNewInput() ? kMemoryInputFrameLockWaitMs : kMemoryFrameLockWaitMs);
+                     viewer && viewer->gui.FrameShowsNewInput() ? kMemoryInputFrameLockWaitMs : kMemoryFrameLockWaitMs,
+                     FrameMemoryTake(viewer));
     if (!lock.Held() && !debuggerCopy) {
         // The chords read below are not read in this frame: the next one
         // shows their keys again.

@@ -517,7 +517,8 @@ TEST(IdTree, InsertLeavesTheShapeOfAFullRebalance)
 // through its growth; a node's serial and content survive every move.
 TEST(IdTreePool, SerialsFollowTheArrayThroughItsGrowth)
 {
-    const int32_t n = 3 * ID_TREE_POOL::kHeapNodes + 1;
+    // Past the first large block, so that the block grows too.
+    const int32_t n = ID_TREE_POOL::kHeapNodes * ID_TREE_POOL::kLargeGrowth + 1;
     ID_TREE tree;
     std::vector<int32_t> capacities;
     for (int32_t i = 0; i < n; ++i) {
@@ -526,10 +527,13 @@ TEST(IdTreePool, SerialsFollowTheArrayThroughItsGrowth)
         if (capacities.empty() || capacities.back() != tree.pool.capacity)
             capacities.push_back(tree.pool.capacity);
     }
-    // Grown by doubling, never node by node.
+    // Never node by node: doubled on the heap, a large block grown by
+    // kLargeGrowth at once.
     ASSERT_GE(capacities.size(), 3u);
-    for (size_t i = 1; i < capacities.size(); ++i)
-        EXPECT_EQ(capacities[i], 2 * capacities[i - 1]) << "growth " << i;
+    for (size_t i = 1; i < capacities.size(); ++i) {
+        const int32_t factor = capacities[i - 1] >= ID_TREE_POOL::kHeapNodes ? ID_TREE_POOL::kLargeGrowth : 2;
+        EXPECT_EQ(capacities[i], factor * capacities[i - 1]) << "growth " << i;
+    }
     EXPECT_GT(tree.pool.capacity, ID_TREE_POOL::kHeapNodes);
     EXPECT_EQ(tree.pool.live, n);
     EXPECT_EQ(tree.pool.nextSerial, n);

@@ -79,6 +79,20 @@ public:
 
     static ImGuiWindow* Window(const char* name = kWindow) { return ImGui::FindWindowByName(name); }
 
+    // A user as the memory makes one (named after its key), taken over as
+    // the memory does it, out of the fixture user's cluster.
+    USER* AttachNewcomer()
+    {
+        USER* newcomer = CreateUserElement(memory.get(), nullptr, 0x5eed);
+        EXPECT_NE(newcomer, nullptr);
+        if (!newcomer)
+            return nullptr;
+        memory->clientIdentity.userKey = 0x5eed;
+        EXPECT_EQ(memory->AttachCurrentUser(), newcomer);
+        EXPECT_TRUE(USER::HasDefaultName(newcomer));
+        return newcomer;
+    }
+
     // Opens the header of a note (labelled by its title alone).
     void OpenHeader(const NOTE* note)
     {
@@ -319,13 +333,8 @@ TEST_F(TodoPanel, NewNoteOpensTheEditorOnANoteForAnybody)
 
 TEST_F(TodoPanel, ANewcomerIsWelcomedUntilTheUserHasAName)
 {
-    // A user as the memory makes one: named after its key.
-    USER* newcomer = CreateUserElement(memory.get(), nullptr, 0x5eed);
-    ASSERT_NE(newcomer, nullptr);
-    // Taken over as the memory does it, out of the fixture user's cluster.
-    memory->clientIdentity.userKey = 0x5eed;
-    ASSERT_EQ(memory->AttachCurrentUser(), newcomer);
-    ASSERT_TRUE(USER::HasDefaultName(newcomer));
+    USER* newcomer = AttachNewcomer();
+    ASSERT_TRUE(newcomer && !HasFailure());
     const std::string welcome = UiText("Premi\xE8re chose \xE0 faire");
     // Offline nothing is drawn for a newcomer.
     panel->flags.store(kTodoStartPending);
@@ -349,11 +358,7 @@ TEST_F(TodoPanel, ANewcomerIsWelcomedUntilTheUserHasAName)
 
 TEST_F(TodoPanel, ANewcomerOfflineWhoOpensThePanelIsToldWhyNoNoteCanBeMade)
 {
-    USER* newcomer = CreateUserElement(memory.get(), nullptr, 0x5eed);
-    ASSERT_NE(newcomer, nullptr);
-    memory->clientIdentity.userKey = 0x5eed;
-    ASSERT_EQ(memory->AttachCurrentUser(), newcomer);
-    ASSERT_TRUE(USER::HasDefaultName(newcomer));
+    ASSERT_TRUE(AttachNewcomer() && !HasFailure());
     NOTE* note = AddNote(panel, 1, "NLU tester");
     note->assignee = person;
     ASSERT_STREQ(GetMemoryServiceAddress(), "");

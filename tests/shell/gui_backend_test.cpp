@@ -423,6 +423,93 @@ TEST_F(GuiFrames, AFrameSaysWhenItShowsNewInput)
     EXPECT_FALSE(gui.FrameShowsNewInput()) << "outside a frame";
 }
 
+// A frame is left alone when it shows no input, holds nothing down and
+// releases nothing, and no frame did for the time asked: a panel may then
+// only read. Each row's hand comes before the frames it names; the frames
+// are left alone for no time at all from the first that shows nothing of
+// it, and none is left alone for an hour once a hand was seen. A window
+// never touched is left alone.
+TEST_F(GuiFrames, AFrameIsLeftAloneOnceNothingOfTheHandShows)
+{
+    constexpr int64_t kHourMs = 3600000;
+    std::vector<bool> hour;
+    Frame([&] { hour.push_back(gui.FrameLeftAloneFor(kHourMs)); });
+    EXPECT_EQ(hour, std::vector<bool>{true}) << "a window never touched";
+    EXPECT_FALSE(gui.FrameLeftAloneFor(0)) << "outside a frame";
+
+    struct ROW {
+        const char* name;
+        // Before frame i (0-3): what the hand does then.
+        std::function<void(int)> hand;
+        const char* leftAlone; // per frame, for no time at all: 'y' or 'n'
+    };
+    const ROW rows[] = {
+        {"a quick click: its press, then its release",
+         [&](int i) {
+             if (i == 0) {
+                 gui.NoteButtonsPressed(1);
+                 input.buttons = 0;
+             }
+         },
+         "nnyy"},
+        {"a button held for two frames, then let go",
+         [&](int i) {
+             if (i == 0) {
+                 gui.NoteButtonsPressed(1);
+                 input.buttons = 1;
+             } else if (i == 2) {
+                 input.buttons = 0;
+             }
+         },
+         "nnny"},
+        {"a key tapped between two frames: shown down, then let go",
+         [&](int i) {
+             if (i == 0) {
+                 gui.SetKeyDown('A', true);
+                 gui.SetKeyDown('A', false);
+             }
+         },
+         "nnyy"},
+        {"a character typed",
+         [&](int i) {
+             if (i == 0)
+                 gui.AddInputCharacter('z');
+         },
+         "nyyy"},
+        {"the wheel turned",
+         [&](int i) {
+             if (i == 0)
+                 gui.SetWheel(1.0f);
+         },
+         "nyyy"},
+        {"Ctrl held for two frames, then let go",
+         [&](int i) {
+             if (i == 0)
+                 input.modifiers = INPUT_MOD_CTRL;
+             else if (i == 2)
+                 input.modifiers = 0;
+         },
+         "nnny"},
+    };
+    input.x = 300; // over no window: the hand acts on nothing
+    input.y = 190;
+    for (const ROW& row : rows) {
+        for (int i = 0; i < 4; ++i)
+            Frame(nullptr); // the previous row's hand is long gone
+        std::string leftAlone;
+        hour.clear();
+        for (int i = 0; i < 4; ++i) {
+            row.hand(i);
+            Frame([&] {
+                leftAlone += gui.FrameLeftAloneFor(0) ? 'y' : 'n';
+                hour.push_back(gui.FrameLeftAloneFor(kHourMs));
+            });
+        }
+        EXPECT_EQ(leftAlone, row.leftAlone) << row.name;
+        EXPECT_EQ(hour, std::vector<bool>(4, false)) << row.name;
+    }
+}
+
 // A click on the button and a move away, all between two frames (a slow
 // frame, a quick hand): the frames show the press and the release where they
 // happened, so the button is pressed; a press there with the pointer resting

@@ -261,6 +261,8 @@ TEST(GuiFontConfig, RangesBeyondTheSixteenthGoToTheFurtherList)
     }
     list.push_back(0);
     list.push_back(0);
+    // A pair with a 0 as its last code ends the list before the pair after it.
+    static const uint16_t kCutShort[] = {65, 90, 97, 0, 48, 57};
     struct {
         const char* name;
         const uint16_t* ranges;
@@ -270,7 +272,7 @@ TEST(GuiFontConfig, RangesBeyondTheSixteenthGoToTheFurtherList)
     } cases[] = {
         {"none: 32-255", nullptr, 1, 0, 32, 255},
         {"20 ranges", list.data(), 20, 8, 0x100 + 19 * 16, 0x100 + 19 * 16 + 7},
-        {"a pair with a 0 ends the list", (const uint16_t[]){65, 90, 97, 0, 48, 57}, 1, 0, 65, 90},
+        {"a pair with a 0 ends the list", kCutShort, 1, 0, 65, 90},
     };
     for (const auto& c : cases) {
         GUI_FONT_CONFIG config;

@@ -3,8 +3,11 @@
 // a typed sentence (RegisterDialogEventTAL: utterance, recogniser, meaning
 // relations). Two rounds of the whole table: in a fresh memory per
 // sentence (the memory is made outside the timing) and in one memory that
-// keeps every sentence read before. Each sentence is timed alone; the
-// counters give the median and the worst sentence in milliseconds.
+// keeps every sentence read before. Each sentence is timed alone, in wall
+// and in processor time (the process's: the memory runs no thread of its
+// own here); the counters give the median and the worst sentence in
+// milliseconds of each, and how many sentences of at most 20 words took
+// more than 20 ms.
 #include "../../../tests/language/generation/dialog_fixture.h"
 
 #include "core/crc32.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,13 +54,63 @@ double Milliseconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void SetFigures(benchmark::State& state, std::vector<double> times)
+// The times of one sentence and its length in words.
+struct SENTENCE_TIME {
+    double wall = 0.0;
+    double cpu = 0.0;
+    int32_t words = 0;
+};
+
+int32_t WordCount(const std::string& sentence)
+{
+    int32_t words = 0;
+    bool inWord = false;
+    for (char c : sentence) {
+        const bool letter = c != ' ' && c != '\'' && c != '-' && c != ',' && c != '.' && c != '?' && c != '!';
+        words += letter && !inWord ? 1 : 0;
+        inWord = letter;
+    }
+    return words;
+}
+
+// Reads one sentence, timed.
+template <typename READ>
+SENTENCE_TIME TimeSentence(const std::string& sentence, READ read)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    read();
+    SENTENCE_TIME t;
+    t.cpu = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    t.wall = Milliseconds(std::chrono::steady_clock::now() - start);
+    t.words = WordCount(sentence);
+    return t;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void SetFigures(benchmark::State& state, const std::vector<SENTENCE_TIME>& times)
 {
     if (times.empty())
         return;
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["worst_ms"] = times.back();
+    std::vector<double> wall, cpu;
+    double over = 0.0, overCpu = 0.0;
+    for (const SENTENCE_TIME& t : times) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+        over += t.words <= 20 && t.wall > 20.0 ? 1.0 : 0.0;
+        overCpu += t.words <= 20 && t.cpu > 20.0 ? 1.0 : 0.0;
+    }
+    state.counters["median_ms"] = Median(wall);
+    state.counters["worst_ms"] = *std::max_element(wall.begin(), wall.end());
+    state.counters["median_cpu_ms"] = Median(cpu);
+    state.counters["worst_cpu_ms"] = *std::max_element(cpu.begin(), cpu.end());
+    state.counters["over_20ms"] = over;
+    state.counters["over_20ms_cpu"] = overCpu;
     state.counters["sentences"] = static_cast<double>(times.size());
 }
 
@@ -79,15 +133,15 @@ void BM_UnderstandEverydaySentenceFreshMemory(benchmark::State& state)
     std::vector<std::string> sentences;
     if (!BeginQuietly(state, &sentences))
         return;
-    std::vector<double> times;
+    std::vector<SENTENCE_TIME> times;
     for (auto _ : state) {
         for (const std::string& sentence : sentences) {
             state.PauseTiming();
             auto m = std::make_unique<DIALOG_MEMORY>("EverydayFresh");
             state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(RegisterDialogEventTAL(sentence.c_str(), m->user, m->agent));
-            times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+            times.push_back(TimeSentence(sentence, [&] {
+                benchmark::DoNotOptimize(RegisterDialogEventTAL(sentence.c_str(), m->user, m->agent));
+            }));
             state.PauseTiming();
             m.reset();
             state.ResumeTiming();
@@ -104,13 +158,12 @@ void BM_UnderstandEverydaySentenceUsedMemory(benchmark::State& state)
     if (!BeginQuietly(state, &sentences))
         return;
     DIALOG_MEMORY m("EverydayUsed");
-    std::vector<double> times;
+    std::vector<SENTENCE_TIME> times;
     for (auto _ : state) {
-        for (const std::string& sentence : sentences) {
-            const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(RegisterDialogEventTAL(sentence.c_str(), m.user, m.agent));
-            times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
-        }
+        for (const std::string& sentence : sentences)
+            times.push_back(TimeSentence(sentence, [&] {
+                benchmark::DoNotOptimize(RegisterDialogEventTAL(sentence.c_str(), m.user, m.agent));
+            }));
     }
     SetLogSink(nullptr);
     SetFigures(state, times);

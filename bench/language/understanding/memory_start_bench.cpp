@@ -10,11 +10,14 @@
 #include "memory/engine/repair_passes.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_lock.h"
+#include "memory/model/memory_services.h"
 #include "platform/debug_output.h"
 
 #include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -60,5 +63,33 @@ void BM_MemoryStartWithoutLexicon(benchmark::State& state)
     StartMemory(state, false);
 }
 BENCHMARK(BM_MemoryStartWithoutLexicon)->Unit(benchmark::kMillisecond);
+
+// A fresh memory from the base dump, as the dialog tests and the language
+// tester make one per case: the whole construction (load, conjugation
+// tables, repair passes, sentence models) without update thread, and its
+// end. The base dump is read from its file each time.
+void LoadStartDump(MEMORY* memory)
+{
+    MemoryLoadFrom(memory, BREVANTA_BASE_DUMP);
+}
+
+void BM_FreshMemoryFromBaseDump(benchmark::State& state)
+{
+    platform::SetDebugOutputSink(QuietStartSink);
+    InstallLexiconHooks();
+    void (*saved)(MEMORY*) = GetMemoryServices().load;
+    GetMemoryServices().load = LoadStartDump;
+    MEMORY_OPTIONS_t options;
+    // As the tests' base memory: no update thread, no concept passes, not
+    // blocked, offline, no queueing, no audio, no viewer link.
+    MakeMemoryOptions(&options, 0x7B);
+    for (auto _ : state) {
+        auto memory = std::make_unique<MEMORY>("FreshBench", options);
+        benchmark::DoNotOptimize(memory->tables.count);
+    }
+    GetMemoryServices().load = saved;
+    platform::SetDebugOutputSink(nullptr);
+}
+BENCHMARK(BM_FreshMemoryFromBaseDump)->Unit(benchmark::kMillisecond);
 
 } // namespace

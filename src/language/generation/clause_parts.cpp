@@ -202,6 +202,20 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
         GetCommandPerson(mask);
         return;
     }
+    if (ASSOCIATION* nobody = participant ? nullptr : NegativePronounOf(node)) {
+        // Someone new, negated: the negative pronoun, of the third person
+        // singular ("Personne ne dort.").
+        if (group->pHeadWord) {
+            group->AddWord(nobody, node);
+            group->ReplaceHeadWord(nobody, nullptr);
+        } else {
+            group->AddHeadWord(nobody, node);
+        }
+        *mask = bPers3.Or(bGenderM);
+        maskSubject = maskSubject.Or(*mask);
+        group->RecordWordOrder();
+        return;
+    }
     if (participant || IsImpersonalVerb() || IsKnownConcept(node)) {
         RealiseSubjectPronoun(mask, node, group);
         group->RecordWordOrder();

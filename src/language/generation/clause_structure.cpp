@@ -483,12 +483,23 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     if (!IsNamedByWords(named) && (IsIndividual(named) || subjectInstance))
         if (CONCEPT* parent = GetOwnClass(named))
             named = parent;
+    // A placeholder asked by quel is said by a noun after it ("quel jour",
+    // not the adverb aujourd that also names the day) when its class has
+    // one.
+    const bool nounFirst = named != meant && IsAskedConcept(meant);
     int32_t at = 0;
+    ASSOCIATION* firstForm = nullptr;
     while (CONCEPT* w = NextWordMeaning(named, &at)) {
         if (ASSOCIATION* form = ASSOCIATION::GetInterface(w)) {
+            if (nounFirst && !FormHas(form, bNoun)) {
+                firstForm = firstForm ? firstForm : form;
+                continue;
+            }
             group->AddHeadWord(form, meant);
             return;
         }
+        if (firstForm)
+            break;
         if (CONCEPT::IsWordGroup(w)) {
             CONCEPT* element = FirstElementInOrder(w);
             for (int32_t step = 0; element && step < kWalkLimit; ++step) {
@@ -501,6 +512,8 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
             return;
         }
     }
+    if (firstForm)
+        group->AddHeadWord(firstForm, meant);
 }
 
 void GENERATED_SENTENCE::CreateRoleGroup(CONCEPT* element, int32_t* counter, GENERATED_WORD_GROUP* previous)
@@ -511,6 +524,11 @@ void GENERATED_SENTENCE::CreateRoleGroup(CONCEPT* element, int32_t* counter, GEN
     // A group concept made with its group (a concept group) keeps that one:
     // a second group attached to its cluster would be merged into the first.
     GENERATED_WORD_GROUP* held = GENERATED_WORD_GROUP::GetInterface(element);
+    // The subject met again as the target (a reflexive "tu te laves") is
+    // said once, by the subject's group; the reflexive pronoun says the
+    // target.
+    if (held && held == pSubjectGroup && (uGenFlags & GF_REFLEXIVE))
+        return;
     GENERATED_WORD_GROUP* group = held ? held : GENERATED_WORD_GROUP::Create(memory);
     if (!group)
         return;

@@ -346,6 +346,7 @@ void GENERATED_SENTENCE::Reset()
     bTargetPlaced = 0;
     bFourthPlaced = 0;
     bAnswerMarker = 0;
+    bThereIs = 0;
     bSubjectIsParticipant = 0;
     maskSubject = WORD_FLAGS_t{};
     pNegationTable = nullptr;

@@ -220,6 +220,8 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     int32_t bTargetPlaced = 0;
     int32_t bFourthPlaced = 0;
     int32_t bAnswerMarker = 0;
+    // Said as there being the relation's thing ("Il y a ...").
+    int32_t bThereIs = 0;
     int32_t bSubjectIsParticipant = 0;
     uint32_t uCallerFlags = 0;
     WORD_FLAGS_t maskSubject;
@@ -471,6 +473,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // a number (plural).
     void AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GROUP* group, ASSOCIATION* noun, int32_t* written,
                                int32_t* plural);
+    // The asked target's group says the verb of a result or a time itself
+    // (pourquoi, quand, quel jour): that verb's words go, unless the subject
+    // is a said clause.
+    void SilenceAskedTimeVerb(GENERATED_WORD_GROUP* group);
     // The kind of question the placeholder asks in the relation: whWay for
     // the link, whPlace, whTime, whGoal by the link and the end, else
     // whPerson, whObject or whNumber by what the placeholder fits; null.
@@ -705,6 +711,24 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // place that is not the speaker's or the listener's. The first group
     // with the flag, else appended.
     GENERATED_WORD_GROUP* BuildShortAnswer(RELATION* relation, int32_t firstGroup);
+    // A new thing at a place, or there at all (<thing, a position, place>,
+    // <thing, contextualExistenceAction>), is said as there being one: "Il y
+    // a un chat dans le jardin.", "Il n'y a pas de pain.", "Y a-t-il ...?".
+    // SaysThereIs tells the relation is one; BuildThereIs makes its one
+    // group (the thing and the place), WriteThereIs writes "il y a" before
+    // it once the text is finished.
+    bool SaysThereIs(RELATION* relation);
+    bool BuildThereIs(RELATION* relation);
+    void WriteThereIs(RELATION* relation);
+    // The concept is one the listener does not know yet: no participant, no
+    // action, nothing asked, no name, nothing said or known of it but the
+    // relation said.
+    bool IsNewToListener(CONCEPT* thing);
+    // The word that says the end of a negated relation by itself when the
+    // end is someone new of its class, no word its own: the class's
+    // negative pronoun ("Marie n'attend personne.", "Personne ne dort.");
+    // null otherwise (negative_pronouns.cpp).
+    ASSOCIATION* NegativePronounOf(CONCEPT* end);
     GENERATED_WORD_GROUP* AddSubjectAnswerGroup(RELATION* relation, int32_t firstGroup);
     GENERATED_WORD_GROUP* AddAdverbAnswerGroup(RELATION* relation, int32_t firstGroup);
     // The other relations of the verb's concept, in the order of its

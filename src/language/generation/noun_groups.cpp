@@ -354,12 +354,14 @@ bool GENERATED_SENTENCE::AddPartitiveArticle(CONCEPT*, ASSOCIATION* noun, WORD_F
     if (!countless || !wordConcept || !group || !CONCEPT::IsA(wordConcept, countless))
         return false;
     const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
-    const int32_t asked = truth > 0.0f || !plural ? plural : 0;
+    // Only a negation takes the bare de: a question keeps the partitive
+    // ("Bois-tu du caf\xE9?").
+    const int32_t asked = truth >= 0.0f || !plural ? plural : 0;
     ASSOCIATION* partitive = ChooseDeterminerForm(this, countless, noun, asked);
     if (!partitive)
         return false;
     ASSOCIATION* article = nullptr;
-    if (truth > 0.0f && !plural) {
+    if (truth >= 0.0f && !plural) {
         // de then the defined article, contracted when the text is written
         // (du pain, de la soupe, de l'eau).
         article = ChooseDeterminerForm(this, Grammar(memory, GX_defineArticle), noun, 0);
@@ -527,6 +529,7 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
         // quel, quelle, quels, quelles.
         if (ASSOCIATION* quel = GetWordFormOfConcept(whWord, nullptr, bArticle, 1))
             ApplyDeterminerEnding(this, noun, P, whWord, group->AddWord(quel, nullptr));
+        SilenceAskedTimeVerb(group);
         return;
     }
     ASSOCIATION* form = QuestionWordForm(kind, bAdverb);
@@ -541,10 +544,24 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     group->AddWord(form, kind);
     // The question word stands alone and counts as one.
     P = 0;
+    SilenceAskedTimeVerb(group);
+    // combien de.
+    CONCEPT* numberResult = memory->GetAccessConcept(AX_numberResult);
+    if (numberResult && CONCEPT::IsA(kind, numberResult)) {
+        W = 0;
+        if (ASSOCIATION* de = ChooseDeterminerForm(this, Grammar(memory, GX_countlessArticle), noun, 0))
+            group->AddWord(de, Grammar(memory, GX_countlessArticle));
+        P = 1;
+    }
+}
 
+void GENERATED_SENTENCE::SilenceAskedTimeVerb(GENERATED_WORD_GROUP* group)
+{
+    MEMORY* memory = MemoryOf(this);
     // Asking the target: the verb of a result or a time is the question
-    // word's own (pourquoi, quand), unless the subject is a said clause.
-    if (group == pTargetGroup && pVerbGroup) {
+    // word's own (pourquoi, quand, quel jour), unless the subject is a said
+    // clause.
+    if (memory && group == pTargetGroup && pVerbGroup) {
         CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
         const bool saidClause = subject && (subject->conceptFlags & kConceptAction) && IsMeantBySentence(subject);
         const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
@@ -553,14 +570,6 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
             (IsAByTruth(verb, memory->GetAccessConcept(AX_resultAction), truth) ||
              IsAByTruth(verb, memory->GetAccessConcept(AX_timePosAction), truth)))
             pVerbGroup->aWords.count = 0;
-    }
-    // combien de.
-    CONCEPT* numberResult = memory->GetAccessConcept(AX_numberResult);
-    if (numberResult && CONCEPT::IsA(kind, numberResult)) {
-        W = 0;
-        if (ASSOCIATION* de = ChooseDeterminerForm(this, Grammar(memory, GX_countlessArticle), noun, 0))
-            group->AddWord(de, Grammar(memory, GX_countlessArticle));
-        P = 1;
     }
 }
 
@@ -583,7 +592,9 @@ CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
             if (linkIs(memory->GetAccessConcept(AX_resultAction)) && i == 0)
                 return memory->GetAccessConcept(AX_whGoal);
         } else if (i == 2) {
-            return Grammar(memory, GX_whTime);
+            // A time of a narrower class (a day) is asked with quel.
+            CONCEPT* time = Grammar(memory, GX_whTime);
+            return FitsWhKind(time, placeholder) ? time : nullptr;
         }
     } else if (i == 2) {
         return place;

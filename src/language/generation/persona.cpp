@@ -171,6 +171,8 @@ void PEMROD::MaybeAskQuestion()
         return;
     ScheduleNextQuestion();
     lastQuestionTime = now;
+    // What a question adds to the memory is not noted where it is added.
+    memory->NoteChange();
     if (random() % 2 == 0)
         AskWordMeaning();
     else

@@ -95,10 +95,9 @@ struct PEMROD : vMEMORY {
     uint32_t GetTypeId() const override { return kTypeId; }
     TYPE_DESC* GetType() const override;
     // The module update of the memory update thread: the questions, on a
-    // development installation only.
+    // development installation only. A question asked notes its change of
+    // the memory; an update that asks none changes nothing.
     void UpdateStep() override { Update(); }
-    // Its questions add to the memory unnoted.
-    bool UpdateStepNotesChanges() const override { return false; }
 
     void Update();
 

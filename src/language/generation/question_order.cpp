@@ -25,10 +25,10 @@ bool GENERATED_SENTENCE::SpeakerAloneAsked() const
 
 bool GENERATED_SENTENCE::HasWhEndConst() const
 {
-    MEMORY* memory = MemoryOf(this);
-    CONCEPT* whWord = memory ? memory->GetAccessConcept(AX_whWord) : nullptr;
-    for (int32_t i = 0; whWord && pRelation && i < 4; ++i)
-        if (CONCEPT* end = EndConcept(pRelation, i); end && CONCEPT::IsA(end, whWord))
+    // A placeholder in the link's place (the way of an action asked) is told
+    // by its question flag.
+    for (int32_t i = 0; pRelation && i < 4; ++i)
+        if (IsAskedConcept(EndConcept(pRelation, i)))
             return true;
     return false;
 }
@@ -92,6 +92,20 @@ void GENERATED_SENTENCE::ArrangeQuestion()
         pSubjectGroup->aWords.count > 0 && SubjectPerson().Shares(bPers3.Or(bPers3P))) {
         ASSOCIATION* head = pSubjectGroup->pHeadWord ? pSubjectGroup->pHeadWord->pWordForm : nullptr;
         AddInvertedSubjectPronoun(pVerbGroup, IsFeminineOnly(head), SubjectPerson().Shares(bPers3P));
+        // The question adverb the verb group opens with (the way asked)
+        // opens the sentence, before the subject: "Comment Marie ouvre-t-elle
+        // la porte ?".
+        GENERATED_WORD* adverb =
+            pVerbGroup->bQuestioned && pVerbGroup->aWords.count > 1 ? pVerbGroup->aWords[0] : nullptr;
+        if (adverb && FormHas(adverb->pWordForm, bAdverb) && !FormHas(adverb->pWordForm, bVerb) &&
+            pSubjectGroup->aWords.Push()) {
+            for (int32_t i = 1; i < pVerbGroup->aWords.count; ++i)
+                pVerbGroup->aWords[i - 1] = pVerbGroup->aWords[i];
+            --pVerbGroup->aWords.count;
+            for (int32_t i = pSubjectGroup->aWords.count - 1; i > 0; --i)
+                pSubjectGroup->aWords[i] = pSubjectGroup->aWords[i - 1];
+            pSubjectGroup->aWords[0] = adverb;
+        }
         return;
     }
     // Asked when or why an action happens, the question word's verb says

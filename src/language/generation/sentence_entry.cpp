@@ -246,7 +246,7 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
     if (utterance)
         CONCEPT::AddParent(utterance, sentence->pSentenceKind, 1.0f);
 
-    if (!sentence->BuildShortAnswer(relation, 1)) {
+    if (!sentence->BuildThereIs(relation) && !sentence->BuildShortAnswer(relation, 1)) {
         CreateEndGroupConcepts(sentence, memory, relation);
         if (!sentence->ApplySentenceModel(sentence->pSentenceKind, relation, utterance))
             return Finish(sentence, &ownChain);
@@ -264,5 +264,6 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
     }
     sentence->JoinWords(utterance, sentenceConcept);
     sentence->Finalise();
+    sentence->WriteThereIs(relation);
     return Finish(sentence, &ownChain);
 }

@@ -145,8 +145,10 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
     bool negationOpen = true;
 
     // A questioned verb opens with its question adverb (comment, pourquoi).
+    // A placeholder under an action (the way of that action asked) carries
+    // the question flag.
     CONCEPT* whWord = memory->GetAccessConcept(AX_whWord);
-    if (group->pConcept && IsKindOf(group->pConcept, whWord)) {
+    if (group->pConcept && (IsKindOf(group->pConcept, whWord) || IsAskedConcept(group->pConcept))) {
         group->bQuestioned = 1;
         if (CONCEPT* kind = GetWhKind(pRelation, group->pConcept))
             if (ASSOCIATION* form = QuestionWordForm(kind, bAdverb))
@@ -222,7 +224,13 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
         if (!isResult || !negative || !negationOpen || !pNegationTable)
             continue;
         negationOpen = false;
+        // A subject said by a negative pronoun closes the negation itself
+        // ("Personne ne dort.").
+        if (NegativePronounOf(EndConcept(pRelation, 0)))
+            continue;
         ASSOCIATION* negativeTarget = target ? GetWordFormOfConcept(target, nullptr, kNegativeFormBit, 1) : nullptr;
+        if (!negativeTarget)
+            negativeTarget = NegativePronounOf(target);
         if (negativeTarget) {
             group->AddWord(negativeTarget, nullptr);
             if (pTargetGroup && pTargetGroup->pHeadWord)

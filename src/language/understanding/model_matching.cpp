@@ -250,6 +250,26 @@ bool MatchPattern(CANDIDATE* c, const PATTERN* pattern, const ORDER_RECORD* orde
     return accepted;
 }
 
+namespace {
+
+// The words the candidate spans, less the words of a negation among them
+// (ne, pas, plus, jamais): they belong to the step's negation test, never
+// to an end, and weigh no reading that spans them against one that does
+// not ("Marie n'attend personne" against an order "n'attends personne").
+int32_t SpanWithoutNegation(const CANDIDATE* c)
+{
+    int32_t length = c->Length();
+    if (c->firstWord < 0)
+        return length;
+    RECOGNIZER* r = c->recognizer;
+    for (int32_t w = c->firstWord; w <= c->lastWord && w < r->WordCount(); ++w)
+        if (!c->usedWords.Test(w) && IsNegationWord(c->memory, r->elements[w]))
+            --length;
+    return length;
+}
+
+} // namespace
+
 bool MatchSlots(CANDIDATE* c, const PATTERN* pattern, const ORDER_RECORD* order, CANDIDATE* modelCandidate,
                 MODEL_TRACE* trace)
 {
@@ -309,7 +329,7 @@ bool MatchSlots(CANDIDATE* c, const PATTERN* pattern, const ORDER_RECORD* order,
     int32_t filled = (c->pattern.relation.S != nullptr) + (c->pattern.relation.L != nullptr) +
                      (c->pattern.relation.T != nullptr) + (c->pattern.relation.P != nullptr) +
                      (c->pattern.complement != nullptr) - defaulted;
-    const int32_t length = c->Length();
+    const int32_t length = SpanWithoutNegation(c);
     const float raw = c->score;
     const float mean = raw / static_cast<float>(entries + fourth);
     const bool accepted = AcceptsMean(raw, entries + fourth);

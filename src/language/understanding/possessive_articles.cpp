@@ -1,6 +1,7 @@
 // The possessor a possessive article names (see possessive_articles.h).
 #include "language/understanding/possessive_articles.h"
 
+#include "language/understanding/genitive_complements.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_pieces.h"
 #include "memory/model/concept.h"
@@ -43,6 +44,11 @@ void NotePossessors(RECOGNIZER* r, const CANDIDATE& best, READING* reading)
     for (int32_t slot = 0; slot < 4; ++slot) {
         reading->possessors[slot] = nullptr;
         const int32_t w = best.slotWords[slot];
+        if (slot != 1 && w >= 0 && w < r->WordCount())
+            if (CONCEPT* owner = GenitiveOwner(r->words.words[w])) {
+                reading->possessors[slot] = owner;
+                continue;
+            }
         const ASSOCIATION* article = slot == 1 ? nullptr : r->FormOf(w);
         if (!article || !article->Type.Shares(bPossessive))
             continue;

@@ -7,6 +7,8 @@
 #include "memory/model/memory.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace TAL {
 
 //-------------------------------------------------------------------------
@@ -99,14 +101,40 @@ int32_t CONTEXT::AddRelation(const RELATION_DATA_t& record, int32_t relationMark
     RELATION* holder = (record.flags & kRelationHeld) ? record.Holder() : nullptr;
     if (holder && RELATION::GetInterface(holder->data.L) == holder) {
         MEMORY* memory = INTERFACEABLE::GetMemory(holder);
-        TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_RELATION)) : nullptr;
-        for (int32_t i = 0; table && i < table->elements.count; ++i) {
-            RELATION* relation = static_cast<RELATION*>(table->elements[i]);
-            if (relation && relation->id > relationMark && !IsIncidental(memory, relation->data))
+        DYN_ARRAY<RELATION*> made;
+        RelationsMadeSince(memory, relationMark, &made);
+        for (RELATION* relation : made)
+            if (!IsIncidental(memory, relation->data))
                 AddOne(relation->data);
-        }
     }
     return AddOne(record);
+}
+
+void RelationsMadeSince(MEMORY* memory, int32_t mark, DYN_ARRAY<RELATION*>* out)
+{
+    TYPE_TABLE* table = memory ? memory->GetTableFor(StaticType(ST_RELATION)) : nullptr;
+    if (!table || !out)
+        return;
+    const int32_t end = table->GetIdIndex()->nextFree;
+    const int64_t asked = static_cast<int64_t>(end) - (mark < -1 ? -1 : mark) - 1;
+    if (asked <= table->elements.count) {
+        // Every identifier the index gave is below its next free one. An
+        // element the index names stands in the table at its slot.
+        for (int32_t id = mark < -1 ? 0 : mark + 1; id < end; ++id) {
+            auto* relation = static_cast<RELATION*>(IdIndexFindExact(table, id, 0));
+            const int32_t slot = relation ? table->getSlot(relation) : -1;
+            if (slot >= 0 && slot < table->elements.count && table->elements[slot] == relation)
+                *out->Push() = relation;
+        }
+        std::sort(out->begin(), out->end(),
+                  [table](const RELATION* a, const RELATION* b) { return table->getSlot(a) < table->getSlot(b); });
+        return;
+    }
+    for (int32_t i = 0; i < table->elements.count; ++i) {
+        auto* relation = static_cast<RELATION*>(table->elements[i]);
+        if (relation && relation->id > mark)
+            *out->Push() = relation;
+    }
 }
 
 STEP_TRACE* CONTEXT::PushStep()

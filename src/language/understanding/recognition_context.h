@@ -144,5 +144,12 @@ int64_t NowMicroseconds();
 // The identifier counter of the memory's RELATION table: relations made
 // afterwards have larger identifiers.
 int32_t RelationMark(MEMORY* memory);
+// The relations of the memory whose identifier is above the mark, in the
+// order of its table of relations: asked of the table's index of
+// identifiers, one look-up for each identifier given since the mark,
+// instead of a walk over the whole table, which grows with everything the
+// memory was told (the walk when more identifiers than relations would be
+// asked).
+void RelationsMadeSince(MEMORY* memory, int32_t mark, DYN_ARRAY<RELATION*>* out);
 
 } // namespace TAL

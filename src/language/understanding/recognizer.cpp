@@ -16,9 +16,11 @@
 #include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
 #include "language/understanding/relative_clauses.h"
+#include "language/understanding/restrictions.h"
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
 #include "language/understanding/taken_up_places.h"
+#include "language/understanding/there_is.h"
 #include "language/understanding/tokenizer.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
@@ -86,6 +88,43 @@ int32_t CANDIDATE::Length() const
 // [SECTION] Construction
 //-------------------------------------------------------------------------
 
+namespace {
+
+// A noun group opened by a question determiner ("quel livre", "quelle
+// voiture") asks which one of its class: each thing it means becomes a
+// question placeholder of that class, as "qui" and "que" mean one.
+void AskThroughDeterminer(ELEMENT_INFO* element, CONCEPT* group, MEMORY* memory)
+{
+    const ASSOCIATION* first = element->firstMemberWord ? ASSOCIATION::GetInterface(element->firstMemberWord) : nullptr;
+    if (!(element->flags & ELEM_QUESTION_WORD) || !first || !first->Type.Shares(bArticle))
+        return;
+    // A thing a word of the group means is the class asked; any other (the
+    // instance the group was given) is asked by its class.
+    DYN_ARRAY<CONCEPT*> members;
+    GROUP_WALK_MARK visits;
+    FlattenGroup(group, memory->GetAccessConcept(AX_sentenceElem), &members, &visits);
+    if (members.count == 0 || (members.count == 1 && members[0] == group)) {
+        members.count = 0;
+        GROUP_WALK_MARK again;
+        FlattenGroup(group, nullptr, &members, &again);
+    }
+    for (int32_t i = 0; i < element->meaningCount; ++i) {
+        CONCEPT* meaning = element->meanings[i];
+        if (!meaning || (meaning->conceptFlags & (kConceptWhWord | kConceptAction)))
+            continue;
+        bool worded = false;
+        for (CONCEPT* member : members) {
+            MEANING_PAIR pair;
+            worded = worded || (member && FindMeaning(&pair, member, meaning)->entry->relation);
+        }
+        CONCEPT* cls = worded ? meaning : CONCEPT::GetMainParent(meaning).parent;
+        if (CONCEPT* asked = cls ? CreateWhWordConcept(memory, cls, 0x200) : nullptr)
+            element->meanings[i] = asked;
+    }
+}
+
+} // namespace
+
 RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const char* text,
                        RELATION* contextUtterance, CONCEPT* groupConcept)
     : memory(speakerConcept ? INTERFACEABLE::GetMemory(speakerConcept) : nullptr),
@@ -100,6 +139,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         const QUESTION_FORM form = ReadQuestionForm(text);
         asked = form.asked;
         Tokenize(memory, form.words.c_str(), &words, 1);
+        DropRestriction(&words);
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)
             clauseBreak = mainEnd;
@@ -125,6 +165,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         ELEMENT_INFO* element = elements.Push();
         *element = ELEMENT_INFO{};
         AnalyseElement(element, words.words[i], words.masks[i]);
+        AskThroughDeterminer(element, words.words[i], memory);
         if (element->flags & ELEM_QUESTION_WORD)
             questionWords.Set(i);
     }
@@ -480,6 +521,85 @@ uint32_t CoordinatedSlots(RECOGNIZER* r, const CANDIDATE& best)
     return kept;
 }
 
+// A negative pronoun ("personne") stands for a new member of the class it
+// means: the negated relation is about someone, not about every member of
+// the class (a negated relation on the class would make each of them known
+// not to do the action, and no later sentence could have one do it), nor
+// about an earlier one. The slots it fills, which no earlier member may
+// take.
+uint32_t StandInForNegativePronouns(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    uint32_t kept = 0;
+    for (int32_t slot : {0, 2, 3}) {
+        const int32_t w = best.slotWords[slot];
+        CONCEPT* cls = CONCEPT::Cast(reading->pattern.Slot(slot));
+        if (w < 0 || w >= r->WordCount() || !cls || !r->words.masks[w].Shares(bNegativePronoun))
+            continue;
+        if (CONCEPT* someone = r->memory->CreateConcept(cls, nullptr, kNewInstance, 1.0f)) {
+            reading->pattern.SetSlot(slot, someone);
+            kept |= 1u << slot;
+        }
+    }
+    return kept;
+}
+
+// A pronominal verb ("Pierre se lave"): the reflexive pronoun se, among the
+// pronouns right before the verb, stands for the subject as the verb's
+// object. The object is the subject when no other word gave it and the
+// verb's object is no action (what "s'arr\xEAter" stops is the movement,
+// said by nothing but the pronoun).
+void GiveSubjectAsReflexiveObject(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    bool reflexive = false;
+    for (int32_t w = best.linkWord - 1; w >= 0 && w >= best.clauseStart && !reflexive; --w) {
+        const ASSOCIATION* form = r->FormOf(w);
+        if (!form || !form->Type.Shares(bPronoun) || !form->Type.Shares(bPrevVerb))
+            break;
+        reflexive = form->Type.Shares(bPronomVerb);
+        if (reflexive && best.slotWords[2] >= 0 && best.slotWords[2] != w)
+            return;
+    }
+    INTERFACEABLE* subject = reading->pattern.Slot(0);
+    INTERFACEABLE* object = reading->pattern.Slot(2);
+    if (!reflexive || !subject || (object && (ConceptFlagsOf(object) & kConceptAction)))
+        return;
+    reading->pattern.SetSlot(2, subject);
+}
+
+// The question adverb before the link word that no end took and whose
+// meaning is a kind of the question kind ("pourquoi": whGoal, "comment":
+// whWay); null when none.
+CONCEPT* AskingAdverb(RECOGNIZER* r, const CANDIDATE& best, CONCEPT* kind)
+{
+    for (int32_t w = best.clauseStart < 0 ? 0 : best.clauseStart; kind && w < best.linkWord; ++w) {
+        const ELEMENT_INFO& element = r->elements[w];
+        if (best.usedWords.Test(w) || !(element.flags & ELEM_QUESTION_WORD))
+            continue;
+        for (int32_t i = 0; i < element.meaningCount; ++i)
+            if (element.meanings[i] != kind && CONCEPT::IsA(element.meanings[i], kind))
+                return element.meanings[i];
+    }
+    return nullptr;
+}
+
+// "Pourquoi ... ?" asks the goal of the relation: a new placeholder of the
+// goal's class. "Comment ... ?" asks the way of the action: the link
+// becomes a new placeholder under the action ("comment va-t-il" asks which
+// way of going).
+void AskGoalOrWay(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    if (CONCEPT* why = AskingAdverb(r, best, r->memory->GetAccessConcept(AX_whGoal))) {
+        CONCEPT* goal = CONCEPT::GetMainParent(why).parent;
+        reading->askedGoal = CreateWhWordConcept(r->memory, goal ? goal : why, kNewInstance);
+    }
+    CONCEPT* action = CONCEPT::Cast(reading->pattern.relation.L);
+    if (action && (action->conceptFlags & kConceptAction) && !(action->conceptFlags & kConceptWhWord) &&
+        AskingAdverb(r, best, r->memory->GetGrammarConcept(GX_whWay))) {
+        if (CONCEPT* way = CreateWhWordConcept(r->memory, action, kNewInstance))
+            reading->pattern.relation.L = way;
+    }
+}
+
 // The first of subject, link, target, fourth end and complement that holds
 // a question word; -1 none.
 int32_t QuestionSlotOf(const READING& reading)
@@ -518,7 +638,10 @@ bool RECOGNIZER::Step()
     step->modelsTime = NowMicroseconds() - start;
     int32_t consumed = 0;
     float tryScore = 0.0f;
-    if (current.model) {
+    if (ReadThereIs(this, &current)) {
+        consumed = WordCount();
+        tryScore = 1.0f;
+    } else if (current.model) {
         if (uint32_t* stamp = INTERFACEABLE::GetStampCounter(speaker))
             *stamp += 1;
         CONCEPT* utterance = GetUtteranceRelationType(memory);
@@ -533,8 +656,11 @@ bool RECOGNIZER::Step()
         if (best.linkWord >= 0 && words.masks[best.linkWord].Shares(bFutureInd))
             current.flags |= kReadingFuture;
         MakeQuestionPlaceholders(this, &current, best.ownMeanings);
-        ResolveReadingSlots(&current, best.ownMeanings, CoordinatedSlots(this, best));
+        ResolveReadingSlots(&current, best.ownMeanings,
+                            CoordinatedSlots(this, best) | StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
+        GiveSubjectAsReflexiveObject(this, &current, best);
+        AskGoalOrWay(this, &current, best);
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;

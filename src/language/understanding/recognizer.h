@@ -79,6 +79,9 @@ struct READING {
     // Who owns each end said with a possessive article ("mon livre"); null
     // for none.
     CONCEPT* possessors[4] = {};
+    // What "pourquoi" asks: a placeholder of the goal the relation is
+    // asked for, <goal, resultAction, relation>; null for none.
+    CONCEPT* askedGoal = nullptr;
 
     // All zero but the pattern's truth 1.0.
     void Clear() { *this = READING{}; }

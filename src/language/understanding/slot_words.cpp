@@ -50,7 +50,34 @@ bool IsSubjectPronoun(const ASSOCIATION* form)
 
 bool IsPossibleSubjectPronoun(const ASSOCIATION* form)
 {
-    return KeyIn(form, kPossibleSubjects, 11);
+    // A negative pronoun is a subject too: "personne ne vient".
+    return KeyIn(form, kPossibleSubjects, 11) || (form && form->Type.Shares(bNegativePronoun));
+}
+
+bool AsksGoalOrWay(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    if (!(element.flags & ELEM_QUESTION_WORD))
+        return false;
+    CONCEPT* goal = memory ? memory->GetAccessConcept(AX_whGoal) : nullptr;
+    CONCEPT* way = memory ? memory->GetGrammarConcept(GX_whWay) : nullptr;
+    for (int32_t i = 0; i < element.meaningCount; ++i) {
+        CONCEPT* meaning = element.meanings[i];
+        if ((goal && meaning != goal && CONCEPT::IsA(meaning, goal)) ||
+            (way && meaning != way && CONCEPT::IsA(meaning, way)))
+            return true;
+    }
+    return false;
+}
+
+bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
+{
+    CONCEPT* negative = memory ? memory->GetAccessConcept(AX_negativeAction) : nullptr;
+    if (!negative || element.meaningCount == 0)
+        return false;
+    for (int32_t i = 0; i < element.meaningCount; ++i)
+        if (!CONCEPT::IsA(element.meanings[i], negative))
+            return false;
+    return true;
 }
 
 namespace {
@@ -169,29 +196,32 @@ bool AtQuestionPosition(const CANDIDATE* c, int32_t slot)
     return p >= 0 && p < 32 && (c->order->questionMask >> p) & 1;
 }
 
-// The default is usable in strict mode only when it is an ancestor of
-// Action: <Action, inheriteAction, default> is in the memory.
+} // namespace
+
+// Asked of Action's own parent records, each parent asked whether it is a
+// kind of the default: what a search of <Action, inheriteAction, default>
+// from Action finds (its own records, then its ancestors' through its plain
+// parents), without the search's walk through every action the memory
+// knows, instances included, which grows with each understood sentence.
 bool DefaultIsActionAncestor(MEMORY* memory, CONCEPT* fallback)
 {
-    CONCEPT* action = memory->GetAccessConcept(AX_Action);
-    CONCEPT* inherit = memory->GetAccessConcept(AX_inheriteAction);
+    CONCEPT* action = memory ? memory->GetAccessConcept(AX_Action) : nullptr;
+    CONCEPT* inherit = memory ? memory->GetAccessConcept(AX_inheriteAction) : nullptr;
     if (!action || !inherit || !fallback)
         return false;
-    RELATION_PAIR pair;
-    return SearchRelationPattern(action, &pair, inherit, fallback, nullptr, nullptr, 0)->entry->relation != nullptr;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(action, &next)) {
+        if (IsDestroyedElement(entry->relation))
+            continue;
+        const RELATION_DATA_t& data = entry->relation->data;
+        if (entry->EndIndex() == 0 && data.fTruth > 0.0f && CONCEPT::ElementIsA(data.L, inherit) &&
+            CONCEPT::ElementIsA(data.T, fallback))
+            return true;
+    }
+    return false;
 }
 
-// Every meaning of the word is a negation.
-bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
-{
-    CONCEPT* negative = memory ? memory->GetAccessConcept(AX_negativeAction) : nullptr;
-    if (!negative || element.meaningCount == 0)
-        return false;
-    for (int32_t i = 0; i < element.meaningCount; ++i)
-        if (!CONCEPT::IsA(element.meanings[i], negative))
-            return false;
-    return true;
-}
+namespace {
 
 // Every meaning of the word is a day or a time ("demain", "lundi", "ce
 // soir", and "quand", which asks it): the word says when, and the step's
@@ -275,8 +305,10 @@ float ScoreMeaning(CONCEPT* meaning, CONCEPT* expected, CONCEPT* fallback)
         return 0.0f;
     if (!fallback)
         return 1.0f;
-    if (CONCEPT::IsNotA(meaning, fallback, 0, 0, 1))
-        return 0.0f;
+    // A meaning known not to be a kind of the default weighs as one not
+    // known to be one: a negated statement makes its subject so ("Marie ne
+    // dort jamais."), and a sentence that asks or says the contrary ("Marie
+    // dort-elle ?") is about it all the same.
     return ((CONCEPT::IsA(meaning, fallback) ? 1.0f : 0.0f) + 2.0f) / 3.0f;
 }
 
@@ -355,6 +387,10 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         if (next && next->Type.And(CATEGORY_MASK) == bAdverb)
             return false;
     }
+    // "pourquoi" and "comment" ask the goal of the relation and the way of
+    // its action: they are none of its ends.
+    if (slot >= 0 && slot != 1 && AsksGoalOrWay(c->memory, element))
+        return false;
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
     if (slot == 0) {
@@ -380,7 +416,11 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
             return false;
     }
     if (slot == 1) {
-        const bool verb = form ? form->Type.Shares(bVerb) : const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bVerb);
+        // A pronominal verb's group opens with its pronoun ("se arr\xEAter").
+        const bool pronominal = form && form->Type.Shares(bPronomVerb) && element.firstMemberWord &&
+                                (element.flags & ELEM_ALL_ACTIONS);
+        const bool verb =
+            pronominal || (form ? form->Type.Shares(bVerb) : const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bVerb));
         if (!verb)
             return false;
     }
@@ -399,8 +439,6 @@ CONCEPT* FindSlotWord(CANDIDATE* c, CONCEPT* expected, int32_t slot, float* outS
         start = c->clauseStart;
     const bool strict = expected && !(expected->conceptFlags & kConceptAction) && start == c->clauseLimit &&
                         r->phase == 0;
-    // Asked only in strict mode: the search walks every action the memory
-    // knows, instances included, and grows with each understood sentence.
     const bool usableInStrict = strict && fallback && DefaultIsActionAncestor(c->memory, fallback);
     float best = 0.0f;
     CONCEPT* found = nullptr;

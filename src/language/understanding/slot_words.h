@@ -18,6 +18,10 @@ bool MatchSlot(CANDIDATE* candidate, CONCEPT* expected, int32_t slot, int32_t* p
 // *out the meaning taken.
 float MatchSlotAt(CANDIDATE* candidate, CONCEPT* expected, INTERFACEABLE** out, int32_t slot, int32_t start,
                   int32_t limit);
+// The default of a slot is usable in a strict search only when it is an
+// ancestor of Action: <Action, inheriteAction, default> is Action's own or
+// inherited.
+bool DefaultIsActionAncestor(MEMORY* memory, CONCEPT* fallback);
 // The meaning of the best word (null: none); limit -1 all words, start -1
 // the candidate's clause start.
 CONCEPT* FindSlotWord(CANDIDATE* candidate, CONCEPT* expected, int32_t slot, float* outScore, int32_t limit,
@@ -35,5 +39,10 @@ int32_t RecordSlot(CANDIDATE* candidate, int32_t slot, int32_t position, float s
 // Pronoun lists, by the form's text.
 bool IsSubjectPronoun(const ASSOCIATION* form);
 bool IsPossibleSubjectPronoun(const ASSOCIATION* form);
+// The word is a question word that asks the relation's goal (pourquoi) or
+// its action's way (comment).
+bool AsksGoalOrWay(MEMORY* memory, const ELEMENT_INFO& element);
+// Every meaning of the word is a negation (ne, pas, plus, jamais).
+bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element);
 
 } // namespace TAL

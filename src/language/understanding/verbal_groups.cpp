@@ -155,9 +155,23 @@ CONCEPT* QuestionOfAction(CONCEPT* action, MEMORY* memory, std::vector<CONCEPT*>
     return placeholder;
 }
 
+// Whether the word is an auxiliary in its run: aller (the near future's
+// auxiliary) is one only before an infinitive ("va manger"); before
+// anything else it is the verb of going ("va à l'école", typed "va a
+// l'ecole" too, where a is avoir's form and no infinitive).
+bool AuxiliaryInRun(CONCEPT* word, MEMORY* memory, bool nearFuture)
+{
+    CONCEPT* auxilary = memory->GetAccessConcept(AX_auxilary);
+    if (!auxilary || !CONCEPT::IsA(word, auxilary))
+        return false;
+    CONCEPT* future = memory->FindConceptByName("auxilaryFuture");
+    return nearFuture || !future || !CONCEPT::IsA(word, future);
+}
+
 // ExtendActionCombination; the concepts it makes are appended to made.
+// nearFuture: the run is aller before an infinitive.
 bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* negationSeen, CONCEPT** auxiliaryAction,
-            int32_t idLimit, std::vector<CONCEPT*>* made)
+            int32_t idLimit, std::vector<CONCEPT*>* made, bool nearFuture)
 {
     MEMORY* memory = candidate ? INTERFACEABLE::GetMemory(candidate) : nullptr;
     if (!combination || !memory || !word)
@@ -171,8 +185,7 @@ bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* nega
         *combination = candidate;
         return true;
     }
-    CONCEPT* auxilary = memory->GetAccessConcept(AX_auxilary);
-    if (auxilary && CONCEPT::IsA(word, auxilary)) {
+    if (AuxiliaryInRun(word, memory, nearFuture)) {
         *auxiliaryAction = candidate;
         return true;
     }
@@ -235,7 +248,7 @@ bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* nega
 bool ExtendActionCombination(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* negationSeen,
                              CONCEPT** auxiliaryAction, int32_t idLimit)
 {
-    return Extend(combination, candidate, word, negationSeen, auxiliaryAction, idLimit, nullptr);
+    return Extend(combination, candidate, word, negationSeen, auxiliaryAction, idLimit, nullptr, false);
 }
 
 //-------------------------------------------------------------------------
@@ -282,8 +295,8 @@ void DropUnkept(const std::vector<MADE>& madeByRun, const std::vector<COMBINATIO
 
 // The run's combinations taken word by word through the candidate lists.
 std::vector<COMBINATION> Combine(const std::vector<ACTION_CANDIDATES>& lists, const WORD_SEQUENCE* sequence,
-                                 int32_t first, int32_t runWords, int32_t idLimit, CONCEPT** auxiliaryAction,
-                                 std::vector<MADE>* madeByRun)
+                                 int32_t first, int32_t runWords, int32_t idLimit, bool nearFuture,
+                                 CONCEPT** auxiliaryAction, std::vector<MADE>* madeByRun)
 {
     bool negationSeen = false;
     std::vector<COMBINATION> combinations(1);
@@ -312,7 +325,7 @@ std::vector<COMBINATION> Combine(const std::vector<ACTION_CANDIDATES>& lists, co
                 CONCEPT* old = slot.action;
                 const size_t madeBefore = slot.made.size();
                 const bool extended = Extend(&slot.action, list[c], word, &negationSeen, auxiliaryAction, idLimit,
-                                             &slot.made);
+                                             &slot.made, nearFuture);
                 for (size_t n = madeBefore; n < slot.made.size(); ++n)
                     madeByRun->push_back({slot.made[n], slot.made[n]->id});
                 if (extended) {
@@ -404,7 +417,7 @@ void GroupRuns(WORD_SEQUENCE* sequence)
         CONCEPT* auxiliaryAction = nullptr;
         std::vector<MADE> madeByRun;
         std::vector<COMBINATION> combinations =
-            Combine(lists, sequence, i, end - i, idLimit, &auxiliaryAction, &madeByRun);
+            Combine(lists, sequence, i, end - i, idLimit, nearFuture, &auxiliaryAction, &madeByRun);
         CONCEPT* meaning = nullptr;
         if (end - i - withoutActionCount > 1 && !combinations.empty())
             meaning = combinations.front().action ? combinations.front().action : auxiliaryAction;

@@ -70,6 +70,8 @@ constexpr WORD_FLAGS_t bQtyMul = WordBit(40);
 constexpr WORD_FLAGS_t bRef = WordBit(43);
 constexpr WORD_FLAGS_t bPossessive = WordBit(45);
 constexpr WORD_FLAGS_t bPrevVerb = WordBit(49);
+// A pronoun that closes a negation in its own place (rien, personne).
+constexpr WORD_FLAGS_t bNegativePronoun = WordBit(50);
 constexpr WORD_FLAGS_t bPronomVerb = WordBit(52);
 constexpr WORD_FLAGS_t bFigure = WordBit(53);
 // On a root that the word analysis made by itself.

@@ -13,6 +13,7 @@
 
 #include "core/frame_allocator.h"
 #include "language/understanding/element_analysis.h"
+#include "language/understanding/genitive_complements.h"
 #include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
@@ -218,9 +219,16 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
                 break; // a new article starts a new phrase
             if (!cur.Shares(nominal))
                 break;
-            if (!change.Shares(nominal) && !prev.Shares(bPrep))
+            // Two words that may each be an adjective, one of them also a
+            // noun, are a noun and its adjective in either order ("un grand
+            // chien noir", "un caf\xE9 chaud"), never one word twice; two
+            // adjectives alone, or two nouns, are not one phrase.
+            const bool adjectives = prev.Shares(bAdjective) && cur.Shares(bAdjective);
+            const bool nounAndAdjective = adjectives && (prev.Shares(bNoun) || cur.Shares(bNoun)) &&
+                                          sequence->words[j] != sequence->words[j - 1];
+            if (!change.Shares(nominal) && !prev.Shares(bPrep) && !nounAndAdjective)
                 break; // no new nominal category
-            if (prev.Shares(bAdjective) && cur.Shares(bAdjective))
+            if (adjectives && !nounAndAdjective)
                 break;
             // A name after a noun starts a phrase of its own ("Lundi,
             // Pierre ..."): French joins a noun to a name with a preposition.
@@ -557,6 +565,7 @@ void FindWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t flags
     GroupKnownWordGroups(sequence, meaningRequired, flags);
     if (!(flags & WORDF_KNOWN_GROUPS_ONLY)) {
         GroupNounChains(sequence);
+        GroupGenitives(sequence);
         GroupPlaces(sequence);
         GroupCoordinations(sequence);
         GroupVerbalRuns(sequence);

@@ -28,8 +28,9 @@ namespace TAL {
 // [SECTION] The passes
 //-------------------------------------------------------------------------
 
-// Known groups; then, unless WORDF_KNOWN_GROUPS_ONLY, noun chains, places,
-// coordinations and verbal runs (verbal_groups.h), in this order.
+// Known groups; then, unless WORDF_KNOWN_GROUPS_ONLY, noun chains,
+// genitives (genitive_complements.h), places, coordinations and verbal runs
+// (verbal_groups.h), in this order.
 void FindWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t flags);
 // Known groups at every position (only the first with
 // WORDF_GROUPS_AT_START); a known group that begins with an article gives

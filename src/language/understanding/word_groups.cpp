@@ -348,6 +348,26 @@ bool MeaningByAnalogy(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* group)
     return false;
 }
 
+// What an attribute relation's target is (attributeAction's target role):
+// the kind of the qualities adjectives mean.
+CONCEPT* QualityKind(MEMORY* memory)
+{
+    CONCEPT* attribute = memory ? memory->GetAccessConcept(AX_attributeAction) : nullptr;
+    return attribute ? CONCEPT::GetSubElement(attribute, 2, 0) : nullptr;
+}
+
+// The word means a thing first: its first meaning is neither an action
+// nor a quality (the meaning an adjective was given, AdjectiveQuality).
+bool NamesAThing(CONCEPT* word)
+{
+    MEANING_PAIR first;
+    if (!GetFirstMeaning(word, &first)->entry->relation)
+        return false;
+    CONCEPT* m = CONCEPT::Cast(first.element);
+    CONCEPT* quality = QualityKind(INTERFACEABLE::GetMemory(word));
+    return m && !(m->conceptFlags & kConceptAction) && !(quality && CONCEPT::IsA(m, quality));
+}
+
 // The number a number word says ("deux" 2 ... "vingt" 20); -1 for any
 // other word.
 double NumberWordValue(const ASSOCIATION* form)
@@ -364,8 +384,8 @@ double NumberWordValue(const ASSOCIATION* form)
 }
 
 // The quality an adjective means: its first meaning that is no action,
-// else a new concept it is made to mean (as an adjective the lexicon gives
-// no meaning).
+// else a new quality (a kind of what an attribute's target is) it is made
+// to mean (as an adjective the lexicon gives no meaning).
 CONCEPT* AdjectiveQuality(CONCEPT* word)
 {
     MEANING_PAIR pair;
@@ -376,7 +396,7 @@ CONCEPT* AdjectiveQuality(CONCEPT* word)
             return m;
     }
     MEMORY* memory = INTERFACEABLE::GetMemory(word);
-    CONCEPT* quality = memory ? memory->CreateConcept(nullptr, nullptr, 0x200, 1.0f) : nullptr;
+    CONCEPT* quality = memory ? memory->CreateConcept(QualityKind(memory), nullptr, 0x200, 1.0f) : nullptr;
     if (quality)
         AddMeaning(word, quality, 0);
     return quality;
@@ -392,21 +412,43 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
     bool question = false;
     double number = -1.0;
     DYN_ARRAY<CONCEPT*> attributes;
-    // Beside a noun that is no adjective, a word that is also an adjective
-    // qualifies it ("un gros camion", "une jeune femme"): the noun names
-    // the kind, the adjective a quality of the group's concept.
-    bool plainNoun = false;
+    // The group's noun names the kind, the adjectives beside it qualities of
+    // the group's concept ("un gros camion", "une jeune femme", "un v\xE9lo
+    // bleu"). The noun: the first word that is a noun and no adjective and
+    // means something; else a nominal group inside the run ("un v\xE9lo"
+    // already known, then "bleu"); else the first word that may be either
+    // and means a thing ("un grand chien", "un caf\xE9 chaud": the lexicon
+    // gives the adjective no meaning).
     bool possessed = false;
     bool counted = false;
+    int32_t noun = -1;
+    int32_t nested = -1;
+    int32_t either = -1;
     for (int32_t i = 0; i < run->runLength; ++i) {
-        ASSOCIATION* form = run->words[i] ? GetWordAssociation(run->words[i]) : nullptr;
+        CONCEPT* word = run->words[i];
+        ASSOCIATION* form = word ? GetWordAssociation(word) : nullptr;
         possessed = possessed || (form && form->Type.Shares(bArticle) && form->Type.Shares(bPossessive));
         counted = counted || NumberWordValue(form) >= 0.0;
+        if (!word || (form && (!form->Type.Shares(bNoun) || form->Type.Shares(bArticle))))
+            continue;
         MEANING_PAIR first;
-        plainNoun = plainNoun || (form && form->Type.Shares(bNoun) && !form->Type.Shares(bAdjective) &&
-                                  !form->Type.Shares(bArticle) &&
-                                  GetFirstMeaning(run->words[i], &first)->entry->relation);
+        if (form && !form->Type.Shares(bAdjective) && GetFirstMeaning(word, &first)->entry->relation)
+            noun = noun < 0 ? i : noun;
+        else if (!form && nominalGR && CONCEPT::IsA(word, nominalGR) && NamesAThing(word))
+            nested = nested < 0 ? i : nested;
+        else if (form && NamesAThing(word))
+            either = either < 0 ? i : either;
     }
+    const int32_t head = noun >= 0 ? noun : nested >= 0 ? nested : either;
+    // The adjectives qualify the group wherever they stand, before the noun
+    // or after it: the group is then one of its kind.
+    auto qualifies = [&](int32_t i) {
+        ASSOCIATION* form = run->words[i] ? GetWordAssociation(run->words[i]) : nullptr;
+        return head >= 0 && i != head && form && form->Type.Shares(bAdjective) && !form->Type.Shares(bInvariable);
+    };
+    bool qualified = false;
+    for (int32_t i = 0; i < run->runLength; ++i)
+        qualified = qualified || qualifies(i);
     DYN_ARRAY<CONCEPT*> qualities;
     for (int32_t i = 0; i < run->runLength; ++i) {
         CONCEPT* word = run->words[i];
@@ -419,12 +461,13 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
             number = said;
             continue;
         }
-        if (plainNoun && form && form->Type.Shares(bAdjective) && !form->Type.Shares(bInvariable)) {
+        if (qualifies(i)) {
             if (CONCEPT* quality = AdjectiveQuality(word))
                 *qualities.Push() = quality;
             continue;
         }
-        const bool nominal = (form && form->Type.Shares(bNoun)) || (nominalGR && CONCEPT::IsA(word, nominalGR));
+        const bool nominal = (form && form->Type.Shares(bNoun.Or(bPropername))) ||
+                             (nominalGR && CONCEPT::IsA(word, nominalGR));
         RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
         MEANING_PAIR pair;
         while (NextMeaning(word, &pair, &it)->entry->relation) {
@@ -439,9 +482,11 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
             } else if (nominal && !action) {
                 if (!meaningConcept) {
                     // A qualified or possessed group is one of its kind, not
-                    // the kind ("ta cl\xE9" is one key).
-                    meaningConcept = INTERFACEABLE::IsLevelZero(m) && !CONCEPT::HasChild(m) && qualities.count == 0 &&
-                                             !possessed && !counted
+                    // the kind ("ta cl\xE9" is one key); a name names its
+                    // one ("de Marie").
+                    const bool name = form && form->Type.Shares(bPropername) && !qualified && !counted;
+                    meaningConcept = name || (INTERFACEABLE::IsLevelZero(m) && !CONCEPT::HasChild(m) && !qualified &&
+                                              !possessed && !counted)
                                          ? m
                                          : memory->CreateConcept(m, nullptr, 0x200, 1.0f);
                 } else if (meaningConcept != m) {

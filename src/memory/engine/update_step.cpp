@@ -89,7 +89,7 @@ float MEMORY::RunConceptPass(TYPE_TABLE* table, uint32_t cursor[2], int32_t (*st
     // The cursor is 64-bit across the two words, so it never wraps in practice.
     uint64_t position = static_cast<uint64_t>(cursor[0]) | (static_cast<uint64_t>(cursor[1]) << 32);
     int64_t now = start;
-    while (deadline - now > 0) {
+    for (bool firstStep = true; deadline - now > 0; firstStep = false) {
         const int32_t n = table->elements.count;
         if (n <= 0)
             break;
@@ -107,9 +107,12 @@ float MEMORY::RunConceptPass(TYPE_TABLE* table, uint32_t cursor[2], int32_t (*st
         if (serial != rest->serial || table->elements.count != rest->tableCount) {
             // The step changed the memory: the lap starts again after it.
             *rest = CONCEPT_PASS_REST_t{serial, 0, table->elements.count, false};
-        } else if (deadline - now <= 0) {
+        } else if (deadline - now <= 0 && !firstStep) {
             // The step may have stopped at the deadline: it is walked again
-            // first in the next cycle, and counts then.
+            // first in the next cycle, with the whole budget, and counts then.
+            // One that had the whole budget already would stop at the same
+            // place again: it counts now, or the lap would never get past it
+            // (a walking pass moves on after it as well).
             --position;
         } else if (++rest->cleanSteps >= n) {
             rest->resting = true;

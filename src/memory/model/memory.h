@@ -224,14 +224,18 @@ struct MEMORY : vMEMORY, MEMORY_PLUGIN_INTERFACE {
     // services, which made it and free it through the hook with the memory.
     void* recognitionContext = nullptr;
     void (*freeRecognitionContext)(void* context) = nullptr;
-    // Moves at every first take of the lock by a thread (whatever it then
-    // changes is made under it) but the update cycle's, and at every change
-    // that cycle makes: equal values mean an unchanged memory.
+    // Moves at every first writing take of the lock by a thread (whatever it
+    // then changes is made under it), at a writing take nested in a reading
+    // one, when a reading hold ends with other shape words (MEMORY_LOCK), and
+    // at every change the update cycle makes: equal values mean an unchanged
+    // memory.
     std::atomic<uint64_t> changeSerial{1};
     void NoteChange() { changeSerial.fetch_add(1, std::memory_order_acq_rel); }
     // Set while the update thread's cycle runs under a take of the lock of
     // its own (RunMemoryUpdateCycle), whose work notes its changes.
     bool inUpdateCycle = false;
+    // Set while the outermost take of the lock's holder only reads (MT_READ).
+    bool readingHold = false;
     // Where each timed concept pass stands in its lap (resting: a whole lap
     // changed nothing). Off: every cycle runs each pass for its whole budget.
     CONCEPT_PASS_REST_t passRest[3];

@@ -71,7 +71,7 @@ MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory) : memory_(nullptr)
         return;
     const bool first = !memory->cs.HeldByCurrentThread();
     memory->cs.Enter();
-    Taken(memory, first);
+    Taken(memory, first, MT_WRITE);
 }
 
 MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag) : memory_(nullptr)
@@ -80,32 +80,63 @@ MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag) : memory_(nullptr)
         return;
     const bool first = !memory->cs.HeldByCurrentThread();
     if (EnterUnlessStopped(memory, stopFlag, false, 0))
-        Taken(memory, first);
+        Taken(memory, first, MT_WRITE);
 }
 
-MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs, bool noteTake) : memory_(nullptr)
+MEMORY_LOCK::MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs, MEMORY_TAKE take)
+    : memory_(nullptr)
 {
     if (!memory || (LoadFlags(memory) & kMemoryNoLock))
         return;
     const bool first = !memory->cs.HeldByCurrentThread();
     if (EnterUnlessStopped(memory, stopFlag, true, timeoutMs))
-        Taken(memory, first && noteTake);
+        Taken(memory, first, take);
 }
 
-void MEMORY_LOCK::Taken(MEMORY* memory, bool first)
+void MEMORY_LOCK::Taken(MEMORY* memory, bool first, MEMORY_TAKE take)
 {
     memory_ = memory;
     RecordLockOwner(memory);
-    // The holder may change anything until it lets go: the memory counts as
-    // changed. A cycle of the update thread itself tells apart what it does.
-    if (first)
+    if (take == MT_READ) {
+        // Only the outermost take reads for the whole hold; one nested in a
+        // writing take or in the update cycle is part of theirs.
+        if (first) {
+            reading_ = true;
+            memory->readingHold = true;
+            shapeWords_ = MemoryShapeWords(memory);
+        }
+        return;
+    }
+    // A writer may change anything until it lets go: the memory counts as
+    // changed, also when it writes inside a reader's hold. The update
+    // thread's cycle tells apart what it does.
+    if (take == MT_WRITE && (first || memory->readingHold))
         memory->NoteChange();
 }
 
 MEMORY_LOCK::~MEMORY_LOCK()
 {
-    if (memory_)
-        memory_->cs.Leave();
+    if (!memory_)
+        return;
+    if (reading_) {
+        memory_->readingHold = false;
+        // A reader that made or dropped elements after all (a panel's own
+        // step run without a take of its own) still wakes the passes.
+        if (MemoryShapeWords(memory_) != shapeWords_)
+            memory_->NoteChange();
+    }
+    memory_->cs.Leave();
+}
+
+uint64_t MemoryShapeWords(const MEMORY* memory)
+{
+    uint64_t words = (static_cast<uint64_t>(memory->stampCounter) << 32) ^
+                     (static_cast<uint64_t>(static_cast<uint32_t>(memory->reactivationCounter)) << 16) ^
+                     static_cast<uint32_t>(memory->highestLevel);
+    for (const TYPE_TABLE* table : memory->tables)
+        if (table)
+            words = words * 1000003u + static_cast<uint32_t>(table->elements.count);
+    return words;
 }
 
 void TimeBudgetStart(TIME_BUDGET* budget, int64_t budgetUs)
@@ -177,7 +208,7 @@ uint32_t MemoryUpdateThread(uintptr_t argument)
 int RunMemoryUpdateCycle(MEMORY* memory, uint32_t waitMs)
 {
     const bool first = !memory->cs.HeldByCurrentThread();
-    MEMORY_LOCK lock(memory, kMemoryStopping, waitMs, false);
+    MEMORY_LOCK lock(memory, kMemoryStopping, waitMs, MT_UPDATE_CYCLE);
     if (!lock.Held() && (LoadFlags(memory) & kMemoryStopping))
         return -1;
     if (!lock.Held() && !(LoadFlags(memory) & kMemoryNoLock))

@@ -13,6 +13,21 @@
 
 #include <cstdint>
 
+// What a take of the memory's lock tells of the holder's work, for the
+// memory's change serial (which lets the update step's passes rest on an
+// unchanged memory).
+enum MEMORY_TAKE : int32_t {
+    // The holder may change anything until it lets go: a thread's first take
+    // moves the serial, and so does a take nested in a reading one.
+    MT_WRITE,
+    // The holder only reads (an idle window's frame): the serial stays,
+    // unless the memory's shape words (MemoryShapeWords) moved by the time
+    // it lets go. A writing take nested in it moves the serial.
+    MT_READ,
+    // The update thread's cycle, whose work notes its own changes.
+    MT_UPDATE_CYCLE,
+};
+
 // Scoped guard on a memory's lock. With the memory's no-lock flag set it
 // neither locks nor records (the memory debugger's inspection copies).
 class MEMORY_LOCK {
@@ -24,9 +39,7 @@ public:
     MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag);
     // The same, giving up also after timeoutMs (0: one try): a UI frame that
     // cannot have the memory skips it rather than freeze its window.
-    // noteTake false: the thread's first take leaves the change serial as
-    // it is (the update cycle, which notes its own changes).
-    MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs, bool noteTake = true);
+    MEMORY_LOCK(MEMORY* memory, uint32_t stopFlag, uint32_t timeoutMs, MEMORY_TAKE take = MT_WRITE);
     ~MEMORY_LOCK();
     MEMORY_LOCK(const MEMORY_LOCK&) = delete;
     MEMORY_LOCK& operator=(const MEMORY_LOCK&) = delete;
@@ -34,11 +47,20 @@ public:
     bool Held() const { return memory_ != nullptr; }
 
 private:
-    // Records the take; a thread's first take moves the change serial.
-    void Taken(MEMORY* memory, bool first);
+    // Records the take and tells the change serial what it may do.
+    void Taken(MEMORY* memory, bool first, MEMORY_TAKE take);
 
     MEMORY* memory_; // null: nothing to leave (no-lock flag, or given up)
+    // Set on the outermost reading take: its shape words when taken, looked
+    // at again when it lets go.
+    bool reading_ = false;
+    uint64_t shapeWords_ = 0;
 };
+
+// A digest of the words of a memory that move when it gains, loses or
+// reactivates something (its stamp counter, reactivation counter, highest
+// level and the size of every table). Read under the memory's lock.
+uint64_t MemoryShapeWords(const MEMORY* memory);
 
 // Entry of the "%s - Memory Update" thread; argument: the memory. Returns 1
 // when it ends (at the first cycle that sees the stop flag).

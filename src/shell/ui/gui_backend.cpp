@@ -488,6 +488,12 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
         io.AddInputCharacter(character);
     UpdateInput(input, width, height, heldKeys);
     inFrame = 1;
+    // A frame just after one that held something shows its release: an
+    // action taken on a release (a key, a button) is the user's too.
+    const bool held = HoldsAnything();
+    if (held || heldAtLastFrame || FrameShowsNewInput() || io.MouseWheel != 0.0f || io.MouseWheelH != 0.0f)
+        lastHandCounter = counter;
+    heldAtLastFrame = held;
     return true;
 }
 
@@ -883,6 +889,28 @@ bool GUI::FrameShowsNewInput() const
         if (word)
             return true;
     return io.InputQueueCharacters.Size > 0;
+}
+
+bool GUI::HoldsAnything() const
+{
+    const ImGuiIO& io = context->IO;
+    if (io.KeyCtrl || io.KeyShift || io.KeyAlt || io.KeySuper)
+        return true;
+    for (const bool down : io.MouseDown)
+        if (down)
+            return true;
+    for (const bool down : io.KeysDown)
+        if (down)
+            return true;
+    return false;
+}
+
+bool GUI::FrameLeftAloneFor(int64_t quietMs) const
+{
+    if (!context || !inFrame || lastHandCounter == previousCounter)
+        return false;
+    const int64_t frequency = platform::PerformanceFrequency();
+    return lastHandCounter == 0 || (previousCounter - lastHandCounter) * 1000 >= quietMs * frequency;
 }
 
 bool GUI::AnyKeyPressedSinceFrame() const

@@ -112,6 +112,8 @@ struct GUI {
     PINNED_POINT pinnedPoints[2] = {};
     int32_t pinnedCount = 0;
     bool AnyKeyPressedSinceFrame() const;
+    // The frame just begun holds a key, a button or a modifier down.
+    bool HoldsAnything() const;
     // The frame just begun could not show its keys to the panels that read
     // them (one gave up waiting for a lock): the keys it was the first to
     // show down, and the short taps it held, are shown again by the next
@@ -122,6 +124,14 @@ struct GUI {
     // pressed, a character typed): a panel that would skip it (a busy lock)
     // waits longer rather than lose that input.
     bool FrameShowsNewInput() const;
+    // The frame being built shows no input (a press, a character, the
+    // wheel), holds nothing down (keys, buttons, modifiers) and releases
+    // nothing, and no frame did for quietMs before it: nothing the user did
+    // can act in it, also through a panel that acts a frame or two after a
+    // click. A panel that only reads in such a frame may tell its data so.
+    bool FrameLeftAloneFor(int64_t quietMs) const;
+    int64_t lastHandCounter = 0;            // the start of the last frame that showed input, a hold or its release
+    bool heldAtLastFrame = false;           // the last frame began with something held down
     int32_t inputCatchUp = 0;               // the last frame showed input already over: one more is due
     uint32_t activeIdAtFrameStart = 0;      // the library's active widget when the frame's body began
 

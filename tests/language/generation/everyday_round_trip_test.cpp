@@ -47,20 +47,29 @@ std::string SaidUtf8(const char* ansi)
     return out;
 }
 
-// The question kind a reading asks, in the table's words: the end that holds
-// a question placeholder names it; a question with none asks yes or no.
+// The question kind a reading asks, in the table's words: its goal asked
+// is pourquoi, a placeholder in the link's place comment; else the end that
+// holds a question placeholder names it (a number combien, a placeholder of
+// a narrower class than qui, que, o\xF9 and quand ask is asked by quel); a
+// question with none asks yes or no.
 std::string QuestionKindOf(const TYPED_READING& r)
 {
     if (r.act != "askAction")
         return "";
+    if (!r.goalAsked.empty())
+        return "pourquoi";
+    if (r.action.rfind("WH:", 0) == 0)
+        return "comment";
+    if (r.subject == "WH:numberResult" || r.object == "WH:numberResult")
+        return "combien";
     if (r.subject.rfind("WH:", 0) == 0)
-        return "qui";
+        return r.subject == "WH:person" ? "qui" : "quel";
     if (r.time.rfind("WH:", 0) == 0)
-        return "quand";
+        return r.time == "WH:time" ? "quand" : "quel";
     if (r.object == "WH:Place" || r.place.rfind("WH:", 0) == 0)
         return "o\xC3\xB9";
     if (r.object.rfind("WH:", 0) == 0)
-        return "que";
+        return r.object == "WH:thing" || r.object == "WH:person" ? "que" : "quel";
     return "yesno";
 }
 
@@ -149,27 +158,39 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, std::stri
         INTERFACEABLE* end = first->data.End(i);
         // The link is the action's concept itself, not the instance the
         // recogniser made of it.
-        ends[i] = i == 1 && end ? m.Find(BaseName(end).c_str()) : SaidEnd(read, m, end);
+        // A way asked (comment) is a placeholder of the action there.
+        const bool wayAsked = i == 1 && end && BaseName(end).rfind("WH:", 0) == 0;
+        ends[i] = i == 1 && end && !wayAsked ? m.Find(BaseName(end).c_str()) : SaidEnd(read, m, end);
         if (end && !ends[i]) {
             *wrong = "no concept for " + NameOf(end) + "; ";
             return "";
         }
     }
     const bool whenAsked = reading.time.rfind("WH:", 0) == 0;
+    const bool whyAsked = !reading.goalAsked.empty();
     // The truth said is the reading's kind of truth: a statement, a
     // negation or what a question asks, whatever weight understanding gave.
     const float truth = reading.truth > 0.0f ? 1.0f : reading.truth < 0.0f ? -1.0f : 0.0f;
     RELATION* relation =
-        CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], whenAsked ? 1.0f : truth, 0);
+        CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], whenAsked || whyAsked ? 1.0f : truth, 0);
     if (!relation) {
         *wrong = "no relation made; ";
         return "";
     }
     CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
     CONCEPT* timePos = m.memory->GetAccessConcept(AX_timePosAction);
-    if (whenAsked) {
-        // Asked when: <the relation, timePosAction, a placeholder of time>.
-        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find("time"), 0);
+    if (whyAsked) {
+        // Asked why: <a placeholder of the goal's class, resultAction, the
+        // relation>.
+        CONCEPT* goal = m.Find(reading.goalAsked.c_str());
+        CONCEPT* asked = goal ? CreateWhWordConcept(m.memory, goal, 0) : nullptr;
+        relation = asked ? CONCEPT::CreateRelation(asked, m.memory->GetAccessConcept(AX_resultAction), said, nullptr,
+                                                   truth, 0)
+                         : nullptr;
+    } else if (whenAsked) {
+        // Asked when: <the relation, timePosAction, a placeholder of the
+        // time's class> (time, or the day after quel jour).
+        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find(reading.time.c_str() + 3), 0);
         relation = asked ? CONCEPT::CreateRelation(said, timePos, asked, nullptr, truth, 0) : nullptr;
     } else if (reading.time != "-") {
         CONCEPT* time = m.Find(reading.time.c_str());
@@ -201,7 +222,7 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, std::stri
 std::string Signature(const TYPED_READING& r)
 {
     return r.act + "|" + r.subject + "|" + r.action + "|" + r.object + "|" + r.fourth + "|" +
-           std::to_string(r.truth) + "|" + r.time + "|" + r.place + "|" + r.placeLink;
+           std::to_string(r.truth) + "|" + r.time + "|" + r.place + "|" + r.placeLink + "|" + r.goalAsked;
 }
 
 struct ROUND_TRIP_SCORE {

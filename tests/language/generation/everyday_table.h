@@ -12,12 +12,15 @@
 //   owner=me or owner=you (the speaker or the listener has the target: a
 //   relation of ownAction made before), when (the row's relation is asked
 //   when it happens: <it, timePosAction, a placeholder of time>, of the
-//   row's truth), at=name (the relation happens at the time of that name:
+//   row's truth), when=class (asked when by a placeholder of that class,
+//   a narrower one than time: "when=day"), at=name (the relation happens
+//   at the time of that name:
 //   <it, timePosAction, name>, said as the verb's complement, 0x4000), why
 //   (the row's relation is asked its goal: <a placeholder of a goal,
 //   resultAction, it>, of the row's truth).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
-// "?name" a question placeholder of that class, "end#n" the end with n of
+// "?name" a question placeholder of that class (in the link's place, the
+// way of that action asked), "end#n" the end with n of
 // it (<end, valueAction, the number's concept>), "a/b" the two joined by
 // "et" (the class understanding makes for them), "~word" a new concept that
 // the adjective word means, "@me" the speaker
@@ -230,7 +233,9 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     CONCEPT* owner = row.Has("owner=me") ? m.agent : row.Has("owner=you") ? m.user : nullptr;
     if (owner)
         CONCEPT::CreateRelation(owner, m.Find("ownAction"), ends[2], nullptr, 1.0f, 0);
-    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], row.Has("when") || row.Has("why") ? 1.0f : row.truth, 0);
+    const std::string askedTime = row.Has("when") ? "time" : row.Value("when=");
+    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3],
+                                                 !askedTime.empty() || row.Has("why") ? 1.0f : row.truth, 0);
     if (relation && row.Has("future"))
         relation->data.flags |= 0x20;
     // Said at a time: <the relation, timePosAction, the time's concept>.
@@ -248,9 +253,10 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     // Asked why: <a placeholder of a goal, resultAction, the relation>.
     if (relation && row.Has("why"))
         relation = AskedAbout(m, relation, m.Find("whyQuestion"), AX_resultAction, true, row.truth);
-    // Asked when: <the relation, timePosAction, a placeholder of time>.
-    if (relation && row.Has("when"))
-        relation = AskedAbout(m, relation, m.Find("time"), AX_timePosAction, false, row.truth);
+    // Asked when: <the relation, timePosAction, a placeholder of time, or of
+    // the class named>.
+    if (relation && !askedTime.empty())
+        relation = AskedAbout(m, relation, m.Find(askedTime.c_str()), AX_timePosAction, false, row.truth);
     return relation;
 }
 

@@ -139,16 +139,31 @@ TEST_F(PersonaTest, NoQuestionWhilePicturesPendingOrMemoryBlocked)
     EXPECT_EQ(ToastCount(), 0);
 }
 
+// A question asked moves the memory's change serial (what it adds wakes the
+// update passes); an update that asks nothing leaves it, so that an idle
+// memory's passes may rest.
 TEST_F(PersonaTest, UpdateAsksOnlyOnADevelopmentInstallation)
 {
     std::unique_ptr<PEMROD> persona(MakePersona());
-    dialog.memory->SetTime(2000);
-    SetDevelopmentTreeOverride(0);
-    persona->Update();
-    EXPECT_EQ(persona->lastQuestionTime, 1000);
-    SetDevelopmentTreeOverride(1);
-    persona->Update();
-    EXPECT_EQ(persona->lastQuestionTime, 2000);
+    const struct {
+        int developmentTree;
+        int32_t time;
+        int32_t asked; // lastQuestionTime after the update
+        bool changed;
+    } cases[] = {
+        {0, 2000, 1000, false},
+        {1, 2000, 2000, true},
+        {1, 2001, 2000, false}, // the next question is not due yet
+    };
+    for (const auto& c : cases) {
+        SetDevelopmentTreeOverride(c.developmentTree);
+        dialog.memory->SetTime(c.time);
+        const uint64_t serial = dialog.memory->changeSerial.load();
+        persona->Update();
+        EXPECT_EQ(persona->lastQuestionTime, c.asked) << "tree " << c.developmentTree << " at " << c.time;
+        EXPECT_EQ(dialog.memory->changeSerial.load() != serial, c.changed)
+            << "tree " << c.developmentTree << " at " << c.time;
+    }
 }
 
 TEST_F(PersonaTest, WordQuestionAsksFromTheDrawnFormOnWithoutWrapping)
@@ -261,10 +276,17 @@ TEST_F(PersonaTest, JoinsTheViewersRegistryAndRunsWithTheModules)
     auto* viewer = new MEMORYGUI(dialog.memory, nullptr);
     PEMROD* persona = MakePersona();
     EXPECT_EQ(vMEMORY::FindModule(dialog.memory, PEMROD::kTypeId), persona);
-    SetDevelopmentTreeOverride(1);
+    // The update thread's run of the modules: a persona that asks nothing
+    // leaves the memory's change serial as it was.
+    SetDevelopmentTreeOverride(0);
     dialog.memory->SetTime(2000);
-    CallModulesUpdate(dialog.memory->ownerRegistry);
+    const uint64_t serial = dialog.memory->changeSerial.load();
+    CallModulesUpdate(dialog.memory->ownerRegistry, dialog.memory);
+    EXPECT_EQ(dialog.memory->changeSerial.load(), serial);
+    SetDevelopmentTreeOverride(1);
+    CallModulesUpdate(dialog.memory->ownerRegistry, dialog.memory);
     EXPECT_EQ(persona->lastQuestionTime, 2000);
+    EXPECT_NE(dialog.memory->changeSerial.load(), serial);
     delete persona;
     EXPECT_EQ(vMEMORY::FindModule(dialog.memory, PEMROD::kTypeId), nullptr);
     delete viewer;

@@ -324,3 +324,37 @@ TEST(TypedReading, APersonOneWentToIsStillTheOneAnActionGoesTo)
         EXPECT_EQ(seen.place, "-") << text << "\n" << seen.made;
     }
 }
+
+TEST(TypedReading, ASubjectSaidNotToDoAnActionCanStillBeSaidOrAskedToDoIt)
+{
+    // Each pair in one memory: the negated statement first, then a sentence
+    // about the same subject and action. The memory believes the subject
+    // does not do it; the second sentence still says or asks that it does.
+    struct CASE {
+        const char* before;
+        const char* text; // UTF-8
+        const char* act;
+        const char* subject;
+        const char* action;
+        float truth;
+    };
+    const CASE cases[] = {
+        {"Marie ne dort jamais.", "Marie dort-elle ?", "askAction", "personMarie", "sleepAction", 0.0f},
+        {"Marie ne dort jamais.", "Marie dort.", "informAction", "personMarie", "sleepAction", 1.0f},
+        {"Paul ne mange rien.", "Paul ne mange pas.", "informAction", "personPaul", "eatAction", -1.0f},
+        {"La fille ne dort pas.", "Les filles dorment-elles ?", "askAction", "girl", "sleepAction", 0.0f},
+        {"La fille ne dort pas.", "Les filles ne dorment pas.", "informAction", "girl", "sleepAction", -1.0f},
+    };
+    for (const CASE& c : cases) {
+        DIALOG_MEMORY m("TypedReadingNegated");
+        const TYPED_READING first = ReadTyped(m, c.before);
+        ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
+        ASSERT_LT(first.truth, 0.0f) << c.before;
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.act, c.act) << c.before << " " << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, c.subject) << c.before << " " << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.truth > 0.0f ? 1 : seen.truth < 0.0f ? -1 : 0, c.truth > 0.0f ? 1 : c.truth < 0.0f ? -1 : 0)
+            << c.before << " " << c.text;
+    }
+}

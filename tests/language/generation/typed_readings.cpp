@@ -84,6 +84,11 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     out.truth = reading->GetTruth();
     if (const RELATION_DATA_t* time = MadeAbout(context, act->P, m.Find("timePosAction")))
         out.time = BaseName(time->T);
+    CONCEPT* result = m.Find("resultAction");
+    for (const RELATION_DATA_t& r : context->relations)
+        if (r.T == act->P && result && CONCEPT::Cast(r.L) && CONCEPT::IsA(CONCEPT::Cast(r.L), result) &&
+            BaseName(r.S).rfind("WH:", 0) == 0)
+            out.goalAsked = BaseName(r.S).substr(3);
     if (const RELATION_DATA_t* place = MadeAbout(context, act->P, m.Find("geoPosAction"))) {
         out.place = BaseName(place->T);
         out.placeLink = BaseName(place->L);

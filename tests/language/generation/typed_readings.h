@@ -25,6 +25,10 @@ struct TYPED_READING {
     std::string time = "-", place = "-";
     // The link of the place relation (a kind of geoPosAction), "-" for none.
     std::string placeLink = "-";
+    // The goal of the reading asked (pourquoi): the class of the
+    // placeholder of <placeholder, resultAction, reading> ("Result"), ""
+    // for none.
+    std::string goalAsked;
     // The relation the act is about and the act's link, as the memory holds
     // them (null when the sentence gave no act): what is said back.
     RELATION* reading = nullptr;

@@ -1,14 +1,43 @@
 // Tests of the recognition context: try identifiers, the copy of a try's
 // counts, a relation understood twice kept once, the relations made since
-// the mark that a relation's concept brings along, and the clear that keeps
-// the storage.
+// the mark that a relation's concept brings along (found as the walk over
+// the table of relations finds them), and the clear that keeps the storage.
 #include "language/understanding/recognition_context.h"
 
+#include "language/understanding/understanding.h"
+#include "memory/engine/structure/accessors.h"
 #include "memory/model/concept.h"
 #include "memory/model/relation_face.h"
+#include "memory/model/static_types.h"
 #include "recognition_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The plain computation: the walk over the memory's table of relations.
+std::vector<RELATION*> MadeSinceByWalk(MEMORY* memory, int32_t mark)
+{
+    std::vector<RELATION*> made;
+    for (void* element : memory->GetTableFor(StaticType(ST_RELATION))->elements) {
+        auto* relation = static_cast<RELATION*>(element);
+        if (relation && relation->id > mark)
+            made.push_back(relation);
+    }
+    return made;
+}
+
+std::vector<RELATION*> MadeSince(MEMORY* memory, int32_t mark)
+{
+    DYN_ARRAY<RELATION*> made;
+    TAL::RelationsMadeSince(memory, mark, &made);
+    return {made.begin(), made.end()};
+}
+
+} // namespace
 
 TEST(RecognitionContext, TryIdentifiersAndCopies)
 {
@@ -88,4 +117,63 @@ TEST(RecognitionContext, RelationsKeptOnce)
     EXPECT_EQ(fresh.steps.count, 0);
     EXPECT_EQ(fresh.currentStep, nullptr);
     EXPECT_EQ(fresh.relations.capacity, capacity) << "the storage stays";
+}
+
+// The relations made since a mark, asked of the table's index of
+// identifiers, are the walk's over the table, in its order: after sentences
+// understood, after relations deleted from before and after the mark (the
+// table's last relation fills the slot each leaves), for a mark before
+// every relation and for one past them all.
+TEST(RecognitionContext, RelationsMadeSinceAsTheWalkOverTheTable)
+{
+    FRESH_RECOGNITION_MEMORY m("RelationsMadeSince");
+    MEMORY_LOCK lock(m.memory);
+    const auto understand = [&](const char* text) {
+        CONCEPT* sentence = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_sentence), nullptr, 0x200, 1.0f);
+        RELATION* utterance =
+            CONCEPT::CreateRelation(m.speaker, GetUtteranceRelationType(m.memory), m.listener, sentence, 1.0f, 0);
+        TAL::Understand(text, utterance, nullptr, sentence);
+    };
+    const auto expectSame = [&](int32_t mark, const char* when) {
+        EXPECT_EQ(MadeSince(m.memory, mark), MadeSinceByWalk(m.memory, mark)) << when << ", mark " << mark;
+    };
+    understand("Pierre mange une pomme.");
+    const int32_t before = TAL::RelationMark(m.memory);
+    expectSame(before, "nothing made yet");
+    EXPECT_TRUE(MadeSince(m.memory, before).empty());
+    understand("Marie lit un livre.");
+    understand("Les enfants jouent dans le jardin.");
+    const int32_t middle = TAL::RelationMark(m.memory);
+    understand("Paul va \xE0 la gare.");
+    ASSERT_GT(MadeSinceByWalk(m.memory, before).size(), 5u);
+    expectSame(before, "after sentences");
+    expectSame(middle, "after sentences");
+
+    // A relation of the base memory deleted: the table's last one, made
+    // since the mark, takes its slot; then one made since the mark deleted.
+    TYPE_TABLE* table = m.memory->GetTableFor(StaticType(ST_RELATION));
+    RELATION* old = nullptr;
+    for (void* element : table->elements) {
+        auto* relation = static_cast<RELATION*>(element);
+        if (relation && relation->id < before && relation->data.S == m.memory->FindConceptByName("personPierre")) {
+            old = relation;
+            break;
+        }
+    }
+    ASSERT_NE(old, nullptr);
+    m.memory->DeleteRelation(old);
+    const std::vector<RELATION*> moved = MadeSinceByWalk(m.memory, before);
+    EXPECT_FALSE(std::is_sorted(moved.begin(), moved.end(), [](RELATION* a, RELATION* b) { return a->id < b->id; }))
+        << "the table no longer holds them in the order they were made";
+    expectSame(before, "a relation from before deleted");
+    expectSame(middle, "a relation from before deleted");
+    const std::vector<RELATION*> made = MadeSinceByWalk(m.memory, middle);
+    ASSERT_GE(made.size(), 2u);
+    m.memory->DeleteRelation(made[made.size() / 2]);
+    expectSame(before, "a relation made since deleted");
+    expectSame(middle, "a relation made since deleted");
+    understand("Marie ne dort jamais.");
+    expectSame(middle, "a sentence after the deletions");
+    expectSame(-1, "every relation");
+    expectSame(TAL::RelationMark(m.memory), "a mark past them all");
 }

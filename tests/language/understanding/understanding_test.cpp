@@ -332,8 +332,9 @@ TEST(Understanding, RecognitionIntoRecords)
 // An object pronoun before the verb, elided before a vowel, and before an
 // auxiliary: me and te are the speaker and the listener, and the subject
 // stays the one who acts (t' is te, never a euphonic t or the possessive's
-// root); a reflexive pronoun before \xEAtre makes a pronominal verb's past,
-// not a passive whose subject would be its target. Each sentence is read in
+// root); a reflexive pronoun (se) is the subject as the verb's object, and
+// before \xEAtre makes a pronominal verb's past, not a passive whose subject
+// would be its target. Each sentence is read in
 // a memory of its own: who the two roles stand for depends on who spoke
 // before.
 TEST(Understanding, ObjectPronounsBeforeTheVerb)
@@ -355,11 +356,12 @@ TEST(Understanding, ObjectPronounsBeforeTheVerb)
         {"Tu m'as pr\xE9venu.", false, kOwner, "warnAction", kUser},
         {"Pierre l'a mang\xE9" "e.", true, kPierre, "eatAction", kNotTheSubject},
         {"Pierre les a mang\xE9" "es.", true, kPierre, "eatAction", kNotTheSubject},
-        {"Pierre se lave.", true, kPierre, "washAction", kNotTheSubject},
-        {"Pierre s'est lav\xE9.", true, kPierre, "washAction", kNotTheSubject},
+        // se stands for the subject: Pierre washes himself.
+        {"Pierre se lave.", true, kPierre, "washAction", kPierre},
+        {"Pierre s'est lav\xE9.", true, kPierre, "washAction", kPierre},
         // The agreed participle is the participle, never a pronoun's root
         // with letters left over (an attribute "lav\xE9" "e" of Marie).
-        {"Marie s'est lav\xE9" "e.", true, kMarie, "washAction", kNotTheSubject},
+        {"Marie s'est lav\xE9" "e.", true, kMarie, "washAction", kMarie},
     };
     for (const auto& c : cases) {
         FRESH_RECOGNITION_MEMORY m("PronounReading");
@@ -391,7 +393,11 @@ TEST(Understanding, ObjectPronounsBeforeTheVerb)
             EXPECT_EQ(h.T, who(c.target)) << c.text << " " << EndNames(h);
         }
         EXPECT_NE(h.T, nullptr) << c.text;
-        EXPECT_NE(h.T, h.S) << c.text << " " << EndNames(h);
+        // The subject stays the one who acts: only a reflexive pronoun
+        // makes it its own object.
+        if (c.target != c.subject) {
+            EXPECT_NE(h.T, h.S) << c.text << " " << EndNames(h);
+        }
         EXPECT_GT(h.fTruth, 0.0f) << c.text;
         EXPECT_TRUE(HasRelation(speaker, m.memory->FindConceptByName("informAction"), listener, h.L)) << c.text;
     }

@@ -1,8 +1,9 @@
 // Tests of word groups and the word grouping: known groups matched in their
 // chained order only, the name and meaning of a new group, and the passes
-// over a word sequence (known groups, noun chains, places, coordinations)
-// with the look-up flags that limit them.
+// over a word sequence (known groups, noun chains, genitives, places,
+// coordinations) with the look-up flags that limit them.
 #include "../../memory/engine/word_fixture.h"
+#include "language/understanding/genitive_complements.h"
 #include "language/understanding/tokenizer.h"
 #include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
@@ -411,6 +412,14 @@ TEST(WordGrouping, NounChains)
     CONCEPT* chien = e.W("chien", bNoun, {e.dog});
     CONCEPT* du = e.W("du", bPrep.Or(bArticle));
     CONCEPT* dort = e.W("dort", bVerb);
+    // The qualities adjectives are made to mean are kinds of an attribute's target.
+    CONCEPT* attributeTarget = e.g.Make("attributeTarget", 1);
+    CONCEPT* attributeAction = e.Link("attributeAction");
+    e.Define(attributeAction, e.entity, attributeTarget);
+    // Words the lexicon gives both as a noun and as an adjective.
+    CONCEPT* gros = e.W("gros", bNoun.Or(bAdjective));
+    CONCEPT* roux = e.W("roux", bNoun.Or(bAdjective));
+    CONCEPT* caniche = e.W("caniche", bNoun.Or(bAdjective), {e.dog});
 
     struct {
         std::initializer_list<CONCEPT*> words;
@@ -423,6 +432,11 @@ TEST(WordGrouping, NounChains)
         {{chat, chien}, {"chat", "chien"}, "two nouns add no new category"},
         {{du, le, chat}, {"WG:du+le+chat"}, "a contracted preposition-article may be followed by an article"},
         {{dort}, {"dort"}, "one word"},
+        {{le, gros, caniche, dort}, {"WG:le+gros+caniche", "dort"}, "noun-or-adjective words: adjective, noun"},
+        {{le, caniche, roux, dort}, {"WG:le+caniche+roux", "dort"}, "noun-or-adjective words: noun, adjective"},
+        {{gros, gros}, {"gros", "gros"}, "one word twice is no noun with its adjective"},
+        {{le, gros, caniche, roux, dort}, {"WG:le+gros+caniche+roux", "dort"}, "an adjective on each side of the noun"},
+        {{petit, grand}, {"petit", "grand"}, "two adjectives alone"},
     };
     for (const auto& c : cases) {
         TAL::WORD_SEQUENCE s;
@@ -436,6 +450,90 @@ TEST(WordGrouping, NounChains)
     ASSERT_EQ(s.Count(), 1);
     EXPECT_TRUE(CONCEPT::IsA(s.words[0], e.nominalGR));
     EXPECT_TRUE(CONCEPT::IsA(GetBestMeaning(s.words[0]), e.cat));
+
+    // Of noun-or-adjective words the one that means a thing is the noun,
+    // before or after the others, which qualify it (once each); the group
+    // is one of its kind. The words have been read above: their qualities
+    // are no things.
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        int32_t qualities;
+    } qualifiedCases[] = {{{le, gros, caniche}, 1}, {{le, caniche, roux}, 1}, {{le, roux, caniche, gros}, 2}};
+    for (const auto& c : qualifiedCases) {
+        TAL::WORD_SEQUENCE qualified;
+        e.Fill(&qualified, c.words);
+        TAL::GroupNounChains(&qualified);
+        ASSERT_EQ(qualified.Count(), 1);
+        const std::string name = GROUPING::Name(qualified.words[0]);
+        CONCEPT* meaning = GetBestMeaning(qualified.words[0]);
+        ASSERT_NE(meaning, nullptr) << name;
+        EXPECT_TRUE(CONCEPT::IsA(meaning, e.dog)) << name << " means " << GROUPING::Name(meaning);
+        EXPECT_NE(meaning, e.dog) << name << ": a qualified group is one dog, not the kind";
+        EXPECT_EQ(GROUPING::CountRelationsWith(meaning, attributeAction), c.qualities) << name;
+    }
+
+    // A known group and an adjective after it: the known group is the noun.
+    CONCEPT* known = e.Known(e.nominalGR, {le, chien}, nullptr);
+    TAL::WORD_SEQUENCE after;
+    e.Fill(&after, {known, roux});
+    TAL::GroupNounChains(&after);
+    ASSERT_EQ(after.Count(), 1);
+    CONCEPT* meaning = GetBestMeaning(after.words[0]);
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(meaning, e.dog));
+    EXPECT_NE(meaning, GetBestMeaning(known)) << "the adjective makes it one of the known group's kind";
+}
+
+// The genitive de: a noun group and "de" with one who may own (a kind of
+// what ownAction's owner role is) are one group, one of the first group's
+// kind, whose owner the reading is told; "de" with a thing is left alone.
+TEST(WordGrouping, Genitives)
+{
+    GROUPING e;
+    CONCEPT* ownAction = e.Link("ownAction");
+    CONCEPT* ownActor = e.Plain("ownActor", 3, e.person);
+    e.Define(ownAction, ownActor, e.entity);
+    CONCEPT* personMarie = e.Plain("personMarie", 3, e.person);
+    CONCEPT* milk = e.Plain("milk", 2, e.entity);
+    CONCEPT* le = e.W("le", bArticle);
+    CONCEPT* chien = e.W("chien", bNoun, {e.dog});
+    CONCEPT* de = e.W("de", bPrep.Or(bArticle));
+    CONCEPT* d = e.W("d", bPrep.Or(bArticle));
+    CONCEPT* marie = e.W("marie", bPropername, {personMarie});
+    CONCEPT* lait = e.W("lait", bNoun, {milk});
+    CONCEPT* dort = e.W("dort", bVerb);
+
+    TAL::WORD_SEQUENCE s;
+    e.Fill(&s, {le, chien, de, marie, dort});
+    TAL::GroupNounChains(&s);
+    ASSERT_EQ(s.Count(), 3) << "le chien | de marie | dort";
+    EXPECT_EQ(TAL::GenitiveOwner(s.words[0]), nullptr);
+    TAL::GroupGenitives(&s);
+    ASSERT_EQ(GROUPING::Names(s).size(), 2u);
+    EXPECT_EQ(GROUPING::Names(s)[1], "dort");
+    EXPECT_EQ(TAL::GenitiveOwner(s.words[0]), personMarie) << "the name's own concept, not one under it";
+    CONCEPT* owned = GetBestMeaning(s.words[0]);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_TRUE(CONCEPT::IsA(owned, e.dog));
+    EXPECT_NE(owned, e.dog) << "Marie's dog is one dog";
+
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        const char* what;
+    } apart[] = {
+        {{le, chien, d, lait}, "de with a thing names no owner"},
+        {{de, marie, dort}, "no noun group before de"},
+    };
+    for (const auto& c : apart) {
+        TAL::WORD_SEQUENCE t;
+        e.Fill(&t, c.words);
+        TAL::GroupNounChains(&t);
+        const NAMES before = GROUPING::Names(t);
+        TAL::GroupGenitives(&t);
+        EXPECT_EQ(GROUPING::Names(t), before) << c.what;
+        for (int32_t i = 0; i < t.Count(); ++i)
+            EXPECT_EQ(TAL::GenitiveOwner(t.words[i]), nullptr) << c.what;
+    }
 }
 
 TEST(WordGrouping, Places)

@@ -4,7 +4,8 @@
 // every cycle their concepts must agree in every relation, energy, level and
 // flag. Once on a clock the test moves (laps within a cycle, and laps cut
 // across cycles), once with the update threads running while another thread
-// makes the changes.
+// makes the changes, and once more so while a third thread reads the memory
+// as an idle window does, which must leave the passes resting.
 #include "memory/engine/dump_format.h"
 #include "memory/engine/update_step.h"
 #include "memory/model/concept.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -33,7 +35,7 @@ namespace {
 // wake the passes.
 std::string StateOf(MEMORY& memory)
 {
-    MEMORY_LOCK lock(&memory, 0, 60000, false);
+    MEMORY_LOCK lock(&memory, 0, 60000, MT_READ);
     std::vector<std::string> concepts;
     TYPE_TABLE* table = memory.GetTableFor(StaticType(ST_CONCEPT));
     for (int32_t i = 0; i < table->elements.count; ++i) {
@@ -108,7 +110,7 @@ struct PASS_MEMORY {
     }
     bool Resting()
     {
-        MEMORY_LOCK lock(&g.memory, 0, 60000, false);
+        MEMORY_LOCK lock(&g.memory, 0, 60000, MT_READ);
         return g.memory.passRest[0].resting && g.memory.passRest[2].resting &&
                g.memory.passRest[0].serial == g.memory.changeSerial.load() &&
                g.memory.passRest[2].serial == g.memory.changeSerial.load();
@@ -132,6 +134,8 @@ void Reload(MEMORY& memory)
 struct CHANGE {
     const char* name;
     std::function<void(PASS_MEMORY&)> apply;
+    // It makes or drops an element (moves the memory's shape words).
+    bool makesOrDrops = false;
 };
 
 // Every kind of change a memory takes, each made under the memory's lock as
@@ -147,17 +151,17 @@ std::vector<CHANGE> Changes()
              CONCEPT* mouse = m.g.Make("souris", 1);
              m.g.Raw(cat, like, mouse, 1.0f)->fPower = 2.0f;
              m.g.Raw(dog, like, cat, 0.5f)->fPower = 1.0f;
-         }},
+         }, true},
         {"a duplicate relation, as a loaded file may hold it",
-         [](PASS_MEMORY& m) { m.g.Raw(m.Find("chat"), m.Find("likeAction"), m.Find("souris"), 1.0f)->fPower = 3.0f; }},
+         [](PASS_MEMORY& m) { m.g.Raw(m.Find("chat"), m.Find("likeAction"), m.Find("souris"), 1.0f)->fPower = 3.0f; }, true},
         {"a parent relation, which raises levels",
          [](PASS_MEMORY& m) {
              CONCEPT* animal = m.g.Make("animal", 1);
              m.g.Parent(m.Find("chat"), animal);
              m.g.Parent(m.Find("chien"), animal);
-         }},
+         }, true},
         {"a second parent relation to the same parent",
-         [](PASS_MEMORY& m) { m.g.Raw(m.Find("chat"), m.g.inherit, m.Find("animal"), 1.0f); }},
+         [](PASS_MEMORY& m) { m.g.Raw(m.Find("chat"), m.g.inherit, m.Find("animal"), 1.0f); }, true},
         {"a truth change", [](PASS_MEMORY& m) { m.FindRelation("chien", "likeAction", "chat")->data.SetTruthPropagated(0.9f); }},
         {"a power change (energies)",
          [](PASS_MEMORY& m) { m.FindRelation("chien", "likeAction", "chat")->fPower = 4.5f; }},
@@ -169,20 +173,20 @@ std::vector<CHANGE> Changes()
              CONCEPT* kind = m.g.Make("kindAction", 1, kConceptInheritanceLink);
              m.g.Raw(m.Find("souris"), kind, m.Find("animal"), 1.0f)->fPower = 1.5f;
              m.g.Raw(m.Find("souris"), kind, m.Find("animal"), 1.0f);
-         }},
+         }, true},
         {"a relation deleted",
-         [](PASS_MEMORY& m) { m.g.memory.DeleteRelation(m.FindRelation("chien", "likeAction", "chat")); }},
+         [](PASS_MEMORY& m) { m.g.memory.DeleteRelation(m.FindRelation("chien", "likeAction", "chat")); }, true},
         {"two concepts merged",
          [](PASS_MEMORY& m) {
              CONCEPT* kitten = m.g.Make("chaton", 1);
              m.g.Raw(kitten, m.Find("likeAction"), m.Find("souris"), 1.0f)->fPower = 0.5f;
              INTERFACEABLE::Attach(m.Find("chat"), kitten, 1);
-         }},
+         }, true},
         {"relations made again after the merge",
          [](PASS_MEMORY& m) {
              m.g.Raw(m.Find("chien"), m.Find("likeAction"), m.Find("souris"), 1.0f)->fPower = 2.0f;
              m.g.Raw(m.Find("chien"), m.Find("likeAction"), m.Find("souris"), 1.0f)->fPower = 2.0f;
-         }},
+         }, true},
         {"the memory written out, emptied and read back", [](PASS_MEMORY& m) { Reload(m.g.memory); }},
         {"relations made after the reload",
          [](PASS_MEMORY& m) {
@@ -191,7 +195,7 @@ std::vector<CHANGE> Changes()
              ASSERT_TRUE(dog && like) << "the reload kept the concepts";
              m.g.Raw(dog, like, m.Find("animal"), 0.7f)->fPower = 1.25f;
              m.g.Raw(dog, like, m.Find("animal"), 0.7f);
-         }},
+         }, true},
     };
 }
 
@@ -199,6 +203,15 @@ void Apply(PASS_MEMORY& m, const CHANGE& change)
 {
     MEMORY_LOCK lock(&m.g.memory);
     change.apply(m);
+}
+
+// Runs work on each memory under one take of its lock.
+void UnderEachLock(PASS_MEMORY& resting, PASS_MEMORY& walking, const std::function<void(PASS_MEMORY&)>& work)
+{
+    for (PASS_MEMORY* m : {&resting, &walking}) {
+        MEMORY_LOCK lock(&m->g.memory);
+        work(*m);
+    }
 }
 
 // One cycle as the update thread runs it.
@@ -257,6 +270,35 @@ TEST(ConceptPassRest, LapsCutAcrossCyclesRestOnlyAfterAWholeLap)
     }
 }
 
+TEST(ConceptPassRest, AConceptWhoseStepOutlastsTheWholeBudgetDoesNotHoldUpTheLap)
+{
+    // 100 us a read: the parent of 60 children reads the clock at every
+    // relation it looks at, so its step never ends within a pass's
+    // millisecond. The passes go on past it, as walking passes do, find the
+    // duplicate put on a concept after it, and rest.
+    UPDATE_TEST_CLOCK clock(100);
+    PASS_MEMORY resting(true);
+    PASS_MEMORY walking(false);
+    const std::vector<CHANGE> changes = Changes();
+    UnderEachLock(resting, walking, [&](PASS_MEMORY& m) {
+        CONCEPT* parent = m.g.Make("animal", 1);
+        char name[16];
+        for (int i = 0; i < 60; ++i) {
+            std::snprintf(name, sizeof name, "bete%d", i);
+            m.g.Parent(m.g.Make(name, 1), parent);
+        }
+        changes[0].apply(m);
+        changes[1].apply(m); // a duplicate after the parent in the table
+    });
+    int cycles = 0;
+    for (; cycles < 2000 && !resting.Resting(); ++cycles)
+        Cycle(resting);
+    ASSERT_TRUE(resting.Resting()) << "after " << cycles << " cycles";
+    for (int i = 0; i < 2000; ++i)
+        Cycle(walking);
+    EXPECT_EQ(StateOf(resting.g.memory), StateOf(walking.g.memory));
+}
+
 TEST(ConceptPassRest, ACallersOwnStepsUnderOneTakeWalkEveryPass)
 {
     // A caller that runs the step, changes the memory and runs it again, all
@@ -266,13 +308,12 @@ TEST(ConceptPassRest, ACallersOwnStepsUnderOneTakeWalkEveryPass)
     PASS_MEMORY resting(true);
     PASS_MEMORY walking(false);
     const std::vector<CHANGE> changes = Changes();
-    for (PASS_MEMORY* m : {&resting, &walking}) {
-        MEMORY_LOCK lock(&m->g.memory);
-        changes[0].apply(*m);
-        MemoryUpdateStep(&m->g.memory);
-        changes[1].apply(*m);
-        MemoryUpdateStep(&m->g.memory);
-    }
+    UnderEachLock(resting, walking, [&](PASS_MEMORY& m) {
+        changes[0].apply(m);
+        MemoryUpdateStep(&m.g.memory);
+        changes[1].apply(m);
+        MemoryUpdateStep(&m.g.memory);
+    });
     EXPECT_EQ(StateOf(resting.g.memory), StateOf(walking.g.memory));
 }
 
@@ -288,22 +329,39 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadli
     return true;
 }
 
-TEST(ConceptPassRest, AgreesWhileAnotherThreadChangesTheMemoryUnderTheUpdateThread)
-{
-    PASS_MEMORY resting(true);
-    PASS_MEMORY walking(false);
+// A resting and a walking memory, each with its update thread running a
+// cycle every few milliseconds while the pair lives.
+struct RUNNING_PAIR {
+    PASS_MEMORY resting{true};
+    PASS_MEMORY walking{false};
     THREAD_RECORD_t threads[2] = {};
-    PASS_MEMORY* memories[2] = {&resting, &walking};
-    for (int i = 0; i < 2; ++i) {
-        memories[i]->g.memory.updateBudgets.periodMs = 5;
-        memories[i]->g.memory.updateBudgets.minPauseMs = 1;
-        ASSERT_EQ(StartMemoryUpdateThread(&memories[i]->g.memory, i == 0 ? "Resting" : "Walking", &threads[i]), 1);
+    bool running = true;
+
+    RUNNING_PAIR()
+    {
+        PASS_MEMORY* memories[2] = {&resting, &walking};
+        for (int i = 0; i < 2; ++i) {
+            memories[i]->g.memory.updateBudgets.periodMs = 5;
+            memories[i]->g.memory.updateBudgets.minPauseMs = 1;
+            running = StartMemoryUpdateThread(&memories[i]->g.memory, i == 0 ? "Resting" : "Walking", &threads[i]) == 1 &&
+                      running;
+        }
     }
-    for (const CHANGE& change : Changes()) {
-        Apply(resting, change);
-        Apply(walking, change);
-        // The walking passes reach what they keep finding; the resting ones
-        // must come to the same and rest there.
+    ~RUNNING_PAIR()
+    {
+        PASS_MEMORY* memories[2] = {&resting, &walking};
+        for (int i = 0; i < 2; ++i)
+            if (threads[i].handle)
+                EXPECT_EQ(StopMemoryUpdateThread(&memories[i]->g.memory, &threads[i], 10000), 1);
+    }
+    RUNNING_PAIR(const RUNNING_PAIR&) = delete;
+    RUNNING_PAIR& operator=(const RUNNING_PAIR&) = delete;
+
+    // The walking passes reach what they keep finding; the resting ones must
+    // come to the same (within a minute) and rest there. False, with the
+    // failure told, when they do not.
+    bool AgreeAtRest(const std::string& after)
+    {
         std::string last;
         const bool agreed = WaitFor(
             [&] {
@@ -313,14 +371,106 @@ TEST(ConceptPassRest, AgreesWhileAnotherThreadChangesTheMemoryUnderTheUpdateThre
                 return last == StateOf(walking.g.memory);
             },
             std::chrono::seconds(60));
-        EXPECT_TRUE(agreed) << "after \"" << change.name << "\":\n"
-                            << last << "--- walking:\n"
-                            << StateOf(walking.g.memory);
-        if (!agreed)
+        EXPECT_TRUE(agreed) << after << ":\n" << last << "--- walking:\n" << StateOf(walking.g.memory);
+        return agreed;
+    }
+};
+
+TEST(ConceptPassRest, AgreesWhileAnotherThreadChangesTheMemoryUnderTheUpdateThread)
+{
+    RUNNING_PAIR pair;
+    ASSERT_TRUE(pair.running);
+    for (const CHANGE& change : Changes()) {
+        Apply(pair.resting, change);
+        Apply(pair.walking, change);
+        if (!pair.AgreeAtRest(std::string("after \"") + change.name + "\""))
             break;
     }
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(StopMemoryUpdateThread(&memories[i]->g.memory, &threads[i], 10000), 1);
+}
+
+// How a change reaches the memory.
+enum CHANGE_ROAD {
+    // Under a writing take of its own: a thread's work, a load.
+    kWriterTake,
+    // Under a writing take nested in a reading one: a panel that acts in a
+    // frame that began as an idle window's.
+    kWriterInsideAReader,
+    // Under the reading take alone, for the changes that make or drop an
+    // element (the others go as kWriterTake): a panel's own step run in an
+    // idle frame without a take of its own.
+    kReaderAlone,
+};
+
+void ApplyBy(PASS_MEMORY& m, const CHANGE& change, CHANGE_ROAD road)
+{
+    if (road == kWriterTake || (road == kReaderAlone && !change.makesOrDrops)) {
+        Apply(m, change);
+        return;
+    }
+    MEMORY_LOCK reading(&m.g.memory, 0, 60000, MT_READ);
+    if (road == kWriterInsideAReader) {
+        MEMORY_LOCK writing(&m.g.memory);
+        change.apply(m);
+    } else {
+        change.apply(m);
+    }
+}
+
+// Reads the memory over and over under reading takes, as an idle window's
+// frames do, until stopped; counts its reads.
+class IDLE_READER {
+public:
+    explicit IDLE_READER(MEMORY& memory)
+        : thread_([this, &memory] {
+              while (!stop_.load()) {
+                  StateOf(memory);
+                  reads_.fetch_add(1);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~IDLE_READER()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+    int Reads() const { return reads_.load(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> reads_{0};
+    std::thread thread_;
+};
+
+TEST(ConceptPassRest, IdleReadersLeaveTheRestAndEveryRoadOfAChangeWakesIt)
+{
+    const struct {
+        CHANGE_ROAD road;
+        const char* name;
+    } roads[] = {
+        {kWriterTake, "a writing take"},
+        {kWriterInsideAReader, "a writing take inside a reading one"},
+        {kReaderAlone, "a reading take alone"},
+    };
+    for (const auto& road : roads) {
+        RUNNING_PAIR pair;
+        ASSERT_TRUE(pair.running);
+        IDLE_READER reader(pair.resting.g.memory);
+        for (const CHANGE& change : Changes()) {
+            ApplyBy(pair.resting, change, road.road);
+            Apply(pair.walking, change);
+            const std::string after = std::string(road.name) + ", after \"" + change.name + "\"";
+            if (!pair.AgreeAtRest(after))
+                break;
+            // At rest, the reader's takes leave it resting.
+            const uint64_t serial = pair.resting.g.memory.changeSerial.load();
+            const int reads = reader.Reads();
+            ASSERT_TRUE(WaitFor([&] { return reader.Reads() >= reads + 10; }, std::chrono::seconds(60)));
+            EXPECT_EQ(pair.resting.g.memory.changeSerial.load(), serial) << after;
+            EXPECT_TRUE(pair.resting.Resting()) << after;
+        }
+    }
 }
 
 } // namespace

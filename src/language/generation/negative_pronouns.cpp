@@ -1,0 +1,46 @@
+// The negative pronoun that says an end of a negated relation by itself:
+// someone new of no name, of a class a negative pronoun means, is
+// "personne", whether it is the target ("Marie n'attend personne.") or the
+// subject ("Personne ne dort."). Everything runs under the memory lock
+// held by the caller.
+#include "language/generation/generated_sentence.h"
+#include "language/generation/generation_lookups.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+
+#include "memory/model/concept.h"
+#include "memory/model/relation.h"
+#include "memory/model/riter.h"
+
+namespace {
+
+// The word form bit of a word that says a negated end by itself (rien,
+// personne).
+constexpr WORD_FLAGS_t kNegativeFormBit = WordBit(50);
+// Bound of the walk along the end's classes.
+constexpr int32_t kClassWalkLimit = 16;
+
+} // namespace
+
+ASSOCIATION* GENERATED_SENTENCE::NegativePronounOf(CONCEPT* end)
+{
+    if (!end || !pRelation || pRelation->data.fTruth >= 0.0f || ASSOCIATION::GetInterface(end))
+        return nullptr;
+    // A word of its own names it: it is said by that word. (The word groups
+    // that mean it are the sentences', this one's too.)
+    int32_t at = 0;
+    while (CONCEPT* word = NextWordMeaning(end, &at))
+        if (ASSOCIATION::GetInterface(word))
+            return nullptr;
+    if (!IsNewToListener(end))
+        return nullptr;
+    RITER parents(end, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kClassWalkLimit; ++step) {
+        CONCEPT* cls = CONCEPT::NextParentConcept(end, &parents);
+        if (!cls)
+            break;
+        if (ASSOCIATION* form = GetWordFormOfConcept(cls, nullptr, kNegativeFormBit, 1))
+            return form;
+    }
+    return nullptr;
+}
