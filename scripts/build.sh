@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Configures and builds one tree.
-#   scripts/build.sh [release|asan|tsan|fuzz] [target...]   (default: release, every target)
-# release: build/       optimised (-O2) with line tables and assertions, benchmarks included
-# asan:    build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 (assertions
-#                       on, line tables for the reports), no benchmarks
+#   scripts/build.sh [release|asan|tsan] [target...]   (default: release, every target)
+# release: build/       g++, optimised (-O2) with line tables and assertions, benchmarks included
+# asan:    build-asan/  clang, AddressSanitizer and UndefinedBehaviorSanitizer at -O1 (assertions
+#                       on, line tables for the reports), no benchmarks; the libFuzzer programs
+#                       of fuzz/ as well, the libraries instrumented for their coverage
 # tsan:    build-tsan/  ThreadSanitizer at -O1 (assertions on, line tables), no benchmarks;
 #                       not part of scripts/test.sh, build the thread tests' targets by name
-# fuzz:    build-fuzz/  clang, libFuzzer programs of fuzz/ only (with both sanitizers), -O2 with
-#                       line tables
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +34,10 @@ case "$kind" in
     ;;
   asan)
     dir=build-asan
-    opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF
+    # clang: its sanitizers and libFuzzer in one tree, and it compiles the
+    # instrumented test programs faster than g++ does.
+    opts=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+          -DBREVANTA_SANITIZE=ON -DBREVANTA_FUZZ=ON -DBREVANTA_BENCH=OFF
           "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
     ;;
   tsan)
@@ -43,17 +45,8 @@ case "$kind" in
     opts=(-DCMAKE_BUILD_TYPE=Debug -DBREVANTA_TSAN=ON -DBREVANTA_BENCH=OFF
           "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
     ;;
-  fuzz)
-    dir=build-fuzz
-    # Line tables only: a fuzzer's crash report names file and line from
-    # them, and nothing here reads the variables' locations of -g.
-    opts=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-          -DBREVANTA_SANITIZE=OFF -DBREVANTA_BENCH=OFF -DBREVANTA_FUZZ=ON
-          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only")
-    targets=(--target fuzzers)
-    ;;
   *)
-    echo "usage: $0 [release|asan|tsan|fuzz] [target...]" >&2
+    echo "usage: $0 [release|asan|tsan] [target...]" >&2
     exit 2
     ;;
 esac

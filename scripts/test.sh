@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both trees and runs every test:
 # the optimised tree (tests, then a short pass over the benchmarks so they keep
-# working) and the sanitizer tree; the fuzz tree builds beside the tests, then
-# each fuzzer runs for a bounded time. Without a display the tests run under Xvfb.
+# working) and the sanitizer tree (tests, then each of its fuzzers for a
+# bounded time). Without a display the tests run under Xvfb.
 # The last line sums up both test runs and the fuzzers as
 # "N passed, N failed, N skipped": a skipped test is no pass.
 set -euo pipefail
@@ -35,13 +35,6 @@ fi
 
 scripts/build.sh release
 scripts/build.sh asan
-
-# The fuzz tree builds in the background at the lowest priority while the
-# tests run: they leave part of the cores idle (they wait on threads, sockets,
-# timers and frames), and the build takes only what they leave.
-fuzz_build_log=$(mktemp)
-nice -n 19 scripts/build.sh fuzz >"$fuzz_build_log" 2>&1 &
-fuzz_build=$!
 
 # The GL driver is loaded at run time and keeps thread-local blocks of its own;
 # the sanitizer's record of such blocks can hold a stale entry after the driver
@@ -97,8 +90,8 @@ echo "== tests (optimised) =="
 run_tests build 600
 
 # The benchmarks and the fuzzers run as background jobs, a few at a time:
-# start_job starts one; wait_one waits for one of them (not for the fuzz
-# tree's build) and answers 1 when it failed.
+# start_job starts one; wait_one waits for one of them and answers 1 when it
+# failed.
 declare -A running_jobs=()
 start_job() {
   "$@" &
@@ -141,13 +134,8 @@ run_tests build-asan 900
 
 echo "== fuzzing (libFuzzer, bounded time) =="
 # Each fuzzer starts from a copy of its seed corpus, so the inputs it finds
-# stay out of the source tree; a crash leaves its input in build-fuzz/.
-if ! wait "$fuzz_build"; then
-  tail -n 60 "$fuzz_build_log"
-  echo "the fuzz tree did not build"
-  status=1
-fi
-rm -f "$fuzz_build_log"
+# stay out of the source tree; a crash leaves its input in build-asan/fuzz/,
+# beside the fuzzer and its log.
 
 # run_fuzzer <program> <seed corpus folder> <seconds at 100 %> <longest input>
 # Runs in the background beside at most jobs-1 others: each fuzzer keeps its
@@ -159,11 +147,11 @@ run_fuzzer() {
   [ "$seconds" -ge 1 ] || seconds=1
   corpus=$(mktemp -d)
   cp "$seeds"/* "$corpus"/
-  if build-fuzz/fuzz/"$name" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
-       -artifact_prefix=build-fuzz/ "$corpus" 2>build-fuzz/"$name".log; then
-    echo "$name: $(grep -E '^Done [0-9]+ runs' build-fuzz/"$name".log | tail -n 1)"
+  if build-asan/fuzz/"$name" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
+       -artifact_prefix=build-asan/fuzz/ "$corpus" 2>build-asan/fuzz/"$name".log; then
+    echo "$name: $(grep -E '^Done [0-9]+ runs' build-asan/fuzz/"$name".log | tail -n 1)"
   else
-    tail -n 60 build-fuzz/"$name".log
+    tail -n 60 build-asan/fuzz/"$name".log
     echo "fuzzer failed: $name"
     rc=1
   fi

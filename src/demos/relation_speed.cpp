@@ -54,7 +54,7 @@ bool IsSoundEntry(MEMORY* memory, const COMPLETE_RELATION* entry)
         return false;
     for (const COMPLETE_RELATION* over : entry->Overrides()) {
         const RELATION* relation = over ? over->relation.Get() : nullptr;
-        if (!relation || relation->id == kDestroyedMark || !vMEMORY::HasAttached(relation->owner, memory))
+        if (IsDestroyedElement(relation) || !vMEMORY::HasAttached(relation->owner, memory))
             return false;
     }
     return true;

@@ -5,7 +5,7 @@
 
 #include "memory/model/memory_lock.h"
 
-struct GENERICVIEWER;
+class GENERICVIEWER;
 
 // How long after the last frame that showed input (or held a key or button)
 // a frame still counts as the user's: a click's effects may run a frame or

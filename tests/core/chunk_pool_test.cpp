@@ -20,7 +20,7 @@ int32_t FreeListLength(const CHUNK_POOL& pool)
 {
     int32_t n = 0;
     for (const char* block = pool.freeBlocks; block; ++n)
-        std::memcpy(&block, block, sizeof block);
+        std::memcpy(&block, static_cast<const void*>(block), sizeof block);
     return n;
 }
 

@@ -270,7 +270,8 @@ TEST(STRING, MovesLeaveTheSourceUsable)
     EXPECT_EQ(b.text.count, 0);
     b.AppendFormat("%d", 1);
     EXPECT_STREQ(b.c_str(), "1");
-    c = std::move(c);
+    STRING& itself = c;
+    c = std::move(itself);
     EXPECT_STREQ(c.c_str(), "first");
 }
 

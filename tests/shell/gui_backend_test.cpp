@@ -239,7 +239,7 @@ TEST_F(GuiFrames, AChordTappedInsideOneFrameIsSeenWhole)
         ASSERT_TRUE(chordGui.NewFrame(keyed.in, 320, 200, keyed.keys));
         const ImGuiIO& io = ImGui::GetIO();
         *ctrl = io.KeysDown[0x11];
-        *m = io.KeysDown['M'];
+        *m = io.KeysDown[int{'M'}];
         chordGui.EndFrame();
     };
     bool ctrl = false, m = false;

@@ -241,7 +241,9 @@ struct VIEWER_RUN {
 
     // Waits until the paint counter has stood still for quietMs.
     // Quiet: neither a paint nor a UI frame for quietMs (a loaded machine
-    // can deliver the new window's last events late).
+    // can deliver the new window's last events late). A window that keeps
+    // painting fails after a minute: on a loaded machine its first frames
+    // alone (under the sanitizers) have taken more than ten seconds.
     bool Settle(int quietMs = 600)
     {
         auto* tv = static_cast<TEST_VIEWER*>(viewer);
@@ -255,7 +257,7 @@ struct VIEWER_RUN {
                 return false;
             }
             return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(quietMs);
-        }, 10000);
+        }, 60000);
     }
 };
 

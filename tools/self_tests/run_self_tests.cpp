@@ -93,7 +93,8 @@ int main(int argc, char** argv)
     // (a nested test's own) may stand between them.
     int32_t next = 0;
     int failures = 0;
-    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+    const rapidjson::Value& records = doc;
+    for (auto m = records.MemberBegin(); m != records.MemberEnd(); ++m) {
         const char* key = m->name.GetString();
         if (next < count && std::strcmp(key, names[next]) == 0) {
             std::printf("%-20s %s\n", key, ResultText(m->value).c_str());

@@ -49,7 +49,8 @@ TEST_F(SelfTestsDump, HoldsEverySuiteInRunOrder)
                                                "TestGetMainLink",  "TestGetSharedPower", "TestRelationsSpeed",
                                                "MacroActions",     "DesireGeneration"};
     std::vector<std::string> found;
-    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+    const rapidjson::Value& records = doc;
+    for (auto m = records.MemberBegin(); m != records.MemberEnd(); ++m)
         found.push_back(m->name.GetString());
     EXPECT_EQ(found, expected);
 }

@@ -163,7 +163,7 @@ RELATION* RELATION::FindDuplicate(RITER* iterator)
         if (!entry)
             break;
         RELATION* other = entry->relation;
-        if (!other || other == this || other->id == kDestroyedMark || !other->data.Equals(data))
+        if (other == this || IsDestroyedElement(other) || !other->data.Equals(data))
             continue;
         // The duplicate merges into this relation and is destroyed: the
         // survivor is what a caller may still use.

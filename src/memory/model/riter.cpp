@@ -31,7 +31,7 @@ bool IsDestroyed(const RELATION* relation)
 {
     // The destroyed state is the identifier mark alone: element flag 0x2
     // only hides an element for a guarded call.
-    return !relation || relation->id == kDestroyedMark;
+    return IsDestroyedElement(relation);
 }
 
 bool IsKindOf(CONCEPT* handle, CONCEPT* link)

@@ -109,7 +109,7 @@ SIMILARITY_t::OWN_WEIGHTS SIMILARITY_t::OwnWeights(CONCEPT* x) const
             continue;
         // Destroyed is the identifier mark, as for the relation iterator:
         // element flag 0x2 only hides an element for one guarded call.
-        if (relation->id == kDestroyedMark)
+        if (IsDestroyedElement(relation))
             weights.destroyed += relation->fPower;
         else if (CountsForConcept(relation, entry->EndIndex(), face))
             weights.own += relation->fPower;

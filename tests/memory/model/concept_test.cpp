@@ -136,7 +136,7 @@ TEST(Concept, DestroyingAConceptDestroysItsRelations)
     int32_t relations = memory.GetTableFor(StaticType(ST_RELATION))->elements.count;
     ASSERT_EQ(relations, 2);
     INTERFACEABLE::Destroy(s);
-    EXPECT_EQ(r->id, kDestroyedMark);
+    EXPECT_EQ(ElementIdOf(r), kDestroyedMark);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_RELATION))->elements.count, 1);
     EXPECT_EQ(l->RelationEndCount(), 1) << "the destroyed relation left its other ends";
     EXPECT_EQ(t->RelationEndCount(), 2);
@@ -296,8 +296,8 @@ TEST(Concept, DestroyingAClusterWhoseMembersDestroyEachOther)
     ASSERT_EQ(r->cluster, cluster);
     int32_t clusters = memory.GetTableFor(StaticType(ST_CLUSTER))->elements.count;
     INTERFACEABLE::Destroy(c);
-    EXPECT_EQ(c->id, kDestroyedMark);
-    EXPECT_EQ(r->id, kDestroyedMark);
+    EXPECT_EQ(ElementIdOf(c), kDestroyedMark);
+    EXPECT_EQ(ElementIdOf(r), kDestroyedMark);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_CLUSTER))->elements.count, clusters - 1);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_RELATION))->elements.count, 0);
     EXPECT_EQ(l->RelationEndCount(), 0);

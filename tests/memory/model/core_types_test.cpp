@@ -226,7 +226,7 @@ TEST(GarbageCollector, OwnerDestroysItsPartners)
     *backOwner->links.Push() = {2, owner};
     int32_t live = StaticType(ST_IGARBAGE_COLLECTOR)->GetPoolCounts().live;
     INTERFACEABLE::Destroy(owner);
-    EXPECT_EQ(owned->id, kDestroyedMark) << "the owned partner goes with its owner";
+    EXPECT_EQ(ElementIdOf(owned), kDestroyedMark) << "the owned partner goes with its owner";
     EXPECT_EQ(backOwner->links.count, 0) << "the owner's owner no longer lists it";
     EXPECT_NE(backOwner->id, kDestroyedMark);
     EXPECT_EQ(StaticType(ST_IGARBAGE_COLLECTOR)->GetPoolCounts().live, live - 2);

@@ -123,7 +123,7 @@ TEST(Interfaceable, AddingASecondElementOfATypeAbsorbsIt)
     EXPECT_EQ(INTERFACEABLE::CLUSTER::Add(cluster, absorbed), 1);
     EXPECT_EQ(kept->id, 4) << "the survivor keeps the lower identifier";
     EXPECT_EQ(floats->idIndex->Find(4, 0), kept);
-    EXPECT_EQ(absorbed->id, kDestroyedMark) << "the absorbed element is destroyed";
+    EXPECT_EQ(ElementIdOf(absorbed), kDestroyedMark) << "the absorbed element is destroyed";
     EXPECT_EQ(cluster->members.count, 2);
     // Weight 4 (+1 for the element without cluster), level 3 + 0 + 1.
     EXPECT_FLOAT_EQ(cluster->weight.weight, 5.0f);
@@ -174,7 +174,7 @@ TEST(Interfaceable, DestroyingAMemberLeavesItsCluster)
     INTERFACEABLE::Attach(user, value, 0);
     INTERFACEABLE::CLUSTER* cluster = user->cluster;
     INTERFACEABLE::Destroy(value); // an unregistered cluster: the element alone
-    EXPECT_EQ(value->id, kDestroyedMark);
+    EXPECT_EQ(ElementIdOf(value), kDestroyedMark);
     EXPECT_EQ(cluster->members.count, 1);
     EXPECT_EQ(cluster->members[0], user);
 }
@@ -189,8 +189,8 @@ TEST(Interfaceable, DestroyingARegisteredClusterTakesItsMembers)
     ASSERT_NE(user->cluster->clusterId, -1);
     int32_t users = memory.GetTableFor(StaticType(ST_USER))->elements.count;
     INTERFACEABLE::Destroy(user);
-    EXPECT_EQ(user->id, kDestroyedMark);
-    EXPECT_EQ(value->id, kDestroyedMark);
+    EXPECT_EQ(ElementIdOf(user), kDestroyedMark);
+    EXPECT_EQ(ElementIdOf(value), kDestroyedMark);
     EXPECT_EQ(memory.GetTableFor(StaticType(ST_USER))->elements.count, users - 1);
 }
 
