@@ -59,6 +59,7 @@ struct SENTENCE_TIME {
     double wall = 0.0;
     double cpu = 0.0;
     int32_t words = 0;
+    const std::string* sentence = nullptr;
 };
 
 int32_t WordCount(const std::string& sentence)
@@ -84,6 +85,7 @@ SENTENCE_TIME TimeSentence(const std::string& sentence, READ read)
     t.cpu = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     t.wall = Milliseconds(std::chrono::steady_clock::now() - start);
     t.words = WordCount(sentence);
+    t.sentence = &sentence;
     return t;
 }
 
@@ -112,6 +114,14 @@ void SetFigures(benchmark::State& state, const std::vector<SENTENCE_TIME>& times
     state.counters["over_20ms"] = over;
     state.counters["over_20ms_cpu"] = overCpu;
     state.counters["sentences"] = static_cast<double>(times.size());
+    // The sentence of the most processor time, named in the run's label.
+    const auto slowest = std::max_element(times.begin(), times.end(),
+                                          [](const SENTENCE_TIME& a, const SENTENCE_TIME& b) { return a.cpu < b.cpu; });
+    if (const std::string* text = slowest->sentence) {
+        std::string utf8(3 * text->size(), '\0');
+        utf8.resize(static_cast<size_t>(AnsiToUtf8(text->data(), static_cast<int32_t>(text->size()), utf8.data())));
+        state.SetLabel("slowest: " + utf8);
+    }
 }
 
 // Quiets the program's output and reads the table; false (the run

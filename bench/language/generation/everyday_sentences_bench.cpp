@@ -85,4 +85,42 @@ void BM_EverydaySentencesUsedMemory(benchmark::State& state)
 }
 BENCHMARK(BM_EverydaySentencesUsedMemory)->Iterations(1710)->Unit(benchmark::kMicrosecond);
 
+// One round of the table in a memory where a dialog of the given number of
+// sentences (the table's rows in turn, untimed) was said before: the rate
+// must not fall as the dialog grows.
+void BM_EverydaySentencesAfterDialog(benchmark::State& state)
+{
+    platform::SetDebugOutputSink(QuietTableSink);
+    const std::vector<EVERYDAY_ROW>& rows = TableRows();
+    if (rows.empty()) {
+        state.SkipWithError("no everyday table");
+        return;
+    }
+    DIALOG_MEMORY m("EverydayBenchDialog");
+    MEMORY_LOCK lock(m.memory);
+    size_t next = 0;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        const EVERYDAY_ROW& row = rows[next++ % rows.size()];
+        SayEverydayRow(m, row, BuildEverydayRelation(m, row, nullptr));
+    }
+    int64_t said = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const EVERYDAY_ROW& row = rows[next++ % rows.size()];
+        RELATION* relation = BuildEverydayRelation(m, row, nullptr);
+        state.ResumeTiming();
+        GENERATED_SENTENCE* s = SayEverydayRow(m, row, relation);
+        said += s && s->szText[0];
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["said"] = static_cast<double>(said);
+}
+BENCHMARK(BM_EverydaySentencesAfterDialog)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Iterations(342)
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace

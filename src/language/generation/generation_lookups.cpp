@@ -40,8 +40,13 @@ CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
     LINK_KIND meaning(mean);
     for (; *at < node->RelationEndCount(); ++*at) {
         COMPLETE_RELATION* entry = node->relationEnds[*at];
-        RELATION* r = entry ? entry->relation.Get() : nullptr;
-        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 2 && meaning(r) && EndConcept(r, 0)) {
+        // The record's own slot first: a concept said in a long dialog is
+        // the subject of as many records as the dialog has sentences, and
+        // their relations are not read.
+        if (!entry || entry->EndIndex() != 2)
+            continue;
+        RELATION* r = entry->relation.Get();
+        if (r && !IsDestroyedElement(r) && meaning(r) && EndConcept(r, 0)) {
             ++*at;
             return EndConcept(r, 0);
         }
@@ -242,11 +247,12 @@ bool IsNamedByWords(CONCEPT* node)
     if (!node || !mean)
         return false;
     // A concept said in many sentences holds a meaning record for each of
-    // their word groups, whose links are faces of their own: a group made
-    // under one of the group classes is passed over by its own class
-    // relation, before its link's kind is asked. A group has few records;
-    // the subject of many (the speaker of every utterance to the concept)
-    // is left to the plain order, where its link turns it away.
+    // their word groups, whose links are faces of their own, beside the
+    // records of the relations it is the target of. The link's kind turns
+    // the latter away first (it is kept for the links it has seen); a
+    // meaning's group made under one of the group classes is passed over by
+    // its own class relation. A group has few records; the subject of many
+    // is left to the plain order.
     const auto madeUnder = [&](CONCEPT* w) {
         return w->RelationEndCount() <= kFewGroupRecords && AnyOwnSubjectRelation(w, [&](RELATION* r) {
             CONCEPT* link = EndConcept(r, 1);
@@ -259,7 +265,7 @@ bool IsNamedByWords(CONCEPT* node)
     // The meanings of the concept hold it as their target.
     return FindOwnRelationAt(node, 0x4, [&](RELATION* r, int32_t) {
                CONCEPT* w = EndConcept(r, 0);
-               if (!w || madeUnder(w) || !meaning(r))
+               if (!w || !meaning(r) || madeUnder(w))
                    return false;
                return !IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said);
            }) != nullptr;

@@ -27,6 +27,38 @@ uint32_t CurrentStamp(INTERFACEABLE* element)
     return stamp ? *stamp : 0;
 }
 
+// The concrete concept the class stands for in the conversation: a pending
+// cluster's concept that is a kind of it, else the child whose parent
+// relation was made or touched last, read among the class's own children as
+// the walk of the slot's resolution reads them (a class that heads the
+// taxonomy names no concrete concept through the thousands below it).
+CONCEPT* ContextInstance(CONCEPT* x)
+{
+    MEMORY* memory = INTERFACEABLE::GetMemory(x);
+    if (!memory)
+        return nullptr;
+    for (INTERFACEABLE::CLUSTER* cluster : memory->pendingClusters) {
+        if (!cluster || !(cluster->flags & kClusterPending))
+            continue;
+        CONCEPT* member = static_cast<CONCEPT*>(INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_CONCEPT)));
+        if (member && member != x && CONCEPT::IsA(member, x))
+            return member;
+    }
+    CONCEPT* latest = nullptr;
+    uint32_t stamp = 0;
+    RITER it(x, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (COMPLETE_RELATION* entry = CONCEPT::NextChild(x, &it, 0); entry && entry->relation;
+         entry = CONCEPT::NextChild(x, &it, 0)) {
+        RELATION* relation = entry->relation;
+        CONCEPT* child = CONCEPT::Cast(relation->data.S);
+        if (child && (!latest || relation->versionStamp > stamp)) {
+            latest = child;
+            stamp = relation->versionStamp;
+        }
+    }
+    return latest;
+}
+
 } // namespace
 
 bool ConsiderSlotCandidate(READING* reading, int32_t slot, CONCEPT* k, uint32_t* best, COMPLETE_RELATION* entry,
@@ -75,7 +107,10 @@ uint32_t ResolveSlot(READING* reading, int32_t slot, CONCEPT* x, CONCEPT* cls, b
         }
     }
     if (!taken) {
-        RITER it(cls, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        // The plain child step: the class's own parent records, its direct
+        // children; a class that heads the whole taxonomy has thousands of
+        // descendants and none of them is read.
+        RITER it(cls, &RITER_FILTERS[1], &RITER_FILTERS[1]);
         for (COMPLETE_RELATION* entry = CONCEPT::NextChild(cls, &it, 0); entry && entry->relation;
              entry = CONCEPT::NextChild(cls, &it, 0)) {
             CONCEPT* child = CONCEPT::Cast(entry->relation->data.S);
@@ -84,7 +119,7 @@ uint32_t ResolveSlot(READING* reading, int32_t slot, CONCEPT* x, CONCEPT* cls, b
         }
     }
     if (!taken)
-        ConsiderSlotCandidate(reading, slot, CONCEPT::FindContextInstance(x), &best, nullptr, nullptr, cls, bit);
+        ConsiderSlotCandidate(reading, slot, ContextInstance(x), &best, nullptr, nullptr, cls, bit);
     return best;
 }
 

@@ -85,3 +85,53 @@ TEST(ReadingSlots, SlotResolution)
     EXPECT_TRUE(CONCEPT::IsA(target, eat)) << "an action target gets a fresh instance";
     EXPECT_TRUE(IsInstanceConcept(target));
 }
+
+// A slot's class is resolved among its own children: an instance of one of
+// its subclasses, related after the class's own instance, is not read, and
+// a class whose children are all classes stays (a class that heads the
+// taxonomy, a verb's default target, would have every concept of the
+// memory read below it and the last one related taken as the target).
+TEST(ReadingSlots, SlotResolutionReadsTheClassChildrenOnly)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* dish = m.memory->CreateConcept(m.memory->FindConceptByName("food"), "testResolvedDish", 0, 1.0f);
+    ASSERT_NE(dish, nullptr);
+    CONCEPT* kind = m.memory->CreateConcept(dish, "testResolvedSoup", 0, 1.0f);
+    ASSERT_NE(kind, nullptr);
+    CONCEPT* own = m.memory->CreateConcept(dish, nullptr, 0x200, 1.0f);
+    *INTERFACEABLE::GetStampCounter(dish) += 5;
+    CONCEPT* below = m.memory->CreateConcept(kind, nullptr, 0x200, 1.0f);
+    ASSERT_TRUE(own && below);
+    INTERFACEABLE::SetInstanceLevel(own, 0, 1);
+    INTERFACEABLE::SetInstanceLevel(below, 0, 1);
+    *INTERFACEABLE::GetStampCounter(dish) += 5;
+    CONCEPT::EnsureParent(below, kind);
+    *INTERFACEABLE::GetStampCounter(dish) += 5;
+
+    for (uint32_t bits : {0u, 0x4u}) {
+        TAL::READING reading;
+        reading.pattern.relation.T = dish;
+        TAL::ResolveReadingSlots(&reading, bits);
+        EXPECT_EQ(reading.pattern.relation.T, own) << "slot bits " << bits;
+        reading.pattern.relation.T = kind;
+        TAL::ResolveReadingSlots(&reading, bits);
+        EXPECT_EQ(reading.pattern.relation.T, below) << "slot bits " << bits;
+    }
+
+    CONCEPT* meal = m.memory->CreateConcept(m.memory->FindConceptByName("food"), "testResolvedMeal", 0, 1.0f);
+    CONCEPT* course = meal ? m.memory->CreateConcept(meal, "testResolvedCourse", 0, 1.0f) : nullptr;
+    ASSERT_NE(course, nullptr);
+    CONCEPT* served = m.memory->CreateConcept(course, nullptr, 0x200, 1.0f);
+    ASSERT_NE(served, nullptr);
+    INTERFACEABLE::SetInstanceLevel(served, 0, 1);
+    *INTERFACEABLE::GetStampCounter(meal) += 5;
+    CONCEPT::EnsureParent(served, course);
+    *INTERFACEABLE::GetStampCounter(meal) += 5;
+    for (uint32_t bits : {0u, 0x4u}) {
+        TAL::READING reading;
+        reading.pattern.relation.T = meal;
+        TAL::ResolveReadingSlots(&reading, bits);
+        EXPECT_EQ(reading.pattern.relation.T, meal) << "slot bits " << bits;
+    }
+}
