@@ -123,6 +123,7 @@ QUESTION_FORM ReadQuestionForm(const char* text)
         if (length == 0 || verb == i || !HoldsASubject(s, start, verb))
             continue;
         s.erase(i, length + 1);
+        form.subjectTakenUp = true;
         break;
     }
     return form;

@@ -13,6 +13,9 @@ struct QUESTION_FORM {
     std::string words;
     // The sentence ends with a question mark or opens with "est-ce que".
     bool asked = false;
+    // The pronoun after the verb took up a subject said before it ("Pierre
+    // lit-il le livre ?") and was left out of the words.
+    bool subjectTakenUp = false;
 };
 
 QUESTION_FORM ReadQuestionForm(const char* text);

@@ -22,7 +22,9 @@
 #include "language/understanding/taken_up_places.h"
 #include "language/understanding/there_is.h"
 #include "language/understanding/tokenizer.h"
+#include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_flags.h"
+#include "language/understanding/word_groups.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
@@ -90,13 +92,32 @@ int32_t CANDIDATE::Length() const
 
 namespace {
 
+// The determiner that opens the group, past the preposition of a
+// complement ("dans quelle ville"); null when none.
+const ASSOCIATION* OpeningDeterminer(CONCEPT* group)
+{
+    DYN_ARRAY<CONCEPT*> words;
+    GROUP_WALK_MARK visits;
+    FlattenGroup(group, nullptr, &words, &visits);
+    for (CONCEPT* word : words) {
+        const ASSOCIATION* form = word ? ASSOCIATION::GetInterface(word) : nullptr;
+        if (!form)
+            continue;
+        if (form->Type.Shares(bArticle))
+            return form;
+        if (!form->Type.Shares(bPrep))
+            return nullptr;
+    }
+    return nullptr;
+}
+
 // A noun group opened by a question determiner ("quel livre", "quelle
-// voiture") asks which one of its class: each thing it means becomes a
-// question placeholder of that class, as "qui" and "que" mean one.
+// voiture", "dans quelle ville") asks which one of its class: each thing it
+// means becomes a question placeholder of that class, as "qui" and "que"
+// mean one.
 void AskThroughDeterminer(ELEMENT_INFO* element, CONCEPT* group, MEMORY* memory)
 {
-    const ASSOCIATION* first = element->firstMemberWord ? ASSOCIATION::GetInterface(element->firstMemberWord) : nullptr;
-    if (!(element->flags & ELEM_QUESTION_WORD) || !first || !first->Type.Shares(bArticle))
+    if (!(element->flags & ELEM_QUESTION_WORD) || !element->firstMemberWord || !OpeningDeterminer(group))
         return;
     // A thing a word of the group means is the class asked; any other (the
     // instance the group was given) is asked by its class.
@@ -123,6 +144,118 @@ void AskThroughDeterminer(ELEMENT_INFO* element, CONCEPT* group, MEMORY* memory)
     }
 }
 
+// One of the word's meanings is a kind of the class.
+bool MeansAKindOf(CONCEPT* word, CONCEPT* cls)
+{
+    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    MEANING_PAIR pair;
+    while (NextMeaning(word, &pair, &it)->entry->relation)
+        if (CONCEPT* meaning = CONCEPT::Cast(pair.element); meaning && meaning != cls && CONCEPT::IsA(meaning, cls))
+            return true;
+    return false;
+}
+
+// "Combien de pommes", "combien d'enfants": the question word of a number
+// before the noun group its "de" opens asks the number of that group. The
+// question word is left out and the group marked in *asked, a question word
+// itself. The number of groups marked.
+int32_t AskNumberOfGroups(MEMORY* memory, WORD_SEQUENCE* words, WORD_MASK* asked)
+{
+    CONCEPT* number = memory->GetAccessConcept(AX_whNumber);
+    int32_t marked = 0;
+    for (int32_t i = 0; number && i + 1 < words->Count(); ++i) {
+        CONCEPT* word = words->words[i];
+        const ASSOCIATION* form = ASSOCIATION::GetInterface(word);
+        if (!form || !form->Type.Shares(bAdverb) || !MeansAKindOf(word, number))
+            continue;
+        ELEMENT_INFO group;
+        AnalyseElement(&group, words->words[i + 1], words->masks[i + 1]);
+        const ASSOCIATION* opening = group.firstMemberWord ? ASSOCIATION::GetInterface(group.firstMemberWord) : nullptr;
+        if (!opening || !(group.flags & (ELEM_HAS_NOUN | ELEM_HAS_PREPOSITION)) ||
+            !(std::strcmp(opening->szKey, "de") == 0 || std::strcmp(opening->szKey, "d") == 0))
+            continue;
+        words->Remove(i, 1);
+        asked->Set(i);
+        ++marked;
+    }
+    return marked;
+}
+
+// "Quelle pomme Pierre mange-t-il ?": a question on an end of the clause,
+// opened by the group or pronoun that asks it, whose subject stands before
+// the verb and is taken up by the pronoun after it, says what "Quelle pomme
+// mange Pierre ?" says. The subject (with any pronoun of the verb after it)
+// is read after the verb, where the question orders look for it. A
+// question adverb that asks the goal or the way (pourquoi, comment) leaves
+// the words as they are: it is asked about the clause, not one of its ends.
+bool PutTakenUpSubjectAfterVerb(MEMORY* memory, WORD_SEQUENCE* words, const WORD_MASK& countAsked)
+{
+    if (words->Count() < 3)
+        return false;
+    ELEMENT_INFO asking;
+    AnalyseElement(&asking, words->words[0], words->masks[0]);
+    const ASSOCIATION* first =
+        ASSOCIATION::GetInterface(asking.firstMemberWord ? asking.firstMemberWord : words->words[0]);
+    const bool asksAnEnd =
+        countAsked.Test(0) ||
+        (first && (asking.flags & ELEM_QUESTION_WORD) &&
+         (first->Type.Shares(bAdverb) ? !AsksGoalOrWay(memory, asking)
+                                      : first->Type.Shares(bPronoun) || OpeningDeterminer(words->words[0])));
+    if (!asksAnEnd)
+        return false;
+    int32_t verb = 1;
+    while (verb < words->Count() && !words->masks[verb].Shares(bVerb))
+        ++verb;
+    int32_t subjectEnd = verb;
+    while (subjectEnd > 1) {
+        const ASSOCIATION* before = ASSOCIATION::GetInterface(words->words[subjectEnd - 1]);
+        if (!before || !before->Type.Shares(bPronoun) || !before->Type.Shares(bPrevVerb))
+            break;
+        --subjectEnd;
+    }
+    if (verb >= words->Count() || subjectEnd <= 1)
+        return false;
+    for (int32_t moved = 1; moved < subjectEnd; ++moved) {
+        words->Insert(verb + 1, words->words[1], words->masks[1]);
+        words->Remove(1, 1);
+    }
+    return true;
+}
+
+// "Pierre s'est arr\xEAt\xE9": in the compound past of a pronominal verb the
+// auxiliary \xEAtre stands between se and the participle, so no known group
+// "se arr\xEAter" was found. The verbal group right after se, conjugated
+// with \xEAtre, means what se and its participle's verb mean together.
+void ReadPronominalCompoundPast(RECOGNIZER* r, int32_t i)
+{
+    ELEMENT_INFO& element = r->elements[i];
+    const ASSOCIATION* pronoun = i > 0 ? r->FormOf(i - 1) : nullptr;
+    if (!(element.flags & ELEM_AUXILIARY_B) || !pronoun || !pronoun->Type.Shares(bPronomVerb) ||
+        !pronoun->Type.Shares(bPrevVerb))
+        return;
+    CONCEPT* se = r->words.words[i - 1];
+    DYN_ARRAY<CONCEPT*> members;
+    GROUP_WALK_MARK visits;
+    FlattenGroup(r->words.words[i], nullptr, &members, &visits);
+    for (int32_t m = 1; m < members.count; ++m) {
+        const ASSOCIATION* form = members[m] ? ASSOCIATION::GetInterface(members[m]) : nullptr;
+        if (!form || !form->Type.Shares(bVerb))
+            continue;
+        CONCEPT* pair[2] = {se, members[m]};
+        WORD_RUN run;
+        run.wordCount = 2;
+        run.runLength = 2;
+        run.words = pair;
+        CONCEPT* group = MatchWordGroups(se, &run, 1);
+        CONCEPT* meaning = group && run.wordCount == 2 ? GetBestMeaning(group) : nullptr;
+        if (!meaning || !(meaning->conceptFlags & kConceptAction))
+            continue;
+        element.meanings[0] = meaning;
+        element.meaningCount = 1;
+        return;
+    }
+}
+
 } // namespace
 
 RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const char* text,
@@ -135,11 +268,14 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
     if (!memory)
         return;
     context = GetContext(memory);
+    conceptMark = NextConceptId(speaker);
     if (text) {
         const QUESTION_FORM form = ReadQuestionForm(text);
         asked = form.asked;
         Tokenize(memory, form.words.c_str(), &words, 1);
         DropRestriction(&words);
+        AskNumberOfGroups(memory, &words, &countAsked);
+        subjectMovedAfterVerb = form.subjectTakenUp && PutTakenUpSubjectAfterVerb(memory, &words, countAsked);
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)
             clauseBreak = mainEnd;
@@ -166,6 +302,9 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         *element = ELEMENT_INFO{};
         AnalyseElement(element, words.words[i], words.masks[i]);
         AskThroughDeterminer(element, words.words[i], memory);
+        ReadPronominalCompoundPast(this, i);
+        if (countAsked.Test(i))
+            element->flags |= ELEM_QUESTION_WORD;
         if (element->flags & ELEM_QUESTION_WORD)
             questionWords.Set(i);
     }
@@ -178,7 +317,10 @@ RECOGNIZER::RECOGNIZER(const RECOGNIZER& other, CLONE_TAG)
       listener(other.listener),
       group(other.group),
       questionWords(other.questionWords),
+      countAsked(other.countAsked),
+      conceptMark(other.conceptMark),
       asked(other.asked),
+      subjectMovedAfterVerb(other.subjectMovedAfterVerb),
       clauseBreak(other.clauseBreak)
 {
     previous.group = group;
@@ -208,11 +350,13 @@ void RECOGNIZER::Consume(int32_t n)
     words.Remove(0, n);
     elements.array.RemoveOrdered(0, n);
     // The question-word bits follow their words.
-    WORD_MASK shifted;
-    for (int32_t i = n; i < 128; ++i)
-        if (questionWords.Test(i))
-            shifted.Set(i - n);
-    questionWords = shifted;
+    for (WORD_MASK* mask : {&questionWords, &countAsked}) {
+        WORD_MASK shifted;
+        for (int32_t i = n; i < 128; ++i)
+            if (mask->Test(i))
+                shifted.Set(i - n);
+        *mask = shifted;
+    }
 }
 
 //-------------------------------------------------------------------------
@@ -600,6 +744,29 @@ void AskGoalOrWay(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
     }
 }
 
+// "Combien de pommes ... ?" asks the number of the group's things: the end
+// is some of them (a new one under a concept the sentence did not make),
+// and its number a new placeholder under numberResult, <end,
+// attributeAction, number> made with the reading.
+void AskCountOfEnd(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    CONCEPT* number = r->memory->GetAccessConcept(AX_numberResult);
+    for (int32_t slot : {0, 2, 3}) {
+        const int32_t w = best.slotWords[slot];
+        CONCEPT* end = CONCEPT::Cast(reading->pattern.Slot(slot));
+        if (!number || w < 0 || !r->countAsked.Test(w) || !end || (end->conceptFlags & kConceptAction))
+            continue;
+        CONCEPT* some = end->id >= r->conceptMark ? end : r->memory->CreateConcept(end, nullptr, kNewInstance, 1.0f);
+        CONCEPT* asked = some ? CreateWhWordConcept(r->memory, number, kNewInstance) : nullptr;
+        if (!asked)
+            continue;
+        reading->pattern.SetSlot(slot, some);
+        reading->countedEnd = some;
+        reading->askedCount = asked;
+        return;
+    }
+}
+
 // The first of subject, link, target, fourth end and complement that holds
 // a question word; -1 none.
 int32_t QuestionSlotOf(const READING& reading)
@@ -661,6 +828,7 @@ bool RECOGNIZER::Step()
         NotePossessors(this, best, &current);
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);
+        AskCountOfEnd(this, &current, best);
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;

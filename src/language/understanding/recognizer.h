@@ -82,6 +82,11 @@ struct READING {
     // What "pourquoi" asks: a placeholder of the goal the relation is
     // asked for, <goal, resultAction, relation>; null for none.
     CONCEPT* askedGoal = nullptr;
+    // What "combien de" asks: the end whose number is asked and the
+    // placeholder of that number, <end, attributeAction, number>; null for
+    // none.
+    CONCEPT* countedEnd = nullptr;
+    CONCEPT* askedCount = nullptr;
 
     // All zero but the pattern's truth 1.0.
     void Clear() { *this = READING{}; }
@@ -172,9 +177,19 @@ struct RECOGNIZER {
     CONCEPT* group = nullptr;
     FRAME_ARRAY<ELEMENT_INFO> elements;
     WORD_MASK questionWords;
+    // The noun groups whose number is asked ("combien de pommes"): question
+    // words whose meaning is the noun's, not a placeholder.
+    WORD_MASK countAsked;
+    // The memory's next concept identifier before the sentence was read:
+    // the concepts its words made stand at or above it.
+    int32_t conceptMark = 0;
     // The sentence is asked: it ends with a question mark or opens with
     // "est-ce que" (question_forms.h).
     bool asked = false;
+    // The subject said before the verb and taken up by the pronoun after it
+    // was read after the verb, behind the question word that opens the
+    // sentence ("Quelle pomme Pierre mange-t-il ?"): that word is no subject.
+    bool subjectMovedAfterVerb = false;
     // Where the relative clauses moved after the main clause start: no
     // clause of the main part reaches past it. -1 when none was moved.
     int32_t clauseBreak = -1;

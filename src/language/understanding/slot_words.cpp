@@ -337,7 +337,8 @@ float ScoreWord(CANDIDATE* c, CONCEPT* expected, CONCEPT* fallback, CONCEPT** ou
     const bool questionOnly = AtQuestionPosition(c, slot);
     for (int32_t i = 0; i < element.meaningCount; ++i) {
         CONCEPT* meaning = element.meanings[i];
-        if (questionOnly && !(meaning->conceptFlags & 1))
+        // A group whose number is asked means its things.
+        if (questionOnly && !(meaning->conceptFlags & 1) && !c->recognizer->countAsked.Test(w))
             continue;
         const float s = ScoreMeaning(meaning, expected, fallback);
         const float e = s * factor;
@@ -393,6 +394,9 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         return false;
     if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
         return false;
+    // The subject was read after the verb: what stands before it is none.
+    if (slot == 0 && r->subjectMovedAfterVerb && w < c->linkWord)
+        return false;
     if (slot == 0) {
         // A question adverb (o\xF9, quand, comment) asks about the clause and
         // is never its subject: "O\xF9 va Pierre ?" asks the place Pierre goes to.
@@ -412,7 +416,7 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         if (!swapped && pronoun && PreVerbPronounAfterSubject(c, w, form))
             return false;
         if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep) &&
-            !OpensWithIndefiniteArticle(c->memory, element, form))
+            !OpensWithIndefiniteArticle(c->memory, element, form) && !r->countAsked.Test(w))
             return false;
     }
     if (slot == 1) {

@@ -219,6 +219,8 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
             CONCEPT::CreateRelation(instance, r->placeLink, r->place, nullptr, 1.0f, 0);
         if (CONCEPT* result = r->askedGoal && instance ? memory->GetAccessConcept(AX_resultAction) : nullptr)
             CONCEPT::CreateRelation(r->askedGoal, result, instance, nullptr, 1.0f, 0);
+        if (CONCEPT* attribute = r->countedEnd ? memory->GetAccessConcept(AX_attributeAction) : nullptr)
+            CONCEPT::CreateRelation(r->countedEnd, attribute, r->askedCount, nullptr, 1.0f, 0);
         result = instance;
         if (r->model && !r->model->HasLocutionary()) {
             result = ExpandVerbChain(l0, instance, sentence, time, r);

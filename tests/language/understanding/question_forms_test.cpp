@@ -40,31 +40,37 @@ TEST(QuestionForms, TheMarksAreReadAndTheWordsKept)
 
 TEST(QuestionForms, APronounThatRepeatsTheSubjectIsNoWord)
 {
+    // takenUp: the pronoun took up the subject before the verb.
     struct {
         const char* text;
         const char* words;
+        bool takenUp;
     } cases[] = {
-        {"Pierre lit-il le livre ?", "Pierre lit le livre ?"},
-        {"Le gar\xE7on mange-t-il une pomme ?", "Le gar\xE7on mange une pomme ?"},
-        {"Les enfants jouent-ils ?", "Les enfants jouent ?"},
-        {"Marie vient-elle demain ?", "Marie vient demain ?"},
-        {"Pierre et Marie viennent-ils ?", "Pierre et Marie viennent ?"},
-        {"Pourquoi Paul part-il ?", "Pourquoi Paul part ?"},
+        {"Pierre lit-il le livre ?", "Pierre lit le livre ?", true},
+        {"Le gar\xE7on mange-t-il une pomme ?", "Le gar\xE7on mange une pomme ?", true},
+        {"Les enfants jouent-ils ?", "Les enfants jouent ?", true},
+        {"Marie vient-elle demain ?", "Marie vient demain ?", true},
+        {"Pierre et Marie viennent-ils ?", "Pierre et Marie viennent ?", true},
+        {"Pourquoi Paul part-il ?", "Pourquoi Paul part ?", true},
+        {"Quelle pomme Pierre mange-t-il ?", "Quelle pomme Pierre mange ?", true},
         // Without a subject before the verb the pronoun is the subject.
-        {"Vient-il ?", "Vient-il ?"},
-        {"O\xF9 va-t-il ?", "O\xF9 va-il ?"},
-        {"Que mange-t-elle ?", "Que mange-elle ?"},
-        {"Quand part-on ?", "Quand part-on ?"},
-        {"Ne le mange-t-il pas ?", "Ne le mange-il pas ?"},
-        {"L'aime-t-elle ?", "L'aime-elle ?"},
-        {"Et vient-il ?", "Et vient-il ?"},
-        {"Demain, vient-il ?", "Demain, vient-il ?"},
+        {"Vient-il ?", "Vient-il ?", false},
+        {"O\xF9 va-t-il ?", "O\xF9 va-il ?", false},
+        {"Que mange-t-elle ?", "Que mange-elle ?", false},
+        {"Quand part-on ?", "Quand part-on ?", false},
+        {"Ne le mange-t-il pas ?", "Ne le mange-il pas ?", false},
+        {"L'aime-t-elle ?", "L'aime-elle ?", false},
+        {"Et vient-il ?", "Et vient-il ?", false},
+        {"Demain, vient-il ?", "Demain, vient-il ?", false},
         // A word that only begins like a pronoun is none.
-        {"Pierre regarde-t-il l'\xEEle ?", "Pierre regarde l'\xEEle ?"},
-        {"Pierre dit-ilot ?", "Pierre dit-ilot ?"},
+        {"Pierre regarde-t-il l'\xEEle ?", "Pierre regarde l'\xEEle ?", true},
+        {"Pierre dit-ilot ?", "Pierre dit-ilot ?", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TAL::ReadQuestionForm(c.text).words, c.words) << c.text;
+    for (const auto& c : cases) {
+        const TAL::QUESTION_FORM form = TAL::ReadQuestionForm(c.text);
+        EXPECT_EQ(form.words, c.words) << c.text;
+        EXPECT_EQ(form.subjectTakenUp, c.takenUp) << c.text;
+    }
 }
 
 // Sentences typed in UTF-8 with characters the code page lacks (an emoji,
