@@ -74,20 +74,22 @@ end_with_escape() {
   [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
 }
 
-# A 32-bit big-endian field of the xwd header at byte offset $2 of file $1.
-xwd_field() {
-  od -An -tu1 -j"$2" -N4 "$1" | awk '{print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4}'
+# The xwd header's 32-bit big-endian fields of file $1, from the first, one
+# per word in $fields (one process: a wait looks many times, and each
+# process costs on a busy machine).
+read_xwd_header() {
+  read -r -d '' -a fields < <(od -An -v -tu4 --endian=big -N100 "$1")
+  [ "${#fields[@]}" -eq 25 ]
 }
 # The pixel bytes of rows y .. y+h-1 (window coordinates) of the window, on
-# standard output. Whole rows: the header gives where they start and how long
-# they are, so no image tool is needed.
+# standard output. Whole rows: the header gives where they start (its size,
+# field 0, and its colour table, field 19, 12 bytes per entry) and how long
+# they are (field 12), so no image tool is needed.
 band_bytes() {
-  local shot="$work/band.xwd"
+  local shot="$work/band.xwd" fields
   xwd -silent -id "$wid" >"$shot" 2>/dev/null || return 1
-  local header line colours
-  header=$(xwd_field "$shot" 0)
-  line=$(xwd_field "$shot" 48)
-  colours=$(xwd_field "$shot" 76)
+  read_xwd_header "$shot" || return 1
+  local header=${fields[0]} line=${fields[12]} colours=${fields[19]}
   tail -c +$((header + colours * 12 + $1 * line + 1)) "$shot" | head -c $(($2 * line))
 }
 band_hash() {
@@ -120,12 +122,13 @@ wait_same() {
   done
   return 1
 }
-# A press and a release a few frames apart (the UI sees each in its own frame).
+# A press and a release a few frames apart (the UI sees each in its own
+# frame), as a hand makes them. Nothing is waited for after the release: the
+# caller waits for what the click changes on screen before it goes on.
 click() {
   xdotool mousemove $((X + $1)) $((Y + $2))
   sleep 0.2
   xdotool mousedown 1
   sleep 0.15
   xdotool mouseup 1
-  sleep 0.5
 }

@@ -65,13 +65,15 @@ fail() {
 # The window's pixels, its shot kept as $1: rows $2 to $3 (all when not
 # given) of the shot without its header, whose size is in its first four
 # bytes (big-endian) and which holds the window's title (the frame rate,
-# changing by itself).
+# changing by itself). The header's fields are read by one process: a wait
+# takes many shots, and each process costs on a busy machine.
 shot() {
-  local file="$artefacts/$session-$1.xwd" header line
+  local file="$artefacts/$session-$1.xwd" fields header line
   xwd -silent -id "$wid" >"$file" 2>/dev/null || return 1
-  header=$(od -An -N4 -tu4 --endian=big "$file" | tr -d ' ') || return 1
-  line=$(od -An -j48 -N4 -tu4 --endian=big "$file" | tr -d ' ') || return 1
-  [ -n "$header" ] && [ -n "$line" ] || return 1
+  read -r -d '' -a fields < <(od -An -v -tu4 --endian=big -N52 "$file")
+  [ "${#fields[@]}" -eq 13 ] || return 1
+  header=${fields[0]}
+  line=${fields[12]}
   if [ "$#" -ge 3 ]; then
     tail -c +"$((header + $2 * line + 1))" "$file" | head -c "$((($3 - $2) * line))" | md5sum | cut -d' ' -f1
   else

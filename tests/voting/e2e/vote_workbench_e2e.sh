@@ -87,7 +87,13 @@ SAVE="862 18"
 RULE_COMBO="400 15"
 RULE_PLURAL="100 36"
 RULE_BORDA="100 55"
+# The rows of the rule combo's list, below the combo.
+RULE_LIST="28 40"
 VIEW_COMBO="190 215"
+# The rows of the view combo's list, below the combo, and the plot's rows
+# below that list.
+VIEW_LIST="228 50"
+VIEW_BAND="292 400"
 REDO="342 219"
 SIMULATIONS_INPUT="900 131"
 LIST_BAND="208 40"
@@ -115,15 +121,32 @@ save_cache() {
 }
 
 # Types a number into the input at x y and confirms it with Return (a click
-# in the input selects its text; Ctrl+A makes sure of it).
+# in the input selects its text; Ctrl+A makes sure of it). The keys go once
+# the input shows its focus, the pointer off it (keys typed before would go
+# to no input); the UI reads a key chord and the characters typed after it
+# in frames of their own.
 type_number() {
+  local before
+  park_mouse
+  before=$(band_hash $(($2 - 8)) 16)
   click "$1" "$2"
+  park_mouse
+  wait_change $(($2 - 8)) 16 30 "$before" || fail "the input at $1,$2 took no focus"
   xdotool key ctrl+a
   sleep 0.2
   xdotool type --delay 80 "$3"
   sleep 0.2
   xdotool key Return
-  sleep 0.5
+}
+
+# Opens the combo at x y ($1 $2) and, once its list shows in rows $3 .. $3+$4
+# (below the combo), picks the entry at x y ($5 $6).
+choose() {
+  local before
+  before=$(band_hash "$3" "$4")
+  click "$1" "$2"
+  wait_change "$3" "$4" 30 "$before" || fail "the combo at $1,$2 opened no list"
+  click "$5" "$6"
 }
 
 # Press and release back to back, as a quick tap sends them: both may reach
@@ -148,8 +171,6 @@ redo_votes() {
   park_mouse
   wait_change $PLOT_BAND 240 "$before" || fail "no new curve after \"Re-do votes\" ($1)"
   batch_ms=$((($(date +%s%N) - started) / 1000000))
-  # The frame of the batch is painted: the window answers again.
-  sleep 0.5
 }
 
 #----------------------------------------------------------------------------
@@ -162,11 +183,9 @@ click $CHECKBOX
 park_mouse
 wait_change 60 120 10 "$before" || fail "\"Use Dataset Generation parameters\" did not open the generation cells"
 
-click $RULE_COMBO
-click $RULE_PLURAL
+choose $RULE_COMBO $RULE_LIST $RULE_PLURAL
 redo_votes PLURAL
-click $RULE_COMBO
-click $RULE_BORDA
+choose $RULE_COMBO $RULE_LIST $RULE_BORDA
 redo_votes BORDA
 
 # Hide the first graph (PLURAL): its entry loses its mark.
@@ -175,13 +194,13 @@ click $FIRST_ROW
 park_mouse
 wait_change $LIST_BAND 10 "$before" || fail "clicking a list entry changed nothing"
 
+# Each view draws the rows below the combo's list anew (the view shown at
+# the start is the last one).
 for view in 0 1 2; do
-  read -r vx vy <<<"$VIEW_COMBO"
-  before=$(band_hash 215 500)
-  click "$vx" "$vy"
-  click 120 "$(view_item_y $view)"
+  before=$(band_hash $VIEW_BAND)
+  choose $VIEW_COMBO $VIEW_LIST 120 "$(view_item_y $view)"
   park_mouse
-  wait_change 215 500 10 "$before" || fail "view $view drew nothing new"
+  wait_change $VIEW_BAND 10 "$before" || fail "view $view drew nothing new"
   shot "view$view"
 done
 
