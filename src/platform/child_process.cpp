@@ -8,7 +8,6 @@
 #include "platform/child_wait.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,13 +48,7 @@ CHILD_RESULT RunChildProcess(const char* const* argv, int32_t timeoutMs, size_t 
     }
 
     int status = 0;
-    const bool finished = DrainPipe(ends[0], deadline, outputLimit, &result.output, &result.outputCut) &&
-                          AwaitChildExit(pid, deadline, &status);
-    close(ends[0]);
-    if (!finished) {
-        kill(-pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (!FinishChild(ends[0], pid, deadline, outputLimit, &result.output, &result.outputCut, &status)) {
         result.end = CHILD_END::TimedOut;
         return result;
     }

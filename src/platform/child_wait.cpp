@@ -3,6 +3,7 @@
 #include "platform/child_wait.h"
 
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -53,6 +54,19 @@ bool AwaitChildExit(pid_t pid, CHILD_CLOCK::time_point deadline, int* status)
         // output early and runs on is polled until the deadline.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+bool FinishChild(int fd, pid_t pid, CHILD_CLOCK::time_point deadline, size_t limit, std::string* out, bool* cut,
+                 int* status)
+{
+    const bool finished = DrainPipe(fd, deadline, limit, out, cut) && AwaitChildExit(pid, deadline, status);
+    close(fd);
+    if (finished)
+        return true;
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
 }
 
 } // namespace platform

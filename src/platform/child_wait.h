@@ -23,4 +23,10 @@ bool DrainPipe(int fd, CHILD_CLOCK::time_point deadline, size_t limit, std::stri
 // Waits for the child's exit until the deadline; false when it still runs.
 bool AwaitChildExit(pid_t pid, CHILD_CLOCK::time_point deadline, int* status);
 
+// Drains the child's pipe (closed after) and awaits its exit, its status in
+// *status; at the deadline kills the child's process group and reaps the
+// child: false.
+bool FinishChild(int fd, pid_t pid, CHILD_CLOCK::time_point deadline, size_t limit, std::string* out, bool* cut,
+                 int* status);
+
 } // namespace platform

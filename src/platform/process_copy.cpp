@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -116,13 +115,7 @@ COPY_RESULT RunInProcessCopy(const std::function<std::string()>& work, int32_t t
 
     std::string received;
     int status = 0;
-    const bool finished = DrainPipe(ends[0], deadline, SIZE_MAX, &received, nullptr) && AwaitChildExit(pid, deadline, &status);
-    close(ends[0]);
-    if (!finished) {
-        kill(-pid, SIGKILL);
-        kill(pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (!FinishChild(ends[0], pid, deadline, SIZE_MAX, &received, nullptr, &status)) {
         result.end = COPY_END::TimedOut;
         return result;
     }
@@ -156,7 +149,8 @@ std::string DescribeCopyEnd(const COPY_RESULT& result, int32_t timeoutMs)
                                     : "exited with status " + std::to_string(result.exitCode);
     case COPY_END::Crashed: {
         const char* name = sigabbrev_np(result.signalNumber);
-        return "killed by signal " + std::to_string(result.signalNumber) + (name ? std::string(" (SIG") + name + ")" : "");
+        return "killed by signal " + std::to_string(result.signalNumber) +
+               (name ? std::string(" (SIG") + name + ")" : "");
     }
     case COPY_END::TimedOut:
         return "timed out after " + std::to_string(timeoutMs / 1000) + " s";
