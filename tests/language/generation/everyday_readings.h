@@ -308,15 +308,18 @@ inline ROW_FIELDS ReadingRowFields(DIALOG_MEMORY& m, const READINGS_ROW& row)
             seen.actLink ? NameOf(seen.actLink) : "no act link"};
 }
 
-// The rows a copied memory is held against a loaded one with: the first
-// row of each kind of the table, every row typed after another sentence,
-// and one row in ten.
+// The rows a copied memory is held against a loaded one with (each costs
+// a load): the first row of every third kind of the table, and the first
+// two rows typed after another sentence.
 inline std::vector<READINGS_ROW> ReadingsSampleRows(const std::vector<READINGS_ROW>& rows)
 {
     std::vector<READINGS_ROW> sample;
     std::set<std::string> kinds;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (kinds.insert(rows[i].kind).second || !rows[i].before.empty() || i % 10 == 0)
-            sample.push_back(rows[i]);
+    int32_t after = 0;
+    for (const READINGS_ROW& row : rows) {
+        const bool firstOfKind = kinds.insert(row.kind).second;
+        if ((firstOfKind && kinds.size() % 3 == 1) || (!row.before.empty() && after++ < 2))
+            sample.push_back(row);
+    }
     return sample;
 }

@@ -109,16 +109,24 @@ TEST(EverydayReadingsCopies, ACopiedMemoryReadsAsALoadedOne)
     ASSERT_GE(rows.size(), 200u) << "the table is read whole";
     const std::vector<READINGS_ROW> sample = ReadingsSampleRows(rows);
     FRESH_MEMORIES fresh({"EverydayFresh"});
+    // The loads first: a copy leaves this process's pages shared with it,
+    // and a load made after it pays for each page it writes again.
+    std::vector<ROW_FIELDS> loaded;
+    for (const READINGS_ROW& row : sample)
+        loaded.push_back(
+            fresh.RunOnLoadedMemories([&](const std::vector<DIALOG_MEMORY*>& m) { return ReadingRowFields(*m[0], row); }));
     DIALOG_MEMORY used("EverydayInOrder");
-    for (const READINGS_ROW& row : sample) {
-        const FRESH_ROW work = [&](const std::vector<DIALOG_MEMORY*>& m) { return ReadingRowFields(*m[0], row); };
+    for (size_t r = 0; r < sample.size(); ++r) {
+        const READINGS_ROW& row = sample[r];
         ROW_FIELDS copied;
         std::string ended;
-        ASSERT_TRUE(fresh.Run(work, &copied, &ended)) << row.sentence << ": " << ended;
-        const ROW_FIELDS loaded = fresh.RunOnLoadedMemories(work);
-        ASSERT_EQ(copied.size(), loaded.size()) << row.sentence;
-        for (size_t i = 0; i < loaded.size(); ++i)
-            EXPECT_EQ(copied[i], loaded[i]) << row.sentence << ", field " << i;
+        ASSERT_TRUE(fresh.Run([&](const std::vector<DIALOG_MEMORY*>& m) { return ReadingRowFields(*m[0], row); },
+                              &copied, &ended))
+            << row.sentence << ": " << ended;
+        ASSERT_EQ(copied.size(), loaded[r].size()) << row.sentence;
+        for (size_t i = 0; i < copied.size(); ++i)
+            EXPECT_EQ(copied[i], loaded[r][i]) << row.sentence << ", field " << i;
+        // This process reads the row meanwhile in a memory of its own.
         ReadingRowFields(used, row);
     }
 }

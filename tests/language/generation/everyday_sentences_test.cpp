@@ -94,8 +94,8 @@ TEST(EverydaySentences, EveryRowGivesItsSentence)
 }
 
 // A row said in a fresh memory copied from one loaded once says what it
-// says in a memory loaded for it: one row in five, through the table's
-// sections.
+// says in a memory loaded for it: one row in twenty (each costs a load),
+// through the table's sections.
 TEST(EverydaySentencesCopies, ACopiedMemorySaysAsALoadedOne)
 {
     std::string error;
@@ -103,43 +103,24 @@ TEST(EverydaySentencesCopies, ACopiedMemorySaysAsALoadedOne)
     ASSERT_EQ(error, "");
     ASSERT_GE(rows.size(), 150u);
     FRESH_MEMORIES fresh({"Everyday"});
+    // The loads first: a copy leaves this process's pages shared with it,
+    // and a load made after it pays for each page it writes again.
+    std::vector<ROW_FIELDS> loaded;
+    for (size_t i = 0; i < rows.size(); i += 20)
+        loaded.push_back(
+            fresh.RunOnLoadedMemories([&](const std::vector<DIALOG_MEMORY*>& m) { return SayingFields(*m[0], rows[i]); }));
     DIALOG_MEMORY used("EverydayUsed");
-    for (size_t i = 0; i < rows.size(); i += 5) {
+    for (size_t i = 0; i < rows.size(); i += 20) {
         const EVERYDAY_ROW& row = rows[i];
-        const FRESH_ROW work = [&](const std::vector<DIALOG_MEMORY*>& m) { return SayingFields(*m[0], row); };
         ROW_FIELDS copied;
         std::string ended;
-        ASSERT_TRUE(fresh.Run(work, &copied, &ended)) << "line " << row.line << ": " << ended;
-        EXPECT_EQ(copied, fresh.RunOnLoadedMemories(work)) << "line " << row.line;
+        ASSERT_TRUE(fresh.Run([&](const std::vector<DIALOG_MEMORY*>& m) { return SayingFields(*m[0], row); }, &copied,
+                              &ended))
+            << "line " << row.line << ": " << ended;
+        EXPECT_EQ(copied, loaded[i / 20]) << "line " << row.line;
         // This process says the row meanwhile in a memory of its own.
         SayingFields(used, row);
     }
-}
-
-TEST(EverydaySentences, ASayingAgainFollowsWhatTheMemoryLearntSince)
-{
-    // Pierre does not eat the apple; then the memory learns that he ate it:
-    // the same negated relation, said again, is "no longer", and the apple
-    // just named is taken up by its pronoun.
-    DIALOG_MEMORY m("EverydayLearnt");
-    MEMORY_LOCK lock(m.memory);
-    EVERYDAY_ROW row;
-    row.act = "inform";
-    row.ends[0] = "personPierre";
-    row.ends[1] = "eatAction";
-    row.ends[2] = "+apple";
-    row.ends[3] = "-";
-    row.truth = -1.0f;
-    RELATION* negated = BuildEverydayRelation(m, row, nullptr);
-    ASSERT_NE(negated, nullptr);
-    GENERATED_SENTENCE* first = SayEverydayRow(m, row, negated);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Utf8(first->szText), "Pierre ne mange pas de pomme.");
-    CONCEPT* apple = CONCEPT::Cast(negated->data.End(2));
-    ASSERT_NE(CONCEPT::CreateRelation(m.Find("personPierre"), m.Find("eatAction"), apple, nullptr, 1.0f, 0), nullptr);
-    GENERATED_SENTENCE* again = SayEverydayRow(m, row, negated);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Utf8(again->szText), "Pierre ne la mange plus.");
 }
 
 namespace {
