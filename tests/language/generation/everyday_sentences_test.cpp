@@ -123,6 +123,32 @@ TEST(EverydaySentencesCopies, ACopiedMemorySaysAsALoadedOne)
     }
 }
 
+TEST(EverydaySentences, ASayingAgainFollowsWhatTheMemoryLearntSince)
+{
+    // Pierre does not eat the apple; then the memory learns that he ate it:
+    // the same negated relation, said again, is "no longer", and the apple
+    // just named is taken up by its pronoun.
+    DIALOG_MEMORY m("EverydayLearnt");
+    MEMORY_LOCK lock(m.memory);
+    EVERYDAY_ROW row;
+    row.act = "inform";
+    row.ends[0] = "personPierre";
+    row.ends[1] = "eatAction";
+    row.ends[2] = "+apple";
+    row.ends[3] = "-";
+    row.truth = -1.0f;
+    RELATION* negated = BuildEverydayRelation(m, row, nullptr);
+    ASSERT_NE(negated, nullptr);
+    GENERATED_SENTENCE* first = SayEverydayRow(m, row, negated);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Utf8(first->szText), "Pierre ne mange pas de pomme.");
+    CONCEPT* apple = CONCEPT::Cast(negated->data.End(2));
+    ASSERT_NE(CONCEPT::CreateRelation(m.Find("personPierre"), m.Find("eatAction"), apple, nullptr, 1.0f, 0), nullptr);
+    GENERATED_SENTENCE* again = SayEverydayRow(m, row, negated);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Utf8(again->szText), "Pierre ne la mange plus.");
+}
+
 namespace {
 
 // A sentence's words, lowered, split at spaces, hyphens and after
