@@ -4,6 +4,7 @@
 // by the test that says each reading back.
 #pragma once
 
+#include "fresh_memories.h"
 #include "typed_readings.h"
 
 #include "core/crc32.h"
@@ -17,7 +18,9 @@
 #include "memory/model/riter.h"
 
 #include <cctype>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,4 +266,60 @@ inline bool ReadingStatesAnotherMeaning(const READINGS_ROW& row, const TYPED_REA
         if (act != wanted)
             return true;
     return false;
+}
+
+// A typed row's outcome as its tests judge it, from the reading made in m
+// (the row's sentence typed before, when it has one): what is wrong with it
+// ("" for nothing), "1" when it states another meaning ("0" else), every
+// relation made; then the reading itself, field by field (its truth exactly,
+// as a hexadecimal float), so that two runs of a row can be compared whole.
+enum READING_FIELD { RF_WRONG, RF_ANOTHER_MEANING, RF_MADE, RF_READING };
+
+inline ROW_FIELDS ReadingRowFields(DIALOG_MEMORY& m, const READINGS_ROW& row)
+{
+    if (!row.before.empty())
+        ReadTyped(m, row.before.c_str());
+    const TYPED_READING seen = ReadTyped(m, row.sentence.c_str());
+    char truth[64];
+    std::snprintf(truth, sizeof(truth), "%a", static_cast<double>(seen.truth));
+    std::string actNames;
+    for (const std::string& act : seen.actNames)
+        actNames += act + "\n";
+    std::string relations;
+    for (const TYPED_READING::MADE& r : seen.relations)
+        relations += r.subject + "|" + r.action + "|" + r.object + "|" + r.fourth + "\n";
+    return {ReadingMismatch(m, row, seen),
+            ReadingStatesAnotherMeaning(row, seen) ? "1" : "0",
+            seen.made,
+            seen.act,
+            seen.subject,
+            seen.action,
+            seen.object,
+            seen.fourth,
+            truth,
+            seen.time,
+            seen.place,
+            seen.placeLink,
+            seen.goalAsked,
+            std::to_string(seen.acts),
+            actNames,
+            relations,
+            seen.reading ? "reading" : "no reading",
+            seen.actLink ? NameOf(seen.actLink) : "no act link"};
+}
+
+// The rows a copied memory is held against a loaded one with (each costs
+// a load): the first row of every third kind of the table, and the first
+// two rows typed after another sentence.
+inline std::vector<READINGS_ROW> ReadingsSampleRows(const std::vector<READINGS_ROW>& rows)
+{
+    std::vector<READINGS_ROW> sample;
+    std::set<std::string> kinds;
+    int32_t after = 0;
+    for (const READINGS_ROW& row : rows) {
+        const bool firstOfKind = kinds.insert(row.kind).second;
+        if ((firstOfKind && kinds.size() % 3 == 1) || (!row.before.empty() && after++ < 2))
+            sample.push_back(row);
+    }
+    return sample;
 }

@@ -16,6 +16,7 @@
 // is scored and listed, not asserted, and so is a row marked "known" (not
 // read right the first time); a row not marked must come back.
 #include "everyday_readings.h"
+#include "fresh_memories.h"
 
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -146,11 +148,10 @@ CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end)
     return named;
 }
 
-// The reading said back in a fresh memory of its own: the sentence in
+// The reading said back in m, a fresh memory of its own: the sentence in
 // UTF-8, "" when nothing was said; why not in *wrong.
-std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, std::string* wrong)
+std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_MEMORY& m, std::string* wrong)
 {
-    DIALOG_MEMORY m("RoundTripSaid");
     MEMORY_LOCK lock(m.memory);
     RELATION* first = reading.reading;
     CONCEPT* ends[4] = {};
@@ -276,12 +277,15 @@ struct ROUND_TRIP_RUN {
     }
 };
 
+// Says a reading back in a fresh memory of its own (SayBack's result).
+using SAY_BACK = std::function<std::string(const TYPED_READING& reading, std::string* wrong)>;
+
 // One row in one memory: what is wrong with the round trip, "" for none.
 // The sentence said back is kept in *said; sayings caches the sentences
 // already said for a reading (the fresh and the in-order reading are most
 // often the same).
 std::string RoundTrip(DIALOG_MEMORY& m, const READINGS_ROW& row, std::map<std::string, std::string>* sayings,
-                      std::string* said)
+                      std::string* said, const SAY_BACK& sayBack)
 {
     if (!row.before.empty())
         ReadTyped(m, row.before.c_str());
@@ -296,7 +300,7 @@ std::string RoundTrip(DIALOG_MEMORY& m, const READINGS_ROW& row, std::map<std::s
     if (sayings->count(key)) {
         *said = sayings->at(key);
     } else {
-        *said = SayBack(m, first, &wrong);
+        *said = sayBack(first, &wrong);
         (*sayings)[key] = *said;
     }
     if (said->empty())
@@ -307,28 +311,87 @@ std::string RoundTrip(DIALOG_MEMORY& m, const READINGS_ROW& row, std::map<std::s
     return ReadingMismatch(m, row, again, false) + Differences(row, first, again);
 }
 
+// A row's round trip in fresh memories (the one that reads, the one that
+// says back), as the fields its test judges: what is wrong, the sentence
+// said back; then each saying made, its reading's signature and sentence.
+enum ROUND_TRIP_FIELD { RT_WRONG, RT_SAID, RT_SAYINGS };
+
+ROW_FIELDS FreshRoundTrip(DIALOG_MEMORY& m, DIALOG_MEMORY& saidIn, const READINGS_ROW& row)
+{
+    std::map<std::string, std::string> sayings;
+    std::string said;
+    const std::string wrong = RoundTrip(m, row, &sayings, &said, [&](const TYPED_READING& reading, std::string* why) {
+        return SayBack(m, reading, saidIn, why);
+    });
+    ROW_FIELDS fields = {wrong, said};
+    for (const auto& [key, saying] : sayings) {
+        fields.push_back(key);
+        fields.push_back(saying);
+    }
+    return fields;
+}
+
+// The fresh memories of a round trip: the one that reads, the one that
+// says back.
+const std::vector<std::string> kRoundTripMemories = {"RoundTripFresh", "RoundTripSaid"};
+
+// Says back a reading of the memory read in the fresh memory that says
+// back of a copy; a copy that ends otherwise is the row's failure.
+SAY_BACK SayBackInACopy(FRESH_MEMORIES& fresh, DIALOG_MEMORY& read, const READINGS_ROW& row)
+{
+    return [&fresh, &read, &row](const TYPED_READING& reading, std::string* wrong) {
+        ROW_FIELDS back;
+        std::string ended;
+        const bool ran = fresh.Run(
+            [&](const std::vector<DIALOG_MEMORY*>& m) {
+                std::string why;
+                std::string said = SayBack(read, reading, *m[1], &why);
+                return ROW_FIELDS{said, why};
+            },
+            &back, &ended);
+        if (!ran || back.size() != 2) {
+            ADD_FAILURE() << row.sentence << ": saying back, " << ended;
+            *wrong = ended + "; ";
+            return std::string();
+        }
+        *wrong = back[1];
+        return back[0];
+    };
+}
+
 } // namespace
 
 // Each row read in a fresh memory and in one memory after the rows before
 // it; both readings of a row share the sentence said back when they are
-// the same.
+// the same. The fresh memories are copies of two loaded once, as they stood
+// after their load.
 TEST(EverydayRoundTrip, EachFreshAndAllInOrder)
 {
     const std::vector<READINGS_ROW> rows = ReadReadingsTable();
     ASSERT_GE(rows.size(), 200u) << "the table is read whole";
     ROUND_TRIP_RUN fresh{"fresh"};
     ROUND_TRIP_RUN inOrder{"in order"};
+    FRESH_MEMORIES memories(kRoundTripMemories);
     DIALOG_MEMORY shared("RoundTripInOrder");
     for (const READINGS_ROW& row : rows) {
         std::map<std::string, std::string> sayings;
         std::string said;
         {
-            DIALOG_MEMORY m("RoundTripFresh");
-            const std::string wrong = RoundTrip(m, row, &sayings, &said);
-            fresh.Count(row, said, wrong);
+            ROW_FIELDS trip;
+            std::string ended;
+            if (!memories.Run(
+                    [&](const std::vector<DIALOG_MEMORY*>& m) { return FreshRoundTrip(*m[0], *m[1], row); }, &trip,
+                    &ended)) {
+                ADD_FAILURE() << "fresh: " << row.sentence << ": " << ended;
+                trip = {ended, ""};
+            }
+            for (size_t i = RT_SAYINGS; i + 1 < trip.size(); i += 2)
+                sayings[trip[i]] = trip[i + 1];
+            said = trip[RT_SAID];
+            fresh.Count(row, said, trip[RT_WRONG]);
         }
         said.clear();
-        const std::string wrong = RoundTrip(shared, row, &sayings, &said);
+        const std::string wrong = RoundTrip(shared, row, &sayings, &said, SayBackInACopy(memories, shared, row));
         inOrder.Count(row, said, wrong);
     }
     fresh.Print();
@@ -338,4 +401,40 @@ TEST(EverydayRoundTrip, EachFreshAndAllInOrder)
     EXPECT_GE(inOrder.all.passed * 10, inOrder.all.total * 9) << "in order";
     ::testing::Test::RecordProperty("fresh", fresh.all.passed);
     ::testing::Test::RecordProperty("in_order", inOrder.all.passed);
+}
+
+// A row's round trip in fresh memories copied from two loaded once, and in
+// one memory with its sayings back made in such copies, gives what it gives
+// with memories loaded for it, field by field.
+TEST(EverydayRoundTripCopies, CopiedMemoriesRoundTripAsLoadedOnes)
+{
+    const std::vector<READINGS_ROW> rows = ReadReadingsTable();
+    ASSERT_GE(rows.size(), 200u) << "the table is read whole";
+    const std::vector<READINGS_ROW> sample = ReadingsSampleRows(rows);
+    FRESH_MEMORIES memories(kRoundTripMemories);
+    DIALOG_MEMORY loadedInOrder("RoundTripInOrder");
+    DIALOG_MEMORY copiedInOrder("RoundTripInOrder");
+    for (const READINGS_ROW& row : sample) {
+        const FRESH_ROW work = [&](const std::vector<DIALOG_MEMORY*>& m) { return FreshRoundTrip(*m[0], *m[1], row); };
+        ROW_FIELDS copied;
+        std::string ended;
+        ASSERT_TRUE(memories.Run(work, &copied, &ended)) << row.sentence << ": " << ended;
+        EXPECT_EQ(copied, memories.RunOnLoadedMemories(work)) << row.sentence;
+
+        // In one memory, every reading said back (no saying shared).
+        std::map<std::string, std::string> loadedSayings;
+        std::map<std::string, std::string> copiedSayings;
+        std::string loadedSaid;
+        std::string copiedSaid;
+        const std::string loadedWrong =
+            RoundTrip(loadedInOrder, row, &loadedSayings, &loadedSaid, [&](const TYPED_READING& r, std::string* why) {
+                DIALOG_MEMORY saidIn("RoundTripSaid");
+                return SayBack(loadedInOrder, r, saidIn, why);
+            });
+        const std::string copiedWrong = RoundTrip(copiedInOrder, row, &copiedSayings, &copiedSaid,
+                                                  SayBackInACopy(memories, copiedInOrder, row));
+        EXPECT_EQ(copiedWrong, loadedWrong) << row.sentence;
+        EXPECT_EQ(copiedSaid, loadedSaid) << row.sentence;
+        EXPECT_EQ(copiedSayings, loadedSayings) << row.sentence;
+    }
 }

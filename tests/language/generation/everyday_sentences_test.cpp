@@ -4,6 +4,7 @@
 // are counted in the score and listed, not failed: their sentence stays the
 // right one, and a row that comes out right is told so that its mark goes.
 #include "everyday_table.h"
+#include "fresh_memories.h"
 
 #include "memory/model/memory_lock.h"
 
@@ -27,6 +28,28 @@ std::string Utf8(const char* text)
 
 } // namespace
 
+namespace {
+
+// A row said in m, as the fields its test judges: "relation" or "no
+// relation", the end that has no concept, "said" or "nothing said", the
+// sentence said (Windows-1252).
+enum SAYING_FIELD { SF_RELATION, SF_MISSING, SF_SAID, SF_TEXT };
+
+ROW_FIELDS SayingFields(DIALOG_MEMORY& m, const EVERYDAY_ROW& row)
+{
+    MEMORY_LOCK lock(m.memory);
+    std::string missing;
+    RELATION* relation = BuildEverydayRelation(m, row, &missing);
+    if (!relation)
+        return {"no relation", missing, "nothing said", ""};
+    GENERATED_SENTENCE* s = SayEverydayRow(m, row, relation);
+    return {"relation", missing, s ? "said" : "nothing said", s ? s->szText : ""};
+}
+
+} // namespace
+
+// Each row in a fresh memory: a copy of one loaded once, as it stood after
+// its load.
 TEST(EverydaySentences, EveryRowGivesItsSentence)
 {
     std::string error;
@@ -37,18 +60,22 @@ TEST(EverydaySentences, EveryRowGivesItsSentence)
     int known = 0;
     std::string spoiled;
     std::string knownRows;
+    FRESH_MEMORIES fresh({"Everyday"});
     for (const EVERYDAY_ROW& row : rows) {
-        DIALOG_MEMORY m("Everyday");
-        MEMORY_LOCK lock(m.memory);
-        std::string missing;
-        RELATION* relation = BuildEverydayRelation(m, row, &missing);
-        ASSERT_NE(relation, nullptr) << "line " << row.line << ": no concept " << missing;
-        GENERATED_SENTENCE* s = SayEverydayRow(m, row, relation);
-        ASSERT_NE(s, nullptr) << "line " << row.line;
-        const bool same = row.expected == s->szText;
+        ROW_FIELDS saying;
+        std::string ended;
+        if (!fresh.Run([&](const std::vector<DIALOG_MEMORY*>& m) { return SayingFields(*m[0], row); }, &saying,
+                       &ended)) {
+            ADD_FAILURE() << "line " << row.line << ": " << ended;
+            continue;
+        }
+        ASSERT_EQ(saying[SF_RELATION], "relation") << "line " << row.line << ": no concept " << saying[SF_MISSING];
+        ASSERT_EQ(saying[SF_SAID], "said") << "line " << row.line;
+        const std::string& text = saying[SF_TEXT];
+        const bool same = row.expected == text;
         exact += same;
-        const std::string said = "line " + std::to_string(row.line) + ": \"" + Utf8(s->szText) + "\" for \"" +
-                                 row.expectedUtf8 + "\"";
+        const std::string said =
+            "line " + std::to_string(row.line) + ": \"" + Utf8(text.c_str()) + "\" for \"" + row.expectedUtf8 + "\"";
         if (row.Has("lexicon")) {
             spoiled += same ? said + " (now right: its lexicon mark can go)\n" : said + "\n";
             continue;
@@ -64,6 +91,36 @@ TEST(EverydaySentences, EveryRowGivesItsSentence)
                 spoiled.c_str(), knownRows.c_str());
     ::testing::Test::RecordProperty("exact", exact);
     ::testing::Test::RecordProperty("rows", static_cast<int>(rows.size()));
+}
+
+// A row said in a fresh memory copied from one loaded once says what it
+// says in a memory loaded for it: one row in twenty (each costs a load),
+// through the table's sections.
+TEST(EverydaySentencesCopies, ACopiedMemorySaysAsALoadedOne)
+{
+    std::string error;
+    const std::vector<EVERYDAY_ROW> rows = ReadEverydayTable(&error);
+    ASSERT_EQ(error, "");
+    ASSERT_GE(rows.size(), 150u);
+    FRESH_MEMORIES fresh({"Everyday"});
+    // The loads first: a copy leaves this process's pages shared with it,
+    // and a load made after it pays for each page it writes again.
+    std::vector<ROW_FIELDS> loaded;
+    for (size_t i = 0; i < rows.size(); i += 20)
+        loaded.push_back(
+            fresh.RunOnLoadedMemories([&](const std::vector<DIALOG_MEMORY*>& m) { return SayingFields(*m[0], rows[i]); }));
+    DIALOG_MEMORY used("EverydayUsed");
+    for (size_t i = 0; i < rows.size(); i += 20) {
+        const EVERYDAY_ROW& row = rows[i];
+        ROW_FIELDS copied;
+        std::string ended;
+        ASSERT_TRUE(fresh.Run([&](const std::vector<DIALOG_MEMORY*>& m) { return SayingFields(*m[0], row); }, &copied,
+                              &ended))
+            << "line " << row.line << ": " << ended;
+        EXPECT_EQ(copied, loaded[i / 20]) << "line " << row.line;
+        // This process says the row meanwhile in a memory of its own.
+        SayingFields(used, row);
+    }
 }
 
 TEST(EverydaySentences, ASayingAgainFollowsWhatTheMemoryLearntSince)
