@@ -54,5 +54,22 @@ esac
 shift || true
 for t in "$@"; do targets+=(--target "$t"); done
 
+# A tree configured earlier for another compiler (the sanitizer tree was
+# once built with g++) starts afresh: CMake keeps a tree's first compiler.
+want_cxx=
+for o in "${opts[@]}"; do
+  case "$o" in -DCMAKE_CXX_COMPILER=*) want_cxx=${o#-DCMAKE_CXX_COMPILER=} ;; esac
+done
+if [ -n "$want_cxx" ] && [ -f "$dir/CMakeCache.txt" ]; then
+  had_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  case "$(basename "${had_cxx:-none}")" in
+    "$want_cxx"|"$want_cxx"-[0-9]*) ;;
+    *)
+      echo "$dir was configured for ${had_cxx:-another compiler}: configuring it afresh for $want_cxx"
+      rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+      ;;
+  esac
+fi
+
 cmake -S . -B "$dir" "${generator[@]}" "${launcher[@]}" "${opts[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
