@@ -108,3 +108,47 @@ TEST(ViewerIdleWait, WhatAnotherThreadAsksOfAnIdleViewerEndsItsWait)
 }
 
 } // namespace
+
+namespace {
+
+// A viewer that records the user messages it is given.
+class MESSAGE_VIEWER : public TEST_VIEWER {
+public:
+    std::mutex seenLock;
+    std::vector<uint32_t> seen;
+    void OnUserMessage(uint32_t message, uintptr_t, intptr_t, int32_t* handled) override
+    {
+        std::lock_guard<std::mutex> guard(seenLock);
+        seen.push_back(message);
+        *handled = 1;
+    }
+    bool Saw(uint32_t message)
+    {
+        std::lock_guard<std::mutex> guard(seenLock);
+        return std::find(seen.begin(), seen.end(), message) != seen.end();
+    }
+};
+
+} // namespace
+
+// A viewer's own messages (WM_USER + 1 to 0x7FFF) reach it whatever their
+// code, also those posted while other threads' requests wake its loop:
+// the loop's own wake is none of them.
+TEST(ViewerIdleWait, TheViewersOwnMessagesReachItBesideTheWakes)
+{
+    REQUIRE_VIDEO();
+    MESSAGE_VIEWER v;
+    VIEWER_RUN run;
+    ASSERT_TRUE(run.Start(&v, "viewer own messages test")) << platform::LastVideoError();
+    ASSERT_TRUE(run.Settle(kViewerIdleQuietMs));
+    const uint32_t codes[] = {WM_USER + 1, WM_USER + 8, WM_USER + 9, WM_USER + 0x200, 0x7FFF};
+    for (uint32_t code : codes) {
+        SCOPED_TRACE(code);
+        // A request from another thread first, so that its wake is queued
+        // before the message.
+        std::thread asker([&] { v.MarkUiDirty(); });
+        asker.join();
+        ASSERT_TRUE(v.PostMessage(code, 0, 0));
+        EXPECT_TRUE(WaitFor([&] { return v.Saw(code); })) << "the viewer's message never reached it";
+    }
+}

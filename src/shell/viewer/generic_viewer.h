@@ -78,7 +78,9 @@ constexpr uint32_t WM_VIEWER_GL_LOST = WM_USER + 5;
 constexpr uint32_t WM_VIEWER_COMMAND = WM_USER + 6;
 constexpr uint32_t WM_VIEWER_HELP_FOCUS = WM_USER + 7;
 // Posted by GL_WINDOW::WakeLoop: ends the loop's wait, and is not dispatched.
-constexpr uint32_t WM_VIEWER_WAKE = WM_USER + 8;
+// Above the range a viewer's own messages may use (WM_USER + 1 to 0x7FFF,
+// OnUserMessage): WM_USER + 8 is the resize a scene viewer tells itself.
+constexpr uint32_t WM_VIEWER_WAKE = 0x8000;
 
 using VIEWER_MESSAGE_HANDLER = void (*)(GENERICVIEWER* viewer, uintptr_t wparam, intptr_t lparam);
 
