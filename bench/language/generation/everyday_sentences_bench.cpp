@@ -26,16 +26,39 @@ const std::vector<EVERYDAY_ROW>& TableRows()
     return rows;
 }
 
+// The log quiet and the table read; a benchmark without rows says why.
+bool HaveRows(benchmark::State& state, const std::vector<EVERYDAY_ROW>& rows)
+{
+    platform::SetDebugOutputSink(QuietTableSink);
+    if (rows.empty())
+        state.SkipWithError("no everyday table");
+    return !rows.empty();
+}
+
+// The timed rounds in one memory: each the next row's relation, made
+// untimed, then said.
+void SayRowsInTurn(benchmark::State& state, DIALOG_MEMORY& m, const std::vector<EVERYDAY_ROW>& rows, size_t next)
+{
+    int64_t said = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const EVERYDAY_ROW& row = rows[next++ % rows.size()];
+        RELATION* relation = BuildEverydayRelation(m, row, nullptr);
+        state.ResumeTiming();
+        GENERATED_SENTENCE* s = SayEverydayRow(m, row, relation);
+        said += s && s->szText[0];
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["said"] = static_cast<double>(said);
+}
+
 // One row a round, in table order: a fresh memory for each, made and
 // filled outside the timing.
 void BM_EverydaySentencesFreshMemory(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietTableSink);
     const std::vector<EVERYDAY_ROW>& rows = TableRows();
-    if (rows.empty()) {
-        state.SkipWithError("no everyday table");
+    if (!HaveRows(state, rows))
         return;
-    }
     size_t next = 0;
     int64_t said = 0;
     for (auto _ : state) {
@@ -62,26 +85,12 @@ BENCHMARK(BM_EverydaySentencesFreshMemory)->Iterations(342)->Unit(benchmark::kMi
 // as in a dialog that goes on.
 void BM_EverydaySentencesUsedMemory(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietTableSink);
     const std::vector<EVERYDAY_ROW>& rows = TableRows();
-    if (rows.empty()) {
-        state.SkipWithError("no everyday table");
+    if (!HaveRows(state, rows))
         return;
-    }
     DIALOG_MEMORY m("EverydayBenchUsed");
     MEMORY_LOCK lock(m.memory);
-    size_t next = 0;
-    int64_t said = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const EVERYDAY_ROW& row = rows[next++ % rows.size()];
-        RELATION* relation = BuildEverydayRelation(m, row, nullptr);
-        state.ResumeTiming();
-        GENERATED_SENTENCE* s = SayEverydayRow(m, row, relation);
-        said += s && s->szText[0];
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["said"] = static_cast<double>(said);
+    SayRowsInTurn(state, m, rows, 0);
 }
 BENCHMARK(BM_EverydaySentencesUsedMemory)->Iterations(1710)->Unit(benchmark::kMicrosecond);
 
@@ -90,12 +99,9 @@ BENCHMARK(BM_EverydaySentencesUsedMemory)->Iterations(1710)->Unit(benchmark::kMi
 // must not fall as the dialog grows.
 void BM_EverydaySentencesAfterDialog(benchmark::State& state)
 {
-    platform::SetDebugOutputSink(QuietTableSink);
     const std::vector<EVERYDAY_ROW>& rows = TableRows();
-    if (rows.empty()) {
-        state.SkipWithError("no everyday table");
+    if (!HaveRows(state, rows))
         return;
-    }
     DIALOG_MEMORY m("EverydayBenchDialog");
     MEMORY_LOCK lock(m.memory);
     size_t next = 0;
@@ -103,17 +109,7 @@ void BM_EverydaySentencesAfterDialog(benchmark::State& state)
         const EVERYDAY_ROW& row = rows[next++ % rows.size()];
         SayEverydayRow(m, row, BuildEverydayRelation(m, row, nullptr));
     }
-    int64_t said = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const EVERYDAY_ROW& row = rows[next++ % rows.size()];
-        RELATION* relation = BuildEverydayRelation(m, row, nullptr);
-        state.ResumeTiming();
-        GENERATED_SENTENCE* s = SayEverydayRow(m, row, relation);
-        said += s && s->szText[0];
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["said"] = static_cast<double>(said);
+    SayRowsInTurn(state, m, rows, next);
 }
 BENCHMARK(BM_EverydaySentencesAfterDialog)
     ->Arg(0)

@@ -34,16 +34,10 @@ uint32_t CurrentStamp(INTERFACEABLE* element)
 // taxonomy names no concrete concept through the thousands below it).
 CONCEPT* ContextInstance(CONCEPT* x)
 {
-    MEMORY* memory = INTERFACEABLE::GetMemory(x);
-    if (!memory)
+    if (!INTERFACEABLE::GetMemory(x))
         return nullptr;
-    for (INTERFACEABLE::CLUSTER* cluster : memory->pendingClusters) {
-        if (!cluster || !(cluster->flags & kClusterPending))
-            continue;
-        CONCEPT* member = static_cast<CONCEPT*>(INTERFACEABLE::CLUSTER::FindMember(cluster, StaticType(ST_CONCEPT)));
-        if (member && member != x && CONCEPT::IsA(member, x))
-            return member;
-    }
+    if (CONCEPT* pending = CONCEPT::FindPendingInstance(x))
+        return pending;
     CONCEPT* latest = nullptr;
     uint32_t stamp = 0;
     RITER it(x, &RITER_FILTERS[1], &RITER_FILTERS[1]);

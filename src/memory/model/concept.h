@@ -503,8 +503,10 @@ struct CONCEPT : INTERFACEABLE {
     // version stamp refreshed; and the concrete concept that the
     // conversation is about for a class: a concept of a pending cluster
     // that is a kind of it, else its most recent instance; null when none.
+    // FindPendingInstance: the pending cluster's concept alone.
     static RELATION* EnsureParent(CONCEPT* node, CONCEPT* parent);
     static CONCEPT* FindContextInstance(CONCEPT* node);
+    static CONCEPT* FindPendingInstance(CONCEPT* node);
 
     // Text values and word groups: IsWordGroup (concept_text_value.cpp); the
     // text value and the actuator binding are defined by the relation engine

@@ -25,7 +25,7 @@ RELATION* CONCEPT::EnsureParent(CONCEPT* node, CONCEPT* parent)
     return found;
 }
 
-CONCEPT* CONCEPT::FindContextInstance(CONCEPT* node)
+CONCEPT* CONCEPT::FindPendingInstance(CONCEPT* node)
 {
     MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
     if (!memory)
@@ -37,6 +37,15 @@ CONCEPT* CONCEPT::FindContextInstance(CONCEPT* node)
         if (member && member != node && IsA(member, node))
             return member;
     }
+    return nullptr;
+}
+
+CONCEPT* CONCEPT::FindContextInstance(CONCEPT* node)
+{
+    if (!node || !INTERFACEABLE::GetMemory(node))
+        return nullptr;
+    if (CONCEPT* pending = FindPendingInstance(node))
+        return pending;
     return GetLatestChild(node);
 }
 
