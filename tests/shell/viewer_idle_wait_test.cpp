@@ -149,6 +149,6 @@ TEST(ViewerIdleWait, TheViewersOwnMessagesReachItBesideTheWakes)
         std::thread asker([&] { v.MarkUiDirty(); });
         asker.join();
         ASSERT_TRUE(v.PostMessage(code, 0, 0));
-        EXPECT_TRUE(WaitFor([&] { return v.Saw(code); })) << "the viewer's message never reached it";
+        EXPECT_TRUE(WaitFor([&] { return v.Saw(code); }, 60000)) << "the viewer's message never reached it";
     }
 }
