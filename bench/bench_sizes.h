@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 // True in the CI's short pass.
 inline bool BenchSmokeRun()
@@ -40,4 +41,18 @@ inline void BenchMinTime(benchmark::internal::Benchmark* bench, double seconds)
 {
     if (!BenchSmokeRun())
         bench->MinTime(seconds);
+}
+
+// In the short pass, a spread of a benchmark's cases instead of all of them:
+// every step-th, the first included. A case that costs a fresh memory each
+// would otherwise keep the pass busy for minutes.
+template <class ROWS>
+void BenchSmokeSpread(ROWS* rows, size_t step)
+{
+    if (!BenchSmokeRun() || step < 2)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < rows->size(); i += step)
+        (*rows)[kept++] = std::move((*rows)[i]);
+    rows->resize(kept);
 }

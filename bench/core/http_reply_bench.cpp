@@ -3,6 +3,7 @@
 // each read whole by the request engine (bytes per second of body). The body
 // grows by doubling: a 64 MB body takes about a second or less, where growth
 // by fixed steps took minutes.
+#include "bench_sizes.h"
 #include "core/http/http_request.h"
 // The loopback server and the bodies of the client's tests.
 #include "../../tests/core/http/http_test_server.h"
@@ -18,11 +19,16 @@ using http_test::TEST_PEER;
 
 namespace {
 
-constexpr size_t kBody = 64u << 20;
+// 64 MB; 1 MB in the short pass, which only shows that each framing still
+// arrives whole.
+size_t BodySize()
+{
+    return BenchSmokeRun() ? (1u << 20) : (64u << 20);
+}
 
 std::string Body()
 {
-    std::string body(kBody, '\0');
+    std::string body(BodySize(), '\0');
     uint32_t x = 7;
     for (char& c : body) {
         x = x * 1103515245u + 12345u;
@@ -67,12 +73,12 @@ void BM_HttpReplyBody(benchmark::State& state)
         HTTP_REQUEST request;
         request.url = url.c_str();
         request.timeoutMs = 20000;
-        if (request.Perform(&connection) != 200 || static_cast<size_t>(request.result->count) != kBody) {
+        if (request.Perform(&connection) != 200 || static_cast<size_t>(request.result->count) != BodySize()) {
             state.SkipWithError("the body did not arrive whole");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBody));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(BodySize()));
 }
 BENCHMARK(BM_HttpReplyBody)->ArgName("framing")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

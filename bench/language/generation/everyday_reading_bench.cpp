@@ -9,6 +9,7 @@
 // milliseconds of each, and how many sentences of at most 20 words took
 // more than 20 ms.
 #include "../../../tests/language/generation/dialog_fixture.h"
+#include "bench_sizes.h"
 
 #include "core/crc32.h"
 #include "core/json_reader.h"
@@ -131,6 +132,9 @@ bool BeginQuietly(benchmark::State& state, std::vector<std::string>* sentences)
     platform::SetDebugOutputSink(QuietEverydaySink);
     SetLogSink(QuietEverydaySink);
     *sentences = EverydaySentences();
+    // The short pass reads a spread of the table: each sentence of the fresh
+    // row costs a memory loaded from the base dump.
+    BenchSmokeSpread(sentences, 24);
     if (sentences->empty()) {
         state.SkipWithError("the table was not read");
         return false;

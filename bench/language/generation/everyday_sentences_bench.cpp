@@ -4,6 +4,7 @@
 // the row's relation are not timed), and in one memory used by every row in
 // turn, which keeps what each generation writes.
 #include "../../../tests/language/generation/everyday_table.h"
+#include "bench_sizes.h"
 
 #include "memory/model/memory_lock.h"
 #include "platform/debug_output.h"
@@ -79,7 +80,7 @@ void BM_EverydaySentencesFreshMemory(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["said"] = static_cast<double>(said);
 }
-BENCHMARK(BM_EverydaySentencesFreshMemory)->Iterations(342)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EverydaySentencesFreshMemory)->Iterations(342)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 // Every row in turn in one memory: its relations and sentences accumulate,
 // as in a dialog that goes on.
@@ -92,7 +93,7 @@ void BM_EverydaySentencesUsedMemory(benchmark::State& state)
     MEMORY_LOCK lock(m.memory);
     SayRowsInTurn(state, m, rows, 0);
 }
-BENCHMARK(BM_EverydaySentencesUsedMemory)->Iterations(1710)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EverydaySentencesUsedMemory)->Iterations(1710)->Apply(BenchSmokeOnce)->Unit(benchmark::kMicrosecond);
 
 // One round of the table in a memory where a dialog of the given number of
 // sentences (the table's rows in turn, untimed) was said before: the rate
@@ -112,11 +113,9 @@ void BM_EverydaySentencesAfterDialog(benchmark::State& state)
     SayRowsInTurn(state, m, rows, next);
 }
 BENCHMARK(BM_EverydaySentencesAfterDialog)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(6000)
+    ->Apply([](benchmark::internal::Benchmark* b) { BenchSizes(b, {0, 1000, 3000, 6000}); })
     ->Iterations(342)
+    ->Apply(BenchSmokeOnce)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
