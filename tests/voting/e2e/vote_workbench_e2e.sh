@@ -67,9 +67,11 @@ start_program() {
   fail "nothing painted within 60 s"
 }
 # Off every widget and off the plot (the window's bottom-left padding).
+# Nothing is waited for: each caller then waits for a change it names (a
+# band the pointer's leaving does not touch), or the pointer was parked
+# already.
 park_mouse() {
   xdotool mousemove $((X + 3)) $((Y + 716))
-  sleep 0.3
 }
 shot() {
   xwd -silent -id "$wid" >"$artefacts/$1.xwd" || fail "no screenshot $1"
@@ -124,7 +126,8 @@ save_cache() {
 # in the input selects its text; Ctrl+A makes sure of it). The keys go once
 # the input shows its focus, the pointer off it (keys typed before would go
 # to no input); the UI reads a key chord and the characters typed after it
-# in frames of their own.
+# in frames of their own. The pointer is parked when it is called, so the
+# input's row shows no hovering before the click.
 type_number() {
   local before
   park_mouse
@@ -270,8 +273,11 @@ echo "== third run"
 rm -f "$cache"
 mkdir -p "$cache/kept"
 start_program
+before=$(band_hash 60 120)
 click $CHECKBOX
 park_mouse
+# The toast's band is read once the switch's frame is painted.
+wait_change 60 120 10 "$before" || fail "\"Use Dataset Generation parameters\" did not open the generation cells"
 toast_before=$(band_hash $TOAST_BAND)
 click $SAVE
 park_mouse
