@@ -67,11 +67,13 @@ start_program() {
   fail "nothing painted within 60 s"
 }
 # Off every widget and off the plot (the window's bottom-left padding).
-# Nothing is waited for: each caller then waits for a change it names (a
-# band the pointer's leaving does not touch), or the pointer was parked
-# already.
+# The pause is not what the program needs (every caller then waits for a
+# change it names), but it spares those waits' first looks, each a picture
+# of the whole window: without it, runs on a busy machine took more
+# processor time and no less time.
 park_mouse() {
   xdotool mousemove $((X + 3)) $((Y + 716))
+  sleep 0.3
 }
 shot() {
   xwd -silent -id "$wid" >"$artefacts/$1.xwd" || fail "no screenshot $1"
@@ -126,8 +128,7 @@ save_cache() {
 # in the input selects its text; Ctrl+A makes sure of it). The keys go once
 # the input shows its focus, the pointer off it (keys typed before would go
 # to no input); the UI reads a key chord and the characters typed after it
-# in frames of their own. The pointer is parked when it is called, so the
-# input's row shows no hovering before the click.
+# in frames of their own.
 type_number() {
   local before
   park_mouse
