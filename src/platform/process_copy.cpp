@@ -1,6 +1,6 @@
 // Copies of the process with fork: the copy leads a process group of its
 // own (set on both sides of the fork, so that a time-out never finds it
-// unset) and writes its result as an 8-byte length then the bytes; the
+// unset) and writes its result behind its length (platform/length_prefixed.h); the
 // caller drains the pipe against one deadline for the whole run (a result
 // larger than the pipe's buffer never stalls the copy) and awaits the exit
 // with the deadline that remains. A result counts only when it came whole
@@ -8,6 +8,7 @@
 #include "platform/process_copy.h"
 
 #include "platform/child_wait.h"
+#include "platform/length_prefixed.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -55,13 +56,9 @@ bool WriteAll(int fd, const char* data, size_t size)
         std::fflush(stderr);
         _exit(kWorkThrew);
     }
-    unsigned char header[8];
-    const uint64_t size = result.size();
-    for (int i = 0; i < 8; ++i)
-        header[i] = static_cast<unsigned char>(size >> (8 * i));
-    const bool written =
-        WriteAll(fd, reinterpret_cast<const char*>(header), sizeof(header)) && WriteAll(fd, result.data(), result.size());
-    _exit(written ? 0 : 1);
+    std::string framed;
+    AppendLengthPrefixed(&framed, result);
+    _exit(WriteAll(fd, framed.data(), framed.size()) ? 0 : 1);
 }
 
 } // namespace
@@ -125,15 +122,13 @@ COPY_RESULT RunInProcessCopy(const std::function<std::string()>& work, int32_t t
         return result;
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    uint64_t size = 0;
-    for (int i = 0; i < 8 && received.size() >= 8; ++i)
-        size |= static_cast<uint64_t>(static_cast<unsigned char>(received[i])) << (8 * i);
-    if (result.exitCode != 0 || received.size() < 8 || received.size() - 8 != size) {
+    size_t at = 0;
+    if (result.exitCode != 0 || !ReadLengthPrefixed(received, &at, &result.bytes) || at != received.size()) {
+        result.bytes.clear();
         result.end = COPY_END::Exited;
         return result;
     }
     result.end = COPY_END::Returned;
-    result.bytes = received.substr(8);
     return result;
 }
 

@@ -75,24 +75,33 @@ shot() {
   header=${fields[0]}
   line=${fields[12]}
   if [ "$#" -ge 3 ]; then
-    tail -c +"$((header + $2 * line + 1))" "$file" | head -c "$((($3 - $2) * line))" | md5sum | cut -d' ' -f1
+    # Cut from the front last: a reader that stops early would end its
+    # writer with SIGPIPE, which pipefail turns into the shot's failure.
+    head -c "$((header + $3 * line))" "$file" | tail -c "$((($3 - $2) * line))" | md5sum | cut -d' ' -f1
   else
     tail -c +"$((header + 1))" "$file" | md5sum | cut -d' ' -f1
   fi
 }
-# Waits (at most 60 s) until the window's shot differs from checksum $2.
+# Waits (at most 60 s) until the window's shot (rows $3 to $4 when given)
+# differs from checksum $2; the shot that differed is left in $changed.
+changed=
 wait_change() {
   local name=$1 before=$2 now
+  shift 2
   for _ in $(seq 300); do
-    now=$(shot "$name") && [ "$now" != "$before" ] && return 0
+    now=$(shot "$name" "$@") && [ "$now" != "$before" ] && { changed=$now; return 0; }
     sleep 0.2
   done
   return 1
 }
 # Waits (at most 90 s) until two shots a second apart agree; prints the last.
+# The program paints only when something changed, so no event tells that
+# its last frame is painted: a second without a change stands for it. The
+# first shot may be given as $2 (the whole window's shot of a wait_change
+# just ended), so that the second is already the one a second later.
 settle() {
-  local name=$1 previous now
-  previous=$(shot "$name")
+  local name=$1 previous=${2:-} now
+  [ -n "$previous" ] || previous=$(shot "$name")
   for _ in $(seq 90); do
     sleep 1
     now=$(shot "$name") || continue
@@ -151,13 +160,16 @@ run_session() {
 
   # "Display Mode": the combo, then its second item once its list is drawn
   # (a slow frame may come long after the click). The pointer rests on the
-  # combo first, so that the list opening is the only change waited for.
-  local hovered
+  # combo first, until a frame shows it hovered (the combo's own rows); the
+  # list is then awaited in the rows it covers below the combo, which the
+  # hovering does not change. A frame that shows the list shows it whole.
+  local combo closed
+  combo=$(shot 3-combo 2 20)
   xdotool mousemove --window "$wid" 600 11
-  hovered=$(settle 3-combo-hovered) || fail "the hovered combo did not settle"
+  wait_change 3-combo-hovered "$combo" 2 20 || fail "the pointer on \"Display Mode\" changed nothing"
+  closed=$(shot 3-combo-hovered 24 64)
   xdotool click 1
-  wait_change 3-combo-open "$hovered" || fail "clicking \"Display Mode\" opened nothing"
-  settle 3-combo-open >/dev/null || fail "the open combo did not settle"
+  wait_change 3-combo-open "$closed" 24 64 || fail "clicking \"Display Mode\" opened nothing"
   xdotool mousemove --window "$wid" 600 47 click 1
   wait_change 3-types "$row" || fail "choosing the types view changed nothing"
   rest_mouse
@@ -169,7 +181,7 @@ run_session() {
   local shown=$?
   xdotool keyup ctrl+shift+m
   [ "$shown" -eq 0 ] || fail "the chord CTRL+SHIFT+M changed nothing"
-  list=$(settle 4-list) || fail "the element list did not settle"
+  list=$(settle 4-list "$changed") || fail "the element list did not settle"
 
   # Its first element's description window.
   xdotool mousemove --window "$wid" 39 88 click 1

@@ -1,7 +1,8 @@
 // Fresh dialog memories per row from copies of the process. The packing is
-// each field's length in 8 bytes, little-endian, then its bytes.
+// each field behind its length (platform/length_prefixed.h).
 #include "fresh_memories.h"
 
+#include "platform/length_prefixed.h"
 #include "platform/process_copy.h"
 
 #include <cstdio>
@@ -10,30 +11,19 @@
 std::string PackRowFields(const ROW_FIELDS& fields)
 {
     std::string bytes;
-    for (const std::string& field : fields) {
-        const uint64_t size = field.size();
-        for (int i = 0; i < 8; ++i)
-            bytes += static_cast<char>(size >> (8 * i));
-        bytes += field;
-    }
+    for (const std::string& field : fields)
+        platform::AppendLengthPrefixed(&bytes, field);
     return bytes;
 }
 
 bool UnpackRowFields(const std::string& bytes, ROW_FIELDS* fields)
 {
     fields->clear();
-    size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < 8)
+    for (size_t at = 0; at < bytes.size();) {
+        std::string field;
+        if (!platform::ReadLengthPrefixed(bytes, &at, &field))
             return false;
-        uint64_t size = 0;
-        for (int i = 0; i < 8; ++i)
-            size |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-        at += 8;
-        if (size > bytes.size() - at)
-            return false;
-        fields->push_back(bytes.substr(at, size));
-        at += size;
+        fields->push_back(std::move(field));
     }
     return true;
 }

@@ -67,6 +67,10 @@ start_program() {
   fail "nothing painted within 60 s"
 }
 # Off every widget and off the plot (the window's bottom-left padding).
+# The pause is not what the program needs (every caller then waits for a
+# change it names), but it spares those waits' first looks, each a picture
+# of the whole window: without it, runs on a busy machine took more
+# processor time and no less time.
 park_mouse() {
   xdotool mousemove $((X + 3)) $((Y + 716))
   sleep 0.3
@@ -270,8 +274,11 @@ echo "== third run"
 rm -f "$cache"
 mkdir -p "$cache/kept"
 start_program
+before=$(band_hash 60 120)
 click $CHECKBOX
 park_mouse
+# The toast's band is read once the switch's frame is painted.
+wait_change 60 120 10 "$before" || fail "\"Use Dataset Generation parameters\" did not open the generation cells"
 toast_before=$(band_hash $TOAST_BAND)
 click $SAVE
 park_mouse
