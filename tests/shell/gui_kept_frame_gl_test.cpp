@@ -86,8 +86,8 @@ TEST_F(KeptUiPicture, DrawsAgainOnlyWhatChangedAndShowsWhatAWholeDrawingShows)
         Frame(c.after);
         ASSERT_TRUE(DrawKept(&kept)) << c.name;
         const std::vector<uint8_t> keptPixels = pixels;
-        EXPECT_EQ(kept.wholeFrames, 1) << c.name;
-        EXPECT_EQ(kept.partFrames, 1) << c.name;
+        EXPECT_EQ(kept.wholeFrames.load(), 1) << c.name;
+        EXPECT_EQ(kept.partFrames.load(), 1) << c.name;
         EXPECT_EQ(kept.lastDamage.Empty(), c.empty) << c.name;
         if (c.small) {
             // The line's box, a pixel of its width and a pixel each side.
@@ -116,8 +116,8 @@ TEST_F(KeptUiPicture, AFrameWithAnotherTextureIsLeftToThePlainDrawing)
     // And the next frame without it is drawn whole: the picture missed one.
     Frame({true, 7, 0, false});
     EXPECT_TRUE(DrawKept(&kept));
-    EXPECT_EQ(kept.wholeFrames, 2);
-    EXPECT_EQ(kept.partFrames, 0);
+    EXPECT_EQ(kept.wholeFrames.load(), 2);
+    EXPECT_EQ(kept.partFrames.load(), 0);
     kept.Release(&device);
 }
 

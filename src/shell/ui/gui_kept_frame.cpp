@@ -38,11 +38,8 @@ void GUI_KEPT_FRAME::Release(GX_DEVICE* device)
 bool GUI_KEPT_FRAME::Draw(GX_DEVICE* device, GUI* gui, int32_t width, int32_t height, const float clearColour[4],
                           uint32_t destination)
 {
-    const ImDrawData* data = gui ? gui->FrameDrawData() : nullptr;
-    const GuiShader* shader = GetThreadGuiShader();
-    if (!data || !device || !device->context || width <= 0 || height <= 0 || !shader ||
-        !device->HasEntryPoint(GX_ENTRY_glBlitFramebuffer) || gui->fontUploadPending ||
-        !CollectDrawnTriangles(data, &next) || !DrawsOnlyKnownTextures(device, next)) {
+    if (!device || !device->context || width <= 0 || height <= 0 ||
+        !device->HasEntryPoint(GX_ENTRY_glBlitFramebuffer)) {
         drawnValid = false;
         return false;
     }
@@ -53,7 +50,26 @@ bool GUI_KEPT_FRAME::Draw(GX_DEVICE* device, GUI* gui, int32_t width, int32_t he
         if (picture.framebuffer == -1)
             return false;
     }
-    const bool whole = !drawnValid || std::memcmp(drawnClear, clearColour, sizeof drawnClear) != 0 ||
+    if (!DrawOver(device, gui, width, height, clearColour, static_cast<uint32_t>(picture.framebuffer)))
+        return false;
+    GX_SCOPED_DISABLE scissorTest(device, GL_SCISSOR_TEST);
+    device->BlitFromTarget(picture, destination);
+    return true;
+}
+
+bool GUI_KEPT_FRAME::DrawOver(GX_DEVICE* device, GUI* gui, int32_t width, int32_t height, const float clearColour[4],
+                              uint32_t framebuffer)
+{
+    const ImDrawData* data = gui ? gui->FrameDrawData() : nullptr;
+    const GuiShader* shader = GetThreadGuiShader();
+    if (!data || !device || !device->context || width <= 0 || height <= 0 || !shader || gui->fontUploadPending ||
+        !CollectDrawnTriangles(data, &next) || !DrawsOnlyKnownTextures(device, next)) {
+        drawnValid = false;
+        return false;
+    }
+    const bool whole = !drawnValid || drawnContext != device->context || drawnFramebuffer != framebuffer ||
+                       drawnSize[0] != width || drawnSize[1] != height ||
+                       std::memcmp(drawnClear, clearColour, sizeof drawnClear) != 0 ||
                        drawnFontUploads != FontAtlasUploadCount() || drawnProgram != shader->programId ||
                        data->DisplaySize.x != static_cast<float>(width) ||
                        data->DisplaySize.y != static_cast<float>(height);
@@ -67,7 +83,7 @@ bool GUI_KEPT_FRAME::Draw(GX_DEVICE* device, GUI* gui, int32_t width, int32_t he
     if (!damage.Empty()) {
         // The scissor box counts from the bottom edge.
         const int32_t box[4] = {damage.x0, height - damage.y1, damage.x1 - damage.x0, damage.y1 - damage.y0};
-        GX_SCOPED_FRAMEBUFFER bind(device, picture.framebuffer);
+        GX_SCOPED_FRAMEBUFFER bind(device, static_cast<int32_t>(framebuffer));
         {
             int32_t savedScissor[4];
             std::memcpy(savedScissor, device->scissor, sizeof savedScissor);
@@ -79,14 +95,14 @@ bool GUI_KEPT_FRAME::Draw(GX_DEVICE* device, GUI* gui, int32_t width, int32_t he
         }
         gui->Draw(device, box);
     }
-    {
-        GX_SCOPED_DISABLE scissorTest(device, GL_SCISSOR_TEST);
-        device->BlitFromTarget(picture, destination);
-    }
-    (whole ? wholeFrames : partFrames) += 1;
+    (whole ? wholeFrames : partFrames).fetch_add(1);
     lastDamage = damage;
     drawn.swap(next);
     drawnValid = true;
+    drawnContext = device->context;
+    drawnFramebuffer = framebuffer;
+    drawnSize[0] = width;
+    drawnSize[1] = height;
     std::memcpy(drawnClear, clearColour, sizeof drawnClear);
     drawnFontUploads = FontAtlasUploadCount();
     drawnProgram = shader->programId;
