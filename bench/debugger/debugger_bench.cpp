@@ -33,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <fcntl.h>
 #include <poll.h>
@@ -305,23 +306,40 @@ struct WATCH_WINDOW_RUN {
     }
 };
 
+// What a row of the window needs first: a display, the boxes answered, the
+// element list's own settings file, and the target started and open for
+// reading; ready is false, with the row stopped and the reason given, when
+// one of them is missing.
+struct WINDOW_ROW_SETUP {
+    std::unique_ptr<OWN_MEM_CONFIG> config;
+    std::unique_ptr<VOTE_TARGET> target;
+    REMOTE_PROCESS process;
+    bool ready = false;
+
+    explicit WINDOW_ROW_SETUP(benchmark::State& state)
+    {
+        if (!platform::InitVideo()) {
+            state.SkipWithError("no display (run under xvfb-run)");
+            return;
+        }
+        SetMessageBoxTestHook(AnswerBoxes);
+        config = std::make_unique<OWN_MEM_CONFIG>();
+        target = std::make_unique<VOTE_TARGET>();
+        ready = OpenTarget(state, *target, &process);
+    }
+    ~WINDOW_ROW_SETUP() { SetMessageBoxTestHook(nullptr); }
+};
+
 void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
 {
-    if (!platform::InitVideo()) {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
-    SetMessageBoxTestHook(AnswerBoxes);
-    OWN_MEM_CONFIG config;
-    VOTE_TARGET target;
-    REMOTE_PROCESS process;
-    if (!OpenTarget(state, target, &process))
+    WINDOW_ROW_SETUP setup(state);
+    if (!setup.ready)
         return;
     const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
     for (auto _ : state) {
         const double layer = MeasureCoreShare(seconds);
         WATCH_WINDOW_RUN run;
-        if (!run.Open(state, &process))
+        if (!run.Open(state, &setup.process))
             break;
         // A click in the middle of the filter box, where the window drew it.
         const int32_t x = static_cast<int32_t>((run.box[0] + run.box[2]) / 2.0f);
@@ -350,7 +368,6 @@ void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
         state.counters["frames_drawn_whole_per_s"] = static_cast<double>(whole1 - whole0) / seconds;
         state.counters["frames_drawn_in_part_per_s"] = static_cast<double>(part1 - part0) / seconds;
     }
-    SetMessageBoxTestHook(nullptr);
 }
 BENCHMARK(BM_DebuggerFocusedFilterCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -360,24 +377,17 @@ BENCHMARK(BM_DebuggerFocusedFilterCpu)->Iterations(1)->Unit(benchmark::kSecond)-
 // row fails when no reload comes within a minute of the first change.
 void BM_DebuggerReloadingTargetCpu(benchmark::State& state)
 {
-    if (!platform::InitVideo()) {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
-    SetMessageBoxTestHook(AnswerBoxes);
-    OWN_MEM_CONFIG config;
-    VOTE_TARGET target;
-    REMOTE_PROCESS process;
-    if (!OpenTarget(state, target, &process))
+    WINDOW_ROW_SETUP setup(state);
+    if (!setup.ready)
         return;
     const double seconds = BenchSmokeRun() ? 1.0 : 20.0;
     for (auto _ : state) {
         const double layer = MeasureCoreShare(seconds / 4.0);
         WATCH_WINDOW_RUN run;
-        if (!run.Open(state, &process))
+        if (!run.Open(state, &setup.process))
             break;
         const int32_t reloads = run.window->reloadCount.load();
-        if (!target.StartChanging() ||
+        if (!setup.target->StartChanging() ||
             !WaitUntil([&] { return run.window->reloadCount.load() > reloads; }, 60)) {
             state.SkipWithError("a target that never rests was not reloaded");
             break;
@@ -389,7 +399,6 @@ void BM_DebuggerReloadingTargetCpu(benchmark::State& state)
         state.counters["window_layer_core_percent"] = layer * 100.0;
         state.counters["reloads_per_s"] = static_cast<double>(made) / seconds;
     }
-    SetMessageBoxTestHook(nullptr);
 }
 
 BENCHMARK(BM_DebuggerReloadingTargetCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
