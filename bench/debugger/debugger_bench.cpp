@@ -372,17 +372,18 @@ void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
 BENCHMARK(BM_DebuggerFocusedFilterCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The watch window on a target that never rests (a concept made every
-// 10 ms), its element list shown: the process's share of one core over 20 s
-// (one second in the CI's short pass) and the reloads made meanwhile. The
-// row fails when no reload comes within a minute of the first change.
+// 10 ms), its element list shown: the process's share of one core over two
+// whole cycles of rest and reload (one second in the CI's short pass) and
+// the reloads made meanwhile. The row fails when no reload comes within a
+// minute of the first change.
 void BM_DebuggerReloadingTargetCpu(benchmark::State& state)
 {
     WINDOW_ROW_SETUP setup(state);
     if (!setup.ready)
         return;
-    const double seconds = BenchSmokeRun() ? 1.0 : 20.0;
+    const double seconds = BenchSmokeRun() ? 1.0 : 5.0;
     for (auto _ : state) {
-        const double layer = MeasureCoreShare(seconds / 4.0);
+        const double layer = MeasureCoreShare(seconds);
         WATCH_WINDOW_RUN run;
         if (!run.Open(state, &setup.process))
             break;
@@ -392,12 +393,25 @@ void BM_DebuggerReloadingTargetCpu(benchmark::State& state)
             state.SkipWithError("a target that never rests was not reloaded");
             break;
         }
+        // Two whole cycles of rest and reload, from the end of a reload to
+        // the end of the second one after it (a stretch of seconds in the
+        // short pass).
         const int32_t start = run.window->reloadCount.load();
-        const double withWindow = MeasureCoreShare(seconds);
+        const double cpu0 = ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        if (BenchSmokeRun())
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        else if (!WaitUntil([&] { return run.window->reloadCount.load() >= start + 2; }, 600)) {
+            state.SkipWithError("the target that never rests was not reloaded twice in ten minutes");
+            break;
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double withWindow = (ProcessCpuSeconds() - cpu0) / wall;
         const int32_t made = run.window->reloadCount.load() - start;
         state.counters["process_core_percent"] = withWindow * 100.0;
         state.counters["window_layer_core_percent"] = layer * 100.0;
-        state.counters["reloads_per_s"] = static_cast<double>(made) / seconds;
+        state.counters["reloads_per_s"] = static_cast<double>(made) / wall;
+        state.counters["measured_s"] = wall;
     }
 }
 
