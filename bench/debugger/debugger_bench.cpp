@@ -8,6 +8,7 @@
 #include "memory/engine/memory_load_save.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "bench_sizes.h"
 #include "core/temp_file.h"
@@ -32,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <fcntl.h>
 #include <poll.h>
@@ -43,7 +45,9 @@ namespace {
 const char kTargetVariable[] = "BREVANTA_DEBUGGER_BENCH_TARGET";
 
 // The target mode: the vote memory, then "ready" on the report pipe, then
-// nothing until standard input closes.
+// nothing until standard input closes, but for a 'c' read there, which
+// starts a thread that makes a concept every 10 ms (a target that never
+// rests).
 void RunTarget(int report)
 {
     MEMORY* memory = new MEMORY();
@@ -57,7 +61,21 @@ void RunTarget(int report)
     const char ready[] = "ready\n";
     (void)!::write(report, ready, sizeof ready - 1);
     char c;
+    bool churning = false;
     while (::read(0, &c, 1) > 0) {
+        if (c != 'c' || churning)
+            continue;
+        churning = true;
+        std::thread([memory] {
+            for (int n = 1;; ++n) {
+                const std::string name = "Churn" + std::to_string(n);
+                {
+                    MEMORY_LOCK lock(memory);
+                    memory->CreateConcept(nullptr, name.c_str(), 0, 1.0f);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }).detach();
     }
     ::_exit(0);
 }
@@ -105,6 +123,9 @@ struct VOTE_TARGET {
         ready = pid > 0 && ::poll(&entry, 1, 300000) == 1 && ::read(out[0], line, sizeof line) > 0 && line[0] == 'r';
         ::close(out[0]);
     }
+    // Starts the target's changes (see RunTarget).
+    bool StartChanging() const { return input >= 0 && ::write(input, "c", 1) == 1; }
+
     ~VOTE_TARGET()
     {
         if (input >= 0)
@@ -219,82 +240,123 @@ bool FilterCaretBlinks(MEMORY_WATCH_WINDOW* window)
     return FilterBoxOf(window, box, &editing) && editing && data && data->caretBlinkDue >= 0.0f;
 }
 
-void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
-{
-    if (!platform::InitVideo()) {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
-    SetMessageBoxTestHook(AnswerBoxes);
-    OWN_MEM_CONFIG config;
-    VOTE_TARGET target;
-    REMOTE_PROCESS process;
-    if (!OpenTarget(state, target, &process))
-        return;
-    const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
-    for (auto _ : state) {
-        const double layer = MeasureCoreShare(seconds);
-        auto* window = new MEMORY_WATCH_WINDOW(&process, MemProcInfoOffset());
+// The watch window on the target, run by a thread of its own, the
+// element list shown and laid out; input goes through the window's own
+// queue, as the window system's.
+struct WATCH_WINDOW_RUN {
+    MEMORY_WATCH_WINDOW* window = nullptr;
+    platform::THREAD* thread = nullptr;
+    float box[4] = {}; // the filter box, as last drawn
+
+    // False, with the row stopped and the reason given, when the window did
+    // not open or its list was never drawn.
+    bool Open(benchmark::State& state, REMOTE_PROCESS* process)
+    {
+        window = new MEMORY_WATCH_WINDOW(process, MemProcInfoOffset());
         window->layoutPath[0] = 0; // no layout file: the window's first place
-        platform::THREAD* thread = platform::CreateThread(RunWatchWindow, window);
-        const auto close = [&] {
-            window->Close(0, 1);
-            platform::WaitThread(thread, 15000);
-            platform::Release(thread);
-            window->windowState.store(MEMORY_WATCH_WINDOW::kWindowGone);
-            window->StopWatchThread();
-            delete window;
-        };
+        thread = platform::CreateThread(RunWatchWindow, window);
         if (!thread || !WaitUntil([&] { return window->windowState.load() == MEMORY_WATCH_WINDOW::kWindowOpen; }, 60)) {
             state.SkipWithError("the watch window did not open");
-            if (thread)
-                close();
-            break;
+            return false;
         }
         // The window has the focus, as a user's who types in it; the list is
         // shown and a frame lays it out (a move of the mouse asks for one).
-        // Input goes through the window's own queue, as the window system's.
-        const auto inject = [&](platform::INPUT_EVENT_KIND kind, int32_t x, int32_t y, uint32_t buttons) {
-            platform::INPUT_EVENT event;
-            event.kind = kind;
-            event.x = x;
-            event.y = y;
-            event.button = platform::INPUT_BUTTON_LEFT;
-            event.clicks = 1;
-            event.buttons = buttons;
-            return platform::InjectInputEvent(window->window, event);
-        };
-        inject(platform::INPUT_FOCUS_GAINED, 0, 0, 0);
-        float box[4] = {};
+        Inject(platform::INPUT_FOCUS_GAINED, 0, 0, 0);
         bool editing = false;
         const bool laidOut = WaitUntil(
             [&] {
-                inject(platform::INPUT_MOUSE_MOVE, 1, 1, 0);
+                Inject(platform::INPUT_MOUSE_MOVE, 1, 1, 0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return FilterBoxOf(window, box, &editing);
             },
             60);
-        if (!laidOut) {
+        if (!laidOut)
             state.SkipWithError("the element list's filter box was never drawn");
-            close();
-            break;
+        return laidOut;
+    }
+    bool Inject(platform::INPUT_EVENT_KIND kind, int32_t x, int32_t y, uint32_t buttons)
+    {
+        platform::INPUT_EVENT event;
+        event.kind = kind;
+        event.x = x;
+        event.y = y;
+        event.button = platform::INPUT_BUTTON_LEFT;
+        event.clicks = 1;
+        event.buttons = buttons;
+        return platform::InjectInputEvent(window->window, event);
+    }
+    // The kept picture's frames so far: drawn whole, drawn in part.
+    void KeptFrames(int64_t* whole, int64_t* part)
+    {
+        *whole = window->keptUiPicture.wholeFrames.load();
+        *part = window->keptUiPicture.partFrames.load();
+    }
+    ~WATCH_WINDOW_RUN()
+    {
+        if (!window)
+            return;
+        window->Close(0, 1);
+        if (thread) {
+            platform::WaitThread(thread, 15000);
+            platform::Release(thread);
         }
+        window->windowState.store(MEMORY_WATCH_WINDOW::kWindowGone);
+        window->StopWatchThread();
+        delete window;
+    }
+};
+
+// What a row of the window needs first: a display, the boxes answered, the
+// element list's own settings file, and the target started and open for
+// reading; ready is false, with the row stopped and the reason given, when
+// one of them is missing.
+struct WINDOW_ROW_SETUP {
+    std::unique_ptr<OWN_MEM_CONFIG> config;
+    std::unique_ptr<VOTE_TARGET> target;
+    REMOTE_PROCESS process;
+    bool ready = false;
+
+    explicit WINDOW_ROW_SETUP(benchmark::State& state)
+    {
+        if (!platform::InitVideo()) {
+            state.SkipWithError("no display (run under xvfb-run)");
+            return;
+        }
+        SetMessageBoxTestHook(AnswerBoxes);
+        config = std::make_unique<OWN_MEM_CONFIG>();
+        target = std::make_unique<VOTE_TARGET>();
+        ready = OpenTarget(state, *target, &process);
+    }
+    ~WINDOW_ROW_SETUP() { SetMessageBoxTestHook(nullptr); }
+};
+
+void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
+{
+    WINDOW_ROW_SETUP setup(state);
+    if (!setup.ready)
+        return;
+    const double seconds = BenchSmokeRun() ? 0.5 : 10.0;
+    for (auto _ : state) {
+        const double layer = MeasureCoreShare(seconds);
+        WATCH_WINDOW_RUN run;
+        if (!run.Open(state, &setup.process))
+            break;
         // A click in the middle of the filter box, where the window drew it.
-        const int32_t x = static_cast<int32_t>((box[0] + box[2]) / 2.0f);
-        const int32_t y = static_cast<int32_t>((box[1] + box[3]) / 2.0f);
-        inject(platform::INPUT_MOUSE_MOVE, x, y, 0);
-        inject(platform::INPUT_BUTTON_DOWN, x, y, 1u << platform::INPUT_BUTTON_LEFT);
-        inject(platform::INPUT_BUTTON_UP, x, y, 0);
-        if (!WaitUntil([&] { return FilterCaretBlinks(window); }, 30)) {
+        const int32_t x = static_cast<int32_t>((run.box[0] + run.box[2]) / 2.0f);
+        const int32_t y = static_cast<int32_t>((run.box[1] + run.box[3]) / 2.0f);
+        run.Inject(platform::INPUT_MOUSE_MOVE, x, y, 0);
+        run.Inject(platform::INPUT_BUTTON_DOWN, x, y, 1u << platform::INPUT_BUTTON_LEFT);
+        run.Inject(platform::INPUT_BUTTON_UP, x, y, 0);
+        if (!WaitUntil([&] { return FilterCaretBlinks(run.window); }, 30)) {
             state.SkipWithError("the click did not give the filter box the keyboard (no blinking caret)");
-            close();
             break;
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2.0)); // the UI settles
+        int64_t whole0, part0, whole1, part1;
+        run.KeptFrames(&whole0, &part0);
         const double withWindow = MeasureCoreShare(seconds);
-        const bool stillBlinking = FilterCaretBlinks(window);
-        close();
-        if (!stillBlinking) {
+        run.KeptFrames(&whole1, &part1);
+        if (!FilterCaretBlinks(run.window)) {
             state.SkipWithError("the filter box lost the keyboard while the row measured");
             break;
         }
@@ -303,10 +365,57 @@ void BM_DebuggerFocusedFilterCpu(benchmark::State& state)
         state.counters["process_core_percent"] = withWindow * 100.0;
         state.counters["window_layer_core_percent"] = layer * 100.0;
         state.counters["debugger_core_percent"] = (withWindow - layer) * 100.0;
+        state.counters["frames_drawn_whole_per_s"] = static_cast<double>(whole1 - whole0) / seconds;
+        state.counters["frames_drawn_in_part_per_s"] = static_cast<double>(part1 - part0) / seconds;
     }
-    SetMessageBoxTestHook(nullptr);
 }
 BENCHMARK(BM_DebuggerFocusedFilterCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The watch window on a target that never rests (a concept made every
+// 10 ms), its element list shown: the process's share of one core over two
+// whole cycles of rest and reload (one second in the CI's short pass) and
+// the reloads made meanwhile. The row fails when no reload comes within a
+// minute of the first change.
+void BM_DebuggerReloadingTargetCpu(benchmark::State& state)
+{
+    WINDOW_ROW_SETUP setup(state);
+    if (!setup.ready)
+        return;
+    const double seconds = BenchSmokeRun() ? 1.0 : 5.0;
+    for (auto _ : state) {
+        const double layer = MeasureCoreShare(seconds);
+        WATCH_WINDOW_RUN run;
+        if (!run.Open(state, &setup.process))
+            break;
+        const int32_t reloads = run.window->reloadCount.load();
+        if (!setup.target->StartChanging() ||
+            !WaitUntil([&] { return run.window->reloadCount.load() > reloads; }, 60)) {
+            state.SkipWithError("a target that never rests was not reloaded");
+            break;
+        }
+        // Two whole cycles of rest and reload, from the end of a reload to
+        // the end of the second one after it (a stretch of seconds in the
+        // short pass).
+        const int32_t start = run.window->reloadCount.load();
+        const double cpu0 = ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        if (BenchSmokeRun())
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        else if (!WaitUntil([&] { return run.window->reloadCount.load() >= start + 2; }, 600)) {
+            state.SkipWithError("the target that never rests was not reloaded twice in ten minutes");
+            break;
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double withWindow = (ProcessCpuSeconds() - cpu0) / wall;
+        const int32_t made = run.window->reloadCount.load() - start;
+        state.counters["process_core_percent"] = withWindow * 100.0;
+        state.counters["window_layer_core_percent"] = layer * 100.0;
+        state.counters["reloads_per_s"] = static_cast<double>(made) / wall;
+        state.counters["measured_s"] = wall;
+    }
+}
+
+BENCHMARK(BM_DebuggerReloadingTargetCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -218,5 +218,6 @@ void MEMORY_WATCH_WINDOW::PreCreateWindow(int32_t rect[4])
     (void)rect;
     // As the vote window: only the UI pass runs.
     settings.passFlags = VIEWER_PASS_UI;
+    keepUiPicture = 1; // a caret's blink redraws the caret alone
 }
 

@@ -3,9 +3,12 @@
 // 100 ms (painted only when it draws something new), tells that the target
 // changed from what the copies are made of (its list of memories, each
 // memory's change counters and its tables' counts, read from the target at
-// every poll), waits until the target is quiet again and then rebuilds the
-// whole snapshot, never sooner after the last rebuild than nineteen times
-// its length (a target that never rests costs a bounded share of a core). A target whose threads only run (an idle window's timers,
+// every poll), waits until the target is quiet again (for a second at most:
+// a target that never rests is copied as it is) and then rebuilds the whole
+// snapshot, never sooner after the last rebuild than nineteen times its
+// length nor than a quarter of a second (a target that never rests costs a
+// bounded share of a core, and is shown at a bounded rate). A target whose
+// threads only run (an idle window's timers,
 // its update thread) changes nothing that is copied and is not reloaded. The
 // debugger's own UI data attached to copies (through their clusters) and its
 // selections follow the objects into the new snapshot.
@@ -57,6 +60,12 @@ constexpr uint32_t kPollIntervalMs = 50;
 // its length has passed: reloads take at most a twentieth of a core,
 // whatever the target does.
 constexpr int kReloadRest = 19;
+// Nor sooner than this after the last one began: a target whose copy takes
+// little time is shown at most four times a second.
+constexpr auto kShortestReloadGap = std::chrono::milliseconds(250);
+// The longest a change waits for the target to be quiet: one that changes
+// at every poll is reloaded after this wait, in the middle of its changes.
+constexpr auto kLongestQuietWait = std::chrono::milliseconds(1000);
 // The longest a reload waits for the frame to show the loading notice.
 constexpr auto kLoadingNoticeWait = std::chrono::milliseconds(2000);
 // Memories of the target's list beyond this many are not watched (nor copied).
@@ -135,12 +144,14 @@ void MEMORY_WATCH_WINDOW::ReloadThread()
         const bool changed = HasTargetChanged() != 0;
         changeWaiting = changeWaiting || changed || retry;
         if (changeWaiting && std::chrono::steady_clock::now() >= nextReloadAt) {
-            // Quiet for one whole interval first: a test 50 ms after the last
-            // change that sees none.
+            // Quiet for one whole interval first (a test 50 ms after the last
+            // change that sees none), or changing still once the longest wait
+            // is over.
+            const auto quietWaitEnd = std::chrono::steady_clock::now() + kLongestQuietWait;
             do {
                 if (!WatchSleep(interval))
                     return;
-            } while (!targetEndSeen.load() && HasTargetChanged());
+            } while (!targetEndSeen.load() && HasTargetChanged() && std::chrono::steady_clock::now() < quietWaitEnd);
             if (targetEndSeen.load())
                 break;
             const auto start = std::chrono::steady_clock::now();
@@ -149,7 +160,7 @@ void MEMORY_WATCH_WINDOW::ReloadThread()
             // A target that never rests is reloaded at most a share of the
             // time: the reload's own length times kReloadRest passes first.
             const auto end = std::chrono::steady_clock::now();
-            nextReloadAt = end + (end - start) * kReloadRest;
+            nextReloadAt = std::max(end + (end - start) * kReloadRest, start + kShortestReloadGap);
         }
         watchPolls.fetch_add(1);
     }

@@ -22,6 +22,7 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/static_types.h"
 #include "memory_ui/memory_gui.h"
+#include "platform/file_version.h"
 #include "platform/regular_file.h"
 #include "shell/ui/gui_backend.h"
 
@@ -45,6 +46,50 @@ constexpr uint32_t kBoolsKeyId = 0xC49B9351; // Crc32("Bools")
 
 std::mutex g_configPathLock;
 std::string g_configPathOverride;
+
+// The settings file as this process last read or wrote it: its path, its
+// version then, and its bytes. A save whose bytes are these, while the file
+// keeps that settled version, neither reads nor writes it.
+struct KNOWN_CONFIG {
+    std::mutex lock;
+    std::string path;
+    platform::FILE_VERSION version;
+    std::string bytes;
+};
+
+KNOWN_CONFIG& KnownConfig()
+{
+    static KNOWN_CONFIG known;
+    return known;
+}
+
+// The bytes were read from the file between the version before and now: a
+// file that kept that settled version all along holds them.
+void RememberConfig(const char* path, const platform::FILE_VERSION& before, const char* bytes, size_t length)
+{
+    platform::FILE_VERSION after;
+    const bool kept = platform::FileVersionOf(path, &after) && after.SameAs(before) && before.Settled();
+    KNOWN_CONFIG& known = KnownConfig();
+    std::lock_guard<std::mutex> guard(known.lock);
+    if (!kept) {
+        known.path.clear();
+        return;
+    }
+    known.path = path;
+    known.version = before;
+    known.bytes.assign(bytes, length);
+}
+
+bool IsKnownConfig(const char* path, const char* bytes, size_t length)
+{
+    platform::FILE_VERSION version;
+    if (!platform::FileVersionOf(path, &version))
+        return false;
+    KNOWN_CONFIG& known = KnownConfig();
+    std::lock_guard<std::mutex> guard(known.lock);
+    return known.path == path && version.SameAs(known.version) && known.bytes.size() == length &&
+           std::memcmp(known.bytes.data(), bytes, length) == 0;
+}
 
 } // namespace
 
@@ -101,15 +146,23 @@ void MEMORY_FILTER_WINDOW::SaveConfig()
     char bytes[32];
     const int32_t length = FormatMemConfig(settings, bytes, sizeof(bytes));
     // The file is rewritten only when its bytes would change: a rebuild runs
-    // whenever the memory's relations change.
+    // whenever the memory's relations change. Nor is it read again while it
+    // keeps the version it had when this process last saw those bytes in it.
+    if (IsKnownConfig(path, bytes, static_cast<size_t>(length)))
+        return;
+    platform::FILE_VERSION before;
+    const bool versioned = platform::FileVersionOf(path, &before);
     char held[sizeof(bytes)] = {};
     size_t heldLength = 0;
     if (std::FILE* in = platform::OpenRegularFileForReading(path)) {
         heldLength = std::fread(held, 1, sizeof(held), in);
         std::fclose(in);
     }
-    if (heldLength == static_cast<size_t>(length) && std::memcmp(held, bytes, heldLength) == 0)
+    if (heldLength == static_cast<size_t>(length) && std::memcmp(held, bytes, heldLength) == 0) {
+        if (versioned)
+            RememberConfig(path, before, held, heldLength);
         return;
+    }
     // A file that cannot be written is logged by the save, once: the
     // settings stay for this run.
     TEMP_FILE saving;

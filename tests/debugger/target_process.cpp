@@ -383,6 +383,20 @@ TEST(DebuggerTarget, DISABLED_Run)
                         std::this_thread::sleep_for(std::chrono::milliseconds(tickPeriodMs.load()));
                     }
                 }).detach();
+        } else if (line.rfind("churn ", 0) == 0) {
+            // A thread that makes a concept ("churn1", "churn2", ...) every
+            // <ms>, until the process ends: a target that never rests.
+            const int periodMs = std::max(1, std::atoi(line.c_str() + 6));
+            std::thread([memory, periodMs] {
+                for (int n = 1;; ++n) {
+                    const std::string name = "churn" + std::to_string(n);
+                    {
+                        MEMORY_LOCK lock(memory);
+                        memory->CreateConcept(nullptr, name.c_str(), 0, 1.0f);
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+                }
+            }).detach();
         } else if (line == "unreadable table") {
             // The relation table's address now names a page that is not
             // mapped: a read of it fails, as when the target ends between

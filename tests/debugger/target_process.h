@@ -38,12 +38,13 @@ public:
 
     // Sends one command line ("concept <name>", "relation <subject> <link>
     // <target>" between named concepts, "forget <name>" that deletes a
-    // concept and its relations, "busy <ms>", "tick <ms>", "unreadable
-    // table", "readable table", "quit"); the child answers with a line, which is
+    // concept and its relations, "busy <ms>", "tick <ms>", "churn <ms>",
+    // "unreadable table", "readable table", "quit"); the child answers with a line, which is
     // returned ("" when none came in time). "busy" alone answers at once and
     // keeps the child's thread burning processor time until the next
     // command. "tick" starts a thread that takes and leaves the memory's
-    // lock every <ms> (changing nothing); "unreadable table" points the
+    // lock every <ms> (changing nothing); "churn" starts a thread that makes
+    // a concept ("churn1", "churn2", ...) every <ms>; "unreadable table" points the
     // memory's relation table at an unmapped page, "readable table" back
     // at the table.
     std::string Command(const std::string& line);

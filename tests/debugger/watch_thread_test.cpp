@@ -67,9 +67,9 @@ protected:
     // Waits (bounded) until the window has reloaded count times. The bound
     // only catches a reload that never comes: under the sanitizers on a
     // loaded machine a reload takes seconds.
-    bool WaitForReloads(int32_t count)
+    bool WaitForReloads(int32_t count, std::chrono::seconds bound = 20s)
     {
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + bound;
         while (window->reloadCount.load() < count && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(10ms);
         return window->reloadCount.load() >= count;
@@ -184,6 +184,31 @@ TEST_F(WATCH_THREAD_TEST, ABusyTargetIsNotReloadedUntilItIsQuiet)
     EXPECT_EQ(window->reloadCount.load(), 0);
     ASSERT_FALSE(target.Command("concept commode").empty()) << "the target did not end its busy spell";
     EXPECT_TRUE(WaitForReloads(1));
+}
+
+TEST_F(WATCH_THREAD_TEST, ATargetThatNeverRestsIsShownAsItChanges)
+{
+    // A concept every 10 ms, fewer than the watch's polls: the target is
+    // never quiet for a whole poll. Its copy is made again all the same,
+    // and again, each time with what the target made since.
+    ASSERT_FALSE(target.Command("churn 10").empty());
+    const int32_t reloads = window->reloadCount.load();
+    ASSERT_TRUE(WaitForReloads(reloads + 1, 120s)) << "a target that never rests is never shown";
+    int32_t made = 0;
+    {
+        CS_GUARD guard(window->windowLock);
+        MEMORY* copy = Copy();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy->FindConceptByName("churn1"), nullptr);
+        while (copy->FindConceptByName(("churn" + std::to_string(made + 1)).c_str()))
+            ++made;
+    }
+    ASSERT_TRUE(WaitForReloads(reloads + 2, 120s)) << "a target that never rests was shown once only";
+    CS_GUARD guard(window->windowLock);
+    MEMORY* copy = Copy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindConceptByName(("churn" + std::to_string(made + 1)).c_str()), nullptr)
+        << "the second copy does not show what the target made since the first";
 }
 
 TEST_F(WATCH_THREAD_TEST, ATargetWhoseThreadsOnlyRunIsNotReloaded)

@@ -8,12 +8,16 @@
 #include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
 #include "memory_ui/memory_filter_window.h"
+#include "platform/file_version.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -227,6 +231,67 @@ TEST_F(FilterWindow, TheFileIsWrittenOnlyWhenTheWordChanges)
     char expected[32];
     FormatMemConfig(Window()->settings, expected, sizeof(expected));
     EXPECT_EQ(ConfigBytes(), expected);
+}
+
+// A save that neither reads nor writes the file while it keeps the version
+// this process last saw leaves what a save that reads it every time leaves,
+// after every kind of change made to the file by others: the window's word.
+TEST_F(FilterWindow, ASaveAfterEveryKindOfChangeOfTheFileLeavesTheWindowsWord)
+{
+    char own[32], other[32], longer[32];
+    FormatMemConfig(0x1234u, own, sizeof own);
+    FormatMemConfig(0x4321u, other, sizeof other); // the same length
+    FormatMemConfig(0x123456u, longer, sizeof longer);
+    const std::string otherName = std::string(configPath) + ".other";
+    struct CHANGE {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"rewritten in place, another word of the same length",
+         [&] {
+             std::FILE* f = std::fopen(configPath, "r+b");
+             ASSERT_NE(f, nullptr);
+             std::fputs(other, f);
+             std::fclose(f);
+         }},
+        {"rewritten in place, a longer word", [&] { WriteConfig(longer); }},
+        {"rewritten in place, the same word", [&] { WriteConfig(own); }},
+        {"replaced under another name",
+         [&] {
+             std::FILE* f = std::fopen(otherName.c_str(), "wb");
+             ASSERT_NE(f, nullptr);
+             std::fputs(other, f);
+             std::fclose(f);
+             ASSERT_EQ(std::rename(otherName.c_str(), configPath), 0);
+         }},
+        {"removed", [&] { std::remove(configPath); }},
+        {"saved by another window from another thread",
+         [&] {
+             MEMORY_FILTER_WINDOW another(memory.get(), 0);
+             another.settings = 0x4321u;
+             std::thread([&] { another.SaveConfig(); }).join();
+         }},
+        {"nothing", [] {}},
+    };
+    Window()->settings = 0x1234u;
+    // Each change comes long after the file's last one, and at once after
+    // it (within the step of the file system's clock).
+    for (const bool settled : {true, false})
+        for (const CHANGE& change : changes) {
+            Window()->SaveConfig();
+            ASSERT_EQ(ConfigBytes(), own) << change.name;
+            // Once the file's last change lies far enough back, a save knows
+            // it by its version alone (the wait is for the file system's clock).
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            platform::FILE_VERSION version;
+            while (settled && platform::FileVersionOf(configPath, &version) && !version.Settled() &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Window()->SaveConfig();
+            change.make();
+            Window()->SaveConfig();
+            EXPECT_EQ(ConfigBytes(), own) << change.name << (settled ? ", long after" : ", at once");
+        }
 }
 
 TEST_F(FilterWindow, AFileWithTheRebuildBitRebuildsAtTheFirstFrame)

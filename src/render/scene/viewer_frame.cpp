@@ -313,8 +313,9 @@ void RenderViewports(GENERICVIEWER* viewer, VIEWER_SCENE* scene, const int32_t v
     scene->postprocess.PostRender3D(viewer);
 }
 
-// The passes of one frame inside the default framebuffer.
-void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
+// The passes of one frame inside the default framebuffer (the viewer's
+// frame begun already when begun).
+void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene, bool begun)
 {
     GX_DEVICE& device = viewer->device;
     device.SetClearColor(viewer->clearColor[0], viewer->clearColor[1], viewer->clearColor[2],
@@ -326,7 +327,8 @@ void RenderPasses(GENERICVIEWER* viewer, VIEWER_SCENE* scene)
     }
     GX_SCOPED_DEBUG_GROUP group(&device, "Render");
     viewer->currentViewport = -1;
-    viewer->BeginFrame();
+    if (!begun)
+        viewer->BeginFrame();
     const uint32_t passes = viewer->settings.passFlags;
     if (passes & VIEWER_PASS_3D) {
         GX_SCOPED_DEBUG_GROUP group3D(&device, "Render3D");
@@ -381,9 +383,25 @@ void SceneOnRender(GENERICVIEWER* viewer)
         return;
     }
     UpdateViewportRects(scene->viewports, scene->viewportCount, width, height);
-    UpdateDefaultFrameBuffer(viewer, scene, width, height, GL_RGBA8,
-                             DefaultFrameBufferDepthFormat(viewer->settings.passFlags));
-    {
+    if (UpdateDefaultFrameBuffer(viewer, scene, width, height, GL_RGBA8,
+                                 DefaultFrameBufferDepthFormat(viewer->settings.passFlags)))
+        viewer->keptUiPicture.Forget();
+    // A window of UI alone that keeps its picture draws again only what
+    // changed, over what the framebuffer holds from its last frame.
+    bool kept = false, begun = false;
+    if (viewer->keepUiPicture && viewer->settings.passFlags == VIEWER_PASS_UI && viewer->gui.IsInitialised()) {
+        viewer->BeginFrame();
+        begun = true;
+        const GLenum previousMode = viewer->gui.ResetPolygonMode(&device);
+        kept = viewer->keptUiPicture.DrawOver(&device, &viewer->gui, scene->framebufferSize[0],
+                                              scene->framebufferSize[1], viewer->clearColor,
+                                              static_cast<uint32_t>(scene->framebuffer.framebuffer));
+        device.renderState.SetPolygonMode(previousMode);
+        if (kept)
+            ++viewer->frameCounter;
+    }
+    if (!kept) {
+        viewer->keptUiPicture.Forget(); // drawn over here
         GX_SCOPED_FRAMEBUFFER bind(&device, scene->framebuffer.framebuffer);
         device.SetClearColor(viewer->clearColor[0], viewer->clearColor[1], viewer->clearColor[2],
                              viewer->clearColor[3]);
@@ -396,7 +414,7 @@ void SceneOnRender(GENERICVIEWER* viewer)
         const bool drawsWithFrameProgram = (viewer->settings.passFlags & (VIEWER_PASS_3D | VIEWER_PASS_2D)) != 0;
         GX_SCOPED_PROGRAM program(&device, library && drawsWithFrameProgram ? &library->DefaultShader : nullptr,
                                   "GENERICVIEWER::OnRender");
-        RenderPasses(viewer, scene);
+        RenderPasses(viewer, scene, begun);
     }
 
     device.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -714,7 +714,7 @@ bool UploadLists(GX_DEVICE* device, GLenum target, const ImDrawData* data, size_
 
 } // namespace
 
-void GUI::Draw(GX_DEVICE* device)
+void GUI::Draw(GX_DEVICE* device, const int32_t* limit)
 {
     const ImDrawData* data = frameEnded ? drawData : nullptr;
     if (!data || !data->Valid || data->CmdListsCount <= 0 || data->TotalVtxCount <= 0 || !device || !device->context)
@@ -800,8 +800,19 @@ void GUI::Draw(GX_DEVICE* device)
                     // scissor size is an error).
                     if (cmd.ElemCount == 0 || !(x2 > x1) || !(y2 > y1))
                         continue;
-                    const int32_t box[4] = {static_cast<int32_t>(x1), static_cast<int32_t>(displayHeight - y2),
-                                            static_cast<int32_t>(x2 - x1), static_cast<int32_t>(y2 - y1)};
+                    int32_t box[4] = {static_cast<int32_t>(x1), static_cast<int32_t>(displayHeight - y2),
+                                      static_cast<int32_t>(x2 - x1), static_cast<int32_t>(y2 - y1)};
+                    if (limit) {
+                        const int32_t left = std::max(box[0], limit[0]), bottom = std::max(box[1], limit[1]);
+                        const int32_t right = std::min(box[0] + box[2], limit[0] + limit[2]);
+                        const int32_t top = std::min(box[1] + box[3], limit[1] + limit[3]);
+                        if (right <= left || top <= bottom)
+                            continue;
+                        box[0] = left;
+                        box[1] = bottom;
+                        box[2] = right - left;
+                        box[3] = top - bottom;
+                    }
                     device->SetScissor(box);
                     const intptr_t texture = reinterpret_cast<intptr_t>(cmd.TextureId);
                     if (texture != GUI_NO_TEXTURE)

@@ -166,7 +166,11 @@ struct GUI {
     GLenum ResetPolygonMode(GX_DEVICE* device);
     void DrawFrame(GX_DEVICE* device) { Draw(device); }
     // Draws the draw data of the last ended frame; nothing without draw lists.
-    void Draw(GX_DEVICE* device);
+    // With limit (a scissor box: x, y from the bottom edge, width, height),
+    // only inside it.
+    void Draw(GX_DEVICE* device, const int32_t* limit = nullptr);
+    // The draw data of the last ended frame; null when there is none.
+    const ImDrawData* FrameDrawData() const { return frameEnded ? drawData : nullptr; }
 
     // The library's shut-down and destruction of the context. GL names are
     // left to the context that owns them (released with it).

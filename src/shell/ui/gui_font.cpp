@@ -31,12 +31,15 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <map>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -761,6 +764,35 @@ ImFont* GetOrLoadFont(const char* fileName, ImGuiContext* ctx, float pixelSize, 
     return font;
 }
 
+namespace {
+
+struct FONT_ATLAS_TEXTURES {
+    std::mutex lock;
+    std::vector<std::pair<const void*, int32_t>> names; // GL context, texture name
+    std::atomic<uint32_t> uploads{0};
+};
+
+FONT_ATLAS_TEXTURES& FontAtlasTextures()
+{
+    static FONT_ATLAS_TEXTURES textures;
+    return textures;
+}
+
+} // namespace
+
+bool IsFontAtlasTexture(const GX_DEVICE* device, int32_t name)
+{
+    FONT_ATLAS_TEXTURES& textures = FontAtlasTextures();
+    std::lock_guard<std::mutex> guard(textures.lock);
+    const std::pair<const void*, int32_t> key(device ? static_cast<const void*>(device->context) : nullptr, name);
+    return std::find(textures.names.begin(), textures.names.end(), key) != textures.names.end();
+}
+
+uint32_t FontAtlasUploadCount()
+{
+    return FontAtlasTextures().uploads.load();
+}
+
 void UploadFontAtlasPixels(GX_DEVICE* device, ImFontAtlas* atlas, const unsigned char* pixels, int width, int height)
 {
     if (!pixels || !atlas || !device || !device->context)
@@ -768,6 +800,14 @@ void UploadFontAtlasPixels(GX_DEVICE* device, ImFontAtlas* atlas, const unsigned
     int32_t name = static_cast<int32_t>(reinterpret_cast<intptr_t>(atlas->TexID));
     if (name <= 0)
         name = device->NewTextureName();
+    {
+        FONT_ATLAS_TEXTURES& textures = FontAtlasTextures();
+        std::lock_guard<std::mutex> guard(textures.lock);
+        const std::pair<const void*, int32_t> key(static_cast<const void*>(device->context), name);
+        if (std::find(textures.names.begin(), textures.names.end(), key) == textures.names.end())
+            textures.names.push_back(key);
+        textures.uploads.fetch_add(1);
+    }
     GX_SCOPED_PIXEL_STORE store(device, GX_PIXEL_STORE::Defaults());
     device->BindTextureIfChanged(0, name, GL_TEXTURE_2D);
     device->textureUnits.AllocRGBA8(GL_TEXTURE0, width, height, pixels);

@@ -115,6 +115,11 @@ bool BuildFontAtlas(ImFontAtlas* atlas, unsigned char** pixels, int* width, int*
 // texture name the atlas already holds is reused (a rebuild leaks none), a
 // new one is made otherwise, and the atlas takes the name as its texture id.
 void UploadFontAtlasPixels(GX_DEVICE* device, ImFontAtlas* atlas, const unsigned char* pixels, int width, int height);
+// Whether the texture name of the device's GL context holds a font atlas
+// that UploadFontAtlasPixels uploaded; and the count of those uploads so
+// far, in every context (it moves whenever an atlas's pixels change).
+bool IsFontAtlasTexture(const GX_DEVICE* device, int32_t name);
+uint32_t FontAtlasUploadCount();
 
 // The program's atlas build: the library's TrueType build, then the glyphs
 // of the atlas's raster fonts and the UI icons (ui_icons.h) painted into

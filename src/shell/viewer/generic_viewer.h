@@ -24,6 +24,7 @@
 #include "platform/gl_window.h"
 #include "shell/gl/gx_device.h"
 #include "shell/ui/gui_backend.h"
+#include "shell/ui/gui_kept_frame.h"
 #include "shell/viewer/input_state.h"
 #include "shell/viewer/render_hooks.h"
 #include "shell/viewer/shader_program.h"
@@ -431,6 +432,10 @@ public:
     DYN_ARRAY<VIEWER_INTERFACE*> interfaces;
     ShadowDebugInterface* shadowDebug = nullptr;
     int64_t frameCounter = 0;          // frames rendered (the title marker steps with it)
+    // A viewer that draws the UI pass alone may keep its picture and draw
+    // again only where each frame changed (gui_kept_frame.h).
+    int32_t keepUiPicture = 0;
+    GUI_KEPT_FRAME keptUiPicture;
     // Times the interface focus moved (the help window's WM_USER+7).
     int32_t helpFocusNotices = 0;
     // The help window (help_window.h), made at its first showing; one of

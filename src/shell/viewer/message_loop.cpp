@@ -466,6 +466,16 @@ void GENERICVIEWER::OnRender()
     platform::NativeWindowDrawableSize(window, &w, &h);
     const int32_t rect[4] = {0, 0, w, h};
     device.SetViewport(rect);
+    if (keepUiPicture && settings.passFlags == VIEWER_PASS_UI && gui.IsInitialised()) {
+        const GLenum previousMode = gui.ResetPolygonMode(&device);
+        const bool kept = keptUiPicture.Draw(&device, &gui, w, h, clearColor);
+        device.renderState.SetPolygonMode(previousMode);
+        if (kept) {
+            EndFrame();
+            ++frameCounter;
+            return;
+        }
+    }
     device.gl11.glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     device.gl11.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (settings.passFlags & VIEWER_PASS_3D) {

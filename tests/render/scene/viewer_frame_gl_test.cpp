@@ -145,6 +145,52 @@ TEST_F(SceneFrame, UiPassGoesThroughTheDefaultFrameBuffer)
     StopViewer(run, viewer);
 }
 
+// A window of UI alone that keeps its picture draws again only where the
+// UI changed, over what the offscreen buffer holds, and shows what the same
+// UI drawn whole shows.
+TEST_F(SceneFrame, AWindowThatKeepsItsUiPictureDrawsAgainOnlyWhatChanged)
+{
+    TEST_VIEWER viewer;
+    viewer.placeWidth = 96;
+    viewer.placeHeight = 64;
+    viewer.settings.passFlags = VIEWER_PASS_UI;
+    viewer.keepUiPicture = 1;
+    viewer.uiContent = 4711;
+    VIEWER_RUN run;
+    ASSERT_TRUE(run.Start(&viewer));
+    ASSERT_TRUE(WaitFor([&] { return viewer.uiFrames.load() > 0; })) << "the viewer built no UI frame";
+    ASSERT_TRUE(run.Settle());
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> keptPixels, wholePixels;
+    int64_t partBefore = 0, partAfter = 0;
+    GUI_PIXEL_RECT damage;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        platform::NativeWindowDrawableSize(viewer.window, &w, &h);
+        RenderAndReadBack(viewer, w, h);
+        // The text changes: "4711" becomes "4718", its last digit only.
+        viewer.uiContent = 4718;
+        viewer.uiRedrawWanted = 1;
+        viewer.DrawGUI(0);
+        partBefore = viewer.keptUiPicture.partFrames.load();
+        keptPixels = RenderAndReadBack(viewer, w, h);
+        partAfter = viewer.keptUiPicture.partFrames.load();
+        damage = viewer.keptUiPicture.lastDamage;
+        // The same UI drawn whole.
+        viewer.keptUiPicture.Forget();
+        wholePixels = RenderAndReadBack(viewer, w, h);
+    }));
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(partAfter, partBefore + 1) << "the frame was drawn whole";
+    EXPECT_FALSE(damage.Empty());
+    EXPECT_LT((damage.x1 - damage.x0) * (damage.y1 - damage.y0), w * h / 4) << "more than the changed digit";
+    ASSERT_EQ(keptPixels.size(), wholePixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < keptPixels.size(); ++i)
+        differing += keptPixels[i] != wholePixels[i];
+    EXPECT_EQ(differing, 0) << "the kept picture differs from the same UI drawn whole";
+    StopViewer(run, viewer);
+}
+
 TEST_F(SceneFrame, RebuildsOnlyWhenSizeOrSwitchesChange)
 {
     TEST_VIEWER viewer;
