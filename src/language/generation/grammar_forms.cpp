@@ -176,9 +176,11 @@ GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT*
     const bool reflexive = (uGenFlags & GF_REFLEXIVE) || (pSubjectGroup && pTargetGroup && pSubjectGroup->pConcept &&
                                                           pSubjectGroup->pConcept == pTargetGroup->pConcept);
     // Neither the past alone (generation flag 0x4: every compound past goes
-    // through it) nor a missing target chooses \xEAtre: "il a dormi".
-    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) ||
-                    (verb && motion && CONCEPT::IsA(verb, motion)) ||
+    // through it) nor a missing target chooses \xEAtre: "il a dormi". The
+    // relation's own verb is a kind of its class by the relation's truth, so
+    // that a question or a negation of a motion takes \xEAtre as well.
+    const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) || IsAByTruth(verb, motion, truth) ||
                     (verbForm && verbForm->Type.HasAll(bVerb.Or(bPronoun))) ||
                     (wantedAuxiliary && wantedAuxiliary == auxiliaryB);
     CONCEPT* cls = be ? auxiliaryB : auxiliaryA;

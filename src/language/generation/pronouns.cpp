@@ -169,9 +169,13 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     const bool speakerKind = meant && speakerClass && IsKindOf(meant, speakerClass);
     // Only a place is said by y: what a motion moves or uses (the truck one
     // drives) is its object ("Pierre le conduit").
+    // The relation's verb is a kind of its class by the relation's truth
+    // (a question's, a negation's too).
     CONCEPT* placeClass = memory->FindConceptByName("Place");
-    const bool place = (IsKindOf(group->pConcept, memory->GetAccessConcept(AX_positionAction)) ||
-                        IsKindOf(group->pConcept, memory->GetGrammarConcept(GX_moveAction))) &&
+    const RELATION* saying = RELATION::GetInterface(group->pConcept);
+    const float truth = saying ? saying->data.fTruth : 1.0f;
+    const bool place = (IsAByTruth(group->pConcept, memory->GetAccessConcept(AX_positionAction), truth) ||
+                        IsAByTruth(group->pConcept, memory->GetGrammarConcept(GX_moveAction), truth)) &&
                        (!placeClass || IsKindOf(node, placeClass) || !IsKindOf(node, memory->FindConceptByName("thing")));
     if (place) {
         if (speakerKind)
