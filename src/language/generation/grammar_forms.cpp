@@ -9,6 +9,7 @@
 // [SECTION] Numbers
 #include "language/generation/generated_sentence.h"
 
+#include "language/generation/coordinated_groups.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/number_words.h"
 #include "language/generation/own_relations.h"
@@ -180,7 +181,8 @@ GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT*
     // relation's own verb is a kind of its class by the relation's truth, so
     // that a question or a negation of a motion takes \xEAtre as well.
     const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
-    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) || IsAByTruth(verb, motion, truth) ||
+    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) ||
+                    (verb && motion && (CONCEPT::IsA(verb, motion) || IsAByTruth(verb, motion, truth))) ||
                     (verbForm && verbForm->Type.HasAll(bVerb.Or(bPronoun))) ||
                     (wantedAuxiliary && wantedAuxiliary == auxiliaryB);
     CONCEPT* cls = be ? auxiliaryB : auxiliaryA;
@@ -209,7 +211,12 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     // as several is plural: "Vous \xEAtes partis".
     CONCEPT* subject = pSubjectGroup->pConcept;
     const bool several = !IsSaidSingular(subject) || (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
-    AppendAgreement(word, IsFeminine(head->pWordForm), several);
+    // Members joined by "et" agree as their group does, in the feminine
+    // only when each is feminine: its head word is the last member's.
+    CONCEPT* members[2] = {};
+    const bool feminine = FindCoordinationMembers(subject, members) ? maskSubject.Shares(bGenderF) && !maskSubject.Shares(bGenderM)
+                                                                      : IsFeminine(head->pWordForm);
+    AppendAgreement(word, feminine, several);
 }
 
 void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const

@@ -174,8 +174,11 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     CONCEPT* placeClass = memory->FindConceptByName("Place");
     const RELATION* saying = RELATION::GetInterface(group->pConcept);
     const float truth = saying ? saying->data.fTruth : 1.0f;
-    const bool place = (IsAByTruth(group->pConcept, memory->GetAccessConcept(AX_positionAction), truth) ||
-                        IsAByTruth(group->pConcept, memory->GetGrammarConcept(GX_moveAction), truth)) &&
+    const auto kindOf = [&](CONCEPT* cls) {
+        return IsKindOf(group->pConcept, cls) || IsAByTruth(group->pConcept, cls, truth);
+    };
+    const bool place = (kindOf(memory->GetAccessConcept(AX_positionAction)) ||
+                        kindOf(memory->GetGrammarConcept(GX_moveAction))) &&
                        (!placeClass || IsKindOf(node, placeClass) || !IsKindOf(node, memory->FindConceptByName("thing")));
     if (place) {
         if (speakerKind)
