@@ -412,9 +412,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     void AgreeWithSubject(GENERATED_WORD* word) const;
     // The past participle's agreement: with the subject, unless the verb
     // group writes the auxiliary avoir before it; then with the direct
-    // object pronoun written before it ("Pierre l'a mang\xE9" "e"), else none
+    // object pronoun written before it ("Pierre l'a mang\xE9" "e"), or the
+    // object asked by quel ("Quelle lettre as-tu \xE9crite ?"), else none
     // ("Marie a mang\xE9 une pomme").
-    void AgreePastParticiple(GENERATED_WORD* word) const;
+    void AgreePastParticiple(GENERATED_WORD* word);
     // Writes the value the concept carries through a "valueAction" relation
     // as a word of the group; 1 when written, the flag set to 1 when the
     // value is above 1; else 0. A count of a noun (counted given) is written

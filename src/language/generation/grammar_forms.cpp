@@ -219,7 +219,7 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     AppendAgreement(word, feminine, several);
 }
 
-void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
+void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word)
 {
     MEMORY* memory = MemoryOf(this);
     CONCEPT* have = memory ? memory->GetGrammarConcept(GX_auxilaryA) : nullptr;
@@ -239,9 +239,19 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
         AgreeWithSubject(word);
         return;
     }
-    if (object)
+    if (object) {
         AppendAgreement(word, (object->uWordFlags & kGeneratedWordFeminine) != 0,
                         (object->uWordFlags & kGeneratedWordPlural) != 0);
+        return;
+    }
+    // The object asked by quel opens the question, before the participle,
+    // which agrees with it: "Quelle lettre as-tu \xE9crite ?". What qui, que
+    // or o\xF9 ask has a kind of question word and no gender to give.
+    CONCEPT* target = EndConcept(pRelation, 2);
+    const GENERATED_WORD* head = pTargetGroup ? pTargetGroup->pHeadWord : nullptr;
+    if (target && head && head->pWordForm && pTargetGroup->bQuestioned &&
+        GetWhKind(pRelation, target) == nullptr)
+        AppendAgreement(word, IsFeminine(head->pWordForm), !IsSaidSingular(target));
 }
 
 //-------------------------------------------------------------------------
