@@ -482,6 +482,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // the link, whPlace, whTime, whGoal by the link and the end, else
     // whPerson, whObject or whNumber by what the placeholder fits; null.
     CONCEPT* GetWhKind(RELATION* relation, CONCEPT* placeholder);
+    // A thing that is no place: what a motion moves or uses (the car one
+    // drives), neither asked by o\xF9 nor taken up by y.
+    static bool IsThingNoPlace(CONCEPT* node);
     // The question word (o\xF9, quand) of a clause about the relation asked as
     // an indirect question: an asked place or time among its ends or those
     // of the relation its target stands for; null otherwise. The kind asked

@@ -179,10 +179,14 @@ GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT*
     // Neither the past alone (generation flag 0x4: every compound past goes
     // through it) nor a missing target chooses \xEAtre: "il a dormi". The
     // relation's own verb is a kind of its class by the relation's truth, so
-    // that a question or a negation of a motion takes \xEAtre as well.
+    // that a question or a negation of a motion takes \xEAtre as well. A
+    // motion that moves or uses a thing (a car one drives) has it as its
+    // object and takes avoir: "Marie a conduit une voiture".
     const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
-    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) ||
-                    (verb && motion && (CONCEPT::IsA(verb, motion) || IsAByTruth(verb, motion, truth))) ||
+    CONCEPT* target = EndConcept(pRelation, 2);
+    const bool moving = verb && motion && (CONCEPT::IsA(verb, motion) || IsAByTruth(verb, motion, truth)) &&
+                        !(target && IsThingNoPlace(target));
+    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) || moving ||
                     (verbForm && verbForm->Type.HasAll(bVerb.Or(bPronoun))) ||
                     (wantedAuxiliary && wantedAuxiliary == auxiliaryB);
     CONCEPT* cls = be ? auxiliaryB : auxiliaryA;

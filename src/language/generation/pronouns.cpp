@@ -171,7 +171,6 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     // drives) is its object ("Pierre le conduit").
     // The relation's verb is a kind of its class by the relation's truth
     // (a question's, a negation's too).
-    CONCEPT* placeClass = memory->FindConceptByName("Place");
     const RELATION* saying = RELATION::GetInterface(group->pConcept);
     const float truth = saying ? saying->data.fTruth : 1.0f;
     const auto kindOf = [&](CONCEPT* cls) {
@@ -179,7 +178,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     };
     const bool place = (kindOf(memory->GetAccessConcept(AX_positionAction)) ||
                         kindOf(memory->GetGrammarConcept(GX_moveAction))) &&
-                       (!placeClass || IsKindOf(node, placeClass) || !IsKindOf(node, memory->FindConceptByName("thing")));
+                       !IsThingNoPlace(node);
     if (place) {
         if (speakerKind)
             return;
