@@ -242,6 +242,12 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     if (ASSOCIATION* form = FindObjectPronounForm(memory, bPrep.Or(bRef).Or(bPrevVerb), WORD_FLAGS_t{})) {
         group->AddWord(form, node);
         (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
+        // A count stays in the target's place, after the verb: "Pierre en
+        // mange trois", in the gender of the noun counted ("une").
+        if (end == 2 && pTargetGroup && pTargetGroup->pConcept == node) {
+            pTargetGroup->aWords.count = 0;
+            AddNumberWord(node, pTargetGroup, nullptr, noun);
+        }
     }
 }
 
