@@ -220,12 +220,8 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     const bool mass = noun && IsMassNoun(noun);
     const bool some = end == 2 && noun && ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node));
     if (named && !some) {
-        // In the number its noun group said it: a class with instances, or
-        // a class of none named by a word of its own (the whole kind, "les
-        // chats"), is les; a mass noun stays singular ("le pain": l').
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
-        const bool wholeKind = INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
-        const int32_t plural = !mass && (!IsSaidSingular(node) || wholeKind) ? 1 : 0;
+        const int32_t plural = CONCEPT::HasChild(node) ? 1 : 0;
         if (ASSOCIATION* form = ChooseDeterminerForm(this, article, noun, plural)) {
             GENERATED_WORD* written = group->AddWord(form, article);
             ApplyDeterminerEnding(this, noun, plural, article, written);
