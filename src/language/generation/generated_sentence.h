@@ -412,9 +412,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     void AgreeWithSubject(GENERATED_WORD* word) const;
     // The past participle's agreement: with the subject, unless the verb
     // group writes the auxiliary avoir before it; then with the direct
-    // object pronoun written before it ("Pierre l'a mang\xE9" "e"), else none
+    // object pronoun written before it ("Pierre l'a mang\xE9" "e"), or the
+    // object asked by quel ("Quelle lettre as-tu \xE9crite ?"), else none
     // ("Marie a mang\xE9 une pomme").
-    void AgreePastParticiple(GENERATED_WORD* word) const;
+    void AgreePastParticiple(GENERATED_WORD* word);
     // Writes the value the concept carries through a "valueAction" relation
     // as a word of the group; 1 when written, the flag set to 1 when the
     // value is above 1; else 0. A count of a noun (counted given) is written
@@ -481,6 +482,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // the link, whPlace, whTime, whGoal by the link and the end, else
     // whPerson, whObject or whNumber by what the placeholder fits; null.
     CONCEPT* GetWhKind(RELATION* relation, CONCEPT* placeholder);
+    // A thing that is no place: what a motion moves or uses (the car one
+    // drives), neither asked by o\xF9 nor taken up by y.
+    static bool IsThingNoPlace(CONCEPT* node);
     // The question word (o\xF9, quand) of a clause about the relation asked as
     // an indirect question: an asked place or time among its ends or those
     // of the relation its target stands for; null otherwise. The kind asked

@@ -9,6 +9,7 @@
 // [SECTION] Numbers
 #include "language/generation/generated_sentence.h"
 
+#include "language/generation/coordinated_groups.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/number_words.h"
 #include "language/generation/own_relations.h"
@@ -176,9 +177,16 @@ GENERATED_WORD* GENERATED_SENTENCE::AddAuxiliaryVerb(WORD_FLAGS_t mask, CONCEPT*
     const bool reflexive = (uGenFlags & GF_REFLEXIVE) || (pSubjectGroup && pTargetGroup && pSubjectGroup->pConcept &&
                                                           pSubjectGroup->pConcept == pTargetGroup->pConcept);
     // Neither the past alone (generation flag 0x4: every compound past goes
-    // through it) nor a missing target chooses \xEAtre: "il a dormi".
-    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) ||
-                    (verb && motion && CONCEPT::IsA(verb, motion)) ||
+    // through it) nor a missing target chooses \xEAtre: "il a dormi". The
+    // relation's own verb is a kind of its class by the relation's truth, so
+    // that a question or a negation of a motion takes \xEAtre as well. A
+    // motion that moves or uses a thing (a car one drives) has it as its
+    // object and takes avoir: "Marie a conduit une voiture".
+    const float truth = pRelation ? pRelation->data.fTruth : 1.0f;
+    CONCEPT* target = EndConcept(pRelation, 2);
+    const bool moving = verb && motion && (CONCEPT::IsA(verb, motion) || IsAByTruth(verb, motion, truth)) &&
+                        !(target && IsThingNoPlace(target));
+    const bool be = reflexive || (verb && (verb->conceptFlags & 0x200)) || moving ||
                     (verbForm && verbForm->Type.HasAll(bVerb.Or(bPronoun))) ||
                     (wantedAuxiliary && wantedAuxiliary == auxiliaryB);
     CONCEPT* cls = be ? auxiliaryB : auxiliaryA;
@@ -207,10 +215,15 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     // as several is plural: "Vous \xEAtes partis".
     CONCEPT* subject = pSubjectGroup->pConcept;
     const bool several = !IsSaidSingular(subject) || (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
-    AppendAgreement(word, IsFeminine(head->pWordForm), several);
+    // Members joined by "et" agree as their group does, in the feminine
+    // only when each is feminine: its head word is the last member's.
+    CONCEPT* members[2] = {};
+    const bool feminine = FindCoordinationMembers(subject, members) ? maskSubject.Shares(bGenderF) && !maskSubject.Shares(bGenderM)
+                                                                      : IsFeminine(head->pWordForm);
+    AppendAgreement(word, feminine, several);
 }
 
-void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
+void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word)
 {
     MEMORY* memory = MemoryOf(this);
     CONCEPT* have = memory ? memory->GetGrammarConcept(GX_auxilaryA) : nullptr;
@@ -230,9 +243,19 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word) const
         AgreeWithSubject(word);
         return;
     }
-    if (object)
+    if (object) {
         AppendAgreement(word, (object->uWordFlags & kGeneratedWordFeminine) != 0,
                         (object->uWordFlags & kGeneratedWordPlural) != 0);
+        return;
+    }
+    // The object asked by quel opens the question, before the participle,
+    // which agrees with it: "Quelle lettre as-tu \xE9crite ?". What qui, que
+    // or o\xF9 ask has a kind of question word and no gender to give.
+    CONCEPT* target = EndConcept(pRelation, 2);
+    const GENERATED_WORD* head = pTargetGroup ? pTargetGroup->pHeadWord : nullptr;
+    if (target && head && head->pWordForm && pTargetGroup->bQuestioned &&
+        GetWhKind(pRelation, target) == nullptr)
+        AppendAgreement(word, IsFeminine(head->pWordForm), !IsSaidSingular(target));
 }
 
 //-------------------------------------------------------------------------

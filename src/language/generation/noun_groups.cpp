@@ -573,6 +573,13 @@ void GENERATED_SENTENCE::SilenceAskedTimeVerb(GENERATED_WORD_GROUP* group)
     }
 }
 
+bool GENERATED_SENTENCE::IsThingNoPlace(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(node);
+    CONCEPT* placeClass = memory ? memory->FindConceptByName("Place") : nullptr;
+    return placeClass && !IsKindOf(node, placeClass) && IsKindOf(node, memory->FindConceptByName("thing"));
+}
+
 CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
 {
     MEMORY* memory = MemoryOf(this);
@@ -585,8 +592,10 @@ CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
     CONCEPT* place = Grammar(memory, GX_whPlace);
     if (i == 1)
         return Grammar(memory, GX_whWay);
-    // Where one is and where one goes are both asked by o\xF9.
-    const bool placing = linkIs(memory->GetAccessConcept(AX_geoPosAction)) || linkIs(Grammar(memory, GX_moveAction));
+    // Where one is and where one goes are both asked by o\xF9; what a motion
+    // moves or uses by its own kind ("Quelle voiture conduit Paul ?").
+    const bool placing = (linkIs(memory->GetAccessConcept(AX_geoPosAction)) || linkIs(Grammar(memory, GX_moveAction))) &&
+                         !IsThingNoPlace(placeholder);
     if (!placing && !FitsWhKind(place, placeholder)) {
         if (!linkIs(memory->GetAccessConcept(AX_timePosAction))) {
             if (linkIs(memory->GetAccessConcept(AX_resultAction)) && i == 0)

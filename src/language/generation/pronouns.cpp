@@ -169,10 +169,16 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     const bool speakerKind = meant && speakerClass && IsKindOf(meant, speakerClass);
     // Only a place is said by y: what a motion moves or uses (the truck one
     // drives) is its object ("Pierre le conduit").
-    CONCEPT* placeClass = memory->FindConceptByName("Place");
-    const bool place = (IsKindOf(group->pConcept, memory->GetAccessConcept(AX_positionAction)) ||
-                        IsKindOf(group->pConcept, memory->GetGrammarConcept(GX_moveAction))) &&
-                       (!placeClass || IsKindOf(node, placeClass) || !IsKindOf(node, memory->FindConceptByName("thing")));
+    // The relation's verb is a kind of its class by the relation's truth
+    // (a question's, a negation's too).
+    const RELATION* saying = RELATION::GetInterface(group->pConcept);
+    const float truth = saying ? saying->data.fTruth : 1.0f;
+    const auto kindOf = [&](CONCEPT* cls) {
+        return IsKindOf(group->pConcept, cls) || IsAByTruth(group->pConcept, cls, truth);
+    };
+    const bool place = (kindOf(memory->GetAccessConcept(AX_positionAction)) ||
+                        kindOf(memory->GetGrammarConcept(GX_moveAction))) &&
+                       !IsThingNoPlace(node);
     if (place) {
         if (speakerKind)
             return;
@@ -232,6 +238,12 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     if (ASSOCIATION* form = FindObjectPronounForm(memory, bPrep.Or(bRef).Or(bPrevVerb), WORD_FLAGS_t{})) {
         group->AddWord(form, node);
         (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
+        // A count stays in the target's place, after the verb: "Pierre en
+        // mange trois", in the gender of the noun counted ("une").
+        if (end == 2 && pTargetGroup && pTargetGroup->pConcept == node) {
+            pTargetGroup->aWords.count = 0;
+            AddNumberWord(node, pTargetGroup, nullptr, noun);
+        }
     }
 }
 

@@ -51,6 +51,22 @@ bool IsLetter(char c)
     return IsLower(c) || (c >= 'A' && c <= 'Z');
 }
 
+// The capital without accent of an accented small letter of French
+// (Windows-1252); 0 for any other character.
+char AccentlessCapital(char c)
+{
+    switch (static_cast<unsigned char>(c)) {
+    case 0xE0: case 0xE2: case 0xE4: return 'A';
+    case 0xE7: return 'C';
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: return 'E';
+    case 0xEE: case 0xEF: return 'I';
+    case 0xF4: case 0xF6: return 'O';
+    case 0xF9: case 0xFB: case 0xFC: return 'U';
+    case 0xFF: return 'Y';
+    default: return 0;
+    }
+}
+
 // The lower-case vowels an elided word stands before (h is none).
 // Words whose h is aspirated: no elision, no contraction before them ("le
 // h\xE9ros", "la hache"), with their usual plural and feminine forms.
@@ -337,16 +353,13 @@ void GENERATED_SENTENCE::Finalise()
             word->pszInText[0] = '\xE0';
     });
 
-    // 7. The capital of the first letter.
+    // 7. The capital of the first letter; an accented one is written
+    // without its accent ("Etes-vous", not "\xEATes-vous").
     char& first = szText[0];
     if (IsLower(first))
         first = static_cast<char>(first - 'a' + 'A');
-    else if (first == '\xE0')
-        first = 'A';
-    else if (first == '\xE9' || first == '\xE8')
-        first = 'E';
-    else if (first == '\xE7')
-        first = 'C';
+    else if (const char capital = AccentlessCapital(first))
+        first = capital;
     else if (!(first >= 'A' && first <= 'Z') && IsLower(szText[1]))
         szText[1] = static_cast<char>(szText[1] - 'a' + 'A');
 }

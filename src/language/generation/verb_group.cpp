@@ -176,6 +176,7 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
     CONCEPT* personal = memory->GetGrammarConcept(GX_personalArticle);
     const WORD_FLAGS_t listed = bAdverb.Or(bAdjective).Or(bConjunction);
 
+    ASSOCIATION* afterParticiple = nullptr;
     CONCEPT* previous = nullptr;
     CONCEPT* element = FirstElementInOrder(model);
     for (int32_t step = 0; element && step < kVerbElementLimit; ++step, element = NextElementInOrder(element, model)) {
@@ -232,13 +233,21 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
         if (!negativeTarget)
             negativeTarget = NegativePronounOf(target);
         if (negativeTarget) {
-            group->AddWord(negativeTarget, nullptr);
+            // The pronoun of a person (personne) follows a compound tense's
+            // participle, the pronoun of a thing (rien) goes before it:
+            // "Marie n'a vu personne.", "Il n'a rien vu."
+            if (mask.Shares(bPastInd) && IsKindOf(target, memory->GetAccessConcept(AX_person)))
+                afterParticiple = negativeTarget;
+            else
+                group->AddWord(negativeTarget, nullptr);
             if (pTargetGroup && pTargetGroup->pHeadWord)
                 pTargetGroup->pHeadWord->pWordForm = nullptr;
         } else if (CONCEPT* word = pNegationTable->ChooseWord(pRelation)) {
             group->AddWord(ASSOCIATION::GetInterface(word), nullptr);
         }
     }
+    if (afterParticiple)
+        group->AddWord(afterParticiple, nullptr);
 
     if (locution)
         AddLocutionTail(infinitive, locution, truth == 0.0f && pSubjectGroup ? pSubjectGroup : pVerbGroup);

@@ -217,8 +217,14 @@ CONCEPT* MEMORY::GetNumberConcept(float value)
 {
     char name[64];
     std::snprintf(name, sizeof name, "figure:%g", static_cast<double>(value));
-    if (CONCEPT* found = FindConceptByName(name))
+    // A figure of that name that holds no value (a loaded memory's) is given
+    // the value its name says: the number concept always carries its value.
+    if (CONCEPT* found = FindConceptByName(name)) {
+        if (!IFLOAT::GetInterface(found))
+            if (IFLOAT* number = ConstructIFloat(value))
+                INTERFACEABLE::Attach(found, number, 1);
         return found;
+    }
     // A number concept may bear another name ("two", or a renamed figure):
     // its value finds it.
     CONCEPT* numberResult = GetAccessConcept(AX_numberResult);

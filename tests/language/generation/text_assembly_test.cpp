@@ -230,6 +230,9 @@ TEST_F(TextAssembly, NamesAccentsAndFirstCapitals)
         const char* expected;
     } cases[] = {
         {"\xE9tait", "Etait."}, {"\xE7" "a", "Ca."}, {"\xE0", "A."}, {"\xE8re", "Ere."}, {"\"chat\"", "\"Chat\"."},
+        // Every accented small letter a French word opens with: its capital
+        // without the accent, the rest of the word untouched.
+        {"\xEAtes", "Etes."}, {"\xE2ge", "Age."}, {"\xEEle", "Ile."}, {"\xF4ter", "Oter."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Say({{{c.text}}}, inform), c.expected) << c.text;

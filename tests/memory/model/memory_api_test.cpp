@@ -160,6 +160,15 @@ TEST(Bracket, TokensFindOrMakeConcepts)
     CONCEPT* two = g.memory.GetNumberConcept(2.0f);
     EXPECT_EQ(g.memory.GetNumberConcept(2.0f), two);
     EXPECT_TRUE(CONCEPT::IsA(two, g.numberResult));
+    ASSERT_NE(IFLOAT::GetInterface(two), nullptr);
+    EXPECT_EQ(IFLOAT::GetInterface(two)->value, 2.0f);
+    // A figure of that name that a memory holds without its value is the
+    // number concept, and carries the value its name says.
+    CONCEPT* twelve = g.memory.CreateConcept(g.numberResult, "figure:12", 0, 1.0f);
+    ASSERT_EQ(IFLOAT::GetInterface(twelve), nullptr);
+    EXPECT_EQ(g.memory.GetNumberConcept(12.0f), twelve);
+    ASSERT_NE(IFLOAT::GetInterface(twelve), nullptr);
+    EXPECT_EQ(IFLOAT::GetInterface(twelve)->value, 12.0f);
 
     // Nesting is bounded: a hostile text cannot exhaust the stack.
     std::string deep;
