@@ -372,6 +372,9 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key, st
     const int32_t W = key->nLength;
     const int32_t from = FirstRootLength(W);
     const bool endsRs = TextEndsWith(key->szKey, "rs");
+    // A root found whole in the word has none of the letters the word
+    // lacks: most roots of a length are set aside by their letters alone.
+    const uint32_t lacked = ~WORD_SNIPPET::LettersOf(key->szKey);
     const auto& buckets = memory->wordIndexes[WORD_SNIPPET::kRoot].buckets;
     for (int32_t length = std::max(from, 1); length <= W && length < buckets.count; ++length) {
         for (WORD_SNIPPET* piece : buckets[length]) {
@@ -379,6 +382,8 @@ std::vector<PIECE_MATCH> FindRootMatches(MEMORY* memory, const WORD_KEY* key, st
             if (root->Type.Shares(kNounTableRootBit))
                 continue;
             const int32_t trim = endsRs && TextEndsWith(root->szText, "rt") ? 1 : 0;
+            if (trim == 0 && (root->uLetters & lacked) != 0)
+                continue;
             PIECE_MATCH match;
             if (!MatchRootInWord(root, key, &match, trim))
                 continue;

@@ -198,26 +198,30 @@ CONCEPT* MakeWordGroupConcept(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* mean
     MEMORY* memory = parent ? INTERFACEABLE::GetMemory(parent) : nullptr;
     if (!memory)
         return nullptr;
-    CONCEPT* group = memory->CreateConcept(parent, nullptr, 0x200, 1.0f);
+    // The group is made with its own name: made with its class's name and
+    // renamed, it would take that name's key from the class for a moment,
+    // and the key's return to the class walks the memory's concepts.
+    char name[TAL::kGroupNameMax + 1] = "WG:";
+    int32_t used = 3;
+    for (int32_t i = 0; i < run->runLength; ++i)
+        if (CONCEPT* word = run->words ? run->words[i] : nullptr)
+            AppendToName(name, &used, WordText(word));
+    if (used > 3 && name[used - 1] == '+')
+        name[--used] = 0;
+    CONCEPT* group = memory->CreateConcept(parent, name, 0x200, 1.0f);
     if (!group)
         return nullptr;
     CONCEPT* sentenceElem = memory->GetAccessConcept(AX_sentenceElem);
-    char name[TAL::kGroupNameMax + 1] = "WG:";
-    int32_t used = 3;
     CONCEPT* previous = nullptr;
     for (int32_t i = 0; i < run->runLength; ++i) {
         CONCEPT* word = run->words ? run->words[i] : nullptr;
         if (!word)
             continue;
-        AppendToName(name, &used, WordText(word));
         RELATION* membership = AddGroupElement(group, word, sentenceElem, previous, 0);
         if (membership)
             INTERFACEABLE::SetInstanceLevel(membership, INTERFACEABLE::GetInstanceLevel(group), 0);
         previous = word;
     }
-    if (used > 3 && name[used - 1] == '+')
-        name[--used] = 0;
-    group->SetName("%s", name);
     if (meaning)
         AddMeaning(group, meaning, 0);
     else if (sought == GROUP_MEANING::kLookFor)

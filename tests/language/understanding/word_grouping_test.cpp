@@ -3,6 +3,7 @@
 // over a word sequence (known groups, noun chains, genitives, places,
 // coordinations) with the look-up flags that limit them.
 #include "../../memory/engine/word_fixture.h"
+#include "core/crc32.h"
 #include "language/understanding/genitive_complements.h"
 #include "language/understanding/tokenizer.h"
 #include "language/understanding/verbal_groups.h"
@@ -231,6 +232,38 @@ TEST(WordGroups, ANewNominalGroupMeansAKindOfItsNoun)
     ASSERT_NE(longGroup, nullptr);
     EXPECT_EQ(GROUPING::Name(longGroup).rfind("WG:chien+chien", 0), 0u);
     EXPECT_LE(GROUPING::Name(longGroup).size(), static_cast<size_t>(TAL::kGroupNameMax));
+}
+
+// A new group is found by its own name, and its class's name still finds
+// the class.
+TEST(WordGroups, ANewGroupLeavesItsClasssNameWhereItWas)
+{
+    GROUPING e;
+    MEMORY* memory = &e.g.memory;
+    const auto found = [memory](const char* name) {
+        uint32_t key = Crc32(name, -1, 0);
+        return static_cast<CONCEPT*>(vMEMORY::FindByNameId(memory, StaticType(ST_CONCEPT), &key));
+    };
+    const std::string className = GROUPING::Name(e.nominalGR);
+    CONCEPT* le = e.W("le", bArticle.Or(bGenderM));
+    CONCEPT* chat = e.W("chat", bNoun, {e.cat});
+    std::vector<CONCEPT*> words = {le, chat};
+    TAL::WORD_RUN run;
+    run.runLength = 2;
+    run.words = words.data();
+    CONCEPT* group = MakeWordGroupConcept(e.nominalGR, &run, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(found("WG:le+chat"), group);
+    EXPECT_EQ(found(className.c_str()), e.nominalGR);
+
+    std::vector<CONCEPT*> other = {le, le, chat};
+    run.runLength = 3;
+    run.words = other.data();
+    CONCEPT* second = MakeWordGroupConcept(e.nominalGR, &run, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(found("WG:le+le+chat"), second);
+    EXPECT_EQ(found("WG:le+chat"), group);
+    EXPECT_EQ(found(className.c_str()), e.nominalGR);
 }
 
 // A new group takes its meaning from the element its word stands for: the
