@@ -1,8 +1,7 @@
 // The auxiliary of a compound tense (see compound_past_auxiliaries.h).
 #include "language/understanding/compound_past_auxiliaries.h"
 
-#include "core/key_text.h"
-#include "language/understanding/conjugation.h"
+#include "language/understanding/root_search.h"
 #include "language/understanding/word_flags.h"
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
@@ -17,18 +16,6 @@ namespace {
 
 // The words that may stand between the auxiliary and its participle.
 constexpr int32_t kWordsBetweenMax = 2;
-
-// The tenses whose auxiliary makes a compound tense, and the persons.
-constexpr WORD_FLAGS_t kAuxiliaryTenses[] = {bPresentInd, bPastContInd, bFutureInd, bPresentCond, bPresentSub};
-constexpr WORD_FLAGS_t kSixPersons[] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
-
-bool SameLetters(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (LowerLetter1252(static_cast<unsigned char>(*a)) != LowerLetter1252(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == 0 && *b == 0;
-}
 
 // The infinitives of the compound tenses' auxiliaries: the verbs under the
 // kinds of auxiliary, but the near future's (aller), which is one before an
@@ -52,25 +39,6 @@ std::vector<ASSOCIATION*> CompoundAuxiliaries(MEMORY* memory)
         }
     }
     return verbs;
-}
-
-// The tense and persons in which the verb writes the text; empty when none.
-WORD_FLAGS_t PersonalFormMask(ASSOCIATION* verb, const char* text)
-{
-    char written[ASSOCIATION::kTextMax + 1];
-    for (const WORD_FLAGS_t tense : kAuxiliaryTenses) {
-        WORD_FLAGS_t found;
-        for (const WORD_FLAGS_t person : kSixPersons) {
-            const WORD_FLAGS_t asked = tense.Or(person);
-            written[0] = 0;
-            LEXICON::Conjugate(verb, asked, written, static_cast<int32_t>(sizeof written));
-            if (written[0] && SameLetters(written, text))
-                found = found.Or(asked);
-        }
-        if (!found.IsEmpty())
-            return found;
-    }
-    return {};
 }
 
 bool StandsFor(const ASSOCIATION* form, ASSOCIATION* verb)
@@ -113,7 +81,7 @@ int32_t ReadAuxiliariesBeforeParticiples(MEMORY* memory, FRAME_ARRAY<WORD_ANALYS
         for (ASSOCIATION* verb : auxiliaries) {
             if (StandsFor(word.pForm, verb))
                 break;
-            const WORD_FLAGS_t mask = PersonalFormMask(verb, word.szText);
+            const WORD_FLAGS_t mask = LEXICON::VerbFormMask(verb, word.szText);
             if (mask.IsEmpty())
                 continue;
             // The auxiliary's infinitive stands for its form, as for a verb

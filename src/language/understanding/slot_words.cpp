@@ -207,7 +207,8 @@ bool NextToLink(const CANDIDATE* c, int32_t w)
         return false;
     const RECOGNIZER* r = c->recognizer;
     for (int32_t between = w + 1; between < c->linkWord; ++between) {
-        const ASSOCIATION* form = r->FormOf(between);
+        // A group's form is its first word's: "le gar\xE7on" is no pronoun.
+        const ASSOCIATION* form = r->elements[between].firstMemberWord ? nullptr : r->FormOf(between);
         const bool verbPronoun = form && form->Type.Shares(bPronoun) && form->Type.Shares(bPrevVerb) &&
                                  !IsSubjectPronoun(form);
         if (!verbPronoun && !IsNegationWord(c->memory, r->elements[between]))

@@ -88,10 +88,12 @@ int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* 
                 *questionSeen = true;
         }
     }
-    // The negation after a verb ("n'est pas venu", "n'a jamais mang\xE9")
-    // stands between the auxiliary and its participle without being part of
-    // the action: a position without action, set after the group.
-    if (!first && *verbFormSeen && !mask.Shares(bVerb) && !list->empty() && MeansNegation(element)) {
+    // The negation after a verb ("n'est pas venu", "n'a jamais mang\xE9") and
+    // the subject of an inversion ("es-tu all\xE9") stand between the
+    // auxiliary and its participle without being part of the action: a
+    // position without action, set after the group.
+    if (!first && *verbFormSeen && !mask.Shares(bVerb) &&
+        ((!list->empty() && MeansNegation(element)) || IsSubjectPronoun(element))) {
         list->clear();
         list->push_back(nullptr);
         return 1;

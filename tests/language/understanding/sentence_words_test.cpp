@@ -53,6 +53,11 @@ TEST(SentenceWords, ConjugatedVerbsAndAgreedParticiplesStay)
         {"mang\xE9" "es", "manger", bPastPart.Or(bGenderF).Or(bQtyMul)},
         {"bues", "bu", bPastPart.Or(bGenderF).Or(bQtyMul)},
         {"mangeons", "manger", bPresentInd.Or(bPers1P)},
+        // Typed without the accent of its stem, a verb's form is still that
+        // verb's (not \xE9crier's, the root's other verb).
+        {"ecrit", "\xE9" "crire", bPresentInd.Or(bPers3)},
+        {"Ecris", "\xE9" "crire", bPresentInd},
+        {"ecoute", "\xE9" "couter", bPresentInd},
     };
     for (const auto& w : words) {
         FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
@@ -115,6 +120,27 @@ TEST(SentenceWords, TheGroupsOfASentenceAreAnalysedThroughTheirWords)
             EXPECT_EQ(info.firstMemberWord != nullptr, e.group) << e.name;
         }
     }
+}
+
+// The compound past is one verbal group, its auxiliary and participle: the
+// negation between them ("n'a pas mang\xE9") and the subject of an inversion
+// ("es-tu all\xE9") stand after the group, as they do after a simple verb.
+TEST(SentenceWords, TheNegationAndAnInvertedSubjectStayOutOfTheCompoundPast)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    struct {
+        const char* text;
+        NAMES expected;
+    } sentences[] = {
+        {"Pierre n'a pas mang\xE9.", {"pierre", "n", "WG:a+manger", "pas"}},
+        {"Tu n'es pas venu.", {"tu", "n", "WG:\xEAtre+venu", "pas"}},
+        {"Je ne me suis pas lav\xE9.", {"je", "ne", "se", "WG:\xEAtre+laver", "pas"}},
+        {"Es-tu all\xE9 au march\xE9 ?", {"WG:\xEAtre+aller", "tu", "WG:au+march\xE9"}},
+        {"Je suis all\xE9 au march\xE9.", {"je", "WG:\xEAtre+aller", "WG:au+march\xE9"}},
+    };
+    for (const auto& s : sentences)
+        EXPECT_EQ(Sequence(m.memory, s.text), s.expected) << s.text;
 }
 
 // "suis" is suivre's form and \xEAtre's: before a past participle (with the
