@@ -208,8 +208,11 @@ bool PutTakenUpSubjectAfterVerb(MEMORY* memory, WORD_SEQUENCE* words, const WORD
         ++verb;
     int32_t subjectEnd = verb;
     while (subjectEnd > 1) {
+        // A group's form is its first word's: "le boulanger" is no pronoun.
+        ELEMENT_INFO element;
+        AnalyseElement(&element, words->words[subjectEnd - 1], words->masks[subjectEnd - 1]);
         const ASSOCIATION* before = ASSOCIATION::GetInterface(words->words[subjectEnd - 1]);
-        if (!before || !before->Type.Shares(bPronoun) || !before->Type.Shares(bPrevVerb))
+        if (!before || element.firstMemberWord || !before->Type.Shares(bPronoun) || !before->Type.Shares(bPrevVerb))
             break;
         --subjectEnd;
     }

@@ -595,16 +595,25 @@ bool SameWord(const char* written, const char* word)
     return *written == 0 && *word == 0;
 }
 
+// The letter without its mark ("\xE9" to "e"); any other byte as it is.
+unsigned char PlainLetter(unsigned char c)
+{
+    char letter[2] = {static_cast<char>(c), 0};
+    NormaliseKeyText(letter, letter, true);
+    return letter[0] ? static_cast<unsigned char>(letter[0]) : c;
+}
+
 // The word is the conjugation's form, or its other spelling where the
 // ayer verbs take either (paye and paie, payerai and paierai): "ay" before
-// a mute e written "ai".
-bool SameVerbForm(const char* written, const char* word)
+// a mute e written "ai". accentsMayLack: the word may write plain a letter
+// the form writes with a mark ("ecrit" for "\xE9crit").
+bool SameVerbForm(const char* written, const char* word, bool accentsMayLack)
 {
     const char* start = written;
     for (; *written && *word; ++written, ++word) {
         const unsigned char w = LowerLetter1252(static_cast<unsigned char>(*written));
         const unsigned char t = LowerLetter1252(static_cast<unsigned char>(*word));
-        if (w == t)
+        if (w == t || (accentsMayLack && w >= 0x80 && t < 0x80 && PlainLetter(w) == t))
             continue;
         if (!(w == 'y' && t == 'i' && written > start && written[-1] == 'a' && written[1] == 'e'))
             return false;
@@ -621,7 +630,7 @@ struct VERB_READING {
 
 // The slot of the verb whose form is the text, the persons of the same
 // tense that write it too joined to it; false when none.
-bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
+bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading, bool accentsMayLack)
 {
     char written[ASSOCIATION::kTextMax + 1];
     CONJUGATION_PIECES pieces;
@@ -633,7 +642,7 @@ bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
                 continue;
             written[0] = 0;
             ConjugateInto(verb, asked, written, static_cast<int32_t>(sizeof written), &pieces);
-            if (!written[0] || !SameVerbForm(written, text))
+            if (!written[0] || !SameVerbForm(written, text, accentsMayLack))
                 continue;
             if (found.IsEmpty())
                 reading->pieces = pieces;
@@ -648,7 +657,7 @@ bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
     for (const WORD_FLAGS_t participle : {bPresentPart, bPastPart}) {
         written[0] = 0;
         ConjugateInto(verb, participle, written, static_cast<int32_t>(sizeof written), &pieces);
-        if (written[0] && SameVerbForm(written, text)) {
+        if (written[0] && SameVerbForm(written, text, accentsMayLack)) {
             reading->verb = verb;
             reading->mask = participle;
             reading->pieces = pieces;
@@ -662,11 +671,16 @@ bool ConjugatesInto(ASSOCIATION* verb, const char* text, VERB_READING* reading)
 // first), each verb once over the calls that share `tried`, until visit
 // returns true; true when it did. A verb's forms begin as its infinitive
 // does: the forms that do not (irai of aller) are stored and found by their
-// text, so an infinitive of another first letter is not visited.
+// text, so an infinitive of another first letter is not visited (a first
+// letter the word writes without its mark is the same under accentsMayLack).
 template <typename VISIT>
 bool VisitInfinitives(const WORD_KEY* key, const std::vector<const PIECE_MATCH*>& matches,
-                      DYN_ARRAY<ASSOCIATION*>* tried, VISIT visit)
+                      DYN_ARRAY<ASSOCIATION*>* tried, VISIT visit, bool accentsMayLack = false)
 {
+    const auto first = [accentsMayLack](const char* text) {
+        const auto c = static_cast<unsigned char>(text[0]);
+        return accentsMayLack ? PlainLetter(c) : c;
+    };
     for (const PIECE_MATCH* m : matches) {
         auto* root = static_cast<WORD_ROOT*>(m->piece);
         if (!root->Type.Shares(bVerb))
@@ -676,7 +690,7 @@ bool VisitInfinitives(const WORD_KEY* key, const std::vector<const PIECE_MATCH*>
             if (!verb->Type.Shares(bInfinitive) || tried->IndexOf(verb) >= 0)
                 continue;
             *tried->Push() = verb;
-            if (verb->szKey[0] == key->szKey[0] && visit(verb))
+            if (first(verb->szKey) == first(key->szKey) && visit(verb))
                 return true;
         }
     }
@@ -687,19 +701,19 @@ bool VisitInfinitives(const WORD_KEY* key, const std::vector<const PIECE_MATCH*>
 // conjugate into the text: the first one whose word has a meaning, else the
 // first one (venir before vener, when only venir means something).
 bool FindVerbReading(const WORD_KEY* key, const char* text, const std::vector<const PIECE_MATCH*>& matches,
-                     DYN_ARRAY<ASSOCIATION*>* tried, VERB_READING* reading)
+                     DYN_ARRAY<ASSOCIATION*>* tried, VERB_READING* reading, bool accentsMayLack = false)
 {
     bool found = false;
     const bool meaningful = VisitInfinitives(key, matches, tried, [&](ASSOCIATION* verb) {
         VERB_READING candidate;
-        if (!ConjugatesInto(verb, text, &candidate))
+        if (!ConjugatesInto(verb, text, &candidate, accentsMayLack))
             return false;
         const bool means = ASSOCIATION::MeaningKinds(verb) != 0;
         if (!found || means)
             *reading = candidate;
         found = true;
         return means;
-    });
+    }, accentsMayLack);
     return meaningful || found;
 }
 
@@ -838,6 +852,12 @@ void TakeVerbReading(const VERB_READING& reading, WORD_ANALYSIS_t* analysis)
 
 } // namespace
 
+WORD_FLAGS_t VerbFormMask(ASSOCIATION* verb, const char* text)
+{
+    VERB_READING reading;
+    return verb && text && ConjugatesInto(verb, text, &reading, false) ? reading.mask : WORD_FLAGS_t{};
+}
+
 int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key, uint32_t flags)
 {
     if (!analysis || !memory || !key)
@@ -956,6 +976,18 @@ int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY*
     if (best == 0.0f && known) {
         TakeKnownForm(known, analysis, key);
         return 1;
+    }
+    // A verb's form typed without a mark its root writes ("ecrit" for
+    // "\xE9crit", "Ecris" as capitals are often written): the verb whose
+    // conjugation writes the word but for those marks, before a cut of that
+    // root, which would take the root's first verb ("\xE9crier").
+    if (best == 0.0f && !unaccented.empty()) {
+        DYN_ARRAY<ASSOCIATION*> tried;
+        VERB_READING reading;
+        if (FindVerbReading(&original, original.szText, LongestFirst(unaccented, {}), &tried, &reading, true)) {
+            TakeVerbReading(reading, analysis);
+            return 1;
+        }
     }
     if (best == 0.0f)
         best = ScoreCuts(analysis, key, oiEnd, unaccented, {});

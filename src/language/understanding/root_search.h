@@ -118,6 +118,10 @@ int32_t FirstRootLength(int32_t wordLength);
 // lexicon conjugates into the word, before the cuts; flags are the
 // analysis' (WORD_ANALYSIS_t::kNoOtherForm: nothing is made for it).
 int32_t RecognizeConjugated(WORD_ANALYSIS_t* analysis, MEMORY* memory, WORD_KEY* key, uint32_t flags = 0);
+// The tense and the persons of it (or the participle) in which the verb
+// writes the text, the first tense in the order a reading prefers;
+// empty when the verb never writes it.
+WORD_FLAGS_t VerbFormMask(ASSOCIATION* verb, const char* text);
 
 } // namespace LEXICON
 

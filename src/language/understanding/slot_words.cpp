@@ -196,6 +196,27 @@ bool AtQuestionPosition(const CANDIDATE* c, int32_t slot)
     return p >= 0 && p < 32 && (c->order->questionMask >> p) & 1;
 }
 
+// The word stands next to the link word: right after it, or before it with
+// nothing between them but the pronouns and the negation that stand before
+// a verb ("Quel livre Pierre lui donne-t-il ?", "Que ne mange-t-il pas ?").
+bool NextToLink(const CANDIDATE* c, int32_t w)
+{
+    if (w == c->linkWord + 1)
+        return true;
+    if (w >= c->linkWord)
+        return false;
+    const RECOGNIZER* r = c->recognizer;
+    for (int32_t between = w + 1; between < c->linkWord; ++between) {
+        // A group's form is its first word's: "le gar\xE7on" is no pronoun.
+        const ASSOCIATION* form = r->elements[between].firstMemberWord ? nullptr : r->FormOf(between);
+        const bool verbPronoun = form && form->Type.Shares(bPronoun) && form->Type.Shares(bPrevVerb) &&
+                                 !IsSubjectPronoun(form);
+        if (!verbPronoun && !IsNegationWord(c->memory, r->elements[between]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Asked of Action's own parent records, each parent asked whether it is a
@@ -392,7 +413,7 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     // its action: they are none of its ends.
     if (slot >= 0 && slot != 1 && AsksGoalOrWay(c->memory, element))
         return false;
-    if (AtQuestionPosition(c, slot) && std::abs(c->linkWord - w) != 1)
+    if (AtQuestionPosition(c, slot) && !NextToLink(c, w))
         return false;
     // The subject was read after the verb: what stands before it is none.
     if (slot == 0 && r->subjectMovedAfterVerb && w < c->linkWord)

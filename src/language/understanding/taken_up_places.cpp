@@ -1,6 +1,8 @@
 // The place "y" takes up (see taken_up_places.h).
 #include "language/understanding/taken_up_places.h"
 
+#include "language/understanding/word_flags.h"
+
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"

@@ -8,6 +8,7 @@
 
 #include "core/key_text.h"
 #include "core/log.h"
+#include "language/understanding/compound_past_auxiliaries.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/reflexive_pronouns.h"
 #include "language/understanding/word_concepts.h"
@@ -145,6 +146,7 @@ void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SE
     FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
     NormaliseAndSplit(text, list);
     AnalyseWordList(memory, list, &analysed, flags);
+    ReadAuxiliariesBeforeParticiples(memory, &analysed);
     ReadReflexivePronounsAsSe(memory, &analysed, flags);
     BuildWordSequence(&analysed, sequence, flags);
 }

@@ -61,6 +61,13 @@ const ACTION_CANDIDATES& ActionsOf(CONCEPT* element, ACTION_CANDIDATES* scratch)
     return t_actionCache->entries.back().second;
 }
 
+bool MeansNegation(CONCEPT* word)
+{
+    CONCEPT* negative = Handle(word, AX_negativeAction);
+    MEANING_PAIR pair;
+    return negative && FindMeaning(&pair, word, negative)->entry->relation;
+}
+
 } // namespace
 
 int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* list, ASSOCIATION** verbFormSeen,
@@ -80,6 +87,16 @@ int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* 
             if (m->conceptFlags & kConceptWhWord)
                 *questionSeen = true;
         }
+    }
+    // The negation after a verb ("n'est pas venu", "n'a jamais mang\xE9") and
+    // the subject of an inversion ("es-tu all\xE9") stand between the
+    // auxiliary and its participle without being part of the action: a
+    // position without action, set after the group.
+    if (!first && *verbFormSeen && !mask.Shares(bVerb) &&
+        ((!list->empty() && MeansNegation(element)) || IsSubjectPronoun(element))) {
+        list->clear();
+        list->push_back(nullptr);
+        return 1;
     }
     const int32_t count = static_cast<int32_t>(list->size());
     if (mask.Shares(bVerb)) {
@@ -130,13 +147,6 @@ bool HasRelation(CONCEPT* node, CONCEPT* link, CONCEPT* target)
             return true;
     }
     return false;
-}
-
-bool MeansNegation(CONCEPT* word)
-{
-    CONCEPT* negative = Handle(word, AX_negativeAction);
-    MEANING_PAIR pair;
-    return negative && FindMeaning(&pair, word, negative)->entry->relation;
 }
 
 // A question placeholder under the action whose relation stands for the

@@ -2,7 +2,10 @@
 // lexicon, as the recogniser tokenises it (no conjugated form made): a
 // conjugated verb whose stem another verb's root contains, and a past
 // participle that agrees in gender or number, stay in the sequence as their
-// verb; the groups of a real sentence are analysed through their words.
+// verb; the groups of a real sentence are analysed through their words; a
+// verb form that an auxiliary writes too is the auxiliary before a past
+// participle only.
+#include "language/understanding/compound_past_auxiliaries.h"
 #include "language/understanding/element_analysis.h"
 #include "language/understanding/tokenizer.h"
 #include "language/understanding/word_flags.h"
@@ -50,6 +53,11 @@ TEST(SentenceWords, ConjugatedVerbsAndAgreedParticiplesStay)
         {"mang\xE9" "es", "manger", bPastPart.Or(bGenderF).Or(bQtyMul)},
         {"bues", "bu", bPastPart.Or(bGenderF).Or(bQtyMul)},
         {"mangeons", "manger", bPresentInd.Or(bPers1P)},
+        // Typed without the accent of its stem, a verb's form is still that
+        // verb's (not \xE9crier's, the root's other verb).
+        {"ecrit", "\xE9" "crire", bPresentInd.Or(bPers3)},
+        {"Ecris", "\xE9" "crire", bPresentInd},
+        {"ecoute", "\xE9" "couter", bPresentInd},
     };
     for (const auto& w : words) {
         FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
@@ -111,5 +119,65 @@ TEST(SentenceWords, TheGroupsOfASentenceAreAnalysedThroughTheirWords)
             EXPECT_EQ(info.flags, e.flags) << e.name;
             EXPECT_EQ(info.firstMemberWord != nullptr, e.group) << e.name;
         }
+    }
+}
+
+// The compound past is one verbal group, its auxiliary and participle: the
+// negation between them ("n'a pas mang\xE9") and the subject of an inversion
+// ("es-tu all\xE9") stand after the group, as they do after a simple verb.
+TEST(SentenceWords, TheNegationAndAnInvertedSubjectStayOutOfTheCompoundPast)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    struct {
+        const char* text;
+        NAMES expected;
+    } sentences[] = {
+        {"Pierre n'a pas mang\xE9.", {"pierre", "n", "WG:a+manger", "pas"}},
+        {"Tu n'es pas venu.", {"tu", "n", "WG:\xEAtre+venu", "pas"}},
+        {"Je ne me suis pas lav\xE9.", {"je", "ne", "se", "WG:\xEAtre+laver", "pas"}},
+        {"Es-tu all\xE9 au march\xE9 ?", {"WG:\xEAtre+aller", "tu", "WG:au+march\xE9"}},
+        {"Je suis all\xE9 au march\xE9.", {"je", "WG:\xEAtre+aller", "WG:au+march\xE9"}},
+    };
+    for (const auto& s : sentences)
+        EXPECT_EQ(Sequence(m.memory, s.text), s.expected) << s.text;
+}
+
+// "suis" is suivre's form and \xEAtre's: before a past participle (with the
+// negation or a pronoun between them) it is the auxiliary of the compound
+// past; before anything else it keeps the reading the analysis gave it.
+TEST(SentenceWords, AVerbFormAnAuxiliaryWritesTooIsTheAuxiliaryBeforeAParticiple)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    struct {
+        const char* text;
+        int32_t word;          // the verb form's position
+        const char* form;      // its form's text after the pass
+        WORD_FLAGS_t bits;     // bits its mask must hold
+    } cases[] = {
+        {"je suis all\xE9", 1, "\xEAtre", bPresentInd.Or(bPers1)},
+        {"je suis lav\xE9", 1, "\xEAtre", bPresentInd.Or(bPers1)},
+        {"je me suis lav\xE9", 2, "\xEAtre", bPresentInd.Or(bPers1)},
+        {"je ne suis pas venu", 2, "\xEAtre", bPresentInd.Or(bPers1)},
+        // No participle after it: the word stays suivre's.
+        {"je suis Pierre", 1, "suivre", bPresentInd},
+        {"je suis le chien", 1, "suivre", bPresentInd},
+        {"je suis", 1, "suivre", bPresentInd},
+        // A noun between them ends the search.
+        {"je suis Pierre venu", 1, "suivre", bPresentInd},
+        // The auxiliary's own forms stay as they are.
+        {"il a mang\xE9", 1, "a", bPresentInd.Or(bPers3)},
+        {"elle est venue", 1, "est", bPresentInd.Or(bPers3)},
+    };
+    for (const auto& c : cases) {
+        FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
+        TAL::SplitWords(m.memory, c.text, &analysed, kRecognizerFlags);
+        TAL::ReadAuxiliariesBeforeParticiples(m.memory, &analysed);
+        ASSERT_GT(analysed.Count(), c.word) << c.text;
+        const WORD_ANALYSIS_t& a = analysed[c.word];
+        ASSERT_NE(a.pForm, nullptr) << c.text;
+        EXPECT_STREQ(a.pForm->szText, c.form) << c.text;
+        EXPECT_TRUE(a.Type.HasAll(c.bits.Or(bVerb))) << c.text;
     }
 }

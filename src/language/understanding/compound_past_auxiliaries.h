@@ -1,0 +1,23 @@
+// The auxiliary of a compound tense written like another verb's form:
+// "suis" is \xEAtre's present and suivre's, and before a past participle
+// ("je suis all\xE9", "je me suis lav\xE9", "je ne suis pas venu") only the
+// auxiliary makes sense of the words. Elsewhere ("je suis Pierre", "je
+// suis le chien") the word keeps the reading the word analysis gave it.
+#pragma once
+
+#include "core/frame_array.h"
+#include "language/understanding/word_analysis.h"
+
+struct MEMORY;
+
+namespace TAL {
+
+// Replaces, in the analysed words, each conjugated verb form that an
+// auxiliary (\xEAtre, avoir) also writes and that a past participle follows
+// (an adverb or a pronoun between them: "pas", "d\xE9j\xE0", the subject of
+// an inversion) by that auxiliary's reading: the auxiliary's infinitive
+// standing for its form, with the tense and persons of the form. The
+// number of words replaced.
+int32_t ReadAuxiliariesBeforeParticiples(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed);
+
+} // namespace TAL
