@@ -339,6 +339,20 @@ void RecheckKindRecord(CONCEPT* node, COMPLETE_RELATION* entry)
         kept->recheck.push_back(entry);
 }
 
+// The relation's record at the concept's end index is asked again where
+// records are kept by link kind; what is kept is dropped when the relation
+// is recorded there more than once.
+void RecheckRelationRecord(CONCEPT* node, const RELATION* relation, int32_t slot)
+{
+    if (!KeptKindRecords(node))
+        return;
+    COMPLETE_RELATION* known = relation ? relation->KnownEndEntry(slot) : nullptr;
+    if (known && known->relation == relation && relation->EndRecordCount(slot) == 1)
+        RecheckKindRecord(node, known);
+    else
+        DropKindRecords(node);
+}
+
 // The record at position i left the array, and the one that was last
 // (moved, null when it was the removed one) took its place: what is kept by
 // link kind follows.
@@ -676,13 +690,7 @@ void CONCEPT::NoteTargetLinkReplaced(CONCEPT* node, INTERFACEABLE* link)
 
 void CONCEPT::NoteRecordLinkReplaced(CONCEPT* node, const RELATION* relation, int32_t slot, const INTERFACEABLE* formerly)
 {
-    if (KeptKindRecords(node)) {
-        COMPLETE_RELATION* known = relation ? relation->KnownEndEntry(slot) : nullptr;
-        if (known && known->relation == relation && relation->EndRecordCount(slot) == 1)
-            RecheckKindRecord(node, known);
-        else
-            DropKindRecords(node);
-    }
+    RecheckRelationRecord(node, relation, slot);
     if (!node || !node->subjectIndexed || !relation || slot == 1)
         return;
     SUBJECT_ENDS& index = *node->subjectEnds;
@@ -806,16 +814,8 @@ bool CONCEPT::RecheckRecordsLinkedBy(const CONCEPT* link)
         RELATION* relation = entry && entry->EndIndex() == 1 ? entry->relation.Get() : nullptr;
         if (!relation)
             continue;
-        for (int32_t slot : {0, 2, 3}) {
-            CONCEPT* end = CONCEPT::Cast(relation->data.End(slot));
-            if (!KeptKindRecords(end))
-                continue;
-            COMPLETE_RELATION* known = relation->KnownEndEntry(slot);
-            if (known && known->relation == relation && relation->EndRecordCount(slot) == 1)
-                RecheckKindRecord(end, known);
-            else
-                DropKindRecords(end);
-        }
+        for (int32_t slot : {0, 2, 3})
+            RecheckRelationRecord(CONCEPT::Cast(relation->data.End(slot)), relation, slot);
     }
     return true;
 }
