@@ -201,6 +201,7 @@ void REACTIVATION_MONITOR::ReplayEvent(REACTIVATION_RECORDER& recorder, const JS
     std::swap(order.count, node->relationEnds.count);
     std::swap(order.capacity, node->relationEnds.capacity);
     std::swap(order.data, node->relationEnds.data);
+    CONCEPT::NoteRecordsReordered(node);
     RELATION_CHANGE_t change(end, 1, 0, energy->value.integer, static_cast<int32_t>(wave->value.integer),
                              static_cast<int32_t>(index->value.integer));
     relation->fPower = static_cast<float>(after->value.real);
@@ -208,6 +209,7 @@ void REACTIVATION_MONITOR::ReplayEvent(REACTIVATION_RECORDER& recorder, const JS
     std::swap(order.count, node->relationEnds.count);
     std::swap(order.capacity, node->relationEnds.capacity);
     std::swap(order.data, node->relationEnds.data);
+    CONCEPT::NoteRecordsReordered(node);
     CONCEPT::RecomputeEnergies(node);
 }
 

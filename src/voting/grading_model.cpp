@@ -196,6 +196,7 @@ void ReorderByRanking(CONCEPT* voter, RELATION* const* options, int32_t optionCo
             break;
         }
     }
+    CONCEPT::NoteRecordsReordered(voter);
 }
 
 int CompareGradeDesc(RELATION* const* left, RELATION* const* right)

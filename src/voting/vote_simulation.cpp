@@ -195,6 +195,7 @@ void SimulateVote(CONCEPT* participantType, CONCEPT* optionType, VOTE_RECORD_t* 
                     if (shuffled[k])
                         shuffled[k]->SetPosition(k);
                 }
+                CONCEPT::NoteRecordsReordered(voter);
             }
             const int32_t wanted = amount + (drawn - static_cast<float>(amount) > 0.5f ? 1 : 0);
             ranked.array.count = 0;

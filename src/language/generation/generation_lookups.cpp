@@ -15,6 +15,7 @@
 #include "memory/model/access_names.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/element_memory.h"
+#include "memory/model/kind_records.h"
 #include "memory/model/memory.h"
 #include "memory/model/riter.h"
 
@@ -32,12 +33,30 @@ constexpr int32_t kChildWalkLimit = 4096;
 constexpr int32_t kFewGroupRecords = 16;
 
 // The next <W, meanAction, node> after the relation end index *at; W or null.
+// A concept said in a long dialog is the target of a meaning record for
+// each of its sentences' word groups, beside thousands of other records:
+// its meaning records are kept apart (kind_records.h) and read from there.
 CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
 {
     CONCEPT* mean = Handle(node, AX_meanAction);
     if (!node || !mean)
         return nullptr;
     LINK_KIND meaning(mean);
+    if (KIND_RECORDS* kept = KindRecordsOf(node, mean, 2, [&](CONCEPT* link) { return meaning.Link(link); })) {
+        size_t k = FirstKindRecordFrom(*kept, *at);
+        for (; k < kept->records.size() && KindRecordStands(node, *kept, k); ++k) {
+            RELATION* r = kept->records[k]->relation.Get();
+            if (r && !IsDestroyedElement(r) && EndConcept(r, 0)) {
+                *at = kept->positions[k] + 1;
+                return EndConcept(r, 0);
+            }
+        }
+        if (k == kept->records.size()) {
+            *at = node->RelationEndCount();
+            return nullptr;
+        }
+        // A record moved under what was kept: the array is walked.
+    }
     for (; *at < node->RelationEndCount(); ++*at) {
         COMPLETE_RELATION* entry = node->relationEnds[*at];
         // The record's own slot first: a concept said in a long dialog is
@@ -248,11 +267,10 @@ bool IsNamedByWords(CONCEPT* node)
         return false;
     // A concept said in many sentences holds a meaning record for each of
     // their word groups, whose links are faces of their own, beside the
-    // records of the relations it is the target of. The link's kind turns
-    // the latter away first (it is kept for the links it has seen); a
-    // meaning's group made under one of the group classes is passed over by
-    // its own class relation. A group has few records; the subject of many
-    // is left to the plain order.
+    // records of the relations it is the target of: its meanings are read
+    // apart from the latter (NextMeaningWord). A meaning's group made under
+    // one of the group classes is passed over by its own class relation. A
+    // group has few records; the subject of many is left to the plain order.
     const auto madeUnder = [&](CONCEPT* w) {
         return w->RelationEndCount() <= kFewGroupRecords && AnyOwnSubjectRelation(w, [&](RELATION* r) {
             CONCEPT* link = EndConcept(r, 1);
@@ -261,14 +279,12 @@ bool IsNamedByWords(CONCEPT* node)
                    (cls == nominal || cls == verbal || cls == said);
         });
     };
-    LINK_KIND meaning(mean);
     // The meanings of the concept hold it as their target.
-    return FindOwnRelationAt(node, 0x4, [&](RELATION* r, int32_t) {
-               CONCEPT* w = EndConcept(r, 0);
-               if (!w || !meaning(r) || madeUnder(w))
-                   return false;
-               return !IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said);
-           }) != nullptr;
+    int32_t at = 0;
+    while (CONCEPT* w = NextMeaningWord(node, &at))
+        if (!madeUnder(w) && !IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said))
+            return true;
+    return false;
 }
 
 bool HasWordMember(CONCEPT* node)

@@ -182,38 +182,38 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     CONCEPT* subject = pSubjectGroup ? pSubjectGroup->pConcept : nullptr;
     RELATION* said = RELATION::Cast(node);
     const bool action = node->conceptFlags & kConceptAction;
-    CONCEPT* mean = Access(memory, AX_meanAction);
     // The words that mean the role or a class it is a kind of.
     const int32_t wordsBefore = group->aWords.count;
-    LINK_KIND meaningLink(mean);
     // A role's class has a record for each of its instances, one more with
-    // every sentence said: the meanings are looked for among its other
-    // records, through its index of them.
+    // every sentence said: its meanings, in the order of its records, are
+    // read apart from them (NextWordMeaning).
     ForSelfAndAncestors(role, [&](CONCEPT* x) {
         ASSOCIATION* chosen = nullptr;
-        const bool meant = FindOwnNonChildRelation(x, [&](RELATION* meaning, int32_t slot) {
-                   CONCEPT* w = EndConcept(meaning, 0);
-                   if (slot != 2 || !meaningLink(meaning) || !w || w == role)
-                       return false;
-                   const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
-                   if (verbMarker != action)
-                       return false;
-                   // A clause of the subject's own ("je veux manger"), a kind of
-                   // action among them, takes no conjugated-verb marker.
-                   if (said && subject && (EndConcept(said, 0) == subject || IsActionKindDefinition(node)) &&
-                       conjugated && CONCEPT::IsA(w, conjugated))
-                       return false;
-                   if (!RoleAcceptsConcept(w, node, role))
-                       return false;
-                   ASSOCIATION* marker = nullptr;
-                   int32_t first = 1;
-                   if (!FindRoleMarkerWord(w, link, &marker, &first) || !marker)
-                       return false;
-                   chosen = marker;
-                   return true;
-               }) != nullptr;
-        // The last marker found is the one of the first meaning in the
-        // records' order: the index asks only of those before the best.
+        const auto marks = [&](CONCEPT* w) {
+            if (w == role)
+                return false;
+            const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
+            if (verbMarker != action)
+                return false;
+            // A clause of the subject's own ("je veux manger"), a kind of
+            // action among them, takes no conjugated-verb marker.
+            if (said && subject && (EndConcept(said, 0) == subject || IsActionKindDefinition(node)) &&
+                conjugated && CONCEPT::IsA(w, conjugated))
+                return false;
+            if (!RoleAcceptsConcept(w, node, role))
+                return false;
+            ASSOCIATION* marker = nullptr;
+            int32_t first = 1;
+            if (!FindRoleMarkerWord(w, link, &marker, &first) || !marker)
+                return false;
+            chosen = marker;
+            return true;
+        };
+        int32_t at = 0;
+        bool meant = false;
+        while (CONCEPT* w = !meant ? NextWordMeaning(x, &at) : nullptr)
+            meant = marks(w);
+        // The marker of the first meaning in the records' order.
         if (meant)
             group->AddWord(chosen, role);
         return meant;

@@ -309,6 +309,83 @@ void DropFromLinkGroups(SUBJECT_ENDS& index, const COMPLETE_RELATION* entry)
             return;
 }
 
+// The records kept by link kind are made again on their next read.
+void DropKindRecords(CONCEPT* node)
+{
+    if (node && node->subjectEnds && node->subjectEnds->kindRecords)
+        node->subjectEnds->kindRecords->kept = false;
+}
+
+// The records kept by link kind, when the concept keeps them now.
+KIND_RECORDS* KeptKindRecords(CONCEPT* node)
+{
+    KIND_RECORDS* kept = node && node->subjectEnds ? node->subjectEnds->kindRecords.get() : nullptr;
+    return kept && kept->kept ? kept : nullptr;
+}
+
+// Records asked again on the next read, at most: more drop what is kept.
+constexpr size_t kKindRechecks = 64;
+
+// The record, read already, is asked again on the next read (a record
+// not read yet will be).
+void RecheckKindRecord(CONCEPT* node, COMPLETE_RELATION* entry)
+{
+    KIND_RECORDS* kept = KeptKindRecords(node);
+    if (!kept || !entry || entry->EndIndex() != kept->slot || entry->Position() >= kept->seen)
+        return;
+    if (kept->recheck.size() >= kKindRechecks)
+        kept->kept = false;
+    else
+        kept->recheck.push_back(entry);
+}
+
+// The relation's record at the concept's end index is asked again where
+// records are kept by link kind; what is kept is dropped when the relation
+// is recorded there more than once.
+void RecheckRelationRecord(CONCEPT* node, const RELATION* relation, int32_t slot)
+{
+    if (!KeptKindRecords(node))
+        return;
+    COMPLETE_RELATION* known = relation ? relation->KnownEndEntry(slot) : nullptr;
+    if (known && known->relation == relation && relation->EndRecordCount(slot) == 1)
+        RecheckKindRecord(node, known);
+    else
+        DropKindRecords(node);
+}
+
+// The record at position i left the array, and the one that was last
+// (moved, null when it was the removed one) took its place: what is kept by
+// link kind follows.
+void NoteKindRecordRemoved(CONCEPT* node, const COMPLETE_RELATION* removed, int32_t i, COMPLETE_RELATION* moved,
+                           int32_t formerLast)
+{
+    KIND_RECORDS* kept = KeptKindRecords(node);
+    if (!kept)
+        return;
+    // A record moved from where no read has been yet into the part read.
+    if (moved && formerLast >= kept->seen) {
+        kept->kept = false;
+        return;
+    }
+    kept->recheck.erase(std::remove(kept->recheck.begin(), kept->recheck.end(), removed), kept->recheck.end());
+    const auto erase = [&](int32_t position, const COMPLETE_RELATION* entry) {
+        const auto at = std::lower_bound(kept->positions.begin(), kept->positions.end(), position);
+        if (at == kept->positions.end() || *at != position || kept->records[static_cast<size_t>(at - kept->positions.begin())] != entry)
+            return false;
+        kept->records.erase(kept->records.begin() + (at - kept->positions.begin()));
+        kept->positions.erase(at);
+        return true;
+    };
+    erase(i, removed);
+    if (moved && erase(formerLast, moved)) {
+        const auto at = std::lower_bound(kept->positions.begin(), kept->positions.end(), i);
+        kept->records.insert(kept->records.begin() + (at - kept->positions.begin()), moved);
+        kept->positions.insert(at, i);
+    }
+    if (kept->seen > formerLast)
+        kept->seen = formerLast;
+}
+
 // The groups made again from the index's records.
 void BuildLinkGroups(SUBJECT_ENDS& index)
 {
@@ -357,6 +434,7 @@ void NoteChildParentLink(CONCEPT* node, INTERFACEABLE* link)
 // of its children's parent relations.
 void BuildSubjectIndex(CONCEPT* node)
 {
+    DropKindRecords(node);
     FillEndIndex(node, SubjectEndsBlock(node), IsIndexedEnd);
     BuildLinkGroups(*node->subjectEnds);
     node->subjectEnds->childParentLink = nullptr;
@@ -538,6 +616,7 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
         COMPLETE_RELATION* moved = ends[last];
         ends[last] = ends[i];
         ends[i] = moved;
+        NoteKindRecordRemoved(node, entry, i, moved, last);
         if (moved) {
             moved->SetPosition(i);
             // Its relation knew it at its former place: it follows it.
@@ -545,6 +624,8 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
             if (other && other->NotesEndEntryAt(moved->EndIndex(), last))
                 other->NoteEndEntry(moved->EndIndex(), moved);
         }
+    } else {
+        NoteKindRecordRemoved(node, entry, i, nullptr, last);
     }
     relation->CountEndRecord(slot, -1);
     // A known place never names a record that went: it tells that the
@@ -609,6 +690,7 @@ void CONCEPT::NoteTargetLinkReplaced(CONCEPT* node, INTERFACEABLE* link)
 
 void CONCEPT::NoteRecordLinkReplaced(CONCEPT* node, const RELATION* relation, int32_t slot, const INTERFACEABLE* formerly)
 {
+    RecheckRelationRecord(node, relation, slot);
     if (!node || !node->subjectIndexed || !relation || slot == 1)
         return;
     SUBJECT_ENDS& index = *node->subjectEnds;
@@ -658,6 +740,7 @@ void MarkRecordInherits(CONCEPT* node, COMPLETE_RELATION* entry, bool inherits)
 {
     if (entry->IsInheritanceEnd() == inherits)
         return;
+    DropKindRecords(node);
     const bool indexedBefore = IsIndexedEnd(entry);
     entry->SetInheritanceBit(inherits);
     if (!node || !node->subjectIndexed || IsIndexedEnd(entry) == indexedBefore)
@@ -715,8 +798,31 @@ void CONCEPT::MarkRecordsLinkedBy(CONCEPT* link)
     }
 }
 
+void CONCEPT::NoteRecordsReordered(CONCEPT* node)
+{
+    DropKindRecords(node);
+}
+
+bool CONCEPT::RecheckRecordsLinkedBy(const CONCEPT* link)
+{
+    // A relation's face links its own relation: a few records.
+    constexpr int32_t kFewLinkRecords = 64;
+    if (!link || link->RelationEndCount() > kFewLinkRecords)
+        return false;
+    for (int32_t k = 0; k < link->RelationEndCount(); ++k) {
+        COMPLETE_RELATION* entry = link->relationEnds[k];
+        RELATION* relation = entry && entry->EndIndex() == 1 ? entry->relation.Get() : nullptr;
+        if (!relation)
+            continue;
+        for (int32_t slot : {0, 2, 3})
+            RecheckRelationRecord(CONCEPT::Cast(relation->data.End(slot)), relation, slot);
+    }
+    return true;
+}
+
 void CONCEPT::RebuildEndIndex(CONCEPT* node)
 {
+    DropKindRecords(node);
     if (node && node->subjectIndexed)
         BuildSubjectIndex(node);
     if (node && node->nonLinkEnds)

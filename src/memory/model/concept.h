@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 struct CONCEPT;
@@ -107,6 +108,27 @@ struct LINK_GROUP {
 // What a link is (an inheritance link, a kind of a class) is asked live of
 // each group: flags are written on links directly, the grouping never
 // depends on them.
+// The records of a long relation array at one end index whose link is a
+// kind of one class (a concept's meanings: <W, meanAction, concept>), with
+// the positions they had in the array, in array order; see kind_records.h.
+// Kept while the array only grows at its end (the records past `seen` are
+// read on the next question) and while LinkKindsSerial stays; a record that
+// leaves is taken out, a record relinked (or whose link's kind may have
+// changed) is asked again, and the operations that move records in place
+// drop what is kept (`kept` false).
+struct KIND_RECORDS {
+    const CONCEPT* cls = nullptr;
+    int32_t slot = -1;
+    bool kept = false;
+    int32_t seen = 0;
+    uint64_t serial = 0;
+    std::vector<COMPLETE_RELATION*> records;
+    std::vector<int32_t> positions;
+    // Records read already whose link, or the link's kind, changed since:
+    // asked again on the next read.
+    std::vector<COMPLETE_RELATION*> recheck;
+};
+
 struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
     INTERFACEABLE* childParentLink = nullptr;
     bool childParentLinksVary = false;
@@ -117,6 +139,7 @@ struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
         int32_t group;
     };
     std::vector<LINK_PLACE> linkDirectory;
+    std::unique_ptr<KIND_RECORDS> kindRecords;
 };
 
 struct CONCEPT : INTERFACEABLE {
@@ -221,6 +244,14 @@ struct CONCEPT : INTERFACEABLE {
     static void NoteLinkEndOverrides(COMPLETE_RELATION* entry);
     // The indexes made again from the array, when the concept keeps them.
     static void RebuildEndIndex(CONCEPT* node);
+    // Records of the array were moved in place (their position words set):
+    // what the concept keeps in array order is made again on its next read.
+    static void NoteRecordsReordered(CONCEPT* node);
+    // Whether the concept, a link, is a kind of a class may have changed:
+    // the records of the relations it links are asked again where they are
+    // kept by their link's kind (kind_records.h). False, with nothing done,
+    // when it has too many records to read them.
+    static bool RecheckRecordsLinkedBy(const CONCEPT* link);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
     // Every record of the array stands in the index of the records other

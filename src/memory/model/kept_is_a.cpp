@@ -12,6 +12,8 @@ namespace {
 
 // Answers kept before this generation are forgotten.
 std::atomic<uint64_t> g_wholeGeneration{1};
+// See LinkKindsSerial.
+std::atomic<uint64_t> g_linkKindsSerial{1};
 
 // The concepts whose own parents changed, in a ring: a change takes the next
 // serial, then writes at the serial's place one word, the serial with the
@@ -122,6 +124,87 @@ bool MayHaveChildren(const CONCEPT* node)
     return false;
 }
 
+// Whether the concept, without children, is the link of a relation: a
+// record of it at end index 1. Its index of its records holds every record
+// but those (a concept without children has no child's parent relation).
+bool LinksRelations(const CONCEPT* node)
+{
+    if (node->nonLinkEnds)
+        return true;
+    if (node->subjectIndexed && node->subjectEnds)
+        return node->subjectEnds->count != node->RelationEndCount();
+    const int32_t count = node->RelationEndCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const COMPLETE_RELATION* entry = node->relationEnds[i];
+        if (entry && entry->EndIndex() == 1)
+            return true;
+    }
+    return false;
+}
+
+void NoteLinkKindsChanged()
+{
+    g_linkKindsSerial.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// Whether the concept, without children, is a kind of a class may have
+// changed: the records it links are asked again where they are kept by link
+// kind, or every record kept so is, for a link of many relations.
+void NoteLinkKindChanged(const CONCEPT* node)
+{
+    if (LinksRelations(node) && !CONCEPT::RecheckRecordsLinkedBy(node))
+        NoteLinkKindsChanged();
+}
+
+// The same for the concept and every concept below it (a link is a kind of
+// a class through its ancestors): the records their links keep are asked
+// again, or every record kept so is, below a concept of many descendants or
+// records.
+void NoteLinkKindsChangedBelow(const CONCEPT* node)
+{
+    constexpr int32_t kFewBelow = 64;
+    constexpr int32_t kFewRecords = 256;
+    const CONCEPT* below[kFewBelow];
+    int32_t count = 0;
+    below[count++] = node;
+    for (int32_t at = 0; at < count; ++at) {
+        const CONCEPT* x = below[at];
+        if (x->RelationEndCount() > kFewRecords) {
+            NoteLinkKindsChanged();
+            return;
+        }
+        for (int32_t i = 0; i < x->RelationEndCount(); ++i) {
+            const COMPLETE_RELATION* entry = x->relationEnds[i];
+            if (!entry || entry->EndIndex() != 2 || !entry->IsInheritanceEnd() || !entry->relation)
+                continue;
+            const CONCEPT* child = CONCEPT::Cast(entry->relation->data.S);
+            bool seen = !child;
+            for (int32_t k = 0; k < count && !seen; ++k)
+                seen = below[k] == child;
+            if (seen)
+                continue;
+            if (count == kFewBelow) {
+                NoteLinkKindsChanged();
+                return;
+            }
+            below[count++] = child;
+        }
+    }
+    for (int32_t at = 0; at < count; ++at)
+        NoteLinkKindChanged(below[at]);
+}
+
+// The kept answers forgotten; the kinds of links as well, or of the links
+// below the concept when it is given.
+void ForgetKeptAnswers(const CONCEPT* below)
+{
+    g_wholeGeneration.fetch_add(1, std::memory_order_acq_rel);
+    if (below)
+        NoteLinkKindsChangedBelow(below);
+    else
+        NoteLinkKindsChanged();
+}
+
 } // namespace
 
 int32_t KeptIsA(const CONCEPT* child, const CONCEPT* parent)
@@ -181,9 +264,10 @@ bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot)
 void NoteParentsChanged(const CONCEPT* subject)
 {
     if (!subject || MayHaveChildren(subject)) {
-        ForgetKeptIsA();
+        ForgetKeptAnswers(subject);
         return;
     }
+    NoteLinkKindChanged(subject);
     const uint64_t serial = g_changedSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
     const uint64_t word = (serial << kSlotBits) | ChangedSlot(ConceptKey(subject));
     std::atomic<uint64_t>& place = g_changed[serial % kChangedRing];
@@ -203,11 +287,20 @@ void NoteLevelChanged(const CONCEPT* node)
 void NoteCategoriesChanged(const CONCEPT* node, uint32_t before)
 {
     const uint32_t changed = (node->conceptFlags ^ before) & kConceptCategories;
-    if ((changed & kConceptInheritanceLink) || (changed && MayHaveChildren(node)))
+    if (changed & kConceptInheritanceLink)
         ForgetKeptIsA();
+    else if (changed && MayHaveChildren(node))
+        ForgetKeptAnswers(node);
+    else if ((node->conceptFlags ^ before) & (kConceptCategories | kConceptRoot | kConceptUniversalParent))
+        NoteLinkKindsChangedBelow(node);
 }
 
 void ForgetKeptIsA()
 {
-    g_wholeGeneration.fetch_add(1, std::memory_order_acq_rel);
+    ForgetKeptAnswers(nullptr);
+}
+
+uint64_t LinkKindsSerial()
+{
+    return g_linkKindsSerial.load(std::memory_order_acquire);
 }

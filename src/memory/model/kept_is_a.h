@@ -46,3 +46,10 @@ void NoteLevelChanged(const CONCEPT* node);
 void NoteCategoriesChanged(const CONCEPT* node, uint32_t before);
 // Forgets every kept answer.
 void ForgetKeptIsA();
+
+// Serial of the changes that may alter whether a link is a kind of a class:
+// it moves whenever every kept answer is forgotten, and when the parents,
+// the level or the categories of a concept that links relations change. An
+// answer about the links of a concept's records, kept with the serial, holds
+// while the serial stays (the records themselves are the concept's to tell).
+uint64_t LinkKindsSerial();

@@ -341,6 +341,7 @@ void FinishRelationChange(MEMORY* memory, const RELATION_CHANGE_t& change, int32
                 SwapArrays(view, node->relationEnds);
             } else {
                 RedoMove(node->relationEnds, entry, view.IndexOf(entry));
+                CONCEPT::NoteRecordsReordered(node);
             }
             KeepViewStorage(memory, view);
         } else {

@@ -16,6 +16,7 @@
 #include "memory/model/concept_merge.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
+#include "memory/model/subject_index.h"
 
 #include <cmath>
 
@@ -212,10 +213,17 @@ void AlignDefinitionEnds(RELATION* relation, const RELATION_DATA_t& model, int32
         RELATION* existing = nullptr;
         bool found = false;
         // The speaker's and the listener's records grow with every sentence
-        // said: the inheritance is looked for among the model end's records
+        // said: a long array's index keeps the records by link, and the
+        // inheritance is the first of the end's records through the link that
+        // matches.
+        if (COMPLETE_RELATION* first = FirstIndexedEndOfLink(
+                end, memory->GetAccessConcept(AX_inheriteAction), &found,
+                [&](const COMPLETE_RELATION* entry) { return entry->EndIndex() == 0 && same(entry->relation); }))
+            existing = first->relation;
+        // Else the inheritance is looked for among the model end's records
         // when it has fewer, the first in the end's order being the one whose
         // record stands first in the end's array.
-        if (modelEnd->RelationEndCount() < end->RelationEndCount()) {
+        if (!found && modelEnd->RelationEndCount() < end->RelationEndCount()) {
             found = true;
             int32_t firstPosition = end->relationEnds.count;
             for (int32_t k = 0; found && k < modelEnd->RelationEndCount(); ++k) {
@@ -473,6 +481,7 @@ int32_t COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, 
             }
             ends[j] = entry;
             entry->SetPosition(j);
+            CONCEPT::NoteRecordsReordered(node);
         }
     }
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);

@@ -72,3 +72,38 @@ bool GatherIndexedEndsByLink(const CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*
     });
     return true;
 }
+
+// The record of the concept's index of its subject records whose relation
+// goes through the link and that keep(entry) takes, the one that stands
+// first in the array; null when none does. *sound tells whether the answer
+// holds: false, with null, when the concept keeps no index or what was read
+// no longer matches its array (the caller reads the array).
+template <typename KEEP>
+COMPLETE_RELATION* FirstIndexedEndOfLink(const CONCEPT* node, const INTERFACEABLE* link, bool* sound, KEEP keep)
+{
+    *sound = false;
+    if (!node->subjectIndexed || !link)
+        return nullptr;
+    const SUBJECT_ENDS& index = *node->subjectEnds;
+    const auto place = std::lower_bound(index.linkDirectory.begin(), index.linkDirectory.end(), link,
+                                        [](const SUBJECT_ENDS::LINK_PLACE& at, const INTERFACEABLE* wanted) {
+                                            return std::less<const INTERFACEABLE*>()(at.link, wanted);
+                                        });
+    *sound = true;
+    if (place == index.linkDirectory.end() || place->link != link)
+        return nullptr;
+    COMPLETE_RELATION* best = nullptr;
+    int32_t bestPosition = node->relationEnds.count;
+    for (COMPLETE_RELATION* entry : index.byLink[static_cast<size_t>(place->group)].records) {
+        const int32_t position = IndexedEndPosition(node, entry);
+        if (position < 0 || !entry->relation || entry->relation->data.L != link) {
+            *sound = false;
+            return nullptr;
+        }
+        if (position < bestPosition && keep(entry)) {
+            best = entry;
+            bestPosition = position;
+        }
+    }
+    return best;
+}
