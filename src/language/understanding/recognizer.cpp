@@ -209,10 +209,14 @@ bool PutTakenUpSubjectAfterVerb(MEMORY* memory, WORD_SEQUENCE* words, const WORD
     int32_t subjectEnd = verb;
     while (subjectEnd > 1) {
         // A group's form is its first word's: "le boulanger" is no pronoun.
+        // The ne of a negation stays with the verb as its pronouns do
+        // ("Quelle pomme Pierre ne mange-t-il pas ?").
         ELEMENT_INFO element;
         AnalyseElement(&element, words->words[subjectEnd - 1], words->masks[subjectEnd - 1]);
         const ASSOCIATION* before = ASSOCIATION::GetInterface(words->words[subjectEnd - 1]);
-        if (!before || element.firstMemberWord || !before->Type.Shares(bPronoun) || !before->Type.Shares(bPrevVerb))
+        const bool verbPronoun = before && !element.firstMemberWord && before->Type.Shares(bPronoun) &&
+                                 before->Type.Shares(bPrevVerb);
+        if (!verbPronoun && !(before && !element.firstMemberWord && IsNegationWord(memory, element)))
             break;
         --subjectEnd;
     }

@@ -314,6 +314,76 @@ bool OpensWithIndefiniteArticle(MEMORY* memory, const ELEMENT_INFO& element, con
     return indefinite && CONCEPT::IsA(element.firstMemberWord, indefinite);
 }
 
+// The number a word's mask says: 1 singular, 2 plural, 0 when its
+// analyses say both. A noun or name says nothing of plural when singular.
+int32_t NumberOf(const WORD_FLAGS_t& mask)
+{
+    if (!mask.Shares(bQtyMul))
+        return 1;
+    return mask.Shares(bQtyOne) ? 0 : 2;
+}
+
+// The number of the third person a conjugated verb's mask says, 0 when it
+// says both or neither.
+int32_t VerbNumberOf(const WORD_FLAGS_t& mask)
+{
+    const bool singular = mask.Shares(bPers3);
+    const bool plural = mask.Shares(bPers3P);
+    return singular == plural ? 0 : singular ? 1 : 2;
+}
+
+// One of the element's meanings is a kind of the class.
+bool MeansAKindOf(const ELEMENT_INFO& element, CONCEPT* cls)
+{
+    for (int32_t i = 0; cls && i < element.meaningCount; ++i)
+        if (element.meanings[i] && CONCEPT::IsA(element.meanings[i], cls))
+            return true;
+    return false;
+}
+
+// The class an end of the action's definition stands for (eatActor is a
+// person, eatTarget a food); null without one.
+CONCEPT* EndClass(const RELATION* definition, int32_t end)
+{
+    CONCEPT* role = definition ? CONCEPT::Cast(definition->data.End(end)) : nullptr;
+    return role ? CONCEPT::GetMainParent(role).parent : nullptr;
+}
+
+// "Quelle pomme mange Pierre ?": after a group that asks which one, the noun
+// group or name right after the verb, with no subject pronoun before the
+// verb nor after it, is the inverted subject when the verb agrees with it
+// and not with the asked group ("Quel livre donnent les gar\xE7ons ?"), or
+// when the asked group is of the kind of the action's target and not of its
+// actor's while the other is of its actor's (a pomme eats nothing). "Quel
+// gar\xE7on mange la pomme ?" keeps the asked group as its subject.
+bool SubjectAfterVerbOfAskedGroup(const CANDIDATE* c, int32_t w)
+{
+    RECOGNIZER* r = c->recognizer;
+    const int32_t after = c->linkWord + 1;
+    if (w >= c->linkWord || after >= r->WordCount() || (c->clauseLimit >= 0 && after >= c->clauseLimit))
+        return false;
+    const ELEMENT_INFO& asking = r->elements[w];
+    if (!(asking.flags & ELEM_QUESTION_WORD) || !(asking.flags & ELEM_HAS_NOUN) || !asking.firstMemberWord)
+        return false;
+    for (int32_t between = w + 1; between < c->linkWord; ++between)
+        if (IsSubjectPronoun(r->FormOf(between)))
+            return false;
+    const ELEMENT_INFO& named = r->elements[after];
+    const ASSOCIATION* form = r->FormOf(after);
+    const bool nounGroup = (named.flags & ELEM_HAS_NOUN) && !(named.flags & ELEM_HAS_PREPOSITION);
+    const bool name = !named.firstMemberWord && form && form->Type.Shares(bPropername);
+    if ((!nounGroup && !name) || (named.flags & ELEM_QUESTION_WORD))
+        return false;
+    const int32_t verb = VerbNumberOf(r->words.masks[c->linkWord]);
+    const int32_t asked = NumberOf(r->words.masks[w]);
+    if (verb != 0 && NumberOf(r->words.masks[after]) == verb && asked != 0 && asked != verb)
+        return true;
+    CONCEPT* actor = EndClass(c->linkRelation, 0);
+    CONCEPT* target = EndClass(c->linkRelation, 2);
+    return actor && target && MeansAKindOf(asking, target) && !MeansAKindOf(asking, actor) &&
+           MeansAKindOf(named, actor);
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -417,6 +487,8 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         return false;
     // The subject was read after the verb: what stands before it is none.
     if (slot == 0 && r->subjectMovedAfterVerb && w < c->linkWord)
+        return false;
+    if (slot == 0 && SubjectAfterVerbOfAskedGroup(c, w))
         return false;
     if (slot == 0) {
         // A question adverb (o\xF9, quand, comment) asks about the clause and

@@ -18,6 +18,7 @@
 #include "memory/model/riter.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -229,11 +230,16 @@ inline std::string ReadingMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, co
         if (name == "-" ? !ReadingsNoEnd(got.at(key), row.sentence)
                         : !ReadingsSameName(got.at(key), ReadingsExpected(m, name)))
             out << key << " " << got.at(key) << " for " << ReadingsExpected(m, name) << "; ";
-    const bool truthRight = row.truth > 0.0f   ? seen.truth > 0.0f
+    // A question keeps the null truth of what it asks; a negated one the
+    // negation's sign on it ("Ne dors-tu pas ?": 0 times -1).
+    const bool asked = row.act == "ask";
+    const bool truthRight = asked              ? seen.truth == 0.0f && std::signbit(seen.truth) == (row.truth < 0.0f)
+                            : row.truth > 0.0f ? seen.truth > 0.0f
                             : row.truth < 0.0f ? seen.truth < 0.0f
                                                : seen.truth == 0.0f;
     if (!truthRight)
-        out << "truth " << seen.truth << " for " << row.truth << "; ";
+        out << "truth " << (std::signbit(seen.truth) ? "-" : "") << std::fabs(seen.truth) << " for "
+            << (asked && row.truth < 0.0f ? "-0" : std::to_string(row.truth)) << "; ";
     for (const auto& also : withAlso ? row.also : std::vector<std::map<std::string, std::string>>()) {
         bool found = false;
         for (const TYPED_READING::MADE& r : seen.relations) {
