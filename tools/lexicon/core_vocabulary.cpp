@@ -10,6 +10,7 @@
 #include "core/crc32.h"
 #include "core/json_reader.h"
 #include "core/text_encoding.h"
+#include "language/understanding/determined_nouns.h"
 #include "language/understanding/word_analysis.h"
 #include "language/understanding/word_pieces.h"
 #include "memory/engine/relations/engine_types.h"
@@ -362,16 +363,25 @@ bool ApplyWordLinks(MEMORY* memory, const JSON_NODE* list, const char* textKey, 
             *error = "the word " + text + " on " + LineOf(entry) + " has no word concept in the lexicon";
             return false;
         }
-        JSON_CHILDREN kinds = JSON_NODE::GetChildren(JSON_NODE::FindChild(entry, CoreKey("kindOf")));
-        for (int32_t k = 0; k < kinds.count; ++k) {
-            CONCEPT* parent = nullptr;
-            if (!NamedConcept(memory, kinds.first + k, &parent, error))
+        // The text names a verb's form ("boulanger") beside the noun the
+        // entry means: the noun's form, which understanding reads after a
+        // determiner, means it too.
+        ASSOCIATION* noun = TAL::NounFormBesideVerb(memory, form);
+        CONCEPT* nounWord = noun ? AsConcept(noun) : nullptr;
+        for (CONCEPT* meant : {word, nounWord}) {
+            if (!meant)
+                continue;
+            JSON_CHILDREN kinds = JSON_NODE::GetChildren(JSON_NODE::FindChild(entry, CoreKey("kindOf")));
+            for (int32_t k = 0; k < kinds.count; ++k) {
+                CONCEPT* parent = nullptr;
+                if (!NamedConcept(memory, kinds.first + k, &parent, error))
+                    return false;
+                if (!CONCEPT::IsA(meant, parent))
+                    CONCEPT::AddParent(meant, parent, 1.0f);
+            }
+            if (!AddNamedMeanings(memory, meant, entry, "the word " + text, error))
                 return false;
-            if (!CONCEPT::IsA(word, parent))
-                CONCEPT::AddParent(word, parent, 1.0f);
         }
-        if (!AddNamedMeanings(memory, word, entry, "the word " + text, error))
-            return false;
     }
     return true;
 }
@@ -393,11 +403,18 @@ bool ApplyKnownWordGroups(MEMORY* memory, const JSON_NODE* list, std::string* er
         JSON_CHILDREN texts = JSON_NODE::GetChildren(JSON_NODE::FindChild(entry, CoreKey("words")));
         std::vector<CONCEPT*> words;
         std::string name = "WG:";
+        std::string previousText;
         for (int32_t w = 0; w < texts.count; ++w) {
             std::string text;
             if (!ReadCoreText(texts.first + w, &text, error))
                 return false;
             ASSOCIATION* form = LEXICON::FindFormByText(memory, CoreKey(text.c_str()));
+            // After a determiner the noun's form, as understanding reads it
+            // ("chez le boulanger").
+            const ASSOCIATION* before = w > 0 ? LEXICON::FindFormByText(memory, CoreKey(previousText.c_str())) : nullptr;
+            if (ASSOCIATION* noun = before && before->Type.Shares(bArticle) ? TAL::NounFormBesideVerb(memory, form) : nullptr)
+                form = noun;
+            previousText = text;
             words.push_back(form ? AsConcept(form) : nullptr);
             if (!words.back()) {
                 *error = "the group on " + LineOf(entry) + " names " + text + ", which the lexicon lacks";

@@ -350,17 +350,24 @@ CONCEPT* EndClass(const RELATION* definition, int32_t end)
 }
 
 // "Quelle pomme mange Pierre ?": after a group that asks which one, the noun
-// group or name right after the verb, with no subject pronoun before the
-// verb nor after it, is the inverted subject when the verb agrees with it
-// and not with the asked group ("Quel livre donnent les gar\xE7ons ?"), or
-// when the asked group is of the kind of the action's target and not of its
-// actor's while the other is of its actor's (a pomme eats nothing). "Quel
-// gar\xE7on mange la pomme ?" keeps the asked group as its subject.
+// group or name right after the verb (past the second word of a
+// negation), with no subject pronoun before the verb nor after it, is the
+// inverted subject when the verb agrees with it and not with the asked
+// group ("Quel livre donnent les gar\xE7ons ?"), or when the asked group is
+// of the kind of the action's target and not of its actor's while the
+// other is of its actor's (a pomme eats nothing). "Quel gar\xE7on mange la
+// pomme ?" keeps the asked group as its subject.
 bool SubjectAfterVerbOfAskedGroup(const CANDIDATE* c, int32_t w)
 {
     RECOGNIZER* r = c->recognizer;
-    const int32_t after = c->linkWord + 1;
-    if (w >= c->linkWord || after >= r->WordCount() || (c->clauseLimit >= 0 && after >= c->clauseLimit))
+    if (w >= c->linkWord)
+        return false;
+    // The second word of a negation stands between ("Quelle pomme ne mange
+    // pas Pierre ?").
+    int32_t after = c->linkWord + 1;
+    while (after < r->WordCount() && IsNegationWord(c->memory, r->elements[after]))
+        ++after;
+    if (after >= r->WordCount() || (c->clauseLimit >= 0 && after >= c->clauseLimit))
         return false;
     const ELEMENT_INFO& asking = r->elements[w];
     if (!(asking.flags & ELEM_QUESTION_WORD) || !(asking.flags & ELEM_HAS_NOUN) || !asking.firstMemberWord)

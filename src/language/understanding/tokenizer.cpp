@@ -9,6 +9,7 @@
 #include "core/key_text.h"
 #include "core/log.h"
 #include "language/understanding/compound_past_auxiliaries.h"
+#include "language/understanding/determined_nouns.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/reflexive_pronouns.h"
 #include "language/understanding/word_concepts.h"
@@ -148,6 +149,7 @@ void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SE
     AnalyseWordList(memory, list, &analysed, flags);
     ReadAuxiliariesBeforeParticiples(memory, &analysed);
     ReadReflexivePronounsAsSe(memory, &analysed, flags);
+    ReadNounsAfterDeterminers(memory, &analysed);
     BuildWordSequence(&analysed, sequence, flags);
 }
 

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -85,9 +86,10 @@ CONCEPT* SpeechAct(DIALOG_MEMORY& m, const std::string& act)
     return m.memory->GetGrammarConcept(index);
 }
 
+// Of two questions, both negated or neither (the sign of a null truth).
 bool SameTruth(float a, float b)
 {
-    return a > 0.0f ? b > 0.0f : a < 0.0f ? b < 0.0f : b == 0.0f;
+    return a > 0.0f ? b > 0.0f : a < 0.0f ? b < 0.0f : b == 0.0f && std::signbit(a) == std::signbit(b);
 }
 
 // What differs between the first reading and the reading of the sentence
@@ -109,7 +111,9 @@ std::string Differences(const READINGS_ROW& row, const TYPED_READING& first, con
     if (row.ends.count("place"))
         end("place", first.place, again.place);
     if (!SameTruth(first.truth, again.truth))
-        out += "truth " + std::to_string(again.truth) + " for " + std::to_string(first.truth) + "; ";
+        out += "truth " + std::string(std::signbit(again.truth) ? "-" : "") + std::to_string(std::fabs(again.truth)) +
+               " for " + std::string(std::signbit(first.truth) ? "-" : "") + std::to_string(std::fabs(first.truth)) +
+               "; ";
     end("question", QuestionKindOf(first), QuestionKindOf(again));
     if (!row.ask.empty() && QuestionKindOf(again) != row.ask)
         out += "question " + QuestionKindOf(again) + " for " + row.ask + "; ";
@@ -171,9 +175,13 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
     const bool whyAsked = !reading.goalAsked.empty();
     // The truth said is the reading's kind of truth: a statement, a
     // negation or what a question asks, whatever weight understanding gave.
-    const float truth = reading.truth > 0.0f ? 1.0f : reading.truth < 0.0f ? -1.0f : 0.0f;
-    RELATION* relation =
-        CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], whenAsked || whyAsked ? 1.0f : truth, 0);
+    // A negated question keeps the negation's sign on its null truth;
+    // generation says a question of a relation of truth -1 negated.
+    const bool question = reading.truth == 0.0f;
+    const bool negated = reading.truth < 0.0f || (question && std::signbit(reading.truth));
+    const float truth = negated ? -1.0f : question ? 0.0f : 1.0f;
+    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3],
+                                                 whenAsked || whyAsked ? (negated ? -1.0f : 1.0f) : truth, 0);
     if (!relation) {
         *wrong = "no relation made; ";
         return "";
@@ -186,13 +194,13 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
         CONCEPT* goal = m.Find(reading.goalAsked.c_str());
         CONCEPT* asked = goal ? CreateWhWordConcept(m.memory, goal, 0) : nullptr;
         relation = asked ? CONCEPT::CreateRelation(asked, m.memory->GetAccessConcept(AX_resultAction), said, nullptr,
-                                                   truth, 0)
+                                                   question ? 0.0f : truth, 0)
                          : nullptr;
     } else if (whenAsked) {
         // Asked when: <the relation, timePosAction, a placeholder of the
         // time's class> (time, or the day after quel jour).
         CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find(reading.time.c_str() + 3), 0);
-        relation = asked ? CONCEPT::CreateRelation(said, timePos, asked, nullptr, truth, 0) : nullptr;
+        relation = asked ? CONCEPT::CreateRelation(said, timePos, asked, nullptr, question ? 0.0f : truth, 0) : nullptr;
     } else if (reading.time != "-") {
         CONCEPT* time = m.Find(reading.time.c_str());
         if (time)
