@@ -332,8 +332,13 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
                       elements[e])
                 << name << ": element " << e << " follows the one before";
         ASSERT_EQ(elements.size(), words.size()) << name;
-        for (size_t w = 0; w < words.size(); ++w)
-            EXPECT_EQ(elements[w], Word(words[w])) << name << " element " << w;
+        // Each element is a word of that text: after a determiner the noun
+        // where a verb's form shares it ("chez le boulanger").
+        for (size_t w = 0; w < words.size(); ++w) {
+            const ASSOCIATION* form = elements[w] ? ASSOCIATION::GetInterface(elements[w]) : nullptr;
+            ASSERT_NE(form, nullptr) << name << " element " << w;
+            EXPECT_EQ(form->szText, words[w]) << name << " element " << w;
+        }
         // Typed as its words, in a sentence of its own, a group that means
         // something is found: its words, meaning something or not (revoir),
         // make one element.
