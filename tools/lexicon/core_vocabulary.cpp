@@ -403,7 +403,7 @@ bool ApplyKnownWordGroups(MEMORY* memory, const JSON_NODE* list, std::string* er
         JSON_CHILDREN texts = JSON_NODE::GetChildren(JSON_NODE::FindChild(entry, CoreKey("words")));
         std::vector<CONCEPT*> words;
         std::string name = "WG:";
-        std::string previousText;
+        const ASSOCIATION* before = nullptr;
         for (int32_t w = 0; w < texts.count; ++w) {
             std::string text;
             if (!ReadCoreText(texts.first + w, &text, error))
@@ -411,10 +411,11 @@ bool ApplyKnownWordGroups(MEMORY* memory, const JSON_NODE* list, std::string* er
             ASSOCIATION* form = LEXICON::FindFormByText(memory, CoreKey(text.c_str()));
             // After a determiner the noun's form, as understanding reads it
             // ("chez le boulanger").
-            const ASSOCIATION* before = w > 0 ? LEXICON::FindFormByText(memory, CoreKey(previousText.c_str())) : nullptr;
-            if (ASSOCIATION* noun = before && before->Type.Shares(bArticle) ? TAL::NounFormBesideVerb(memory, form) : nullptr)
+            ASSOCIATION* noun =
+                before && before->Type.Shares(bArticle) ? TAL::NounFormBesideVerb(memory, form) : nullptr;
+            before = form;
+            if (noun)
                 form = noun;
-            previousText = text;
             words.push_back(form ? AsConcept(form) : nullptr);
             if (!words.back()) {
                 *error = "the group on " + LineOf(entry) + " names " + text + ", which the lexicon lacks";
