@@ -4,6 +4,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/said_number.h"
 #include "language/understanding/word_flags.h"
 
 #include "memory/model/access_names.h"
@@ -221,7 +222,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     const bool some = end == 2 && noun && ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node));
     if (named && !some) {
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
-        const int32_t plural = CONCEPT::HasChild(node) ? 1 : 0;
+        const int32_t plural = IsTakenUpInThePlural(node, mass) ? 1 : 0;
         if (ASSOCIATION* form = ChooseDeterminerForm(this, article, noun, plural)) {
             GENERATED_WORD* written = group->AddWord(form, article);
             ApplyDeterminerEnding(this, noun, plural, article, written);
