@@ -194,8 +194,9 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
 
     // Named: the first word or locution that means the concept; the word
     // groups of earlier sentences (which mean every end they said) name
-    // nothing. A thing no word names (a new apple) is named by its class,
-    // whose gender the pronoun takes ("Pierre la mange").
+    // nothing. A thing no word names (a new apple, or the one the user said
+    // "la pomme" of) is named by its class, whose gender the pronoun takes
+    // ("Pierre la mange").
     CONCEPT* word = memory->GetAccessConcept(AX_word);
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
     CONCEPT* said[] = {memory->GetAccessConcept(AX_nominalGR), memory->GetAccessConcept(AX_verbalGroupGR)};
@@ -207,7 +208,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         return nullptr;
     };
     CONCEPT* named = nameOf(node);
-    if (!named && IsIndividual(node))
+    if (!named && (IsIndividual(node) || IsTypedWithDefiniteArticle(node)))
         named = nameOf(GetOwnClass(node));
 
     // What the previous utterance spoke of, named: the defined article of

@@ -7,6 +7,7 @@
 
 #include "memory/model/access_names.h"
 #include "memory/model/element_memory.h"
+#include "memory/model/memory.h"
 
 #include <cstring>
 
@@ -57,9 +58,10 @@ int32_t GroupNumber(CONCEPT* group, CONCEPT* groupAction)
     return article >= 0 ? article : noun;
 }
 
-} // namespace
-
-int32_t NumberTypedFor(CONCEPT* node)
+// What the latest noun group of a typed sentence that means the concept
+// tells: tell(group, groupAction) answers -1 when its words do not.
+template <typename TELL>
+int32_t LatestTypedAnswer(CONCEPT* node, TELL tell)
 {
     CONCEPT* nominal = Handle(node, AX_nominalGR);
     CONCEPT* groupAction = Handle(node, AX_groupAction);
@@ -76,15 +78,43 @@ int32_t NumberTypedFor(CONCEPT* node)
     };
     // The meanings come in the order they were made: the last one that
     // tells is the latest.
-    int32_t number = -1;
+    int32_t answer = -1;
     int32_t at = 0;
     while (CONCEPT* group = NextWordMeaning(node, &at)) {
         if (!IsKindOf(group, nominal) || !typed(group))
             continue;
-        if (const int32_t said = GroupNumber(group, groupAction); said >= 0)
-            number = said;
+        if (const int32_t told = tell(group, groupAction); told >= 0)
+            answer = told;
     }
-    return number;
+    return answer;
+}
+
+} // namespace
+
+int32_t NumberTypedFor(CONCEPT* node)
+{
+    return LatestTypedAnswer(node, GroupNumber);
+}
+
+bool IsTypedWithDefiniteArticle(CONCEPT* node)
+{
+    MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
+    CONCEPT* defined = memory ? memory->GetGrammarConcept(GX_defineArticle) : nullptr;
+    if (!defined)
+        return false;
+    // 1 a defined article (le, la, l', les), 0 another one (une, des, du).
+    const auto article = [&](CONCEPT* group, CONCEPT* groupAction) {
+        int32_t kind = -1;
+        FindOwnRelationAt(group, 0x1, [&](RELATION* r, int32_t) {
+            CONCEPT* word = LinkIsA(r, groupAction) ? EndConcept(r, 2) : nullptr;
+            if (!FormHas(ASSOCIATION::GetInterface(word), bArticle))
+                return false;
+            kind = IsKindOf(word, defined) ? 1 : 0;
+            return true;
+        });
+        return kind;
+    };
+    return LatestTypedAnswer(node, article) == 1;
 }
 
 bool IsWholeKind(CONCEPT* node)

@@ -15,6 +15,10 @@ struct CONCEPT;
 // the concept said it: 1 the plural, 0 the singular; -1 when no typed noun
 // group means it or its words do not tell (no article, an invariable noun).
 int32_t NumberTypedFor(CONCEPT* node);
+// The latest typed noun group that means the concept and has an article
+// has the defined article: "la pomme", made a new one of its class where
+// the class has others.
+bool IsTypedWithDefiniteArticle(CONCEPT* node);
 // The whole kind ("les chats"): a class of no instances named by a word of
 // its own, said in the plural unless the user said one of it.
 bool IsWholeKind(CONCEPT* node);
