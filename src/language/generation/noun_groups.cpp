@@ -139,7 +139,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // chat" read as the class).
     const bool placeOnly = place && !subject;
     const int32_t typed = placeOnly ? -1 : NumberTypedFor(node);
-    const bool classLeaf = !placeOnly && IsWholeKind(node);
+    const bool classLeaf = !placeOnly && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
     plural = typed >= 0 ? typed : IsSaidSingular(node) && !classLeaf ? 0 : 1;
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)

@@ -40,7 +40,8 @@ int32_t GroupNumber(CONCEPT* group, CONCEPT* groupAction)
     bool joined = false;
     FindOwnRelationAt(group, 0x1, [&](RELATION* r, int32_t) {
         const ASSOCIATION* form = LinkIsA(r, groupAction) ? ASSOCIATION::GetInterface(EndConcept(r, 2)) : nullptr;
-        // Two joined by "et" are several, whatever the article of each.
+        // Two joined by "et" are counted by their coordination, not by the
+        // article of either.
         joined = joined || (form && form->Type.And(CATEGORY_MASK) == bConjunction);
         if (FormHas(form, bArticle)) {
             article = article < 0 ? FormNumber(form) : article;
@@ -117,14 +118,12 @@ bool IsTypedWithDefiniteArticle(CONCEPT* node)
     return LatestTypedAnswer(node, article) == 1;
 }
 
-bool IsWholeKind(CONCEPT* node)
-{
-    return node && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node) && NumberTypedFor(node) != 0;
-}
-
 bool IsTakenUpInThePlural(CONCEPT* node, bool massNoun)
 {
     if (const int32_t typed = NumberTypedFor(node); typed >= 0)
         return typed == 1;
-    return !massNoun && (!IsSaidSingular(node) || IsWholeKind(node));
+    // A class with instances, or the whole kind: a class of none named by a
+    // word of its own ("les chats").
+    const bool wholeKind = node && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
+    return !massNoun && (!IsSaidSingular(node) || wholeKind);
 }

@@ -19,9 +19,6 @@ int32_t NumberTypedFor(CONCEPT* node);
 // has the defined article: "la pomme", made a new one of its class where
 // the class has others.
 bool IsTypedWithDefiniteArticle(CONCEPT* node);
-// The whole kind ("les chats"): a class of no instances named by a word of
-// its own, said in the plural unless the user said one of it.
-bool IsWholeKind(CONCEPT* node);
 // Taken up in the plural (les, ils, elles): in the number the user said it
 // in; else a class with instances, or the whole kind of a noun that is not
 // a mass noun ("le pain" is taken up by l').
