@@ -18,6 +18,7 @@
 #include "language/generation/coordinated_groups.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/said_number.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 
@@ -166,7 +167,7 @@ void GENERATED_SENTENCE::RealiseSubjectPronoun(WORD_FLAGS_t* person, CONCEPT* no
     } else {
         // A subject said in the plural ("les femmes", "Pierre et Marie") is
         // taken up in the plural, and its verb with it.
-        const WORD_FLAGS_t number = IsSaidSingular(node) ? bPers3 : bPers3P;
+        const WORD_FLAGS_t number = IsTakenUpInThePlural(node, head && IsMassNoun(head)) ? bPers3P : bPers3;
         form = FindGrammarForm(subjectPronoun, bPronoun.Or(gender).Or(number));
         p = gender.Or(number);
     }

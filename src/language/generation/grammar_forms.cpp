@@ -214,7 +214,10 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     // subject pronoun standing for it would be il. The listener addressed
     // as several is plural: "Vous \xEAtes partis".
     CONCEPT* subject = pSubjectGroup->pConcept;
-    const bool several = !IsSaidSingular(subject) || (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
+    // A subject of the third person said in the plural, by its noun group
+    // or its pronoun ("Elles sont parties"), is several.
+    const bool several = !IsSaidSingular(subject) || maskSubject.Shares(bPers3P) ||
+                         (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
     // Members joined by "et" agree as their group does, in the feminine
     // only when each is feminine: its head word is the last member's.
     CONCEPT* members[2] = {};

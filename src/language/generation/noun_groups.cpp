@@ -19,6 +19,7 @@
 
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/said_number.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
@@ -134,8 +135,12 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // The subject of such a verb is no place: "Les filles vont ...".
     const bool place = link && (IsAByTruth(link, memory->GetAccessConcept(AX_geoPosAction), truth) ||
                                 IsAByTruth(link, memory->GetGrammarConcept(GX_moveAction), truth));
-    const bool classLeaf = !(place && !subject) && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
-    plural = IsSaidSingular(node) && !classLeaf ? 0 : 1;
+    // What the user named is said in the number the user said it in ("le
+    // chat" read as the class).
+    const bool placeOnly = place && !subject;
+    const int32_t typed = placeOnly ? -1 : NumberTypedFor(node);
+    const bool classLeaf = !placeOnly && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
+    plural = typed >= 0 ? typed : IsSaidSingular(node) && !classLeaf ? 0 : 1;
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)
         plural = 0;

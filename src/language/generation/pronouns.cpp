@@ -4,6 +4,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/said_number.h"
 #include "language/understanding/word_flags.h"
 
 #include "memory/model/access_names.h"
@@ -193,8 +194,9 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
 
     // Named: the first word or locution that means the concept; the word
     // groups of earlier sentences (which mean every end they said) name
-    // nothing. A thing no word names (a new apple) is named by its class,
-    // whose gender the pronoun takes ("Pierre la mange").
+    // nothing. A thing no word names (a new apple, or the one the user said
+    // "la pomme" of) is named by its class, whose gender the pronoun takes
+    // ("Pierre la mange").
     CONCEPT* word = memory->GetAccessConcept(AX_word);
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
     CONCEPT* said[] = {memory->GetAccessConcept(AX_nominalGR), memory->GetAccessConcept(AX_verbalGroupGR)};
@@ -206,7 +208,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         return nullptr;
     };
     CONCEPT* named = nameOf(node);
-    if (!named && IsIndividual(node))
+    if (!named && (IsIndividual(node) || IsTypedWithDefiniteArticle(node)))
         named = nameOf(GetOwnClass(node));
 
     // What the previous utterance spoke of, named: the defined article of
@@ -221,7 +223,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     const bool some = end == 2 && noun && ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node));
     if (named && !some) {
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
-        const int32_t plural = CONCEPT::HasChild(node) ? 1 : 0;
+        const int32_t plural = IsTakenUpInThePlural(node, mass) ? 1 : 0;
         if (ASSOCIATION* form = ChooseDeterminerForm(this, article, noun, plural)) {
             GENERATED_WORD* written = group->AddWord(form, article);
             ApplyDeterminerEnding(this, noun, plural, article, written);

@@ -387,3 +387,71 @@ TEST(SentenceEntry, APastParticipleAgreesWithTheObjectBeforeIt)
         EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
     }
 }
+
+// Understanding reads "le gar\xE7on" and "les gar\xE7ons" alike as the class,
+// when it has no instances; what the agent says of it afterwards, as a
+// noun, a subject pronoun or an object pronoun, is in the number the
+// user's noun group said.
+TEST(SentenceEntry, WhatTheUserNamedIsSaidInTheNumberTheUserSaidIt)
+{
+    struct {
+        const char* typed;
+        const char* subject;
+        const char* link;
+        // Null for none; "typed subject" or "typed target" for that end of
+        // the typed sentence's reading.
+        const char* target;
+        uint32_t flags;
+        const char* expected;
+        const char* before = nullptr; // typed first, the latest wins
+        // A class made one of before the user's sentence: what the user
+        // names of it is a new one.
+        const char* member = nullptr;
+    } rows[] = {
+        {"Marie voit la pomme.", "personPierre", "eatAction", "apple", 0, "Pierre la mange."},
+        {"Marie voit les pommes.", "personPierre", "eatAction", "apple", 0, "Pierre les mange."},
+        {"Marie voit les pommes.", "personPierre", "eatAction", "apple", 0x4, "Pierre les a mang\xE9" "es."},
+        {"Le gar\xE7on mange une pomme.", "personMarie", "seeAction", "boy", 0, "Marie voit le gar\xE7on."},
+        {"Les gar\xE7ons mangent une pomme.", "personMarie", "seeAction", "boy", 0, "Marie voit les gar\xE7ons."},
+        {"Le gar\xE7on mange une pomme.", "boy", "sleepAction", nullptr, 0, "Il dort."},
+        {"Les gar\xE7ons mangent une pomme.", "boy", "sleepAction", nullptr, 0, "Ils dorment."},
+        {"Le chat dort.", "personMarie", "seeAction", "cat", 0, "Marie voit le chat."},
+        {"Le chat dort.", "personMarie", "loveAction", "cat", 0, "Marie aime le chat."},
+        {"La fille dort.", "girl", "leaveAction", nullptr, 0x4, "Elle est partie."},
+        {"Les filles dorment.", "girl", "leaveAction", nullptr, 0x4, "Elles sont parties."},
+        // A class with instances: the child the user spoke of is a new one.
+        {"L'enfant dort.", "personMarie", "seeAction", "typed subject", 0, "Marie voit l'enfant."},
+        {"Marie voit les pommes.", "personPierre", "eatAction", "typed target", 0, "Pierre les mange.", nullptr,
+         "apple"},
+        {"Marie voit la pomme.", "personPierre", "eatAction", "typed target", 0, "Pierre la mange.", nullptr,
+         "apple"},
+        {"Le gar\xE7on mange une pomme.", "personMarie", "seeAction", "boy", 0, "Marie voit le gar\xE7on.",
+         "Les gar\xE7ons dorment."},
+        {"Les gar\xE7ons mangent une pomme.", "personMarie", "seeAction", "boy", 0, "Marie voit les gar\xE7ons.",
+         "Le gar\xE7on dort."},
+    };
+    for (const auto& row : rows) {
+        DIALOG_MEMORY m("SaidNumber");
+        MEMORY_LOCK lock(m.memory);
+        if (row.member)
+            ANew(m, row.member);
+        if (row.before)
+            ASSERT_NE(RegisterDialogEventTAL(row.before, m.user, m.agent), nullptr) << row.before;
+        CONCEPT* typed = RegisterDialogEventTAL(row.typed, m.user, m.agent);
+        ASSERT_NE(typed, nullptr) << row.typed;
+        const auto typedEnd = [&](const char* end) {
+            const char* ends[] = {"typed subject", nullptr, "typed target"};
+            for (int32_t i : {0, 2})
+                if (std::strcmp(end, ends[i]) == 0)
+                    return EndConcept(GetUtteranceMeaning(typed), i);
+            return EntryNamed(m, end);
+        };
+        CONCEPT* target = row.target ? typedEnd(row.target) : nullptr;
+        ASSERT_TRUE(target || !row.target) << row.typed;
+        RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
+        GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation,
+                                                        m.agent, m.user, nullptr, row.flags, nullptr, nullptr);
+        ASSERT_NE(s, nullptr) << row.typed;
+        EXPECT_EQ(std::string(s->szText), row.expected) << "after \"" << row.typed << "\"";
+    }
+}
