@@ -197,6 +197,10 @@ enum GENERATION_FLAG : uint64_t {
     // Above the caller's bits: the link says its subject's state itself
     // (an adjective or a participle after \xEAtre), not its target.
     GF_STATE_OF_LINK = 0x100000000ull,
+    // The attribute is a proper name: the link gives the subject its name,
+    // said with the pronominal verb of naming ("je m'appelle Pierre"), not
+    // with \xEAtre.
+    GF_NAME_GIVEN = 0x200000000ull,
 };
 
 // Word forms imposed on concepts: {count, concepts, word forms}.
@@ -506,7 +510,8 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // 0): the first infinitive child of a word class, the infinitive of a
     // verbal locution (stored in *locution; a locution that starts a clause
     // only when it is an action exactly when the relation's target is one),
-    // or a verb whose infinitive means the concept. Null when none.
+    // or a verb whose infinitive means the concept; for a name given
+    // (GF_NAME_GIVEN) only a pronominal locution. Null when none.
     CONCEPT* FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CONCEPT* node = nullptr, int32_t* resume = nullptr);
     // The form's concept when the form is an infinitive of the mask's
     // persons, else the concept of its first source form that is; null
