@@ -148,7 +148,10 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
             bFourthPlaced = 1;
         }
     }
-    AddObjectPronoun(verbGroup, 2);
+    // A name given is said each time: s'appeler takes no pronoun for it
+    // ("il s'appelle Paul", never "il se l'appelle").
+    if (!(uGenFlags & GF_NAME_GIVEN))
+        AddObjectPronoun(verbGroup, 2);
     AddObjectPronoun(verbGroup, 3);
 }
 
@@ -225,7 +228,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     const bool some = end == 2 && noun && ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node));
     if (named && !some) {
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
-        const int32_t plural = CONCEPT::HasChild(node) ? 1 : 0;
+        const int32_t plural = HasInstanceChild(node) ? 1 : 0;
         if (ASSOCIATION* form = ChooseDeterminerForm(this, article, noun, plural)) {
             GENERATED_WORD* written = group->AddWord(form, article);
             ApplyDeterminerEnding(this, noun, plural, article, written);
