@@ -198,6 +198,8 @@ void GENERATED_SENTENCE::SetGenerationFlags(RELATION* relation, uint32_t callerF
         uGenFlags &= ~uint64_t{GF_PAST};
     }
     if (StateWordOfLink(relation, nullptr)) {
+        if (HasUnnamedAgent(relation))
+            uGenFlags |= GF_PASSIVE;
         uGenFlags |= GF_STATE_OF_LINK;
         uGenFlags &= ~uint64_t{GF_PAST};
     }
@@ -590,6 +592,23 @@ void GENERATED_SENTENCE::CreateRoleGroup(CONCEPT* element, int32_t* counter, GEN
             pFirstGroup = group;
         return true;
     });
+}
+
+void GENERATED_SENTENCE::TakeTargetAsSubject()
+{
+    if (!pSubjectGroup || !pTargetGroup || pSubjectGroup == pTargetGroup)
+        return;
+    CONCEPT* target = pTargetGroup->pConcept;
+    pSubjectGroup->aWords.count = 0;
+    pSubjectGroup->pHeadWord = nullptr;
+    SetGroupHeadWord(pSubjectGroup, target);
+    // The head word stays the group's head only, as the role groups have it.
+    pSubjectGroup->aWords.count = 0;
+    pTargetGroup->aWords.count = 0;
+    bTargetPlaced = 1;
+    // The speaker or the listener as the subject is said by its own
+    // pronoun, however often the dialog named it.
+    bSubjectIsParticipant = target && (target == pSpeaker || target == pListener || IsSpeakerAndListener(target));
 }
 
 void GENERATED_SENTENCE::BuildGroupChain(CONCEPT* utterance)

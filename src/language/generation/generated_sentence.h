@@ -201,6 +201,10 @@ enum GENERATION_FLAG : uint64_t {
     // said with the pronominal verb of naming ("je m'appelle Pierre"), not
     // with \xEAtre.
     GF_NAME_GIVEN = 0x200000000ull,
+    // No one named does the action (its subject is the action's own actor
+    // role): said in the passive, the target as the subject, \xEAtre and
+    // the participle ("je suis lav\xE9").
+    GF_PASSIVE = 0x400000000ull,
 };
 
 // Word forms imposed on concepts: {count, concepts, word forms}.
@@ -838,6 +842,13 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // attribute link ("petit"); null otherwise. Said after \xEAtre and agreed
     // with the subject (flag GF_STATE_OF_LINK).
     ASSOCIATION* StateWordOfLink(RELATION* relation, CONCEPT** meaning);
+    // The relation's subject is the actor role of its link's own definition
+    // (<washActor, washAction, me>: someone unnamed washes me) and its
+    // target another concept.
+    bool HasUnnamedAgent(RELATION* relation);
+    // The passive's clause: the subject group says the target, whose own
+    // group stays empty (the target is placed).
+    void TakeTargetAsSubject();
     // Writes the verb group by the verb model: the question adverb of a
     // questioned verb, the ne of a negative relation (truth below 0), then
     // the model's elements while each follows the last one written (the

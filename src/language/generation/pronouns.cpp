@@ -82,8 +82,10 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
     CONCEPT* subject = EndConcept(pRelation, 0);
     CONCEPT* target = EndConcept(pRelation, 2);
     const bool reflexive = (uGenFlags & GF_REFLEXIVE) != 0;
-    const bool write = IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) || reflexive ||
-                       OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr);
+    // In the passive the target is the subject: no pronoun says it again.
+    const bool passive = (uGenFlags & GF_PASSIVE) != 0;
+    const bool write = !passive && (IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) ||
+                                    reflexive || OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr));
     if (write) {
         WORD_FLAGS_t mask = bPrevVerb;
         ASSOCIATION* head = HeadWordForm(verbGroup);
@@ -150,7 +152,7 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
     }
     // A name given is said each time: s'appeler takes no pronoun for it
     // ("il s'appelle Paul", never "il se l'appelle").
-    if (!(uGenFlags & GF_NAME_GIVEN))
+    if (!(uGenFlags & (GF_NAME_GIVEN | GF_PASSIVE)))
         AddObjectPronoun(verbGroup, 2);
     AddObjectPronoun(verbGroup, 3);
 }
