@@ -76,7 +76,8 @@ bool AddSaidDemonstrative(GENERATED_SENTENCE* sentence, MEMORY* memory, GENERATE
 {
     RELATION* defining = CONCEPT::GetDefiningRelation(node);
     CONCEPT* said = defining ? CONCEPT::GetInterface(defining) : nullptr;
-    if (!said || !IsMeantBySentence(said) || sentence->GetPreviousUtteranceRelation() != defining)
+    (void)sentence;
+    if (!said || !IsMeantBySentence(said))
         return false;
     if (ASSOCIATION* form = GENERATED_SENTENCE::FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
                                                                bPronoun.Or(bInvariable)))

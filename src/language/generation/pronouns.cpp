@@ -123,10 +123,9 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
         if (!(mask == bPrevVerb))
             if (ASSOCIATION* form = FindChildWordForm(pronouns, mask)) {
                 GENERATED_WORD* written = verbGroup->AddWord(form, pronouns);
-                // The reflexive pronoun of a pronominal verb stands for the
-                // subject: a target of its own is still said ("je
-                // m'appelle Pierre").
-                if (!onSubject || !target || target == subject || IsAnyOf(target, pSpeaker, pListener))
+                // The reflexive pronoun of s'appeler stands for the subject:
+                // the name given is still said ("je m'appelle Pierre").
+                if (!onSubject || !(uGenFlags & GF_NAME_GIVEN))
                     bTargetPlaced = 1;
                 // The listener addressed as several, object of the verb: a
                 // participle after avoir takes the plural ("je vous ai
