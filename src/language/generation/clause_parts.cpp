@@ -66,17 +66,13 @@ CONCEPT* GroupConceptOf(GENERATED_WORD_GROUP* group)
     return CONCEPT::GetInterface(group);
 }
 
-// When a stored sentence means the action's defining relation and that
-// sentence is the one said just before, the demonstrative (\xE7a) stands for
-// the action, with that relation's concept as its concept; false otherwise.
-// An action said further back in the dialog is no longer in mind: "ça"
-// would not find it, so it is said whole again ("Pourquoi Marie part-elle
-// ?", not "Pourquoi ?" many sentences after "Marie part.").
-bool AddSaidDemonstrative(GENERATED_SENTENCE* sentence, MEMORY* memory, GENERATED_WORD_GROUP* group, CONCEPT* node)
+// When a stored sentence means the action's defining relation, the
+// demonstrative (\xE7a) stands for the action, with that relation's concept
+// as its concept; false when none means it.
+bool AddSaidDemonstrative(MEMORY* memory, GENERATED_WORD_GROUP* group, CONCEPT* node)
 {
     RELATION* defining = CONCEPT::GetDefiningRelation(node);
     CONCEPT* said = defining ? CONCEPT::GetInterface(defining) : nullptr;
-    (void)sentence;
     if (!said || !IsMeantBySentence(said))
         return false;
     if (ASSOCIATION* form = GENERATED_SENTENCE::FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
@@ -226,7 +222,7 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     } else if (ConceptIsAction(node) && IsPlainAction(node) && !IsKindOf(node, memory->GetAccessConcept(AX_whWord))) {
         AddRoleMarker(group, pRelation);
         CONCEPT* groupAction = memory->GetAccessConcept(AX_groupAction);
-        const bool demonstrative = AddSaidDemonstrative(this, memory, group, node);
+        const bool demonstrative = AddSaidDemonstrative(memory, group, node);
         GENERATED_SENTENCE* clause = demonstrative ? nullptr : RealiseClauseEnd(node, group);
         if (clause) {
             for (GENERATED_WORD_GROUP* g = clause->pFirstGroup; g; g = g->pNext)
@@ -344,7 +340,7 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
         return;
     }
     if (ConceptIsAction(node) && IsPlainAction(node)) {
-        if (!AddSaidDemonstrative(this, memory, group, node) && !(verb && (verb->conceptFlags & kPronominalVerb)) &&
+        if (!AddSaidDemonstrative(memory, group, node) && !(verb && (verb->conceptFlags & kPronominalVerb)) &&
             !RealiseClauseEnd(node, group)) {
             // The infinitive takes the preposition its verb governs, as the
             // infinitive of a clause does ("arr\xEAtez de manger").
@@ -379,7 +375,7 @@ void GENERATED_SENTENCE::RealiseFourthGroup(GENERATED_WORD_GROUP* group)
     CONCEPT* node = group->pConcept;
     bool clause = false;
     if (ConceptIsAction(node) && IsIndividual(node)) {
-        clause = AddSaidDemonstrative(this, memory, group, node) || RealiseClauseEnd(node, group);
+        clause = AddSaidDemonstrative(memory, group, node) || RealiseClauseEnd(node, group);
         if (!clause)
             group->AddWord(HeadForm(group), node);
     }
