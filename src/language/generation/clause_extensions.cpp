@@ -1115,7 +1115,7 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION* relation, i
         return nullptr;
     // 1. A question answers nothing: asked again, it is asked whole
     // ("Pierre la mange ?", not "Pierre ?").
-    if ((uGenFlags & GF_SUB_CLAUSE) || relation->data.fTruth == -1.0f || (uGenFlags & (GF_ATTRIBUTE_LINK | GF_STATE_OF_LINK)) ||
+    if ((uGenFlags & GF_SUB_CLAUSE) || relation->data.fTruth == -1.0f || (uGenFlags & (GF_ATTRIBUTE_LINK | GF_STATE_OF_LINK | GF_NAME_GIVEN)) ||
         (uGenFlags & GF_QUESTION) || ConceptIsAction(subject) || ConceptIsAction(target))
         return nullptr;
     // 2. A place is answered only for where the speaker or the listener is.

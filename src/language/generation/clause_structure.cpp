@@ -21,6 +21,8 @@
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/utterance_meanings.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/model/access_names.h"
 #include "memory/model/element_memory.h"
@@ -179,7 +181,14 @@ void GENERATED_SENTENCE::SetGenerationFlags(RELATION* relation, uint32_t callerF
     if (!relation || !memory)
         return;
     const float truth = relation->data.fTruth;
-    if (IsAByTruth(EndConcept(relation, 1), memory->GetAccessConcept(AX_attributeAction), truth)) {
+    CONCEPT* attributeLink = memory->GetAccessConcept(AX_attributeAction);
+    CONCEPT* named = EndConcept(relation, 2);
+    // A proper name as the attribute is the subject's name: "Je suis
+    // Pierre" reads as suivre, "je m'appelle Pierre" says it.
+    const bool attribute = IsAByTruth(EndConcept(relation, 1), attributeLink, truth);
+    if (attribute && named && GetWordFormOfConcept(named, nullptr, bPropername, 1)) {
+        uGenFlags |= GF_NAME_GIVEN;
+    } else if (attribute) {
         uGenFlags |= GF_ATTRIBUTE_LINK;
         CONCEPT* subject = EndConcept(relation, 0);
         CONCEPT* target = EndConcept(relation, 2);
@@ -189,6 +198,8 @@ void GENERATED_SENTENCE::SetGenerationFlags(RELATION* relation, uint32_t callerF
         uGenFlags &= ~uint64_t{GF_PAST};
     }
     if (StateWordOfLink(relation, nullptr)) {
+        if (HasUnnamedAgent(relation))
+            uGenFlags |= GF_PASSIVE;
         uGenFlags |= GF_STATE_OF_LINK;
         uGenFlags &= ~uint64_t{GF_PAST};
     }
@@ -477,10 +488,12 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     // An instance no word means (a new apple, the face of a said relation)
     // is named by the words of its class. The subject is named so whatever
     // its instance level (a pharmacy seen a hundred times is still a
-    // pharmacy): a sentence without its subject is no French.
+    // pharmacy): a sentence without its subject is no French. So is a
+    // relation's face, whose level rises each time the relation is said
+    // again: it stays one happening.
     CONCEPT* named = meant;
     const bool subjectInstance = meant == EndConcept(pRelation, 0) && !CONCEPT::HasChild(meant);
-    if (!IsNamedByWords(named) && (IsIndividual(named) || subjectInstance))
+    if (!IsNamedByWords(named) && (IsSaidInstance(named) || subjectInstance))
         if (CONCEPT* parent = GetOwnClass(named))
             named = parent;
     // A placeholder asked by quel is said by a noun after it ("quel jour",
@@ -579,6 +592,23 @@ void GENERATED_SENTENCE::CreateRoleGroup(CONCEPT* element, int32_t* counter, GEN
             pFirstGroup = group;
         return true;
     });
+}
+
+void GENERATED_SENTENCE::TakeTargetAsSubject()
+{
+    if (!pSubjectGroup || !pTargetGroup || pSubjectGroup == pTargetGroup)
+        return;
+    CONCEPT* target = pTargetGroup->pConcept;
+    pSubjectGroup->aWords.count = 0;
+    pSubjectGroup->pHeadWord = nullptr;
+    SetGroupHeadWord(pSubjectGroup, target);
+    // The head word stays the group's head only, as the role groups have it.
+    pSubjectGroup->aWords.count = 0;
+    pTargetGroup->aWords.count = 0;
+    bTargetPlaced = 1;
+    // The speaker or the listener as the subject is said by its own
+    // pronoun, however often the dialog named it.
+    bSubjectIsParticipant = target && (target == pSpeaker || target == pListener || IsSpeakerAndListener(target));
 }
 
 void GENERATED_SENTENCE::BuildGroupChain(CONCEPT* utterance)

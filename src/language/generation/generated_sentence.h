@@ -197,6 +197,14 @@ enum GENERATION_FLAG : uint64_t {
     // Above the caller's bits: the link says its subject's state itself
     // (an adjective or a participle after \xEAtre), not its target.
     GF_STATE_OF_LINK = 0x100000000ull,
+    // The attribute is a proper name: the link gives the subject its name,
+    // said with the pronominal verb of naming ("je m'appelle Pierre"), not
+    // with \xEAtre.
+    GF_NAME_GIVEN = 0x200000000ull,
+    // No one named does the action (its subject is the action's own actor
+    // role): said in the passive, the target as the subject, \xEAtre and
+    // the participle ("je suis lav\xE9").
+    GF_PASSIVE = 0x400000000ull,
 };
 
 // Word forms imposed on concepts: {count, concepts, word forms}.
@@ -506,7 +514,8 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // 0): the first infinitive child of a word class, the infinitive of a
     // verbal locution (stored in *locution; a locution that starts a clause
     // only when it is an action exactly when the relation's target is one),
-    // or a verb whose infinitive means the concept. Null when none.
+    // or a verb whose infinitive means the concept; for a name given
+    // (GF_NAME_GIVEN) only a pronominal locution. Null when none.
     CONCEPT* FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CONCEPT* node = nullptr, int32_t* resume = nullptr);
     // The form's concept when the form is an infinitive of the mask's
     // persons, else the concept of its first source form that is; null
@@ -833,6 +842,13 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // attribute link ("petit"); null otherwise. Said after \xEAtre and agreed
     // with the subject (flag GF_STATE_OF_LINK).
     ASSOCIATION* StateWordOfLink(RELATION* relation, CONCEPT** meaning);
+    // The relation's subject is the actor role of its link's own definition
+    // (<washActor, washAction, me>: someone unnamed washes me) and its
+    // target another concept.
+    bool HasUnnamedAgent(RELATION* relation);
+    // The passive's clause: the subject group says the target, whose own
+    // group stays empty (the target is placed).
+    void TakeTargetAsSubject();
     // Writes the verb group by the verb model: the question adverb of a
     // questioned verb, the ne of a negative relation (truth below 0), then
     // the model's elements while each follows the last one written (the

@@ -611,7 +611,11 @@ CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
             return FitsWhKind(time, placeholder) ? time : nullptr;
         }
     } else if (i == 2) {
-        return place;
+        // A place of a narrower class that a noun names (a station) is asked
+        // by quel and that noun, after the preposition a statement gives it
+        // ("\xC0 quelle gare vas-tu ?"): o\xF9 would ask for any place.
+        CONCEPT* cls = placing && !FitsWhKind(place, placeholder) ? GetOwnClass(placeholder) : nullptr;
+        return cls && GetWordFormOfConcept(cls, nullptr, bNoun, 1) ? nullptr : place;
     }
     for (CONCEPT* kind : {Grammar(memory, GX_whPerson), Grammar(memory, GX_whObject),
                           memory->GetAccessConcept(AX_whNumber)})

@@ -5,7 +5,9 @@
 
 #include "memory/model/concept.h"
 #include "memory/model/kept_is_a.h"
+#include "memory/model/memory_api.h"
 #include "memory/model/relation.h"
+#include "memory/model/riter.h"
 
 #include <cstdint>
 
@@ -130,12 +132,34 @@ inline bool IsSaidInstance(CONCEPT* node)
     return IsIndividual(node) || (node && RELATION::GetInterface(node) && !CONCEPT::HasChild(node));
 }
 
+// Bound of the walk past a class's question placeholders.
+constexpr int32_t kPlaceholderChildLimit = 256;
+
+// The concept has a child that is a thing of its kind. A question
+// placeholder made under it ("\xE0 quelle gare ?") is none: the class of no
+// other child is still said in the singular ("\xE0 la gare"). Past the
+// walk's bound the class counts as having some.
+inline bool HasInstanceChild(CONCEPT* node)
+{
+    if (!node || !CONCEPT::HasChild(node))
+        return false;
+    RITER children(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kPlaceholderChildLimit; ++step) {
+        CONCEPT* child = CONCEPT::NextChildConcept(node, &children);
+        if (!child)
+            return false;
+        if (!(child->conceptFlags & kConceptWhWord))
+            return true;
+    }
+    return true;
+}
+
 // Said in the singular: a concept without children, an individual or an
 // instance (instance level 1: Pierre, made as an instance of person, is
 // one person, "Pierre mange", though not at level 0).
 inline bool IsSaidSingular(CONCEPT* node)
 {
-    return node && !CONCEPT::HasChild(node);
+    return node && !HasInstanceChild(node);
 }
 
 // The first of the concept's own relations for which visit(relation, slot

@@ -317,9 +317,12 @@ bool GENERATED_SENTENCE::RoleAcceptsConcept(CONCEPT* marker, CONCEPT* node, CONC
 {
     CONCEPT* mean = Access(MemoryOf(this), AX_meanAction);
     bool restricted = false;
+    // A restriction is a plain meaning: a marker's own kind of meaning
+    // (<marker, townLiveMeaning, liveTarget>) names the role it introduces,
+    // which the end of a said relation is a kind of whatever its class.
     const bool accepted = FindOwnRelationAt(marker, 0x3, [&](RELATION* r, int32_t slot) {
                               CONCEPT* y = EndConcept(r, 2);
-                              if ((slot != 0 && slot != 1) || !LinkIsA(r, mean) || !y ||
+                              if ((slot != 0 && slot != 1) || EndConcept(r, 1) != mean || !y ||
                                   ASSOCIATION::GetInterface(y) || y == role)
                                   return false;
                               restricted = true;

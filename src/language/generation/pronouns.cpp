@@ -83,8 +83,10 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
     CONCEPT* subject = EndConcept(pRelation, 0);
     CONCEPT* target = EndConcept(pRelation, 2);
     const bool reflexive = (uGenFlags & GF_REFLEXIVE) != 0;
-    const bool write = IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) || reflexive ||
-                       OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr);
+    // In the passive the target is the subject: no pronoun says it again.
+    const bool passive = (uGenFlags & GF_PASSIVE) != 0;
+    const bool write = !passive && (IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) ||
+                                    reflexive || OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr));
     if (write) {
         WORD_FLAGS_t mask = bPrevVerb;
         ASSOCIATION* head = HeadWordForm(verbGroup);
@@ -122,7 +124,10 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
         if (!(mask == bPrevVerb))
             if (ASSOCIATION* form = FindChildWordForm(pronouns, mask)) {
                 GENERATED_WORD* written = verbGroup->AddWord(form, pronouns);
-                bTargetPlaced = 1;
+                // The reflexive pronoun of s'appeler stands for the subject:
+                // the name given is still said ("je m'appelle Pierre").
+                if (!onSubject || !(uGenFlags & GF_NAME_GIVEN))
+                    bTargetPlaced = 1;
                 // The listener addressed as several, object of the verb: a
                 // participle after avoir takes the plural ("je vous ai
                 // pr\xE9venus"); the listener's gender is not known, the
@@ -145,7 +150,10 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
             bFourthPlaced = 1;
         }
     }
-    AddObjectPronoun(verbGroup, 2);
+    // A name given is said each time: s'appeler takes no pronoun for it
+    // ("il s'appelle Paul", never "il se l'appelle").
+    if (!(uGenFlags & (GF_NAME_GIVEN | GF_PASSIVE)))
+        AddObjectPronoun(verbGroup, 2);
     AddObjectPronoun(verbGroup, 3);
 }
 

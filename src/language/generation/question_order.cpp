@@ -18,7 +18,8 @@
 
 bool GENERATED_SENTENCE::SpeakerAloneAsked() const
 {
-    CONCEPT* subject = EndConcept(pRelation, 0);
+    // The passive's subject is the relation's target.
+    CONCEPT* subject = EndConcept(pRelation, (uGenFlags & GF_PASSIVE) ? 2 : 0);
     return (uGenFlags & GF_QUESTION) && !(uGenFlags & GF_COMMAND) && subject && subject == pSpeaker &&
            !HasWhEndConst();
 }
@@ -156,8 +157,10 @@ void GENERATED_SENTENCE::ArrangeQuestion()
     // A subject pronoun after its verb goes right after the conjugated verb,
     // the auxiliary of a compound tense, before the participle and the pas
     // of a negation: "As-tu mang\xE9 ?", "Ne bois-tu pas de caf\xE9 ?",
-    // "N'as-tu pas dormi ?".
-    if (pVerbGroup->pNext != pSubjectGroup || pSubjectGroup->aWords.count != 1)
+    // "N'as-tu pas dormi ?". So does one the model left before its verb:
+    // "Es-tu lav\xE9 ?", never "Tu es lav\xE9 ?".
+    const bool pronounBefore = !HasWhEndConst() && pSubjectGroup->pNext == pVerbGroup;
+    if ((pVerbGroup->pNext != pSubjectGroup && !pronounBefore) || pSubjectGroup->aWords.count != 1)
         return;
     GENERATED_WORD* pronoun = pSubjectGroup->aWords[0];
     if (!pronoun || !IsSubjectPronoun(MemoryOf(this), pronoun->pWordForm))

@@ -251,6 +251,8 @@ GENERATED_SENTENCE* GenerateSentenceFromRel(CONCEPT* speechAct, RELATION* relati
         if (!sentence->ApplySentenceModel(sentence->pSentenceKind, relation, utterance))
             return Finish(sentence, &ownChain);
         sentence->BuildGroupChain(utterance);
+        if (sentence->uGenFlags & GF_PASSIVE)
+            sentence->TakeTargetAsSubject();
 
         WORD_FLAGS_t agreement;
         sentence->RealiseSubjectGroup(&agreement, sentence->pSubjectGroup);

@@ -382,8 +382,11 @@ int32_t GENERATED_SENTENCE::ApplyElision(GENERATED_SENTENCE* sentence, GENERATED
     if (TextIs(text, "cette", "Cette") || TextIs(text, "une", "Une"))
         return 0;
     // The article la and the conjunction que elide too (l'\xE9cole, qu'il).
-    if ((EndsWithChar(text, 'e') && (FormHas(form, bArticle.Or(bPrevVerb)) || TextIs(text, "ne"))) ||
-        (TextIs(text, "la", "La") && FormHas(form, bArticle.Or(bPrevVerb))) || TextIs(text, "que", "Que"))
+    // Only a one-syllable article elides (le, la, de): "quelle \xE9cole",
+    // "votre ami" keep their e.
+    const bool shortArticle = FormHas(form, bArticle) && std::strlen(text) == 2;
+    if ((EndsWithChar(text, 'e') && (shortArticle || FormHas(form, bPrevVerb) || TextIs(text, "ne"))) ||
+        (TextIs(text, "la", "La") && (shortArticle || FormHas(form, bPrevVerb))) || TextIs(text, "que", "Que"))
         return 1;
     if (TextIs(text, "ce", "Ce")) {
         if (FormHas(next->pWordForm, bAuxBe) && (next->szText[0] == 'e' || next->szText[0] == '\xE9'))

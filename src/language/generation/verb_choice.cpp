@@ -36,6 +36,23 @@ bool StartsAClause(MEMORY* memory, CONCEPT* locution)
            });
 }
 
+// One of the locution's words is the reflexive pronoun of a pronominal
+// verb (se), directly or in an inner locution.
+bool HasReflexiveElement(CONCEPT* locution, int32_t depth = 0)
+{
+    CONCEPT* element = FirstElementInOrder(locution);
+    for (int32_t step = 0; element && step < kVerbWalkLimit; ++step) {
+        ASSOCIATION* form = ASSOCIATION::GetInterface(element);
+        if (form && form->Type.HasAll(bPronoun.Or(bPronomVerb)))
+            return true;
+        if (!form && element != locution && depth < 4 && CONCEPT::IsWordGroup(element) &&
+            HasReflexiveElement(element, depth + 1))
+            return true;
+        element = NextElementInOrder(element, locution);
+    }
+    return false;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -70,6 +87,8 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
             O = x;
             if (StartsAClause(memory, x) && (action && CONCEPT::IsA(x, action)) != actionTarget)
                 continue;
+            if ((uGenFlags & GF_NAME_GIVEN) && !HasReflexiveElement(x))
+                continue;
             CONCEPT* element = FirstElementInOrder(x);
             for (int32_t step = 0; element && step < kVerbWalkLimit; ++step) {
                 ASSOCIATION* elementForm = ASSOCIATION::GetInterface(element);
@@ -84,6 +103,9 @@ CONCEPT* GENERATED_SENTENCE::FindVerb(CONCEPT** locution, WORD_FLAGS_t mask, CON
             }
             continue;
         }
+        // A name is given by a pronominal locution only.
+        if (uGenFlags & GF_NAME_GIVEN)
+            continue;
         if (!form && wordClass && CONCEPT::IsA(x, wordClass)) {
             // A word class: its first infinitive child.
             RITER children(x, &RITER_FILTERS[1], &RITER_FILTERS[1]);

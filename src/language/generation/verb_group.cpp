@@ -265,6 +265,17 @@ ASSOCIATION* GENERATED_SENTENCE::StateWordOfLink(RELATION* relation, CONCEPT** m
     CONCEPT* target = EndConcept(relation, 2);
     if (meaning)
         *meaning = nullptr;
+    // Done by no one named: the participle of the link's verb, asked too
+    // ("Es-tu lav\xE9 ?").
+    if (memory && HasUnnamedAgent(relation)) {
+        CONCEPT* infinitive = FindVerb(nullptr, WORD_FLAGS_t{}, link);
+        ASSOCIATION* form = ASSOCIATION::GetInterface(infinitive);
+        ASSOCIATION* participle =
+            FormHas(form, bVerb) ? LEXICON::Conjugate(form, form->Type.And(VERB_GROUP_MASK).Or(bPastPart)) : nullptr;
+        if (participle && meaning)
+            *meaning = link;
+        return participle;
+    }
     if (!memory || !link || !relation || relation->data.fTruth == 0.0f)
         return nullptr;
     const float truth = relation->data.fTruth;
@@ -304,6 +315,25 @@ ASSOCIATION* GENERATED_SENTENCE::StateWordOfLink(RELATION* relation, CONCEPT** m
             return form;
         }
     return nullptr;
+}
+
+bool GENERATED_SENTENCE::HasUnnamedAgent(RELATION* relation)
+{
+    CONCEPT* subject = EndConcept(relation, 0);
+    CONCEPT* link = EndConcept(relation, 1);
+    CONCEPT* target = EndConcept(relation, 2);
+    if (!subject || !link || !target || subject == target || !ConceptIsAction(link))
+        return false;
+    // A said relation's link may be its own face, an instance of the link
+    // class: the class defines the roles.
+    if (RELATION::GetInterface(link) == relation)
+        link = CONCEPT::GetEffectiveParent(link);
+    // The link's own definition first, as for its role markers: a
+    // childless action counts as an instance for GetLinkModel.
+    RELATION* model = link ? RELATION::Cast(link) : nullptr;
+    if (!model || model == relation)
+        model = link ? RELATION::Cast(GetLinkModel(link)) : nullptr;
+    return model && model != relation && EndConcept(model, 0) == subject;
 }
 
 //-------------------------------------------------------------------------

@@ -302,3 +302,41 @@ TEST(EverydaySentences, EveryRowSaidAgainInOneMemoryKeepsItsVerbAndEnds)
         }
     std::printf("said again in one memory: %d faults in %zu sayings\n", faults, 3 * rows.size());
 }
+
+TEST(EverydaySentences, AClassAskedAboutIsStillSaidAsOne)
+{
+    // A question about one of a kind ("À quelle gare vas-tu ?") leaves a
+    // placeholder under the kind: no thing of it, so a later statement
+    // about the kind itself keeps its singular.
+    struct {
+        const char* asked; // the class asked by quel
+        const char* link;
+        const char* place;
+        const char* expected;
+    } cases[] = {
+        {"station", "goAction", "station", "Paul va \xE0 la gare."},
+        {"school", "goAction", "school", "Paul va \xE0 l'\xE9" "cole."},
+        {"station", "arriveAction", "station", "Paul arrive \xE0 la gare."},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("EverydayAskedClass");
+        MEMORY_LOCK lock(m.memory);
+        EVERYDAY_ROW question;
+        question.act = "ask";
+        question.ends[0] = "@you";
+        question.ends[1] = c.link;
+        question.ends[2] = std::string("?") + c.asked;
+        question.ends[3] = "-";
+        question.truth = 0.0f;
+        ASSERT_NE(SayEverydayRow(m, question, BuildEverydayRelation(m, question, nullptr)), nullptr) << c.expected;
+        EVERYDAY_ROW statement;
+        statement.act = "inform";
+        statement.ends[0] = "personPaul";
+        statement.ends[1] = c.link;
+        statement.ends[2] = c.place;
+        statement.ends[3] = "-";
+        GENERATED_SENTENCE* s = SayEverydayRow(m, statement, BuildEverydayRelation(m, statement, nullptr));
+        ASSERT_NE(s, nullptr) << c.expected;
+        EXPECT_EQ(std::string(s->szText), c.expected);
+    }
+}

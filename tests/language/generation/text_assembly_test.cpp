@@ -145,6 +145,10 @@ TEST_F(TextAssembly, WordsElideBeforeAVowel)
         {{{"le"}, {"Arbre"}}, "Le Arbre."},
         {{{"une"}, {"amie"}}, "Une amie."},
         {{{"cette"}, {"amie"}}, "Cette amie."},
+        // Only an article of one syllable elides.
+        {{{"quelle", Bare("quelle", bArticle.Or(bGenderF))}, {"\xE9" "cole"}}, "Quelle \xE9" "cole."},
+        {{{"notre", Bare("notre", bArticle)}, {"ami"}}, "Notre ami."},
+        {{{"votre", Bare("votre", bArticle)}, {"\xE9" "cole"}}, "Votre \xE9" "cole."},
         // The article la and que elide too.
         {{{"la"}, {"amie"}}, "L'amie."},
         {{{"la"}, {"\xE9" "cole"}}, "L'\xE9" "cole."},
