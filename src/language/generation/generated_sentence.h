@@ -742,8 +742,12 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The word order of a question once its groups are filled: the subject
     // pronoun after the auxiliary of a compound tense ("As-tu mang\xE9"), and
     // "est-ce que" before a subject that is not inverted ("Est-ce que je
-    // mange"). Nothing for a statement or a command (question_order.cpp).
+    // mange"), and the thing whose number is asked first ("Combien de
+    // pommes Pierre mange-t-il"). Nothing for a statement or a command
+    // (question_order.cpp).
     void ArrangeQuestion();
+    // The subject pronoun's and est-ce que's places of ArrangeQuestion.
+    void ArrangeQuestionSubject();
     // The verb group's verb is one of liking or disliking (aimer, pr\xE9f\xE9rer...),
     // whose object takes the defined article (noun_groups.cpp).
     bool IsVerbOfLiking();
@@ -757,7 +761,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The third person's subject pronoun (il, elle, ils, elles) after the
     // group's conjugated verb (question_order.cpp).
     void AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, bool feminine, bool plural);
-    // A question whose subject is the speaker alone, without question word.
+    // A question whose subject is the speaker alone, without question word
+    // (a number asked of a thing aside: "Combien de pommes est-ce que je
+    // mange").
     bool SpeakerAloneAsked() const;
     // One of pRelation's ends is a kind of whWord.
     bool HasWhEndConst() const;

@@ -234,11 +234,38 @@ CONCEPT* GetOwnClass(CONCEPT* node)
                       2);
 }
 
-bool IsAskedConcept(CONCEPT* node)
+namespace {
+
+bool IsQuestionWordConcept(CONCEPT* node)
 {
     constexpr uint32_t kPlaceholderFlag = 0x1;
     CONCEPT* whWord = Handle(node, AX_whWord);
     return node && ((node->conceptFlags & kPlaceholderFlag) || (whWord && CONCEPT::IsA(node, whWord)));
+}
+
+} // namespace
+
+CONCEPT* AskedCountOf(CONCEPT* node)
+{
+    CONCEPT* attribute = Handle(node, AX_attributeAction);
+    CONCEPT* number = Handle(node, AX_numberResult);
+    // A placeholder is asked itself: its own attributes ask nothing more.
+    if (!attribute || !number || IsQuestionWordConcept(node))
+        return nullptr;
+    CONCEPT* asked = nullptr;
+    AnyOwnSubjectRelation(node, [&](RELATION* r) {
+        CONCEPT* target = EndConcept(r, 2);
+        if (!LinkIsA(r, attribute) || !IsQuestionWordConcept(target) || !CONCEPT::IsA(target, number))
+            return false;
+        asked = target;
+        return true;
+    });
+    return asked;
+}
+
+bool IsAskedConcept(CONCEPT* node)
+{
+    return IsQuestionWordConcept(node) || AskedCountOf(node);
 }
 
 bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second)

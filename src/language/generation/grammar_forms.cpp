@@ -214,7 +214,10 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     // subject pronoun standing for it would be il. The listener addressed
     // as several is plural: "Vous \xEAtes partis".
     CONCEPT* subject = pSubjectGroup->pConcept;
-    const bool several = !IsSaidSingular(subject) || (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
+    // A thing whose number is asked is said in the plural: "Combien de
+    // filles sont venues ?".
+    const bool several = !IsSaidSingular(subject) || AskedCountOf(subject) ||
+                         (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
     // Members joined by "et" agree as their group does, in the feminine
     // only when each is feminine: its head word is the last member's.
     CONCEPT* members[2] = {};
@@ -248,14 +251,16 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word)
                         (object->uWordFlags & kGeneratedWordPlural) != 0);
         return;
     }
-    // The object asked by quel opens the question, before the participle,
-    // which agrees with it: "Quelle lettre as-tu \xE9crite ?". What qui, que
-    // or o\xF9 ask has a kind of question word and no gender to give.
+    // The object asked by quel or counted by combien de opens the question,
+    // before the participle, which agrees with it: "Quelle lettre as-tu
+    // \xE9crite ?", "Combien de livres as-tu lus ?". What qui, que or o\xF9
+    // ask has a kind of question word and no gender to give.
     CONCEPT* target = EndConcept(pRelation, 2);
     const GENERATED_WORD* head = pTargetGroup ? pTargetGroup->pHeadWord : nullptr;
-    if (target && head && head->pWordForm && pTargetGroup->bQuestioned &&
-        GetWhKind(pRelation, target) == nullptr)
-        AppendAgreement(word, IsFeminine(head->pWordForm), !IsSaidSingular(target));
+    const bool counted = AskedCountOf(target) != nullptr;
+    if (target && head && head->pWordForm &&
+        (counted || (pTargetGroup->bQuestioned && GetWhKind(pRelation, target) == nullptr)))
+        AppendAgreement(word, IsFeminine(head->pWordForm), counted || !IsSaidSingular(target));
 }
 
 //-------------------------------------------------------------------------

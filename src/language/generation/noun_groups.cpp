@@ -545,9 +545,9 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     // The question word stands alone and counts as one.
     P = 0;
     SilenceAskedTimeVerb(group);
-    // combien de.
+    // combien de, before the thing whose number is asked.
     CONCEPT* numberResult = memory->GetAccessConcept(AX_numberResult);
-    if (numberResult && CONCEPT::IsA(kind, numberResult)) {
+    if (AskedCountOf(node) || (numberResult && CONCEPT::IsA(kind, numberResult))) {
         W = 0;
         if (ASSOCIATION* de = ChooseDeterminerForm(this, Grammar(memory, GX_countlessArticle), noun, 0))
             group->AddWord(de, Grammar(memory, GX_countlessArticle));
@@ -592,6 +592,8 @@ CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
     CONCEPT* place = Grammar(memory, GX_whPlace);
     if (i == 1)
         return Grammar(memory, GX_whWay);
+    if (AskedCountOf(placeholder))
+        return memory->GetAccessConcept(AX_whNumber);
     // Where one is and where one goes are both asked by o\xF9; what a motion
     // moves or uses by its own kind ("Quelle voiture conduit Paul ?").
     const bool placing = (linkIs(memory->GetAccessConcept(AX_geoPosAction)) || linkIs(Grammar(memory, GX_moveAction))) &&

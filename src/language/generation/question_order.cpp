@@ -19,8 +19,16 @@
 bool GENERATED_SENTENCE::SpeakerAloneAsked() const
 {
     CONCEPT* subject = EndConcept(pRelation, 0);
-    return (uGenFlags & GF_QUESTION) && !(uGenFlags & GF_COMMAND) && subject && subject == pSpeaker &&
-           !HasWhEndConst();
+    if (!(uGenFlags & GF_QUESTION) || (uGenFlags & GF_COMMAND) || !subject || subject != pSpeaker)
+        return false;
+    // The thing whose number is asked goes before the question's own order,
+    // which keeps "est-ce que je".
+    for (int32_t i = 0; pRelation && i < 4; ++i) {
+        CONCEPT* end = EndConcept(pRelation, i);
+        if (IsAskedConcept(end) && !AskedCountOf(end))
+            return false;
+    }
+    return true;
 }
 
 bool GENERATED_SENTENCE::HasWhEndConst() const
@@ -72,6 +80,22 @@ void GENERATED_SENTENCE::ArrangeQuestion()
 {
     if (!(uGenFlags & GF_QUESTION) || (uGenFlags & GF_COMMAND) || !pVerbGroup || !pSubjectGroup)
         return;
+    ArrangeQuestionSubject();
+    // The object whose number is asked opens the question, before the
+    // subject and the verb in their question order: "Combien de livres
+    // lis-tu ?", "Combien de pommes Pierre mange-t-il ?". A subject whose
+    // number is asked is first already.
+    for (GENERATED_WORD_GROUP* group : {pTargetGroup, pFourthGroup}) {
+        if (group && group != pSubjectGroup && group->bQuestioned && AskedCountOf(group->pConcept)) {
+            if (group->MoveToFront())
+                pFirstGroup = group;
+            return;
+        }
+    }
+}
+
+void GENERATED_SENTENCE::ArrangeQuestionSubject()
+{
 
     // "Est-ce que" before the speaker's own question.
     if (SpeakerAloneAsked() && pFirstGroup == pSubjectGroup) {
