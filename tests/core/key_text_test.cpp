@@ -119,6 +119,7 @@ TEST(Letters1252, EveryByteAsTheCLibraryClassesItsCodePoint)
             // The five bytes the code page leaves unassigned.
             EXPECT_FALSE(IsLetter1252(byte)) << "byte " << b;
             EXPECT_EQ(LowerLetter1252(byte), byte) << "byte " << b;
+            EXPECT_EQ(UpperLetter1252(byte), byte) << "byte " << b;
             continue;
         }
         const bool letter = iswalpha_l(static_cast<wint_t>(wide), utf8) && wide != 0x02C6;
@@ -133,6 +134,16 @@ TEST(Letters1252, EveryByteAsTheCLibraryClassesItsCodePoint)
         ASSERT_NE(iconv(toNarrow, &lowerAt, &lowerLeft, &outAt, &outLeft), static_cast<size_t>(-1))
             << "the small letter of byte " << b << " is in the code page";
         EXPECT_EQ(LowerLetter1252(byte), static_cast<unsigned char>(out[0])) << "byte " << b;
+        // Its capital is towupper's when the code page holds it (not the
+        // capitals of the sharp s and the micro sign), else the byte itself.
+        wchar_t upper = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(wide), utf8));
+        char capital[4] = {};
+        char* upperAt = reinterpret_cast<char*>(&upper);
+        char* capitalAt = capital;
+        size_t upperLeft = sizeof upper, capitalLeft = sizeof capital;
+        iconv(toNarrow, nullptr, nullptr, nullptr, nullptr);
+        const bool held = iconv(toNarrow, &upperAt, &upperLeft, &capitalAt, &capitalLeft) != static_cast<size_t>(-1);
+        EXPECT_EQ(UpperLetter1252(byte), held ? static_cast<unsigned char>(capital[0]) : byte) << "byte " << b;
     }
     // 52 of ASCII, 8 of 0x80-0x9F, 3 of 0xA0-0xBF, 62 of 0xC0-0xFF.
     EXPECT_EQ(letters, 52 + 8 + 3 + 62);
