@@ -218,7 +218,9 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     // said with le or la by le or la ("Marie voit le pain. Pierre l'a
     // mang\xE9").
     const bool mass = noun && IsMassNoun(noun);
-    const bool some = end == 2 && noun && ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node));
+    CONCEPT* countAsked = AskedCountOf(node);
+    const bool some = end == 2 && noun &&
+                      ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node) || countAsked);
     if (named && !some) {
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
         const int32_t plural = CONCEPT::HasChild(node) ? 1 : 0;
@@ -240,9 +242,17 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
         // A count stays in the target's place, after the verb: "Pierre en
         // mange trois", in the gender of the noun counted ("une").
+        // Its number asked, combien alone opens the question: "Combien en
+        // manges-tu ?".
         if (end == 2 && pTargetGroup && pTargetGroup->pConcept == node) {
             pTargetGroup->aWords.count = 0;
-            AddNumberWord(node, pTargetGroup, nullptr, noun);
+            ASSOCIATION* combien = countAsked ? QuestionWordForm(memory->GetAccessConcept(AX_whNumber), bAdverb) : nullptr;
+            if (combien) {
+                pTargetGroup->AddWord(combien, countAsked);
+                pTargetGroup->bQuestioned = 1;
+            } else {
+                AddNumberWord(node, pTargetGroup, nullptr, noun);
+            }
         }
     }
 }
