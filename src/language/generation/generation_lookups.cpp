@@ -253,9 +253,12 @@ CONCEPT* AskedCountOf(CONCEPT* node)
     if (!attribute || !number || IsQuestionWordConcept(node))
         return nullptr;
     CONCEPT* asked = nullptr;
+    // The placeholder's flag is read first: a thing's other attributes
+    // cost no walk up their classes.
     AnyOwnSubjectRelation(node, [&](RELATION* r) {
         CONCEPT* target = EndConcept(r, 2);
-        if (!LinkIsA(r, attribute) || !IsQuestionWordConcept(target) || !CONCEPT::IsA(target, number))
+        if (!target || !(target->conceptFlags & kConceptWhWord) || !CONCEPT::IsA(target, number) ||
+            !LinkIsA(r, attribute))
             return false;
         asked = target;
         return true;

@@ -241,8 +241,8 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         group->AddWord(form, node);
         (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
         // A count stays in the target's place, after the verb: "Pierre en
-        // mange trois", in the gender of the noun counted ("une").
-        // Its number asked, combien alone opens the question: "Combien en
+        // mange trois", in the gender of the noun counted ("une"); a number
+        // asked, combien alone, which opens the question: "Combien en
         // manges-tu ?".
         if (end == 2 && pTargetGroup && pTargetGroup->pConcept == node) {
             pTargetGroup->aWords.count = 0;

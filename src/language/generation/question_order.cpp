@@ -96,7 +96,6 @@ void GENERATED_SENTENCE::ArrangeQuestion()
 
 void GENERATED_SENTENCE::ArrangeQuestionSubject()
 {
-
     // "Est-ce que" before the speaker's own question.
     if (SpeakerAloneAsked() && pFirstGroup == pSubjectGroup) {
         GENERATED_WORD* opening = pSubjectGroup->AddEmptyWord();
