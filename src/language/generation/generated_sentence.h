@@ -239,6 +239,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // noun form gives them its number and gender; -1 and null for none.
     int32_t agreementGroup = -1;
     CONCEPT* agreementConcept = nullptr;
+    // The relation whose counted end was looked up, and that end (see
+    // CountedEnd).
+    mutable RELATION* pCountRelation = nullptr;
+    mutable CONCEPT* pCountedEnd = nullptr;
 
     GENERATED_SENTENCE() : INTERFACEABLE(nullptr) {}
     explicit GENERATED_SENTENCE(vMEMORY* memory);
@@ -765,8 +769,14 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // (a number asked of a thing aside: "Combien de pommes est-ce que je
     // mange").
     bool SpeakerAloneAsked() const;
-    // One of pRelation's ends is a kind of whWord.
+    // One of pRelation's ends is a kind of whWord, or its counted end.
     bool HasWhEndConst() const;
+    // The end of pRelation whose number a question asks (combien de:
+    // AskedCountOf), looked up once per relation; null for none and
+    // outside a question.
+    CONCEPT* CountedEnd() const;
+    // The end asks something: IsAskedConcept, or it is the counted end.
+    bool IsAskedEnd(CONCEPT* node) const;
     // <V, L, T>, T no action: the link's preposition and T's noun group.
     void AddComplement(RELATION* relation);
     // <V, L, T>, T an action: the link word (or a comma) and T's clause,

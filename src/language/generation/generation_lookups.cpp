@@ -234,23 +234,19 @@ CONCEPT* GetOwnClass(CONCEPT* node)
                       2);
 }
 
-namespace {
-
-bool IsQuestionWordConcept(CONCEPT* node)
+bool IsAskedConcept(CONCEPT* node)
 {
     constexpr uint32_t kPlaceholderFlag = 0x1;
     CONCEPT* whWord = Handle(node, AX_whWord);
     return node && ((node->conceptFlags & kPlaceholderFlag) || (whWord && CONCEPT::IsA(node, whWord)));
 }
 
-} // namespace
-
 CONCEPT* AskedCountOf(CONCEPT* node)
 {
     CONCEPT* attribute = Handle(node, AX_attributeAction);
     CONCEPT* number = Handle(node, AX_numberResult);
     // A placeholder is asked itself: its own attributes ask nothing more.
-    if (!attribute || !number || IsQuestionWordConcept(node))
+    if (!attribute || !number || IsAskedConcept(node))
         return nullptr;
     CONCEPT* asked = nullptr;
     // The placeholder's flag is read first: a thing's other attributes
@@ -264,11 +260,6 @@ CONCEPT* AskedCountOf(CONCEPT* node)
         return true;
     });
     return asked;
-}
-
-bool IsAskedConcept(CONCEPT* node)
-{
-    return IsQuestionWordConcept(node) || AskedCountOf(node);
 }
 
 bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second)

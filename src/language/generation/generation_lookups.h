@@ -42,14 +42,14 @@ bool IsNamedByWords(CONCEPT* node);
 // its children (bounded); the speaker-and-listener test asks it of a node
 // that may have children.
 bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second);
-// The concept asks something: a kind of whWord (whoQuestion...), a
-// question placeholder (concept flag 0x1, as understanding makes "WH:thing"),
-// or a thing whose number is asked (AskedCountOf).
+// The concept asks something: a kind of whWord (whoQuestion...) or a
+// question placeholder (concept flag 0x1, as understanding makes "WH:thing").
 bool IsAskedConcept(CONCEPT* node);
 // The number asked of a thing ("combien de pommes"): the question
 // placeholder under numberResult of the thing's own <thing,
 // attributeAction, placeholder>, as understanding makes it; null when its
-// number is not asked.
+// number is not asked. A walk of the thing's relations: a sentence asks it
+// once (GENERATED_SENTENCE::CountedEnd).
 CONCEPT* AskedCountOf(CONCEPT* node);
 // The concept (as subject or link) has a "groupAction" relation whose
 // target carries a lexicon word form.

@@ -216,7 +216,7 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     CONCEPT* subject = pSubjectGroup->pConcept;
     // A thing whose number is asked is said in the plural: "Combien de
     // filles sont venues ?".
-    const bool several = !IsSaidSingular(subject) || AskedCountOf(subject) ||
+    const bool several = !IsSaidSingular(subject) || (subject && subject == CountedEnd()) ||
                          (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
     // Members joined by "et" agree as their group does, in the feminine
     // only when each is feminine: its head word is the last member's.
@@ -257,7 +257,7 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word)
     // ask has a kind of question word and no gender to give.
     CONCEPT* target = EndConcept(pRelation, 2);
     const GENERATED_WORD* head = pTargetGroup ? pTargetGroup->pHeadWord : nullptr;
-    const bool counted = AskedCountOf(target) != nullptr;
+    const bool counted = target && target == CountedEnd();
     if (target && head && head->pWordForm &&
         (counted || (pTargetGroup->bQuestioned && GetWhKind(pRelation, target) == nullptr)))
         AppendAgreement(word, IsFeminine(head->pWordForm), counted || !IsSaidSingular(target));

@@ -218,7 +218,7 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     // said with le or la by le or la ("Marie voit le pain. Pierre l'a
     // mang\xE9").
     const bool mass = noun && IsMassNoun(noun);
-    CONCEPT* countAsked = AskedCountOf(node);
+    const bool countAsked = node == CountedEnd();
     const bool some = end == 2 && noun &&
                       ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node) || countAsked);
     if (named && !some) {
@@ -246,9 +246,10 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         // manges-tu ?".
         if (end == 2 && pTargetGroup && pTargetGroup->pConcept == node) {
             pTargetGroup->aWords.count = 0;
-            ASSOCIATION* combien = countAsked ? QuestionWordForm(memory->GetAccessConcept(AX_whNumber), bAdverb) : nullptr;
+            CONCEPT* number = memory->GetAccessConcept(AX_whNumber);
+            ASSOCIATION* combien = countAsked ? QuestionWordForm(number, bAdverb) : nullptr;
             if (combien) {
-                pTargetGroup->AddWord(combien, countAsked);
+                pTargetGroup->AddWord(combien, number);
                 pTargetGroup->bQuestioned = 1;
             } else {
                 AddNumberWord(node, pTargetGroup, nullptr, noun);

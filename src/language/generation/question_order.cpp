@@ -23,11 +23,9 @@ bool GENERATED_SENTENCE::SpeakerAloneAsked() const
         return false;
     // The thing whose number is asked goes before the question's own order,
     // which keeps "est-ce que je".
-    for (int32_t i = 0; pRelation && i < 4; ++i) {
-        CONCEPT* end = EndConcept(pRelation, i);
-        if (IsAskedConcept(end) && !AskedCountOf(end))
+    for (int32_t i = 0; pRelation && i < 4; ++i)
+        if (IsAskedConcept(EndConcept(pRelation, i)))
             return false;
-    }
     return true;
 }
 
@@ -36,9 +34,30 @@ bool GENERATED_SENTENCE::HasWhEndConst() const
     // A placeholder in the link's place (the way of an action asked) is told
     // by its question flag.
     for (int32_t i = 0; pRelation && i < 4; ++i)
-        if (IsAskedConcept(EndConcept(pRelation, i)))
+        if (IsAskedEnd(EndConcept(pRelation, i)))
             return true;
     return false;
+}
+
+CONCEPT* GENERATED_SENTENCE::CountedEnd() const
+{
+    if (!pRelation || !(uGenFlags & GF_QUESTION))
+        return nullptr;
+    if (pCountRelation != pRelation) {
+        pCountRelation = pRelation;
+        pCountedEnd = nullptr;
+        for (int32_t i : {0, 2, 3})
+            if (CONCEPT* end = EndConcept(pRelation, i); end && AskedCountOf(end)) {
+                pCountedEnd = end;
+                break;
+            }
+    }
+    return pCountedEnd;
+}
+
+bool GENERATED_SENTENCE::IsAskedEnd(CONCEPT* node) const
+{
+    return IsAskedConcept(node) || (node && node == CountedEnd());
 }
 
 namespace {
@@ -86,7 +105,8 @@ void GENERATED_SENTENCE::ArrangeQuestion()
     // lis-tu ?", "Combien de pommes Pierre mange-t-il ?". A subject whose
     // number is asked is first already.
     for (GENERATED_WORD_GROUP* group : {pTargetGroup, pFourthGroup}) {
-        if (group && group != pSubjectGroup && group->bQuestioned && AskedCountOf(group->pConcept)) {
+        if (group && group != pSubjectGroup && group->bQuestioned && group->pConcept &&
+            group->pConcept == CountedEnd()) {
             if (group->MoveToFront())
                 pFirstGroup = group;
             return;
@@ -111,7 +131,7 @@ void GENERATED_SENTENCE::ArrangeQuestionSubject()
 
     // A noun subject before its verb in a question about another end is
     // taken up by its pronoun after the verb: "Quand Pierre part-il ?".
-    if (HasWhEndConst() && !IsAskedConcept(pSubjectGroup->pConcept) && pSubjectGroup->pNext == pVerbGroup &&
+    if (HasWhEndConst() && !IsAskedEnd(pSubjectGroup->pConcept) && pSubjectGroup->pNext == pVerbGroup &&
         pSubjectGroup->aWords.count > 0 && SubjectPerson().Shares(bPers3.Or(bPers3P))) {
         ASSOCIATION* head = pSubjectGroup->pHeadWord ? pSubjectGroup->pHeadWord->pWordForm : nullptr;
         AddInvertedSubjectPronoun(pVerbGroup, IsFeminineOnly(head), SubjectPerson().Shares(bPers3P));
