@@ -111,6 +111,20 @@ unsigned char LowerLetter1252(unsigned char c)
     }
 }
 
+unsigned char UpperLetter1252(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return static_cast<unsigned char>(c - 0x20);
+    switch (c) {
+    case 0x9A: case 0x9C: case 0x9E:
+        return static_cast<unsigned char>(c - 0x10);
+    case 0xFF:
+        return 0x9F;
+    default:
+        return c;
+    }
+}
+
 char* NormaliseTypedText(const char* source, char* destination)
 {
     return Normalise(source, destination, TypedByte);

@@ -14,6 +14,12 @@ bool IsLetter1252(unsigned char c);
 // as it is.
 unsigned char LowerLetter1252(unsigned char c);
 
+// A small letter of the code page to its capital, its mark kept (a-z,
+// 0xE0-0xFE but the division sign, s and z with caron, oe, y diaeresis);
+// the sharp s and the micro sign, whose capitals the code page lacks, and
+// any other byte as it is.
+unsigned char UpperLetter1252(unsigned char c);
+
 // Writes the key text of source into destination and returns destination.
 // Leading blanks are skipped; every letter (IsLetter1252) is lowered and a
 // letter with a mark folds to its base letter (the e acute only with

@@ -97,7 +97,8 @@ TEST(NormaliseTypedText, KeepsTheAccentsAndLowersTheCapitals)
 // Every byte of the code page against the C library's own classification of
 // its code point (the C.UTF-8 locale): a letter is what iswalpha calls one,
 // but the spacing circumflex (a modifier letter, an accent typed alone), and
-// its small letter is towlower's, which the code page must hold.
+// its small letter is towlower's, which the code page must hold, and its
+// capital towupper's.
 TEST(Letters1252, EveryByteAsTheCLibraryClassesItsCodePoint)
 {
     locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -106,6 +107,18 @@ TEST(Letters1252, EveryByteAsTheCLibraryClassesItsCodePoint)
     iconv_t toNarrow = iconv_open("CP1252", "WCHAR_T");
     ASSERT_NE(toWide, reinterpret_cast<iconv_t>(-1));
     ASSERT_NE(toNarrow, reinterpret_cast<iconv_t>(-1));
+    // The code page's byte of a wide character; false when it has none.
+    const auto toCodePage = [&](wchar_t wide, unsigned char* byte) {
+        char out[4] = {};
+        char* wideAt = reinterpret_cast<char*>(&wide);
+        char* outAt = out;
+        size_t wideLeft = sizeof wide, outLeft = sizeof out;
+        iconv(toNarrow, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(toNarrow, &wideAt, &wideLeft, &outAt, &outLeft) == static_cast<size_t>(-1))
+            return false;
+        *byte = static_cast<unsigned char>(out[0]);
+        return true;
+    };
     int letters = 0;
     for (int b = 1; b < 256; ++b) {
         char in[1] = {static_cast<char>(b)};
@@ -119,20 +132,21 @@ TEST(Letters1252, EveryByteAsTheCLibraryClassesItsCodePoint)
             // The five bytes the code page leaves unassigned.
             EXPECT_FALSE(IsLetter1252(byte)) << "byte " << b;
             EXPECT_EQ(LowerLetter1252(byte), byte) << "byte " << b;
+            EXPECT_EQ(UpperLetter1252(byte), byte) << "byte " << b;
             continue;
         }
         const bool letter = iswalpha_l(static_cast<wint_t>(wide), utf8) && wide != 0x02C6;
         letters += letter;
         EXPECT_EQ(IsLetter1252(byte), letter) << "byte " << b;
-        wchar_t lower = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(wide), utf8));
-        char out[4] = {};
-        char* lowerAt = reinterpret_cast<char*>(&lower);
-        char* outAt = out;
-        size_t lowerLeft = sizeof lower, outLeft = sizeof out;
-        iconv(toNarrow, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(iconv(toNarrow, &lowerAt, &lowerLeft, &outAt, &outLeft), static_cast<size_t>(-1))
+        unsigned char small = 0;
+        ASSERT_TRUE(toCodePage(static_cast<wchar_t>(towlower_l(static_cast<wint_t>(wide), utf8)), &small))
             << "the small letter of byte " << b << " is in the code page";
-        EXPECT_EQ(LowerLetter1252(byte), static_cast<unsigned char>(out[0])) << "byte " << b;
+        EXPECT_EQ(LowerLetter1252(byte), small) << "byte " << b;
+        // Its capital is towupper's when the code page holds it (not the
+        // capitals of the sharp s and the micro sign), else the byte itself.
+        unsigned char capital = byte;
+        toCodePage(static_cast<wchar_t>(towupper_l(static_cast<wint_t>(wide), utf8)), &capital);
+        EXPECT_EQ(UpperLetter1252(byte), capital) << "byte " << b;
     }
     // 52 of ASCII, 8 of 0x80-0x9F, 3 of 0xA0-0xBF, 62 of 0xC0-0xFF.
     EXPECT_EQ(letters, 52 + 8 + 3 + 62);

@@ -137,7 +137,8 @@ bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
 {
     MEMORY* memory = SentenceMemory(this);
     // What a question asks is not known, however often it was asked
-    // before: no pronoun may stand for "o\xF9" or "qui".
+    // before: no pronoun may stand for "o\xF9" or "qui". A thing whose
+    // number is asked is known all the same: "Combien en manges-tu ?".
     if (!node || !memory || IsAskedConcept(node))
         return false;
     CONCEPT* mean = memory->GetAccessConcept(AX_meanAction);

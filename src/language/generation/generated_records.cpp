@@ -361,6 +361,8 @@ void GENERATED_SENTENCE::Reset()
     aReserved[1].count = 0;
     agreementGroup = -1;
     agreementConcept = nullptr;
+    pCountRelation = nullptr;
+    pCountedEnd = nullptr;
 }
 
 void GENERATED_SENTENCE::SetContext(CONCEPT* speaker, CONCEPT* listener, CONCEPT* speechAct, RELATION* relation)

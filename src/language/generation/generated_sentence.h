@@ -247,6 +247,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // noun form gives them its number and gender; -1 and null for none.
     int32_t agreementGroup = -1;
     CONCEPT* agreementConcept = nullptr;
+    // The relation whose counted end was looked up, and that end (see
+    // CountedEnd).
+    mutable RELATION* pCountRelation = nullptr;
+    mutable CONCEPT* pCountedEnd = nullptr;
 
     GENERATED_SENTENCE() : INTERFACEABLE(nullptr) {}
     explicit GENERATED_SENTENCE(vMEMORY* memory);
@@ -751,8 +755,12 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The word order of a question once its groups are filled: the subject
     // pronoun after the auxiliary of a compound tense ("As-tu mang\xE9"), and
     // "est-ce que" before a subject that is not inverted ("Est-ce que je
-    // mange"). Nothing for a statement or a command (question_order.cpp).
+    // mange"), and the thing whose number is asked first ("Combien de
+    // pommes Pierre mange-t-il"). Nothing for a statement or a command
+    // (question_order.cpp).
     void ArrangeQuestion();
+    // The subject pronoun's and est-ce que's places of ArrangeQuestion.
+    void ArrangeQuestionSubject();
     // The verb group's verb is one of liking or disliking (aimer, pr\xE9f\xE9rer...),
     // whose object takes the defined article (noun_groups.cpp).
     bool IsVerbOfLiking();
@@ -766,10 +774,18 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The third person's subject pronoun (il, elle, ils, elles) after the
     // group's conjugated verb (question_order.cpp).
     void AddInvertedSubjectPronoun(GENERATED_WORD_GROUP* group, bool feminine, bool plural);
-    // A question whose subject is the speaker alone, without question word.
+    // A question whose subject is the speaker alone, without question word
+    // (a number asked of a thing aside: "Combien de pommes est-ce que je
+    // mange").
     bool SpeakerAloneAsked() const;
-    // One of pRelation's ends is a kind of whWord.
+    // One of pRelation's ends is a kind of whWord, or its counted end.
     bool HasWhEndConst() const;
+    // The end of pRelation whose number a question asks (combien de:
+    // AskedCountOf), looked up once per relation; null for none and
+    // outside a question.
+    CONCEPT* CountedEnd() const;
+    // The end asks something: IsAskedConcept, or it is the counted end.
+    bool IsAskedEnd(CONCEPT* node) const;
     // <V, L, T>, T no action: the link's preposition and T's noun group.
     void AddComplement(RELATION* relation);
     // <V, L, T>, T an action: the link word (or a comma) and T's clause,

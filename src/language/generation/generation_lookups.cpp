@@ -241,6 +241,27 @@ bool IsAskedConcept(CONCEPT* node)
     return node && ((node->conceptFlags & kPlaceholderFlag) || (whWord && CONCEPT::IsA(node, whWord)));
 }
 
+CONCEPT* AskedCountOf(CONCEPT* node)
+{
+    CONCEPT* attribute = Handle(node, AX_attributeAction);
+    CONCEPT* number = Handle(node, AX_numberResult);
+    // A placeholder is asked itself: its own attributes ask nothing more.
+    if (!attribute || !number || IsAskedConcept(node))
+        return nullptr;
+    CONCEPT* asked = nullptr;
+    // The placeholder's flag is read first: a thing's other attributes
+    // cost no walk up their classes.
+    AnyOwnSubjectRelation(node, [&](RELATION* r) {
+        CONCEPT* target = EndConcept(r, 2);
+        if (!target || !(target->conceptFlags & kConceptWhWord) || !CONCEPT::IsA(target, number) ||
+            !LinkIsA(r, attribute))
+            return false;
+        asked = target;
+        return true;
+    });
+    return asked;
+}
+
 bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second)
 {
     int32_t count = 0;

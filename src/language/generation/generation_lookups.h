@@ -45,6 +45,12 @@ bool ChildrenHoldBoth(CONCEPT* node, CONCEPT* first, CONCEPT* second);
 // The concept asks something: a kind of whWord (whoQuestion...) or a
 // question placeholder (concept flag 0x1, as understanding makes "WH:thing").
 bool IsAskedConcept(CONCEPT* node);
+// The number asked of a thing ("combien de pommes"): the question
+// placeholder under numberResult of the thing's own <thing,
+// attributeAction, placeholder>, as understanding makes it; null when its
+// number is not asked. A walk of the thing's relations: a sentence asks it
+// once (GENERATED_SENTENCE::CountedEnd).
+CONCEPT* AskedCountOf(CONCEPT* node);
 // The concept (as subject or link) has a "groupAction" relation whose
 // target carries a lexicon word form.
 bool HasWordMember(CONCEPT* node);

@@ -215,8 +215,10 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
     // as several is plural: "Vous \xEAtes partis".
     CONCEPT* subject = pSubjectGroup->pConcept;
     // A subject of the third person said in the plural, by its noun group
-    // or its pronoun ("Elles sont parties"), is several.
+    // or its pronoun ("Elles sont parties"), is several; so is a thing whose
+    // number is asked: "Combien de filles sont venues ?".
     const bool several = !IsSaidSingular(subject) || maskSubject.Shares(bPers3P) ||
+                         (subject && subject == CountedEnd()) ||
                          (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
     // Members joined by "et" agree as their group does, in the feminine
     // only when each is feminine: its head word is the last member's.
@@ -251,14 +253,16 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word)
                         (object->uWordFlags & kGeneratedWordPlural) != 0);
         return;
     }
-    // The object asked by quel opens the question, before the participle,
-    // which agrees with it: "Quelle lettre as-tu \xE9crite ?". What qui, que
-    // or o\xF9 ask has a kind of question word and no gender to give.
+    // The object asked by quel or counted by combien de opens the question,
+    // before the participle, which agrees with it: "Quelle lettre as-tu
+    // \xE9crite ?", "Combien de livres as-tu lus ?". What qui, que or o\xF9
+    // ask has a kind of question word and no gender to give.
     CONCEPT* target = EndConcept(pRelation, 2);
     const GENERATED_WORD* head = pTargetGroup ? pTargetGroup->pHeadWord : nullptr;
-    if (target && head && head->pWordForm && pTargetGroup->bQuestioned &&
-        GetWhKind(pRelation, target) == nullptr)
-        AppendAgreement(word, IsFeminine(head->pWordForm), !IsSaidSingular(target));
+    const bool counted = target && target == CountedEnd();
+    if (target && head && head->pWordForm &&
+        (counted || (pTargetGroup->bQuestioned && GetWhKind(pRelation, target) == nullptr)))
+        AppendAgreement(word, IsFeminine(head->pWordForm), counted || !IsSaidSingular(target));
 }
 
 //-------------------------------------------------------------------------

@@ -162,7 +162,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
         return mask;
 
     // 5-6. A question word, or a word that is no noun.
-    if (whWord && IsAskedConcept(node)) {
+    if (whWord && IsAskedEnd(node)) {
         AddQuestionDeterminer(node, group, noun, questionWord, &plural);
         // A question pronoun (qui, que) counts as one: "Qui mange ?".
         if (FormHas(noun, bPronoun))
@@ -550,9 +550,9 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     // The question word stands alone and counts as one.
     P = 0;
     SilenceAskedTimeVerb(group);
-    // combien de.
+    // combien de, before the thing whose number is asked.
     CONCEPT* numberResult = memory->GetAccessConcept(AX_numberResult);
-    if (numberResult && CONCEPT::IsA(kind, numberResult)) {
+    if (node == CountedEnd() || (numberResult && CONCEPT::IsA(kind, numberResult))) {
         W = 0;
         if (ASSOCIATION* de = ChooseDeterminerForm(this, Grammar(memory, GX_countlessArticle), noun, 0))
             group->AddWord(de, Grammar(memory, GX_countlessArticle));
@@ -597,6 +597,8 @@ CONCEPT* GENERATED_SENTENCE::GetWhKind(RELATION* relation, CONCEPT* placeholder)
     CONCEPT* place = Grammar(memory, GX_whPlace);
     if (i == 1)
         return Grammar(memory, GX_whWay);
+    if (relation == pRelation && placeholder == CountedEnd())
+        return memory->GetAccessConcept(AX_whNumber);
     // Where one is and where one goes are both asked by o\xF9; what a motion
     // moves or uses by its own kind ("Quelle voiture conduit Paul ?").
     const bool placing = (linkIs(memory->GetAccessConcept(AX_geoPosAction)) || linkIs(Grammar(memory, GX_moveAction))) &&

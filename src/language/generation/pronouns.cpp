@@ -228,7 +228,9 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     // said with le or la by le or la ("Marie voit le pain. Pierre l'a
     // mang\xE9").
     const bool mass = noun && IsMassNoun(noun);
-    const bool some = end == 2 && noun && ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node));
+    const bool countAsked = node == CountedEnd();
+    const bool some = end == 2 && noun &&
+                      ((mass && !IsVerbOfLiking() && PreviousSaidPartitive()) || CountOf(node) || countAsked);
     if (named && !some) {
         CONCEPT* article = memory->GetGrammarConcept(GX_defineArticle);
         const int32_t plural = IsTakenUpInThePlural(node, mass) ? 1 : 0;
@@ -249,10 +251,19 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         group->AddWord(form, node);
         (end == 2 ? bTargetPlaced : bFourthPlaced) = 1;
         // A count stays in the target's place, after the verb: "Pierre en
-        // mange trois", in the gender of the noun counted ("une").
+        // mange trois", in the gender of the noun counted ("une"); a number
+        // asked, combien alone, which opens the question: "Combien en
+        // manges-tu ?".
         if (end == 2 && pTargetGroup && pTargetGroup->pConcept == node) {
             pTargetGroup->aWords.count = 0;
-            AddNumberWord(node, pTargetGroup, nullptr, noun);
+            CONCEPT* number = memory->GetAccessConcept(AX_whNumber);
+            ASSOCIATION* combien = countAsked ? QuestionWordForm(number, bAdverb) : nullptr;
+            if (combien) {
+                pTargetGroup->AddWord(combien, number);
+                pTargetGroup->bQuestioned = 1;
+            } else {
+                AddNumberWord(node, pTargetGroup, nullptr, noun);
+            }
         }
     }
 }

@@ -20,8 +20,14 @@ bool GENERATED_SENTENCE::SpeakerAloneAsked() const
 {
     // The passive's subject is the relation's target.
     CONCEPT* subject = EndConcept(pRelation, (uGenFlags & GF_PASSIVE) ? 2 : 0);
-    return (uGenFlags & GF_QUESTION) && !(uGenFlags & GF_COMMAND) && subject && subject == pSpeaker &&
-           !HasWhEndConst();
+    if (!(uGenFlags & GF_QUESTION) || (uGenFlags & GF_COMMAND) || !subject || subject != pSpeaker)
+        return false;
+    // The thing whose number is asked goes before the question's own order,
+    // which keeps "est-ce que je".
+    for (int32_t i = 0; pRelation && i < 4; ++i)
+        if (IsAskedConcept(EndConcept(pRelation, i)))
+            return false;
+    return true;
 }
 
 bool GENERATED_SENTENCE::HasWhEndConst() const
@@ -29,9 +35,30 @@ bool GENERATED_SENTENCE::HasWhEndConst() const
     // A placeholder in the link's place (the way of an action asked) is told
     // by its question flag.
     for (int32_t i = 0; pRelation && i < 4; ++i)
-        if (IsAskedConcept(EndConcept(pRelation, i)))
+        if (IsAskedEnd(EndConcept(pRelation, i)))
             return true;
     return false;
+}
+
+CONCEPT* GENERATED_SENTENCE::CountedEnd() const
+{
+    if (!pRelation || !(uGenFlags & GF_QUESTION))
+        return nullptr;
+    if (pCountRelation != pRelation) {
+        pCountRelation = pRelation;
+        pCountedEnd = nullptr;
+        for (int32_t i : {0, 2, 3})
+            if (CONCEPT* end = EndConcept(pRelation, i); end && AskedCountOf(end)) {
+                pCountedEnd = end;
+                break;
+            }
+    }
+    return pCountedEnd;
+}
+
+bool GENERATED_SENTENCE::IsAskedEnd(CONCEPT* node) const
+{
+    return IsAskedConcept(node) || (node && node == CountedEnd());
 }
 
 namespace {
@@ -73,7 +100,23 @@ void GENERATED_SENTENCE::ArrangeQuestion()
 {
     if (!(uGenFlags & GF_QUESTION) || (uGenFlags & GF_COMMAND) || !pVerbGroup || !pSubjectGroup)
         return;
+    ArrangeQuestionSubject();
+    // The object whose number is asked opens the question, before the
+    // subject and the verb in their question order: "Combien de livres
+    // lis-tu ?", "Combien de pommes Pierre mange-t-il ?". A subject whose
+    // number is asked is first already.
+    for (GENERATED_WORD_GROUP* group : {pTargetGroup, pFourthGroup}) {
+        if (group && group != pSubjectGroup && group->bQuestioned && group->pConcept &&
+            group->pConcept == CountedEnd()) {
+            if (group->MoveToFront())
+                pFirstGroup = group;
+            return;
+        }
+    }
+}
 
+void GENERATED_SENTENCE::ArrangeQuestionSubject()
+{
     // "Est-ce que" before the speaker's own question.
     if (SpeakerAloneAsked() && pFirstGroup == pSubjectGroup) {
         GENERATED_WORD* opening = pSubjectGroup->AddEmptyWord();
@@ -89,7 +132,7 @@ void GENERATED_SENTENCE::ArrangeQuestion()
 
     // A noun subject before its verb in a question about another end is
     // taken up by its pronoun after the verb: "Quand Pierre part-il ?".
-    if (HasWhEndConst() && !IsAskedConcept(pSubjectGroup->pConcept) && pSubjectGroup->pNext == pVerbGroup &&
+    if (HasWhEndConst() && !IsAskedEnd(pSubjectGroup->pConcept) && pSubjectGroup->pNext == pVerbGroup &&
         pSubjectGroup->aWords.count > 0 && SubjectPerson().Shares(bPers3.Or(bPers3P))) {
         ASSOCIATION* head = pSubjectGroup->pHeadWord ? pSubjectGroup->pHeadWord->pWordForm : nullptr;
         AddInvertedSubjectPronoun(pVerbGroup, IsFeminineOnly(head), SubjectPerson().Shares(bPers3P));

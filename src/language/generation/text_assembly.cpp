@@ -17,6 +17,7 @@
 // [SECTION] Elision and contraction
 #include "language/generation/generated_sentence.h"
 
+#include "core/key_text.h"
 #include "core/log.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
@@ -49,22 +50,6 @@ bool IsLower(char c)
 bool IsLetter(char c)
 {
     return IsLower(c) || (c >= 'A' && c <= 'Z');
-}
-
-// The capital without accent of an accented small letter of French
-// (Windows-1252); 0 for any other character.
-char AccentlessCapital(char c)
-{
-    switch (static_cast<unsigned char>(c)) {
-    case 0xE0: case 0xE2: case 0xE4: return 'A';
-    case 0xE7: return 'C';
-    case 0xE8: case 0xE9: case 0xEA: case 0xEB: return 'E';
-    case 0xEE: case 0xEF: return 'I';
-    case 0xF4: case 0xF6: return 'O';
-    case 0xF9: case 0xFB: case 0xFC: return 'U';
-    case 0xFF: return 'Y';
-    default: return 0;
-    }
 }
 
 // The lower-case vowels an elided word stands before (h is none).
@@ -353,14 +338,12 @@ void GENERATED_SENTENCE::Finalise()
             word->pszInText[0] = '\xE0';
     });
 
-    // 7. The capital of the first letter; an accented one is written
-    // without its accent ("Etes-vous", not "\xEATes-vous").
+    // 7. The capital of the first letter, its accent kept as French is
+    // written: "\xCAtes-vous", "\xC9cris".
     char& first = szText[0];
-    if (IsLower(first))
-        first = static_cast<char>(first - 'a' + 'A');
-    else if (const char capital = AccentlessCapital(first))
-        first = capital;
-    else if (!(first >= 'A' && first <= 'Z') && IsLower(szText[1]))
+    if (IsLetter1252(static_cast<unsigned char>(first)))
+        first = static_cast<char>(UpperLetter1252(static_cast<unsigned char>(first)));
+    else if (IsLower(szText[1]))
         szText[1] = static_cast<char>(szText[1] - 'a' + 'A');
 }
 

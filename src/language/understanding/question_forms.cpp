@@ -1,9 +1,9 @@
 // The marks of a yes/no question (see question_forms.h).
 #include "language/understanding/question_forms.h"
 
+#include "core/key_text.h"
 #include "core/text_encoding.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace TAL {
@@ -18,9 +18,10 @@ bool Blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == kUnconvertibleChar;
 }
 
+// Lowered with its accent, as the words are read: "O\xD9" is "o\xF9".
 char Lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return static_cast<char>(LowerLetter1252(static_cast<unsigned char>(c)));
 }
 
 // The text at i begins with the word (lower case), whole.
@@ -112,7 +113,7 @@ QUESTION_FORM ReadQuestionForm(const char* text)
         for (const char* pronoun : {"ils", "il", "elles", "elle", "on"}) {
             const size_t n = std::strlen(pronoun);
             const size_t after = i + 1 + n;
-            if (StartsWithWord(s, i + 1, pronoun) && (after == s.size() || !std::isalpha(static_cast<unsigned char>(s[after])))) {
+            if (StartsWithWord(s, i + 1, pronoun) && (after == s.size() || !IsLetter1252(static_cast<unsigned char>(s[after])))) {
                 length = n;
                 break;
             }

@@ -53,8 +53,9 @@ std::string SaidUtf8(const char* ansi)
 // The question kind a reading asks, in the table's words: its goal asked
 // is pourquoi, a placeholder in the link's place comment; else the end that
 // holds a question placeholder names it (a number combien, a placeholder of
-// a narrower class than qui, que, o\xF9 and quand ask is asked by quel); a
-// question with none asks yes or no.
+// a narrower class than qui, que, o\xF9 and quand ask is asked by quel, as is
+// an end whose number is asked combien); a question with none asks yes or
+// no.
 std::string QuestionKindOf(const TYPED_READING& r)
 {
     if (r.act != "askAction")
@@ -63,7 +64,7 @@ std::string QuestionKindOf(const TYPED_READING& r)
         return "pourquoi";
     if (r.action.rfind("WH:", 0) == 0)
         return "comment";
-    if (r.subject == "WH:numberResult" || r.object == "WH:numberResult")
+    if (r.subject == "WH:numberResult" || r.object == "WH:numberResult" || !r.countAsked.empty())
         return "combien";
     if (r.subject.rfind("WH:", 0) == 0)
         return r.subject == "WH:person" ? "qui" : "quel";
@@ -170,6 +171,17 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
             *wrong = "no concept for " + NameOf(end) + "; ";
             return "";
         }
+        // Its number asked (combien de): <end, attributeAction, a new
+        // placeholder of numberResult>, as the first reading made it.
+        if (end && end == reading.counted) {
+            CONCEPT* number = m.memory->GetAccessConcept(AX_numberResult);
+            CONCEPT* asked = number ? CreateWhWordConcept(m.memory, number, 0) : nullptr;
+            if (!asked || !CONCEPT::CreateRelation(ends[i], m.memory->GetAccessConcept(AX_attributeAction), asked,
+                                                   nullptr, 1.0f, 0)) {
+                *wrong = "no number asked of " + NameOf(end) + "; ";
+                return "";
+            }
+        }
     }
     const bool whenAsked = reading.time.rfind("WH:", 0) == 0;
     const bool whyAsked = !reading.goalAsked.empty();
@@ -231,7 +243,8 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
 std::string Signature(const TYPED_READING& r)
 {
     return r.act + "|" + r.subject + "|" + r.action + "|" + r.object + "|" + r.fourth + "|" +
-           std::to_string(r.truth) + "|" + r.time + "|" + r.place + "|" + r.placeLink + "|" + r.goalAsked;
+           std::to_string(r.truth) + "|" + r.time + "|" + r.place + "|" + r.placeLink + "|" + r.goalAsked + "|" +
+           r.countAsked;
 }
 
 struct ROUND_TRIP_SCORE {

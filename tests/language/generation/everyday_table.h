@@ -21,7 +21,9 @@
 // An end is a concept's name, "+name" a new unnamed instance of that class,
 // "?name" a question placeholder of that class (in the link's place, the
 // way of that action asked), "end#n" the end with n of
-// it (<end, valueAction, the number's concept>), "a/b" the two joined by
+// it (<end, valueAction, the number's concept>), "end#?" the end whose
+// number is asked (combien de: <end, attributeAction, a question
+// placeholder of numberResult>), "a/b" the two joined by
 // "et" (the class understanding makes for them), "~word" a new concept that
 // the adjective word means, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
@@ -186,6 +188,17 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
     }
     const size_t hash = end.find('#');
+    if (hash != std::string::npos && end.compare(hash, std::string::npos, "#?") == 0) {
+        // How many of the end, asked, as understanding reads "combien de":
+        // <it, attributeAction, a question placeholder of numberResult>.
+        CONCEPT* counted = EverydayEnd(m, end.substr(0, hash), we);
+        CONCEPT* attribute = m.memory->GetAccessConcept(AX_attributeAction);
+        CONCEPT* number = m.memory->GetAccessConcept(AX_numberResult);
+        CONCEPT* asked = number ? CreateWhWordConcept(m.memory, number, 0) : nullptr;
+        if (!counted || !attribute || !asked || !CONCEPT::CreateRelation(counted, attribute, asked, nullptr, 1.0f, 0))
+            return nullptr;
+        return counted;
+    }
     if (hash != std::string::npos) {
         // So many of the end: <it, valueAction, the number's concept>.
         CONCEPT* counted = EverydayEnd(m, end.substr(0, hash), we);

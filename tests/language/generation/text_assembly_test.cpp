@@ -233,14 +233,20 @@ TEST_F(TextAssembly, NamesAccentsAndFirstCapitals)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"\xE9tait", "Etait."}, {"\xE7" "a", "Ca."}, {"\xE0", "A."}, {"\xE8re", "Ere."}, {"\"chat\"", "\"Chat\"."},
+        {"\xE9tait", "\xC9tait."}, {"\xE7" "a", "\xC7" "a."}, {"\xE0", "\xC0."}, {"\xE8re", "\xC8re."},
+        {"\"chat\"", "\"Chat\"."},
         // Every accented small letter a French word opens with: its capital
-        // without the accent, the rest of the word untouched.
-        {"\xEAtes", "Etes."}, {"\xE2ge", "Age."}, {"\xEEle", "Ile."}, {"\xF4ter", "Oter."},
+        // with the accent, the rest of the word untouched.
+        {"\xEAtes", "\xCAtes."}, {"\xE2ge", "\xC2ge."}, {"\xEEle", "\xCEle."}, {"\xF4ter", "\xD4ter."},
+        {"\x9C" "uvre", "\x8C" "uvre."},
+        // A first capital already written stays as it is, and so does the
+        // letter after it.
+        {"\xC9" "cris", "\xC9" "cris."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Say({{{c.text}}}, inform), c.expected) << c.text;
-    EXPECT_EQ(Say({{{"a"}, {"pain"}}}, inform), "A pain.");
+    // The preposition a that opens the sentence keeps its accent in capital.
+    EXPECT_EQ(Say({{{"a"}, {"pain"}}}, inform), "\xC0 pain.");
 }
 
 TEST_F(TextAssembly, ALongSentenceEndsAtAWholeWordWithinItsText)

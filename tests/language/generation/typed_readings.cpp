@@ -89,6 +89,13 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
         if (r.T == act->P && result && CONCEPT::Cast(r.L) && CONCEPT::IsA(CONCEPT::Cast(r.L), result) &&
             BaseName(r.S).rfind("WH:", 0) == 0)
             out.goalAsked = BaseName(r.S).substr(3);
+    CONCEPT* attribute = m.Find("attributeAction");
+    for (const RELATION_DATA_t& r : context->relations)
+        if (attribute && CONCEPT::Cast(r.L) && CONCEPT::IsA(CONCEPT::Cast(r.L), attribute) &&
+            BaseName(r.T) == "WH:numberResult") {
+            out.countAsked = BaseName(r.S);
+            out.counted = r.S;
+        }
     if (const RELATION_DATA_t* place = MadeAbout(context, act->P, m.Find("geoPosAction"))) {
         out.place = BaseName(place->T);
         out.placeLink = BaseName(place->L);

@@ -29,6 +29,11 @@ struct TYPED_READING {
     // placeholder of <placeholder, resultAction, reading> ("Result"), ""
     // for none.
     std::string goalAsked;
+    // The end whose number is asked (combien de): the subject of <end,
+    // attributeAction, a placeholder of numberResult> that the sentence
+    // made, by its name ("" for none) and as the memory holds it.
+    std::string countAsked;
+    INTERFACEABLE* counted = nullptr;
     // The relation the act is about and the act's link, as the memory holds
     // them (null when the sentence gave no act): what is said back.
     RELATION* reading = nullptr;

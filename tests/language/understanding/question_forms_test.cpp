@@ -56,6 +56,7 @@ TEST(QuestionForms, APronounThatRepeatsTheSubjectIsNoWord)
         // Without a subject before the verb the pronoun is the subject.
         {"Vient-il ?", "Vient-il ?", false},
         {"O\xF9 va-t-il ?", "O\xF9 va-il ?", false},
+        {"O\xD9 VA-T-IL ?", "O\xD9 VA-IL ?", false},
         {"Que mange-t-elle ?", "Que mange-elle ?", false},
         {"Quand part-on ?", "Quand part-on ?", false},
         {"Ne le mange-t-il pas ?", "Ne le mange-il pas ?", false},
