@@ -18,6 +18,9 @@
 #include "memory/model/memory.h"
 #include "memory/model/subject_index.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 constexpr uint32_t kLowBits = 0xFFFF;
@@ -227,12 +230,32 @@ void CONCEPT::RefreshFromRelationFace(CONCEPT* node)
 
 namespace {
 
-void RaiseLevel(CONCEPT* node, int32_t level)
+// The concepts a propagation raised, each once, in the order they were first
+// raised: their kept answers are forgotten when the walk ends, once each. A
+// cycle raises its concepts again and again until the levels reach their
+// ceiling, and each note asks again about the records below the concept.
+struct RAISED_CONCEPTS {
+    std::vector<CONCEPT*> order;
+    std::unordered_set<CONCEPT*> seen;
+
+    void Add(CONCEPT* node)
+    {
+        if (seen.insert(node).second)
+            order.push_back(node);
+    }
+    void NoteAll()
+    {
+        for (CONCEPT* node : order)
+            NoteLevelChanged(node);
+    }
+};
+
+void RaiseLevel(CONCEPT* node, int32_t level, RAISED_CONCEPTS& raised)
 {
     if (level > 0xFFFF)
         level = 0xFFFF;
     node->level = static_cast<uint16_t>(level);
-    NoteLevelChanged(node);
+    raised.Add(node);
     for (COMPLETE_RELATION* entry : node->relationEnds) {
         if (!entry)
             break;
@@ -267,10 +290,11 @@ void CONCEPT::PropagateLevels(CONCEPT* node, RELATION* relation)
 {
     if (!node)
         return;
+    RAISED_CONCEPTS raised;
     if (relation) {
         CONCEPT* parent = CONCEPT::Cast(relation->data.T);
         if (parent && parent != node && parent->level >= node->level)
-            RaiseLevel(node, parent->level + 1);
+            RaiseLevel(node, parent->level + 1, raised);
     }
     // Only a concept whose level rose can push its children further down (a
     // child at its parent's level or above it moves below it); the step
@@ -282,11 +306,12 @@ void CONCEPT::PropagateLevels(CONCEPT* node, RELATION* relation)
         pending.array.count -= 1;
         ForEachChild(at, [&](RELATION*, CONCEPT* child) {
             if (child->level <= at->level && at->level < 0xFFFF) {
-                RaiseLevel(child, at->level + 1);
+                RaiseLevel(child, at->level + 1, raised);
                 *pending.Push() = child;
             }
         });
     }
+    raised.NoteAll();
 }
 
 //-------------------------------------------------------------------------
