@@ -266,8 +266,8 @@ bool IsTimeWord(MEMORY* memory, const ELEMENT_INFO& element)
 
 // A complement whose preposition means a position ("dans la cuisine", "\xE0
 // l'h\xF4pital", "chez Marie") fills the target or the fourth end only of an
-// action whose end there is a place ("va \xE0 l'\xE9cole"); of another action
-// it says where it happens.
+// action whose end there is a place ("va \xE0 l'\xE9cole"); of another action,
+// or of a motion that is not one to somewhere, it says where it happens.
 bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& element)
 {
     // A known group ("dans la cuisine") is no nominal group: its first
@@ -278,14 +278,15 @@ bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& el
     CONCEPT* place = c->memory->FindConceptByName("Place");
     if (!position || !place)
         return false;
-    bool positional = false;
+    CONCEPT* preposition = nullptr;
     RITER it(element.firstMemberWord, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     MEANING_PAIR pair;
-    while (!positional && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
+    while (!preposition && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
         CONCEPT* meaning = CONCEPT::Cast(pair.element);
-        positional = meaning && CONCEPT::IsA(meaning, position);
+        if (meaning && CONCEPT::IsA(meaning, position))
+            preposition = meaning;
     }
-    if (!positional)
+    if (!preposition)
         return false;
     // A known group of the lexicon that means something else than a place is
     // no complement of place, whatever its first word: "au revoir" means a
@@ -301,7 +302,16 @@ bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& el
             return false;
     }
     CONCEPT* wanted = c->linkRelation ? CONCEPT::Cast(c->linkRelation->data.End(slot)) : nullptr;
-    return !wanted || !CONCEPT::IsA(wanted, place);
+    if (!wanted || !CONCEPT::IsA(wanted, place))
+        return true;
+    // A motion of its own manner ("court", "marche") goes where "\xE0" or
+    // "chez" says; a position of its own ("dans", "sur", "sous") says where
+    // it happens. A motion to somewhere ("va", "entre") goes there too.
+    CONCEPT* action = CONCEPT::Cast(c->pattern.relation.L);
+    CONCEPT* motion = c->memory->FindConceptByName("moveAction");
+    CONCEPT* motionTo = c->memory->FindConceptByName("moveToAction");
+    return preposition != position && action && motion && CONCEPT::IsA(action, motion) &&
+           !(motionTo && CONCEPT::IsA(action, motionTo));
 }
 
 // A group opened by an indefinite article that is also a preposition
