@@ -19,6 +19,7 @@
 #include "language/generation/generated_sentence.h"
 
 #include "language/generation/generation_lookups.h"
+#include "language/generation/meaning_words.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/utterance_meanings.h"
 #include "memory/engine/structure/accessors.h"
@@ -132,10 +133,8 @@ CONCEPT* GENERATED_SENTENCE::FindNameableConcept(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(this);
     CONCEPT* wordClass = memory ? memory->GetAccessConcept(AX_word) : nullptr;
-    int32_t at = 0;
-    while (CONCEPT* w = NextWordMeaning(node, &at))
-        if (wordClass && CONCEPT::IsA(w, wordClass))
-            return node;
+    if (wordClass && FindMeaningWord(node, [&](CONCEPT* w) { return CONCEPT::IsA(w, wordClass) != 0; }))
+        return node;
     return FindPlaceOwner(node);
 }
 
@@ -144,11 +143,7 @@ CONCEPT* GENERATED_SENTENCE::FindWordedConcept(CONCEPT* node)
     MEMORY* memory = MemoryOf(this);
     CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
     const auto worded = [](CONCEPT* x) {
-        int32_t at = 0;
-        while (CONCEPT* w = NextWordMeaning(x, &at))
-            if (ASSOCIATION::GetInterface(w))
-                return true;
-        return false;
+        return FindMeaningWord(x, [](CONCEPT* w) { return ASSOCIATION::GetInterface(w) != nullptr; }) != nullptr;
     };
     if (!node || worded(node))
         return node;
