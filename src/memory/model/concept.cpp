@@ -803,6 +803,33 @@ void CONCEPT::NoteRecordsReordered(CONCEPT* node)
     DropKindRecords(node);
 }
 
+void CONCEPT::NoteRecordMovedUp(CONCEPT* node, int32_t from, int32_t to)
+{
+    KIND_RECORDS* kept = KeptKindRecords(node);
+    if (!kept)
+        return;
+    // A record not read yet would move among those read, and the last read
+    // among those not read: what is kept is made again.
+    if (to < 0 || from <= to || from >= kept->seen) {
+        kept->kept = false;
+        return;
+    }
+    std::vector<int32_t>& positions = kept->positions;
+    std::vector<COMPLETE_RELATION*>& records = kept->records;
+    const size_t low = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), to) - positions.begin());
+    const size_t high = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), from) - positions.begin());
+    for (size_t k = low; k < high; ++k)
+        ++positions[k];
+    if (high < positions.size() && positions[high] == from) {
+        // The moved record is kept: it comes first of those it passed.
+        std::rotate(records.begin() + static_cast<std::ptrdiff_t>(low), records.begin() + static_cast<std::ptrdiff_t>(high),
+                    records.begin() + static_cast<std::ptrdiff_t>(high) + 1);
+        std::rotate(positions.begin() + static_cast<std::ptrdiff_t>(low), positions.begin() + static_cast<std::ptrdiff_t>(high),
+                    positions.begin() + static_cast<std::ptrdiff_t>(high) + 1);
+        positions[low] = to;
+    }
+}
+
 bool CONCEPT::RecheckRecordsLinkedBy(const CONCEPT* link)
 {
     // A relation's face links its own relation: a few records.

@@ -247,6 +247,11 @@ struct CONCEPT : INTERFACEABLE {
     // Records of the array were moved in place (their position words set):
     // what the concept keeps in array order is made again on its next read.
     static void NoteRecordsReordered(CONCEPT* node);
+    // The record at position from was moved up to position to (< from), the
+    // records between moving down by one (their position words set): what
+    // the concept keeps in array order follows them. A concept said in every
+    // sentence of a dialog has its records reactivated with each of them.
+    static void NoteRecordMovedUp(CONCEPT* node, int32_t from, int32_t to);
     // Whether the concept, a link, is a kind of a class may have changed:
     // the records of the relations it links are asked again where they are
     // kept by their link's kind (kind_records.h). False, with nothing done,

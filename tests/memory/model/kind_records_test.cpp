@@ -231,6 +231,32 @@ TEST(KindRecords, KeptRecordsAreThoseOfTheWalkAfterEveryKindOfChange)
     }
 }
 
+TEST(KindRecords, KeptRecordsFollowTheRecordsThatReactivationMovesUp)
+{
+    // A concept said in every sentence has its records moved up again and
+    // again between two reads: records read, records made since the last
+    // read, the first and the last of the array.
+    for (uint32_t seed : {21u, 22u, 23u}) {
+        KIND_GRAPH g(seed);
+        ASSERT_EQ(g.Compare(), "");
+        for (int step = 0; step < 300; ++step) {
+            std::string what = "record moved up";
+            const uint32_t pick = g.random() % 8;
+            if (pick == 0) {
+                g.NewRecord();
+                what = "record made";
+            } else {
+                const int32_t count = g.target->RelationEndCount();
+                const int32_t at = pick == 1 ? count - 1 : static_cast<int32_t>(g.random() % count);
+                COMPLETE_RELATION::Reactivate(g.target->relationEnds[at], 1000000 * (1 + g.random() % 4), 0);
+            }
+            if (g.random() % 3 == 0)
+                continue;
+            ASSERT_EQ(g.Compare(), "") << "seed " << seed << " step " << step << " (" << what << ")";
+        }
+    }
+}
+
 TEST(KindRecords, AReaderAsksOnlyForTheRecordsOfItsClassAndEndIndex)
 {
     KIND_GRAPH g(7);
