@@ -362,11 +362,6 @@ void NoteKindRecordRemoved(CONCEPT* node, const COMPLETE_RELATION* removed, int3
     KIND_RECORDS* kept = KeptKindRecords(node);
     if (!kept)
         return;
-    // A record moved from where no read has been yet into the part read.
-    if (moved && formerLast >= kept->seen) {
-        kept->kept = false;
-        return;
-    }
     kept->recheck.erase(std::remove(kept->recheck.begin(), kept->recheck.end(), removed), kept->recheck.end());
     const auto erase = [&](int32_t position, const COMPLETE_RELATION* entry) {
         const auto at = std::lower_bound(kept->positions.begin(), kept->positions.end(), position);
@@ -377,7 +372,17 @@ void NoteKindRecordRemoved(CONCEPT* node, const COMPLETE_RELATION* removed, int3
         return true;
     };
     erase(i, removed);
-    if (moved && erase(formerLast, moved)) {
+    if (moved && formerLast >= kept->seen) {
+        // A record not read yet moved into the part read (a dialog's records
+        // made since the last read, one of the read ones removed): it is
+        // asked on the next read.
+        if (i < kept->seen) {
+            if (kept->recheck.size() >= kKindRechecks)
+                kept->kept = false;
+            else
+                kept->recheck.push_back(moved);
+        }
+    } else if (moved && erase(formerLast, moved)) {
         const auto at = std::lower_bound(kept->positions.begin(), kept->positions.end(), i);
         kept->records.insert(kept->records.begin() + (at - kept->positions.begin()), moved);
         kept->positions.insert(at, i);

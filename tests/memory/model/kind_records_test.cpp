@@ -257,6 +257,35 @@ TEST(KindRecords, KeptRecordsFollowTheRecordsThatReactivationMovesUp)
     }
 }
 
+TEST(KindRecords, ARecordMadeSinceTheLastReadTakesThePlaceOfARemovedOne)
+{
+    // The array's last record fills the place of a removed one: in a dialog
+    // the last is a record made since the last read, the removed one a read
+    // one. Each of them of the class or not.
+    const struct {
+        bool removedOfClass;
+        bool lastOfClass;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        const std::string name = std::string("removed ") + (c.removedOfClass ? "of" : "not of") + " the class, last " +
+                                 (c.lastOfClass ? "of" : "not of") + " the class";
+        KIND_GRAPH g(41);
+        CONCEPT* ofClass = g.Make("OfClass", 3);
+        g.Parent(ofClass, g.meaning);
+        CONCEPT* apart = g.Make("Apart", 3);
+        g.Parent(apart, g.other);
+        RELATION* removed = g.Raw(g.Pick(g.words), c.removedOfClass ? ofClass : apart, g.target);
+        for (int i = 0; i < 6; ++i)
+            g.NewRecord();
+        ASSERT_EQ(g.Compare(), "") << name;
+        for (int i = 0; i < 3; ++i)
+            g.NewRecord();
+        g.Raw(g.Pick(g.words), c.lastOfClass ? ofClass : apart, g.target);
+        g.memory.DeleteRelation(removed);
+        EXPECT_EQ(g.Compare(), "") << name;
+    }
+}
+
 TEST(KindRecords, AReaderAsksOnlyForTheRecordsOfItsClassAndEndIndex)
 {
     KIND_GRAPH g(7);
