@@ -87,10 +87,14 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
             int32_t index;
         };
         std::vector<SEEN> seen;
-        FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
-            CONCEPT* link = slot == 0 ? EndConcept(r, 1) : nullptr;
+        // Only the place's subject records are read: a place said in a long
+        // dialog is the target of a record for each of its word groups.
+        int32_t next = 0;
+        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(place, &next)) {
+            RELATION* r = entry->relation;
+            CONCEPT* link = r && !IsDestroyedElement(r) ? EndConcept(r, 1) : nullptr;
             if (!link)
-                return false;
+                continue;
             int32_t i = -1;
             bool known = false;
             for (const SEEN& s : seen)
@@ -105,8 +109,7 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
             }
             if (i != -1)
                 index = i;
-            return false;
-        });
+        }
     }
     return index != -1 ? index : GetEndIndex(this, place, relation);
 }
