@@ -286,6 +286,57 @@ TEST(KindRecords, ARecordMadeSinceTheLastReadTakesThePlaceOfARemovedOne)
     }
 }
 
+TEST(KindRecords, LinksBelowAClassWhoseParentsChangeAreAskedAgainBesideALongArray)
+{
+    // A class with a child of many records (the speaker, who gains records
+    // with every sentence) gets and loses parents; the links below it say
+    // the target's records. The child of many records is itself a link of
+    // the target's records, or the parent of one, or neither.
+    const struct {
+        const char* name;
+        bool bigLinks;
+        bool linkBelowBig;
+    } cases[] = {
+        {"a sibling of many records", false, false},
+        {"a link of many records", true, false},
+        {"a link below a concept of many records", false, true},
+    };
+    for (const auto& c : cases) {
+        KIND_GRAPH g(31);
+        CONCEPT* under = g.Make("Under", 2);
+        g.Parent(under, g.other);
+        CONCEPT* big = g.Make("Big", 3);
+        g.Parent(big, under);
+        for (int i = 0; i < 300; ++i)
+            g.Raw(big, g.Pick(g.links), g.Make(("Thing" + std::to_string(i)).c_str(), 4));
+        CONCEPT* small = g.Make("Small", 3);
+        g.Parent(small, under);
+        for (int i = 0; i < 4; ++i)
+            g.Raw(g.Pick(g.words), small, g.target);
+        if (c.bigLinks)
+            for (int i = 0; i < 4; ++i)
+                g.Raw(g.Pick(g.words), big, g.target);
+        if (c.linkBelowBig) {
+            CONCEPT* low = g.Make("Low", 4);
+            g.Parent(low, big);
+            for (int i = 0; i < 4; ++i)
+                g.Raw(g.Pick(g.words), low, g.target);
+        }
+        ASSERT_GT(big->RelationEndCount(), 300) << c.name << ": a long array";
+        ASSERT_EQ(g.Compare(), "") << c.name;
+        RELATION* toMeaning = g.Parent(under, g.meaning);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": a parent added";
+        toMeaning->data.SetTruthPropagated(-1.0f);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": its truth made negative";
+        toMeaning->data.SetTruthPropagated(1.0f);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": its truth made positive";
+        g.memory.DeleteRelation(toMeaning);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": the parent relation deleted";
+        g.Parent(under, g.naming);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": another parent added";
+    }
+}
+
 TEST(KindRecords, AReaderAsksOnlyForTheRecordsOfItsClassAndEndIndex)
 {
     KIND_GRAPH g(7);
