@@ -243,20 +243,11 @@ bool DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELAT
     return false;
 }
 
-// Where the link stands, or would stand, in the directory of the groups.
-std::vector<SUBJECT_ENDS::LINK_PLACE>::iterator LinkPlace(SUBJECT_ENDS& index, const INTERFACEABLE* link)
-{
-    return std::lower_bound(index.linkDirectory.begin(), index.linkDirectory.end(), link,
-                            [](const SUBJECT_ENDS::LINK_PLACE& place, const INTERFACEABLE* wanted) {
-                                return std::less<const INTERFACEABLE*>()(place.link, wanted);
-                            });
-}
-
 // The group of the link in byLink, or -1.
 int32_t FindLinkGroup(SUBJECT_ENDS& index, const INTERFACEABLE* link)
 {
-    auto at = LinkPlace(index, link);
-    return at != index.linkDirectory.end() && at->link == link ? at->group : -1;
+    const auto at = index.linkDirectory.find(link);
+    return at != index.linkDirectory.end() ? at->second : -1;
 }
 
 // A group for the link, without records.
@@ -270,12 +261,10 @@ LINK_GROUP NewLinkGroup(INTERFACEABLE* link)
 void AddToLinkGroup(SUBJECT_ENDS& index, COMPLETE_RELATION* entry)
 {
     INTERFACEABLE* link = entry->relation->data.L;
-    auto at = LinkPlace(index, link);
-    if (at == index.linkDirectory.end() || at->link != link) {
-        at = index.linkDirectory.insert(at, {link, static_cast<int32_t>(index.byLink.size())});
+    const auto [at, made] = index.linkDirectory.try_emplace(link, static_cast<int32_t>(index.byLink.size()));
+    if (made)
         index.byLink.push_back(NewLinkGroup(link));
-    }
-    index.byLink[static_cast<size_t>(at->group)].records.Insert(entry);
+    index.byLink[static_cast<size_t>(at->second)].records.Insert(entry);
 }
 
 // Takes the record out of the group's records; false when it is not there.
@@ -287,11 +276,11 @@ bool DropFromLinkGroup(SUBJECT_ENDS& index, int32_t group, const COMPLETE_RELATI
         return false;
     if (!records.empty())
         return true;
-    index.linkDirectory.erase(LinkPlace(index, index.byLink[static_cast<size_t>(group)].link));
+    index.linkDirectory.erase(index.byLink[static_cast<size_t>(group)].link);
     const int32_t last = static_cast<int32_t>(index.byLink.size()) - 1;
     if (group != last) {
         index.byLink[static_cast<size_t>(group)] = std::move(index.byLink.back());
-        LinkPlace(index, index.byLink[static_cast<size_t>(group)].link)->group = group;
+        index.linkDirectory[index.byLink[static_cast<size_t>(group)].link] = group;
     }
     index.byLink.pop_back();
     return true;
@@ -406,7 +395,7 @@ void BuildLinkGroups(SUBJECT_ENDS& index)
     index.linkDirectory.clear();
     for (COMPLETE_RELATION* entry : sorted) {
         if (index.byLink.empty() || index.byLink.back().link != linkOf(entry)) {
-            index.linkDirectory.push_back({linkOf(entry), static_cast<int32_t>(index.byLink.size())});
+            index.linkDirectory.emplace(linkOf(entry), static_cast<int32_t>(index.byLink.size()));
             index.byLink.push_back(NewLinkGroup(linkOf(entry)));
         }
         index.byLink.back().records.Insert(entry);

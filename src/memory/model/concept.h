@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct CONCEPT;
@@ -133,12 +134,11 @@ struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
     INTERFACEABLE* childParentLink = nullptr;
     bool childParentLinksVary = false;
     std::vector<LINK_GROUP> byLink;
-    // Where each link's group stands in byLink, ordered by the link's address.
-    struct LINK_PLACE {
-        const INTERFACEABLE* link;
-        int32_t group;
-    };
-    std::vector<LINK_PLACE> linkDirectory;
+    // Where each link's group stands in byLink, by the link's address. A
+    // concept said in a long dialog is the end of relations through
+    // thousands of links of their own (their faces): a group is found, made
+    // and dropped without moving the others' places.
+    std::unordered_map<const INTERFACEABLE*, int32_t> linkDirectory;
     std::unique_ptr<KIND_RECORDS> kindRecords;
 };
 
