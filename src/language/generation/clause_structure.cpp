@@ -28,6 +28,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -82,11 +83,10 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     // a link again for each relation made a used memory's generation
     // quadratic.
     if (index == -1) {
-        struct SEEN {
-            CONCEPT* link;
-            int32_t index;
-        };
-        std::vector<SEEN> seen;
+        // A place said in a long dialog is the subject of relations through
+        // links of their own (their faces): the links met are found again
+        // by their address.
+        std::unordered_map<CONCEPT*, int32_t> seen;
         // Only the place's subject records are read: a place said in a long
         // dialog is the target of a record for each of its word groups.
         int32_t next = 0;
@@ -95,18 +95,10 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
             CONCEPT* link = r && !IsDestroyedElement(r) ? EndConcept(r, 1) : nullptr;
             if (!link)
                 continue;
-            int32_t i = -1;
-            bool known = false;
-            for (const SEEN& s : seen)
-                if (s.link == link) {
-                    i = s.index;
-                    known = true;
-                    break;
-                }
-            if (!known) {
-                i = placedEnd(link);
-                seen.push_back({link, i});
-            }
+            const auto [at, made] = seen.try_emplace(link, -1);
+            if (made)
+                at->second = placedEnd(link);
+            const int32_t i = at->second;
             if (i != -1)
                 index = i;
         }
