@@ -19,6 +19,7 @@
 #include "language/generation/generated_sentence.h"
 
 #include "language/generation/generation_lookups.h"
+#include "language/generation/meaning_words.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/utterance_meanings.h"
 #include "language/understanding/word_concepts.h"
@@ -29,6 +30,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -83,31 +85,25 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     // a link again for each relation made a used memory's generation
     // quadratic.
     if (index == -1) {
-        struct SEEN {
-            CONCEPT* link;
-            int32_t index;
-        };
-        std::vector<SEEN> seen;
-        FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
-            CONCEPT* link = slot == 0 ? EndConcept(r, 1) : nullptr;
+        // A place said in a long dialog is the subject of relations through
+        // links of their own (their faces): the links met are found again
+        // by their address.
+        std::unordered_map<CONCEPT*, int32_t> seen;
+        // Only the place's subject records are read: a place said in a long
+        // dialog is the target of a record for each of its word groups.
+        int32_t next = 0;
+        while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(place, &next)) {
+            RELATION* r = entry->relation;
+            CONCEPT* link = r && !IsDestroyedElement(r) ? EndConcept(r, 1) : nullptr;
             if (!link)
-                return false;
-            int32_t i = -1;
-            bool known = false;
-            for (const SEEN& s : seen)
-                if (s.link == link) {
-                    i = s.index;
-                    known = true;
-                    break;
-                }
-            if (!known) {
-                i = placedEnd(link);
-                seen.push_back({link, i});
-            }
+                continue;
+            const auto [at, made] = seen.try_emplace(link, -1);
+            if (made)
+                at->second = placedEnd(link);
+            const int32_t i = at->second;
             if (i != -1)
                 index = i;
-            return false;
-        });
+        }
     }
     return index != -1 ? index : GetEndIndex(this, place, relation);
 }
@@ -134,10 +130,8 @@ CONCEPT* GENERATED_SENTENCE::FindNameableConcept(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(this);
     CONCEPT* wordClass = memory ? memory->GetAccessConcept(AX_word) : nullptr;
-    int32_t at = 0;
-    while (CONCEPT* w = NextWordMeaning(node, &at))
-        if (wordClass && CONCEPT::IsA(w, wordClass))
-            return node;
+    if (wordClass && FindMeaningWord(node, [&](CONCEPT* w) { return CONCEPT::IsA(w, wordClass) != 0; }))
+        return node;
     return FindPlaceOwner(node);
 }
 
@@ -146,11 +140,7 @@ CONCEPT* GENERATED_SENTENCE::FindWordedConcept(CONCEPT* node)
     MEMORY* memory = MemoryOf(this);
     CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
     const auto worded = [](CONCEPT* x) {
-        int32_t at = 0;
-        while (CONCEPT* w = NextWordMeaning(x, &at))
-            if (ASSOCIATION::GetInterface(w))
-                return true;
-        return false;
+        return FindMeaningWord(x, [](CONCEPT* w) { return ASSOCIATION::GetInterface(w) != nullptr; }) != nullptr;
     };
     if (!node || worded(node))
         return node;

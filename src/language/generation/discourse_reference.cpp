@@ -9,6 +9,7 @@
 #include "language/generation/dialog_chain.h"
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
+#include "language/generation/meaning_words.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/word_flags.h"
 
@@ -149,15 +150,12 @@ bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
 
     // Named in another utterance: a word group that means it belongs to an
     // utterance other than this sentence's.
-    int32_t at = 0;
-    while (CONCEPT* word = NextWordMeaning(node, &at)) {
-        if (!IsKindOf(word, wordGroup))
-            continue;
-        if (FindOwnRelationAt(word, 0x4, [&](RELATION* r, int32_t) {
-                return LinkIsA(r, group) && EndConcept(r, 0) && EndConcept(r, 0) != pUtterance;
-            }))
-            return true;
-    }
+    if (FindMeaningWord(node, [&](CONCEPT* word) {
+            return IsKindOf(word, wordGroup) && FindOwnRelationAt(word, 0x4, [&](RELATION* r, int32_t) {
+                       return LinkIsA(r, group) && EndConcept(r, 0) && EndConcept(r, 0) != pUtterance;
+                   });
+        }))
+        return true;
 
     // The target (or a kind of it) of a relation an earlier sentence meant.
     if (FindOwnRelation(node, [&](RELATION* r, int32_t) {

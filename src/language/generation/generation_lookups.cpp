@@ -6,6 +6,7 @@
 // [SECTION] Noun groups
 #include "language/generation/generation_lookups.h"
 
+#include "language/generation/meaning_words.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
@@ -33,44 +34,9 @@ constexpr int32_t kChildWalkLimit = 4096;
 constexpr int32_t kFewGroupRecords = 16;
 
 // The next <W, meanAction, node> after the relation end index *at; W or null.
-// A concept said in a long dialog is the target of a meaning record for
-// each of its sentences' word groups, beside thousands of other records:
-// its meaning records are kept apart (kind_records.h) and read from there.
 CONCEPT* NextMeaningWord(CONCEPT* node, int32_t* at)
 {
-    CONCEPT* mean = Handle(node, AX_meanAction);
-    if (!node || !mean)
-        return nullptr;
-    LINK_KIND meaning(mean);
-    if (KIND_RECORDS* kept = KindRecordsOf(node, mean, 2, [&](CONCEPT* link) { return meaning.Link(link); })) {
-        size_t k = FirstKindRecordFrom(*kept, *at);
-        for (; k < kept->records.size() && KindRecordStands(node, *kept, k); ++k) {
-            RELATION* r = kept->records[k]->relation.Get();
-            if (r && !IsDestroyedElement(r) && EndConcept(r, 0)) {
-                *at = kept->positions[k] + 1;
-                return EndConcept(r, 0);
-            }
-        }
-        if (k == kept->records.size()) {
-            *at = node->RelationEndCount();
-            return nullptr;
-        }
-        // A record moved under what was kept: the array is walked.
-    }
-    for (; *at < node->RelationEndCount(); ++*at) {
-        COMPLETE_RELATION* entry = node->relationEnds[*at];
-        // The record's own slot first: a concept said in a long dialog is
-        // the subject of as many records as the dialog has sentences, and
-        // their relations are not read.
-        if (!entry || entry->EndIndex() != 2)
-            continue;
-        RELATION* r = entry->relation.Get();
-        if (r && !IsDestroyedElement(r) && meaning(r) && EndConcept(r, 0)) {
-            ++*at;
-            return EndConcept(r, 0);
-        }
-    }
-    return nullptr;
+    return FindMeaningWordFrom(node, at, [](CONCEPT*) { return true; });
 }
 
 bool CarriesWordForm(CONCEPT* node)
@@ -301,11 +267,9 @@ bool IsNamedByWords(CONCEPT* node)
         });
     };
     // The meanings of the concept hold it as their target.
-    int32_t at = 0;
-    while (CONCEPT* w = NextMeaningWord(node, &at))
-        if (!madeUnder(w) && !IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said))
-            return true;
-    return false;
+    return FindMeaningWord(node, [&](CONCEPT* w) {
+               return !madeUnder(w) && !IsKindOf(w, nominal) && !IsKindOf(w, verbal) && !IsKindOf(w, said);
+           }) != nullptr;
 }
 
 bool HasWordMember(CONCEPT* node)
@@ -319,11 +283,8 @@ bool HasWordMember(CONCEPT* node)
 bool IsMeantBySentence(CONCEPT* node)
 {
     CONCEPT* sentence = Handle(node, AX_sentence);
-    int32_t at = 0;
-    while (CONCEPT* w = NextMeaningWord(node, &at))
-        if (sentence && CONCEPT::IsA(w, sentence) && HasWordMember(w))
-            return true;
-    return false;
+    return sentence &&
+           FindMeaningWord(node, [&](CONCEPT* w) { return CONCEPT::IsA(w, sentence) && HasWordMember(w); }) != nullptr;
 }
 
 bool IsMeantByWord(CONCEPT* node)
@@ -334,11 +295,7 @@ bool IsMeantByWord(CONCEPT* node)
 
 CONCEPT* FindMeaningLocution(CONCEPT* node)
 {
-    int32_t at = 0;
-    while (CONCEPT* w = NextMeaningWord(node, &at))
-        if (CONCEPT::IsWordGroup(w))
-            return w;
-    return nullptr;
+    return FindMeaningWord(node, [](CONCEPT* w) { return CONCEPT::IsWordGroup(w); });
 }
 
 bool IsActionKindDefinition(CONCEPT* node)

@@ -243,20 +243,11 @@ bool DropFromEndIndex(DYN_ARRAY<COMPLETE_RELATION*>& index, const COMPLETE_RELAT
     return false;
 }
 
-// Where the link stands, or would stand, in the directory of the groups.
-std::vector<SUBJECT_ENDS::LINK_PLACE>::iterator LinkPlace(SUBJECT_ENDS& index, const INTERFACEABLE* link)
-{
-    return std::lower_bound(index.linkDirectory.begin(), index.linkDirectory.end(), link,
-                            [](const SUBJECT_ENDS::LINK_PLACE& place, const INTERFACEABLE* wanted) {
-                                return std::less<const INTERFACEABLE*>()(place.link, wanted);
-                            });
-}
-
 // The group of the link in byLink, or -1.
 int32_t FindLinkGroup(SUBJECT_ENDS& index, const INTERFACEABLE* link)
 {
-    auto at = LinkPlace(index, link);
-    return at != index.linkDirectory.end() && at->link == link ? at->group : -1;
+    const auto at = index.linkDirectory.find(link);
+    return at != index.linkDirectory.end() ? at->second : -1;
 }
 
 // A group for the link, without records.
@@ -270,12 +261,10 @@ LINK_GROUP NewLinkGroup(INTERFACEABLE* link)
 void AddToLinkGroup(SUBJECT_ENDS& index, COMPLETE_RELATION* entry)
 {
     INTERFACEABLE* link = entry->relation->data.L;
-    auto at = LinkPlace(index, link);
-    if (at == index.linkDirectory.end() || at->link != link) {
-        at = index.linkDirectory.insert(at, {link, static_cast<int32_t>(index.byLink.size())});
+    const auto [at, made] = index.linkDirectory.try_emplace(link, static_cast<int32_t>(index.byLink.size()));
+    if (made)
         index.byLink.push_back(NewLinkGroup(link));
-    }
-    index.byLink[static_cast<size_t>(at->group)].records.Insert(entry);
+    index.byLink[static_cast<size_t>(at->second)].records.Insert(entry);
 }
 
 // Takes the record out of the group's records; false when it is not there.
@@ -287,11 +276,11 @@ bool DropFromLinkGroup(SUBJECT_ENDS& index, int32_t group, const COMPLETE_RELATI
         return false;
     if (!records.empty())
         return true;
-    index.linkDirectory.erase(LinkPlace(index, index.byLink[static_cast<size_t>(group)].link));
+    index.linkDirectory.erase(index.byLink[static_cast<size_t>(group)].link);
     const int32_t last = static_cast<int32_t>(index.byLink.size()) - 1;
     if (group != last) {
         index.byLink[static_cast<size_t>(group)] = std::move(index.byLink.back());
-        LinkPlace(index, index.byLink[static_cast<size_t>(group)].link)->group = group;
+        index.linkDirectory[index.byLink[static_cast<size_t>(group)].link] = group;
     }
     index.byLink.pop_back();
     return true;
@@ -362,11 +351,6 @@ void NoteKindRecordRemoved(CONCEPT* node, const COMPLETE_RELATION* removed, int3
     KIND_RECORDS* kept = KeptKindRecords(node);
     if (!kept)
         return;
-    // A record moved from where no read has been yet into the part read.
-    if (moved && formerLast >= kept->seen) {
-        kept->kept = false;
-        return;
-    }
     kept->recheck.erase(std::remove(kept->recheck.begin(), kept->recheck.end(), removed), kept->recheck.end());
     const auto erase = [&](int32_t position, const COMPLETE_RELATION* entry) {
         const auto at = std::lower_bound(kept->positions.begin(), kept->positions.end(), position);
@@ -377,7 +361,17 @@ void NoteKindRecordRemoved(CONCEPT* node, const COMPLETE_RELATION* removed, int3
         return true;
     };
     erase(i, removed);
-    if (moved && erase(formerLast, moved)) {
+    if (moved && formerLast >= kept->seen) {
+        // A record not read yet moved into the part read (a dialog's records
+        // made since the last read, one of the read ones removed): it is
+        // asked on the next read.
+        if (i < kept->seen) {
+            if (kept->recheck.size() >= kKindRechecks)
+                kept->kept = false;
+            else
+                kept->recheck.push_back(moved);
+        }
+    } else if (moved && erase(formerLast, moved)) {
         const auto at = std::lower_bound(kept->positions.begin(), kept->positions.end(), i);
         kept->records.insert(kept->records.begin() + (at - kept->positions.begin()), moved);
         kept->positions.insert(at, i);
@@ -401,7 +395,7 @@ void BuildLinkGroups(SUBJECT_ENDS& index)
     index.linkDirectory.clear();
     for (COMPLETE_RELATION* entry : sorted) {
         if (index.byLink.empty() || index.byLink.back().link != linkOf(entry)) {
-            index.linkDirectory.push_back({linkOf(entry), static_cast<int32_t>(index.byLink.size())});
+            index.linkDirectory.emplace(linkOf(entry), static_cast<int32_t>(index.byLink.size()));
             index.byLink.push_back(NewLinkGroup(linkOf(entry)));
         }
         index.byLink.back().records.Insert(entry);
@@ -801,6 +795,33 @@ void CONCEPT::MarkRecordsLinkedBy(CONCEPT* link)
 void CONCEPT::NoteRecordsReordered(CONCEPT* node)
 {
     DropKindRecords(node);
+}
+
+void CONCEPT::NoteRecordMovedUp(CONCEPT* node, int32_t from, int32_t to)
+{
+    KIND_RECORDS* kept = KeptKindRecords(node);
+    if (!kept)
+        return;
+    // A record not read yet would move among those read, and the last read
+    // among those not read: what is kept is made again.
+    if (to < 0 || from <= to || from >= kept->seen) {
+        kept->kept = false;
+        return;
+    }
+    std::vector<int32_t>& positions = kept->positions;
+    std::vector<COMPLETE_RELATION*>& records = kept->records;
+    const size_t low = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), to) - positions.begin());
+    const size_t high = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), from) - positions.begin());
+    for (size_t k = low; k < high; ++k)
+        ++positions[k];
+    if (high < positions.size() && positions[high] == from) {
+        // The moved record is kept: it comes first of those it passed.
+        std::rotate(records.begin() + static_cast<std::ptrdiff_t>(low), records.begin() + static_cast<std::ptrdiff_t>(high),
+                    records.begin() + static_cast<std::ptrdiff_t>(high) + 1);
+        std::rotate(positions.begin() + static_cast<std::ptrdiff_t>(low), positions.begin() + static_cast<std::ptrdiff_t>(high),
+                    positions.begin() + static_cast<std::ptrdiff_t>(high) + 1);
+        positions[low] = to;
+    }
 }
 
 bool CONCEPT::RecheckRecordsLinkedBy(const CONCEPT* link)

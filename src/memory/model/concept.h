@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct CONCEPT;
@@ -133,12 +134,11 @@ struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
     INTERFACEABLE* childParentLink = nullptr;
     bool childParentLinksVary = false;
     std::vector<LINK_GROUP> byLink;
-    // Where each link's group stands in byLink, ordered by the link's address.
-    struct LINK_PLACE {
-        const INTERFACEABLE* link;
-        int32_t group;
-    };
-    std::vector<LINK_PLACE> linkDirectory;
+    // Where each link's group stands in byLink, by the link's address. A
+    // concept said in a long dialog is the end of relations through
+    // thousands of links of their own (their faces): a group is found, made
+    // and dropped without moving the others' places.
+    std::unordered_map<const INTERFACEABLE*, int32_t> linkDirectory;
     std::unique_ptr<KIND_RECORDS> kindRecords;
 };
 
@@ -247,6 +247,11 @@ struct CONCEPT : INTERFACEABLE {
     // Records of the array were moved in place (their position words set):
     // what the concept keeps in array order is made again on its next read.
     static void NoteRecordsReordered(CONCEPT* node);
+    // The record at position from was moved up to position to (< from), the
+    // records between moving down by one (their position words set): what
+    // the concept keeps in array order follows them. A concept said in every
+    // sentence of a dialog has its records reactivated with each of them.
+    static void NoteRecordMovedUp(CONCEPT* node, int32_t from, int32_t to);
     // Whether the concept, a link, is a kind of a class may have changed:
     // the records of the relations it links are asked again where they are
     // kept by their link's kind (kind_records.h). False, with nothing done,

@@ -163,13 +163,19 @@ void NoteLinkKindChanged(const CONCEPT* node)
 void NoteLinkKindsChangedBelow(const CONCEPT* node)
 {
     constexpr int32_t kFewBelow = 64;
-    constexpr int32_t kFewRecords = 256;
+    // The records read to find the children, at most, as many as 64
+    // concepts of 256 records hold: a child of many records below a class
+    // (the speaker, under each group of persons that holds it) is read
+    // through rather than every kept record asked again.
+    constexpr int32_t kFewRecords = kFewBelow * 256;
     const CONCEPT* below[kFewBelow];
     int32_t count = 0;
+    int32_t read = 0;
     below[count++] = node;
     for (int32_t at = 0; at < count; ++at) {
         const CONCEPT* x = below[at];
-        if (x->RelationEndCount() > kFewRecords) {
+        read += x->RelationEndCount();
+        if (read > kFewRecords) {
             NoteLinkKindsChanged();
             return;
         }

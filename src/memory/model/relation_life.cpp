@@ -481,7 +481,7 @@ int32_t COMPLETE_RELATION::Reactivate(COMPLETE_RELATION* entry, int64_t energy, 
             }
             ends[j] = entry;
             entry->SetPosition(j);
-            CONCEPT::NoteRecordsReordered(node);
+            CONCEPT::NoteRecordMovedUp(node, i, j);
         }
     }
     MEMORY* memory = INTERFACEABLE::GetMemory(relation);

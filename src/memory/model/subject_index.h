@@ -85,16 +85,13 @@ COMPLETE_RELATION* FirstIndexedEndOfLink(const CONCEPT* node, const INTERFACEABL
     if (!node->subjectIndexed || !link)
         return nullptr;
     const SUBJECT_ENDS& index = *node->subjectEnds;
-    const auto place = std::lower_bound(index.linkDirectory.begin(), index.linkDirectory.end(), link,
-                                        [](const SUBJECT_ENDS::LINK_PLACE& at, const INTERFACEABLE* wanted) {
-                                            return std::less<const INTERFACEABLE*>()(at.link, wanted);
-                                        });
+    const auto place = index.linkDirectory.find(link);
     *sound = true;
-    if (place == index.linkDirectory.end() || place->link != link)
+    if (place == index.linkDirectory.end())
         return nullptr;
     COMPLETE_RELATION* best = nullptr;
     int32_t bestPosition = node->relationEnds.count;
-    for (COMPLETE_RELATION* entry : index.byLink[static_cast<size_t>(place->group)].records) {
+    for (COMPLETE_RELATION* entry : index.byLink[static_cast<size_t>(place->second)].records) {
         const int32_t position = IndexedEndPosition(node, entry);
         if (position < 0 || !entry->relation || entry->relation->data.L != link) {
             *sound = false;

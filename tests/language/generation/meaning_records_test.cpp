@@ -1,5 +1,6 @@
 // The meanings of a concept read by NextWordMeaning (kept apart for a long
-// array) against a plain walk over the concept's records, in a memory used by
+// array), and the look-ups that read them in one pass, against a plain walk
+// over the concept's records, in a memory used by
 // a dialog: the speaker, the listener and the concepts their records name,
 // whose arrays grow with every sentence said.
 #include "everyday_table.h"
@@ -33,6 +34,49 @@ std::vector<CONCEPT*> PlainMeanings(CONCEPT* node)
     return out;
 }
 
+bool KindOf(CONCEPT* node, CONCEPT* cls)
+{
+    return cls && (node == cls || CONCEPT::IsA(node, cls));
+}
+
+// The look-ups that read a concept's meanings in one pass, from the walk's
+// meanings: a meaning other than the word groups and sentences generated
+// names it; the first word group among them is its locution.
+struct MEANING_ANSWERS {
+    bool named = false;
+    bool meant = false;
+    CONCEPT* locution = nullptr;
+    bool operator==(const MEANING_ANSWERS& o) const
+    {
+        return named == o.named && meant == o.meant && locution == o.locution;
+    }
+};
+
+MEANING_ANSWERS PlainAnswers(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(node);
+    CONCEPT* nominal = memory->GetAccessConcept(AX_nominalGR);
+    CONCEPT* verbal = memory->GetAccessConcept(AX_verbalGroupGR);
+    CONCEPT* sentence = memory->GetAccessConcept(AX_sentence);
+    MEANING_ANSWERS out;
+    for (CONCEPT* w : PlainMeanings(node)) {
+        out.meant = true;
+        out.named = out.named || (!KindOf(w, nominal) && !KindOf(w, verbal) && !KindOf(w, sentence));
+        if (!out.locution && CONCEPT::IsWordGroup(w))
+            out.locution = w;
+    }
+    return out;
+}
+
+MEANING_ANSWERS ReadAnswers(CONCEPT* node)
+{
+    MEANING_ANSWERS out;
+    out.named = IsNamedByWords(node);
+    out.meant = IsMeantByWord(node);
+    out.locution = FindMeaningLocution(node);
+    return out;
+}
+
 std::vector<CONCEPT*> ReadMeanings(CONCEPT* node)
 {
     std::vector<CONCEPT*> out;
@@ -50,6 +94,7 @@ TEST(MeaningRecords, TheMeaningsReadAreThoseOfTheWalkAsTheDialogGoesOn)
     DIALOG_MEMORY m("MeaningRecords");
     MEMORY_LOCK lock(m.memory);
     int32_t long_arrays = 0;
+    int32_t unnamed_long = 0;
     for (size_t i = 0; i < 400; ++i) {
         const EVERYDAY_ROW& row = rows[i % rows.size()];
         SayEverydayRow(m, row, BuildEverydayRelation(m, row, nullptr));
@@ -68,9 +113,15 @@ TEST(MeaningRecords, TheMeaningsReadAreThoseOfTheWalkAsTheDialogGoesOn)
         for (CONCEPT* node : asked) {
             long_arrays += node->subjectIndexed != 0;
             ASSERT_EQ(ReadMeanings(node), PlainMeanings(node)) << NameOf(node) << " after " << i + 1 << " sentences";
+            const MEANING_ANSWERS plain = PlainAnswers(node);
+            ASSERT_TRUE(ReadAnswers(node) == plain)
+                << NameOf(node) << " after " << i + 1 << " sentences: named " << plain.named << ", meant "
+                << plain.meant << ", locution " << (plain.locution ? NameOf(plain.locution) : "none");
+            unnamed_long += node->subjectIndexed && plain.meant && !plain.named;
         }
     }
     EXPECT_GT(long_arrays, 0) << "no concept kept its meanings apart";
+    EXPECT_GT(unnamed_long, 0) << "no concept of many meanings, none of them a word, was read through";
 }
 
 } // namespace

@@ -231,6 +231,112 @@ TEST(KindRecords, KeptRecordsAreThoseOfTheWalkAfterEveryKindOfChange)
     }
 }
 
+TEST(KindRecords, KeptRecordsFollowTheRecordsThatReactivationMovesUp)
+{
+    // A concept said in every sentence has its records moved up again and
+    // again between two reads: records read, records made since the last
+    // read, the first and the last of the array.
+    for (uint32_t seed : {21u, 22u, 23u}) {
+        KIND_GRAPH g(seed);
+        ASSERT_EQ(g.Compare(), "");
+        for (int step = 0; step < 300; ++step) {
+            std::string what = "record moved up";
+            const uint32_t pick = g.random() % 8;
+            if (pick == 0) {
+                g.NewRecord();
+                what = "record made";
+            } else {
+                const int32_t count = g.target->RelationEndCount();
+                const int32_t at = pick == 1 ? count - 1 : static_cast<int32_t>(g.random() % count);
+                COMPLETE_RELATION::Reactivate(g.target->relationEnds[at], 1000000 * (1 + g.random() % 4), 0);
+            }
+            if (g.random() % 3 == 0)
+                continue;
+            ASSERT_EQ(g.Compare(), "") << "seed " << seed << " step " << step << " (" << what << ")";
+        }
+    }
+}
+
+TEST(KindRecords, ARecordMadeSinceTheLastReadTakesThePlaceOfARemovedOne)
+{
+    // The array's last record fills the place of a removed one: in a dialog
+    // the last is a record made since the last read, the removed one a read
+    // one. Each of them of the class or not.
+    const struct {
+        bool removedOfClass;
+        bool lastOfClass;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        const std::string name = std::string("removed ") + (c.removedOfClass ? "of" : "not of") + " the class, last " +
+                                 (c.lastOfClass ? "of" : "not of") + " the class";
+        KIND_GRAPH g(41);
+        CONCEPT* ofClass = g.Make("OfClass", 3);
+        g.Parent(ofClass, g.meaning);
+        CONCEPT* apart = g.Make("Apart", 3);
+        g.Parent(apart, g.other);
+        RELATION* removed = g.Raw(g.Pick(g.words), c.removedOfClass ? ofClass : apart, g.target);
+        for (int i = 0; i < 6; ++i)
+            g.NewRecord();
+        ASSERT_EQ(g.Compare(), "") << name;
+        for (int i = 0; i < 3; ++i)
+            g.NewRecord();
+        g.Raw(g.Pick(g.words), c.lastOfClass ? ofClass : apart, g.target);
+        g.memory.DeleteRelation(removed);
+        EXPECT_EQ(g.Compare(), "") << name;
+    }
+}
+
+TEST(KindRecords, LinksBelowAClassWhoseParentsChangeAreAskedAgainBesideALongArray)
+{
+    // A class with a child of many records (the speaker, who gains records
+    // with every sentence) gets and loses parents; the links below it say
+    // the target's records. The child of many records is itself a link of
+    // the target's records, or the parent of one, or neither.
+    const struct {
+        const char* name;
+        bool bigLinks;
+        bool linkBelowBig;
+    } cases[] = {
+        {"a sibling of many records", false, false},
+        {"a link of many records", true, false},
+        {"a link below a concept of many records", false, true},
+    };
+    for (const auto& c : cases) {
+        KIND_GRAPH g(31);
+        CONCEPT* under = g.Make("Under", 2);
+        g.Parent(under, g.other);
+        CONCEPT* big = g.Make("Big", 3);
+        g.Parent(big, under);
+        for (int i = 0; i < 300; ++i)
+            g.Raw(big, g.Pick(g.links), g.Make(("Thing" + std::to_string(i)).c_str(), 4));
+        CONCEPT* small = g.Make("Small", 3);
+        g.Parent(small, under);
+        for (int i = 0; i < 4; ++i)
+            g.Raw(g.Pick(g.words), small, g.target);
+        if (c.bigLinks)
+            for (int i = 0; i < 4; ++i)
+                g.Raw(g.Pick(g.words), big, g.target);
+        if (c.linkBelowBig) {
+            CONCEPT* low = g.Make("Low", 4);
+            g.Parent(low, big);
+            for (int i = 0; i < 4; ++i)
+                g.Raw(g.Pick(g.words), low, g.target);
+        }
+        ASSERT_GT(big->RelationEndCount(), 300) << c.name << ": a long array";
+        ASSERT_EQ(g.Compare(), "") << c.name;
+        RELATION* toMeaning = g.Parent(under, g.meaning);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": a parent added";
+        toMeaning->data.SetTruthPropagated(-1.0f);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": its truth made negative";
+        toMeaning->data.SetTruthPropagated(1.0f);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": its truth made positive";
+        g.memory.DeleteRelation(toMeaning);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": the parent relation deleted";
+        g.Parent(under, g.naming);
+        ASSERT_EQ(g.Compare(), "") << c.name << ": another parent added";
+    }
+}
+
 TEST(KindRecords, AReaderAsksOnlyForTheRecordsOfItsClassAndEndIndex)
 {
     KIND_GRAPH g(7);
