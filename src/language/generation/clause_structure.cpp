@@ -494,7 +494,7 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     ASSOCIATION* firstForm = nullptr;
     while (CONCEPT* w = NextWordMeaning(named, &at)) {
         if (ASSOCIATION* form = ASSOCIATION::GetInterface(w)) {
-            if (nounFirst && !FormHas(form, bNoun)) {
+            if ((nounFirst && !FormHas(form, bNoun)) || IsVerbFormOfThing(form, named)) {
                 firstForm = firstForm ? firstForm : form;
                 continue;
             }

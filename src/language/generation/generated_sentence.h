@@ -562,7 +562,8 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     void RealiseComplement(RELATION* relation, GENERATED_WORD_GROUP* group, bool useGroup, int32_t* adjectivePosition);
     // Appends the qualifier of greatest power (above 0) of the concept: the
     // agreeing adjective of an attribute (flag 0x1000), or a complement in a
-    // new group (not with the adjective position flag set).
+    // new group (not with the adjective position flag set). None for a
+    // concept a word of its own names.
     void AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONCEPT* node, int32_t* adjectivePosition, WORD_FLAGS_t* mask);
     // The adjective agrees with the mask (no second "e", no "s" after s or x).
     void ApplyAdjectiveAgreement(GENERATED_WORD* word, GENERATED_WORD_GROUP* group, WORD_FLAGS_t mask);

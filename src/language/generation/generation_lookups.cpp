@@ -116,6 +116,11 @@ bool ConceptIsAction(const CONCEPT* node)
     return node && (node->conceptFlags & kConceptAction);
 }
 
+bool IsVerbFormOfThing(const ASSOCIATION* form, const CONCEPT* node)
+{
+    return node && FormHas(form, bVerb) && !FormHas(form, bNoun) && !ConceptIsAction(node);
+}
+
 //-------------------------------------------------------------------------
 // [SECTION] Kinds and meanings
 //-------------------------------------------------------------------------

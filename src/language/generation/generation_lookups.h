@@ -19,6 +19,11 @@ struct MEMORY;
 bool FormHas(const ASSOCIATION* form, const WORD_FLAGS_t& bits);
 // The concept is an action (false for null).
 bool ConceptIsAction(const CONCEPT* node);
+// A verb's form, no noun, meaning a concept that is no action: the
+// infinitive "boulanger" means the baker beside the noun of the same text,
+// which alone takes an article and a number. Such a form names the concept
+// only when no other word does.
+bool IsVerbFormOfThing(const ASSOCIATION* form, const CONCEPT* node);
 // truth > 0: a is a kind of b; otherwise a is known not to be a kind of b.
 bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth);
 // Element order of a word group or grammar model: its first element (a

@@ -87,16 +87,26 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // else the group's head word.
     CONCEPT* locution = nullptr;
     ASSOCIATION* noun = nullptr;
+    ASSOCIATION* verbForm = nullptr;
     int32_t at = 0;
     while (CONCEPT* w = NextWordMeaning(node, &at)) {
         if (CONCEPT::IsWordGroup(w)) {
+            if (verbForm)
+                break;
             locution = w;
             noun = ASSOCIATION::GetInterface(FindLocutionHeadWord(this, w));
             break;
         }
-        if ((noun = ASSOCIATION::GetInterface(w)) != nullptr)
+        ASSOCIATION* form = ASSOCIATION::GetInterface(w);
+        if (IsVerbFormOfThing(form, node)) {
+            verbForm = verbForm ? verbForm : form;
+            continue;
+        }
+        if ((noun = form) != nullptr)
             break;
     }
+    if (!noun && !locution)
+        noun = verbForm;
     if (!noun && !locution && group->pHeadWord)
         noun = group->pHeadWord->pWordForm;
     // A question about a class no word names (a place): the question word

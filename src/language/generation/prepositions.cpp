@@ -443,6 +443,12 @@ void GENERATED_SENTENCE::AddStrongestQualifier(GENERATED_WORD_GROUP* group, CONC
 {
     if (!group || !node)
         return;
+    // A qualifier tells one thing from the others its class's word names
+    // ("le chat avec une pomme"). A concept a word of its own names needs
+    // none: the word says which it is, and a class's relations hold of all
+    // its members ("les boulangers" are all in a bakery).
+    if (IsNamedByWords(node))
+        return;
     int32_t unusedPosition = 0;
     int32_t* A = adjectivePosition ? adjectivePosition : &unusedPosition;
     // The strongest is the heaviest qualifying relation, the first in the

@@ -194,8 +194,8 @@ bool NamesAnEnd(const std::string& w)
                        "cl\xE9s", "arbre", "arbres", "\xE9" "cole", "march\xE9", "enfants", "filles", "femmes",
                        "femme", "homme", "gar\xE7on", "ami", "chats", "chiens", "caf\xE9", "viande", "soupe", "lettre",
                        "fromage", "camion", "v\xE9lo", "t\xE9l\xE9phone", "maison", "m\xE9" "decin", "jardin",
-                       "h\xF4pital", "g\xE2teau", "gare", "grand", "grande", "grands", "bleue", "ferm\xE9" "e",
-                       "demain", "lundi", "dimanche", "soir", "matin"});
+                       "h\xF4pital", "g\xE2teau", "gare", "boulanger", "boulangers", "m\xE9" "decins", "grand",
+                       "grande", "grands", "bleue", "ferm\xE9" "e", "demain", "lundi", "dimanche", "soir", "matin"});
 }
 
 // Words that go with the end they introduce: determiners, prepositions,

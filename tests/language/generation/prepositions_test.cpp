@@ -172,6 +172,28 @@ TEST_F(Prepositions, TheStrongestQualifierAgreesOrIsAComplement)
     EXPECT_EQ(flagged->pNext, nullptr);
 }
 
+// A qualifier tells one thing from the others its class's word names; the
+// class that word names itself is said by the word alone, whatever
+// relations it has (each holds of all its members).
+TEST_F(Prepositions, AConceptItsOwnWordNamesTakesNoQualifier)
+{
+    CONCEPT* with = Named("withAction");
+    CONCEPT* cats = Named("cat");
+    CONCEPT* one = One(cats, "oneCatOfMany");
+    CONCEPT::CreateRelation(cats, with, One(Named("apple"), "everyCatsApple"), nullptr, 1.0f, 0);
+    CONCEPT::CreateRelation(one, with, One(Named("apple"), "oneCatsApple"), nullptr, 1.0f, 0);
+    const auto qualified = [&](CONCEPT* node) {
+        GENERATED_WORD_GROUP* group = Group(node);
+        group->pHeadWord = GENERATED_WORD::Create(m.memory);
+        group->pHeadWord->pWordForm = Form("chat");
+        int32_t position = 0;
+        sentence->AddStrongestQualifier(group, node, &position, nullptr);
+        return Text(group) + "|" + (group->pNext ? Text(group->pNext) : std::string());
+    };
+    EXPECT_EQ(qualified(cats), "|") << "the class \"chat\" names";
+    EXPECT_EQ(qualified(one), "|avec une pomme") << "one cat no word of its own names";
+}
+
 // A concept that is the subject of many relations (as the speaker is of one
 // for every sentence said) keeps an index of its records: the strongest
 // qualifier is still the heaviest, and among equals the first in its array.
