@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace TAL {
 
@@ -39,7 +40,10 @@ bool KeyIn(const ASSOCIATION* form, const char* const* list, int32_t n)
 }
 
 const char* const kSubjectPronouns[] = {"je", "j", "tu", "il", "ils", "on"};
-const char* const kPossibleSubjects[] = {"je", "j", "tu", "il", "ils", "on", "nous", "vous", "elle", "elles", "qui"};
+// The demonstratives \xE7a and cela stand for a thing as the subject ("\xC7a
+// va") as well as the object ("je veux \xE7a").
+const char* const kPossibleSubjects[] = {"je",   "j",    "tu",    "il",  "ils",    "on",  "nous",
+                                         "vous", "elle", "elles", "qui", "\xE7a", "cela"};
 
 } // namespace
 
@@ -51,7 +55,8 @@ bool IsSubjectPronoun(const ASSOCIATION* form)
 bool IsPossibleSubjectPronoun(const ASSOCIATION* form)
 {
     // A negative pronoun is a subject too: "personne ne vient".
-    return KeyIn(form, kPossibleSubjects, 11) || (form && form->Type.Shares(bNegativePronoun));
+    return KeyIn(form, kPossibleSubjects, static_cast<int32_t>(std::size(kPossibleSubjects))) ||
+           (form && form->Type.Shares(bNegativePronoun));
 }
 
 bool AsksGoalOrWay(MEMORY* memory, const ELEMENT_INFO& element)
