@@ -382,6 +382,12 @@ bool SubjectAfterVerbOfAskedGroup(const CANDIDATE* c, int32_t w)
             return false;
     const ELEMENT_INFO& named = r->elements[after];
     const ASSOCIATION* form = r->FormOf(after);
+    // nous or vous after a verb of their person is its subject ("Quels
+    // livres lisez-vous ?"): the asked group, a third person, cannot be.
+    if (form && !named.firstMemberWord && form->Type.Shares(bPronoun) && IsPossibleSubjectPronoun(form) &&
+        form->Type.Shares(bPers1P.Or(bPers2P)) &&
+        r->words.masks[c->linkWord].Shares(form->Type.And(bPers1P.Or(bPers2P))))
+        return true;
     const bool nounGroup = (named.flags & ELEM_HAS_NOUN) && !(named.flags & ELEM_HAS_PREPOSITION);
     const bool name = !named.firstMemberWord && form && form->Type.Shares(bPropername);
     if ((!nounGroup && !name) || (named.flags & ELEM_QUESTION_WORD))
