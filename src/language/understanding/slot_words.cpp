@@ -636,6 +636,22 @@ float MatchSlotAt(CANDIDATE* c, CONCEPT* expected, INTERFACEABLE** out, int32_t 
             return 0.5f;
         }
     }
+    // \xE7a and cela opening the clause stand for what the sentence does not
+    // name ("\xC7a va", "Cela m'aide"): the subject keeps its slot's default,
+    // the word consumed, so that the verb is not read as a command.
+    if (slot == 0 && !*out && c->linkWord > 0 && c->linkWord < r->WordCount()) {
+        const int32_t w = c->clauseStart > 0 ? c->clauseStart : 0;
+        CONCEPT* demonstrative = c->memory->GetGrammarConcept(GX_demonstrativePronoun);
+        CONCEPT* word = w < c->linkWord && !c->usedWords.Test(w) ? r->words.words[w] : nullptr;
+        CONCEPT* fallback = c->linkRelation && !(c->flags & kCandidateFollowTest)
+                                ? CONCEPT::Cast(c->linkRelation->data.GetEndIfA(expected, slot))
+                                : nullptr;
+        if (word && demonstrative && fallback && CONCEPT::IsA(word, demonstrative)) {
+            *out = fallback;
+            c->currentWord = static_cast<int8_t>(w);
+            return 0.5f;
+        }
+    }
     if (pronounStart && c->currentWord != start)
         c->flags &= ~kCandidateObjectPronoun;
     return *out ? score : 0.0f;
