@@ -101,4 +101,15 @@ int32_t ReadAuxiliariesBeforeParticiples(MEMORY* memory, FRAME_ARRAY<WORD_ANALYS
     return replaced;
 }
 
+bool IsCompoundAuxiliary(MEMORY* memory, const ASSOCIATION* form)
+{
+    if (!memory || !form)
+        return false;
+    for (ASSOCIATION* verb : CompoundAuxiliaries(memory)) {
+        if (StandsFor(form, verb))
+            return true;
+    }
+    return false;
+}
+
 } // namespace TAL

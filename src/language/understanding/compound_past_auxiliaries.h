@@ -20,4 +20,8 @@ namespace TAL {
 // number of words replaced.
 int32_t ReadAuxiliariesBeforeParticiples(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed);
 
+// The form is one of a compound tense's auxiliaries (\xEAtre, avoir), or
+// stands for one.
+bool IsCompoundAuxiliary(MEMORY* memory, const ASSOCIATION* form);
+
 } // namespace TAL

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace TAL {
 
@@ -39,7 +40,10 @@ bool KeyIn(const ASSOCIATION* form, const char* const* list, int32_t n)
 }
 
 const char* const kSubjectPronouns[] = {"je", "j", "tu", "il", "ils", "on"};
-const char* const kPossibleSubjects[] = {"je", "j", "tu", "il", "ils", "on", "nous", "vous", "elle", "elles", "qui"};
+// The demonstratives \xE7a and cela stand for a thing as the subject ("\xC7a
+// va") as well as the object ("je veux \xE7a").
+const char* const kPossibleSubjects[] = {"je",   "j",    "tu",    "il",  "ils",    "on",  "nous",
+                                         "vous", "elle", "elles", "qui", "\xE7a", "cela"};
 
 } // namespace
 
@@ -51,7 +55,8 @@ bool IsSubjectPronoun(const ASSOCIATION* form)
 bool IsPossibleSubjectPronoun(const ASSOCIATION* form)
 {
     // A negative pronoun is a subject too: "personne ne vient".
-    return KeyIn(form, kPossibleSubjects, 11) || (form && form->Type.Shares(bNegativePronoun));
+    return KeyIn(form, kPossibleSubjects, static_cast<int32_t>(std::size(kPossibleSubjects))) ||
+           (form && form->Type.Shares(bNegativePronoun));
 }
 
 bool AsksGoalOrWay(MEMORY* memory, const ELEMENT_INFO& element)
@@ -387,6 +392,12 @@ bool SubjectAfterVerbOfAskedGroup(const CANDIDATE* c, int32_t w)
             return false;
     const ELEMENT_INFO& named = r->elements[after];
     const ASSOCIATION* form = r->FormOf(after);
+    // nous or vous after a verb of their person is its subject ("Quels
+    // livres lisez-vous ?"): the asked group, a third person, cannot be.
+    if (form && !named.firstMemberWord && form->Type.Shares(bPronoun) && IsPossibleSubjectPronoun(form) &&
+        form->Type.Shares(bPers1P.Or(bPers2P)) &&
+        r->words.masks[c->linkWord].Shares(form->Type.And(bPers1P.Or(bPers2P))))
+        return true;
     const bool nounGroup = (named.flags & ELEM_HAS_NOUN) && !(named.flags & ELEM_HAS_PREPOSITION);
     const bool name = !named.firstMemberWord && form && form->Type.Shares(bPropername);
     if ((!nounGroup && !name) || (named.flags & ELEM_QUESTION_WORD))
@@ -632,6 +643,22 @@ float MatchSlotAt(CANDIDATE* c, CONCEPT* expected, INTERFACEABLE** out, int32_t 
         if (CONCEPT* referent = PreviousReferent(c, r->FormOf(start), expected, fallback)) {
             *out = referent;
             c->currentWord = static_cast<int8_t>(start);
+            return 0.5f;
+        }
+    }
+    // \xE7a and cela opening the clause stand for what the sentence does not
+    // name ("\xC7a va", "Cela m'aide"): the subject keeps its slot's default,
+    // the word consumed, so that the verb is not read as a command.
+    if (slot == 0 && !*out && c->linkWord > 0 && c->linkWord < r->WordCount()) {
+        const int32_t w = c->clauseStart > 0 ? c->clauseStart : 0;
+        CONCEPT* demonstrative = c->memory->GetGrammarConcept(GX_demonstrativePronoun);
+        CONCEPT* word = w < c->linkWord && !c->usedWords.Test(w) ? r->words.words[w] : nullptr;
+        CONCEPT* fallback = c->linkRelation && !(c->flags & kCandidateFollowTest)
+                                ? CONCEPT::Cast(c->linkRelation->data.GetEndIfA(expected, slot))
+                                : nullptr;
+        if (word && demonstrative && fallback && CONCEPT::IsA(word, demonstrative)) {
+            *out = fallback;
+            c->currentWord = static_cast<int8_t>(w);
             return 0.5f;
         }
     }

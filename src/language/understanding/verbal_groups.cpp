@@ -8,6 +8,8 @@
 // [SECTION] The pass
 #include "language/understanding/verbal_groups.h"
 
+#include "language/understanding/compound_past_auxiliaries.h"
+#include "language/understanding/slot_words.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_grouping.h"
 #include "memory/engine/word_meanings.h"
@@ -61,6 +63,15 @@ const ACTION_CANDIDATES& ActionsOf(CONCEPT* element, ACTION_CANDIDATES* scratch)
     return t_actionCache->entries.back().second;
 }
 
+// The pronoun right after an auxiliary is its subject read after it
+// ("\xEAtes-vous arriv\xE9s", "est-elle venue"): nous, vous and elle,
+// objects before a verb, are subjects there.
+bool InvertedSubjectOfAuxiliary(CONCEPT* element, const ASSOCIATION* form, const ASSOCIATION* auxiliary)
+{
+    return form && auxiliary && form->Type.Shares(bPronoun) && IsPossibleSubjectPronoun(form) &&
+           IsCompoundAuxiliary(INTERFACEABLE::GetMemory(element), auxiliary);
+}
+
 bool MeansNegation(CONCEPT* word)
 {
     CONCEPT* negative = Handle(word, AX_negativeAction);
@@ -93,7 +104,8 @@ int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* 
     // auxiliary and its participle without being part of the action: a
     // position without action, set after the group.
     if (!first && *verbFormSeen && !mask.Shares(bVerb) &&
-        ((!list->empty() && MeansNegation(element)) || IsSubjectPronoun(element))) {
+        ((!list->empty() && MeansNegation(element)) || IsSubjectPronoun(element) ||
+         InvertedSubjectOfAuxiliary(element, form, *verbFormSeen))) {
         list->clear();
         list->push_back(nullptr);
         return 1;
