@@ -189,7 +189,29 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     // The speaker and the listener are said by pronouns and need no word of
     // their own: only the other subjects need a head word with a form.
     CONCEPT* node = group ? group->pConcept : nullptr;
-    const bool participant = node && (node == pListener || node == pSpeaker || IsSpeakerAndListener(node));
+    // A slot's default gathers as its children all who did the action, the
+    // speaker and the listener among them: it is no one of the dialog.
+    const bool noneNamed = node && node == EndConcept(pRelation, 0) && DoneByAndToNoOne(pRelation);
+    const bool participant =
+        node && !noneNamed && (node == pListener || node == pSpeaker || IsSpeakerAndListener(node));
+    if (noneNamed && memory && mask && !(uGenFlags & GF_COMMAND)) {
+        // Nothing named does it and there is no one for a passive to make
+        // the subject: \xE7a stands for what the sentence does not name,
+        // of the third person singular ("\xC7a va.").
+        if (ASSOCIATION* that = FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
+                                                bPronoun.Or(bInvariable))) {
+            if (group->pHeadWord) {
+                group->AddWord(that, node);
+                group->ReplaceHeadWord(that, nullptr);
+            } else {
+                group->AddHeadWord(that, node);
+            }
+            *mask = bPers3.Or(bGenderM);
+            maskSubject = maskSubject.Or(*mask);
+            group->RecordWordOrder();
+            return;
+        }
+    }
     // Two subjects joined ("Pierre et Marie") have no word of their own: each
     // is said by its noun group.
     if (memory && mask && node && !participant && !(uGenFlags & GF_COMMAND) && !HeadForm(group) &&

@@ -863,6 +863,12 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // (<washActor, washAction, me>: someone unnamed washes me) and its
     // target another concept.
     bool HasUnnamedAgent(RELATION* relation);
+    // The definition of the relation's action, whose ends are the defaults
+    // of its slots; null when the link is no action.
+    RELATION* LinkDefinition(RELATION* relation);
+    // The subject is its slot's default and the target none or its own
+    // slot's default: nothing the sentence names does or undergoes it.
+    bool DoneByAndToNoOne(RELATION* relation);
     // The passive's clause: the subject group says the target, whose own
     // group stays empty (the target is placed).
     void TakeTargetAsSubject();

@@ -317,13 +317,11 @@ ASSOCIATION* GENERATED_SENTENCE::StateWordOfLink(RELATION* relation, CONCEPT** m
     return nullptr;
 }
 
-bool GENERATED_SENTENCE::HasUnnamedAgent(RELATION* relation)
+RELATION* GENERATED_SENTENCE::LinkDefinition(RELATION* relation)
 {
-    CONCEPT* subject = EndConcept(relation, 0);
     CONCEPT* link = EndConcept(relation, 1);
-    CONCEPT* target = EndConcept(relation, 2);
-    if (!subject || !link || !target || subject == target || !ConceptIsAction(link))
-        return false;
+    if (!link || !ConceptIsAction(link))
+        return nullptr;
     // A said relation's link may be its own face, an instance of the link
     // class: the class defines the roles.
     if (RELATION::GetInterface(link) == relation)
@@ -333,7 +331,27 @@ bool GENERATED_SENTENCE::HasUnnamedAgent(RELATION* relation)
     RELATION* model = link ? RELATION::Cast(link) : nullptr;
     if (!model || model == relation)
         model = link ? RELATION::Cast(GetLinkModel(link)) : nullptr;
-    return model && model != relation && EndConcept(model, 0) == subject;
+    return model != relation ? model : nullptr;
+}
+
+bool GENERATED_SENTENCE::HasUnnamedAgent(RELATION* relation)
+{
+    CONCEPT* subject = EndConcept(relation, 0);
+    CONCEPT* target = EndConcept(relation, 2);
+    if (!subject || !target || subject == target)
+        return false;
+    // The passive's subject is the one the action is done to: a target
+    // that is only its slot's default names no one.
+    RELATION* model = LinkDefinition(relation);
+    return model && EndConcept(model, 0) == subject && EndConcept(model, 2) != target;
+}
+
+bool GENERATED_SENTENCE::DoneByAndToNoOne(RELATION* relation)
+{
+    CONCEPT* subject = EndConcept(relation, 0);
+    CONCEPT* target = EndConcept(relation, 2);
+    RELATION* model = subject ? LinkDefinition(relation) : nullptr;
+    return model && EndConcept(model, 0) == subject && (!target || EndConcept(model, 2) == target);
 }
 
 //-------------------------------------------------------------------------
