@@ -194,21 +194,25 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     const bool noneNamed = node && node == EndConcept(pRelation, 0) && DoneByAndToNoOne(pRelation);
     const bool participant =
         node && !noneNamed && (node == pListener || node == pSpeaker || IsSpeakerAndListener(node));
+    // A pronoun of the third person singular standing alone for the subject.
+    auto SayThirdPersonPronoun = [&](ASSOCIATION* pronoun) {
+        if (group->pHeadWord) {
+            group->AddWord(pronoun, node);
+            group->ReplaceHeadWord(pronoun, nullptr);
+        } else {
+            group->AddHeadWord(pronoun, node);
+        }
+        *mask = bPers3.Or(bGenderM);
+        maskSubject = maskSubject.Or(*mask);
+        group->RecordWordOrder();
+    };
     if (noneNamed && memory && mask && !(uGenFlags & GF_COMMAND)) {
         // Nothing named does it and there is no one for a passive to make
         // the subject: \xE7a stands for what the sentence does not name,
         // of the third person singular ("\xC7a va.").
         if (ASSOCIATION* that = FindGrammarForm(memory->GetGrammarConcept(GX_demonstrativePronoun),
                                                 bPronoun.Or(bInvariable))) {
-            if (group->pHeadWord) {
-                group->AddWord(that, node);
-                group->ReplaceHeadWord(that, nullptr);
-            } else {
-                group->AddHeadWord(that, node);
-            }
-            *mask = bPers3.Or(bGenderM);
-            maskSubject = maskSubject.Or(*mask);
-            group->RecordWordOrder();
+            SayThirdPersonPronoun(that);
             return;
         }
     }
@@ -228,15 +232,7 @@ void GENERATED_SENTENCE::RealiseSubjectGroup(WORD_FLAGS_t* mask, GENERATED_WORD_
     if (ASSOCIATION* nobody = participant ? nullptr : NegativePronounOf(node)) {
         // Someone new, negated: the negative pronoun, of the third person
         // singular ("Personne ne dort.").
-        if (group->pHeadWord) {
-            group->AddWord(nobody, node);
-            group->ReplaceHeadWord(nobody, nullptr);
-        } else {
-            group->AddHeadWord(nobody, node);
-        }
-        *mask = bPers3.Or(bGenderM);
-        maskSubject = maskSubject.Or(*mask);
-        group->RecordWordOrder();
+        SayThirdPersonPronoun(nobody);
         return;
     }
     if (participant || IsImpersonalVerb() || IsKnownConcept(node)) {
