@@ -43,7 +43,7 @@ const char* const kSubjectPronouns[] = {"je", "j", "tu", "il", "ils", "on"};
 // The demonstratives \xE7a and cela stand for a thing as the subject ("\xC7a
 // va") as well as the object ("je veux \xE7a").
 const char* const kPossibleSubjects[] = {"je",   "j",    "tu",    "il",  "ils",    "on",  "nous",
-                                         "vous", "elle", "elles", "qui", "\xE7a", "cela"};
+                                         "vous", "elle", "elles", "qui", "\xE7" "a", "cela"};
 
 } // namespace
 
