@@ -779,6 +779,8 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // (a number asked of a thing aside: "Combien de pommes est-ce que je
     // mange").
     bool SpeakerAloneAsked() const;
+    // One of pRelation's ends is a question placeholder (IsAskedConcept).
+    bool HasAskedPlaceholderEnd() const;
     // One of pRelation's ends is a kind of whWord, or its counted end.
     bool HasWhEndConst() const;
     // The end of pRelation whose number a question asks (combien de:

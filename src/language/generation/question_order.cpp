@@ -24,20 +24,23 @@ bool GENERATED_SENTENCE::SpeakerAloneAsked() const
         return false;
     // The thing whose number is asked goes before the question's own order,
     // which keeps "est-ce que je".
-    for (int32_t i = 0; pRelation && i < 4; ++i)
-        if (IsAskedConcept(EndConcept(pRelation, i)))
-            return false;
-    return true;
+    return !HasAskedPlaceholderEnd();
 }
 
-bool GENERATED_SENTENCE::HasWhEndConst() const
+bool GENERATED_SENTENCE::HasAskedPlaceholderEnd() const
 {
     // A placeholder in the link's place (the way of an action asked) is told
     // by its question flag.
     for (int32_t i = 0; pRelation && i < 4; ++i)
-        if (IsAskedEnd(EndConcept(pRelation, i)))
+        if (IsAskedConcept(EndConcept(pRelation, i)))
             return true;
     return false;
+}
+
+bool GENERATED_SENTENCE::HasWhEndConst() const
+{
+    // The counted end is one of the relation's ends.
+    return HasAskedPlaceholderEnd() || CountedEnd();
 }
 
 CONCEPT* GENERATED_SENTENCE::CountedEnd() const
