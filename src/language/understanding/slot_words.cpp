@@ -176,15 +176,28 @@ bool GenderAgrees(const ASSOCIATION* pronoun, CONCEPT* k)
 
 // The referent of an object pronoun before the verb: what the previous
 // reading was about (its target, else its subject), when it fits the slot
-// as a word meaning it would and agrees with the pronoun's gender. Null
-// when nothing said before fits.
+// as a word meaning it would and agrees with the pronoun's gender. An end
+// that is its link's own (the default of its slot: "Je vois.") was named
+// by no word, and no pronoun stands for it. Null when nothing said before
+// fits.
 CONCEPT* PreviousReferent(CANDIDATE* c, const ASSOCIATION* pronoun, CONCEPT* expected, CONCEPT* fallback)
 {
     const READING& previous = c->recognizer->previous;
     INTERFACEABLE* subject = c->pattern.Slot(0);
-    for (INTERFACEABLE* said : {previous.pattern.relation.T, previous.pattern.relation.S}) {
+    // The relation made holds its own instance of the link, whose face it
+    // is: the link's class defines the roles.
+    RELATION* made = previous.createdRelation;
+    CONCEPT* previousLink = made ? CONCEPT::Cast(made->data.L) : nullptr;
+    if (previousLink && RELATION::GetInterface(previousLink) == made)
+        previousLink = CONCEPT::GetEffectiveParent(previousLink);
+    RELATION* definition = previousLink ? CONCEPT::GetDefiningRelation(previousLink) : nullptr;
+    const int32_t slots[] = {2, 0};
+    for (int32_t i = 0; i < 2; ++i) {
+        INTERFACEABLE* said = previous.pattern.relation.End(slots[i]);
         CONCEPT* k = CONCEPT::Cast(said);
         if (!k || k == subject || (k->conceptFlags & (1 | kConceptAction)) || !GenderAgrees(pronoun, k))
+            continue;
+        if (definition && definition->data.End(slots[i]) == said)
             continue;
         if (ScoreMeaning(k, expected, fallback) > 0.0f)
             return k;

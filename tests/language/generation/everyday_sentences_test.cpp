@@ -202,7 +202,7 @@ bool NamesAnEnd(const std::string& w)
 // the "et" that joins two ends.
 bool IntroducesAnEnd(const std::string& w)
 {
-    return IsOneOf(w, {"un", "une", "le", "la", "l'", "les", "du", "de", "des", "d'", "au", "aux", "\xE0", "chez",
+    return IsOneOf(w, {"un", "une", "le", "la", "l'", "les", "du", "de", "des", "d'", "au", "aux", "\xE0", "chez", "dans",
                        "mon", "ma", "ton", "ta", "ce", "et"});
 }
 

@@ -358,3 +358,33 @@ TEST(TypedReading, ASubjectSaidNotToDoAnActionCanStillBeSaidOrAskedToDoIt)
             << c.before << " " << c.text;
     }
 }
+
+TEST(TypedReading, APronounTakesUpOnlyAnEndTheSentenceBeforeNamed)
+{
+    // Each pair in one memory. An end the sentence before named by none of
+    // its words (its verb's own target) is there for no pronoun to take
+    // up: the pronoun stands for the one named, of its gender, else for
+    // nothing, and its verb keeps its own target.
+    struct CASE {
+        const char* before;
+        const char* text; // UTF-8
+        const char* action;
+        const char* object;
+    };
+    const CASE cases[] = {
+        {"Pierre lit.", "Marie le regarde.", "watchAction", "personPierre"},
+        {"Paul boit.", "Marie le cherche.", "searchAction", "personPaul"},
+        {"Marie dort.", "Pierre la regarde.", "watchAction", "personMarie"},
+        {"Paul mange.", "Marie la lave.", "washAction", "washTarget"},
+        {"Pierre lit un livre.", "Marie le regarde.", "watchAction", "book"},
+        {"Paul cherche la cl\xC3\xA9.", "Marie la trouve.", "findAction", "key"},
+    };
+    for (const CASE& c : cases) {
+        DIALOG_MEMORY m("TypedReadingTakenUp");
+        const TYPED_READING first = ReadTyped(m, c.before);
+        ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.object, c.object) << c.before << " " << c.text << "\n" << seen.made;
+    }
+}
