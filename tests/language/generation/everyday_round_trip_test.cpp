@@ -20,6 +20,7 @@
 
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
+#include "language/generation/said_number.h"
 #include "language/generation/sentence_entry.h"
 #include "language/understanding/word_grouping.h"
 #include "memory/model/access_names.h"
@@ -124,9 +125,12 @@ std::string Differences(const READINGS_ROW& row, const TYPED_READING& first, con
 // A reading's end in the memory that says it back: the participants trade
 // places (there the memory's owner speaks to its user), a question
 // placeholder is a new placeholder of its class, an instance the recogniser
-// made ("apple(2f)") a new instance of its class, a coordination "X/Y" the
-// coordination of the same two, any other concept the one of that name.
-// Null when the end cannot be made there.
+// made ("apple(2f)") a new instance of its class, or its class when it was
+// typed in the plural ("les enfants": the number is kept by the typed noun
+// group, which the memory that says it back does not have, and the class
+// is said in the plural), a coordination "X/Y" the coordination of the same
+// two, any other concept the one of that name. Null when the end cannot be
+// made there.
 CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end)
 {
     // The typist said back as the speaker: "je" stays "je".
@@ -148,8 +152,12 @@ CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end)
         return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
     }
     CONCEPT* named = to.Find(name.c_str());
-    if (named && NameOf(end) != name)
+    if (named && NameOf(end) != name) {
+        MEMORY_LOCK lock(from.memory);
+        if (NumberTypedFor(CONCEPT::Cast(end)) == 1)
+            return named;
         return to.memory->CreateConcept(named, nullptr, 0, 1.0f);
+    }
     return named;
 }
 
