@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct EXPECTED_READING {
@@ -28,6 +30,17 @@ void ExpectReadings(const EXPECTED_READING* cases, size_t n)
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
         }
     }
+}
+
+// Two sentences read in turn in one memory of the name: check is given the
+// reading of each.
+void ReadInTurn(const char* memoryName, const char* before, const char* text,
+                const std::function<void(const TYPED_READING& first, const TYPED_READING& seen)>& check)
+{
+    DIALOG_MEMORY m(memoryName);
+    const TYPED_READING first = ReadTyped(m, before);
+    const TYPED_READING seen = ReadTyped(m, text);
+    check(first, seen);
 }
 
 } // namespace
@@ -345,18 +358,17 @@ TEST(TypedReading, ASubjectSaidNotToDoAnActionCanStillBeSaidOrAskedToDoIt)
         {"La fille ne dort pas.", "Les filles dorment-elles ?", "askAction", "girl", "sleepAction", 0.0f},
         {"La fille ne dort pas.", "Les filles ne dorment pas.", "informAction", "girl", "sleepAction", -1.0f},
     };
-    for (const CASE& c : cases) {
-        DIALOG_MEMORY m("TypedReadingNegated");
-        const TYPED_READING first = ReadTyped(m, c.before);
-        ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
-        ASSERT_LT(first.truth, 0.0f) << c.before;
-        const TYPED_READING seen = ReadTyped(m, c.text);
-        EXPECT_EQ(seen.act, c.act) << c.before << " " << c.text << "\n" << seen.made;
-        EXPECT_EQ(seen.subject, c.subject) << c.before << " " << c.text << "\n" << seen.made;
-        EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
-        EXPECT_EQ(seen.truth > 0.0f ? 1 : seen.truth < 0.0f ? -1 : 0, c.truth > 0.0f ? 1 : c.truth < 0.0f ? -1 : 0)
-            << c.before << " " << c.text;
-    }
+    for (const CASE& c : cases)
+        ReadInTurn("TypedReadingNegated", c.before, c.text, [&](const TYPED_READING& first, const TYPED_READING& seen) {
+            ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
+            ASSERT_LT(first.truth, 0.0f) << c.before;
+            EXPECT_EQ(seen.act, c.act) << c.before << " " << c.text << "\n" << seen.made;
+            EXPECT_EQ(seen.subject, c.subject) << c.before << " " << c.text << "\n" << seen.made;
+            EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
+            EXPECT_EQ(seen.truth > 0.0f ? 1 : seen.truth < 0.0f ? -1 : 0,
+                      c.truth > 0.0f ? 1 : c.truth < 0.0f ? -1 : 0)
+                << c.before << " " << c.text;
+        });
 }
 
 TEST(TypedReading, APronounTakesUpOnlyAnEndTheSentenceBeforeNamed)
@@ -379,12 +391,10 @@ TEST(TypedReading, APronounTakesUpOnlyAnEndTheSentenceBeforeNamed)
         {"Pierre lit un livre.", "Marie le regarde.", "watchAction", "book"},
         {"Paul cherche la cl\xC3\xA9.", "Marie la trouve.", "findAction", "key"},
     };
-    for (const CASE& c : cases) {
-        DIALOG_MEMORY m("TypedReadingTakenUp");
-        const TYPED_READING first = ReadTyped(m, c.before);
-        ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
-        const TYPED_READING seen = ReadTyped(m, c.text);
-        EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
-        EXPECT_EQ(seen.object, c.object) << c.before << " " << c.text << "\n" << seen.made;
-    }
+    for (const CASE& c : cases)
+        ReadInTurn("TypedReadingTakenUp", c.before, c.text, [&](const TYPED_READING& first, const TYPED_READING& seen) {
+            ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
+            EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
+            EXPECT_EQ(seen.object, c.object) << c.before << " " << c.text << "\n" << seen.made;
+        });
 }
