@@ -331,11 +331,8 @@ void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_G
     // The action's own target (its slot's default) is what a sentence that
     // names no object gives: nothing named, said by no word ("Pierre lit.",
     // not "un livre", which would name one).
-    if (node && node == EndConcept(pRelation, 2) && !IsAskedConcept(node)) {
-        RELATION* model = LinkDefinition(pRelation);
-        if (model && EndConcept(model, 2) == node)
-            return;
-    }
+    if (node && node == EndConcept(pRelation, 2) && DoneToNothingNamed(pRelation))
+        return;
 
     // The first of the concept's forms that is a verb, a noun, an
     // adjective or a proper name lets it be said; forms that are none of

@@ -871,6 +871,9 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // The subject is its slot's default and the target none or its own
     // slot's default: nothing the sentence names does or undergoes it.
     bool DoneByAndToNoOne(RELATION* relation);
+    // The relation's target is its own slot's default: the sentence names
+    // no object, and no word nor pronoun says one.
+    bool DoneToNothingNamed(RELATION* relation);
     // The passive's clause: the subject group says the target, whose own
     // group stays empty (the target is placed).
     void TakeTargetAsSubject();

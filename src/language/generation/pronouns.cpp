@@ -163,6 +163,10 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     CONCEPT* node = EndConcept(pRelation, end);
     if (!memory || !group || !node || IsAnyOf(node, pSpeaker, pListener))
         return;
+    // The target no word named is taken up by no pronoun either: said
+    // again, "Pierre lit." stays "Pierre lit.".
+    if (end == 2 && DoneToNothingNamed(pRelation))
+        return;
     const bool inPrevious = WasInPreviousRelation(node);
     const bool previousTarget = WasPreviousTarget(node);
     if (!inPrevious && !previousTarget)

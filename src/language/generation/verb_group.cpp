@@ -346,6 +346,15 @@ bool GENERATED_SENTENCE::HasUnnamedAgent(RELATION* relation)
     return model && EndConcept(model, 0) == subject && EndConcept(model, 2) != target;
 }
 
+bool GENERATED_SENTENCE::DoneToNothingNamed(RELATION* relation)
+{
+    CONCEPT* target = EndConcept(relation, 2);
+    if (!target || IsAskedConcept(target))
+        return false;
+    RELATION* model = LinkDefinition(relation);
+    return model && EndConcept(model, 2) == target;
+}
+
 bool GENERATED_SENTENCE::DoneByAndToNoOne(RELATION* relation)
 {
     CONCEPT* subject = EndConcept(relation, 0);
