@@ -14,11 +14,16 @@ namespace {
 // the compound tenses' reading allows.
 constexpr int32_t kWordsBetweenMax = 2;
 
+// The word keeps its typed text: the verb's infinitive may stand for the
+// form, which the tokeniser's flags do not make.
 void TakeVerbForm(WORD_ANALYSIS_t* word)
 {
     ASSOCIATION* verb = word->pVerbForm;
     const WORD_FLAGS_t type = word->VerbType;
+    char typed[sizeof word->szText];
+    std::memcpy(typed, word->szText, sizeof typed);
     word->TakeForm(verb);
+    std::memcpy(word->szText, typed, sizeof typed);
     word->Type = type;
     word->pVerbForm = nullptr;
 }
