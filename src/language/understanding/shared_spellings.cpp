@@ -59,6 +59,17 @@ bool FollowsAuxiliary(MEMORY* memory, const FRAME_ARRAY<WORD_ANALYSIS_t>& analys
     return false;
 }
 
+// The word after a preposition opens what it governs: a noun group or a
+// pronoun ("entre les arbres", "entre deux arbres", "entre nous"). A
+// spelling followed by none ("Le chat entre et dort.") is no preposition.
+bool OpensPrepositionsComplement(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    if (i + 1 >= analysed.Count())
+        return false;
+    const WORD_ANALYSIS_t& next = analysed[i + 1];
+    return next.pForm && next.Type.Shares(bArticle.Or(bNoun).Or(bPropername).Or(bPronoun).Or(bAdjective));
+}
+
 // The word after the first one opens the complement of an order's verb:
 // a determiner, a pronoun or a preposition ("Gare la voiture !", "Entre
 // dans la maison !"). A word typed alone, or before the "de" of its own
@@ -96,7 +107,11 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
     int32_t read = 0;
     for (int32_t i = 0; i < count; ++i) {
         WORD_ANALYSIS_t& word = (*analysed)[i];
-        if (word.pVerbForm && word.VerbType.Shares(bPastPart) && FollowsAuxiliary(memory, *analysed, i)) {
+        if (!word.pVerbForm)
+            continue;
+        const bool participle = word.VerbType.Shares(bPastPart) && FollowsAuxiliary(memory, *analysed, i);
+        const bool noPreposition = word.Type.Shares(bPrep) && !OpensPrepositionsComplement(*analysed, i);
+        if (participle || noPreposition) {
             TakeVerbForm(&word);
             ++read;
         }

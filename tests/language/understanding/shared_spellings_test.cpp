@@ -47,6 +47,11 @@ TEST(SharedSpellings, TheSentenceChoosesTheVerbOrTheStoredWord)
         // An order opens with its verb before its complement.
         {"entre dans la maison", "entre", true},
         {"gare la voiture", "gare", true},
+        // A preposition governs a noun group or a pronoun.
+        {"le chat entre et dort", "entre", true},
+        {"qui entre", "entre", true},
+        {"le chat dort entre deux arbres", "entre", false},
+        {"pierre attend marie entre la gare et la maison", "entre", false},
         // After a compound tense's auxiliary, the participle.
         {"pierre a march\xE9 dans la rue", "march\xE9", true},
         {"les enfants ont march\xE9", "march\xE9", true},
