@@ -53,13 +53,14 @@ ASSOCIATION* WORD_ANALYSIS_t::VerbFormOfSpelling(MEMORY* memory, const WORD_KEY*
     // The verbs that may write the text stand on a root the text begins
     // with, at most an ending's few letters shorter than it.
     const int32_t length = static_cast<int32_t>(std::strlen(key->szText));
-    for (int32_t cut = length; cut >= 1 && cut >= length - 3; --cut) {
+    for (int32_t cut = length; cut >= 2 && cut >= length - 3; --cut) {
         char stem[WORD_KEY::kTextMax + 1];
         std::memcpy(stem, key->szText, static_cast<size_t>(cut));
         stem[cut] = 0;
         const WORD_KEY stemKey(stem);
         auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, stemKey.uTextId, WORD_SNIPPET::kRoot));
-        if (!root)
+        // A root no verb stands on has no verb form to offer.
+        if (!root || !root->Type.Shares(bVerb))
             continue;
         for (ASSOCIATION* form : root->aForms)
             if (form && form->uTextId == key->uTextId && form->Type.Shares(bVerb) &&
