@@ -10,10 +10,6 @@ namespace TAL {
 
 namespace {
 
-// The words that may stand between an auxiliary and its participle, as
-// the compound tenses' reading allows.
-constexpr int32_t kWordsBetweenMax = 2;
-
 // The word keeps its typed text: the verb's infinitive may stand for the
 // form, which the tokeniser's flags do not make.
 void TakeVerbForm(WORD_ANALYSIS_t* word)
@@ -46,10 +42,10 @@ bool CanPrecedeVerb(const WORD_ANALYSIS_t& before)
 }
 
 // The verb of a compound tense's auxiliary stands before word i, with at
-// most kWordsBetweenMax adverbs or pronouns between.
+// most kAuxiliaryWordsBetweenMax adverbs or pronouns between.
 bool FollowsAuxiliary(MEMORY* memory, const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 {
-    for (int32_t j = i - 1; j >= 0 && j >= i - 1 - kWordsBetweenMax; --j) {
+    for (int32_t j = i - 1; j >= 0 && j >= i - 1 - kAuxiliaryWordsBetweenMax; --j) {
         const WORD_ANALYSIS_t& word = analysed[j];
         if (word.Type.Shares(bVerb))
             return word.Type.Shares(PERSONS) && !word.Type.Shares(bPastPart) && IsCompoundAuxiliary(memory, word.pForm);
