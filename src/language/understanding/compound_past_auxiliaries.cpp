@@ -14,9 +14,6 @@ namespace TAL {
 
 namespace {
 
-// The words that may stand between the auxiliary and its participle.
-constexpr int32_t kWordsBetweenMax = 2;
-
 // The infinitives of the compound tenses' auxiliaries: the verbs under the
 // kinds of auxiliary, but the near future's (aller), which is one before an
 // infinitive only.
@@ -46,11 +43,11 @@ bool StandsFor(const ASSOCIATION* form, ASSOCIATION* verb)
     return form == verb || form->aSources.IndexOf(verb) >= 0;
 }
 
-// A past participle follows word i, with at most kWordsBetweenMax adverbs
-// or pronouns between them.
+// A past participle follows word i, with at most kAuxiliaryWordsBetweenMax
+// adverbs or pronouns between them.
 bool ParticipleFollows(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 {
-    for (int32_t j = i + 1; j < analysed.Count() && j <= i + 1 + kWordsBetweenMax; ++j) {
+    for (int32_t j = i + 1; j < analysed.Count() && j <= i + 1 + kAuxiliaryWordsBetweenMax; ++j) {
         const WORD_FLAGS_t type = analysed[j].Type;
         if (type.Shares(bVerb))
             return type.Shares(bPastPart);

@@ -12,6 +12,9 @@ struct MEMORY;
 
 namespace TAL {
 
+// The words that may stand between an auxiliary and its participle.
+constexpr int32_t kAuxiliaryWordsBetweenMax = 2;
+
 // Replaces, in the analysed words, each conjugated verb form that an
 // auxiliary (\xEAtre, avoir) also writes and that a past participle follows
 // (an adverb or a pronoun between them: "pas", "d\xE9j\xE0", the subject of

@@ -533,6 +533,9 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
     if (!model || model->HasLocutionary() || linkWord < 0)
         return nullptr;
     CONCEPT* position = memory->GetAccessConcept(AX_geoPosAction);
+    // A position of another kind ("entre", "devant") says where too; the
+    // memory holds it as its own link.
+    CONCEPT* otherPosition = memory->GetAccessConcept(AX_positionAction);
     if (!position)
         return nullptr;
     const int32_t from = clauseStart < 0 ? 0 : clauseStart;
@@ -557,7 +560,7 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
         MEANING_PAIR pair;
         while (!preposition && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
             CONCEPT* meaning = CONCEPT::Cast(pair.element);
-            if (meaning && CONCEPT::IsA(meaning, position))
+            if (meaning && (CONCEPT::IsA(meaning, position) || (otherPosition && CONCEPT::IsA(meaning, otherPosition))))
                 preposition = meaning;
         }
         if (!preposition)

@@ -293,6 +293,9 @@ bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& el
     if ((slot != 2 && slot != 3) || !element.firstMemberWord)
         return false;
     CONCEPT* position = c->memory->GetAccessConcept(AX_geoPosAction);
+    // "entre", "devant" or "vers" says a position of another kind, where
+    // the action happens as well.
+    CONCEPT* otherPosition = c->memory->GetAccessConcept(AX_positionAction);
     CONCEPT* place = c->memory->FindConceptByName("Place");
     if (!position || !place)
         return false;
@@ -301,7 +304,7 @@ bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& el
     MEANING_PAIR pair;
     while (!preposition && NextMeaning(element.firstMemberWord, &pair, &it)->entry->relation) {
         CONCEPT* meaning = CONCEPT::Cast(pair.element);
-        if (meaning && CONCEPT::IsA(meaning, position))
+        if (meaning && (CONCEPT::IsA(meaning, position) || (otherPosition && CONCEPT::IsA(meaning, otherPosition))))
             preposition = meaning;
     }
     if (!preposition)

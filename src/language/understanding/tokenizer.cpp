@@ -12,6 +12,7 @@
 #include "language/understanding/determined_nouns.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/reflexive_pronouns.h"
+#include "language/understanding/shared_spellings.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_grouping.h"
@@ -147,6 +148,7 @@ void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SE
     FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
     NormaliseAndSplit(text, list);
     AnalyseWordList(memory, list, &analysed, flags);
+    ReadVerbFormsOfSharedSpellings(memory, &analysed);
     ReadAuxiliariesBeforeParticiples(memory, &analysed);
     ReadReflexivePronounsAsSe(memory, &analysed, flags);
     ReadNounsAfterDeterminers(memory, &analysed);

@@ -47,6 +47,58 @@ void WORD_ANALYSIS_t::TakeForm(ASSOCIATION* form)
     CopyText(szText, sizeof(szText), form->szText);
 }
 
+ASSOCIATION* WORD_ANALYSIS_t::VerbFormOfSpelling(MEMORY* memory, const WORD_KEY* key, uint32_t flags,
+                                                 WORD_FLAGS_t* mask)
+{
+    // The verbs that may write the text stand on a root the text begins
+    // with, at most an ending's few letters shorter than it.
+    const int32_t length = static_cast<int32_t>(std::strlen(key->szText));
+    for (int32_t cut = length; cut >= 2 && cut >= length - 3; --cut) {
+        char stem[WORD_KEY::kTextMax + 1];
+        std::memcpy(stem, key->szText, static_cast<size_t>(cut));
+        stem[cut] = 0;
+        const WORD_KEY stemKey(stem);
+        auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, stemKey.uTextId, WORD_SNIPPET::kRoot));
+        // A root no verb stands on has no verb form to offer.
+        if (!root || !root->Type.Shares(bVerb))
+            continue;
+        for (ASSOCIATION* form : root->aForms)
+            if (form && form->uTextId == key->uTextId && form->Type.Shares(bVerb) &&
+                std::strcmp(form->szText, key->szText) == 0) {
+                *mask = form->Type;
+                return form;
+            }
+        for (int32_t i = 0; i < root->aForms.count; ++i) {
+            ASSOCIATION* verb = root->aForms[i];
+            // Only the infinitive conjugates: its mask holds no tense but
+            // the infinitive, no participle and no person.
+            const WORD_FLAGS_t conjugation = TENSE_MASK.Without(bInfinitive).Or(bPresentPart).Or(PERSONS);
+            if (!verb || !verb->Type.Shares(bVerb) || verb->Type.Shares(conjugation))
+                continue;
+            const WORD_FLAGS_t written = LEXICON::VerbFormMask(verb, key->szText);
+            if (written.IsEmpty())
+                continue;
+            // Only a verb that writes the very spelling: the mask found may
+            // come from a near form.
+            char text[ASSOCIATION::kTextMax + 1] = {};
+            ASSOCIATION* reused = LEXICON::Conjugate(verb, written, text, sizeof text);
+            if (std::strcmp(reused ? reused->szText : text, key->szText) != 0)
+                continue;
+            if (!(flags & kNoConjugatedForm)) {
+                if (ASSOCIATION* made = LEXICON::Conjugate(verb, written);
+                    made && made->uTextId == key->uTextId && made->Type.Shares(bVerb)) {
+                    *mask = made->Type;
+                    return made;
+                }
+            }
+            // The verb stands for its form, which these flags may not make.
+            *mask = written.Without(VERB_GROUPS).Or(verb->Type.And(VERB_GROUPS)).Or(bVerb);
+            return verb;
+        }
+    }
+    return nullptr;
+}
+
 ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory, const char* text, uint32_t flags)
 {
     if (!analysis || !memory || !text || !text[0])
@@ -59,7 +111,18 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
     if (ASSOCIATION* stored = LEXICON::FindFormByText(memory, key.uTextId);
         stored && std::strcmp(stored->szText, key.szText) == 0 && !stored->Type.Shares(kNounTableBaseBit)) {
         analysis->TakeForm(stored);
-        return Complete(analysis, &key, flags, 1);
+        ASSOCIATION* form = Complete(analysis, &key, flags, 1);
+        // Only a noun, an adjective or a preposition shares its spelling
+        // with an everyday verb form; the function words are left their
+        // one reading, and their analysis its speed.
+        if (form && !form->Type.Shares(bVerb) && form->Type.Shares(bNoun.Or(bAdjective).Or(bPrep))) {
+            analysis->pVerbForm = VerbFormOfSpelling(memory, &key, flags, &analysis->VerbType);
+            // A verb form made for the spelling takes its key in the index;
+            // the stored form stays the one the text finds.
+            if (analysis->pVerbForm && LEXICON::FindFormByText(memory, key.uTextId) != stored)
+                LEXICON::SetTableKey(memory->GetTableFor(StaticType(ST_ASSOCIATION)), key.uTextId, stored);
+        }
+        return form;
     }
     if (ASSOCIATION* number = LEXICON::FindKnownWord(memory, &key)) {
         analysis->TakeForm(number);

@@ -40,6 +40,11 @@ struct WORD_ANALYSIS_t {
     char szText[48] = {};
     uint32_t uFlags = 0;
     ASSOCIATION* pForm = nullptr;
+    // The verb form a conjugation of the lexicon writes with the same
+    // spelling, when the stored form is of another kind ("entre" the
+    // preposition and the present of entrer): the sentence chooses.
+    ASSOCIATION* pVerbForm = nullptr;
+    WORD_FLAGS_t VerbType;
 
     // Empty pieces, mask, form, flags and texts.
     void Clear() { *this = WORD_ANALYSIS_t{}; }
@@ -67,6 +72,11 @@ struct WORD_ANALYSIS_t {
     // The root, or an ancestor, has an infinitive that agrees with the
     // analysis' prefix, suffix or verb group.
     static bool HasCompatibleInfinitive(const WORD_ANALYSIS_t* analysis, const WORD_ROOT* root);
+    // The conjugated form of a lexicon verb written as the key's text, found
+    // or made as the flags allow, else that verb standing for it; its mask
+    // (tense and person) goes to mask. Null when no verb of the lexicon
+    // writes the text.
+    static ASSOCIATION* VerbFormOfSpelling(MEMORY* memory, const WORD_KEY* key, uint32_t flags, WORD_FLAGS_t* mask);
     // The form's word concept (language/understanding/word_concepts.cpp).
     static CONCEPT* GetConcept(ASSOCIATION* form, uint32_t flags);
 };

@@ -96,7 +96,10 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
             out.countAsked = BaseName(r.S);
             out.counted = r.S;
         }
-    if (const RELATION_DATA_t* place = MadeAbout(context, act->P, m.Find("geoPosAction"))) {
+    const RELATION_DATA_t* place = MadeAbout(context, act->P, m.Find("geoPosAction"));
+    if (!place)
+        place = MadeAbout(context, act->P, m.Find("positionAction"));
+    if (place) {
         out.place = BaseName(place->T);
         out.placeLink = BaseName(place->L);
     }

@@ -20,10 +20,10 @@ struct TYPED_READING {
     std::string subject = "-", action = "-", object = "-", fourth = "-";
     float truth = 1.0f;
     // The targets of the relations <reading, timePosAction, x> and
-    // <reading, a kind of geoPosAction, x> that the sentence made, "-" for
-    // none.
+    // <reading, a kind of geoPosAction or of positionAction, x> that the
+    // sentence made, "-" for none.
     std::string time = "-", place = "-";
-    // The link of the place relation (a kind of geoPosAction), "-" for none.
+    // The link of the place relation, "-" for none.
     std::string placeLink = "-";
     // The goal of the reading asked (pourquoi): the class of the
     // placeholder of <placeholder, resultAction, reading> ("Result"), ""

@@ -316,3 +316,40 @@ TEST(BaseWordAnalysis, CommonIrregularVerbsAreReadAsThemselves)
         }
     }
 }
+
+// A word the lexicon stores as one kind keeps that reading and is also
+// offered the verb form a conjugation writes with the same spelling; a word
+// no verb writes is offered none.
+TEST(BaseWordAnalysis, AStoredWordIsAlsoOfferedTheVerbFormOfItsSpelling)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("SpellingVerbForms");
+    MEMORY_LOCK lock(memory.get());
+    struct {
+        const char* word;
+        WORD_FLAGS_t stored; // the kind the stored form keeps
+        const char* verb;    // null: no verb writes the word
+        WORD_FLAGS_t mask;   // a tense and person that writes the word
+    } cases[] = {
+        {"entre", bPrep, "entrer", bPresentInd.Or(bPers3)},
+        {"gare", bNoun, "garer", bPresentInd.Or(bPers3)},
+        {"porte", bNoun, "porter", bPresentInd.Or(bPers1)},
+        {"maison", bNoun, nullptr, {}},
+        {"dans", bPrep, nullptr, {}},
+        {"chat", bNoun, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = AnalyseWord(memory.get(), c.word, kSentenceFlags, &analysis);
+        ASSERT_NE(form, nullptr) << c.word;
+        EXPECT_TRUE(analysis.Type.Shares(c.stored)) << c.word << ": " << Describe(form, analysis);
+        if (!c.verb) {
+            EXPECT_EQ(analysis.pVerbForm, nullptr) << c.word;
+            continue;
+        }
+        ASSERT_NE(analysis.pVerbForm, nullptr) << c.word;
+        ASSOCIATION* verb = VerbOf(analysis.pVerbForm);
+        ASSERT_NE(verb, nullptr) << c.word;
+        EXPECT_STREQ(verb->szText, c.verb) << c.word;
+        EXPECT_TRUE(analysis.VerbType.HasAll(c.mask.Or(bVerb))) << c.word;
+    }
+}

@@ -1,0 +1,80 @@
+// Tests of the verb forms offered for stored words of another kind: the
+// tokeniser's analysed words of typed sentences, and which word of the
+// spelling's two readings the sentence's structure keeps.
+#include "base_memory.h"
+
+#include "language/understanding/shared_spellings.h"
+#include "language/understanding/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The tokeniser's analysis flags: no conjugated form is stored.
+constexpr uint32_t kSentenceFlags = WORD_ANALYSIS_t::kNoConjugatedForm;
+
+// The analysed word of that text, or null.
+const WORD_ANALYSIS_t* WordOf(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, const char* text)
+{
+    for (int32_t i = 0; i < analysed.Count(); ++i)
+        if (std::strcmp(analysed[i].szText, text) == 0)
+            return &analysed[i];
+    return nullptr;
+}
+
+} // namespace
+
+// Each sentence's shared spelling read as the verb or as the word the
+// lexicon stores, as a French reader reads it.
+TEST(SharedSpellings, TheSentenceChoosesTheVerbOrTheStoredWord)
+{
+    std::unique_ptr<MEMORY> memory = MakeBaseMemory("SharedSpellings");
+    MEMORY_LOCK lock(memory.get());
+    struct {
+        const char* sentence;
+        const char* word;
+        bool verb; // read as a verb form
+    } cases[] = {
+        // A sentence needs a verb: after its subject or ne.
+        {"le chat entre dans la maison", "entre", true},
+        {"pierre gare sa voiture", "gare", true},
+        {"je gare ma voiture", "gare", true},
+        {"un homme gare les camions", "gare", true},
+        {"le chat n entre pas dans la maison", "entre", true},
+        {"est-ce que le chat entre dans la maison", "entre", true},
+        // An order opens with its verb before its complement.
+        {"entre dans la maison", "entre", true},
+        {"gare la voiture", "gare", true},
+        // A preposition governs a noun group or a pronoun.
+        {"le chat entre et dort", "entre", true},
+        {"qui entre", "entre", true},
+        {"le chat dort entre deux arbres", "entre", false},
+        {"pierre attend marie entre la gare et la maison", "entre", false},
+        // After a compound tense's auxiliary, the participle.
+        {"pierre a march\xE9 dans la rue", "march\xE9", true},
+        {"les enfants ont march\xE9", "march\xE9", true},
+        // A sentence that has its verb keeps the preposition and the nouns.
+        {"le chat dort entre les arbres", "entre", false},
+        {"pierre cherche la gare", "gare", false},
+        {"marie va au march\xE9", "march\xE9", false},
+        {"marie a un march\xE9", "march\xE9", false},
+        {"pierre a la gare", "gare", false},
+        // After a determiner or a preposition, a noun group.
+        {"la gare", "gare", false},
+        {"pomme de terre", "terre", false},
+        // A word alone, or before the de of its complement, is the noun.
+        {"gare", "gare", false},
+        {"pomme de terre", "pomme", false},
+    };
+    for (const auto& c : cases) {
+        FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
+        TAL::SplitWords(memory.get(), c.sentence, &analysed, kSentenceFlags);
+        TAL::ReadVerbFormsOfSharedSpellings(memory.get(), &analysed);
+        const WORD_ANALYSIS_t* word = WordOf(analysed, c.word);
+        ASSERT_NE(word, nullptr) << c.sentence;
+        ASSERT_NE(word->pForm, nullptr) << c.sentence;
+        EXPECT_EQ(word->Type.Shares(bVerb), c.verb) << c.sentence << ": " << c.word;
+    }
+}
