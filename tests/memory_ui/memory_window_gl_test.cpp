@@ -213,65 +213,6 @@ TEST_F(MemoryWindowGl, CtrlShiftMShowsTheMemoryColumnWithTheConcepts)
     EXPECT_EQ(LitShare(shot.rgba, shot.width, 302, 40, 790, 560), 0.0);
 }
 
-// A click on the memory window just after a frame that could not draw it
-// (its memory was busy) is not given to nothing: the library looks for the
-// window under a press among those the last frame drew. The test holds the
-// memory while a frame begins, sends a press and a release once it has, and
-// lets go once the next frame begins, so the first frame skipped the window
-// for sure. The click on the filter's box takes it for typing, which only a
-// press seen on the box does.
-TEST_F(MemoryWindowGl, AClickJustAfterAFrameThatCouldNotDrawTheWindowStillReachesIt)
-{
-    REQUIRE_VIDEO();
-    TEST_MEMORY fixture({"Chat", "Chien"});
-    MEMORY_TEST_WINDOW window;
-    window.placeWidth = 800;
-    window.placeHeight = 600;
-    VIEWER_RUN run;
-    ASSERT_TRUE(run.Start(&window, "memory window click test"));
-    ASSERT_TRUE(run.Focus());
-    MEMORYGUI* viewer = Attach(run, &fixture.memory);
-    ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        viewer->filterWindow->settings |= kFilterShown;
-        window.MarkUiDirty();
-    }));
-    ASSERT_TRUE(run.Settle());
-    float box[4] = {};
-    bool editing = true;
-    ASSERT_TRUE(run.RunOnViewer([&] {
-        std::copy(viewer->filterWindow->filterBox, viewer->filterWindow->filterBox + 4, box);
-        editing = viewer->filterWindow->filterEditing;
-    }));
-    ASSERT_LT(box[0], box[2]) << "the filter's box is drawn";
-    ASSERT_FALSE(editing);
-    const int32_t x = static_cast<int32_t>((box[0] + box[2]) * 0.5f);
-    const int32_t y = static_cast<int32_t>((box[1] + box[3]) * 0.5f);
-    {
-        MEMORY_LOCK busy(&fixture.memory);
-        const int before = window.uiFrames.load();
-        platform::INPUT_EVENT move;
-        move.kind = platform::INPUT_MOUSE_MOVE;
-        move.x = x;
-        move.y = y;
-        ASSERT_TRUE(run.Inject(move));
-        ASSERT_TRUE(WaitFor([&] { return window.uiFrames.load() > before; }, 30000));
-        for (bool down : {true, false}) {
-            platform::INPUT_EVENT e;
-            e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
-            e.button = platform::INPUT_BUTTON_LEFT;
-            e.x = x;
-            e.y = y;
-            ASSERT_TRUE(run.Inject(e));
-        }
-        ASSERT_TRUE(WaitFor([&] { return window.uiFrames.load() > before + 1; }, 30000));
-    }
-    ASSERT_TRUE(run.Sync());
-    EXPECT_TRUE(WaitFor(
-        [&] { return run.RunOnViewer([&] { editing = viewer->filterWindow->filterEditing; }) && editing; }, 20000))
-        << "the click took the filter's box";
-}
-
 // A concept's relation graph ("Show graph"), its random placement seeded,
 // made on the window's thread; null when it could not be made.
 CONCEPT_GRAPH* ShowSeededGraph(VIEWER_RUN& run, MEMORY_TEST_WINDOW& window, MEMORYGUI* viewer, CONCEPT* shown)
@@ -318,6 +259,63 @@ struct CAT_LIKES_MILK {
     // made on the window's thread; null when it could not be made.
     CONCEPT_GRAPH* ShowCatGraph() { return ShowSeededGraph(run, window, viewer, cat); }
 };
+
+// A click on the memory window just after a frame that could not draw it
+// (its memory was busy) is not given to nothing: the library looks for the
+// window under a press among those the last frame drew. The test holds the
+// memory while a frame begins, sends a press and a release once it has, and
+// lets go once the next frame begins, so the first frame skipped the window
+// for sure. The click on the filter's box takes it for typing, which only a
+// press seen on the box does.
+TEST_F(MemoryWindowGl, AClickJustAfterAFrameThatCouldNotDrawTheWindowStillReachesIt)
+{
+    REQUIRE_VIDEO();
+    CAT_LIKES_MILK scene;
+    ASSERT_TRUE(scene.Start("memory window click test"));
+    TEST_MEMORY& fixture = scene.fixture;
+    MEMORY_TEST_WINDOW& window = scene.window;
+    VIEWER_RUN& run = scene.run;
+    MEMORYGUI* viewer = scene.viewer;
+    ASSERT_TRUE(run.Focus());
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        viewer->filterWindow->settings |= kFilterShown;
+        window.MarkUiDirty();
+    }));
+    ASSERT_TRUE(run.Settle());
+    float box[4] = {};
+    bool editing = true;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        std::copy(viewer->filterWindow->filterBox, viewer->filterWindow->filterBox + 4, box);
+        editing = viewer->filterWindow->filterEditing;
+    }));
+    ASSERT_LT(box[0], box[2]) << "the filter's box is drawn";
+    ASSERT_FALSE(editing);
+    const int32_t x = static_cast<int32_t>((box[0] + box[2]) * 0.5f);
+    const int32_t y = static_cast<int32_t>((box[1] + box[3]) * 0.5f);
+    {
+        MEMORY_LOCK busy(&fixture.memory);
+        const int before = window.uiFrames.load();
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        move.x = x;
+        move.y = y;
+        ASSERT_TRUE(run.Inject(move));
+        ASSERT_TRUE(WaitFor([&] { return window.uiFrames.load() > before; }, 30000));
+        for (bool down : {true, false}) {
+            platform::INPUT_EVENT e;
+            e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
+            e.button = platform::INPUT_BUTTON_LEFT;
+            e.x = x;
+            e.y = y;
+            ASSERT_TRUE(run.Inject(e));
+        }
+        ASSERT_TRUE(WaitFor([&] { return window.uiFrames.load() > before + 1; }, 30000));
+    }
+    ASSERT_TRUE(run.Sync());
+    EXPECT_TRUE(WaitFor(
+        [&] { return run.RunOnViewer([&] { editing = viewer->filterWindow->filterEditing; }) && editing; }, 20000))
+        << "the click took the filter's box";
+}
 
 // Sum of the channel differences of the pixel at (x, y) from a packed colour.
 int ColourDistance(const std::vector<uint8_t>& rgba, int32_t width, int x, int y, uint32_t packed)
