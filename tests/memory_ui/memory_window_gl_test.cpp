@@ -272,48 +272,40 @@ TEST_F(MemoryWindowGl, AClickJustAfterAFrameThatCouldNotDrawTheWindowStillReache
     REQUIRE_VIDEO();
     CAT_LIKES_MILK scene;
     ASSERT_TRUE(scene.Start("memory window click test"));
-    TEST_MEMORY& fixture = scene.fixture;
-    MEMORY_TEST_WINDOW& window = scene.window;
     VIEWER_RUN& run = scene.run;
-    MEMORYGUI* viewer = scene.viewer;
+    MEMORY_FILTER_WINDOW* filter = scene.viewer->filterWindow;
     ASSERT_TRUE(run.Focus());
     ASSERT_TRUE(run.RunOnViewer([&] {
-        viewer->filterWindow->settings |= kFilterShown;
-        window.MarkUiDirty();
+        filter->settings |= kFilterShown;
+        scene.window.MarkUiDirty();
     }));
     ASSERT_TRUE(run.Settle());
     float box[4] = {};
     bool editing = true;
     ASSERT_TRUE(run.RunOnViewer([&] {
-        std::copy(viewer->filterWindow->filterBox, viewer->filterWindow->filterBox + 4, box);
-        editing = viewer->filterWindow->filterEditing;
+        std::copy(filter->filterBox, filter->filterBox + 4, box);
+        editing = filter->filterEditing;
     }));
     ASSERT_LT(box[0], box[2]) << "the filter's box is drawn";
     ASSERT_FALSE(editing);
     const int32_t x = static_cast<int32_t>((box[0] + box[2]) * 0.5f);
     const int32_t y = static_cast<int32_t>((box[1] + box[3]) * 0.5f);
     {
-        MEMORY_LOCK busy(&fixture.memory);
-        const int before = window.uiFrames.load();
+        MEMORY_LOCK busy(&scene.fixture.memory);
+        const int before = scene.window.uiFrames.load();
         platform::INPUT_EVENT move;
         move.kind = platform::INPUT_MOUSE_MOVE;
         move.x = x;
         move.y = y;
         ASSERT_TRUE(run.Inject(move));
-        ASSERT_TRUE(WaitFor([&] { return window.uiFrames.load() > before; }, 30000));
-        for (bool down : {true, false}) {
-            platform::INPUT_EVENT e;
-            e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
-            e.button = platform::INPUT_BUTTON_LEFT;
-            e.x = x;
-            e.y = y;
-            ASSERT_TRUE(run.Inject(e));
-        }
-        ASSERT_TRUE(WaitFor([&] { return window.uiFrames.load() > before + 1; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return scene.window.uiFrames.load() > before; }, 30000));
+        for (bool down : {true, false})
+            ASSERT_TRUE(run.Inject(LeftButtonEvent(down, x, y)));
+        ASSERT_TRUE(WaitFor([&] { return scene.window.uiFrames.load() > before + 1; }, 30000));
     }
     ASSERT_TRUE(run.Sync());
     EXPECT_TRUE(WaitFor(
-        [&] { return run.RunOnViewer([&] { editing = viewer->filterWindow->filterEditing; }) && editing; }, 20000))
+        [&] { return run.RunOnViewer([&] { editing = filter->filterEditing; }) && editing; }, 20000))
         << "the click took the filter's box";
 }
 
@@ -1181,12 +1173,7 @@ TEST_F(MemoryWindowGl, ADoubleClickOnARelationGraphNodeOpensTheMemoryGraphOfItsC
         }
         for (int click = 0; click < 2; ++click)
             for (bool down : {true, false}) {
-                platform::INPUT_EVENT e;
-                e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
-                e.button = platform::INPUT_BUTTON_LEFT;
-                e.x = x;
-                e.y = y;
-                ASSERT_TRUE(run.Inject(e));
+                ASSERT_TRUE(run.Inject(LeftButtonEvent(down, x, y)));
                 ASSERT_TRUE(run.Sync());
             }
         // A memory graph may go on placing its nodes: the window is waited
