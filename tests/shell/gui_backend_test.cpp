@@ -561,20 +561,20 @@ TEST_F(GuiFrames, AClickShowsWhereItHappenedThoughThePointerMovedOn)
 // lock) leaves the library finding no window under the pointer at the next
 // frame: a press shown then would go to no widget. Each row skips one frame,
 // the quiet one before a quick click or the one that shows its press, with
-// nothing of it drawn or only part (another panel, or the button's panel when
-// the frame shows the press); the click still presses the button once, and
-// never as a double click. Each row clicks far enough from the last for the
-// library not to pair them.
+// nothing of it drawn or only some windows (another panel, or the button's
+// panel when the frame shows the press); the click still presses the button
+// once, and never as a double click. Each row clicks far enough from the last
+// for the library not to pair them.
 TEST_F(GuiFrames, AClickAfterOrInAFrameThatDrewNoWindowsStillCounts)
 {
     struct ROW {
         const char* what;
         bool skipsThePress; // else the quiet frame before the click
-        bool whole;         // nothing drawn; else part of the frame is
+        bool whole;         // nothing drawn; else some windows are
     };
     const ROW rows[] = {
         {"a frame before the click drew nothing", false, true},
-        {"a frame before the click drew only part", false, false},
+        {"a frame before the click drew only another panel", false, false},
         {"the press's frame drew nothing", true, true},
         {"the press's frame drew the button but not all", true, false},
     };
