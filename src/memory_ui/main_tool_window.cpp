@@ -335,9 +335,10 @@ void MEMORY_DEBUGGER::DrawUI()
     MEMORY_LOCK lock(memory, kMemoryStopping, gui.FrameShowsNewInput() ? kInputFrameLockWaitMs : kFrameLockWaitMs,
                      FrameMemoryTake(this));
     if (!lock.Held() && !(memory->internalFlags & kMemoryNoLock)) {
-        // The memory was busy: the next tick tries again, and its frame shows
-        // the keys this one could not hand to the panels.
+        // The memory was busy: the next tick tries again, and its frames show
+        // the keys and the click this one could not hand to the panels.
         gui.ShowKeysAgainNextFrame();
+        gui.NoteWindowsNotDrawn(true);
         RequestRedraw();
         return;
     }

@@ -209,9 +209,10 @@ void MEMORYGUI::DrawMemoryWindow()
                      FrameMemoryTake(viewer));
     if (!lock.Held() && !debuggerCopy) {
         // The chords read below are not read in this frame: the next one
-        // shows their keys again.
+        // shows their keys again. A click waits for the window to be back.
         if (viewer) {
             viewer->gui.ShowKeysAgainNextFrame();
+            viewer->gui.NoteWindowsNotDrawn(false);
             viewer->MarkUiDirty();
         }
         return;

@@ -10,6 +10,7 @@
 #include "core/temp_file.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_lock.h"
 #include "memory/model/relation.h"
 #include "memory_ui/memory_filter_window.h"
 #include "memory_ui/concept_graph.h"
@@ -258,6 +259,55 @@ struct CAT_LIKES_MILK {
     // made on the window's thread; null when it could not be made.
     CONCEPT_GRAPH* ShowCatGraph() { return ShowSeededGraph(run, window, viewer, cat); }
 };
+
+// A click on the memory window just after a frame that could not draw it
+// (its memory was busy) is not given to nothing: the library looks for the
+// window under a press among those the last frame drew. The test holds the
+// memory while a frame begins, sends a press and a release once it has, and
+// lets go once the next frame begins, so the first frame skipped the window
+// for sure. The click on the filter's box takes it for typing, which only a
+// press seen on the box does.
+TEST_F(MemoryWindowGl, AClickJustAfterAFrameThatCouldNotDrawTheWindowStillReachesIt)
+{
+    REQUIRE_VIDEO();
+    CAT_LIKES_MILK scene;
+    ASSERT_TRUE(scene.Start("memory window click test"));
+    VIEWER_RUN& run = scene.run;
+    MEMORY_FILTER_WINDOW* filter = scene.viewer->filterWindow;
+    ASSERT_TRUE(run.Focus());
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        filter->settings |= kFilterShown;
+        scene.window.MarkUiDirty();
+    }));
+    ASSERT_TRUE(run.Settle());
+    float box[4] = {};
+    bool editing = true;
+    ASSERT_TRUE(run.RunOnViewer([&] {
+        std::copy(filter->filterBox, filter->filterBox + 4, box);
+        editing = filter->filterEditing;
+    }));
+    ASSERT_LT(box[0], box[2]) << "the filter's box is drawn";
+    ASSERT_FALSE(editing);
+    const int32_t x = static_cast<int32_t>((box[0] + box[2]) * 0.5f);
+    const int32_t y = static_cast<int32_t>((box[1] + box[3]) * 0.5f);
+    {
+        MEMORY_LOCK busy(&scene.fixture.memory);
+        const int before = scene.window.uiFrames.load();
+        platform::INPUT_EVENT move;
+        move.kind = platform::INPUT_MOUSE_MOVE;
+        move.x = x;
+        move.y = y;
+        ASSERT_TRUE(run.Inject(move));
+        ASSERT_TRUE(WaitFor([&] { return scene.window.uiFrames.load() > before; }, 30000));
+        for (bool down : {true, false})
+            ASSERT_TRUE(run.Inject(LeftButtonEvent(down, x, y)));
+        ASSERT_TRUE(WaitFor([&] { return scene.window.uiFrames.load() > before + 1; }, 30000));
+    }
+    ASSERT_TRUE(run.Sync());
+    EXPECT_TRUE(WaitFor(
+        [&] { return run.RunOnViewer([&] { editing = filter->filterEditing; }) && editing; }, 20000))
+        << "the click took the filter's box";
+}
 
 // Sum of the channel differences of the pixel at (x, y) from a packed colour.
 int ColourDistance(const std::vector<uint8_t>& rgba, int32_t width, int x, int y, uint32_t packed)
@@ -1123,12 +1173,7 @@ TEST_F(MemoryWindowGl, ADoubleClickOnARelationGraphNodeOpensTheMemoryGraphOfItsC
         }
         for (int click = 0; click < 2; ++click)
             for (bool down : {true, false}) {
-                platform::INPUT_EVENT e;
-                e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
-                e.button = platform::INPUT_BUTTON_LEFT;
-                e.x = x;
-                e.y = y;
-                ASSERT_TRUE(run.Inject(e));
+                ASSERT_TRUE(run.Inject(LeftButtonEvent(down, x, y)));
                 ASSERT_TRUE(run.Sync());
             }
         // A memory graph may go on placing its nodes: the window is waited

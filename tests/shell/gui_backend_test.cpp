@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -554,6 +555,64 @@ TEST_F(GuiFrames, AClickShowsWhereItHappenedThoughThePointerMovedOn)
     Frame(ui);
     EXPECT_EQ(Io().MousePos.x, 180.0f);
     EXPECT_EQ(clicks, 1) << "released off the button: no click";
+}
+
+// A frame that could not draw its windows (a panel gave up waiting for a
+// lock) leaves the library finding no window under the pointer at the next
+// frame: a press shown then would go to no widget. Each row skips one frame,
+// the quiet one before a quick click or the one that shows its press, with
+// nothing of it drawn or only some windows (another panel, or the button's
+// panel when the frame shows the press); the click still presses the button
+// once, and never as a double click. Each row clicks far enough from the last
+// for the library not to pair them.
+TEST_F(GuiFrames, AClickAfterOrInAFrameThatDrewNoWindowsStillCounts)
+{
+    struct ROW {
+        const char* what;
+        bool skipsThePress; // else the quiet frame before the click
+        bool whole;         // nothing drawn; else some windows are
+    };
+    const ROW rows[] = {
+        {"a frame before the click drew nothing", false, true},
+        {"a frame before the click drew only another panel", false, false},
+        {"the press's frame drew nothing", true, true},
+        {"the press's frame drew the button but not all", true, false},
+    };
+    int32_t x = 24;
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        int clicks = 0, mostClicksAtOnce = 0;
+        auto ui = [&] {
+            clicks += ButtonPanel();
+            mostClicksAtOnce = std::max<int>(mostClicksAtOnce, Io().MouseClickedCount[0]);
+        };
+        auto skipped = [&] {
+            if (!row.whole && row.skipsThePress)
+                ui();
+            else if (!row.whole)
+                Panel(220, 100, "other");
+            gui.NoteWindowsNotDrawn(row.whole);
+        };
+        input.x = x;
+        input.y = 55;
+        Frame(ui);
+        Frame(ui); // the pointer rests on the button
+        if (!row.skipsThePress)
+            Frame(skipped);
+        // Press and release between two frames, where the pointer rests.
+        gui.NoteButtonsPressedAt(1, x, 55);
+        input.buttons = 1;
+        gui.NoteButtonsReleasedAt(1, x, 55);
+        input.buttons = 0;
+        if (row.skipsThePress)
+            Frame(skipped);
+        for (int i = 0; i < 6 && (i < 1 || gui.InputCatchUpDue()); ++i)
+            Frame(ui);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(mostClicksAtOnce, 1);
+        EXPECT_FALSE(gui.InputCatchUpDue());
+        x += 30;
+    }
 }
 
 // Keys that arrive after the frame in which a button was released are not

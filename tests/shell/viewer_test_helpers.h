@@ -270,6 +270,17 @@ inline platform::INPUT_EVENT KeyEvent(bool down, uint32_t vk, uint32_t modifiers
     return e;
 }
 
+// The left button going down or up at (x, y) of the window.
+inline platform::INPUT_EVENT LeftButtonEvent(bool down, int32_t x, int32_t y)
+{
+    platform::INPUT_EVENT e;
+    e.kind = down ? platform::INPUT_BUTTON_DOWN : platform::INPUT_BUTTON_UP;
+    e.button = platform::INPUT_BUTTON_LEFT;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
 #define REQUIRE_VIDEO()                                                                                      \
     ASSERT_TRUE(platform::InitVideo()) << "no display for the viewer tests (run under xvfb-run): "           \
                                        << platform::LastVideoError()

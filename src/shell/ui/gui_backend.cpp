@@ -547,39 +547,66 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
                 io.KeysDown[vk] = false;
         }
     }
+    MOUSE_HISTORY& history = mouseBeforeFrame;
+    for (int b = 0; b < 5; ++b) {
+        history.down[b] = io.MouseDown[b];
+        history.downDuration[b] = io.MouseDownDuration[b];
+        history.clickedTime[b] = io.MouseClickedTime[b];
+        history.clickedPos[b][0] = io.MouseClickedPos[b].x;
+        history.clickedPos[b][1] = io.MouseClickedPos[b].y;
+        history.clickedLastCount[b] = io.MouseClickedLastCount[b];
+        history.dragMaxAbs[b][0] = io.MouseDragMaxDistanceAbs[b].x;
+        history.dragMaxAbs[b][1] = io.MouseDragMaxDistanceAbs[b].y;
+        history.dragMaxSqr[b] = io.MouseDragMaxDistanceSqr[b];
+    }
+    buttonsShownPressed = 0;
+    pointShownPinned = 0;
     // An unknown position is an absent mouse for the library. A button
     // change this frame shows happened where its point is pinned; the frames
     // after catch up with the pointer.
-    if (pinnedCount > 0) {
+    const bool pinned = pinnedCount > 0;
+    if (pinned)
         io.MousePos = ImVec2(static_cast<float>(pinnedPoints[0].x), static_cast<float>(pinnedPoints[0].y));
-        releasesDue = releasesDue || pinnedCount > 1 || pinnedPoints[0].x != input.x || pinnedPoints[0].y != input.y;
-        pinnedPoints[0] = pinnedPoints[1];
-        --pinnedCount;
-    } else if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN) {
+    else if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN)
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    } else {
+    else
         io.MousePos = ImVec2(static_cast<float>(input.x), static_cast<float>(input.y));
-    }
     const bool pen = (input.modifiers & INPUT_MOD_PEN) != 0;
-    if (pen) {
-        // Last in, first out; an empty queue reads as up.
-        auto pop = [](int32_t* queue, int32_t& count) -> bool {
-            if (count <= 0)
-                return false;
-            if (count > 10)
-                count = 10;
-            return queue[--count] != 0;
-        };
-        io.MouseDown[0] = pop(input.leftQueue, input.leftCount);
-        io.MouseDown[1] = pop(input.rightQueue, input.rightCount);
+    if (windowsMissing) {
+        // The buttons stay as the last frame showed them, so that the windows
+        // are drawn again before a change is shown over them.
+        windowsMissing = 0;
+        releasesDue = true;
     } else {
-        // A button pressed since the last frame is down for this one even when
-        // it is already up again; the frame after shows it up.
-        for (int b = 0; b < 5; ++b)
-            io.MouseDown[b] = (((input.buttons | buttonsPressedSinceFrame) >> b) & 1u) != 0;
-        releasesDue = releasesDue || (buttonsPressedSinceFrame & ~input.buttons & 0x1Fu) != 0;
+        if (pinned) {
+            releasesDue = releasesDue || pinnedCount > 1 || pinnedPoints[0].x != input.x || pinnedPoints[0].y != input.y;
+            pointShown = pinnedPoints[0];
+            pointShownPinned = 1;
+            for (int32_t i = 1; i < pinnedCount; ++i)
+                pinnedPoints[i - 1] = pinnedPoints[i];
+            --pinnedCount;
+        }
+        if (pen) {
+            // Last in, first out; an empty queue reads as up.
+            auto pop = [](int32_t* queue, int32_t& count) -> bool {
+                if (count <= 0)
+                    return false;
+                if (count > 10)
+                    count = 10;
+                return queue[--count] != 0;
+            };
+            io.MouseDown[0] = pop(input.leftQueue, input.leftCount);
+            io.MouseDown[1] = pop(input.rightQueue, input.rightCount);
+        } else {
+            // A button pressed since the last frame is down for this one even
+            // when it is already up again; the frame after shows it up.
+            for (int b = 0; b < 5; ++b)
+                io.MouseDown[b] = (((input.buttons | buttonsPressedSinceFrame) >> b) & 1u) != 0;
+            releasesDue = releasesDue || (buttonsPressedSinceFrame & ~input.buttons & 0x1Fu) != 0;
+            buttonsShownPressed = buttonsPressedSinceFrame;
+        }
+        buttonsPressedSinceFrame = 0;
     }
-    buttonsPressedSinceFrame = 0;
     inputCatchUp = releasesDue ? 1 : 0;
     const float w = width > 0 ? static_cast<float>(width) : 0.0f;
     const float h = height > 0 ? static_cast<float>(height) : 0.0f;
@@ -886,6 +913,37 @@ void GUI::ShowKeysAgainNextFrame()
     if (context)
         for (const ImWchar character : context->IO.InputQueueCharacters)
             charactersAgain.push_back(character);
+}
+
+void GUI::NoteWindowsNotDrawn(bool wholeFrame)
+{
+    windowsMissing = 1;
+    inputCatchUp = 1;
+    if (!wholeFrame || !context)
+        return;
+    // No widget saw this frame's buttons: the library's history goes back to
+    // before it, so that the change is new again when it is shown again.
+    ImGuiIO& io = context->IO;
+    const MOUSE_HISTORY& history = mouseBeforeFrame;
+    for (int b = 0; b < 5; ++b) {
+        io.MouseDown[b] = history.down[b];
+        io.MouseDownDuration[b] = history.downDuration[b];
+        io.MouseClickedTime[b] = history.clickedTime[b];
+        io.MouseClickedPos[b] = ImVec2(history.clickedPos[b][0], history.clickedPos[b][1]);
+        io.MouseClickedLastCount[b] = history.clickedLastCount[b];
+        io.MouseDragMaxDistanceAbs[b] = ImVec2(history.dragMaxAbs[b][0], history.dragMaxAbs[b][1]);
+        io.MouseDragMaxDistanceSqr[b] = history.dragMaxSqr[b];
+    }
+    buttonsPressedSinceFrame |= buttonsShownPressed;
+    buttonsShownPressed = 0;
+    constexpr int32_t kPinnedMost = static_cast<int32_t>(sizeof(pinnedPoints) / sizeof(pinnedPoints[0]));
+    if (pointShownPinned && pinnedCount < kPinnedMost) {
+        for (int32_t i = pinnedCount; i > 0; --i)
+            pinnedPoints[i] = pinnedPoints[i - 1];
+        pinnedPoints[0] = pointShown;
+        ++pinnedCount;
+    }
+    pointShownPinned = 0;
 }
 
 bool GUI::FrameShowsNewInput() const

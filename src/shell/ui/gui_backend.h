@@ -109,8 +109,25 @@ struct GUI {
     struct PINNED_POINT {
         int32_t x, y;
     };
-    PINNED_POINT pinnedPoints[2] = {};
+    PINNED_POINT pinnedPoints[3] = {};
     int32_t pinnedCount = 0;
+    // The library's mouse history as the frame just begun found it, and the
+    // button change that frame showed: a frame that drew nothing gives them
+    // back (NoteWindowsNotDrawn).
+    struct MOUSE_HISTORY {
+        bool down[5];
+        float downDuration[5];
+        double clickedTime[5];
+        float clickedPos[5][2];
+        uint16_t clickedLastCount[5];
+        float dragMaxAbs[5][2];
+        float dragMaxSqr[5];
+    };
+    MOUSE_HISTORY mouseBeforeFrame = {};
+    uint32_t buttonsShownPressed = 0;       // the presses the frame just begun showed
+    int32_t pointShownPinned = 0;           // it showed a pinned point, pointShown
+    PINNED_POINT pointShown = {};
+    int32_t windowsMissing = 0;             // the last frame did not draw all its windows
     bool AnyKeyPressedSinceFrame() const;
     // The frame just begun holds a key, a button or a modifier down.
     bool HoldsAnything() const;
@@ -119,6 +136,14 @@ struct GUI {
     // show down, and the short taps it held, are shown again by the next
     // frame, so that a chord tapped inside one frame is not lost.
     void ShowKeysAgainNextFrame();
+    // The frame just begun did not draw all of its windows (a panel gave up
+    // waiting for a lock). The library looks for the window under a press
+    // among the windows the last frame drew, so a press shown by the next
+    // frame would go to no widget: the next frame shows the pointer where the
+    // next button change happens but not the change, which the frame after
+    // shows. wholeFrame: nothing was drawn at all, so no widget saw the
+    // button change this frame showed either: it is shown again.
+    void NoteWindowsNotDrawn(bool wholeFrame);
     std::vector<uint32_t> charactersAgain; // typed characters a skipped frame hands to the next
     // The frame being built shows new input (a button going down or up, a key
     // pressed, a character typed): a panel that would skip it (a busy lock)
