@@ -3,6 +3,9 @@
 // speech act (a statement stays a statement).
 #include "typed_readings.h"
 
+#include "memory/model/concept.h"
+#include "memory/model/memory_lock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -379,4 +382,57 @@ TEST(TypedReading, AFirstNameTheLexiconLacksIsNoVerb)
         {"Le gar\xC3\xA7on qui zorglonne mange une pomme.", "informAction", "boy", "eatAction", "apple"},
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The dialog relates the memory's owner to the user by the action of
+// listening: a sentence in which someone listens, typed before another
+// about the same noun, leaves that noun its own and the owner what it is
+// ("Le chat dort" is about the cat, and the owner is no cat).
+TEST(TypedReading, OneWhoListensIsNotTakenForTheListener)
+{
+    const struct {
+        const char* first; // UTF-8
+        const char* second;
+        const char* subject;
+    } cases[] = {
+        {"Le chat \xC3\xA9" "coute Paul.", "Le chat dort.", "cat"},
+        {"Un enfant \xC3\xA9" "coute son p\xC3\xA8" "re.", "Un enfant joue.", "child"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedReading");
+        ReadTyped(m, c.first);
+        const TYPED_READING seen = ReadTyped(m, c.second);
+        EXPECT_EQ(seen.subject, c.subject) << c.first << " " << c.second << "\n" << seen.made;
+        MEMORY_LOCK lock(m.memory);
+        CONCEPT* cls = m.Find(c.subject);
+        ASSERT_NE(cls, nullptr) << c.subject;
+        EXPECT_FALSE(CONCEPT::IsA(m.agent, cls)) << c.first << " " << c.second;
+    }
+}
+
+// A complement of devant or derri\xE8re says where the action happens, as
+// one of dans or sur does: the place before or behind which it happens,
+// never what the action is done to.
+TEST(TypedReading, APlaceBesideAThingIsWhereTheActionHappens)
+{
+    const struct {
+        const char* text; // UTF-8
+        const char* subject;
+        const char* action;
+        const char* place;
+        const char* placeLink;
+    } cases[] = {
+        {"Le chat dort devant la maison.", "cat", "sleepAction", "house", "frontAction"},
+        {"Pierre mange derri\xC3\xA8re la maison.", "personPierre", "eatAction", "house", "behindAction"},
+        {"Le camion s'arr\xC3\xAAte devant la pharmacie.", "truck", "stopMovePosAction", "pharmacy", "frontAction"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedReading");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.placeLink, c.placeLink) << c.text << "\n" << seen.made;
+        EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
+    }
 }
