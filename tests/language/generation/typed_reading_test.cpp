@@ -363,22 +363,22 @@ TEST(TypedReading, ASubjectSaidNotToDoAnActionCanStillBeSaidOrAskedToDoIt)
 }
 
 // A first name the lexicon does not hold, whose ending a verb's could be
-// (Sophie, Thomas, Julie, Emma), is the name it is, wherever it stands: the
+// (Julie, Thomas, Nicole, Emma), is the name it is, wherever it stands: the
 // subject of the sentence's verb, which stays a statement, or its object;
 // the reading names it after the word. After qui or a subject pronoun an
 // unknown word stays the verb it is taken for, and is left out as before.
 TEST(TypedReading, AFirstNameTheLexiconLacksIsNoVerb)
 {
     const EXPECTED_READING cases[] = {
-        {"Sophie dort.", "informAction", "sophie", "sleepAction", nullptr},
-        {"Sophie \xC3\xA9" "coute Paul.", "informAction", "sophie", "listenAction", "personPaul"},
-        {"sophie prend le bus", "informAction", "sophie", "takeAction", "busVehicle"},
+        {"Julie dort.", "informAction", "julie", "sleepAction", nullptr},
+        {"Nicole \xC3\xA9" "coute Paul.", "informAction", "nicole", "listenAction", "personPaul"},
+        {"julie prend le bus", "informAction", "julie", "takeAction", "busVehicle"},
         {"Thomas ne dort pas.", "informAction", "thomas", "sleepAction", nullptr},
         {"Emma mange une pomme.", "informAction", "emma", "eatAction", "apple"},
         {"Est-ce que Julie dort ?", "askAction", "julie", "sleepAction", nullptr},
-        {"Paul \xC3\xA9" "coute Sophie.", "informAction", "personPaul", "listenAction", "sophie"},
+        {"Paul \xC3\xA9" "coute Nicole.", "informAction", "personPaul", "listenAction", "nicole"},
         {"Pierre voit Julie.", "informAction", "personPierre", "seeAction", "julie"},
-        {"Sophie et Paul dorment.", "informAction", "sophie/personPaul", "sleepAction", nullptr},
+        {"Emma et Paul dorment.", "informAction", "emma/personPaul", "sleepAction", nullptr},
         {"Le gar\xC3\xA7on qui zorglonne mange une pomme.", "informAction", "boy", "eatAction", "apple"},
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
