@@ -16,6 +16,10 @@ struct EXPECTED_READING {
     const char* subject;
     const char* action;
     const char* object;
+    // Where the action happens, and the place relation's link; not checked
+    // when null. The place is never the action's object.
+    const char* place = nullptr;
+    const char* placeLink = nullptr;
 };
 
 void ExpectReadings(const EXPECTED_READING* cases, size_t n)
@@ -29,6 +33,11 @@ void ExpectReadings(const EXPECTED_READING* cases, size_t n)
         EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
         if (c.object) {
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
+        if (c.place) {
+            EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
+            EXPECT_EQ(seen.placeLink, c.placeLink) << c.text << "\n" << seen.made;
+            EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
         }
     }
 }
@@ -415,24 +424,12 @@ TEST(TypedReading, OneWhoListensIsNotTakenForTheListener)
 // never what the action is done to.
 TEST(TypedReading, APlaceBesideAThingIsWhereTheActionHappens)
 {
-    const struct {
-        const char* text; // UTF-8
-        const char* subject;
-        const char* action;
-        const char* place;
-        const char* placeLink;
-    } cases[] = {
-        {"Le chat dort devant la maison.", "cat", "sleepAction", "house", "frontAction"},
-        {"Pierre mange derri\xC3\xA8re la maison.", "personPierre", "eatAction", "house", "behindAction"},
-        {"Le camion s'arr\xC3\xAAte devant la pharmacie.", "truck", "stopMovePosAction", "pharmacy", "frontAction"},
+    const EXPECTED_READING cases[] = {
+        {"Le chat dort devant la maison.", "informAction", "cat", "sleepAction", nullptr, "house", "frontAction"},
+        {"Pierre mange derri\xC3\xA8re la maison.", "informAction", "personPierre", "eatAction", nullptr, "house",
+         "behindAction"},
+        {"Le camion s'arr\xC3\xAAte devant la pharmacie.", "informAction", "truck", "stopMovePosAction", nullptr,
+         "pharmacy", "frontAction"},
     };
-    for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedReading");
-        const TYPED_READING seen = ReadTyped(m, c.text);
-        EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
-        EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
-        EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
-        EXPECT_EQ(seen.placeLink, c.placeLink) << c.text << "\n" << seen.made;
-        EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
-    }
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
 }
