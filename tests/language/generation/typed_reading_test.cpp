@@ -433,3 +433,16 @@ TEST(TypedReading, APlaceBesideAThingIsWhereTheActionHappens)
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
 }
+
+// A verb said without its object leaves the object its own action's
+// default, never the role of another action (parler and tourner read
+// "sleepTarget" while their actions had no ends of their own).
+TEST(TypedReading, AVerbWithoutItsObjectKeepsItsOwnDefault)
+{
+    const EXPECTED_READING cases[] = {
+        {"Le chat parle.", "informAction", "cat", "speakAction", "speakTarget"},
+        {"Pierre tourne.", "informAction", "personPierre", "turnAction", "turnTarget"},
+        {"Pierre parle doucement.", "informAction", "personPierre", "speakAction", "speakTarget"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
