@@ -1058,15 +1058,22 @@ WORD_ANALYSIS_t* DecomposeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const 
             analysis->pSuffix = nullptr;
         }
     }
-    if (!root) {
-        // A whole word over 15 characters keeps its first 15 as its root.
-        char text[WORD_SNIPPET::kTextMax + 1] = {};
-        std::memcpy(text, key->szText, static_cast<size_t>(std::min<int32_t>(key->nLength, WORD_SNIPPET::kTextMax)));
-        root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
-        if (!root)
-            root = WORD_ROOT::CreateNew(memory, text, bNoun.Or(bPropername).Or(kAnalysisRootBit));
-        analysis->pRoot = root;
-        analysis->Type = root ? root->Type : WORD_FLAGS_t{};
-    }
+    if (!root)
+        return TakeWholeWord(analysis, memory, key);
+    return analysis;
+}
+
+WORD_ANALYSIS_t* TakeWholeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key)
+{
+    if (!analysis || !memory || !key)
+        return analysis;
+    // A whole word over 15 characters keeps its first 15 as its root.
+    char text[WORD_SNIPPET::kTextMax + 1] = {};
+    std::memcpy(text, key->szText, static_cast<size_t>(std::min<int32_t>(key->nLength, WORD_SNIPPET::kTextMax)));
+    auto* root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, Crc32(text, -1, 0), WORD_SNIPPET::kRoot));
+    if (!root)
+        root = WORD_ROOT::CreateNew(memory, text, bNoun.Or(bPropername).Or(kAnalysisRootBit));
+    analysis->pRoot = root;
+    analysis->Type = root ? root->Type : WORD_FLAGS_t{};
     return analysis;
 }

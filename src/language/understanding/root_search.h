@@ -135,3 +135,7 @@ ASSOCIATION* FillFromAssociation(ASSOCIATION* form, WORD_ANALYSIS_t* analysis, u
 // or made with the suffix's mask and bit 54), else a root of the whole
 // word, a proper noun with bit 54.
 WORD_ANALYSIS_t* DecomposeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key);
+// The analysis' root and mask: the whole word as its own root, found, or
+// made a proper noun with bit 54 (a word over 15 characters keeps its
+// first 15), what a word that no suffix ends is taken for.
+WORD_ANALYSIS_t* TakeWholeWord(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key);

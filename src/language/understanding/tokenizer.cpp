@@ -11,6 +11,7 @@
 #include "language/understanding/compound_past_auxiliaries.h"
 #include "language/understanding/determined_nouns.h"
 #include "language/understanding/ending_tables.h"
+#include "language/understanding/guessed_names.h"
 #include "language/understanding/reflexive_pronouns.h"
 #include "language/understanding/shared_spellings.h"
 #include "language/understanding/word_concepts.h"
@@ -152,6 +153,7 @@ void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SE
     ReadAuxiliariesBeforeParticiples(memory, &analysed);
     ReadReflexivePronounsAsSe(memory, &analysed, flags);
     ReadNounsAfterDeterminers(memory, &analysed);
+    ReadLostGuessedVerbsAsNames(memory, &analysed, flags);
     BuildWordSequence(&analysed, sequence, flags);
 }
 

@@ -3,6 +3,9 @@
 // speech act (a statement stays a statement).
 #include "typed_readings.h"
 
+#include "memory/model/concept.h"
+#include "memory/model/memory_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +18,10 @@ struct EXPECTED_READING {
     const char* subject;
     const char* action;
     const char* object;
+    // Where the action happens, and the place relation's link; not checked
+    // when null. The place is never the action's object.
+    const char* place = nullptr;
+    const char* placeLink = nullptr;
 };
 
 void ExpectReadings(const EXPECTED_READING* cases, size_t n)
@@ -28,6 +35,11 @@ void ExpectReadings(const EXPECTED_READING* cases, size_t n)
         EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
         if (c.object) {
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
+        if (c.place) {
+            EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
+            EXPECT_EQ(seen.placeLink, c.placeLink) << c.text << "\n" << seen.made;
+            EXPECT_NE(seen.object, c.place) << c.text << "\n" << seen.made;
         }
     }
 }
@@ -397,4 +409,80 @@ TEST(TypedReading, APronounTakesUpOnlyAnEndTheSentenceBeforeNamed)
             EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
             EXPECT_EQ(seen.object, c.object) << c.before << " " << c.text << "\n" << seen.made;
         });
+}
+
+// A first name the lexicon does not hold, whose ending a verb's could be
+// (Julie, Thomas, Nicole, Emma), is the name it is, wherever it stands: the
+// subject of the sentence's verb, which stays a statement, or its object;
+// the reading names it after the word. After qui or a subject pronoun an
+// unknown word stays the verb it is taken for, and is left out as before.
+TEST(TypedReading, AFirstNameTheLexiconLacksIsNoVerb)
+{
+    const EXPECTED_READING cases[] = {
+        {"Julie dort.", "informAction", "julie", "sleepAction", nullptr},
+        {"Nicole \xC3\xA9" "coute Paul.", "informAction", "nicole", "listenAction", "personPaul"},
+        {"julie prend le bus", "informAction", "julie", "takeAction", "busVehicle"},
+        {"Thomas ne dort pas.", "informAction", "thomas", "sleepAction", nullptr},
+        {"Emma mange une pomme.", "informAction", "emma", "eatAction", "apple"},
+        {"Est-ce que Julie dort ?", "askAction", "julie", "sleepAction", nullptr},
+        {"Paul \xC3\xA9" "coute Nicole.", "informAction", "personPaul", "listenAction", "nicole"},
+        {"Pierre voit Julie.", "informAction", "personPierre", "seeAction", "julie"},
+        {"Emma et Paul dorment.", "informAction", "emma/personPaul", "sleepAction", nullptr},
+        {"Le gar\xC3\xA7on qui zorglonne mange une pomme.", "informAction", "boy", "eatAction", "apple"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The dialog relates the memory's owner to the user by the action of
+// listening: a sentence in which someone listens, typed before another
+// about the same noun, leaves that noun its own and the owner what it is
+// ("Le chat dort" is about the cat, and the owner is no cat).
+TEST(TypedReading, OneWhoListensIsNotTakenForTheListener)
+{
+    const struct {
+        const char* first; // UTF-8
+        const char* second;
+        const char* subject;
+    } cases[] = {
+        {"Le chat \xC3\xA9" "coute Paul.", "Le chat dort.", "cat"},
+        {"Un enfant \xC3\xA9" "coute son p\xC3\xA8" "re.", "Un enfant joue.", "child"},
+    };
+    for (const auto& c : cases) {
+        DIALOG_MEMORY m("TypedReading");
+        ReadTyped(m, c.first);
+        const TYPED_READING seen = ReadTyped(m, c.second);
+        EXPECT_EQ(seen.subject, c.subject) << c.first << " " << c.second << "\n" << seen.made;
+        MEMORY_LOCK lock(m.memory);
+        CONCEPT* cls = m.Find(c.subject);
+        ASSERT_NE(cls, nullptr) << c.subject;
+        EXPECT_FALSE(CONCEPT::IsA(m.agent, cls)) << c.first << " " << c.second;
+    }
+}
+
+// A complement of devant or derri\xE8re says where the action happens, as
+// one of dans or sur does: the place before or behind which it happens,
+// never what the action is done to.
+TEST(TypedReading, APlaceBesideAThingIsWhereTheActionHappens)
+{
+    const EXPECTED_READING cases[] = {
+        {"Le chat dort devant la maison.", "informAction", "cat", "sleepAction", nullptr, "house", "frontAction"},
+        {"Pierre mange derri\xC3\xA8re la maison.", "informAction", "personPierre", "eatAction", nullptr, "house",
+         "behindAction"},
+        {"Le camion s'arr\xC3\xAAte devant la pharmacie.", "informAction", "truck", "stopMovePosAction", nullptr,
+         "pharmacy", "frontAction"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+// A verb said without its object leaves the object its own action's
+// default, never the role of another action (parler and tourner read
+// "sleepTarget" while their actions had no ends of their own).
+TEST(TypedReading, AVerbWithoutItsObjectKeepsItsOwnDefault)
+{
+    const EXPECTED_READING cases[] = {
+        {"Le chat parle.", "informAction", "cat", "speakAction", "speakTarget"},
+        {"Pierre tourne.", "informAction", "personPierre", "turnAction", "turnTarget"},
+        {"Pierre parle doucement.", "informAction", "personPierre", "speakAction", "speakTarget"},
+    };
+    ExpectReadings(cases, sizeof cases / sizeof cases[0]);
 }
