@@ -209,9 +209,12 @@ int Fail(const std::string& message)
 }
 
 // A core noun or adjective: its text, and the root and suffix it is made of
-// when it is not its own root (chanteur: chant + eur).
+// when it is not its own root (chanteur: chant + eur); the gender its
+// meaning has, where the dictionary holds two nouns of that text (la souris,
+// the animal; an old le souris, a smile), else empty for the dictionary's.
 struct CORE_WORD {
     std::string text, root, suffix;
+    WORD_FLAGS_t gender;
     int32_t line = 0;
 };
 
@@ -229,6 +232,17 @@ bool ReadWords(const JSON_NODE* list, std::vector<CORE_WORD>* words, std::string
         if (const JSON_NODE* suffix = JSON_NODE::FindChild(entry, CoreKey("suffix"));
             suffix && !ReadCoreText(suffix, &word.suffix, error))
             return false;
+        if (const JSON_NODE* gender = JSON_NODE::FindChild(entry, CoreKey("gender"))) {
+            std::string text;
+            if (!ReadCoreText(gender, &text, error))
+                return false;
+            if (text != "m" && text != "f") {
+                *error = "the gender of the core word " + word.text + " (line " + std::to_string(word.line) +
+                         ") is m or f, not " + text;
+                return false;
+            }
+            word.gender = text == "m" ? bGenderM : bGenderF;
+        }
         words->push_back(word);
     }
     return true;
@@ -246,14 +260,25 @@ bool MakeCoreWord(MEMORY* memory, const CORE_WORD& word, const FRENCH_DICTIONARY
                  ") is no noun or adjective of the French dictionary";
         return false;
     }
+    WORD_FLAGS_t mask = entry->mask;
+    if (!word.gender.IsEmpty()) {
+        // The named gender chooses among the dictionary's nouns; one it does
+        // not give is a slip of the core, not a new word.
+        if (!entry->nounGender.Shares(word.gender)) {
+            *error = "the core word " + word.text + " (line " + std::to_string(word.line) +
+                     ") is no noun of that gender in the French dictionary";
+            return false;
+        }
+        mask = mask.Without(GENDERS).Or(word.gender);
+    }
     const std::string rootText = word.root.empty() ? word.text : word.root;
     WORD_ROOT* root = nullptr;
     if (!word.root.empty())
         root = static_cast<WORD_ROOT*>(LEXICON::FindSnippetByKey(memory, CoreKey(rootText.c_str()), WORD_SNIPPET::kRoot));
     if (!root)
-        root = WORD_ROOT::CreateNew(memory, rootText.c_str(), entry->mask);
+        root = WORD_ROOT::CreateNew(memory, rootText.c_str(), mask);
     else
-        root->Type = root->Type.Or(entry->mask);
+        root->Type = root->Type.Or(mask);
     WORD_SUFFIX* suffix = nullptr;
     if (!word.suffix.empty()) {
         suffix = static_cast<WORD_SUFFIX*>(LEXICON::FindSnippetByKey(memory, CoreKey(word.suffix.c_str()), WORD_SNIPPET::kSuffix));
@@ -269,14 +294,14 @@ bool MakeCoreWord(MEMORY* memory, const CORE_WORD& word, const FRENCH_DICTIONARY
     char infix[ASSOCIATION::kInfixMax + 1];
     LEXICON::ExtractInfix(word.text.c_str(), nullptr, root, suffix, infix, static_cast<int32_t>(sizeof infix));
     const WORD_KEY key(word.text.c_str());
-    ASSOCIATION* form = LEXICON::CreateForm(&key, nullptr, root, infix, suffix, entry->mask, 0);
+    ASSOCIATION* form = LEXICON::CreateForm(&key, nullptr, root, infix, suffix, mask, 0);
     if (!form) {
         *error = "the form of the core word " + word.text + " cannot be made";
         return false;
     }
     if (!entry->irregularPlural.empty()) {
         const WORD_KEY pluralKey(entry->irregularPlural.c_str());
-        ASSOCIATION* plural = LEXICON::CreateForm(&pluralKey, nullptr, root, "", nullptr, entry->mask.Or(bQtyMul), 0);
+        ASSOCIATION* plural = LEXICON::CreateForm(&pluralKey, nullptr, root, "", nullptr, mask.Or(bQtyMul), 0);
         if (!plural) {
             *error = "the plural of the core word " + word.text + " cannot be made";
             return false;

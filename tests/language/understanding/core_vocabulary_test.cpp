@@ -295,7 +295,10 @@ TEST_F(CoreVocabulary, NounsTakeTheirGenderFromTheDictionaryAndGroupsTheirWordsI
                  // adjective (the epicene porte, the colour caf\xE9) keeps the
                  // noun's one gender.
                  {"voiture", bGenderF}, {"porte", bGenderF},    {"caf\xE9", bGenderM},     {"viande", bGenderF},
-                 {"fromage", bGenderM}};
+                 {"fromage", bGenderM},
+                 // Two nouns of one text: the animal is feminine, whatever
+                 // the dictionary's old masculine souris (a smile).
+                 {"souris", bGenderF}};
     for (const auto& c : nouns) {
         CONCEPT* word = Word(c.word);
         ASSERT_NE(word, nullptr) << c.word;
