@@ -16,7 +16,7 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 
-#include <vector>
+#include <unordered_map>
 
 namespace {
 
@@ -30,38 +30,31 @@ bool IsInstanceLeaf(CONCEPT* node)
 }
 
 // R's link, against which the links of the subject's relations are compared
-// in one look-back. A subject's relations share few links, and each
-// comparison walks the graph: the answer for a link is kept for the rest of
-// the look-back, which changes nothing in the memory.
+// in one look-back. A subject's relations share few links, or have links of
+// their own (one for each sentence said of it), and each comparison walks
+// the graph: the answer for a link is kept for the rest of the look-back,
+// which changes nothing in the memory.
 class RELATED_LINKS {
 public:
     explicit RELATED_LINKS(RELATION* r) : r_(r), a_(EndConcept(r, 1)) {}
 
-    // Q says the same kind of thing as R: two individual links of one
-    // effective parent, or R's link a kind of Q's by R's truth (for a false
-    // R: known not to be one, as a link made for a negated relation is). An
-    // action class no instance was made of yet also stands at level 0
-    // without children: two such links of different parents are still
+    // Q, of link b, says the same kind of thing as R: two individual links
+    // of one effective parent, or R's link a kind of Q's by R's truth (for
+    // a false R: known not to be one, as a link made for a negated relation
+    // is). An action class no instance was made of yet also stands at level
+    // 0 without children: two such links of different parents are still
     // compared by kind, or a link made for R would never meet its own class.
-    bool IsRelated(RELATION* q)
+    bool IsRelatedLink(CONCEPT* b)
     {
-        CONCEPT* b = EndConcept(q, 1);
         if (!a_ || !b)
             return false;
-        for (const KNOWN& known : known_)
-            if (known.link == b)
-                return known.related;
-        const bool related = Compare(b);
-        known_.push_back({b, related});
-        return related;
+        const auto [at, added] = known_.try_emplace(b, false);
+        if (added)
+            at->second = Compare(b);
+        return at->second;
     }
 
 private:
-    struct KNOWN {
-        CONCEPT* link;
-        bool related;
-    };
-
     bool Compare(CONCEPT* b)
     {
         // The parents first: they are found from the link's own relations,
@@ -81,7 +74,7 @@ private:
     RELATION* r_;
     CONCEPT* a_;
     int aLeaf_ = -1;
-    std::vector<KNOWN> known_;
+    std::unordered_map<CONCEPT*, bool> known_;
 };
 
 // Calls visit(Q) for each relation Q of R's subject (as subject or link)
@@ -95,14 +88,10 @@ bool AnyRelated(RELATION* r, VISIT visit)
     if (!subject || !target)
         return false;
     RELATED_LINKS links(r);
-    return FindOwnRelation(subject, [&](RELATION* q, int32_t slot) {
-               if (slot != 0 && slot != 1)
-                   return false;
-               // The link first: it rules out most relations of a subject
-               // that a used memory holds many of, and costs less than the
-               // kind test of their ends.
-               if (!links.IsRelated(q))
-                   return false;
+    // The link first: it rules out most relations of a subject that a used
+    // memory holds many of, and costs less than the kind test of their ends.
+    const auto related = [&](CONCEPT* link) { return links.IsRelatedLink(link); };
+    return FindOwnRelationThrough(subject, related, [&](RELATION* q, int32_t) {
                CONCEPT* t = EndConcept(q, 2);
                CONCEPT* p = EndConcept(q, 3);
                return (IsKindOf(t, target) || IsKindOf(p, target)) && visit(q);

@@ -473,7 +473,10 @@ bool GENERATED_SENTENCE::AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, 
         CONCEPT* owner = nullptr;
         FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
             CONCEPT* o = EndConcept(r, 0);
-            if (slot != 2 || !IsSpeakerAndListener(o) || !held(FindPossession(o, node)))
+            // Both tests only read. The possession reads the shorter of the
+            // two arrays; the walk of the children goes up through the
+            // owner's classes and their thousands of instances.
+            if (slot != 2 || !held(FindPossession(o, node)) || !IsSpeakerAndListener(o))
                 return false;
             owner = o;
             return true;

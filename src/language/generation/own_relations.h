@@ -204,11 +204,11 @@ RELATION* FindOwnRelationAt(CONCEPT* node, uint32_t slots, VISIT visit)
 // The first of the concept's own relations in which it is the subject or
 // the link, in the order of its relation ends, whose link passes(link)
 // takes and for which visit(relation, slot) answers true; null when none
-// does. A word or a person said in a long dialog is the subject of a record
-// for every sentence, through links of their own: a concept that keeps an
-// index of its records by link is asked through it, passes asked once per
-// link, unless it passes itself (then its link records may count, and the
-// whole array is read).
+// does. A word or a person said in a long dialog is an end of a record for
+// every sentence, through links of their own: a concept that keeps an index
+// of its records by link is asked through it, passes asked once per link of
+// its subject records, unless it passes itself (then its link records may
+// count, and the whole array is read).
 template <typename PASSES, typename VISIT>
 RELATION* FindOwnRelationThrough(CONCEPT* node, PASSES passes, VISIT visit)
 {
@@ -216,9 +216,17 @@ RELATION* FindOwnRelationThrough(CONCEPT* node, PASSES passes, VISIT visit)
         return nullptr;
     if (node->subjectIndexed && !passes(node)) {
         FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
-        const bool sound = GatherIndexedEndsByLink(
-            node, found, [&](const LINK_GROUP& group) { return passes(CONCEPT::Cast(group.link)); },
-            [](const COMPLETE_RELATION* entry) { return entry->EndIndex() == 0; });
+        // The index holds the records where the concept is the target too
+        // (as many again): their links are not asked.
+        const auto subjectPasses = [&](const LINK_GROUP& group) {
+            for (const COMPLETE_RELATION* entry : group.records)
+                if (entry->EndIndex() == 0)
+                    return passes(CONCEPT::Cast(group.link));
+            return false;
+        };
+        const bool sound = GatherIndexedEndsByLink(node, found, subjectPasses, [](const COMPLETE_RELATION* entry) {
+            return entry->EndIndex() == 0;
+        });
         if (sound) {
             for (COMPLETE_RELATION* entry : found) {
                 RELATION* relation = entry->relation.Get();
