@@ -59,9 +59,18 @@ private:
     {
         // The parents first: they are found from the link's own relations,
         // where telling a leaf walks every relation the link is an end of.
-        if (CONCEPT::GetEffectiveParent(a_) == CONCEPT::GetEffectiveParent(b) && ALeaf() && IsInstanceLeaf(b))
+        if (AParent() == CONCEPT::GetEffectiveParent(b) && ALeaf() && IsInstanceLeaf(b))
             return true;
         return IsAByTruth(a_, b, r_->data.fTruth);
+    }
+
+    CONCEPT* AParent()
+    {
+        if (!aParentKnown_) {
+            aParent_ = CONCEPT::GetEffectiveParent(a_);
+            aParentKnown_ = true;
+        }
+        return aParent_;
     }
 
     bool ALeaf()
@@ -73,6 +82,8 @@ private:
 
     RELATION* r_;
     CONCEPT* a_;
+    CONCEPT* aParent_ = nullptr;
+    bool aParentKnown_ = false;
     int aLeaf_ = -1;
     std::unordered_map<CONCEPT*, bool> known_;
 };

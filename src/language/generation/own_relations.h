@@ -201,6 +201,10 @@ RELATION* FindOwnRelationAt(CONCEPT* node, uint32_t slots, VISIT visit)
     return nullptr;
 }
 
+// Records read in a link's group of a concept's index before its link is
+// asked all the same.
+constexpr int32_t kOwnLinkRecords = 4;
+
 // The first of the concept's own relations in which it is the subject or
 // the link, in the order of its relation ends, whose link passes(link)
 // takes and for which visit(relation, slot) answers true; null when none
@@ -216,11 +220,14 @@ RELATION* FindOwnRelationThrough(CONCEPT* node, PASSES passes, VISIT visit)
         return nullptr;
     if (node->subjectIndexed && !passes(node)) {
         FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
-        // The index holds the records where the concept is the target too
-        // (as many again): their links are not asked.
+        // The index holds the records where the concept is the target too,
+        // through links of their own (a record or two each, asked only when
+        // one is a subject record) or through a few shared links (thousands
+        // of records each, asked at once rather than read through).
         const auto subjectPasses = [&](const LINK_GROUP& group) {
+            int32_t read = 0;
             for (const COMPLETE_RELATION* entry : group.records)
-                if (entry->EndIndex() == 0)
+                if (entry->EndIndex() == 0 || ++read == kOwnLinkRecords)
                     return passes(CONCEPT::Cast(group.link));
             return false;
         };
