@@ -16,6 +16,7 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -109,6 +110,31 @@ bool AnyRelated(RELATION* r, VISIT visit)
            }) != nullptr;
 }
 
+// What the three checks ask of the related relations, read in one walk: the
+// table asks them in turn of one relation, and a subject said in a long
+// dialog has thousands of relations to look back through.
+struct RELATED_TRUTHS {
+    bool heldTrue = false;          // some related Q held true (above 0)
+    bool otherExactlyTrue = false;  // some Q other than R held exactly true
+    bool otherExactlyFalse = false; // some Q other than R held exactly false
+};
+
+RELATED_TRUTHS ReadRelatedTruths(RELATION* r)
+{
+    RELATED_TRUTHS truths;
+    AnyRelated(r, [&](RELATION* q) {
+        const float truth = q->data.fTruth;
+        truths.heldTrue = truths.heldTrue || truth > 0.0f;
+        if (q != r) {
+            truths.otherExactlyTrue = truths.otherExactlyTrue || truth == 1.0f;
+            truths.otherExactlyFalse = truths.otherExactlyFalse || truth == -1.0f;
+        }
+        // Held exactly true decides every check.
+        return truths.otherExactlyTrue;
+    });
+    return truths;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -190,8 +216,21 @@ void NEGATION_TABLE::Fill(MEMORY* memory)
 
 CONCEPT* NEGATION_TABLE::ChooseWord(RELATION* relation) const
 {
+    // The known checks answer from one look-back, as each would alone.
+    std::optional<RELATED_TRUTHS> truths;
+    const auto holds = [&](NEGATION_CHECK check) {
+        if (check != NegationCheckPlus && check != NegationCheckJamais && check != NegationCheckPas)
+            return check(relation) != 0;
+        if (!truths)
+            truths = ReadRelatedTruths(relation);
+        if (check == NegationCheckPlus)
+            return truths->heldTrue;
+        if (check == NegationCheckJamais)
+            return !truths->otherExactlyTrue && truths->otherExactlyFalse;
+        return !truths->heldTrue;
+    };
     for (int32_t i = 0; i < checks.count && i < words.count; ++i)
-        if (checks.data[i](relation))
+        if (holds(checks.data[i]))
             return words.data[i];
     return nullptr;
 }
