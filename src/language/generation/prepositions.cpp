@@ -255,8 +255,8 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
     bool stepAsked = false;
     CONCEPT* askedStepLink = nullptr;
     bool stepAllowed = false;
-    // The word is the subject of a record for every sentence that said it;
-    // its steps are among the few through a kind of followAction.
+    // The word is an end of a record for every sentence that said it; its
+    // steps are the few of its records through a kind of followAction.
     FindOwnRelationThrough(marker, [&](CONCEPT* l) { return following.Link(l); }, [&](RELATION* s, int32_t) {
         CONCEPT* y = EndConcept(s, 2);
         CONCEPT* stepLink = EndConcept(s, 1);
