@@ -16,7 +16,8 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 
-#include <vector>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -30,45 +31,47 @@ bool IsInstanceLeaf(CONCEPT* node)
 }
 
 // R's link, against which the links of the subject's relations are compared
-// in one look-back. A subject's relations share few links, and each
-// comparison walks the graph: the answer for a link is kept for the rest of
-// the look-back, which changes nothing in the memory.
+// in one look-back. A subject's relations share few links, or have links of
+// their own (one for each sentence said of it), and each comparison walks
+// the graph: the answer for a link is kept for the rest of the look-back,
+// which changes nothing in the memory.
 class RELATED_LINKS {
 public:
     explicit RELATED_LINKS(RELATION* r) : r_(r), a_(EndConcept(r, 1)) {}
 
-    // Q says the same kind of thing as R: two individual links of one
-    // effective parent, or R's link a kind of Q's by R's truth (for a false
-    // R: known not to be one, as a link made for a negated relation is). An
-    // action class no instance was made of yet also stands at level 0
-    // without children: two such links of different parents are still
+    // Q, of link b, says the same kind of thing as R: two individual links
+    // of one effective parent, or R's link a kind of Q's by R's truth (for
+    // a false R: known not to be one, as a link made for a negated relation
+    // is). An action class no instance was made of yet also stands at level
+    // 0 without children: two such links of different parents are still
     // compared by kind, or a link made for R would never meet its own class.
-    bool IsRelated(RELATION* q)
+    bool IsRelatedLink(CONCEPT* b)
     {
-        CONCEPT* b = EndConcept(q, 1);
         if (!a_ || !b)
             return false;
-        for (const KNOWN& known : known_)
-            if (known.link == b)
-                return known.related;
-        const bool related = Compare(b);
-        known_.push_back({b, related});
-        return related;
+        const auto [at, added] = known_.try_emplace(b, false);
+        if (added)
+            at->second = Compare(b);
+        return at->second;
     }
 
 private:
-    struct KNOWN {
-        CONCEPT* link;
-        bool related;
-    };
-
     bool Compare(CONCEPT* b)
     {
         // The parents first: they are found from the link's own relations,
         // where telling a leaf walks every relation the link is an end of.
-        if (CONCEPT::GetEffectiveParent(a_) == CONCEPT::GetEffectiveParent(b) && ALeaf() && IsInstanceLeaf(b))
+        if (AParent() == CONCEPT::GetEffectiveParent(b) && ALeaf() && IsInstanceLeaf(b))
             return true;
         return IsAByTruth(a_, b, r_->data.fTruth);
+    }
+
+    CONCEPT* AParent()
+    {
+        if (!aParentKnown_) {
+            aParent_ = CONCEPT::GetEffectiveParent(a_);
+            aParentKnown_ = true;
+        }
+        return aParent_;
     }
 
     bool ALeaf()
@@ -80,8 +83,10 @@ private:
 
     RELATION* r_;
     CONCEPT* a_;
+    CONCEPT* aParent_ = nullptr;
+    bool aParentKnown_ = false;
     int aLeaf_ = -1;
-    std::vector<KNOWN> known_;
+    std::unordered_map<CONCEPT*, bool> known_;
 };
 
 // Calls visit(Q) for each relation Q of R's subject (as subject or link)
@@ -95,18 +100,39 @@ bool AnyRelated(RELATION* r, VISIT visit)
     if (!subject || !target)
         return false;
     RELATED_LINKS links(r);
-    return FindOwnRelation(subject, [&](RELATION* q, int32_t slot) {
-               if (slot != 0 && slot != 1)
-                   return false;
-               // The link first: it rules out most relations of a subject
-               // that a used memory holds many of, and costs less than the
-               // kind test of their ends.
-               if (!links.IsRelated(q))
-                   return false;
+    // The link first: it rules out most relations of a subject that a used
+    // memory holds many of, and costs less than the kind test of their ends.
+    const auto related = [&](CONCEPT* link) { return links.IsRelatedLink(link); };
+    return FindOwnRelationThrough(subject, related, [&](RELATION* q, int32_t) {
                CONCEPT* t = EndConcept(q, 2);
                CONCEPT* p = EndConcept(q, 3);
                return (IsKindOf(t, target) || IsKindOf(p, target)) && visit(q);
            }) != nullptr;
+}
+
+// What the three checks ask of the related relations, read in one walk: the
+// table asks them in turn of one relation, and a subject said in a long
+// dialog has thousands of relations to look back through.
+struct RELATED_TRUTHS {
+    bool heldTrue = false;          // some related Q held true (above 0)
+    bool otherExactlyTrue = false;  // some Q other than R held exactly true
+    bool otherExactlyFalse = false; // some Q other than R held exactly false
+};
+
+RELATED_TRUTHS ReadRelatedTruths(RELATION* r)
+{
+    RELATED_TRUTHS truths;
+    AnyRelated(r, [&](RELATION* q) {
+        const float truth = q->data.fTruth;
+        truths.heldTrue = truths.heldTrue || truth > 0.0f;
+        if (q != r) {
+            truths.otherExactlyTrue = truths.otherExactlyTrue || truth == 1.0f;
+            truths.otherExactlyFalse = truths.otherExactlyFalse || truth == -1.0f;
+        }
+        // Held exactly true decides every check.
+        return truths.otherExactlyTrue;
+    });
+    return truths;
 }
 
 } // namespace
@@ -190,8 +216,21 @@ void NEGATION_TABLE::Fill(MEMORY* memory)
 
 CONCEPT* NEGATION_TABLE::ChooseWord(RELATION* relation) const
 {
+    // The known checks answer from one look-back, as each would alone.
+    std::optional<RELATED_TRUTHS> truths;
+    const auto holds = [&](NEGATION_CHECK check) {
+        if (check != NegationCheckPlus && check != NegationCheckJamais && check != NegationCheckPas)
+            return check(relation) != 0;
+        if (!truths)
+            truths = ReadRelatedTruths(relation);
+        if (check == NegationCheckPlus)
+            return truths->heldTrue;
+        if (check == NegationCheckJamais)
+            return !truths->otherExactlyTrue && truths->otherExactlyFalse;
+        return !truths->heldTrue;
+    };
     for (int32_t i = 0; i < checks.count && i < words.count; ++i)
-        if (checks.data[i](relation))
+        if (holds(checks.data[i]))
             return words.data[i];
     return nullptr;
 }

@@ -30,6 +30,7 @@
 #include "memory/model/riter.h"
 
 #include <cstring>
+#include <unordered_map>
 
 //-------------------------------------------------------------------------
 // [SECTION] Helpers
@@ -471,9 +472,20 @@ bool GENERATED_SENTENCE::AddPossessiveArticle(CONCEPT* node, ASSOCIATION* noun, 
         // A third possessor: the speaker and the listener together (notre
         // chat), else the subject of the relation said (il mange sa pomme).
         CONCEPT* owner = nullptr;
+        // The same subjects recur among the thing's records (one for each
+        // time a dialog said it of them), and nothing here writes: each is
+        // asked once. Both tests only read; the possession reads the
+        // shorter of the two arrays, where the walk of the children goes up
+        // through the owner's classes and their thousands of instances.
+        std::unordered_map<CONCEPT*, bool> owns;
         FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
             CONCEPT* o = EndConcept(r, 0);
-            if (slot != 2 || !IsSpeakerAndListener(o) || !held(FindPossession(o, node)))
+            if (slot != 2 || !o)
+                return false;
+            const auto [at, first] = owns.try_emplace(o, false);
+            if (first)
+                at->second = held(FindPossession(o, node)) && IsSpeakerAndListener(o);
+            if (!at->second)
                 return false;
             owner = o;
             return true;

@@ -3,11 +3,13 @@
 // they read its relation-end array instead of the inherited search.
 #pragma once
 
+#include "core/frame_array.h"
 #include "memory/model/concept.h"
 #include "memory/model/kept_is_a.h"
 #include "memory/model/memory_api.h"
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
+#include "memory/model/subject_index.h"
 
 #include <cstdint>
 
@@ -197,6 +199,51 @@ RELATION* FindOwnRelationAt(CONCEPT* node, uint32_t slots, VISIT visit)
             return relation;
     }
     return nullptr;
+}
+
+// Records read in a link's group of a concept's index before its link is
+// asked all the same.
+constexpr int32_t kOwnLinkRecords = 4;
+
+// The first of the concept's own relations in which it is the subject or
+// the link, in the order of its relation ends, whose link passes(link)
+// takes and for which visit(relation, slot) answers true; null when none
+// does. A word or a person said in a long dialog is an end of a record for
+// every sentence, through links of their own: a concept that keeps an index
+// of its records by link is asked through it, passes asked once per link of
+// its subject records, unless it passes itself (then its link records may
+// count, and the whole array is read).
+template <typename PASSES, typename VISIT>
+RELATION* FindOwnRelationThrough(CONCEPT* node, PASSES passes, VISIT visit)
+{
+    if (!node)
+        return nullptr;
+    if (node->subjectIndexed && !passes(node)) {
+        FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+        // The index holds the records where the concept is the target too,
+        // through links of their own (a record or two each, asked only when
+        // one is a subject record) or through a few shared links (thousands
+        // of records each, asked at once rather than read through).
+        const auto subjectPasses = [&](const LINK_GROUP& group) {
+            int32_t read = 0;
+            for (const COMPLETE_RELATION* entry : group.records)
+                if (entry->EndIndex() == 0 || ++read == kOwnLinkRecords)
+                    return passes(CONCEPT::Cast(group.link));
+            return false;
+        };
+        const bool sound = GatherIndexedEndsByLink(node, found, subjectPasses, [](const COMPLETE_RELATION* entry) {
+            return entry->EndIndex() == 0;
+        });
+        if (sound) {
+            for (COMPLETE_RELATION* entry : found) {
+                RELATION* relation = entry->relation.Get();
+                if (relation && !IsDestroyedElement(relation) && visit(relation, 0))
+                    return relation;
+            }
+            return nullptr;
+        }
+    }
+    return FindOwnRelationAt(node, 0x3, [&](RELATION* r, int32_t slot) { return passes(EndConcept(r, 1)) && visit(r, slot); });
 }
 
 // Whether visit(relation) answers true for one of the concept's own

@@ -255,9 +255,9 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
     bool stepAsked = false;
     CONCEPT* askedStepLink = nullptr;
     bool stepAllowed = false;
-    FindOwnRelationAt(marker, 0x3, [&](RELATION* s, int32_t slot) {
-        if ((slot != 0 && slot != 1) || !following(s))
-            return false;
+    // The word is an end of a record for every sentence that said it; its
+    // steps are the few of its records through a kind of followAction.
+    FindOwnRelationThrough(marker, [&](CONCEPT* l) { return following.Link(l); }, [&](RELATION* s, int32_t) {
         CONCEPT* y = EndConcept(s, 2);
         CONCEPT* stepLink = EndConcept(s, 1);
         ASSOCIATION* yForm = ASSOCIATION::GetInterface(y);

@@ -65,22 +65,34 @@ TEST_F(NegationTable, TheAdverbFollowsWhatElseTheSubjectDid)
         {"half believed false", {-0.5f, 0}, false, 0, 0, 1, "pas"},
     };
     int32_t n = 0;
-    for (const auto& c : cases) {
-        // A subject of its own per case; the negated link an instance of
-        // eating that is known not to be eating (the relation's truth on
-        // its inheritance).
-        CONCEPT* subject = m.Individual(("negTestSubject" + std::to_string(n)).c_str());
-        CONCEPT* link = m.memory->CreateConcept(eat, ("negTestEat" + std::to_string(n++)).c_str(), 0, -1.0f);
-        RELATION* negated = CONCEPT::CreateRelation(subject, link, apple, nullptr, -1.0f, 0);
-        ASSERT_NE(negated, nullptr) << c.what;
-        for (float truth : c.others)
-            if (truth != 0.0f)
-                CONCEPT::CreateRelation(subject, eat, c.otherOnInstance ? oneApple : apple, nullptr, truth, 0);
-        EXPECT_EQ(NegationCheckPlus(negated), c.plus) << c.what;
-        EXPECT_EQ(NegationCheckJamais(negated), c.jamais) << c.what;
-        EXPECT_EQ(NegationCheckPas(negated), c.pas) << c.what;
-        NEGATION_TABLE table(m.memory);
-        EXPECT_EQ(NegationWordText(table.ChooseWord(negated)), c.chosen) << c.what;
+    for (const bool saidBefore : {false, true}) {
+        for (const auto& c : cases) {
+            // A subject of its own per case; the negated link an instance of
+            // eating that is known not to be eating (the relation's truth on
+            // its inheritance). A subject said before in a long dialog has
+            // drunk apples many times, and been the target of as many
+            // relations: none of them is related.
+            CONCEPT* subject = m.Individual(("negTestSubject" + std::to_string(n)).c_str());
+            for (int32_t i = 0; saidBefore && i < 40; ++i) {
+                const std::string name = "negTestDrink" + std::to_string(n) + "_" + std::to_string(i);
+                CONCEPT* drink = m.memory->CreateConcept(Named("drinkAction"), name.c_str(), 0, 1.0f);
+                CONCEPT::CreateRelation(subject, drink, oneApple, nullptr, i % 2 ? 1.0f : -1.0f, 0);
+                CONCEPT::CreateRelation(oneApple, drink, subject, nullptr, 1.0f, 0);
+            }
+            CONCEPT* link = m.memory->CreateConcept(eat, ("negTestEat" + std::to_string(n++)).c_str(), 0, -1.0f);
+            RELATION* negated = CONCEPT::CreateRelation(subject, link, apple, nullptr, -1.0f, 0);
+            ASSERT_NE(negated, nullptr) << c.what;
+            for (float truth : c.others)
+                if (truth != 0.0f)
+                    CONCEPT::CreateRelation(subject, eat, c.otherOnInstance ? oneApple : apple, nullptr, truth, 0);
+            const std::string what = std::string(c.what) + (saidBefore ? ", said before" : "");
+            ASSERT_EQ(subject->subjectIndexed != 0, saidBefore) << what << ": the subject's index of its records";
+            EXPECT_EQ(NegationCheckPlus(negated), c.plus) << what;
+            EXPECT_EQ(NegationCheckJamais(negated), c.jamais) << what;
+            EXPECT_EQ(NegationCheckPas(negated), c.pas) << what;
+            NEGATION_TABLE table(m.memory);
+            EXPECT_EQ(NegationWordText(table.ChooseWord(negated)), c.chosen) << what;
+        }
     }
 }
 

@@ -12,11 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using OwnRelations = GENERATION_TEST;
 
 namespace {
+
+// The link is cls or a kind of it, as a relation through it would say.
+bool LinkIsAOf(CONCEPT* link, CONCEPT* cls)
+{
+    return link && (link == cls || CONCEPT::IsA(link, cls) != 0);
+}
 
 std::string Numbered(const char* stem, int n)
 {
@@ -104,6 +111,76 @@ TEST_F(OwnRelations, TheKeptKindOfALinkFollowsTheMemory)
         EXPECT_TRUE(LinkIsA(r, eat)) << NameOf(r->data.L);
         EXPECT_TRUE(eating(r)) << NameOf(r->data.L) << ": an answer kept from before the change";
     }
+}
+
+TEST_F(OwnRelations, TheIndexByLinkGivesWhatTheWholeArrayGives)
+{
+    // A concept said in a dialog: the subject of relations through links of
+    // their own (some kinds of following, some not), the target of as many,
+    // and the link of a few; the reads through its index by link must visit
+    // what the walk along its array visits, in the same order, before and
+    // after records leave, are relinked and are added.
+    CONCEPT* follow = m.memory->GetAccessConcept(AX_followAction);
+    CONCEPT* unrelated = m.memory->CreateConcept(nullptr, "ownRelUnrelatedKind", 0, 1.0f);
+    CONCEPT* hub = m.memory->CreateConcept(nullptr, "ownRelSaid", 0, 1.0f);
+    std::vector<CONCEPT*> targets;
+    std::vector<RELATION*> made;
+    int named = 0;
+    const auto add = [&] {
+        const int i = named++;
+        CONCEPT* link = m.memory->CreateConcept(i % 3 ? follow : unrelated, Numbered("ownRelOwnLink", i).c_str(), 0, 1.0f);
+        targets.push_back(m.memory->CreateConcept(nullptr, Numbered("ownRelSaidTarget", i).c_str(), 0, 1.0f));
+        made.push_back(CONCEPT::CreateRelation(hub, link, targets.back(), nullptr, 1.0f, 0));
+        CONCEPT::CreateRelation(targets.back(), i % 2 ? follow : link, hub, nullptr, 1.0f, 0);
+        if (i % 10 == 4)
+            CONCEPT::CreateRelation(targets.back(), hub, unrelated, nullptr, 1.0f, 0);
+    };
+    for (int i = 0; i < 60; ++i)
+        add();
+    ASSERT_TRUE(hub->subjectIndexed) << "the concept keeps an index of its records";
+
+    struct {
+        const char* what;
+        bool (*passes)(CONCEPT* link, CONCEPT* hub, CONCEPT* follow, CONCEPT* unrelated);
+    } cases[] = {
+        {"a kind of following", [](CONCEPT* l, CONCEPT*, CONCEPT* f, CONCEPT*) { return LinkIsAOf(l, f); }},
+        {"of the other kind", [](CONCEPT* l, CONCEPT*, CONCEPT*, CONCEPT* u) { return LinkIsAOf(l, u); }},
+        {"every link", [](CONCEPT* l, CONCEPT*, CONCEPT*, CONCEPT*) { return l != nullptr; }},
+        {"no link", [](CONCEPT*, CONCEPT*, CONCEPT*, CONCEPT*) { return false; }},
+        {"the concept itself too", [](CONCEPT* l, CONCEPT* h, CONCEPT* f, CONCEPT*) { return l == h || LinkIsAOf(l, f); }},
+    };
+    const auto compare = [&](const char* when) {
+        for (const auto& c : cases) {
+            const auto passes = [&](CONCEPT* link) { return c.passes(link, hub, follow, unrelated); };
+            // Every record visited, then the walk stopped at a chosen one.
+            for (CONCEPT* stop : {static_cast<CONCEPT*>(nullptr), targets[targets.size() / 2], targets[1]}) {
+                std::vector<std::pair<RELATION*, int32_t>> whole, indexed;
+                const auto visitor = [&](std::vector<std::pair<RELATION*, int32_t>>& seen) {
+                    return [&seen, stop](RELATION* r, int32_t slot) {
+                        seen.emplace_back(r, slot);
+                        return stop && EndConcept(r, 2) == stop;
+                    };
+                };
+                const auto wholeVisit = visitor(whole);
+                RELATION* wholeFound = FindOwnRelationAt(hub, 0x3, [&](RELATION* r, int32_t slot) {
+                    return passes(EndConcept(r, 1)) && wholeVisit(r, slot);
+                });
+                RELATION* indexedFound = FindOwnRelationThrough(hub, passes, visitor(indexed));
+                EXPECT_EQ(indexedFound, wholeFound) << when << ": " << c.what;
+                EXPECT_EQ(indexed, whole) << when << ": " << c.what;
+            }
+        }
+    };
+    compare("as made");
+    m.memory->DeleteRelation(made[7]);
+    m.memory->DeleteRelation(made[30]);
+    compare("after two records left");
+    made[12]->ReplaceEnd(made[12]->data.L, follow);
+    made[13]->ReplaceEnd(made[13]->data.L, unrelated);
+    compare("after two were relinked");
+    for (int i = 0; i < 5; ++i)
+        add();
+    compare("after more were added");
 }
 
 // A memory of a few hand-made concepts: levels chosen, relations made as a
