@@ -255,7 +255,7 @@ struct CONCEPT : INTERFACEABLE {
     // Whether the concept, a link, is a kind of a class may have changed:
     // the records of the relations it links are asked again where they are
     // kept by their link's kind (kind_records.h). False, with nothing done,
-    // when it has too many records to read them.
+    // when it links too many relations or has too many records to read.
     static bool RecheckRecordsLinkedBy(const CONCEPT* link);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
