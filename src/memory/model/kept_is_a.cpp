@@ -105,23 +105,11 @@ KEPT_ANSWER& Place(THREAD_ANSWERS& t, uint64_t child, uint64_t parent)
     return t.answers[h & (kKeptAnswers - 1)];
 }
 
-// A concept with an index of its records keeps the link of its children's
-// parent relations, noted as they come and never cleared: while it has none,
-// the concept has no child, known without reading its array; nor has it one
-// while the index holds every record of the array.
-bool KnownChildless(const CONCEPT* node)
-{
-    if (!node->subjectIndexed || !node->subjectEnds)
-        return false;
-    return (!node->subjectEnds->childParentLink && !node->subjectEnds->childParentLinksVary) ||
-           node->HoldsOnlyIndexedEnds();
-}
-
 // Whether an inheritance relation is recorded at the concept with the
 // concept as its target (the concept has or may have a child).
 bool MayHaveChildren(const CONCEPT* node)
 {
-    if (KnownChildless(node))
+    if (node->KnownChildless())
         return false;
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
@@ -182,7 +170,7 @@ void NoteLinkKindsChangedBelow(const CONCEPT* node)
         const CONCEPT* x = below[at];
         // The speaker, below each group of persons that holds it, has a
         // record for every sentence of the dialog and no child.
-        if (KnownChildless(x))
+        if (x->KnownChildless())
             continue;
         read += x->RelationEndCount();
         if (read > kFewRecords) {
