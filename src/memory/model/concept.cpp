@@ -826,18 +826,29 @@ void CONCEPT::NoteRecordMovedUp(CONCEPT* node, int32_t from, int32_t to)
 
 bool CONCEPT::RecheckRecordsLinkedBy(const CONCEPT* link)
 {
-    // A relation's face links its own relation: a few records.
+    // A relation's face links its own relation: a few link records. A class
+    // below which the change happened (a person's kind, with its children
+    // and their records) links none or a few among more records of other
+    // kinds: those are passed over, up to a bound under the cost of making
+    // every kept record again.
     constexpr int32_t kFewLinkRecords = 64;
-    if (!link || link->RelationEndCount() > kFewLinkRecords)
+    constexpr int32_t kRecordsRead = 1024;
+    if (!link || link->RelationEndCount() > kRecordsRead)
         return false;
+    RELATION* linked[kFewLinkRecords];
+    int32_t count = 0;
     for (int32_t k = 0; k < link->RelationEndCount(); ++k) {
         COMPLETE_RELATION* entry = link->relationEnds[k];
         RELATION* relation = entry && entry->EndIndex() == 1 ? entry->relation.Get() : nullptr;
         if (!relation)
             continue;
-        for (int32_t slot : {0, 2, 3})
-            RecheckRelationRecord(CONCEPT::Cast(relation->data.End(slot)), relation, slot);
+        if (count == kFewLinkRecords)
+            return false;
+        linked[count++] = relation;
     }
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t slot : {0, 2, 3})
+            RecheckRelationRecord(CONCEPT::Cast(linked[k]->data.End(slot)), linked[k], slot);
     return true;
 }
 

@@ -255,7 +255,7 @@ struct CONCEPT : INTERFACEABLE {
     // Whether the concept, a link, is a kind of a class may have changed:
     // the records of the relations it links are asked again where they are
     // kept by their link's kind (kind_records.h). False, with nothing done,
-    // when it has too many records to read them.
+    // when it links too many relations or has too many records to read.
     static bool RecheckRecordsLinkedBy(const CONCEPT* link);
     // Number of relation ends (the terminating null not counted).
     int32_t RelationEndCount() const { return relationEnds.count > 0 ? relationEnds.count - 1 : 0; }
@@ -263,6 +263,14 @@ struct CONCEPT : INTERFACEABLE {
     // than the children's parent relations and the link records: the concept
     // has neither, known without reading an array that may be long.
     bool HoldsOnlyIndexedEnds() const { return subjectIndexed && subjectEnds->count == RelationEndCount(); }
+    // The concept has no child, known without reading its array: its index
+    // never noted a child's parent relation (the note is never cleared), or
+    // it holds every record of the array.
+    bool KnownChildless() const
+    {
+        return subjectIndexed &&
+               ((!subjectEnds->childParentLink && !subjectEnds->childParentLinksVary) || HoldsOnlyIndexedEnds());
+    }
     // Room in the index of the subject-end records for that many, before the
     // array grows long enough to be indexed: records made in bulk do not
     // grow the index step by step once it is made.

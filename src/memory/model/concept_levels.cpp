@@ -75,6 +75,10 @@ void ForEachParentRelation(CONCEPT* node, VISIT visit)
 template <typename VISIT>
 void ForEachChild(CONCEPT* node, VISIT visit)
 {
+    // The speaker gains a parent with each group of persons said, beside a
+    // record for every sentence: its array is not read for children it has not.
+    if (node->KnownChildless())
+        return;
     for (int32_t k = 0; k < node->relationEnds.count; ++k) {
         COMPLETE_RELATION* entry = node->relationEnds[k];
         if (!entry)

@@ -15,6 +15,7 @@
 #include "memory/model/concept.h"
 #include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
+#include "memory/model/subject_index.h"
 #include "memory/model/visit_list.h"
 
 #include <atomic>
@@ -128,22 +129,32 @@ private:
     uint32_t serial_;
 };
 
-// One concept on the walk's path: the next array position to look at and the
-// product of truths from the start down to it.
+// One concept on the walk's path: its plain parent records, gathered in
+// array order when it is entered at [first, end) of the walk's list, the next
+// of them to look at, and the product of truths from the start down to it.
 struct WALK_STEP {
     CONCEPT* node;
+    int32_t first;
+    int32_t end;
     int32_t next;
     float strength;
     COMPLETE_RELATION* firstEntry; // the start's parent relation this path left by
 };
 
-// The next plain parent relation of the step's concept, or null.
-COMPLETE_RELATION* NextPlainParent(WALK_STEP& step)
+// The step of the concept entered, its parents gathered after those of the
+// steps below it on the path.
+WALK_STEP EnterStep(CONCEPT* node, float strength, COMPLETE_RELATION* firstEntry,
+                    FRAME_ARRAY<COMPLETE_RELATION*>& parents)
 {
-    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(step.node, &step.next))
-        if (IsPlainParentEntry(step.node, entry))
-            return entry;
-    return nullptr;
+    const int32_t first = parents.Count();
+    GatherPlainParentEntries(node, parents);
+    return {node, first, parents.Count(), first, strength, firstEntry};
+}
+
+// The next plain parent relation of the step's concept, or null.
+COMPLETE_RELATION* NextPlainParent(WALK_STEP& step, const FRAME_ARRAY<COMPLETE_RELATION*>& parents)
+{
+    return step.next < step.end ? parents[step.next++] : nullptr;
 }
 
 // Depth first from the child along plain parent relations in array order,
@@ -156,12 +167,14 @@ float WalkUp(CONCEPT* child, CONCEPT* parent, COMPLETE_RELATION** firstEntry, bo
 {
     INHERITANCE_WALK walk;
     FRAME_ARRAY<WALK_STEP> path = FRAME_ARRAY<WALK_STEP>::CreateReserved(32);
+    FRAME_ARRAY<COMPLETE_RELATION*> parents = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(32);
     walk.Mark(child);
-    *path.Push() = {child, 0, 1.0f, nullptr};
+    *path.Push() = EnterStep(child, 1.0f, nullptr, parents);
     while (path.Count() > 0) {
         WALK_STEP& top = path[path.Count() - 1];
-        COMPLETE_RELATION* entry = NextPlainParent(top);
+        COMPLETE_RELATION* entry = NextPlainParent(top, parents);
         if (!entry) {
+            parents.array.count = top.first;
             path.array.count -= 1;
             continue;
         }
@@ -178,8 +191,10 @@ float WalkUp(CONCEPT* child, CONCEPT* parent, COMPLETE_RELATION** firstEntry, bo
                 *firstEntry = first;
             return strength;
         }
-        if (answer == IS_A_OPEN)
-            *path.Push() = {next, 0, strength, first};
+        if (answer == IS_A_OPEN) {
+            const WALK_STEP step = EnterStep(next, strength, first, parents);
+            *path.Push() = step;
+        }
     }
     return 0.0f;
 }

@@ -106,14 +106,10 @@ KEPT_ANSWER& Place(THREAD_ANSWERS& t, uint64_t child, uint64_t parent)
 }
 
 // Whether an inheritance relation is recorded at the concept with the
-// concept as its target (the concept has or may have a child). A concept with
-// an index of its records keeps the link of its children's parent relations,
-// noted as they come and never cleared: while it has none, the concept has no
-// child; otherwise its records tell.
+// concept as its target (the concept has or may have a child).
 bool MayHaveChildren(const CONCEPT* node)
 {
-    if (node->subjectIndexed && node->subjectEnds && !node->subjectEnds->childParentLink &&
-        !node->subjectEnds->childParentLinksVary)
+    if (node->KnownChildless())
         return false;
     const int32_t count = node->RelationEndCount();
     for (int32_t i = 0; i < count; ++i) {
@@ -164,9 +160,7 @@ void NoteLinkKindsChangedBelow(const CONCEPT* node)
 {
     constexpr int32_t kFewBelow = 64;
     // The records read to find the children, at most, as many as 64
-    // concepts of 256 records hold: a child of many records below a class
-    // (the speaker, under each group of persons that holds it) is read
-    // through rather than every kept record asked again.
+    // concepts of 256 records hold.
     constexpr int32_t kFewRecords = kFewBelow * 256;
     const CONCEPT* below[kFewBelow];
     int32_t count = 0;
@@ -174,6 +168,10 @@ void NoteLinkKindsChangedBelow(const CONCEPT* node)
     below[count++] = node;
     for (int32_t at = 0; at < count; ++at) {
         const CONCEPT* x = below[at];
+        // The speaker, below each group of persons that holds it, has a
+        // record for every sentence of the dialog and no child.
+        if (x->KnownChildless())
+            continue;
         read += x->RelationEndCount();
         if (read > kFewRecords) {
             NoteLinkKindsChanged();

@@ -43,5 +43,5 @@ bool AddOverrideLists(const void* entry, RELATION_OVERRIDES* lists);
 // Takes the entry's lists out of the table and answers them (the caller's to
 // free); null when it had none.
 RELATION_OVERRIDES* RemoveOverrideLists(const void* entry);
-// Entries with lists, for the tests of the lists' lifetime.
+// Entries with lists: none, and no entry's walk need look for them.
 int32_t OverrideListsInUse();

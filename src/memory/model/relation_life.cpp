@@ -44,10 +44,9 @@ CONCEPT::MAIN_PARENT CONCEPT::GetMainParent(CONCEPT* node)
     if (!node)
         return kept;
     float keptPower = 0.0f;
-    int32_t next = 0;
-    while (COMPLETE_RELATION* entry = NextSubjectEnd(node, &next)) {
-        if (!IsPlainParentEntry(node, entry))
-            continue;
+    FRAME_ARRAY<COMPLETE_RELATION*> parents = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+    GatherPlainParentEntries(node, parents);
+    for (COMPLETE_RELATION* entry : parents) {
         CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
         if (!parent || (IsAction(node) && !IsAction(parent)))
             continue;

@@ -13,6 +13,7 @@
 #include "memory/model/entry_scratch.h"
 #include "memory/model/memory.h"
 #include "memory/model/memory_output.h"
+#include "memory/model/override_lists_table.h"
 
 #include <atomic>
 
@@ -63,8 +64,9 @@ RITER::RITER(INTERFACEABLE* element, const uint32_t* walkMaskAddress, const uint
         walkHistory.claims.array.Reserve(200, false);
         flags = (flags & ~(kRiterGroupWalk | 0xFFFFu)) | 0xFF | kRiterHistory;
         filterLink = nullptr;
-        // The link records that override nothing are passed over.
-        if (CONCEPT* node = CONCEPT::Cast(element)) {
+        // The link records that override nothing are passed over; while no
+        // record of the process has override lists, none is read.
+        if (CONCEPT* node = CONCEPT::Cast(element); node && OverrideListsInUse() > 0) {
             int32_t next = 0;
             // Most records override nothing: asked here, not in a call each.
             while (COMPLETE_RELATION* entry = CONCEPT::NextNonLinkEnd(node, &next))

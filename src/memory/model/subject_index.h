@@ -73,6 +73,23 @@ bool GatherIndexedEndsByLink(const CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*
     return true;
 }
 
+// Appends to found, in array order, the concept's plain parent records
+// (IsPlainParentEntry): through the groups of its index whose link is an
+// inheritance link when it keeps a sound one, else along its array. The
+// speaker's array holds a record for every sentence said, each through a
+// link of its own, beside its few parent relations: a group's link is read
+// once, not each record's relation and link.
+inline void GatherPlainParentEntries(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found)
+{
+    if (GatherIndexedEndsByLink(node, found, IsInheritanceGroup,
+                                [node](const COMPLETE_RELATION* entry) { return IsPlainParentEntry(node, entry); }))
+        return;
+    int32_t next = 0;
+    while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next))
+        if (IsPlainParentEntry(node, entry))
+            *found.Push() = entry;
+}
+
 // The record of the concept's index of its subject records whose relation
 // goes through the link and that keep(entry) takes, the one that stands
 // first in the array; null when none does. *sound tells whether the answer

@@ -291,15 +291,20 @@ TEST(KindRecords, LinksBelowAClassWhoseParentsChangeAreAskedAgainBesideALongArra
     // A class with a child of many records (the speaker, who gains records
     // with every sentence) gets and loses parents; the links below it say
     // the target's records. The child of many records is itself a link of
-    // the target's records, or the parent of one, or neither.
+    // the target's records, or the parent of one, or neither; or it had a
+    // child once, whose parent relation went, and a link below that child
+    // says records still.
     const struct {
         const char* name;
         bool bigLinks;
         bool linkBelowBig;
+        bool childOnce;
     } cases[] = {
-        {"a sibling of many records", false, false},
-        {"a link of many records", true, false},
-        {"a link below a concept of many records", false, true},
+        {"a sibling of many records", false, false, false},
+        {"a link of many records", true, false, false},
+        {"a link below a concept of many records", false, true, false},
+        {"a sibling of many records that had a child", false, false, true},
+        {"a link of many records that had a child", true, false, true},
     };
     for (const auto& c : cases) {
         KIND_GRAPH g(31);
@@ -321,6 +326,12 @@ TEST(KindRecords, LinksBelowAClassWhoseParentsChangeAreAskedAgainBesideALongArra
             g.Parent(low, big);
             for (int i = 0; i < 4; ++i)
                 g.Raw(g.Pick(g.words), low, g.target);
+        }
+        if (c.childOnce) {
+            CONCEPT* gone = g.Make("Gone", 4);
+            for (int i = 0; i < 4; ++i)
+                g.Raw(g.Pick(g.words), gone, g.target);
+            g.memory.DeleteRelation(g.Parent(gone, big));
         }
         ASSERT_GT(big->RelationEndCount(), 300) << c.name << ": a long array";
         ASSERT_EQ(g.Compare(), "") << c.name;

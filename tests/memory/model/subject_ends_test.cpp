@@ -68,6 +68,31 @@ std::vector<COMPLETE_RELATION*> PlainNonLinkEnds(const CONCEPT* node)
     return out;
 }
 
+// The main parent by a plain walk over the array: of the plain parent
+// relations, in array order, the first of the greatest power whose parent
+// is not a more general one of a parent kept before; an action keeps only
+// action parents.
+CONCEPT::MAIN_PARENT PlainMainParent(CONCEPT* node)
+{
+    const auto isAction = [](const CONCEPT* c) { return (c->conceptFlags & kConceptAction) != 0; };
+    CONCEPT::MAIN_PARENT kept = {nullptr, nullptr};
+    float keptPower = 0.0f;
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        if (!IsPlainParentEntry(node, entry))
+            continue;
+        CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+        if (!parent || (isAction(node) && !isAction(parent)))
+            continue;
+        if (entry->relation->fPower > keptPower && !(kept.parent && CONCEPT::IsA(kept.parent, parent))) {
+            kept = {entry, parent};
+            keptPower = entry->relation->fPower;
+        }
+    }
+    return kept;
+}
+
 // The records one of the concept's indexed readers gives, from the start.
 std::vector<COMPLETE_RELATION*> Indexed(CONCEPT* node, COMPLETE_RELATION* (*next)(CONCEPT*, int32_t*))
 {
@@ -363,6 +388,12 @@ void ExpectSameSubjectEnds(RANDOM_GRAPH& g, const std::string& step)
         while (CONCEPT* parent = CONCEPT::NextPlainParentConcept(c, &next))
             read.push_back(parent);
         ASSERT_EQ(read, walked) << step << ": the parents of " << INTERFACEABLE::GetName(c);
+        const CONCEPT::MAIN_PARENT main = CONCEPT::GetMainParent(c);
+        const CONCEPT::MAIN_PARENT plain = PlainMainParent(c);
+        ASSERT_EQ(main.parent, plain.parent) << step << ": the main parent of " << INTERFACEABLE::GetName(c);
+        if (plain.entry) {
+            ASSERT_EQ(main.entry, plain.entry) << step << ": the main parent relation of " << INTERFACEABLE::GetName(c);
+        }
     }
 }
 
