@@ -486,3 +486,66 @@ TEST(TypedReading, AVerbWithoutItsObjectKeepsItsOwnDefault)
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
 }
+
+// A name or noun group set off by a comma before or after an order is the
+// one spoken to: the order goes to the listener and the name is no end of
+// it. Set off before a clause that does not open with an imperative, it
+// makes no order ("Pierre, lui, mange." may stay unread).
+TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
+{
+    const struct {
+        const char* text; // UTF-8
+        const char* action;
+        const char* object; // not checked when null
+        const char* named;  // the concept of the one spoken to
+    } addressed[] = {
+        {"Pierre, mange ta soupe !", "eatAction", "soupFood", "personPierre"},
+        {"Marie, viens ici !", "comeAction", nullptr, "personMarie"},
+        {"Paul, ne touche pas au g\xC3\xA2teau !", nullptr, "cake", "personPaul"},
+        {"Viens ici, Marie !", "comeAction", nullptr, "personMarie"},
+        {"Mange, Pierre !", "eatAction", nullptr, "personPierre"},
+        {"Ouvre la porte, Paul !", "openAction", "door", "personPaul"},
+        {"Les enfants, fermez la porte !", "closeAction", "door", "child"},
+        {"pierre, viens !", "comeAction", nullptr, "personPierre"},
+        {"marie, ferme la porte", "closeAction", "door", "personMarie"},
+    };
+    for (const auto& c : addressed) {
+        DIALOG_MEMORY m("TypedAddressed");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        std::string listener;
+        {
+            MEMORY_LOCK lock(m.memory);
+            listener = BaseName(m.agent);
+        }
+        EXPECT_EQ(seen.act, "commandToPerformAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, listener) << c.text << "\n" << seen.made;
+        if (c.action) {
+            EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        }
+        if (c.object) {
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
+        for (const TYPED_READING::MADE& made : seen.relations)
+            for (const std::string& end : {made.subject, made.object, made.fourth})
+                EXPECT_NE(end, c.named) << c.text << ": the one spoken to is no end\n" << seen.made;
+    }
+    const struct {
+        const char* text; // UTF-8
+        const char* subject; // checked when the sentence is read
+    } notAddressed[] = {
+        {"Pierre, lui, mange.", "personPierre"},
+        {"Demain, Pierre mange une pomme.", "personPierre"},
+        {"Pierre mange ta soupe.", "personPierre"},
+        {"pierre mange une pomme", "personPierre"},
+        {"Pierre, Marie et Paul mangent.", nullptr},
+        {"Le pain, Pierre le mange.", nullptr},
+    };
+    for (const auto& c : notAddressed) {
+        DIALOG_MEMORY m("TypedNotAddressed");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_NE(seen.act, "commandToPerformAction") << c.text << "\n" << seen.made;
+        if (c.subject && seen.act != "-") {
+            EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        }
+    }
+}
