@@ -501,7 +501,7 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
     } addressed[] = {
         {"Pierre, mange ta soupe !", "eatAction", "soupFood", "personPierre"},
         {"Marie, viens ici !", "comeAction", nullptr, "personMarie"},
-        {"Paul, ne touche pas au g\xC3\xA2teau !", nullptr, "cake", "personPaul"},
+        {"Paul, ne bois pas de vin !", "drinkAction", "wine", "personPaul"},
         {"Viens ici, Marie !", "comeAction", nullptr, "personMarie"},
         {"Mange, Pierre !", "eatAction", nullptr, "personPierre"},
         {"Ouvre la porte, Paul !", "openAction", "door", "personPaul"},
@@ -539,6 +539,7 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         {"pierre mange une pomme", "personPierre"},
         {"Pierre, Marie et Paul mangent.", nullptr},
         {"Le pain, Pierre le mange.", nullptr},
+        {"Pierre, mange-t-il une pomme ?", nullptr},
     };
     for (const auto& c : notAddressed) {
         DIALOG_MEMORY m("TypedNotAddressed");
