@@ -24,11 +24,12 @@ bool OneOf(const char* word, const char* const* list, size_t n)
 }
 
 // The determiners of a group that names someone spoken to: "les enfants",
-// "mon ami"; an indefinite or partitive group names no one ("du pain").
+// "mon ami". An indefinite or partitive group names no one ("du pain"),
+// nor does a group the listener owns ("ta soupe"): one is not called one's
+// own thing.
 bool NamingDeterminer(const char* word)
 {
-    static const char* const kWords[] = {"le",  "la",  "les", "l",   "mon",   "ma",  "mes",
-                                         "ton", "ta",  "tes", "notre", "nos", "votre", "vos"};
+    static const char* const kWords[] = {"le", "la", "les", "l", "mon", "ma", "mes", "notre", "nos"};
     return OneOf(word, kWords, sizeof kWords / sizeof kWords[0]);
 }
 
@@ -163,6 +164,11 @@ ADDRESSED_ORDER ReadAddressedOrder(MEMORY* memory, const char* text)
         return order;
     const std::string after = s.substr(last + 1, end - last - 1);
     const std::string clause = s.substr(0, last);
+    // A comma inside the clause sets something else apart, which may be the
+    // one spoken to ("Mange, Pierre, ta soupe !"): what follows it is no
+    // name then.
+    if (clause.find(',') != std::string::npos)
+        return order;
     if (NamesSomeone(STRETCH_WORDS(memory, after)) && OpensWithAnOrder(memory, clause)) {
         order.address = Trimmed(after);
         order.words = Trimmed(clause) + ending;

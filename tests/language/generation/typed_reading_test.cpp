@@ -3,6 +3,7 @@
 // speech act (a statement stays a statement).
 #include "typed_readings.h"
 
+#include "language/understanding/addressed_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory_lock.h"
 
@@ -508,6 +509,7 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         {"Les enfants, fermez la porte !", "closeAction", "door", "child"},
         {"pierre, viens !", "comeAction", nullptr, "personPierre"},
         {"marie, ferme la porte", "closeAction", "door", "personMarie"},
+        {"Viens, mon ami !", "comeAction", nullptr, "friend"},
     };
     for (const auto& c : addressed) {
         DIALOG_MEMORY m("TypedAddressed");
@@ -548,5 +550,17 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         if (c.subject && seen.act != "-") {
             EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
         }
+    }
+    // Words after a comma that name no one spoken to stay in the order: the
+    // listener's own thing, or what follows a name set off in the middle
+    // (which the order may not read yet, but never loses for an address).
+    const char* const kept[] = {"Mange ta viande, ta soupe !", "Mange, Pierre, ta soupe !",
+                                "Demain, viens !", "Prends le bus, du pain !"};
+    DIALOG_MEMORY m("TypedKeptWords");
+    MEMORY_LOCK lock(m.memory);
+    for (const char* text : kept) {
+        const TAL::ADDRESSED_ORDER order = TAL::ReadAddressedOrder(m.memory, text);
+        EXPECT_EQ(order.address, "") << text;
+        EXPECT_EQ(order.words, text);
     }
 }
