@@ -13,6 +13,7 @@
 #include "language/understanding/best_reading.h"
 #include "language/understanding/model_matching.h"
 #include "language/understanding/possessive_articles.h"
+#include "language/understanding/addressed_names.h"
 #include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
 #include "language/understanding/relative_clauses.h"
@@ -277,7 +278,9 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
     context = GetContext(memory);
     conceptMark = NextConceptId(speaker);
     if (text) {
-        const QUESTION_FORM form = ReadQuestionForm(text);
+        // The one spoken to is no word of the order's relation.
+        const ADDRESSED_ORDER addressed = ReadAddressedOrder(memory, text);
+        const QUESTION_FORM form = ReadQuestionForm(addressed.words.c_str());
         asked = form.asked;
         Tokenize(memory, form.words.c_str(), &words, 1);
         DropRestriction(&words);

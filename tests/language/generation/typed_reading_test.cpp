@@ -3,6 +3,7 @@
 // speech act (a statement stays a statement).
 #include "typed_readings.h"
 
+#include "language/understanding/addressed_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory_lock.h"
 
@@ -485,4 +486,81 @@ TEST(TypedReading, AVerbWithoutItsObjectKeepsItsOwnDefault)
         {"Pierre parle doucement.", "informAction", "personPierre", "speakAction", "speakTarget"},
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+}
+
+// A name or noun group set off by a comma before or after an order is the
+// one spoken to: the order goes to the listener and the name is no end of
+// it. Set off before a clause that does not open with an imperative, it
+// makes no order ("Pierre, lui, mange." may stay unread).
+TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
+{
+    const struct {
+        const char* text; // UTF-8
+        const char* action;
+        const char* object; // not checked when null
+        const char* named;  // the concept of the one spoken to
+    } addressed[] = {
+        {"Pierre, mange ta soupe !", "eatAction", "soupFood", "personPierre"},
+        {"Marie, viens ici !", "comeAction", nullptr, "personMarie"},
+        {"Paul, ne bois pas de vin !", "drinkAction", "wine", "personPaul"},
+        {"Viens ici, Marie !", "comeAction", nullptr, "personMarie"},
+        {"Mange, Pierre !", "eatAction", nullptr, "personPierre"},
+        {"Ouvre la porte, Paul !", "openAction", "door", "personPaul"},
+        {"Les enfants, fermez la porte !", "closeAction", "door", "child"},
+        {"pierre, viens !", "comeAction", nullptr, "personPierre"},
+        {"marie, ferme la porte", "closeAction", "door", "personMarie"},
+        {"Viens, mon ami !", "comeAction", nullptr, "friend"},
+    };
+    for (const auto& c : addressed) {
+        DIALOG_MEMORY m("TypedAddressed");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        std::string listener;
+        {
+            MEMORY_LOCK lock(m.memory);
+            listener = BaseName(m.agent);
+        }
+        EXPECT_EQ(seen.act, "commandToPerformAction") << c.text << "\n" << seen.made;
+        EXPECT_EQ(seen.subject, listener) << c.text << "\n" << seen.made;
+        if (c.action) {
+            EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
+        }
+        if (c.object) {
+            EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
+        }
+        for (const TYPED_READING::MADE& made : seen.relations)
+            for (const std::string& end : {made.subject, made.object, made.fourth})
+                EXPECT_NE(end, c.named) << c.text << ": the one spoken to is no end\n" << seen.made;
+    }
+    const struct {
+        const char* text; // UTF-8
+        const char* subject; // checked when the sentence is read
+    } notAddressed[] = {
+        {"Pierre, lui, mange.", "personPierre"},
+        {"Demain, Pierre mange une pomme.", "personPierre"},
+        {"Pierre mange ta soupe.", "personPierre"},
+        {"pierre mange une pomme", "personPierre"},
+        {"Pierre, Marie et Paul mangent.", nullptr},
+        {"Le pain, Pierre le mange.", nullptr},
+        {"Pierre, mange-t-il une pomme ?", nullptr},
+    };
+    for (const auto& c : notAddressed) {
+        DIALOG_MEMORY m("TypedNotAddressed");
+        const TYPED_READING seen = ReadTyped(m, c.text);
+        EXPECT_NE(seen.act, "commandToPerformAction") << c.text << "\n" << seen.made;
+        if (c.subject && seen.act != "-") {
+            EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
+        }
+    }
+    // Words after a comma that name no one spoken to stay in the order: the
+    // listener's own thing, or what follows a name set off in the middle
+    // (which the order may not read yet, but never loses for an address).
+    const char* const kept[] = {"Mange ta viande, ta soupe !", "Mange, Pierre, ta soupe !",
+                                "Demain, viens !", "Prends le bus, du pain !"};
+    DIALOG_MEMORY m("TypedKeptWords");
+    MEMORY_LOCK lock(m.memory);
+    for (const char* text : kept) {
+        const TAL::ADDRESSED_ORDER order = TAL::ReadAddressedOrder(m.memory, text);
+        EXPECT_EQ(order.address, "") << text;
+        EXPECT_EQ(order.words, text);
+    }
 }
