@@ -24,6 +24,8 @@ void TakeVerbForm(WORD_ANALYSIS_t* word)
     word->pVerbForm = nullptr;
 }
 
+bool OpensOrdersComplement(const WORD_ANALYSIS_t& next);
+
 bool IsNegationNe(const WORD_ANALYSIS_t& word)
 {
     return word.pForm && word.Type.Shares(bAdverb) &&
@@ -39,6 +41,42 @@ bool CanPrecedeVerb(const WORD_ANALYSIS_t& before)
     if (!before.pForm || before.Type.Shares(bArticle.Or(bPrep)))
         return false;
     return before.Type.Shares(bNoun.Or(bPropername).Or(bPronoun)) || IsNegationNe(before);
+}
+
+// le, la, l' or les that both determine and stand for an object: the
+// object's pronoun when what a verb follows stands before it ("Pierre la
+// ferme.", "Je le lis."), the noun group's determiner anywhere else ("Paul
+// voit la ferme.").
+bool IsObjectPronoun(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    const WORD_ANALYSIS_t& word = analysed[i];
+    return i > 0 && word.pForm && word.Type.Shares(bArticle) && word.Type.Shares(bPronoun) &&
+           word.Type.Shares(bPrevVerb) && CanPrecedeVerb(analysed[i - 1]);
+}
+
+// Word i stands where a finite verb stands: after its subject, the
+// negation's ne or an object pronoun, or first in an order followed by the
+// verb's complement.
+bool InVerbsPlace(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    if (i == 0)
+        return analysed.Count() > 1 && OpensOrdersComplement(analysed[1]);
+    return CanPrecedeVerb(analysed[i - 1]) || IsObjectPronoun(analysed, i - 1);
+}
+
+// The clauses a sentence may hold, one verb each: its own, and one more
+// for each relative or conjunction that opens another ("qui", "que").
+int32_t ClauseCount(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed)
+{
+    int32_t clauses = 1;
+    for (int32_t i = 1; i < analysed.Count(); ++i) {
+        const ASSOCIATION* form = analysed[i].pForm;
+        if (form && analysed[i].Type.Shares(bPronoun) &&
+            (std::strcmp(form->szText, "qui") == 0 || std::strcmp(form->szText, "que") == 0 ||
+             std::strcmp(form->szText, "qu") == 0))
+            ++clauses;
+    }
+    return clauses;
 }
 
 // The verb of a compound tense's auxiliary stands before word i, with at
@@ -67,12 +105,13 @@ bool OpensPrepositionsComplement(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, i
 }
 
 // The word after the first one opens the complement of an order's verb:
-// a determiner, a pronoun or a preposition ("Gare la voiture !", "Entre
-// dans la maison !"). A word typed alone, or before the "de" of its own
-// complement ("pomme de terre"), stays what the lexicon stores.
+// a determiner, a pronoun, a name or a preposition ("Gare la voiture !",
+// "Aide Marie !", "Entre dans la maison !"). A word typed alone, or before
+// the "de" of its own complement ("pomme de terre"), stays what the
+// lexicon stores.
 bool OpensOrdersComplement(const WORD_ANALYSIS_t& next)
 {
-    if (!next.pForm || !next.Type.Shares(bArticle.Or(bPronoun).Or(bPrep)))
+    if (!next.pForm || !next.Type.Shares(bArticle.Or(bPronoun).Or(bPrep).Or(bPropername)))
         return false;
     return std::strcmp(next.pForm->szText, "de") != 0 && std::strcmp(next.pForm->szText, "d") != 0;
 }
@@ -85,7 +124,7 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
         return 0;
     const int32_t count = analysed->Count();
     bool offered = false;
-    bool hasVerb = false;
+    int32_t verbs = 0;
     for (int32_t i = 0; i < count; ++i) {
         const WORD_ANALYSIS_t& word = (*analysed)[i];
         offered = offered || word.pVerbForm;
@@ -96,7 +135,9 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
         // A word read as noun and verb alike after a determiner is the
         // noun its group opens ("les voitures").
         const bool determined = i > 0 && (*analysed)[i - 1].Type.Shares(bArticle) && word.Type.Shares(bNoun);
-        hasVerb = hasVerb || (word.pForm && word.Type.Shares(bVerb) && !asking && !determined);
+        if (word.pForm && word.Type.Shares(bVerb) && !word.Type.Shares(bInfinitive.Or(bPastPart)) && !asking &&
+            !determined)
+            ++verbs;
     }
     if (!offered)
         return 0;
@@ -112,17 +153,19 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
             ++read;
         }
     }
-    if (hasVerb || read > 0)
-        return read;
-    for (int32_t i = 0; i < count; ++i) {
+    // Each clause reads one finite verb: a clause whose verb the lexicon
+    // already gives reads none from a noun's spelling ("Pierre dort dans
+    // le lit.").
+    int32_t missing = ClauseCount(*analysed) - verbs - read;
+    for (int32_t i = 0; i < count && missing > 0; ++i) {
         WORD_ANALYSIS_t& word = (*analysed)[i];
-        const bool opensOrder = i == 0 && count > 1 && OpensOrdersComplement((*analysed)[1]);
-        if (word.pVerbForm && (opensOrder || (i > 0 && CanPrecedeVerb((*analysed)[i - 1])))) {
+        if (word.pVerbForm && !word.VerbType.Shares(bPastPart.Or(bInfinitive)) && InVerbsPlace(*analysed, i)) {
             TakeVerbForm(&word);
-            return 1;
+            ++read;
+            --missing;
         }
     }
-    return 0;
+    return read;
 }
 
 } // namespace TAL
