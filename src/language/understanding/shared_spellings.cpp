@@ -2,6 +2,7 @@
 #include "language/understanding/shared_spellings.h"
 
 #include "language/understanding/compound_past_auxiliaries.h"
+#include "language/understanding/noun_readings.h"
 #include "language/understanding/word_flags.h"
 
 #include <cstring>
@@ -43,15 +44,19 @@ bool CanPrecedeVerb(const WORD_ANALYSIS_t& before)
     return before.Type.Shares(bNoun.Or(bPropername).Or(bPronoun)) || IsNegationNe(before);
 }
 
-// le, la, l' or les that both determine and stand for an object: the
-// object's pronoun when what a verb follows stands before it ("Pierre la
-// ferme.", "Je le lis."), the noun group's determiner anywhere else ("Paul
-// voit la ferme.").
+// A pronoun that stands before the verb for its object ("la", "l'", "en",
+// "lui"): the object's pronoun when what a verb follows, or another such
+// pronoun, stands before it ("Pierre la ferme.", "Je le lui donne.", "Marie
+// en lit un."); le, la, l' and les anywhere else determine a noun group
+// ("Paul voit la ferme."), and after a word that may be the verb itself
+// ("Un homme gare les camions.").
 bool IsObjectPronoun(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 {
     const WORD_ANALYSIS_t& word = analysed[i];
-    return i > 0 && word.pForm && word.Type.Shares(bArticle) && word.Type.Shares(bPronoun) &&
-           word.Type.Shares(bPrevVerb) && CanPrecedeVerb(analysed[i - 1]);
+    if (i == 0 || !word.pForm || !word.Type.Shares(bPronoun) || !word.Type.Shares(bPrevVerb))
+        return false;
+    const WORD_ANALYSIS_t& before = analysed[i - 1];
+    return (CanPrecedeVerb(before) && !before.pVerbForm) || IsObjectPronoun(analysed, i - 1);
 }
 
 // Word i stands where a finite verb stands: after its subject, the
@@ -116,7 +121,38 @@ bool OpensOrdersComplement(const WORD_ANALYSIS_t& next)
     return std::strcmp(next.pForm->szText, "de") != 0 && std::strcmp(next.pForm->szText, "d") != 0;
 }
 
+// A determiner or a preposition opens the noun group word i stands in:
+// le, la, l', les, en that stand for the object of the verb after them
+// open none.
+bool OpensNounGroup(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    if (i == 0 || !analysed[i - 1].pForm || !analysed[i - 1].Type.Shares(bArticle.Or(bPrep)))
+        return false;
+    return !IsObjectPronoun(analysed, i - 1);
+}
+
 } // namespace
+
+int32_t ReadNounsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
+{
+    if (!memory || !analysed)
+        return 0;
+    int32_t read = 0;
+    for (int32_t i = 1; i < analysed->Count(); ++i) {
+        WORD_ANALYSIS_t& word = (*analysed)[i];
+        const bool finite = word.pForm && word.Type.Shares(bVerb) && word.Type.Shares(PERSONS) &&
+                            !word.Type.Shares(bNoun.Or(bAdjective).Or(bInfinitive).Or(bPastPart));
+        if (!finite || !OpensNounGroup(*analysed, i))
+            continue;
+        const WORD_KEY key(word.szText);
+        WORD_ANALYSIS_t noun;
+        if (!LEXICON::ReadFromNounTable(&noun, memory, &key, flags) || !noun.pForm || !noun.Type.Shares(bNoun))
+            continue;
+        word = noun;
+        ++read;
+    }
+    return read;
+}
 
 int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed)
 {
@@ -132,11 +168,11 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
         const bool asking = i + 1 < count && (*analysed)[i + 1].pForm &&
                             std::strcmp((*analysed)[i + 1].pForm->szText, "ce") == 0 && word.pForm &&
                             std::strcmp(word.pForm->szText, "est") == 0;
-        // A word read as noun and verb alike after a determiner is the
-        // noun its group opens ("les voitures").
-        const bool determined = i > 0 && (*analysed)[i - 1].Type.Shares(bArticle) && word.Type.Shares(bNoun);
+        // A word read as noun and verb alike is the verb only where a verb
+        // stands; elsewhere it is the noun ("les voitures", "deux lettres").
+        const bool eitherNoun = word.Type.Shares(bNoun) && !InVerbsPlace(*analysed, i);
         if (word.pForm && word.Type.Shares(bVerb) && !word.Type.Shares(bInfinitive.Or(bPastPart)) && !asking &&
-            !determined)
+            !eitherNoun)
             ++verbs;
     }
     if (!offered)
