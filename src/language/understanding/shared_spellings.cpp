@@ -70,15 +70,18 @@ bool InVerbsPlace(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 }
 
 // The clauses a sentence may hold, one verb each: its own, and one more
-// for each relative or conjunction that opens another ("qui", "que").
+// for each relative or conjunction that opens another ("qui", "que"). The
+// que of "est-ce que" opens the question's own clause.
 int32_t ClauseCount(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed)
 {
     int32_t clauses = 1;
     for (int32_t i = 1; i < analysed.Count(); ++i) {
         const ASSOCIATION* form = analysed[i].pForm;
-        if (form && analysed[i].Type.Shares(bPronoun) &&
-            (std::strcmp(form->szText, "qui") == 0 || std::strcmp(form->szText, "que") == 0 ||
-             std::strcmp(form->szText, "qu") == 0))
+        const ASSOCIATION* before = analysed[i - 1].pForm;
+        if (!form || !analysed[i].Type.Shares(bPronoun) || (before && std::strcmp(before->szText, "ce") == 0))
+            continue;
+        if (std::strcmp(form->szText, "qui") == 0 || std::strcmp(form->szText, "que") == 0 ||
+            std::strcmp(form->szText, "qu") == 0)
             ++clauses;
     }
     return clauses;

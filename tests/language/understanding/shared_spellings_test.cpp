@@ -76,6 +76,7 @@ TEST(SharedSpellings, TheSentenceChoosesTheVerbOrTheStoredWord)
         {"paul vend sa ferme", "ferme", false},
         {"pierre demande de l aide \xE0 marie", "aide", false},
         {"l aide de marie", "aide", false},
+        {"est-ce que la ferme est grande", "ferme", false},
         // The same spellings where the verb stands: after the subject, an
         // object pronoun or ne, in a relative clause, first in an order.
         {"marie lit deux lettres", "lit", true},
