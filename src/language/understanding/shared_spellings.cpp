@@ -2,6 +2,7 @@
 #include "language/understanding/shared_spellings.h"
 
 #include "language/understanding/compound_past_auxiliaries.h"
+#include "language/understanding/noun_readings.h"
 #include "language/understanding/word_flags.h"
 
 #include <cstring>
@@ -24,6 +25,8 @@ void TakeVerbForm(WORD_ANALYSIS_t* word)
     word->pVerbForm = nullptr;
 }
 
+bool OpensOrdersComplement(const WORD_ANALYSIS_t& next);
+
 bool IsNegationNe(const WORD_ANALYSIS_t& word)
 {
     return word.pForm && word.Type.Shares(bAdverb) &&
@@ -39,6 +42,49 @@ bool CanPrecedeVerb(const WORD_ANALYSIS_t& before)
     if (!before.pForm || before.Type.Shares(bArticle.Or(bPrep)))
         return false;
     return before.Type.Shares(bNoun.Or(bPropername).Or(bPronoun)) || IsNegationNe(before);
+}
+
+// A pronoun that stands before the verb for its object ("la", "l'", "en",
+// "lui"): the object's pronoun when what a verb follows, or another such
+// pronoun, stands before it ("Pierre la ferme.", "Je le lui donne.", "Marie
+// en lit un."); le, la, l' and les anywhere else determine a noun group
+// ("Paul voit la ferme."), and after a word that may be the verb itself
+// ("Un homme gare les camions.").
+bool IsObjectPronoun(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    const WORD_ANALYSIS_t& word = analysed[i];
+    if (i == 0 || !word.pForm || !word.Type.Shares(bPronoun) || !word.Type.Shares(bPrevVerb))
+        return false;
+    const WORD_ANALYSIS_t& before = analysed[i - 1];
+    return (CanPrecedeVerb(before) && !before.pVerbForm) || IsObjectPronoun(analysed, i - 1);
+}
+
+// Word i stands where a finite verb stands: after its subject, the
+// negation's ne or an object pronoun, or first in an order followed by the
+// verb's complement.
+bool InVerbsPlace(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    if (i == 0)
+        return analysed.Count() > 1 && OpensOrdersComplement(analysed[1]);
+    return CanPrecedeVerb(analysed[i - 1]) || IsObjectPronoun(analysed, i - 1);
+}
+
+// The clauses a sentence may hold, one verb each: its own, and one more
+// for each relative or conjunction that opens another ("qui", "que"). The
+// que of "est-ce que" opens the question's own clause.
+int32_t ClauseCount(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed)
+{
+    int32_t clauses = 1;
+    for (int32_t i = 1; i < analysed.Count(); ++i) {
+        const ASSOCIATION* form = analysed[i].pForm;
+        const ASSOCIATION* before = analysed[i - 1].pForm;
+        if (!form || !analysed[i].Type.Shares(bPronoun) || (before && std::strcmp(before->szText, "ce") == 0))
+            continue;
+        if (std::strcmp(form->szText, "qui") == 0 || std::strcmp(form->szText, "que") == 0 ||
+            std::strcmp(form->szText, "qu") == 0)
+            ++clauses;
+    }
+    return clauses;
 }
 
 // The verb of a compound tense's auxiliary stands before word i, with at
@@ -67,17 +113,49 @@ bool OpensPrepositionsComplement(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, i
 }
 
 // The word after the first one opens the complement of an order's verb:
-// a determiner, a pronoun or a preposition ("Gare la voiture !", "Entre
-// dans la maison !"). A word typed alone, or before the "de" of its own
-// complement ("pomme de terre"), stays what the lexicon stores.
+// a determiner, a pronoun, a name or a preposition ("Gare la voiture !",
+// "Aide Marie !", "Entre dans la maison !"). A word typed alone, or before
+// the "de" of its own complement ("pomme de terre"), stays what the
+// lexicon stores.
 bool OpensOrdersComplement(const WORD_ANALYSIS_t& next)
 {
-    if (!next.pForm || !next.Type.Shares(bArticle.Or(bPronoun).Or(bPrep)))
+    if (!next.pForm || !next.Type.Shares(bArticle.Or(bPronoun).Or(bPrep).Or(bPropername)))
         return false;
     return std::strcmp(next.pForm->szText, "de") != 0 && std::strcmp(next.pForm->szText, "d") != 0;
 }
 
+// A determiner or a preposition opens the noun group word i stands in:
+// le, la, l', les, en that stand for the object of the verb after them
+// open none.
+bool OpensNounGroup(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    if (i == 0 || !analysed[i - 1].pForm || !analysed[i - 1].Type.Shares(bArticle.Or(bPrep)))
+        return false;
+    return !IsObjectPronoun(analysed, i - 1);
+}
+
 } // namespace
+
+int32_t ReadNounsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
+{
+    if (!memory || !analysed)
+        return 0;
+    int32_t read = 0;
+    for (int32_t i = 1; i < analysed->Count(); ++i) {
+        WORD_ANALYSIS_t& word = (*analysed)[i];
+        const bool finite = word.pForm && word.Type.Shares(bVerb) && word.Type.Shares(PERSONS) &&
+                            !word.Type.Shares(bNoun.Or(bAdjective).Or(bInfinitive).Or(bPastPart));
+        if (!finite || !OpensNounGroup(*analysed, i))
+            continue;
+        const WORD_KEY key(word.szText);
+        WORD_ANALYSIS_t noun;
+        if (!LEXICON::ReadFromNounTable(&noun, memory, &key, flags) || !noun.pForm || !noun.Type.Shares(bNoun))
+            continue;
+        word = noun;
+        ++read;
+    }
+    return read;
+}
 
 int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed)
 {
@@ -85,7 +163,7 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
         return 0;
     const int32_t count = analysed->Count();
     bool offered = false;
-    bool hasVerb = false;
+    int32_t verbs = 0;
     for (int32_t i = 0; i < count; ++i) {
         const WORD_ANALYSIS_t& word = (*analysed)[i];
         offered = offered || word.pVerbForm;
@@ -93,10 +171,12 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
         const bool asking = i + 1 < count && (*analysed)[i + 1].pForm &&
                             std::strcmp((*analysed)[i + 1].pForm->szText, "ce") == 0 && word.pForm &&
                             std::strcmp(word.pForm->szText, "est") == 0;
-        // A word read as noun and verb alike after a determiner is the
-        // noun its group opens ("les voitures").
-        const bool determined = i > 0 && (*analysed)[i - 1].Type.Shares(bArticle) && word.Type.Shares(bNoun);
-        hasVerb = hasVerb || (word.pForm && word.Type.Shares(bVerb) && !asking && !determined);
+        // A word read as noun and verb alike is the verb only where a verb
+        // stands; elsewhere it is the noun ("les voitures", "deux lettres").
+        const bool eitherNoun = word.Type.Shares(bNoun) && !InVerbsPlace(*analysed, i);
+        if (word.pForm && word.Type.Shares(bVerb) && !word.Type.Shares(bInfinitive.Or(bPastPart)) && !asking &&
+            !eitherNoun)
+            ++verbs;
     }
     if (!offered)
         return 0;
@@ -112,17 +192,19 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
             ++read;
         }
     }
-    if (hasVerb || read > 0)
-        return read;
-    for (int32_t i = 0; i < count; ++i) {
+    // Each clause reads one finite verb: a clause whose verb the lexicon
+    // already gives reads none from a noun's spelling ("Pierre dort dans
+    // le lit.").
+    int32_t missing = ClauseCount(*analysed) - verbs - read;
+    for (int32_t i = 0; i < count && missing > 0; ++i) {
         WORD_ANALYSIS_t& word = (*analysed)[i];
-        const bool opensOrder = i == 0 && count > 1 && OpensOrdersComplement((*analysed)[1]);
-        if (word.pVerbForm && (opensOrder || (i > 0 && CanPrecedeVerb((*analysed)[i - 1])))) {
+        if (word.pVerbForm && !word.VerbType.Shares(bPastPart.Or(bInfinitive)) && InVerbsPlace(*analysed, i)) {
             TakeVerbForm(&word);
-            return 1;
+            ++read;
+            --missing;
         }
     }
-    return 0;
+    return read;
 }
 
 } // namespace TAL

@@ -150,6 +150,7 @@ void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SE
     NormaliseAndSplit(text, list);
     AnalyseWordList(memory, list, &analysed, flags);
     ReadVerbFormsOfSharedSpellings(memory, &analysed);
+    ReadNounsOfSharedSpellings(memory, &analysed, flags);
     ReadAuxiliariesBeforeParticiples(memory, &analysed);
     ReadReflexivePronounsAsSe(memory, &analysed, flags);
     ReadNounsAfterDeterminers(memory, &analysed);

@@ -67,11 +67,42 @@ TEST(SharedSpellings, TheSentenceChoosesTheVerbOrTheStoredWord)
         // A word alone, or before the de of its complement, is the noun.
         {"gare", "gare", false},
         {"pomme de terre", "pomme", false},
+        // A noun the lexicon stores beside a verb's spelling, in a
+        // sentence whose verb is another word.
+        {"le lit est grand", "lit", false},
+        {"pierre dort dans le lit", "lit", false},
+        {"la ferme est grande", "ferme", false},
+        {"pierre travaille \xE0 la ferme", "ferme", false},
+        {"paul vend sa ferme", "ferme", false},
+        {"pierre demande de l aide \xE0 marie", "aide", false},
+        {"l aide de marie", "aide", false},
+        {"est-ce que la ferme est grande", "ferme", false},
+        // The same spellings where the verb stands: after the subject, an
+        // object pronoun or ne, in a relative clause, first in an order.
+        {"marie lit deux lettres", "lit", true},
+        {"la fille qui lit un livre boit du caf\xE9", "lit", true},
+        {"marie lit le livre que paul \xE9" "crit", "lit", true},
+        {"marie en lit un", "lit", true},
+        {"pierre la ferme", "ferme", true},
+        {"le gar\xE7on la ferme", "ferme", true},
+        {"pierre ne la ferme pas", "ferme", true},
+        {"marie l aide", "aide", true},
+        {"aide marie", "aide", true},
+        {"ferme la porte", "ferme", true},
+        // A spelling the lexicon stores as a verb's form alone is the
+        // dictionary's noun after a determiner or a preposition, and stays
+        // the verb after an object pronoun.
+        {"la marche est facile", "marche", false},
+        {"marie aime la marche", "marche", false},
+        {"pierre conna\xEEt son sort", "sort", false},
+        {"je le lis", "lis", true},
+        {"paul sort", "sort", true},
     };
     for (const auto& c : cases) {
         FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
         TAL::SplitWords(memory.get(), c.sentence, &analysed, kSentenceFlags);
         TAL::ReadVerbFormsOfSharedSpellings(memory.get(), &analysed);
+        TAL::ReadNounsOfSharedSpellings(memory.get(), &analysed, kSentenceFlags);
         const WORD_ANALYSIS_t* word = WordOf(analysed, c.word);
         ASSERT_NE(word, nullptr) << c.sentence;
         ASSERT_NE(word->pForm, nullptr) << c.sentence;
