@@ -407,9 +407,10 @@ TEST_F(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
 
 TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
 {
-    // "marche" and "march\xE9" share their key: the verb and the noun stay
-    // apart; a word typed without its accents still finds the accented root
-    // when nothing else is a word.
+    // "marche" and "march\xE9" share their key: the walk or the verb's
+    // form (which one the sentence chooses) and the market stay apart; a
+    // word typed without its accents still finds the accented root when
+    // nothing else is a word.
     BASE_LEXICON m;
     ASSERT_EQ(m.loaded, 1);
     struct {
@@ -418,8 +419,8 @@ TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
         WORD_FLAGS_t has;
         WORD_FLAGS_t hasNot;
     } cases[] = {
-        {"marche", "march", bVerb.Or(bPresentInd), bNoun},
-        {"Marche", "march", bVerb.Or(bPresentInd), bNoun},
+        {"marche", nullptr, {}, bGenderM},
+        {"Marche", nullptr, {}, bGenderM},
         {"march\xE9", "march\xE9", bNoun, bVerb},
         {"march\xE9s", "march\xE9", bNoun.Or(bQtyMul), bVerb},
         {"ecole", "\xE9" "cole", bNoun, bVerb},
@@ -429,7 +430,10 @@ TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
         ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
         ASSERT_NE(form, nullptr) << c.word;
         EXPECT_STREQ(form->szText, c.word);
-        EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
+        if (c.root)
+            EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
+        else
+            EXPECT_NE(Text(analysis.pRoot), "march\xE9") << c.word;
         EXPECT_TRUE(analysis.Type.HasAll(c.has)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
         EXPECT_FALSE(analysis.Type.Shares(c.hasNot)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
     }
