@@ -11,6 +11,7 @@
 #include "core/crc32.h"
 #include "core/log.h"
 #include "language/understanding/best_reading.h"
+#include "language/understanding/governed_targets.h"
 #include "language/understanding/model_matching.h"
 #include "language/understanding/possessive_articles.h"
 #include "language/understanding/addressed_names.h"
@@ -523,8 +524,11 @@ void CANDIDATE::FindIndirectObject()
             if ((meaning->conceptFlags & kConceptAction) || placeOnly ||
                 (day && CONCEPT::IsA(meaning, day)) || (time && CONCEPT::IsA(meaning, time)))
                 continue;
-            pattern.SetSlot(3, meaning);
-            RecordSlot(this, 3, w, 0.0f);
+            // A verb that takes its target after "\xE0" ("touche au
+            // g\xE2teau") has it there when no word before said it.
+            const int32_t end = slotWords[2] < 0 && TakesTargetAfter(CONCEPT::Cast(pattern.relation.L), "a") ? 2 : 3;
+            pattern.SetSlot(end, meaning);
+            RecordSlot(this, end, w, 0.0f);
             return;
         }
     }

@@ -190,6 +190,17 @@ bool AuxiliaryInRun(CONCEPT* word, MEMORY* memory, bool nearFuture)
     return nearFuture || !future || !CONCEPT::IsA(word, future);
 }
 
+// One goes or comes somewhere, or to do what an infinitive after the
+// motion says ("viens manger", "Pierre vient manger"): the action done is
+// the motion's end, as what one wants is wanting's.
+bool MotionToDo(CONCEPT* motion, CONCEPT* candidate, CONCEPT* word, MEMORY* memory)
+{
+    CONCEPT* move = memory->FindConceptByName("moveAction");
+    const ASSOCIATION* form = GetWordAssociation(word);
+    return move && CONCEPT::IsA(motion, move) && (candidate->conceptFlags & kConceptAction) && form &&
+           form->Type.And(TENSE_MASK) == bInfinitive;
+}
+
 // ExtendActionCombination; the concepts it makes are appended to made.
 // nearFuture: the run is aller before an infinitive.
 bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* negationSeen, CONCEPT** auxiliaryAction,
@@ -235,7 +246,7 @@ bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* nega
     }
     if (!questionOpen) {
         CONCEPT* target = CONCEPT::GetSubElement(current, 2, 0);
-        if (!target || !CONCEPT::IsA(candidate, target))
+        if ((!target || !CONCEPT::IsA(candidate, target)) && !MotionToDo(current, candidate, word, memory))
             return false;
     }
     CONCEPT* subjectRole = CONCEPT::GetSubElement(current, 0, 0);
@@ -387,6 +398,11 @@ bool StartsNearFuture(const WORD_SEQUENCE* sequence, int32_t first, int32_t end)
     MEMORY* memory = word ? INTERFACEABLE::GetMemory(word) : nullptr;
     CONCEPT* future = memory ? memory->FindConceptByName("auxilaryFuture") : nullptr;
     if (!future || !CONCEPT::IsA(word, future) || !sequence->masks[first].Shares(bPresentInd))
+        return false;
+    // Opening the sentence right before its infinitive, aller is an order
+    // to go and do ("Va dormir !", "Allez jouer !"), not what will be done:
+    // a statement names its subject first, a question its pronoun after.
+    if (first == 0 && first + 1 < sequence->Count() && sequence->masks[first + 1].And(TENSE_MASK) == bInfinitive)
         return false;
     for (int32_t k = first + 1; k < end && k < sequence->Count(); ++k)
         if (sequence->masks[k].And(TENSE_MASK) == bInfinitive)
