@@ -5,7 +5,11 @@
 #include "platform/length_prefixed.h"
 #include "platform/process_copy.h"
 
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 std::string PackRowFields(const ROW_FIELDS& fields)
@@ -27,6 +31,39 @@ bool UnpackRowFields(const std::string& bytes, ROW_FIELDS* fields)
     }
     return true;
 }
+
+namespace {
+
+// The checks a row failed in its copy, each as its file, line and message:
+// the copy's own report would reach no test.
+std::string PackFailedChecks(const testing::TestPartResultArray& checks)
+{
+    ROW_FIELDS failed;
+    for (int i = 0; i < checks.size(); ++i) {
+        const testing::TestPartResult& check = checks.GetTestPartResult(i);
+        if (!check.failed())
+            continue;
+        failed.push_back(check.file_name() ? check.file_name() : "");
+        failed.push_back(std::to_string(check.line_number()));
+        failed.push_back(check.message());
+    }
+    return PackRowFields(failed);
+}
+
+// Fails the running test with each check the row failed in its copy; false
+// when the bytes are not a whole packing of them.
+bool ReportFailedChecks(const std::string& bytes)
+{
+    ROW_FIELDS failed;
+    if (!UnpackRowFields(bytes, &failed) || failed.size() % 3 != 0)
+        return false;
+    for (size_t i = 0; i < failed.size(); i += 3)
+        ADD_FAILURE_AT(failed[i].c_str(), std::atoi(failed[i + 1].c_str()))
+            << "in the row's copy of the process: " << failed[i + 2];
+    return true;
+}
+
+} // namespace
 
 FRESH_MEMORIES::FRESH_MEMORIES(std::vector<std::string> names) : names_(std::move(names))
 {
@@ -52,8 +89,19 @@ bool FRESH_MEMORIES::Run(const FRESH_ROW& row, ROW_FIELDS* fields, std::string* 
     std::vector<DIALOG_MEMORY*> given;
     for (const auto& memory : loaded_)
         given.push_back(memory.get());
-    const platform::COPY_RESULT copy =
-        platform::RunInProcessCopy([&] { return PackRowFields(row(given)); }, kRowTimeoutMs);
+    const platform::COPY_RESULT copy = platform::RunInProcessCopy(
+        [&] {
+            testing::TestPartResultArray checks;
+            ROW_FIELDS rowFields;
+            {
+                testing::ScopedFakeTestPartResultReporter caught(
+                    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &checks);
+                rowFields = row(given);
+            }
+            rowFields.push_back(PackFailedChecks(checks));
+            return PackRowFields(rowFields);
+        },
+        kRowTimeoutMs);
     if (copy.end == platform::COPY_END::NotStarted) {
         if (!toldInProcess_)
             std::printf("fresh memories loaded per row in this process: %s\n", copy.reason.c_str());
@@ -65,9 +113,10 @@ bool FRESH_MEMORIES::Run(const FRESH_ROW& row, ROW_FIELDS* fields, std::string* 
         *why = "the row's copy of the process " + platform::DescribeCopyEnd(copy, kRowTimeoutMs);
         return false;
     }
-    if (!UnpackRowFields(copy.bytes, fields)) {
+    if (!UnpackRowFields(copy.bytes, fields) || fields->empty() || !ReportFailedChecks(fields->back())) {
         *why = "the row's copy of the process gave a damaged result";
         return false;
     }
+    fields->pop_back();
     return true;
 }

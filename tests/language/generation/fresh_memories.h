@@ -4,7 +4,8 @@
 // copy of the process (platform/process_copy.h), where they stand exactly
 // as loaded, and hands back the fields its test judges. The copy ends
 // without destroying them. Assertions stay with the caller: a row's copy
-// only computes.
+// only computes. A check the row's work makes in its copy all the same (a
+// helper's EXPECT) fails the caller's test, as it would in this process.
 //
 // A row whose copy crashes, exits or outlives its time is that row's
 // failure, told with how it ended. When no copy can be made (another thread

@@ -1,7 +1,9 @@
 // Tests of what typed everyday sentences are understood as, on the memory
 // the program starts from the base dump: who does what to whom, and the
-// speech act (a statement stays a statement).
-#include "typed_readings.h"
+// speech act (a statement stays a statement). A case that reads in a fresh
+// memory reads in a copy of the process of one loaded once for its test
+// (typed_reading_copies.h).
+#include "typed_reading_copies.h"
 
 #include "language/understanding/addressed_names.h"
 #include "memory/model/concept.h"
@@ -27,10 +29,10 @@ struct EXPECTED_READING {
 
 void ExpectReadings(const EXPECTED_READING* cases, size_t n)
 {
+    FRESH_MEMORIES fresh({"TypedReading"});
     for (size_t i = 0; i < n; ++i) {
         const EXPECTED_READING& c = cases[i];
-        DIALOG_MEMORY m("TypedReading");
-        const TYPED_READING seen = ReadTyped(m, c.text);
+        const TYPED_READING seen = ReadTypedInCopy(fresh, {c.text}).readings[0];
         EXPECT_EQ(seen.act, c.act) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
@@ -45,15 +47,13 @@ void ExpectReadings(const EXPECTED_READING* cases, size_t n)
     }
 }
 
-// Two sentences read in turn in one memory of the name: check is given the
-// reading of each.
-void ReadInTurn(const char* memoryName, const char* before, const char* text,
+// Two sentences read in turn in one fresh memory of fresh: check is given
+// the reading of each.
+void ReadInTurn(FRESH_MEMORIES& fresh, const char* before, const char* text,
                 const std::function<void(const TYPED_READING& first, const TYPED_READING& seen)>& check)
 {
-    DIALOG_MEMORY m(memoryName);
-    const TYPED_READING first = ReadTyped(m, before);
-    const TYPED_READING seen = ReadTyped(m, text);
-    check(first, seen);
+    const READ_IN_COPY read = ReadTypedInCopy(fresh, {before, text});
+    check(read.readings[0], read.readings[1]);
 }
 
 } // namespace
@@ -90,9 +90,9 @@ TEST(TypedReading, AQuestionIsAskedAndNeverAnOrder)
         {"Quand part le bus ?", "askAction", "busVehicle", "leaveAction", nullptr},
         {"Qui mange une pomme ?", "askAction", "WH:person", "eatAction", "apple"},
     };
+    FRESH_MEMORIES fresh({"TypedQuestion"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedQuestion");
-        const TYPED_READING seen = ReadTyped(m, c.text);
+        const TYPED_READING seen = ReadTypedInCopy(fresh, {c.text}).readings[0];
         EXPECT_EQ(seen.act, c.act) << c.text << "\n" << seen.made;
         if (std::string(c.subject) != "-") {
             EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
@@ -120,9 +120,9 @@ TEST(TypedReading, ATimeWordIsTheTimeAndNoEnd)
         {"Le bus part ce soir.", "busVehicle", "evening"},
         {"Pierre mange une pomme demain.", "personPierre", "tomorrow"},
     };
+    FRESH_MEMORIES fresh({"TypedTime"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedTime");
-        const TYPED_READING seen = ReadTyped(m, c.text);
+        const TYPED_READING seen = ReadTypedInCopy(fresh, {c.text}).readings[0];
         EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.time, c.time) << c.text << "\n" << seen.made;
@@ -137,9 +137,9 @@ TEST(TypedReading, AnIndefinitePluralAndTheirPronounsAreSubjects)
         {"Des amis attendent Pierre.", "informAction", "friend", "waitAction", "personPierre"},
     };
     ExpectReadings(cases, sizeof cases / sizeof cases[0]);
+    FRESH_MEMORIES fresh({"TypedTheyPronoun"});
     for (const char* text : {"Ils jouent.", "Elles ach\xC3\xA8tent du pain."}) {
-        DIALOG_MEMORY m("TypedTheyPronoun");
-        EXPECT_EQ(ReadTyped(m, text).act, "informAction") << text << ": a statement, not an order";
+        EXPECT_EQ(ReadTypedInCopy(fresh, {text}).readings[0].act, "informAction") << text << ": a statement, not an order";
     }
 }
 
@@ -173,9 +173,9 @@ TEST(TypedReading, TheOneToWhomTheActionGoesIsTheFourthEnd)
         // A place after "\xC3\xA0" is no one the action goes to.
         {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "school", "-"},
     };
+    FRESH_MEMORIES fresh({"TypedToWhom"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedToWhom");
-        const TYPED_READING seen = ReadTyped(m, c.text);
+        const TYPED_READING seen = ReadTypedInCopy(fresh, {c.text}).readings[0];
         EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
         if (c.object) {
             EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
@@ -200,9 +200,9 @@ TEST(TypedReading, APlaceComplementSaysWhereUnlessTheActionGoesThere)
         {"Paul va \xC3\xA0 l'\xC3\xA9" "cole.", "school", "-"},
         {"Pierre va chez Marie.", "personMarie", "-"},
     };
+    FRESH_MEMORIES fresh({"TypedPlace"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedPlace");
-        const TYPED_READING seen = ReadTyped(m, c.text);
+        const TYPED_READING seen = ReadTypedInCopy(fresh, {c.text}).readings[0];
         EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.place, c.place) << c.text << "\n" << seen.made;
         if (c.object) {
@@ -231,9 +231,9 @@ TEST(TypedReading, ARelativeClauseIsAboutItsAntecedentAndAsksNothing)
         {"Pierre mange la pomme que Marie ach\xC3\xA8te.", "personPierre", "eatAction", "apple", "personMarie",
          "buyAction", "apple"},
     };
+    FRESH_MEMORIES fresh({"TypedRelative"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedRelative");
-        const TYPED_READING seen = ReadTyped(m, c.text);
+        const TYPED_READING seen = ReadTypedInCopy(fresh, {c.text}).readings[0];
         EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.action, c.action) << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.object, c.object) << c.text << "\n" << seen.made;
@@ -322,10 +322,12 @@ TEST(TypedReading, WhatOneCanOrMustDoIsTheActionOfTheInfinitive)
         {"Je peux manger une pomme.", nullptr, "eatAction", "canAction"},
         {"Paul veut manger.", "personPaul", "eatAction", "wantAction"},
     };
+    FRESH_MEMORIES fresh({"TypedModal"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedModal");
-        const TYPED_READING seen = ReadTyped(m, c.text);
-        const std::string subject = c.subject ? c.subject : BaseName(m.user);
+        const READ_IN_COPY read = ReadTypedInCopy(
+            fresh, {c.text}, [](DIALOG_MEMORY& m, const std::vector<TYPED_READING>&) { return ROW_FIELDS{BaseName(m.user)}; });
+        const TYPED_READING& seen = read.readings[0];
+        const std::string subject = c.subject ? c.subject : read.After(0);
         EXPECT_EQ(seen.act, "informAction") << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.acts, 1) << c.text << ": one statement\n" << seen.made;
         EXPECT_EQ(seen.subject, subject) << c.text << "\n" << seen.made;
@@ -371,8 +373,9 @@ TEST(TypedReading, ASubjectSaidNotToDoAnActionCanStillBeSaidOrAskedToDoIt)
         {"La fille ne dort pas.", "Les filles dorment-elles ?", "askAction", "girl", "sleepAction", 0.0f},
         {"La fille ne dort pas.", "Les filles ne dorment pas.", "informAction", "girl", "sleepAction", -1.0f},
     };
+    FRESH_MEMORIES fresh({"TypedReadingNegated"});
     for (const CASE& c : cases)
-        ReadInTurn("TypedReadingNegated", c.before, c.text, [&](const TYPED_READING& first, const TYPED_READING& seen) {
+        ReadInTurn(fresh, c.before, c.text, [&](const TYPED_READING& first, const TYPED_READING& seen) {
             ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
             ASSERT_LT(first.truth, 0.0f) << c.before;
             EXPECT_EQ(seen.act, c.act) << c.before << " " << c.text << "\n" << seen.made;
@@ -404,8 +407,9 @@ TEST(TypedReading, APronounTakesUpOnlyAnEndTheSentenceBeforeNamed)
         {"Pierre lit un livre.", "Marie le regarde.", "watchAction", "book"},
         {"Paul cherche la cl\xC3\xA9.", "Marie la trouve.", "findAction", "key"},
     };
+    FRESH_MEMORIES fresh({"TypedReadingTakenUp"});
     for (const CASE& c : cases)
-        ReadInTurn("TypedReadingTakenUp", c.before, c.text, [&](const TYPED_READING& first, const TYPED_READING& seen) {
+        ReadInTurn(fresh, c.before, c.text, [&](const TYPED_READING& first, const TYPED_READING& seen) {
             ASSERT_EQ(first.act, "informAction") << c.before << "\n" << first.made;
             EXPECT_EQ(seen.action, c.action) << c.before << " " << c.text << "\n" << seen.made;
             EXPECT_EQ(seen.object, c.object) << c.before << " " << c.text << "\n" << seen.made;
@@ -448,15 +452,20 @@ TEST(TypedReading, OneWhoListensIsNotTakenForTheListener)
         {"Le chat \xC3\xA9" "coute Paul.", "Le chat dort.", "cat"},
         {"Un enfant \xC3\xA9" "coute son p\xC3\xA8" "re.", "Un enfant joue.", "child"},
     };
+    FRESH_MEMORIES fresh({"TypedReading"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("TypedReading");
-        ReadTyped(m, c.first);
-        const TYPED_READING seen = ReadTyped(m, c.second);
+        // Whether the memory holds the subject's class, and whether the
+        // listener is one.
+        const READ_IN_COPY read =
+            ReadTypedInCopy(fresh, {c.first, c.second}, [&](DIALOG_MEMORY& m, const std::vector<TYPED_READING>&) {
+                MEMORY_LOCK lock(m.memory);
+                CONCEPT* cls = m.Find(c.subject);
+                return ROW_FIELDS{cls ? "class held" : "no class", cls && CONCEPT::IsA(m.agent, cls) ? "is one" : "is none"};
+            });
+        const TYPED_READING& seen = read.readings[1];
         EXPECT_EQ(seen.subject, c.subject) << c.first << " " << c.second << "\n" << seen.made;
-        MEMORY_LOCK lock(m.memory);
-        CONCEPT* cls = m.Find(c.subject);
-        ASSERT_NE(cls, nullptr) << c.subject;
-        EXPECT_FALSE(CONCEPT::IsA(m.agent, cls)) << c.first << " " << c.second;
+        ASSERT_EQ(read.After(0), "class held") << c.subject;
+        EXPECT_EQ(read.After(1), "is none") << c.first << " " << c.second;
     }
 }
 
@@ -511,14 +520,15 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         {"marie, ferme la porte", "closeAction", "door", "personMarie"},
         {"Viens, mon ami !", "comeAction", nullptr, "friend"},
     };
+    FRESH_MEMORIES addressedMemory({"TypedAddressed"});
     for (const auto& c : addressed) {
-        DIALOG_MEMORY m("TypedAddressed");
-        const TYPED_READING seen = ReadTyped(m, c.text);
-        std::string listener;
-        {
-            MEMORY_LOCK lock(m.memory);
-            listener = BaseName(m.agent);
-        }
+        const READ_IN_COPY read =
+            ReadTypedInCopy(addressedMemory, {c.text}, [](DIALOG_MEMORY& m, const std::vector<TYPED_READING>&) {
+                MEMORY_LOCK lock(m.memory);
+                return ROW_FIELDS{BaseName(m.agent)};
+            });
+        const TYPED_READING& seen = read.readings[0];
+        const std::string listener = read.After(0);
         EXPECT_EQ(seen.act, "commandToPerformAction") << c.text << "\n" << seen.made;
         EXPECT_EQ(seen.subject, listener) << c.text << "\n" << seen.made;
         if (c.action) {
@@ -543,9 +553,9 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         {"Le pain, Pierre le mange.", nullptr},
         {"Pierre, mange-t-il une pomme ?", nullptr},
     };
+    FRESH_MEMORIES notAddressedMemory({"TypedNotAddressed"});
     for (const auto& c : notAddressed) {
-        DIALOG_MEMORY m("TypedNotAddressed");
-        const TYPED_READING seen = ReadTyped(m, c.text);
+        const TYPED_READING seen = ReadTypedInCopy(notAddressedMemory, {c.text}).readings[0];
         EXPECT_NE(seen.act, "commandToPerformAction") << c.text << "\n" << seen.made;
         if (c.subject && seen.act != "-") {
             EXPECT_EQ(seen.subject, c.subject) << c.text << "\n" << seen.made;

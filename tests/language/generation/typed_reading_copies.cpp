@@ -1,0 +1,107 @@
+// Typed readings made in copies of the process (see typed_reading_copies.h).
+#include "typed_reading_copies.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A truth as text that reads back to the same float.
+std::string ExactTruth(float truth)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(truth));
+    return text;
+}
+
+} // namespace
+
+void AppendReadingFields(const TYPED_READING& reading, ROW_FIELDS* fields)
+{
+    ROW_FIELDS made;
+    for (const TYPED_READING::MADE& r : reading.relations)
+        made.insert(made.end(), {r.subject, r.action, r.object, r.fourth});
+    fields->insert(fields->end(),
+                   {reading.act, reading.subject, reading.action, reading.object, reading.fourth,
+                    ExactTruth(reading.truth), reading.time, reading.place, reading.placeLink, reading.goalAsked,
+                    reading.countAsked, std::to_string(reading.acts), PackRowFields(reading.actNames),
+                    PackRowFields(made), reading.made});
+}
+
+bool TakeReadingFields(const ROW_FIELDS& fields, size_t* at, TYPED_READING* reading)
+{
+    constexpr size_t kFields = 15;
+    if (fields.size() < *at + kFields)
+        return false;
+    const std::string* f = &fields[*at];
+    ROW_FIELDS made;
+    if (!UnpackRowFields(f[12], &reading->actNames) || !UnpackRowFields(f[13], &made) || made.size() % 4 != 0)
+        return false;
+    reading->act = f[0];
+    reading->subject = f[1];
+    reading->action = f[2];
+    reading->object = f[3];
+    reading->fourth = f[4];
+    reading->truth = std::strtof(f[5].c_str(), nullptr);
+    reading->time = f[6];
+    reading->place = f[7];
+    reading->placeLink = f[8];
+    reading->goalAsked = f[9];
+    reading->countAsked = f[10];
+    reading->acts = std::atoi(f[11].c_str());
+    reading->relations.clear();
+    for (size_t i = 0; i < made.size(); i += 4)
+        reading->relations.push_back({made[i], made[i + 1], made[i + 2], made[i + 3]});
+    reading->made = f[14];
+    reading->counted = nullptr;
+    reading->reading = nullptr;
+    reading->actLink = nullptr;
+    *at += kFields;
+    return true;
+}
+
+READ_IN_COPY ReadTypedInCopy(FRESH_MEMORIES& fresh, const std::vector<const char*>& utf8,
+                             const AFTER_READINGS& after)
+{
+    READ_IN_COPY out;
+    ROW_FIELDS fields;
+    std::string why;
+    const bool ran = fresh.Run(
+        [&](const std::vector<DIALOG_MEMORY*>& memories) {
+            std::vector<TYPED_READING> readings;
+            for (const char* text : utf8)
+                readings.push_back(ReadTyped(*memories[0], text));
+            ROW_FIELDS back;
+            for (const TYPED_READING& reading : readings)
+                AppendReadingFields(reading, &back);
+            if (after) {
+                const ROW_FIELDS computed = after(*memories[0], readings);
+                back.insert(back.end(), computed.begin(), computed.end());
+            }
+            return back;
+        },
+        &fields, &why);
+    size_t at = 0;
+    for (size_t i = 0; ran && i < utf8.size(); ++i) {
+        TYPED_READING reading;
+        if (!TakeReadingFields(fields, &at, &reading)) {
+            why = "the row's copy of the process gave back too few readings";
+            break;
+        }
+        out.readings.push_back(reading);
+    }
+    if (!why.empty()) {
+        std::string texts;
+        for (const char* text : utf8)
+            texts += std::string(texts.empty() ? "" : " ") + text;
+        ADD_FAILURE() << texts << ": " << why;
+        out.readings.assign(utf8.size(), TYPED_READING{});
+        for (TYPED_READING& reading : out.readings)
+            reading.made = why;
+        return out;
+    }
+    out.after.assign(fields.begin() + static_cast<std::ptrdiff_t>(at), fields.end());
+    return out;
+}
