@@ -6,8 +6,10 @@
 // relations of the verb's concept said as complements (in the order of its
 // relations, once, after a comma for a link that asks one, the linking word
 // at the front for a cause said before), the short answer, and the bound on
-// nested clauses, and a date said in its parts.
+// nested clauses, and a date said in its parts. A table's row runs in a copy
+// of the process of a memory loaded once for its table (fresh_memories.h).
 #include "dialog_fixture.h"
+#include "fresh_memories.h"
 #include "generation_fixture.h"
 
 #include "language/generation/dialog_chain.h"
@@ -292,15 +294,32 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
          [](DIALOG_MEMORY& m) { return ClxSaid(m, ClxNew(m, "apple"), "withAction", ClxNamed(m, "personMarie")); },
          0, "Une pomme avec Marie."},
     };
+    // What a row's copy gives back: each step made or not, and the
+    // sentence.
+    enum { kRelation, kSentence, kText, kFields };
+    FRESH_MEMORIES fresh({"ClauseTable"});
     for (const CLAUSE_ROW& row : rows) {
-        DIALOG_MEMORY m("ClauseTable");
-        MEMORY_LOCK lock(m.memory);
-        RELATION* relation = row.relation(m);
-        ASSERT_NE(relation, nullptr) << row.what;
-        GENERATED_SENTENCE* s = ClxInform(m, relation, row.flags);
-        ASSERT_NE(s, nullptr) << row.what;
-        EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
-        EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
+        ROW_FIELDS said;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    ROW_FIELDS f(kFields);
+                    MEMORY_LOCK lock(m.memory);
+                    RELATION* relation = row.relation(m);
+                    f[kRelation] = relation ? "made" : "none";
+                    GENERATED_SENTENCE* s = relation ? ClxInform(m, relation, row.flags) : nullptr;
+                    f[kSentence] = s ? "made" : "none";
+                    if (s)
+                        f[kText] = s->szText;
+                    return f;
+                },
+                &said, row.what))
+            continue;
+        ASSERT_EQ(said.size(), size_t(kFields)) << row.what;
+        ASSERT_EQ(said[kRelation], "made") << row.what;
+        ASSERT_EQ(said[kSentence], "made") << row.what;
+        EXPECT_EQ(said[kText], row.expected) << row.what;
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(said[kText]), "") << row.what << ": " << said[kText];
     }
 }
 
@@ -540,13 +559,23 @@ TEST(ClauseExtensions, AnInfinitiveTakesThePrepositionItsVerbGoverns)
         {"continueAction", "driveVehicleAction", "Je continue \xE0 conduire."},
         {"stopAction", "driveVehicleAction", "J'arr\xEAte de conduire."},
     };
+    FRESH_MEMORIES fresh({"ClxInfinitive"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("ClxInfinitive");
-        MEMORY_LOCK lock(m.memory);
-        RELATION* r = ClxSaid(m, m.agent, c.verb, ClxNamed(m, c.action));
-        ASSERT_NE(r, nullptr) << c.verb;
-        GENERATED_SENTENCE* s = ClxInform(m, r, 0);
-        EXPECT_STREQ(s ? s->szText : "", c.sentence) << c.verb;
+        // The relation made or not, and its sentence.
+        ROW_FIELDS said;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    MEMORY_LOCK lock(m.memory);
+                    RELATION* r = ClxSaid(m, m.agent, c.verb, ClxNamed(m, c.action));
+                    GENERATED_SENTENCE* s = r ? ClxInform(m, r, 0) : nullptr;
+                    return ROW_FIELDS{r ? "made" : "none", s ? s->szText : ""};
+                },
+                &said, c.verb))
+            continue;
+        ASSERT_EQ(said.size(), 2u) << c.verb;
+        ASSERT_EQ(said[0], "made") << c.verb;
+        EXPECT_EQ(said[1], c.sentence) << c.verb;
     }
     // Proposing one's own action to the listener: "de" before it.
     DIALOG_MEMORY m("ClxInfinitiveSuggest");

@@ -120,3 +120,12 @@ bool FRESH_MEMORIES::Run(const FRESH_ROW& row, ROW_FIELDS* fields, std::string* 
     fields->pop_back();
     return true;
 }
+
+bool FRESH_MEMORIES::RunOrFail(const FRESH_ROW& row, ROW_FIELDS* fields, const std::string& what)
+{
+    std::string why;
+    if (Run(row, fields, &why))
+        return true;
+    ADD_FAILURE() << what << ": " << why;
+    return false;
+}

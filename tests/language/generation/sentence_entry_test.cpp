@@ -5,8 +5,11 @@
 // flags, the memory blocked after speaking, and what the generation leaves
 // in the memory (the sentence concept and its meaning, the utterance, an
 // utterance reused, the target said once when it is the subject, and no
-// text for a speech act that says no kind of sentence).
+// text for a speech act that says no kind of sentence). A table's row runs
+// in a copy of the process of the memories loaded once for its table
+// (fresh_memories.h).
 #include "dialog_fixture.h"
+#include "fresh_memories.h"
 #include "generation_fixture.h"
 
 #include "language/generation/dialog_chain.h"
@@ -200,40 +203,85 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
         {"a question of the speaker", [](DIALOG_MEMORY& m) { return Said(m, m.agent, "eatAction", ANew(m, "apple"), 0.0f); },
          "informAction", 0, "Est-ce que je mange une pomme?", GF_QUESTION},
     };
+    // What a row's copy gives back: each step made or not and what it
+    // gave, the generation's flags and the memory's block as text, and the
+    // ends said and read back.
+    enum {
+        kRelation, kSentence, kText, kGenFlags, kBlockKind, kBlockReason, kReason, kNegationTable,
+        kRoundTrip, kUtterance, kUnderstood, kSaidSubject, kSaidLink, kSaidTarget, kBackSubject, kBackLink,
+        kBackTarget, kFields
+    };
+    // The memory the row is said in, and the one that reads it back.
+    FRESH_MEMORIES fresh({"SentenceTable", "SentenceRoundTrip"});
     for (const SENTENCE_ROW& row : rows) {
-        DIALOG_MEMORY m("SentenceTable");
-        MEMORY_LOCK lock(m.memory);
-        RELATION* relation = row.relation(m);
-        ASSERT_NE(relation, nullptr) << row.what;
-        const SAID_ENDS said = SaidEnds(m, relation);
-        GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(
-                                                            std::strcmp(row.speechAct, "informAction") == 0
-                                                                ? GX_informAction
-                                                                : GX_commandToPerformAction),
-                                                        relation, m.agent, m.user, nullptr, row.flags, nullptr, nullptr);
-        ASSERT_NE(s, nullptr) << row.what;
-        EXPECT_EQ(std::string(s->szText), row.expected) << row.what;
-        EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
-        EXPECT_EQ(s->uGenFlags & row.genFlagsSet, row.genFlagsSet) << row.what;
-        EXPECT_EQ(m.memory->GetBlockKind(), 2) << row.what;
-        ASSERT_NE(m.memory->blockReason, nullptr) << row.what;
-        EXPECT_STREQ(m.memory->blockReason, "GenerateSentenceFromRel") << row.what;
-        EXPECT_EQ(s->pNegationTable, nullptr) << row.what;
+        ROW_FIELDS f;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    ROW_FIELDS out(kFields);
+                    MEMORY_LOCK lock(m.memory);
+                    RELATION* relation = row.relation(m);
+                    out[kRelation] = relation ? "made" : "none";
+                    if (!relation)
+                        return out;
+                    const SAID_ENDS said = SaidEnds(m, relation);
+                    GENERATED_SENTENCE* s = GenerateSentenceFromRel(
+                        m.memory->GetGrammarConcept(std::strcmp(row.speechAct, "informAction") == 0
+                                                        ? GX_informAction
+                                                        : GX_commandToPerformAction),
+                        relation, m.agent, m.user, nullptr, row.flags, nullptr, nullptr);
+                    out[kSentence] = s ? "made" : "none";
+                    if (!s)
+                        return out;
+                    out[kText] = s->szText;
+                    out[kGenFlags] = std::to_string(s->uGenFlags);
+                    out[kBlockKind] = std::to_string(m.memory->GetBlockKind());
+                    out[kBlockReason] = m.memory->blockReason ? "given" : "none";
+                    out[kReason] = m.memory->blockReason ? m.memory->blockReason : "";
+                    out[kNegationTable] = s->pNegationTable ? "made" : "none";
+                    if (std::strcmp(row.speechAct, "informAction") || relation->data.fTruth == 0.0f ||
+                        !row.understoodBack)
+                        return out;
+                    out[kRoundTrip] = "read back";
+                    DIALOG_MEMORY& back = *memories[1];
+                    MEMORY_LOCK backLock(back.memory);
+                    CONCEPT* u = RegisterDialogEventTAL(s->szText, back.agent, back.user);
+                    out[kUtterance] = u ? "made" : "none";
+                    RELATION* understood = u ? GetUtteranceMeaning(u) : nullptr;
+                    out[kUnderstood] = understood ? "made" : "none";
+                    if (!understood)
+                        return out;
+                    const SAID_ENDS read = SaidEnds(back, understood);
+                    out[kSaidSubject] = said.subject;
+                    out[kSaidLink] = said.link;
+                    out[kSaidTarget] = said.target;
+                    out[kBackSubject] = read.subject;
+                    out[kBackLink] = read.link;
+                    out[kBackTarget] = read.target;
+                    return out;
+                },
+                &f, row.what))
+            continue;
+        ASSERT_EQ(f.size(), size_t(kFields)) << row.what;
+        ASSERT_EQ(f[kRelation], "made") << row.what;
+        ASSERT_EQ(f[kSentence], "made") << row.what;
+        EXPECT_EQ(f[kText], row.expected) << row.what;
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(f[kText]), "") << row.what << ": " << f[kText];
+        EXPECT_EQ(std::strtoull(f[kGenFlags].c_str(), nullptr, 10) & row.genFlagsSet, row.genFlagsSet) << row.what;
+        EXPECT_EQ(f[kBlockKind], "2") << row.what;
+        ASSERT_EQ(f[kBlockReason], "given") << row.what;
+        EXPECT_EQ(f[kReason], "GenerateSentenceFromRel") << row.what;
+        EXPECT_EQ(f[kNegationTable], "none") << row.what;
 
         // A statement said again to a fresh memory is understood as the
         // same subject doing the same action to the same kind of thing.
-        if (std::strcmp(row.speechAct, "informAction") || relation->data.fTruth == 0.0f || !row.understoodBack)
+        if (f[kRoundTrip].empty())
             continue;
-        DIALOG_MEMORY fresh("SentenceRoundTrip");
-        MEMORY_LOCK freshLock(fresh.memory);
-        CONCEPT* u = RegisterDialogEventTAL(s->szText, fresh.agent, fresh.user);
-        ASSERT_NE(u, nullptr) << row.what;
-        RELATION* understood = GetUtteranceMeaning(u);
-        ASSERT_NE(understood, nullptr) << row.what << ": " << s->szText;
-        const SAID_ENDS back = SaidEnds(fresh, understood);
-        EXPECT_EQ(back.subject, said.subject) << row.what << ": " << s->szText;
-        EXPECT_EQ(back.link, said.link) << row.what << ": " << s->szText;
-        EXPECT_EQ(back.target, said.target) << row.what << ": " << s->szText;
+        ASSERT_EQ(f[kUtterance], "made") << row.what;
+        ASSERT_EQ(f[kUnderstood], "made") << row.what << ": " << f[kText];
+        EXPECT_EQ(f[kBackSubject], f[kSaidSubject]) << row.what << ": " << f[kText];
+        EXPECT_EQ(f[kBackLink], f[kSaidLink]) << row.what << ": " << f[kText];
+        EXPECT_EQ(f[kBackTarget], f[kSaidTarget]) << row.what << ": " << f[kText];
     }
 }
 
@@ -363,28 +411,55 @@ TEST(SentenceEntry, APastParticipleAgreesWithTheObjectBeforeIt)
         // \xCAtre: the subject's agreement, as before.
         {"a motion", nullptr, "personMarie", "goAction", "school", "Marie est all\xE9" "e \xE0 l'\xE9" "cole."},
     };
+    // What a row's copy gives back: each step made or not, the target's
+    // name and the sentence.
+    enum { kUtterance, kBefore, kTarget, kTargetName, kSentence, kText, kFields };
+    FRESH_MEMORIES fresh({"ParticipleAgreement"});
     for (const auto& row : rows) {
-        DIALOG_MEMORY m("ParticipleAgreement");
-        MEMORY_LOCK lock(m.memory);
-        CONCEPT* target = nullptr;
+        ROW_FIELDS f;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    ROW_FIELDS out(kFields);
+                    MEMORY_LOCK lock(m.memory);
+                    CONCEPT* target = nullptr;
+                    if (row.previous) {
+                        CONCEPT* u = RegisterDialogEventTAL(row.previous, m.user, m.agent);
+                        out[kUtterance] = u ? "made" : "none";
+                        RELATION* before = u ? GetUtteranceMeaning(u) : nullptr;
+                        out[kBefore] = before ? "made" : "none";
+                        if (!before)
+                            return out;
+                        target = EndConcept(before, 2);
+                        if (row.member)
+                            ANew(m, row.member);
+                    } else {
+                        target = std::strcmp(row.target, "apple") == 0 ? ANew(m, "apple") : EntryNamed(m, row.target);
+                    }
+                    out[kTarget] = target ? "made" : "none";
+                    if (!target)
+                        return out;
+                    out[kTargetName] = NameOf(target);
+                    RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
+                    GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction),
+                                                                    relation, m.agent, m.user, nullptr, 0x4, nullptr,
+                                                                    nullptr);
+                    out[kSentence] = s ? "made" : "none";
+                    if (s)
+                        out[kText] = s->szText;
+                    return out;
+                },
+                &f, row.what))
+            continue;
+        ASSERT_EQ(f.size(), size_t(kFields)) << row.what;
         if (row.previous) {
-            CONCEPT* u = RegisterDialogEventTAL(row.previous, m.user, m.agent);
-            ASSERT_NE(u, nullptr) << row.what;
-            RELATION* before = GetUtteranceMeaning(u);
-            ASSERT_NE(before, nullptr) << row.what;
-            target = EndConcept(before, 2);
-            if (row.member)
-                ANew(m, row.member);
-        } else {
-            target = std::strcmp(row.target, "apple") == 0 ? ANew(m, "apple") : EntryNamed(m, row.target);
+            ASSERT_EQ(f[kUtterance], "made") << row.what;
+            ASSERT_EQ(f[kBefore], "made") << row.what;
         }
-        ASSERT_NE(target, nullptr) << row.what;
-        RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
-        GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation, m.agent,
-                                                        m.user, nullptr, 0x4, nullptr, nullptr);
-        ASSERT_NE(s, nullptr) << row.what;
-        EXPECT_EQ(std::string(s->szText), row.expected) << row.what << " (target " << NameOf(target) << ")";
-        EXPECT_EQ(GENERATION_TEST::MissingFrench(s->szText), "") << row.what << ": " << s->szText;
+        ASSERT_EQ(f[kTarget], "made") << row.what;
+        ASSERT_EQ(f[kSentence], "made") << row.what;
+        EXPECT_EQ(f[kText], row.expected) << row.what << " (target " << f[kTargetName] << ")";
+        EXPECT_EQ(GENERATION_TEST::MissingFrench(f[kText]), "") << row.what << ": " << f[kText];
     }
 }
 
@@ -430,28 +505,58 @@ TEST(SentenceEntry, WhatTheUserNamedIsSaidInTheNumberTheUserSaidIt)
         {"Les gar\xE7ons mangent une pomme.", "personMarie", "seeAction", "boy", 0, "Marie voit les gar\xE7ons.",
          "Le gar\xE7on dort."},
     };
+    // What a row's copy gives back: each step made or not, and the
+    // sentence.
+    enum { kBefore, kTyped, kTarget, kSentence, kText, kFields };
+    FRESH_MEMORIES fresh({"SaidNumber"});
     for (const auto& row : rows) {
-        DIALOG_MEMORY m("SaidNumber");
-        MEMORY_LOCK lock(m.memory);
-        if (row.member)
-            ANew(m, row.member);
-        if (row.before)
-            ASSERT_NE(RegisterDialogEventTAL(row.before, m.user, m.agent), nullptr) << row.before;
-        CONCEPT* typed = RegisterDialogEventTAL(row.typed, m.user, m.agent);
-        ASSERT_NE(typed, nullptr) << row.typed;
-        const auto typedEnd = [&](const char* end) {
-            const char* ends[] = {"typed subject", nullptr, "typed target"};
-            for (int32_t i : {0, 2})
-                if (std::strcmp(end, ends[i]) == 0)
-                    return EndConcept(GetUtteranceMeaning(typed), i);
-            return EntryNamed(m, end);
-        };
-        CONCEPT* target = row.target ? typedEnd(row.target) : nullptr;
-        ASSERT_TRUE(target || !row.target) << row.typed;
-        RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
-        GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation,
-                                                        m.agent, m.user, nullptr, row.flags, nullptr, nullptr);
-        ASSERT_NE(s, nullptr) << row.typed;
-        EXPECT_EQ(std::string(s->szText), row.expected) << "after \"" << row.typed << "\"";
+        ROW_FIELDS f;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    ROW_FIELDS out(kFields);
+                    MEMORY_LOCK lock(m.memory);
+                    if (row.member)
+                        ANew(m, row.member);
+                    if (row.before) {
+                        const bool read = RegisterDialogEventTAL(row.before, m.user, m.agent) != nullptr;
+                        out[kBefore] = read ? "made" : "none";
+                        if (!read)
+                            return out;
+                    }
+                    CONCEPT* typed = RegisterDialogEventTAL(row.typed, m.user, m.agent);
+                    out[kTyped] = typed ? "made" : "none";
+                    if (!typed)
+                        return out;
+                    const auto typedEnd = [&](const char* end) {
+                        const char* ends[] = {"typed subject", nullptr, "typed target"};
+                        for (int32_t i : {0, 2})
+                            if (std::strcmp(end, ends[i]) == 0)
+                                return EndConcept(GetUtteranceMeaning(typed), i);
+                        return EntryNamed(m, end);
+                    };
+                    CONCEPT* target = row.target ? typedEnd(row.target) : nullptr;
+                    out[kTarget] = target || !row.target ? "made" : "none";
+                    if (row.target && !target)
+                        return out;
+                    RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
+                    GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction),
+                                                                    relation, m.agent, m.user, nullptr, row.flags,
+                                                                    nullptr, nullptr);
+                    out[kSentence] = s ? "made" : "none";
+                    if (s)
+                        out[kText] = s->szText;
+                    return out;
+                },
+                &f, row.typed))
+            continue;
+        ASSERT_EQ(f.size(), size_t(kFields)) << row.typed;
+        if (row.before) {
+            ASSERT_EQ(f[kBefore], "made") << row.before;
+        }
+        ASSERT_EQ(f[kTyped], "made") << row.typed;
+        ASSERT_EQ(f[kTarget], "made") << row.typed;
+        ASSERT_EQ(f[kSentence], "made") << row.typed;
+        EXPECT_EQ(f[kText], row.expected) << "after \"" << row.typed << "\"";
     }
 }

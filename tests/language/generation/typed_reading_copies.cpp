@@ -65,10 +65,12 @@ bool TakeReadingFields(const ROW_FIELDS& fields, size_t* at, TYPED_READING* read
 READ_IN_COPY ReadTypedInCopy(FRESH_MEMORIES& fresh, const std::vector<const char*>& utf8,
                              const AFTER_READINGS& after)
 {
+    std::string texts;
+    for (const char* text : utf8)
+        texts += std::string(texts.empty() ? "" : " ") + text;
     READ_IN_COPY out;
     ROW_FIELDS fields;
-    std::string why;
-    const bool ran = fresh.Run(
+    const bool ran = fresh.RunOrFail(
         [&](const std::vector<DIALOG_MEMORY*>& memories) {
             std::vector<TYPED_READING> readings;
             for (const char* text : utf8)
@@ -82,24 +84,17 @@ READ_IN_COPY ReadTypedInCopy(FRESH_MEMORIES& fresh, const std::vector<const char
             }
             return back;
         },
-        &fields, &why);
+        &fields, texts);
     size_t at = 0;
-    for (size_t i = 0; ran && i < utf8.size(); ++i) {
-        TYPED_READING reading;
-        if (!TakeReadingFields(fields, &at, &reading)) {
-            why = "the row's copy of the process gave back too few readings";
-            break;
-        }
+    TYPED_READING reading;
+    while (ran && out.readings.size() < utf8.size() && TakeReadingFields(fields, &at, &reading))
         out.readings.push_back(reading);
-    }
-    if (!why.empty()) {
-        std::string texts;
-        for (const char* text : utf8)
-            texts += std::string(texts.empty() ? "" : " ") + text;
-        ADD_FAILURE() << texts << ": " << why;
+    if (out.readings.size() < utf8.size()) {
+        if (ran)
+            ADD_FAILURE() << texts << ": the row's copy of the process gave back too few readings";
         out.readings.assign(utf8.size(), TYPED_READING{});
-        for (TYPED_READING& reading : out.readings)
-            reading.made = why;
+        for (TYPED_READING& failed : out.readings)
+            failed.made = "no reading came back from the row's copy of the process";
         return out;
     }
     out.after.assign(fields.begin() + static_cast<std::ptrdiff_t>(at), fields.end());
