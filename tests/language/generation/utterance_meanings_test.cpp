@@ -6,6 +6,7 @@
 // removal moves the array's last record, the newest, into the freed place,
 // so that a record of this utterance may stand before older ones).
 #include "everyday_table.h"
+#include "fresh_memories.h"
 
 #include "language/generation/own_relations.h"
 #include "language/generation/utterance_meanings.h"
@@ -131,43 +132,77 @@ TEST(UtteranceMeanings, TheFirstRecordOfTheConceptAnswersWhenTwoGroupsSayIt)
         {"second record moved first", true, true, 2},
         {"moved first, situated the other way", false, true, 2},
     };
+    // What a case's copy gives back: each step made or not, then which
+    // group ("1", "2", else "other") each search answers: the short way and
+    // the whole walk for each mode, then the said meaning's by both.
+    enum { kEnd, kFaces, kSentence, kFound, kFields = kFound + 6 };
+    FRESH_MEMORIES fresh({"UtteranceMeaningsTwoGroups"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("UtteranceMeaningsTwoGroups");
-        MEMORY_LOCK lock(m.memory);
-        MEMORY* memory = m.memory;
-        CONCEPT* nominal = memory->GetAccessConcept(AX_nominalGR);
-        CONCEPT* end = memory->CreateConcept(m.Find("person"), nullptr, 0, 1.0f);
-        ASSERT_NE(end, nullptr) << c.name;
-        CONCEPT* before = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
-        RELATION* old = nullptr;
-        for (int i = 0; i < 40; ++i) {
-            CONCEPT* g = memory->CreateConcept(nominal, nullptr, 0, 1.0f);
-            RELATION* r = AddMeaning(g, end, 0);
-            AddSituation(before, GetOrCreateRelationConcept(r, nullptr), 1.0f, 0);
-            old = i == 20 ? r : old;
-        }
-        CONCEPT* utterance = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
-        CONCEPT* groups[3] = {};
-        CONCEPT* faces[3] = {};
-        for (int k = 1; k <= 2; ++k) {
-            groups[k] = memory->CreateConcept(nominal, nullptr, 0, 1.0f);
-            faces[k] = GetOrCreateRelationConcept(AddMeaning(groups[k], end, 0), nullptr);
-            ASSERT_NE(faces[k], nullptr) << c.name;
-        }
-        for (int k : {1, 2})
-            AddSituation(utterance, faces[c.situatedInOrder ? k : 3 - k], 1.0f, 0);
-        if (c.removeAnOldRecord)
-            memory->DeleteRelation(old);
-        GENERATED_SENTENCE* s = GENERATED_SENTENCE::Create(memory);
-        ASSERT_NE(s, nullptr);
+        ROW_FIELDS f;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    ROW_FIELDS out(kFields);
+                    MEMORY_LOCK lock(m.memory);
+                    MEMORY* memory = m.memory;
+                    CONCEPT* nominal = memory->GetAccessConcept(AX_nominalGR);
+                    CONCEPT* end = memory->CreateConcept(m.Find("person"), nullptr, 0, 1.0f);
+                    out[kEnd] = end ? "made" : "none";
+                    if (!end)
+                        return out;
+                    CONCEPT* before = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
+                    RELATION* old = nullptr;
+                    for (int i = 0; i < 40; ++i) {
+                        CONCEPT* g = memory->CreateConcept(nominal, nullptr, 0, 1.0f);
+                        RELATION* r = AddMeaning(g, end, 0);
+                        AddSituation(before, GetOrCreateRelationConcept(r, nullptr), 1.0f, 0);
+                        old = i == 20 ? r : old;
+                    }
+                    CONCEPT* utterance = memory->CreateConcept(nullptr, nullptr, 0, 1.0f);
+                    CONCEPT* groups[3] = {};
+                    CONCEPT* faces[3] = {};
+                    for (int k = 1; k <= 2; ++k) {
+                        groups[k] = memory->CreateConcept(nominal, nullptr, 0, 1.0f);
+                        faces[k] = GetOrCreateRelationConcept(AddMeaning(groups[k], end, 0), nullptr);
+                        if (!faces[k])
+                            return out;
+                    }
+                    out[kFaces] = "made";
+                    for (int k : {1, 2})
+                        AddSituation(utterance, faces[c.situatedInOrder ? k : 3 - k], 1.0f, 0);
+                    if (c.removeAnOldRecord)
+                        memory->DeleteRelation(old);
+                    GENERATED_SENTENCE* s = GENERATED_SENTENCE::Create(memory);
+                    out[kSentence] = s ? "made" : "none";
+                    if (!s)
+                        return out;
+                    const auto which = [&](CONCEPT* group) {
+                        return group && group == groups[1] ? "1" : group && group == groups[2] ? "2" : "other";
+                    };
+                    int32_t at = kFound;
+                    for (int32_t mode : {0, -1}) {
+                        out[at++] = which(s->FindGroupConcept(end, utterance, 0, mode));
+                        WHOLE_WALK walk;
+                        out[at++] = which(s->FindGroupConcept(end, utterance, 0, mode));
+                    }
+                    out[at++] = which(EndConcept(FindSaidGroupMeaning(end, utterance), 0));
+                    WHOLE_WALK walk;
+                    out[at++] = which(EndConcept(FindSaidGroupMeaning(end, utterance), 0));
+                    return out;
+                },
+                &f, c.name))
+            continue;
+        ASSERT_EQ(f.size(), size_t(kFields)) << c.name;
+        ASSERT_EQ(f[kEnd], "made") << c.name;
+        ASSERT_EQ(f[kFaces], "made") << c.name;
+        ASSERT_EQ(f[kSentence], "made");
+        const std::string expected = std::to_string(c.expected);
+        int32_t at = kFound;
         for (int32_t mode : {0, -1}) {
-            EXPECT_EQ(s->FindGroupConcept(end, utterance, 0, mode), groups[c.expected]) << c.name << ", mode " << mode;
-            WHOLE_WALK walk;
-            EXPECT_EQ(s->FindGroupConcept(end, utterance, 0, mode), groups[c.expected])
-                << c.name << ", mode " << mode << ", whole walk";
+            EXPECT_EQ(f[at++], expected) << c.name << ", mode " << mode;
+            EXPECT_EQ(f[at++], expected) << c.name << ", mode " << mode << ", whole walk";
         }
-        EXPECT_EQ(EndConcept(FindSaidGroupMeaning(end, utterance), 0), groups[c.expected]) << c.name;
-        WHOLE_WALK walk;
-        EXPECT_EQ(EndConcept(FindSaidGroupMeaning(end, utterance), 0), groups[c.expected]) << c.name << ", whole walk";
+        EXPECT_EQ(f[at++], expected) << c.name;
+        EXPECT_EQ(f[at++], expected) << c.name << ", whole walk";
     }
 }
