@@ -318,25 +318,46 @@ TEST(EverydaySentences, AClassAskedAboutIsStillSaidAsOne)
         {"school", "goAction", "school", "Paul va \xE0 l'\xE9" "cole."},
         {"station", "arriveAction", "station", "Paul arrive \xE0 la gare."},
     };
+    // What a case's copy gives back: each sentence said or not, and the
+    // statement.
+    enum { kQuestion, kStatement, kText, kFields };
+    FRESH_MEMORIES fresh({"EverydayAskedClass"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY m("EverydayAskedClass");
-        MEMORY_LOCK lock(m.memory);
-        EVERYDAY_ROW question;
-        question.act = "ask";
-        question.ends[0] = "@you";
-        question.ends[1] = c.link;
-        question.ends[2] = std::string("?") + c.asked;
-        question.ends[3] = "-";
-        question.truth = 0.0f;
-        ASSERT_NE(SayEverydayRow(m, question, BuildEverydayRelation(m, question, nullptr)), nullptr) << c.expected;
-        EVERYDAY_ROW statement;
-        statement.act = "inform";
-        statement.ends[0] = "personPaul";
-        statement.ends[1] = c.link;
-        statement.ends[2] = c.place;
-        statement.ends[3] = "-";
-        GENERATED_SENTENCE* s = SayEverydayRow(m, statement, BuildEverydayRelation(m, statement, nullptr));
-        ASSERT_NE(s, nullptr) << c.expected;
-        EXPECT_EQ(std::string(s->szText), c.expected);
+        ROW_FIELDS f;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    ROW_FIELDS out(kFields);
+                    MEMORY_LOCK lock(m.memory);
+                    EVERYDAY_ROW question;
+                    question.act = "ask";
+                    question.ends[0] = "@you";
+                    question.ends[1] = c.link;
+                    question.ends[2] = std::string("?") + c.asked;
+                    question.ends[3] = "-";
+                    question.truth = 0.0f;
+                    const bool asked =
+                        SayEverydayRow(m, question, BuildEverydayRelation(m, question, nullptr)) != nullptr;
+                    out[kQuestion] = asked ? "said" : "none";
+                    if (!asked)
+                        return out;
+                    EVERYDAY_ROW statement;
+                    statement.act = "inform";
+                    statement.ends[0] = "personPaul";
+                    statement.ends[1] = c.link;
+                    statement.ends[2] = c.place;
+                    statement.ends[3] = "-";
+                    GENERATED_SENTENCE* s = SayEverydayRow(m, statement, BuildEverydayRelation(m, statement, nullptr));
+                    out[kStatement] = s ? "said" : "none";
+                    if (s)
+                        out[kText] = s->szText;
+                    return out;
+                },
+                &f, c.expected))
+            continue;
+        ASSERT_EQ(f.size(), size_t(kFields)) << c.expected;
+        ASSERT_EQ(f[kQuestion], "said") << c.expected;
+        ASSERT_EQ(f[kStatement], "said") << c.expected;
+        EXPECT_EQ(f[kText], c.expected);
     }
 }

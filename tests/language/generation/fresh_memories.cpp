@@ -32,6 +32,18 @@ bool UnpackRowFields(const std::string& bytes, ROW_FIELDS* fields)
     return true;
 }
 
+std::string FloatField(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(value));
+    return text;
+}
+
+float FieldFloat(const std::string& field)
+{
+    return std::strtof(field.c_str(), nullptr);
+}
+
 namespace {
 
 // The checks a row failed in its copy, each as its file, line and message:

@@ -25,6 +25,9 @@ using ROW_FIELDS = std::vector<std::string>;
 std::string PackRowFields(const ROW_FIELDS& fields);
 // False when the bytes are not a whole packing.
 bool UnpackRowFields(const std::string& bytes, ROW_FIELDS* fields);
+// A float as text that reads back to the same float, and back.
+std::string FloatField(float value);
+float FieldFloat(const std::string& field);
 
 // The work of one row on its fresh memories, in the order of their names.
 using FRESH_ROW = std::function<ROW_FIELDS(const std::vector<DIALOG_MEMORY*>& memories)>;

@@ -3,6 +3,7 @@
 // strict JSON parser and with the project's reader; and the whole run over
 // the shipped tests file.
 #include "../../core/test_dump_support.h"
+#include "fresh_memories.h"
 #include "generation_fixture.h"
 
 #include "core/log.h"
@@ -84,26 +85,62 @@ TEST(NlgRegressionScore, TheBestReferenceGivesTheScore)
         {"no score keeps the first", {"Le chat dort.", "Un oiseau vole."}, 0.0f, "Le chat dort."},
         {"no reference", {}, 0.0f, ""},
     };
+    // What a case's copy gives back: the record made or not, its texts and
+    // numbers, the subject of the relation said ("personPierre" when it is
+    // Pierre's concept), the first group's role and what follows it.
+    enum {
+        kRecord, kGenerated, kScore, kReference, kDuration, kRelations, kSubject, kGroups, kFirstRole, kFirstNext,
+        kFields
+    };
+    // A fresh dialog each time: a second generation would say "la".
+    FRESH_MEMORIES fresh({"NlgScore"});
     for (const auto& c : cases) {
-        // A fresh dialog each time: a second generation would say "la".
-        DIALOG_MEMORY fresh("NlgScore");
-        MEMORY_LOCK freshLock(fresh.memory);
-        std::vector<const char*> list = c.references;
-        list.push_back(nullptr);
-        NLG::NLG_TEST* record = NLG::RunNlgTest(fresh.memory->FindConceptByName("informAction"),
-                                                PierreEatsApples(fresh.memory), fresh.user, fresh.agent, list.data());
-        ASSERT_NE(record, nullptr) << c.what;
-        EXPECT_STREQ(record->generated, "Pierre mange les pommes.") << c.what;
-        EXPECT_FLOAT_EQ(record->score, c.score) << c.what;
-        EXPECT_STREQ(record->reference, c.kept) << c.what;
-        EXPECT_GE(record->duration, 0) << c.what;
+        ROW_FIELDS f;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    DIALOG_MEMORY& m = *memories[0];
+                    ROW_FIELDS out(kFields);
+                    MEMORY_LOCK lock(m.memory);
+                    std::vector<const char*> list = c.references;
+                    list.push_back(nullptr);
+                    NLG::NLG_TEST* record = NLG::RunNlgTest(m.memory->FindConceptByName("informAction"),
+                                                            PierreEatsApples(m.memory), m.user, m.agent, list.data());
+                    out[kRecord] = record ? "made" : "none";
+                    if (!record)
+                        return out;
+                    out[kGenerated] = record->generated;
+                    out[kScore] = FloatField(record->score);
+                    out[kReference] = record->reference;
+                    out[kDuration] = std::to_string(record->duration);
+                    out[kRelations] = std::to_string(record->relations.count);
+                    if (record->relations.count == 1) {
+                        INTERFACEABLE* subject = record->relations[0]->data.S;
+                        out[kSubject] = subject == m.memory->FindConceptByName("personPierre")
+                                            ? "personPierre"
+                                            : "another: " + NameOf(subject);
+                    }
+                    out[kGroups] = std::to_string(record->wordGroups.count);
+                    if (record->wordGroups.count == 3) {
+                        const auto* first = static_cast<GENERATED_WORD_GROUP*>(record->wordGroups[0]);
+                        out[kFirstRole] = std::to_string(first->uRole);
+                        out[kFirstNext] = first->pNext == record->wordGroups[1] ? "the second" : "another";
+                    }
+                    return out;
+                },
+                &f, c.what))
+            continue;
+        ASSERT_EQ(f.size(), size_t(kFields)) << c.what;
+        ASSERT_EQ(f[kRecord], "made") << c.what;
+        EXPECT_EQ(f[kGenerated], "Pierre mange les pommes.") << c.what;
+        EXPECT_FLOAT_EQ(FieldFloat(f[kScore]), c.score) << c.what;
+        EXPECT_EQ(f[kReference], c.kept) << c.what;
+        EXPECT_GE(std::stoll(f[kDuration]), 0) << c.what;
         // The relation said comes first; the groups follow the sentence.
-        ASSERT_EQ(record->relations.count, 1) << c.what;
-        EXPECT_EQ(record->relations[0]->data.S, fresh.memory->FindConceptByName("personPierre")) << c.what;
-        ASSERT_EQ(record->wordGroups.count, 3) << c.what;
-        const auto* first = static_cast<GENERATED_WORD_GROUP*>(record->wordGroups[0]);
-        EXPECT_EQ(first->uRole, GR_SUBJECT) << c.what;
-        EXPECT_EQ(first->pNext, record->wordGroups[1]) << c.what;
+        ASSERT_EQ(f[kRelations], "1") << c.what;
+        EXPECT_EQ(f[kSubject], "personPierre") << c.what;
+        ASSERT_EQ(f[kGroups], "3") << c.what;
+        EXPECT_EQ(f[kFirstRole], std::to_string(GR_SUBJECT)) << c.what;
+        EXPECT_EQ(f[kFirstNext], "the second") << c.what;
     }
 }
 

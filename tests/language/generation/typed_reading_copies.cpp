@@ -3,20 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// A truth as text that reads back to the same float.
-std::string ExactTruth(float truth)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%a", static_cast<double>(truth));
-    return text;
-}
-
-} // namespace
 
 void AppendReadingFields(const TYPED_READING& reading, ROW_FIELDS* fields)
 {
@@ -25,7 +12,7 @@ void AppendReadingFields(const TYPED_READING& reading, ROW_FIELDS* fields)
         made.insert(made.end(), {r.subject, r.action, r.object, r.fourth});
     fields->insert(fields->end(),
                    {reading.act, reading.subject, reading.action, reading.object, reading.fourth,
-                    ExactTruth(reading.truth), reading.time, reading.place, reading.placeLink, reading.goalAsked,
+                    FloatField(reading.truth), reading.time, reading.place, reading.placeLink, reading.goalAsked,
                     reading.countAsked, std::to_string(reading.acts), PackRowFields(reading.actNames),
                     PackRowFields(made), reading.made});
 }
@@ -44,7 +31,7 @@ bool TakeReadingFields(const ROW_FIELDS& fields, size_t* at, TYPED_READING* read
     reading->action = f[2];
     reading->object = f[3];
     reading->fourth = f[4];
-    reading->truth = std::strtof(f[5].c_str(), nullptr);
+    reading->truth = FieldFloat(f[5]);
     reading->time = f[6];
     reading->place = f[7];
     reading->placeLink = f[8];
