@@ -3,6 +3,7 @@
 // their sentences, read back from the log; a concept missing ends the
 // bench, naming it, before anything is made.
 #include "bench_vocabulary.h"
+#include "fresh_memories.h"
 #include "generation_fixture.h"
 
 #include "core/log.h"
@@ -117,36 +118,74 @@ TEST(GenerationBenchNames, AMissingConceptEndsTheBenchNamingIt)
         {"no link of a row", true, "stopMovePosAction", "stopMovePosAction"},
         {"no time of a row", true, "14:hour", "14:hour"},
     };
+    // What a case's copy gives back: each step done or not, the bench's
+    // answer and log, the rows it said, the concepts before and after it,
+    // the concept the log names first (and whether the memory holds it),
+    // and whether Tobrel was made.
+    enum {
+        kVocabulary, kTaken, kRenamed, kAnswer, kLog, kRows, kBefore, kAfter, kNamed, kNamedHeld, kTobrel, kFields
+    };
+    const std::string lead = "no concept named \"";
+    FRESH_MEMORIES fresh({"BenchMissing"});
     for (const auto& c : cases) {
-        DIALOG_MEMORY fresh("BenchMissing");
-        MEMORY_LOCK freshLock(fresh.memory);
-        MEMORY* memory = fresh.memory;
+        ROW_FIELDS f;
+        if (!fresh.RunOrFail(
+                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+                    ROW_FIELDS out(kFields);
+                    MEMORY_LOCK freshLock(memories[0]->memory);
+                    MEMORY* memory = memories[0]->memory;
+                    if (c.vocabulary) {
+                        out[kVocabulary] = AddGenerationBenchVocabulary(memory);
+                        if (!out[kVocabulary].empty())
+                            return out;
+                    }
+                    if (c.renamed) {
+                        CONCEPT* taken = memory->FindConceptByName(c.renamed);
+                        out[kTaken] = taken ? "found" : "none";
+                        if (!taken)
+                            return out;
+                        taken->SetName("%sTakenAway", c.renamed);
+                        out[kRenamed] = memory->FindConceptByName(c.renamed) ? "still found" : "renamed";
+                        if (out[kRenamed] != "renamed")
+                            return out;
+                    }
+                    out[kBefore] = std::to_string(GenerationBench::ConceptCount(memory));
+                    std::map<int, std::string> rows;
+                    out[kAnswer] = std::to_string(GenerationBench::Run(memory, &rows));
+                    out[kLog] = g_benchLog;
+                    out[kRows] = std::to_string(rows.size());
+                    out[kAfter] = std::to_string(GenerationBench::ConceptCount(memory));
+                    const size_t at = g_benchLog.find(lead);
+                    if (at != std::string::npos) {
+                        const size_t from = at + lead.size();
+                        out[kNamed] = g_benchLog.substr(from, g_benchLog.find('"', from) - from);
+                        out[kNamedHeld] = memory->FindConceptByName(out[kNamed].c_str()) ? "held" : "none";
+                    }
+                    out[kTobrel] = memory->FindConceptByName("Tobrel") ? "made" : "none";
+                    return out;
+                },
+                &f, c.what))
+            continue;
+        ASSERT_EQ(f.size(), size_t(kFields)) << c.what;
         if (c.vocabulary) {
-            ASSERT_EQ(AddGenerationBenchVocabulary(memory), "") << c.what;
+            ASSERT_EQ(f[kVocabulary], "") << c.what;
         }
         if (c.renamed) {
-            CONCEPT* taken = memory->FindConceptByName(c.renamed);
-            ASSERT_NE(taken, nullptr) << c.what;
-            taken->SetName("%sTakenAway", c.renamed);
-            ASSERT_EQ(memory->FindConceptByName(c.renamed), nullptr) << c.what;
+            ASSERT_EQ(f[kTaken], "found") << c.what;
+            ASSERT_EQ(f[kRenamed], "renamed") << c.what;
         }
-        const int32_t before = GenerationBench::ConceptCount(memory);
-        std::map<int, std::string> rows;
-        EXPECT_EQ(GenerationBench::Run(memory, &rows), -1) << c.what;
+        const std::string& log = f[kLog];
+        EXPECT_EQ(f[kAnswer], "-1") << c.what;
         if (c.named) {
-            EXPECT_NE(g_benchLog.find(std::string("no concept named \"") + c.named + "\""), std::string::npos)
-                << c.what << ": " << g_benchLog;
+            EXPECT_NE(log.find(std::string("no concept named \"") + c.named + "\""), std::string::npos)
+                << c.what << ": " << log;
         } else {
-            const std::string lead = "no concept named \"";
-            const size_t at = g_benchLog.find(lead);
-            ASSERT_NE(at, std::string::npos) << c.what << ": " << g_benchLog;
-            const size_t from = at + lead.size();
-            const std::string named = g_benchLog.substr(from, g_benchLog.find('"', from) - from);
-            EXPECT_FALSE(named.empty()) << c.what;
-            EXPECT_EQ(memory->FindConceptByName(named.c_str()), nullptr) << c.what << ": " << named;
+            ASSERT_NE(log.find(lead), std::string::npos) << c.what << ": " << log;
+            EXPECT_FALSE(f[kNamed].empty()) << c.what;
+            EXPECT_EQ(f[kNamedHeld], "none") << c.what << ": " << f[kNamed];
         }
-        EXPECT_TRUE(rows.empty()) << c.what;
-        EXPECT_EQ(GenerationBench::ConceptCount(memory), before) << c.what << ": nothing is made";
-        EXPECT_EQ(memory->FindConceptByName("Tobrel"), nullptr) << c.what;
+        EXPECT_EQ(f[kRows], "0") << c.what;
+        EXPECT_EQ(f[kAfter], f[kBefore]) << c.what << ": nothing is made";
+        EXPECT_EQ(f[kTobrel], "none") << c.what;
     }
 }
