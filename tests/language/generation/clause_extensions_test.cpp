@@ -313,9 +313,8 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
                         f[kText] = s->szText;
                     return f;
                 },
-                &said, row.what))
+                &said, row.what, kFields))
             continue;
-        ASSERT_EQ(said.size(), size_t(kFields)) << row.what;
         ASSERT_EQ(said[kRelation], "made") << row.what;
         ASSERT_EQ(said[kSentence], "made") << row.what;
         EXPECT_EQ(said[kText], row.expected) << row.what;
@@ -571,9 +570,8 @@ TEST(ClauseExtensions, AnInfinitiveTakesThePrepositionItsVerbGoverns)
                     GENERATED_SENTENCE* s = r ? ClxInform(m, r, 0) : nullptr;
                     return ROW_FIELDS{r ? "made" : "none", s ? s->szText : ""};
                 },
-                &said, c.verb))
+                &said, c.verb, 2))
             continue;
-        ASSERT_EQ(said.size(), 2u) << c.verb;
         ASSERT_EQ(said[0], "made") << c.verb;
         EXPECT_EQ(said[1], c.sentence) << c.verb;
     }

@@ -353,9 +353,8 @@ TEST(EverydaySentences, AClassAskedAboutIsStillSaidAsOne)
                         out[kText] = s->szText;
                     return out;
                 },
-                &f, c.expected))
+                &f, c.expected, kFields))
             continue;
-        ASSERT_EQ(f.size(), size_t(kFields)) << c.expected;
         ASSERT_EQ(f[kQuestion], "said") << c.expected;
         ASSERT_EQ(f[kStatement], "said") << c.expected;
         EXPECT_EQ(f[kText], c.expected);

@@ -133,11 +133,16 @@ bool FRESH_MEMORIES::Run(const FRESH_ROW& row, ROW_FIELDS* fields, std::string* 
     return true;
 }
 
-bool FRESH_MEMORIES::RunOrFail(const FRESH_ROW& row, ROW_FIELDS* fields, const std::string& what)
+bool FRESH_MEMORIES::RunOrFail(const FRESH_ROW& row, ROW_FIELDS* fields, const std::string& what, size_t count)
 {
     std::string why;
-    if (Run(row, fields, &why))
-        return true;
-    ADD_FAILURE() << what << ": " << why;
-    return false;
+    if (!Run(row, fields, &why)) {
+        ADD_FAILURE() << what << ": " << why;
+        return false;
+    }
+    if (count != kAnyCount && fields->size() != count) {
+        ADD_FAILURE() << what << ": the row gave " << fields->size() << " fields for " << count;
+        return false;
+    }
+    return true;
 }

@@ -14,6 +14,7 @@
 
 #include "dialog_fixture.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,9 +44,10 @@ public:
     // The row's fields on fresh memories; false, with how the row ended in
     // *why, when it gave none.
     bool Run(const FRESH_ROW& row, ROW_FIELDS* fields, std::string* why);
-    // Run, a row that gives no fields failing the running test, told by
-    // what the row is and how it ended.
-    bool RunOrFail(const FRESH_ROW& row, ROW_FIELDS* fields, const std::string& what);
+    // Run, a row that gives no fields, or not count of them, failing the
+    // running test, told by what the row is and how it ended.
+    static constexpr size_t kAnyCount = SIZE_MAX;
+    bool RunOrFail(const FRESH_ROW& row, ROW_FIELDS* fields, const std::string& what, size_t count = kAnyCount);
 
     // The row on memories loaded for it in this process and destroyed after
     // it: the plain way, which Run gives the same as.

@@ -164,9 +164,8 @@ TEST(GenerationBenchNames, AMissingConceptEndsTheBenchNamingIt)
                     out[kTobrel] = memory->FindConceptByName("Tobrel") ? "made" : "none";
                     return out;
                 },
-                &f, c.what))
+                &f, c.what, kFields))
             continue;
-        ASSERT_EQ(f.size(), size_t(kFields)) << c.what;
         if (c.vocabulary) {
             ASSERT_EQ(f[kVocabulary], "") << c.what;
         }

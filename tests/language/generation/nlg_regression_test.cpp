@@ -127,9 +127,8 @@ TEST(NlgRegressionScore, TheBestReferenceGivesTheScore)
                     }
                     return out;
                 },
-                &f, c.what))
+                &f, c.what, kFields))
             continue;
-        ASSERT_EQ(f.size(), size_t(kFields)) << c.what;
         ASSERT_EQ(f[kRecord], "made") << c.what;
         EXPECT_EQ(f[kGenerated], "Pierre mange les pommes.") << c.what;
         EXPECT_FLOAT_EQ(FieldFloat(f[kScore]), c.score) << c.what;

@@ -104,6 +104,17 @@ SAID_ENDS SaidEnds(DIALOG_MEMORY& m, RELATION* relation)
     return ends;
 }
 
+// The statement the agent makes of the relation with the flags, as a
+// row's fields: made or not, and its text.
+void SayInto(DIALOG_MEMORY& m, RELATION* relation, uint32_t flags, std::string* made, std::string* text)
+{
+    GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction), relation, m.agent,
+                                                    m.user, nullptr, flags, nullptr, nullptr);
+    *made = s ? "made" : "none";
+    if (s)
+        *text = s->szText;
+}
+
 } // namespace
 
 TEST(SentenceEntry, RelationsAreSaidAsSentences)
@@ -260,9 +271,8 @@ TEST(SentenceEntry, RelationsAreSaidAsSentences)
                     out[kBackTarget] = read.target;
                     return out;
                 },
-                &f, row.what))
+                &f, row.what, kFields))
             continue;
-        ASSERT_EQ(f.size(), size_t(kFields)) << row.what;
         ASSERT_EQ(f[kRelation], "made") << row.what;
         ASSERT_EQ(f[kSentence], "made") << row.what;
         EXPECT_EQ(f[kText], row.expected) << row.what;
@@ -440,18 +450,12 @@ TEST(SentenceEntry, APastParticipleAgreesWithTheObjectBeforeIt)
                     if (!target)
                         return out;
                     out[kTargetName] = NameOf(target);
-                    RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
-                    GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction),
-                                                                    relation, m.agent, m.user, nullptr, 0x4, nullptr,
-                                                                    nullptr);
-                    out[kSentence] = s ? "made" : "none";
-                    if (s)
-                        out[kText] = s->szText;
+                    SayInto(m, Said(m, EntryNamed(m, row.subject), row.link, target), 0x4, &out[kSentence],
+                            &out[kText]);
                     return out;
                 },
-                &f, row.what))
+                &f, row.what, kFields))
             continue;
-        ASSERT_EQ(f.size(), size_t(kFields)) << row.what;
         if (row.previous) {
             ASSERT_EQ(f[kUtterance], "made") << row.what;
             ASSERT_EQ(f[kBefore], "made") << row.what;
@@ -539,18 +543,12 @@ TEST(SentenceEntry, WhatTheUserNamedIsSaidInTheNumberTheUserSaidIt)
                     out[kTarget] = target || !row.target ? "made" : "none";
                     if (row.target && !target)
                         return out;
-                    RELATION* relation = Said(m, EntryNamed(m, row.subject), row.link, target);
-                    GENERATED_SENTENCE* s = GenerateSentenceFromRel(m.memory->GetGrammarConcept(GX_informAction),
-                                                                    relation, m.agent, m.user, nullptr, row.flags,
-                                                                    nullptr, nullptr);
-                    out[kSentence] = s ? "made" : "none";
-                    if (s)
-                        out[kText] = s->szText;
+                    SayInto(m, Said(m, EntryNamed(m, row.subject), row.link, target), row.flags, &out[kSentence],
+                            &out[kText]);
                     return out;
                 },
-                &f, row.typed))
+                &f, row.typed, kFields))
             continue;
-        ASSERT_EQ(f.size(), size_t(kFields)) << row.typed;
         if (row.before) {
             ASSERT_EQ(f[kBefore], "made") << row.before;
         }

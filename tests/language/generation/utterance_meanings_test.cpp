@@ -190,9 +190,8 @@ TEST(UtteranceMeanings, TheFirstRecordOfTheConceptAnswersWhenTwoGroupsSayIt)
                     out[at++] = which(EndConcept(FindSaidGroupMeaning(end, utterance), 0));
                     return out;
                 },
-                &f, c.name))
+                &f, c.name, kFields))
             continue;
-        ASSERT_EQ(f.size(), size_t(kFields)) << c.name;
         ASSERT_EQ(f[kEnd], "made") << c.name;
         ASSERT_EQ(f[kFaces], "made") << c.name;
         ASSERT_EQ(f[kSentence], "made");
