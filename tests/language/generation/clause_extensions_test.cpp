@@ -300,11 +300,9 @@ TEST(ClauseExtensions, SentencesGrowBySubClausesRelativeClausesAndComplements)
     FRESH_MEMORIES fresh({"ClauseTable"});
     for (const CLAUSE_ROW& row : rows) {
         ROW_FIELDS said;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
-                    DIALOG_MEMORY& m = *memories[0];
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     ROW_FIELDS f(kFields);
-                    MEMORY_LOCK lock(m.memory);
                     RELATION* relation = row.relation(m);
                     f[kRelation] = relation ? "made" : "none";
                     GENERATED_SENTENCE* s = relation ? ClxInform(m, relation, row.flags) : nullptr;
@@ -562,10 +560,8 @@ TEST(ClauseExtensions, AnInfinitiveTakesThePrepositionItsVerbGoverns)
     for (const auto& c : cases) {
         // The relation made or not, and its sentence.
         ROW_FIELDS said;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
-                    DIALOG_MEMORY& m = *memories[0];
-                    MEMORY_LOCK lock(m.memory);
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     RELATION* r = ClxSaid(m, m.agent, c.verb, ClxNamed(m, c.action));
                     GENERATED_SENTENCE* s = r ? ClxInform(m, r, 0) : nullptr;
                     return ROW_FIELDS{r ? "made" : "none", s ? s->szText : ""};

@@ -324,11 +324,9 @@ TEST(EverydaySentences, AClassAskedAboutIsStillSaidAsOne)
     FRESH_MEMORIES fresh({"EverydayAskedClass"});
     for (const auto& c : cases) {
         ROW_FIELDS f;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
-                    DIALOG_MEMORY& m = *memories[0];
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     ROW_FIELDS out(kFields);
-                    MEMORY_LOCK lock(m.memory);
                     EVERYDAY_ROW question;
                     question.act = "ask";
                     question.ends[0] = "@you";

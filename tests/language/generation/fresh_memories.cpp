@@ -2,6 +2,7 @@
 // each field behind its length (platform/length_prefixed.h).
 #include "fresh_memories.h"
 
+#include "memory/model/memory_lock.h"
 #include "platform/length_prefixed.h"
 #include "platform/process_copy.h"
 
@@ -145,4 +146,15 @@ bool FRESH_MEMORIES::RunOrFail(const FRESH_ROW& row, ROW_FIELDS* fields, const s
         return false;
     }
     return true;
+}
+
+bool FRESH_MEMORIES::RunOnFirstOrFail(const std::function<ROW_FIELDS(DIALOG_MEMORY& m)>& row, ROW_FIELDS* fields,
+                                      const std::string& what, size_t count)
+{
+    return RunOrFail(
+        [&](const std::vector<DIALOG_MEMORY*>& memories) {
+            MEMORY_LOCK lock(memories[0]->memory);
+            return row(*memories[0]);
+        },
+        fields, what, count);
 }

@@ -48,6 +48,9 @@ public:
     // running test, told by what the row is and how it ended.
     static constexpr size_t kAnyCount = SIZE_MAX;
     bool RunOrFail(const FRESH_ROW& row, ROW_FIELDS* fields, const std::string& what, size_t count = kAnyCount);
+    // RunOrFail of a row on the first memory alone, locked while it works.
+    bool RunOnFirstOrFail(const std::function<ROW_FIELDS(DIALOG_MEMORY& m)>& row, ROW_FIELDS* fields,
+                          const std::string& what, size_t count = kAnyCount);
 
     // The row on memories loaded for it in this process and destroyed after
     // it: the plain way, which Run gives the same as.

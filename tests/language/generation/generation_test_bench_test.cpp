@@ -129,11 +129,10 @@ TEST(GenerationBenchNames, AMissingConceptEndsTheBenchNamingIt)
     FRESH_MEMORIES fresh({"BenchMissing"});
     for (const auto& c : cases) {
         ROW_FIELDS f;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     ROW_FIELDS out(kFields);
-                    MEMORY_LOCK freshLock(memories[0]->memory);
-                    MEMORY* memory = memories[0]->memory;
+                    MEMORY* memory = m.memory;
                     if (c.vocabulary) {
                         out[kVocabulary] = AddGenerationBenchVocabulary(memory);
                         if (!out[kVocabulary].empty())

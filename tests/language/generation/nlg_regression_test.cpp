@@ -96,11 +96,9 @@ TEST(NlgRegressionScore, TheBestReferenceGivesTheScore)
     FRESH_MEMORIES fresh({"NlgScore"});
     for (const auto& c : cases) {
         ROW_FIELDS f;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
-                    DIALOG_MEMORY& m = *memories[0];
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     ROW_FIELDS out(kFields);
-                    MEMORY_LOCK lock(m.memory);
                     std::vector<const char*> list = c.references;
                     list.push_back(nullptr);
                     NLG::NLG_TEST* record = NLG::RunNlgTest(m.memory->FindConceptByName("informAction"),

@@ -427,11 +427,9 @@ TEST(SentenceEntry, APastParticipleAgreesWithTheObjectBeforeIt)
     FRESH_MEMORIES fresh({"ParticipleAgreement"});
     for (const auto& row : rows) {
         ROW_FIELDS f;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
-                    DIALOG_MEMORY& m = *memories[0];
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     ROW_FIELDS out(kFields);
-                    MEMORY_LOCK lock(m.memory);
                     CONCEPT* target = nullptr;
                     if (row.previous) {
                         CONCEPT* u = RegisterDialogEventTAL(row.previous, m.user, m.agent);
@@ -515,11 +513,9 @@ TEST(SentenceEntry, WhatTheUserNamedIsSaidInTheNumberTheUserSaidIt)
     FRESH_MEMORIES fresh({"SaidNumber"});
     for (const auto& row : rows) {
         ROW_FIELDS f;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
-                    DIALOG_MEMORY& m = *memories[0];
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     ROW_FIELDS out(kFields);
-                    MEMORY_LOCK lock(m.memory);
                     if (row.member)
                         ANew(m, row.member);
                     if (row.before) {

@@ -139,11 +139,9 @@ TEST(UtteranceMeanings, TheFirstRecordOfTheConceptAnswersWhenTwoGroupsSayIt)
     FRESH_MEMORIES fresh({"UtteranceMeaningsTwoGroups"});
     for (const auto& c : cases) {
         ROW_FIELDS f;
-        if (!fresh.RunOrFail(
-                [&](const std::vector<DIALOG_MEMORY*>& memories) {
-                    DIALOG_MEMORY& m = *memories[0];
+        if (!fresh.RunOnFirstOrFail(
+                [&](DIALOG_MEMORY& m) {
                     ROW_FIELDS out(kFields);
-                    MEMORY_LOCK lock(m.memory);
                     MEMORY* memory = m.memory;
                     CONCEPT* nominal = memory->GetAccessConcept(AX_nominalGR);
                     CONCEPT* end = memory->CreateConcept(m.Find("person"), nullptr, 0, 1.0f);
