@@ -11,6 +11,7 @@
 // by their link's group must be those of the array whose link passes the
 // reader's test.
 #include "graph_fixture.h"
+#include "plain_walk_up.h"
 
 #include "memory/model/subject_index.h"
 
@@ -101,55 +102,6 @@ std::vector<COMPLETE_RELATION*> Indexed(CONCEPT* node, COMPLETE_RELATION* (*next
     while (COMPLETE_RELATION* entry = next(node, &position))
         out.push_back(entry);
     return out;
-}
-
-// The is-a walk written plainly: depth first along the plain parent
-// relations in array order, with the shortcut test at each parent; the
-// strength of the first path that reaches a yes and the start's relation it
-// leaves by.
-struct PLAIN_ANSWER {
-    float strength = 0.0f;
-    COMPLETE_RELATION* first = nullptr;
-};
-
-PLAIN_ANSWER PlainWalkUp(CONCEPT* child, CONCEPT* parent)
-{
-    struct STEP {
-        CONCEPT* node;
-        int32_t next;
-        float strength;
-        COMPLETE_RELATION* first;
-    };
-    std::unordered_set<CONCEPT*> marked{child};
-    std::vector<STEP> path{{child, 0, 1.0f, nullptr}};
-    while (!path.empty()) {
-        STEP& top = path.back();
-        COMPLETE_RELATION* entry = nullptr;
-        while (top.next < top.node->relationEnds.count) {
-            COMPLETE_RELATION* candidate = top.node->relationEnds[top.next++];
-            if (!candidate)
-                break;
-            if (IsPlainParentEntry(top.node, candidate)) {
-                entry = candidate;
-                break;
-            }
-        }
-        if (!entry) {
-            path.pop_back();
-            continue;
-        }
-        CONCEPT* next = CONCEPT::Cast(entry->relation->data.T);
-        if (!next || !marked.insert(next).second)
-            continue;
-        const float strength = top.strength * entry->relation->data.fTruth;
-        COMPLETE_RELATION* first = top.first ? top.first : entry;
-        const IS_A_SHORTCUT answer = IsAShortcut(next, parent);
-        if (answer == IS_A_YES)
-            return {strength, first};
-        if (answer == IS_A_OPEN)
-            path.push_back({next, 0, strength, first});
-    }
-    return {};
 }
 
 // Classes with hundreds of children (their arrays are indexed), members
@@ -439,9 +391,7 @@ void ExpectSameIsA(RANDOM_GRAPH& g, const std::string& step)
         CONCEPT* parent = g.AnyConcept();
         const PLAIN_ANSWER plain = PlainWalkUp(child, parent);
         const std::string what = step + ": " + INTERFACEABLE::GetName(child) + " is a " + INTERFACEABLE::GetName(parent);
-        const int32_t expected = IsAShortcut(child, parent) == IS_A_OPEN ? (plain.strength != 0.0f)
-                                                                          : IsAShortcut(child, parent) == IS_A_YES;
-        ASSERT_EQ(CONCEPT::IsA(child, parent), expected) << what;
+        ASSERT_EQ(CONCEPT::IsA(child, parent), PlainIsA(child, parent)) << what;
         if (IsAShortcut(child, parent) == IS_A_YES || child->level < parent->level)
             continue;
         CONCEPT::IS_A_STRENGTH strength;
