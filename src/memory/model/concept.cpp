@@ -588,6 +588,8 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     if (!node || !relation)
         return 0;
     int32_t i = relation->OnlyEndEntryPlaceIn(node, slot);
+    if (i < 0)
+        i = relation->OnlyEndEntryNear(node, slot);
     for (int32_t k = 0; i < 0 && k < node->relationEnds.count; ++k) {
         COMPLETE_RELATION* entry = node->relationEnds[k];
         if (!entry)
@@ -628,7 +630,11 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
         relation->ForgetEndEntry(slot);
     if (node->subjectIndexed && slot != 1 && DropFromEndIndex(*node->subjectEnds, entry))
         DropFromLinkGroups(*node->subjectEnds, entry);
-    if (node->nonLinkEnds)
+    // A link record joins the index of the other records only with its
+    // override lists, and keeps its mark of them until it goes: the link of
+    // a sentence said, replaced by the relation's face, is not looked for
+    // among the speaker's thousands of records.
+    if (node->nonLinkEnds && IsNonLinkEnd(entry))
         DropFromEndIndex(*node->nonLinkEnds, entry);
     NoteRelationsChanged();
     // Walks up read the subject's records only.
