@@ -588,8 +588,6 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     if (!node || !relation)
         return 0;
     int32_t i = relation->OnlyEndEntryPlaceIn(node, slot);
-    if (i < 0)
-        i = relation->OnlyEndEntryNear(node, slot);
     for (int32_t k = 0; i < 0 && k < node->relationEnds.count; ++k) {
         COMPLETE_RELATION* entry = node->relationEnds[k];
         if (!entry)

@@ -680,27 +680,6 @@ int32_t RELATION::OnlyEndEntryPlaceIn(const CONCEPT* node, int32_t i) const
     return KnownEndEntryPlace(i);
 }
 
-int32_t RELATION::OnlyEndEntryNear(const CONCEPT* node, int32_t i) const
-{
-    constexpr int32_t kNearRecords = 256;
-    if (i < 0 || i > 3 || EndRecordCount(i) != 1 || CONCEPT::Cast(data.End(i)) != node || !HasKnownEndEntry(i))
-        return -1;
-    // The only record: the first a search from the front meets, wherever it is met.
-    const int32_t noted = static_cast<int32_t>(endEntryWords[i] & kEndPlaceMask) - 1;
-    const END_LIST& ends = node->relationEnds;
-    const int32_t count = node->RelationEndCount();
-    for (int32_t d = 0; d < kNearRecords; ++d) {
-        for (const int32_t k : {noted + d, noted - d - 1}) {
-            if (k < 0 || k >= count)
-                continue;
-            const COMPLETE_RELATION* entry = ends.data[k];
-            if (entry && entry->relation == this && entry->EndIndex() == i)
-                return k;
-        }
-    }
-    return -1;
-}
-
 COMPLETE_RELATION* RELATION::KnownEndEntry(int32_t i) const
 {
     const int32_t place = KnownEndEntryPlace(i);

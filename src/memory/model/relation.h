@@ -382,11 +382,6 @@ struct RELATION : INTERFACEABLE {
     // array must then be searched). Where it is known, it is the answer a
     // search from the front gives.
     int32_t OnlyEndEntryPlaceIn(const CONCEPT* node, int32_t i) const;
-    // The same where the noted place went stale, the record looked for
-    // among the few around it: the records shift by one place at each
-    // reactivation that passes over them, and a link's array, which holds a
-    // record for every sentence said, is long. -1 when it is not found there.
-    int32_t OnlyEndEntryNear(const CONCEPT* node, int32_t i) const;
     // The record just made or found at end index i, in the array of End(i)'s
     // concept, becomes the known one.
     void NoteEndEntry(int32_t i, const COMPLETE_RELATION* entry) const { NoteEndEntryPlace(i, entry->Position()); }

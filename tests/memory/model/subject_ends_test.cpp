@@ -721,9 +721,9 @@ TEST(SubjectEnds, RecordCountsAndPlacesShareTheirWords)
 }
 
 // Records removed from a long array whose places, as their relations noted
-// them, went stale as reactivations moved the records: a little (the record
-// is found near its place) or far (the array is searched). The array left
-// is the one a search from the front and a swap with the last record leave.
+// them, went stale as reactivations moved the records, a little or far, or
+// were noted again: the array left is the one a search from the front and a
+// swap with the last record leave.
 TEST(SubjectEnds, RecordsRemovedFromStalePlaces)
 {
     GRAPH g;
