@@ -56,12 +56,3 @@ inline PLAIN_ANSWER PlainWalkUp(CONCEPT* child, CONCEPT* parent)
     }
     return {};
 }
-
-// Child is-a parent as the plain walk answers it, after the shortcut test.
-inline int32_t PlainIsA(CONCEPT* child, CONCEPT* parent)
-{
-    const IS_A_SHORTCUT shortcut = IsAShortcut(child, parent);
-    if (shortcut != IS_A_OPEN)
-        return shortcut == IS_A_YES ? 1 : 0;
-    return PlainWalkUp(child, parent).strength != 0.0f ? 1 : 0;
-}

@@ -84,14 +84,15 @@ std::vector<std::string> Differences(HOUSE& h, const std::string& when)
     for (CONCEPT* child : h.family) {
         for (CONCEPT* parent : h.family) {
             const std::string pair = NameOf(child) + " is-a " + NameOf(parent);
-            const int32_t expected = PlainIsA(child, parent);
+            const PLAIN_ANSWER plain = PlainWalkUp(child, parent);
+            const IS_A_SHORTCUT shortcut = IsAShortcut(child, parent);
+            const int32_t expected = shortcut == IS_A_OPEN ? plain.strength != 0.0f : shortcut == IS_A_YES;
             // The second answer may be the one the first kept.
             for (int pass = 0; pass < 2; ++pass)
                 if (CONCEPT::IsA(child, parent) != expected)
                     differ(pair + (pass ? " (asked again)" : ""));
-            if (IsAShortcut(child, parent) == IS_A_YES || child->level < parent->level)
+            if (shortcut == IS_A_YES || child->level < parent->level)
                 continue;
-            const PLAIN_ANSWER plain = PlainWalkUp(child, parent);
             CONCEPT::IS_A_STRENGTH strength;
             CONCEPT::IsAWithStrength(child, &strength, parent);
             if (strength.strength != plain.strength || (plain.strength != 0.0f && strength.entry != plain.first))

@@ -391,7 +391,9 @@ void ExpectSameIsA(RANDOM_GRAPH& g, const std::string& step)
         CONCEPT* parent = g.AnyConcept();
         const PLAIN_ANSWER plain = PlainWalkUp(child, parent);
         const std::string what = step + ": " + INTERFACEABLE::GetName(child) + " is a " + INTERFACEABLE::GetName(parent);
-        ASSERT_EQ(CONCEPT::IsA(child, parent), PlainIsA(child, parent)) << what;
+        const int32_t expected = IsAShortcut(child, parent) == IS_A_OPEN ? (plain.strength != 0.0f)
+                                                                          : IsAShortcut(child, parent) == IS_A_YES;
+        ASSERT_EQ(CONCEPT::IsA(child, parent), expected) << what;
         if (IsAShortcut(child, parent) == IS_A_YES || child->level < parent->level)
             continue;
         CONCEPT::IS_A_STRENGTH strength;
