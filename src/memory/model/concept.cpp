@@ -628,7 +628,11 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
         relation->ForgetEndEntry(slot);
     if (node->subjectIndexed && slot != 1 && DropFromEndIndex(*node->subjectEnds, entry))
         DropFromLinkGroups(*node->subjectEnds, entry);
-    if (node->nonLinkEnds)
+    // A link record joins the index of the other records only with its
+    // override lists, and keeps its mark of them until it goes: the link of
+    // a sentence said, replaced by the relation's face, is not looked for
+    // among the speaker's thousands of records.
+    if (node->nonLinkEnds && IsNonLinkEnd(entry))
         DropFromEndIndex(*node->nonLinkEnds, entry);
     NoteRelationsChanged();
     // Walks up read the subject's records only.

@@ -152,17 +152,15 @@ void NoteLinkKindChanged(const CONCEPT* node)
         NoteLinkKindsChanged();
 }
 
-// The same for the concept and every concept below it (a link is a kind of
-// a class through its ancestors): the records their links keep are asked
-// again, or every record kept so is, below a concept of many descendants or
-// records.
-void NoteLinkKindsChangedBelow(const CONCEPT* node)
+constexpr int32_t kFewBelow = 64;
+
+// The concept and the concepts below it, each once, into below (room for
+// kFewBelow): those that reach it through inheritance records, of any truth.
+// Their count, or -1 when there are more, or more records to read than as
+// many concepts of 256 records hold.
+int32_t ConceptsBelow(const CONCEPT* node, const CONCEPT** below)
 {
-    constexpr int32_t kFewBelow = 64;
-    // The records read to find the children, at most, as many as 64
-    // concepts of 256 records hold.
     constexpr int32_t kFewRecords = kFewBelow * 256;
-    const CONCEPT* below[kFewBelow];
     int32_t count = 0;
     int32_t read = 0;
     below[count++] = node;
@@ -173,10 +171,8 @@ void NoteLinkKindsChangedBelow(const CONCEPT* node)
         if (x->KnownChildless())
             continue;
         read += x->RelationEndCount();
-        if (read > kFewRecords) {
-            NoteLinkKindsChanged();
-            return;
-        }
+        if (read > kFewRecords)
+            return -1;
         for (int32_t i = 0; i < x->RelationEndCount(); ++i) {
             const COMPLETE_RELATION* entry = x->relationEnds[i];
             if (!entry || entry->EndIndex() != 2 || !entry->IsInheritanceEnd() || !entry->relation)
@@ -187,15 +183,42 @@ void NoteLinkKindsChangedBelow(const CONCEPT* node)
                 seen = below[k] == child;
             if (seen)
                 continue;
-            if (count == kFewBelow) {
-                NoteLinkKindsChanged();
-                return;
-            }
+            if (count == kFewBelow)
+                return -1;
             below[count++] = child;
         }
     }
+    return count;
+}
+
+// The same for the concept and every concept below it (a link is a kind of
+// a class through its ancestors): the records their links keep are asked
+// again, or every record kept so is, below a concept of many descendants or
+// records.
+void NoteLinkKindsChangedBelow(const CONCEPT* node)
+{
+    const CONCEPT* below[kFewBelow];
+    const int32_t count = ConceptsBelow(node, below);
+    if (count < 0) {
+        NoteLinkKindsChanged();
+        return;
+    }
     for (int32_t at = 0; at < count; ++at)
         NoteLinkKindChanged(below[at]);
+}
+
+// Lists the concept among those whose answers are asked again.
+void ListChanged(const CONCEPT* node)
+{
+    const uint64_t serial = g_changedSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
+    const uint64_t word = (serial << kSlotBits) | ChangedSlot(ConceptKey(node));
+    std::atomic<uint64_t>& place = g_changed[serial % kChangedRing];
+    // A change a whole turn ahead may have written its place first: its word
+    // stays, and a reader of this one knows it lost it.
+    uint64_t held = place.load(std::memory_order_relaxed);
+    while ((held >> kSlotBits) < serial &&
+           !place.compare_exchange_weak(held, word, std::memory_order_release, std::memory_order_relaxed)) {
+    }
 }
 
 // The kept answers forgotten; the kinds of links as well, or of the links
@@ -267,19 +290,26 @@ bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot)
 
 void NoteParentsChanged(const CONCEPT* subject)
 {
-    if (!subject || MayHaveChildren(subject)) {
-        ForgetKeptAnswers(subject);
+    if (!subject) {
+        ForgetKeptAnswers(nullptr);
         return;
     }
-    NoteLinkKindChanged(subject);
-    const uint64_t serial = g_changedSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
-    const uint64_t word = (serial << kSlotBits) | ChangedSlot(ConceptKey(subject));
-    std::atomic<uint64_t>& place = g_changed[serial % kChangedRing];
-    // A change a whole turn ahead may have written its place first: its word
-    // stays, and a reader of this one knows it lost it.
-    uint64_t held = place.load(std::memory_order_relaxed);
-    while ((held >> kSlotBits) < serial &&
-           !place.compare_exchange_weak(held, word, std::memory_order_release, std::memory_order_relaxed)) {
+    // Only the walks from the concept and from the concepts below it read
+    // its parents (and prune by its level): the answers about those are
+    // asked again. A group of persons said, with the speaker below it, gains
+    // a parent with each sentence that names it.
+    const CONCEPT* below[kFewBelow];
+    int32_t count = 1;
+    below[0] = subject;
+    if (MayHaveChildren(subject))
+        count = ConceptsBelow(subject, below);
+    if (count < 0) {
+        ForgetKeptAnswers(nullptr);
+        return;
+    }
+    for (int32_t at = 0; at < count; ++at) {
+        NoteLinkKindChanged(below[at]);
+        ListChanged(below[at]);
     }
 }
 

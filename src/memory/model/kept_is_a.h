@@ -7,11 +7,12 @@
 // crosses zero, when its target or link is replaced, when its link becomes or
 // stops being an inheritance link, or when its level, by which the walks
 // prune, is raised. A second plain relation to a parent the concept has one
-// to already changes nothing. A change at a concept with no
-// children alters the answers about that concept only: it is listed, and an
-// answer about a listed concept is asked again. Any other change, a load, a
-// merge, a concept leaving its cluster or a memory's end forgets every kept
-// answer. Relations of other links change nothing here.
+// to already changes nothing. A change at a concept alters the answers about
+// that concept and about the concepts below it only: they are listed, when
+// they are few, and an answer about a listed concept is asked again. A
+// change at a concept of many descendants, a load, a merge, a concept
+// leaving its cluster or a memory's end forgets every kept answer. Relations
+// of other links change nothing here.
 //
 // The table is the thread's own; the list of changed concepts is shared.
 // Callers hold the lock of the memory the concepts belong to, so the changes

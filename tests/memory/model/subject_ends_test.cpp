@@ -11,6 +11,7 @@
 // by their link's group must be those of the array whose link passes the
 // reader's test.
 #include "graph_fixture.h"
+#include "plain_walk_up.h"
 
 #include "memory/model/subject_index.h"
 
@@ -101,55 +102,6 @@ std::vector<COMPLETE_RELATION*> Indexed(CONCEPT* node, COMPLETE_RELATION* (*next
     while (COMPLETE_RELATION* entry = next(node, &position))
         out.push_back(entry);
     return out;
-}
-
-// The is-a walk written plainly: depth first along the plain parent
-// relations in array order, with the shortcut test at each parent; the
-// strength of the first path that reaches a yes and the start's relation it
-// leaves by.
-struct PLAIN_ANSWER {
-    float strength = 0.0f;
-    COMPLETE_RELATION* first = nullptr;
-};
-
-PLAIN_ANSWER PlainWalkUp(CONCEPT* child, CONCEPT* parent)
-{
-    struct STEP {
-        CONCEPT* node;
-        int32_t next;
-        float strength;
-        COMPLETE_RELATION* first;
-    };
-    std::unordered_set<CONCEPT*> marked{child};
-    std::vector<STEP> path{{child, 0, 1.0f, nullptr}};
-    while (!path.empty()) {
-        STEP& top = path.back();
-        COMPLETE_RELATION* entry = nullptr;
-        while (top.next < top.node->relationEnds.count) {
-            COMPLETE_RELATION* candidate = top.node->relationEnds[top.next++];
-            if (!candidate)
-                break;
-            if (IsPlainParentEntry(top.node, candidate)) {
-                entry = candidate;
-                break;
-            }
-        }
-        if (!entry) {
-            path.pop_back();
-            continue;
-        }
-        CONCEPT* next = CONCEPT::Cast(entry->relation->data.T);
-        if (!next || !marked.insert(next).second)
-            continue;
-        const float strength = top.strength * entry->relation->data.fTruth;
-        COMPLETE_RELATION* first = top.first ? top.first : entry;
-        const IS_A_SHORTCUT answer = IsAShortcut(next, parent);
-        if (answer == IS_A_YES)
-            return {strength, first};
-        if (answer == IS_A_OPEN)
-            path.push_back({next, 0, strength, first});
-    }
-    return {};
 }
 
 // Classes with hundreds of children (their arrays are indexed), members
@@ -768,6 +720,115 @@ TEST(SubjectEnds, RecordCountsAndPlacesShareTheirWords)
     EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, loose, 2), 0) << "every record is gone";
     EXPECT_EQ(loose->FindEndEntry(2)->relation, nullptr) << "the search finds none";
     EXPECT_EQ(hub->RelationEndCount(), 40);
+}
+
+// Records removed from a long array whose places, as their relations noted
+// them, went stale as reactivations moved the records, a little or far, or
+// were noted again: the array left is the one a search from the front and a
+// swap with the last record leave.
+TEST(SubjectEnds, RecordsRemovedFromStalePlaces)
+{
+    GRAPH g;
+    CONCEPT* hub = g.Make("hub", 1);
+    CONCEPT* has = g.Make("has", 0);
+    std::vector<RELATION*> made;
+    for (int32_t i = 0; i < 700; ++i)
+        made.push_back(g.Raw(g.Make(("leaf" + std::to_string(i)).c_str(), 2), has, hub, 1.0f));
+    std::vector<COMPLETE_RELATION*> plain(hub->relationEnds.begin(), hub->relationEnds.begin() + hub->RelationEndCount());
+    // Each reactivation moves a record from the back to the front, the
+    // records between one place further.
+    const auto reactivateLast = [&](int32_t times) {
+        for (int32_t k = 0; k < times; ++k) {
+            COMPLETE_RELATION* last = plain.back();
+            ASSERT_EQ(COMPLETE_RELATION::Reactivate(last, 1000000000, 0), static_cast<int32_t>(plain.size()) - 1);
+            plain.pop_back();
+            plain.insert(plain.begin() + IndexedEndPosition(hub, last), last);
+        }
+    };
+    const auto removePlainly = [&](RELATION* r) {
+        const auto at = std::find_if(plain.begin(), plain.end(), [r](COMPLETE_RELATION* e) { return e->relation == r; });
+        ASSERT_NE(at, plain.end());
+        *at = plain.back();
+        plain.pop_back();
+    };
+    struct {
+        const char* what;
+        int32_t reactivations;
+        bool found; // each record looked for, and its place noted, first
+        std::vector<size_t> removed; // indexes into made
+    } steps[] = {
+        {"places a few records stale", 5, false, {0, 1, 350}},
+        {"places hundreds of records stale", 400, false, {2, 3, 351, 600, 699}},
+        {"places found again", 0, true, {4, 5}},
+    };
+    for (const auto& step : steps) {
+        reactivateLast(step.reactivations);
+        for (size_t m : step.removed) {
+            if (step.found)
+                made[m]->FindEndEntry(2);
+            const auto record = std::find_if(plain.begin(), plain.end(),
+                                             [&](COMPLETE_RELATION* e) { return e->relation == made[m]; });
+            ASSERT_NE(record, plain.end());
+            EXPECT_EQ(made[m]->NotesEndEntryAt(2, static_cast<int32_t>(record - plain.begin())),
+                      step.found)
+                << step.what << ", relation " << m << ": where its relation noted it";
+            removePlainly(made[m]);
+            EXPECT_EQ(CONCEPT::RemoveRelationEnd(hub, made[m], 2), 1) << step.what << ", relation " << m;
+            const std::vector<COMPLETE_RELATION*> left(hub->relationEnds.begin(),
+                                                       hub->relationEnds.begin() + hub->RelationEndCount());
+            ASSERT_EQ(left, plain) << step.what << ", relation " << m;
+        }
+        for (size_t k = 0; k < plain.size(); ++k)
+            ASSERT_EQ(IndexedEndPosition(hub, plain[k]), static_cast<int32_t>(k)) << step.what;
+    }
+}
+
+// A concept that links the relation of every sentence said (its records
+// are link records, beside a few of its own): its index of the records
+// other than link records stays that of its array as link records leave it,
+// by a link replaced with the relation's face or by the relation deleted,
+// with override lists or without.
+TEST(SubjectEnds, LinkRecordsLeaveALongLinkArray)
+{
+    GRAPH g;
+    CONCEPT* speaker = g.Make("speaker", 3);
+    CONCEPT* has = g.Make("has", 0);
+    std::vector<RELATION*> said;
+    for (int32_t i = 0; i < 60; ++i) {
+        said.push_back(g.Raw(g.Make(("who" + std::to_string(i)).c_str(), 2), speaker,
+                             g.Make(("what" + std::to_string(i)).c_str(), 2), 1.0f));
+        if (i % 6 == 0)
+            g.Raw(speaker, has, g.Make(("own" + std::to_string(i)).c_str(), 2), 1.0f);
+    }
+    ASSERT_NE(speaker->nonLinkEnds, nullptr) << "the index of a long array of link records";
+    // As a loaded file may give them: some link records override another
+    // record of their relation.
+    for (size_t k = 0; k < said.size(); k += 4) {
+        COMPLETE_RELATION* link = said[k]->FindEndEntry(1);
+        COMPLETE_RELATION* subject = said[k]->FindEndEntry(0);
+        *link->EditOverrideLists().overrides.Push() = subject;
+        *subject->EditOverrideLists().overriddenBy.Push() = link;
+    }
+    const auto expectIndexOfArray = [&](const std::string& step) {
+        EXPECT_EQ(Indexed(speaker, CONCEPT::NextNonLinkEnd), PlainNonLinkEnds(speaker)) << step;
+        // The index itself, which a reader checks and passes over when it
+        // no longer matches: no record that left stays in it.
+        std::vector<COMPLETE_RELATION*> held(speaker->nonLinkEnds->begin(), speaker->nonLinkEnds->end());
+        std::vector<COMPLETE_RELATION*> plain = PlainNonLinkEnds(speaker);
+        std::sort(held.begin(), held.end());
+        std::sort(plain.begin(), plain.end());
+        EXPECT_EQ(held, plain) << step << ": the records the index holds";
+    };
+    expectIndexOfArray("as made");
+    for (size_t k = 0; k < said.size(); k += 3) {
+        CONCEPT* face = g.Make(("face" + std::to_string(k)).c_str(), 0);
+        ASSERT_EQ(said[k]->data.SetEnd(1, face), 1);
+        expectIndexOfArray("link of relation " + std::to_string(k) + " replaced by its face");
+    }
+    for (size_t k = 1; k < said.size(); k += 3) {
+        g.memory.DeleteRelation(said[k]);
+        expectIndexOfArray("relation " + std::to_string(k) + " deleted");
+    }
 }
 
 } // namespace
