@@ -137,6 +137,19 @@ bool FrameAllowsStep(CONCEPT* frame, CONCEPT* stepLink)
     return FindOwnRelation(frame, [&](RELATION* a, int32_t slot) { return slot == 1 && allows(a); }) != nullptr;
 }
 
+// The word may lead to a marker: one of its own relations, as subject or
+// link, goes through a kind of followAction, the only steps the marker
+// search takes (FindRoleMarkerWord). A role's class is meant by a word group
+// of every sentence that said it, each with a few records and none of them
+// a step: they are passed over on those few records before the costlier
+// tests. A word with an index of its records is not read here: it may.
+bool MayStepToMarker(CONCEPT* word, LINK_KIND& following)
+{
+    if (!word || word->subjectIndexed)
+        return true;
+    return FindOwnRelationAt(word, 0x3, [&](RELATION* r, int32_t) { return following(r); }) != nullptr;
+}
+
 // The first of the node's relations <node, meanAction, target> (node as
 // subject or link), or null.
 RELATION* OwnMeaning(CONCEPT* node, CONCEPT* mean)
@@ -187,10 +200,11 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     // A role's class has a record for each of its instances, one more with
     // every sentence said: its meanings, in the order of its records, are
     // read apart from them (NextWordMeaning).
+    LINK_KIND following(Access(memory, AX_followAction));
     ForSelfAndAncestors(role, [&](CONCEPT* x) {
         ASSOCIATION* chosen = nullptr;
         const auto marks = [&](CONCEPT* w) {
-            if (w == role)
+            if (w == role || !MayStepToMarker(w, following))
                 return false;
             const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
             if (verbMarker != action)
