@@ -117,10 +117,31 @@ CONCEPT* GENERATED_SENTENCE::FindPlaceOwner(CONCEPT* place)
     MEMORY* memory = MemoryOf(this);
     CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
     CONCEPT* owner = place;
-    FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
+    LINK_KIND placing(geoPos);
+    const auto owns = [&](RELATION* r) {
         CONCEPT* t = EndConcept(r, 0);
-        if (slot != 0 && r != pRelation && LinkIsA(r, geoPos) && t && !(t->conceptFlags & kConceptAction))
-            owner = t;
+        return r != pRelation && t && !(t->conceptFlags & kConceptAction) && placing(r);
+    };
+    // A place said in a long dialog has a record for each of its instances
+    // and each word group that meant it: a place that is no position itself
+    // is the link of none of the relations sought, and its index of its
+    // other records, by link, gives those of the positions alone.
+    if (place && geoPos && !placing.Link(place)) {
+        FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+        if (GatherIndexedEndsByLink(
+                place, found, [&](const LINK_GROUP& group) { return placing.Link(CONCEPT::Cast(group.link)); },
+                [](const COMPLETE_RELATION* entry) {
+                    return entry->EndIndex() != 0 && entry->relation && !IsDestroyedElement(entry->relation);
+                })) {
+            for (COMPLETE_RELATION* entry : found)
+                if (owns(entry->relation))
+                    owner = EndConcept(entry->relation, 0);
+            return owner;
+        }
+    }
+    FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
+        if (slot != 0 && owns(r))
+            owner = EndConcept(r, 0);
         return false;
     });
     return owner;
@@ -145,15 +166,32 @@ CONCEPT* GENERATED_SENTENCE::FindWordedConcept(CONCEPT* node)
     if (!node || worded(node))
         return node;
     CONCEPT* found = nullptr;
-    FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+    LINK_KIND placing(geoPos);
+    const auto placesWorded = [&](RELATION* r) {
         CONCEPT* a = EndConcept(r, 0);
-        if (slot == 0 || !LinkIsA(r, geoPos) || !a || !(a->conceptFlags & kConceptAction))
+        if (!a || !(a->conceptFlags & kConceptAction) || !placing(r))
             return false;
         CONCEPT* subject = EndConcept(RELATION::Cast(a), 0);
         if (subject && worded(subject))
             found = subject;
         return found != nullptr;
-    });
+    };
+    // As for the place's owner: a concept that is no position itself is
+    // read through its index of its records by link.
+    if (geoPos && !placing.Link(node)) {
+        FRAME_ARRAY<COMPLETE_RELATION*> placed = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+        if (GatherIndexedEndsByLink(
+                node, placed, [&](const LINK_GROUP& group) { return placing.Link(CONCEPT::Cast(group.link)); },
+                [](const COMPLETE_RELATION* entry) {
+                    return entry->EndIndex() != 0 && entry->relation && !IsDestroyedElement(entry->relation);
+                })) {
+            for (COMPLETE_RELATION* entry : placed)
+                if (placesWorded(entry->relation))
+                    break;
+            return found ? found : node;
+        }
+    }
+    FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return slot != 0 && placesWorded(r); });
     return found ? found : node;
 }
 

@@ -269,9 +269,28 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
     bool stepAsked = false;
     CONCEPT* askedStepLink = nullptr;
     bool stepAllowed = false;
+    // A common word follows another in every sentence that said it, through
+    // followAction itself: when the link allows no such step, those records
+    // are passed over together.
+    int32_t plainFollowAllowed = -1;
+    const auto passes = [&](CONCEPT* l) {
+        if (!following.Link(l))
+            return false;
+        if (l != follow)
+            return true;
+        if (plainFollowAllowed < 0) {
+            plainFollowAllowed = 0;
+            CONCEPT* frame = link;
+            for (int32_t depth = 0; frame && !plainFollowAllowed && depth < kFrameDepth; ++depth) {
+                plainFollowAllowed = FrameAllowsStep(frame, follow) ? 1 : 0;
+                frame = CONCEPT::GetEffectiveParent(frame);
+            }
+        }
+        return plainFollowAllowed == 1;
+    };
     // The word is an end of a record for every sentence that said it; its
     // steps are the few of its records through a kind of followAction.
-    FindOwnRelationThrough(marker, [&](CONCEPT* l) { return following.Link(l); }, [&](RELATION* s, int32_t) {
+    FindOwnRelationThrough(marker, passes, [&](RELATION* s, int32_t) {
         CONCEPT* y = EndConcept(s, 2);
         CONCEPT* stepLink = EndConcept(s, 1);
         ASSOCIATION* yForm = ASSOCIATION::GetInterface(y);
