@@ -151,7 +151,12 @@ CONCEPT* GENERATED_SENTENCE::FindNameableConcept(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(this);
     CONCEPT* wordClass = memory ? memory->GetAccessConcept(AX_word) : nullptr;
-    if (wordClass && FindMeaningWord(node, [&](CONCEPT* w) { return CONCEPT::IsA(w, wordClass) != 0; }))
+    // A concept said in every sentence of a dialog is meant by a word group
+    // of each: their few parents are asked once for the whole walk.
+    LINK_KIND words(wordClass);
+    if (wordClass && FindMeaningWord(node, [&](CONCEPT* w) {
+            return (w->conceptFlags & kConceptInheritanceLink) ? CONCEPT::IsA(w, wordClass) != 0 : words.Link(w);
+        }))
         return node;
     return FindPlaceOwner(node);
 }
