@@ -41,6 +41,33 @@ constexpr uint32_t kPlaceholder = 0x1;
 // The link of the relation that makes a meaning one of the utterance's.
 constexpr uint32_t kMarkerStepLink = 0x400;
 
+// visit(relation) for each live relation that places at the concept (its
+// link a kind of position, the concept not its subject), in array order,
+// until it answers true. A place said in a long dialog has a record for each
+// of its instances and each word group that meant it: a concept that is no
+// position itself is the link of none of the relations sought, and its
+// index of its other records, by link, gives those of the positions alone.
+template <typename VISIT>
+void ForEachPlacingRelation(CONCEPT* node, LINK_KIND& placing, VISIT visit)
+{
+    if (!node)
+        return;
+    if (!placing.Link(node)) {
+        FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+        if (GatherIndexedEndsByLink(
+                node, found, [&](const LINK_GROUP& group) { return placing.Link(CONCEPT::Cast(group.link)); },
+                [](const COMPLETE_RELATION* entry) {
+                    return entry->EndIndex() != 0 && entry->relation && !IsDestroyedElement(entry->relation);
+                })) {
+            for (COMPLETE_RELATION* entry : found)
+                if (visit(entry->relation.Get()))
+                    return;
+            return;
+        }
+    }
+    FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return slot != 0 && placing(r) && visit(r); });
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -118,30 +145,10 @@ CONCEPT* GENERATED_SENTENCE::FindPlaceOwner(CONCEPT* place)
     CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
     CONCEPT* owner = place;
     LINK_KIND placing(geoPos);
-    const auto owns = [&](RELATION* r) {
+    ForEachPlacingRelation(place, placing, [&](RELATION* r) {
         CONCEPT* t = EndConcept(r, 0);
-        return r != pRelation && t && !(t->conceptFlags & kConceptAction) && placing(r);
-    };
-    // A place said in a long dialog has a record for each of its instances
-    // and each word group that meant it: a place that is no position itself
-    // is the link of none of the relations sought, and its index of its
-    // other records, by link, gives those of the positions alone.
-    if (place && geoPos && !placing.Link(place)) {
-        FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
-        if (GatherIndexedEndsByLink(
-                place, found, [&](const LINK_GROUP& group) { return placing.Link(CONCEPT::Cast(group.link)); },
-                [](const COMPLETE_RELATION* entry) {
-                    return entry->EndIndex() != 0 && entry->relation && !IsDestroyedElement(entry->relation);
-                })) {
-            for (COMPLETE_RELATION* entry : found)
-                if (owns(entry->relation))
-                    owner = EndConcept(entry->relation, 0);
-            return owner;
-        }
-    }
-    FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
-        if (slot != 0 && owns(r))
-            owner = EndConcept(r, 0);
+        if (r != pRelation && t && !(t->conceptFlags & kConceptAction))
+            owner = t;
         return false;
     });
     return owner;
@@ -172,31 +179,15 @@ CONCEPT* GENERATED_SENTENCE::FindWordedConcept(CONCEPT* node)
         return node;
     CONCEPT* found = nullptr;
     LINK_KIND placing(geoPos);
-    const auto placesWorded = [&](RELATION* r) {
+    ForEachPlacingRelation(node, placing, [&](RELATION* r) {
         CONCEPT* a = EndConcept(r, 0);
-        if (!a || !(a->conceptFlags & kConceptAction) || !placing(r))
+        if (!a || !(a->conceptFlags & kConceptAction))
             return false;
         CONCEPT* subject = EndConcept(RELATION::Cast(a), 0);
         if (subject && worded(subject))
             found = subject;
         return found != nullptr;
-    };
-    // As for the place's owner: a concept that is no position itself is
-    // read through its index of its records by link.
-    if (geoPos && !placing.Link(node)) {
-        FRAME_ARRAY<COMPLETE_RELATION*> placed = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
-        if (GatherIndexedEndsByLink(
-                node, placed, [&](const LINK_GROUP& group) { return placing.Link(CONCEPT::Cast(group.link)); },
-                [](const COMPLETE_RELATION* entry) {
-                    return entry->EndIndex() != 0 && entry->relation && !IsDestroyedElement(entry->relation);
-                })) {
-            for (COMPLETE_RELATION* entry : placed)
-                if (placesWorded(entry->relation))
-                    break;
-            return found ? found : node;
-        }
-    }
-    FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return slot != 0 && placesWorded(r); });
+    });
     return found ? found : node;
 }
 
