@@ -166,8 +166,10 @@ bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
     // The target (or a kind of it) of a relation an earlier sentence meant:
     // only a link that stands for a relation has one.
     if (FindOwnRelation(node, [&](RELATION* r, int32_t) {
+            // The meaning records, one for each word group that said the
+            // concept, are passed over on their link alone.
             CONCEPT* link = EndConcept(r, 1);
-            if (!link || (link->conceptFlags & 0x100))
+            if (!link || link == mean || (link->conceptFlags & 0x100))
                 return false;
             CONCEPT* target = EndConcept(RELATION::GetInterface(link), 2);
             if (!target || meaning(r))
