@@ -269,6 +269,20 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
     bool stepAsked = false;
     CONCEPT* askedStepLink = nullptr;
     bool stepAllowed = false;
+    // The link allows a step through the step's link: it (or a class it
+    // inherits from: the motion verbs share moveAction's steps) holds the
+    // step's link through a relation of flag 0x400 whose target the step's
+    // link is a kind of.
+    // (A relation's link may be its own instance of the class named.)
+    const auto linkAllows = [&](CONCEPT* stepLink) {
+        bool allowed = false;
+        CONCEPT* frame = link;
+        for (int32_t depth = 0; frame && !allowed && depth < kFrameDepth; ++depth) {
+            allowed = FrameAllowsStep(frame, stepLink);
+            frame = CONCEPT::GetEffectiveParent(frame);
+        }
+        return allowed;
+    };
     // A common word follows another in every sentence that said it, through
     // followAction itself: when the link allows no such step, those records
     // are passed over together.
@@ -278,14 +292,8 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
             return false;
         if (l != follow)
             return true;
-        if (plainFollowAllowed < 0) {
-            plainFollowAllowed = 0;
-            CONCEPT* frame = link;
-            for (int32_t depth = 0; frame && !plainFollowAllowed && depth < kFrameDepth; ++depth) {
-                plainFollowAllowed = FrameAllowsStep(frame, follow) ? 1 : 0;
-                frame = CONCEPT::GetEffectiveParent(frame);
-            }
-        }
+        if (plainFollowAllowed < 0)
+            plainFollowAllowed = linkAllows(follow) ? 1 : 0;
         return plainFollowAllowed == 1;
     };
     // The word is an end of a record for every sentence that said it; its
@@ -296,22 +304,12 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
         ASSOCIATION* yForm = ASSOCIATION::GetInterface(y);
         if (!y || (!yForm && !CONCEPT::IsWordGroup(y)))
             return false;
-        // The link allows this step: it (or a class it inherits from: the
-        // motion verbs share moveAction's steps) holds the step's link
-        // through a relation of flag 0x400 whose target the step's link is a
-        // kind of.
-        // (A relation's link may be its own instance of the class named.)
         // The answer depends on the step's link alone: the marker's steps,
         // one more with each sentence that said the word, mostly share it.
         if (!stepAsked || askedStepLink != stepLink) {
             stepAsked = true;
             askedStepLink = stepLink;
-            stepAllowed = false;
-            CONCEPT* frame = link;
-            for (int32_t depth = 0; frame && !stepAllowed && depth < kFrameDepth; ++depth) {
-                stepAllowed = FrameAllowsStep(frame, stepLink);
-                frame = CONCEPT::GetEffectiveParent(frame);
-            }
+            stepAllowed = linkAllows(stepLink);
         }
         if (!stepAllowed)
             return false;
