@@ -41,6 +41,33 @@ constexpr uint32_t kPlaceholder = 0x1;
 // The link of the relation that makes a meaning one of the utterance's.
 constexpr uint32_t kMarkerStepLink = 0x400;
 
+// visit(relation) for each live relation that places at the concept (its
+// link a kind of position, the concept not its subject), in array order,
+// until it answers true. A place said in a long dialog has a record for each
+// of its instances and each word group that meant it: a concept that is no
+// position itself is the link of none of the relations sought, and its
+// index of its other records, by link, gives those of the positions alone.
+template <typename VISIT>
+void ForEachPlacingRelation(CONCEPT* node, LINK_KIND& placing, VISIT visit)
+{
+    if (!node)
+        return;
+    if (!placing.Link(node)) {
+        FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(16);
+        if (GatherIndexedEndsByLink(
+                node, found, [&](const LINK_GROUP& group) { return placing.Link(CONCEPT::Cast(group.link)); },
+                [](const COMPLETE_RELATION* entry) {
+                    return entry->EndIndex() != 0 && entry->relation && !IsDestroyedElement(entry->relation);
+                })) {
+            for (COMPLETE_RELATION* entry : found)
+                if (visit(entry->relation.Get()))
+                    return;
+            return;
+        }
+    }
+    FindOwnRelation(node, [&](RELATION* r, int32_t slot) { return slot != 0 && placing(r) && visit(r); });
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -117,9 +144,10 @@ CONCEPT* GENERATED_SENTENCE::FindPlaceOwner(CONCEPT* place)
     MEMORY* memory = MemoryOf(this);
     CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
     CONCEPT* owner = place;
-    FindOwnRelation(place, [&](RELATION* r, int32_t slot) {
+    LINK_KIND placing(geoPos);
+    ForEachPlacingRelation(place, placing, [&](RELATION* r) {
         CONCEPT* t = EndConcept(r, 0);
-        if (slot != 0 && r != pRelation && LinkIsA(r, geoPos) && t && !(t->conceptFlags & kConceptAction))
+        if (r != pRelation && t && !(t->conceptFlags & kConceptAction))
             owner = t;
         return false;
     });
@@ -130,7 +158,12 @@ CONCEPT* GENERATED_SENTENCE::FindNameableConcept(CONCEPT* node)
 {
     MEMORY* memory = MemoryOf(this);
     CONCEPT* wordClass = memory ? memory->GetAccessConcept(AX_word) : nullptr;
-    if (wordClass && FindMeaningWord(node, [&](CONCEPT* w) { return CONCEPT::IsA(w, wordClass) != 0; }))
+    // A concept said in every sentence of a dialog is meant by a word group
+    // of each: their few parents are asked once for the whole walk.
+    LINK_KIND words(wordClass);
+    if (wordClass && FindMeaningWord(node, [&](CONCEPT* w) {
+            return (w->conceptFlags & kConceptInheritanceLink) ? CONCEPT::IsA(w, wordClass) != 0 : words.Link(w);
+        }))
         return node;
     return FindPlaceOwner(node);
 }
@@ -145,9 +178,10 @@ CONCEPT* GENERATED_SENTENCE::FindWordedConcept(CONCEPT* node)
     if (!node || worded(node))
         return node;
     CONCEPT* found = nullptr;
-    FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
+    LINK_KIND placing(geoPos);
+    ForEachPlacingRelation(node, placing, [&](RELATION* r) {
         CONCEPT* a = EndConcept(r, 0);
-        if (slot == 0 || !LinkIsA(r, geoPos) || !a || !(a->conceptFlags & kConceptAction))
+        if (!a || !(a->conceptFlags & kConceptAction))
             return false;
         CONCEPT* subject = EndConcept(RELATION::Cast(a), 0);
         if (subject && worded(subject))

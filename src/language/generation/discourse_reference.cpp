@@ -148,27 +148,38 @@ bool GENERATED_SENTENCE::IsKnownConcept(CONCEPT* node)
     CONCEPT* sentenceClass = memory->GetAccessConcept(AX_sentence);
     CONCEPT* ownSentence = GetUtteranceSentence(pUtterance);
 
+    // A concept said in a long dialog is an end of a record for each of its
+    // sentences, through a few links: what each link is a kind of is asked
+    // once for the whole walk.
+    LINK_KIND grouping(group);
+    LINK_KIND meaning(mean);
+
     // Named in another utterance: a word group that means it belongs to an
     // utterance other than this sentence's.
     if (FindMeaningWord(node, [&](CONCEPT* word) {
             return IsKindOf(word, wordGroup) && FindOwnRelationAt(word, 0x4, [&](RELATION* r, int32_t) {
-                       return LinkIsA(r, group) && EndConcept(r, 0) && EndConcept(r, 0) != pUtterance;
+                       return grouping(r) && EndConcept(r, 0) && EndConcept(r, 0) != pUtterance;
                    });
         }))
         return true;
 
-    // The target (or a kind of it) of a relation an earlier sentence meant.
+    // The target (or a kind of it) of a relation an earlier sentence meant:
+    // only a link that stands for a relation has one.
     if (FindOwnRelation(node, [&](RELATION* r, int32_t) {
+            // The meaning records, one for each word group that said the
+            // concept, are passed over on their link alone.
             CONCEPT* link = EndConcept(r, 1);
-            if (!link || LinkIsA(r, mean) || (link->conceptFlags & 0x100))
+            if (!link || link == mean || (link->conceptFlags & 0x100))
+                return false;
+            CONCEPT* target = EndConcept(RELATION::GetInterface(link), 2);
+            if (!target || meaning(r))
                 return false;
             const bool meantBySentence = FindOwnRelationAt(link, 0x4, [&](RELATION* m, int32_t) {
                                              CONCEPT* by = EndConcept(m, 0);
-                                             return LinkIsA(m, mean) && by && by != ownSentence &&
+                                             return meaning(m) && by && by != ownSentence &&
                                                     IsKindOf(by, sentenceClass);
                                          }) != nullptr;
-            CONCEPT* target = EndConcept(RELATION::GetInterface(link), 2);
-            return meantBySentence && target && IsKindOf(target, node);
+            return meantBySentence && IsKindOf(target, node);
         }))
         return true;
 

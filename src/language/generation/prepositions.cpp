@@ -137,6 +137,19 @@ bool FrameAllowsStep(CONCEPT* frame, CONCEPT* stepLink)
     return FindOwnRelation(frame, [&](RELATION* a, int32_t slot) { return slot == 1 && allows(a); }) != nullptr;
 }
 
+// The word may lead to a marker: one of its own relations, as subject or
+// link, goes through a kind of followAction, the only steps the marker
+// search takes (FindRoleMarkerWord). A role's class is meant by a word group
+// of every sentence that said it, each with a few records and none of them
+// a step: they are passed over on those few records before the costlier
+// tests. A word with an index of its records is not read here: it may.
+bool MayStepToMarker(CONCEPT* word, LINK_KIND& following)
+{
+    if (!word || word->subjectIndexed)
+        return true;
+    return FindOwnRelationAt(word, 0x3, [&](RELATION* r, int32_t) { return following(r); }) != nullptr;
+}
+
 // The first of the node's relations <node, meanAction, target> (node as
 // subject or link), or null.
 RELATION* OwnMeaning(CONCEPT* node, CONCEPT* mean)
@@ -187,10 +200,11 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
     // A role's class has a record for each of its instances, one more with
     // every sentence said: its meanings, in the order of its records, are
     // read apart from them (NextWordMeaning).
+    LINK_KIND following(Access(memory, AX_followAction));
     ForSelfAndAncestors(role, [&](CONCEPT* x) {
         ASSOCIATION* chosen = nullptr;
         const auto marks = [&](CONCEPT* w) {
-            if (w == role)
+            if (w == role || !MayStepToMarker(w, following))
                 return false;
             const bool verbMarker = verbClass && CONCEPT::IsA(w, verbClass);
             if (verbMarker != action)
@@ -255,30 +269,47 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
     bool stepAsked = false;
     CONCEPT* askedStepLink = nullptr;
     bool stepAllowed = false;
+    // The link allows a step through the step's link: it (or a class it
+    // inherits from: the motion verbs share moveAction's steps) holds the
+    // step's link through a relation of flag 0x400 whose target the step's
+    // link is a kind of.
+    // (A relation's link may be its own instance of the class named.)
+    const auto linkAllows = [&](CONCEPT* stepLink) {
+        bool allowed = false;
+        CONCEPT* frame = link;
+        for (int32_t depth = 0; frame && !allowed && depth < kFrameDepth; ++depth) {
+            allowed = FrameAllowsStep(frame, stepLink);
+            frame = CONCEPT::GetEffectiveParent(frame);
+        }
+        return allowed;
+    };
+    // A common word follows another in every sentence that said it, through
+    // followAction itself: when the link allows no such step, those records
+    // are passed over together.
+    int32_t plainFollowAllowed = -1;
+    const auto passes = [&](CONCEPT* l) {
+        if (!following.Link(l))
+            return false;
+        if (l != follow)
+            return true;
+        if (plainFollowAllowed < 0)
+            plainFollowAllowed = linkAllows(follow) ? 1 : 0;
+        return plainFollowAllowed == 1;
+    };
     // The word is an end of a record for every sentence that said it; its
     // steps are the few of its records through a kind of followAction.
-    FindOwnRelationThrough(marker, [&](CONCEPT* l) { return following.Link(l); }, [&](RELATION* s, int32_t) {
+    FindOwnRelationThrough(marker, passes, [&](RELATION* s, int32_t) {
         CONCEPT* y = EndConcept(s, 2);
         CONCEPT* stepLink = EndConcept(s, 1);
         ASSOCIATION* yForm = ASSOCIATION::GetInterface(y);
         if (!y || (!yForm && !CONCEPT::IsWordGroup(y)))
             return false;
-        // The link allows this step: it (or a class it inherits from: the
-        // motion verbs share moveAction's steps) holds the step's link
-        // through a relation of flag 0x400 whose target the step's link is a
-        // kind of.
-        // (A relation's link may be its own instance of the class named.)
         // The answer depends on the step's link alone: the marker's steps,
         // one more with each sentence that said the word, mostly share it.
         if (!stepAsked || askedStepLink != stepLink) {
             stepAsked = true;
             askedStepLink = stepLink;
-            stepAllowed = false;
-            CONCEPT* frame = link;
-            for (int32_t depth = 0; frame && !stepAllowed && depth < kFrameDepth; ++depth) {
-                stepAllowed = FrameAllowsStep(frame, stepLink);
-                frame = CONCEPT::GetEffectiveParent(frame);
-            }
+            stepAllowed = linkAllows(stepLink);
         }
         if (!stepAllowed)
             return false;

@@ -71,10 +71,14 @@ int32_t LatestTypedAnswer(CONCEPT* node, TELL tell)
         return -1;
     // A typed sentence groups its noun groups; a generated one, and a
     // locution of the lexicon (pomme de terre), do not.
+    // The concept is meant by a generated group of each sentence that said
+    // it: the groups' few records are read before their class is asked, and
+    // their links' kind once for the whole walk.
+    LINK_KIND grouping(groupAction);
     const auto typed = [&](CONCEPT* group) {
         return FindOwnRelationAt(group, 0x4, [&](RELATION* r, int32_t) {
                    CONCEPT* by = EndConcept(r, 0);
-                   return LinkIsA(r, groupAction) && by && IsKindOf(by, sentence);
+                   return by && grouping(r) && IsKindOf(by, sentence);
                }) != nullptr;
     };
     // The meanings come in the order they were made: the last one that
@@ -82,7 +86,7 @@ int32_t LatestTypedAnswer(CONCEPT* node, TELL tell)
     int32_t answer = -1;
     int32_t at = 0;
     while (CONCEPT* group = NextWordMeaning(node, &at)) {
-        if (!IsKindOf(group, nominal) || !typed(group))
+        if (!typed(group) || !IsKindOf(group, nominal))
             continue;
         if (const int32_t told = tell(group, groupAction); told >= 0)
             answer = told;
