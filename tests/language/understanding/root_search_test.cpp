@@ -407,10 +407,10 @@ TEST_F(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
 
 TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
 {
-    // "marche" and "march\xE9" share their key: the walk or the verb's
-    // form (which one the sentence chooses) and the market stay apart; a
-    // word typed without its accents still finds the accented root when
-    // nothing else is a word.
+    // "marche" and "march\xE9" share their key: the walk (la marche) and
+    // the present of marcher, which the sentence chooses between, and the
+    // market stay apart; a word typed without its accents still finds the
+    // accented root when nothing else is a word.
     BASE_LEXICON m;
     ASSERT_EQ(m.loaded, 1);
     struct {
@@ -419,8 +419,6 @@ TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
         WORD_FLAGS_t has;
         WORD_FLAGS_t hasNot;
     } cases[] = {
-        {"marche", nullptr, {}, bGenderM},
-        {"Marche", nullptr, {}, bGenderM},
         {"march\xE9", "march\xE9", bNoun, bVerb},
         {"march\xE9s", "march\xE9", bNoun.Or(bQtyMul), bVerb},
         {"ecole", "\xE9" "cole", bNoun, bVerb},
@@ -430,11 +428,35 @@ TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
         ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
         ASSERT_NE(form, nullptr) << c.word;
         EXPECT_STREQ(form->szText, c.word);
-        if (c.root)
-            EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
-        else
-            EXPECT_NE(Text(analysis.pRoot), "march\xE9") << c.word;
+        EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
         EXPECT_TRUE(analysis.Type.HasAll(c.has)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
         EXPECT_FALSE(analysis.Type.Shares(c.hasNot)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
+    }
+    // "marche" offers the present of marcher (first and third person
+    // singular) and the noun, the walk, for the sentence to choose from;
+    // typed with its capital (a typed sentence's words are lowered before
+    // they are analysed, this one is not) it is still marcher's present.
+    // Neither is ever the market.
+    const struct {
+        const char* word;
+        bool noun; // the walk is offered too
+    } walks[] = {{"marche", true}, {"Marche", false}};
+    for (const auto& c : walks) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
+        ASSERT_NE(form, nullptr) << c.word;
+        EXPECT_NE(Text(analysis.pRoot), "march\xE9") << c.word;
+        const ASSOCIATION* verb = form->Type.Shares(bVerb) ? form : analysis.pVerbForm;
+        const WORD_FLAGS_t verbType = form->Type.Shares(bVerb) ? analysis.Type : analysis.VerbType;
+        ASSERT_NE(verb, nullptr) << c.word << ": the present of marcher is offered";
+        EXPECT_STREQ(verb->szText, c.word);
+        EXPECT_EQ(Text(verb->pRoot), "march") << c.word;
+        EXPECT_TRUE(verbType.HasAll(bVerb.Or(bPresentInd).Or(bPers1).Or(bPers3)))
+            << c.word << ": " << WORD_FLAGS_t::ToText(verbType, 0);
+        if (c.noun)
+            EXPECT_TRUE(form->Type.HasAll(bNoun.Or(bGenderF))) << c.word << ": " << WORD_FLAGS_t::ToText(form->Type, 0);
+        for (const ASSOCIATION* found : {form, analysis.pVerbForm})
+            if (found)
+                EXPECT_EQ(Text(found->pRoot).find("march\xE9"), std::string::npos) << c.word;
     }
 }
