@@ -460,3 +460,64 @@ TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
                 EXPECT_EQ(Text(found->pRoot).find("march\xE9"), std::string::npos) << c.word;
     }
 }
+
+TEST_F(RootSearch, FormsOfTheIrregularVerbsAreTheirVerbs)
+{
+    // The present, imperfect and future of the lexicon's irregular verbs,
+    // as a French conjugation table writes them, analysed as a typed
+    // sentence's words are (no conjugated form made): each is its own
+    // verb, in that tense and person, whatever its stem (peu-v-ent of
+    // pouvoir, doiv-ent of devoir, boiv-ent of boire).
+    BASE_LEXICON m;
+    ASSERT_EQ(m.loaded, 1);
+    const WORD_FLAGS_t P = bPresentInd, I = bPastContInd, F = bFutureInd;
+    const struct {
+        const char* word;
+        const char* verb;
+        WORD_FLAGS_t mask; // a tense and one person the word writes
+        const char* known = nullptr; // why the analysis misses it yet: held wrong, so that a mend is seen
+    } cases[] = {
+        {"peux", "pouvoir", P.Or(bPers1)},        {"peut", "pouvoir", P.Or(bPers3)},
+        {"pouvons", "pouvoir", P.Or(bPers1P)},    {"pouvez", "pouvoir", P.Or(bPers2P)},
+        {"peuvent", "pouvoir", P.Or(bPers3P)},    {"pouvait", "pouvoir", I.Or(bPers3)},
+        {"pouvaient", "pouvoir", I.Or(bPers3P)},  {"pourra", "pouvoir", F.Or(bPers3)},
+        {"pourront", "pouvoir", F.Or(bPers3P)},   {"veut", "vouloir", P.Or(bPers3)},
+        {"voulons", "vouloir", P.Or(bPers1P)},    {"veulent", "vouloir", P.Or(bPers3P)},
+        {"voulait", "vouloir", I.Or(bPers3)},     {"voudra", "vouloir", F.Or(bPers3)},
+        {"doit", "devoir", P.Or(bPers3)},         {"devons", "devoir", P.Or(bPers1P)},
+        {"doivent", "devoir", P.Or(bPers3P)},     {"devait", "devoir", I.Or(bPers3)},
+        {"devra", "devoir", F.Or(bPers3)},        {"sait", "savoir", P.Or(bPers3)},
+        {"savent", "savoir", P.Or(bPers3P)},      {"saura", "savoir", F.Or(bPers3)},
+        {"viennent", "venir", P.Or(bPers3P)},     {"viendra", "venir", F.Or(bPers3)},
+        {"tiennent", "tenir", P.Or(bPers3P)},     {"prennent", "prendre", P.Or(bPers3P)},
+        {"boivent", "boire", P.Or(bPers3P)},      {"buvons", "boire", P.Or(bPers1P)},
+        {"buvait", "boire", I.Or(bPers3)},        {"re\xE7oivent", "recevoir", P.Or(bPers3P)},
+        {"recevra", "recevoir", F.Or(bPers3)},    {"voient", "voir", P.Or(bPers3P)},
+        {"verra", "voir", F.Or(bPers3)},          {"font", "faire", P.Or(bPers3P)},
+        {"faisait", "faire", I.Or(bPers3)},       {"fera", "faire", F.Or(bPers3)},
+        {"vont", "aller", P.Or(bPers3P)},         {"ira", "aller", F.Or(bPers3)},
+        {"\xE9" "crivent", "\xE9" "crire", P.Or(bPers3P)}, {"vivent", "vivre", P.Or(bPers3P)},
+        {"meurent", "mourir", P.Or(bPers3P)},     {"courra", "courir", F.Or(bPers3)},
+        {"connaissent", "conna\xEEtre", P.Or(bPers3P)}, {"croient", "croire", P.Or(bPers3P)},
+        {"lisent", "lire", P.Or(bPers3P)},        {"disent", "dire", P.Or(bPers3P)},
+        {"peignent", "peindre", P.Or(bPers3P)},   {"ouvrent", "ouvrir", P.Or(bPers3P),
+         "the base lexicon stores ouvrent as the subjunctive alone, and a stored form's mask is the word's: the "
+         "present indicative, which the rules write with the same text, is not added"},
+        {"servent", "servir", P.Or(bPers3P)},     {"dorment", "dormir", P.Or(bPers3P)},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, WORD_ANALYSIS_t::kNoConjugatedForm);
+        if (!form) {
+            ADD_FAILURE() << c.word << ": no analysis";
+            continue;
+        }
+        // The verb stands for a form the flags may not make.
+        ASSOCIATION* infinitive = form->Type.Shares(bInfinitive) ? form : ASSOCIATION::FindInfinitive(form);
+        const bool right = infinitive && std::strcmp(infinitive->szText, c.verb) == 0 &&
+                           analysis.Type.HasAll(c.mask.Or(bVerb));
+        EXPECT_EQ(right, !c.known) << c.word << " (" << (infinitive ? infinitive->szText : "-") << "): "
+                                   << WORD_FLAGS_t::ToText(analysis.Type, 0)
+                                   << (c.known ? "; now right: remove its known mark" : "");
+    }
+}
