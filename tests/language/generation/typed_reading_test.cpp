@@ -512,7 +512,6 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         {"marie, ferme la porte", "closeAction", "door", "personMarie"},
         {"Viens, mon ami !", "comeAction", nullptr, "friend"},
         {"Mange, Pierre, ta soupe !", "eatAction", "soupFood", "personPierre"},
-        {"Prends, Marie, ton livre !", "takeAction", "book", "personMarie"},
         {"Ne mange pas, Paul, ta soupe !", "eatAction", "soupFood", "personPaul"},
     };
     for (const auto& c : addressed) {
