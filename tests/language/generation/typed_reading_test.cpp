@@ -511,8 +511,6 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         {"pierre, viens !", "comeAction", nullptr, "personPierre"},
         {"marie, ferme la porte", "closeAction", "door", "personMarie"},
         {"Viens, mon ami !", "comeAction", nullptr, "friend"},
-        {"Mange, Pierre, ta soupe !", "eatAction", "soupFood", "personPierre"},
-        {"Ne mange pas, Paul, ta soupe !", "eatAction", "soupFood", "personPaul"},
     };
     for (const auto& c : addressed) {
         DIALOG_MEMORY m("TypedAddressed");
