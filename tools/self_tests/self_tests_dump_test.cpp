@@ -78,7 +78,6 @@ TEST_F(SelfTestsDump, RelationSuiteScoresEveryCheck)
 // indices follow "Tenses": future, present, imperfect, conditional,
 // subjunctive, imperative. Why, by kind:
 // - a form of another verb with the same beginning is taken: suis (suivre);
-// - no form at all: peuvent;
 // - a stored noun of the same text is found first, beside which the verb's
 //   form is offered for the sentence to choose: avions (les avions).
 struct VERB_ANALYSIS_MISS {
@@ -88,7 +87,6 @@ struct VERB_ANALYSIS_MISS {
 };
 const VERB_ANALYSIS_MISS kVerbAnalysisMisses[] = {
     {"\xEAtre", 1, 0x01},
-    {"pouvoir", 1, 0x20},
     {"avoir", 2, 0x08},
 };
 

@@ -29,6 +29,11 @@ const char* const kSentences[] = {
     "La pomme est mang\xE9" "e par Pierre.",
     "Pierre veut manger une pomme.",
     "bleu vert",
+    // The one spoken to, set off by commas: each stretch is judged from the
+    // sentence's own analysed words.
+    "Pierre, mange ta soupe !",
+    "Ouvre la porte, Paul !",
+    "Demain, Pierre mange une pomme.",
 };
 
 void BM_UnderstandSentence(benchmark::State& state)
@@ -61,6 +66,6 @@ void BM_UnderstandSentence(benchmark::State& state)
     state.counters["rest_us"] = static_cast<double>(rest);
     platform::SetDebugOutputSink(nullptr);
 }
-BENCHMARK(BM_UnderstandSentence)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnderstandSentence)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
 } // namespace

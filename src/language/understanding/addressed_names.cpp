@@ -10,6 +10,8 @@
 #include "language/understanding/word_flags.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace TAL {
 
@@ -40,16 +42,16 @@ bool PronounBeforeNegatedOrder(const char* word)
     return OneOf(word, kWords, sizeof kWords / sizeof kWords[0]);
 }
 
-// The typed words of a stretch of the sentence, each analysed as a typed
-// sentence's words are (no conjugated form made up; an unknown word that no
-// verb conjugates read as a name).
+// The words of one comma-separated stretch of the sentence, copied from
+// the sentence's analysis and read as that stretch alone is: an unknown
+// word that no verb conjugates is a name unless a word of the stretch
+// announces a verb before it.
 struct STRETCH_WORDS {
-    WORD_LIST list;
     FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
-    STRETCH_WORDS(MEMORY* memory, const std::string& text)
+    STRETCH_WORDS(MEMORY* memory, const FRAME_ARRAY<WORD_ANALYSIS_t>& sentence, int32_t from, int32_t to)
     {
-        NormaliseAndSplit(text.c_str(), &list);
-        AnalyseWordList(memory, &list, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
+        for (int32_t i = from; i < to; ++i)
+            *analysed.Push() = sentence[i];
         ReadLostGuessedVerbsAsNames(memory, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
     }
     int32_t Count() const { return analysed.Count(); }
@@ -98,13 +100,12 @@ bool CanBeAnImperative(ASSOCIATION* form, const char* text)
     return !LEXICON::FindFormProducing(form, key, bPresentImp, persons).IsEmpty();
 }
 
-// The clause opens with its verb in the imperative: nothing before it but
-// ne and, after ne, the object pronouns. A comma before the verb sets
-// something else apart ("Pierre, lui, mange.").
-bool OpensWithAnOrder(MEMORY* memory, const std::string& clause)
+// The stretch opens with its verb in the imperative: nothing before it but
+// ne and, after ne, the object pronouns. The verb's place in the stretch,
+// -1 for none. A comma before the verb sets something else apart
+// ("Pierre, lui, mange."), so only a stretch's own words count.
+int32_t ImperativeOpening(const STRETCH_WORDS& words)
 {
-    const size_t comma = clause.find(',');
-    const STRETCH_WORDS words(memory, clause.substr(0, comma));
     int32_t i = 0;
     if (i < words.Count() && (std::strcmp(words[i].szText, "ne") == 0 || std::strcmp(words[i].szText, "n") == 0)) {
         ++i;
@@ -112,68 +113,82 @@ bool OpensWithAnOrder(MEMORY* memory, const std::string& clause)
             ++i;
     }
     if (i >= words.Count())
-        return false;
+        return -1;
     const WORD_ANALYSIS_t& verb = words[i];
-    return CanBeAnImperative(verb.pForm, verb.szText) || CanBeAnImperative(verb.pVerbForm, verb.szText);
+    return CanBeAnImperative(verb.pForm, verb.szText) || CanBeAnImperative(verb.pVerbForm, verb.szText) ? i : -1;
 }
 
-bool Blank(char c)
+bool OpensWithAnOrder(const STRETCH_WORDS& words)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return ImperativeOpening(words) >= 0;
 }
 
-std::string Trimmed(const std::string& text)
+// The stretch is an order's verb alone, with at most the negation's words
+// and pronouns about it: "Mange", "Ne mange pas", "Donne-moi". A stretch
+// that holds an object may begin a list ("Prends le pain, le beurre, la
+// confiture !"), whose next group is no one spoken to.
+bool IsABareOrder(const STRETCH_WORDS& words)
 {
-    size_t from = 0;
-    size_t to = text.size();
-    while (from < to && Blank(text[from]))
-        ++from;
-    while (to > from && Blank(text[to - 1]))
-        --to;
-    return text.substr(from, to - from);
+    static const char* const kNegationEnds[] = {"pas", "plus", "jamais", "point"};
+    const int32_t verb = ImperativeOpening(words);
+    if (verb < 0)
+        return false;
+    for (int32_t i = verb + 1; i < words.Count(); ++i) {
+        const WORD_FLAGS_t type = FormType(words[i]);
+        const bool pronoun = type.Shares(bPronoun) && !type.Shares(bArticle);
+        if (!pronoun && !OneOf(words[i].szText, kNegationEnds, sizeof kNegationEnds / sizeof kNegationEnds[0]))
+            return false;
+    }
+    return true;
+}
+
+// The number of words the tokeniser splits the text's first `length`
+// characters into: a comma parts words as a blank does, so the words before
+// a comma are those of the text cut there.
+int32_t WordsBefore(const char* text, size_t length)
+{
+    std::string typed(text, length);
+    const char* normal = NormaliseTypedText(typed.data(), typed.data());
+    int32_t words = 0;
+    for (size_t i = 0; normal[i]; ++i)
+        if (normal[i] != ' ' && (i == 0 || normal[i - 1] == ' '))
+            ++words;
+    return words;
 }
 
 } // namespace
 
-ADDRESSED_ORDER ReadAddressedOrder(MEMORY* memory, const char* text)
+ADDRESSED_NAME FindAddressedName(MEMORY* memory, const char* text, const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed)
 {
-    ADDRESSED_ORDER order;
-    order.words = text ? text : "";
-    const std::string& s = order.words;
-    const size_t first = s.find(',');
-    if (!memory || first == std::string::npos)
-        return order;
-    // The marks that end the sentence stay after the order that remains.
-    size_t end = s.size();
-    while (end > 0 && (Blank(s[end - 1]) || s[end - 1] == '!' || s[end - 1] == '.'))
-        --end;
-    if (end > 0 && s[end - 1] == '?')
-        return order;
-    const std::string ending = s.substr(end);
+    ADDRESSED_NAME none;
+    if (!memory || !text || !std::strchr(text, ','))
+        return none;
+    // The stretches between commas, by the words each begins with; a word
+    // list the tokeniser cut or took a euphonic t from is no longer the
+    // text's, and names no one.
+    const int32_t count = analysed.Count();
+    if (WordsBefore(text, std::strlen(text)) != count)
+        return none;
+    std::vector<int32_t> starts = {0};
+    for (const char* comma = std::strchr(text, ','); comma; comma = std::strchr(comma + 1, ','))
+        starts.push_back(WordsBefore(text, static_cast<size_t>(comma - text)));
+    const size_t stretches = starts.size();
+    starts.push_back(count);
+    auto stretch = [&](int32_t k) { return STRETCH_WORDS(memory, analysed, starts[k], starts[k + 1]); };
+    auto named = [&](int32_t k) { return ADDRESSED_NAME{starts[k], starts[k + 1] - starts[k]}; };
     // Before the order: "Pierre, mange ta soupe !".
-    const std::string before = s.substr(0, first);
-    const std::string rest = s.substr(first + 1);
-    if (NamesSomeone(STRETCH_WORDS(memory, before)) && OpensWithAnOrder(memory, rest)) {
-        order.address = Trimmed(before);
-        order.words = Trimmed(rest);
-        return order;
+    if (NamesSomeone(stretch(0)) && OpensWithAnOrder(stretch(1)))
+        return named(0);
+    if (stretches == 2) {
+        // After it: "Viens ici, Marie !".
+        if (NamesSomeone(stretch(1)) && OpensWithAnOrder(stretch(0)))
+            return named(1);
+        return none;
     }
-    // After it: "Viens ici, Marie !".
-    const size_t last = s.rfind(',', end > 0 ? end - 1 : 0);
-    if (last == std::string::npos || last >= end)
-        return order;
-    const std::string after = s.substr(last + 1, end - last - 1);
-    const std::string clause = s.substr(0, last);
-    // A comma inside the clause sets something else apart, which may be the
-    // one spoken to ("Mange, Pierre, ta soupe !"): what follows it is no
-    // name then.
-    if (clause.find(',') != std::string::npos)
-        return order;
-    if (NamesSomeone(STRETCH_WORDS(memory, after)) && OpensWithAnOrder(memory, clause)) {
-        order.address = Trimmed(after);
-        order.words = Trimmed(clause) + ending;
-    }
-    return order;
+    // Between the verb and the rest of the order: "Mange, Pierre, ta soupe !".
+    if (IsABareOrder(stretch(0)) && NamesSomeone(stretch(1)) && starts[3] > starts[2])
+        return named(1);
+    return none;
 }
 
 } // namespace TAL

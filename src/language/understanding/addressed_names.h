@@ -1,10 +1,10 @@
-// The one spoken to, named and set off by a comma before or after an order:
-// "Pierre, mange ta soupe !", "Viens ici, Marie !", "Les enfants, venez
-// manger !". French never sets a subject off from its verb by a lone
-// comma, and an imperative has no subject: the name is the listener's, not
-// the subject of the verb. The recogniser reads the order without it, so
-// that the order goes to the listener instead of becoming a statement
-// about the one named.
+// The one spoken to, named and set off by commas before an order, after it
+// or just after its verb: "Pierre, mange ta soupe !", "Viens ici, Marie !",
+// "Mange, Pierre, ta soupe !", "Les enfants, venez manger !". French never
+// sets a subject off from its verb by a lone comma, and an imperative has
+// no subject: the name is the listener's, not the subject of the verb. The
+// recogniser reads the order without it, so that the order goes to the
+// listener instead of becoming a statement about the one named.
 //
 // Only a name or a noun group (a definite or possessive determiner, nouns
 // and adjectives) is taken for the one spoken to, and only beside a clause
@@ -13,22 +13,35 @@
 // and "Demain, Pierre mange." keep their words. A question keeps its
 // words: a name set off before it may be its subject taken up ("Pierre,
 // mange-t-il ?").
+//
+// Set off between two commas, the name follows the order's verb alone
+// (with its negation and pronouns): after an object, the groups set off
+// are a list ("Prends le pain, le beurre, la confiture !").
+//
+// The words are the sentence's own analysis, read once by the tokeniser:
+// each stretch between commas is judged from its words' records.
 #pragma once
 
-#include <string>
+#include "core/frame_array.h"
+#include "language/understanding/word_analysis.h"
+
+#include <cstdint>
 
 struct MEMORY;
 
 namespace TAL {
 
-struct ADDRESSED_ORDER {
-    // The sentence without the one spoken to and its comma (Windows-1252);
-    // the sentence itself when it names none.
-    std::string words;
-    // The words that name the one spoken to, as typed; empty for none.
-    std::string address;
+// The words that name the one spoken to among the analysed words of a
+// sentence: the first and their number, 0 for none.
+struct ADDRESSED_NAME {
+    int32_t first = 0;
+    int32_t count = 0;
 };
 
-ADDRESSED_ORDER ReadAddressedOrder(MEMORY* memory, const char* text);
+// text: the typed sentence (Windows-1252) that analysed holds the words of,
+// split and analysed as the tokeniser does (NormaliseAndSplit then
+// AnalyseWordList); its commas part the stretches. A question names no
+// one spoken to: the caller does not ask for one.
+ADDRESSED_NAME FindAddressedName(MEMORY* memory, const char* text, const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed);
 
 } // namespace TAL

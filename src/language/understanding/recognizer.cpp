@@ -279,11 +279,20 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
     context = GetContext(memory);
     conceptMark = NextConceptId(speaker);
     if (text) {
-        // The one spoken to is no word of the order's relation.
-        const ADDRESSED_ORDER addressed = ReadAddressedOrder(memory, text);
-        const QUESTION_FORM form = ReadQuestionForm(addressed.words.c_str());
+        const QUESTION_FORM form = ReadQuestionForm(text);
         asked = form.asked;
-        Tokenize(memory, form.words.c_str(), &words, 1);
+        // Each word is analysed once, the one spoken to found among the
+        // analysed words: it is no word of the order's relation.
+        FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
+        WORD_LIST* list = ThreadWordList();
+        NormaliseAndSplit(form.words.c_str(), list);
+        AnalyseWordList(memory, list, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
+        if (!asked) {
+            const ADDRESSED_NAME addressed = FindAddressedName(memory, form.words.c_str(), analysed);
+            if (addressed.count > 0)
+                analysed.array.RemoveOrdered(addressed.first, addressed.count);
+        }
+        ReadWordsBesideTheirNeighbours(memory, &analysed, &words, WORD_ANALYSIS_t::kNoConjugatedForm);
         DropRestriction(&words);
         AskNumberOfGroups(memory, &words, &countAsked);
         subjectMovedAfterVerb = form.subjectTakenUp && PutTakenUpSubjectAfterVerb(memory, &words, countAsked);

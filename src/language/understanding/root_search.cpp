@@ -775,6 +775,12 @@ bool FindConjugatedForm(MEMORY* memory, const WORD_KEY* key, const std::vector<P
     if (const char* aie = std::strstr(key->szKey, "aie"))
         if (FindVerbReadingRespelt(memory, key, static_cast<int32_t>(aie - key->szKey), 2, "ay", &tried, reading))
             return true;
+    // The oir verbs of an ouv stem write it euv before the mute ending of
+    // the present's third plural (peuvent, meuvent), a text no root of
+    // theirs begins: their root is found in the word written with ouv.
+    if (const char* euv = std::strstr(key->szKey, "euv"))
+        if (FindVerbReadingRespelt(memory, key, static_cast<int32_t>(euv - key->szKey), 3, "ouv", &tried, reading))
+            return true;
     return false;
 }
 

@@ -331,6 +331,12 @@ bool PlaceForAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& el
     CONCEPT* action = CONCEPT::Cast(c->pattern.relation.L);
     CONCEPT* motion = c->memory->FindConceptByName("moveAction");
     CONCEPT* motionTo = c->memory->FindConceptByName("moveToAction");
+    // A position beside a place ("pr\xE8s de la gare", "entre les arbres")
+    // is no place one is at: a motion to somewhere goes toward it ("va vers
+    // la gare"), of any other action it says where that happens ("habite
+    // pr\xE8s de la gare" is not where one lives).
+    if (!CONCEPT::IsA(preposition, position))
+        return !(action && motionTo && CONCEPT::IsA(action, motionTo));
     return preposition != position && action && motion && CONCEPT::IsA(action, motion) &&
            !(motionTo && CONCEPT::IsA(action, motionTo));
 }

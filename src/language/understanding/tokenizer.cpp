@@ -140,6 +140,20 @@ void BuildWordSequence(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, WORD_SEQUENCE* se
     FindWordGroups(sequence, 1, flags);
 }
 
+void ReadWordsBesideTheirNeighbours(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, WORD_SEQUENCE* sequence,
+                                    uint32_t flags)
+{
+    if (!memory || !analysed || !sequence)
+        return;
+    ReadVerbFormsOfSharedSpellings(memory, analysed);
+    ReadNounsOfSharedSpellings(memory, analysed, flags);
+    ReadAuxiliariesBeforeParticiples(memory, analysed);
+    ReadReflexivePronounsAsSe(memory, analysed, flags);
+    ReadNounsAfterDeterminers(memory, analysed);
+    ReadLostGuessedVerbsAsNames(memory, analysed, flags);
+    BuildWordSequence(analysed, sequence, flags);
+}
+
 void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SEQUENCE* sequence, uint32_t flags)
 {
     if (!memory || !text || !list || !sequence)
@@ -149,13 +163,7 @@ void TokenizeWordList(MEMORY* memory, const char* text, WORD_LIST* list, WORD_SE
     FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
     NormaliseAndSplit(text, list);
     AnalyseWordList(memory, list, &analysed, flags);
-    ReadVerbFormsOfSharedSpellings(memory, &analysed);
-    ReadNounsOfSharedSpellings(memory, &analysed, flags);
-    ReadAuxiliariesBeforeParticiples(memory, &analysed);
-    ReadReflexivePronounsAsSe(memory, &analysed, flags);
-    ReadNounsAfterDeterminers(memory, &analysed);
-    ReadLostGuessedVerbsAsNames(memory, &analysed, flags);
-    BuildWordSequence(&analysed, sequence, flags);
+    ReadWordsBesideTheirNeighbours(memory, &analysed, sequence, flags);
 }
 
 void Tokenize(MEMORY* memory, const char* text, WORD_SEQUENCE* sequence, uint32_t flags)

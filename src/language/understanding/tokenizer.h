@@ -70,6 +70,12 @@ void DropEuphonicT(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed);
 // flags) and the mask of each analysed word that has a form and a concept,
 // then groups the sequence's words (FindWordGroups, meaning required).
 void BuildWordSequence(FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, WORD_SEQUENCE* sequence, uint32_t flags);
+// The analysed words of a sentence read again beside their neighbours (a
+// spelling two kinds of words share, an auxiliary before its participle, a
+// reflexive pronoun, a noun after its determiner, a guessed verb that is a
+// name), then appended to the sequence as its words and word groups.
+void ReadWordsBesideTheirNeighbours(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, WORD_SEQUENCE* sequence,
+                                    uint32_t flags);
 // The sentence split into the thread's word list, analysed, and appended
 // to the sequence as its words and word groups.
 void Tokenize(MEMORY* memory, const char* text, WORD_SEQUENCE* sequence, uint32_t flags);

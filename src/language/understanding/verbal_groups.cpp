@@ -402,8 +402,17 @@ bool StartsNearFuture(const WORD_SEQUENCE* sequence, int32_t first, int32_t end)
     // Opening the sentence right before its infinitive, aller is an order
     // to go and do ("Va dormir !", "Allez jouer !"), not what will be done:
     // a statement names its subject first, a question its pronoun after.
-    if (first == 0 && first + 1 < sequence->Count() && sequence->masks[first + 1].And(TENSE_MASK) == bInfinitive)
-        return false;
+    // So is it between the two words of its negation ("Ne va pas dormir !").
+    int32_t opening = 0;
+    while (opening < first && MeansNegation(sequence->words[opening]))
+        ++opening;
+    if (opening == first) {
+        int32_t next = first + 1;
+        while (first > 0 && next < sequence->Count() && MeansNegation(sequence->words[next]))
+            ++next;
+        if (next < sequence->Count() && sequence->masks[next].And(TENSE_MASK) == bInfinitive)
+            return false;
+    }
     for (int32_t k = first + 1; k < end && k < sequence->Count(); ++k)
         if (sequence->masks[k].And(TENSE_MASK) == bInfinitive)
             return true;

@@ -83,8 +83,12 @@ inline std::vector<READINGS_ROW> ReadReadingsTable()
                 row.act = ReadingsRowText(act);
             row.ask = ReadingsRowText(ReadingsRowChild(node, "ask"));
             JSON_CHILDREN also = JSON_NODE::GetChildren(ReadingsRowChild(node, "also"));
-            for (int32_t a = 0; a < also.count; ++a)
+            for (int32_t a = 0; a < also.count; ++a) {
                 row.also.push_back(ReadingsEndsOf(also.first + a));
+                // A further relation's truth is checked by its sign only.
+                if (const JSON_NODE* truth = ReadingsRowChild(also.first + a, "truth"))
+                    row.also.back()["truth"] = JSON_NODE::GetNumber(truth, false) < 0.0 ? "-1" : "1";
+            }
             row.known = ReadingsRowText(ReadingsRowChild(node, "known"));
             row.before = ReadingsRowText(ReadingsRowChild(node, "before"));
             row.tense = ReadingsRowText(ReadingsRowChild(node, "tense"));
@@ -245,6 +249,10 @@ inline std::string ReadingMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, co
         for (const TYPED_READING::MADE& r : seen.relations) {
             bool same = true;
             for (const auto& [key, name] : also) {
+                if (key == "truth") {
+                    same = same && (r.truth < 0.0f) == (name == "-1");
+                    continue;
+                }
                 const std::string& end = key == "actor"    ? r.subject
                                          : key == "action" ? r.action
                                          : key == "target" ? r.object

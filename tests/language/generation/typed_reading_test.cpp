@@ -6,6 +6,7 @@
 #include "typed_reading_copies.h"
 
 #include "language/understanding/addressed_names.h"
+#include "language/understanding/tokenizer.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory_lock.h"
 
@@ -562,15 +563,16 @@ TEST(TypedReading, ANameSetOffBesideAnOrderIsTheOneSpokenTo)
         }
     }
     // Words after a comma that name no one spoken to stay in the order: the
-    // listener's own thing, or what follows a name set off in the middle
-    // (which the order may not read yet, but never loses for an address).
-    const char* const kept[] = {"Mange ta viande, ta soupe !", "Mange, Pierre, ta soupe !",
-                                "Demain, viens !", "Prends le bus, du pain !"};
+    // listener's own thing, what follows an object (a list), a time.
+    const char* const kept[] = {"Mange ta viande, ta soupe !", "Prends le pain, le beurre, la confiture !",
+                                "Demain, viens !", "Prends le bus, du pain !", "Mange ta soupe,"};
     DIALOG_MEMORY m("TypedKeptWords");
     MEMORY_LOCK lock(m.memory);
     for (const char* text : kept) {
-        const TAL::ADDRESSED_ORDER order = TAL::ReadAddressedOrder(m.memory, text);
-        EXPECT_EQ(order.address, "") << text;
-        EXPECT_EQ(order.words, text);
+        TAL::WORD_LIST list;
+        FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
+        TAL::NormaliseAndSplit(text, &list);
+        TAL::AnalyseWordList(m.memory, &list, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
+        EXPECT_EQ(TAL::FindAddressedName(m.memory, text, analysed).count, 0) << text;
     }
 }

@@ -61,7 +61,7 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     for (const RELATION_DATA_t& r : context->relations) {
         out.made += "<" + NameOf(r.S) + ", " + NameOf(r.L) + ", " + NameOf(r.T) + ", " + NameOf(r.P) + "> " +
                     std::to_string(r.fTruth) + "\n";
-        out.relations.push_back({EndName(r.S), BaseName(r.L), EndName(r.T), EndName(r.P)});
+        out.relations.push_back({EndName(r.S), BaseName(r.L), EndName(r.T), EndName(r.P), r.fTruth});
         if (r.S == m.user && r.T == m.agent && r.P && RELATION::GetInterface(r.P)) {
             ++out.acts;
             out.actNames.push_back(BaseName(r.L));

@@ -44,6 +44,7 @@ struct TYPED_READING {
     // Every relation made, as its four ends by the names above.
     struct MADE {
         std::string subject, action, object, fourth;
+        float truth = 1.0f;
     };
     std::vector<MADE> relations;
     // Every relation made, one per line, for a failure's message.

@@ -407,10 +407,10 @@ TEST_F(RootSearch, AStoredFormOfAnotherTextWithTheSameCrcIsNotTheWord)
 
 TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
 {
-    // "marche" and "march\xE9" share their key: the walk or the verb's
-    // form (which one the sentence chooses) and the market stay apart; a
-    // word typed without its accents still finds the accented root when
-    // nothing else is a word.
+    // "marche" and "march\xE9" share their key: the walk (la marche) and
+    // the present of marcher, which the sentence chooses between, and the
+    // market stay apart; a word typed without its accents still finds the
+    // accented root when nothing else is a word.
     BASE_LEXICON m;
     ASSERT_EQ(m.loaded, 1);
     struct {
@@ -419,8 +419,6 @@ TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
         WORD_FLAGS_t has;
         WORD_FLAGS_t hasNot;
     } cases[] = {
-        {"marche", nullptr, {}, bGenderM},
-        {"Marche", nullptr, {}, bGenderM},
         {"march\xE9", "march\xE9", bNoun, bVerb},
         {"march\xE9s", "march\xE9", bNoun.Or(bQtyMul), bVerb},
         {"ecole", "\xE9" "cole", bNoun, bVerb},
@@ -430,11 +428,96 @@ TEST_F(RootSearch, AccentsTellAFormFromAnotherWithTheSameKey)
         ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
         ASSERT_NE(form, nullptr) << c.word;
         EXPECT_STREQ(form->szText, c.word);
-        if (c.root)
-            EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
-        else
-            EXPECT_NE(Text(analysis.pRoot), "march\xE9") << c.word;
+        EXPECT_EQ(Text(analysis.pRoot), c.root) << c.word;
         EXPECT_TRUE(analysis.Type.HasAll(c.has)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
         EXPECT_FALSE(analysis.Type.Shares(c.hasNot)) << c.word << ": " << WORD_FLAGS_t::ToText(analysis.Type, 0);
+    }
+    // "marche" offers the present of marcher (first and third person
+    // singular) and the noun, the walk, for the sentence to choose from;
+    // typed with its capital (a typed sentence's words are lowered before
+    // they are analysed, this one is not) it is still marcher's present.
+    // Neither is ever the market.
+    const struct {
+        const char* word;
+        bool noun; // the walk is offered too
+    } walks[] = {{"marche", true}, {"Marche", false}};
+    for (const auto& c : walks) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, 0);
+        ASSERT_NE(form, nullptr) << c.word;
+        EXPECT_NE(Text(analysis.pRoot), "march\xE9") << c.word;
+        const ASSOCIATION* verb = form->Type.Shares(bVerb) ? form : analysis.pVerbForm;
+        const WORD_FLAGS_t verbType = form->Type.Shares(bVerb) ? analysis.Type : analysis.VerbType;
+        ASSERT_NE(verb, nullptr) << c.word << ": the present of marcher is offered";
+        EXPECT_STREQ(verb->szText, c.word);
+        EXPECT_EQ(Text(verb->pRoot), "march") << c.word;
+        EXPECT_TRUE(verbType.HasAll(bVerb.Or(bPresentInd).Or(bPers1).Or(bPers3)))
+            << c.word << ": " << WORD_FLAGS_t::ToText(verbType, 0);
+        if (c.noun)
+            EXPECT_TRUE(form->Type.HasAll(bNoun.Or(bGenderF))) << c.word << ": " << WORD_FLAGS_t::ToText(form->Type, 0);
+        for (const ASSOCIATION* found : {form, analysis.pVerbForm})
+            if (found)
+                EXPECT_EQ(Text(found->pRoot).find("march\xE9"), std::string::npos) << c.word;
+    }
+}
+
+TEST_F(RootSearch, FormsOfTheIrregularVerbsAreTheirVerbs)
+{
+    // The present, imperfect and future of the lexicon's irregular verbs,
+    // as a French conjugation table writes them, analysed as a typed
+    // sentence's words are (no conjugated form made): each is its own
+    // verb, in that tense and person, whatever its stem (peu-v-ent of
+    // pouvoir, doiv-ent of devoir, boiv-ent of boire).
+    BASE_LEXICON m;
+    ASSERT_EQ(m.loaded, 1);
+    const WORD_FLAGS_t P = bPresentInd, I = bPastContInd, F = bFutureInd;
+    const struct {
+        const char* word;
+        const char* verb;
+        WORD_FLAGS_t mask; // a tense and one person the word writes
+        const char* known = nullptr; // why the analysis misses it yet: held wrong, so that a mend is seen
+    } cases[] = {
+        {"peux", "pouvoir", P.Or(bPers1)},        {"peut", "pouvoir", P.Or(bPers3)},
+        {"pouvons", "pouvoir", P.Or(bPers1P)},    {"pouvez", "pouvoir", P.Or(bPers2P)},
+        {"peuvent", "pouvoir", P.Or(bPers3P)},    {"pouvait", "pouvoir", I.Or(bPers3)},
+        {"pouvaient", "pouvoir", I.Or(bPers3P)},  {"pourra", "pouvoir", F.Or(bPers3)},
+        {"pourront", "pouvoir", F.Or(bPers3P)},   {"veut", "vouloir", P.Or(bPers3)},
+        {"voulons", "vouloir", P.Or(bPers1P)},    {"veulent", "vouloir", P.Or(bPers3P)},
+        {"voulait", "vouloir", I.Or(bPers3)},     {"voudra", "vouloir", F.Or(bPers3)},
+        {"doit", "devoir", P.Or(bPers3)},         {"devons", "devoir", P.Or(bPers1P)},
+        {"doivent", "devoir", P.Or(bPers3P)},     {"devait", "devoir", I.Or(bPers3)},
+        {"devra", "devoir", F.Or(bPers3)},        {"sait", "savoir", P.Or(bPers3)},
+        {"savent", "savoir", P.Or(bPers3P)},      {"saura", "savoir", F.Or(bPers3)},
+        {"viennent", "venir", P.Or(bPers3P)},     {"viendra", "venir", F.Or(bPers3)},
+        {"tiennent", "tenir", P.Or(bPers3P)},     {"prennent", "prendre", P.Or(bPers3P)},
+        {"boivent", "boire", P.Or(bPers3P)},      {"buvons", "boire", P.Or(bPers1P)},
+        {"buvait", "boire", I.Or(bPers3)},        {"re\xE7oivent", "recevoir", P.Or(bPers3P)},
+        {"recevra", "recevoir", F.Or(bPers3)},    {"voient", "voir", P.Or(bPers3P)},
+        {"verra", "voir", F.Or(bPers3)},          {"font", "faire", P.Or(bPers3P)},
+        {"faisait", "faire", I.Or(bPers3)},       {"fera", "faire", F.Or(bPers3)},
+        {"vont", "aller", P.Or(bPers3P)},         {"ira", "aller", F.Or(bPers3)},
+        {"\xE9" "crivent", "\xE9" "crire", P.Or(bPers3P)}, {"vivent", "vivre", P.Or(bPers3P)},
+        {"meurent", "mourir", P.Or(bPers3P)},     {"courra", "courir", F.Or(bPers3)},
+        {"connaissent", "conna\xEEtre", P.Or(bPers3P)}, {"croient", "croire", P.Or(bPers3P)},
+        {"lisent", "lire", P.Or(bPers3P)},        {"disent", "dire", P.Or(bPers3P)},
+        {"peignent", "peindre", P.Or(bPers3P)},   {"ouvrent", "ouvrir", P.Or(bPers3P),
+         "the base lexicon stores ouvrent as the subjunctive alone, and a stored form's mask is the word's: the "
+         "present indicative, which the rules write with the same text, is not added"},
+        {"servent", "servir", P.Or(bPers3P)},     {"dorment", "dormir", P.Or(bPers3P)},
+    };
+    for (const auto& c : cases) {
+        WORD_ANALYSIS_t analysis;
+        ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, c.word, WORD_ANALYSIS_t::kNoConjugatedForm);
+        if (!form) {
+            ADD_FAILURE() << c.word << ": no analysis";
+            continue;
+        }
+        // The verb stands for a form the flags may not make.
+        ASSOCIATION* infinitive = form->Type.Shares(bInfinitive) ? form : ASSOCIATION::FindInfinitive(form);
+        const bool right = infinitive && std::strcmp(infinitive->szText, c.verb) == 0 &&
+                           analysis.Type.HasAll(c.mask.Or(bVerb));
+        EXPECT_EQ(right, !c.known) << c.word << " (" << (infinitive ? infinitive->szText : "-") << "): "
+                                   << WORD_FLAGS_t::ToText(analysis.Type, 0)
+                                   << (c.known ? "; now right: remove its known mark" : "");
     }
 }
