@@ -9,7 +9,7 @@ void AppendReadingFields(const TYPED_READING& reading, ROW_FIELDS* fields)
 {
     ROW_FIELDS made;
     for (const TYPED_READING::MADE& r : reading.relations)
-        made.insert(made.end(), {r.subject, r.action, r.object, r.fourth});
+        made.insert(made.end(), {r.subject, r.action, r.object, r.fourth, FloatField(r.truth)});
     fields->insert(fields->end(),
                    {reading.act, reading.subject, reading.action, reading.object, reading.fourth,
                     FloatField(reading.truth), reading.time, reading.place, reading.placeLink, reading.goalAsked,
@@ -24,7 +24,7 @@ bool TakeReadingFields(const ROW_FIELDS& fields, size_t* at, TYPED_READING* read
         return false;
     const std::string* f = &fields[*at];
     ROW_FIELDS made;
-    if (!UnpackRowFields(f[12], &reading->actNames) || !UnpackRowFields(f[13], &made) || made.size() % 4 != 0)
+    if (!UnpackRowFields(f[12], &reading->actNames) || !UnpackRowFields(f[13], &made) || made.size() % 5 != 0)
         return false;
     reading->act = f[0];
     reading->subject = f[1];
@@ -39,8 +39,8 @@ bool TakeReadingFields(const ROW_FIELDS& fields, size_t* at, TYPED_READING* read
     reading->countAsked = f[10];
     reading->acts = std::atoi(f[11].c_str());
     reading->relations.clear();
-    for (size_t i = 0; i < made.size(); i += 4)
-        reading->relations.push_back({made[i], made[i + 1], made[i + 2], made[i + 3]});
+    for (size_t i = 0; i < made.size(); i += 5)
+        reading->relations.push_back({made[i], made[i + 1], made[i + 2], made[i + 3], FieldFloat(made[i + 4])});
     reading->made = f[14];
     reading->counted = nullptr;
     reading->reading = nullptr;
