@@ -286,7 +286,8 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         Tokenize(memory, form.words.c_str(), &words, 1);
         DropRestriction(&words);
         AskNumberOfGroups(memory, &words, &countAsked);
-        subjectMovedAfterVerb = form.subjectTakenUp && PutTakenUpSubjectAfterVerb(memory, &words, countAsked);
+        subjectMovedAfterVerb = (form.subjectTakenUp || form.askedAfterQuestionWord) &&
+                                PutTakenUpSubjectAfterVerb(memory, &words, countAsked);
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)
             clauseBreak = mainEnd;
@@ -560,6 +561,18 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
             RecordSlot(this, 4, w, 0.0f);
             return taken;
         }
+        // "o\xF9" left to no end asks where the action happens.
+        if (!element.firstMemberWord && (element.flags & ELEM_QUESTION_WORD)) {
+            CONCEPT* place = memory->FindConceptByName("Place");
+            for (int32_t i = 0; place && i < element.meaningCount; ++i) {
+                CONCEPT* meaning = element.meanings[i];
+                if (!meaning || !(meaning->conceptFlags & kConceptWhWord) || !CONCEPT::IsA(meaning, place))
+                    continue;
+                *link = position;
+                RecordSlot(this, 4, w, 0.0f);
+                return meaning;
+            }
+        }
         if (!element.firstMemberWord)
             continue;
         CONCEPT* preposition = nullptr;
@@ -655,6 +668,11 @@ void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading, uint32_t ownMeani
         CONCEPT* parent = CONCEPT::GetMainParent(end).parent;
         if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : end, kNewInstance))
             reading->pattern.SetSlot(slot, placeholder);
+    }
+    if (reading->place && (reading->place->conceptFlags & kConceptWhWord)) {
+        CONCEPT* parent = CONCEPT::GetMainParent(reading->place).parent;
+        if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : reading->place, kNewInstance))
+            reading->place = placeholder;
     }
     CONCEPT* time = reading->pattern.complement;
     if (time && (time->conceptFlags & kConceptWhWord)) {
