@@ -585,9 +585,13 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
         }
         if (!preposition)
             continue;
+        // "\xE0 midi" says when, not where: the step's time search takes it.
+        CONCEPT* day = memory->GetAccessConcept(AX_day);
+        CONCEPT* time = memory->GetAccessConcept(AX_time);
         for (int32_t i = 0; i < element.meaningCount; ++i) {
             CONCEPT* meaning = element.meanings[i];
-            if (meaning->conceptFlags & (kConceptAction | kConceptWhWord))
+            if ((meaning->conceptFlags & (kConceptAction | kConceptWhWord)) || (day && CONCEPT::IsA(meaning, day)) ||
+                (time && CONCEPT::IsA(meaning, time)))
                 continue;
             *link = preposition;
             RecordSlot(this, 4, w, 0.0f);
