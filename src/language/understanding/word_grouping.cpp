@@ -544,6 +544,11 @@ void GroupCoordinations(WORD_SEQUENCE* sequence)
         // et Marie mangent") the two nouns are the one subject.
         if (!b && OpensClause(sequence, i + 2) && VerbBefore(sequence, i))
             continue;
+        // "Le gar\xE7on que Paul \xE9coute mange": a conjunction that is also a
+        // relative pronoun, before a subject and its verb, opens a clause
+        // about the noun before it; the two nouns are no one subject.
+        if (!b && FormHas(conjunction, bPronoun) && OpensClause(sequence, i + 2))
+            continue;
         const bool alike = (a != nullptr) == (b != nullptr);
         CONCEPT* coordination = nullptr;
         if (alike && left.meaningCount > 0 && right.meaningCount > 0) {
