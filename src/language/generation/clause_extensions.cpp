@@ -760,9 +760,10 @@ void GENERATED_SENTENCE::AddDatePart(CONCEPT* part, GENERATED_WORD_GROUP* group,
 
 namespace {
 
-// The words of a time said with no preposition, added to the group: a day's
-// noun bare, a part of the day's after "ce" or "cette"; false (nothing
-// added) for any other time or link.
+// The words of a time said as the verb's complement, added to the group: a
+// day's noun bare, a part of the day's after "ce" or "cette", an hour's
+// after "\xE0" ("\xE0 midi"); false (nothing added) for any other time or
+// link.
 bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* head, GENERATED_WORD_GROUP* group)
 {
     CONCEPT* timePos = memory->GetAccessConcept(AX_timePosAction);
@@ -771,6 +772,18 @@ bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* h
     if (!timePos || !link || !target || !head || !CONCEPT::IsA(link, timePos) || !FormHas(head, bNoun))
         return false;
     if (day && CONCEPT::IsA(target, day)) {
+        group->AddWord(head, target);
+        return true;
+    }
+    // An hour said by its own word only ("midi"): one said by the word of
+    // every hour ("heure") names no time.
+    CONCEPT* hour = memory->FindConceptByName("hour");
+    if (hour && CONCEPT::IsA(target, hour) && head != FirstFormWith(hour, WORD_FLAGS_t{}) && !IsAskedConcept(target)) {
+        CONCEPT* at = FindWordConcept(memory, "\xE0", 0, nullptr);
+        ASSOCIATION* preposition = at ? ASSOCIATION::GetInterface(at) : nullptr;
+        if (!preposition)
+            return false;
+        group->AddWord(preposition, nullptr);
         group->AddWord(head, target);
         return true;
     }

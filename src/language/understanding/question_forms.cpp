@@ -51,6 +51,29 @@ bool StandsBeforeAnInvertedSubject(const std::string& word)
     return false;
 }
 
+// The word at i opens a question on a part of the clause: a question word,
+// or a preposition before quel ("\xC0 quelle heure", "Dans quelle ville").
+bool OpensAQuestion(const std::string& text, size_t i)
+{
+    static const char* const kAsking[] = {"o\xF9",  "quand", "comment", "pourquoi", "combien", "que",
+                                          "qu",     "qui",   "quoi",    "quel",     "quelle",  "quels",
+                                          "quelles"};
+    static const char* const kPrepositions[] = {"\xE0", "a", "de", "d", "dans", "avec", "pour", "chez", "sur", "sous"};
+    std::string first;
+    size_t next = i;
+    while (next < text.size() && !Blank(text[next]) && text[next] != '\'' && text[next] != '-')
+        first += Lower(text[next++]);
+    for (const char* word : kAsking)
+        if (first == word)
+            return true;
+    while (next < text.size() && (Blank(text[next]) || text[next] == '\''))
+        ++next;
+    for (const char* preposition : kPrepositions)
+        if (first == preposition)
+            return StartsWithWord(text, next, "quel");
+    return false;
+}
+
 // The clause from `from` to `to` holds a subject of its own: a word that
 // can only be part of one, and no comma (a word set apart before the
 // clause, "Demain, vient-il ?", is none).
@@ -93,6 +116,30 @@ QUESTION_FORM ReadQuestionForm(const char* text)
             s.erase(start, std::strlen(opening));
             // "qu'" stood for "que": the next word starts the clause.
             form.asked = true;
+            break;
+        }
+    }
+    // "Est-ce que" after the words that open the question ("O\xF9 est-ce
+    // que", "Qu'est-ce que", "\xC0 quelle heure est-ce que"): the same mark,
+    // the words before it asking a part of the clause after it.
+    if (OpensAQuestion(s, start)) {
+        for (size_t i = start + 1; i < s.size(); ++i) {
+            if (!(Blank(s[i - 1]) || s[i - 1] == '\''))
+                continue;
+            size_t length = 0;
+            for (const char* mark : {"est-ce que ", "est-ce qu'", "est ce que ", "est ce qu'"})
+                if (StartsWithWord(s, i, mark))
+                    length = std::strlen(mark);
+            if (length == 0)
+                continue;
+            s.erase(i, length);
+            // "Qu'est-ce que": the elided que stands alone once its mark goes.
+            if (s[i - 1] == '\'') {
+                s[i - 1] = ' ';
+                s.insert(i - 1, "e");
+            }
+            form.asked = true;
+            form.askedAfterQuestionWord = true;
             break;
         }
     }

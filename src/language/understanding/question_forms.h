@@ -1,7 +1,8 @@
-// The marks of a yes/no question that are no words of the relation: the
-// question mark that ends the sentence, "est-ce que" before the clause and
-// the euphonic "-t-" of an inverted subject ("Mange-t-il ?"). The
-// recogniser reads the sentence without them and knows it is asked.
+// The marks of a question that are no words of the relation: the question
+// mark that ends the sentence, "est-ce que" before the clause (or after the
+// question word that opens it: "O\xF9 est-ce que Paul va ?") and the
+// euphonic "-t-" of an inverted subject ("Mange-t-il ?"). The recogniser
+// reads the sentence without them and knows it is asked.
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ struct QUESTION_FORM {
     // The pronoun after the verb took up a subject said before it ("Pierre
     // lit-il le livre ?") and was left out of the words.
     bool subjectTakenUp = false;
+    // "est-ce que" stood after the question word that opens the sentence
+    // and was left out: the clause keeps its subject before the verb ("O\xF9
+    // Paul va ?"), as after a subject taken up.
+    bool askedAfterQuestionWord = false;
 };
 
 QUESTION_FORM ReadQuestionForm(const char* text);

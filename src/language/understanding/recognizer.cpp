@@ -295,7 +295,8 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         ReadWordsBesideTheirNeighbours(memory, &analysed, &words, WORD_ANALYSIS_t::kNoConjugatedForm);
         DropRestriction(&words);
         AskNumberOfGroups(memory, &words, &countAsked);
-        subjectMovedAfterVerb = form.subjectTakenUp && PutTakenUpSubjectAfterVerb(memory, &words, countAsked);
+        subjectMovedAfterVerb = (form.subjectTakenUp || form.askedAfterQuestionWord) &&
+                                PutTakenUpSubjectAfterVerb(memory, &words, countAsked);
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)
             clauseBreak = mainEnd;
@@ -569,6 +570,18 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
             RecordSlot(this, 4, w, 0.0f);
             return taken;
         }
+        // "o\xF9" left to no end asks where the action happens.
+        if (!element.firstMemberWord && (element.flags & ELEM_QUESTION_WORD)) {
+            CONCEPT* place = memory->FindConceptByName("Place");
+            for (int32_t i = 0; place && i < element.meaningCount; ++i) {
+                CONCEPT* meaning = element.meanings[i];
+                if (!meaning || !(meaning->conceptFlags & kConceptWhWord) || !CONCEPT::IsA(meaning, place))
+                    continue;
+                *link = position;
+                RecordSlot(this, 4, w, 0.0f);
+                return meaning;
+            }
+        }
         if (!element.firstMemberWord)
             continue;
         CONCEPT* preposition = nullptr;
@@ -581,9 +594,13 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
         }
         if (!preposition)
             continue;
+        // "\xE0 midi" says when, not where: the step's time search takes it.
+        CONCEPT* day = memory->GetAccessConcept(AX_day);
+        CONCEPT* time = memory->GetAccessConcept(AX_time);
         for (int32_t i = 0; i < element.meaningCount; ++i) {
             CONCEPT* meaning = element.meanings[i];
-            if (meaning->conceptFlags & (kConceptAction | kConceptWhWord))
+            if ((meaning->conceptFlags & (kConceptAction | kConceptWhWord)) || (day && CONCEPT::IsA(meaning, day)) ||
+                (time && CONCEPT::IsA(meaning, time)))
                 continue;
             *link = preposition;
             RecordSlot(this, 4, w, 0.0f);
@@ -664,6 +681,11 @@ void MakeQuestionPlaceholders(RECOGNIZER* r, READING* reading, uint32_t ownMeani
         CONCEPT* parent = CONCEPT::GetMainParent(end).parent;
         if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : end, kNewInstance))
             reading->pattern.SetSlot(slot, placeholder);
+    }
+    if (reading->place && (reading->place->conceptFlags & kConceptWhWord)) {
+        CONCEPT* parent = CONCEPT::GetMainParent(reading->place).parent;
+        if (CONCEPT* placeholder = CreateWhWordConcept(r->memory, parent ? parent : reading->place, kNewInstance))
+            reading->place = placeholder;
     }
     CONCEPT* time = reading->pattern.complement;
     if (time && (time->conceptFlags & kConceptWhWord)) {

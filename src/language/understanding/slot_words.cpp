@@ -14,6 +14,7 @@
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
+#include "memory/model/memory_api.h"
 #include "memory/model/riter.h"
 
 #include <algorithm>
@@ -282,6 +283,25 @@ bool IsTimeWord(MEMORY* memory, const ELEMENT_INFO& element)
     return true;
 }
 
+// "o\xF9" asks where: an end only of an action whose end there is a place
+// ("O\xF9 va Pierre ?"); of another it asks where the action happens ("O\xF9
+// mange Pierre ?" asks no thing eaten).
+bool AsksWhereOfAnotherEnd(const CANDIDATE* c, int32_t slot, const ELEMENT_INFO& element)
+{
+    if ((slot != 2 && slot != 3) || !(element.flags & ELEM_QUESTION_WORD) || element.firstMemberWord ||
+        !c->linkRelation)
+        return false;
+    CONCEPT* place = c->memory->FindConceptByName("Place");
+    CONCEPT* wanted = CONCEPT::Cast(c->linkRelation->data.End(slot));
+    if (!place || !wanted || CONCEPT::IsA(wanted, place))
+        return false;
+    for (int32_t i = 0; i < element.meaningCount; ++i)
+        if (element.meanings[i] && (element.meanings[i]->conceptFlags & kConceptWhWord) &&
+            CONCEPT::IsA(element.meanings[i], place))
+            return true;
+    return false;
+}
+
 // A complement whose preposition means a position ("dans la cuisine", "\xE0
 // l'h\xF4pital", "chez Marie") fills the target or the fourth end only of an
 // action whose end there is a place ("va \xE0 l'\xE9cole"); of another action,
@@ -516,7 +536,7 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     // "Lundi, Pierre ..." keep their subject and object.
     if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element))
         return false;
-    if (PlaceForAnotherEnd(c, slot, element))
+    if (PlaceForAnotherEnd(c, slot, element) || AsksWhereOfAnotherEnd(c, slot, element))
         return false;
     // An adverb says how, how often or how much ("mal", "beaucoup",
     // "lentement"): it fills no end. A question adverb asks an end.

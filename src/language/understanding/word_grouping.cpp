@@ -14,6 +14,7 @@
 #include "core/frame_allocator.h"
 #include "language/understanding/element_analysis.h"
 #include "language/understanding/genitive_complements.h"
+#include "language/understanding/number_word_values.h"
 #include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
@@ -179,6 +180,11 @@ void GroupKnownWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t
         run.words = &sequence->words[i];
         run.makeNewConcept = 1;
         CONCEPT* group = MatchWordGroups(sequence->words[i], &run, meaningRequired);
+        // A group known from an earlier sentence ("deux pommes") is none
+        // inside a number of several words ("vingt-deux pommes").
+        if (group && i > 0 && NumberWordValue(GetWordAssociation(sequence->words[i - 1])) >= 0.0 &&
+            NumberWordValue(GetWordAssociation(sequence->words[i])) >= 0.0)
+            group = nullptr;
         if (group) {
             if (FormHas(sequence->words[i], bArticle) && !pending.group) {
                 pending = {group, i, run.wordCount, run.makeNewConcept};
@@ -226,9 +232,13 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
             const bool adjectives = prev.Shares(bAdjective) && cur.Shares(bAdjective);
             const bool nounAndAdjective = adjectives && (prev.Shares(bNoun) || cur.Shares(bNoun)) &&
                                           sequence->words[j] != sequence->words[j - 1];
-            if (!change.Shares(nominal) && !prev.Shares(bPrep) && !nounAndAdjective)
+            // The words of one number stay one phrase ("vingt-deux pommes",
+            // typed as "vingt deux", "deux cents billets").
+            const bool numberWords = j > i && NumberWordValue(GetWordAssociation(sequence->words[j - 1])) >= 0.0 &&
+                                     NumberWordValue(GetWordAssociation(sequence->words[j])) >= 0.0;
+            if (!change.Shares(nominal) && !prev.Shares(bPrep) && !nounAndAdjective && !numberWords)
                 break; // no new nominal category
-            if (adjectives && !nounAndAdjective)
+            if (adjectives && !nounAndAdjective && !numberWords)
                 break;
             // A name after a noun starts a phrase of its own ("Lundi,
             // Pierre ..."): French joins a noun to a name with a preposition.
@@ -533,6 +543,11 @@ void GroupCoordinations(WORD_SEQUENCE* sequence)
         // the two clauses. Without a verb before the conjunction ("Pierre
         // et Marie mangent") the two nouns are the one subject.
         if (!b && OpensClause(sequence, i + 2) && VerbBefore(sequence, i))
+            continue;
+        // "Le gar\xE7on que Paul \xE9coute mange": a conjunction that is also a
+        // relative pronoun, before a subject and its verb, opens a clause
+        // about the noun before it; the two nouns are no one subject.
+        if (!b && FormHas(conjunction, bPronoun) && OpensClause(sequence, i + 2))
             continue;
         const bool alike = (a != nullptr) == (b != nullptr);
         CONCEPT* coordination = nullptr;

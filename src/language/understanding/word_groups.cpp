@@ -8,6 +8,7 @@
 // [SECTION] New groups
 // [SECTION] Meanings of a new group
 #include "language/understanding/word_groups.h"
+#include "language/understanding/number_word_values.h"
 
 #include "core/dyn_array.h"
 #include "language/understanding/word_flags.h"
@@ -372,21 +373,6 @@ bool NamesAThing(CONCEPT* word)
     return m && !(m->conceptFlags & kConceptAction) && !(quality && CONCEPT::IsA(m, quality));
 }
 
-// The number a number word says ("deux" 2 ... "vingt" 20); -1 for any
-// other word.
-double NumberWordValue(const ASSOCIATION* form)
-{
-    static const char* const kWords[] = {"z\xE9ro", "un",   "deux",     "trois",    "quatre",   "cinq",  "six",
-                                         "sept",    "huit", "neuf",     "dix",      "onze",     "douze", "treize",
-                                         "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf", "vingt"};
-    if (!form || !form->Type.Shares(bInvariable) || form->Type.Shares(bArticle))
-        return -1.0;
-    for (int32_t i = 0; i < static_cast<int32_t>(sizeof kWords / sizeof kWords[0]); ++i)
-        if (std::strcmp(form->szText, kWords[i]) == 0)
-            return i;
-    return -1.0;
-}
-
 // The quality an adjective means: its first meaning that is no action,
 // else a new quality (a kind of what an attribute's target is) it is made
 // to mean (as an adjective the lexicon gives no meaning).
@@ -415,6 +401,7 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
     CONCEPT* meaningConcept = nullptr;
     bool question = false;
     double number = -1.0;
+    TAL::SAID_NUMBER numberWords;
     DYN_ARRAY<CONCEPT*> attributes;
     // The group's noun names the kind, the adjectives beside it qualities of
     // the group's concept ("un gros camion", "une jeune femme", "un v\xE9lo
@@ -432,7 +419,7 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
         CONCEPT* word = run->words[i];
         ASSOCIATION* form = word ? GetWordAssociation(word) : nullptr;
         possessed = possessed || (form && form->Type.Shares(bArticle) && form->Type.Shares(bPossessive));
-        counted = counted || NumberWordValue(form) >= 0.0;
+        counted = counted || TAL::NumberWordValue(form) >= 0.0;
         if (!word || (form && (!form->Type.Shares(bNoun) || form->Type.Shares(bArticle))))
             continue;
         MEANING_PAIR first;
@@ -461,8 +448,9 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
         ASSOCIATION* form = GetWordAssociation(word);
         if (form && form->Type.Shares(bArticle))
             continue;
-        if (const double said = NumberWordValue(form); said >= 0.0) {
-            number = said;
+        if (const double said = TAL::NumberWordValue(form); said >= 0.0) {
+            numberWords.Add(said);
+            number = numberWords.Value();
             continue;
         }
         if (qualifies(i)) {

@@ -74,7 +74,8 @@ std::string QuestionKindOf(const TYPED_READING& r)
     if (r.object == "WH:Place" || r.place.rfind("WH:", 0) == 0)
         return "o\xC3\xB9";
     if (r.object.rfind("WH:", 0) == 0)
-        return r.object == "WH:thing" || r.object == "WH:person" ? "que" : "quel";
+        // A person asked as the object is asked by qui too ("Qui attends-tu ?").
+        return r.object == "WH:thing" ? "que" : r.object == "WH:person" ? "qui" : "quel";
     return "yesno";
 }
 

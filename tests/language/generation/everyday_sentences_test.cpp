@@ -195,7 +195,8 @@ bool NamesAnEnd(const std::string& w)
                        "femme", "homme", "gar\xE7on", "ami", "chats", "chiens", "caf\xE9", "viande", "soupe", "lettre",
                        "fromage", "camion", "v\xE9lo", "t\xE9l\xE9phone", "maison", "m\xE9" "decin", "jardin",
                        "h\xF4pital", "g\xE2teau", "gare", "boulanger", "boulangers", "m\xE9" "decins", "grand",
-                       "grande", "grands", "bleue", "ferm\xE9" "e", "demain", "lundi", "dimanche", "soir", "matin"});
+                       "grande", "grands", "bleue", "ferm\xE9" "e", "demain", "lundi", "dimanche", "soir", "matin",
+                       "sophie", "samedi", "midi", "magasin"});
 }
 
 // Words that go with the end they introduce: determiners, prepositions,

@@ -74,6 +74,38 @@ TEST(QuestionForms, APronounThatRepeatsTheSubjectIsNoWord)
     }
 }
 
+TEST(QuestionForms, EstCeQueAfterTheQuestionWordIsAMarkToo)
+{
+    // after: "est-ce que" stood after the words that open the question.
+    struct {
+        const char* text;
+        const char* words;
+        bool after;
+    } cases[] = {
+        {"O\xF9 est-ce que Paul va ?", "O\xF9 Paul va ?", true},
+        {"Quand est-ce que le train part ?", "Quand le train part ?", true},
+        {"Qu'est-ce que Sophie mange ?", "Que Sophie mange ?", true},
+        {"Qu'est-ce qu'il mange ?", "Que il mange ?", true},
+        {"Qui est-ce que tu attends ?", "Qui tu attends ?", true},
+        {"\xC0 quelle heure est-ce que tu pars ?", "\xC0 quelle heure tu pars ?", true},
+        {"Quelle voiture est-ce que Paul conduit ?", "Quelle voiture Paul conduit ?", true},
+        {"Combien de pommes est-ce que tu manges ?", "Combien de pommes tu manges ?", true},
+        // At the start it asks the whole clause.
+        {"Est-ce que Paul vient ?", "Paul vient ?", false},
+        // Not opened by a question word: the words stay.
+        {"Paul sait est-ce que Marie vient.", "Paul sait est-ce que Marie vient.", false},
+        {"Pour Paul est-ce que Marie vient ?", "Pour Paul est-ce que Marie vient ?", false},
+        // "c'est" is no mark.
+        {"Qui c'est ?", "Qui c'est ?", false},
+    };
+    for (const auto& c : cases) {
+        const TAL::QUESTION_FORM form = TAL::ReadQuestionForm(c.text);
+        EXPECT_EQ(form.words, c.words) << c.text;
+        EXPECT_EQ(form.askedAfterQuestionWord, c.after) << c.text;
+        EXPECT_TRUE(form.asked || !c.after) << c.text;
+    }
+}
+
 // Sentences typed in UTF-8 with characters the code page lacks (an emoji,
 // Chinese, Polish letters), read as the recogniser reads them: converted at
 // the boundary, the question marks read off, the rest split into words. Such
