@@ -193,18 +193,34 @@ bool AuxiliaryInRun(CONCEPT* word, MEMORY* memory, bool nearFuture)
 // One goes or comes somewhere, or to do what an infinitive after the
 // motion says ("viens manger", "Pierre vient manger"): the action done is
 // the motion's end, as what one wants is wanting's.
-bool MotionToDo(CONCEPT* motion, CONCEPT* candidate, CONCEPT* word, MEMORY* memory)
+bool IsMotion(CONCEPT* action, MEMORY* memory)
 {
     CONCEPT* move = memory->FindConceptByName("moveAction");
+    return move && CONCEPT::IsA(action, move);
+}
+
+bool MotionToDo(CONCEPT* motion, CONCEPT* candidate, CONCEPT* word, MEMORY* memory)
+{
     const ASSOCIATION* form = GetWordAssociation(word);
-    return move && CONCEPT::IsA(motion, move) && (candidate->conceptFlags & kConceptAction) && form &&
+    return IsMotion(motion, memory) && (candidate->conceptFlags & kConceptAction) && form &&
            form->Type.And(TENSE_MASK) == bInfinitive;
 }
 
+// A verb said in a person and a tense ("boit", "mange") is no complement of
+// the verb before it: only an infinitive or a participle joins a verb.
+// After the relative "que Paul aime", the next conjugated verb opens the
+// main clause ("boit du th\xE9"), a clause of its own.
+bool ConjugatedForm(WORD_FLAGS_t mask)
+{
+    constexpr WORD_FLAGS_t kJoining = bInfinitive.Or(bPastPart).Or(bPresentPart);
+    return mask.Shares(TENSE_MASK.Without(kJoining)) && !mask.Shares(kJoining);
+}
+
 // ExtendActionCombination; the concepts it makes are appended to made.
-// nearFuture: the run is aller before an infinitive.
-bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* negationSeen, CONCEPT** auxiliaryAction,
-            int32_t idLimit, std::vector<CONCEPT*>* made, bool nearFuture)
+// nearFuture: the run is aller before an infinitive; mask: the word's
+// flags in its sentence, with the tense its ending gave.
+bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, WORD_FLAGS_t mask, bool* negationSeen,
+            CONCEPT** auxiliaryAction, int32_t idLimit, std::vector<CONCEPT*>* made, bool nearFuture)
 {
     MEMORY* memory = candidate ? INTERFACEABLE::GetMemory(candidate) : nullptr;
     if (!combination || !memory || !word)
@@ -218,15 +234,23 @@ bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* nega
         *combination = candidate;
         return true;
     }
+    CONCEPT* current = *combination;
+    const bool afterVerb = current && !(current->conceptFlags & kConceptWhWord) && ConjugatedForm(mask);
     if (AuxiliaryInRun(word, memory, nearFuture)) {
+        // After a verb of motion, a is the \xE0 of its place typed without
+        // its accent ("va a l'ecole"); after any other verb a conjugated
+        // auxiliary is the next clause's verb ("que Pierre veut est rouge").
+        if (afterVerb && !IsMotion(current, memory))
+            return false;
         *auxiliaryAction = candidate;
         return true;
     }
-    CONCEPT* current = *combination;
     if (!current) {
         *combination = candidate;
         return true;
     }
+    if (afterVerb)
+        return false;
     bool questionOpen = false;
     if (current->conceptFlags & kConceptWhWord) {
         CONCEPT* resultAction = memory->GetAccessConcept(AX_resultAction);
@@ -281,7 +305,8 @@ bool Extend(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* nega
 bool ExtendActionCombination(CONCEPT** combination, CONCEPT* candidate, CONCEPT* word, bool* negationSeen,
                              CONCEPT** auxiliaryAction, int32_t idLimit)
 {
-    return Extend(combination, candidate, word, negationSeen, auxiliaryAction, idLimit, nullptr, false);
+    return Extend(combination, candidate, word, WORD_FLAGS_t{}, negationSeen, auxiliaryAction, idLimit, nullptr,
+                  false);
 }
 
 //-------------------------------------------------------------------------
@@ -357,8 +382,8 @@ std::vector<COMBINATION> Combine(const std::vector<ACTION_CANDIDATES>& lists, co
                     continue;
                 CONCEPT* old = slot.action;
                 const size_t madeBefore = slot.made.size();
-                const bool extended = Extend(&slot.action, list[c], word, &negationSeen, auxiliaryAction, idLimit,
-                                             &slot.made, nearFuture);
+                const bool extended = Extend(&slot.action, list[c], word, sequence->masks[first + k], &negationSeen,
+                                             auxiliaryAction, idLimit, &slot.made, nearFuture);
                 for (size_t n = madeBefore; n < slot.made.size(); ++n)
                     madeByRun->push_back({slot.made[n], slot.made[n]->id});
                 if (extended) {
