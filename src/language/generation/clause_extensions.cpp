@@ -779,8 +779,7 @@ bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* h
     // every hour ("heure") names no time.
     CONCEPT* hour = memory->FindConceptByName("hour");
     if (hour && CONCEPT::IsA(target, hour) && head != FirstFormWith(hour, WORD_FLAGS_t{}) && !IsAskedConcept(target)) {
-        CONCEPT* at = FindWordConcept(memory, "\xE0", 0, nullptr);
-        ASSOCIATION* preposition = at ? ASSOCIATION::GetInterface(at) : nullptr;
+        ASSOCIATION* preposition = HourPreposition(memory, target);
         if (!preposition)
             return false;
         group->AddWord(preposition, nullptr);

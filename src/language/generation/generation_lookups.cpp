@@ -205,6 +205,15 @@ CONCEPT* GetOwnClass(CONCEPT* node)
                       2);
 }
 
+ASSOCIATION* HourPreposition(MEMORY* memory, CONCEPT* time)
+{
+    CONCEPT* hour = memory ? memory->FindConceptByName("hour") : nullptr;
+    if (!hour || !time || !CONCEPT::IsA(time, hour))
+        return nullptr;
+    CONCEPT* at = FindWordConcept(memory, "\xE0", 0, nullptr);
+    return at ? ASSOCIATION::GetInterface(at) : nullptr;
+}
+
 bool IsAskedConcept(CONCEPT* node)
 {
     constexpr uint32_t kPlaceholderFlag = 0x1;

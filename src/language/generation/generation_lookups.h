@@ -24,6 +24,10 @@ bool ConceptIsAction(const CONCEPT* node);
 // which alone takes an article and a number. Such a form names the concept
 // only when no other word does.
 bool IsVerbFormOfThing(const ASSOCIATION* form, const CONCEPT* node);
+// The preposition a time said as the verb's complement takes: "\xE0" before
+// an hour, asked or named ("\xE0 midi", "\xE0 quelle heure"); null for any
+// other time (a day is said bare).
+ASSOCIATION* HourPreposition(MEMORY* memory, CONCEPT* time);
 // truth > 0: a is a kind of b; otherwise a is known not to be a kind of b.
 bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth);
 // Element order of a word group or grammar model: its first element (a

@@ -553,6 +553,13 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     CONCEPT* whWord = memory->GetAccessConcept(AX_whWord);
     CONCEPT* kind = GetWhKind(pRelation, node);
     if (!kind) {
+        // An hour asked takes the \xE0 its answer is said after ("\xE0 quelle
+        // heure" as "\xE0 midi"); a day asked is bare as a day said.
+        CONCEPT* timePos = memory->GetAccessConcept(AX_timePosAction);
+        CONCEPT* link = EndConcept(pRelation, 1);
+        if (link && node == EndConcept(pRelation, 2) && IsAByTruth(link, timePos, pRelation->data.fTruth))
+            if (ASSOCIATION* at = HourPreposition(memory, node))
+                group->AddWord(at, nullptr);
         // quel, quelle, quels, quelles.
         if (ASSOCIATION* quel = GetWordFormOfConcept(whWord, nullptr, bArticle, 1))
             ApplyDeterminerEnding(this, noun, P, whWord, group->AddWord(quel, nullptr));
