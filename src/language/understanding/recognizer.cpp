@@ -519,6 +519,11 @@ void CANDIDATE::FindIndirectObject()
     for (int32_t w = linkWord + 1; w < limit; ++w) {
         const ELEMENT_INFO& element = recognizer->elements[w];
         const ASSOCIATION* form = recognizer->FormOf(w);
+        if (!usedWords.Test(w) && element.meaningCount > 0 && StressedPronounToWhom(this, w)) {
+            pattern.SetSlot(3, element.meanings[0]);
+            RecordSlot(this, 3, w, 0.0f);
+            return;
+        }
         if (usedWords.Test(w) || !(element.flags & ELEM_HAS_PREPOSITION) || !form)
             continue;
         const bool toWhom =
