@@ -250,17 +250,12 @@ void ReadPronominalCompoundPast(RECOGNIZER* r, int32_t i)
         const ASSOCIATION* form = members[m] ? ASSOCIATION::GetInterface(members[m]) : nullptr;
         if (!form || !form->Type.Shares(bVerb))
             continue;
-        CONCEPT* pair[2] = {se, members[m]};
-        WORD_RUN run;
-        run.wordCount = 2;
-        run.runLength = 2;
-        run.words = pair;
-        CONCEPT* group = MatchWordGroups(se, &run, 1);
-        CONCEPT* meaning = group && run.wordCount == 2 ? GetBestMeaning(group) : nullptr;
-        if (!meaning || !(meaning->conceptFlags & kConceptAction))
+        CONCEPT* meaning = PronominalVerbAction(se, members[m]);
+        if (!meaning)
             continue;
         element.meanings[0] = meaning;
         element.meaningCount = 1;
+        element.flags |= ELEM_PRONOMINAL;
         return;
     }
 }
@@ -759,6 +754,11 @@ void GiveSubjectAsReflexiveObject(RECOGNIZER* r, READING* reading, const CANDIDA
     INTERFACEABLE* subject = reading->pattern.Slot(0);
     INTERFACEABLE* object = reading->pattern.Slot(2);
     if (!reflexive || !subject || (object && (ConceptFlagsOf(object) & kConceptAction)))
+        return;
+    // When se and the verb mean the action together ("se lever"), se is
+    // part of the verb, not its object: "Marie s'est lev\xE9e" as "Marie
+    // se l\xE8ve", whose group holds se.
+    if (best.linkWord >= 0 && (r->elements[best.linkWord].flags & ELEM_PRONOMINAL))
         return;
     reading->pattern.SetSlot(2, subject);
 }
