@@ -24,6 +24,7 @@ constexpr uint32_t ELEM_ARTICLE = 0x08;         // a single word that is an arti
 constexpr uint32_t ELEM_HAS_PREPOSITION = 0x10; // a nominal group with a preposition
 constexpr uint32_t ELEM_HAS_NOUN = 0x20;        // a nominal group with a noun (not also a preposition)
 constexpr uint32_t ELEM_QUESTION_WORD = 0x40;   // the word, or a member word, means whWord
+constexpr uint32_t ELEM_PRONOMINAL = 0x80;      // an action group that means, with the se before it, a pronominal verb
 
 struct ELEMENT_INFO {
     static constexpr int32_t kMeaningsMax = 50;

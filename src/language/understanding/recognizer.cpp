@@ -250,17 +250,12 @@ void ReadPronominalCompoundPast(RECOGNIZER* r, int32_t i)
         const ASSOCIATION* form = members[m] ? ASSOCIATION::GetInterface(members[m]) : nullptr;
         if (!form || !form->Type.Shares(bVerb))
             continue;
-        CONCEPT* pair[2] = {se, members[m]};
-        WORD_RUN run;
-        run.wordCount = 2;
-        run.runLength = 2;
-        run.words = pair;
-        CONCEPT* group = MatchWordGroups(se, &run, 1);
-        CONCEPT* meaning = group && run.wordCount == 2 ? GetBestMeaning(group) : nullptr;
-        if (!meaning || !(meaning->conceptFlags & kConceptAction))
+        CONCEPT* meaning = PronominalVerbAction(se, members[m]);
+        if (!meaning)
             continue;
         element.meanings[0] = meaning;
         element.meaningCount = 1;
+        element.flags |= ELEM_PRONOMINAL;
         return;
     }
 }
@@ -519,6 +514,11 @@ void CANDIDATE::FindIndirectObject()
     for (int32_t w = linkWord + 1; w < limit; ++w) {
         const ELEMENT_INFO& element = recognizer->elements[w];
         const ASSOCIATION* form = recognizer->FormOf(w);
+        if (!usedWords.Test(w) && element.meaningCount > 0 && StressedPronounToWhom(this, w)) {
+            pattern.SetSlot(3, element.meanings[0]);
+            RecordSlot(this, 3, w, 0.0f);
+            return;
+        }
         if (usedWords.Test(w) || !(element.flags & ELEM_HAS_PREPOSITION) || !form)
             continue;
         const bool toWhom =
@@ -754,6 +754,11 @@ void GiveSubjectAsReflexiveObject(RECOGNIZER* r, READING* reading, const CANDIDA
     INTERFACEABLE* subject = reading->pattern.Slot(0);
     INTERFACEABLE* object = reading->pattern.Slot(2);
     if (!reflexive || !subject || (object && (ConceptFlagsOf(object) & kConceptAction)))
+        return;
+    // When se and the verb mean the action together ("se lever"), se is
+    // part of the verb, not its object: "Marie s'est lev\xE9e" as "Marie
+    // se l\xE8ve", whose group holds se.
+    if (best.linkWord >= 0 && (r->elements[best.linkWord].flags & ELEM_PRONOMINAL))
         return;
     reading->pattern.SetSlot(2, subject);
 }

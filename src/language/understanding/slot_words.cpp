@@ -532,6 +532,8 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
         return false;
     if (!swapped && slot != 0 && slot != -1 && IsSubjectPronoun(form))
         return false;
+    if (slot == 2 && StressedPronounToWhom(c, w))
+        return false;
     // A day or a time fills no end of the relation: "Pierre vient demain",
     // "Lundi, Pierre ..." keep their subject and object.
     if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element))
@@ -779,6 +781,32 @@ bool MatchSlot(CANDIDATE* c, CONCEPT* expected, int32_t slot, int32_t* position)
         }
     }
     return c->pattern.Slot(slot) != nullptr;
+}
+
+// A stressed pronoun (moi, toi) joined after the verb of an order is the
+// one the action goes to when something else is given: a word after it
+// ("Donne-moi le livre !") or le, la, les between ("Donne-le-moi !"). With
+// nothing else ("\xC9" "coute-moi !") it is the target.
+bool StressedPronounToWhom(const CANDIDATE* c, int32_t w)
+{
+    const ASSOCIATION* form = c->recognizer->FormOf(w);
+    if (!form || !form->Type.Shares(bPronoun) || form->Type.Shares(bPrevVerb.Or(bArticle)) ||
+        IsPossibleSubjectPronoun(form) || c->linkWord < 0 || w <= c->linkWord)
+        return false;
+    const RECOGNIZER* r = c->recognizer;
+    if (r->elements[w].flags & ELEM_QUESTION_WORD)
+        return false;
+    // An order: the structure whose subject is the one spoken to, unsaid.
+    const int32_t opening = c->clauseStart > 0 ? c->clauseStart : 0;
+    const auto* structure = c->model && !c->model->HasLocutionary() ? static_cast<const MODEL::STRUCTURE*>(c->source)
+                                                                     : nullptr;
+    if (c->linkWord != opening || !structure || structure->implicitSlot != 0)
+        return false;
+    for (int32_t between = c->linkWord + 1; between < w; ++between)
+        if (!IsArticlePronoun(r->FormOf(between)))
+            return false;
+    const int32_t limit = c->clauseLimit >= 0 ? c->clauseLimit : r->WordCount();
+    return w > c->linkWord + 1 || w + 1 < limit;
 }
 
 } // namespace TAL

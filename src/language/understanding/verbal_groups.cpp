@@ -10,8 +10,10 @@
 
 #include "language/understanding/compound_past_auxiliaries.h"
 #include "language/understanding/slot_words.h"
+#include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_grouping.h"
+#include "language/understanding/word_groups.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
 #include "memory/model/element_memory.h"
@@ -443,7 +445,52 @@ bool StartsNearFuture(const WORD_SEQUENCE* sequence, int32_t first, int32_t end)
             return true;
     return false;
 }
+
+// A pronominal verb whose verb alone means nothing ("se lever"): in its
+// compound past se stands before \xEAtre ("s'est lev\xE9e"), so the
+// participle has no action of its own and the run would end on it. It
+// means there what se and its verb mean together. Null when the word is
+// no such participle.
+CONCEPT* PronominalParticipleAction(const WORD_SEQUENCE* sequence, int32_t first, int32_t at)
+{
+    if (first <= 0 || at <= first)
+        return nullptr;
+    const ASSOCIATION* se = GetWordAssociation(sequence->words[first - 1]);
+    const ASSOCIATION* participle = GetWordAssociation(sequence->words[at]);
+    CONCEPT* auxiliary = sequence->words[first];
+    MEMORY* memory = auxiliary ? INTERFACEABLE::GetMemory(auxiliary) : nullptr;
+    CONCEPT* auxilaryB = memory ? memory->GetAccessConcept(AX_auxilaryB) : nullptr;
+    if (!se || !se->Type.Shares(bPronomVerb) || !se->Type.Shares(bPrevVerb) || !participle ||
+        !participle->Type.Shares(bVerb) || !sequence->masks[at].Shares(bPastPart) || !auxilaryB ||
+        !CONCEPT::IsA(auxiliary, auxilaryB))
+        return nullptr;
+    return PronominalVerbAction(sequence->words[first - 1], sequence->words[at]);
+}
 } // namespace
+
+CONCEPT* PronominalVerbAction(CONCEPT* se, CONCEPT* verbWord)
+{
+    const ASSOCIATION* form = verbWord ? GetWordAssociation(verbWord) : nullptr;
+    if (!se || !form)
+        return nullptr;
+    // A participle is read as its verb's word, or as a stored word of its
+    // own ("lev\xE9s") among whose sources the verb is.
+    for (int32_t k = -1; k < form->aSources.count; ++k) {
+        CONCEPT* verb = k < 0 ? verbWord : WORD_ANALYSIS_t::GetConcept(form->aSources[k], WORDF_NO_CREATE);
+        if (!verb)
+            continue;
+        CONCEPT* pair[2] = {se, verb};
+        WORD_RUN run;
+        run.wordCount = 2;
+        run.runLength = 2;
+        run.words = pair;
+        CONCEPT* group = MatchWordGroups(se, &run, 1);
+        CONCEPT* meaning = group && run.wordCount == 2 ? GetBestMeaning(group) : nullptr;
+        if (meaning && (meaning->conceptFlags & kConceptAction))
+            return meaning;
+    }
+    return nullptr;
+}
 
 void GroupVerbalRuns(WORD_SEQUENCE* sequence)
 {
@@ -472,8 +519,13 @@ void GroupRuns(WORD_SEQUENCE* sequence)
         for (; end < sequence->Count(); ++end) {
             lists.emplace_back();
             if (CollectActionCandidates(sequence->words[end], end == i, &lists.back(), &verbFormSeen,
-                                        &questionSeen) == 0)
-                break;
+                                        &questionSeen) == 0) {
+                CONCEPT* pronominal = PronominalParticipleAction(sequence, i, end);
+                if (!pronominal)
+                    break;
+                lists.back().push_back(pronominal);
+                verbFormSeen = GetWordAssociation(sequence->words[end]);
+            }
             if (!lists.back().front()) {
                 if (withoutActionCount == kPositionsWithoutActionMax) {
                     lists.back().clear(); // the run ends before a fifth position without action

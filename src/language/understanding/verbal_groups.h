@@ -35,6 +35,9 @@ namespace TAL {
 // position without action, and builds at most 256 combinations at once (a
 // word's further candidates are not tried beyond).
 void GroupVerbalRuns(WORD_SEQUENCE* sequence);
+// The action a pronominal verb's known group means ("se lever"), from se
+// and the verb's word or its participle's; null when the two make none.
+CONCEPT* PronominalVerbAction(CONCEPT* se, CONCEPT* verbWord);
 
 //-------------------------------------------------------------------------
 // [SECTION] Candidates and combinations
