@@ -5,6 +5,7 @@
 #include "core/dyn_array.h"
 #include "core/frame_allocator.h"
 #include "language/understanding/word_flags.h"
+#include "language/understanding/word_groups.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/model/concept.h"
@@ -135,6 +136,13 @@ void AnalyseElement(ELEMENT_INFO* info, CONCEPT* element, WORD_FLAGS_t mask)
     ASSOCIATION* form = ASSOCIATION::GetInterface(element);
     if (!form)
         return;
+    // An adjective alone ("la maison est grande") means its quality as it
+    // does beside a noun: without one, the end it fills would keep the
+    // default of its slot, which the last quality talked about then stands
+    // in for.
+    if (info->meaningCount == 0 && form->Type.Shares(bAdjective) && !form->Type.Shares(bArticle))
+        if (CONCEPT* quality = AdjectiveQuality(element))
+            info->meanings[info->meaningCount++] = quality;
     SetFlag(info, ELEM_QUESTION_WORD, MeansQuestion(element, memory->GetAccessConcept(AX_whWord)));
     SetFlag(info, ELEM_ARTICLE, form->Type.And(CATEGORY_MASK) == bArticle);
 }

@@ -373,25 +373,6 @@ bool NamesAThing(CONCEPT* word)
     return m && !(m->conceptFlags & kConceptAction) && !(quality && CONCEPT::IsA(m, quality));
 }
 
-// The quality an adjective means: its first meaning that is no action,
-// else a new quality (a kind of what an attribute's target is) it is made
-// to mean (as an adjective the lexicon gives no meaning).
-CONCEPT* AdjectiveQuality(CONCEPT* word)
-{
-    MEANING_PAIR pair;
-    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    while (NextMeaning(word, &pair, &it)->entry->relation) {
-        CONCEPT* m = CONCEPT::Cast(pair.element);
-        if (m && !(m->conceptFlags & kConceptAction))
-            return m;
-    }
-    MEMORY* memory = INTERFACEABLE::GetMemory(word);
-    CONCEPT* quality = memory ? memory->CreateConcept(QualityKind(memory), nullptr, 0x200, 1.0f) : nullptr;
-    if (quality)
-        AddMeaning(word, quality, 0);
-    return quality;
-}
-
 // The meaning concept of a nominal group, built from its words' meanings.
 void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
 {
@@ -530,3 +511,24 @@ void LookForMeaning(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* group)
 }
 
 } // namespace
+
+// The quality an adjective means: its first meaning that is no action,
+// else a new quality (a kind of what an attribute's target is) it is made
+// to mean (as an adjective the lexicon gives no meaning).
+CONCEPT* AdjectiveQuality(CONCEPT* word)
+{
+    if (!word)
+        return nullptr;
+    MEANING_PAIR pair;
+    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    while (NextMeaning(word, &pair, &it)->entry->relation) {
+        CONCEPT* m = CONCEPT::Cast(pair.element);
+        if (m && !(m->conceptFlags & kConceptAction))
+            return m;
+    }
+    MEMORY* memory = INTERFACEABLE::GetMemory(word);
+    CONCEPT* quality = memory ? memory->CreateConcept(QualityKind(memory), nullptr, 0x200, 1.0f) : nullptr;
+    if (quality)
+        AddMeaning(word, quality, 0);
+    return quality;
+}

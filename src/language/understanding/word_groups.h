@@ -64,6 +64,13 @@ enum class GROUP_MEANING {
 CONCEPT* MakeWordGroupConcept(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* meaning,
                               GROUP_MEANING sought = GROUP_MEANING::kLookFor);
 
+// The quality the adjective's word means, an attributive one ("une grande
+// maison") as one said after \xEAtre ("la maison est grande"): its first
+// meaning that is no action, else a new quality made for it (a kind of
+// attributeAction's target) that the word is made to mean. Null without
+// memory.
+CONCEPT* AdjectiveQuality(CONCEPT* word);
+
 // The group takes the meaning that the element's relation along meaning
 // points to: when the element has <element, meaning, R> with R a relation
 // holding the meaning, R's end where the meaning stands (the meaning itself,

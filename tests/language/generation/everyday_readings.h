@@ -197,6 +197,21 @@ inline double ReadingsCountOf(CONCEPT* end)
     return value ? value->value : -1.0;
 }
 
+// A quality is no concept of its own name: the row names it by its
+// adjective ("grand"), and the end is right when it is (or is a kind of)
+// a quality that adjective's word means, as an attribute is checked.
+inline bool ReadingsIsQualityOf(DIALOG_MEMORY& m, CONCEPT* end, const std::string& adjectiveUtf8)
+{
+    CONCEPT* attribute = m.Find("attributeAction");
+    CONCEPT* quality = attribute ? CONCEPT::GetSubElement(attribute, 2, 0) : nullptr;
+    const std::string text = Utf8ToAnsiScratch(adjectiveUtf8.c_str());
+    CONCEPT* word = FindWordByText(m.memory, text.c_str());
+    if (!end || !quality || !word || end == quality || !CONCEPT::IsA(end, quality))
+        return false;
+    MEANING_PAIR pair;
+    return FindMeaning(&pair, word, end) || FindMeaning(&pair, word, CONCEPT::GetEffectiveParent(end));
+}
+
 // What the reading misses of the row's tense, attributes and numbers.
 inline std::string ReadingFurtherMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, const TYPED_READING& seen)
 {
@@ -232,7 +247,8 @@ inline std::string ReadingMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, co
                                                     {"time", seen.time},     {"place", seen.place}};
     for (const auto& [key, name] : row.ends)
         if (name == "-" ? !ReadingsNoEnd(got.at(key), row.sentence)
-                        : !ReadingsSameName(got.at(key), ReadingsExpected(m, name)))
+                        : !ReadingsSameName(got.at(key), ReadingsExpected(m, name)) &&
+                              !(key == "target" && ReadingsIsQualityOf(m, ReadingsEndConcept(seen, key), name)))
             out << key << " " << got.at(key) << " for " << ReadingsExpected(m, name) << "; ";
     // A question keeps the null truth of what it asks; a negated one the
     // negation's sign on it ("Ne dors-tu pas ?": 0 times -1).
