@@ -176,7 +176,12 @@ TEST(ProcessCopy, NoCopyWhileAnotherThreadRuns)
     changed.notify_all();
     other.join();
     EXPECT_FALSE(ran);
-    // The thread gone, copies are made again.
+    // The thread gone, copies are made again. A joined thread leaves the
+    // process's list of threads a moment after the join returns, later on
+    // a busy machine: wait for that, within a generous bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (!platform::ProcessCopyPossible() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     EXPECT_TRUE(platform::ProcessCopyPossible());
     EXPECT_EQ(platform::RunInProcessCopy([] { return std::string("ran"); }, kGenerousMs).bytes, "ran");
 }

@@ -1,33 +1,30 @@
 #include "language/generation/number_words.h"
+#include "language/understanding/french_number_words.h"
 
 #include <cmath>
 #include <string>
 
 namespace {
 
-const char* const kUnits[] = {"z\xE9ro", "un",       "deux",     "trois",    "quatre",   "cinq",    "six",
-                              "sept",    "huit",     "neuf",     "dix",      "onze",     "douze",   "treize",
-                              "quatorze", "quinze",  "seize",    "dix-sept", "dix-huit", "dix-neuf"};
-// The tens from twenty; seventy and ninety are said on sixty and eighty.
-const char* const kTens[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante", "soixante",
-                             "quatre-vingt", "quatre-vingt"};
+using TAL::kFrenchTens;
+using TAL::kFrenchUnits;
 
 // 1 to 99. last: the number ends here (quatre-vingts takes its "s").
 std::string BelowHundred(int n, bool last)
 {
     if (n < 20)
-        return kUnits[n];
+        return kFrenchUnits[n];
     const int tens = n / 10;
     // Seventy and ninety count on from sixty and eighty: soixante-dix-sept.
     const int rest = tens == 7 || tens == 9 ? n % 10 + 10 : n % 10;
-    std::string words = kTens[tens];
+    std::string words = kFrenchTens[tens];
     if (rest == 0)
         return tens == 8 && last ? words + "s" : words;
     // "et" joins un and onze to the tens up to sixty and to soixante; never
     // to quatre-vingt.
     if ((rest == 1 || rest == 11) && tens < 8)
-        return words + " et " + kUnits[rest];
-    return words + "-" + kUnits[rest];
+        return words + " et " + kFrenchUnits[rest];
+    return words + "-" + kFrenchUnits[rest];
 }
 
 // 1 to 999.
@@ -37,7 +34,7 @@ std::string BelowThousand(int n, bool last)
     const int rest = n % 100;
     std::string words;
     if (hundreds > 0) {
-        words = hundreds == 1 ? "cent" : std::string(kUnits[hundreds]) + " cent";
+        words = hundreds == 1 ? "cent" : std::string(kFrenchUnits[hundreds]) + " cent";
         if (rest == 0)
             return hundreds > 1 && last ? words + "s" : words;
         words += " ";
@@ -54,7 +51,7 @@ bool WriteNumberInWords(double value, bool feminine, char* out, size_t size)
     const long n = static_cast<long>(value);
     std::string words;
     if (n == 0) {
-        words = kUnits[0];
+        words = kFrenchUnits[0];
     } else {
         const int thousands = static_cast<int>(n / 1000);
         const int rest = static_cast<int>(n % 1000);

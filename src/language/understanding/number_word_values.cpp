@@ -1,27 +1,34 @@
 // Numbers said in words (see number_word_values.h).
 #include "language/understanding/number_word_values.h"
 
+#include "language/understanding/french_number_words.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/word_meanings.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace TAL {
 
 double NumberWordValue(const ASSOCIATION* form)
 {
+    // The words said alone: the units up to seize (dix-sept is dix and
+    // sept as typed), the tens up to soixante, and the multipliers.
     static const struct {
         const char* text;
         double value;
-    } kWords[] = {{"z\xE9ro", 0},     {"un", 1},       {"deux", 2},      {"trois", 3},     {"quatre", 4},
-                  {"cinq", 5},        {"six", 6},      {"sept", 7},      {"huit", 8},      {"neuf", 9},
-                  {"dix", 10},        {"onze", 11},    {"douze", 12},    {"treize", 13},   {"quatorze", 14},
-                  {"quinze", 15},     {"seize", 16},   {"vingt", 20},    {"vingts", 20},   {"trente", 30},
-                  {"quarante", 40},   {"cinquante", 50}, {"soixante", 60}, {"cent", 100},  {"cents", 100},
-                  {"mille", 1000}};
+    } kMultipliers[] = {{"vingts", 20}, {"cent", 100}, {"cents", 100}, {"mille", 1000}};
+    constexpr int32_t kLastUnitAlone = 16;
+    constexpr int32_t kLastTenAlone = 6;
     if (!form || !form->Type.Shares(bInvariable) || form->Type.Shares(bArticle))
         return -1.0;
-    for (const auto& word : kWords)
+    for (int32_t unit = 0; unit <= kLastUnitAlone; ++unit)
+        if (std::strcmp(form->szText, kFrenchUnits[unit]) == 0)
+            return unit;
+    for (int32_t ten = 2; ten <= kLastTenAlone; ++ten)
+        if (std::strcmp(form->szText, kFrenchTens[ten]) == 0)
+            return ten * 10;
+    for (const auto& word : kMultipliers)
         if (std::strcmp(form->szText, word.text) == 0)
             return word.value;
     return -1.0;
