@@ -1145,7 +1145,7 @@ GENERATED_WORD_GROUP* GENERATED_SENTENCE::BuildShortAnswer(RELATION* relation, i
     if (LinkFormWith(link, bAdverb))
         return AddAdverbAnswerGroup(relation, firstGroup);
     // 5.
-    if (subjectAnswers && subject && !IsKnownConcept(subject) && !bSubjectIsParticipant) {
+    if (subjectAnswers && subject && !bSubjectIsParticipant && !IsKnownConcept(subject)) {
         bAnswerMarker = 1;
         return AddSubjectAnswerGroup(relation, firstGroup);
     }
