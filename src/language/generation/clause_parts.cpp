@@ -146,10 +146,10 @@ void GENERATED_SENTENCE::RealiseSubjectPronoun(WORD_FLAGS_t* person, CONCEPT* no
     if (IsImpersonalVerb()) {
         form = FindGrammarForm(subjectPronoun, bPronoun.Or(bPers3).Or(bGenderM));
         p = bPers3;
-        // A participant is asked first: the speaker and the listener are
-        // ends of a record for every sentence said, which the question of
-        // whether a concept is known reads through.
     } else if (bSubjectIsParticipant || !IsKnownConcept(node)) {
+        // (A participant is told first: the speaker and the listener are
+        // ends of a record for every sentence said, which the question of
+        // whether a concept is known reads through.)
         if (IsSpeakerAndListener(node)) {
             p = bPers1P;
             form = FindGrammarForm(subjectPronoun, bPronoun.Or(bPers1P));
