@@ -351,6 +351,42 @@ private:
         return false;
     }
 
+    // The stored form would answer, by the tense and person bits its mask
+    // holds, a slot of the verb that writes another text.
+    static bool AnswersAnotherSlot(const VERB& verb, const ASSOCIATION* form)
+    {
+        const WORD_FLAGS_t finite = TENSE_MASK.Or(PERSONS);
+        for (int32_t slot = 0; slot < kVerbSlotCount; ++slot) {
+            const WORD_FLAGS_t asked = VerbSlotMask(slot);
+            if (asked.Shares(bPastPart.Or(bPresentPart)) || !form->Type.HasAll(asked.And(finite)))
+                continue;
+            if (!Expected(verb, slot, form->szText))
+                return true;
+        }
+        return false;
+    }
+
+    // A typed word found as a stored form takes the stored form's mask
+    // alone, so the form carries every slot of the verb that writes its
+    // text (ouvrent: the present as well as the subjunctive the rules
+    // missed). A mask is tenses by persons: a slot is added only when the
+    // form then answers no slot of another text (ouvre of the imperative
+    // cannot take the present's first person, or it would answer the
+    // present's second) and no slot of the verb goes wrong by it.
+    void WidenStoredForm(VERB* verb, ASSOCIATION* form)
+    {
+        const SLOT_BITS before = WrongSlots(verb->infinitive, *verb);
+        for (int32_t slot = 0; slot < kVerbSlotCount; ++slot) {
+            const std::vector<std::string>& forms = verb->expected[slot];
+            if (form->Type.HasAll(VerbSlotMask(slot)) || std::find(forms.begin(), forms.end(), form->szText) == forms.end())
+                continue;
+            const WORD_FLAGS_t saved = form->Type;
+            form->Type = form->Type.Or(VerbSlotMask(slot));
+            if (AnswersAnotherSlot(*verb, form) || (WrongSlots(verb->infinitive, *verb) & ~before))
+                form->Type = saved;
+        }
+    }
+
     // before: the verb's wrong slots as the lexicon stands.
     bool MendWithStoredForm(VERB* verb, int32_t slot, SLOT_BITS before)
     {
@@ -383,7 +419,10 @@ private:
         ASSOCIATION::Link(infinitive, form);
         verb->stored.push_back(form);
         verb->stats->storedForms += 1;
-        return mended();
+        if (!mended())
+            return false;
+        WidenStoredForm(verb, form);
+        return true;
     }
 
     void Mend(VERB* verb)

@@ -34,6 +34,23 @@ double NumberWordValue(const ASSOCIATION* form)
     return -1.0;
 }
 
+double UnitJoinedByEt(const ASSOCIATION* ten, const ASSOCIATION* et, const ASSOCIATION* unit)
+{
+    // un is an article as much as a number: it counts here by its text,
+    // after the et that only a number puts there.
+    if (!et || !unit || std::strcmp(et->szText, "et") != 0)
+        return -1.0;
+    const double tens = NumberWordValue(ten);
+    if (!(tens >= 20.0 && tens <= 60.0) || static_cast<long>(tens) % 10 != 0)
+        return -1.0;
+    if (std::strcmp(unit->szText, "un") == 0 || std::strcmp(unit->szText, "une") == 0)
+        return 1.0;
+    // Seventy is said on sixty, and only its eleven takes et.
+    if (tens == 60.0 && std::strcmp(unit->szText, kFrenchUnits[11]) == 0)
+        return 11.0;
+    return -1.0;
+}
+
 void SAID_NUMBER::Add(double word)
 {
     if (word == 1000.0) {

@@ -1,7 +1,7 @@
 // Numbers said in words as a user types them: the number one French number
 // word says ("deux", "vingt", "cent"), and the number several of them say
 // one after another ("vingt-deux" typed as "vingt deux", "quatre-vingt-dix",
-// "deux cents", "trois mille"). Texts are Windows-1252.
+// "vingt et un", "deux cents", "trois mille"). Texts are Windows-1252.
 #pragma once
 
 struct ASSOCIATION;
@@ -11,6 +11,12 @@ namespace TAL {
 // The number the word says; -1 for a word that is no number word (or an
 // article, as "un" before a noun).
 double NumberWordValue(const ASSOCIATION* form);
+
+// The unit that "et" joins to the ten said before it, inside one number:
+// un or une after vingt up to soixante ("vingt et un", "quarante et une"),
+// onze after soixante ("soixante et onze"); -1 when the three words are no
+// such number (et then links what it links).
+double UnitJoinedByEt(const ASSOCIATION* ten, const ASSOCIATION* et, const ASSOCIATION* unit);
 
 // The words of one number, added in the order they are said: each adds to
 // the number said so far, but cent and mille multiply what stands before

@@ -86,6 +86,16 @@ bool IsVerbOrVerbalGroup(CONCEPT* word)
     return FormHas(word, bVerb) || (verbalGroupGR && CONCEPT::IsA(word, verbalGroupGR));
 }
 
+// The et at position j joins a ten to its unit inside one number ("vingt
+// et un livres").
+bool EtInsideNumber(TAL::WORD_SEQUENCE* sequence, int32_t j)
+{
+    if (j < 1 || j + 1 >= sequence->Count())
+        return false;
+    auto form = [&](int32_t k) { return sequence->words[k] ? GetWordAssociation(sequence->words[k]) : nullptr; };
+    return TAL::UnitJoinedByEt(form(j - 1), form(j), form(j + 1)) >= 0.0;
+}
+
 } // namespace
 
 namespace TAL {
@@ -185,6 +195,9 @@ void GroupKnownWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t
         if (group && i > 0 && NumberWordValue(GetWordAssociation(sequence->words[i - 1])) >= 0.0 &&
             NumberWordValue(GetWordAssociation(sequence->words[i])) >= 0.0)
             group = nullptr;
+        // Nor one that starts on the unit of "vingt et un livres".
+        if (group && EtInsideNumber(sequence, i - 1))
+            group = nullptr;
         if (group) {
             if (FormHas(sequence->words[i], bArticle) && !pending.group) {
                 pending = {group, i, run.wordCount, run.makeNewConcept};
@@ -218,6 +231,12 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
         WORD_FLAGS_t prev = {};
         int32_t j = i;
         for (; j < sequence->Count(); ++j) {
+            // "vingt et un": the et and the unit after it are the number's,
+            // though et is a conjunction and un an article.
+            if (j > i && EtInsideNumber(sequence, j)) {
+                GetWordTypeMask(sequence->words[++j], &prev);
+                continue;
+            }
             WORD_FLAGS_t cur = {};
             GetWordTypeMask(sequence->words[j], &cur);
             const WORD_FLAGS_t change = {prev.low ^ cur.low, prev.high ^ cur.high};

@@ -427,6 +427,17 @@ void BuildNominalMeaning(TAL::WORD_RUN* run, CONCEPT* group, MEMORY* memory)
         if (!word)
             continue;
         ASSOCIATION* form = GetWordAssociation(word);
+        // "vingt et un": et adds the unit after it to the number.
+        if (i > 0 && i + 1 < run->runLength && run->words[i - 1] && run->words[i + 1]) {
+            const double unit = TAL::UnitJoinedByEt(GetWordAssociation(run->words[i - 1]), form,
+                                                    GetWordAssociation(run->words[i + 1]));
+            if (unit >= 0.0) {
+                numberWords.Add(unit);
+                number = numberWords.Value();
+                ++i;
+                continue;
+            }
+        }
         if (form && form->Type.Shares(bArticle))
             continue;
         if (const double said = TAL::NumberWordValue(form); said >= 0.0) {

@@ -500,9 +500,7 @@ TEST_F(RootSearch, FormsOfTheIrregularVerbsAreTheirVerbs)
         {"meurent", "mourir", P.Or(bPers3P)},     {"courra", "courir", F.Or(bPers3)},
         {"connaissent", "conna\xEEtre", P.Or(bPers3P)}, {"croient", "croire", P.Or(bPers3P)},
         {"lisent", "lire", P.Or(bPers3P)},        {"disent", "dire", P.Or(bPers3P)},
-        {"peignent", "peindre", P.Or(bPers3P)},   {"ouvrent", "ouvrir", P.Or(bPers3P),
-         "the base lexicon stores ouvrent as the subjunctive alone, and a stored form's mask is the word's: the "
-         "present indicative, which the rules write with the same text, is not added"},
+        {"peignent", "peindre", P.Or(bPers3P)},   {"ouvrent", "ouvrir", P.Or(bPers3P)},
         {"servent", "servir", P.Or(bPers3P)},     {"dorment", "dormir", P.Or(bPers3P)},
     };
     for (const auto& c : cases) {
@@ -520,4 +518,49 @@ TEST_F(RootSearch, FormsOfTheIrregularVerbsAreTheirVerbs)
                                    << WORD_FLAGS_t::ToText(analysis.Type, 0)
                                    << (c.known ? "; now right: remove its known mark" : "");
     }
+}
+
+TEST_F(RootSearch, PresentOfTheVerbsInVrirAndFrirIsTheirPresent)
+{
+    // ouvrir, couvrir, offrir and souffrir take the endings of the first
+    // group in the present (j'ouvre, tu ouvres, il ouvre, nous ouvrons,
+    // vous ouvrez, ils ouvrent), as a French conjugation table writes them;
+    // a form the base lexicon stores for another tense with the same text
+    // is this present as well.
+    BASE_LEXICON m;
+    ASSERT_EQ(m.loaded, 1);
+    const WORD_FLAGS_t persons[6] = {bPers1, bPers2, bPers3, bPers1P, bPers2P, bPers3P};
+    // The singular in e is stored for the imperative, whose second person
+    // the present's second person (in es) shares in a form's mask: held
+    // wrong, so that a mend is seen.
+    const char* imperativeStored =
+        "stored for the imperative, and a stored form's mask is the word's: a mask of tenses by persons that held "
+        "the present's first and third persons too would answer its second";
+    const struct {
+        const char* verb;
+        const char* forms[6];
+    } cases[] = {
+        {"ouvrir", {"ouvre", "ouvres", "ouvre", "ouvrons", "ouvrez", "ouvrent"}},
+        {"couvrir", {"couvre", "couvres", "couvre", "couvrons", "couvrez", "couvrent"}},
+        {"offrir", {"offre", "offres", "offre", "offrons", "offrez", "offrent"}},
+        {"souffrir", {"souffre", "souffres", "souffre", "souffrons", "souffrez", "souffrent"}},
+    };
+    for (const auto& c : cases)
+        for (int32_t p = 0; p < 6; ++p) {
+            const char* word = c.forms[p];
+            const bool known = p == 0 || p == 2;
+            WORD_ANALYSIS_t analysis;
+            ASSOCIATION* form = WORD_ANALYSIS_t::Analyse(&analysis, &m.memory, word, WORD_ANALYSIS_t::kNoConjugatedForm);
+            if (!form) {
+                ADD_FAILURE() << word << ": no analysis";
+                continue;
+            }
+            ASSOCIATION* infinitive = form->Type.Shares(bInfinitive) ? form : ASSOCIATION::FindInfinitive(form);
+            const bool right = infinitive && std::strcmp(infinitive->szText, c.verb) == 0 &&
+                               analysis.Type.HasAll(bVerb.Or(bPresentInd).Or(persons[p]));
+            EXPECT_EQ(right, !known) << word << " for " << c.verb << " (" << (infinitive ? infinitive->szText : "-")
+                                     << "): " << WORD_FLAGS_t::ToText(analysis.Type, 0)
+                                     << (known ? std::string("; now right: remove its known mark (") + imperativeStored + ")"
+                                               : std::string());
+        }
 }
