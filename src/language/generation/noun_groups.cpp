@@ -69,6 +69,28 @@ CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
     return memory ? memory->GetGrammarConcept(name) : nullptr;
 }
 
+// A class of places has things of its kind under it (a school made), which
+// make it said in the plural ("aux \xE9coles"); a kind with a word of its
+// own (the pharmacy under the shop) is no thing the sentence counts, and
+// the class stays singular ("au magasin"). Past the walk's bound the class
+// counts as having some.
+bool HasThingsOfItsKind(CONCEPT* node)
+{
+    if (!node || !CONCEPT::HasChild(node))
+        return false;
+    RITER children(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (int32_t step = 0; step < kPlaceholderChildLimit; ++step) {
+        CONCEPT* child = CONCEPT::NextChildConcept(node, &children);
+        if (!child)
+            return false;
+        if (child->conceptFlags & kConceptWhWord)
+            continue;
+        if (!(INTERFACEABLE::IsLevelZero(child) && IsNamedByWords(child)))
+            return true;
+    }
+    return true;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -151,7 +173,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     const bool placeOnly = place && !subject;
     const int32_t typed = placeOnly ? -1 : NumberTypedFor(node);
     const bool classLeaf = !placeOnly && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
-    plural = typed >= 0 ? typed : IsSaidSingular(node) && !classLeaf ? 0 : 1;
+    plural = typed >= 0 ? typed : placeOnly ? (HasThingsOfItsKind(node) ? 1 : 0) : IsSaidSingular(node) && !classLeaf ? 0 : 1;
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)
         plural = 0;
