@@ -70,23 +70,12 @@ CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
 }
 
 // A class of places has things of its kind under it (a school made): a
-// kind with a word of its own (the pharmacy under the shop) is none. Past
-// the walk's bound the class counts as having some.
+// kind with a word of its own (the pharmacy under the shop) is none.
 bool HasThingsOfItsKind(CONCEPT* node)
 {
-    if (!node || !CONCEPT::HasChild(node))
-        return false;
-    RITER children(node, &RITER_FILTERS[1], &RITER_FILTERS[1]);
-    for (int32_t step = 0; step < kPlaceholderChildLimit; ++step) {
-        CONCEPT* child = CONCEPT::NextChildConcept(node, &children);
-        if (!child)
-            return false;
-        if (child->conceptFlags & kConceptWhWord)
-            continue;
-        if (!(INTERFACEABLE::IsLevelZero(child) && IsNamedByWords(child)))
-            return true;
-    }
-    return true;
+    return HasChildThat(node, [](CONCEPT* child) {
+        return !(INTERFACEABLE::IsLevelZero(child) && IsNamedByWords(child));
+    });
 }
 
 } // namespace
