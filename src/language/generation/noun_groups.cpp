@@ -69,6 +69,15 @@ CONCEPT* Grammar(MEMORY* memory, GRAMMAR_ACCESS_INDEX name)
     return memory ? memory->GetGrammarConcept(name) : nullptr;
 }
 
+// A class of places has things of its kind under it (a school made): a
+// kind with a word of its own (the pharmacy under the shop) is none.
+bool HasThingsOfItsKind(CONCEPT* node)
+{
+    return HasChildThat(node, [](CONCEPT* child) {
+        return !(INTERFACEABLE::IsLevelZero(child) && IsNamedByWords(child));
+    });
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -151,7 +160,14 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     const bool placeOnly = place && !subject;
     const int32_t typed = placeOnly ? -1 : NumberTypedFor(node);
     const bool classLeaf = !placeOnly && INTERFACEABLE::IsLevelZero(node) && IsNamedByWords(node);
-    plural = typed >= 0 ? typed : IsSaidSingular(node) && !classLeaf ? 0 : 1;
+    // A class of places is said in the plural where several go to the
+    // several things of its kind ("Les hommes vont aux \xE9coles"); one goes
+    // to one of them ("Sophie est all\xE9" "e au magasin", "Marie va \xE0 la ferme").
+    const bool severalGo = maskSubject.Shares(bPers1P.Or(bPers2P).Or(bPers3P));
+    if (placeOnly)
+        plural = severalGo && HasThingsOfItsKind(node) ? 1 : 0;
+    else
+        plural = typed >= 0 ? typed : IsSaidSingular(node) && !classLeaf ? 0 : 1;
     const bool singularLink = link && (link->conceptFlags & kSingularTargetLink) && !subject;
     if (singularLink)
         plural = 0;

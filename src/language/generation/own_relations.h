@@ -137,11 +137,11 @@ inline bool IsSaidInstance(CONCEPT* node)
 // Bound of the walk past a class's question placeholders.
 constexpr int32_t kPlaceholderChildLimit = 256;
 
-// The concept has a child that is a thing of its kind. A question
-// placeholder made under it ("\xE0 quelle gare ?") is none: the class of no
-// other child is still said in the singular ("\xE0 la gare"). Past the
-// walk's bound the class counts as having some.
-inline bool HasInstanceChild(CONCEPT* node)
+// The concept has a child, other than a question placeholder made under it
+// ("\xE0 quelle gare ?"), for which counts(child) answers true. Past the
+// walk's bound the class counts as having one.
+template <typename COUNTS>
+bool HasChildThat(CONCEPT* node, COUNTS counts)
 {
     if (!node || !CONCEPT::HasChild(node))
         return false;
@@ -150,10 +150,18 @@ inline bool HasInstanceChild(CONCEPT* node)
         CONCEPT* child = CONCEPT::NextChildConcept(node, &children);
         if (!child)
             return false;
-        if (!(child->conceptFlags & kConceptWhWord))
+        if (!(child->conceptFlags & kConceptWhWord) && counts(child))
             return true;
     }
     return true;
+}
+
+// The concept has a child that is a thing of its kind. A question
+// placeholder is none: the class of no other child is still said in the
+// singular ("\xE0 la gare").
+inline bool HasInstanceChild(CONCEPT* node)
+{
+    return HasChildThat(node, [](CONCEPT*) { return true; });
 }
 
 // Said in the singular: a concept without children, an individual or an

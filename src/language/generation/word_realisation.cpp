@@ -118,13 +118,27 @@ void GENERATED_SENTENCE::RealiseWord(GENERATED_SENTENCE* sentence, ASSOCIATION* 
             found = w;
             break;
         }
+    // A thing no word names is said by its class's words: a class named by
+    // a locution keeps all of it ("une pomme de terre"), never its head
+    // word alone, which names another thing.
+    CONCEPT* named = meaningConcept;
+    if (CONCEPT* cls = found ? nullptr : GetOwnClass(meaningConcept)) {
+        int32_t classAt = 0;
+        CONCEPT* w = NextWordMeaning(cls, &classAt);
+        while (w && !CONCEPT::IsWordGroup(w) && !ASSOCIATION::GetInterface(w))
+            w = NextWordMeaning(cls, &classAt);
+        if (w && CONCEPT::IsWordGroup(w)) {
+            found = w;
+            named = cls;
+        }
+    }
     if (!found && group->pHeadWord && group->pHeadWord->pWordForm)
         found = AsConcept(group->pHeadWord->pWordForm);
     if (!found)
         return;
 
     if (CONCEPT::IsWordGroup(found)) {
-        CONCEPT* locution = FindMeaningLocution(meaningConcept);
+        CONCEPT* locution = FindMeaningLocution(named);
         CONCEPT* element = locution ? FindLocutionHeadWord(sentence, locution) : nullptr;
         CONCEPT* invariable = memory->GetGrammarConcept(GX_invariable);
         // From the head on; the walk reaches only members of the locution

@@ -174,6 +174,8 @@ QUESTION_FORM ReadQuestionForm(const char* text)
         form.subjectTakenUp = true;
         break;
     }
+    form.subjectBeforeVerb = form.asked && !form.subjectTakenUp && !form.askedAfterQuestionWord &&
+                             OpensAQuestion(s, start) && s.find('-', start) == std::string::npos;
     return form;
 }
 

@@ -21,6 +21,10 @@ struct QUESTION_FORM {
     // and was left out: the clause keeps its subject before the verb ("O\xF9
     // Paul va ?"), as after a subject taken up.
     bool askedAfterQuestionWord = false;
+    // A question word opens the asked sentence and no pronoun is inverted
+    // after a verb ("Combien de pommes tu ach\xE8tes ?", "Quand Marie vient
+    // ?"): the everyday order, whose clause keeps its subject before the verb.
+    bool subjectBeforeVerb = false;
 };
 
 QUESTION_FORM ReadQuestionForm(const char* text);

@@ -173,6 +173,19 @@ int32_t AskNumberOfGroups(MEMORY* memory, WORD_SEQUENCE* words, WORD_MASK* asked
         ELEMENT_INFO group;
         AnalyseElement(&group, words->words[i + 1], words->masks[i + 1]);
         const ASSOCIATION* opening = group.firstMemberWord ? ASSOCIATION::GetInterface(group.firstMemberWord) : nullptr;
+        // A noun of several words the lexicon knows ("pommes de terre") is
+        // grouped before its "de", which stands alone in front of it.
+        const ASSOCIATION* alone = ASSOCIATION::GetInterface(words->words[i + 1]);
+        const bool deAlone = alone && i + 2 < words->Count() &&
+                             (std::strcmp(alone->szKey, "de") == 0 || std::strcmp(alone->szKey, "d") == 0);
+        if (deAlone) {
+            if (!words->masks[i + 2].Shares(bNoun))
+                continue;
+            words->Remove(i, 2);
+            asked->Set(i);
+            ++marked;
+            continue;
+        }
         if (!opening || !(group.flags & (ELEM_HAS_NOUN | ELEM_HAS_PREPOSITION)) ||
             !(std::strcmp(opening->szKey, "de") == 0 || std::strcmp(opening->szKey, "d") == 0))
             continue;
@@ -290,7 +303,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         ReadWordsBesideTheirNeighbours(memory, &analysed, &words, WORD_ANALYSIS_t::kNoConjugatedForm);
         DropRestriction(&words);
         AskNumberOfGroups(memory, &words, &countAsked);
-        subjectMovedAfterVerb = (form.subjectTakenUp || form.askedAfterQuestionWord) &&
+        subjectMovedAfterVerb = (form.subjectTakenUp || form.askedAfterQuestionWord || form.subjectBeforeVerb) &&
                                 PutTakenUpSubjectAfterVerb(memory, &words, countAsked);
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)

@@ -174,13 +174,28 @@ int32_t ReadVerbFormsOfSharedSpellings(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS
         // A word read as noun and verb alike is the verb only where a verb
         // stands; elsewhere it is the noun ("les voitures", "deux lettres").
         const bool eitherNoun = word.Type.Shares(bNoun) && !InVerbsPlace(*analysed, i);
+        // A finite verb that is an adjective's spelling too ("continue",
+        // feminine of continu) is no clause's verb yet: after a noun it
+        // would read as that noun's adjective.
+        const bool eitherAdjective = word.Type.Shares(bAdjective);
         if (word.pForm && word.Type.Shares(bVerb) && !word.Type.Shares(bInfinitive.Or(bPastPart)) && !asking &&
-            !eitherNoun)
+            !eitherNoun && !eitherAdjective)
             ++verbs;
+    }
+    int32_t read = 0;
+    // A clause without a verb of its own reads one from a spelling shared
+    // with an adjective, where a verb stands ("Pierre continue son travail.").
+    for (int32_t i = 0, missing = ClauseCount(*analysed) - verbs; i < count && missing > 0; ++i) {
+        WORD_ANALYSIS_t& word = (*analysed)[i];
+        if (word.pForm && word.Type.Shares(bVerb) && word.Type.Shares(PERSONS) && word.Type.Shares(bAdjective) &&
+            !word.Type.Shares(bInfinitive.Or(bPastPart)) && InVerbsPlace(*analysed, i)) {
+            word.Type = word.Type.Without(bAdjective);
+            ++verbs;
+            --missing;
+        }
     }
     if (!offered)
         return 0;
-    int32_t read = 0;
     for (int32_t i = 0; i < count; ++i) {
         WORD_ANALYSIS_t& word = (*analysed)[i];
         if (!word.pVerbForm)

@@ -239,6 +239,10 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
             }
             WORD_FLAGS_t cur = {};
             GetWordTypeMask(sequence->words[j], &cur);
+            // A spelling the neighbours read as a verb only is no adjective
+            // here ("Pierre continue": continue, feminine of continu).
+            if (!sequence->masks[j].IsEmpty() && !sequence->masks[j].Shares(bAdjective))
+                cur = cur.Without(bAdjective);
             const WORD_FLAGS_t change = {prev.low ^ cur.low, prev.high ^ cur.high};
             if (!prev.IsEmpty() && cur.Shares(bArticle) && !prev.HasAll(prepArticle))
                 break; // a new article starts a new phrase

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 //-------------------------------------------------------------------------
 // [SECTION] Known groups
@@ -139,25 +140,39 @@ CONCEPT* MatchWordGroups(CONCEPT* first, TAL::WORD_RUN* run, int meaningRequired
     if (!memberRole || !wordRole || !wordGroup || !run->words || run->runLength < 2 ||
         !CONCEPT::IsA(first, memberRole))
         return nullptr;
-    // The word's own membership relations, in their order: a search that
-    // also walked the word's parents would read every word of "word".
-    for (COMPLETE_RELATION* entry : first->relationEnds) {
-        RELATION* membership = entry ? entry->relation.Get() : nullptr;
-        if (!membership || membership->data.T != first || membership->data.L != groupAction)
-            continue;
-        CONCEPT* group = CONCEPT::Cast(membership->data.S);
-        if (!group || group == first || !CONCEPT::IsA(group, wordGroup))
-            continue;
-        MEANING_PAIR meaning;
-        if (meaningRequired && !GetFirstMeaning(group, &meaning)->entry->relation)
-            continue;
-        const int32_t covered = MatchGroup(group, first, wordRole, run);
-        if (covered == 0)
-            continue;
-        run->wordCount = covered;
-        run->score = 1.0f;
-        run->makeNewConcept = 0;
-        return group;
+    // The word's own membership relations, in their order, then those of
+    // the forms it is an inflection of ("pommes" of "pomme", for "pommes de
+    // terre"): a search that walked all the word's parents would read every
+    // word of "word".
+    CONCEPT* heads[8] = {first};
+    int32_t headCount = 1;
+    for (int32_t next = 0; headCount < static_cast<int32_t>(std::size(heads));) {
+        CONCEPT* parent = CONCEPT::NextPlainParentConcept(first, &next);
+        if (!parent)
+            break;
+        if (ASSOCIATION::GetInterface(parent))
+            heads[headCount++] = parent;
+    }
+    for (int32_t h = 0; h < headCount; ++h) {
+        CONCEPT* head = heads[h];
+        for (COMPLETE_RELATION* entry : head->relationEnds) {
+            RELATION* membership = entry ? entry->relation.Get() : nullptr;
+            if (!membership || membership->data.T != head || membership->data.L != groupAction)
+                continue;
+            CONCEPT* group = CONCEPT::Cast(membership->data.S);
+            if (!group || group == head || !CONCEPT::IsA(group, wordGroup))
+                continue;
+            MEANING_PAIR meaning;
+            if (meaningRequired && !GetFirstMeaning(group, &meaning)->entry->relation)
+                continue;
+            const int32_t covered = MatchGroup(group, head, wordRole, run);
+            if (covered == 0)
+                continue;
+            run->wordCount = covered;
+            run->score = 1.0f;
+            run->makeNewConcept = 0;
+            return group;
+        }
     }
     return nullptr;
 }
