@@ -88,8 +88,9 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
     // The speaker with the listener as the target is said nous before the
     // verb as each of them is by me or te ("Pierre nous regarde").
     const bool write = !passive && (IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) ||
-                                    (target && IsSpeakerAndListener(target)) || reflexive ||
-                                    OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr));
+                                    reflexive ||
+                                    OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr) ||
+                                    IsSpeakerAndListener(target));
     if (write) {
         WORD_FLAGS_t mask = bPrevVerb;
         ASSOCIATION* head = HeadWordForm(verbGroup);
