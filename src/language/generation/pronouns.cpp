@@ -85,8 +85,12 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
     const bool reflexive = (uGenFlags & GF_REFLEXIVE) != 0;
     // In the passive the target is the subject: no pronoun says it again.
     const bool passive = (uGenFlags & GF_PASSIVE) != 0;
+    // The speaker with the listener as the target is said nous before the
+    // verb as each of them is by me or te ("Pierre nous regarde").
     const bool write = !passive && (IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) ||
-                                    reflexive || OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr));
+                                    reflexive ||
+                                    OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr) ||
+                                    IsSpeakerAndListener(target));
     if (write) {
         WORD_FLAGS_t mask = bPrevVerb;
         ASSOCIATION* head = HeadWordForm(verbGroup);
@@ -113,9 +117,9 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
             mask = mask.Or(bPers1);
         else if (referent && referent == pListener)
             mask = mask.Or((uGenFlags & GF_PLURAL_LISTENER) ? bPers2P : bPers2);
-        else if (onSubject && IsSpeakerAndListener(referent))
-            // The reflexive pronoun of the speaker with the listener: "nous
-            // nous arr\xEAtons", never "nous s'arr\xEAtons".
+        else if (IsSpeakerAndListener(referent))
+            // The pronoun of the speaker with the listener, reflexive too:
+            // "nous nous arr\xEAtons", never "nous s'arr\xEAtons".
             mask = mask.Or(bPers1P);
         else if (onSubject)
             mask = mask.Or(bPers3);

@@ -194,7 +194,7 @@ bool GENERATED_SENTENCE::RealiseVerbModel(CONCEPT* model, GENERATED_WORD_GROUP* 
             const bool fourthSaidBefore =
                 fourth && (fourth == pSpeaker || fourth == pListener || IsSpeakerAndListener(fourth));
             if (IsPronominal(locution, infinitive) || (target && (target == pSpeaker || target == pListener)) ||
-                IsKnownConcept(target) || IsImpersonalVerb() || fourthSaidBefore)
+                IsKnownConcept(target) || IsImpersonalVerb() || fourthSaidBefore || IsSpeakerAndListener(target))
                 AddPreVerbPronouns(personal, pVerbGroup, infinitive);
         } else if (form) {
             // Any other literal word of the model is not written.

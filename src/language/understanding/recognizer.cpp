@@ -524,6 +524,13 @@ void CANDIDATE::FindIndirectObject()
     CONCEPT* day = memory->GetAccessConcept(AX_day);
     CONCEPT* time = memory->GetAccessConcept(AX_time);
     const int32_t limit = clauseLimit < 0 ? recognizer->WordCount() : clauseLimit;
+    // The pronoun before the verb ("Pierre me donne un livre").
+    if (const int32_t w = linkWord - 1; w >= 0 && !usedWords.Test(w) && recognizer->elements[w].meaningCount > 0 &&
+                                        StressedPronounToWhom(this, w)) {
+        pattern.SetSlot(3, recognizer->elements[w].meanings[0]);
+        RecordSlot(this, 3, w, 0.0f);
+        return;
+    }
     for (int32_t w = linkWord + 1; w < limit; ++w) {
         const ELEMENT_INFO& element = recognizer->elements[w];
         const ASSOCIATION* form = recognizer->FormOf(w);

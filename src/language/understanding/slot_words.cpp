@@ -116,6 +116,19 @@ bool ObjectPronounBeforeLink(const CANDIDATE* c)
     return pronoun;
 }
 
+// An order's subject is unsaid, and its pronouns follow the verb unless it
+// is negated: the word between ne and the verb of an order is its object
+// pronoun ("Ne nous regarde pas !"), never a noun group.
+bool NegatedOrderPronoun(const CANDIDATE* c)
+{
+    const int32_t w = c->linkWord - 1;
+    if (w < 1 || w - 1 < c->clauseStart || !ReadsAnOrder(c))
+        return false;
+    const RECOGNIZER* r = c->recognizer;
+    const ELEMENT_INFO& element = r->elements[w];
+    return !element.firstMemberWord && !(element.flags & ELEM_HAS_NOUN) && IsNegationWord(c->memory, r->elements[w - 1]);
+}
+
 // The pronoun en, which takes up a thing said before.
 bool IsThingPronoun(const ASSOCIATION* form)
 {
@@ -580,6 +593,15 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
             return false;
         if (!swapped && pronoun && PreVerbPronounAfterSubject(c, w, form))
             return false;
+        // nous and vous after the ne that opens the clause, before a verb of
+        // another person, are its object: "Ne nous regarde pas !" is an
+        // order, not what we do.
+        if (pronoun && form->Type.Shares(bPrevVerb) && w < c->linkWord && w >= 1 && w - 1 <= c->clauseStart &&
+            IsNegationWord(c->memory, r->elements[w - 1])) {
+            const WORD_FLAGS_t verbPersons = r->words.masks[c->linkWord].And(PERSON_MASK);
+            if (!verbPersons.IsEmpty() && !verbPersons.Shares(form->Type.And(PERSON_MASK)))
+                return false;
+        }
         if (const_cast<RECOGNIZER*>(r)->words.masks[w].Shares(bPrep) &&
             !OpensWithIndefiniteArticle(c->memory, element, form) && !r->countAsked.Test(w))
             return false;
@@ -645,7 +667,8 @@ float MatchSlotAt(CANDIDATE* c, CONCEPT* expected, INTERFACEABLE** out, int32_t 
         }
     }
     bool pronounStart = false;
-    if (slot != 0 && slot != 1 && c->slotWords[0] != -1 && c->linkWord >= 0 && ObjectPronounBeforeLink(c)) {
+    if (slot != 0 && slot != 1 && (c->slotWords[0] != -1 || NegatedOrderPronoun(c)) && c->linkWord >= 0 &&
+        ObjectPronounBeforeLink(c)) {
         c->flags |= kCandidateObjectPronoun;
         start = c->linkWord - 1;
         pronounStart = true;
@@ -783,29 +806,64 @@ bool MatchSlot(CANDIDATE* c, CONCEPT* expected, int32_t slot, int32_t* position)
     return c->pattern.Slot(slot) != nullptr;
 }
 
-// A stressed pronoun (moi, toi) joined after the verb of an order is the
-// one the action goes to when something else is given: a word after it
-// ("Donne-moi le livre !") or le, la, les between ("Donne-le-moi !"). With
-// nothing else ("\xC9" "coute-moi !") it is the target.
-bool StressedPronounToWhom(const CANDIDATE* c, int32_t w)
+// The candidate reads an order: the structure whose subject is the one
+// spoken to, unsaid.
+bool ReadsAnOrder(const CANDIDATE* c)
 {
-    const ASSOCIATION* form = c->recognizer->FormOf(w);
-    if (!form || !form->Type.Shares(bPronoun) || form->Type.Shares(bPrevVerb.Or(bArticle)) ||
-        IsPossibleSubjectPronoun(form) || c->linkWord < 0 || w <= c->linkWord)
-        return false;
-    const RECOGNIZER* r = c->recognizer;
-    if (r->elements[w].flags & ELEM_QUESTION_WORD)
-        return false;
-    // An order: the structure whose subject is the one spoken to, unsaid.
-    const int32_t opening = c->clauseStart > 0 ? c->clauseStart : 0;
     const auto* structure = c->model && !c->model->HasLocutionary() ? static_cast<const MODEL::STRUCTURE*>(c->source)
                                                                      : nullptr;
-    if (c->linkWord != opening || !structure || structure->implicitSlot != 0)
+    return structure && structure->implicitSlot == 0;
+}
+
+// A personal pronoun stands for the one the action goes to when something
+// else is given, the same before the verb and joined after the verb of an
+// order: "Pierre me donne un livre", "Ne nous donne pas de pain !",
+// "Donne-moi le livre !", "Apportez-nous du pain !", "Donne-le-moi !". With
+// nothing else it is the target ("Pierre nous regarde", "\xC9" "coute-moi !").
+// nous or vous after a verb of their own person is its subject asked
+// ("Mangez-vous une pomme ?"); y and en, of no person, stand for a place or
+// a thing.
+bool StressedPronounToWhom(const CANDIDATE* c, int32_t w)
+{
+    const RECOGNIZER* r = c->recognizer;
+    const ASSOCIATION* form = r->FormOf(w);
+    if (!form || !form->Type.Shares(bPronoun) || form->Type.Shares(bArticle) || c->linkWord < 0 ||
+        (r->elements[w].flags & ELEM_QUESTION_WORD))
+        return false;
+    const WORD_FLAGS_t person = form->Type.And(PERSON_MASK);
+    if (person.IsEmpty())
+        return false;
+    const int32_t limit = c->clauseLimit >= 0 ? c->clauseLimit : r->WordCount();
+    if (w + 1 == c->linkWord) {
+        if (!form->Type.Shares(bPrevVerb) || c->slotWords[0] == w || w < c->clauseStart)
+            return false;
+        // What is given: a noun group or a name right after the verb (and
+        // its negation), which is no time.
+        int32_t given = c->linkWord + 1;
+        while (given < limit && IsNegationWord(c->memory, r->elements[given]))
+            ++given;
+        if (given >= limit || IsTimeWord(c->memory, r->elements[given]))
+            return false;
+        const ELEMENT_INFO& element = r->elements[given];
+        const ASSOCIATION* first = r->FormOf(given);
+        // du and de open some of a thing given ("du pain", "pas de pain"),
+        // not whom it goes to.
+        const bool partitive = first && (std::strcmp(first->szKey, "du") == 0 || std::strcmp(first->szKey, "de") == 0 ||
+                                         std::strcmp(first->szKey, "d") == 0 || std::strcmp(first->szKey, "des") == 0);
+        const bool noun = (element.flags & ELEM_HAS_NOUN) && (!(element.flags & ELEM_HAS_PREPOSITION) || partitive);
+        const bool name = !element.firstMemberWord && first && first->Type.Shares(bPropername);
+        return element.meaningCount > 0 && (noun || name) && !(element.flags & ELEM_QUESTION_WORD);
+    }
+    if (w <= c->linkWord ||
+        (IsPossibleSubjectPronoun(form) &&
+         (!form->Type.Shares(bPrevVerb) || r->words.masks[c->linkWord].Shares(person))))
+        return false;
+    const int32_t opening = c->clauseStart > 0 ? c->clauseStart : 0;
+    if (c->linkWord != opening || !ReadsAnOrder(c))
         return false;
     for (int32_t between = c->linkWord + 1; between < w; ++between)
         if (!IsArticlePronoun(r->FormOf(between)))
             return false;
-    const int32_t limit = c->clauseLimit >= 0 ? c->clauseLimit : r->WordCount();
     return w > c->linkWord + 1 || w + 1 < limit;
 }
 

@@ -44,8 +44,10 @@ bool IsPossibleSubjectPronoun(const ASSOCIATION* form);
 bool AsksGoalOrWay(MEMORY* memory, const ELEMENT_INFO& element);
 // Every meaning of the word is a negation (ne, pas, plus, jamais).
 bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element);
-// The word is a stressed pronoun joined after the verb of an order that
-// stands for the one the action goes to, not its target.
+// The word is a personal pronoun before the verb, or joined after the verb
+// of an order, that stands for the one the action goes to, not its target.
 bool StressedPronounToWhom(const CANDIDATE* candidate, int32_t w);
+// The candidate reads an order, whose subject is the one spoken to, unsaid.
+bool ReadsAnOrder(const CANDIDATE* candidate);
 
 } // namespace TAL

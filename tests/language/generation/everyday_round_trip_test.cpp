@@ -130,15 +130,24 @@ std::string Differences(const READINGS_ROW& row, const TYPED_READING& first, con
 // typed in the plural ("les enfants": the number is kept by the typed noun
 // group, which the memory that says it back does not have, and the class
 // is said in the plural), a coordination "X/Y" the coordination of the same
-// two, any other concept the one of that name. Null when the end cannot be
-// made there.
-CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end)
+// two, nous (the speaker's group) a group of the speaker and the listener
+// there (*we, made once for the reading's ends), any other concept the one
+// of that name. Null when the end cannot be made there.
+CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end, CONCEPT** we)
 {
     // The typist said back as the speaker: "je" stays "je".
     if (end == from.user)
         return to.agent;
     if (end == from.agent)
         return to.user;
+    if (end && end == from.Find("GroupSpeaker")) {
+        if (!*we) {
+            *we = to.memory->CreateConcept(to.memory->GetAccessConcept(AX_person), nullptr, 0, 1.0f);
+            CONCEPT::AddParent(to.agent, *we, 1.0f);
+            CONCEPT::AddParent(to.user, *we, 1.0f);
+        }
+        return *we;
+    }
     if (!CONCEPT::Cast(end))
         return nullptr;
     const std::string name = BaseName(end);
@@ -169,13 +178,14 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
     MEMORY_LOCK lock(m.memory);
     RELATION* first = reading.reading;
     CONCEPT* ends[4] = {};
+    CONCEPT* we = nullptr;
     for (int32_t i = 0; i < 4; ++i) {
         INTERFACEABLE* end = first->data.End(i);
         // The link is the action's concept itself, not the instance the
         // recogniser made of it.
         // A way asked (comment) is a placeholder of the action there.
         const bool wayAsked = i == 1 && end && BaseName(end).rfind("WH:", 0) == 0;
-        ends[i] = i == 1 && end && !wayAsked ? m.Find(BaseName(end).c_str()) : SaidEnd(read, m, end);
+        ends[i] = i == 1 && end && !wayAsked ? m.Find(BaseName(end).c_str()) : SaidEnd(read, m, end, &we);
         if (end && !ends[i]) {
             *wrong = "no concept for " + NameOf(end) + "; ";
             return "";
