@@ -184,6 +184,19 @@ void GENERATED_SENTENCE::ArrangeQuestionSubject()
         // object pronoun (les) does not.
         const bool pronounFirst = first && IsSubjectPronoun(memory, first->pWordForm);
         const bool plural = verb && FormHas(verb->pWordForm, bPers3P) && !FormHas(verb->pWordForm, bPers3);
+        // Asked where, a noun subject follows a verb that ends the clause,
+        // as it does a verb whose place is asked as its end ("O\xF9 va
+        // Pierre ?"): "O\xF9 travaille Sophie ?". The question's link is an
+        // instance carrying its truth.
+        CONCEPT* place = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
+        if (nouns > 0 && verb && !pronounFirst && clause == pSubjectGroup && place &&
+            IsAByTruth(EndConcept(pRelation, 1), place, pRelation->data.fTruth) &&
+            clause->aWords[clause->aWords.count - 1] == verb) {
+            for (int32_t i = clause->aWords.count - 1; i > 0; --i)
+                clause->aWords[i] = clause->aWords[i - 1];
+            clause->aWords[0] = verb;
+            return;
+        }
         if (nouns > 0 && verb && !pronounFirst) {
             AddInvertedSubjectPronoun(clause, feminine, plural);
         } else if (verb && pronounFirst && IsThirdPersonSubjectPronoun(memory, first->pWordForm)) {
