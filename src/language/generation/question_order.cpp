@@ -97,6 +97,21 @@ int32_t AfterConjugatedVerb(GENERATED_WORD_GROUP* group)
     return -1;
 }
 
+// Every word before the clause's last word, its verb, belongs to a noun
+// subject: nouns, names, the et that joins them, an article before a noun;
+// no pronoun and no ne.
+bool SubjectAloneBeforeVerb(GENERATED_WORD_GROUP* clause)
+{
+    const int32_t verb = clause->aWords.count - 1;
+    for (int32_t i = 0; i < verb; ++i) {
+        ASSOCIATION* form = clause->aWords[i] ? clause->aWords[i]->pWordForm : nullptr;
+        const bool article = FormHas(form, bArticle) && i + 1 < verb;
+        if (!article && !FormHas(form, bNoun.Or(bPropername).Or(bConjunction)))
+            return false;
+    }
+    return verb > 0;
+}
+
 } // namespace
 
 void GENERATED_SENTENCE::ArrangeQuestion()
@@ -184,6 +199,20 @@ void GENERATED_SENTENCE::ArrangeQuestionSubject()
         // object pronoun (les) does not.
         const bool pronounFirst = first && IsSubjectPronoun(memory, first->pWordForm);
         const bool plural = verb && FormHas(verb->pWordForm, bPers3P) && !FormHas(verb->pWordForm, bPers3);
+        // Asked where, a noun subject follows a verb that ends the clause,
+        // as it does a verb whose place is asked as its end ("O\xF9 va
+        // Pierre ?"): "O\xF9 travaille Sophie ?". The question's link is an
+        // instance carrying its truth. With a pronoun or a ne before the
+        // verb, the subject stays first and is taken up after the verb.
+        CONCEPT* place = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
+        if (nouns > 0 && verb && !pronounFirst && clause == pSubjectGroup && place &&
+            IsAByTruth(EndConcept(pRelation, 1), place, pRelation->data.fTruth) &&
+            clause->aWords[clause->aWords.count - 1] == verb && SubjectAloneBeforeVerb(clause)) {
+            for (int32_t i = clause->aWords.count - 1; i > 0; --i)
+                clause->aWords[i] = clause->aWords[i - 1];
+            clause->aWords[0] = verb;
+            return;
+        }
         if (nouns > 0 && verb && !pronounFirst) {
             AddInvertedSubjectPronoun(clause, feminine, plural);
         } else if (verb && pronounFirst && IsThirdPersonSubjectPronoun(memory, first->pWordForm)) {

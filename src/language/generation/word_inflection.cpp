@@ -154,9 +154,11 @@ void GENERATED_SENTENCE::InflectWord(GENERATED_SENTENCE* sentence, const ASSOCIA
             // chanteur: chanteuse, chanteuses.
             ReplaceEnd(word, 3, M.Shares(bPers3P) ? "euses" : "euse");
         } else if (M.HasAll(bPers3P.Or(bGenderF)) && F.HasAll(GENDER_MASK)) {
-            Append(word, "es");
+            // A word of either gender already in e keeps it: "rouges", "\xE9l\xE8ves".
+            Append(word, EndsWith(word->szText, "e") ? "s" : "es");
         } else if (M.HasAll(bPers3.Or(bGenderF)) && F.HasAll(GENDER_MASK)) {
-            Append(word, "e");
+            if (!EndsWith(word->szText, "e"))
+                Append(word, "e");
         } else if (M.Shares(bPers3P)) {
             Append(word, "s");
         }

@@ -9,6 +9,8 @@
 // [SECTION] Meanings of a new group
 #include "language/understanding/word_groups.h"
 #include "language/understanding/number_word_values.h"
+#include "language/understanding/word_analysis.h"
+#include "language/understanding/word_concepts.h"
 
 #include "core/dyn_array.h"
 #include "language/understanding/word_flags.h"
@@ -543,15 +545,30 @@ void LookForMeaning(CONCEPT* parent, TAL::WORD_RUN* run, CONCEPT* group)
 // to mean (as an adjective the lexicon gives no meaning).
 CONCEPT* AdjectiveQuality(CONCEPT* word)
 {
+    // A form made from another adjective ("grande" from "grand") means the
+    // quality of that one: every form of the adjective says the one quality,
+    // which its base form's word names when it is said back. The walk is
+    // bounded, should sources ever loop.
+    constexpr int32_t kSourceStepsMax = 4;
+    for (int32_t step = 0; word && step < kSourceStepsMax; ++step) {
+        MEANING_PAIR pair;
+        RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+        while (NextMeaning(word, &pair, &it)->entry->relation) {
+            CONCEPT* m = CONCEPT::Cast(pair.element);
+            if (m && !(m->conceptFlags & kConceptAction))
+                return m;
+        }
+        ASSOCIATION* form = GetWordAssociation(word);
+        ASSOCIATION* base = form && form->aSources.count > 0 ? form->aSources[0] : nullptr;
+        CONCEPT* baseWord = base && base != form && base->Type.Shares(bAdjective)
+                                ? WORD_ANALYSIS_t::GetConcept(base, WORDF_NO_MEANING)
+                                : nullptr;
+        if (!baseWord)
+            break;
+        word = baseWord;
+    }
     if (!word)
         return nullptr;
-    MEANING_PAIR pair;
-    RITER it(word, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    while (NextMeaning(word, &pair, &it)->entry->relation) {
-        CONCEPT* m = CONCEPT::Cast(pair.element);
-        if (m && !(m->conceptFlags & kConceptAction))
-            return m;
-    }
     MEMORY* memory = INTERFACEABLE::GetMemory(word);
     CONCEPT* quality = memory ? memory->CreateConcept(QualityKind(memory), nullptr, 0x200, 1.0f) : nullptr;
     if (quality)

@@ -22,7 +22,11 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/said_number.h"
 #include "language/generation/sentence_entry.h"
+#include "language/understanding/word_concepts.h"
+#include "language/understanding/word_flags.h"
+#include "language/understanding/word_groups.h"
 #include "language/understanding/word_grouping.h"
+#include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
 #include "memory/model/memory.h"
@@ -123,6 +127,18 @@ std::string Differences(const READINGS_ROW& row, const TYPED_READING& first, con
     return out;
 }
 
+// The adjective that means a quality understanding made for it (an
+// instance of what an attribute's target is), null for any other end.
+ASSOCIATION* MadeQualityWord(DIALOG_MEMORY& m, CONCEPT* end)
+{
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* attribute = m.Find("attributeAction");
+    CONCEPT* quality = attribute ? CONCEPT::GetSubElement(attribute, 2, 0) : nullptr;
+    if (!end || !quality || end == quality || !CONCEPT::IsA(end, quality) || NameOf(end) == BaseName(end))
+        return nullptr;
+    return GetWordFormOfConcept(end, nullptr, bAdjective, 1);
+}
+
 // A reading's end in the memory that says it back: the participants trade
 // places (there the memory's owner speaks to its user), a question
 // placeholder is a new placeholder of its class, an instance the recogniser
@@ -160,6 +176,12 @@ CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end, CON
         CONCEPT* x = to.Find(name.substr(0, slash).c_str());
         CONCEPT* y = to.Find(name.substr(slash + 1).c_str());
         return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
+    }
+    // A quality made for an adjective the lexicon gives no meaning is
+    // carried by its word, read again there as understanding reads it.
+    if (ASSOCIATION* adjective = MadeQualityWord(from, CONCEPT::Cast(end))) {
+        CONCEPT* word = FindWordByText(to.memory, adjective->szText);
+        return word ? AdjectiveQuality(word) : nullptr;
     }
     CONCEPT* named = to.Find(name.c_str());
     if (named && NameOf(end) != name) {
@@ -203,6 +225,7 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
         }
     }
     const bool whenAsked = reading.time.rfind("WH:", 0) == 0;
+    const bool whereAsked = reading.place.rfind("WH:", 0) == 0;
     const bool whyAsked = !reading.goalAsked.empty();
     // The truth said is the reading's kind of truth: a statement, a
     // negation or what a question asks, whatever weight understanding gave.
@@ -212,7 +235,8 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
     const bool negated = reading.truth < 0.0f || (question && std::signbit(reading.truth));
     const float truth = negated ? -1.0f : question ? 0.0f : 1.0f;
     RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3],
-                                                 whenAsked || whyAsked ? (negated ? -1.0f : 1.0f) : truth, 0);
+                                                 whenAsked || whyAsked || whereAsked ? (negated ? -1.0f : 1.0f) : truth,
+                                                 0);
     if (!relation) {
         *wrong = "no relation made; ";
         return "";
@@ -237,7 +261,14 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
         if (time)
             CONCEPT::CreateRelation(said, timePos, time, nullptr, 1.0f, 0);
     }
-    if (reading.place != "-") {
+    if (whereAsked) {
+        // Asked where: <the relation, the place's link, a placeholder of the
+        // place's class>, as when is asked.
+        CONCEPT* asked = CreateWhWordConcept(m.memory, m.Find(reading.place.c_str() + 3), 0);
+        CONCEPT* link = m.Find(reading.placeLink.c_str());
+        relation = asked && link ? CONCEPT::CreateRelation(said, link, asked, nullptr, question ? 0.0f : truth, 0)
+                                 : nullptr;
+    } else if (reading.place != "-") {
         CONCEPT* placeClass = m.Find(reading.place.c_str());
         CONCEPT* link = m.Find(reading.placeLink.c_str());
         if (placeClass && link)
@@ -245,7 +276,7 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
                                     0);
     }
     // The time and the place are the verb's complements, said when asked.
-    const bool complements = (reading.time != "-" && !whenAsked) || reading.place != "-";
+    const bool complements = (reading.time != "-" && !whenAsked) || (reading.place != "-" && !whereAsked);
     GENERATED_SENTENCE* s =
         relation ? GenerateSentenceFromRel(SpeechAct(m, reading.act), relation, m.agent, m.user, nullptr,
                                            complements ? static_cast<uint32_t>(GF_COMPLEMENTS) : 0u, nullptr,

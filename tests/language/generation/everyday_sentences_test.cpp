@@ -195,8 +195,9 @@ bool NamesAnEnd(const std::string& w)
                        "femme", "homme", "gar\xE7on", "ami", "chats", "chiens", "caf\xE9", "viande", "soupe", "lettre",
                        "fromage", "camion", "v\xE9lo", "t\xE9l\xE9phone", "maison", "m\xE9" "decin", "jardin",
                        "h\xF4pital", "g\xE2teau", "gare", "boulanger", "boulangers", "m\xE9" "decins", "grand",
-                       "grande", "grands", "bleue", "ferm\xE9" "e", "demain", "lundi", "dimanche", "soir", "matin",
-                       "sophie", "samedi", "midi", "magasin"});
+                       "grande", "grands", "petite", "petits", "rouge", "rouges", "vert", "noir", "jaune", "bleue",
+                       "ferm\xE9" "e", "demain", "lundi", "dimanche", "soir", "matin", "sophie", "samedi", "midi",
+                       "magasin"});
 }
 
 // Words that go with the end they introduce: determiners, prepositions,
@@ -256,6 +257,10 @@ std::string LaterSayingFault(const std::string& expected, const std::string& sai
         // mange pas".
         if (at == got.end() && want[i] == "ne")
             at = std::find(got.begin(), got.end(), std::string("n'"));
+        // and no longer elides before one that now stands before a verb it
+        // elided before: "Une porte ne l'est pas".
+        if (at == got.end() && want[i] == "n'")
+            at = std::find(got.begin(), got.end(), std::string("ne"));
         if (at == got.end())
             return "\"" + Utf8(want[i].c_str()) + "\" lost";
         got.erase(at);

@@ -13,7 +13,9 @@
 //   relation of ownAction made before), when (the row's relation is asked
 //   when it happens: <it, timePosAction, a placeholder of time>, of the
 //   row's truth), when=class (asked when by a placeholder of that class,
-//   a narrower one than time: "when=day"), at=name (the relation happens
+//   a narrower one than time: "when=day"), where (the row's relation is
+//   asked where it happens: <it, geoPosAction, a placeholder of Place>, of
+//   the row's truth), at=name (the relation happens
 //   at the time of that name:
 //   <it, timePosAction, name>, said as the verb's complement, 0x4000), why
 //   (the row's relation is asked its goal: <a placeholder of a goal,
@@ -24,8 +26,8 @@
 // it (<end, valueAction, the number's concept>), "end#?" the end whose
 // number is asked (combien de: <end, attributeAction, a question
 // placeholder of numberResult>), "a/b" the two joined by
-// "et" (the class understanding makes for them), "~word" a new concept that
-// the adjective word means, "@me" the speaker
+// "et" (the class understanding makes for them), "~word" the quality the
+// adjective word means, as understanding reads it, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
 // none.
 // A ninth field "known: reason" marks a row the generator does not say
@@ -37,6 +39,7 @@
 #include "core/text_encoding.h"
 #include "language/generation/generated_sentence.h"
 #include "language/generation/sentence_entry.h"
+#include "language/understanding/word_groups.h"
 #include "language/understanding/word_grouping.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
@@ -172,13 +175,10 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         return cls ? CreateWhWordConcept(m.memory, cls, 0) : nullptr;
     }
     if (end[0] == '~') {
-        // A quality the adjective means: a new concept of no named class,
-        // meant by the word.
+        // The quality the adjective means, as understanding reads it: for a
+        // word the lexicon gives no meaning, a new quality made for it.
         CONCEPT* word = m.Find(("word:" + end.substr(1)).c_str());
-        CONCEPT* quality = word ? m.memory->CreateConcept(nullptr, nullptr, 0, 1.0f) : nullptr;
-        if (quality)
-            AddMeaning(word, quality, 0);
-        return quality;
+        return word ? AdjectiveQuality(word) : nullptr;
     }
     const size_t slash = end.find('/');
     if (slash != std::string::npos) {
@@ -247,8 +247,8 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     if (owner)
         CONCEPT::CreateRelation(owner, m.Find("ownAction"), ends[2], nullptr, 1.0f, 0);
     const std::string askedTime = row.Has("when") ? "time" : row.Value("when=");
-    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3],
-                                                 !askedTime.empty() || row.Has("why") ? 1.0f : row.truth, 0);
+    const bool asked = !askedTime.empty() || row.Has("why") || row.Has("where");
+    RELATION* relation = CONCEPT::CreateRelation(ends[0], ends[1], ends[2], ends[3], asked ? 1.0f : row.truth, 0);
     if (relation && row.Has("future"))
         relation->data.flags |= 0x20;
     // Said at a time: <the relation, timePosAction, the time's concept>.
@@ -270,6 +270,10 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     // the class named>.
     if (relation && !askedTime.empty())
         relation = AskedAbout(m, relation, m.Find(askedTime.c_str()), AX_timePosAction, false, row.truth);
+    // Asked where it happens (an end of no place beside it): <the relation,
+    // geoPosAction, a placeholder of a place>.
+    if (relation && row.Has("where"))
+        relation = AskedAbout(m, relation, m.Find("Place"), AX_geoPosAction, false, row.truth);
     return relation;
 }
 
