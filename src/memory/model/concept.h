@@ -140,6 +140,13 @@ struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
     // and dropped without moving the others' places.
     std::unordered_map<const INTERFACEABLE*, int32_t> linkDirectory;
     std::unique_ptr<KIND_RECORDS> kindRecords;
+    // The links of byLink that were inheritance links when every group was
+    // last asked, while inheritanceLinksSerial is InheritanceLinksSerial()
+    // (kept_is_a.h), and the links of the groups made since that were one:
+    // the speaker's parents are read through a few groups among the
+    // thousands of its sentences' links. Each is asked again as it is read.
+    std::vector<INTERFACEABLE*> inheritanceLinks;
+    uint64_t inheritanceLinksSerial = 0;
 };
 
 struct CONCEPT : INTERFACEABLE {
