@@ -108,7 +108,10 @@ struct LINK_GROUP {
 // link and reads only those records.
 // What a link is (an inheritance link, a kind of a class) is asked live of
 // each group: flags are written on links directly, the grouping never
-// depends on them.
+// depends on them. Only the links kept as inheritance links
+// (inheritanceLinks below) depend on which links are: a write of a link's
+// inheritance bit that no recomputation of its categories made is told
+// (NoteInheritanceLinksChanged).
 // The records of a long relation array at one end index whose link is a
 // kind of one class (a concept's meanings: <W, meanAction, concept>), with
 // the positions they had in the array, in array order; see kind_records.h.
