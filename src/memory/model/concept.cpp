@@ -14,6 +14,7 @@
 #include "memory/model/kept_is_a.h"
 #include "memory/model/memory.h"
 #include "memory/model/static_types.h"
+#include "memory/model/subject_index.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -262,8 +263,13 @@ void AddToLinkGroup(SUBJECT_ENDS& index, COMPLETE_RELATION* entry)
 {
     INTERFACEABLE* link = entry->relation->data.L;
     const auto [at, made] = index.linkDirectory.try_emplace(link, static_cast<int32_t>(index.byLink.size()));
-    if (made)
+    if (made) {
         index.byLink.push_back(NewLinkGroup(link));
+        std::vector<INTERFACEABLE*>& kept = index.inheritanceLinks;
+        if (index.inheritanceLinksSerial != 0 && IsInheritanceGroup(index.byLink.back()) &&
+            std::find(kept.begin(), kept.end(), link) == kept.end())
+            kept.push_back(link);
+    }
     index.byLink[static_cast<size_t>(at->second)].records.Insert(entry);
 }
 
@@ -393,6 +399,7 @@ void BuildLinkGroups(SUBJECT_ENDS& index)
     });
     index.byLink.clear();
     index.linkDirectory.clear();
+    index.inheritanceLinksSerial = 0;
     for (COMPLETE_RELATION* entry : sorted) {
         if (index.byLink.empty() || index.byLink.back().link != linkOf(entry)) {
             index.linkDirectory.emplace(linkOf(entry), static_cast<int32_t>(index.byLink.size()));
@@ -786,6 +793,7 @@ void CONCEPT::MarkRecordsLinkedBy(CONCEPT* link)
 {
     if (!link)
         return;
+    NoteInheritanceLinksChanged();
     // The marks change no array: the walk along the link's own holds.
     for (int32_t k = 0; k < link->relationEnds.count; ++k) {
         COMPLETE_RELATION* entry = link->relationEnds[k];

@@ -108,7 +108,10 @@ struct LINK_GROUP {
 // link and reads only those records.
 // What a link is (an inheritance link, a kind of a class) is asked live of
 // each group: flags are written on links directly, the grouping never
-// depends on them.
+// depends on them. Only the links kept as inheritance links
+// (inheritanceLinks below) depend on which links are: a write of a link's
+// inheritance bit that no recomputation of its categories made is told
+// (NoteInheritanceLinksChanged).
 // The records of a long relation array at one end index whose link is a
 // kind of one class (a concept's meanings: <W, meanAction, concept>), with
 // the positions they had in the array, in array order; see kind_records.h.
@@ -140,6 +143,13 @@ struct SUBJECT_ENDS : DYN_ARRAY<COMPLETE_RELATION*> {
     // and dropped without moving the others' places.
     std::unordered_map<const INTERFACEABLE*, int32_t> linkDirectory;
     std::unique_ptr<KIND_RECORDS> kindRecords;
+    // The links of byLink that were inheritance links when every group was
+    // last asked, while inheritanceLinksSerial is InheritanceLinksSerial()
+    // (kept_is_a.h), and the links of the groups made since that were one:
+    // the speaker's parents are read through a few groups among the
+    // thousands of its sentences' links. Each is asked again as it is read.
+    std::vector<INTERFACEABLE*> inheritanceLinks;
+    uint64_t inheritanceLinksSerial = 0;
 };
 
 struct CONCEPT : INTERFACEABLE {

@@ -41,7 +41,7 @@ bool IsInheritanceLink(INTERFACEABLE* link)
 // index no longer matches the array.
 bool GatherIndexedParentEntries(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found)
 {
-    return GatherIndexedEndsByLink(node, found, IsInheritanceGroup, [](const COMPLETE_RELATION* entry) {
+    return GatherIndexedInheritanceEnds(node, found, [](const COMPLETE_RELATION* entry) {
         return entry->EndIndex() == 0;
     });
 }

@@ -14,6 +14,8 @@ namespace {
 std::atomic<uint64_t> g_wholeGeneration{1};
 // See LinkKindsSerial.
 std::atomic<uint64_t> g_linkKindsSerial{1};
+// See InheritanceLinksSerial; 0 is never taken (an index that kept nothing).
+std::atomic<uint64_t> g_inheritanceLinksSerial{1};
 
 // The concepts whose own parents changed, in a ring: a change takes the next
 // serial, then writes at the serial's place one word, the serial with the
@@ -331,7 +333,18 @@ void NoteCategoriesChanged(const CONCEPT* node, uint32_t before)
 
 void ForgetKeptIsA()
 {
+    NoteInheritanceLinksChanged();
     ForgetKeptAnswers(nullptr);
+}
+
+uint64_t InheritanceLinksSerial()
+{
+    return g_inheritanceLinksSerial.load(std::memory_order_acquire);
+}
+
+void NoteInheritanceLinksChanged()
+{
+    g_inheritanceLinksSerial.fetch_add(1, std::memory_order_acq_rel);
 }
 
 uint64_t LinkKindsSerial()

@@ -54,3 +54,13 @@ void ForgetKeptIsA();
 // answer about the links of a concept's records, kept with the serial, holds
 // while the serial stays (the records themselves are the concept's to tell).
 uint64_t LinkKindsSerial();
+
+// Serial of the changes to which concepts are inheritance links: it moves
+// whenever every kept answer is forgotten (a load, a merge, a memory's end,
+// a recomputation that gave a concept's inheritance bit another value) and
+// when the records of a link are marked again. The links of a concept's
+// index found to be inheritance links, kept with the serial, hold while it
+// stays; a link made an inheritance link by a write of its flags that none
+// of those tells is told by NoteInheritanceLinksChanged.
+uint64_t InheritanceLinksSerial();
+void NoteInheritanceLinksChanged();

@@ -4,6 +4,7 @@
 
 #include "core/frame_array.h"
 #include "memory/model/concept.h"
+#include "memory/model/kept_is_a.h"
 
 #include <algorithm>
 
@@ -42,6 +43,33 @@ inline bool IsInheritanceGroup(const LINK_GROUP& group)
     return (LinkFlagsOf(group) & kConceptInheritanceLink) != 0;
 }
 
+// Appends to found the records of the group of the concept's index that
+// keep(entry) takes, each checked to stand in the array where its position
+// word says and to go through the group's link. False when one does not:
+// found is cut back to start.
+template <typename KEEP>
+bool AppendGroupRecords(const CONCEPT* node, const LINK_GROUP& group, FRAME_ARRAY<COMPLETE_RELATION*>& found,
+                        int32_t start, KEEP keep)
+{
+    for (COMPLETE_RELATION* entry : group.records) {
+        if (IndexedEndPosition(node, entry) < 0 || !entry->relation || entry->relation->data.L != group.link) {
+            found.array.count = start;
+            return false;
+        }
+        if (keep(entry))
+            *found.Push() = entry;
+    }
+    return true;
+}
+
+// The records of found from start on, put in array order.
+inline void SortByPosition(FRAME_ARRAY<COMPLETE_RELATION*>& found, int32_t start)
+{
+    std::sort(found.begin() + start, found.end(), [](const COMPLETE_RELATION* a, const COMPLETE_RELATION* b) {
+        return a->Position() < b->Position();
+    });
+}
+
 // Appends to found, in array order, the records of the concept's index of its
 // subject records whose group passes(group) takes (asked once per link of the
 // index) and that keep(entry) takes, when the concept keeps an index that
@@ -55,21 +83,42 @@ bool GatherIndexedEndsByLink(const CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*
     if (!node->subjectIndexed)
         return false;
     const int32_t start = found.Count();
-    for (const LINK_GROUP& group : node->subjectEnds->byLink) {
-        if (!passes(group))
-            continue;
-        for (COMPLETE_RELATION* entry : group.records) {
-            if (IndexedEndPosition(node, entry) < 0 || !entry->relation || entry->relation->data.L != group.link) {
-                found.array.count = start;
-                return false;
-            }
-            if (keep(entry))
-                *found.Push() = entry;
-        }
+    for (const LINK_GROUP& group : node->subjectEnds->byLink)
+        if (passes(group) && !AppendGroupRecords(node, group, found, start, keep))
+            return false;
+    SortByPosition(found, start);
+    return true;
+}
+
+// GatherIndexedEndsByLink for the groups whose link is an inheritance link
+// now: those of the links the index keeps as inheritance links
+// (SUBJECT_ENDS::inheritanceLinks), asked again of every group when the
+// serial of the inheritance links moved since they were kept. The caller
+// holds the memory's lock to write: what is kept is made again here.
+template <typename KEEP>
+bool GatherIndexedInheritanceEnds(CONCEPT* node, FRAME_ARRAY<COMPLETE_RELATION*>& found, KEEP keep)
+{
+    if (!node->subjectIndexed)
+        return false;
+    SUBJECT_ENDS& index = *node->subjectEnds;
+    const uint64_t serial = InheritanceLinksSerial();
+    if (index.inheritanceLinksSerial != serial) {
+        index.inheritanceLinks.clear();
+        for (const LINK_GROUP& group : index.byLink)
+            if (IsInheritanceGroup(group))
+                index.inheritanceLinks.push_back(group.link);
+        index.inheritanceLinksSerial = serial;
     }
-    std::sort(found.begin() + start, found.end(), [](const COMPLETE_RELATION* a, const COMPLETE_RELATION* b) {
-        return a->Position() < b->Position();
-    });
+    const int32_t start = found.Count();
+    for (INTERFACEABLE* link : index.inheritanceLinks) {
+        const auto place = index.linkDirectory.find(link);
+        if (place == index.linkDirectory.end())
+            continue; // its group went with its last record
+        const LINK_GROUP& group = index.byLink[static_cast<size_t>(place->second)];
+        if (IsInheritanceGroup(group) && !AppendGroupRecords(node, group, found, start, keep))
+            return false;
+    }
+    SortByPosition(found, start);
     return true;
 }
 

@@ -3,7 +3,8 @@
 // is-a answers a thread keeps (in a table of its own, told of the other
 // thread's changes through a list they share), the concept known to have no
 // child, the parent relations read through the groups of inheritance links
-// of a concept's index, and the iterator that reads no record for override
+// of a concept's index (and the categories folded over the links it keeps
+// as inheritance links), and the iterator that reads no record for override
 // lists while no record has any. After each change both threads must answer
 // as the plain walks along the arrays do, and the reader's answers kept
 // before the change must not outlive it.
@@ -54,6 +55,8 @@ struct HOUSE : GRAPH {
     RELATION* dogColour = nullptr;
     RELATION* rexLinks = nullptr;
     RELATION* speakerIsThing = nullptr;
+    RELATION* speakerIsPerson = nullptr;
+    CONCEPT* aboutAnimal = nullptr;
 
     HOUSE()
     {
@@ -62,7 +65,7 @@ struct HOUSE : GRAPH {
         Parent(cat, animal);
         Parent(rex, dog);
         Parent(tom, cat);
-        Parent(speaker, person);
+        speakerIsPerson = Parent(speaker, person);
         Say(40);
         dogColour = CONCEPT::CreateRelation(dog, colour, brown, nullptr, 1.0f, 0);
     }
@@ -219,6 +222,23 @@ TEST(ShortcutsAcrossThreads, ReaderAnswersAsThePlainWalksAfterEachChangeOfTheWri
          [](HOUSE& h) { COMPLETE_RELATION::Reactivate(h.speakerIsThing->FindEndEntry(0), 1000000, 0); }},
         {"more sentences said", [](HOUSE& h) { h.Say(8); }},
         {"the speaker's parent relation removed", [](HOUSE& h) { h.memory.DeleteRelation(h.speakerIsThing); }},
+        {"a sentence of the speaker about an animal, through a link of its own, then the speaker's parent "
+         "relation reinforced",
+         [](HOUSE& h) {
+             h.aboutAnimal = h.Make("sayingAboutAnimal", 0);
+             h.Raw(h.speaker, h.aboutAnimal, h.animal);
+             h.speakerIsPerson->Reinforce(1, 0.5f);
+             EXPECT_EQ(h.speaker->conceptFlags & kOwnCategories, 0u)
+                 << "the speaker has no category of an animal while no parent relation gives it one";
+         }},
+        {"that sentence's link made a kind of the inheritance link, then the speaker's parent relation "
+         "reinforced",
+         [](HOUSE& h) {
+             // The speaker's categories are recomputed as a dialog has them
+             // recomputed: its sentence about an animal is a parent relation now.
+             h.Raw(h.aboutAnimal, h.inherit, h.inherit);
+             h.speakerIsPerson->Reinforce(1, 0.5f);
+         }},
         {"the first override lists: the record of a relation rex links overrides "
          "dog's colour",
          [](HOUSE& h) {

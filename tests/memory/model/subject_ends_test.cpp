@@ -13,6 +13,7 @@
 #include "graph_fixture.h"
 #include "plain_walk_up.h"
 
+#include "memory/model/kept_is_a.h"
 #include "memory/model/subject_index.h"
 
 #include <gtest/gtest.h>
@@ -608,12 +609,43 @@ TEST(SubjectEnds, CategoriesFoldedOverTheIndexMatchAPlainFold)
                  for (size_t k = 0; k < parentRelations.size(); k += 3)
                      parentRelations[k]->data.SetTruth(kTruths[g.Next(4)], 1);
              }},
+            // A write of the inheritance bit that no recomputation made is
+            // told: the links the index keeps as inheritance links are
+            // asked again.
             {"a link made an inheritance link by a direct write",
              [&] {
                  for (size_t k = 0; k < links.size(); k += 7)
                      links[k]->conceptFlags |= 0x100;
+                 NoteInheritanceLinksChanged();
              }},
-            {"an inheritance link's bit cleared by a direct write", [&] { alias->conceptFlags &= ~0x100u; }},
+            {"an inheritance link's bit cleared by a direct write",
+             [&] {
+                 alias->conceptFlags &= ~0x100u;
+                 NoteInheritanceLinksChanged();
+             }},
+            {"a link made an inheritance link by a recomputation",
+             [&] {
+                 // A plain link that becomes a kind of the second inheritance
+                 // link takes its bit from it: the speaker's relation through
+                 // it, read before as no parent relation, gives a category
+                 // no other parent gives.
+                 uint32_t absent = 0;
+                 for (uint32_t bit : {0x8000u, 0x4000u, 0x1000u, 0x800u, 0x200u})
+                     if (!absent && !(PlainFoldedCategories(speaker) & bit))
+                         absent = bit;
+                 ASSERT_NE(absent, 0u) << "seed " << seed << ": a category the speaker has not";
+                 g.Raw(speaker, links[3], g.Make("categoryAbsent", 1, absent), 1.0f);
+                 CONCEPT::RecomputeInheritedFlags(speaker);
+                 g.Raw(links[3], g.inherit, g.inheritKind, 1.0f);
+                 ASSERT_TRUE(links[3]->conceptFlags & kConceptInheritanceLink) << "seed " << seed;
+                 EXPECT_TRUE(PlainFoldedCategories(speaker) & absent) << "seed " << seed;
+             }},
+            {"sentences said through links of their own, one an inheritance link",
+             [&] {
+                 for (int32_t i = 0; i < 6; ++i)
+                     addOther();
+                 addParent();
+             }},
             {"parents' categories written",
              [&] {
                  parents[0]->conceptFlags ^= 0x2;
