@@ -56,36 +56,76 @@ bool IsMemberOf(CONCEPT* element, CONCEPT* group)
 
 namespace {
 
+// Whether the order relation <X, followAction, Y> was written together with
+// the group's membership of X (tied to it through situationAction), as a
+// locution or a grammar model is made element by element. Such an order is
+// the group's own; an order recorded by a saying of the same words anywhere
+// else is seen by every group that holds them ("de pommes" puts pomme after
+// de, which "pomme de terre" does not).
+bool OrderTiedTo(RELATION* order, CONCEPT* group)
+{
+    CONCEPT* link = EndConcept(order, 1);
+    CONCEPT* situation = Handle(group, AX_situationAction);
+    // The plain link is every untied order's: it is nobody's own.
+    if (!link || !situation || link == Handle(group, AX_followAction))
+        return false;
+    return FindOwnRelationAt(link, 0x4, [&](RELATION* tie, int32_t) {
+               CONCEPT* membership = EndConcept(tie, 0);
+               return LinkIsA(tie, situation) && membership &&
+                      FindOwnRelationAt(membership, 0x2,
+                                        [&](RELATION* m, int32_t) { return EndConcept(m, 0) == group; }) != nullptr;
+           }) != nullptr;
+}
+
 // The member that follows the current one (<X, followAction, current> with X
-// a member of the group), or null.
+// a member of the group), or null. The group's own orders come first; an
+// order of no group counts only for an element the group orders nowhere.
 CONCEPT* NextInGroup(CONCEPT* current, CONCEPT* group)
 {
     CONCEPT* follow = Handle(current, AX_followAction);
+    const auto memberOrder = [&](RELATION* r, int32_t slot) {
+        CONCEPT* other = EndConcept(r, slot == 2 ? 0 : 2);
+        return (slot == 0 || slot == 2) && LinkIsA(r, follow) && other && other != current && IsMemberOf(other, group);
+    };
     RELATION* found = FindOwnNonChildRelation(current, [&](RELATION* r, int32_t slot) {
-        CONCEPT* x = EndConcept(r, 0);
-        return slot == 2 && LinkIsA(r, follow) && x && x != current && IsMemberOf(x, group);
+        return slot == 2 && memberOrder(r, slot);
     });
-    return EndConcept(found, 0);
+    if (!found || OrderTiedTo(found, group))
+        return EndConcept(found, 0);
+    bool ordered = false;
+    RELATION* own = FindOwnNonChildRelation(current, [&](RELATION* r, int32_t slot) {
+        if (!memberOrder(r, slot) || !OrderTiedTo(r, group))
+            return false;
+        ordered = true;
+        return slot == 2;
+    });
+    if (own)
+        return EndConcept(own, 0);
+    return ordered ? nullptr : EndConcept(found, 0);
 }
 
-// The first member in element order: one that follows no other member.
+// The first member in element order: one that follows no other member; when
+// every member follows another (an order of no group closes a loop), the one
+// that follows no other by the group's own orders.
 CONCEPT* FirstInGroup(CONCEPT* group)
 {
     CONCEPT* groupAction = Handle(group, AX_groupAction);
     CONCEPT* follow = Handle(group, AX_followAction);
-    CONCEPT* first = nullptr;
-    RELATION* found = FindOwnNonChildRelation(group, [&](RELATION* g, int32_t slot) {
-        CONCEPT* e = EndConcept(g, 2);
-        if (slot != 0 || !LinkIsA(g, groupAction) || !e)
-            return false;
-        return !AnyOwnSubjectRelation(e, [&](RELATION* r) {
-            CONCEPT* t = EndConcept(r, 2);
-            return LinkIsA(r, follow) && t && t != e && IsMemberOf(t, group);
+    const auto firstBy = [&](bool ownOrdersOnly) {
+        RELATION* found = FindOwnNonChildRelation(group, [&](RELATION* g, int32_t slot) {
+            CONCEPT* e = EndConcept(g, 2);
+            if (slot != 0 || !LinkIsA(g, groupAction) || !e)
+                return false;
+            return !AnyOwnSubjectRelation(e, [&](RELATION* r) {
+                CONCEPT* t = EndConcept(r, 2);
+                return LinkIsA(r, follow) && t && t != e && IsMemberOf(t, group) &&
+                       (!ownOrdersOnly || OrderTiedTo(r, group));
+            });
         });
-    });
-    if (found)
-        first = EndConcept(found, 2);
-    return first;
+        return EndConcept(found, 2);
+    };
+    CONCEPT* first = firstBy(false);
+    return first ? first : firstBy(true);
 }
 
 // The element T preceding the element inside the group: <element, followAction, T>

@@ -84,6 +84,38 @@ TEST_F(WordRealisation, TheHeadOfALocutionIsItsNounAdverbOrAdjective)
     EXPECT_EQ(GENERATED_SENTENCE::FindLocutionHeadWord(sentence, nullptr), nullptr);
 }
 
+TEST_F(WordRealisation, ALocutionKeepsItsOwnOrderWhenItsWordsWereSaidInAnother)
+{
+    // Said before: "combien de pommes", "de la terre", "terre pomme": the
+    // words of the locution were recorded after one another in every other
+    // order, which a locution must not take for its own.
+    for (std::initializer_list<const char*> said :
+         {std::initializer_list<const char*>{"combien", "de", "pomme"}, {"de", "terre"}, {"terre", "pomme"}}) {
+        GENERATED_WORD_GROUP* group = Group(nullptr);
+        for (const char* text : said)
+            group->AddWord(Form(text), nullptr);
+        group->RecordWordOrder();
+    }
+    const struct {
+        WORD_FLAGS_t mask;
+        const char* expected;
+    } cases[] = {{bPers3, "pomme de terre"}, {bPers3P, "pommes de terre"}};
+    for (const auto& c : cases) {
+        GENERATED_WORD_GROUP* group = Group(Named("potato"));
+        WORD_FLAGS_t mask = c.mask;
+        GENERATED_SENTENCE::RealiseWord(sentence, nullptr, Named("potato"), group, &mask);
+        EXPECT_EQ(Text(group), c.expected);
+    }
+    EXPECT_EQ(GENERATED_SENTENCE::FindLocutionHeadWord(sentence, FindMeaningLocution(Named("potato"))), Word("pomme"));
+
+    // A group that has no order of its own still takes the recorded one.
+    CONCEPT* said = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_wordGroup), "WG:said", 0, 1.0f);
+    for (const char* text : {"terre", "pomme"})
+        CONCEPT::CreateRelation(said, m.memory->GetAccessConcept(AX_groupAction), Word(text), nullptr, 1.0f, 0);
+    EXPECT_EQ(FirstElementInOrder(said), Word("terre"));
+    EXPECT_EQ(NextElementInOrder(Word("terre"), said), Word("pomme"));
+}
+
 TEST_F(WordRealisation, NumbersTakeTheUnitOfTheirRoleInTheirNumber)
 {
     struct {
