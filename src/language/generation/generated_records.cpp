@@ -363,6 +363,7 @@ void GENERATED_SENTENCE::Reset()
     agreementConcept = nullptr;
     pCountRelation = nullptr;
     pCountedEnd = nullptr;
+    roleMarkers = {};
 }
 
 void GENERATED_SENTENCE::SetContext(CONCEPT* speaker, CONCEPT* listener, CONCEPT* speechAct, RELATION* relation)

@@ -251,6 +251,19 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // CountedEnd).
     mutable RELATION* pCountRelation = nullptr;
     mutable CONCEPT* pCountedEnd = nullptr;
+    // The role markers found for this sentence's groups (RoleMarkerWordOf).
+    struct ROLE_MARKERS {
+        static constexpr int32_t kKept = 32;
+        uint32_t generation = 0;
+        RELATION* relation = nullptr;
+        CONCEPT* verb = nullptr;
+        bool nameGiven = false;
+        int32_t count = 0;
+        CONCEPT* words[kKept] = {};
+        CONCEPT* links[kKept] = {};
+        ASSOCIATION* found[kKept] = {};
+        bool success[kKept] = {};
+    } roleMarkers;
 
     GENERATED_SENTENCE() : INTERFACEABLE(nullptr) {}
     explicit GENERATED_SENTENCE(vMEMORY* memory);
@@ -550,6 +563,10 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     // with the form when found. The first-pass flag is cleared once a
     // verb's own step has been met.
     bool FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found, int32_t* firstPass);
+    // FindRoleMarkerWord from a first pass, its answer kept for the
+    // sentence while the memory's relations, the relation said, its verb
+    // and its flags stay as they were.
+    bool RoleMarkerWordOf(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found);
     // The marker accepts the concept: it means no concept other than the
     // role and words, or the concept is a kind of one of them.
     bool RoleAcceptsConcept(CONCEPT* marker, CONCEPT* node, CONCEPT* role);

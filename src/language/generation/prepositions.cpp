@@ -217,8 +217,7 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
             if (!RoleAcceptsConcept(w, node, role))
                 return false;
             ASSOCIATION* marker = nullptr;
-            int32_t first = 1;
-            if (!FindRoleMarkerWord(w, link, &marker, &first) || !marker)
+            if (!RoleMarkerWordOf(w, link, &marker) || !marker)
                 return false;
             chosen = marker;
             return true;
@@ -341,6 +340,41 @@ bool GENERATED_SENTENCE::FindRoleMarkerWord(CONCEPT* marker, CONCEPT* link, ASSO
         }
         return false;
     });
+    return success;
+}
+
+// The groups of a sentence ask for the markers of the same words (the
+// meanings of the classes their roles share), each a walk of the word's
+// records, one more with every sentence that said it.
+bool GENERATED_SENTENCE::RoleMarkerWordOf(CONCEPT* marker, CONCEPT* link, ASSOCIATION** found)
+{
+    ROLE_MARKERS& kept = roleMarkers;
+    CONCEPT* verb = pVerbGroup ? pVerbGroup->pConcept : nullptr;
+    const bool nameGiven = (uGenFlags & GF_NAME_GIVEN) != 0;
+    const uint32_t generation = RelationGeneration();
+    if (kept.generation != generation || kept.relation != pRelation || kept.verb != verb ||
+        kept.nameGiven != nameGiven) {
+        kept.generation = generation;
+        kept.relation = pRelation;
+        kept.verb = verb;
+        kept.nameGiven = nameGiven;
+        kept.count = 0;
+    }
+    for (int32_t i = 0; i < kept.count; ++i)
+        if (kept.words[i] == marker && kept.links[i] == link) {
+            *found = kept.found[i];
+            return kept.success[i];
+        }
+    ASSOCIATION* word = nullptr;
+    int32_t first = 1;
+    const bool success = FindRoleMarkerWord(marker, link, &word, &first);
+    if (kept.count < ROLE_MARKERS::kKept && RelationGeneration() == generation) {
+        kept.words[kept.count] = marker;
+        kept.links[kept.count] = link;
+        kept.found[kept.count] = word;
+        kept.success[kept.count++] = success;
+    }
+    *found = word;
     return success;
 }
 

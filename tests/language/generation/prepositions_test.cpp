@@ -120,6 +120,42 @@ TEST_F(Prepositions, RoleMarkersIntroduceTheEndsTheyAccept)
     EXPECT_EQ(Text(elsewhere), "");
 }
 
+// The marker kept for a sentence's groups is the one the search finds,
+// asked again after the memory changed what the search reads.
+TEST_F(Prepositions, AKeptRoleMarkerIsTheOneTheSearchFinds)
+{
+    CONCEPT* role = nullptr;
+    CONCEPT* giving = DefineAction("keptGiveAction", &role);
+    CONCEPT* marker = Marker("keptMarker", role, giving, "pour");
+    CONCEPT* otherRole = nullptr;
+    CONCEPT* other = DefineAction("keptOtherAction", &otherRole);
+    CONCEPT* apple = One(Named("apple"), "keptApple");
+    const auto expectPlain = [&](CONCEPT* link, const char* expected, const char* what) {
+        for (int32_t ask = 0; ask < 2; ++ask) {
+            ASSOCIATION* kept = nullptr;
+            ASSOCIATION* plain = nullptr;
+            int32_t first = 1;
+            const bool keptFound = sentence->RoleMarkerWordOf(marker, link, &kept);
+            const bool plainFound = sentence->FindRoleMarkerWord(marker, link, &plain, &first);
+            EXPECT_EQ(keptFound, plainFound) << what << " ask " << ask;
+            EXPECT_EQ(kept, plain) << what << " ask " << ask;
+            EXPECT_STREQ(kept ? kept->szText : "", expected) << what << " ask " << ask;
+        }
+    };
+    Say(giving, apple, apple);
+    expectPlain(giving, "pour", "the link allows the step");
+    expectPlain(other, "", "the link allows no step");
+    // The other link comes to allow the step: the answer kept before is
+    // no longer the search's.
+    CONCEPT* allow = One(nullptr, "keptOtherAllows");
+    allow->conceptFlags |= 0x400;
+    CONCEPT::CreateRelation(other, allow, Named("keptMarkerStep"), nullptr, 1.0f, 0);
+    expectPlain(other, "pour", "the step allowed since");
+    // Another sentence said with the other link.
+    Say(other, apple, apple);
+    expectPlain(other, "pour", "another relation said");
+}
+
 TEST_F(Prepositions, TheStrongestQualifierAgreesOrIsAComplement)
 {
     CONCEPT* size = Attribute("testSizeAction", "grand");
