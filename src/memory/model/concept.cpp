@@ -649,6 +649,10 @@ int32_t CONCEPT::RemoveRelationEnd(CONCEPT* node, RELATION* relation, int32_t sl
     if (memory && memory->deferredChanges.count > 0)
         memory->DropDeferredChanges(entry);
     COMPLETE_RELATION::Destroy(entry);
+    // A parent relation gone, or moved to another subject, takes the
+    // categories it gave with it.
+    if (slot == 0 && relation->data.IsInheritance(node, nullptr))
+        RecomputeInheritedFlags(node);
     return 1;
 }
 

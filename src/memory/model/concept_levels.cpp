@@ -146,8 +146,11 @@ uint32_t ApplyActionRule(uint32_t flags)
 
 namespace {
 
-// One concept's recomputation; true when its categories changed.
-bool RecomputeOne(CONCEPT* node)
+// One concept's recomputation; true when its categories changed. A concept
+// that becomes an inheritance link, or stops being one, makes parent
+// relations of the relations it links or unmakes them: their subjects are
+// added to the pending work.
+bool RecomputeOne(CONCEPT* node, FRAME_ARRAY<CONCEPT*>& pending)
 {
     uint32_t before = node->conceptFlags & kLowBits;
     uint32_t flags = node->conceptFlags;
@@ -167,8 +170,18 @@ bool RecomputeOne(CONCEPT* node)
     node->conceptFlags = flags;
     CONCEPT::RefreshFromRelationFace(node);
     // The relations it links are parent relations while it is an inheritance link.
-    if ((node->conceptFlags ^ before) & kConceptInheritanceLink)
+    if ((node->conceptFlags ^ before) & kConceptInheritanceLink) {
         CONCEPT::MarkRecordsLinkedBy(node);
+        for (int32_t k = 0; k < node->relationEnds.count; ++k) {
+            COMPLETE_RELATION* entry = node->relationEnds[k];
+            if (!entry)
+                break;
+            RELATION* relation = entry->relation;
+            CONCEPT* subject = relation && entry->EndIndex() == 1 ? CONCEPT::Cast(relation->data.S) : nullptr;
+            if (subject && subject != node)
+                *pending.Push() = subject;
+        }
+    }
     NoteCategoriesChanged(node, before);
     return (node->conceptFlags & kLowBits) != before;
 }
@@ -185,7 +198,7 @@ void CONCEPT::RecomputeInheritedFlags(CONCEPT* node)
     for (int32_t steps = 0; pending.Count() > 0 && steps < kMaxWalkSteps; ++steps) {
         CONCEPT* at = pending[pending.Count() - 1];
         pending.array.count -= 1;
-        if (!RecomputeOne(at))
+        if (!RecomputeOne(at, pending))
             continue;
         ForEachChild(at, [&](RELATION*, CONCEPT* child) { *pending.Push() = child; });
     }

@@ -117,6 +117,8 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
     // parents (a subject replaced is told by the records that move).
     const bool parentBefore = (i == 1 || i == 2) && IsPlainParentRelation(holder);
     CONCEPT* subject = CONCEPT::Cast(S);
+    // Its categories fold the parent relations of every truth.
+    const bool inheritanceBefore = (i == 1 || i == 2) && IsInheritance(subject, nullptr);
     if (CONCEPT* oldEnd = CONCEPT::Cast(old))
         CONCEPT::RemoveRelationEnd(oldEnd, holder, i);
     SetEndNoLink(i, element);
@@ -151,6 +153,8 @@ int32_t RELATION_DATA_t::SetEnd(int32_t i, INTERFACEABLE* element, int link)
     // relation any more, whether it vanished or not.
     if (parentBefore || (!vanishes && (i == 1 || i == 2) && IsPlainParentRelation(holder)))
         NoteParentsChanged(subject);
+    if (inheritanceBefore || (!vanishes && (i == 1 || i == 2) && IsInheritance(subject, nullptr)))
+        CONCEPT::RecomputeInheritedFlags(subject);
     if (vanishes)
         return -1;
     uint32_t* counter = INTERFACEABLE::GetStampCounter(holder);
@@ -204,9 +208,12 @@ void RELATION_DATA_t::SetTruth(float truth, int propagate)
         return;
     holder->ComputePower(1);
     NoteRelationsChanged();
-    // A parent relation is followed while its truth is above zero.
-    if ((before > 0.0f) != (fTruth > 0.0f) && (ConceptFlagsOf(L) & kConceptInheritanceLink))
+    // A parent relation is followed, and gives its categories, while its
+    // truth is above zero.
+    if ((before > 0.0f) != (fTruth > 0.0f) && (ConceptFlagsOf(L) & kConceptInheritanceLink)) {
         NoteParentsChanged(CONCEPT::Cast(S));
+        CONCEPT::RecomputeInheritedFlags(CONCEPT::Cast(S));
+    }
     if (!propagate)
         return;
     // The relation's concept face is a kind of its parents with the relation's

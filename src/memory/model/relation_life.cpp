@@ -425,9 +425,9 @@ void RELATION::Reinforce(int32_t levelIncrease, float weight)
     }
     int32_t level = INTERFACEABLE::GetInstanceLevel(this);
     INTERFACEABLE::SetInstanceLevel(this, level + levelIncrease, 0);
+    // The subject's categories read its parent relations' truths, order and
+    // targets, never their levels or weights: they stand as they were.
     INTERFACEABLE::SetWeight(this, weight);
-    if (ConceptFlagsOf(data.L) & kConceptInheritanceLink)
-        CONCEPT::RecomputeInheritedFlags(CONCEPT::Cast(data.S));
 }
 
 //-------------------------------------------------------------------------

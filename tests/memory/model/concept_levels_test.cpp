@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 CONCEPT* WithId(GRAPH& g, int32_t id)
@@ -67,6 +69,39 @@ TEST(ConceptCategories, InheritanceAndTheActionRule)
     EXPECT_EQ(leaf->conceptFlags & 0x4, 0u);
     g.Parent(mid, thing);
     EXPECT_EQ(leaf->conceptFlags & 0x4, 0x4u) << "passed down";
+}
+
+// A child's categories after a change of its one parent relation toward a
+// parent of category 0x4, without a recomputation asked: what it gave goes
+// with it, what replaces it comes.
+TEST(ConceptCategories, AParentRelationChangedOrGoneTakesWhatItGave)
+{
+    GRAPH g;
+    CONCEPT* thing = g.Make("Thing", 0, 0x4);
+    CONCEPT* other = g.Make("Other", 0, 0x2000);
+    CONCEPT* plainLink = g.Make("plainLink", 0);
+    // Ids of no built-in categories.
+    int32_t nextId = 90001;
+    CONCEPT* heir = WithId(g, nextId++);
+    struct {
+        const char* what;
+        std::function<void(RELATION*)> change;
+        uint32_t expected;
+    } cases[] = {
+        {"deleted", [&](RELATION* r) { g.memory.DeleteRelation(r); }, 0},
+        {"its truth set below zero", [](RELATION* r) { r->data.SetTruth(-1.0f, 1); }, kConceptNegativeParent},
+        {"its target replaced", [&](RELATION* r) { r->data.SetEnd(2, other); }, 0x2000},
+        {"its link replaced by a plain link", [&](RELATION* r) { r->data.SetEnd(1, plainLink); }, 0},
+        {"its subject replaced", [&](RELATION* r) { r->data.SetEnd(0, heir); }, 0},
+    };
+    for (const auto& c : cases) {
+        CONCEPT* child = WithId(g, nextId++);
+        RELATION* r = g.Raw(child, g.inherit, thing);
+        ASSERT_EQ(child->conceptFlags & 0xFFFF, 0x4u) << c.what;
+        c.change(r);
+        EXPECT_EQ(child->conceptFlags & 0xFFFF, c.expected) << c.what;
+    }
+    EXPECT_EQ(heir->conceptFlags & 0xFFFF, 0x4u) << "the new subject takes the categories";
 }
 
 TEST(ConceptLevels, AddingAParentRaisesTheDescendants)

@@ -120,11 +120,16 @@ std::vector<std::string> Differences(HOUSE& h, const std::string& when)
             differ("the parent relations of " + NameOf(c));
         if (c->KnownChildless() && hasChild)
             differ(NameOf(c) + " is known to have no child but has one");
+        uint32_t given = 0;
         for (COMPLETE_RELATION* entry : plainParents) {
             const CONCEPT* parent = CONCEPT::Cast(entry->relation->data.T);
+            given |= parent->conceptFlags & kOwnCategories;
             if ((parent->conceptFlags & kOwnCategories) & ~c->conceptFlags)
                 differ(NameOf(c) + " lacks a category of its parent " + NameOf(entry->relation->data.T));
         }
+        // Only the top class holds them of its own.
+        if (c != h.thing && (c->conceptFlags & kOwnCategories & ~given))
+            differ(NameOf(c) + " keeps a category no parent gives it");
     }
     // What a record of Rex's overrides is hidden from a walk from Rex
     // before its first step, and dog's colour shows in the walk unless it is.
@@ -231,13 +236,22 @@ TEST(ShortcutsAcrossThreads, ReaderAnswersAsThePlainWalksAfterEachChangeOfTheWri
              EXPECT_EQ(h.speaker->conceptFlags & kOwnCategories, 0u)
                  << "the speaker has no category of an animal while no parent relation gives it one";
          }},
-        {"that sentence's link made a kind of the inheritance link, then the speaker's parent relation "
-         "reinforced",
+        {"that sentence's link made a kind of the inheritance link",
          [](HOUSE& h) {
-             // The speaker's categories are recomputed as a dialog has them
-             // recomputed: its sentence about an animal is a parent relation now.
+             // Its sentence about an animal is a parent relation of the
+             // speaker now, which gives it the categories of an animal.
              h.Raw(h.aboutAnimal, h.inherit, h.inherit);
-             h.speakerIsPerson->Reinforce(1, 0.5f);
+         }},
+        {"the speaker's parent relation reinforced",
+         [](HOUSE& h) { h.speakerIsPerson->Reinforce(1, 0.5f); }},
+        {"the speaker's sentence about an animal removed",
+         [](HOUSE& h) {
+             for (COMPLETE_RELATION* entry : h.speaker->relationEnds) {
+                 if (entry && entry->EndIndex() == 0 && entry->relation->data.L == h.aboutAnimal) {
+                     h.memory.DeleteRelation(entry->relation);
+                     break;
+                 }
+             }
          }},
         {"the first override lists: the record of a relation rex links overrides "
          "dog's colour",

@@ -595,75 +595,67 @@ TEST(SubjectEnds, CategoriesFoldedOverTheIndexMatchAPlainFold)
             }
         };
 
+        // kept: a change made through the memory, after which the
+        // categories stand as a full recomputation gives them without one
+        // being asked; the others write the fields directly.
         struct {
             const char* what;
+            bool kept;
             std::function<void()> change;
         } changes[] = {
-            {"as built", [] {}},
-            {"parent relations removed", [&] { removeSome(parentRelations, 8); }},
-            {"other relations removed", [&] { removeSome(others, 20); }},
-            {"relations added", [&] { for (int32_t i = 0; i < 40; ++i) g.Next(4) == 0 ? addParent() : addOther(); }},
-            {"truths changed",
+            {"as built", true, [] {}},
+            {"parent relations removed", true, [&] { removeSome(parentRelations, 8); }},
+            {"other relations removed", true, [&] { removeSome(others, 20); }},
+            {"relations added", true, [&] { for (int32_t i = 0; i < 40; ++i) g.Next(4) == 0 ? addParent() : addOther(); }},
+            {"truths changed", true,
              [&] {
                  static const float kTruths[] = {-1.0f, 1.0f, 0.0f, 0.5f};
                  for (size_t k = 0; k < parentRelations.size(); k += 3)
                      parentRelations[k]->data.SetTruth(kTruths[g.Next(4)], 1);
              }},
-            // A write of the inheritance bit that no recomputation made is
-            // told: the links the index keeps as inheritance links are
-            // asked again.
-            {"a link made an inheritance link by a direct write",
+            {"parent relations reinforced", true,
+             [&] {
+                 for (size_t k = 0; k < parentRelations.size(); k += 2)
+                     parentRelations[k]->Reinforce(1, 0.5f);
+             }},
+            {"a link made a kind of the inheritance link", true,
+             [&] {
+                 for (size_t k = 3; k < links.size(); k += 11)
+                     g.Raw(links[k], g.inherit, g.inherit);
+             }},
+            {"a link made an inheritance link by a direct write", false,
              [&] {
                  for (size_t k = 0; k < links.size(); k += 7)
                      links[k]->conceptFlags |= 0x100;
-                 NoteInheritanceLinksChanged();
              }},
-            {"an inheritance link's bit cleared by a direct write",
-             [&] {
-                 alias->conceptFlags &= ~0x100u;
-                 NoteInheritanceLinksChanged();
-             }},
-            {"a link made an inheritance link by a recomputation",
-             [&] {
-                 // A plain link that becomes a kind of the second inheritance
-                 // link takes its bit from it: the speaker's relation through
-                 // it, read before as no parent relation, gives a category
-                 // no other parent gives.
-                 uint32_t absent = 0;
-                 for (uint32_t bit : {0x8000u, 0x4000u, 0x1000u, 0x800u, 0x200u})
-                     if (!absent && !(PlainFoldedCategories(speaker) & bit))
-                         absent = bit;
-                 ASSERT_NE(absent, 0u) << "seed " << seed << ": a category the speaker has not";
-                 g.Raw(speaker, links[3], g.Make("categoryAbsent", 1, absent), 1.0f);
-                 CONCEPT::RecomputeInheritedFlags(speaker);
-                 g.Raw(links[3], g.inherit, g.inheritKind, 1.0f);
-                 ASSERT_TRUE(links[3]->conceptFlags & kConceptInheritanceLink) << "seed " << seed;
-                 EXPECT_TRUE(PlainFoldedCategories(speaker) & absent) << "seed " << seed;
-             }},
-            {"sentences said through links of their own, one an inheritance link",
-             [&] {
-                 for (int32_t i = 0; i < 6; ++i)
-                     addOther();
-                 addParent();
-             }},
-            {"parents' categories written",
+            {"an inheritance link's bit cleared by a direct write", false, [&] { alias->conceptFlags &= ~0x100u; }},
+            {"parents' categories written", false,
              [&] {
                  parents[0]->conceptFlags ^= 0x2;
                  parents[1]->conceptFlags ^= 0x20;
                  parents[3]->conceptFlags |= 0x10;
              }},
-            {"links replaced",
+            {"links replaced", true,
              [&] {
                  for (size_t k = 0; k < others.size(); k += 5)
                      others[k]->data.SetEnd(1, g.inherit);
                  for (size_t k = 1; k < parentRelations.size(); k += 4)
                      parentRelations[k]->data.SetEnd(1, links[k % links.size()]);
              }},
-            {"the array shuffled in place", [&] { g.ShuffleArray(speaker); }},
-            {"stale position words", [&] { g.SwapWithoutPositions(speaker); }},
+            {"targets replaced", true,
+             [&] {
+                 for (size_t k = 2; k < parentRelations.size(); k += 4)
+                     parentRelations[k]->data.SetEnd(2, parents[(k + 1) % parents.size()]);
+             }},
+            {"the array shuffled in place", false, [&] { g.ShuffleArray(speaker); }},
+            {"stale position words", false, [&] { g.SwapWithoutPositions(speaker); }},
         };
         for (const auto& c : changes) {
             c.change();
+            if (c.kept) {
+                EXPECT_EQ(speaker->conceptFlags & 0xFFFF, PlainFoldedCategories(speaker))
+                    << "seed " << seed << ", " << c.what << ", without a recomputation";
+            }
             CONCEPT::RecomputeInheritedFlags(speaker);
             EXPECT_EQ(speaker->conceptFlags & 0xFFFF, PlainFoldedCategories(speaker))
                 << "seed " << seed << ", " << c.what;
