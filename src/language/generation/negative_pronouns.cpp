@@ -5,6 +5,7 @@
 // held by the caller.
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
+#include "language/generation/meaning_words.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 
@@ -30,10 +31,8 @@ ASSOCIATION* GENERATED_SENTENCE::NegativePronounOf(CONCEPT* end)
         return nullptr;
     // A word of its own names it: it is said by that word. (The word groups
     // that mean it are the sentences', this one's too.)
-    int32_t at = 0;
-    while (CONCEPT* word = NextWordMeaning(end, &at))
-        if (ASSOCIATION::GetInterface(word))
-            return nullptr;
+    if (FindMeaningWord(end, [](CONCEPT* word) { return ASSOCIATION::GetInterface(word) != nullptr; }))
+        return nullptr;
     if (!IsNewToListener(end))
         return nullptr;
     // Whatever was said is a kind of the meaning link's target role, and
