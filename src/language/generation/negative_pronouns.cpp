@@ -5,10 +5,13 @@
 // held by the caller.
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
+#include "language/generation/meaning_words.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 
+#include "memory/model/access_names.h"
 #include "memory/model/concept.h"
+#include "memory/model/element_memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 
@@ -28,17 +31,24 @@ ASSOCIATION* GENERATED_SENTENCE::NegativePronounOf(CONCEPT* end)
         return nullptr;
     // A word of its own names it: it is said by that word. (The word groups
     // that mean it are the sentences', this one's too.)
-    int32_t at = 0;
-    while (CONCEPT* word = NextWordMeaning(end, &at))
-        if (ASSOCIATION::GetInterface(word))
-            return nullptr;
+    if (FindMeaningWord(end, [](CONCEPT* word) { return ASSOCIATION::GetInterface(word) != nullptr; }))
+        return nullptr;
     if (!IsNewToListener(end))
         return nullptr;
+    // Whatever was said is a kind of the meaning link's target role, and
+    // whatever says it of its subject role: these roles hold the dialog's
+    // words and what they meant, not a kind of thing a pronoun stands for,
+    // and their words are read one record per concept ever said. They are
+    // passed over (still counted as steps of the walk).
+    CONCEPT* mean = Handle(end, AX_meanAction);
+    CONCEPT* meaningRoles[2] = {CONCEPT::GetSubElement(mean, 0, 0), CONCEPT::GetSubElement(mean, 2, 0)};
     RITER parents(end, &RITER_FILTERS[1], &RITER_FILTERS[1]);
     for (int32_t step = 0; step < kClassWalkLimit; ++step) {
         CONCEPT* cls = CONCEPT::NextParentConcept(end, &parents);
         if (!cls)
             break;
+        if (cls == meaningRoles[0] || cls == meaningRoles[1])
+            continue;
         if (ASSOCIATION* form = GetWordFormOfConcept(cls, nullptr, kNegativeFormBit, 1))
             return form;
     }

@@ -2,6 +2,7 @@
 #include "language/generation/said_number.h"
 
 #include "language/generation/generation_lookups.h"
+#include "language/generation/meaning_words.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/word_flags.h"
 
@@ -82,15 +83,16 @@ int32_t LatestTypedAnswer(CONCEPT* node, TELL tell)
                }) != nullptr;
     };
     // The meanings come in the order they were made: the last one that
-    // tells is the latest.
+    // tells is the latest. A concept said in a long dialog has a meaning
+    // for each of its sentences: they are read in one pass, which only
+    // reads the groups.
     int32_t answer = -1;
-    int32_t at = 0;
-    while (CONCEPT* group = NextWordMeaning(node, &at)) {
-        if (!typed(group) || !IsKindOf(group, nominal))
-            continue;
-        if (const int32_t told = tell(group, groupAction); told >= 0)
-            answer = told;
-    }
+    FindMeaningWord(node, [&](CONCEPT* group) {
+        if (typed(group) && IsKindOf(group, nominal))
+            if (const int32_t told = tell(group, groupAction); told >= 0)
+                answer = told;
+        return false;
+    });
     return answer;
 }
 

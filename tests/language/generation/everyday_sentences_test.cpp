@@ -281,6 +281,48 @@ std::string LaterSayingFault(const std::string& expected, const std::string& sai
 
 } // namespace
 
+TEST(EverydaySentences, PersonneStaysForSomeoneNewAfterMuchWasSaid)
+{
+    // Whatever is said joins the classes of what was said: after a
+    // dialog, someone new is still "personne", and someone said before
+    // is not.
+    DIALOG_MEMORY m("EverydayPersonne");
+    MEMORY_LOCK lock(m.memory);
+    const auto say = [&](const char* subject, const char* verb, const char* target, float truth) {
+        EVERYDAY_ROW row;
+        row.act = "inform";
+        row.ends[0] = subject;
+        row.ends[1] = verb;
+        row.ends[2] = target;
+        row.ends[3] = "-";
+        row.truth = truth;
+        GENERATED_SENTENCE* s = SayEverydayRow(m, row, BuildEverydayRelation(m, row, nullptr));
+        return s ? Utf8(s->szText) : std::string("nothing said");
+    };
+    const auto saysNewPersonne = [&](const char* waiting, const char* expected, const char* when) {
+        EXPECT_EQ(say(waiting, "waitAction", "+person", -1.0f), expected) << when;
+        EXPECT_EQ(say("+person", "sleepAction", "-", -1.0f), "Personne ne dort.") << when;
+    };
+    saysNewPersonne("personMarie", "Marie n'attend personne.", "first");
+    // Someone of no name, said many times: known, not "personne".
+    CONCEPT* someone = m.memory->CreateConcept(m.Find("person"), nullptr, 0, 1.0f);
+    ASSERT_NE(someone, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        EVERYDAY_ROW seen;
+        seen.act = "inform";
+        SayEverydayRow(m, seen, CONCEPT::CreateRelation(m.Find("personPierre"), m.Find("seeAction"), someone,
+                                                         nullptr, 1.0f, 0));
+        say("@me", "eatAction", "+apple", 1.0f);
+    }
+    EVERYDAY_ROW waited;
+    waited.act = "inform";
+    GENERATED_SENTENCE* known = SayEverydayRow(
+        m, waited, CONCEPT::CreateRelation(m.Find("personPierre"), m.Find("waitAction"), someone, nullptr, -1.0f, 0));
+    ASSERT_NE(known, nullptr);
+    EXPECT_NE(Utf8(known->szText).find(" pas"), std::string::npos) << Utf8(known->szText);
+    saysNewPersonne("personPaul", "Paul n'attend personne.", "after a dialog");
+}
+
 TEST(EverydaySentences, EveryRowSaidAgainInOneMemoryKeepsItsVerbAndEnds)
 {
     // The whole table said three times over in one memory: what a saying
