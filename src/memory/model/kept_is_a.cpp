@@ -4,6 +4,7 @@
 
 #include "memory/model/concept.h"
 #include "memory/model/relation.h"
+#include "memory/model/subject_index.h"
 
 #include <atomic>
 #include <memory>
@@ -282,10 +283,19 @@ bool RecordOpensParent(CONCEPT* node, const RELATION* relation, int32_t slot)
     CONCEPT* parent = CONCEPT::Cast(relation->data.T);
     if (!parent || parent->level >= node->level)
         return true;
+    const auto sameParent = [&](const COMPLETE_RELATION* entry) {
+        return entry->relation != relation && IsPlainParentEntry(node, entry) &&
+               entry->relation->data.T == relation->data.T;
+    };
+    // A concept named in every sentence (the speaker, a group of persons)
+    // holds a record for each beside its few parents: its index keeps them
+    // by link, and only the groups of inheritance links are read.
+    FRAME_ARRAY<COMPLETE_RELATION*> found = FRAME_ARRAY<COMPLETE_RELATION*>::CreateReserved(4);
+    if (GatherIndexedInheritanceEnds(node, found, sameParent))
+        return found.Count() == 0;
     int32_t next = 0;
     while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(node, &next))
-        if (entry->relation != relation && IsPlainParentEntry(node, entry) &&
-            entry->relation->data.T == relation->data.T)
+        if (sameParent(entry))
             return false;
     return true;
 }

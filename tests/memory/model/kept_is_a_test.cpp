@@ -95,29 +95,52 @@ TEST(KeptIsA, EveryChangeOfAParentIsSeenByTheAnswersKeptBeforeIt)
 
 TEST(KeptIsA, AnswersFollowARandomGraphThroughEveryKindOfChange)
 {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    // With fillers, each concept is the subject of more records than its
+    // index's threshold, through a few links of their own (as the speaker
+    // is), so that the parents are read through the index; a filler link
+    // may become an inheritance link, which gives every concept several
+    // relations to the same parent at once.
+    const struct {
+        uint32_t seed;
+        int32_t fillers;
+    } runs[] = {{1u, 0}, {2u, 0}, {3u, 0}, {4u, 0}, {5u, kSubjectIndexThreshold + 8}, {6u, kSubjectIndexThreshold + 8}};
+    for (const auto& run : runs) {
+        const uint32_t seed = run.seed;
         GRAPH g;
         CONCEPT* plain = g.Make("ownAction", 0);
         std::vector<CONCEPT*> concepts;
         for (int i = 0; i < 10; ++i)
             concepts.push_back(g.Make(("C" + std::to_string(i)).c_str(), static_cast<uint16_t>(i % 4)));
+        CONCEPT* sink = g.Make("Sink", 0);
+        std::vector<CONCEPT*> fillerLinks;
+        for (int i = 0; run.fillers > 0 && i < 4; ++i)
+            fillerLinks.push_back(g.Make(("fillerAction" + std::to_string(i)).c_str(), 0));
+        for (CONCEPT* c : concepts)
+            for (int32_t i = 0; i < run.fillers; ++i)
+                g.Raw(c, fillerLinks[static_cast<size_t>(i) % fillerLinks.size()], sink);
         std::mt19937 random(seed);
         auto pick = [&](const std::vector<CONCEPT*>& from) { return from[random() % from.size()]; };
-        // The inheritance relations recorded at the concepts as subjects.
+        // The inheritance relations recorded at the concepts as subjects
+        // (not the fillers).
         auto parentRelations = [&]() {
             std::vector<RELATION*> found;
             for (CONCEPT* c : concepts)
                 for (COMPLETE_RELATION* e : c->relationEnds)
-                    if (e && e->relation && e->EndIndex() == 0 && e->relation->data.L != static_cast<INTERFACEABLE*>(plain))
+                    if (e && e->relation && e->EndIndex() == 0 && e->relation->data.L != static_cast<INTERFACEABLE*>(plain) &&
+                        e->relation->data.T != static_cast<INTERFACEABLE*>(sink))
                         found.push_back(e->relation);
             return found;
         };
         const float truths[] = {1.0f, 0.5f, 0.0f, -1.0f};
         for (int step = 0; step < 150; ++step) {
             std::vector<RELATION*> relations = parentRelations();
-            const uint32_t kind = random() % 8;
+            const uint32_t kind = random() % (fillerLinks.empty() ? 8 : 9);
             std::string what;
-            if (kind <= 1 || relations.empty()) {
+            if (kind == 8) {
+                CONCEPT* link = pick(fillerLinks);
+                what = "filler link " + NameOf(link) + " became an inheritance link";
+                g.Parent(link, g.inherit);
+            } else if (kind <= 1 || relations.empty()) {
                 CONCEPT* child = pick(concepts);
                 CONCEPT* parent = pick(concepts);
                 what = "parent " + NameOf(child) + " -> " + NameOf(parent);
@@ -146,7 +169,9 @@ TEST(KeptIsA, AnswersFollowARandomGraphThroughEveryKindOfChange)
                 g.memory.DeleteConcept(concepts[at]);
                 concepts[at] = g.Make(("N" + std::to_string(step)).c_str(), static_cast<uint16_t>(random() % 4));
             }
-            for (const std::string& s : StaleAnswers(concepts))
+            std::vector<CONCEPT*> asked = concepts;
+            asked.push_back(sink);
+            for (const std::string& s : StaleAnswers(asked))
                 ADD_FAILURE() << "seed " << seed << " step " << step << " (" << what << "): " << s;
             if (HasFailure())
                 return;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +73,50 @@ TEST(RelationSearch, FindRelationFlags)
     EXPECT_EQ(FindAll(g.rex, g.colourClass, 0x4), (std::vector<CONCEPT*>{g.black, g.brown})) << "unless 0x4";
     g.rexColour->data.SetTruth(-1.0f, 0);
     EXPECT_EQ(FindAll(g.rex, g.dog, 0x1004).size(), 3u) << "0x1000: Rex's slot counts only in positive relations";
+}
+
+// A verb made the link of many relations (a sentence each) and with one
+// relation of its own: a search that asks only the link end passes over the
+// relations made with the verb unless the verb itself is of the class asked;
+// a search that asks other ends reads them.
+TEST(RelationSearch, RelationsMadeWithTheStartAnswerOnlyAsTheyShould)
+{
+    GRAPH g;
+    CONCEPT* speech = g.Make("speech", 1);
+    CONCEPT* utter = g.Make("utter", 2);
+    CONCEPT* person = g.Make("Person", 1);
+    CONCEPT* result = g.Make("result", 1);
+    CONCEPT* produces = g.Make("produces", 2);
+    CONCEPT* word = g.Make("word", 3);
+    g.Parent(produces, result);
+    RELATION* own = CONCEPT::CreateRelation(utter, produces, word, nullptr, 1.0f, 0);
+    ASSERT_NE(own, nullptr);
+    // More than an index's threshold, so that the verb keeps its index of
+    // the records it is not the link of.
+    std::vector<CONCEPT*> speakers;
+    for (int i = 0; i < kSubjectIndexThreshold + 8; ++i) {
+        CONCEPT* speaker = g.Make(("speaker" + std::to_string(i)).c_str(), 3);
+        g.Parent(speaker, person);
+        g.Raw(speaker, utter, word);
+        speakers.push_back(speaker);
+    }
+    const std::vector<CONCEPT*> linkOnly = FindAll(utter, result, 0x1A0);
+    EXPECT_EQ(linkOnly, (std::vector<CONCEPT*>{produces})) << "the link end only: the verb is no result";
+    g.Parent(utter, speech);
+    const std::vector<CONCEPT*> verbAnswers = FindAll(utter, speech, 0x1A0);
+    EXPECT_EQ(verbAnswers, std::vector<CONCEPT*>(speakers.size(), utter))
+        << "the link end only, the verb a speech: each relation made with it answers";
+    EXPECT_EQ(FindAll(utter, person, 0x1C0), speakers) << "the subject asked: the relations made with the verb";
+
+    // Through one iterator, a link-only search, then one that asks the
+    // subject: the second reads the records the first passed over.
+    RITER it(utter, &RITER_FILTERS[2], &RITER_FILTERS[1]);
+    CONCEPT::SEARCH_RESULT first;
+    CONCEPT::FindRelation(utter, &first, result, 0x1A0, &it);
+    EXPECT_EQ(first.entry->relation, own);
+    CONCEPT::SEARCH_RESULT second;
+    CONCEPT::FindRelation(utter, &second, person, 0x1C0, &it);
+    EXPECT_EQ(second.element, speakers.front()) << "the next search through the iterator reads every record";
 }
 
 // The memory's search hook is asked after each pass that found nothing;
