@@ -162,16 +162,19 @@ CONCEPT* CreateWhWordConcept(MEMORY* memory, CONCEPT* parent, uint32_t flags)
 {
     if (!memory || !parent)
         return nullptr;
-    CONCEPT* c = memory->CreateConcept(parent, nullptr, flags, 1.0f);
+    // Named after the parent itself, and at once: named first as its parent
+    // (with the suffix that tells them apart, "person(7)"), the placeholder
+    // would then leave that name, and leaving a name looks through the whole
+    // concept table for another concept that bears it.
+    const char* parentName = INTERFACEABLE::GetName(parent);
+    char name[128];
+    std::snprintf(name, sizeof(name), "WH:%s", parentName ? parentName : "");
+    CONCEPT* c = memory->CreateConcept(parent, name, flags, 1.0f);
     if (!c)
         return nullptr;
     if (CONCEPT* whWord = memory->GetAccessConcept(AX_whWord))
         CONCEPT::AddParent(c, whWord, 1.0f);
     c->conceptFlags |= kConceptWhWord;
-    // Named after the parent itself: the name the instance took may carry the
-    // suffix that told it from its parent ("person(7)").
-    const char* parentName = INTERFACEABLE::GetName(parent);
-    c->SetName("WH:%s", parentName ? parentName : "");
     return c;
 }
 

@@ -44,12 +44,14 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindRelation(CONCEPT* node, SEARCH_RESULT* resu
     // A record of the start at which it is the link can answer only through
     // its link (the start itself) when the other ends are not asked: when
     // the start is no cls either, the walk passes over those records (a verb
-    // gains one with every sentence made with it). For this call only: the
-    // caller may ask again through the same iterator with other flags.
+    // gains one with every sentence made with it) once the start keeps an
+    // index of its other records; with few of them, reading the array costs
+    // less. For this call only: the caller may ask again through the same
+    // iterator with other flags.
     const uint32_t ownLinkSkip = iterator->flags & kRiterSkipOwnLinkEnds;
     if ((flags & (0x20 | 0x80 | 0x100)) == (0x20 | 0x80 | 0x100)) {
         CONCEPT* start = CONCEPT::Cast(iterator->start);
-        if (start && !((flags & 0x8000) ? start == cls : IsA(start, cls)))
+        if (start && start->nonLinkEnds && !((flags & 0x8000) ? start == cls : IsA(start, cls)))
             iterator->flags |= kRiterSkipOwnLinkEnds;
     }
     const auto answer = [&]() {

@@ -174,6 +174,8 @@ TEST(MemoryResolveConceptName, WhTokensMakeQuestionPlaceholders)
     CONCEPT* first = g.memory.ResolveConceptName("WH$person");
     CONCEPT* second = g.memory.ResolveConceptName("WH$person");
     EXPECT_NE(first, second);
+    EXPECT_EQ(g.memory.FindConceptByName("WH:person"), first) << "the second placeholder is told apart by a suffix";
+    EXPECT_EQ(g.memory.FindConceptByName("person"), g.person) << "a placeholder takes nothing of its kind's name";
     EXPECT_EQ(CreateWhWordConcept(&g.memory, nullptr, 0x200), nullptr);
 }
 
