@@ -196,8 +196,9 @@ bool FRENCH_DICTIONARY::Read(const std::string& folder, const std::vector<std::s
             gender = gender.Or(GENDERS);
         FRENCH_ENTRY& entry = entries[found->second];
         for (const std::string& flag : Flags(flags)) {
-            // A flag of the F family: the word has both genders (chat, chatte).
-            if (flag[0] == 'F')
+            // A flag of the F or W family: the word has both genders (chat,
+            // chatte; beau, belle).
+            if (flag[0] == 'F' || flag[0] == 'W')
                 gender = gender.Or(GENDERS);
             if (flag == "X." && entry.irregularPlural.empty()) {
                 for (const PLURAL_RULE& rule : pluralRules) {

@@ -1,7 +1,7 @@
 // French nouns and adjectives from Debian's hunspell-fr-comprehensive
 // dictionary (MPL-2.0): fr.dic gives each word its categories ("po:nom",
 // "po:adj"), its gender ("is:mas", "is:fem", "is:epi", or a gender-variable
-// flag F*; a word that is a noun has its noun entries' genders) and its
+// flag F* or W*; a word that is a noun has its noun entries' genders) and its
 // plural class (flag "X." for the plurals in x and aux, whose rules fr.aff
 // gives). The lexicon's generator looks up the core's words here.
 //

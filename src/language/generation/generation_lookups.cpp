@@ -6,6 +6,7 @@
 // [SECTION] Noun groups
 #include "language/generation/generation_lookups.h"
 
+#include "language/generation/adjective_forms.h"
 #include "language/generation/meaning_words.h"
 #include "language/generation/own_relations.h"
 #include "language/understanding/word_concepts.h"
@@ -212,6 +213,13 @@ void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural)
 {
     if (!word)
         return;
+    // An adjective has feminines and plurals of its own (blanche, vieux).
+    if (const ASSOCIATION* form = word->pWordForm; form && form->Type.Shares(bAdjective) && !form->Type.Shares(bVerb)) {
+        char said[GENERATED_WORD::kTextMax + 1];
+        AdjectiveForm(word->szText, feminine, plural, said, sizeof said);
+        word->SetText(said);
+        return;
+    }
     const auto endsWith = [word](char c) {
         const size_t n = std::strlen(word->szText);
         return n > 0 && word->szText[n - 1] == c;

@@ -105,7 +105,9 @@ ASSOCIATION* QuestionWordForm(CONCEPT* kind, const WORD_FLAGS_t& bits);
 bool IsFeminine(const ASSOCIATION* noun);
 
 // Appends the agreement endings to the word's text: "e" for a feminine
-// (not after an "e"), then "s" for a plural (not after "s" or "x").
+// (not after an "e"), then "s" for a plural (not after "s" or "x"); an
+// adjective's text becomes its own form of the gender and number
+// (adjective_forms.h).
 void AppendAgreement(GENERATED_WORD* word, bool feminine, bool plural);
 
 // From a concept that stands for a relation, the relation's target, and on

@@ -8,6 +8,8 @@
 // The exception lists compare the form's text exactly, accents as stored.
 #include "language/generation/generated_sentence.h"
 
+#include "language/generation/adjective_forms.h"
+
 #include "core/crc32.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_pieces.h"
@@ -120,9 +122,18 @@ bool GENERATED_SENTENCE::PluralTakesAux(const GENERATED_SENTENCE*, const ASSOCIA
 
 namespace {
 
-// An adjective or participle agrees with the mask.
-void Agree(GENERATED_WORD* word, WORD_FLAGS_t m)
+// An adjective or participle agrees with the mask. An adjective takes its
+// own feminine and plural (blanche, vieux); a participle its e and s.
+void Agree(const ASSOCIATION* form, GENERATED_WORD* word, WORD_FLAGS_t m)
 {
+    if (form->Type.Shares(bAdjective) && !form->Type.Shares(bVerb)) {
+        const bool feminine = m.HasAll(bPers3P.Or(bGenderF)) || m.HasAll(bPers3.Or(bGenderF));
+        const bool plural = m.HasAll(bPers3P.Or(bGenderF)) || m.HasAll(bPers3P.Or(bGenderM));
+        char said[GENERATED_WORD::kTextMax + 1];
+        AdjectiveForm(word->szText, feminine, plural, said, sizeof said);
+        word->SetText(said);
+        return;
+    }
     const bool endsE = EndsWith(word->szText, "e");
     if (m.HasAll(bPers3P.Or(bGenderF)) && !endsE)
         Append(word, "es");
@@ -165,13 +176,13 @@ void GENERATED_SENTENCE::InflectWord(GENERATED_SENTENCE* sentence, const ASSOCIA
         return;
     }
     if (F.Shares(bVerb.Or(bAdjective)) && !F.Shares(bInfinitive)) {
-        Agree(word, M);
+        Agree(form, word, M);
         return;
     }
     if (F.Shares(bAdjective) && sentence && group >= 0 && group == sentence->agreementGroup) {
         WORD_FLAGS_t agreed = M;
         if (const ASSOCIATION* noun = GetWordFormOfConcept(sentence->agreementConcept, bNoun))
             agreed = agreed.Or(noun->Type);
-        Agree(word, agreed);
+        Agree(form, word, agreed);
     }
 }

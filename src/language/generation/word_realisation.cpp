@@ -38,12 +38,27 @@ int32_t GroupIndexOf(GENERATED_SENTENCE* sentence, GENERATED_WORD_GROUP* group)
     return -1;
 }
 
-// Appends the form's word and inflects it by the mask.
+// A quality, as the attribute link's target: what an adjective says.
+bool IsQuality(CONCEPT* node)
+{
+    MEMORY* memory = node ? INTERFACEABLE::GetMemory(node) : nullptr;
+    CONCEPT* attribute = memory ? memory->GetAccessConcept(AX_attributeAction) : nullptr;
+    CONCEPT* quality = attribute ? CONCEPT::GetSubElement(attribute, 2, 0) : nullptr;
+    return quality && node != quality && CONCEPT::IsA(node, quality);
+}
+
+// Appends the form's word and inflects it by the mask. A word that says a
+// quality is an adjective there, even one that is also a noun (blanc,
+// fou): it takes the adjective's feminine and plural.
 GENERATED_WORD* AddInflected(GENERATED_SENTENCE* sentence, GENERATED_WORD_GROUP* group, ASSOCIATION* form,
                              CONCEPT* meaningConcept, WORD_FLAGS_t mask, bool inflect)
 {
     GENERATED_WORD* word = group->AddWord(form, meaningConcept);
-    if (word && inflect)
+    if (!word || !inflect)
+        return word;
+    if (FormHas(form, bAdjective) && !FormHas(form, bVerb) && !FormHas(form, bInvariable) && IsQuality(group->pConcept))
+        AppendAgreement(word, mask.Shares(bGenderF) && mask.Shares(bPers3.Or(bPers3P)), mask.Shares(bPers3P));
+    else
         GENERATED_SENTENCE::InflectWord(sentence, form, word, GroupIndexOf(sentence, group), mask);
     return word;
 }

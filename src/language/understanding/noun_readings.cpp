@@ -42,10 +42,22 @@ WORD_FLAGS_t MaskOfBase(const NOUN_READING* readings, int32_t count, const char*
     return NounReadingMask(classesAndNumbers | (nounGenders ? nounGenders : otherGenders));
 }
 
-// The base the word is read as: the word itself when it is a base of the
-// table (fils, not fil), else the first base in the table's order.
-const char* ChosenBase(const NOUN_READING* readings, int32_t count, const char* text)
+ASSOCIATION* StoredNominalForm(MEMORY* memory, const char* text);
+
+// The base the word is read as: an adjective the lexicon stores, when the
+// word is one of its forms (fra\xEEche of frais, ch\xE8re of cher, whatever the
+// nouns of the same text: the lexicon's own words come first); else the
+// word itself when it is a base of the table (fils, not fil); else the
+// first base in the table's order.
+const char* ChosenBase(const NOUN_READING* readings, int32_t count, const char* text, MEMORY* memory)
 {
+    for (int32_t i = 0; memory && i < count; ++i) {
+        if (!(readings[i].bits & kNounReadingAdjective) || std::strcmp(readings[i].base, text) == 0)
+            continue;
+        const ASSOCIATION* stored = StoredNominalForm(memory, readings[i].base);
+        if (stored && stored->Type.Shares(bAdjective) && !stored->Type.Shares(kNounTableBaseBit))
+            return readings[i].base;
+    }
     for (int32_t i = 0; i < count; ++i)
         if (std::strcmp(readings[i].base, text) == 0)
             return readings[i].base;
@@ -94,12 +106,12 @@ struct TABLE_READING {
     WORD_FLAGS_t mask;
     bool isBase = false;
 
-    bool Read(const char* text)
+    bool Read(const char* text, MEMORY* memory)
     {
         count = FindNounReadings(text, readings, kMaxReadings);
         if (count == 0)
             return false;
-        base = ChosenBase(readings, count, text);
+        base = ChosenBase(readings, count, text, memory);
         mask = MaskOfBase(readings, count, base);
         isBase = std::strcmp(base, text) == 0;
         return true;
@@ -125,7 +137,7 @@ ASSOCIATION* MakeNounForm(MEMORY* memory, const WORD_KEY* key, const TABLE_READI
     if (!baseForm) {
         // The base's own readings give its root and form their mask.
         TABLE_READING own;
-        const WORD_FLAGS_t baseMask = own.Read(reading.base) ? own.mask : reading.mask;
+        const WORD_FLAGS_t baseMask = own.Read(reading.base, memory) ? own.mask : reading.mask;
         WORD_ROOT* root = RootForBase(memory, reading.base, baseMask);
         if (!root)
             return nullptr;
@@ -164,7 +176,7 @@ int32_t ReadFromNounTable(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_
     if (!analysis || !memory || !key || !key->szText[0])
         return 0;
     TABLE_READING reading;
-    if (!reading.Read(key->szText))
+    if (!reading.Read(key->szText, memory))
         return 0;
     WORD_ANALYSIS_t& a = *analysis;
     if (flags & WORD_ANALYSIS_t::kNoOtherForm) {
@@ -192,7 +204,7 @@ int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KE
     ASSOCIATION* verb = InfinitiveOf(a.pForm);
     TABLE_READING reading;
     // A stored form of the word itself is the word's one form.
-    if (!verb || !a.Type.Shares(bVerb) || a.pForm->uTextId == key->uTextId || !reading.Read(key->szText) ||
+    if (!verb || !a.Type.Shares(bVerb) || a.pForm->uTextId == key->uTextId || !reading.Read(key->szText, memory) ||
         reading.isBase)
         return 0;
     const WORD_FLAGS_t both = reading.mask.Or(a.Type);

@@ -183,6 +183,21 @@ TEST(BaseNounAnalysis, EverydayFormsAnalyseToTheirBaseForm)
         {"longue", "long", bAdjective.Or(fs)},
         {"s\xE8" "ches", "sec", bAdjective.Or(fp)},
         {"douce", "doux", bAdjective.Or(fs)},
+        // An adjective the lexicon stores, whose feminine is also a noun of
+        // its own (la fra\xEE" "che): read as the adjective.
+        {"fra\xEE" "che", "frais", bAdjective.Or(fs)},
+        {"fra\xEE" "ches", "frais", bAdjective.Or(fp)},
+        {"grosse", "gros", bAdjective.Or(fs)},
+        {"bonnes", "bon", bAdjective.Or(fp)},
+        {"anciennes", "ancien", bAdjective.Or(fp)},
+        {"folle", "fou", bAdjective.Or(fs)},
+        {"fous", "fou", bAdjective.Or(mp)},
+        {"neuve", "neuf", bAdjective.Or(fs)},
+        {"vieil", "vieux", bAdjective.Or(ms)},
+        {"vieilles", "vieux", bAdjective.Or(fp)},
+        {"nouvel", "nouveau", bAdjective.Or(ms)},
+        {"nouveaux", "nouveau", bAdjective.Or(mp)},
+        {"beaux", "beau", bAdjective.Or(mp)},
         {"m\xE8" "res", "m\xE8" "re", bNoun.Or(fp)},
         // The dictionary writes c\x9C" "ur, s\x9C" "ur, \x9C" "uf with the
         // ligature, and people type them both ways.
