@@ -324,17 +324,25 @@ void GENERATED_SENTENCE::AddIndirectPronoun(GENERATED_WORD_GROUP* group, CONCEPT
 void GENERATED_SENTENCE::RealiseTargetGroup(WORD_FLAGS_t* mask, GENERATED_WORD_GROUP* group)
 {
     MEMORY* memory = MemoryOf(this);
-    if (!memory || !mask || !CanFill(group) || bTargetPlaced)
-        return;
-    EmptyWords(group);
-    // A link that says its subject's state has said the target with it.
-    if (uGenFlags & GF_STATE_OF_LINK)
+    if (!memory || !mask || !group || bTargetPlaced)
         return;
     CONCEPT* node = group->pConcept;
     // The action's own target (its slot's default) is what a sentence that
     // names no object gives: nothing named, said by no word ("Pierre lit.",
     // not "un livre", which would name one).
-    if (node && node == EndConcept(pRelation, 2) && DoneToNothingNamed(pRelation))
+    auto nothingNamed = [&] { return node && node == EndConcept(pRelation, 2) && DoneToNothingNamed(pRelation); };
+    if (!CanFill(group)) {
+        // Things joined ("du pain, du lait et du caf\xE9") have no word of
+        // their own: each is said by its noun group.
+        if (!(uGenFlags & GF_STATE_OF_LINK) && !nothingNamed() && RealiseCoordinatedGroup(this, group, nullptr))
+            group->RecordWordOrder();
+        return;
+    }
+    EmptyWords(group);
+    // A link that says its subject's state has said the target with it.
+    if (uGenFlags & GF_STATE_OF_LINK)
+        return;
+    if (nothingNamed())
         return;
 
     // The first of the concept's forms that is a verb, a noun, an

@@ -222,8 +222,8 @@ void GENERATED_SENTENCE::AgreeWithSubject(GENERATED_WORD* word) const
                          (subject && subject == pListener && (uGenFlags & GF_PLURAL_LISTENER));
     // Members joined by "et" agree as their group does, in the feminine
     // only when each is feminine: its head word is the last member's.
-    CONCEPT* members[2] = {};
-    const bool feminine = FindCoordinationMembers(subject, members) ? maskSubject.Shares(bGenderF) && !maskSubject.Shares(bGenderM)
+    CONCEPT* members[kCoordinationMembersMax] = {};
+    const bool feminine = FindCoordinationMembers(subject, members) > 0 ? maskSubject.Shares(bGenderF) && !maskSubject.Shares(bGenderM)
                                                                       : IsFeminine(head->pWordForm);
     AppendAgreement(word, feminine, several);
 }

@@ -142,20 +142,6 @@ bool IsABareOrder(const STRETCH_WORDS& words)
     return true;
 }
 
-// The number of words the tokeniser splits the text's first `length`
-// characters into: a comma parts words as a blank does, so the words before
-// a comma are those of the text cut there.
-int32_t WordsBefore(const char* text, size_t length)
-{
-    std::string typed(text, length);
-    const char* normal = NormaliseTypedText(typed.data(), typed.data());
-    int32_t words = 0;
-    for (size_t i = 0; normal[i]; ++i)
-        if (normal[i] != ' ' && (i == 0 || normal[i - 1] == ' '))
-            ++words;
-    return words;
-}
-
 } // namespace
 
 ADDRESSED_NAME FindAddressedName(MEMORY* memory, const char* text, const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed)
@@ -167,11 +153,11 @@ ADDRESSED_NAME FindAddressedName(MEMORY* memory, const char* text, const FRAME_A
     // list the tokeniser cut or took a euphonic t from is no longer the
     // text's, and names no one.
     const int32_t count = analysed.Count();
-    if (WordsBefore(text, std::strlen(text)) != count)
+    if (TypedWordsBefore(text, std::strlen(text)) != count)
         return none;
     std::vector<int32_t> starts = {0};
     for (const char* comma = std::strchr(text, ','); comma; comma = std::strchr(comma + 1, ','))
-        starts.push_back(WordsBefore(text, static_cast<size_t>(comma - text)));
+        starts.push_back(TypedWordsBefore(text, static_cast<size_t>(comma - text)));
     const size_t stretches = starts.size();
     starts.push_back(count);
     auto stretch = [&](int32_t k) { return STRETCH_WORDS(memory, analysed, starts[k], starts[k + 1]); };

@@ -27,6 +27,7 @@
 #include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_groups.h"
+#include "language/understanding/word_grouping.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
@@ -37,6 +38,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace TAL {
 
@@ -300,7 +304,18 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
             if (addressed.count > 0)
                 analysed.array.RemoveOrdered(addressed.first, addressed.count);
         }
-        ReadWordsBesideTheirNeighbours(memory, &analysed, &words, WORD_ANALYSIS_t::kNoConjugatedForm);
+        // The words a comma follows, for the lists the grouping joins.
+        std::vector<std::string> beforeCommas;
+        const char* typed = form.words.c_str();
+        for (const char* comma = std::strchr(typed, ','); comma; comma = std::strchr(comma + 1, ',')) {
+            const int32_t n = TypedWordsBefore(typed, static_cast<size_t>(comma - typed));
+            if (n > 0 && n <= list->words.count)
+                beforeCommas.push_back(list->words[n - 1]);
+        }
+        {
+            WORDS_BEFORE_COMMAS commas(std::move(beforeCommas));
+            ReadWordsBesideTheirNeighbours(memory, &analysed, &words, WORD_ANALYSIS_t::kNoConjugatedForm);
+        }
         DropRestriction(&words);
         AskNumberOfGroups(memory, &words, &countAsked);
         subjectMovedAfterVerb = (form.subjectTakenUp || form.askedAfterQuestionWord || form.subjectBeforeVerb) &&

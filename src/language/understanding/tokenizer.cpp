@@ -52,6 +52,17 @@ void SplitAtSeparator(WORD_LIST* list, const char* text, const char* separator)
     }
 }
 
+int32_t TypedWordsBefore(const char* text, size_t length)
+{
+    std::string typed(text, length);
+    const char* normal = NormaliseTypedText(typed.data(), typed.data());
+    int32_t words = 0;
+    for (size_t i = 0; normal[i]; ++i)
+        if (normal[i] != ' ' && (i == 0 || normal[i - 1] == ' '))
+            ++words;
+    return words;
+}
+
 void NormaliseAndSplit(const char* text, WORD_LIST* list)
 {
     std::string typed(text ? text : "");

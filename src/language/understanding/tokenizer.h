@@ -32,6 +32,11 @@ struct WORD_LIST {
     char text[kTextMax + 1] = {};
 };
 
+// The number of words the tokeniser splits the text's first `length`
+// characters into: a comma parts words as a blank does, so the words before
+// a comma are those of the text cut there.
+int32_t TypedWordsBefore(const char* text, size_t length);
+
 // The calling thread's word list (two memories under two locks may be
 // tokenised at once on two threads).
 WORD_LIST* ThreadWordList();

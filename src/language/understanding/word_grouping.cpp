@@ -12,6 +12,7 @@
 #include "language/understanding/word_grouping.h"
 
 #include "core/frame_allocator.h"
+#include "core/key_text.h"
 #include "language/understanding/element_analysis.h"
 #include "language/understanding/genitive_complements.h"
 #include "language/understanding/number_word_values.h"
@@ -21,12 +22,16 @@
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/concept.h"
+#include "memory/model/concept_walk.h"
 #include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 //-------------------------------------------------------------------------
@@ -452,6 +457,23 @@ void GroupPlaces(WORD_SEQUENCE* sequence)
 // [SECTION] Coordinations
 //-------------------------------------------------------------------------
 
+namespace {
+
+// The words a comma follows, as the tokeniser writes them (WORDS_BEFORE_COMMAS).
+thread_local std::vector<std::string> t_wordsBeforeCommas;
+
+} // namespace
+
+WORDS_BEFORE_COMMAS::WORDS_BEFORE_COMMAS(std::vector<std::string> words)
+{
+    t_wordsBeforeCommas = std::move(words);
+}
+
+WORDS_BEFORE_COMMAS::~WORDS_BEFORE_COMMAS()
+{
+    t_wordsBeforeCommas.clear();
+}
+
 bool IsSubjectPronoun(CONCEPT* word)
 {
     static const char* const kSubjects[] = {"je", "j", "tu", "il", "on", "ils"};
@@ -544,12 +566,148 @@ bool VerbBefore(WORD_SEQUENCE* sequence, int32_t i)
     return false;
 }
 
+// A comma follows the element: its last word (of a group, the last of its
+// words) is one the sentence wrote before a comma.
+bool CommaFollows(CONCEPT* element)
+{
+    if (t_wordsBeforeCommas.empty() || !element)
+        return false;
+    CONCEPT* last = element;
+    if (!ASSOCIATION::GetInterface(element)) {
+        DYN_ARRAY<CONCEPT*> members;
+        GROUP_WALK_MARK visits;
+        FlattenGroup(element, nullptr, &members, &visits);
+        last = nullptr;
+        for (int32_t m = members.count - 1; m >= 0 && !last; --m)
+            if (members[m] && ASSOCIATION::GetInterface(members[m]))
+                last = members[m];
+    }
+    std::string text = ElementFormText(last);
+    if (text.empty())
+        return false;
+    // The form's text as the tokeniser writes a typed word: lowered.
+    std::string normal(NormaliseTypedText(text.data(), text.data()));
+    while (!normal.empty() && normal.back() == ' ')
+        normal.pop_back();
+    for (const std::string& word : t_wordsBeforeCommas)
+        if (word == normal)
+            return true;
+    return false;
+}
+
+// The meaning of the element at j when it is one more member of the list
+// whose "et" comes after it: a noun group or a name followed by a comma,
+// meaning a thing, not an action nor a time ("Lundi, Pierre et Marie
+// mangent": the day is when, not who). Null otherwise.
+CONCEPT* ListMemberAt(WORD_SEQUENCE* sequence, int32_t j)
+{
+    if (j < 0 || !CommaFollows(sequence->words[j]) || IsSubjectPronoun(sequence->words[j]) ||
+        !sequence->masks[j].Shares(bNoun.Or(bPropername)) || sequence->masks[j].Shares(bVerb))
+        return nullptr;
+    ELEMENT_INFO info;
+    AnalyseElement(&info, sequence->words[j], sequence->masks[j]);
+    if (info.meaningCount == 0 || FirstAction(info))
+        return nullptr;
+    CONCEPT* day = Handle(info.meanings[0], AX_day);
+    CONCEPT* time = Handle(info.meanings[0], AX_time);
+    for (int32_t k = 0; k < info.meaningCount; ++k)
+        if ((day && CONCEPT::IsA(info.meanings[k], day)) || (time && CONCEPT::IsA(info.meanings[k], time)))
+            return nullptr;
+    return info.meanings[0];
+}
+
+// The members of a list stop at this many: a longer one is cut at its first.
+constexpr int32_t kListMembersMax = 16;
+
+// The members of the coordination a known group at j means ("Marie et
+// Paul" typed before), in the order they were joined: the concepts that are
+// kinds of its meaning by their own inheritance relations, when its words
+// hold a conjunction. Empty for any other element.
+std::vector<CONCEPT*> KnownCoordinationMembers(WORD_SEQUENCE* sequence, int32_t j)
+{
+    std::vector<CONCEPT*> members;
+    CONCEPT* element = sequence->words[j];
+    CONCEPT* verbalGroupGR = Handle(element, AX_verbalGroupGR);
+    if (!element || ASSOCIATION::GetInterface(element) || !verbalGroupGR || !CONCEPT::IsA(element, verbalGroupGR))
+        return members;
+    DYN_ARRAY<CONCEPT*> words;
+    GROUP_WALK_MARK visits;
+    FlattenGroup(element, nullptr, &words, &visits);
+    bool joined = false;
+    for (int32_t k = 0; k < words.count && !joined; ++k)
+        joined = FormHas(words[k], bConjunction);
+    ELEMENT_INFO info;
+    AnalyseElement(&info, element, sequence->masks[j]);
+    if (!joined || info.meaningCount == 0 || FirstAction(info))
+        return members;
+    CONCEPT* node = info.meanings[0];
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
+        CONCEPT* link = r && r->data.T == node && r->data.fTruth > 0.0f ? CONCEPT::Cast(r->data.L) : nullptr;
+        CONCEPT* member = link && (link->conceptFlags & kConceptInheritanceLink) ? CONCEPT::Cast(r->data.S) : nullptr;
+        // A pair typed again is joined again: each member counts once.
+        if (member && std::find(members.begin(), members.end(), member) == members.end())
+            members.push_back(member);
+    }
+    // A later coordination of the same members ("Paul et Pierre" after
+    // "Pierre et Paul") is a kind of this one too: no word names it, and
+    // its members are kinds of it. It is no member itself (a member named
+    // by words may be an ancestor of another: "la femme et la m\xE8re").
+    std::vector<CONCEPT*> own;
+    for (CONCEPT* member : members) {
+        bool joinsOthers = false;
+        for (CONCEPT* other : members)
+            joinsOthers = joinsOthers || (other != member && CONCEPT::IsA(other, member));
+        if (!joinsOthers || GetWordFormOfConcept(member, nullptr, WORD_FLAGS_t{}, 1))
+            own.push_back(member);
+    }
+    if (own.size() < 2 || static_cast<int32_t>(own.size()) > kListMembersMax)
+        own.clear();
+    return own;
+}
+
+// The list members set apart by commas before position end, put before
+// the members (to kListMembersMax); the position of the first.
+int32_t TakeListMembersBefore(WORD_SEQUENCE* sequence, int32_t end, std::vector<CONCEPT*>* members)
+{
+    int32_t first = end;
+    while (static_cast<int32_t>(members->size()) < kListMembersMax)
+        if (CONCEPT* member = ListMemberAt(sequence, first - 1)) {
+            members->insert(members->begin(), member);
+            --first;
+        } else {
+            break;
+        }
+    return first;
+}
+
+// "Pierre, Marie et Paul" after "Marie et Paul" was typed: the pair is a
+// known group already, and the names before it join its list.
+void JoinListsBeforeKnownPairs(WORD_SEQUENCE* sequence)
+{
+    for (int32_t i = 1; i < sequence->Count(); ++i) {
+        std::vector<CONCEPT*> members = KnownCoordinationMembers(sequence, i);
+        if (members.empty())
+            continue;
+        const int32_t first = TakeListMembersBefore(sequence, i, &members);
+        if (first == i)
+            continue;
+        CONCEPT* list = MakeCoordinationOfMembers(members.data(), static_cast<int32_t>(members.size()));
+        if (!list)
+            continue;
+        MakeGroupForRun(sequence, i + 1, first, Handle(list, AX_verbalGroupGR), list, 1);
+        i = first;
+    }
+}
+
 } // namespace
 
 void GroupCoordinations(WORD_SEQUENCE* sequence)
 {
     if (!sequence)
         return;
+    if (!t_wordsBeforeCommas.empty())
+        JoinListsBeforeKnownPairs(sequence);
     for (int32_t i = 1; i + 1 < sequence->Count(); ++i) {
         CONCEPT* conjunction = sequence->words[i];
         if (!FormHas(conjunction, bConjunction) || IsSubjectPronoun(sequence->words[i - 1]) ||
@@ -574,17 +732,26 @@ void GroupCoordinations(WORD_SEQUENCE* sequence)
             continue;
         const bool alike = (a != nullptr) == (b != nullptr);
         CONCEPT* coordination = nullptr;
+        int32_t first = i - 1;
         if (alike && left.meaningCount > 0 && right.meaningCount > 0) {
             float wX = 1.0f;
             float wY = 1.0f;
             if (CONCEPT* action = FirstActionMeaning(conjunction))
                 CoordinationWeights(action, &wX, &wY);
-            coordination = a ? MakeCoordinationAction(a, b, wX, wY)
-                             : MakeCoordinationClass(left.meanings[0], right.meanings[0], wX, wY);
+            // "Pierre, Marie et Paul": the members set apart by commas
+            // before the pair are one list with it, joined by its "et".
+            std::vector<CONCEPT*> members = {left.meanings[0], right.meanings[0]};
+            if (!a)
+                first = TakeListMembersBefore(sequence, first, &members);
+            coordination = a                   ? MakeCoordinationAction(a, b, wX, wY)
+                           : members.size() > 2 ? MakeCoordinationOfMembers(members.data(),
+                                                                            static_cast<int32_t>(members.size()))
+                                                : MakeCoordinationClass(left.meanings[0], right.meanings[0], wX, wY);
         }
         if (coordination) {
             CONCEPT* verbalGroupGR = Handle(conjunction, AX_verbalGroupGR);
-            MakeGroupForRun(sequence, i + 2, i - 1, verbalGroupGR, coordination, 1);
+            MakeGroupForRun(sequence, i + 2, first, verbalGroupGR, coordination, 1);
+            i = first + 1;
         } else if (alike) {
             sequence->Remove(i, 1);
         }
@@ -661,6 +828,72 @@ CONCEPT* MakeCoordinationClass(CONCEPT* x, CONCEPT* y, float wX, float wY)
         WeighRelation(CONCEPT::AddParent(y, coordination, 1.0f), coordination, wY);
     }
     return coordination;
+}
+
+namespace {
+
+// The list's class and the members after its first two.
+struct LIST_ANCESTORS {
+    CONCEPT* list;
+    CONCEPT* const* others;
+    int32_t otherCount;
+};
+
+// A common ancestor of the first two members that every other member is a
+// kind of becomes a parent of the list's class.
+int32_t AddSharedAncestorAsParent(CONCEPT* node, RELATION*, CONCEPT_WALK* walk)
+{
+    constexpr int32_t kGoOn = 2;
+    constexpr int32_t kSkip = 1;
+    const COMMON_WALK_DATA* data = static_cast<const COMMON_WALK_DATA*>(walk->user);
+    const LIST_ANCESTORS* list = static_cast<const LIST_ANCESTORS*>(data->user);
+    if (std::memcmp(node->visitMark, data->firstMark, sizeof(data->firstMark)) != 0)
+        return kGoOn;
+    if (CONCEPT::IsA(list->list, node))
+        return kSkip; // nothing above it is missing
+    for (int32_t k = 0; k < list->otherCount; ++k)
+        if (!CONCEPT::IsA(list->others[k], node))
+            return kGoOn;
+    CONCEPT::AddParent(list->list, node, 1.0f, 0);
+    return kGoOn;
+}
+
+int32_t PassAncestor(CONCEPT*, RELATION*, CONCEPT_WALK*)
+{
+    return 2;
+}
+
+} // namespace
+
+CONCEPT* MakeCoordinationOfMembers(CONCEPT* const* members, int32_t count)
+{
+    if (!members || count < 2)
+        return nullptr;
+    if (count == 2)
+        return MakeCoordinationClass(members[0], members[1], 1.0f, 1.0f);
+    for (int32_t k = 0; k < count; ++k)
+        if (!members[k])
+            return nullptr;
+    MEMORY* memory = INTERFACEABLE::GetMemory(members[0]);
+    CONCEPT* ancestor = memory ? CONCEPT::FindCommonAncestor(members[0], members[1]) : nullptr;
+    for (int32_t k = 2; ancestor && k < count; ++k)
+        if (!CONCEPT::IsA(members[k], ancestor))
+            ancestor = CONCEPT::FindCommonAncestor(ancestor, members[k]);
+    CONCEPT* list = ancestor ? memory->CreateConcept(ancestor, nullptr, 0x200, 1.0f) : nullptr;
+    if (!list)
+        return nullptr;
+    LIST_ANCESTORS shared = {list, members + 2, count - 2};
+    CONCEPT::WalkAncestorsOfBoth(members[0], members[1], nullptr, PassAncestor, AddSharedAncestorAsParent, &shared);
+    std::string name;
+    for (int32_t k = 0; k < count; ++k) {
+        const char* memberName = INTERFACEABLE::GetName(members[k]);
+        name += (k > 0 ? "/" : "") + std::string(memberName ? memberName : "");
+    }
+    list->SetName("%s", name.c_str());
+    NoteMadeMeaning(list);
+    for (int32_t k = 0; k < count; ++k)
+        WeighRelation(CONCEPT::AddParent(members[k], list, 1.0f), list, 1.0f);
+    return list;
 }
 
 CONCEPT* MakeCoordinationAction(CONCEPT* x, CONCEPT* y, float wX, float wY)

@@ -19,6 +19,8 @@
 #include "language/understanding/word_sequence.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct CONCEPT;
 
@@ -46,6 +48,18 @@ void GroupPlaces(WORD_SEQUENCE* sequence);
 // "X conjunction Y" with alike neighbours becomes a "verbalGroupGR" group
 // meaning their coordination, or loses its conjunction.
 void GroupCoordinations(WORD_SEQUENCE* sequence);
+
+// The words a comma follows in the sentence grouped on this thread while
+// the scope lives, as the tokeniser writes them: the members of a list are
+// set apart by commas before its last "et" ("Pierre, Marie et Paul").
+// Without a scope no word is followed by one.
+class WORDS_BEFORE_COMMAS {
+public:
+    explicit WORDS_BEFORE_COMMAS(std::vector<std::string> words);
+    ~WORDS_BEFORE_COMMAS();
+    WORDS_BEFORE_COMMAS(const WORDS_BEFORE_COMMAS&) = delete;
+    WORDS_BEFORE_COMMAS& operator=(const WORDS_BEFORE_COMMAS&) = delete;
+};
 
 // The subject pronouns a coordination never stands next to: je, j, tu, il,
 // on, ils (by the word form's text).
@@ -84,6 +98,12 @@ CONCEPT* FindKnownGroupForRun(WORD_RUN* run);
 // are kinds of, with weights wX and wY relative to the class. Null when X
 // and Y have no common ancestor.
 CONCEPT* MakeCoordinationClass(CONCEPT* x, CONCEPT* y, float wX, float wY);
+// The coordination class of two or more members ("X/Y/Z"): for two,
+// MakeCoordinationClass with equal weights; for more, a new class under
+// their most specific common ancestor, a child of each ancestor they all
+// share, each member a kind of it. Null when a member is missing or they
+// have no common ancestor.
+CONCEPT* MakeCoordinationOfMembers(CONCEPT* const* members, int32_t count);
 // As MakeCoordinationClass, with situations of a new instance of X and of
 // Y instead of inheritances.
 CONCEPT* MakeCoordinationAction(CONCEPT* x, CONCEPT* y, float wX, float wY);

@@ -145,8 +145,8 @@ ASSOCIATION* MadeQualityWord(DIALOG_MEMORY& m, CONCEPT* end)
 // made ("apple(2f)") a new instance of its class, or its class when it was
 // typed in the plural ("les enfants": the number is kept by the typed noun
 // group, which the memory that says it back does not have, and the class
-// is said in the plural), a coordination "X/Y" the coordination of the same
-// two, nous (the speaker's group) a group of the speaker and the listener
+// is said in the plural), a coordination "X/Y" (or "X/Y/Z") the coordination
+// of the same members, nous (the speaker's group) a group of the speaker and the listener
 // there (*we, made once for the reading's ends), any other concept the one
 // of that name. Null when the end cannot be made there.
 CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end, CONCEPT** we)
@@ -171,11 +171,19 @@ CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end, CON
         CONCEPT* cls = to.Find(name.c_str() + 3);
         return cls ? CreateWhWordConcept(to.memory, cls, 0) : nullptr;
     }
-    const size_t slash = name.find('/');
-    if (slash != std::string::npos) {
-        CONCEPT* x = to.Find(name.substr(0, slash).c_str());
-        CONCEPT* y = to.Find(name.substr(slash + 1).c_str());
-        return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
+    if (name.find('/') != std::string::npos) {
+        std::vector<CONCEPT*> members;
+        for (size_t at = 0;;) {
+            const size_t slash = name.find('/', at);
+            CONCEPT* member = to.Find(name.substr(at, slash == std::string::npos ? std::string::npos : slash - at).c_str());
+            if (!member)
+                return nullptr;
+            members.push_back(member);
+            if (slash == std::string::npos)
+                break;
+            at = slash + 1;
+        }
+        return MakeCoordinationOfMembers(members.data(), static_cast<int32_t>(members.size()));
     }
     // A quality made for an adjective the lexicon gives no meaning is
     // carried by its word, read again there as understanding reads it.

@@ -26,7 +26,8 @@
 // it (<end, valueAction, the number's concept>), "end#?" the end whose
 // number is asked (combien de: <end, attributeAction, a question
 // placeholder of numberResult>), "a/b" the two joined by
-// "et" (the class understanding makes for them), "~word" the quality the
+// "et" (the class understanding makes for them), "a/b/c" the three of a
+// list joined by commas and a last "et", "~word" the quality the
 // adjective word means, as understanding reads it, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
 // none.
@@ -180,12 +181,20 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         CONCEPT* word = m.Find(("word:" + end.substr(1)).c_str());
         return word ? AdjectiveQuality(word) : nullptr;
     }
-    const size_t slash = end.find('/');
-    if (slash != std::string::npos) {
-        // Two ends joined by "et", as understanding joins them.
-        CONCEPT* x = m.Find(end.substr(0, slash).c_str());
-        CONCEPT* y = m.Find(end.substr(slash + 1).c_str());
-        return x && y ? MakeCoordinationClass(x, y, 1.0f, 1.0f) : nullptr;
+    if (end.find('/') != std::string::npos) {
+        // Ends joined by "et" (the others by commas), as understanding joins them.
+        std::vector<CONCEPT*> members;
+        for (size_t at = 0;;) {
+            const size_t slash = end.find('/', at);
+            CONCEPT* member = m.Find(end.substr(at, slash == std::string::npos ? std::string::npos : slash - at).c_str());
+            if (!member)
+                return nullptr;
+            members.push_back(member);
+            if (slash == std::string::npos)
+                break;
+            at = slash + 1;
+        }
+        return MakeCoordinationOfMembers(members.data(), static_cast<int32_t>(members.size()));
     }
     const size_t hash = end.find('#');
     if (hash != std::string::npos && end.compare(hash, std::string::npos, "#?") == 0) {
