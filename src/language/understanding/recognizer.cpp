@@ -458,6 +458,51 @@ bool GroupMeans(CONCEPT* group, CONCEPT* cls, MEMORY* memory)
     return false;
 }
 
+// The concept is an end of the relation that defines its link: a role of
+// an action (sellActor of <sellActor, sellAction, sellTarget>).
+bool IsActionRole(CONCEPT* node)
+{
+    for (COMPLETE_RELATION* entry : node->relationEnds) {
+        if (!entry)
+            break;
+        RELATION* relation = entry->relation;
+        CONCEPT* link = relation ? CONCEPT::Cast(relation->data.L) : nullptr;
+        if (link && entry->EndIndex() != 1 && RELATION::GetInterface(link) == relation)
+            return true;
+    }
+    return false;
+}
+
+// The concept is a kind of the class through classes of its own, not
+// only through the roles it filled: each end of a relation is made a kind
+// of its action's role, so a shop that sold something is a kind of
+// sellActor, and through it of person, for what it did, not for what it
+// is. Only ancestors that are kinds of the class are walked.
+bool IsAByOwnKind(CONCEPT* node, CONCEPT* cls)
+{
+    if (!node || !cls || !CONCEPT::IsA(node, cls))
+        return false;
+    if (node == cls)
+        return true;
+    // No real taxonomy holds this many kinds of the class above one
+    // concept: a loaded graph that does is walked no further.
+    constexpr size_t kWalkMax = 64;
+    std::vector<CONCEPT*> walked{node};
+    for (size_t k = 0; k < walked.size() && walked.size() < kWalkMax; ++k) {
+        int32_t next = 0;
+        for (CONCEPT* parent = CONCEPT::NextPlainParentConcept(walked[k], &next); parent;
+             parent = CONCEPT::NextPlainParentConcept(walked[k], &next)) {
+            if (parent == cls)
+                return true;
+            if (std::find(walked.begin(), walked.end(), parent) != walked.end() || !CONCEPT::IsA(parent, cls) ||
+                IsActionRole(parent))
+                continue;
+            walked.push_back(parent);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool CANDIDATE::DetectNegation()
@@ -563,9 +608,10 @@ void CANDIDATE::FindIndirectObject()
         for (int32_t i = 0; i < element.meaningCount; ++i) {
             CONCEPT* meaning = element.meanings[i];
             // A person the memory also holds as a place (Marie, the target
-            // of "Pierre va chez Marie") is still one an action goes to.
-            const bool placeOnly =
-                place && CONCEPT::IsA(meaning, place) && !(person && CONCEPT::IsA(meaning, person));
+            // of "Pierre va chez Marie") is still one an action goes to; a
+            // place that is a person only by a role it filled (a shop that
+            // sells) stays a place.
+            const bool placeOnly = place && CONCEPT::IsA(meaning, place) && !IsAByOwnKind(meaning, person);
             if ((meaning->conceptFlags & kConceptAction) || placeOnly ||
                 (day && CONCEPT::IsA(meaning, day)) || (time && CONCEPT::IsA(meaning, time)))
                 continue;

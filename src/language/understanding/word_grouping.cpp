@@ -101,6 +101,18 @@ bool EtInsideNumber(TAL::WORD_SEQUENCE* sequence, int32_t j)
     return TAL::UnitJoinedByEt(form(j - 1), form(j), form(j + 1)) >= 0.0;
 }
 
+// A word group (no word form of its own) whose first word is an article or
+// a preposition.
+bool OpensWithArticleOrPreposition(CONCEPT* element, const WORD_FLAGS_t& mask)
+{
+    if (!element || GetWordAssociation(element))
+        return false;
+    TAL::ELEMENT_INFO info;
+    TAL::AnalyseElement(&info, element, mask);
+    ASSOCIATION* first = info.firstMemberWord ? GetWordAssociation(info.firstMemberWord) : nullptr;
+    return first && first->Type.Shares(bArticle.Or(bPrep));
+}
+
 } // namespace
 
 namespace TAL {
@@ -251,6 +263,13 @@ void GroupNounChains(WORD_SEQUENCE* sequence)
             const WORD_FLAGS_t change = {prev.low ^ cur.low, prev.high ^ cur.high};
             if (!prev.IsEmpty() && cur.Shares(bArticle) && !prev.HasAll(prepArticle))
                 break; // a new article starts a new phrase
+            // A group known from an earlier sentence reads as a noun, but it
+            // opens as its first word does: "à Pierre" grouped once is still
+            // a complement of its own in "du caf\xE9 \xE0 Pierre", as its two
+            // words are when no sentence grouped them before.
+            if (j > i && OpensWithArticleOrPreposition(sequence->words[j], sequence->masks[j]) &&
+                !prev.HasAll(prepArticle))
+                break;
             if (!cur.Shares(nominal))
                 break;
             // Two words that may each be an adjective, one of them also a
