@@ -27,6 +27,7 @@
 #include "language/generation/generated_sentence.h"
 #include "language/generation/dialog_chain.h"
 #include "language/generation/generation_lookups.h"
+#include "language/generation/number_words.h"
 #include "language/generation/own_relations.h"
 #include "language/generation/sentence_entry.h"
 #include "language/understanding/word_concepts.h"
@@ -760,10 +761,30 @@ void GENERATED_SENTENCE::AddDatePart(CONCEPT* part, GENERATED_WORD_GROUP* group,
 
 namespace {
 
+// An hour named by the word of every hour ("heure") by its count: "\xE0",
+// the count in words agreeing with the noun, the noun in the plural above
+// one ("\xE0 une heure", "\xE0 vingt et une heures"); false (nothing added)
+// for an hour without a count, which names no time.
+bool AddCountedHour(MEMORY* memory, CONCEPT* target, ASSOCIATION* head, GENERATED_WORD_GROUP* group)
+{
+    const int32_t count = HourCountOf(memory, target);
+    ASSOCIATION* preposition = HourPreposition(memory, target);
+    char text[GENERATED_WORD::kTextMax + 1];
+    if (count < 0 || !preposition || !WriteNumberInWords(count, FormHas(head, bGenderF), text, sizeof text))
+        return false;
+    group->AddWord(preposition, nullptr);
+    if (GENERATED_WORD* number = group->AddEmptyWord())
+        number->SetText(text);
+    GENERATED_WORD* noun = group->AddWord(head, target);
+    if (count > 1)
+        GENERATED_SENTENCE::InflectWord(nullptr, head, noun, -1, bPers3P);
+    return true;
+}
+
 // The words of a time said as the verb's complement, added to the group: a
 // day's noun bare, a part of the day's after "ce" or "cette", an hour's
-// after "\xE0" ("\xE0 midi"); false (nothing added) for any other time or
-// link.
+// after "\xE0" ("\xE0 midi", "\xE0 neuf heures"), a month's after "en"
+// ("en janvier"); false (nothing added) for any other time or link.
 bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* head, GENERATED_WORD_GROUP* group)
 {
     CONCEPT* timePos = memory->GetAccessConcept(AX_timePosAction);
@@ -775,14 +796,25 @@ bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* h
         group->AddWord(head, target);
         return true;
     }
-    // An hour said by its own word only ("midi"): one said by the word of
-    // every hour ("heure") names no time.
+    // An hour said by its own word ("midi"), else by its count.
     CONCEPT* hour = memory->FindConceptByName("hour");
-    if (hour && CONCEPT::IsA(target, hour) && head != FirstFormWith(hour, WORD_FLAGS_t{}) && !IsAskedConcept(target)) {
+    if (hour && CONCEPT::IsA(target, hour) && !IsAskedConcept(target)) {
+        if (head == FirstFormWith(hour, WORD_FLAGS_t{}))
+            return AddCountedHour(memory, target, head, group);
         ASSOCIATION* preposition = HourPreposition(memory, target);
         if (!preposition)
             return false;
         group->AddWord(preposition, nullptr);
+        group->AddWord(head, target);
+        return true;
+    }
+    CONCEPT* month = memory->GetGrammarConcept(GX_month);
+    if (month && CONCEPT::IsA(target, month) && !IsAskedConcept(target)) {
+        CONCEPT* word = FindWordConcept(memory, "en", 0, nullptr);
+        ASSOCIATION* in = word ? ASSOCIATION::GetInterface(word) : nullptr;
+        if (!in)
+            return false;
+        group->AddWord(in, nullptr);
         group->AddWord(head, target);
         return true;
     }

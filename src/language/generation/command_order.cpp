@@ -1,7 +1,9 @@
 // The word order of an affirmative command: the object pronouns that the
 // verb group writes before the verb follow it in the imperative, joined to
-// it by hyphens ("Mange-la!", "Lis-le!"), and me and te become moi and toi
-// ("Donne-moi"). A negative command keeps them before ("Ne la ferme pas!").
+// it by hyphens ("Mange-la!", "Lis-le!"), the direct object first
+// ("Donne-le-moi", before the verb "me le"), and me and te become moi and
+// toi ("Donne-moi"). A negative command keeps them before ("Ne me le donne
+// pas!").
 //
 // The pronouns are joined into the verb's word, so that the text keeps
 // them together and neither elision nor contraction reaches into them.
@@ -34,22 +36,29 @@ void GENERATED_SENTENCE::ArrangeCommand()
     char joined[GENERATED_WORD::kTextMax + 1];
     std::strncpy(joined, said->szText, sizeof joined - 1);
     joined[sizeof joined - 1] = '\0';
-    for (int32_t i = first; i < verb; ++i) {
-        const char* text = g->aWords[i]->szText;
-        // Stressed after the verb, unless en or y follows.
-        const bool last = i + 1 == verb;
-        if (last && std::strcmp(text, "me") == 0)
-            text = "moi";
-        else if (last && std::strcmp(text, "te") == 0)
-            text = "toi";
-        if (std::strlen(joined) + 1 + std::strlen(text) >= sizeof joined)
-            return;
-        std::strcat(joined, "-");
-        std::strcat(joined, text);
-    }
+    // The direct object first, the others in their order.
+    const auto direct = [](const GENERATED_WORD* w) { return (w->uWordFlags & kGeneratedWordDirectObject) != 0; };
+    const int32_t pronouns = verb - first;
+    int32_t joinedCount = 0;
+    for (const bool directPass : {true, false})
+        for (int32_t i = first; i < verb; ++i) {
+            if (direct(g->aWords[i]) != directPass)
+                continue;
+            const char* text = g->aWords[i]->szText;
+            // Stressed after the verb, unless en or y follows.
+            const bool last = ++joinedCount == pronouns;
+            if (last && std::strcmp(text, "me") == 0)
+                text = "moi";
+            else if (last && std::strcmp(text, "te") == 0)
+                text = "toi";
+            if (std::strlen(joined) + 1 + std::strlen(text) >= sizeof joined)
+                return;
+            std::strcat(joined, "-");
+            std::strcat(joined, text);
+        }
     std::memcpy(said->szText, joined, sizeof joined);
     // The pronouns leave the group: the verb's word holds them now.
-    const int32_t removed = verb - first;
+    const int32_t removed = pronouns;
     for (int32_t i = first; i + removed < g->aWords.count; ++i)
         g->aWords[i] = g->aWords[i + removed];
     g->aWords.count -= removed;

@@ -14,6 +14,7 @@
 #include "memory/engine/relation_questions.h"
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
+#include "memory/engine/structure/time_attachments.h"
 #include "memory/model/access_names.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/element_memory.h"
@@ -260,6 +261,18 @@ ASSOCIATION* HourPreposition(MEMORY* memory, CONCEPT* time)
         return nullptr;
     CONCEPT* at = FindWordConcept(memory, "\xE0", 0, nullptr);
     return at ? ASSOCIATION::GetInterface(at) : nullptr;
+}
+
+int32_t HourCountOf(MEMORY* memory, CONCEPT* time)
+{
+    constexpr int64_t kHoursInADay = 24;
+    CONCEPT* hour = memory ? memory->FindConceptByName("hour") : nullptr;
+    // Understanding counts the hour its noun group means; the time the
+    // sentence is read at is made of that one.
+    const ITIME* count = hour && time ? FindInheritedITIME(time, hour) : nullptr;
+    if (!count || !CONCEPT::IsA(time, hour) || count->t < 0 || count->t > kHoursInADay)
+        return -1;
+    return static_cast<int32_t>(count->t);
 }
 
 bool IsAskedConcept(CONCEPT* node)

@@ -28,6 +28,11 @@ bool IsVerbFormOfThing(const ASSOCIATION* form, const CONCEPT* node);
 // an hour, asked or named ("\xE0 midi", "\xE0 quelle heure"); null for any
 // other time (a day is said bare).
 ASSOCIATION* HourPreposition(MEMORY* memory, CONCEPT* time);
+// The hour of the day an hour is counted ("\xE0 neuf heures": 9), which
+// understanding keeps as the hour's time attachment (its own or one of the
+// hours it was made of); -1 for a time that is no hour, an hour without one,
+// and a count outside 0 to 24 (a moment, not a count).
+int32_t HourCountOf(MEMORY* memory, CONCEPT* time);
 // truth > 0: a is a kind of b; otherwise a is known not to be a kind of b.
 bool IsAByTruth(CONCEPT* a, CONCEPT* b, float truth);
 // Element order of a word group or grammar model: its first element (a

@@ -168,9 +168,19 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
     if (!memory || !group || !node || IsAnyOf(node, pSpeaker, pListener))
         return;
     // The target no word named is taken up by no pronoun either: said
-    // again, "Pierre lit." stays "Pierre lit.".
-    if (end == 2 && DoneToNothingNamed(pRelation))
+    // again, "Pierre lit." stays "Pierre lit.". An order that says to whom
+    // by a pronoun says le for the thing it does not name ("Donne-le-moi!"):
+    // moi alone would be what is given.
+    if (end == 2 && DoneToNothingNamed(pRelation)) {
+        if ((uGenFlags & GF_COMMAND) && bFourthPlaced && !bTargetPlaced)
+            if (ASSOCIATION* le = FindChildWordForm(memory->GetGrammarConcept(GX_defineArticle),
+                                                    bPronoun.Or(bPrevVerb).Or(bPers3).Or(bGenderM))) {
+                if (GENERATED_WORD* written = group->AddWord(le, nullptr))
+                    written->uWordFlags |= kGeneratedWordDirectObject;
+                bTargetPlaced = 1;
+            }
         return;
+    }
     const bool inPrevious = WasInPreviousRelation(node);
     const bool previousTarget = WasPreviousTarget(node);
     if (!inPrevious && !previousTarget)

@@ -121,9 +121,16 @@ void ResolveReadingSlots(READING* reading, uint32_t ownMeanings, uint32_t kept)
 {
     if (!reading)
         return;
+    CONCEPT* link = CONCEPT::Cast(reading->pattern.Slot(1));
+    RELATION* definition = link ? CONCEPT::GetDefiningRelation(link) : nullptr;
     for (int32_t i = 0; i < 5; ++i) {
         CONCEPT* x = CONCEPT::Cast(reading->pattern.Slot(i));
         if (!x || i == 1 || IsBareClass(x) || (x->conceptFlags & 1) || ((kept >> i) & 1))
+            continue;
+        // The link's own role (its slot's default) was named by no word: it
+        // stands for no one thing the conversation spoke of, and not for
+        // the role of a narrower action ("Pierre conduit." names no car).
+        if (definition && i < 4 && definition->data.End(i) == x)
             continue;
         if ((x->conceptFlags & kConceptAction) && i == 2) {
             MEMORY* memory = INTERFACEABLE::GetMemory(x);

@@ -1,7 +1,8 @@
 // Every sentence of the everyday readings table understood, its reading
 // said back, and the sentence said understood again as the same reading:
 // the same subject, action, object, fourth end, truth, speech act and
-// question kind, and the row's time and place where it has them. Once in a
+// question kind, and the row's time (an hour with its count) and place
+// where it has them. Once in a
 // fresh memory per row and once in one memory, row after row.
 //
 // The reading is said back as the typist's own words (the one who typed it
@@ -113,8 +114,11 @@ std::string Differences(const READINGS_ROW& row, const TYPED_READING& first, con
     end("action", first.action, again.action);
     end("target", first.object, again.object);
     end("object", first.fourth, again.fourth);
-    if (row.ends.count("time"))
+    if (row.ends.count("time")) {
         end("time", first.time, again.time);
+        if (first.hourCount != again.hourCount)
+            out += "hour " + std::to_string(again.hourCount) + " for " + std::to_string(first.hourCount) + "; ";
+    }
     if (row.ends.count("place"))
         end("place", first.place, again.place);
     if (!SameTruth(first.truth, again.truth))
@@ -266,6 +270,12 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
         relation = asked ? CONCEPT::CreateRelation(said, timePos, asked, nullptr, question ? 0.0f : truth, 0) : nullptr;
     } else if (reading.time != "-") {
         CONCEPT* time = m.Find(reading.time.c_str());
+        // An hour counted is a new hour of its count, as understanding
+        // makes one.
+        if (time && reading.hourCount >= 0) {
+            time = m.memory->CreateConcept(time, nullptr, 0, 1.0f);
+            SetGroupHourCount(time, reading.hourCount);
+        }
         if (time)
             CONCEPT::CreateRelation(said, timePos, time, nullptr, 1.0f, 0);
     }
@@ -301,7 +311,7 @@ std::string SayBack(DIALOG_MEMORY& read, const TYPED_READING& reading, DIALOG_ME
 std::string Signature(const TYPED_READING& r)
 {
     return r.act + "|" + r.subject + "|" + r.action + "|" + r.object + "|" + r.fourth + "|" +
-           std::to_string(r.truth) + "|" + r.time + "|" + r.place + "|" + r.placeLink + "|" + r.goalAsked + "|" +
+           std::to_string(r.truth) + "|" + r.time + "#" + std::to_string(r.hourCount) + "|" + r.place + "|" + r.placeLink + "|" + r.goalAsked + "|" +
            r.countAsked;
 }
 

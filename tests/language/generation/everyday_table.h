@@ -15,15 +15,17 @@
 //   row's truth), when=class (asked when by a placeholder of that class,
 //   a narrower one than time: "when=day"), where (the row's relation is
 //   asked where it happens: <it, geoPosAction, a placeholder of Place>, of
-//   the row's truth), at=name (the relation happens
-//   at the time of that name:
-//   <it, timePosAction, name>, said as the verb's complement, 0x4000), why
+//   the row's truth), at=end (the relation happens at the time that end
+//   names, in the notation of ends below:
+//   <it, timePosAction, the end>, said as the verb's complement, 0x4000), why
 //   (the row's relation is asked its goal: <a placeholder of a goal,
 //   resultAction, it>, of the row's truth).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
 // "?name" a question placeholder of that class (in the link's place, the
 // way of that action asked), "end#n" the end with n of
-// it (<end, valueAction, the number's concept>), "end#?" the end whose
+// it (<end, valueAction, the number's concept>; an hour so counted, as
+// understanding reads "\xE0 neuf heures": its time attachment holds n),
+// "end#?" the end whose
 // number is asked (combien de: <end, attributeAction, a question
 // placeholder of numberResult>), "a/b" the two joined by
 // "et" (the class understanding makes for them), "a/b/c" the three of a
@@ -209,10 +211,16 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         return counted;
     }
     if (hash != std::string::npos) {
-        // So many of the end: <it, valueAction, the number's concept>.
+        // So many of the end: <it, valueAction, the number's concept>; an
+        // hour of the day counted so.
         CONCEPT* counted = EverydayEnd(m, end.substr(0, hash), we);
         CONCEPT* value = m.memory->GetGrammarConcept(GX_valueAction);
         const std::string count = end.substr(hash + 1);
+        CONCEPT* hour = m.memory->GetAccessConcept(AX_hour);
+        if (counted && hour && CONCEPT::IsA(counted, hour)) {
+            SetGroupHourCount(counted, std::strtod(count.c_str(), nullptr));
+            return counted;
+        }
         CONCEPT* number = m.memory->GetNumberConcept(std::strtof(count.c_str(), nullptr));
         if (!counted || !value || !number || !CONCEPT::CreateRelation(counted, value, number, nullptr, 1.0f, 0))
             return nullptr;
@@ -263,7 +271,7 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
     // Said at a time: <the relation, timePosAction, the time's concept>.
     const std::string at = row.Value("at=");
     if (relation && !at.empty()) {
-        CONCEPT* time = m.Find(at.c_str());
+        CONCEPT* time = EverydayEnd(m, at, &we);
         CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
         if (!time || !said || !CONCEPT::CreateRelation(said, m.memory->GetAccessConcept(AX_timePosAction), time,
                                                        nullptr, 1.0f, 0)) {

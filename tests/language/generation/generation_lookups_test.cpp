@@ -6,6 +6,8 @@
 
 #include "language/generation/generation_lookups.h"
 #include "language/understanding/word_flags.h"
+#include "language/understanding/word_groups.h"
+#include "memory/engine/structure/time_attachments.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/memory_lock.h"
@@ -296,6 +298,47 @@ TEST_F(GenerationLookups, TheGrammarHandlesAreReleasedAndBuiltAgain)
     EXPECT_EQ(m.memory->grammarAccesses, nullptr);
     EXPECT_EQ(m.memory->GetGrammarConcept(GX_noun), before) << "built again on the next look-up";
     ReleaseGrammarAccesses(nullptr);
+}
+
+// An hour is counted as understanding counts "\xE0 neuf heures" (its time
+// attachment holds the count), its own or that of the hour it was made
+// of; a moment, another time, an hour without a count are counted none.
+TEST_F(GenerationLookups, AnHourIsCountedByItsTimeAttachment)
+{
+    CONCEPT* hour = m.memory->FindConceptByName("hour");
+    ASSERT_NE(hour, nullptr);
+    const auto counted = [&](CONCEPT* cls, double count) {
+        CONCEPT* c = Under(cls, nullptr, 0x200);
+        SetGroupHourCount(c, count);
+        return c;
+    };
+    CONCEPT* nine = counted(hour, 9);
+    CONCEPT* moment = Under(hour, nullptr, 0x200);
+    ITIME* at = CONCEPT::GetOrCreateITIME(moment, 0);
+    ASSERT_NE(at, nullptr);
+    ITIME::SetTime(at, 1766000000);
+    CONCEPT* day = Access(AX_day);
+    CONCEPT* dayCounted = Under(day, nullptr, 0x200);
+    ASSERT_NE(CONCEPT::GetOrCreateITIME(dayCounted, 0), nullptr);
+    ITIME::SetTime(ITIME::GetInterface(dayCounted), 9);
+    struct {
+        const char* what;
+        CONCEPT* time;
+        int32_t expected;
+    } cases[] = {
+        {"nine", nine, 9},
+        {"made of the hour nine", Under(nine, nullptr, 0x200), 9},
+        {"one", counted(hour, 1), 1},
+        {"zero", counted(hour, 0), 0},
+        {"twenty-four", counted(hour, 24), 24},
+        {"a moment", moment, -1},
+        {"an hour without a count", Under(hour, nullptr, 0x200), -1},
+        {"the class hour", hour, -1},
+        {"a day with a time of nine", dayCounted, -1},
+        {"no concept", nullptr, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HourCountOf(m.memory, c.time), c.expected) << c.what;
 }
 
 TEST_F(GenerationLookups, DatePartsAndGrammarRoles)

@@ -2,6 +2,7 @@
 #include "typed_readings.h"
 
 #include "core/text_encoding.h"
+#include "language/generation/generation_lookups.h"
 #include "language/generation/sentence_registration.h"
 #include "language/understanding/recognition_context.h"
 #include "memory/model/concept.h"
@@ -82,8 +83,10 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     out.object = EndName(reading->data.T);
     out.fourth = EndName(reading->data.P);
     out.truth = reading->GetTruth();
-    if (const RELATION_DATA_t* time = MadeAbout(context, act->P, m.Find("timePosAction")))
+    if (const RELATION_DATA_t* time = MadeAbout(context, act->P, m.Find("timePosAction"))) {
         out.time = BaseName(time->T);
+        out.hourCount = HourCountOf(m.memory, CONCEPT::Cast(time->T));
+    }
     CONCEPT* result = m.Find("resultAction");
     for (const RELATION_DATA_t& r : context->relations)
         if (r.T == act->P && result && CONCEPT::Cast(r.L) && CONCEPT::IsA(CONCEPT::Cast(r.L), result) &&

@@ -23,6 +23,9 @@ struct TYPED_READING {
     // <reading, a kind of geoPosAction or of positionAction, x> that the
     // sentence made, "-" for none.
     std::string time = "-", place = "-";
+    // The hour of the day the time is counted ("\xE0 neuf heures": 9), -1
+    // for a time that is no hour so counted.
+    int32_t hourCount = -1;
     // The link of the place relation, "-" for none.
     std::string placeLink = "-";
     // The goal of the reading asked (pourquoi): the class of the

@@ -1,7 +1,7 @@
 // Tests of the readings of a text (six kept, the empty text) and of the
 // slot resolution: a pending cluster's instance wins over a more recent
-// one, an action target gets a fresh instance, link slots and question
-// placeholders are never replaced.
+// one, an action target gets a fresh instance, link slots, the link's own
+// roles and question placeholders are never replaced.
 #include "language/understanding/reading_slots.h"
 
 #include "memory/model/concept.h"
@@ -133,5 +133,27 @@ TEST(ReadingSlots, SlotResolutionReadsTheClassChildrenOnly)
         reading.pattern.relation.T = meal;
         TAL::ResolveReadingSlots(&reading, bits);
         EXPECT_EQ(reading.pattern.relation.T, meal) << "slot bits " << bits;
+    }
+}
+
+// A slot that holds the link's own role (its default, named by no word:
+// "Pierre conduit.") stays that role: the role of a narrower action below
+// it (the demo world's car driving) is no thing the sentence named.
+TEST(ReadingSlots, TheLinksOwnRolesStayTheirDefaults)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* drive = m.memory->FindConceptByName("driveVehicleAction");
+    CONCEPT* carDrive = m.memory->FindConceptByName("cardriveAction");
+    ASSERT_TRUE(drive && carDrive);
+    for (int32_t slot : {0, 2}) {
+        CONCEPT* role = CONCEPT::GetSubElement(drive, slot, 0);
+        CONCEPT* narrower = CONCEPT::GetSubElement(carDrive, slot, 0);
+        ASSERT_TRUE(role && narrower && CONCEPT::IsA(narrower, role)) << "slot " << slot << ": a role below the role";
+        TAL::READING reading;
+        reading.pattern.relation.L = drive;
+        reading.pattern.SetSlot(slot, role);
+        TAL::ResolveReadingSlots(&reading, 0);
+        EXPECT_EQ(reading.pattern.Slot(slot), role) << "slot " << slot;
     }
 }
