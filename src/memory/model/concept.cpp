@@ -119,7 +119,22 @@ void CONCEPT::SetName(const char* format, ...)
     char text[110 + 12];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(text, 111, format, args);
+    // Most names come as one string ("%s"): copied, cut as the formatting
+    // would cut it, without the cost of the formatting.
+    const bool oneString = format && format[0] == '%' && format[1] == 's' && !format[2];
+    int n = 0;
+    if (oneString) {
+        const char* plain = va_arg(args, const char*);
+        if (!plain)
+            plain = "(null)"; // as the C library prints it
+        size_t length = std::strlen(plain);
+        if (length > 110)
+            length = 110;
+        std::memcpy(text, plain, length);
+        text[length] = 0;
+    } else {
+        n = std::vsnprintf(text, 111, format, args);
+    }
     va_end(args);
     if (n < 0)
         return;
@@ -132,8 +147,18 @@ void CONCEPT::SetName(const char* format, ...)
         void* holder = vMEMORY::FindByNameId(memory, type, &key);
         // An entry left by this concept's own earlier name is no clash.
         if (holder && holder != this) {
-            size_t length = std::strlen(text);
-            std::snprintf(text + length, sizeof(text) - length, "(%x)", static_cast<uint32_t>(id));
+            // "(%x)" of the identifier: at most 110 characters, 10 more and
+            // the terminating null fit.
+            char* at = text + std::strlen(text);
+            *at++ = '(';
+            const uint32_t value = static_cast<uint32_t>(id);
+            int32_t shift = 28;
+            while (shift > 0 && !(value >> shift))
+                shift -= 4;
+            for (; shift >= 0; shift -= 4)
+                *at++ = "0123456789abcdef"[(value >> shift) & 0xF];
+            *at++ = ')';
+            *at = 0;
         }
     }
     if (!text[0])

@@ -41,23 +41,6 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindRelation(CONCEPT* node, SEARCH_RESULT* resu
     bool skipOwn = firstCall && (flags & 0x2);
     const uint16_t classLevel = INTERFACEABLE::GetInstanceLevel(cls);
     MEMORY* memory = INTERFACEABLE::GetMemory(node);
-    // A record of the start at which it is the link can answer only through
-    // its link (the start itself) when the other ends are not asked: when
-    // the start is no cls either, the walk passes over those records (a verb
-    // gains one with every sentence made with it) once the start keeps an
-    // index of its other records; with few of them, reading the array costs
-    // less. For this call only: the caller may ask again through the same
-    // iterator with other flags.
-    const uint32_t ownLinkSkip = iterator->flags & kRiterSkipOwnLinkEnds;
-    if ((flags & (0x20 | 0x80 | 0x100)) == (0x20 | 0x80 | 0x100)) {
-        CONCEPT* start = CONCEPT::Cast(iterator->start);
-        if (start && start->nonLinkEnds && !((flags & 0x8000) ? start == cls : IsA(start, cls)))
-            iterator->flags |= kRiterSkipOwnLinkEnds;
-    }
-    const auto answer = [&]() {
-        iterator->flags = (iterator->flags & ~kRiterSkipOwnLinkEnds) | ownLinkSkip;
-        return result;
-    };
     // The first pass always runs; a further one only when the memory's search
     // hook asks for it (and 0x200 does not forbid it).
     int32_t pass = 0;
@@ -92,11 +75,11 @@ CONCEPT::SEARCH_RESULT* CONCEPT::FindRelation(CONCEPT* node, SEARCH_RESULT* resu
                     memory->DeferRelationChanges(iterator);
                 RELATION_SLOT_CONCEPT pair;
                 *result = {entry, GetRelationSlotConcept(&pair, entry, i)->concept_};
-                return answer();
+                return result;
             }
         }
     }
-    return answer();
+    return result;
 }
 
 //-------------------------------------------------------------------------

@@ -51,6 +51,23 @@ TEST(Concept, NameClashGetsTheIdentifierSuffixOnce)
     CONCEPT* unregistered = CONCEPT::Create(&memory);
     unregistered->SetName("Car");
     EXPECT_STREQ(INTERFACEABLE::GetName(unregistered), "Car(ffffffff)");
+
+    // The suffix follows a name cut at 110 characters; the identifier is
+    // written in hexadecimal without leading zeros.
+    const std::string longName(120, 'x');
+    NamedConcept(memory, longName.c_str(), 32);
+    struct {
+        int32_t id;
+        const char* suffix;
+    } clashes[] = {{10, "(a)"}, {0x1000, "(1000)"}, {0x7abcdef, "(7abcdef)"}};
+    for (const auto& c : clashes) {
+        CONCEPT* clash = NamedConcept(memory, longName.c_str(), c.id);
+        ASSERT_EQ(clash->id, c.id) << c.suffix;
+        EXPECT_EQ(std::string(INTERFACEABLE::GetName(clash)), std::string(110, 'x') + c.suffix) << c.suffix;
+    }
+    CONCEPT* formatted = NamedConcept(memory, "Car", 33);
+    formatted->SetName("%s-%d", "Car", 2);
+    EXPECT_STREQ(INTERFACEABLE::GetName(formatted), "Car-2") << "a name made from a format";
     EXPECT_EQ(memory.FindConceptByName("#NULL"), nullptr);
     EXPECT_EQ(memory.FindConceptByName(nullptr), nullptr);
 }

@@ -56,6 +56,7 @@ struct HOUSE : GRAPH {
     RELATION* rexLinks = nullptr;
     RELATION* speakerIsThing = nullptr;
     RELATION* speakerIsPerson = nullptr;
+    RELATION* speakerIsPersonAgain = nullptr;
     CONCEPT* aboutAnimal = nullptr;
 
     HOUSE()
@@ -266,6 +267,11 @@ TEST(ShortcutsAcrossThreads, ReaderAnswersAsThePlainWalksAfterEachChangeOfTheWri
              *inherited->EditOverrideLists().overriddenBy.Push() = own;
          }},
         {"the overriding relation removed", [](HOUSE& h) { h.memory.DeleteRelation(h.rexLinks); }},
+        {"a second parent relation of the speaker to its parent",
+         [](HOUSE& h) { h.speakerIsPersonAgain = h.Raw(h.speaker, h.inherit, h.person); }},
+        {"the first of the speaker's two relations to its parent removed",
+         [](HOUSE& h) { h.memory.DeleteRelation(h.speakerIsPerson); }},
+        {"the other one removed too", [](HOUSE& h) { h.memory.DeleteRelation(h.speakerIsPersonAgain); }},
     };
     SHARED shared(h, changes);
     platform::THREAD* reader = platform::CreateThread(Reader, &shared);
