@@ -781,6 +781,20 @@ bool AddCountedHour(MEMORY* memory, CONCEPT* target, ASSOCIATION* head, GENERATE
     return true;
 }
 
+// The time's noun after the word of that text ("en janvier", "ce soir");
+// false (nothing added) when the lexicon lacks the word.
+bool AddTimeAfterWord(MEMORY* memory, const char* text, ASSOCIATION* head, CONCEPT* target,
+                      GENERATED_WORD_GROUP* group)
+{
+    CONCEPT* word = FindWordConcept(memory, text, 0, nullptr);
+    ASSOCIATION* before = word ? ASSOCIATION::GetInterface(word) : nullptr;
+    if (!before)
+        return false;
+    group->AddWord(before, nullptr);
+    group->AddWord(head, target);
+    return true;
+}
+
 // The words of a time said as the verb's complement, added to the group: a
 // day's noun bare, a part of the day's after "ce" or "cette", an hour's
 // after "\xE0" ("\xE0 midi", "\xE0 neuf heures"), a month's after "en"
@@ -809,24 +823,11 @@ bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* h
         return true;
     }
     CONCEPT* month = memory->GetGrammarConcept(GX_month);
-    if (month && CONCEPT::IsA(target, month) && !IsAskedConcept(target)) {
-        CONCEPT* word = FindWordConcept(memory, "en", 0, nullptr);
-        ASSOCIATION* in = word ? ASSOCIATION::GetInterface(word) : nullptr;
-        if (!in)
-            return false;
-        group->AddWord(in, nullptr);
-        group->AddWord(head, target);
-        return true;
-    }
+    if (month && CONCEPT::IsA(target, month) && !IsAskedConcept(target))
+        return AddTimeAfterWord(memory, "en", head, target, group);
     if (!dayPart || !CONCEPT::IsA(target, dayPart))
         return false;
-    CONCEPT* word = FindWordConcept(memory, FormHas(head, bGenderF) ? "cette" : "ce", 0, nullptr);
-    ASSOCIATION* demonstrative = word ? ASSOCIATION::GetInterface(word) : nullptr;
-    if (!demonstrative)
-        return false;
-    group->AddWord(demonstrative, nullptr);
-    group->AddWord(head, target);
-    return true;
+    return AddTimeAfterWord(memory, FormHas(head, bGenderF) ? "cette" : "ce", head, target, group);
 }
 
 } // namespace

@@ -169,10 +169,15 @@ void GENERATED_SENTENCE::AddObjectPronoun(GENERATED_WORD_GROUP* group, int32_t e
         return;
     // The target no word named is taken up by no pronoun either: said
     // again, "Pierre lit." stays "Pierre lit.". An order that says to whom
-    // by a pronoun says le for the thing it does not name ("Donne-le-moi!"):
-    // moi alone would be what is given.
+    // by a pronoun says le for the thing it does not name when the one it
+    // goes to could be that thing ("Donne-le-moi!": moi alone would be what
+    // is given; "\xC9cris-moi!" is never a letter); nous could be what
+    // each of us could be.
     if (end == 2 && DoneToNothingNamed(pRelation)) {
-        if ((uGenFlags & GF_COMMAND) && bFourthPlaced && !bTargetPlaced)
+        CONCEPT* fourth = EndConcept(pRelation, 3);
+        CONCEPT* one = IsSpeakerAndListener(fourth) ? pSpeaker : fourth;
+        CONCEPT* kind = CONCEPT::GetMainParent(node).parent;
+        if ((uGenFlags & GF_COMMAND) && bFourthPlaced && !bTargetPlaced && one && kind && CONCEPT::IsA(one, kind))
             if (ASSOCIATION* le = FindChildWordForm(memory->GetGrammarConcept(GX_defineArticle),
                                                     bPronoun.Or(bPrevVerb).Or(bPers3).Or(bGenderM))) {
                 if (GENERATED_WORD* written = group->AddWord(le, nullptr))

@@ -312,15 +312,16 @@ TEST_F(GenerationLookups, AnHourIsCountedByItsTimeAttachment)
         SetGroupHourCount(c, count);
         return c;
     };
+    // A time attachment set as it is (t seconds), not as a count.
+    const auto timed = [&](CONCEPT* cls, int64_t t) {
+        CONCEPT* c = Under(cls, nullptr, 0x200);
+        ITIME* at = CONCEPT::GetOrCreateITIME(c, 0);
+        EXPECT_NE(at, nullptr);
+        if (at)
+            ITIME::SetTime(at, t);
+        return c;
+    };
     CONCEPT* nine = counted(hour, 9);
-    CONCEPT* moment = Under(hour, nullptr, 0x200);
-    ITIME* at = CONCEPT::GetOrCreateITIME(moment, 0);
-    ASSERT_NE(at, nullptr);
-    ITIME::SetTime(at, 1766000000);
-    CONCEPT* day = Access(AX_day);
-    CONCEPT* dayCounted = Under(day, nullptr, 0x200);
-    ASSERT_NE(CONCEPT::GetOrCreateITIME(dayCounted, 0), nullptr);
-    ITIME::SetTime(ITIME::GetInterface(dayCounted), 9);
     struct {
         const char* what;
         CONCEPT* time;
@@ -331,10 +332,10 @@ TEST_F(GenerationLookups, AnHourIsCountedByItsTimeAttachment)
         {"one", counted(hour, 1), 1},
         {"zero", counted(hour, 0), 0},
         {"twenty-four", counted(hour, 24), 24},
-        {"a moment", moment, -1},
+        {"a moment", timed(hour, 1766000000), -1},
         {"an hour without a count", Under(hour, nullptr, 0x200), -1},
         {"the class hour", hour, -1},
-        {"a day with a time of nine", dayCounted, -1},
+        {"a day with a time of nine", timed(Access(AX_day), 9), -1},
         {"no concept", nullptr, -1},
     };
     for (const auto& c : cases)
