@@ -841,7 +841,8 @@ struct GENERATED_SENTENCE : INTERFACEABLE {
     void Finalise();
     // The elision of the word before the next: 1 for an apostrophe (le, la,
     // que, de, je, ne, me..., ce before est, si before il), -1 when ce
-    // becomes cet (rewritten), 0 otherwise.
+    // becomes cet (rewritten), 2 when an adjective takes its form before a
+    // vowel (beau: bel; the word's text rewritten), 0 otherwise.
     static int32_t ApplyElision(GENERATED_SENTENCE* sentence, GENERATED_WORD* word, GENERATED_WORD* next);
     // de le, de les, de des, a le, a les written du, des, de, au, aux.
     void ApplyContractions(GENERATED_WORD* word, GENERATED_WORD* next, GENERATED_WORD_GROUP* group, int32_t index);

@@ -381,6 +381,24 @@ int32_t GENERATED_SENTENCE::ApplyElision(GENERATED_SENTENCE* sentence, GENERATED
         (FormHas(form, bPers1) && TextIs(text, "je", "Je")))
         return 1;
     const ASSOCIATION* nextForm = next->pWordForm;
+    // Before a masculine singular noun, beau, nouveau, vieux, fou and mou
+    // take the form that ends in a consonant ("un vieil ami", "un bel
+    // homme"); a noun whose text does not show its number (de vieux ours)
+    // keeps the usual form.
+    if (FormHas(form, bAdjective) && !FormHas(form, bVerb)) {
+        static const char* const kBeforeVowel[][2] = {
+            {"beau", "bel"}, {"nouveau", "nouvel"}, {"vieux", "vieil"}, {"fou", "fol"}, {"mou", "mol"}};
+        const bool singularNoun = FormHas(nextForm, bNoun) && !FormHas(nextForm, bQtyMul) &&
+                                  std::strcmp(next->szText, nextForm->szText) == 0 &&
+                                  !EndsWithChar(next->szText, 's') && !EndsWithChar(next->szText, 'x') &&
+                                  !EndsWithChar(next->szText, 'z');
+        for (const auto& pair : kBeforeVowel)
+            if (singularNoun && TextIs(text, pair[0])) {
+                word->SetText(pair[1]);
+                return 2;
+            }
+        return 0;
+    }
     if (FormHas(nextForm, bPronomVerb) && FormHas(nextForm, bPers3.Or(bPers3P)) &&
         (text[0] == 's' || text[0] == 'S') && (text[1] == 'i' || text[1] == 'I') && text[2] == '\0')
         return 1;
@@ -399,6 +417,17 @@ void GENERATED_SENTENCE::ApplyElisionAt(GENERATED_WORD_GROUP* group, GENERATED_W
     while (IsLetter(*end))
         ++end;
     const size_t length = std::strlen(szText);
+    if (decision == 2) {
+        // The word's new text in place of the one written.
+        const size_t written = static_cast<size_t>(end - word->pszInText);
+        const size_t now = std::strlen(word->szText);
+        if (length - written + now > static_cast<size_t>(kTextMax))
+            return;
+        std::memmove(word->pszInText + now, end, length - static_cast<size_t>(end - szText) + 1);
+        std::memcpy(word->pszInText, word->szText, now);
+        ShiftWordPositions(group, next, static_cast<int32_t>(now) - static_cast<int32_t>(written));
+        return;
+    }
     if (decision == 1) {
         if (end == word->pszInText || *end != ' ')
             return;

@@ -125,6 +125,14 @@ TEST_F(TextAssembly, WordsElideBeforeAVowel)
     ASSOCIATION* si = Bare("si", bConjunction);
     ASSOCIATION* il = Bare("il", bPronomVerb.Or(bPers3));
     ASSOCIATION* est = Bare("est", bVerb.Or(bAuxBe));
+    ASSOCIATION* beau = Bare("beau", bAdjective);
+    ASSOCIATION* vieux = Bare("vieux", bAdjective);
+    ASSOCIATION* nouveau = Bare("nouveau", bAdjective);
+    ASSOCIATION* fou = Bare("fou", bAdjective);
+    ASSOCIATION* ami = Bare("ami", bNoun.Or(bGenderM));
+    ASSOCIATION* homme = Bare("homme", bNoun.Or(bGenderM));
+    ASSOCIATION* espoir = Bare("espoir", bNoun.Or(bGenderM));
+    ASSOCIATION* heros = Bare("h\xE9ros", bNoun.Or(bGenderM));
     struct {
         std::vector<TEST_WORD> words;
         const char* expected;
@@ -159,6 +167,16 @@ TEST_F(TextAssembly, WordsElideBeforeAVowel)
         {{{"ce", bareCe}, {"arbre"}}, "Cet arbre."},
         {{{"si", si}, {"il", il}}, "S'il."},
         {{{"Si", si}, {"il", il}}, "S'il."},
+        // beau, nouveau, vieux, fou before a masculine singular noun in a
+        // vowel or a mute h; not before a plural, a verb or an aspirated h.
+        {{{"un"}, {"beau", beau}, {"arbre"}}, "Un bel arbre."},
+        {{{"un"}, {"vieux", vieux}, {"ami", ami}}, "Un vieil ami."},
+        {{{"le"}, {"nouveau", nouveau}, {"homme", homme}}, "Le nouvel homme."},
+        {{{"un"}, {"fou", fou}, {"espoir", espoir}}, "Un fol espoir."},
+        {{{"un"}, {"beau", beau}, {"h\xE9ros", heros}}, "Un beau h\xE9ros."},
+        {{{"de"}, {"vieux", vieux}, {"amis", ami}}, "De vieux amis."},
+        {{{"le"}, {"vieux", vieux}, {"est", est}}, "Le vieux est."},
+        {{{"un"}, {"grand", Bare("grand", bAdjective)}, {"arbre"}}, "Un grand arbre."},
     };
     for (const auto& c : cases) {
         std::string words;
