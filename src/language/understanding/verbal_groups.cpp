@@ -105,9 +105,13 @@ int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* 
     // the subject of an inversion ("es-tu all\xE9") stand between the
     // auxiliary and its participle without being part of the action: a
     // position without action, set after the group.
+    // So does an adverb that means no action ("ont d\xE9j\xE0 mang\xE9", "a bien
+    // dormi").
     if (!first && *verbFormSeen && !mask.Shares(bVerb) &&
         ((!list->empty() && MeansNegation(element)) || IsSubjectPronoun(element) ||
-         InvertedSubjectOfAuxiliary(element, form, *verbFormSeen))) {
+         InvertedSubjectOfAuxiliary(element, form, *verbFormSeen) ||
+         (list->empty() && mask.Shares(bAdverb) && !mask.Shares(bPrep.Or(bPronoun).Or(bConjunction)) &&
+          IsCompoundAuxiliary(INTERFACEABLE::GetMemory(element), *verbFormSeen)))) {
         list->clear();
         list->push_back(nullptr);
         return 1;
