@@ -474,6 +474,15 @@ bool PronounOfNearFutureInfinitive(const WORD_SEQUENCE* sequence, int32_t first,
     return next < words->Count() && words->masks[next].And(TENSE_MASK) == bInfinitive;
 }
 
+// A conjugated verb at position k: neither a participle nor an infinitive.
+bool FiniteVerbAt(const WORD_SEQUENCE* sequence, int32_t k)
+{
+    constexpr WORD_FLAGS_t kFinite =
+        bFutureInd.Or(bPresentInd).Or(bPastContInd).Or(bPastInd).Or(bPresentCond).Or(bPresentSub);
+    const WORD_FLAGS_t mask = const_cast<WORD_SEQUENCE*>(sequence)->masks[k];
+    return mask.Shares(bVerb) && mask.Shares(kFinite) && !mask.Shares(bPastPart.Or(bInfinitive));
+}
+
 // A pronominal verb whose verb alone means nothing ("se lever"): in its
 // compound past se stands before \xEAtre ("s'est lev\xE9e"), so the
 // participle has no action of its own and the run would end on it. It
@@ -547,7 +556,16 @@ void GroupRuns(WORD_SEQUENCE* sequence)
 
         std::vector<ACTION_CANDIDATES> lists;
         int32_t end = i;
+        bool finiteSeen = false;
         for (; end < sequence->Count(); ++end) {
+            // A conjugated verb right after a compound tense's participle is
+            // the next clause's: "le v\xE9lo que Paul a achet\xE9 est bleu" ends
+            // the relative's verb before est.
+            if (FiniteVerbAt(sequence, end)) {
+                if (finiteSeen && end > i && sequence->masks[end - 1].Shares(bPastPart))
+                    break;
+                finiteSeen = true;
+            }
             lists.emplace_back();
             if (CollectActionCandidates(sequence->words[end], end == i, &lists.back(), &verbFormSeen,
                                         &questionSeen) == 0) {
