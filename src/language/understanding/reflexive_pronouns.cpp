@@ -1,8 +1,12 @@
 // The reflexive pronoun of a pronominal verb (see reflexive_pronouns.h).
 #include "language/understanding/reflexive_pronouns.h"
 
+#include "language/understanding/root_search.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
+#include "memory/model/concept.h"
+#include "memory/model/memory.h"
+#include "memory/model/riter.h"
 
 #include <cstring>
 
@@ -32,6 +36,32 @@ bool AgreesWithSubject(const ASSOCIATION* pronoun, const ASSOCIATION* subject)
     return false;
 }
 
+// The word is a present form of the near future's auxiliary (aller), with
+// an infinitive after the pronoun: "je vais me coucher" has its subject
+// before aller.
+bool IsNearFutureAuxiliary(MEMORY* memory, const WORD_ANALYSIS_t& word)
+{
+    CONCEPT* future = memory->FindConceptByName("auxilaryFuture");
+    const ASSOCIATION* form = word.pForm;
+    if (!future || !form || !form->Type.Shares(bVerb))
+        return false;
+    RITER words(future, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    while (CONCEPT* child = CONCEPT::NextChildConcept(future, &words)) {
+        ASSOCIATION* verb = ASSOCIATION::GetInterface(child);
+        if (!verb || !verb->Type.Shares(bInfinitive))
+            continue;
+        if (form == verb || form->aSources.IndexOf(verb) >= 0 ||
+            LEXICON::VerbFormMask(verb, word.szText).Shares(bPresentInd))
+            return true;
+    }
+    return false;
+}
+
+bool IsNegationAfterVerb(const ASSOCIATION* form)
+{
+    return FormKeyIs(form, "pas") || FormKeyIs(form, "plus") || FormKeyIs(form, "jamais");
+}
+
 } // namespace
 
 int32_t ReadReflexivePronounsAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
@@ -50,6 +80,11 @@ int32_t ReadReflexivePronounsAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* 
         // The subject stands before the pronoun, the first word of the
         // negation between them ("je ne me lave pas").
         int32_t s = i - 1;
+        int32_t aller = s;
+        while (aller >= 0 && IsNegationAfterVerb((*analysed)[aller].pForm))
+            --aller;
+        if (aller >= 0 && verb->Type.And(TENSE_MASK) == bInfinitive && IsNearFutureAuxiliary(memory, (*analysed)[aller]))
+            s = aller - 1;
         if (s >= 0 && (FormKeyIs((*analysed)[s].pForm, "ne") || FormKeyIs((*analysed)[s].pForm, "n")))
             --s;
         if (!AgreesWithSubject(pronoun, s >= 0 ? (*analysed)[s].pForm : nullptr))

@@ -3,11 +3,17 @@
 // A relative clause runs from its pronoun to the word before the next verb
 // after its own verb (the main clause's verb), or to the end of the
 // sentence. Only a pronoun that follows a noun, a name or a noun group and
-// is followed by a verb (qui) or a subject and a verb (que) opens one; a
-// question word at the start of a sentence ("Qui mange ?") does not.
+// is followed by a verb (qui) or a subject and a verb (que, o\xF9) opens one;
+// a question word at the start of a sentence ("Qui mange ?") does not.
+// O\xF9 after a noun is the place of its clause: the clause is read with the
+// antecedent after \xE0, grouped as a place ("la maison o\xF9 Marie habite":
+// Marie habite \xE0 la maison).
 #include "language/understanding/relative_clauses.h"
 
+#include "core/crc32.h"
+#include "language/understanding/word_analysis.h"
 #include "language/understanding/word_flags.h"
+#include "language/understanding/word_grouping.h"
 #include "memory/engine/word_meanings.h"
 
 #include <cstring>
@@ -17,7 +23,7 @@ namespace TAL {
 
 namespace {
 
-enum RELATIVE_KIND { kNotRelative, kSubjectRelative, kObjectRelative };
+enum RELATIVE_KIND { kNotRelative, kSubjectRelative, kObjectRelative, kPlaceRelative };
 
 RELATIVE_KIND KindOf(CONCEPT* word)
 {
@@ -28,12 +34,27 @@ RELATIVE_KIND KindOf(CONCEPT* word)
         return kSubjectRelative;
     if (std::strcmp(form->szKey, "que") == 0 || std::strcmp(form->szKey, "qu") == 0)
         return kObjectRelative;
+    // By its text: the key folds the accent, and "ou" is the conjunction.
+    if (std::strcmp(form->szText, "o\xF9") == 0)
+        return kPlaceRelative;
     return kNotRelative;
 }
 
 bool IsVerb(const WORD_SEQUENCE* words, int32_t i)
 {
     return const_cast<WORD_SEQUENCE*>(words)->masks[i].Shares(bVerb);
+}
+
+// The preposition \xE0 as the word sequence holds it; null when the memory
+// has none.
+CONCEPT* PlacePreposition(CONCEPT* anyWord, WORD_FLAGS_t* mask)
+{
+    MEMORY* memory = anyWord ? INTERFACEABLE::GetMemory(anyWord) : nullptr;
+    ASSOCIATION* form = memory ? LEXICON::FindFormByText(memory, Crc32("\xE0")) : nullptr;
+    if (!form || !form->Type.Shares(bPrep))
+        return nullptr;
+    *mask = form->Type;
+    return WORD_ANALYSIS_t::GetConcept(form, WORD_ANALYSIS_t::kNoConjugatedForm);
 }
 
 bool IsNominal(const WORD_SEQUENCE* words, int32_t i)
@@ -52,6 +73,11 @@ int32_t NextVerb(const WORD_SEQUENCE* words, int32_t i)
 
 } // namespace
 
+bool IsPlaceRelative(CONCEPT* word)
+{
+    return KindOf(word) == kPlaceRelative;
+}
+
 int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEndOut)
 {
     if (!words)
@@ -64,10 +90,15 @@ int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEndOut)
         const RELATIVE_KIND kind = KindOf(words->words[i]);
         if (kind == kNotRelative || !IsNominal(words, i - 1))
             continue;
-        // qui: its verb follows at once; que: a subject, then the verb.
+        // qui: its verb follows at once; que and o\xF9: a subject, then the
+        // verb.
         const int32_t ownVerb = NextVerb(words, i + 1);
         if (ownVerb >= mainEnd || (kind == kSubjectRelative && ownVerb != i + 1) ||
-            (kind == kObjectRelative && ownVerb == i + 1))
+            (kind != kSubjectRelative && ownVerb == i + 1))
+            continue;
+        WORD_FLAGS_t prepositionMask{};
+        CONCEPT* preposition = kind == kPlaceRelative ? PlacePreposition(words->words[i], &prepositionMask) : nullptr;
+        if (kind == kPlaceRelative && !preposition)
             continue;
         const int32_t end = NextVerb(words, ownVerb + 1) < mainEnd ? NextVerb(words, ownVerb + 1) : mainEnd;
         std::vector<CONCEPT*> clause;
@@ -85,6 +116,18 @@ int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEndOut)
         if (kind == kObjectRelative) {
             clause.push_back(antecedent);
             masks.push_back(antecedentMask);
+        } else if (preposition) {
+            // The antecedent after \xE0, grouped as a place is; a noun that
+            // names no place (le jour o\xF9) is left out of the clause rather
+            // than made a place.
+            WORD_SEQUENCE place;
+            place.Push(preposition, prepositionMask);
+            place.Push(antecedent, antecedentMask);
+            GroupPlaces(&place);
+            if (place.Count() == 1) {
+                clause.push_back(place.words[0]);
+                masks.push_back(place.masks[0]);
+            }
         }
         words->Remove(i, end - i);
         mainEnd -= end - i;

@@ -105,9 +105,13 @@ int32_t CollectActionCandidates(CONCEPT* element, int first, ACTION_CANDIDATES* 
     // the subject of an inversion ("es-tu all\xE9") stand between the
     // auxiliary and its participle without being part of the action: a
     // position without action, set after the group.
+    // So does an adverb that means no action ("ont d\xE9j\xE0 mang\xE9", "a bien
+    // dormi").
     if (!first && *verbFormSeen && !mask.Shares(bVerb) &&
         ((!list->empty() && MeansNegation(element)) || IsSubjectPronoun(element) ||
-         InvertedSubjectOfAuxiliary(element, form, *verbFormSeen))) {
+         InvertedSubjectOfAuxiliary(element, form, *verbFormSeen) ||
+         (list->empty() && mask.Shares(bAdverb) && !mask.Shares(bPrep.Or(bPronoun).Or(bConjunction)) &&
+          IsCompoundAuxiliary(INTERFACEABLE::GetMemory(element), *verbFormSeen)))) {
         list->clear();
         list->push_back(nullptr);
         return 1;
@@ -446,6 +450,39 @@ bool StartsNearFuture(const WORD_SEQUENCE* sequence, int32_t first, int32_t end)
     return false;
 }
 
+// The pronoun at position at stands before the infinitive of a near future
+// ("va se laver", "va le manger"): aller opens the run in the present, and
+// every word after it up to the infinitive is a pronoun said before a verb.
+bool PronounOfNearFutureInfinitive(const WORD_SEQUENCE* sequence, int32_t first, int32_t at)
+{
+    WORD_SEQUENCE* words = const_cast<WORD_SEQUENCE*>(sequence);
+    CONCEPT* word = words->words[first];
+    MEMORY* memory = word ? INTERFACEABLE::GetMemory(word) : nullptr;
+    CONCEPT* future = memory ? memory->FindConceptByName("auxilaryFuture") : nullptr;
+    if (!future || !CONCEPT::IsA(word, future) || !words->masks[first].Shares(bPresentInd))
+        return false;
+    const auto beforeVerb = [&](int32_t k) {
+        const ASSOCIATION* form = GetWordAssociation(words->words[k]);
+        return form && form->Type.Shares(bPronoun) && form->Type.Shares(bPrevVerb) && !form->Type.Shares(bVerb);
+    };
+    for (int32_t k = first + 1; k <= at; ++k)
+        if (!beforeVerb(k))
+            return false;
+    int32_t next = at + 1;
+    while (next < words->Count() && beforeVerb(next))
+        ++next;
+    return next < words->Count() && words->masks[next].And(TENSE_MASK) == bInfinitive;
+}
+
+// A conjugated verb at position k: neither a participle nor an infinitive.
+bool FiniteVerbAt(const WORD_SEQUENCE* sequence, int32_t k)
+{
+    constexpr WORD_FLAGS_t kFinite =
+        bFutureInd.Or(bPresentInd).Or(bPastContInd).Or(bPastInd).Or(bPresentCond).Or(bPresentSub);
+    const WORD_FLAGS_t mask = const_cast<WORD_SEQUENCE*>(sequence)->masks[k];
+    return mask.Shares(bVerb) && mask.Shares(kFinite) && !mask.Shares(bPastPart.Or(bInfinitive));
+}
+
 // A pronominal verb whose verb alone means nothing ("se lever"): in its
 // compound past se stands before \xEAtre ("s'est lev\xE9e"), so the
 // participle has no action of its own and the run would end on it. It
@@ -512,14 +549,41 @@ void GroupRuns(WORD_SEQUENCE* sequence)
         bool questionSeen = false;
         int32_t withoutAction[kPositionsWithoutActionMax];
         int32_t withoutActionCount = 0;
+        // The pronouns between aller and the infinitive of a near future,
+        // which go before the group, where they stand before a verb.
+        int32_t pronounsBefore = 0;
         const int32_t idLimit = NextConceptId(sequence->words[i]);
 
         std::vector<ACTION_CANDIDATES> lists;
         int32_t end = i;
+        bool finiteSeen = false;
         for (; end < sequence->Count(); ++end) {
+            // A conjugated verb right after a compound tense's participle is
+            // the next clause's: "le v\xE9lo que Paul a achet\xE9 est bleu" ends
+            // the relative's verb before est.
+            if (FiniteVerbAt(sequence, end)) {
+                if (finiteSeen && end > i && sequence->masks[end - 1].Shares(bPastPart))
+                    break;
+                finiteSeen = true;
+            }
             lists.emplace_back();
             if (CollectActionCandidates(sequence->words[end], end == i, &lists.back(), &verbFormSeen,
                                         &questionSeen) == 0) {
+                if (PronounOfNearFutureInfinitive(sequence, i, end)) {
+                    lists.back().push_back(nullptr);
+                    ++pronounsBefore;
+                    continue;
+                }
+                // A known group said as an infinitive after aller ("va se
+                // coucher"): the actions it means, as a verb's.
+                if (end > i && !GetWordAssociation(sequence->words[end]) &&
+                    sequence->masks[end].And(TENSE_MASK) == bInfinitive && StartsNearFuture(sequence, i, end + 1)) {
+                    ACTION_CANDIDATES scratch;
+                    for (CONCEPT* m : ActionsOf(sequence->words[end], &scratch))
+                        lists.back().push_back(m);
+                }
+                if (!lists.back().empty())
+                    continue;
                 CONCEPT* pronominal = PronominalParticipleAction(sequence, i, end);
                 if (!pronominal)
                     break;
@@ -550,6 +614,14 @@ void GroupRuns(WORD_SEQUENCE* sequence)
             continue;
         }
         DropUnkept(madeByRun, combinations, idLimit);
+        // They follow aller at once: moved before it, the run starts after.
+        for (int32_t k = 0; k < pronounsBefore; ++k) {
+            CONCEPT* word = sequence->words[i + 1 + k];
+            const WORD_FLAGS_t mask = sequence->masks[i + 1 + k];
+            sequence->Remove(i + 1 + k, 1);
+            sequence->Insert(i + k, word, mask);
+        }
+        i += pronounsBefore;
         if (withoutActionCount > 0 && withoutAction[withoutActionCount - 1] == end - 1) {
             --end; // a trailing article stays outside the group
             --withoutActionCount;

@@ -16,6 +16,7 @@
 #include "language/understanding/element_analysis.h"
 #include "language/understanding/genitive_complements.h"
 #include "language/understanding/number_word_values.h"
+#include "language/understanding/relative_clauses.h"
 #include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
@@ -744,10 +745,11 @@ void GroupCoordinations(WORD_SEQUENCE* sequence)
         // et Marie mangent") the two nouns are the one subject.
         if (!b && OpensClause(sequence, i + 2) && VerbBefore(sequence, i))
             continue;
-        // "Le gar\xE7on que Paul \xE9coute mange": a conjunction that is also a
-        // relative pronoun, before a subject and its verb, opens a clause
-        // about the noun before it; the two nouns are no one subject.
-        if (!b && FormHas(conjunction, bPronoun) && OpensClause(sequence, i + 2))
+        // "Le gar\xE7on que Paul \xE9coute mange", "la maison o\xF9 Marie
+        // habite": a conjunction that is also a relative pronoun (or o\xF9,
+        // the place's), before a subject and its verb, opens a clause about
+        // the noun before it; the two nouns are no one subject.
+        if (!b && (FormHas(conjunction, bPronoun) || IsPlaceRelative(conjunction)) && OpensClause(sequence, i + 2))
             continue;
         const bool alike = (a != nullptr) == (b != nullptr);
         CONCEPT* coordination = nullptr;
