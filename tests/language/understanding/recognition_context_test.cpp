@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -202,23 +203,39 @@ TEST(RecognitionContext, RelationsMadeSinceAsTheWalkFromEveryThread)
         mark = TAL::RelationMark(m.memory);
     std::atomic<int> mismatches{0}, compared{0};
     std::atomic<bool> writing{true};
+    // A writer that has taken a mark lets a reader answer before it goes
+    // on, so that answers fall between the writes however the threads are
+    // scheduled; the wait is bounded, and a reader that never came shows
+    // in the count below.
+    auto waitForAnAnswer = [&](int seen) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (compared.load() == seen && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
     auto writer = [&](int w) {
         std::vector<RELATION*> mine;
         for (int i = 0; i < kRounds; ++i) {
-            MEMORY_LOCK lock(m.memory);
-            CONCEPT* from = w ? m.speaker : m.listener;
-            CONCEPT* to = w ? m.listener : m.speaker;
-            if (RELATION* made = CONCEPT::CreateRelation(from, link, to, nullptr, 1.0f, 0))
-                mine.push_back(made);
-            // Every third round one of its own relations goes, from the
-            // middle of what it made: the table's last relation takes its slot.
-            if (i % 3 == 2 && !mine.empty()) {
-                const size_t at = mine.size() / 2;
-                m.memory->DeleteRelation(mine[at]);
-                mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(at));
+            int seen = -1;
+            {
+                MEMORY_LOCK lock(m.memory);
+                CONCEPT* from = w ? m.speaker : m.listener;
+                CONCEPT* to = w ? m.listener : m.speaker;
+                if (RELATION* made = CONCEPT::CreateRelation(from, link, to, nullptr, 1.0f, 0))
+                    mine.push_back(made);
+                // Every third round one of its own relations goes, from the
+                // middle of what it made: the table's last relation takes its slot.
+                if (i % 3 == 2 && !mine.empty()) {
+                    const size_t at = mine.size() / 2;
+                    m.memory->DeleteRelation(mine[at]);
+                    mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                if (i % 50 == 0) {
+                    marks[(w * 2 + i / 50) % 4] = TAL::RelationMark(m.memory);
+                    seen = compared.load();
+                }
             }
-            if (i % 50 == 0)
-                marks[(w * 2 + i / 50) % 4] = TAL::RelationMark(m.memory);
+            if (seen >= 0)
+                waitForAnAnswer(seen);
         }
     };
     auto reader = [&](int r) {
