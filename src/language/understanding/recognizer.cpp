@@ -13,6 +13,7 @@
 #include "language/understanding/best_reading.h"
 #include "language/understanding/governed_targets.h"
 #include "language/understanding/model_matching.h"
+#include "language/understanding/number_word_values.h"
 #include "language/understanding/possessive_articles.h"
 #include "language/understanding/addressed_names.h"
 #include "language/understanding/question_forms.h"
@@ -901,6 +902,68 @@ void AskCountOfEnd(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
     }
 }
 
+// The number the words from w on say, one after another and unused by the
+// candidate ("vingt et un", which the grouping may have made one element);
+// -1 when the first word is no number word.
+double NumberSaidFrom(RECOGNIZER* r, const CANDIDATE& best, int32_t w)
+{
+    DYN_ARRAY<CONCEPT*> words;
+    for (int32_t k = w; k < r->WordCount() && !best.usedWords.Test(k); ++k) {
+        GROUP_WALK_MARK visits;
+        FlattenGroup(r->words.words[k], nullptr, &words, &visits);
+    }
+    auto form = [&](int32_t k) { return k < words.count && words[k] ? ASSOCIATION::GetInterface(words[k]) : nullptr; };
+    SAID_NUMBER said;
+    for (int32_t k = 0; k < words.count; ++k) {
+        if (k > 0) {
+            const double unit = UnitJoinedByEt(form(k - 1), form(k), form(k + 1));
+            if (unit >= 0.0) {
+                said.Add(unit);
+                ++k;
+                continue;
+            }
+        }
+        const double word = NumberWordValue(form(k));
+        if (word < 0.0)
+            break;
+        said.Add(word);
+    }
+    return said.Value();
+}
+
+// "Paul en mange trois", "Tu en prends combien ?": the number said right
+// after the verb whose object en takes up is the number of what en stands
+// for. The end is some of it (a new one), its number that number's
+// concept, or a new placeholder under numberResult when combien asks it:
+// <end, attributeAction, number> made with the reading, as for "combien
+// de".
+void CountTakenUpEnd(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    CONCEPT* number = r->memory->GetAccessConcept(AX_numberResult);
+    const int32_t pronoun = best.slotWords[2];
+    const int32_t w = best.linkWord + 1;
+    CONCEPT* end = CONCEPT::Cast(reading->pattern.Slot(2));
+    if (reading->countedEnd || !number || pronoun < 0 || pronoun >= best.linkWord ||
+        !IsThingPronoun(r->FormOf(pronoun)) || w >= r->WordCount() || best.usedWords.Test(w) || !end ||
+        (end->conceptFlags & kConceptAction))
+        return;
+    const ELEMENT_INFO& element = r->elements[w];
+    CONCEPT* count = nullptr;
+    if (element.flags & ELEM_QUESTION_WORD) {
+        for (int32_t i = 0; i < element.meaningCount && !count; ++i)
+            if (CONCEPT::IsA(element.meanings[i], number))
+                count = CreateWhWordConcept(r->memory, number, kNewInstance);
+    } else if (const double said = NumberSaidFrom(r, best, w); said >= 0.0) {
+        count = r->memory->GetNumberConcept(static_cast<float>(said));
+    }
+    CONCEPT* some = count ? r->memory->CreateConcept(end, nullptr, kNewInstance, 1.0f) : nullptr;
+    if (!some)
+        return;
+    reading->pattern.SetSlot(2, some);
+    reading->countedEnd = some;
+    reading->askedCount = count;
+}
+
 // The first of subject, link, target, fourth end and complement that holds
 // a question word; -1 none.
 int32_t QuestionSlotOf(const READING& reading)
@@ -963,6 +1026,7 @@ bool RECOGNIZER::Step()
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);
         AskCountOfEnd(this, &current, best);
+        CountTakenUpEnd(this, &current, best);
         const int32_t anchor = best.LastAnchorWord();
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;

@@ -83,8 +83,9 @@ struct READING {
     // asked for, <goal, resultAction, relation>; null for none.
     CONCEPT* askedGoal = nullptr;
     // What "combien de" asks: the end whose number is asked and the
-    // placeholder of that number, <end, attributeAction, number>; null for
-    // none.
+    // placeholder of that number, <end, attributeAction, number>; or the
+    // end en takes up and the number said after its verb ("en mange
+    // trois"); null for none.
     CONCEPT* countedEnd = nullptr;
     CONCEPT* askedCount = nullptr;
 

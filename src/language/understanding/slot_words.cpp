@@ -86,6 +86,11 @@ bool IsNegationWord(MEMORY* memory, const ELEMENT_INFO& element)
     return true;
 }
 
+bool IsThingPronoun(const ASSOCIATION* form)
+{
+    return form && form->Type.Shares(bPronoun) && std::strcmp(form->szKey, "en") == 0;
+}
+
 namespace {
 
 bool IsAction(INTERFACEABLE* element)
@@ -127,12 +132,6 @@ bool NegatedOrderPronoun(const CANDIDATE* c)
     const RECOGNIZER* r = c->recognizer;
     const ELEMENT_INFO& element = r->elements[w];
     return !element.firstMemberWord && !(element.flags & ELEM_HAS_NOUN) && IsNegationWord(c->memory, r->elements[w - 1]);
-}
-
-// The pronoun en, which takes up a thing said before.
-bool IsThingPronoun(const ASSOCIATION* form)
-{
-    return form && form->Type.Shares(bPronoun) && std::strcmp(form->szKey, "en") == 0;
 }
 
 // A third-person object pronoun that is also an article (le, la, l', les):

@@ -39,6 +39,8 @@ int32_t RecordSlot(CANDIDATE* candidate, int32_t slot, int32_t position, float s
 // Pronoun lists, by the form's text.
 bool IsSubjectPronoun(const ASSOCIATION* form);
 bool IsPossibleSubjectPronoun(const ASSOCIATION* form);
+// The pronoun en, which takes up a thing said before.
+bool IsThingPronoun(const ASSOCIATION* form);
 // The word is a question word that asks the relation's goal (pourquoi) or
 // its action's way (comment).
 bool AsksGoalOrWay(MEMORY* memory, const ELEMENT_INFO& element);

@@ -29,7 +29,6 @@
 #include "memory/model/relation.h"
 #include "memory/model/riter.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -188,6 +187,21 @@ CONCEPT* MakeGroupForRun(WORD_SEQUENCE* sequence, int32_t end, int32_t first, CO
 // [SECTION] Known groups and noun chains
 //-------------------------------------------------------------------------
 
+namespace {
+
+CONCEPT* ListMemberAt(WORD_SEQUENCE* sequence, int32_t j);
+
+// A conjunction stands among the count elements from first on.
+bool RunJoins(WORD_SEQUENCE* sequence, int32_t first, int32_t count)
+{
+    for (int32_t k = first; k < first + count && k < sequence->Count(); ++k)
+        if (FormHas(sequence->words[k], bConjunction))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void GroupKnownWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t flags)
 {
     if (!sequence)
@@ -215,6 +229,10 @@ void GroupKnownWordGroups(WORD_SEQUENCE* sequence, int meaningRequired, uint32_t
             group = nullptr;
         // Nor one that starts on the unit of "vingt et un livres".
         if (group && EtInsideNumber(sequence, i - 1))
+            group = nullptr;
+        // Nor the last two of a list ("Pierre, Marie et Paul" after "Marie
+        // et Paul"): the list is joined whole.
+        if (group && ListMemberAt(sequence, i - 1) && RunJoins(sequence, i, run.wordCount))
             group = nullptr;
         if (group) {
             if (FormHas(sequence->words[i], bArticle) && !pending.group) {
@@ -639,53 +657,6 @@ CONCEPT* ListMemberAt(WORD_SEQUENCE* sequence, int32_t j)
 // The members of a list stop at this many: a longer one is cut at its first.
 constexpr int32_t kListMembersMax = 16;
 
-// The members of the coordination a known group at j means ("Marie et
-// Paul" typed before), in the order they were joined: the concepts that are
-// kinds of its meaning by their own inheritance relations, when its words
-// hold a conjunction. Empty for any other element.
-std::vector<CONCEPT*> KnownCoordinationMembers(WORD_SEQUENCE* sequence, int32_t j)
-{
-    std::vector<CONCEPT*> members;
-    CONCEPT* element = sequence->words[j];
-    CONCEPT* verbalGroupGR = Handle(element, AX_verbalGroupGR);
-    if (!element || ASSOCIATION::GetInterface(element) || !verbalGroupGR || !CONCEPT::IsA(element, verbalGroupGR))
-        return members;
-    DYN_ARRAY<CONCEPT*> words;
-    GROUP_WALK_MARK visits;
-    FlattenGroup(element, nullptr, &words, &visits);
-    bool joined = false;
-    for (int32_t k = 0; k < words.count && !joined; ++k)
-        joined = FormHas(words[k], bConjunction);
-    ELEMENT_INFO info;
-    AnalyseElement(&info, element, sequence->masks[j]);
-    if (!joined || info.meaningCount == 0 || FirstAction(info))
-        return members;
-    CONCEPT* node = info.meanings[0];
-    for (COMPLETE_RELATION* entry : node->relationEnds) {
-        RELATION* r = entry ? entry->relation.Get() : nullptr;
-        CONCEPT* link = r && r->data.T == node && r->data.fTruth > 0.0f ? CONCEPT::Cast(r->data.L) : nullptr;
-        CONCEPT* member = link && (link->conceptFlags & kConceptInheritanceLink) ? CONCEPT::Cast(r->data.S) : nullptr;
-        // A pair typed again is joined again: each member counts once.
-        if (member && std::find(members.begin(), members.end(), member) == members.end())
-            members.push_back(member);
-    }
-    // A later coordination of the same members ("Paul et Pierre" after
-    // "Pierre et Paul") is a kind of this one too: no word names it, and
-    // its members are kinds of it. It is no member itself (a member named
-    // by words may be an ancestor of another: "la femme et la m\xE8re").
-    std::vector<CONCEPT*> own;
-    for (CONCEPT* member : members) {
-        bool joinsOthers = false;
-        for (CONCEPT* other : members)
-            joinsOthers = joinsOthers || (other != member && CONCEPT::IsA(other, member));
-        if (!joinsOthers || GetWordFormOfConcept(member, nullptr, WORD_FLAGS_t{}, 1))
-            own.push_back(member);
-    }
-    if (own.size() < 2 || static_cast<int32_t>(own.size()) > kListMembersMax)
-        own.clear();
-    return own;
-}
-
 // The list members set apart by commas before position end, put before
 // the members (to kListMembersMax); the position of the first.
 int32_t TakeListMembersBefore(WORD_SEQUENCE* sequence, int32_t end, std::vector<CONCEPT*>* members)
@@ -701,33 +672,12 @@ int32_t TakeListMembersBefore(WORD_SEQUENCE* sequence, int32_t end, std::vector<
     return first;
 }
 
-// "Pierre, Marie et Paul" after "Marie et Paul" was typed: the pair is a
-// known group already, and the names before it join its list.
-void JoinListsBeforeKnownPairs(WORD_SEQUENCE* sequence)
-{
-    for (int32_t i = 1; i < sequence->Count(); ++i) {
-        std::vector<CONCEPT*> members = KnownCoordinationMembers(sequence, i);
-        if (members.empty())
-            continue;
-        const int32_t first = TakeListMembersBefore(sequence, i, &members);
-        if (first == i)
-            continue;
-        CONCEPT* list = MakeCoordinationOfMembers(members.data(), static_cast<int32_t>(members.size()));
-        if (!list)
-            continue;
-        MakeGroupForRun(sequence, i + 1, first, Handle(list, AX_verbalGroupGR), list, 1);
-        i = first;
-    }
-}
-
 } // namespace
 
 void GroupCoordinations(WORD_SEQUENCE* sequence)
 {
     if (!sequence)
         return;
-    if (!t_wordsBeforeCommas.empty())
-        JoinListsBeforeKnownPairs(sequence);
     for (int32_t i = 1; i + 1 < sequence->Count(); ++i) {
         CONCEPT* conjunction = sequence->words[i];
         if (!FormHas(conjunction, bConjunction) || IsSubjectPronoun(sequence->words[i - 1]) ||

@@ -16,6 +16,7 @@
 // people) and against each other. A row marked "back" (with its reason)
 // is scored and listed, not asserted, and so is a row marked "known" (not
 // read right the first time); a row not marked must come back.
+#include "coordination_by_names.h"
 #include "everyday_readings.h"
 #include "fresh_memories.h"
 
@@ -175,20 +176,8 @@ CONCEPT* SaidEnd(DIALOG_MEMORY& from, DIALOG_MEMORY& to, INTERFACEABLE* end, CON
         CONCEPT* cls = to.Find(name.c_str() + 3);
         return cls ? CreateWhWordConcept(to.memory, cls, 0) : nullptr;
     }
-    if (name.find('/') != std::string::npos) {
-        std::vector<CONCEPT*> members;
-        for (size_t at = 0;;) {
-            const size_t slash = name.find('/', at);
-            CONCEPT* member = to.Find(name.substr(at, slash == std::string::npos ? std::string::npos : slash - at).c_str());
-            if (!member)
-                return nullptr;
-            members.push_back(member);
-            if (slash == std::string::npos)
-                break;
-            at = slash + 1;
-        }
-        return MakeCoordinationOfMembers(members.data(), static_cast<int32_t>(members.size()));
-    }
+    if (name.find('/') != std::string::npos)
+        return CoordinationByNames(to, name);
     // A quality made for an adjective the lexicon gives no meaning is
     // carried by its word, read again there as understanding reads it.
     if (ASSOCIATION* adjective = MadeQualityWord(from, CONCEPT::Cast(end))) {

@@ -37,6 +37,7 @@
 // right yet, and why; its sentence stays the right one.
 #pragma once
 
+#include "coordination_by_names.h"
 #include "dialog_fixture.h"
 
 #include "core/text_encoding.h"
@@ -183,21 +184,9 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         CONCEPT* word = m.Find(("word:" + end.substr(1)).c_str());
         return word ? AdjectiveQuality(word) : nullptr;
     }
-    if (end.find('/') != std::string::npos) {
+    if (end.find('/') != std::string::npos)
         // Ends joined by "et" (the others by commas), as understanding joins them.
-        std::vector<CONCEPT*> members;
-        for (size_t at = 0;;) {
-            const size_t slash = end.find('/', at);
-            CONCEPT* member = m.Find(end.substr(at, slash == std::string::npos ? std::string::npos : slash - at).c_str());
-            if (!member)
-                return nullptr;
-            members.push_back(member);
-            if (slash == std::string::npos)
-                break;
-            at = slash + 1;
-        }
-        return MakeCoordinationOfMembers(members.data(), static_cast<int32_t>(members.size()));
-    }
+        return CoordinationByNames(m, end);
     const size_t hash = end.find('#');
     if (hash != std::string::npos && end.compare(hash, std::string::npos, "#?") == 0) {
         // How many of the end, asked, as understanding reads "combien de":
