@@ -515,6 +515,31 @@ TEST(WordGrouping, NounChains)
     ASSERT_NE(meaning, nullptr);
     EXPECT_TRUE(CONCEPT::IsA(meaning, e.dog));
     EXPECT_NE(meaning, GetBestMeaning(known)) << "the adjective makes it one of the known group's kind";
+
+    // A group known from an earlier sentence after a phrase's first word
+    // opens as its own first word does: after a word that may be a noun or
+    // an adjective, one that opens with a preposition or an article starts
+    // a phrase of its own, as its words would; one that opens with an
+    // adjective goes on with the phrase.
+    CONCEPT* a = e.W("\xE0", bPrep);
+    CONCEPT* pierre = e.W("pierre", bPropername, {e.Plain("personPierre", 3, e.person)});
+    CONCEPT* toPierre = e.Known(e.nominalGR, {a, pierre}, nullptr);
+    CONCEPT* grandChat = e.Known(e.nominalGR, {grand, chat}, nullptr);
+    struct {
+        std::initializer_list<CONCEPT*> words;
+        NAMES expected;
+        const char* what;
+    } knownAfter[] = {
+        {{du, roux, toPierre}, {"WG:du+roux", GROUPING::Name(toPierre)}, "a known group that opens with a preposition"},
+        {{le, caniche, known}, {"WG:le+caniche", GROUPING::Name(known)}, "a known group that opens with an article"},
+        {{le, grandChat}, {"WG:le+" + GROUPING::Name(grandChat)}, "a known group that opens with an adjective"},
+    };
+    for (const auto& c : knownAfter) {
+        TAL::WORD_SEQUENCE s;
+        e.Fill(&s, c.words);
+        TAL::GroupNounChains(&s);
+        EXPECT_EQ(GROUPING::Names(s), c.expected) << c.what;
+    }
 }
 
 // The genitive de: a noun group and "de" with one who may own (a kind of
