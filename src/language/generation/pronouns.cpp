@@ -86,11 +86,15 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
     // In the passive the target is the subject: no pronoun says it again.
     const bool passive = (uGenFlags & GF_PASSIVE) != 0;
     // The speaker with the listener as the target is said nous before the
-    // verb as each of them is by me or te ("Pierre nous regarde").
+    // verb as each of them is by me or te ("Pierre nous regarde"). A slot's
+    // default gathers as its children all the action was done to, the
+    // speaker and the listener among them: it is no one of the dialog ("Tu
+    // aimes \xE7a ?" said back is no "Nous aimes-tu ?").
+    const bool targetIsUs = IsSpeakerAndListener(target) && !DoneToNothingNamed(pRelation);
     const bool write = !passive && (IsAnyOf(target, pSpeaker, pListener) || (target && target == subject) ||
                                     reflexive ||
                                     OnlyThirdPerson(infinitive ? ASSOCIATION::GetInterface(infinitive) : nullptr) ||
-                                    IsSpeakerAndListener(target));
+                                    targetIsUs);
     if (write) {
         WORD_FLAGS_t mask = bPrevVerb;
         ASSOCIATION* head = HeadWordForm(verbGroup);
@@ -117,7 +121,7 @@ void GENERATED_SENTENCE::AddPreVerbPronouns(CONCEPT* pronouns, GENERATED_WORD_GR
             mask = mask.Or(bPers1);
         else if (referent && referent == pListener)
             mask = mask.Or((uGenFlags & GF_PLURAL_LISTENER) ? bPers2P : bPers2);
-        else if (IsSpeakerAndListener(referent))
+        else if (referent == target ? targetIsUs : IsSpeakerAndListener(referent))
             // The pronoun of the speaker with the listener, reflexive too:
             // "nous nous arr\xEAtons", never "nous s'arr\xEAtons".
             mask = mask.Or(bPers1P);

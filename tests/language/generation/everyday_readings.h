@@ -272,6 +272,7 @@ inline std::string ReadingMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, co
                 const std::string& end = key == "actor"    ? r.subject
                                          : key == "action" ? r.action
                                          : key == "target" ? r.object
+                                         : key == "place"  ? r.place
                                                            : r.fourth;
                 same = same && ReadingsSameName(end, ReadingsExpected(m, name));
             }
