@@ -278,16 +278,20 @@ CONCEPT* GENERATED_SENTENCE::FindModelStart(CONCEPT* kind)
     MEMORY* memory = MemoryOf(this);
     CONCEPT* situation = memory ? memory->GetAccessConcept(AX_situationAction) : nullptr;
     CONCEPT* follow = memory ? memory->GetAccessConcept(AX_followAction) : nullptr;
-    RELATION* first = nullptr;
-    FindOwnRelation(kind, [&](RELATION* r, int32_t slot) {
-        first = slot == 0 && LinkIsA(r, situation) ? RELATION::Cast(EndConcept(r, 2)) : nullptr;
-        return first != nullptr;
+    // The kind is the parent of every utterance said of it: its own
+    // situation record is looked for among the records other than those.
+    RELATION* situated = FindOwnNonChildRelation(kind, [&](RELATION* r, int32_t slot) {
+        return slot == 0 && LinkIsA(r, situation) && RELATION::Cast(EndConcept(r, 2));
     });
-    CONCEPT* current = EndConcept(first, 0);
+    CONCEPT* current = EndConcept(RELATION::Cast(EndConcept(situated, 2)), 0);
     for (int32_t step = 0; current && step < kWalkLimit; ++step) {
-        RELATION* next = FindOwnRelation(current, [&](RELATION* r, int32_t slot) {
-            return (slot == 0 || slot == 1) && LinkIsA(r, follow) && IsSituationOf(kind, EndConcept(r, 1), situation);
-        });
+        // An element is the parent of the word group said in its role in
+        // every sentence of the kind: its own steps are asked through its
+        // index.
+        RELATION* next = FindOwnRelationThrough(
+            current,
+            [&](CONCEPT* link) { return IsLinkKind(link, follow) && IsSituationOf(kind, link, situation); },
+            [](RELATION*, int32_t) { return true; });
         if (!next)
             break;
         current = EndConcept(next, 2);
@@ -517,7 +521,9 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     // again: it stays one happening.
     CONCEPT* named = meant;
     const bool subjectInstance = meant == EndConcept(pRelation, 0) && !CONCEPT::HasChild(meant);
-    if (!IsNamedByWords(named) && (IsSaidInstance(named) || subjectInstance))
+    // The meanings are read last: a participant said in every sentence of a
+    // dialog is meant by a word group of each.
+    if ((IsSaidInstance(named) || subjectInstance) && !IsNamedByWords(named))
         if (CONCEPT* parent = GetOwnClass(named))
             named = parent;
     // A placeholder asked by quel is said by a noun after it ("quel jour",
