@@ -30,6 +30,7 @@
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -80,7 +81,7 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
     if (!relation)
         relation = pRelation;
-    if (!place || !geoPos)
+    if (!place || !geoPos || !relation)
         return GetEndIndex(this, place, relation);
     // The last end of the relation placed at the place: <place, geoPos, X>.
     LINK_KIND placing(geoPos);
@@ -106,15 +107,48 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
         });
         return index;
     };
-    int32_t index = placedEnd(place);
+    // A thing said in a long dialog is the subject of a relation for each
+    // time it was said, through links of their own (their faces), and
+    // placing all of them was read for each sentence. Only a concept placed
+    // at one of the relation's few ends can answer: the ends' placing
+    // records name them, and the thing's walk looks at those alone, in its
+    // order, so the last match still wins.
+    FRAME_ARRAY<CONCEPT*> placed = FRAME_ARRAY<CONCEPT*>::CreateReserved(8);
+    const auto addPlaced = [&](CONCEPT* c) {
+        if (c && std::find(placed.begin(), placed.end(), c) == placed.end())
+            *placed.Push() = c;
+    };
+    // The ends GetEndIndex reads.
+    int32_t ends = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        ends += relation->data.End(i) != nullptr;
+    bool walkAll = false;
+    for (int32_t i = 0; i < ends && !walkAll; ++i) {
+        CONCEPT* end = EndConcept(relation, i);
+        if (!end)
+            continue;
+        // An end that is a position is the link of every relation of its
+        // kind: its records are no short list to read.
+        if ((walkAll = placing.Link(end)))
+            break;
+        addPlaced(end); // placed at itself: its own subject record
+        ForEachPlacingRelation(end, placing, [&](RELATION* r) {
+            if (EndConcept(r, 2) == end) {
+                addPlaced(EndConcept(r, 0));
+                addPlaced(EndConcept(r, 1));
+            }
+            return false;
+        });
+    }
+    const auto mayPlace = [&](CONCEPT* c) {
+        return walkAll || std::find(placed.begin(), placed.end(), c) != placed.end();
+    };
+    int32_t index = mayPlace(place) ? placedEnd(place) : -1;
     // Each link is looked at once: the place's relations share a few links
     // (eatAction...), each holding every relation of its kind, and walking
     // a link again for each relation made a used memory's generation
     // quadratic.
-    if (index == -1) {
-        // A place said in a long dialog is the subject of relations through
-        // links of their own (their faces): the links met are found again
-        // by their address.
+    if (index == -1 && (walkAll || placed.Count() > 0)) {
         std::unordered_map<CONCEPT*, int32_t> seen;
         // Only the place's subject records are read: a place said in a long
         // dialog is the target of a record for each of its word groups.
@@ -122,7 +156,7 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
         while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(place, &next)) {
             RELATION* r = entry->relation;
             CONCEPT* link = r && !IsDestroyedElement(r) ? EndConcept(r, 1) : nullptr;
-            if (!link)
+            if (!link || !mayPlace(link))
                 continue;
             const auto [at, made] = seen.try_emplace(link, -1);
             if (made)
