@@ -29,6 +29,7 @@
 #include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
+#include "memory/model/subject_index.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -148,7 +149,19 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     // (eatAction...), each holding every relation of its kind, and walking
     // a link again for each relation made a used memory's generation
     // quadratic.
-    if (index == -1 && (walkAll || placed.Count() > 0)) {
+    // The place's index tells, without its walk, that none of its
+    // relations goes through a link placed at an end.
+    const auto throughPlaced = [&] {
+        for (CONCEPT* c : placed) {
+            bool sound = false;
+            const bool through =
+                FirstIndexedEndOfLink(place, c, &sound, [](const COMPLETE_RELATION*) { return true; }) != nullptr;
+            if (!sound || through)
+                return true;
+        }
+        return false;
+    };
+    if (index == -1 && (walkAll || (placed.Count() > 0 && throughPlaced()))) {
         std::unordered_map<CONCEPT*, int32_t> seen;
         // Only the place's subject records are read: a place said in a long
         // dialog is the target of a record for each of its word groups.
