@@ -29,7 +29,9 @@
 #include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 #include "memory/model/relation_face.h"
+#include "memory/model/subject_index.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -80,7 +82,7 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     CONCEPT* geoPos = memory ? memory->GetAccessConcept(AX_geoPosAction) : nullptr;
     if (!relation)
         relation = pRelation;
-    if (!place || !geoPos)
+    if (!place || !geoPos || !relation)
         return GetEndIndex(this, place, relation);
     // The last end of the relation placed at the place: <place, geoPos, X>.
     LINK_KIND placing(geoPos);
@@ -106,15 +108,60 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
         });
         return index;
     };
-    int32_t index = placedEnd(place);
+    // A thing said in a long dialog is the subject of a relation for each
+    // time it was said, through links of their own (their faces), and
+    // placing all of them was read for each sentence. Only a concept placed
+    // at one of the relation's few ends can answer: the ends' placing
+    // records name them, and the thing's walk looks at those alone, in its
+    // order, so the last match still wins.
+    FRAME_ARRAY<CONCEPT*> placed = FRAME_ARRAY<CONCEPT*>::CreateReserved(8);
+    const auto addPlaced = [&](CONCEPT* c) {
+        if (c && std::find(placed.begin(), placed.end(), c) == placed.end())
+            *placed.Push() = c;
+    };
+    // The ends GetEndIndex reads.
+    int32_t ends = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        ends += relation->data.End(i) != nullptr;
+    bool walkAll = false;
+    for (int32_t i = 0; i < ends && !walkAll; ++i) {
+        CONCEPT* end = EndConcept(relation, i);
+        if (!end)
+            continue;
+        // An end that is a position is the link of every relation of its
+        // kind: its records are no short list to read.
+        if ((walkAll = placing.Link(end)))
+            break;
+        addPlaced(end); // placed at itself: its own subject record
+        ForEachPlacingRelation(end, placing, [&](RELATION* r) {
+            if (EndConcept(r, 2) == end) {
+                addPlaced(EndConcept(r, 0));
+                addPlaced(EndConcept(r, 1));
+            }
+            return false;
+        });
+    }
+    const auto mayPlace = [&](CONCEPT* c) {
+        return walkAll || std::find(placed.begin(), placed.end(), c) != placed.end();
+    };
+    int32_t index = mayPlace(place) ? placedEnd(place) : -1;
     // Each link is looked at once: the place's relations share a few links
     // (eatAction...), each holding every relation of its kind, and walking
     // a link again for each relation made a used memory's generation
     // quadratic.
-    if (index == -1) {
-        // A place said in a long dialog is the subject of relations through
-        // links of their own (their faces): the links met are found again
-        // by their address.
+    // The place's index tells, without its walk, that none of its
+    // relations goes through a link placed at an end.
+    const auto throughPlaced = [&] {
+        for (CONCEPT* c : placed) {
+            bool sound = false;
+            const bool through =
+                FirstIndexedEndOfLink(place, c, &sound, [](const COMPLETE_RELATION*) { return true; }) != nullptr;
+            if (!sound || through)
+                return true;
+        }
+        return false;
+    };
+    if (index == -1 && (walkAll || (placed.Count() > 0 && throughPlaced()))) {
         std::unordered_map<CONCEPT*, int32_t> seen;
         // Only the place's subject records are read: a place said in a long
         // dialog is the target of a record for each of its word groups.
@@ -122,7 +169,7 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
         while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(place, &next)) {
             RELATION* r = entry->relation;
             CONCEPT* link = r && !IsDestroyedElement(r) ? EndConcept(r, 1) : nullptr;
-            if (!link)
+            if (!link || !mayPlace(link))
                 continue;
             const auto [at, made] = seen.try_emplace(link, -1);
             if (made)
@@ -278,16 +325,20 @@ CONCEPT* GENERATED_SENTENCE::FindModelStart(CONCEPT* kind)
     MEMORY* memory = MemoryOf(this);
     CONCEPT* situation = memory ? memory->GetAccessConcept(AX_situationAction) : nullptr;
     CONCEPT* follow = memory ? memory->GetAccessConcept(AX_followAction) : nullptr;
-    RELATION* first = nullptr;
-    FindOwnRelation(kind, [&](RELATION* r, int32_t slot) {
-        first = slot == 0 && LinkIsA(r, situation) ? RELATION::Cast(EndConcept(r, 2)) : nullptr;
-        return first != nullptr;
+    // The kind is the parent of every utterance said of it: its own
+    // situation record is looked for among the records other than those.
+    RELATION* situated = FindOwnNonChildRelation(kind, [&](RELATION* r, int32_t slot) {
+        return slot == 0 && LinkIsA(r, situation) && RELATION::Cast(EndConcept(r, 2));
     });
-    CONCEPT* current = EndConcept(first, 0);
+    CONCEPT* current = EndConcept(RELATION::Cast(EndConcept(situated, 2)), 0);
     for (int32_t step = 0; current && step < kWalkLimit; ++step) {
-        RELATION* next = FindOwnRelation(current, [&](RELATION* r, int32_t slot) {
-            return (slot == 0 || slot == 1) && LinkIsA(r, follow) && IsSituationOf(kind, EndConcept(r, 1), situation);
-        });
+        // An element is the parent of the word group said in its role in
+        // every sentence of the kind: its own steps are asked through its
+        // index.
+        RELATION* next = FindOwnRelationThrough(
+            current,
+            [&](CONCEPT* link) { return IsLinkKind(link, follow) && IsSituationOf(kind, link, situation); },
+            [](RELATION*, int32_t) { return true; });
         if (!next)
             break;
         current = EndConcept(next, 2);
@@ -517,7 +568,9 @@ void GENERATED_SENTENCE::SetGroupHeadWord(GENERATED_WORD_GROUP* group, CONCEPT* 
     // again: it stays one happening.
     CONCEPT* named = meant;
     const bool subjectInstance = meant == EndConcept(pRelation, 0) && !CONCEPT::HasChild(meant);
-    if (!IsNamedByWords(named) && (IsSaidInstance(named) || subjectInstance))
+    // The meanings are read last: a participant said in every sentence of a
+    // dialog is meant by a word group of each.
+    if ((IsSaidInstance(named) || subjectInstance) && !IsNamedByWords(named))
         if (CONCEPT* parent = GetOwnClass(named))
             named = parent;
     // A placeholder asked by quel is said by a noun after it ("quel jour",

@@ -19,11 +19,10 @@ inline CONCEPT* EndConcept(const RELATION* relation, int32_t slot)
     return relation ? CONCEPT::Cast(relation->data.End(slot)) : nullptr;
 }
 
-// The relation's link is cls or a kind of it; an inheritance link is no
-// kind of another link.
-inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
+// The link is cls or a kind of it; an inheritance link is no kind of
+// another link.
+inline bool IsLinkKind(CONCEPT* link, CONCEPT* cls)
 {
-    CONCEPT* link = EndConcept(relation, 1);
     if (!link || !cls)
         return false;
     if (link == cls)
@@ -31,6 +30,12 @@ inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
     if ((link->conceptFlags & kConceptInheritanceLink) && !(cls->conceptFlags & kConceptInheritanceLink))
         return false;
     return CONCEPT::IsA(link, cls) != 0;
+}
+
+// The relation's link is cls or a kind of it (see IsLinkKind).
+inline bool LinkIsA(const RELATION* relation, CONCEPT* cls)
+{
+    return IsLinkKind(EndConcept(relation, 1), cls);
 }
 
 // LinkIsA for one class over one walk of a concept's relations. The
@@ -332,10 +337,12 @@ inline bool IsKindOf(CONCEPT* node, CONCEPT* cls)
     return CONCEPT::IsA(node, cls) != 0;
 }
 
-// <kind, situationAction, link> exists among the kind's own relations.
+// <kind, situationAction, link> exists among the kind's own relations. A
+// sentence kind is the parent of every utterance said of it: its children's
+// records are passed over through its index.
 inline bool IsSituationOf(CONCEPT* kind, CONCEPT* link, CONCEPT* situation)
 {
-    return FindOwnRelation(kind, [&](RELATION* r, int32_t slot) {
+    return FindOwnNonChildRelation(kind, [&](RELATION* r, int32_t slot) {
                return slot == 0 && LinkIsA(r, situation) && EndConcept(r, 2) == link;
            }) != nullptr;
 }

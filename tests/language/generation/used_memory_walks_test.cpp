@@ -5,8 +5,8 @@
 // speaker and the listener together and whether it has a child, and for
 // every concept related to the speaker or the listener, the relation by
 // which they have it, and that the speaker and the listener are given each
-// parent once; and for a concept with a long array that gains children of
-// either truth.
+// parent once; whether a link is one of a sentence kind's model links; and
+// for a concept with a long array that gains children of either truth.
 #include "everyday_table.h"
 
 #include "language/generation/generation_lookups.h"
@@ -54,6 +54,20 @@ RELATION* PossessionByOwnerWalk(GENERATED_SENTENCE* said, CONCEPT* owner, CONCEP
     return nullptr;
 }
 
+// <kind, situationAction, link> among the kind's records, read along the
+// whole array.
+bool IsSituationByWalk(CONCEPT* kind, CONCEPT* link, CONCEPT* situation)
+{
+    for (int32_t i = 0; i < kind->RelationEndCount(); ++i) {
+        COMPLETE_RELATION* entry = kind->relationEnds[i];
+        RELATION* r = entry ? entry->relation.Get() : nullptr;
+        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 0 && LinkIsA(r, situation) &&
+            EndConcept(r, 2) == link)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(UsedMemoryWalks, EveryConceptAnswersAsTheWalksAfterTheTableIsSaid)
@@ -85,6 +99,31 @@ TEST(UsedMemoryWalks, EveryConceptAnswersAsTheWalksAfterTheTableIsSaid)
         EXPECT_EQ(CONCEPT::HasChild(node) != 0, HasChildByWalk(node)) << NameOf(node);
     }
     EXPECT_GE(compared, 2);
+
+    // A sentence kind is the parent of every utterance said of it: its
+    // model's links, and a link that is none of them, are found as along
+    // the whole array.
+    CONCEPT* situation = m.memory->GetAccessConcept(AX_situationAction);
+    CONCEPT* follow = m.memory->GetAccessConcept(AX_followAction);
+    int situated = 0;
+    for (void* element : table->elements) {
+        CONCEPT* kind = static_cast<CONCEPT*>(element);
+        if (!kind || IsDestroyedElement(kind) || !kind->subjectIndexed)
+            continue;
+        std::set<CONCEPT*> links = {follow};
+        for (int32_t i = 0; i < kind->RelationEndCount(); ++i) {
+            COMPLETE_RELATION* entry = kind->relationEnds[i];
+            RELATION* r = entry ? entry->relation.Get() : nullptr;
+            if (r && entry->EndIndex() == 0 && LinkIsA(r, situation) && EndConcept(r, 2))
+                links.insert(EndConcept(r, 2));
+        }
+        for (CONCEPT* link : links) {
+            const bool expected = IsSituationByWalk(kind, link, situation);
+            situated += expected;
+            EXPECT_EQ(IsSituationOf(kind, link, situation), expected) << NameOf(kind) << " situates " << NameOf(link);
+        }
+    }
+    EXPECT_GT(situated, 0) << "the sentence kinds' model links";
 
     // Each utterance aligns the speaker and the listener with the roles of
     // the saying: the parent relation made the first time is reinforced
