@@ -217,11 +217,21 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // 8. A possessive takes no article; a mass noun takes the partitive.
     if (AddPossessiveArticle(node, noun, group, plural))
         return finish();
+    // A mass noun as the subject, the whole kind or one the listener can
+    // tell, is no quantity of it: the defined article in the singular ("L'eau
+    // est fra\xEEche.", "La soupe est bonne."; "De l'eau est fra\xEEche." is
+    // no French). A new quantity keeps the partitive ("Il y a du pain.").
+    const bool wholeMass =
+        subject && IsMassNoun(noun) && (classLeaf || kind == Grammar(memory, GX_defineArticle));
+    if (wholeMass) {
+        kind = Grammar(memory, GX_defineArticle);
+        plural = 0;
+    }
     // A mass noun said in the affirmative is not counted: its class takes
     // the singular partitive as one thing does (du pain, never des pains).
     // Negated, it is not counted either: "pas de pain", never "pas de pains".
     const int32_t partitivePlural = 0;
-    if (!liking && AddPartitiveArticle(node, noun, &mask, partitivePlural, group)) {
+    if (!liking && !wholeMass && AddPartitiveArticle(node, noun, &mask, partitivePlural, group)) {
         plural = partitivePlural;
         return finish();
     }
