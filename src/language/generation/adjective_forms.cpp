@@ -29,13 +29,13 @@ constexpr LISTED_FORM kListedFeminines[] = {
     {"b\xE9nin", "b\xE9nigne"}, {"coi", "coite"},           {"tiers", "tierce"},      {"grec", "grecque"},
     {"sec", "s\xE8" "che"},     {"bref", "br\xE8ve"},       {"aigu", "aigu\xEB"},     {"ambigu", "ambigu\xEB"},
     {"fou", "folle"},           {"mou", "molle"},           {"nul", "nulle"},         {"gentil", "gentille"},
-    {"long", "longue"},         {"oblong", "oblongue"},     {"gros", "grosse"},       {"bas", "basse"},
+    {"gros", "grosse"},         {"bas", "basse"},
     {"gras", "grasse"},         {"las", "lasse"},           {"\xE9pais", "\xE9paisse"}, {"faux", "fausse"},
     {"roux", "rousse"},         {"doux", "douce"},          {"blanc", "blanche"},     {"franc", "franche"},
     {"sot", "sotte"},           {"vieillot", "vieillotte"}, {"p\xE2lot", "p\xE2lotte"}, {"paysan", "paysanne"},
     {"jumeau", "jumelle"},      {"complet", "compl\xE8te"}, {"incomplet", "incompl\xE8te"},
     {"concret", "concr\xE8te"}, {"discret", "discr\xE8te"}, {"indiscret", "indiscr\xE8te"},
-    {"inquiet", "inqui\xE8te"}, {"secret", "secr\xE8te"},   {"meilleur", "meilleure"},
+    {"inquiet", "inqui\xE8te"}, {"secret", "secr\xE8te"},
 };
 
 // Masculine plurals in -als, not -aux.
@@ -81,6 +81,11 @@ struct CANDIDATES {
 void FeminineCandidates(const char* m, CANDIDATES* c)
 {
     const size_t n = std::strlen(m);
+    // The last consonant written twice before the e (cruelle, bonne).
+    const auto addDoubled = [&] {
+        const char doubled[3] = {m[n - 1], 'e', 0};
+        c->Add(m, 0, doubled);
+    };
     if (const char* listed = ListedFeminine(m))
         c->Add(listed, 0, "");
     if (n == 0 || m[n - 1] == 'e') {
@@ -93,8 +98,7 @@ void FeminineCandidates(const char* m, CANDIDATES* c)
         c->Add(m, 0, "te");
         c->Add(m, 2, "\xE8te");
     } else if (EndsWith(m, n, "el") || EndsWith(m, n, "eil") || EndsWith(m, n, "en") || EndsWith(m, n, "on")) {
-        const char doubled[3] = {m[n - 1], 'e', 0};
-        c->Add(m, 0, doubled);
+        addDoubled();
     } else if (EndsWith(m, n, "c")) {
         c->Add(m, 1, "que");
         c->Add(m, 1, "che");
@@ -116,10 +120,8 @@ void FeminineCandidates(const char* m, CANDIDATES* c)
         c->Add(m, 0, "e");
         // -il, -s, -ot, -an: the consonant doubled for some (gentille,
         // grosse, sotte, paysanne).
-        if (EndsWith(m, n, "il") || EndsWith(m, n, "s") || EndsWith(m, n, "ot") || EndsWith(m, n, "an")) {
-            const char doubled[3] = {m[n - 1], 'e', 0};
-            c->Add(m, 0, doubled);
-        }
+        if (EndsWith(m, n, "il") || EndsWith(m, n, "s") || EndsWith(m, n, "ot") || EndsWith(m, n, "an"))
+            addDoubled();
     }
 }
 
