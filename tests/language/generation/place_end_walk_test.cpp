@@ -3,6 +3,7 @@
 // of each of their links gives, in a memory that has said the everyday
 // table and after a placing relation is made, denied and destroyed.
 #include "everyday_table.h"
+#include "used_memory_walks.h"
 
 #include "language/generation/own_relations.h"
 #include "memory/model/element_memory.h"
@@ -16,48 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The relation's end that the last of from's placing relations (from their
-// subject, or through their link when from is a position) reaches; -1 when
-// none does.
-int32_t PlacedEndByWalk(GENERATED_SENTENCE* said, CONCEPT* from, RELATION* relation, LINK_KIND& placing)
-{
-    int32_t index = -1;
-    const bool position = placing.Link(from);
-    for (int32_t i = 0; i < from->RelationEndCount(); ++i) {
-        COMPLETE_RELATION* entry = from->relationEnds[i];
-        const int32_t slot = entry ? entry->EndIndex() : -1;
-        if (!(slot == 0 || (position && slot == 1)))
-            continue;
-        RELATION* r = entry->relation.Get();
-        if (!r || IsDestroyedElement(r) || !placing(r))
-            continue;
-        if (const int32_t at = GENERATED_SENTENCE::GetEndIndex(said, EndConcept(r, 2), relation); at != -1)
-            index = at;
-    }
-    return index;
-}
-
-// The place's own placing first; else that of the link of the last of its
-// subject relations whose link is placed at one of the relation's ends.
-int32_t PlaceEndByWalk(GENERATED_SENTENCE* said, CONCEPT* place, RELATION* relation, LINK_KIND& placing)
-{
-    int32_t index = PlacedEndByWalk(said, place, relation, placing);
-    std::map<CONCEPT*, int32_t> seen; // a link holds every relation of its kind
-    if (index == -1)
-        for (int32_t i = 0; i < place->RelationEndCount(); ++i) {
-            COMPLETE_RELATION* entry = place->relationEnds[i];
-            RELATION* r = entry ? entry->relation.Get() : nullptr;
-            if (!r || IsDestroyedElement(r) || entry->EndIndex() != 0 || !EndConcept(r, 1))
-                continue;
-            const auto [at, made] = seen.try_emplace(EndConcept(r, 1), -1);
-            if (made)
-                at->second = PlacedEndByWalk(said, EndConcept(r, 1), relation, placing);
-            if (at->second != -1)
-                index = at->second;
-        }
-    return index != -1 ? index : GENERATED_SENTENCE::GetEndIndex(said, place, relation);
-}
 
 struct PLACE_CHECK {
     int compared = 0;

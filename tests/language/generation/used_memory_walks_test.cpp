@@ -8,6 +8,7 @@
 // parent once; whether a link is one of a sentence kind's model links; and
 // for a concept with a long array that gains children of either truth.
 #include "everyday_table.h"
+#include "used_memory_walks.h"
 
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
@@ -52,20 +53,6 @@ RELATION* PossessionByOwnerWalk(GENERATED_SENTENCE* said, CONCEPT* owner, CONCEP
                 return r;
     }
     return nullptr;
-}
-
-// <kind, situationAction, link> among the kind's records, read along the
-// whole array.
-bool IsSituationByWalk(CONCEPT* kind, CONCEPT* link, CONCEPT* situation)
-{
-    for (int32_t i = 0; i < kind->RelationEndCount(); ++i) {
-        COMPLETE_RELATION* entry = kind->relationEnds[i];
-        RELATION* r = entry ? entry->relation.Get() : nullptr;
-        if (r && !IsDestroyedElement(r) && entry->EndIndex() == 0 && LinkIsA(r, situation) &&
-            EndConcept(r, 2) == link)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
