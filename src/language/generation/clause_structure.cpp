@@ -86,11 +86,42 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
         return GetEndIndex(this, place, relation);
     // The last end of the relation placed at the place: <place, geoPos, X>.
     LINK_KIND placing(geoPos);
+    // The placing relations whose target is one of the relation's ends, read
+    // from the ends' records; complete unless every relation is walked.
+    FRAME_ARRAY<RELATION*> placings = FRAME_ARRAY<RELATION*>::CreateReserved(8);
+    bool walkAll = false;
+    // Among those, the one from is the subject of whose record stands last
+    // in from's array. False when a record's position word went stale: the
+    // caller walks from's records.
+    const auto placedFromEnds = [&](CONCEPT* from, int32_t* index) {
+        *index = -1;
+        int32_t last = -1;
+        for (RELATION* r : placings) {
+            if (EndConcept(r, 0) != from || IsDestroyedElement(r))
+                continue;
+            COMPLETE_RELATION* own = r->FindEndEntry(0);
+            const int32_t position = own && own->relation == r ? IndexedEndPosition(from, own) : -1;
+            if (position < 0)
+                return false;
+            if (position > last)
+                if (const int32_t i = GetEndIndex(this, EndConcept(r, 2), relation); i != -1) {
+                    last = position;
+                    *index = i;
+                }
+        }
+        return true;
+    };
     const auto placedEnd = [&](CONCEPT* from) {
         int32_t index = -1;
         // The relations a concept is the link of are all of its kind: when
         // that is no position, only those it is the subject of can place.
         if (!placing.Link(from)) {
+            // A thing said in a long dialog is the subject of a relation for
+            // each time it was said: only a relation placing it at one of
+            // the ends can answer, and the ends' few placing records hold
+            // every one of those.
+            if (!walkAll && placedFromEnds(from, &index))
+                return index;
             int32_t next = 0;
             while (COMPLETE_RELATION* entry = CONCEPT::NextSubjectEnd(from, &next)) {
                 RELATION* r = entry->relation;
@@ -123,7 +154,6 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
     int32_t ends = 0;
     for (int32_t i = 0; i < 4; ++i)
         ends += relation->data.End(i) != nullptr;
-    bool walkAll = false;
     for (int32_t i = 0; i < ends && !walkAll; ++i) {
         CONCEPT* end = EndConcept(relation, i);
         if (!end)
@@ -137,6 +167,8 @@ int32_t GENERATED_SENTENCE::FindPlaceEndIndex(CONCEPT* place, RELATION* relation
             if (EndConcept(r, 2) == end) {
                 addPlaced(EndConcept(r, 0));
                 addPlaced(EndConcept(r, 1));
+                if (std::find(placings.begin(), placings.end(), r) == placings.end())
+                    *placings.Push() = r;
             }
             return false;
         });

@@ -148,7 +148,8 @@ TEST(UsedMemoryWalks, ShortcutsAnswerAsTheWalksWhileAnotherThreadChangesWhatThey
             RELATION* relation = BuildEverydayRelation(m, rows[i], nullptr);
             if (GENERATED_SENTENCE* s = SayEverydayRow(m, rows[i], relation)) {
                 said = s;
-                asked.relation = asked.relation ? asked.relation : relation;
+                if (!asked.relation && EndConcept(relation, 0) && EndConcept(relation, 2))
+                    asked.relation = relation; // a subject and a target to place
             }
         }
         ASSERT_NE(said, nullptr);
@@ -173,6 +174,7 @@ TEST(UsedMemoryWalks, ShortcutsAnswerAsTheWalksWhileAnotherThreadChangesWhatThey
         RELATION* modelLink = nullptr;
         RELATION* modelStep = nullptr;
         RELATION* placing = nullptr;
+        RELATION* selfPlacing = nullptr; // an end placed at another
     } made;
     const char* steps[] = {"a row said", "a model link and a placing made", "the link renamed, the placing denied",
                            "a row said", "the link, its step and the placing destroyed"};
@@ -194,6 +196,8 @@ TEST(UsedMemoryWalks, ShortcutsAnswerAsTheWalksWhileAnotherThreadChangesWhatThey
                 if (round % std::size(steps) == 1) {
                     EXPECT_EQ(said->FindModelStart(kind), asked.extraNext) << "the model goes on";
                     EXPECT_EQ(said->FindPlaceEndIndex(thing, asked.relation), 0) << "placed through its face";
+                    EXPECT_EQ(said->FindPlaceEndIndex(EndConcept(asked.relation, 2), asked.relation), 0)
+                        << "the target placed at the subject";
                 }
             }
             turns.Hand(kWriter);
@@ -228,15 +232,18 @@ TEST(UsedMemoryWalks, ShortcutsAnswerAsTheWalksWhileAnotherThreadChangesWhatThey
                 if (end)
                     made.modelStep = CONCEPT::CreateRelation(end, link, asked.extraNext, nullptr, 1.0f, 0);
                 made.placing = CONCEPT::CreateRelation(face, geoPos, EndConcept(asked.relation, 0), nullptr, 1.0f, 0);
+                made.selfPlacing = CONCEPT::CreateRelation(EndConcept(asked.relation, 2), geoPos,
+                                                           EndConcept(asked.relation, 0), nullptr, 1.0f, 0);
                 break;
             }
             case 2:
                 INTERFACEABLE::SetName(asked.extraLink, "walkThreadsLinkRenamed");
-                if (made.placing)
-                    made.placing->data.fTruth = -1.0f;
+                for (RELATION* r : {made.placing, made.selfPlacing})
+                    if (r)
+                        r->data.fTruth = -1.0f;
                 break;
             default:
-                for (RELATION* r : {made.modelStep, made.modelLink, made.placing})
+                for (RELATION* r : {made.modelStep, made.modelLink, made.placing, made.selfPlacing})
                     if (r)
                         INTERFACEABLE::Destroy(r);
                 made = {};
