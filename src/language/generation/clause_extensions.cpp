@@ -796,9 +796,9 @@ bool AddTimeAfterWord(MEMORY* memory, const char* text, ASSOCIATION* head, CONCE
 }
 
 // The words of a time said as the verb's complement, added to the group: a
-// day's noun bare, a part of the day's or a span's after "ce" or "cette", an hour's
-// after "\xE0" ("\xE0 midi", "\xE0 neuf heures"), a month's after "en"
-// ("en janvier"); false (nothing added) for any other time or link.
+// day's noun bare, a part of the day's or a span's after "ce" or "cette",
+// an hour's after "\xE0" ("\xE0 midi", "\xE0 neuf heures"), a month's after
+// "en" ("en janvier"); false (nothing added) for any other time or link.
 bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* head, GENERATED_WORD_GROUP* group)
 {
     CONCEPT* timePos = memory->GetAccessConcept(AX_timePosAction);
