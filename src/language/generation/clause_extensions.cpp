@@ -796,9 +796,9 @@ bool AddTimeAfterWord(MEMORY* memory, const char* text, ASSOCIATION* head, CONCE
 }
 
 // The words of a time said as the verb's complement, added to the group: a
-// day's noun bare, a part of the day's after "ce" or "cette", an hour's
-// after "\xE0" ("\xE0 midi", "\xE0 neuf heures"), a month's after "en"
-// ("en janvier"); false (nothing added) for any other time or link.
+// day's noun bare, a part of the day's or a span's after "ce" or "cette",
+// an hour's after "\xE0" ("\xE0 midi", "\xE0 neuf heures"), a month's after
+// "en" ("en janvier"); false (nothing added) for any other time or link.
 bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* head, GENERATED_WORD_GROUP* group)
 {
     CONCEPT* timePos = memory->GetAccessConcept(AX_timePosAction);
@@ -825,7 +825,12 @@ bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* h
     CONCEPT* month = memory->GetGrammarConcept(GX_month);
     if (month && CONCEPT::IsA(target, month) && !IsAskedConcept(target))
         return AddTimeAfterWord(memory, "en", head, target, group);
-    if (!dayPart || !CONCEPT::IsA(target, dayPart))
+    // A part of the day, or a span that holds days (the week, the year):
+    // the one the speaker is in ("ce soir", "cette ann\xE9e").
+    CONCEPT* span = memory->FindConceptByName("spanOfDays");
+    const bool current = (dayPart && CONCEPT::IsA(target, dayPart)) ||
+                         (span && target != span && CONCEPT::IsA(target, span) && !IsAskedConcept(target));
+    if (!current)
         return false;
     return AddTimeAfterWord(memory, FormHas(head, bGenderF) ? "cette" : "ce", head, target, group);
 }
@@ -871,8 +876,10 @@ void GENERATED_SENTENCE::AddComplement(RELATION* relation)
     if (LinkIsA(relation, memory->GetAccessConcept(AX_positionAction)))
         if (BuildShortAnswer(relation, 0))
             return;
-    // 2. The link word.
-    ASSOCIATION* linkWord = ChoosePreposition(link, target);
+    // 2. The link word: a person as the place after "chez".
+    ASSOCIATION* linkWord = PersonPlacePreposition(memory, link, target, relation->data.fTruth);
+    if (!linkWord)
+        linkWord = ChoosePreposition(link, target);
     if (!linkWord)
         linkWord = LinkFormWith(link, bConjunction);
     if (!linkWord)

@@ -28,6 +28,10 @@ bool IsVerbFormOfThing(const ASSOCIATION* form, const CONCEPT* node);
 // an hour, asked or named ("\xE0 midi", "\xE0 quelle heure"); null for any
 // other time (a day is said bare).
 ASSOCIATION* HourPreposition(MEMORY* memory, CONCEPT* time);
+// The preposition of a person as the place of a motion or a position, where
+// that person lives or works: "chez" ("Pierre va chez Marie", "Sophie dort
+// chez son fr\xE8re"); null for any other place or link.
+ASSOCIATION* PersonPlacePreposition(MEMORY* memory, CONCEPT* link, CONCEPT* place, float truth);
 // The hour of the day an hour is counted ("\xE0 neuf heures": 9), which
 // understanding keeps as the hour's time attachment (its own or one of the
 // hours it was made of); -1 for a time that is no hour, an hour without one,

@@ -255,14 +255,17 @@ void GENERATED_SENTENCE::AgreePastParticiple(GENERATED_WORD* word)
     }
     // The object asked by quel or counted by combien de opens the question,
     // before the participle, which agrees with it: "Quelle lettre as-tu
-    // \xE9crite ?", "Combien de livres as-tu lus ?". What qui, que or o\xF9
+    // \xE9crite ?", "Combien de livres as-tu lus ?"; a mass noun is not
+    // counted: "Combien de lait as-tu bu ?". What qui, que or o\xF9
     // ask has a kind of question word and no gender to give.
     CONCEPT* target = EndConcept(pRelation, 2);
     const GENERATED_WORD* head = pTargetGroup ? pTargetGroup->pHeadWord : nullptr;
     const bool counted = target && target == CountedEnd();
     if (target && head && head->pWordForm &&
-        (counted || (pTargetGroup->bQuestioned && GetWhKind(pRelation, target) == nullptr)))
-        AppendAgreement(word, IsFeminine(head->pWordForm), counted || !IsSaidSingular(target));
+        (counted || (pTargetGroup->bQuestioned && GetWhKind(pRelation, target) == nullptr))) {
+        const bool several = counted ? !IsMassNoun(head->pWordForm) : !IsSaidSingular(target);
+        AppendAgreement(word, IsFeminine(head->pWordForm), several);
+    }
 }
 
 //-------------------------------------------------------------------------

@@ -78,6 +78,14 @@ bool HasThingsOfItsKind(CONCEPT* node)
     });
 }
 
+// A class the lexicon knows to hold a single thing (the sun): it names
+// that thing, never the whole of a kind.
+bool IsOneOfItsKind(MEMORY* memory, CONCEPT* node)
+{
+    CONCEPT* single = memory->FindConceptByName("oneOfItsKind");
+    return single && node != single && CONCEPT::IsA(node, single);
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------
@@ -182,6 +190,11 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     const bool liking = !subject && group == pTargetGroup && IsVerbOfLiking();
     if (liking && IsMassNoun(noun))
         plural = 0;
+    // The one thing of its kind is said as one the listener knows: "Je vois
+    // le soleil", never "les soleils".
+    const bool single = !attribute && plural && IsOneOfItsKind(memory, node);
+    if (single)
+        plural = 0;
 
     // An attribute named by an adjective takes no determiner and agrees
     // with the subject: "Marie est grande".
@@ -205,7 +218,7 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
                         : Grammar(memory, GX_undefinedArticle);
     if (singularLink || attribute)
         kind = Grammar(memory, GX_undefinedArticle);
-    if (liking)
+    if (liking || single)
         kind = Grammar(memory, GX_defineArticle);
     INTERFACEABLE::CLUSTER* cluster = INTERFACEABLE::GetCluster(node);
     if (cluster && (cluster->flags & kClusterPending)) {
@@ -605,13 +618,14 @@ void GENERATED_SENTENCE::AddQuestionDeterminer(CONCEPT* node, GENERATED_WORD_GRO
     // The question word stands alone and counts as one.
     P = 0;
     SilenceAskedTimeVerb(group);
-    // combien de, before the thing whose number is asked.
+    // combien de, before the thing whose number is asked; a mass noun is
+    // asked its quantity, not counted: "combien d'eau", never "d'eaux".
     CONCEPT* numberResult = memory->GetAccessConcept(AX_numberResult);
     if (node == CountedEnd() || (numberResult && CONCEPT::IsA(kind, numberResult))) {
         W = 0;
         if (ASSOCIATION* de = ChooseDeterminerForm(this, Grammar(memory, GX_countlessArticle), noun, 0))
             group->AddWord(de, Grammar(memory, GX_countlessArticle));
-        P = 1;
+        P = noun && IsMassNoun(noun) ? 0 : 1;
     }
 }
 

@@ -231,19 +231,14 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
             group->AddWord(chosen, role);
         return meant;
     });
-    // A person as the place of a motion or a position is where that person
-    // lives or works: "chez" instead of "\xE0" ("Pierre va chez Marie", "Je
-    // vais chez le m\xE9" "decin").
-    CONCEPT* person = Access(memory, AX_person);
-    const bool placing = IsAByTruth(link, Access(memory, AX_geoPosAction), truth) ||
-                         IsAByTruth(link, GrammarConcept(memory, GX_moveAction), truth);
-    if (placing && group->aWords.count == wordsBefore + 1 && person && CONCEPT::IsA(node, person)) {
+    // A person as the place is said after "chez" instead of "\xE0" ("Je vais
+    // chez le m\xE9" "decin").
+    if (group->aWords.count == wordsBefore + 1) {
         GENERATED_WORD* marker = group->aWords[wordsBefore];
         const char* text = marker && marker->pWordForm ? marker->pWordForm->szText : "";
         if (std::strcmp(text, "a") == 0 || std::strcmp(text, "\xE0") == 0)
-            if (CONCEPT* chez = FindWordConcept(memory, "chez", 0, nullptr))
-                if (ASSOCIATION* form = ASSOCIATION::GetInterface(chez))
-                    group->SetWordAt(wordsBefore, form, role, form->szText);
+            if (ASSOCIATION* form = PersonPlacePreposition(memory, link, node, truth))
+                group->SetWordAt(wordsBefore, form, role, form->szText);
     }
     // The place a position points to, which no role marker introduces, is
     // introduced by the preposition that says the position itself ("sur
@@ -394,6 +389,18 @@ bool GENERATED_SENTENCE::RoleAcceptsConcept(CONCEPT* marker, CONCEPT* node, CONC
                               return node && CONCEPT::IsA(node, y) != 0;
                           }) != nullptr;
     return accepted || !restricted;
+}
+
+ASSOCIATION* PersonPlacePreposition(MEMORY* memory, CONCEPT* link, CONCEPT* place, float truth)
+{
+    CONCEPT* person = Access(memory, AX_person);
+    if (!link || !place || !person || !CONCEPT::IsA(place, person))
+        return nullptr;
+    if (!IsAByTruth(link, Access(memory, AX_geoPosAction), truth) &&
+        !IsAByTruth(link, GrammarConcept(memory, GX_moveAction), truth))
+        return nullptr;
+    CONCEPT* chez = FindWordConcept(memory, "chez", 0, nullptr);
+    return chez ? ASSOCIATION::GetInterface(chez) : nullptr;
 }
 
 ASSOCIATION* GENERATED_SENTENCE::ChoosePreposition(CONCEPT* link, CONCEPT* target)

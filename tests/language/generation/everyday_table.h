@@ -17,7 +17,10 @@
 //   asked where it happens: <it, geoPosAction, a placeholder of Place>, of
 //   the row's truth), at=end (the relation happens at the time that end
 //   names, in the notation of ends below:
-//   <it, timePosAction, the end>, said as the verb's complement, 0x4000), why
+//   <it, timePosAction, the end>, said as the verb's complement, 0x4000),
+//   in=end (the relation happens at the place that end names: <it,
+//   geoPosAction, the end>, said as the verb's complement, 0x4000),
+//   in-owner=end (that place is the end's: <end, ownAction, the place>), why
 //   (the row's relation is asked its goal: <a placeholder of a goal,
 //   resultAction, it>, of the row's truth).
 // An end is a concept's name, "+name" a new unnamed instance of that class,
@@ -269,6 +272,22 @@ inline RELATION* BuildEverydayRelation(DIALOG_MEMORY& m, const EVERYDAY_ROW& row
             return nullptr;
         }
     }
+    // Said at a place: <the relation, geoPosAction, the place's concept>,
+    // the place owned by the end in-owner names.
+    const std::string in = row.Value("in=");
+    if (relation && !in.empty()) {
+        CONCEPT* place = EverydayEnd(m, in, &we);
+        CONCEPT* said = GetOrCreateRelationConcept(relation, nullptr);
+        const std::string ownerName = row.Value("in-owner=");
+        CONCEPT* placeOwner = ownerName.empty() ? nullptr : EverydayEnd(m, ownerName, &we);
+        if (!place || !said || (!ownerName.empty() && !placeOwner) ||
+            !CONCEPT::CreateRelation(said, m.memory->GetAccessConcept(AX_geoPosAction), place, nullptr, 1.0f, 0) ||
+            (placeOwner && !CONCEPT::CreateRelation(placeOwner, m.Find("ownAction"), place, nullptr, 1.0f, 0))) {
+            if (missing)
+                *missing = in;
+            return nullptr;
+        }
+    }
     // Asked why: <a placeholder of a goal, resultAction, the relation>.
     if (relation && row.Has("why"))
         relation = AskedAbout(m, relation, m.Find("whyQuestion"), AX_resultAction, true, row.truth);
@@ -293,9 +312,10 @@ inline CONCEPT* EverydaySpeechAct(DIALOG_MEMORY& m, const EVERYDAY_ROW& row)
 
 inline uint32_t EverydayFlags(const EVERYDAY_ROW& row)
 {
-    // A time is a complement of the verb, said when complements are asked
-    // for (0x4000).
-    return (row.Has("past") ? 0x4u : 0u) | (row.Has("vous") ? 0x2000u : 0u) | (row.Value("at=").empty() ? 0u : 0x4000u);
+    // A time or a place is a complement of the verb, said when complements
+    // are asked for (0x4000).
+    const bool complement = !row.Value("at=").empty() || !row.Value("in=").empty();
+    return (row.Has("past") ? 0x4u : 0u) | (row.Has("vous") ? 0x2000u : 0u) | (complement ? 0x4000u : 0u);
 }
 
 // The row's sentence said by the agent to the user (said twice for
