@@ -111,11 +111,35 @@ bool FollowsReflexivePronoun(RECOGNIZER* r, int32_t linkWord)
     return !person.IsEmpty() && r->words.masks[linkWord].Shares(person);
 }
 
+// A conjunction after the verb joins another clause when a subject of its
+// own stands between it and the next conjugated verb ("Pierre mange mais
+// Marie dort"): that subject is no end of the verb before the conjunction.
+// Without a verb after it, the conjunction joins ends ("une pomme et une
+// poire"); right before one, the clauses share their subject.
+bool JoinsAClauseWithItsSubject(RECOGNIZER* r, int32_t w, int32_t linkWord)
+{
+    const ASSOCIATION* form = r->FormOf(w);
+    if (linkWord < 0 || w <= linkWord || !form || form->Type.And(CATEGORY_MASK) != bConjunction)
+        return false;
+    constexpr WORD_FLAGS_t kFinite = TENSE_MASK.Without(bInfinitive.Or(bPastPart).Or(bPresentPart));
+    for (int32_t k = w + 1; k < r->WordCount(); ++k) {
+        if (!(r->elements[k].flags & ELEM_ALL_ACTIONS))
+            continue;
+        const ASSOCIATION* verb = r->FormOf(k);
+        if (verb && !verb->Type.Shares(bVerb))
+            continue;
+        return k > w + 1 && r->words.masks[k].Shares(kFinite);
+    }
+    return false;
+}
+
 // A verb starts another clause. Words whose meanings are all actions but
 // which are no verb form (the negation "ne ... pas") do not: taken as
 // boundaries they would cut the subject off its own verb.
 bool IsClauseBoundary(RECOGNIZER* r, int32_t w, int32_t linkWord)
 {
+    if (JoinsAClauseWithItsSubject(r, w, linkWord))
+        return true;
     // A pronoun before the verb ("y", "en") belongs to the verb's clause,
     // whatever position it stands for.
     if (linkWord >= 0 && w == linkWord - 1) {

@@ -96,6 +96,43 @@ bool HoldsASubject(const std::string& text, size_t from, size_t to)
     return subject;
 }
 
+// Typed with no mark at its end, a sentence whose last word is a question
+// word asks what that word stands for, as it is said aloud ("tu pars o\xF9",
+// "vous partez quand", "tu manges quoi"): the word stands in the place of
+// the end it asks. A mark at the end is the typist's own choice and holds
+// ("Je ne sais pas o\xF9." states); so is a negation, which typed so leaves
+// out a clause the word opened ("je sais pas o\xF9": where it is, not known).
+bool EndsWithAQuestionWord(const std::string& text, size_t end)
+{
+    static const char* const kAsking[] = {"o\xF9", "quand", "quoi", "qui", "combien"};
+    if (end == 0 || text[end - 1] == '.' || text[end - 1] == '!' || text[end - 1] == '?' || text[end - 1] == '\x85')
+        return false;
+    for (size_t i = 0; i < end; ++i) {
+        if (i > 0 && !Blank(text[i - 1]) && text[i - 1] != '\'' && text[i - 1] != '-' && text[i - 1] != ',')
+            continue;
+        for (const char* negation : {"ne", "n", "pas", "jamais"}) {
+            const size_t after = i + std::strlen(negation);
+            if (StartsWithWord(text, i, negation) &&
+                (after >= end || !IsLetter1252(static_cast<unsigned char>(text[after]))))
+                return false;
+        }
+    }
+    size_t first = end;
+    while (first > 0 && !Blank(text[first - 1]) && text[first - 1] != '\'' && text[first - 1] != '-' &&
+           text[first - 1] != ',')
+        --first;
+    // A question word alone is no sentence typed in the everyday order.
+    size_t before = first;
+    while (before > 0 && Blank(text[before - 1]))
+        --before;
+    if (before == 0)
+        return false;
+    for (const char* word : kAsking)
+        if (end - first == std::strlen(word) && StartsWithWord(text, first, word))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QUESTION_FORM ReadQuestionForm(const char* text)
@@ -106,7 +143,7 @@ QUESTION_FORM ReadQuestionForm(const char* text)
     size_t end = s.size();
     while (end > 0 && Blank(s[end - 1]))
         --end;
-    form.asked = end > 0 && s[end - 1] == '?';
+    form.asked = (end > 0 && s[end - 1] == '?') || EndsWithAQuestionWord(s, end);
     // "Est-ce que" / "Est-ce qu'" at the start: the clause after it is asked.
     size_t start = 0;
     while (start < s.size() && Blank(s[start]))

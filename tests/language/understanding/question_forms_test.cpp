@@ -38,6 +38,33 @@ TEST(QuestionForms, TheMarksAreReadAndTheWordsKept)
     EXPECT_FALSE(TAL::ReadQuestionForm(nullptr).asked);
 }
 
+// Typed without a mark at its end, a sentence ends with the question word
+// that asks it, as it is said aloud; a mark at its end, or a negation that
+// leaves out the clause the word opened, keeps it a statement.
+TEST(QuestionForms, AQuestionWordTypedLastAsks)
+{
+    struct {
+        const char* text;
+        bool asked;
+    } cases[] = {
+        {"vous partez quand", true},
+        {"tu pars o\xF9", true},
+        {"tu manges quoi  ", true},
+        {"Tu appelles qui", true},
+        {"Pierre en mange combien", true},
+        {"je sais pas o\xF9", false},
+        {"je ne sais pas quand", false},
+        {"Je sais o\xF9.", false},
+        {"Pierre mange quoi !", false},
+        {"quand", false},
+        {"Pierre mange un quoi-que-ce-soit", false},
+        {"Tu viens ce soir", false},
+        {"Paul mange une pomme", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TAL::ReadQuestionForm(c.text).asked, c.asked) << c.text;
+}
+
 TEST(QuestionForms, APronounThatRepeatsTheSubjectIsNoWord)
 {
     // takenUp: the pronoun took up the subject before the verb.
