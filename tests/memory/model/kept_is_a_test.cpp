@@ -6,11 +6,13 @@
 
 #include "memory/model/kept_is_a.h"
 #include "memory/model/memory_lock.h"
+#include "platform/event.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <random>
 #include <string>
@@ -314,6 +316,44 @@ TEST(KeptIsA, TheEndOfAMemoryCopyForgetsTheAnswers)
     EXPECT_EQ(KeptIsA(a, b), -1);
 }
 
+// One thread's hand-over of a round to the other. The taker stays awake a
+// while (Await's awake time), doing its busy work between looks, and then
+// sleeps on an event until the round is given. Bounded: Await answers false
+// when the round has not come within a minute.
+struct HAND_OFF {
+    std::atomic<int> given{-1};
+    platform::EVENT event{false};
+
+    void Give(int r)
+    {
+        given.store(r);
+        event.Set();
+    }
+    template <class BUSY>
+    bool Await(int r, std::chrono::microseconds awakeFor, BUSY busy)
+    {
+        const auto awake = std::chrono::steady_clock::now() + awakeFor;
+        while (given.load() != r) {
+            if (std::chrono::steady_clock::now() > awake)
+                return Sleep(r);
+            busy();
+        }
+        return true;
+    }
+
+private:
+    bool Sleep(int r)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (given.load() != r) {
+            // A signal left from a round taken awake only makes one more look.
+            if (!event.Wait(1000) && std::chrono::steady_clock::now() > deadline)
+                return false;
+        }
+        return true;
+    }
+};
+
 TEST(KeptIsA, AThreadAskingAnotherMemoryDuringAChangeSeesTheChange)
 {
     // One thread turns parent relations of memory A on and off, each time
@@ -322,6 +362,14 @@ TEST(KeptIsA, AThreadAskingAnotherMemoryDuringAChangeSeesTheChange)
     // changes while a change is being listed. The changes go to three
     // children in turn, so that the place a change is listed at held
     // another child before.
+    //
+    // The changer waits for its round awake, giving its core away between
+    // looks, so that it takes the round at once whenever it has a core and
+    // the reader's questions about B meet its change; it sleeps only when
+    // no round comes for long. The reader asks about B while it waits, a
+    // while: longer, and on a core it shares with the changer it would keep
+    // the changer from working until its time slice ends, a few
+    // milliseconds a round.
     GRAPH a;
     GRAPH b;
     CONCEPT* parent = a.Make("parent", 1);
@@ -335,18 +383,22 @@ TEST(KeptIsA, AThreadAskingAnotherMemoryDuringAChangeSeesTheChange)
     CONCEPT* bParent = b.Make("bParent", 1);
     b.Parent(bChild, bParent);
     constexpr int kRounds = 30000;
-    std::atomic<int> round{-1};
-    std::atomic<int> changed{-1};
+    constexpr std::chrono::microseconds kChangerAwake{10000};
+    constexpr std::chrono::microseconds kReaderAwake{50};
+    HAND_OFF round;
+    HAND_OFF changed;
     std::thread changer([&] {
         for (int r = 0; r < kRounds; ++r) {
-            while (round.load() != r)
-                std::this_thread::yield();
+            if (!round.Await(r, kChangerAwake, [] { std::this_thread::yield(); })) {
+                ADD_FAILURE() << "round " << r << " was never handed over";
+                return;
+            }
             {
                 MEMORY_LOCK lock(&a.memory);
                 RELATION* relation = relations[static_cast<size_t>(r % 3)];
                 relation->data.SetTruthPropagated(relation->data.fTruth > 0.0f ? -1.0f : 1.0f);
             }
-            changed.store(r);
+            changed.Give(r);
         }
     });
     int stale = 0;
@@ -356,10 +408,14 @@ TEST(KeptIsA, AThreadAskingAnotherMemoryDuringAChangeSeesTheChange)
             MEMORY_LOCK lock(&a.memory);
             (void)CONCEPT::IsA(child, parent);
         }
-        round.store(r);
-        while (changed.load() != r) {
+        round.Give(r);
+        const bool done = changed.Await(r, kReaderAwake, [&] {
             MEMORY_LOCK lock(&b.memory);
             (void)CONCEPT::IsA(bChild, bParent);
+        });
+        if (!done) {
+            ADD_FAILURE() << "the change of round " << r << " never came";
+            break;
         }
         MEMORY_LOCK lock(&a.memory);
         stale += CONCEPT::IsA(child, parent) != FreshIsA(child, parent);
