@@ -162,9 +162,13 @@ ADDRESSED_NAME FindAddressedName(MEMORY* memory, const char* text, const FRAME_A
     starts.push_back(count);
     auto stretch = [&](int32_t k) { return STRETCH_WORDS(memory, analysed, starts[k], starts[k + 1]); };
     auto named = [&](int32_t k) { return ADDRESSED_NAME{starts[k], starts[k + 1] - starts[k]}; };
-    // Before the order: "Pierre, mange ta soupe !".
-    if (NamesSomeone(stretch(0)) && OpensWithAnOrder(stretch(1)))
-        return named(0);
+    // Before the order, one or several set off in turn: "Pierre, mange ta
+    // soupe !", "Pierre, Marie, venez !".
+    int32_t before = 0;
+    while (before + 1 < static_cast<int32_t>(stretches) && NamesSomeone(stretch(before)))
+        ++before;
+    if (before > 0 && OpensWithAnOrder(stretch(before)))
+        return ADDRESSED_NAME{starts[0], starts[before] - starts[0]};
     if (stretches == 2) {
         // After it: "Viens ici, Marie !".
         if (NamesSomeone(stretch(1)) && OpensWithAnOrder(stretch(0)))

@@ -1,6 +1,7 @@
 // The one spoken to, named and set off by commas before an order, after it
 // or just after its verb: "Pierre, mange ta soupe !", "Viens ici, Marie !",
-// "Mange, Pierre, ta soupe !", "Les enfants, venez manger !". French never
+// "Mange, Pierre, ta soupe !", "Les enfants, venez manger !"; several named
+// in turn before it are all spoken to ("Pierre, Marie, venez !"). French never
 // sets a subject off from its verb by a lone comma, and an imperative has
 // no subject: the name is the listener's, not the subject of the verb. The
 // recogniser reads the order without it, so that the order goes to the

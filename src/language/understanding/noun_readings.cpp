@@ -222,6 +222,36 @@ int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KE
     return 1;
 }
 
+int32_t JoinStoredVerbForm(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags)
+{
+    if (!analysis || !memory || !key || !key->szText[0] || (flags & WORD_ANALYSIS_t::kNoOtherForm))
+        return 0;
+    WORD_ANALYSIS_t& a = *analysis;
+    ASSOCIATION* stored = a.pForm;
+    ASSOCIATION* verb = InfinitiveOf(stored);
+    TABLE_READING reading;
+    if (!stored || !verb || stored == verb || stored->uTextId != key->uTextId ||
+        stored->Type.Shares(bNoun.Or(bAdjective)) || !reading.Read(key->szText, memory) || reading.isBase)
+        return 0;
+    // Only the forms of an adjective the lexicon stores: its own words come
+    // first, as the table's base is chosen.
+    const ASSOCIATION* base = StoredNominalForm(memory, reading.base);
+    if (!base || !base->Type.Shares(bAdjective) || base->Type.Shares(kNounTableBaseBit))
+        return 0;
+    ASSOCIATION* form = MakeNounForm(memory, key, reading, reading.mask.Or(stored->Type));
+    if (!form)
+        return 0;
+    if (form->aSources.IndexOf(verb) < 0)
+        *form->aSources.Push() = verb;
+    if (verb->aTargets.IndexOf(form) < 0)
+        *verb->aTargets.Push() = form;
+    // The text finds the joined form from now on; the verb keeps its own.
+    LEXICON::SetTableKey(memory->GetTableFor(StaticType(ST_ASSOCIATION)), key->uTextId, form);
+    a.TakeForm(form);
+    a.uFlags &= ~(WORD_ANALYSIS_t::kPluralSetAside | WORD_ANALYSIS_t::kFeminineSetAside);
+    return 1;
+}
+
 int32_t JoinVerbReading(WORD_ANALYSIS_t* analysis, ASSOCIATION* base, const WORD_ANALYSIS_t& verbal, MEMORY* memory,
                         const WORD_KEY* key, uint32_t flags)
 {

@@ -31,6 +31,14 @@ int32_t ReadFromNounTable(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_
 // feminine form, the verb's reading is a stored form of the word itself,
 // or under WORD_ANALYSIS_t::kNoOtherForm.
 int32_t JoinNounReading(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags);
+// A stored form of a verb's own spelling (an irregular one the lexicon
+// keeps: ch\xE8re of ch\xE9rer) that the table reads as a feminine or plural
+// of an adjective the lexicon stores (ch\xE8re of cher): the word's form, on
+// the adjective's root, holds both masks, has the adjective's base form and
+// the infinitive as sources, and is the form the text finds from then on;
+// the sentence chooses. 1 when joined; 0 (the analysis untouched) else, or
+// under WORD_ANALYSIS_t::kNoOtherForm.
+int32_t JoinStoredVerbForm(WORD_ANALYSIS_t* analysis, MEMORY* memory, const WORD_KEY* key, uint32_t flags);
 // The same for a plural or feminine read on a stored noun or adjective
 // (analysis, from its base form base) that the verbal analysis reads as a
 // verb's form: the word's form, on the base's pieces, holds both masks and

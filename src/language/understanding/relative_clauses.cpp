@@ -15,6 +15,7 @@
 #include "language/understanding/word_flags.h"
 #include "language/understanding/word_grouping.h"
 #include "memory/engine/word_meanings.h"
+#include "memory/model/memory.h"
 
 #include <cstring>
 #include <vector>
@@ -63,6 +64,16 @@ bool IsNominal(const WORD_SEQUENCE* words, int32_t i)
     return mask.Shares(bNoun.Or(bPropername)) && !mask.Shares(bVerb);
 }
 
+// The word or group means a day or a time ("jour", "le soir").
+bool NamesATime(CONCEPT* word)
+{
+    MEMORY* memory = word ? INTERFACEABLE::GetMemory(word) : nullptr;
+    CONCEPT* day = memory ? memory->GetAccessConcept(AX_day) : nullptr;
+    CONCEPT* time = memory ? memory->GetAccessConcept(AX_time) : nullptr;
+    CONCEPT* meaning = word ? GetBestMeaning(word) : nullptr;
+    return meaning && ((day && CONCEPT::IsA(meaning, day)) || (time && CONCEPT::IsA(meaning, time)));
+}
+
 // The first verb from position i on; Count() when none.
 int32_t NextVerb(const WORD_SEQUENCE* words, int32_t i)
 {
@@ -100,7 +111,13 @@ int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEndOut)
         CONCEPT* preposition = kind == kPlaceRelative ? PlacePreposition(words->words[i], &prepositionMask) : nullptr;
         if (kind == kPlaceRelative && !preposition)
             continue;
-        const int32_t end = NextVerb(words, ownVerb + 1) < mainEnd ? NextVerb(words, ownVerb + 1) : mainEnd;
+        int32_t end = NextVerb(words, ownVerb + 1) < mainEnd ? NextVerb(words, ownVerb + 1) : mainEnd;
+        // A time is no subject of the main clause: the noun or name just
+        // before the main clause's verb is ("Le jour o\xF9 Pierre est parti,
+        // Marie a pleur\xE9"), not the clause's object.
+        const bool timeAntecedent = kind == kPlaceRelative && NamesATime(words->words[i - 1]);
+        if (timeAntecedent && end < mainEnd && end - 1 > ownVerb && IsNominal(words, end - 1))
+            --end;
         std::vector<CONCEPT*> clause;
         std::vector<WORD_FLAGS_t> masks;
         CONCEPT* antecedent = words->words[i - 1];
@@ -117,9 +134,10 @@ int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEndOut)
             clause.push_back(antecedent);
             masks.push_back(antecedentMask);
         } else if (preposition) {
-            // The antecedent after \xE0, grouped as a place is; a noun that
-            // names no place (le jour o\xF9) is left out of the clause rather
-            // than made a place.
+            // The antecedent after \xE0, grouped as a place is; a time (le jour
+            // o\xF9) is the clause's time, said as the noun alone is ("Pierre
+            // est parti ce jour"); another noun that names no place is left
+            // out of the clause rather than made a place.
             WORD_SEQUENCE place;
             place.Push(preposition, prepositionMask);
             place.Push(antecedent, antecedentMask);
@@ -127,6 +145,9 @@ int32_t MoveRelativeClauses(WORD_SEQUENCE* words, int32_t* mainEndOut)
             if (place.Count() == 1) {
                 clause.push_back(place.words[0]);
                 masks.push_back(place.masks[0]);
+            } else if (NamesATime(antecedent)) {
+                clause.push_back(antecedent);
+                masks.push_back(antecedentMask);
             }
         }
         words->Remove(i, end - i);

@@ -59,6 +59,18 @@ bool IsObjectPronoun(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
     return (CanPrecedeVerb(before) && !before.pVerbForm) || IsObjectPronoun(analysed, i - 1);
 }
 
+// A noun or a name before the word is the subject only of a verb of the
+// third person: "les grandes lettres" holds no verb (tu lettres), and
+// "Pierre lit les nouveaux livres" keeps lit for its verb. A word of no
+// person (a participle, an infinitive) is left to the other rules.
+bool AgreesWithNounBefore(const WORD_ANALYSIS_t& before, const WORD_ANALYSIS_t& word)
+{
+    if (!before.Type.Shares(bNoun.Or(bPropername)) || before.Type.Shares(bPronoun))
+        return true;
+    const WORD_FLAGS_t persons = (word.pVerbForm ? word.VerbType : word.Type).And(PERSONS);
+    return persons.IsEmpty() || persons.Shares(bPers3.Or(bPers3P));
+}
+
 // Word i stands where a finite verb stands: after its subject, the
 // negation's ne or an object pronoun, or first in an order followed by the
 // verb's complement.
@@ -66,7 +78,8 @@ bool InVerbsPlace(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 {
     if (i == 0)
         return analysed.Count() > 1 && OpensOrdersComplement(analysed[1]);
-    return CanPrecedeVerb(analysed[i - 1]) || IsObjectPronoun(analysed, i - 1);
+    return (CanPrecedeVerb(analysed[i - 1]) && AgreesWithNounBefore(analysed[i - 1], analysed[i])) ||
+           IsObjectPronoun(analysed, i - 1);
 }
 
 // The clauses a sentence may hold, one verb each: its own, and one more

@@ -814,11 +814,22 @@ bool ReadsAnOrder(const CANDIDATE* c)
     return structure && structure->implicitSlot == 0;
 }
 
+// The action goes to someone (a kind of toSomeoneAction: donner, montrer):
+// its fourth end is the one it goes to.
+bool GoesToSomeone(const CANDIDATE* c)
+{
+    CONCEPT* action = CONCEPT::Cast(c->pattern.relation.L);
+    CONCEPT* toSomeone = c->memory ? c->memory->FindConceptByName("toSomeoneAction") : nullptr;
+    return action && toSomeone && CONCEPT::IsA(action, toSomeone);
+}
+
 // A personal pronoun stands for the one the action goes to when something
 // else is given, the same before the verb and joined after the verb of an
 // order: "Pierre me donne un livre", "Ne nous donne pas de pain !",
 // "Donne-moi le livre !", "Apportez-nous du pain !", "Donne-le-moi !". With
-// nothing else it is the target ("Pierre nous regarde", "\xC9" "coute-moi !").
+// nothing else it is the target ("Pierre nous regarde", "\xC9" "coute-moi !"),
+// unless the action goes to someone: me, te, nous and vous are then the
+// ones it goes to ("Pierre me donne.", "Donne-moi !"), never the thing.
 // nous or vous after a verb of their own person is its subject asked
 // ("Mangez-vous une pomme ?"); y and en, of no person, stand for a place or
 // a thing.
@@ -833,9 +844,12 @@ bool StressedPronounToWhom(const CANDIDATE* c, int32_t w)
     if (person.IsEmpty())
         return false;
     const int32_t limit = c->clauseLimit >= 0 ? c->clauseLimit : r->WordCount();
+    const bool speakerOrListener = person.Shares(bPers1.Or(bPers2).Or(bPers1P).Or(bPers2P));
     if (w + 1 == c->linkWord) {
         if (!form->Type.Shares(bPrevVerb) || c->slotWords[0] == w || w < c->clauseStart)
             return false;
+        if (speakerOrListener && GoesToSomeone(c))
+            return true;
         // What is given: a noun group or a name right after the verb (and
         // its negation), which is no time.
         int32_t given = c->linkWord + 1;
@@ -863,7 +877,7 @@ bool StressedPronounToWhom(const CANDIDATE* c, int32_t w)
     for (int32_t between = c->linkWord + 1; between < w; ++between)
         if (!IsArticlePronoun(r->FormOf(between)))
             return false;
-    return w > c->linkWord + 1 || w + 1 < limit;
+    return w > c->linkWord + 1 || w + 1 < limit || (speakerOrListener && GoesToSomeone(c));
 }
 
 } // namespace TAL

@@ -11,6 +11,7 @@
 #include "language/understanding/conjugation.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/manner_adverbs.h"
+#include "language/understanding/noun_readings.h"
 #include "language/understanding/root_search.h"
 #include "memory/model/element_memory.h"
 #include "memory/model/static_types.h"
@@ -111,6 +112,9 @@ ASSOCIATION* WORD_ANALYSIS_t::Analyse(WORD_ANALYSIS_t* analysis, MEMORY* memory,
     if (ASSOCIATION* stored = LEXICON::FindFormByText(memory, key.uTextId);
         stored && std::strcmp(stored->szText, key.szText) == 0 && !stored->Type.Shares(kNounTableBaseBit)) {
         analysis->TakeForm(stored);
+        if (stored->Type.Shares(bVerb) && !stored->Type.Shares(bNoun.Or(bAdjective)) &&
+            LEXICON::JoinStoredVerbForm(analysis, memory, &key, flags))
+            return analysis->pForm;
         ASSOCIATION* form = Complete(analysis, &key, flags, 1);
         // Only a noun, an adjective or a preposition shares its spelling
         // with an everyday verb form; the function words are left their

@@ -273,6 +273,7 @@ inline std::string ReadingMismatch(DIALOG_MEMORY& m, const READINGS_ROW& row, co
                                          : key == "action" ? r.action
                                          : key == "target" ? r.object
                                          : key == "place"  ? r.place
+                                         : key == "time"   ? r.time
                                                            : r.fourth;
                 same = same && ReadingsSameName(end, ReadingsExpected(m, name));
             }

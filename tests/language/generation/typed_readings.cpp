@@ -72,15 +72,19 @@ TYPED_READING ReadTyped(DIALOG_MEMORY& m, const char* utf8)
     }
     CONCEPT* geoPos = m.Find("geoPosAction");
     CONCEPT* position = m.Find("positionAction");
+    CONCEPT* timePos = m.Find("timePosAction");
     for (const RELATION_DATA_t& placed : context->relations) {
         CONCEPT* link = CONCEPT::Cast(placed.L);
         RELATION* about = placed.S ? RELATION::GetInterface(placed.S) : nullptr;
-        if (!about || !link || !((geoPos && CONCEPT::IsA(link, geoPos)) || (position && CONCEPT::IsA(link, position))))
+        const bool isTime = link && timePos && CONCEPT::IsA(link, timePos);
+        if (!about || !link ||
+            !(isTime || (geoPos && CONCEPT::IsA(link, geoPos)) || (position && CONCEPT::IsA(link, position))))
             continue;
         for (size_t i = 0; i < static_cast<size_t>(context->relations.count); ++i) {
             const RELATION_DATA_t& r = context->relations[i];
-            if (r.S == about->data.S && r.L == about->data.L && r.T == about->data.T && out.relations[i].place.empty())
-                out.relations[i].place = BaseName(placed.T);
+            std::string& end = isTime ? out.relations[i].time : out.relations[i].place;
+            if (r.S == about->data.S && r.L == about->data.L && r.T == about->data.T && end.empty())
+                end = BaseName(placed.T);
         }
     }
     if (!act)

@@ -48,8 +48,9 @@ struct TYPED_READING {
     struct MADE {
         std::string subject, action, object, fourth;
         float truth = 1.0f;
-        // Where it happens: the end of a place relation made about it.
-        std::string place;
+        // Where it happens: the end of a place relation made about it; when,
+        // the end of a time relation made about it.
+        std::string place, time;
     };
     std::vector<MADE> relations;
     // Every relation made, one per line, for a failure's message.

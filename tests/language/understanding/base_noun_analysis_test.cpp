@@ -252,6 +252,11 @@ TEST(BaseNounAnalysis, ANounThatIsAlsoAVerbFormKeepsBothReadings)
         {"pr\xE9" "venus", "pr\xE9" "venu", bNoun.Or(bGenderM).Or(bQtyMul), "pr\xE9" "venir", bPastPart},
         // les fermes / tu fermes
         {"fermes", "ferme", bQtyMul, "fermer", bPresentInd.Or(bPers2)},
+        // une voiture ch\xE8re / il ch\xE8re: the verb's form is one the
+        // lexicon stores, its accent being none of the conjugation's rules;
+        // its tense and person are the stored form's, not asked here
+        {"ch\xE8" "re", "cher", bAdjective.Or(bGenderF).Or(bQtyOne), "ch\xE9" "rer", WORD_FLAGS_t{}},
+        {"ch\xE8" "res", "cher", bAdjective.Or(bGenderF).Or(bQtyMul), "ch\xE9" "rer", WORD_FLAGS_t{}},
     };
     for (const auto& c : cases) {
         WORD_ANALYSIS_t analysis;
@@ -261,6 +266,11 @@ TEST(BaseNounAnalysis, ANounThatIsAlsoAVerbFormKeepsBothReadings)
         EXPECT_TRUE(ReadAsBaseForm(form, c.base)) << c.word << " -> " << c.base << ": " << seen;
         EXPECT_TRUE(ReadAsBaseForm(form, c.verb)) << c.word << " -> " << c.verb << ": " << seen;
         EXPECT_TRUE(analysis.Type.HasAll(c.nounMask.Or(c.verbMask).Or(bVerb))) << c.word << ": " << seen;
+        // Read again, the word finds the form its first reading made.
+        WORD_ANALYSIS_t again;
+        ASSOCIATION* formAgain = AnalyseWord(memory.get(), c.word, kNounSentenceFlags, &again);
+        EXPECT_EQ(formAgain, form) << c.word;
+        EXPECT_EQ(DescribeNounReading(formAgain, again), seen) << c.word;
     }
 }
 
@@ -293,7 +303,8 @@ TEST(BaseNounAnalysis, AnAgreedParticipleKeepsTheVerbsReading)
 TEST(BaseNounAnalysis, TheOrderOfTheFormsChangesNoResult)
 {
     const std::vector<std::string> words = {"chevaux", "cheval", "belles", "beau", "bel", "belle",
-                                            "heureuses", "heureux", "chattes", "chatte", "chat", "actrices"};
+                                            "heureuses", "heureux", "chattes", "chatte", "chat", "actrices",
+                                            "ch\xE8" "res", "cher", "ch\xE8" "re"};
     auto analyseAll = [&words](bool reversed) {
         std::unique_ptr<MEMORY> memory = MakeBaseMemory("NounOrder");
         MEMORY_LOCK lock(memory.get());

@@ -89,6 +89,10 @@ TEST(SharedSpellings, TheSentenceChoosesTheVerbOrTheStoredWord)
         {"marie l aide", "aide", true},
         {"aide marie", "aide", true},
         {"ferme la porte", "ferme", true},
+        // A noun group whose noun is also a verb's second person (tu
+        // livres, tu lettres) is no subject and its verb: the verb is lit.
+        {"pierre lit les nouveaux livres", "lit", true},
+        {"pierre lit les grandes lettres", "lit", true},
         // A spelling the lexicon stores as a verb's form alone is the
         // dictionary's noun after a determiner or a preposition, and stays
         // the verb after an object pronoun.
